@@ -1,0 +1,48 @@
+# Helpers that give every namespace library, test and deliverable one shape.
+
+# qv_library(<ns> [DEPS <targets>...])
+#   Static library from Libraries/src/<ns>/*.cpp, public headers in
+#   Libraries/inc/<ns>/, tests from Libraries/tests/<ns>/*.cpp.
+function(qv_library ns)
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/Libraries/src/${ns}/*.cpp")
+  if(_src)
+    add_library(${ns} STATIC ${_src})
+    target_include_directories(${ns} PUBLIC "${CMAKE_SOURCE_DIR}/Libraries/inc")
+    target_link_libraries(${ns} PUBLIC ${ARG_DEPS})
+  else()
+    add_library(${ns} INTERFACE)
+    target_include_directories(${ns} INTERFACE "${CMAKE_SOURCE_DIR}/Libraries/inc")
+    target_link_libraries(${ns} INTERFACE ${ARG_DEPS})
+  endif()
+  qv_tests(${ns} "${CMAKE_SOURCE_DIR}/Libraries/tests/${ns}" ${ns} ${ARG_TEST_DEPS})
+endfunction()
+
+# qv_tests(<name> <folder> <libs>...)
+#   One GoogleTest program test_<name> from <folder>/*.cpp, registered with CTest.
+function(qv_tests name folder)
+  if(NOT QV_BUILD_TESTS)
+    return()
+  endif()
+  file(GLOB _tests CONFIGURE_DEPENDS "${folder}/*.cpp")
+  if(NOT _tests)
+    return()
+  endif()
+  add_executable(test_${name} ${_tests})
+  target_link_libraries(test_${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_compile_definitions(test_${name} PRIVATE
+    QV_SHARED_DATA="${QV_SHARED_DATA}"
+    QV_TEST_SOURCE_DIR="${folder}"
+    QV_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QV_SHARED_DATA=${QV_SHARED_DATA}")
+endfunction()
+
+# qv_version_info(<target> <program name> <description>)
+#   Generates the program's version information into the target.
+function(qv_version_info target program description)
+  set(QV_PROGRAM_NAME "${program}")
+  set(QV_PROGRAM_DESCRIPTION "${description}")
+  set(_out "${CMAKE_CURRENT_BINARY_DIR}/${target}_VersionInfo.cpp")
+  configure_file("${CMAKE_SOURCE_DIR}/cmake/VersionInfo.cpp.in" "${_out}" @ONLY)
+  target_sources(${target} PRIVATE "${_out}")
+endfunction()
