@@ -34,6 +34,7 @@ function(qv_tests name folder)
     QV_SHARED_DATA="${QV_SHARED_DATA}"
     QV_TEST_SOURCE_DIR="${folder}"
     QV_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  qv_version_info(test_${name} "test_${name}" "Tests of ${name}")
   gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QV_SHARED_DATA=${QV_SHARED_DATA}")
 endfunction()
 
