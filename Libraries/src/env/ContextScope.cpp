@@ -1,0 +1,120 @@
+#include <env/ContextScope.h>
+
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <exception>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+namespace env {
+
+namespace {
+
+struct TrailRegistry {
+    std::mutex lock;
+    // Node-based, so each thread's trail keeps its address while other
+    // threads add theirs.
+    std::map<pid_t, CContextTrail> trails;
+    ITextTranslator* translator = nullptr;
+};
+
+TrailRegistry& Registry()
+{
+    // Never destroyed: scopes on threads still running at process exit may
+    // record after static destruction has begun.
+    static TrailRegistry* registry = new TrailRegistry;
+    return *registry;
+}
+
+} // namespace
+
+CContextScope::CContextScope(const wchar_t* description, const std::wstring& value,
+                             const wchar_t* sourceFile, int line)
+    : m_ownValue(value),
+      m_description(description ? description : L""),
+      m_value(m_ownValue.c_str()),
+      m_sourceFile(sourceFile ? sourceFile : L""),
+      m_line(line),
+      m_uncaughtAtStart(std::uncaught_exceptions())
+{
+}
+
+CContextScope::CContextScope(const wchar_t* description, const wchar_t* value,
+                             const wchar_t* sourceFile, int line)
+    : m_description(description ? description : L""),
+      m_value(value ? value : L""),
+      m_sourceFile(sourceFile ? sourceFile : L""),
+      m_line(line),
+      m_uncaughtAtStart(std::uncaught_exceptions())
+{
+}
+
+CContextScope::CContextScope(const std::wstring& description, const std::wstring& value,
+                             const wchar_t* sourceFile, int line)
+    : m_ownDescription(description),
+      m_ownValue(value),
+      m_description(m_ownDescription.c_str()),
+      m_value(m_ownValue.c_str()),
+      m_sourceFile(sourceFile ? sourceFile : L""),
+      m_line(line),
+      m_uncaughtAtStart(std::uncaught_exceptions())
+{
+}
+
+CContextScope::~CContextScope()
+{
+    if (std::uncaught_exceptions() > m_uncaughtAtStart)
+        AddToTrail();
+}
+
+void CContextScope::AddToTrail() const
+{
+    ThreadContextTrail().push_back(CContextTrailEntry{m_description, m_value, m_sourceFile, m_line});
+}
+
+CContextTrail& ThreadContextTrail()
+{
+    TrailRegistry& registry = Registry();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    return registry.trails[gettid()];
+}
+
+CContextTrail TakeContextTrail(CContextTrail& trail)
+{
+    CContextTrail taken;
+    taken.swap(trail);
+    return taken;
+}
+
+std::wstring FormatContextEntry(const CContextTrailEntry& entry)
+{
+    std::wostringstream out;
+    out << entry.sourceFile << L'(' << std::to_wstring(entry.line) << L"): " << entry.description;
+    if (!entry.value.empty())
+        out << L" - " << entry.value;
+    return out.str();
+}
+
+void SetTextTranslator(ITextTranslator* translator)
+{
+    TrailRegistry& registry = Registry();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    registry.translator = translator;
+}
+
+std::wstring TranslateText(const wchar_t* text, const wchar_t* sourceFile, int line)
+{
+    ITextTranslator* translator = nullptr;
+    {
+        TrailRegistry& registry = Registry();
+        std::lock_guard<std::mutex> guard(registry.lock);
+        translator = registry.translator;
+    }
+    if (translator)
+        return translator->Translate(text, sourceFile, line);
+    return text ? std::wstring(text) : std::wstring();
+}
+
+} // namespace env
