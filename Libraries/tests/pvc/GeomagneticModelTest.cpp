@@ -1,0 +1,124 @@
+#include <pvc/GeomagneticModel.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <mutex>
+
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+
+std::vector<double> CoefficientsAt(double t)
+{
+    pvc::CGeomagneticModel& model = pvc::CGeomagneticModel::Instance();
+    std::lock_guard<std::mutex> lock(model.Mutex());
+    EXPECT_TRUE(model.Load());
+    return model.CoefficientsAt(t);
+}
+
+// The published test values of the model at height 0 (WMM2015 report, test
+// value table): components rounded to 0.1 nT, declination to 0.01 degree.
+struct SFieldCase {
+    double year, lat, lon;
+    double x, y, z, declination;
+};
+
+const SFieldCase PublishedCases[] = {
+    {2015.0, 80, 0, 6627.1, -445.9, 54432.3, -3.85},
+    {2015.0, 0, 120, 39518.2, 392.9, -11252.4, 0.57},
+    {2015.0, -80, 240, 5797.3, 15761.1, -52919.1, 69.81},
+    {2017.5, 80, 0, 6599.4, -317.1, 54459.2, -2.75},
+    {2017.5, 0, 120, 39571.4, 222.5, -11030.1, 0.32},
+    {2017.5, -80, 240, 5873.8, 15781.4, -52687.9, 69.58},
+};
+
+TEST(GeomagneticModel, MatchesPublishedTestValues)
+{
+    for (const SFieldCase& c : PublishedCases) {
+        SCOPED_TRACE(testing::Message() << c.year << " " << c.lat << " " << c.lon);
+        const pvc::SMagneticField f = pvc::CGeomagneticModel::FieldAt(c.lat, c.lon, CoefficientsAt(c.year));
+        EXPECT_NEAR(f.x, c.x, 0.05 + 1e-9);
+        EXPECT_NEAR(f.y, c.y, 0.05 + 1e-9);
+        EXPECT_NEAR(f.z, c.z, 0.05 + 1e-9);
+        EXPECT_NEAR(pvc::CGeomagneticModel::Declination(f) * 180.0 / Pi, c.declination, 0.005 + 1e-9);
+    }
+}
+
+TEST(GeomagneticModel, TableHoldsTheCoefficientFileInOrder)
+{
+    // First and last lines of the published coefficient file, and the count.
+    const pvc::SGeomagneticModelData& d = pvc::GeomagneticModelData;
+    EXPECT_EQ(d.epoch, 2015.0);
+    EXPECT_EQ(d.validUntil, 2020.0);
+    EXPECT_EQ(d.terms[0].n, 1);
+    EXPECT_EQ(d.terms[0].m, 0);
+    EXPECT_EQ(d.terms[0].g, -29438.5);
+    EXPECT_EQ(d.terms[0].gDot, 10.7);
+    EXPECT_EQ(d.terms[1].h, 4796.2);
+    EXPECT_EQ(d.terms[1].hDot, -26.8);
+    EXPECT_EQ(d.terms[pvc::GeomagneticTerms - 1].n, 12);
+    EXPECT_EQ(d.terms[pvc::GeomagneticTerms - 1].m, 12);
+    EXPECT_EQ(d.terms[pvc::GeomagneticTerms - 1].h, 0.7);
+    for (int k = 0, n = 1, m = 0; k < pvc::GeomagneticTerms; ++k, ++m) {
+        if (m > n) { ++n; m = 0; }
+        EXPECT_EQ(d.terms[k].n, n);
+        EXPECT_EQ(d.terms[k].m, m);
+        if (m == 0) {
+            EXPECT_EQ(d.terms[k].h, 0.0);
+            EXPECT_EQ(d.terms[k].hDot, 0.0);
+        }
+    }
+}
+
+TEST(GeomagneticModel, CoefficientVectorIsGThenHPerOrderAndExtrapolatesLinearly)
+{
+    const std::vector<double> c2015 = CoefficientsAt(2015.0);
+    const std::vector<double> c2030 = CoefficientsAt(2030.0);
+    ASSERT_EQ(c2015.size(), 168u);
+    // n = 1: g10, g11, h11; n = 2 starts with g20.
+    EXPECT_EQ(c2015[0], -29438.5);
+    EXPECT_EQ(c2015[1], -1501.1);
+    EXPECT_EQ(c2015[2], 4796.2);
+    EXPECT_EQ(c2015[3], -2445.3);
+    EXPECT_EQ(c2015[167], 0.7);
+    // Fifteen years of secular variation, no limit at the end of the span.
+    EXPECT_NEAR(c2030[0], -29438.5 + 15 * 10.7, 1e-9);
+    EXPECT_NEAR(c2030[2], 4796.2 + 15 * -26.8, 1e-9);
+}
+
+TEST(GeomagneticModel, PolesStayFinite)
+{
+    for (double lat : {90.0, -90.0, 89.9995, -89.9995}) {
+        const pvc::SMagneticField f = pvc::CGeomagneticModel::FieldAt(lat, 0.0, CoefficientsAt(2016.0));
+        EXPECT_TRUE(std::isfinite(f.x) && std::isfinite(f.y) && std::isfinite(f.z)) << lat;
+        // The vertical field there is most of the total (~52,000 to 57,000 nT).
+        EXPECT_GT(std::fabs(f.z), 50000.0) << lat;
+    }
+}
+
+TEST(GeomagneticModel, DeclinationSpecialCases)
+{
+    const double deg = 180.0 / Pi;
+    struct { pvc::SMagneticField f; double expected; const char* why; } cases[] = {
+        {{1000.0, 1000.0, 0.0}, 45.0, "half-angle form"},
+        {{-1000.0, 10.0, 0.0}, 180.0, "H + X below 200 nT: due south"},
+        {{-1000.0, -10.0, 0.0}, 180.0, "due south from the west side"},
+        {{-100.0, 1000.0, 0.0}, std::atan2(1000.0, -100.0) * deg, "H + X above 200 nT"},
+        {{0.0, 0.0, 50000.0}, 0.0, "dip pole: no horizontal field"},
+        {{0.00005, -0.00005, 50000.0}, -45.0, "dip pole: direction of what is left"},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(pvc::CGeomagneticModel::Declination(c.f) * deg, c.expected, 1e-9) << c.why;
+}
+
+TEST(GeomagneticModel, SpanOfTheModel)
+{
+    EXPECT_EQ(pvc::CGeomagneticModel::SpanOf(2014.999), pvc::GeomagneticModelSpan::Before);
+    EXPECT_EQ(pvc::CGeomagneticModel::SpanOf(2015.0), pvc::GeomagneticModelSpan::Within);
+    EXPECT_EQ(pvc::CGeomagneticModel::SpanOf(2019.999), pvc::GeomagneticModelSpan::Within);
+    EXPECT_EQ(pvc::CGeomagneticModel::SpanOf(2020.0), pvc::GeomagneticModelSpan::After);
+    EXPECT_EQ(pvc::CGeomagneticModel::SpanOf(std::nan("")), pvc::GeomagneticModelSpan::Before);
+}
+
+} // namespace
