@@ -55,11 +55,13 @@ private:
     int m_line;
 };
 
-// Any MFC-style exception other than the file and archive kinds. Reads the
-// object, then deletes it (the caught pointer must not be used afterwards).
+// Any MFC-style exception other than the file and archive kinds. The
+// platform's framework exceptions are thrown by value and caught by
+// reference, so the converted object is only read, never deleted; a null
+// pointer gives the fallback texts.
 class CExceptionMFC : public CExceptionBase {
 public:
-    CExceptionMFC(plat::mfc::CException* e, const std::wstring& sourceFile, int line);
+    CExceptionMFC(const plat::mfc::CException* e, const std::wstring& sourceFile, int line);
     std::wstring GetProblem() const override { return m_problem; }
     std::wstring GetDetail() const override { return m_detail; }
     std::wstring GetSourceFile() const override { return m_sourceFile; }
@@ -73,10 +75,10 @@ private:
     int m_line;
 };
 
-// A file exception; deletes the caught object.
+// A file exception (null allowed).
 class CExceptionMFC_File : public CExceptionBase {
 public:
-    CExceptionMFC_File(plat::mfc::CFileException* e, const std::wstring& sourceFile, int line);
+    CExceptionMFC_File(const plat::mfc::CFileException* e, const std::wstring& sourceFile, int line);
     std::wstring GetProblem() const override;
     std::wstring GetDetail() const override { return m_detail; }
     std::wstring GetSourceFile() const override { return m_sourceFile; }
@@ -89,11 +91,11 @@ private:
     int m_line;
 };
 
-// An archive exception; deletes the caught object. A message holding a tab
+// An archive exception (null allowed). A message holding a tab
 // arrives as problem (before the first tab) and detail (after it).
 class CExceptionMFC_Archive : public CExceptionBase {
 public:
-    CExceptionMFC_Archive(plat::mfc::CArchiveException* e, const std::wstring& sourceFile, int line);
+    CExceptionMFC_Archive(const plat::mfc::CArchiveException* e, const std::wstring& sourceFile, int line);
     std::wstring GetProblem() const override { return m_problem; }
     std::wstring GetDetail() const override { return m_detail; }
     std::wstring GetSourceFile() const override { return m_sourceFile; }
