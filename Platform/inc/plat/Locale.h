@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace plat::locale {
 
@@ -53,6 +54,13 @@ CLocaleInfo GermanDE();
 // name the C library cannot load give English (United States). Dates and
 // numbers come from LC_TIME and LC_NUMERIC respectively.
 CLocaleInfo FromCLibraryLocale(const std::string& localeName = {});
+
+// The C library's forms converted to ours, as FromCLibraryLocale uses them:
+// a strftime format ("%d.%m.%Y") as a picture ("dd.MM.yyyy"; fields without
+// a picture form, such as the zone name, are dropped), and a grouping byte
+// string ("\3\3", CHAR_MAX ends grouping) as a group-size text ("3;0").
+std::wstring PictureFromCFormat(std::wstring_view format);
+std::wstring GroupingFromCLibrary(std::string_view grouping);
 
 // The process's current conventions: the injected record when a test set
 // one, else the user's (computed once).
