@@ -29,37 +29,44 @@ public:
 
   // The buffer form: copies the message into buffer, cut to bufferSize - 1
   // characters and always terminated. A null buffer or a zero size gives
-  // false. The help context, when asked for, is 0.
+  // false. The help context, when asked for, is 0. (A derived class that
+  // overrides the text form adds `using CException::GetErrorMessage;` to
+  // keep this one visible.)
   bool GetErrorMessage(wchar_t* buffer, size_t bufferSize, unsigned* helpContext = nullptr) const;
 };
 
 // Out of memory.
 class CMemoryException : public CException {
 public:
+  using CException::GetErrorMessage;
   bool GetErrorMessage(std::wstring& text) const override;
 };
 
 // A request for an operation the object does not support.
 class CNotSupportedException : public CException {
 public:
+  using CException::GetErrorMessage;
   bool GetErrorMessage(std::wstring& text) const override;
 };
 
 // An argument the operation cannot accept.
 class CInvalidArgException : public CException {
 public:
+  using CException::GetErrorMessage;
   bool GetErrorMessage(std::wstring& text) const override;
 };
 
 // A resource that could not be found or created.
 class CResourceException : public CException {
 public:
+  using CException::GetErrorMessage;
   bool GetErrorMessage(std::wstring& text) const override;
 };
 
 // An operation the user stopped; by convention its message was already shown.
 class CUserException : public CException {
 public:
+  using CException::GetErrorMessage;
   bool GetErrorMessage(std::wstring& text) const override;
 };
 
@@ -88,6 +95,7 @@ public:
       : m_cause(cause), m_lOsError(osError), m_strFileName(std::move(fileName)) {}
 
   // A message naming the file ("an unnamed file" when no name is known).
+  using CException::GetErrorMessage;
   bool GetErrorMessage(std::wstring& text) const override;
 
   // The cause that best describes an errno value.
@@ -119,6 +127,7 @@ public:
       : m_cause(cause), m_strFileName(std::move(fileName)) {}
 
   // A message naming the archive's file ("an unnamed file" when none).
+  using CException::GetErrorMessage;
   bool GetErrorMessage(std::wstring& text) const override;
 
   int m_cause = none;
