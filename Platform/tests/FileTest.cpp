@@ -1,0 +1,361 @@
+#include <plat/File.h>
+#include <plat/Process.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace {
+
+using plat::fs::Access;
+using plat::fs::CFile;
+using plat::fs::CFileError;
+using plat::fs::Disposition;
+using plat::fs::FileTime;
+using plat::fs::Share;
+
+class FileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/qv-file-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+
+    std::string PathOf(const std::string& name) const { return m_dir + "/" + name; }
+
+    std::string MakeFile(const std::string& name, const std::string& content) const
+    {
+        const std::string path = PathOf(name);
+        std::ofstream(path, std::ios::binary) << content;
+        return path;
+    }
+
+    static std::string Content(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    std::string m_dir;
+};
+
+// What a second open meets while a first one is held, as Windows decides it.
+TEST_F(FileTest, SecondOpenIsRefusedExactlyWhereWindowsRefusesIt)
+{
+    struct Row {
+        Access firstAccess;
+        Share firstShare;
+        Access secondAccess;
+        Share secondShare;
+        bool allowed;
+    };
+    const Row rows[] = {
+        {Access::Read, Share::DenyNone, Access::Read, Share::DenyNone, true},
+        {Access::ReadWrite, Share::DenyWrite, Access::Read, Share::DenyNone, true},     // reader beside the store lock
+        {Access::ReadWrite, Share::DenyWrite, Access::ReadWrite, Share::DenyWrite, false}, // second store lock
+        {Access::ReadWrite, Share::DenyWrite, Access::Read, Share::DenyWrite, false},  // would deny the holder's write
+        {Access::Read, Share::DenyWrite, Access::ReadWrite, Share::DenyWrite, false},  // writer while writes are denied
+        {Access::Read, Share::DenyWrite, Access::Read, Share::DenyWrite, true},        // two readers denying writers
+        {Access::Read, Share::DenyRead, Access::Read, Share::DenyNone, false},
+        {Access::Write, Share::DenyNone, Access::Read, Share::DenyNone, true},
+        {Access::Write, Share::DenyNone, Access::Read, Share::DenyWrite, false},
+        {Access::Write, Share::DenyRead, Access::Write, Share::DenyNone, true},
+        {Access::Read, Share::DenyNone, Access::Write, Share::DenyRead, false}, // would deny the holder's read
+        {Access::Read, Share::DenyNone, Access::Read, Share::DenyRead, false},
+        {Access::Read, Share::DenyAll, Access::Read, Share::DenyNone, false},
+        {Access::Read, Share::DenyNone, Access::Read, Share::DenyAll, false},
+        {Access::Write, Share::DenyNone, Access::Write, Share::DenyNone, true},
+    };
+    const std::string path = MakeFile("shared.dat", "content");
+    int index = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE("row " + std::to_string(index++));
+        CFile first(path, row.firstAccess, row.firstShare);
+        CFile second;
+        if (row.allowed) {
+            EXPECT_NO_THROW(second.Open(path, row.secondAccess, row.secondShare));
+        } else {
+            try {
+                second.Open(path, row.secondAccess, row.secondShare);
+                ADD_FAILURE() << "second open was allowed";
+            } catch (const CFileError& e) {
+                EXPECT_TRUE(e.IsSharingViolation());
+                EXPECT_EQ(e.Error(), EBUSY);
+            }
+            // Closing the first handle lifts the refusal.
+            first.Close();
+            EXPECT_NO_THROW(second.Open(path, row.secondAccess, row.secondShare));
+        }
+    }
+}
+
+TEST_F(FileTest, RefusedCreateAlwaysLeavesTheHeldFileUntouched)
+{
+    const std::string path = MakeFile("held.dat", "precious");
+    CFile holder(path, Access::Read, Share::DenyWrite);
+    try {
+        CFile(path, Access::Write, Share::DenyNone, Disposition::CreateAlways);
+        ADD_FAILURE() << "create over a deny-write holder was allowed";
+    } catch (const CFileError& e) {
+        EXPECT_TRUE(e.IsSharingViolation());
+    }
+    EXPECT_EQ(Content(path), "precious");
+}
+
+TEST_F(FileTest, DispositionsOpenCreateAndTruncateAsNamed)
+{
+    const std::string existing = MakeFile("existing.dat", "abc");
+    const std::string missing = PathOf("missing.dat");
+    struct Row {
+        const char* name;
+        std::string path;
+        Disposition disposition;
+        int error;              // 0: opens
+        const char* contentAfter; // nullptr: file must not exist
+    };
+    const Row rows[] = {
+        {"open existing, present", existing, Disposition::OpenExisting, 0, "abc"},
+        {"open existing, absent", missing, Disposition::OpenExisting, ENOENT, nullptr},
+        {"create new, present", existing, Disposition::CreateNew, EEXIST, "abc"},
+        {"open always, present", existing, Disposition::OpenAlways, 0, "abc"},
+        {"truncate existing, absent", missing, Disposition::TruncateExisting, ENOENT, nullptr},
+        {"create always, present", existing, Disposition::CreateAlways, 0, ""},
+        {"open always, absent", missing, Disposition::OpenAlways, 0, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        try {
+            CFile file(row.path, Access::ReadWrite, Share::DenyNone, row.disposition);
+            EXPECT_EQ(row.error, 0);
+        } catch (const CFileError& e) {
+            EXPECT_EQ(e.Error(), row.error);
+            EXPECT_FALSE(e.IsSharingViolation());
+        }
+        if (row.contentAfter)
+            EXPECT_EQ(Content(row.path), row.contentAfter);
+        else
+            EXPECT_FALSE(std::filesystem::exists(row.path));
+    }
+    EXPECT_THROW(CFile(existing, Access::Read, Share::DenyNone, Disposition::CreateAlways), CFileError);
+    EXPECT_THROW(CFile(m_dir, Access::Read, Share::DenyNone), CFileError);
+}
+
+TEST_F(FileTest, ReadWriteSeekSizeAndTruncate)
+{
+    const std::string path = PathOf("data.bin");
+    CFile file(path, Access::ReadWrite, Share::DenyWrite, Disposition::CreateNew);
+    file.Write("0123456789", 10);
+    EXPECT_EQ(file.Position(), 10u);
+    EXPECT_EQ(file.Size(), 10u);
+    EXPECT_EQ(file.Seek(-4, plat::fs::SeekOrigin::End), 6u);
+    char buffer[16] = {};
+    EXPECT_EQ(file.Read(buffer, sizeof buffer), 4u); // short only at the end
+    EXPECT_EQ(std::string(buffer, 4), "6789");
+    EXPECT_EQ(file.Read(buffer, sizeof buffer), 0u);
+    file.SetSize(3);
+    EXPECT_EQ(file.Size(), 3u);
+    file.SetSize(5); // extends with zeros
+    file.Seek(0, plat::fs::SeekOrigin::Begin);
+    EXPECT_EQ(file.Read(buffer, sizeof buffer), 5u);
+    EXPECT_EQ(std::string(buffer, 5), std::string("012\0\0", 5));
+    file.Flush();
+    file.Close();
+
+    CFile reader(path, Access::Read, Share::DenyNone);
+    EXPECT_THROW(reader.Write("x", 1), CFileError);
+    EXPECT_THROW(reader.SetSize(0), CFileError);
+    CFile writer(path, Access::Write, Share::DenyNone);
+    EXPECT_THROW(writer.Read(buffer, 1), CFileError);
+
+    CFile moved(std::move(reader));
+    EXPECT_FALSE(reader.IsOpen());
+    EXPECT_TRUE(moved.IsOpen());
+}
+
+TEST_F(FileTest, ReadOnlyAttributeRefusesWritersEvenTheSuperuser)
+{
+    const std::string path = MakeFile("ro.dat", "keep");
+    EXPECT_FALSE(plat::fs::IsReadOnly(path));
+    plat::fs::SetReadOnly(path, true);
+    EXPECT_TRUE(plat::fs::IsReadOnly(path));
+    try {
+        CFile(path, Access::ReadWrite, Share::DenyWrite);
+        ADD_FAILURE() << "read-only file opened for writing";
+    } catch (const CFileError& e) {
+        EXPECT_EQ(e.Error(), EACCES);
+        EXPECT_FALSE(e.IsSharingViolation());
+    }
+    EXPECT_NO_THROW(CFile(path, Access::Read, Share::DenyNone));
+    plat::fs::SetReadOnly(path, false);
+    EXPECT_FALSE(plat::fs::IsReadOnly(path));
+    EXPECT_NO_THROW(CFile(path, Access::ReadWrite, Share::DenyWrite));
+    EXPECT_THROW(plat::fs::IsReadOnly(PathOf("absent")), CFileError);
+}
+
+// Reference ticks: the FILETIME of the Unix epoch is 116444736000000000
+// (11644473600 s between 1601 and 1970, as documented for FILETIME).
+TEST(FileTimeTest, ConvertsToAndFromWindowsTicks)
+{
+    struct Row {
+        int64_t seconds;
+        int32_t nanoseconds;
+        uint64_t ticks;
+    };
+    const Row rows[] = {
+        {0, 0, 116444736000000000ULL},
+        {946684800, 0, 125911584000000000ULL},                // 2000-01-01T00:00:00Z
+        {946684800, 123456700, 125911584001234567ULL},        // 100-ns resolution kept
+        {-11644473600LL, 0, 0ULL},                            // 1601-01-01
+        {1700000000, 999999900, 133444736009999999ULL},
+    };
+    for (const Row& row : rows) {
+        const FileTime t {row.seconds, row.nanoseconds};
+        EXPECT_EQ(t.ToFileTimeTicks(), row.ticks) << row.seconds;
+        EXPECT_EQ(FileTime::FromFileTimeTicks(row.ticks), t) << row.seconds;
+    }
+    EXPECT_EQ((FileTime {0, 99}).ToFileTimeTicks(), 116444736000000000ULL); // below 100 ns dropped
+    EXPECT_EQ((FileTime {-11644473601LL, 0}).ToFileTimeTicks(), 0u);        // before 1601
+}
+
+TEST_F(FileTest, LastWriteTimeKeepsNanosecondsAndTouchMovesItToNow)
+{
+    const std::string path = MakeFile("time.dat", "t");
+    const FileTime set {1234567890, 123456789};
+    plat::fs::SetLastWriteTime(path, set);
+    EXPECT_EQ(plat::fs::GetLastWriteTime(path), set);
+    {
+        CFile file(path, Access::ReadWrite, Share::DenyWrite);
+        EXPECT_EQ(file.GetLastWriteTime(), set);
+        const FileTime other {1500000000, 1};
+        file.SetLastWriteTime(other);
+        EXPECT_EQ(plat::fs::GetLastWriteTime(path), other);
+        // A holder denying write does not stop the touch of the change signal.
+        const FileTime before = FileTime::Now();
+        plat::fs::Touch(path);
+        EXPECT_GE(plat::fs::GetLastWriteTime(path).ToFileTimeTicks() + 10000000ULL, before.ToFileTimeTicks());
+    }
+    EXPECT_THROW(plat::fs::GetLastWriteTime(PathOf("absent")), CFileError);
+    EXPECT_THROW(plat::fs::Touch(PathOf("absent")), CFileError);
+}
+
+TEST_F(FileTest, ReplaceFileContentIsAtomicAndHonoursDenyWrite)
+{
+    const std::string path = MakeFile("metadata.renc", "old content");
+    chmod(path.c_str(), 0640);
+    {
+        // An open reader keeps reading the content it opened.
+        CFile reader(path, Access::Read, Share::DenyNone);
+        plat::fs::ReplaceFileContent(path, "new", 3);
+        char buffer[32] = {};
+        EXPECT_EQ(std::string(buffer, reader.Read(buffer, sizeof buffer)), "old content");
+    }
+    EXPECT_EQ(Content(path), "new");
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    {
+        CFile holder(path, Access::ReadWrite, Share::DenyWrite);
+        try {
+            plat::fs::ReplaceFileContent(path, "lost", 4);
+            ADD_FAILURE() << "replaced a file held with deny-write";
+        } catch (const CFileError& e) {
+            EXPECT_TRUE(e.IsSharingViolation());
+        }
+    }
+    EXPECT_EQ(Content(path), "new");
+
+    plat::fs::SetReadOnly(path, true);
+    EXPECT_THROW(plat::fs::ReplaceFileContent(path, "x", 1), CFileError);
+    plat::fs::SetReadOnly(path, false);
+
+    const std::string fresh = PathOf("fresh.dat");
+    plat::fs::ReplaceFileContent(fresh, "", 0);
+    EXPECT_TRUE(std::filesystem::exists(fresh));
+    EXPECT_EQ(Content(fresh), "");
+
+    const std::string source = MakeFile("source.tmp", "moved");
+    plat::fs::ReplaceFile(source, path);
+    EXPECT_EQ(Content(path), "moved");
+    EXPECT_FALSE(std::filesystem::exists(source));
+
+    // No temporary file is left behind by any of the above.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string> {"fresh.dat", "metadata.renc"}));
+}
+
+plat::proc::CProcess StartHelper(const std::vector<std::string>& args)
+{
+    plat::proc::StartInfo info;
+    info.program = QV_PLATFORM_HELPER;
+    info.arguments = args;
+    info.captureOutput = true;
+    info.pipeInput = true;
+    return plat::proc::CProcess::Start(info);
+}
+
+std::string ReadLine(plat::proc::CProcess& process)
+{
+    std::string line;
+    char c;
+    while (process.ReadOutput(&c, 1) == 1 && c != '\n')
+        line += c;
+    return line;
+}
+
+TEST_F(FileTest, TwoProcessesTakingDenyWriteExactlyOneSucceeds)
+{
+    const std::string path = MakeFile("quarvane.renc", "marker");
+    auto a = StartHelper({"lock", path, "rw", "denywrite"});
+    auto b = StartHelper({"lock", path, "rw", "denywrite"});
+    std::vector<std::string> answers {ReadLine(a), ReadLine(b)};
+    std::sort(answers.begin(), answers.end());
+    EXPECT_EQ(answers, (std::vector<std::string> {"ok", "sharing"}));
+
+    // While one of them holds it: a reader sharing everything reads, and
+    // this process is refused a writer too.
+    CFile reader(path, Access::Read, Share::DenyNone);
+    char buffer[16] = {};
+    EXPECT_EQ(std::string(buffer, reader.Read(buffer, sizeof buffer)), "marker");
+    EXPECT_THROW(CFile(path, Access::ReadWrite, Share::DenyWrite), CFileError);
+
+    a.CloseInput();
+    b.CloseInput();
+    EXPECT_EQ(a.Wait(), 0);
+    EXPECT_EQ(b.Wait(), 0);
+    // The lock died with its holder.
+    EXPECT_NO_THROW(CFile(path, Access::ReadWrite, Share::DenyWrite));
+}
+
+TEST_F(FileTest, ReaderInAnotherProcessReadsWhileAWriterHoldsTheFile)
+{
+    const std::string path = MakeFile("log.txt", "");
+    CFile writer(path, Access::ReadWrite, Share::DenyWrite);
+    writer.Write("written", 7);
+    auto reader = StartHelper({"readshared", path});
+    EXPECT_EQ(ReadLine(reader), "read written");
+    EXPECT_EQ(reader.Wait(), 0);
+
+    auto refused = StartHelper({"lock", path, "r", "denywrite"});
+    EXPECT_EQ(ReadLine(refused), "sharing");
+    refused.CloseInput();
+    EXPECT_EQ(refused.Wait(), 0);
+}
+
+} // namespace
