@@ -1,0 +1,72 @@
+// Reads a zip archive held in a block of memory: single entries into byte
+// vectors, or every entry into a folder on disk (the SDK unpacks the symbol
+// sets it carries this way). The caller's block is read in place and must
+// stay unchanged while the reader lives. Local headers with the variant
+// signature 00 00 03 04 are accepted as well as standard ones.
+//
+// Entry names come from the archive and are not trusted: extracting to disk
+// refuses any name that would leave the target folder.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct zip;
+struct zip_source;
+
+class CUnzipper {
+public:
+    // A position in the reader's list of entries; the position just past
+    // the last entry has an empty name. Positions compare by entry number.
+    class CEntry {
+    public:
+        CEntry(const CUnzipper& reader, uint64_t index);
+        uint64_t GetIndex() const { return m_index; }
+        const std::wstring& GetName() const { return m_name; }
+        CEntry& operator++(); // the next entry, with its name fetched
+        friend bool operator==(const CEntry& a, const CEntry& b) { return a.m_index == b.m_index; }
+
+    private:
+        const CUnzipper* m_reader;
+        uint64_t m_index;
+        std::wstring m_name;
+    };
+
+    // Opens the archive for reading; a block that is not a readable archive
+    // throws env::CExceptionUser.
+    CUnzipper(const void* data, uint32_t size, const std::optional<std::wstring>& password = std::nullopt);
+    ~CUnzipper();
+    CUnzipper(const CUnzipper&) = delete;
+    CUnzipper& operator=(const CUnzipper&) = delete;
+
+    uint64_t GetEntryCount() const { return m_entries; }
+
+    // The entry's uncompressed bytes into out. False, with out empty, when
+    // there is no entry of that number. Data that fails its CRC, a wrong
+    // password or a damaged stream throw env::CExceptionUser.
+    bool ExtractToMemory(uint16_t index, std::vector<uint8_t>& out, uint32_t bufferSize = 65535);
+
+    // The entry's name as stored, path included; empty beyond the last entry.
+    std::wstring GetFileName(uint64_t index) const;
+
+    // Extracts every entry, in central-directory order, under the folder,
+    // creating the sub-folders the stored paths name. The first entry that
+    // fails throws env::CExceptionUser "Failed to extract file"; the entries
+    // before it stay on disk.
+    void ExtractAll(std::wstring folder);
+
+    // One entry under the folder (the step ExtractAll repeats). A name that
+    // is absolute or climbs out of the folder ("..") is refused as a failure.
+    void ExtractFile(uint64_t nFileNumber, const std::wstring& folder);
+
+private:
+    zip_source* m_memoryFile = nullptr;
+    zip* m_archive = nullptr;
+    uint64_t m_entries = 0;
+    // A copy of the caller's block, made only when some local header carries
+    // the variant signature, which the library cannot read; the copy has
+    // the standard signatures restored.
+    std::vector<uint8_t> m_restored;
+};
