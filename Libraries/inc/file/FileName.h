@@ -1,0 +1,103 @@
+// Paths as the stores, importers and SDK pass them around: a file name and a
+// folder name that always ends in the separator. The classes keep the text
+// exactly as given (no case folding, no normalisation, no resolution); they
+// only split it, join it and ask the file system simple questions.
+//
+// Paths use '/'. A folder name is empty or ends in '/'. There are no drive
+// letters: the drive part of a path is always empty, and the root of an
+// absolute path is "/" (or "//server/share" for a network-style path).
+#pragma once
+
+#include <string>
+#include <utility>
+
+namespace file {
+
+constexpr wchar_t kSeparator = L'/';
+
+// The text with the separator appended unless it is empty or ends in one.
+std::wstring AddTrailingBackslash(const std::wstring& text);
+
+// (drive, folder) of a path: the drive is always empty here; the folder runs
+// from the start to the last separator, both included.
+std::pair<std::wstring, std::wstring> SplitDriveAndFolder(const std::wstring& path);
+
+// (title, extension) of the last component; the extension starts at its last
+// dot, dot included.
+std::pair<std::wstring, std::wstring> SplitNameAndExtension(const std::wstring& path);
+
+class CFolderName {
+public:
+    CFolderName() = default;
+    CFolderName(const std::wstring& text) : m_text(AddTrailingBackslash(text)) {}
+    CFolderName(const wchar_t* text) : CFolderName(std::wstring(text ? text : L"")) {}
+    // From a narrow text in the system's 8-bit code page.
+    static CFolderName FromAnsi(const std::string& text);
+
+    const std::wstring& AsString() const { return m_text; }
+    bool IsEmpty() const { return m_text.empty(); }
+
+    // folder + name, nothing inserted between.
+    std::wstring Combine(const std::wstring& name) const { return m_text + name; }
+    CFolderName CombineFolder(const std::wstring& name) const;
+    CFolderName CombineText(const wchar_t* name) const { return CombineFolder(name ? name : L""); }
+
+    CFolderName GetParent() const;
+    std::wstring GetDrive() const;
+    std::wstring GetRoot() const;
+    std::wstring GetWithoutBackslash() const;
+    // The last component with its leading separator ("/vpf/dnc13/" -> "/dnc13").
+    std::wstring GetLastComponent() const;
+
+    bool Exists() const;
+    bool IsCurrentDirectory() const;
+    bool MakeCurrentDirectory() const;
+
+    // Creates the folder and every missing parent; throws env::CExceptionUser.
+    void Create() const;
+    // Deletes the folder and everything in it; throws on the first failure.
+    void Delete() const;
+
+    bool operator==(const CFolderName& other) const { return m_text == other.m_text; }
+
+private:
+    std::wstring m_text;
+};
+
+class CFileName {
+public:
+    CFileName() = default;
+    CFileName(const std::wstring& text) : m_text(text) {}
+    CFileName(const wchar_t* text) : m_text(text ? text : L"") {}
+
+    const std::wstring& AsString() const { return m_text; }
+    bool IsEmpty() const { return m_text.empty(); }
+
+    std::wstring GetDrive() const;
+    std::wstring GetFolder() const;
+    std::wstring GetTitle() const;
+    std::wstring GetExtension() const;
+    std::wstring GetNameAndExtension() const;
+    CFolderName GetFolderName() const;
+
+    // True when the extensions of this path and of the given text (a bare
+    // extension or any path) are equal, ignoring case.
+    bool HasExtension(const std::wstring& text) const;
+
+    bool Exists() const;
+    bool IsReadOnly() const;
+    // Clears the read-only state (gives the owner write permission).
+    bool MakeWritable() const;
+    // Sets the last-write time to now; the store change signal.
+    bool Touch() const;
+
+    bool operator==(const CFileName& other) const { return m_text == other.m_text; }
+
+private:
+    std::wstring m_text;
+};
+
+// The process's current directory as a folder name.
+CFolderName GetCurrentDirectoryFolder();
+
+} // namespace file

@@ -1,0 +1,32 @@
+// The small metadata file of tagged values every chart store carries
+// ("metadata.renc", "metadata.senc"): one "<tag>value</tag>" line per value
+// inside a "<metadata>" block, CR LF line ends, one byte per character in the
+// system's 8-bit code page. Readers never fail: a missing or malformed file
+// gives the caller's default. A write replaces the whole file atomically, so
+// a reader or a crash never sees half a file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <file/FileName.h>
+
+class CXencMetaData {
+public:
+    explicit CXencMetaData(const std::wstring& path) : _fn(path) {}
+    virtual ~CXencMetaData() = default;
+
+    std::wstring GetValue(const wchar_t* szTag, const std::wstring& sDefault) const;
+    int32_t GetInt(const wchar_t* tag, int32_t defaultValue) const;
+    // Line breaks in the value become blanks and '<' is dropped: a value
+    // must never be able to end its line or forge another tag.
+    void SetValue(const wchar_t* szTag, const std::wstring& sMetaData) const;
+    void SetInt(const wchar_t* tag, int32_t value) const;
+
+    static std::wstring NormaliseTag(const wchar_t* tag);
+
+    const file::CFileName& GetFileName() const { return _fn; }
+
+protected:
+    file::CFileName _fn;
+};

@@ -1,0 +1,357 @@
+#include <file/SpecialFolder.h>
+
+#include <plat/Registry.h>
+#include <plat/Text.h>
+#include <qvx/AppRegistry.h>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace file {
+namespace {
+
+std::wstring Env(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v && *v ? plat::text::FromUtf8(v) : std::wstring();
+}
+
+std::wstring Home()
+{
+    return Env("HOME");
+}
+
+std::wstring DataHome()
+{
+    const std::wstring xdg = Env("XDG_DATA_HOME");
+    if (!xdg.empty())
+        return xdg;
+    const std::wstring home = Home();
+    return home.empty() ? std::wstring() : home + L"/.local/share";
+}
+
+// The documents folder the desktop names in user-dirs.dirs, else ~/Documents
+// when it exists, else the home folder.
+std::wstring Documents()
+{
+    const std::wstring home = Home();
+    std::wstring config = Env("XDG_CONFIG_HOME");
+    if (config.empty() && !home.empty())
+        config = home + L"/.config";
+    std::ifstream in(plat::text::ToUtf8(config + L"/user-dirs.dirs"));
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::string key = "XDG_DOCUMENTS_DIR=\"";
+        if (line.rfind(key, 0) != 0 || line.size() < key.size() + 1 || line.back() != '"')
+            continue;
+        std::string value = line.substr(key.size(), line.size() - key.size() - 1);
+        if (value.rfind("$HOME", 0) == 0)
+            value = plat::text::ToUtf8(home) + value.substr(5);
+        return plat::text::FromUtf8(value);
+    }
+    if (!home.empty() && CFolderName(home + L"/Documents").Exists())
+        return home + L"/Documents";
+    return home;
+}
+
+std::wstring ExecutablePath()
+{
+    char buffer[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0)
+        return {};
+    buffer[n] = '\0';
+    return plat::text::FromUtf8(buffer);
+}
+
+std::wstring ModulePath()
+{
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<void*>(&GetSpecialFolder), &info) == 0 || !info.dli_fname)
+        return ExecutablePath();
+    std::wstring path = plat::text::FromUtf8(info.dli_fname);
+    if (path.empty() || path[0] != L'/')
+        return ExecutablePath();
+    return path;
+}
+
+std::string Unescape(const std::string& mountField)
+{
+    // /proc/mounts writes blanks and the like as octal escapes.
+    std::string out;
+    for (size_t i = 0; i < mountField.size(); ++i) {
+        if (mountField[i] == '\\' && i + 3 <= mountField.size()) {
+            const std::string oct = mountField.substr(i + 1, 3);
+            if (oct.size() == 3 && oct.find_first_not_of("01234567") == std::string::npos) {
+                out.push_back(static_cast<char>(std::stoi(oct, nullptr, 8)));
+                i += 3;
+                continue;
+            }
+        }
+        out.push_back(mountField[i]);
+    }
+    return out;
+}
+
+bool IsRemovableDevice(const std::string& device)
+{
+    if (device.rfind("/dev/", 0) != 0)
+        return false;
+    std::string name = device.substr(5);
+    // sdb1 -> sdb, mmcblk0p1 -> mmcblk0
+    for (std::string candidate = name; !candidate.empty(); candidate.pop_back()) {
+        std::ifstream in("/sys/block/" + candidate + "/removable");
+        int removable = 0;
+        if (in >> removable)
+            return removable == 1;
+    }
+    return false;
+}
+
+// The mount point of the first optical disc (optical == true) or the first
+// removable medium, in the order the system lists its mounts.
+std::wstring FirstMount(bool optical)
+{
+    std::ifstream in("/proc/self/mounts");
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string device, mountPoint, type;
+        if (!(fields >> device >> mountPoint >> type))
+            continue;
+        const bool isOptical = type == "iso9660" || type == "udf";
+        if (optical ? isOptical : (!isOptical && IsRemovableDevice(device)))
+            return plat::text::FromUtf8(Unescape(mountPoint));
+    }
+    return {};
+}
+
+// The maker and application sub-folder with this system's separator.
+std::wstring CompanyAppSubFolder()
+{
+    std::wstring sub = qvx::GetCompanyAppSubFolder();
+    for (auto& c : sub)
+        if (c == L'\\')
+            c = kSeparator;
+    return AddTrailingBackslash(sub);
+}
+
+} // namespace
+
+std::wstring GetShellFolderPath(int csidl)
+{
+    switch (csidl) {
+    case CSIDL_PERSONAL:
+        return Documents();
+    case CSIDL_APPDATA:
+        return DataHome();
+    case CSIDL_COMMON_APPDATA: {
+        const std::wstring common = Env("QV_COMMON_APPDATA");
+        return common.empty() ? L"/var/lib" : common;
+    }
+    case CSIDL_PROGRAM_FILES_COMMON:
+    case CSIDL_PROGRAM_FILES:
+        return L"/opt";
+    case CSIDL_PROGRAMS: {
+        const std::wstring data = DataHome();
+        return data.empty() ? std::wstring() : data + L"/applications";
+    }
+    case CSIDL_COMMON_PROGRAMS:
+        return L"/usr/share/applications";
+    default:
+        return {};
+    }
+}
+
+CFolderName GetSpecialFolder(int kind)
+{
+    auto orUserData = [](const std::wstring& common) {
+        return common.empty() ? GetShellFolderPath(CSIDL_APPDATA) : common;
+    };
+    std::wstring result;
+    switch (kind) {
+    case 0:
+        return GetCurrentDirectoryFolder();
+    case 1:
+        result = L"/etc";
+        break;
+    case 2:
+        result = L"/usr/lib";
+        break;
+    case 3:
+        return CFileName(ModulePath()).GetFolderName();
+    case 4:
+        return CFileName(ExecutablePath()).GetFolderName();
+    case 5:
+        result = GetShellFolderPath(CSIDL_PERSONAL);
+        break;
+    case 6:
+        result = AddTrailingBackslash(GetShellFolderPath(CSIDL_APPDATA)) + CompanyAppSubFolder();
+        break;
+    case 7:
+        result = AddTrailingBackslash(orUserData(GetShellFolderPath(CSIDL_COMMON_APPDATA))) +
+                 CompanyAppSubFolder();
+        break;
+    case 8:
+        result = AddTrailingBackslash(orUserData(GetShellFolderPath(CSIDL_COMMON_APPDATA))) + qvx::GetCompanyName() +
+                 L"/Common/";
+        break;
+    case 9: {
+        std::wstring root = GetShellFolderPath(CSIDL_PROGRAM_FILES_COMMON);
+        if (root.empty())
+            root = GetShellFolderPath(CSIDL_PROGRAM_FILES);
+        result = AddTrailingBackslash(root) + qvx::GetCompanyName();
+        break;
+    }
+    case 10:
+        result = FirstMount(true);
+        break;
+    case 11:
+        result = FirstMount(false);
+        break;
+    case 12: {
+        result = Env("TMPDIR");
+        if (result.empty())
+            result = L"/tmp";
+        break;
+    }
+    case 13:
+        result = GetShellFolderPath(CSIDL_PROGRAMS);
+        break;
+    case 14:
+        result = GetShellFolderPath(CSIDL_COMMON_PROGRAMS);
+        break;
+    case 15:
+        result = orUserData(GetShellFolderPath(CSIDL_COMMON_APPDATA));
+        break;
+    default:
+        return {};
+    }
+    return CFolderName(AddTrailingBackslash(result));
+}
+
+// ---- remembered folders ----
+
+std::wstring CNamedFolders::CEntry::GetKeyPath() const
+{
+    return (scope ? qvx::GetUserKeyPath() : qvx::GetMachineKeyPath()) + L"\\Directories";
+}
+
+std::wstring CNamedFolders::CEntry::ReadValue(const std::wstring& name) const
+{
+    plat::reg::CKey key;
+    const auto hive = scope ? plat::reg::Hive::CurrentUser : plat::reg::Hive::LocalMachine;
+    if (plat::reg::CKey::Open(hive, GetKeyPath(), plat::reg::Access::Read, key) != plat::reg::Error::Success)
+        return {};
+    std::wstring text;
+    if (key.GetString(name, text) != plat::reg::Error::Success)
+        return {};
+    return text;
+}
+
+CNamedFolders& CNamedFolders::Instance()
+{
+    static CNamedFolders instance;
+    return instance;
+}
+
+const CNamedFolders::CEntry* CNamedFolders::Find(int index) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= m_entries.size())
+        return nullptr;
+    return &m_entries[static_cast<size_t>(index)];
+}
+
+void CNamedFolders::Register(int index, const std::wstring& kindText, const std::wstring& displayText,
+                             const std::wstring& valueName, const std::wstring& fallbackNames,
+                             const std::wstring& defaultValue, int scope)
+{
+    if (index < 0)
+        return;
+    CEntry entry;
+    entry.kind = kindText.empty() ? 1 : 2;
+    entry.displayText = displayText;
+    entry.valueName = valueName;
+    entry.defaultValue = defaultValue;
+    entry.scope = scope;
+    size_t start = 0;
+    while (start <= fallbackNames.size()) {
+        size_t end = fallbackNames.find(L'|', start);
+        if (end == std::wstring::npos)
+            end = fallbackNames.size();
+        if (end > start)
+            entry.fallbackNames.push_back(fallbackNames.substr(start, end - start));
+        start = end + 1;
+    }
+    if (m_entries.size() < static_cast<size_t>(index) + 1)
+        m_entries.resize(static_cast<size_t>(index) + 1);
+    m_entries[static_cast<size_t>(index)] = std::move(entry);
+    if (m_entries[static_cast<size_t>(index)].kind == 1)
+        SetFolder(index, GetFolder(index));
+    else
+        StoreValue(index, GetFile(index));
+}
+
+std::wstring CNamedFolders::GetValue(int index, int kind) const
+{
+    const CEntry* entry = Find(index);
+    if (!entry)
+        return {};
+    std::wstring text;
+    if (!entry->valueName.empty())
+        text = entry->ReadValue(entry->valueName);
+    for (size_t i = 0; text.empty() && i < entry->fallbackNames.size(); ++i)
+        text = entry->ReadValue(entry->fallbackNames[i]);
+    if (text.empty())
+        text = entry->defaultValue;
+    if (kind == 1) {
+        if (!CFileName(text).GetExtension().empty())
+            text = CFileName(text).GetFolderName().AsString();
+    } else if (CFileName(text).GetNameAndExtension().empty()) {
+        text += CFileName(entry->defaultValue).GetNameAndExtension();
+    }
+    return text;
+}
+
+CFolderName CNamedFolders::GetFolder(int index) const
+{
+    const std::wstring text = GetValue(index, 1);
+    if (text.empty())
+        return GetSpecialFolder(0);
+    return CFolderName(text);
+}
+
+std::wstring CNamedFolders::GetFile(int index) const
+{
+    return GetValue(index, 2);
+}
+
+void CNamedFolders::SetFolder(int index, const CFolderName& folder)
+{
+    StoreValue(index, folder.AsString());
+}
+
+void CNamedFolders::StoreValue(int index, const std::wstring& text)
+{
+    const CEntry* entry = Find(index);
+    if (!entry || entry->valueName.empty())
+        return;
+    std::wstring value = text;
+    if (entry->kind == 1) {
+        if (!CFileName(value).GetNameAndExtension().empty())
+            value = CFileName(value).GetFolderName().AsString();
+    } else if (CFileName(value).GetNameAndExtension().empty()) {
+        value = CFolderName(value).Combine(CFileName(entry->defaultValue).GetNameAndExtension());
+    }
+    const auto hive = entry->scope ? plat::reg::Hive::CurrentUser : plat::reg::Hive::LocalMachine;
+    plat::reg::CKey key;
+    if (plat::reg::CKey::Create(hive, entry->GetKeyPath(), plat::reg::Access::All, key) != plat::reg::Error::Success)
+        return;  // no right to write this scope: the value is simply not stored
+    key.SetString(entry->valueName, value);
+}
+
+} // namespace file

@@ -1,0 +1,190 @@
+#include <file/FileFinder.h>
+#include <file/FolderOperations.h>
+
+#include <env/Exception.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+
+namespace fs = std::filesystem;
+using file::CFolderName;
+
+namespace {
+
+struct TempFolder {
+    fs::path path;
+    explicit TempFolder(const char* name) : path(fs::path(testing::TempDir()) / name)
+    {
+        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(path, ec);
+        fs::create_directories(path);
+    }
+    ~TempFolder()
+    {
+        // Restore rights a test may have taken away, then clean up.
+        for (auto it = fs::recursive_directory_iterator(path, ec); it != fs::recursive_directory_iterator(); ++it)
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(path, ec);
+    }
+    std::wstring Folder() const { return path.wstring() + L"/"; }
+    std::error_code ec;
+};
+
+void Write(const fs::path& p) { std::ofstream(p) << "data"; }
+
+std::wstring ProblemOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const env::CExceptionBase& e) {
+        return e.GetProblem() + L"|" + e.GetDetail();
+    }
+    return L"(no exception)";
+}
+
+} // namespace
+
+TEST(FolderOperations, CreateMakesEveryMissingParentAndReportsAFileInTheWay)
+{
+    TempFolder t("qv_create");
+    const CFolderName deep(t.Folder() + L"a/b/c");
+    deep.Create();
+    EXPECT_TRUE(fs::is_directory(t.path / "a/b/c"));
+    deep.Create(); // existing folder: success, nothing changes
+
+    Write(t.path / "file");
+    const std::wstring text = ProblemOf([&] { CFolderName(t.Folder() + L"file").Create(); });
+    EXPECT_EQ(text, L"Unable to create folder|" + t.Folder() + L"file already exists and is not a folder");
+
+    EXPECT_EQ(ProblemOf([] { CFolderName(L"relative").Create(); }),
+              L"Unable to create folder relative|Root of folder specification does not exist on this volume");
+}
+
+TEST(FolderOperations, DeleteRemovesReadOnlyAndHiddenEntriesButNeverFollowsLinks)
+{
+    TempFolder t("qv_delete");
+    TempFolder outside("qv_delete_outside");
+    Write(outside.path / "keep.txt");
+
+    fs::create_directories(t.path / "victim/sub");
+    Write(t.path / "victim/.hidden");
+    Write(t.path / "victim/ro.txt");
+    fs::permissions(t.path / "victim/ro.txt", fs::perms::owner_write, fs::perm_options::remove);
+    Write(t.path / "victim/sub/x");
+    fs::permissions(t.path / "victim/sub", fs::perms::owner_write, fs::perm_options::remove);
+    fs::create_directory_symlink(outside.path, t.path / "victim/link");
+    fs::create_symlink(outside.path / "keep.txt", t.path / "victim/filelink");
+
+    CFolderName(t.Folder() + L"victim").Delete();
+    EXPECT_FALSE(fs::exists(t.path / "victim"));
+    EXPECT_TRUE(fs::exists(outside.path / "keep.txt")) << "a link's target must survive";
+}
+
+TEST(FolderOperations, DeleteFailuresAndTheCurrentDirectory)
+{
+    TempFolder t("qv_delete_fail");
+    EXPECT_EQ(ProblemOf([&] { CFolderName(t.Folder() + L"missing").Delete(); }).substr(0, 17 + t.Folder().size()),
+              L"Unable to remove " + t.Folder());
+    file::DeleteFolderAndContents(CFolderName(t.Folder() + L"missing")); // silent
+
+    fs::create_directories(t.path / "f/sub");
+    Write(t.path / "f/a.txt");
+    const std::wstring text = ProblemOf([&] { file::AggressiveFolderDelete(CFolderName(t.Folder() + L"f"), false, true); });
+    EXPECT_EQ(text.rfind(L"Unable to remove " + t.Folder() + L"f/|", 0), 0u) << text;
+    EXPECT_FALSE(fs::exists(t.path / "f/a.txt"));
+    EXPECT_TRUE(fs::exists(t.path / "f/sub"));
+
+    EXPECT_EQ(ProblemOf([] { file::DeleteFolderContents(CFolderName(), true, true); }), L"Unspecified Directory|");
+
+    {
+        file::CDirectorySaver saver;
+        fs::create_directories(t.path / "cwd");
+        fs::current_path(t.path / "cwd");
+        CFolderName(t.Folder() + L"cwd").Delete();
+        EXPECT_EQ(fs::current_path(), t.path);
+    }
+}
+
+TEST(FolderOperations, UniqueNamesAreReservedAndDistinct)
+{
+    TempFolder t("qv_unique");
+    const CFolderName folder(t.Folder());
+    const auto a = file::MakeUniqueFileName(L".ras", folder, L"chart");
+    const auto b = file::MakeUniqueFileName(L"ras", folder, L"chart");
+    EXPECT_NE(a.AsString(), b.AsString());
+    const std::wregex form(L"chart_[0-9a-f]{6,}[0-9a-f]{6}\\.ras");
+    EXPECT_TRUE(std::regex_match(a.GetNameAndExtension(), form)) << a.GetNameAndExtension();
+    EXPECT_TRUE(a.Exists()) << "the name is reserved by creating the file";
+
+    const auto f1 = file::MakeUniqueFolderName(folder, L"tmp");
+    const auto f2 = file::MakeUniqueFolderName(folder, L"tmp");
+    EXPECT_NE(f1.AsString(), f2.AsString());
+    EXPECT_TRUE(f1.Exists());
+}
+
+TEST(FileFinder, MatchesNamesAndAttributes)
+{
+    TempFolder t("qv_finder");
+    Write(t.path / "chart.kap");
+    Write(t.path / "chart.kapx");
+    Write(t.path / ".hidden.kap");
+    fs::create_directories(t.path / ".svn");
+    Write(t.path / ".svn/in.kap");
+    fs::create_directories(t.path / "a.b");
+    Write(t.path / "a.b/deep.KAP");
+
+    auto list = [](const std::wstring& pattern, file::CFileFinder::Flags flags, bool recurse) {
+        std::set<std::wstring> names;
+        file::CFileFinder f(pattern, flags, recurse);
+        while (f.Next())
+            names.insert(f.GetName());
+        EXPECT_FALSE(f.Next());
+        return names;
+    };
+    EXPECT_EQ(list(t.Folder() + L"*.kap", file::CFileFinder::FilesOnlyFlags(), true),
+              (std::set<std::wstring>{L"chart.kap", L"deep.KAP"}));
+    EXPECT_EQ(list(t.Folder() + L"*.*", {0, 0x1}, false),
+              (std::set<std::wstring>{L"chart.kap", L"chart.kapx", L".hidden.kap"}));
+    EXPECT_EQ(list(t.Folder() + L"*.*", {0x1, 0}, false), (std::set<std::wstring>{L".svn", L"a.b"}));
+    EXPECT_TRUE(list(t.Folder() + L"missing/*.*", {0, 0}, false).empty());
+    EXPECT_TRUE(file::CFileFinder::MatchWildcard(L"KA?", L"kap"));
+    EXPECT_FALSE(file::CFileFinder::MatchWildcard(L"", L"x"));
+}
+
+TEST(FileList, IndexesFilesAcrossSubFoldersAndHonoursCancel)
+{
+    TempFolder t("qv_filelist");
+    for (const char* n : {"a.ras", "b.ras", "c.ras"})
+        Write(t.path / n);
+    Write(t.path / ".h.ras");
+    fs::create_directories(t.path / "sub");
+    Write(t.path / "sub/d.ras");
+    Write(t.path / "sub/e.ras");
+
+    const file::CFileList list(t.Folder() + L"*.ras", true, nullptr);
+    ASSERT_EQ(list.GetCount(), 5u);
+    EXPECT_EQ(list.GetPath(3), t.Folder() + L"sub/d.ras");
+    EXPECT_EQ(list.GetPath(5), L"");
+
+    const bool cancel = true;
+    const file::CFileList cancelled(t.Folder() + L"*.ras", true, &cancel);
+    EXPECT_LE(cancelled.GetCount(), 1u);
+}
+
+TEST(FolderSnapshot, NoticesNewEntries)
+{
+    TempFolder t("qv_snapshot");
+    file::CFolderSnapshot a, b, c, missing;
+    a.Take(CFolderName(t.Folder()));
+    b.Take(CFolderName(t.Folder()));
+    EXPECT_FALSE(a.Differs(b));
+    Write(t.path / "new.txt");
+    c.Take(CFolderName(t.Folder()));
+    EXPECT_TRUE(a.Differs(c));
+    missing.Take(CFolderName(t.Folder() + L"missing"));
+    EXPECT_TRUE(missing.Differs(missing));
+}

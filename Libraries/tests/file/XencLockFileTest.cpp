@@ -1,0 +1,104 @@
+#include <file/XencLockFile.h>
+
+#include <env/Exception.h>
+#include <plat/File.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Marker {
+    fs::path path;
+    explicit Marker(const char* name) : path(fs::path(testing::TempDir()) / name)
+    {
+        fs::remove(path);
+        std::ofstream(path) << "";
+    }
+    ~Marker()
+    {
+        std::error_code ec;
+        fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ec);
+        fs::remove(path, ec);
+    }
+};
+
+std::wstring ProblemOf(const std::function<void()>& f, int* line = nullptr)
+{
+    try {
+        f();
+    } catch (const env::CExceptionBase& e) {
+        if (line)
+            *line = e.GetSourceLine();
+        return e.GetProblem();
+    }
+    return L"(no exception)";
+}
+
+} // namespace
+
+TEST(XencLockFile, SecondWriterInAnotherProcessIsRefusedAndReleaseTouches)
+{
+    Marker m("qv_lock_marker");
+    const auto before = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(m.path, before);
+
+    {
+        CXencLockFile lock(m.path.wstring(), true, L"Raster chart folder");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int line = 0;
+            const std::wstring problem =
+                ProblemOf([&] { CXencLockFile second(m.path.wstring(), false, L"Raster chart folder"); }, &line);
+            const bool ok = problem ==
+                                L"Only one application can open a particular Raster chart folder for update at any one time" &&
+                            line == 57;
+            _exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the second process was not refused with the lock text";
+        // Same process: refused the same way.
+        EXPECT_EQ(ProblemOf([&] { CXencLockFile again(m.path.wstring(), false, L"SENC"); }),
+                  L"Only one application can open a particular SENC for update at any one time");
+        EXPECT_LT(fs::last_write_time(m.path), before + std::chrono::minutes(1));
+    }
+    EXPECT_GT(fs::last_write_time(m.path), before + std::chrono::minutes(30)) << "release must touch the marker";
+    // Free again once released.
+    CXencLockFile third(m.path.wstring(), false, L"SENC");
+}
+
+TEST(XencLockFile, ReadOnlyMissingAndReaders)
+{
+    Marker m("qv_lock_ro");
+    fs::permissions(m.path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    int line = 0;
+    EXPECT_EQ(ProblemOf([&] { CXencLockFile l(m.path.wstring(), false, L"SENC"); }, &line),
+              L"Failed because file is read-only. Updating a SENC requires write access");
+    EXPECT_EQ(line, 39);
+    fs::permissions(m.path, fs::perms::owner_write, fs::perm_options::add);
+
+    EXPECT_EQ(ProblemOf([&] { CXencLockFile l(m.path.wstring() + L".missing", false, L"SENC"); }, &line),
+              L"Unable to access a file correctly");
+    EXPECT_EQ(line, 61);
+
+    {
+        plat::fs::CFile reader(m.path.string(), plat::fs::Access::Read, plat::fs::Share::DenyNone);
+        CXencLockFile l(m.path.wstring(), false, L"SENC"); // a sharing reader does not block the lock
+    }
+    {
+        plat::fs::CFile reader(m.path.string(), plat::fs::Access::Read, plat::fs::Share::DenyWrite);
+        EXPECT_EQ(ProblemOf([&] { CXencLockFile l(m.path.wstring(), false, L"SENC"); }),
+                  L"Only one application can open a particular SENC for update at any one time");
+    }
+}
