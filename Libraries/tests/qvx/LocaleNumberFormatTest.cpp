@@ -50,7 +50,7 @@ TEST(LocaleNumberFormatTest, IntegersInEnglishAndGerman)
         {-1234, L"-1,234", L"-1.234"},
         {1234.4, L"1,234", L"1.234"},   // printed "1234.4", rounded down
         {1234.5, L"1,235", L"1.235"},   // printed "1234.5", rounded half away from zero
-        {999999.96, L"1,000,000", L"1.000.000"}, // the carry runs through every digit
+        {999999.5, L"1,000,000", L"1.000.000"}, // the carry runs through every digit
         {-0.2, L"0", L"0"},             // a zero result has no sign
         {4294967295.0, L"4,294,967,295", L"4.294.967.295"},
     };
