@@ -1,0 +1,56 @@
+// A path of the drawing surface: figures of lines and curves in world
+// coordinates with a fill mode (alternate, the even-odd rule, or winding).
+// Used to fill and stroke shapes and to build regions.
+#pragma once
+
+#include <plat/gdi/Matrix.h>
+#include <plat/gdi/Types.h>
+
+#include <vector>
+
+namespace plat::gdi {
+
+enum class FillMode { Alternate = 0, Winding = 1 };
+
+class GraphicsPath {
+public:
+    enum class Op : uint8_t { Move, Line, Curve, Close };
+    struct Element {
+        Op op;
+        PointF p[3];
+    };
+
+    explicit GraphicsPath(FillMode mode = FillMode::Alternate) : m_mode(mode) {}
+
+    FillMode GetFillMode() const { return m_mode; }
+    void SetFillMode(FillMode mode) { m_mode = mode; }
+
+    // Lines continue the open figure; the others start their own figure.
+    Status AddLine(PointF a, PointF b);
+    Status AddLines(const PointF* points, int count);
+    Status AddPolygon(const PointF* points, int count);
+    Status AddPolygon(const Point* points, int count);
+    Status AddRectangle(const RectF& r);
+    Status AddEllipse(const RectF& r);
+    Status AddPath(const GraphicsPath& other);
+    void StartFigure() { m_open = false; }
+    void CloseFigure();
+    void Reset();
+    void Transform(const Matrix& m);
+
+    int GetPointCount() const;
+    bool IsEmpty() const { return m_elements.empty(); }
+    // Bounds of the control points (x, y, width, height); zeros when empty.
+    RectF GetBounds() const;
+
+    const std::vector<Element>& Elements() const { return m_elements; }
+
+private:
+    void LineTo(PointF p);
+
+    FillMode m_mode;
+    std::vector<Element> m_elements;
+    bool m_open = false;
+};
+
+} // namespace plat::gdi

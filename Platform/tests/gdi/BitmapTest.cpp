@@ -1,0 +1,143 @@
+#include <plat/gdi/Bitmap.h>
+
+#include "GdiTestMain.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace plat::gdi;
+
+TEST(GdiBitmap, RowsArePaddedToWholeWordsForEveryFormat)
+{
+    struct Row { PixelFormat format; int width; int stride; };
+    const Row rows[] = {
+        {PixelFormat::Indexed1, 5, 4}, {PixelFormat::Indexed1, 33, 8},
+        {PixelFormat::Indexed4, 9, 8}, {PixelFormat::Indexed8, 5, 8},
+        {PixelFormat::Rgb16, 3, 8},    {PixelFormat::Rgb24, 5, 16},
+        {PixelFormat::Rgb32, 5, 20},   {PixelFormat::Argb32, 1, 4},
+    };
+    for (const auto& r : rows) {
+        Bitmap b(r.width, 2, r.format);
+        EXPECT_EQ(b.Stride(), r.stride) << int(r.format) << " width " << r.width;
+        EXPECT_EQ(b.Palette().size(), IsIndexed(r.format) ? size_t(1) << BitsPerPixel(r.format) : 0u);
+    }
+}
+
+TEST(GdiBitmap, PixelsRoundTripInEachFormat)
+{
+    struct Row { PixelFormat format; ARGB in; ARGB out; };
+    const Row rows[] = {
+        {PixelFormat::Rgb24, 0xFF123456, 0xFF123456},
+        {PixelFormat::Rgb32, 0x80123456, 0xFF123456},   // no alpha kept
+        {PixelFormat::Argb32, 0x80123456, 0x80123456},
+        {PixelFormat::PArgb32, 0xFFABCDEF, 0xFFABCDEF},
+        {PixelFormat::Rgb16, 0xFFFF0000, 0xFFFF0000},    // 5-6-5 keeps pure channels
+        {PixelFormat::Rgb16, 0xFF00FF00, 0xFF00FF00},
+    };
+    for (const auto& r : rows) {
+        Bitmap b(3, 3, r.format);
+        ASSERT_EQ(b.SetPixel(2, 1, r.in), Status::Ok);
+        ARGB got = 0;
+        ASSERT_EQ(b.GetPixel(2, 1, got), Status::Ok);
+        EXPECT_EQ(got, r.out) << int(r.format);
+        ARGB other = 1;
+        b.GetPixel(0, 0, other);
+        EXPECT_NE(other, r.out) << "neighbour untouched";
+    }
+}
+
+TEST(GdiBitmap, IndexedPixelsTakeTheNearestTableColour)
+{
+    for (PixelFormat f : {PixelFormat::Indexed1, PixelFormat::Indexed4, PixelFormat::Indexed8}) {
+        Bitmap b(9, 2, f);
+        b.Palette()[1] = 0xFFFFFFFF;
+        ASSERT_EQ(b.SetPixel(7, 1, 0xFFF0F0F0), Status::Ok);
+        ARGB c = 0;
+        b.GetPixel(7, 1, c);
+        EXPECT_EQ(c, 0xFFFFFFFFu);
+        b.GetPixel(6, 1, c);
+        EXPECT_EQ(c, 0xFF000000u);
+        b.GetPixel(8, 1, c);
+        EXPECT_EQ(c, 0xFF000000u);
+    }
+}
+
+TEST(GdiBitmap, OutOfRangePixelsAndSizesAreRefused)
+{
+    Bitmap b(2, 2, PixelFormat::Rgb24);
+    ARGB c;
+    EXPECT_EQ(b.GetPixel(2, 0, c), Status::InvalidParameter);
+    EXPECT_EQ(b.SetPixel(-1, 0, 0), Status::InvalidParameter);
+    EXPECT_EQ(Bitmap(0, 5, PixelFormat::Rgb24).GetStatus(), Status::InvalidParameter);
+    EXPECT_EQ(Bitmap(1 << 20, 1 << 20, PixelFormat::Rgb32).GetStatus(), Status::OutOfMemory);
+    EXPECT_EQ(Bitmap::CreateDibSection(4, 4, 7), nullptr);
+}
+
+TEST(GdiBitmap, RotateFlipMovesCorners)
+{
+    // 3 x 2 picture with a marked top-left pixel; where it lands per kind.
+    struct Row { RotateFlipType type; int w; int h; int x; int y; };
+    const Row rows[] = {
+        {RotateFlipType::Rotate90FlipNone, 2, 3, 1, 0},
+        {RotateFlipType::Rotate180FlipNone, 3, 2, 2, 1},
+        {RotateFlipType::Rotate270FlipNone, 2, 3, 0, 2},
+        {RotateFlipType::RotateNoneFlipX, 3, 2, 2, 0},
+        {RotateFlipType::Rotate180FlipX, 3, 2, 0, 1},
+    };
+    for (const auto& r : rows) {
+        Bitmap b(3, 2, PixelFormat::Indexed4);
+        b.Palette()[3] = 0xFFFF0000;
+        b.SetPixel(0, 0, 0xFFFF0000);
+        ASSERT_EQ(b.RotateFlip(r.type), Status::Ok);
+        ASSERT_EQ(b.Width(), r.w);
+        ASSERT_EQ(b.Height(), r.h);
+        ARGB c = 0;
+        b.GetPixel(r.x, r.y, c);
+        EXPECT_EQ(c, 0xFFFF0000u) << int(r.type);
+    }
+    Bitmap b(3, 2, PixelFormat::Rgb24);
+    b.SetPixel(1, 1, 0xFF00FF00);
+    b.RotateFlip(RotateFlipType::Rotate180FlipNone);
+    b.RotateFlip(RotateFlipType::Rotate180FlipNone);
+    ARGB c = 0;
+    b.GetPixel(1, 1, c);
+    EXPECT_EQ(c, 0xFF00FF00u);
+}
+
+TEST(GdiBitmap, PngSavedAndDecodedAgain)
+{
+    Bitmap b(4, 3, PixelFormat::Argb32);
+    b.SetPixel(0, 0, 0xFFFF0000);
+    b.SetPixel(3, 2, 0x800000FF);
+    const auto path = gdi_test::PictureFolder() / "roundtrip.png";
+    ASSERT_EQ(b.SavePng(path.string()), Status::Ok);
+    Status st;
+    auto back = Bitmap::FromFile(path.string(), st);
+    ASSERT_EQ(st, Status::Ok);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->Width(), 4);
+    EXPECT_EQ(back->Height(), 3);
+    ARGB c = 0;
+    back->GetPixel(0, 0, c);
+    EXPECT_EQ(c, 0xFFFF0000u);
+    back->GetPixel(3, 2, c);
+    EXPECT_EQ(AlphaOf(c), 0x80);
+    EXPECT_NEAR(BlueOf(c), 0xFF, 2);
+}
+
+TEST(GdiBitmap, BytesThatAreNoImageAreRefused)
+{
+    const char junk[] = "this is not a picture at all";
+    Status st = Status::Ok;
+    EXPECT_EQ(Bitmap::FromEncoded(junk, sizeof junk, st), nullptr);
+    EXPECT_EQ(st, Status::UnknownImageFormat);
+    EXPECT_EQ(Bitmap::FromEncoded(junk, 0, st), nullptr);
+    EXPECT_EQ(st, Status::InvalidParameter);
+    // A PNG signature followed by nothing.
+    const unsigned char cut[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13};
+    EXPECT_EQ(Bitmap::FromEncoded(cut, sizeof cut, st), nullptr);
+    EXPECT_EQ(st, Status::UnknownImageFormat);
+    EXPECT_EQ(Bitmap::FromFile("/nonexistent/x.png", st), nullptr);
+    EXPECT_EQ(st, Status::FileNotFound);
+}

@@ -1,0 +1,328 @@
+#include <plat/gdi/Graphics.h>
+
+#include "GdiTestMain.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace plat::gdi;
+using gdi_test::PixelAt;
+
+namespace {
+
+constexpr ARGB White = 0xFFFFFFFF;
+constexpr ARGB Black = 0xFF000000;
+constexpr ARGB Red = 0xFFFF0000;
+constexpr ARGB Blue = 0xFF0000FF;
+
+int CountColour(const DeviceContext& dc, ARGB colour)
+{
+    auto snap = dc.Snapshot();
+    int n = 0;
+    for (int y = 0; y < snap->Height(); ++y)
+        for (int x = 0; x < snap->Width(); ++x) {
+            ARGB c = 0;
+            snap->GetPixel(x, y, c);
+            n += c == colour;
+        }
+    return n;
+}
+
+} // namespace
+
+TEST(GdiGraphics, IntegerRectangleFillsExactlyItsPixels)
+{
+    auto dc = DeviceContext::CreateImage(20, 20);
+    Graphics g(*dc);
+    SolidBrush red(Red);
+    EXPECT_EQ(g.FillRectangle(red, RectF{2, 3, 5, 4}), Status::Ok);
+    EXPECT_EQ(CountColour(*dc, Red), 20);
+    EXPECT_EQ(PixelAt(*dc, 2, 3), Red);
+    EXPECT_EQ(PixelAt(*dc, 6, 6), Red);
+    EXPECT_EQ(PixelAt(*dc, 7, 6), White);
+    EXPECT_EQ(PixelAt(*dc, 6, 7), White);
+}
+
+TEST(GdiGraphics, AlternateRuleLeavesOverlapEmptyWindingFillsIt)
+{
+    // One figure going twice round the same square: even-odd leaves the
+    // inner square empty, winding fills it.
+    const PointF ring[] = {{0, 0}, {20, 0}, {20, 20}, {0, 20}, {0, 0}, {5, 5}, {15, 5}, {15, 15}, {5, 15}, {5, 5}};
+    for (FillMode mode : {FillMode::Alternate, FillMode::Winding}) {
+        auto dc = DeviceContext::CreateImage(20, 20);
+        Graphics g(*dc);
+        SolidBrush blue(Blue);
+        g.FillPolygon(blue, ring, 10, mode);
+        EXPECT_EQ(PixelAt(*dc, 2, 2), Blue);
+        EXPECT_EQ(PixelAt(*dc, 10, 10), mode == FillMode::Alternate ? White : Blue);
+    }
+}
+
+TEST(GdiGraphics, AntiAliasingGivesIntermediateShadesOnlyWhenOn)
+{
+    for (SmoothingMode mode : {SmoothingMode::None, SmoothingMode::AntiAlias}) {
+        auto dc = DeviceContext::CreateImage(30, 30);
+        Graphics g(*dc);
+        g.SetSmoothingMode(mode);
+        Pen pen(Black, 2);
+        g.DrawLine(pen, {1, 1}, {28, 20});
+        auto snap = dc->Snapshot();
+        int grey = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 30; ++x) {
+                ARGB c = 0;
+                snap->GetPixel(x, y, c);
+                grey += c != White && c != Black;
+            }
+        if (mode == SmoothingMode::None)
+            EXPECT_EQ(grey, 0);
+        else
+            EXPECT_GT(grey, 10);
+    }
+}
+
+TEST(GdiGraphics, DashedPenLeavesGapsScaledByItsWidth)
+{
+    auto dc = DeviceContext::CreateImage(40, 5);
+    Graphics g(*dc);
+    Pen pen(Black, 1);
+    ASSERT_EQ(pen.SetDashPattern({4, 2}), Status::Ok);
+    g.DrawLine(pen, {0, 2.5f}, {40, 2.5f});
+    std::string row;
+    for (int x = 0; x < 12; ++x)
+        row += PixelAt(*dc, x, 2) == Black ? '#' : '.';
+    EXPECT_EQ(row, "####..####..");
+    EXPECT_EQ(pen.SetDashPattern({}), Status::InvalidParameter);
+    EXPECT_EQ(pen.SetDashPattern({1, 0}), Status::InvalidParameter);
+}
+
+TEST(GdiGraphics, WorldTransformMovesAndRotatesDrawing)
+{
+    auto dc = DeviceContext::CreateImage(40, 40);
+    Graphics g(*dc);
+    g.TranslateTransform(20, 20);
+    g.RotateTransform(90);  // x axis now points down the screen
+    SolidBrush red(Red);
+    g.FillRectangle(red, RectF{0, -1, 10, 2});
+    EXPECT_EQ(PixelAt(*dc, 20, 25), Red);
+    EXPECT_EQ(PixelAt(*dc, 25, 20), White);
+    EXPECT_EQ(g.ScaleTransform(0, 1), Status::InvalidParameter);
+    EXPECT_EQ(g.GetLastStatus(), Status::InvalidParameter);
+    EXPECT_EQ(g.GetLastStatus(), Status::Ok);
+}
+
+TEST(GdiGraphics, ClipRectanglesAndPolygonsLimitDrawingAndVisibility)
+{
+    auto dc = DeviceContext::CreateImage(40, 40);
+    Graphics g(*dc);
+    g.SetClip(RectF{10, 10, 20, 20});
+    GraphicsPath hole;
+    const PointF tri[] = {{15, 15}, {25, 15}, {20, 25}};
+    hole.AddPolygon(tri, 3);
+    g.SetClip(hole, CombineMode::Exclude);
+    SolidBrush red(Red);
+    g.FillRectangle(red, RectF{0, 0, 40, 40});
+    EXPECT_EQ(PixelAt(*dc, 5, 5), White);      // outside the clip rectangle
+    EXPECT_EQ(PixelAt(*dc, 11, 11), Red);
+    EXPECT_EQ(PixelAt(*dc, 20, 18), White);    // in the excluded triangle
+    EXPECT_TRUE(g.IsVisible(PointF{11, 28}));
+    EXPECT_FALSE(g.IsVisible(PointF{20, 18}));
+    EXPECT_FALSE(g.IsVisible(PointF{35, 35}));
+    EXPECT_TRUE(g.IsVisible(RectF{0, 0, 11, 11}));
+    EXPECT_FALSE(g.IsVisible(RectF{18, 16, 4, 3}));
+    g.ResetClip();
+    EXPECT_TRUE(g.IsVisible(PointF{35, 35}));
+    EXPECT_FALSE(g.IsVisible(PointF{45, 5}));  // off the surface
+}
+
+TEST(GdiGraphics, ClipFollowsTheTransformAtTheTimeItIsSet)
+{
+    auto dc = DeviceContext::CreateImage(40, 40);
+    Graphics g(*dc);
+    g.TranslateTransform(10, 0);
+    g.SetClip(RectF{0, 0, 5, 40});
+    g.ResetTransform();
+    SolidBrush red(Red);
+    g.FillRectangle(red, RectF{0, 0, 40, 40});
+    EXPECT_EQ(PixelAt(*dc, 12, 5), Red);
+    EXPECT_EQ(PixelAt(*dc, 2, 5), White);
+    const RectF b = g.GetClipBounds();
+    EXPECT_EQ(b.X, 10);
+    EXPECT_EQ(b.Width, 5);
+    Region r;
+    g.GetClip(r);
+    EXPECT_TRUE(r.IsVisible(PointF{12, 1}));
+}
+
+TEST(GdiGraphics, SaveAndRestoreBringBackTransformAndClip)
+{
+    auto dc = DeviceContext::CreateImage(20, 20);
+    Graphics g(*dc);
+    const GraphicsState s = g.Save();
+    g.TranslateTransform(5, 5);
+    g.SetClip(RectF{0, 0, 1, 1});
+    g.SetInterpolationMode(InterpolationMode::HighQuality);
+    EXPECT_EQ(g.Restore(s), Status::Ok);
+    EXPECT_TRUE(g.GetTransform().IsIdentity());
+    EXPECT_TRUE(g.IsVisible(PointF{15, 15}));
+    EXPECT_EQ(g.GetInterpolationMode(), InterpolationMode::Bilinear);
+    EXPECT_EQ(g.Restore(s), Status::InvalidParameter);
+}
+
+TEST(GdiGraphics, TextureBrushRepeatsItsBitmap)
+{
+    Bitmap tile(2, 2, PixelFormat::Rgb24);
+    tile.SetPixel(0, 0, Red);
+    tile.SetPixel(1, 0, White);
+    tile.SetPixel(0, 1, White);
+    tile.SetPixel(1, 1, Red);
+    TextureBrush brush(tile);
+    auto dc = DeviceContext::CreateImage(8, 8);
+    Graphics g(*dc);
+    g.FillRectangle(brush, RectF{0, 0, 8, 8});
+    EXPECT_EQ(PixelAt(*dc, 4, 6), Red);
+    EXPECT_EQ(PixelAt(*dc, 5, 6), White);
+    EXPECT_EQ(CountColour(*dc, Red), 32);
+}
+
+TEST(GdiGraphics, ImagesAreScaledAndFadedByTheColourMatrix)
+{
+    Bitmap img(2, 2, PixelFormat::Rgb24);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            img.SetPixel(x, y, Black);
+    auto dc = DeviceContext::CreateImage(20, 20);
+    Graphics g(*dc);
+    g.SetInterpolationMode(InterpolationMode::NearestNeighbor);
+    g.DrawImage(img, 0, 0, 10, 10);
+    EXPECT_EQ(PixelAt(*dc, 9, 9), Black);
+    EXPECT_EQ(PixelAt(*dc, 10, 10), White);
+    ImageAttributes faded;
+    ColorMatrix m;
+    m.m[3][3] = 0.1f;
+    faded.SetColorMatrix(m);
+    g.DrawImage(img, RectF{10, 10, 10, 10}, RectF{0, 0, 2, 2}, &faded);
+    const ARGB c = PixelAt(*dc, 15, 15);
+    EXPECT_NEAR(RedOf(c), 255 * 0.9, 2);
+    EXPECT_EQ(g.DrawImage(img, RectF{0, 0, 1, 1}, RectF{0, 0, 0, 2}), Status::InvalidParameter);
+}
+
+TEST(GdiGraphics, DrawingIntoAnIndexedBitmapUsesItsTable)
+{
+    Bitmap b(8, 8, PixelFormat::Indexed8);
+    b.Palette()[0] = 0xFFFFFFFF;
+    b.Palette()[7] = 0xFF0000C0;
+    {
+        Graphics g(b);
+        SolidBrush blue(Blue);
+        g.FillRectangle(blue, RectF{0, 0, 4, 8});
+    }
+    EXPECT_EQ(b.Row(3)[1], 7);
+    EXPECT_EQ(b.Row(3)[6], 0);
+}
+
+TEST(GdiText, ArialResolvesToItsMetricTwin)
+{
+    EXPECT_EQ(Font(L"Arial", 10).ResolvedFamily(), L"Liberation Sans");
+    EXPECT_EQ(Font(L"Times New Roman", 10).ResolvedFamily(), L"Liberation Serif");
+}
+
+TEST(GdiText, TextIsDrawnWhereItsAlignmentPutsIt)
+{
+    auto dc = DeviceContext::CreateImage(200, 60);
+    Graphics g(*dc);
+    g.SetTextRenderingHint(TextRenderingHint::SingleBitPerPixel);
+    Font font(L"Arial", 20, FontStyleBold, Unit::Pixel);
+    StringFormat centred;
+    centred.SetAlignment(StringAlignment::Center);
+    centred.SetLineAlignment(StringAlignment::Center);
+    RectF box;
+    ASSERT_EQ(g.MeasureString(L"Overlap", font, RectF{0, 0, 200, 60}, &centred, box), Status::Ok);
+    EXPECT_NEAR(box.X + box.Width / 2, 100, 1);
+    EXPECT_NEAR(box.Y + box.Height / 2, 30, 1);
+    EXPECT_GT(box.Width, 60);
+    EXPECT_LT(box.Width, 120);
+    SolidBrush black(Black);
+    ASSERT_EQ(g.DrawString(L"Overlap", font, RectF{0, 0, 200, 60}, &centred, black), Status::Ok);
+    auto snap = dc->Snapshot();
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 200; ++x) {
+            ARGB c = 0;
+            snap->GetPixel(x, y, c);
+            if (c == Black) {
+                const bool in = x >= box.X && x <= box.X + box.Width && y >= box.Y && y <= box.Y + box.Height;
+                (in ? inside : outside)++;
+            }
+        }
+    EXPECT_GT(inside, 100);
+    EXPECT_EQ(outside, 0);
+    // Right-aligned at a point: the text ends at the point.
+    StringFormat far;
+    far.SetAlignment(StringAlignment::Far);
+    g.MeasureString(L"Overlap", font, RectF{150, 0, 0, 0}, &far, box);
+    EXPECT_NEAR(box.X + box.Width, 150, 1);
+    dc->Close();
+    const auto path = gdi_test::PictureFolder() / "text.png";
+    ASSERT_EQ(snap->SavePng(path.string()), Status::Ok);
+}
+
+TEST(GdiDeviceContext, HandlesAreTableIndexesThatGoStale)
+{
+    auto a = DeviceContext::CreateImage(4, 4);
+    const uint32_t ha = a->GetHandle();
+    EXPECT_NE(ha, 0u);
+    EXPECT_EQ(a->GetHandle(), ha);
+    EXPECT_EQ(DeviceContext::FromHandle(ha), a.get());
+    a.reset();
+    EXPECT_EQ(DeviceContext::FromHandle(ha), nullptr);
+    auto b = DeviceContext::CreateImage(4, 4);
+    const uint32_t hb = b->GetHandle();
+    EXPECT_NE(hb, ha);  // same slot, new generation
+    EXPECT_EQ(DeviceContext::FromHandle(ha), nullptr);
+    EXPECT_EQ(DeviceContext::FromHandle(hb), b.get());
+    EXPECT_EQ(DeviceContext::FromHandle(0), nullptr);
+    EXPECT_EQ(DeviceContext::FromHandle(0xFFFF1234u), nullptr);
+}
+
+TEST(GdiDeviceContext, PngAndPdfFilesAreWrittenOnClose)
+{
+    const auto png = gdi_test::PictureFolder() / "dc.png";
+    const auto pdf = gdi_test::PictureFolder() / "dc.pdf";
+    std::filesystem::remove(png);
+    std::filesystem::remove(pdf);
+    {
+        auto dc = DeviceContext::CreatePng(png.string(), 16, 8);
+        Graphics g(*dc);
+        SolidBrush red(Red);
+        g.FillRectangle(red, RectF{0, 0, 8, 8});
+        EXPECT_EQ(dc->Close(), Status::Ok);
+        EXPECT_EQ(g.FillRectangle(red, RectF{0, 0, 8, 8}), Status::WrongState);
+    }
+    Status st;
+    auto back = Bitmap::FromFile(png.string(), st);
+    ASSERT_TRUE(back);
+    ARGB c = 0;
+    back->GetPixel(3, 3, c);
+    EXPECT_EQ(c, Red);
+    back->GetPixel(12, 3, c);
+    EXPECT_EQ(c, White);
+    {
+        auto dc = DeviceContext::CreatePdf(pdf.string(), 200, 100);
+        ASSERT_TRUE(dc);
+        EXPECT_TRUE(dc->IsPrinting());
+        Graphics g(*dc);
+        Pen pen(Black, 1);
+        g.DrawRectangle(pen, RectF{10, 10, 50, 50});
+        dc->EndPage();
+        g.DrawString(L"page 2", Font(L"Arial", 12), PointF{10, 10}, nullptr, SolidBrush(Black));
+        EXPECT_EQ(dc->Close(), Status::Ok);
+    }
+    std::ifstream in(pdf, std::ios::binary);
+    std::string head(5, '\0');
+    in.read(head.data(), 5);
+    EXPECT_EQ(head, "%PDF-");
+    EXPECT_EQ(DeviceContext::CreatePdf("/nonexistent/folder/x.pdf", 100, 100), nullptr);
+    EXPECT_EQ(DeviceContext::CreateImage(0, 10), nullptr);
+}

@@ -1,0 +1,84 @@
+#include <plat/gdi/Region.h>
+
+#include <gtest/gtest.h>
+
+using namespace plat::gdi;
+
+namespace {
+
+GraphicsPath Polygon(std::initializer_list<PointF> pts)
+{
+    GraphicsPath p;
+    p.AddPolygon(pts.begin(), int(pts.size()));
+    return p;
+}
+
+} // namespace
+
+TEST(GdiRegion, VisibilityOfRectanglesAgainstAPolygon)
+{
+    const Region tri(Polygon({{0, 0}, {10, 0}, {0, 10}}));
+    struct Row { RectF rect; bool visible; const char* why; };
+    const Row rows[] = {
+        {{1, 1, 2, 2}, true, "inside"},
+        {{8, 8, 2, 2}, false, "beyond the hypotenuse"},
+        {{-5, -5, 6, 6}, true, "overlapping the corner"},
+        {{10, 0, 5, 5}, false, "touching at the right vertex only"},
+        {{2, 2, 0, 5}, false, "no area"},
+        {{-100, -100, 300, 300}, true, "around it"},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(tri.IsVisible(r.rect), r.visible) << r.why;
+}
+
+TEST(GdiRegion, ExcludingCoveringPolygonsEmptiesTheRectangle)
+{
+    Region r(RectF{0, 0, 10, 10});
+    r.Exclude(Polygon({{0, 0}, {5, 0}, {5, 10}, {0, 10}}));
+    EXPECT_TRUE(r.IsVisible(RectF{0, 0, 10, 10}));
+    EXPECT_FALSE(r.IsEmpty());
+    r.Exclude(Polygon({{5, 0}, {10, 0}, {10, 10}, {5, 10}}));
+    EXPECT_FALSE(r.IsVisible(RectF{0, 0, 10, 10}));
+    EXPECT_TRUE(r.IsEmpty());
+}
+
+TEST(GdiRegion, CombinationsFollowTheirSetMeaning)
+{
+    const RectF a{0, 0, 10, 10}, b{5, 0, 10, 10};
+    struct Row { CombineMode mode; bool left; bool middle; bool right; };
+    const Row rows[] = {
+        {CombineMode::Intersect, false, true, false},
+        {CombineMode::Union, true, true, true},
+        {CombineMode::Xor, true, false, true},
+        {CombineMode::Exclude, true, false, false},
+        {CombineMode::Complement, false, false, true},
+        {CombineMode::Replace, false, true, true},
+    };
+    for (const auto& r : rows) {
+        Region reg(a);
+        reg.Combine(Region(b), r.mode);
+        EXPECT_EQ(reg.IsVisible(PointF{2, 5}), r.left) << int(r.mode);
+        EXPECT_EQ(reg.IsVisible(PointF{7, 5}), r.middle) << int(r.mode);
+        EXPECT_EQ(reg.IsVisible(PointF{12, 5}), r.right) << int(r.mode);
+    }
+    // A composite operand keeps its own shape.
+    Region ring(RectF{0, 0, 20, 20});
+    ring.Exclude(RectF{5, 5, 10, 10});
+    Region u(RectF{30, 30, 5, 5});
+    u.Union(ring);
+    EXPECT_TRUE(u.IsVisible(PointF{2, 2}));
+    EXPECT_FALSE(u.IsVisible(PointF{10, 10}));
+    EXPECT_TRUE(u.IsVisible(PointF{31, 31}));
+    EXPECT_EQ(u.GetBounds(), (Rect{0, 0, 35, 35}));
+}
+
+TEST(GdiRegion, InfiniteAndEmptyRegions)
+{
+    Region r;
+    EXPECT_TRUE(r.IsInfinite());
+    EXPECT_TRUE(r.IsVisible(PointF{-1e6f, 1e6f}));
+    r.MakeEmpty();
+    EXPECT_TRUE(r.IsEmpty());
+    EXPECT_FALSE(r.IsVisible(RectF{0, 0, 100, 100}));
+    EXPECT_EQ(r.GetBounds(), Rect{});
+}
