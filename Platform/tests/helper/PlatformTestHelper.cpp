@@ -158,6 +158,10 @@ int main(int argc, char** argv)
         std::fflush(stderr);
         return 0;
     }
+    if (command == "session") {
+        Say(std::to_string(getsid(0)));
+        return 0;
+    }
     if (command == "exit")
         return argc > 2 ? std::atoi(argv[2]) : 0;
     if (command == "sleep") {
