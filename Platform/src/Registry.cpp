@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <mutex>
 
@@ -356,6 +357,8 @@ Error GetStore(Hive hive, bool forWrite, std::shared_ptr<CHiveStore>& store)
 {
     const std::string file = HivePath(hive);
     std::lock_guard<std::mutex> guard(g_storesLock);
+    for (auto it = g_stores.begin(); it != g_stores.end();)
+        it = it->second.expired() && it->first != file ? g_stores.erase(it) : std::next(it);
     auto& slot = g_stores[file];
     store = slot.lock();
     if (store)
@@ -375,8 +378,9 @@ Error GetStore(Hive hive, bool forWrite, std::shared_ptr<CHiveStore>& store)
                              nullptr);
     Error e = Error::Success;
     if (rc == SQLITE_OK) {
-        fresh->m_writable = true;
-        e = Configure(fresh->m_db, true);
+        // SQLite quietly opens a file it may not write read-only.
+        fresh->m_writable = sqlite3_db_readonly(fresh->m_db, "main") == 0;
+        e = fresh->m_writable ? Configure(fresh->m_db, true) : Error::AccessDenied;
     }
     if (rc != SQLITE_OK || e == Error::AccessDenied) {
         // No rights to write: the hive can still be read when it exists.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -315,6 +316,37 @@ TEST_F(RegistryTest, NamesThatLookLikeSqlAreJustNames)
     std::wstring text;
     EXPECT_EQ(opened.GetString(evil, text), Error::Success);
     EXPECT_EQ(text, evil);
+}
+
+std::string ReadLine(plat::proc::CProcess& process);
+
+// The machine hive as an ordinary user sees it: readable, not writable.
+TEST_F(RegistryTest, MachineHiveWithoutRightsReadsButRefusesWrites)
+{
+    if (getuid() != 0)
+        GTEST_SKIP() << "needs the superuser to make a hive another user cannot write";
+    {
+        CKey key = MakeKey(L"SOFTWARE\\Quarvane\\ImportBsb", Hive::LocalMachine);
+        ASSERT_EQ(key.SetString(L"Title", L"Import BSB"), Error::Success);
+    }
+    // Everything readable to others, nothing writable.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_dir))
+        std::filesystem::permissions(entry.path(), entry.is_directory() ? std::filesystem::perms(0755) : std::filesystem::perms(0644));
+    std::filesystem::permissions(m_dir, std::filesystem::perms(0755));
+
+    plat::proc::StartInfo info;
+    info.program = QV_PLATFORM_HELPER;
+    info.arguments = {"regnobody"};
+    info.captureOutput = true;
+    plat::proc::CProcess reader = plat::proc::CProcess::Start(info);
+    EXPECT_EQ(ReadLine(reader), "read 0 Import BSB write 5");
+    EXPECT_EQ(reader.Wait(), 0);
+
+    CKey key;
+    ASSERT_EQ(CKey::Open(Hive::LocalMachine, L"SOFTWARE\\Quarvane\\ImportBsb", Access::Read, key), Error::Success);
+    std::wstring text;
+    EXPECT_EQ(key.GetString(L"Title", text), Error::Success);
+    EXPECT_EQ(text, L"Import BSB");
 }
 
 std::string ReadLine(plat::proc::CProcess& process)

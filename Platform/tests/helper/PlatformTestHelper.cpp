@@ -98,6 +98,33 @@ int RegistryWrite()
     return 0;
 }
 
+// Reads and tries to write the machine hive as a user without rights to it.
+int RegistryAsNobody()
+{
+    if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+        Say("error setuid");
+        return 1;
+    }
+    plat::reg::CKey key;
+    if (plat::reg::CKey::Create(plat::reg::Hive::LocalMachine, L"SOFTWARE\\Quarvane\\ImportBsb", plat::reg::Access::All, key) !=
+        plat::reg::Error::AccessDenied) {
+        Say("error create was not refused");
+        return 1;
+    }
+    const plat::reg::Error open =
+        plat::reg::CKey::Open(plat::reg::Hive::LocalMachine, L"SOFTWARE\\Quarvane\\ImportBsb", plat::reg::Access::Read, key);
+    if (open != plat::reg::Error::Success) {
+        Say("error open " + std::to_string(static_cast<int>(open)));
+        return 1;
+    }
+    std::wstring title;
+    const plat::reg::Error read = key.GetString(L"Title", title);
+    const plat::reg::Error write = key.SetString(L"Title", L"changed");
+    Say("read " + std::to_string(static_cast<int>(read)) + " " + plat::text::ToUtf8(title) + " write " +
+        std::to_string(static_cast<int>(write)));
+    return 0;
+}
+
 int SharedMemory(int argc, char** argv)
 {
     if (argc < 4)
@@ -142,6 +169,8 @@ int main(int argc, char** argv)
         return ReadShared(argc, argv);
     if (command == "regwrite")
         return RegistryWrite();
+    if (command == "regnobody")
+        return RegistryAsNobody();
     if (command == "shm")
         return SharedMemory(argc, argv);
     if (command == "args")
