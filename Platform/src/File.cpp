@@ -155,7 +155,7 @@ public:
         if (::stat(target.c_str(), &st) != 0)
             return;
         if (ModeIsReadOnly(st.st_mode))
-            throw CFileError(EACCES, target, "Replacing");
+            throw CFileError(EACCES, target, "Changing");
         m_mode = st.st_mode & 07777;
         m_exists = true;
         m_fd = RetryOpen(target.c_str(), O_RDONLY);
@@ -165,7 +165,7 @@ public:
         }
         if (MarkerHeld(m_fd, kDeniesWrite)) {
             Release();
-            throw CFileError(EBUSY, target, "Replacing", true);
+            throw CFileError(EBUSY, target, "Changing", true);
         }
     }
     ~CReplaceGuard() { Release(); }
@@ -555,6 +555,15 @@ void ReplaceFile(const std::string& source, const std::string& target)
     SyncFolder(FolderOf(target));
     if (FolderOf(source) != FolderOf(target))
         SyncFolder(FolderOf(source));
+}
+
+void RemoveFile(const std::string& path)
+{
+    CReplaceGuard guard(path);
+    if (!guard.Exists())
+        throw CFileError(ENOENT, path, "Deleting");
+    if (::unlink(path.c_str()) != 0)
+        throw CFileError(errno, path, "Deleting");
 }
 
 } // namespace plat::fs

@@ -300,6 +300,42 @@ TEST_F(FileTest, ReplaceFileContentIsAtomicAndHonoursDenyWrite)
     EXPECT_EQ(names, (std::vector<std::string> {"fresh.dat", "metadata.renc"}));
 }
 
+TEST_F(FileTest, RemoveFileHonoursDenyWriteAndReadOnly)
+{
+    const std::string path = MakeFile("live.dat", "live");
+    {
+        CFile holder(path, Access::Read, Share::DenyWrite);
+        try {
+            plat::fs::RemoveFile(path);
+            ADD_FAILURE() << "deleted a file held with deny-write";
+        } catch (const CFileError& e) {
+            EXPECT_TRUE(e.IsSharingViolation());
+        }
+    }
+    EXPECT_TRUE(std::filesystem::exists(path));
+    plat::fs::SetReadOnly(path, true);
+    try {
+        plat::fs::RemoveFile(path);
+        ADD_FAILURE() << "deleted a read-only file";
+    } catch (const CFileError& e) {
+        EXPECT_EQ(e.Error(), EACCES);
+    }
+    plat::fs::SetReadOnly(path, false);
+    {
+        CFile reader(path, Access::Read, Share::DenyNone);
+        plat::fs::RemoveFile(path);
+        char buffer[8] = {};
+        EXPECT_EQ(std::string(buffer, reader.Read(buffer, sizeof buffer)), "live");
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+    try {
+        plat::fs::RemoveFile(path);
+        ADD_FAILURE() << "deleted a missing file";
+    } catch (const CFileError& e) {
+        EXPECT_EQ(e.Error(), ENOENT);
+    }
+}
+
 plat::proc::CProcess StartHelper(const std::vector<std::string>& args)
 {
     plat::proc::StartInfo info;

@@ -78,7 +78,9 @@ struct FileTime {
 class CFile {
 public:
     CFile() = default;
-    // path: UTF-8. Creation uses mode 0666 less the process's umask.
+    // path: UTF-8. Creation uses mode 0666 less the process's umask. A
+    // Write open needs read permission as well (the share markers are read
+    // locks), which every file the system writes has.
     CFile(const std::string& path, Access access, Share share, Disposition disposition = Disposition::OpenExisting);
     ~CFile();
     CFile(CFile&& other) noexcept;
@@ -136,7 +138,12 @@ void SetReadOnly(const std::string& path, bool readOnly);
 // of the folder. An existing file keeps its permission bits. Refused with a
 // sharing violation while any open of the old file denies writing.
 void ReplaceFileContent(const std::string& path, const void* data, size_t size);
-// The same with a complete file of the caller's: moves source over target.
+// The same with a complete file of the caller's: moves source over target
+// (same file system), fsynced before and after the move.
 void ReplaceFile(const std::string& source, const std::string& target);
+// Deletes a file. Like a replacement it is refused with a sharing violation
+// while an open of the file denies writing, and with EACCES while the file
+// is read-only; opens that allow writing keep reading what they opened.
+void RemoveFile(const std::string& path);
 
 } // namespace plat::fs
