@@ -306,11 +306,15 @@ void CFile::Open(const std::string& path, Access access, Share share, Dispositio
                 created = true;
                 break;
             }
-            if (errno != EEXIST)
-                break;
+            const int createError = errno;
             fd = RetryOpen(path.c_str(), mode);
-            if (fd < 0 && errno != ENOENT)
+            if (fd >= 0 || errno != ENOENT)
                 break;
+            if (createError != EEXIST) {
+                errno = createError; // absent and cannot be made: say why
+                break;
+            }
+            // Deleted between the two opens: try again.
         }
         break;
     }

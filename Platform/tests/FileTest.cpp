@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -102,6 +104,35 @@ TEST_F(FileTest, SecondOpenIsRefusedExactlyWhereWindowsRefusesIt)
     }
 }
 
+// Checking the other opens and taking this one's place is one step: of
+// many writers racing for the same file, exactly one wins every round.
+TEST_F(FileTest, RacingWritersNeverBothWin)
+{
+    const std::string path = MakeFile("race.dat", "");
+    for (int round = 0; round < 20; ++round) {
+        std::atomic<int> winners {0};
+        std::atomic<bool> go {false};
+        std::vector<CFile> held(8);
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < held.size(); ++i) {
+            threads.emplace_back([&, i] {
+                while (!go)
+                    std::this_thread::yield();
+                try {
+                    held[i].Open(path, Access::ReadWrite, Share::DenyWrite);
+                    ++winners;
+                } catch (const CFileError& e) {
+                    EXPECT_TRUE(e.IsSharingViolation());
+                }
+            });
+        }
+        go = true;
+        for (auto& t : threads)
+            t.join();
+        EXPECT_EQ(winners.load(), 1) << "round " << round;
+    }
+}
+
 TEST_F(FileTest, RefusedCreateAlwaysLeavesTheHeldFileUntouched)
 {
     const std::string path = MakeFile("held.dat", "precious");
@@ -134,6 +165,8 @@ TEST_F(FileTest, DispositionsOpenCreateAndTruncateAsNamed)
         {"truncate existing, absent", missing, Disposition::TruncateExisting, ENOENT, nullptr},
         {"create always, present", existing, Disposition::CreateAlways, 0, ""},
         {"open always, absent", missing, Disposition::OpenAlways, 0, ""},
+        {"open always, folder absent", PathOf("none/x.dat"), Disposition::OpenAlways, ENOENT, nullptr},
+        {"create always, folder absent", PathOf("none/x.dat"), Disposition::CreateAlways, ENOENT, nullptr},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
