@@ -2,6 +2,8 @@
 
 #include <pvc/Angle.h>
 
+#include <plat/Archive.h>
+
 #include "TextFormat.h"
 
 #include <algorithm>
@@ -463,6 +465,19 @@ std::wstring CDateTime::ToDebugText() const
 std::wstring CDateTime::ZoneText(const CDateTime& t, const CTimeZone& zone, DaylightMode mode)
 {
     return zone.ToText(CTimeZone::TextModeAt(t, zone, mode));
+}
+
+void CDateTime::Serialize(plat::mfc::CArchive& ar)
+{
+    if (ar.IsStoring())
+        ar << m_value;
+    else
+        ar >> m_value;
+}
+
+void SerializeDateTime(plat::mfc::CArchive& ar, CDateTime& t)
+{
+    t.Serialize(ar);
 }
 
 } // namespace pvc

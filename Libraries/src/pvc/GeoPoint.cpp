@@ -2,6 +2,8 @@
 
 #include <pvc/Ellipsoid.h>
 
+#include <plat/Archive.h>
+
 #include "TextFormat.h"
 
 #include <algorithm>
@@ -436,6 +438,42 @@ bool CGeoPoint::IsFurtherThan(const CGeoPoint& other, const CDistance& tolerance
         return false;
     const double c = DegCos(m);
     return c * c * dlambda * dlambda + dphi * dphi > b * b;
+}
+
+void WriteGeoPoint(plat::mfc::CArchive& ar, const CGeoPoint& point)
+{
+    if (point.IsUndefined()) {
+        ar << 100.0 << 0.0;
+        return;
+    }
+    ar << point.Lat() << point.Lon();
+}
+
+void ReadGeoPoint(plat::mfc::CArchive& ar, CGeoPoint& point)
+{
+    double lat = 0.0, lon = 0.0;
+    ar >> lat >> lon;
+    // The marker latitude 100 (and anything else out of range, NaN included)
+    // reads as an undefined point.
+    if (!(std::fabs(lat) <= 90.0 && std::fabs(lon) <= 180.0)) {
+        point.SetUndefined();
+        return;
+    }
+    point.Set(lat, lon);
+}
+
+void CGeoPoint::Serialize(plat::mfc::CArchive& ar)
+{
+    if (ar.IsStoring())
+        WriteGeoPoint(ar, *this);
+    else
+        ReadGeoPoint(ar, *this);
+}
+
+void SerializeGeoPoints(plat::mfc::CArchive& ar, CGeoPoint* points, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        points[i].Serialize(ar);
 }
 
 } // namespace pvc

@@ -2,6 +2,8 @@
 
 #include <pvc/Distance.h>
 
+#include <plat/Archive.h>
+
 #include "TextFormat.h"
 
 #include <algorithm>
@@ -95,6 +97,16 @@ std::wstring CGeoPos::ToText() const
     const double lo = Lon(AngleUnits::Degrees);
     return detail::FormatW(L"%10.7f %c %11.7f %c", std::fabs(la), la >= 0.0 ? L'N' : L'S',
                            std::fabs(lo), lo >= 0.0 ? L'E' : L'W');
+}
+
+void WriteGeoPos(plat::mfc::CArchive& ar, const CGeoPos& pos)
+{
+    ar << pos.lat << pos.lon;
+}
+
+void ReadGeoPos(plat::mfc::CArchive& ar, CGeoPos& pos)
+{
+    ar >> pos.lat >> pos.lon;
 }
 
 } // namespace pvc

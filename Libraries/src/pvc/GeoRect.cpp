@@ -3,6 +3,8 @@
 #include <pvc/Ellipsoid.h>
 #include <pvc/GeoPoint.h>
 
+#include <plat/Archive.h>
+
 #include "TextFormat.h"
 
 #include <algorithm>
@@ -462,6 +464,44 @@ std::wstring CGeoRect::ToText() const
     return detail::FormatW(L"%10.7f%c..%10.7f%c  %11.7f%c..%11.7f%c", deg(latN), latN >= 0 ? L'N' : L'S',
                            deg(latS), latS >= 0 ? L'N' : L'S', deg(lonE), lonE >= 0 ? L'E' : L'W', deg(lonW),
                            lonW >= 0 ? L'E' : L'W');
+}
+
+void WriteGeoRect(plat::mfc::CArchive& ar, const CGeoRect& rect)
+{
+    ar << rect.latN << rect.latS << rect.lonE << rect.lonW;
+}
+
+void ReadGeoRect(plat::mfc::CArchive& ar, CGeoRect& rect)
+{
+    ar >> rect.latN >> rect.latS >> rect.lonE >> rect.lonW;
+}
+
+void SerializeGeoRect(plat::mfc::CArchive& ar, CGeoRect& rect)
+{
+    if (ar.IsStoring())
+        WriteGeoRect(ar, rect);
+    else
+        ReadGeoRect(ar, rect);
+}
+
+void SerializeGeoRectDegrees(plat::mfc::CArchive& ar, CGeoRect& rect)
+{
+    constexpr double kEmptyMarker = 1024.0;
+    if (ar.IsStoring()) {
+        if (rect.IsEmpty()) {
+            ar << kEmptyMarker << kEmptyMarker << kEmptyMarker << kEmptyMarker;
+        } else {
+            ar << rect.latN / 1e7 << rect.latS / 1e7 << rect.lonE / 1e7 << rect.lonW / 1e7;
+        }
+        return;
+    }
+    double n = 0, s = 0, e = 0, w = 0;
+    ar >> n >> s >> e >> w;
+    if (w == kEmptyMarker) {
+        rect.SetEmpty();
+        return;
+    }
+    rect = CGeoRect(LatToUnits(n), LatToUnits(s), LonToUnits(e), LonToUnits(w));
 }
 
 } // namespace pvc

@@ -88,7 +88,11 @@ std::optional<int> WeekOrOrdinalDay(const std::wstring& rest, int year)
         const auto weekday = WholeNumber(rest.substr(rest.size() - 1));
         if (rest.size() < 4 || !week || !weekday || *week < 1 || *week > 53 || *weekday < 1 || *weekday > 7)
             return std::nullopt;
-        return IsoWeekDateDay(year, *week, *weekday);
+        const int day = IsoWeekDateDay(year, *week, *weekday);
+        // Week 53 exists only in years with 53 weeks.
+        if (day >= IsoWeekDateDay(year + 1, 1, 1))
+            return std::nullopt;
+        return day;
     }
     const auto n = WholeNumber(rest);
     // Day 366 of a common year would be the next year's first day.
