@@ -1,5 +1,13 @@
 #include <pvc/Brg.h>
 
+#include <env/ContextScope.h>
+
+namespace {
+// Unit name and line that identify the letters to the text hook.
+constexpr const wchar_t* kUnitName = L"Brg";
+constexpr int kLetterLine = 52;
+} // namespace
+
 namespace pvc {
 
 CBrg::CBrg(double degrees) : m_degrees(NormaliseDegrees360(degrees)) {}
@@ -34,12 +42,14 @@ CBrg& CBrg::operator-=(const CBrg& other)
 
 std::wstring BearingReferenceLetter(BearingReference reference)
 {
+    const wchar_t* letter = nullptr;
     switch (reference) {
-    case BearingReference::True: return L"T";
-    case BearingReference::Magnetic: return L"M";
-    case BearingReference::Compass: return L"C";
+    case BearingReference::True: letter = L"T"; break;
+    case BearingReference::Magnetic: letter = L"M"; break;
+    case BearingReference::Compass: letter = L"C"; break;
     default: return {};
     }
+    return env::TranslateText(letter, kUnitName, kLetterLine);
 }
 
 } // namespace pvc

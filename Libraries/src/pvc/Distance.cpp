@@ -2,6 +2,8 @@
 
 #include <pvc/Angle.h>
 
+#include <env/ContextScope.h>
+
 #include <cmath>
 #include <algorithm>
 #include <limits>
@@ -36,6 +38,10 @@ const SDistanceUnitRow kDistanceUnits[DistanceUnits::Count] = {
 const double kSpeedFactors[] = {0.2777777777777778, 0.5144444444444445, 0.44704, 1.0, 0.30479999999999996, 0.01};
 const double kAreaFactors[] = {1000000.0, 3429904.0, 2589988.110336, 3344509.44,
                                1.0, 0.83612736, 0.09290303999999998, 6.4516e-4};
+
+// Unit name and line that identify the unit names to the text hook.
+constexpr const wchar_t* kUnitName = L"Distance";
+constexpr int kUnitNameLine = 93;
 
 bool ValidDistanceUnit(DistanceUnit u) { return u >= 0 && u < DistanceUnits::Count; }
 
@@ -82,7 +88,9 @@ int CDistance::Compare(const CDistance& a, const CDistance& b, const CDistance& 
 
 std::wstring CDistance::UnitName(DistanceUnit unit)
 {
-    return ValidDistanceUnit(unit) ? kDistanceUnits[unit].name : L"";
+    if (!ValidDistanceUnit(unit))
+        return {};
+    return env::TranslateText(kDistanceUnits[unit].name, kUnitName, kUnitNameLine);
 }
 
 std::wstring CDistance::UnitAbbreviation(DistanceUnit unit)
