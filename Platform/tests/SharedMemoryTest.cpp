@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,8 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -109,6 +112,34 @@ TEST(SharedMemoryTest, CreateThenOpenSeesTheSameMemoryAndTheNameEndsWithTheLastH
     ASSERT_EQ(again.Create(name, 12, Access::ReadWrite), 0);
     EXPECT_FALSE(again.AlreadyExisted());
     EXPECT_EQ(std::memcmp(again.Data(), zeros, 12), 0);
+}
+
+// Two copies started together: only one can be the creator (the other is
+// told the mapping already existed), every round.
+TEST(SharedMemoryTest, RacingCreatorsExactlyOneCreates)
+{
+    const std::wstring name = UniqueName(L"race");
+    for (int round = 0; round < 20; ++round) {
+        std::vector<CSharedMemory> handles(8);
+        std::atomic<int> creators {0};
+        std::atomic<bool> go {false};
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < handles.size(); ++i) {
+            threads.emplace_back([&, i] {
+                while (!go)
+                    std::this_thread::yield();
+                EXPECT_EQ(handles[i].Create(name, 12, Access::ReadWrite), 0);
+                if (!handles[i].AlreadyExisted())
+                    ++creators;
+            });
+        }
+        go = true;
+        for (auto& t : threads)
+            t.join();
+        EXPECT_EQ(creators.load(), 1) << "round " << round;
+        handles.clear();
+        EXPECT_FALSE(ObjectExists(name));
+    }
 }
 
 TEST(SharedMemoryTest, OpenExistingAndBadSizesFail)
