@@ -1,0 +1,221 @@
+#include <qvx/ProgressMonitor.h>
+
+#include <cmath>
+
+namespace {
+
+const wchar_t* const kSourceFile = L"ProgressMonitor.cpp";
+
+// The monitor's cancel exception: empty texts, line 0. Only this unit can
+// name it, so only the monitor recognises it.
+class CExceptionCancel : public env::CExceptionBase {
+public:
+    std::wstring GetProblem() const override { return std::wstring(); }
+    std::wstring GetDetail() const override { return std::wstring(); }
+    std::wstring GetSourceFile() const override { return std::wstring(); }
+    int GetSourceLine() const override { return 0; }
+    ~CExceptionCancel() override = default;
+};
+
+constexpr double kOneHour = 1.0 / 24.0;
+constexpr double kDisplayInterval = 0.2 / 86400.0; // 200 ms in days
+
+// Rounded half away from zero, then clamped to 0..100.
+int Percent(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    const double rounded = std::round(value);
+    if (rounded < 0.0)
+        return 0;
+    if (rounded > 100.0)
+        return 100;
+    return static_cast<int>(rounded);
+}
+
+} // namespace
+
+namespace qvx {
+
+CProgressMonitor::CProgressMonitor()
+{
+    m_lastDisplayTime = pvc::CDateTime::Difference(pvc::CDateTime::Now(), kOneHour);
+}
+
+CProgressMonitor::~CProgressMonitor() = default;
+
+pvc::CDateTime CProgressMonitor::CurrentTime() const
+{
+    return pvc::CDateTime::Now();
+}
+
+void CProgressMonitor::AddOperations(int count)
+{
+    m_operationCount += count;
+}
+
+void CProgressMonitor::Start(int total, const std::wstring& action)
+{
+    m_action = action;
+    if (m_operationCount <= 0)
+        m_operationCount = 1;
+    SetProgress(false, 0);
+    m_total = total;
+}
+
+void CProgressMonitor::SetProgress(bool checkCancel, int position)
+{
+    if (checkCancel && m_cancelRequested)
+        throw CExceptionCancel();
+    if (position == m_position)
+        return;
+    if (position == 0) {
+        ++m_finishedCount;
+        m_cancelRequested = false;
+    }
+    if (checkCancel != m_cancelEnabled || position == 0) {
+        m_cancelEnabled = checkCancel;
+        EnableCancel(checkCancel);
+    }
+    m_position = position;
+    const int percent = m_total == 0 ? 0 : Percent(static_cast<double>(position) * 100.0 / m_total);
+    const pvc::CDateTime now = CurrentTime();
+    const double sinceDisplay = pvc::CDateTime::Span(now, m_lastDisplayTime);
+    // An unknown span (NaN) counts as long enough.
+    if (percent != m_lastPercent || !(sinceDisplay <= kDisplayInterval)) {
+        m_lastPercent = percent;
+        m_lastDisplayTime = now;
+        const int overall = m_operationCount <= 0
+                                ? 0
+                                : Percent((m_finishedCount * 100.0 + percent) / m_operationCount);
+        ShowProgress(percent, overall, m_action);
+    }
+    if (checkCancel && m_cancelRequested)
+        throw CExceptionCancel();
+}
+
+void CProgressMonitor::Step(bool checkCancel)
+{
+    SetProgress(checkCancel, m_position + 1);
+}
+
+void CProgressMonitor::RequestCancel()
+{
+    if (m_cancelRequested)
+        return;
+    m_cancelRequested = true;
+    if (m_cancelEnabled) {
+        m_cancelEnabled = false;
+        EnableCancel(false);
+    }
+    // A copy: a listener may add listeners.
+    const std::vector<std::function<void()>> listeners = m_cancelListeners;
+    for (const auto& listener : listeners)
+        if (listener)
+            listener();
+}
+
+void CProgressMonitor::AddCancelListener(std::function<void()> listener)
+{
+    m_cancelListeners.push_back(std::move(listener));
+}
+
+void CProgressMonitor::HandleException(const env::CExceptionBase& e, bool canContinue)
+{
+    const env::CContextTrail trail = env::TakeContextTrail(env::ThreadContextTrail());
+    if (m_position == 0)
+        m_position = 1;
+    const bool more = canContinue && m_finishedCount < m_operationCount - 1;
+    bool goOn = false;
+    if (dynamic_cast<const CExceptionCancel*>(&e)) {
+        m_cancelRequested = false;
+        goOn = more && AskContinueAfterCancel();
+    } else {
+        LogProblem(e, trail);
+        if (m_askOnProblem)
+            goOn = AskCancelRemaining(more, e, trail);
+        else
+            goOn = more;
+    }
+    if (!goOn)
+        m_aborted = true;
+}
+
+void CProgressMonitor::HandleException(const env::CExceptionWin32& e, bool canContinue)
+{
+    HandleException(env::CExceptionWin32Texts(e), canContinue);
+}
+
+void CProgressMonitor::EnableCancel(bool)
+{
+}
+
+void CProgressMonitor::LogProblem(const env::CExceptionBase& e, const env::CContextTrail& trail)
+{
+    Log(1, e.GetProblem());
+    Log(1, e.GetDetail());
+    for (const env::CContextTrailEntry& entry : trail)
+        Log(1, L"\t" + entry.description);
+}
+
+std::wstring CProgressMonitor::FormatProblemMessage(const env::CExceptionBase& e, const env::CContextTrail& trail)
+{
+    std::wstring message = L"Problem: " + env::FormatException(e);
+    message += L"\n";
+    message += env::TranslateText(L"Context:", kSourceFile, 214);
+    if (trail.empty()) {
+        message += L"\n    ";
+        message += env::TranslateText(L"<< No context available >>", kSourceFile, 217);
+    }
+    for (const env::CContextTrailEntry& entry : trail) {
+        message += L"\n    ";
+        message += env::FormatContextEntry(entry);
+    }
+    return message;
+}
+
+bool CProgressMonitor::AskCancelRemaining(bool more, const env::CExceptionBase& e, const env::CContextTrail& trail)
+{
+    std::wstring message = FormatProblemMessage(e, trail);
+    if (more) {
+        message += L"\n\n";
+        message += env::TranslateText(L"Cancel remaining operations ?", kSourceFile, 231);
+        return Ask(message, CQuestion::Buttons::YesNo) != CQuestion::Answer::Yes;
+    }
+    Ask(message, CQuestion::Buttons::Ok);
+    return false;
+}
+
+bool CProgressMonitor::AskContinueAfterCancel()
+{
+    const std::wstring message =
+        env::TranslateText(L"Action cancelled\n\nContinue with remaining operations ?", kSourceFile, 241);
+    return Ask(message, CQuestion::Buttons::YesNo) == CQuestion::Answer::Yes;
+}
+
+void CProgressMonitor::ShowProgress(int, int, const std::wstring&)
+{
+}
+
+void CProgressMonitor::Reset()
+{
+    m_total = 100;
+    m_position = 0;
+    m_lastPercent = 0;
+    m_cancelRequested = false;
+    m_cancelEnabled = false;
+    m_operationCount = 0;
+    m_finishedCount = 0;
+    m_aborted = false;
+    m_askOnProblem = true;
+    m_lastDisplayTime = pvc::CDateTime::Difference(CurrentTime(), kOneHour);
+}
+
+CProgressMonitor::CQuestion::Answer CProgressMonitor::Ask(const std::wstring& message, CQuestion::Buttons buttons)
+{
+    if (m_question)
+        return m_question->Ask(message, buttons);
+    return buttons == CQuestion::Buttons::Ok ? CQuestion::Answer::Ok : CQuestion::Answer::No;
+}
+
+} // namespace qvx
