@@ -109,4 +109,26 @@ void WriteGeoPoint(plat::mfc::CArchive& ar, const CGeoPoint& point);
 void ReadGeoPoint(plat::mfc::CArchive& ar, CGeoPoint& point);
 void SerializeGeoPoints(plat::mfc::CArchive& ar, CGeoPoint* points, size_t count);
 
+// Settings form: the next two double items of a settings value (the
+// profile-string class of the settings layer, which builds on this one and
+// so is taken as a template parameter); undefined written as 100, 0 and
+// missing items read as 100 and 0, so they read back as undefined.
+template <class TProfileString>
+void WriteGeoPointSetting(TProfileString& setting, const CGeoPoint& point)
+{
+    setting.AppendDouble(point.IsUndefined() ? 100.0 : point.Lat());
+    setting.AppendDouble(point.IsUndefined() ? 0.0 : point.Lon());
+}
+
+template <class TProfileString>
+void ReadGeoPointSetting(TProfileString& setting, CGeoPoint& point)
+{
+    const double lat = setting.ReadDouble(100.0);
+    const double lon = setting.ReadDouble(0.0);
+    if (lat >= -90.0 && lat <= 90.0 && lon >= -180.0 && lon <= 180.0)
+        point.Set(lat, lon);
+    else
+        point.SetUndefined();
+}
+
 } // namespace pvc

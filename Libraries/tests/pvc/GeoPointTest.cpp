@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 using namespace pvc;
 using namespace pvc::LatitudeKinds;
@@ -218,4 +219,30 @@ TEST(GeoPoint, PositionsAndText)
     EXPECT_DOUBLE_EQ(p.Lon(), 180.0);
     EXPECT_TRUE(CGeoPoint(10, 0).IsNorthern());
     EXPECT_FALSE(CGeoPoint(-10, 0).IsNorthern());
+}
+
+namespace {
+// The two item operations of a settings value, over a plain list.
+struct FakeSetting {
+    std::vector<double> items;
+    size_t next = 0;
+    void AppendDouble(double v) { items.push_back(v); }
+    double ReadDouble(double def) { return next < items.size() ? items[next++] : def; }
+};
+} // namespace
+
+TEST(GeoPoint, SettingForm)
+{
+    FakeSetting s;
+    WriteGeoPointSetting(s, CGeoPoint(12.5, -3.25));
+    WriteGeoPointSetting(s, CGeoPoint());
+    EXPECT_EQ(s.items, (std::vector<double>{12.5, -3.25, 100.0, 0.0}));
+    CGeoPoint a, b(1, 1), c(2, 2);
+    ReadGeoPointSetting(s, a);
+    ReadGeoPointSetting(s, b);
+    ReadGeoPointSetting(s, c);  // nothing left: defaults 100, 0
+    EXPECT_EQ(a.Lat(), 12.5);
+    EXPECT_EQ(a.Lon(), -3.25);
+    EXPECT_TRUE(b.IsUndefined());
+    EXPECT_TRUE(c.IsUndefined());
 }
