@@ -56,6 +56,9 @@ enum class Disposition {
     CreateAlways,     // creates, or empties an existing file
     TruncateExisting, // empties an existing file, ENOENT when absent
 };
+// The two emptying dispositions need write access (EINVAL otherwise), and
+// empty the file only after the sharing check has let the open through.
+// A directory never opens (EISDIR).
 
 enum class SeekOrigin { Begin, Current, End };
 
