@@ -7,6 +7,10 @@
 #include <string>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 using namespace plat::locale;
 
 TEST(Locale, ReadyMadeConventions) {
@@ -124,7 +128,15 @@ TEST(Locale, GermanFromTheCLibrary) {
   const char* oldLocPath = std::getenv("LOCPATH");
   const std::string saved = oldLocPath ? oldLocPath : "";
   setenv("LOCPATH", dir.c_str(), 1);
-  const CLocaleInfo l = FromCLibraryLocale("de_DE.UTF-8");
+  CLocaleInfo l;
+  {
+#if defined(__SANITIZE_ADDRESS__)
+    // The C library keeps the search path of a locale loaded through LOCPATH
+    // for the rest of the process; that is not ours to free.
+    __lsan::ScopedDisabler keptByTheCLibrary;
+#endif
+    l = FromCLibraryLocale("de_DE.UTF-8");
+  }
   if (oldLocPath) setenv("LOCPATH", saved.c_str(), 1);
   else unsetenv("LOCPATH");
   std::filesystem::remove_all(dir);
