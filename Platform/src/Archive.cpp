@@ -1,5 +1,6 @@
 #include "plat/Archive.h"
 
+#include "plat/File.h"
 #include "plat/Text.h"
 
 #include <algorithm>
@@ -161,6 +162,42 @@ bool CStdioArchiveStream::SeekRelative(int64_t offset) {
 void CStdioArchiveStream::Flush() {
   if (std::fflush(m_file) != 0) CFileException::ThrowOsError(errno ? errno : EIO, m_name);
 }
+
+namespace {
+
+[[noreturn]] void ThrowFromFileLayer(const fs::CFileError& e) {
+  const int cause = e.IsSharingViolation() ? CFileException::sharingViolation : CFileException::ErrnoToCause(e.Error());
+  throw CFileException(cause, e.Error(), text::FromUtf8(e.Path()));
+}
+
+} // namespace
+
+size_t CFileArchiveStream::Read(void* buffer, size_t count) {
+  try {
+    return m_file.Read(buffer, count);
+  } catch (const fs::CFileError& e) {
+    ThrowFromFileLayer(e);
+  }
+}
+
+void CFileArchiveStream::Write(const void* buffer, size_t count) {
+  try {
+    m_file.Write(buffer, count);
+  } catch (const fs::CFileError& e) {
+    ThrowFromFileLayer(e);
+  }
+}
+
+bool CFileArchiveStream::SeekRelative(int64_t offset) {
+  try {
+    m_file.Seek(offset, fs::SeekOrigin::Current);
+    return true;
+  } catch (const fs::CFileError&) {
+    return false;
+  }
+}
+
+std::wstring CFileArchiveStream::GetFilePath() const { return text::FromUtf8(m_file.Path()); }
 
 // ---- archive: buffer and raw bytes ------------------------------------------
 

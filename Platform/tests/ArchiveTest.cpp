@@ -1,4 +1,6 @@
 #include <plat/Archive.h>
+#include <plat/File.h>
+#include <plat/Text.h>
 
 #include <gtest/gtest.h>
 
@@ -542,6 +544,60 @@ TEST(Archive, FileStreamsRoundTripAndReportTheirName) {
       EXPECT_EQ(e.m_lOsError, ENOSPC);
     }
   }
+}
+
+TEST(Archive, OverFilesOfTheFileLayer) {
+  const auto path = (std::filesystem::temp_directory_path() / ("plat-archive-file-" + std::to_string(::getpid()))).string();
+  {
+    plat::fs::CFile file(path, plat::fs::Access::Write, plat::fs::Share::DenyAll, plat::fs::Disposition::CreateAlways);
+    file.Write("HDR!", 4);  // bytes before the archive, as the cell files have
+    CFileArchiveStream stream(file);
+    CArchive ar(stream, CArchive::store);
+    CTestLeaf leaf;
+    leaf.word = 0x1234;
+    ar << std::wstring(L"Chart \u00e9") << &leaf;
+    ar.Close();
+  }
+  {
+    plat::fs::CFile file(path, plat::fs::Access::Read, plat::fs::Share::DenyWrite);
+    char header[4];
+    ASSERT_EQ(file.Read(header, 4), 4u);
+    CFileArchiveStream stream(file);
+    EXPECT_EQ(stream.GetFilePath(), plat::text::FromUtf8(path));
+    CArchive ar(stream, CArchive::load);
+    CLoadedObjects objects;
+    std::wstring text;
+    CTestLeaf* leaf = nullptr;
+    ar >> text >> leaf;
+    objects.Adopt(ar);
+    EXPECT_EQ(text, L"Chart \u00e9");
+    ASSERT_NE(leaf, nullptr);
+    EXPECT_EQ(leaf->word, 0x1234);
+    // A second writer is refused by the file layer; as an archive stream
+    // user sees it, a file exception with the sharing cause.
+    try {
+      plat::fs::CFile second(path, plat::fs::Access::Write, plat::fs::Share::DenyNone);
+      CFileArchiveStream s2(second);
+      FAIL() << "opened for writing while writing is denied";
+    } catch (const plat::fs::CFileError& e) {
+      EXPECT_TRUE(e.IsSharingViolation());
+    }
+  }
+  {
+    // Writing through a read-only file: the file layer's error arrives as a file exception.
+    plat::fs::CFile file(path, plat::fs::Access::Read, plat::fs::Share::DenyNone);
+    CFileArchiveStream stream(file);
+    CArchive ar(stream, CArchive::store);
+    ar << uint32_t{1};
+    try {
+      ar.Close();
+      FAIL() << "wrote through a file opened for reading";
+    } catch (const CFileException& e) {
+      EXPECT_NE(e.m_cause, CFileException::none);
+      EXPECT_EQ(e.m_strFileName, plat::text::FromUtf8(path));
+    }
+  }
+  std::filesystem::remove(path);
 }
 
 TEST(MfcException, MessagesNameTheFile) {

@@ -20,6 +20,10 @@
 
 #include "plat/MfcException.h"
 
+namespace plat::fs {
+class CFile;
+}
+
 #include <concepts>
 #include <cstdint>
 #include <cstdio>
@@ -164,6 +168,22 @@ public:
 private:
   std::FILE* m_file;
   std::wstring m_name;
+};
+
+// A stream over an open file of the file layer (plat::fs::CFile), which
+// stays the caller's. The file layer's errors become CFileException with the
+// matching cause, errno and file name. Flush does not force the data to the
+// disk: that is the file owner's decision (CFile::Flush).
+class CFileArchiveStream : public CArchiveStream {
+public:
+  explicit CFileArchiveStream(fs::CFile& file) : m_file(file) {}
+  size_t Read(void* buffer, size_t count) override;
+  void Write(const void* buffer, size_t count) override;
+  bool SeekRelative(int64_t offset) override;
+  std::wstring GetFilePath() const override;
+
+private:
+  fs::CFile& m_file;
 };
 
 class CArchive {
