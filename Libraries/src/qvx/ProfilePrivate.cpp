@@ -1,0 +1,24 @@
+#include <qvx/ProfilePrivate.h>
+
+#include <qvx/AppRegistry.h>
+
+namespace qvx {
+
+CProfilePrivate::CProfilePrivate(const std::wstring& section) : m_section(section) {}
+
+CProfilePrivate::~CProfilePrivate()
+{
+    Flush();
+}
+
+void CProfilePrivate::WriteValue(const std::wstring& text)
+{
+    WriteApplicationProfileString(m_section, GetValueName(), text);
+}
+
+std::wstring CProfilePrivate::ReadValue()
+{
+    return GetApplicationProfileString(m_section, GetValueName());
+}
+
+} // namespace qvx

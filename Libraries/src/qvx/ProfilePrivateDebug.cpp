@@ -1,0 +1,7 @@
+#include <qvx/ProfilePrivateDebug.h>
+
+namespace qvx {
+
+CProfilePrivateDebug::CProfilePrivateDebug() : CProfilePrivate(L"Debug") {}
+
+} // namespace qvx
