@@ -26,7 +26,7 @@ Status GraphicsPath::AddLine(PointF a, PointF b)
 Status GraphicsPath::AddLines(const PointF* points, int count)
 {
     if (points == nullptr || count < 1)
-        return Status::InvalidParameter;
+        return Keep(Status::InvalidParameter);
     for (int i = 0; i < count; ++i)
         LineTo(points[i]);
     return Status::Ok;
@@ -35,7 +35,7 @@ Status GraphicsPath::AddLines(const PointF* points, int count)
 Status GraphicsPath::AddPolygon(const PointF* points, int count)
 {
     if (points == nullptr || count < 3)
-        return Status::InvalidParameter;
+        return Keep(Status::InvalidParameter);
     m_open = false;
     for (int i = 0; i < count; ++i)
         LineTo(points[i]);
@@ -46,7 +46,7 @@ Status GraphicsPath::AddPolygon(const PointF* points, int count)
 Status GraphicsPath::AddPolygon(const Point* points, int count)
 {
     if (points == nullptr || count < 3)
-        return Status::InvalidParameter;
+        return Keep(Status::InvalidParameter);
     std::vector<PointF> f(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
         f[size_t(i)] = PointF{float(points[i].X), float(points[i].Y)};

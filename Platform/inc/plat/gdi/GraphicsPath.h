@@ -45,12 +45,29 @@ public:
 
     const std::vector<Element>& Elements() const { return m_elements; }
 
+    // The last failing status of an operation on the path, reset to Ok by
+    // the call.
+    Status GetLastStatus()
+    {
+        const Status s = m_lastStatus;
+        m_lastStatus = Status::Ok;
+        return s;
+    }
+
 private:
+    Status Keep(Status s)
+    {
+        if (s != Status::Ok)
+            m_lastStatus = s;
+        return s;
+    }
+
     void LineTo(PointF p);
 
     FillMode m_mode;
     std::vector<Element> m_elements;
     bool m_open = false;
+    Status m_lastStatus = Status::Ok;
 };
 
 } // namespace plat::gdi
