@@ -1,0 +1,123 @@
+// Reading XML: a document parsed from text, XPath queries, node lists and
+// the texts of nodes and attributes read as text, integer, floating-point or
+// boolean values. Missing nodes are never errors: a null node reads as empty
+// text, 0 or false, and every operation accepts one.
+//
+// Parsing never reaches outside the text: no network, no external entities,
+// no DTD loading.
+#pragma once
+
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct _xmlDoc;
+struct _xmlNode;
+
+namespace xml {
+
+class CDomDocumentData;
+
+// A node of a document (element, attribute, text ...), or null. Keeps its
+// document alive.
+class CDomNode {
+public:
+    CDomNode() = default;
+    CDomNode(std::shared_ptr<CDomDocumentData> doc, _xmlNode* node) : m_doc(std::move(doc)), m_node(node) {}
+    explicit operator bool() const { return m_node != nullptr; }
+    _xmlNode* Raw() const { return m_node; }
+    const std::shared_ptr<CDomDocumentData>& Document() const { return m_doc; }
+
+private:
+    std::shared_ptr<CDomDocumentData> m_doc;
+    _xmlNode* m_node = nullptr;
+};
+
+// The attributes of an element, or null.
+class CDomAttributes {
+public:
+    CDomAttributes() = default;
+    explicit CDomAttributes(CDomNode element) : m_element(std::move(element)) {}
+    explicit operator bool() const { return static_cast<bool>(m_element); }
+    const CDomNode& Element() const { return m_element; }
+
+private:
+    CDomNode m_element;
+};
+
+// The nodes an XPath query selected, or null.
+class CDomNodeList {
+public:
+    CDomNodeList() = default;
+    CDomNodeList(std::shared_ptr<CDomDocumentData> doc, std::vector<_xmlNode*> nodes)
+        : m_doc(std::move(doc)), m_nodes(std::move(nodes)), m_valid(true) {}
+    explicit operator bool() const { return m_valid; }
+    long GetLength() const { return static_cast<long>(m_nodes.size()); }
+    CDomNode Item(long index) const;
+
+    class iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = CDomNode;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const CDomNode*;
+        using reference = const CDomNode&;
+
+        iterator(const CDomNodeList* list, long index, long length);
+        reference operator*() const { return m_current; }
+        pointer operator->() const { return &m_current; }
+        iterator& operator++();
+        bool operator==(const iterator& o) const { return m_index == o.m_index; }
+        bool operator!=(const iterator& o) const { return m_index != o.m_index; }
+
+    private:
+        const CDomNodeList* m_list;
+        long m_index;
+        long m_length;
+        CDomNode m_current;
+    };
+    iterator begin() const { return iterator(this, 0, GetLength()); }
+    iterator end() const { return iterator(this, GetLength(), GetLength()); }
+
+private:
+    std::shared_ptr<CDomDocumentData> m_doc;
+    std::vector<_xmlNode*> m_nodes;
+    bool m_valid = false;
+};
+
+class CDomDocument {
+public:
+    CDomDocument() = default;
+    explicit CDomDocument(const std::wstring& xmlText);
+
+    void CreateInstance();
+    // Throws env::CExceptionUser "Failed to load XML" with the parser's
+    // reason and the start of the text.
+    void LoadXml(const std::wstring& xmlText);
+
+    CDomNode Root() const;
+    const std::shared_ptr<CDomDocumentData>& Data() const { return m_data; }
+    explicit operator bool() const;
+
+private:
+    std::shared_ptr<CDomDocumentData> m_data;
+};
+
+CDomAttributes GetAttributes(const CDomNode& node);
+CDomNode GetNamedItem(const CDomAttributes& attributes, const std::wstring& name);
+// XPath from the document or from a node; a bad expression throws
+// plat::com::CComError.
+CDomNode SelectSingleNode(const CDomDocument& doc, const std::wstring& xpath);
+CDomNode SelectSingleNode(const CDomNode& node, const std::wstring& xpath);
+CDomNodeList SelectNodes(const CDomDocument& doc, const std::wstring& xpath);
+CDomNodeList SelectNodes(const CDomNode& node, const std::wstring& xpath);
+
+std::wstring GetNodeText(const CDomNode& node);
+bool GetNodeBool(const CDomNode& node);
+int32_t GetNodeBoolInt(const CDomNode& node);
+int32_t GetNodeInt(const CDomNode& node);
+double GetNodeDouble(const CDomNode& node);
+
+} // namespace xml

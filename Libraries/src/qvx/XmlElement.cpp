@@ -1,0 +1,155 @@
+#include <qvx/XmlElement.h>
+
+#include <pvc/DateTime.h>
+#include <pvc/GeoPoint.h>
+#include <pvc/GeoPos.h>
+#include <pvc/TimeZone.h>
+#include <xml/XmlText.h>
+
+#include <cwchar>
+#include <sstream>
+
+namespace qvx {
+namespace {
+
+std::wstring Printf(const wchar_t* format, auto... args)
+{
+    wchar_t buffer[512];
+    const int n = std::swprintf(buffer, 512, format, args...);
+    return n < 0 ? std::wstring() : std::wstring(buffer, static_cast<size_t>(n));
+}
+
+constexpr int kNewlineMode = 2;
+
+} // namespace
+
+CXmlElement& CXmlElement::AddAttribute(const std::wstring& name, const std::wstring& value)
+{
+    m_attributes.emplace_back(name, value);
+    return *this;
+}
+
+CXmlElement& CXmlElement::AddComment(const std::wstring& comment)
+{
+    m_comments.push_back(comment);
+    return *this;
+}
+
+CXmlElement& CXmlElement::SetText(const std::wstring& text)
+{
+    m_text = text;
+    return *this;
+}
+
+CXmlElement& CXmlElement::SetVerbatim(const std::wstring& text)
+{
+    m_verbatim = text;
+    return *this;
+}
+
+CXmlElement& CXmlElement::AddChild(const CXmlElement& child)
+{
+    m_children.push_back(child);
+    return *this;
+}
+
+void CXmlElement::Write(std::wostream& stream) const
+{
+    if (!m_verbatim.empty()) {
+        stream << m_verbatim;
+        return;
+    }
+    if (m_attributes.empty() && m_text.empty() && m_children.empty())
+        return;
+    long& indent = xml::IndentLevel(stream);
+    const long n = indent;
+    const int mode = static_cast<int>(xml::NewlineMode(stream));
+    const std::wstring blanks(static_cast<size_t>(n), L' ');
+    stream << blanks << L'<' << m_name;
+    for (const auto& [name, value] : m_attributes)
+        stream << L' ' << name << L"=\"" << xml::Escape(value, true, mode) << L'"';
+    if (m_children.empty() && m_text.empty()) {
+        stream << L" />\n";
+        return;
+    }
+    stream << L'>';
+    if (!m_comments.empty()) {
+        stream << L'\n';
+        stream.flush();
+        for (const auto& c : m_comments)
+            xml::WriteComment(stream, c);
+        stream << blanks;
+    }
+    stream << xml::Escape(m_text, false, mode);
+    if (!m_children.empty()) {
+        stream << L'\n';
+        indent = n + 2;
+        for (const auto& child : m_children)
+            child.Write(stream);
+        xml::IndentLevel(stream) = n;
+        stream << blanks;
+    }
+    stream << L"</" << m_name << L">\n";
+}
+
+std::wostream& operator<<(std::wostream& stream, const CXmlElement& element)
+{
+    element.Write(stream);
+    return stream;
+}
+
+std::wstring CXmlElement::ToXml() const
+{
+    std::wostringstream stream;
+    xml::NewlineMode(stream) = kNewlineMode;
+    Write(stream);
+    return stream.str();
+}
+
+std::wstring CXmlElement::RemoveTrailingZeros(const std::wstring& number)
+{
+    const size_t point = number.find(L'.');
+    if (point == std::wstring::npos)
+        return number;
+    size_t end = number.size();
+    while (end > point + 1 && number[end - 1] == L'0')
+        --end;
+    if (end == point + 1)
+        end = point;
+    return number.substr(0, end);
+}
+
+std::wstring CXmlElement::ToText(int32_t value) { return Printf(L"%d", value); }
+std::wstring CXmlElement::ToText(uint32_t value) { return Printf(L"%u", value); }
+std::wstring CXmlElement::ToText(uint64_t value) { return Printf(L"%llu", static_cast<unsigned long long>(value)); }
+std::wstring CXmlElement::ToText(bool value) { return value ? L"true" : L"false"; }
+
+std::wstring CXmlElement::ToText(float value, int decimals)
+{
+    return ToText(static_cast<double>(value), decimals);
+}
+
+std::wstring CXmlElement::ToText(double value, int decimals)
+{
+    return RemoveTrailingZeros(Printf(L"%.*f", decimals, value));
+}
+
+std::wstring CXmlElement::ToText(const pvc::CGeoPos& value, int decimals)
+{
+    return Printf(L"%.*f,%.*f", decimals, value.Lat(), decimals, value.Lon());
+}
+
+std::wstring CXmlElement::ToText(const pvc::CGeoPoint& value, int decimals)
+{
+    return Printf(L"%.*f,%.*f", decimals, value.Lat(), decimals, value.Lon());
+}
+
+std::wstring CXmlElement::ToText(const pvc::CDateTime& value, bool extended)
+{
+    if (value.IsNull())
+        return {};
+    return pvc::CDateTime::ToIsoText(value, pvc::CTimeZone::Utc(),
+                                     extended ? pvc::CDateTime::IsoFieldsExtended() : pvc::CDateTime::IsoFieldsDefault());
+}
+
+} // namespace qvx

@@ -1,0 +1,300 @@
+#include <xml/Dom.h>
+
+#include <env/ContextScope.h>
+#include <env/Exception.h>
+#include <plat/ComError.h>
+#include <plat/Text.h>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xpath.h>
+
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <cwchar>
+#include <cwctype>
+
+namespace xml {
+
+// Owns the parsed document.
+class CDomDocumentData {
+public:
+    explicit CDomDocumentData(xmlDocPtr doc) : m_doc(doc) {}
+    ~CDomDocumentData()
+    {
+        if (m_doc)
+            xmlFreeDoc(m_doc);
+    }
+    CDomDocumentData(const CDomDocumentData&) = delete;
+    CDomDocumentData& operator=(const CDomDocumentData&) = delete;
+    xmlDocPtr Doc() const { return m_doc; }
+    void Reset(xmlDocPtr doc)
+    {
+        if (m_doc)
+            xmlFreeDoc(m_doc);
+        m_doc = doc;
+    }
+
+private:
+    xmlDocPtr m_doc;
+};
+
+namespace {
+
+const wchar_t* const kSource = L"Dom.cpp";
+
+std::wstring FromXml(const xmlChar* text)
+{
+    return text ? plat::text::FromUtf8(reinterpret_cast<const char*>(text)) : std::wstring();
+}
+
+std::wstring Trim(const std::wstring& text)
+{
+    size_t b = 0, e = text.size();
+    while (b < e && std::iswspace(static_cast<wint_t>(text[b])))
+        ++b;
+    while (e > b && std::iswspace(static_cast<wint_t>(text[e - 1])))
+        --e;
+    return text.substr(b, e - b);
+}
+
+// Leading zeros go, but not the one of a "0x" prefix: 010 is ten, never octal.
+std::wstring SkipLeadingZeros(const std::wstring& text)
+{
+    size_t i = 0;
+    while (i < text.size() && text[i] == L'0') {
+        if (i + 1 < text.size() && (text[i + 1] == L'x' || text[i + 1] == L'X'))
+            break;
+        ++i;
+    }
+    return text.substr(i);
+}
+
+bool ParseInt(const std::wstring& text, int32_t& value)
+{
+    if (text.empty())
+        return false;
+    const std::wstring rest = SkipLeadingZeros(text);
+    if (rest.empty()) {
+        value = 0;
+        return true;
+    }
+    wchar_t* end = nullptr;
+    errno = 0;
+    const long long v = std::wcstoll(rest.c_str(), &end, 0);
+    if (end == rest.c_str() || *end != L'\0' || errno == ERANGE || v < INT32_MIN || v > INT32_MAX)
+        return false;
+    value = static_cast<int32_t>(v);
+    return true;
+}
+
+std::vector<xmlNodePtr> Evaluate(const std::shared_ptr<CDomDocumentData>& data, xmlNodePtr context,
+                                 const std::wstring& xpath)
+{
+    std::vector<xmlNodePtr> nodes;
+    xmlXPathContextPtr ctx = xmlXPathNewContext(data->Doc());
+    if (!ctx)
+        throw plat::com::CComError(plat::com::E_OUTOFMEMORY);
+    ctx->node = context;
+    const std::string expr = plat::text::ToUtf8(xpath);
+    xmlXPathObjectPtr result = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(expr.c_str()), ctx);
+    xmlXPathFreeContext(ctx);
+    if (!result)
+        throw plat::com::CComError(plat::com::E_FAIL,
+                                   plat::com::CErrorInfo{L"Invalid XPath expression: " + xpath, L"xml", {}});
+    if (result->type == XPATH_NODESET && result->nodesetval) {
+        for (int i = 0; i < result->nodesetval->nodeNr; ++i)
+            nodes.push_back(result->nodesetval->nodeTab[i]);
+    }
+    xmlXPathFreeObject(result);
+    return nodes;
+}
+
+} // namespace
+
+CDomNode CDomNodeList::Item(long index) const
+{
+    if (index < 0 || index >= GetLength())
+        return {};
+    return CDomNode(m_doc, m_nodes[static_cast<size_t>(index)]);
+}
+
+CDomNodeList::iterator::iterator(const CDomNodeList* list, long index, long length)
+    : m_list(list), m_index(index), m_length(length)
+{
+    if (m_index < m_length)
+        m_current = m_list->Item(m_index);
+}
+
+CDomNodeList::iterator& CDomNodeList::iterator::operator++()
+{
+    ++m_index;
+    m_current = m_index < m_length ? m_list->Item(m_index) : CDomNode();
+    return *this;
+}
+
+CDomDocument::CDomDocument(const std::wstring& xmlText)
+{
+    CreateInstance();
+    LoadXml(xmlText);
+}
+
+CDomDocument::operator bool() const
+{
+    return m_data && m_data->Doc();
+}
+
+void CDomDocument::CreateInstance()
+{
+    env::CContextScope scope(L"Creating XML component", L"Loading XML document support", kSource, 20);
+    LIBXML_TEST_VERSION
+    m_data = std::make_shared<CDomDocumentData>(nullptr);
+}
+
+void CDomDocument::LoadXml(const std::wstring& xmlText)
+{
+    const std::wstring tail = xmlText.size() > 20 ? xmlText.substr(xmlText.size() - 20) : xmlText;
+    env::CContextScope scope(L"Loading from memory", tail, kSource, 172);
+    if (!m_data)
+        throw plat::com::CComError(plat::com::E_POINTER);
+    const std::string utf8 = plat::text::ToUtf8(xmlText);
+    // Nothing outside the text: no network, no DTD loading, no entity
+    // substitution from outside.
+    const int options = XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR;
+    xmlResetLastError();
+    xmlDocPtr doc = xmlReadMemory(utf8.data(), static_cast<int>(utf8.size()), "memory.xml", "UTF-8", options);
+    if (!doc) {
+        std::wstring reason;
+        if (const xmlError* err = xmlGetLastError())
+            reason = Trim(plat::text::FromUtf8(err->message ? err->message : ""));
+        if (reason.empty())
+            reason = L"The document is not well formed.";
+        throw env::CExceptionUser(L"Failed to load XML", reason + L" " + xmlText.substr(0, 40), kSource, 177);
+    }
+    m_data->Reset(doc);
+}
+
+CDomNode CDomDocument::Root() const
+{
+    if (!*this)
+        return {};
+    return CDomNode(m_data, xmlDocGetRootElement(m_data->Doc()));
+}
+
+CDomAttributes GetAttributes(const CDomNode& node)
+{
+    if (!node || node.Raw()->type != XML_ELEMENT_NODE)
+        return {};
+    return CDomAttributes(node);
+}
+
+CDomNode GetNamedItem(const CDomAttributes& attributes, const std::wstring& name)
+{
+    if (!attributes)
+        return {};
+    const std::string n = plat::text::ToUtf8(name);
+    for (xmlAttrPtr a = attributes.Element().Raw()->properties; a; a = a->next)
+        if (a->name && n == reinterpret_cast<const char*>(a->name))
+            return CDomNode(attributes.Element().Document(), reinterpret_cast<xmlNodePtr>(a));
+    return {};
+}
+
+CDomNode SelectSingleNode(const CDomDocument& doc, const std::wstring& xpath)
+{
+    if (!doc)
+        return {};
+    const auto nodes = Evaluate(doc.Data(), reinterpret_cast<xmlNodePtr>(doc.Data()->Doc()), xpath);
+    return nodes.empty() ? CDomNode() : CDomNode(doc.Data(), nodes.front());
+}
+
+CDomNode SelectSingleNode(const CDomNode& node, const std::wstring& xpath)
+{
+    if (!node)
+        return {};
+    const auto nodes = Evaluate(node.Document(), node.Raw(), xpath);
+    return nodes.empty() ? CDomNode() : CDomNode(node.Document(), nodes.front());
+}
+
+CDomNodeList SelectNodes(const CDomDocument& doc, const std::wstring& xpath)
+{
+    if (!doc)
+        return {};
+    return CDomNodeList(doc.Data(), Evaluate(doc.Data(), reinterpret_cast<xmlNodePtr>(doc.Data()->Doc()), xpath));
+}
+
+CDomNodeList SelectNodes(const CDomNode& node, const std::wstring& xpath)
+{
+    if (!node)
+        return {};
+    return CDomNodeList(node.Document(), Evaluate(node.Document(), node.Raw(), xpath));
+}
+
+std::wstring GetNodeText(const CDomNode& node)
+{
+    if (!node)
+        return {};
+    xmlChar* content = xmlNodeGetContent(node.Raw());
+    std::wstring text = FromXml(content);
+    xmlFree(content);
+    return text;
+}
+
+bool GetNodeBool(const CDomNode& node)
+{
+    if (!node)
+        return false;
+    const std::wstring text = Trim(GetNodeText(node));
+    if (text.empty())
+        return false;
+    if (text.size() == 1) {
+        const wchar_t c = text[0];
+        if (c == L'1' || c == L't' || c == L'T')
+            return true;
+        if (c == L'0' || c == L'f' || c == L'F')
+            return false;
+    }
+    std::wstring lower = text;
+    for (auto& c : lower)
+        c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    if (lower == L"true")
+        return true;
+    if (lower == L"false")
+        return false;
+    int32_t v = 0;
+    return ParseInt(text, v) && v == 1;
+}
+
+int32_t GetNodeBoolInt(const CDomNode& node)
+{
+    return GetNodeBool(node) ? 1 : 0;
+}
+
+int32_t GetNodeInt(const CDomNode& node)
+{
+    int32_t v = 0;
+    if (!node || !ParseInt(GetNodeText(node), v))
+        return 0;
+    return v;
+}
+
+double GetNodeDouble(const CDomNode& node)
+{
+    if (!node)
+        return 0.0;
+    const std::wstring text = GetNodeText(node);
+    if (text.empty())
+        return 0.0;
+    const std::wstring rest = SkipLeadingZeros(text);
+    if (rest.empty())
+        return 0.0;
+    wchar_t* end = nullptr;
+    const double v = std::wcstod(rest.c_str(), &end);
+    if (end == rest.c_str() || *end != L'\0' || !std::isfinite(v) || std::fabs(v) > DBL_MAX)
+        return 0.0;
+    return v;
+}
+
+} // namespace xml

@@ -1,0 +1,55 @@
+#include <qvx/XmlElement.h>
+
+#include <pvc/DateTime.h>
+#include <pvc/GeoPos.h>
+
+#include <gtest/gtest.h>
+
+using qvx::CXmlElement;
+
+TEST(XmlElement, WritesTheGoldenForms)
+{
+    EXPECT_EQ(CXmlElement(L"empty").ToXml(), L"");
+
+    CXmlElement root(L"RouteCheck");
+    root.AddAttribute(L"version", L"1");
+    root.AddChild(CXmlElement(L"nothing")); // writes nothing, also as a child
+    CXmlElement leg(L"Leg");
+    leg.AddAttribute(L"note", L"\"A\" & 'B'\nnext");
+    root.AddChild(leg);
+    CXmlElement danger(L"Danger", L"Rock < 2m");
+    danger.AddComment(L"charted");
+    CXmlElement group(L"Group");
+    group.AddChild(danger);
+    root.AddChild(group);
+
+    EXPECT_EQ(root.ToXml(),
+              L"<RouteCheck version=\"1\">\n"
+              L"  <Leg note=\"&quot;A&quot; &amp; &apos;B&apos;&#10;next\" />\n"
+              L"  <Group>\n"
+              L"    <Danger>\n"
+              L"    <!-- charted -->\n"
+              L"    Rock &lt; 2m</Danger>\n"
+              L"  </Group>\n"
+              L"</RouteCheck>\n");
+    EXPECT_EQ(CXmlElement(L"a", L"x\ty").ToXml(), L"<a>x&#09;y</a>\n");
+    EXPECT_EQ(CXmlElement(L"a").SetVerbatim(L"<raw/>").ToXml(), L"<raw/>");
+}
+
+TEST(XmlElement, ValueTexts)
+{
+    struct Row { double v; int decimals; std::wstring text; };
+    const Row rows[] = {{0.5, 3, L"0.5"}, {2.0, 2, L"2"}, {1200, 0, L"1200"}, {12.50, 2, L"12.5"}, {-0.126, 2, L"-0.13"}};
+    for (const auto& r : rows)
+        EXPECT_EQ(CXmlElement::ToText(r.v, r.decimals), r.text) << r.v;
+    EXPECT_EQ(CXmlElement::RemoveTrailingZeros(L"1200"), L"1200");
+    EXPECT_EQ(CXmlElement::ToText(int32_t(-3)), L"-3");
+    EXPECT_EQ(CXmlElement::ToText(uint64_t(18446744073709551615ULL)), L"18446744073709551615");
+    EXPECT_EQ(CXmlElement::ToText(true), L"true");
+    EXPECT_EQ(CXmlElement::ToText(pvc::CGeoPos(pvc::LatToUnits(50.5), pvc::LonToUnits(-1.25)), 2), L"50.50,-1.25");
+
+    EXPECT_EQ(CXmlElement::ToText(pvc::CDateTime(), true), L"");
+    const auto t = pvc::CDateTime::FromUtcFields(2019, 3, 1, 12, 30, 5);
+    EXPECT_EQ(CXmlElement::ToText(t, true), L"2019-03-01T12:30:05Z");
+    EXPECT_EQ(CXmlElement::ToText(t, false), L"20190301T123005Z");
+}
