@@ -55,7 +55,7 @@ CLogFile::CLogFile(const std::wstring& path, Clock clock)
     } catch (const plat::fs::CFileError& e) {
         throw env::CExceptionUser(
             (exists ? L"Failed to open log file: " : L"Failed to create log file: ") + FileNameOf(path),
-            SystemText(e.Error()), kSourceFile, 58);
+            SystemText(e.Error()), kSourceFile, 56);
     }
 }
 

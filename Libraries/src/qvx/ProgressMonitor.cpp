@@ -162,10 +162,10 @@ std::wstring CProgressMonitor::FormatProblemMessage(const env::CExceptionBase& e
 {
     std::wstring message = L"Problem: " + env::FormatException(e);
     message += L"\n";
-    message += env::TranslateText(L"Context:", kSourceFile, 214);
+    message += env::TranslateText(L"Context:", kSourceFile, 165);
     if (trail.empty()) {
         message += L"\n    ";
-        message += env::TranslateText(L"<< No context available >>", kSourceFile, 217);
+        message += env::TranslateText(L"<< No context available >>", kSourceFile, 168);
     }
     for (const env::CContextTrailEntry& entry : trail) {
         message += L"\n    ";
@@ -179,7 +179,7 @@ bool CProgressMonitor::AskCancelRemaining(bool more, const env::CExceptionBase& 
     std::wstring message = FormatProblemMessage(e, trail);
     if (more) {
         message += L"\n\n";
-        message += env::TranslateText(L"Cancel remaining operations ?", kSourceFile, 231);
+        message += env::TranslateText(L"Cancel remaining operations ?", kSourceFile, 182);
         return Ask(message, CQuestion::Buttons::YesNo) != CQuestion::Answer::Yes;
     }
     Ask(message, CQuestion::Buttons::Ok);
@@ -189,7 +189,7 @@ bool CProgressMonitor::AskCancelRemaining(bool more, const env::CExceptionBase& 
 bool CProgressMonitor::AskContinueAfterCancel()
 {
     const std::wstring message =
-        env::TranslateText(L"Action cancelled\n\nContinue with remaining operations ?", kSourceFile, 241);
+        env::TranslateText(L"Action cancelled\n\nContinue with remaining operations ?", kSourceFile, 192);
     return Ask(message, CQuestion::Buttons::YesNo) == CQuestion::Answer::Yes;
 }
 
