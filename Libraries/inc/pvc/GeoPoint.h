@@ -18,6 +18,7 @@
 #include <string>
 
 namespace plat::mfc { class CArchive; }
+class CVector3;
 
 namespace pvc {
 
@@ -49,6 +50,8 @@ public:
     void SetVector(double x, double y, double z, int kind, int option);
 
     static CGeoPoint FromPos(const CGeoPos& pos);
+    // SetVector of the vector of a kind, divided by its length first.
+    static CGeoPoint FromVector(const CVector3& v, int kind);
     CGeoPos ToPos() const;
     static CGeoPos ToPos(const CGeoPoint& point) { return point.ToPos(); }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 namespace plat::mfc { class CArchive; }
+class CVector3;
 
 namespace pvc {
 
@@ -49,6 +50,12 @@ struct CGeoPos {
     // nautical mile taken as one minute of arc; longitudes are compared the
     // short way round the 180th meridian.
     bool IsFurtherThan(const CGeoPos& other, const CDistance& tolerance) const;
+
+    // The position's vector of a kind (CGeoPoint::GetVector, unit length).
+    CVector3 ToVector(int kind) const;
+    static CVector3 ToVector(const CGeoPos& pos, int kind);
+    // The position of the point a vector of a kind names.
+    static CGeoPos FromVector(const CVector3& v, int kind);
 
     // "%10.7f %c %11.7f %c"; an undefined component prints as nan.
     std::wstring ToText() const;

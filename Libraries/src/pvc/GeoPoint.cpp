@@ -1,6 +1,7 @@
 #include <pvc/GeoPoint.h>
 
 #include <pvc/Ellipsoid.h>
+#include <pvc/Vector3.h>
 
 #include <plat/Archive.h>
 
@@ -163,6 +164,30 @@ CGeoPoint CGeoPoint::FromPos(const CGeoPos& pos)
     const double lon = pos.lon == GeoUndefined ? AngleNaN() : pos.lon / 1e7;
     p.Set(lat, lon, LatitudeKinds::Geodetic, AngleUnits::Degrees, false);
     return p;
+}
+
+CGeoPoint CGeoPoint::FromVector(const CVector3& v, int kind)
+{
+    CGeoPoint p;
+    p.SetVector(v.x, v.y, v.z, kind, 1);
+    return p;
+}
+
+CVector3 CGeoPos::ToVector(int kind) const
+{
+    CVector3 v;
+    CGeoPoint::FromPos(*this).GetVector(v.x, v.y, v.z, kind, 0);
+    return v;
+}
+
+CVector3 CGeoPos::ToVector(const CGeoPos& pos, int kind)
+{
+    return pos.ToVector(kind);
+}
+
+CGeoPos CGeoPos::FromVector(const CVector3& v, int kind)
+{
+    return CGeoPoint::FromVector(v, kind).ToPos();
 }
 
 CGeoPos CGeoPoint::ToPos() const

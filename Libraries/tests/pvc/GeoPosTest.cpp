@@ -1,6 +1,7 @@
 // Compact positions: unit conversions, rounding, tolerance comparison and text.
 #include <pvc/Distance.h>
 #include <pvc/GeoPos.h>
+#include <pvc/Vector3.h>
 
 #include <gtest/gtest.h>
 
@@ -71,4 +72,19 @@ TEST(GeoPos, Text)
 {
     EXPECT_EQ(CGeoPos(-5'000'000, 1'234'567'890).ToText(), L" 0.5000000 S 123.4567890 E");
     EXPECT_EQ(CGeoPos(0, -1).ToText(), L" 0.0000000 N   0.0000001 W");
+}
+
+TEST(GeoPos, Vectors)
+{
+    // 0 N 90 E is the y axis on the sphere; the north pole the z axis.
+    const CVector3 y = CGeoPos(0, 900'000'000).ToVector(1);
+    EXPECT_NEAR(y.x, 0, 1e-15);
+    EXPECT_NEAR(y.y, 1, 1e-15);
+    EXPECT_NEAR(y.z, 0, 1e-15);
+    EXPECT_NEAR(CGeoPos(900'000'000, 0).ToVector(1).z, 1, 1e-15);
+    // A non-unit vector names the same point as its unit vector.
+    EXPECT_EQ(CGeoPos::FromVector(CVector3(0, 5, 0), 1), CGeoPos(0, 900'000'000));
+    for (const CGeoPos p : {CGeoPos(123'456'789, -987'654'321), CGeoPos(-899'999'999, 1'800'000'000)})
+        for (int kind : {0, 1, 2})
+            EXPECT_EQ(CGeoPos::FromVector(p.ToVector(kind), kind), p) << kind;
 }
