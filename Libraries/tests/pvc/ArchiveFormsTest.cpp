@@ -153,3 +153,22 @@ TEST(ArchiveForms, TruncatedDataRaisesTheArchiveException)
     CGeoPoint p;
     EXPECT_THROW(Load(Doubles({1.0}), [&](CArchive& ar) { ReadGeoPoint(ar, p); }), plat::mfc::CArchiveException);
 }
+
+TEST(ArchiveForms, DegreeFormKeepsEveryUnit)
+{
+    // Edges across the whole range, down to single units, survive the
+    // trip through degrees unchanged.
+    const int32_t values[] = {0, 1, -1, 123'456'789, -899'999'999, 900'000'000, -900'000'000,
+                              1'799'999'999, -1'800'000'000, 1'800'000'000, 333'333'333, -7};
+    for (int32_t lat : values) {
+        for (int32_t lon : values) {
+            if (lat > 900'000'000 || lat < -900'000'000)
+                continue;
+            CGeoRect r(lat, lat / 2, lon, lon / 3);
+            const auto bytes = Store([&](CArchive& ar) { SerializeGeoRectDegrees(ar, r); });
+            CGeoRect back;
+            Load(bytes, [&](CArchive& ar) { SerializeGeoRectDegrees(ar, back); });
+            EXPECT_EQ(back, r) << lat << " " << lon;
+        }
+    }
+}

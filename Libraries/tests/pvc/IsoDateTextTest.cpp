@@ -2,6 +2,7 @@
 // defaults, and S-57 full and periodic dates against a reference.
 #include <pvc/DateTime.h>
 #include <pvc/IsoDateText.h>
+#include <pvc/Calendar.h>
 
 #include <gtest/gtest.h>
 
@@ -186,4 +187,36 @@ TEST(IsoDateText, S57Dates)
     EXPECT_FALSE(ParseS57DateText(out, june, L"--13", false, CDateTime(), true));
     EXPECT_EQ(out, Utc(2020, 6, 1, 12));
     EXPECT_FALSE(ParseS57DateText(out, june, L"--0x", false, CDateTime(), true));
+}
+
+TEST(IsoDateText, WriteThenReadKeepsEverySecond)
+{
+    // Instants to the whole second across years, in UTC, a fixed offset and
+    // a zone with daylight time (summer and winter instants alike).
+    CTimeZone fixed = CTimeZone::Blank();
+    fixed.Bias = -345;
+    CTimeZone dst = CTimeZone::Blank();
+    dst.Bias = -60;
+    dst.DaylightBias = -60;
+    dst.DaylightDate.wMonth = 3;
+    dst.DaylightDate.wDay = 5;
+    dst.DaylightDate.wHour = 2;
+    dst.StandardDate.wMonth = 10;
+    dst.StandardDate.wDay = 5;
+    dst.StandardDate.wHour = 3;
+    const CTimeZone zones[] = {UTC, fixed, dst};
+    const int firstDay = DayCount(1987, 3, 1);
+    for (int i = 0; i < 400; ++i) {
+        // 37 days and an irregular number of seconds apart.
+        const CDateTime t = CDateTime::FromDayAndTime(firstDay + 37 * i, 0, 0, (13457 * i + 7) % 86400, 0);
+        for (const CTimeZone& z : zones) {
+            for (unsigned fields : {CDateTime::IsoFieldsDefault(), CDateTime::IsoFieldsExtended()}) {
+                const std::wstring text = CDateTime::ToIsoText(t, z, fields);
+                CDateTime back;
+                ASSERT_TRUE(CDateTime::ParseIsoWithoutDefault(back, text)) << text.size();
+                // Exact to the second (the forms hold no milliseconds).
+                EXPECT_EQ(back.ToDebugText(), t.ToDebugText()) << i << " " << z.Bias << " " << fields;
+            }
+        }
+    }
 }
