@@ -2,7 +2,7 @@
 // the two axes, the derived squared eccentricity and axis ratio, and the
 // coefficients of the meridian-arc series
 //   M(phi) = a (A0 phi - A2 sin 2phi + A4 sin 4phi - A6 sin 6phi),
-// which is good to well below a millimetre over the whole meridian. Also the
+// which agrees with the exact arc to about a millimetre. Also the
 // table of 1e-7-degree longitude units per nautical mile by latitude band,
 // used to grow a rectangle around a position.
 #pragma once

@@ -17,9 +17,6 @@ std::array<int32_t, LonUnitsBands> BuildLonUnitsTable()
     return table;
 }
 
-// Built during static initialisation, before any caller can run.
-const std::array<int32_t, LonUnitsBands> kLonUnits = BuildLonUnitsTable();
-
 } // namespace
 
 int32_t LonUnitsPerNauticalMile(int band)
@@ -28,7 +25,10 @@ int32_t LonUnitsPerNauticalMile(int band)
         band = 0;
     if (band >= LonUnitsBands)
         band = LonUnitsBands - 1;
-    return kLonUnits[band];
+    // Built on first use, so callers running during static initialisation
+    // of other units never see an unfilled table.
+    static const std::array<int32_t, LonUnitsBands> table = BuildLonUnitsTable();
+    return table[band];
 }
 
 } // namespace pvc

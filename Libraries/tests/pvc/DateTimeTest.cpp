@@ -357,3 +357,19 @@ TEST(TimeZone, MachineZoneComesFromThePlatform)
     EXPECT_EQ(Utc(2021, 7, 1, 10).Hour(local, Automatic), 12);
     EXPECT_EQ(Utc(2021, 1, 1, 10).Hour(local, Automatic), 11);
 }
+
+TEST(DateTime, OleDatesRoundTripInEveryZone)
+{
+    // OLE dates count the fraction of a negative date forward from midnight;
+    // reading and writing in the same zone and mode gives the date back.
+    const CTimeZone zones[] = {UTC, LondonLike(), SydneyLike()};
+    const double dates[] = {-1.25, -700.875, 0.75, 2.5, 36526.0, 44377.53125, 45000.999988425923};
+    for (const CTimeZone& z : zones)
+        for (DaylightMode mode : {Daylight, Standard, Automatic})
+            for (double ole : dates) {
+                const CDateTime t = CDateTime::FromOleDate(ole, z, mode);
+                EXPECT_NEAR(t.ToOleDate(z, mode), ole, 1e-9) << ole << " " << mode;
+            }
+    // -0.5 and 0.5 both name noon of the epoch day; the writer gives 0.5.
+    EXPECT_EQ(CDateTime::FromOleDate(-0.5, UTC, Standard), CDateTime::FromOleDate(0.5, UTC, Standard));
+}
