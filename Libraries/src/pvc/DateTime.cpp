@@ -99,10 +99,21 @@ CDateTime CDateTime::FromFileTime(uint64_t fileTime)
 
 CDateTime CDateTime::FromTimeT(std::time_t t)
 {
-    std::tm tm{};
-    if (!gmtime_r(&t, &tm))
+    // Seconds since 1970 split into whole UTC days and the time of day, as
+    // the C library's broken-down UTC time would give them.
+    const int64_t s = static_cast<int64_t>(t);
+    int64_t days = s / 86400;
+    int64_t rem = s % 86400;
+    if (rem < 0) {
+        rem += 86400;
+        --days;
+    }
+    // Beyond a million years either way the day count leaves its range.
+    if (days < -365'000'000LL || days > 365'000'000LL)
         return CDateTime();
-    return CDateTime(DayCount(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday) + DayFraction(tm.tm_hour, tm.tm_min, tm.tm_sec, 0));
+    const double fraction = DayFraction(static_cast<double>(rem / 3600), static_cast<double>(rem % 3600 / 60),
+                                        static_cast<double>(rem % 60), 0.0);
+    return CDateTime(DayCount(1970, 1, 1) + static_cast<double>(days) + fraction);
 }
 
 CDateTime CDateTime::FromLocalFields(int year, int month, int day, int hour, int minute, int second,

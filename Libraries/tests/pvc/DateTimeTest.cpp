@@ -373,3 +373,19 @@ TEST(DateTime, OleDatesRoundTripInEveryZone)
     // -0.5 and 0.5 both name noon of the epoch day; the writer gives 0.5.
     EXPECT_EQ(CDateTime::FromOleDate(-0.5, UTC, Standard), CDateTime::FromOleDate(0.5, UTC, Standard));
 }
+
+TEST(DateTime, FromTimeTMatchesTheCalendar)
+{
+    struct Row {
+        std::time_t t;
+        CDateTime expected;
+    } rows[] = {
+        {0, Utc(1970, 1, 1)},
+        {-1, Utc(1969, 12, 31, 23, 59, 59)},
+        {951782400, Utc(2000, 2, 29)},
+        {4102444800, Utc(2100, 1, 1)},
+        {-2208988800, Utc(1900, 1, 1)},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(CDateTime::FromTimeT(r.t).ToDebugText(), r.expected.ToDebugText()) << r.t;
+}
