@@ -76,9 +76,19 @@ void CContextScope::AddToTrail() const
 
 CContextTrail& ThreadContextTrail()
 {
+    // The thread's own trail is remembered after the first look-up, so the
+    // lock is taken once per thread.
+    thread_local CContextTrail* own = nullptr;
+    if (own)
+        return *own;
     TrailRegistry& registry = Registry();
     std::lock_guard<std::mutex> guard(registry.lock);
-    return registry.trails[gettid()];
+    CContextTrail& trail = registry.trails[gettid()];
+    // An entry under this id belongs to an ended thread whose id the system
+    // has handed on; its leftovers are no part of this thread's failures.
+    trail.clear();
+    own = &trail;
+    return trail;
 }
 
 CContextTrail TakeContextTrail(CContextTrail& trail)

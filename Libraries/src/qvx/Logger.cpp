@@ -10,8 +10,9 @@ constexpr int kLastDestinationNumber = 2;
 
 std::map<int, CLogger::CDestination*>& GlobalDestinations()
 {
-    static std::map<int, CLogger::CDestination*> destinations;
-    return destinations;
+    // Never destroyed: loggers may still run during static destruction.
+    static auto* destinations = new std::map<int, CLogger::CDestination*>;
+    return *destinations;
 }
 
 CLogger::CDestination* Find(const std::map<int, CLogger::CDestination*>& map, int number)
