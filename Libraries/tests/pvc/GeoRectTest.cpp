@@ -276,3 +276,20 @@ TEST(GeoRect, TextForm)
     EXPECT_EQ(Rect(10 * D, -5 * D, -170 * D, 170 * D).ToText(),
               L"10.0000000N.. 5.0000000S  170.0000000W..170.0000000E");
 }
+
+TEST(GeoRect, PointForms)
+{
+    const CGeoRect r = Rect(10 * D, 0, 20 * D, 10 * D);
+    EXPECT_TRUE(r.ContainsPoint(CGeoPoint(5, 15)));
+    EXPECT_FALSE(r.ContainsPoint(CGeoPoint(5, 25)));
+    EXPECT_FALSE(r.ContainsPoint(CGeoPoint()));
+    EXPECT_TRUE(CGeoRect::FromPoint(CGeoPoint()).IsEmpty());
+    EXPECT_TRUE(CGeoRect::FromPointAndRadius(CGeoPoint(), CDistance::Metres(1000)).IsEmpty());
+    EXPECT_EQ(CGeoRect::FromPointAndRadius(CGeoPoint(50, 0), CDistance(60, DistanceUnits::NauticalMiles)),
+              CGeoRect::FromPosAndRadius(CGeoPos(50 * D, 0), CDistance(60, DistanceUnits::NauticalMiles)));
+    EXPECT_EQ(r.UnionPoint(CGeoPoint(-5, 25)), Rect(10 * D, -5 * D, 25 * D, 10 * D));
+    EXPECT_EQ(r.UnionPoint(CGeoPoint()), r);
+    const CGeoPoint c = r.CentrePoint();
+    EXPECT_DOUBLE_EQ(c.Lat(), 5.0);  // (north + 1 + south) / 2, truncated
+    EXPECT_DOUBLE_EQ(c.Lon(), 15.0);
+}
