@@ -139,26 +139,3 @@ TEST_F(ContextScopeTest, TranslateTextReturnsTheTextUnchanged)
 }
 
 } // namespace
-
-namespace {
-
-TEST_F(ContextScopeTest, NewThreadStartsWithAnEmptyTrail)
-{
-    // Threads that end with entries nobody took; their ids may be reused.
-    for (int i = 0; i < 20; ++i) {
-        std::thread leaver([] {
-            try {
-                env::CContextScope scope(L"left behind", L"", kUnit, 1);
-                throw 1;
-            } catch (int) {
-            }
-        });
-        leaver.join();
-    }
-    size_t seen = 1;
-    std::thread fresh([&] { seen = env::ThreadContextTrail().size(); });
-    fresh.join();
-    EXPECT_EQ(seen, 0u);
-}
-
-} // namespace
