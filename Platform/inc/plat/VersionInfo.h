@@ -14,6 +14,7 @@ struct Info {
     std::wstring companyName;   // company text
     uint16_t major = 0, minor = 0, patch = 0, build = 0;
     std::wstring versionText;   // "3.0.0.0"
+    std::wstring legalCopyright; // rights notice
 };
 
 // The version information of the module this code is linked into.

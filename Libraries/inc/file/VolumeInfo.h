@@ -1,0 +1,42 @@
+// The volume that holds a path: its mount point, label, file-system type,
+// serial number (the device number) and limits, and the kind of drive it is
+// on (fixed, removable, optical, network or memory).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace file {
+
+class CVolumeInfo {
+public:
+    explicit CVolumeInfo(const std::wstring& path);
+
+    std::wstring GetDescription() const;
+    bool IsReady() const { return m_ready; }
+    const std::wstring& GetRoot() const { return m_root; }
+    const std::wstring& GetFileSystemName() const { return m_fileSystem; }
+    const std::wstring& GetDevice() const { return m_device; }
+    uint32_t GetSerialNumber() const { return m_serial; }
+    uint32_t GetMaxComponentLength() const { return m_maxComponent; }
+
+    // The short kind used in descriptions: "FDD", "HDD", "NET", "CD", "RAM",
+    // "???".
+    static std::wstring DriveKind(const std::wstring& fileSystem, const std::wstring& device);
+
+private:
+    std::wstring m_root;
+    std::wstring m_volumeName;
+    std::wstring m_fileSystem;
+    std::wstring m_device;
+    uint32_t m_serial = 0;
+    uint32_t m_maxComponent = 0;
+    uint32_t m_flags = 0;
+    bool m_ready = false;
+};
+
+// "Removable Disc", "Fixed Disc", "Network Drive", "CD-ROM", "RAM Disc" or
+// "Unknown Drive Type" for the volume holding the root.
+std::wstring GetDriveTypeText(const std::wstring& root);
+
+} // namespace file

@@ -1,0 +1,47 @@
+// What a support message asks of the program: its name (the version
+// information's file description) and the text to append after the error,
+// which the importers answer with the environment report.
+#pragma once
+
+#include <string>
+
+#include <qvxui/ExceptionDlg.h>
+#include <winx/FileVersionInfo.h>
+
+namespace mfcx {
+
+class CApplicationInformation {
+public:
+    CApplicationInformation() : m_version(nullptr) {}
+    virtual ~CApplicationInformation() = default;
+
+    virtual std::wstring GetSupportText() const { return {}; }
+    std::wstring GetFileDescription() const { return m_version.GetString(L"FileDescription"); }
+    const winx::CFileVersionInfo& GetVersionInfo() const { return m_version; }
+
+private:
+    winx::CFileVersionInfo m_version;
+};
+
+// The support desk's address: the machine setting "Support Address" of the
+// program's machine key, empty when none is configured.
+std::wstring GetSupportAddress();
+
+} // namespace mfcx
+
+// The importers' application information: the environment report.
+class CLoacalApplicationInformation : public mfcx::CApplicationInformation {
+public:
+    std::wstring GetSupportText() const override;
+};
+
+// Opens the support message for an error: recipient, error text and the
+// application information go to the message dialog, which the user
+// interface layer installs; without one nothing is shown.
+class CLocalSupportAction : public qvxui::CExceptionDlg::CSupportAction {
+public:
+    using MessageDialog = void (*)(const std::wstring& recipient, const std::wstring& errorText,
+                                   const mfcx::CApplicationInformation& info);
+    static void SetMessageDialog(MessageDialog dialog);
+    void Execute(const std::wstring& errorText) override;
+};

@@ -1,0 +1,19 @@
+// The error dialog of the importers: what it offers the program to plug in.
+// The window itself belongs to the dialog framework; the support action is
+// what "Copy / Send to Support" runs with the error's text.
+#pragma once
+
+#include <string>
+
+namespace qvxui {
+
+class CExceptionDlg {
+public:
+    class CSupportAction {
+    public:
+        virtual void Execute(const std::wstring& errorText) = 0;
+        virtual ~CSupportAction() = default;
+    };
+};
+
+} // namespace qvxui

@@ -1,0 +1,137 @@
+#include <file/VolumeInfo.h>
+
+#include <file/FileName.h>
+#include <plat/Text.h>
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
+#include <cwchar>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace file {
+namespace {
+
+struct Mount {
+    std::string device, point, type;
+};
+
+std::string Unescape(const std::string& field)
+{
+    std::string out;
+    for (size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() &&
+            field.substr(i + 1, 3).find_first_not_of("01234567") == std::string::npos) {
+            out.push_back(static_cast<char>(std::stoi(field.substr(i + 1, 3), nullptr, 8)));
+            i += 3;
+        } else {
+            out.push_back(field[i]);
+        }
+    }
+    return out;
+}
+
+// The mount that holds the path: the longest mount point that is a prefix.
+Mount MountOf(const std::string& path)
+{
+    Mount best;
+    std::ifstream in("/proc/self/mounts");
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        Mount m;
+        if (!(fields >> m.device >> m.point >> m.type))
+            continue;
+        m.point = Unescape(m.point);
+        const bool prefix = path == m.point || m.point == "/" ||
+                            (path.rfind(m.point, 0) == 0 && path.size() > m.point.size() && path[m.point.size()] == '/');
+        if (prefix && m.point.size() >= best.point.size())
+            best = m;
+    }
+    return best;
+}
+
+bool IsRemovable(const std::string& device)
+{
+    if (device.rfind("/dev/", 0) != 0)
+        return false;
+    for (std::string name = device.substr(5); !name.empty(); name.pop_back()) {
+        std::ifstream in("/sys/block/" + name + "/removable");
+        int removable = 0;
+        if (in >> removable)
+            return removable == 1;
+    }
+    return false;
+}
+
+} // namespace
+
+std::wstring CVolumeInfo::DriveKind(const std::wstring& fileSystem, const std::wstring& device)
+{
+    if (fileSystem.empty())
+        return L"???";
+    if (fileSystem == L"iso9660" || fileSystem == L"udf")
+        return L"CD";
+    if (fileSystem == L"nfs" || fileSystem == L"nfs4" || fileSystem == L"cifs" || fileSystem == L"smb3" ||
+        fileSystem.rfind(L"fuse.sshfs", 0) == 0)
+        return L"NET";
+    if (fileSystem == L"tmpfs" || fileSystem == L"ramfs")
+        return L"RAM";
+    if (IsRemovable(plat::text::ToUtf8(device)))
+        return L"FDD";
+    return L"HDD";
+}
+
+CVolumeInfo::CVolumeInfo(const std::wstring& path)
+{
+    std::error_code ec;
+    std::string p = plat::text::ToUtf8(path);
+    if (p.empty() || p[0] != '/')
+        p = std::filesystem::current_path(ec).string();
+    const Mount m = MountOf(p);
+    m_root = plat::text::FromUtf8(m.point);
+    m_fileSystem = plat::text::FromUtf8(m.type);
+    m_device = plat::text::FromUtf8(m.device);
+    m_volumeName = m_device;
+    struct statvfs vfs {};
+    struct stat st {};
+    if (!m.point.empty() && ::statvfs(m.point.c_str(), &vfs) == 0 && ::stat(m.point.c_str(), &st) == 0) {
+        m_serial = static_cast<uint32_t>(st.st_dev);
+        m_maxComponent = static_cast<uint32_t>(vfs.f_namemax);
+        m_flags = static_cast<uint32_t>(vfs.f_flag);
+        m_ready = true;
+    }
+}
+
+std::wstring CVolumeInfo::GetDescription() const
+{
+    const std::wstring kind = m_root.empty() ? L"???" : DriveKind(m_fileSystem, m_device);
+    wchar_t buffer[1024];
+    if (m_ready)
+        std::swprintf(buffer, 1024, L"%ls [%ls,%ls] %ls", m_root.c_str(), kind.c_str(), m_fileSystem.c_str(),
+                      m_volumeName.c_str());
+    else
+        std::swprintf(buffer, 1024, L"%ls [%ls] Drive not ready", m_root.c_str(), kind.c_str());
+    return buffer;
+}
+
+std::wstring GetDriveTypeText(const std::wstring& root)
+{
+    const CVolumeInfo info(root.empty() ? L"/" : root);
+    const std::wstring kind = info.GetRoot().empty() ? L"???" : CVolumeInfo::DriveKind(info.GetFileSystemName(), info.GetDevice());
+    if (kind == L"FDD")
+        return L"Removable Disc";
+    if (kind == L"HDD")
+        return L"Fixed Disc";
+    if (kind == L"NET")
+        return L"Network Drive";
+    if (kind == L"CD")
+        return L"CD-ROM";
+    if (kind == L"RAM")
+        return L"RAM Disc";
+    return L"Unknown Drive Type";
+}
+
+} // namespace file
