@@ -176,6 +176,7 @@ void Bitmap::SetMasks(uint32_t red, uint32_t green, uint32_t blue)
     m_masks[0] = red;
     m_masks[1] = green;
     m_masks[2] = blue;
+    m_bitFields = true;
 }
 
 namespace {
@@ -310,6 +311,7 @@ Status Bitmap::RotateFlip(RotateFlipType type)
     Bitmap out(w2, h2, m_format);
     out.m_palette = m_palette;
     std::copy(std::begin(m_masks), std::end(m_masks), out.m_masks);
+    out.m_bitFields = m_bitFields;
     out.m_dibSection = m_dibSection;
     for (int y = 0; y < m_height; ++y) {
         for (int x = 0; x < m_width; ++x) {

@@ -32,11 +32,13 @@ TEST(GdiBitmap, PixelsRoundTripInEachFormat)
         {PixelFormat::Rgb32, 0x80123456, 0xFF123456},   // no alpha kept
         {PixelFormat::Argb32, 0x80123456, 0x80123456},
         {PixelFormat::PArgb32, 0xFFABCDEF, 0xFFABCDEF},
-        {PixelFormat::Rgb16, 0xFFFF0000, 0xFFFF0000},    // 5-6-5 keeps pure channels
-        {PixelFormat::Rgb16, 0xFF00FF00, 0xFF00FF00},
+        {PixelFormat::Rgb16, 0xFFFF0000, 0xFFFF0000},    // 5-5-5 keeps pure channels
+        {PixelFormat::Rgb16, 0xFF00FF00, 0xFF00FF00},    // 5-6-5 too
     };
     for (const auto& r : rows) {
         Bitmap b(3, 3, r.format);
+        if (r.format == PixelFormat::Rgb16 && r.in == 0xFF00FF00)
+            b.SetMasks(0xF800, 0x07E0, 0x001F);  // 5-6-5 bit fields
         ASSERT_EQ(b.SetPixel(2, 1, r.in), Status::Ok);
         ARGB got = 0;
         ASSERT_EQ(b.GetPixel(2, 1, got), Status::Ok);

@@ -23,7 +23,7 @@ enum class PixelFormat {
     Indexed1,
     Indexed4,
     Indexed8,
-    Rgb16,    // 16 bits with masks (5-6-5 unless given)
+    Rgb16,    // 16 bits: 5-5-5 unless masks are given (bit fields)
     Rgb24,    // blue, green, red
     Rgb32,    // 0x..RRGGBB, the top byte unused
     Argb32,   // 0xAARRGGBB, not premultiplied
@@ -54,7 +54,7 @@ public:
     Bitmap(int width, int height, PixelFormat format);
 
     // A DIB section of the bit count (1, 4, 8, 16, 24 or 32): 32 bits have
-    // no alpha, 16 bits are 5-6-5 with masks.
+    // no alpha, 16 bits are 5-5-5.
     static std::unique_ptr<Bitmap> CreateDibSection(int width, int height, int bitCount);
 
     // Decodes PNG, JPEG, BMP, GIF, ICO and the other formats gdk-pixbuf
@@ -86,9 +86,11 @@ public:
     std::vector<ARGB>& Palette() { return m_palette; }
     const std::vector<ARGB>& Palette() const { return m_palette; }
 
-    // Red, green and blue masks of a 16-bit bitmap.
+    // Red, green and blue masks of a 16-bit bitmap; a bitmap given masks
+    // describes its pixels by bit fields.
     void SetMasks(uint32_t red, uint32_t green, uint32_t blue);
     const uint32_t* Masks() const { return m_masks; }
+    bool HasBitFields() const { return m_bitFields; }
 
     // Not premultiplied ARGB. Out-of-range coordinates give InvalidParameter.
     Status GetPixel(int x, int y, ARGB& colour) const;
@@ -112,7 +114,8 @@ private:
     PixelFormat m_format = PixelFormat::Rgb32;
     bool m_dibSection = false;
     Status m_status = Status::Ok;
-    uint32_t m_masks[3] = {0xF800, 0x07E0, 0x001F};
+    uint32_t m_masks[3] = {0x7C00, 0x03E0, 0x001F};
+    bool m_bitFields = false;
     std::vector<uint8_t> m_pixels;
     std::vector<ARGB> m_palette;
 };
