@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
 #include <string>
 
 namespace {
@@ -119,6 +121,37 @@ TEST_F(ProfileRegistry, LocalMachineAddressesASubKeyOfTheMachineKey)
     std::wstring text;
     EXPECT_EQ(key.GetString(L"Shift", text), Error::Success);
     EXPECT_EQ(text, L"-12.5");
+    qvx::SetApplicationRegistryKey(L"");
+}
+
+TEST_F(ProfileRegistry, LocalMachineWithoutWriteRightsReadsAndLosesWrites)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "the superuser may write everywhere";
+    qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportBsb");
+    {
+        CKey key;
+        ASSERT_EQ(CKey::Create(Hive::LocalMachine, L"SOFTWARE\\Quarvane\\ImportBsb\\custom", Access::All, key),
+                  Error::Success);
+        ASSERT_EQ(key.SetString(L"ShowSchemaWarning", L"0"), Error::Success);
+    }
+    // The installation's folder, as an ordinary user finds it.
+    const std::filesystem::path machine = m_registry.Folder() + "/machine";
+    for (const auto& entry : std::filesystem::directory_iterator(machine))
+        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_read |
+                                                       std::filesystem::perms::group_read |
+                                                       std::filesystem::perms::others_read);
+    std::filesystem::permissions(machine, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    {
+        qvx::CProfileLocalMachine custom(L"custom");
+        EXPECT_TRUE(custom.HasKey());
+        EXPECT_FALSE(custom.GetBool(L"ShowSchemaWarning", true, true));
+        custom.SetString(L"New", L"lost");
+    }
+    qvx::CProfileLocalMachine custom(L"custom");
+    EXPECT_EQ(custom.GetString(L"New", L"absent", false), L"absent");
+    EXPECT_FALSE(custom.GetBool(L"ShowSchemaWarning", true, false));
+    std::filesystem::permissions(machine, std::filesystem::perms::owner_all);
     qvx::SetApplicationRegistryKey(L"");
 }
 
