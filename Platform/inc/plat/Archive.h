@@ -265,7 +265,7 @@ public:
   CArchive& operator<<(float v);
   CArchive& operator<<(double v);
   CArchive& operator<<(const std::wstring& v) { WriteString(v); return *this; }
-  CArchive& operator<<(const wchar_t* v) { WriteString(v); return *this; }
+  CArchive& operator<<(const wchar_t* v) { WriteString(v ? std::wstring_view(v) : std::wstring_view()); return *this; }
   CArchive& operator<<(const std::string& v) { WriteStringA(v); return *this; }
   CArchive& operator<<(const CObject* v) { WriteObject(v); return *this; }
 
