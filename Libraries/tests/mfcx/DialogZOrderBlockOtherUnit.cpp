@@ -1,0 +1,10 @@
+#include <mfcx/DialogZOrderBlock.h>
+
+namespace dialog_zorder_test {
+
+mfcx::CDialogZOrderBlock* BlockSeenElsewhere()
+{
+    return &mfcx::GetDialogZOrderBlock();
+}
+
+} // namespace dialog_zorder_test
