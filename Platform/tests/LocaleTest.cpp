@@ -5,7 +5,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -112,6 +116,29 @@ TEST(Locale, CGroupingBecomesGroupSizes) {
   for (const auto& r : rows) EXPECT_EQ(GroupingFromCLibrary(r.grouping), r.sizes);
 }
 
+namespace {
+
+// localedef -c -i de_DE -f UTF-8 <target>, quietly; true when it succeeded.
+bool RunLocaledef(const std::string& target) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<std::string> args = {"localedef", "-c", "-i", "de_DE", "-f", "UTF-8", target};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, "localedef", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return false;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
 // Builds the German locale from the C library's locale sources into a
 // private folder, so the test does not depend on which locales the machine
 // has generated.
@@ -120,8 +147,7 @@ TEST(Locale, GermanFromTheCLibrary) {
       std::filesystem::temp_directory_path() / ("plat-locale-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::string target = (dir / "de_DE.UTF-8").string();
-  const std::string command = "localedef -c -i de_DE -f UTF-8 '" + target + "' >/dev/null 2>&1";
-  if (std::system(command.c_str()) != 0 || !std::filesystem::exists(target)) {
+  if (!RunLocaledef(target) || !std::filesystem::exists(target)) {
     std::filesystem::remove_all(dir);
     GTEST_SKIP() << "localedef cannot build de_DE here";
   }
