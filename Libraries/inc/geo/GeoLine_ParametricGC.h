@@ -9,6 +9,7 @@
 #pragma once
 
 #include <geo/GeoLine.h>
+#include <pvc/Vector3.h>
 
 namespace geo {
 
@@ -71,8 +72,8 @@ public:
 
     // Directions of travel (not normalised): at Point1 towards Point2, and at
     // Point2 back towards Point1.
-    void StartTangent(double& x, double& y, double& z) const;
-    void EndTangent(double& x, double& y, double& z) const;
+    CVector3 StartTangent() const;
+    CVector3 EndTangent() const;
 
     static SPerpendicularFoot FindPerpendicularFoot(const pvc::CGeoPoint& start, const CGeoLine& line);
     // For a line built by the perpendicular constructor: whether its search

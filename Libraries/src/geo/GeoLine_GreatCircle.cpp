@@ -2,6 +2,8 @@
 
 #include <pvc/Ellipsoid.h>
 
+#include <pvc/Vector3.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -17,27 +19,15 @@ constexpr double Convergence = 5e-14;
 // found by the direct problem (about 1.07 degrees of arc).
 constexpr double LongChord2 = 0.000346577;
 
-struct SVec {
-    double x = 0.0, y = 0.0, z = 0.0;
-};
-
-SVec VectorOf(const pvc::CGeoPoint& p)
+CVector3 VectorOf(const pvc::CGeoPoint& p)
 {
-    SVec v;
+    CVector3 v;
     p.GetVector(v.x, v.y, v.z, pvc::LatitudeKinds::Parametric, 0);
     return v;
 }
 
-SVec Add(const SVec& a, const SVec& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-SVec Sub(const SVec& a, const SVec& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-SVec Scale(const SVec& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-double Dot(const SVec& a, const SVec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-SVec Cross(const SVec& a, const SVec& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
 
-pvc::CGeoPoint PointOf(const SVec& v, bool normalise)
+pvc::CGeoPoint PointOf(const CVector3& v, bool normalise)
 {
     pvc::CGeoPoint p;
     p.SetVector(v.x, v.y, v.z, pvc::LatitudeKinds::Parametric, normalise ? 1 : 0);
@@ -175,8 +165,8 @@ SLengthAndBearings CGeoLine_GreatCircle_Impl::CalculateLengthAndBearings(const p
     }
     const pvc::SEllipsoid& el = pvc::EllipsoidWGS84;
     const double a = el.a, b = el.b, f = el.f;
-    const SVec v1 = VectorOf(p1);
-    const SVec v2 = VectorOf(p2);
+    const CVector3 v1 = VectorOf(p1);
+    const CVector3 v2 = VectorOf(p2);
 
     // On opposite meridians the geodesic runs over a pole, where the
     // iteration below has no stable answer: measure along the meridian.
@@ -257,7 +247,7 @@ pvc::CGeoPoint CGeoLine_GreatCircle_Impl::DirectEnd(const pvc::CGeoPoint& start,
     }
     const double alpha1 = course.InUnit(pvc::AngleUnits::Radians);
     const double sinAlpha1 = std::sin(alpha1), cosAlpha1 = std::cos(alpha1);
-    const SVec v = VectorOf(start);
+    const CVector3 v = VectorOf(start);
     const double lon1 = std::atan2(v.y, v.x);
     const double cosU1 = std::sqrt(v.x * v.x + v.y * v.y), sinU1 = v.z;
     // atan2(tan U1, cos alpha1), written without dividing by cos U1 (never negative).
@@ -348,11 +338,11 @@ pvc::CGeoPoint CGeoLine_GreatCircle_Impl::ComputeMidpoint(const pvc::CGeoPoint& 
 {
     if (!p1.IsDefined() || !p2.IsDefined())
         return pvc::CGeoPoint();
-    const SVec P1 = VectorOf(p1);
-    const SVec P2 = VectorOf(p2);
-    const SVec m = Scale(Add(P1, P2), 0.5);
-    const SVec chord = Sub(P1, P2);
-    if (Dot(chord, chord) > LongChord2) {
+    const CVector3 P1 = VectorOf(p1);
+    const CVector3 P2 = VectorOf(p2);
+    const CVector3 m = (P1 + P2).Scale(0.5);
+    const CVector3 chord = P1 - P2;
+    if (chord.Dot(chord) > LongChord2) {
         const pvc::CDistance L = Length(p1, p2);
         const pvc::CBrg beta = Bearing(p1, p2);
         return DirectEnd(p1, beta, L * 0.5);
@@ -364,19 +354,19 @@ pvc::CGeoPoint CGeoLine_GreatCircle_Impl::ComputeMidpoint(const pvc::CGeoPoint& 
     // whose direction, squeezed by b/a in z, is shortest -- cheaper than the
     // iterative direct problem and as good at these lengths.
     const double k = pvc::EllipsoidWGS84.k;
-    const SVec d = Cross(Sub(P2, P1), m);
-    const double m2 = Dot(m, m);
-    auto Q = [&](double s) { return Add(Scale(m, 1.0 - s * s), Scale(d, s)); };
-    auto T = [&](const SVec& q) {
-        const double U = 2.0 * Dot(q, m);
-        const double V = Dot(q, q);
+    const CVector3 d = CVector3::Cross(P2 - P1, m);
+    const double m2 = m.Dot(m);
+    auto Q = [&](double s) { return CVector3(m).Scale(1.0 - s * s) + CVector3(d).Scale(s); };
+    auto T = [&](const CVector3& q) {
+        const double U = 2.0 * q.Dot(m);
+        const double V = q.Dot(q);
         return (std::sqrt(std::max(0.0, U * U - 4.0 * V * (m2 - 1.0))) - U) / (2.0 * V);
     };
     auto F = [&](double s) {
-        const SVec q = Q(s);
+        const CVector3 q = Q(s);
         const double t = T(q);
-        const SVec w = {t * q.x, t * q.y, k * t * q.z};
-        return std::sqrt(Dot(w, w));
+        const CVector3 w = {t * q.x, t * q.y, k * t * q.z};
+        return w.Length();
     };
     constexpr double Golden = 0.38197;
     double left = -1.0, middle = -0.236, right = 1.0;
@@ -412,9 +402,9 @@ pvc::CGeoPoint CGeoLine_GreatCircle_Impl::ComputeMidpoint(const pvc::CGeoPoint& 
     const double den = (middle - left) * (fm - fr) - (middle - right) * (fm - fl);
     if (num != 0.0 && den != 0.0)
         middle -= 0.5 * num / den;
-    const SVec q = Q(middle);
+    const CVector3 q = Q(middle);
     const double t = T(q);
-    return PointOf(Add(m, {t * q.x, t * q.y, k * t * q.z}), true);
+    return PointOf(m + CVector3(t * q.x, t * q.y, k * t * q.z), true);
 }
 
 pvc::CGeoRect CGeoLine_GreatCircle_Impl::BoundingRect() const
@@ -460,14 +450,14 @@ double BulgedLatitude(const pvc::CGeoPoint& e1, const pvc::CGeoPoint& e2, bool n
     const bool firstIsHigh = north ? lat1 > lat2 : lat1 < lat2;
     const pvc::CGeoPoint& high = firstIsHigh ? e1 : e2;
     const pvc::CGeoPoint& other = firstIsHigh ? e2 : e1;
-    const SVec u = VectorOf(high);
-    const SVec v = VectorOf(other);
+    const CVector3 u = VectorOf(high);
+    const CVector3 v = VectorOf(other);
     const double r2 = v.x * v.x + v.y * v.y;
     if (!(r2 > 0.0))
         return edge;
     const double k = std::sqrt((1.0 - u.z * u.z) / r2);
-    const SVec w = {k * v.x, k * v.y, u.z};
-    const double q = PointOf(Add(u, w), true).Lat();
+    const CVector3 w = {k * v.x, k * v.y, u.z};
+    const double q = PointOf(u + w, true).Lat();
     return north ? std::min(90.0, edge + 1.01 * (q - edge)) : std::max(-90.0, edge + 1.01 * (q - edge));
 }
 

@@ -2,6 +2,8 @@
 
 #include <geo/GeoLine_GreatCircle.h>
 
+#include <pvc/Vector3.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -16,27 +18,15 @@ constexpr double MetresPerRadian = 180.0 / Pi * 60.0 * 1852.0;
 // Halvings of a step that keeps leaving the line's reach before giving up.
 constexpr int MaxHalvings = 64;
 
-struct SVec {
-    double x = 0.0, y = 0.0, z = 0.0;
-};
-
-SVec VectorOf(const pvc::CGeoPoint& p)
+CVector3 VectorOf(const pvc::CGeoPoint& p)
 {
-    SVec v;
+    CVector3 v;
     p.GetVector(v.x, v.y, v.z, pvc::LatitudeKinds::Parametric, 0);
     return v;
 }
 
-SVec Add(const SVec& a, const SVec& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-SVec Sub(const SVec& a, const SVec& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-double Dot(const SVec& a, const SVec& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-double Norm(const SVec& a) { return std::sqrt(Dot(a, a)); }
-SVec Cross(const SVec& a, const SVec& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
 
-pvc::CGeoPoint PointOf(const SVec& v)
+pvc::CGeoPoint PointOf(const CVector3& v)
 {
     pvc::CGeoPoint p;
     p.SetVector(v.x, v.y, v.z, pvc::LatitudeKinds::Parametric, 1);
@@ -49,17 +39,17 @@ pvc::CDistance CGeoLine_ParametricGC_Impl::ArcLength(const pvc::CGeoPoint& p1, c
 {
     if (!p1.IsDefined() || !p2.IsDefined())
         return pvc::CDistance::NaN();
-    const SVec u = VectorOf(p1);
-    const SVec v = VectorOf(p2);
-    const double c = Dot(u, v);
+    const CVector3 u = VectorOf(p1);
+    const CVector3 v = VectorOf(p2);
+    const double c = u.Dot(v);
     // The chord forms keep their precision where acos loses it, near 0 and pi.
     double angle = 0.0;
     if (std::fabs(c) < 0.75)
         angle = std::acos(c);
     else if (c >= 0.75)
-        angle = 2.0 * std::asin(std::min(1.0, Norm(Sub(u, v)) / 2.0));
+        angle = 2.0 * std::asin(std::min(1.0, (u - v).Length() / 2.0));
     else
-        angle = Pi - 2.0 * std::asin(std::min(1.0, Norm(Add(u, v)) / 2.0));
+        angle = Pi - 2.0 * std::asin(std::min(1.0, (u + v).Length() / 2.0));
     return pvc::CDistance::Metres(angle * MetresPerRadian);
 }
 
@@ -70,8 +60,8 @@ void CGeoLine_ParametricGC_Impl::Bearings(pvc::CBrg& start, pvc::CBrg& end, cons
         start = end = pvc::CBrg(std::numeric_limits<double>::quiet_NaN());
         return;
     }
-    const SVec u = VectorOf(p1);
-    const SVec v = VectorOf(p2);
+    const CVector3 u = VectorOf(p1);
+    const CVector3 v = VectorOf(p2);
     const double c1 = std::sqrt(u.x * u.x + u.y * u.y);
     const double c2 = std::sqrt(v.x * v.x + v.y * v.y);
     if (c1 < 1e-10) {
@@ -115,7 +105,7 @@ pvc::CGeoPoint CGeoLine_ParametricGC_Impl::ArcEnd(const pvc::CGeoPoint& start, c
         return pvc::CGeoPoint();
     const double delta = length.GetMetres() / MetresPerRadian;
     const double alpha = bearing.InUnit(pvc::AngleUnits::Radians);
-    const SVec s = VectorOf(start);
+    const CVector3 s = VectorOf(start);
     const double cosBeta = std::sqrt(s.x * s.x + s.y * s.y);
     const double sinBeta = s.z;
     const double t = cosBeta * std::cos(delta) - sinBeta * std::sin(delta) * std::cos(alpha);
@@ -143,14 +133,14 @@ pvc::CGeoPoint CGeoLine_ParametricGC_Impl::Midpoint(const pvc::CGeoPoint& p1, co
         return m_midpoint;
     if (!p1.IsDefined() || !p2.IsDefined())
         return pvc::CGeoPoint();
-    const SVec u = VectorOf(p1);
-    const SVec v = VectorOf(p2);
-    SVec s = Add(u, v);
-    if (Norm(s) == 0.0) {
+    const CVector3 u = VectorOf(p1);
+    const CVector3 v = VectorOf(p2);
+    CVector3 s = u + v;
+    if (s.Length() == 0.0) {
         // Antipodal ends: every meridian-like half circle is a midpoint; a
         // slightly perturbed cross product picks one that is well defined.
         const double dx = v.y - u.y, dy = u.x - v.x;
-        s = Cross(u, {dx + (dx > 0.0 ? 0.01 : -0.01), dy + (dy > 0.0 ? 0.01 : -0.01), 0.0});
+        s = CVector3::Cross(u, CVector3(dx + (dx > 0.0 ? 0.01 : -0.01), dy + (dy > 0.0 ? 0.01 : -0.01), 0.0));
     }
     const pvc::CGeoPoint mid = PointOf(s);
     if (ownEnds) {
@@ -252,19 +242,16 @@ std::unique_ptr<CGeoLine> CGeoLine_ParametricGC::Clone() const
     return std::make_unique<CGeoLine_ParametricGC>(*this);
 }
 
-void CGeoLine_ParametricGC::StartTangent(double& x, double& y, double& z) const
+CVector3 CGeoLine_ParametricGC::StartTangent() const
 {
-    const SVec u = VectorOf(m_start);
-    const SVec v = VectorOf(m_end);
-    const SVec t = Cross(Cross(u, v), u);
-    x = t.x;
-    y = t.y;
-    z = t.z;
+    const CVector3 u = VectorOf(m_start);
+    const CVector3 v = VectorOf(m_end);
+    return CVector3::Cross(CVector3::Cross(u, v), u);
 }
 
-void CGeoLine_ParametricGC::EndTangent(double& x, double& y, double& z) const
+CVector3 CGeoLine_ParametricGC::EndTangent() const
 {
-    CGeoLine_ParametricGC(m_end, m_start).StartTangent(x, y, z);
+    return CGeoLine_ParametricGC(m_end, m_start).StartTangent();
 }
 
 SPerpendicularFoot CGeoLine_ParametricGC::FindPerpendicularFoot(const pvc::CGeoPoint& start, const CGeoLine& line)

@@ -120,14 +120,14 @@ TEST(GeoLine_ParametricGC, MidpointsAndTangents)
     EXPECT_NEAR(CGeoLine_ParametricGC::ArcLength(c, anti).GetMetres(), 5400.0 * 1852.0, 1e-3);
     EXPECT_NEAR(CGeoLine_ParametricGC::ArcLength(d, anti).GetMetres(), 5400.0 * 1852.0, 1e-3);
     // Tangents along the equator: east at the start, west back at the end.
-    double x, y, z;
-    line.StartTangent(x, y, z);
-    EXPECT_NEAR(x, 0.0, 1e-15);
-    EXPECT_GT(y, 0.0);
-    EXPECT_NEAR(z, 0.0, 1e-15);
-    line.EndTangent(x, y, z);
-    EXPECT_GT(x, 0.0);
-    EXPECT_NEAR(y, 0.0, 1e-15);
+    const CVector3 start = line.StartTangent();
+    EXPECT_NEAR(start.x, 0.0, 1e-15);
+    EXPECT_GT(start.y, 0.0);
+    EXPECT_NEAR(start.z, 0.0, 1e-15);
+    const CVector3 end = line.EndTangent();
+    EXPECT_GT(end.x, 0.0);
+    EXPECT_NEAR(end.y, 0.0, 1e-15);
+    EXPECT_NEAR(end.z, 0.0, 1e-15);
 }
 
 TEST(GeoLine_ParametricGC, BoundingRectHoldsTheLine)
