@@ -58,10 +58,16 @@ void GetDatums(HorDatumList& main, HorDatumList& lowPriority);
 } // namespace NHorDatumSevenTerm
 
 // Three-term main, seven-term main, three-term low-priority, seven-term
-// low-priority lists, in this order.
+// low-priority lists, in this order, as registered in this process.
 HorDatumList GetBuiltInDatums();
 // The codes of the three-term, then the seven-term low-priority datums.
 std::vector<std::wstring> GetLowPriorityDatumCodes();
+
+// The same for given selections.
+HorDatumList ComposeBuiltInDatums(const NHorDatumThreeTerm::CSelection& threeTerm,
+                                  const NHorDatumSevenTerm::CSelection& sevenTerm);
+std::vector<std::wstring> ComposeLowPriorityDatumCodes(const NHorDatumThreeTerm::CSelection& threeTerm,
+                                                       const NHorDatumSevenTerm::CSelection& sevenTerm);
 
 // The settings the choice reads.
 namespace DatumSettings {

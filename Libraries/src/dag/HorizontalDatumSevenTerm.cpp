@@ -192,26 +192,35 @@ void GetDatums(HorDatumList& main, HorDatumList& lowPriority)
 
 } // namespace NHorDatumSevenTerm
 
+HorDatumList ComposeBuiltInDatums(const NHorDatumThreeTerm::CSelection& threeTerm,
+                                  const NHorDatumSevenTerm::CSelection& sevenTerm)
+{
+    HorDatumList all;
+    all.reserve(threeTerm.main.size() + sevenTerm.main.size() + threeTerm.lowPriority.size() +
+                sevenTerm.lowPriority.size());
+    for (const auto* list : {&threeTerm.main, &sevenTerm.main, &threeTerm.lowPriority, &sevenTerm.lowPriority})
+        Share(*list, all);
+    return all;
+}
+
+std::vector<std::wstring> ComposeLowPriorityDatumCodes(const NHorDatumThreeTerm::CSelection& threeTerm,
+                                                       const NHorDatumSevenTerm::CSelection& sevenTerm)
+{
+    std::vector<std::wstring> codes;
+    for (const auto* list : {&threeTerm.lowPriority, &sevenTerm.lowPriority})
+        for (const CHorDatum* datum : *list)
+            codes.push_back(datum->GetCode());
+    return codes;
+}
+
 HorDatumList GetBuiltInDatums()
 {
-    HorDatumList threeMain, threeLow, sevenMain, sevenLow;
-    NHorDatumThreeTerm::GetDatums(threeMain, threeLow);
-    NHorDatumSevenTerm::GetDatums(sevenMain, sevenLow);
-    HorDatumList all;
-    all.reserve(threeMain.size() + sevenMain.size() + threeLow.size() + sevenLow.size());
-    for (HorDatumList* list : {&threeMain, &sevenMain, &threeLow, &sevenLow})
-        all.insert(all.end(), list->begin(), list->end());
-    return all;
+    return ComposeBuiltInDatums(NHorDatumThreeTerm::RegisterDatums(), NHorDatumSevenTerm::RegisterDatums());
 }
 
 std::vector<std::wstring> GetLowPriorityDatumCodes()
 {
-    std::vector<std::wstring> codes;
-    for (const CHorDatum* datum : NHorDatumThreeTerm::RegisterDatums().lowPriority)
-        codes.push_back(datum->GetCode());
-    for (const CHorDatum* datum : NHorDatumSevenTerm::RegisterDatums().lowPriority)
-        codes.push_back(datum->GetCode());
-    return codes;
+    return ComposeLowPriorityDatumCodes(NHorDatumThreeTerm::RegisterDatums(), NHorDatumSevenTerm::RegisterDatums());
 }
 
 } // namespace dag
