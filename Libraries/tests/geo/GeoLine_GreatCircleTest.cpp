@@ -180,6 +180,11 @@ TEST(GeoLine_GreatCircle, CachesAndConstruction)
     const CGeoPoint fwd = CGeoLine_GreatCircle().InitandCalculateEnd(CGeoPoint(40, -70), pvc::CBrg(190), pvc::CDistance::Metres(1000));
     EXPECT_NEAR(back.Lat(), fwd.Lat(), 1e-12);
     EXPECT_NEAR(back.Lon(), fwd.Lon(), 1e-12);
+    // A line built backwards keeps the length and course it really has.
+    const CGeoLine_GreatCircle backLine(CGeoPoint(40, -70), pvc::CBrg(10), pvc::CDistance::Metres(-1000));
+    EXPECT_EQ(backLine.Length(backLine.Point1(), backLine.Point2()).GetMetres(), 1000.0);
+    EXPECT_EQ(backLine.Bearing(backLine.Point1(), backLine.Point2()).Degrees(), 190.0);
+    EXPECT_NEAR(CGeoLine_GreatCircle::CalculateLengthAndBearings(backLine.Point1(), backLine.Point2()).startBearing.Degrees(), 190.0, 1e-6);
 
     // Undefined ends: invalid, undefined results, no crash.
     const CGeoLine_GreatCircle undefined(CGeoPoint(), b);

@@ -86,6 +86,20 @@ TEST(GeoLine_ParametricGC, DirectAgreesWithSphereReference)
     }
 }
 
+TEST(GeoLine_ParametricGC, BuiltFromBearingAndLength)
+{
+    // 60 nautical miles north from the equator: parametric latitude 1 degree.
+    const CGeoLine_ParametricGC north(CGeoPoint(0, 0), pvc::CBrg(0), pvc::CDistance(60, pvc::DistanceUnits::NauticalMiles));
+    EXPECT_NEAR(north.Point2().Lat(pvc::LatitudeKinds::Parametric), 1.0, 1e-12);
+    EXPECT_GT(north.Point2().Lat(), 1.0);
+    EXPECT_EQ(north.Bearing(north.Point1(), north.Point2()).Degrees(), 0.0);
+    // Backwards: the kept length and bearing describe Point1 to Point2.
+    const CGeoLine_ParametricGC back(CGeoPoint(20, 30), pvc::CBrg(40), pvc::CDistance::Metres(-50000));
+    EXPECT_EQ(back.Length(back.Point1(), back.Point2()).GetMetres(), 50000.0);
+    EXPECT_EQ(back.Bearing(back.Point1(), back.Point2()).Degrees(), 220.0);
+    EXPECT_NEAR(CGeoLine_ParametricGC::ArcLength(back.Point1(), back.Point2()).GetMetres(), 50000.0, 1e-6);
+}
+
 TEST(GeoLine_ParametricGC, BearingsAtPolesAndOnMeridians)
 {
     struct { double lat1, lon1, lat2, lon2, start, end; const char* why; } cases[] = {

@@ -153,6 +153,12 @@ TEST(GeoLine_Rhumb, CachesAndConstruction)
     EXPECT_EQ(given.Length(given.Point1(), given.Point2()).GetMetres(), 123456.0);
     EXPECT_NEAR(CGeoLine_Rhumb::RhumbLength(given.Point1(), given.Point2()).GetMetres(), 123456.0, 1e-6);
     EXPECT_TRUE(given.IsCurved());
+    // Built backwards: the kept length and bearing describe Point1 to Point2.
+    const CGeoLine_Rhumb backLine(a, pvc::CBrg(33.0), pvc::CDistance::Metres(-5000.0));
+    EXPECT_EQ(backLine.Length(backLine.Point1(), backLine.Point2()).GetMetres(), 5000.0);
+    EXPECT_EQ(backLine.Bearing(backLine.Point1(), backLine.Point2()).Degrees(), 213.0);
+    EXPECT_NEAR(CGeoLine_Rhumb::RhumbBearing(backLine.Point1(), backLine.Point2()).Degrees(), 213.0, 1e-9);
+    EXPECT_NEAR(CGeoLine_Rhumb::RhumbLength(backLine.Point1(), backLine.Point2()).GetMetres(), 5000.0, 1e-6);
     // Bounding rectangle: the ends' rectangle, across the 180th meridian too.
     const CGeoLine_Rhumb across(CGeoPoint(10, 170), CGeoPoint(-20, -150));
     EXPECT_EQ(across.BoundingRect(), pvc::CGeoRect::FromPoints(CGeoPoint(10, 170), CGeoPoint(-20, -150)));
