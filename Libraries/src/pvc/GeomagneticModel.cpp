@@ -60,6 +60,10 @@ std::vector<double> CGeomagneticModel::CoefficientsAt(double decimalYear) const
 
 SMagneticField CGeomagneticModel::FieldAt(double latitude, double longitude, const std::vector<double>& c)
 {
+    if (c.size() < static_cast<size_t>(GeomagneticVectorSize)) {
+        const double nan = std::nan("");
+        return SMagneticField{nan, nan, nan};
+    }
     // Legendre values are kept scaled by (n + 1), which the radial component
     // needs, so p[] and q[] use the recurrences of the classic field program.
     double p[GeomagneticTerms + 1] = {};

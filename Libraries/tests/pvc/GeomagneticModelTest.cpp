@@ -87,6 +87,12 @@ TEST(GeomagneticModel, CoefficientVectorIsGThenHPerOrderAndExtrapolatesLinearly)
     EXPECT_NEAR(c2030[2], 4796.2 + 15 * -26.8, 1e-9);
 }
 
+TEST(GeomagneticModel, ShortCoefficientVectorGivesNoField)
+{
+    const pvc::SMagneticField f = pvc::CGeomagneticModel::FieldAt(10, 10, std::vector<double>(12, 1.0));
+    EXPECT_TRUE(std::isnan(f.x) && std::isnan(f.y) && std::isnan(f.z));
+}
+
 TEST(GeomagneticModel, PolesStayFinite)
 {
     for (double lat : {90.0, -90.0, 89.9995, -89.9995}) {
