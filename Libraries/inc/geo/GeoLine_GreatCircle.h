@@ -1,11 +1,12 @@
 // The geodesic on the WGS84 ellipsoid, solved with Vincenty's inverse and
 // direct formulae (iterated to 5e-14 rad, at most 100 passes). Lengths and
-// end points agree with an exact solution to well under a millimetre for
-// any pair of points except those within about half a degree of being
-// antipodal, where the inverse iteration converges slowly or not at all;
-// see the tests for the bounds reached there. The length, both bearings,
-// the midpoint and the bounding rectangle between the line's own ends are
-// computed once and kept.
+// end points agree with an exact solution to about 0.02 mm at any length.
+// Nearly antipodal pairs, where Vincenty's inverse iteration oscillates and
+// its last pass can be kilometres out, are solved instead by a search on the
+// start azimuth with the same series, equally close; lines over a pole are
+// measured along the meridian. The length, both bearings, the midpoint and
+// the bounding rectangle between the line's own ends are computed once and
+// kept.
 #pragma once
 
 #include <geo/GeoLine.h>

@@ -1,7 +1,6 @@
 #include <geo/GeoLine_GreatCircle.h>
 
 #include <pvc/Ellipsoid.h>
-
 #include <pvc/Vector3.h>
 
 #include <algorithm>
@@ -25,7 +24,6 @@ CVector3 VectorOf(const pvc::CGeoPoint& p)
     p.GetVector(v.x, v.y, v.z, pvc::LatitudeKinds::Parametric, 0);
     return v;
 }
-
 
 pvc::CGeoPoint PointOf(const CVector3& v, bool normalise)
 {

@@ -25,7 +25,6 @@ CVector3 VectorOf(const pvc::CGeoPoint& p)
     return v;
 }
 
-
 pvc::CGeoPoint PointOf(const CVector3& v)
 {
     pvc::CGeoPoint p;
