@@ -1,9 +1,14 @@
 #include <plat/gdi/Bitmap.h>
 
+#include "PalettePng.h"
+
 #include <cairo.h>
+#include <jpeglib.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <algorithm>
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -110,6 +115,8 @@ std::unique_ptr<Bitmap> Bitmap::FromEncoded(const void* data, size_t size, Statu
         status = Status::InvalidParameter;
         return nullptr;
     }
+    if (detail::IsPalettePng(data, size))
+        return detail::ReadPalettePng(data, size, status);
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
     GError* error = nullptr;
     bool ok = gdk_pixbuf_loader_write(loader, static_cast<const guchar*>(data), size, &error);
@@ -384,10 +391,91 @@ Status Bitmap::SavePng(const std::string& utf8Path) const
 {
     if (m_width == 0)
         return Status::InvalidParameter;
+    if (IsIndexed(m_format))
+        return detail::WritePalettePng(*this, utf8Path);
     cairo_surface_t* s = ToCairoSurface();
     const cairo_status_t st = cairo_surface_write_to_png(s, utf8Path.c_str());
     cairo_surface_destroy(s);
     return st == CAIRO_STATUS_SUCCESS ? Status::Ok : Status::Win32Error;
+}
+
+namespace {
+
+struct JpegError {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void OnJpegError(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+}
+
+// Kept apart from any object with a destructor: the error path jumps out.
+bool WriteJpeg(std::FILE* f, int width, int height, const uint8_t* rgb, int quality)
+{
+    jpeg_compress_struct info;
+    JpegError err;
+    info.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = OnJpegError;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_compress(&info);
+        return false;
+    }
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, f);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(rgb + size_t(info.next_scanline) * size_t(width) * 3);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return true;
+}
+
+} // namespace
+
+Status Bitmap::SaveJpeg(const std::string& utf8Path, int quality) const
+{
+    if (m_width == 0 || quality < 0 || quality > 100)
+        return Status::InvalidParameter;
+    std::vector<uint8_t> rgb(size_t(m_width) * size_t(m_height) * 3);
+    for (int y = 0; y < m_height; ++y)
+        for (int x = 0; x < m_width; ++x) {
+            ARGB c = 0;
+            GetPixel(x, y, c);
+            uint8_t* d = rgb.data() + (size_t(y) * size_t(m_width) + size_t(x)) * 3;
+            d[0] = RedOf(c);
+            d[1] = GreenOf(c);
+            d[2] = BlueOf(c);
+        }
+    std::FILE* f = std::fopen(utf8Path.c_str(), "wb");
+    if (!f)
+        return Status::Win32Error;
+    const bool ok = WriteJpeg(f, m_width, m_height, rgb.data(), quality);
+    const bool closed = std::fclose(f) == 0;
+    return ok && closed ? Status::Ok : Status::Win32Error;
+}
+
+bool HasEncoder(const std::wstring& mimeType)
+{
+    return mimeType == L"image/png" || mimeType == L"image/jpeg";
+}
+
+Status Bitmap::Save(const std::string& utf8Path, const std::wstring& mimeType) const
+{
+    if (mimeType == L"image/png")
+        return SavePng(utf8Path);
+    if (mimeType == L"image/jpeg")
+        return SaveJpeg(utf8Path);
+    return Status::UnknownImageFormat;
 }
 
 } // namespace plat::gdi

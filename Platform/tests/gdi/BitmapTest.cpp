@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 
 using namespace plat::gdi;
 
@@ -142,4 +143,58 @@ TEST(GdiBitmap, BytesThatAreNoImageAreRefused)
     EXPECT_EQ(st, Status::UnknownImageFormat);
     EXPECT_EQ(Bitmap::FromFile("/nonexistent/x.png", st), nullptr);
     EXPECT_EQ(st, Status::FileNotFound);
+}
+
+TEST(GdiBitmap, EncodersByMimeType)
+{
+    Bitmap b(16, 8, PixelFormat::Rgb24);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x)
+            b.SetPixel(x, y, x < 8 ? 0xFFFF0000 : 0xFF0000FF);
+    EXPECT_TRUE(HasEncoder(L"image/jpeg"));
+    EXPECT_TRUE(HasEncoder(L"image/png"));
+    EXPECT_FALSE(HasEncoder(L"image/x-unknown"));
+    const auto jpg = gdi_test::PictureFolder() / "encoded.jpg";
+    ASSERT_EQ(b.Save(jpg.string(), L"image/jpeg"), Status::Ok);
+    Status st;
+    auto back = Bitmap::FromFile(jpg.string(), st);
+    ASSERT_TRUE(back);
+    ARGB c = 0;
+    back->GetPixel(2, 4, c);
+    EXPECT_GT(RedOf(c), 200);
+    EXPECT_LT(BlueOf(c), 60);
+    back->GetPixel(13, 4, c);
+    EXPECT_GT(BlueOf(c), 200);
+    EXPECT_EQ(b.Save(jpg.string(), L"image/x-unknown"), Status::UnknownImageFormat);
+    EXPECT_EQ(b.SaveJpeg(jpg.string(), 101), Status::InvalidParameter);
+    EXPECT_EQ(b.SaveJpeg("/nonexistent/folder/x.jpg"), Status::Win32Error);
+}
+
+TEST(GdiBitmap, PalettePngsKeepTheirTableAndIndices)
+{
+    for (PixelFormat f : {PixelFormat::Indexed1, PixelFormat::Indexed4, PixelFormat::Indexed8}) {
+        Bitmap b(11, 3, f);
+        b.Palette()[0] = 0xFF102030;
+        b.Palette()[1] = 0x80FF0000;  // half transparent
+        b.SetPixel(10, 2, 0x80FF0000);
+        b.SetPixel(3, 0, 0x80FF0000);
+        const auto path = gdi_test::PictureFolder() / ("palette" + std::to_string(BitsPerPixel(f)) + ".png");
+        ASSERT_EQ(b.SavePng(path.string()), Status::Ok);
+        Status st;
+        auto back = Bitmap::FromFile(path.string(), st);
+        ASSERT_TRUE(back) << int(st);
+        EXPECT_EQ(back->Format(), PixelFormat::Indexed8);
+        ASSERT_EQ(back->Palette().size(), b.Palette().size());
+        EXPECT_EQ(back->Palette()[0], 0xFF102030u);
+        EXPECT_EQ(back->Palette()[1], 0x80FF0000u);
+        EXPECT_EQ(back->Row(2)[10], 1);
+        EXPECT_EQ(back->Row(0)[3], 1);
+        EXPECT_EQ(back->Row(0)[4], 0);
+        // Damaged: cut inside the image data.
+        std::ifstream in(path, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        bytes.resize(bytes.size() - 20);
+        EXPECT_EQ(Bitmap::FromEncoded(bytes.data(), bytes.size(), st), nullptr);
+        EXPECT_EQ(st, Status::UnknownImageFormat);
+    }
 }

@@ -58,7 +58,8 @@ public:
     static std::unique_ptr<Bitmap> CreateDibSection(int width, int height, int bitCount);
 
     // Decodes PNG, JPEG, BMP, GIF, ICO and the other formats gdk-pixbuf
-    // reads. status receives UnknownImageFormat for bytes it cannot decode
+    // reads; a PNG with a colour table becomes an 8-bit indexed bitmap with
+    // that table. status receives UnknownImageFormat for bytes it cannot decode
     // and InvalidParameter for no bytes; the result is then null.
     static std::unique_ptr<Bitmap> FromEncoded(const void* data, size_t size, Status& status);
     static std::unique_ptr<Bitmap> FromFile(const std::string& utf8Path, Status& status);
@@ -105,7 +106,13 @@ public:
     cairo_surface_t* ToCairoSurface() const;
     void FromCairoSurface(cairo_surface_t* surface);
 
+    // Indexed bitmaps are written with their colour table.
     Status SavePng(const std::string& utf8Path) const;
+    // JPEG at a quality of 0 to 100 (alpha is dropped).
+    Status SaveJpeg(const std::string& utf8Path, int quality = 75) const;
+    // By the encoder's MIME type ("image/png", "image/jpeg"); a type
+    // without an encoder gives UnknownImageFormat.
+    Status Save(const std::string& utf8Path, const std::wstring& mimeType) const;
 
 private:
     int m_width = 0;
@@ -119,6 +126,9 @@ private:
     std::vector<uint8_t> m_pixels;
     std::vector<ARGB> m_palette;
 };
+
+// Whether an image encoder of the MIME type exists.
+bool HasEncoder(const std::wstring& mimeType);
 
 // The index of the table entry nearest to the colour (squared distance in
 // red, green, blue; the first on ties); 0 for an empty table.
