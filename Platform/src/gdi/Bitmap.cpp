@@ -118,6 +118,16 @@ std::unique_ptr<Bitmap> Bitmap::FromEncoded(const void* data, size_t size, Statu
     if (detail::IsPalettePng(data, size))
         return detail::ReadPalettePng(data, size, status);
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    // A file's claimed size is checked before the loader allocates for it:
+    // an oversized picture is decoded at 1 x 1 and then refused.
+    bool tooLarge = false;
+    g_signal_connect(loader, "size-prepared", G_CALLBACK(+[](GdkPixbufLoader* l, gint w, gint h, gpointer flag) {
+                         if (w <= 0 || h <= 0 || w > 32767 || h > 32767 || int64_t(w) * h > (int64_t(1) << 28)) {
+                             *static_cast<bool*>(flag) = true;
+                             gdk_pixbuf_loader_set_size(l, 1, 1);
+                         }
+                     }),
+                     &tooLarge);
     GError* error = nullptr;
     bool ok = gdk_pixbuf_loader_write(loader, static_cast<const guchar*>(data), size, &error);
     if (error) {
@@ -128,7 +138,7 @@ std::unique_ptr<Bitmap> Bitmap::FromEncoded(const void* data, size_t size, Statu
     ok = gdk_pixbuf_loader_close(loader, &error) && ok;
     if (error)
         g_error_free(error);
-    GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    GdkPixbuf* pixbuf = ok && !tooLarge ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
     std::unique_ptr<Bitmap> result;
     if (pixbuf && gdk_pixbuf_get_colorspace(pixbuf) == GDK_COLORSPACE_RGB &&
         gdk_pixbuf_get_bits_per_sample(pixbuf) == 8) {

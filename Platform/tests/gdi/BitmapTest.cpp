@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -140,6 +141,17 @@ TEST(GdiBitmap, BytesThatAreNoImageAreRefused)
     // A PNG signature followed by nothing.
     const unsigned char cut[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13};
     EXPECT_EQ(Bitmap::FromEncoded(cut, sizeof cut, st), nullptr);
+    EXPECT_EQ(st, Status::UnknownImageFormat);
+    // A BMP header claiming 40000 x 40000 pixels of 24 bits, with no pixels.
+    unsigned char huge[54] = {'B', 'M'};
+    huge[10] = 54;
+    huge[14] = 40;
+    const uint32_t side = 40000;
+    std::memcpy(huge + 18, &side, 4);
+    std::memcpy(huge + 22, &side, 4);
+    huge[26] = 1;
+    huge[28] = 24;
+    EXPECT_EQ(Bitmap::FromEncoded(huge, sizeof huge, st), nullptr);
     EXPECT_EQ(st, Status::UnknownImageFormat);
     EXPECT_EQ(Bitmap::FromFile("/nonexistent/x.png", st), nullptr);
     EXPECT_EQ(st, Status::FileNotFound);
