@@ -62,6 +62,11 @@ public:
     // Metres per unit; NaN for an unknown unit.
     static double MetresPerUnit(DistanceUnit unit);
 
+    // Text formats for wide text streams (pvc/DistanceFormat.h).
+    class CFmt;
+    class CFmtPretty;
+    class CFmtHighPrecision;
+
 private:
     double m_metres = 0.0;
 };
