@@ -27,11 +27,12 @@ struct SRow {
     const wchar_t* variant;
 };
 
-// The built-in identities 2 to 241, in this order. Rows without a region
-// carry descriptions taken from the public NGA/DMA TR 8350.2 datum tables;
-// a code those tables do not list is described by the code alone rather
-// than by a guessed name. Puerto Rico 1927 has a short name of its own
-// (it once carried Qatar's by a copy slip).
+// The built-in identities 2 to 241, in this order. Where a row holds only a
+// code and its two descriptions, the descriptions come from the public
+// NGA/DMA TR 8350.2 datum tables when those tables list the code; a code
+// they do not list is described by the code alone ("Datum ADS") rather than
+// by a guessed name. Puerto Rico 1927 has a short name of its own (it once
+// carried Qatar's by a copy slip).
 constexpr SRow kRows[] = {
     {L"ABI", nullptr, L"Abidjan, Ivory Coast", L"Abidjan", nullptr, nullptr}, // 2
     {L"ACC", nullptr, L"Accra, Ghana", L"Accra", nullptr, nullptr}, // 3
