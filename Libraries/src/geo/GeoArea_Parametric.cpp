@@ -119,7 +119,7 @@ void CGeoArea_Parametric::Build(const std::vector<pvc::CGeoPoint>& points, const
         if (v >= 0 && v < n)
             visible.insert(v);
     int m = n;
-    if (n > 1 && !points.front().IsFurtherThan(points.back(), SamePointTolerance))
+    if (!points.front().IsFurtherThan(points.back(), SamePointTolerance))
         m = n - 1;
     m_arcs.reserve(m);
     for (int i = 0; i < m; ++i) {
