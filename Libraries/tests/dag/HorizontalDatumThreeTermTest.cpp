@@ -1,4 +1,5 @@
 #include <dag/HorizontalDatumSevenTerm.h>
+#include <dag/HorizontalDatumIdentity.h>
 #include <dag/HorizontalDatumThreeTerm.h>
 
 #include <gtest/gtest.h>
@@ -317,6 +318,21 @@ TEST(HorizontalDatumThreeTerm, RowsOfferedBySourceAndSwitches)
             removed.push_back(name);
     EXPECT_EQ(removed, (std::vector<std::wstring>{L"CEUR_B", L"CEUR_E", L"CEUR_F", L"CEUR_K", L"CEUR_H", L"CEUR_I",
                                                   L"CEUR_J", L"CEUR_M"}));
+}
+
+TEST(HorizontalDatumThreeTerm, EveryCatalogueCodeHasAnIdentity)
+{
+    // Charts name these datums by code: each row's code and sub-area must
+    // resolve to the built-in identity of the same code.
+    for (size_t i = 0; i < N3::Count(); ++i) {
+        const dag::CHorDatumThreeTerm& d = N3::Datum(i);
+        const wchar_t letter = d.GetSubAreaLetter() ? d.GetSubAreaLetter() : L' ';
+        const dag::CHorDatumID id = dag::FindHorDatumIdentity(d.GetCode(), letter);
+        EXPECT_GE(id.GetIndex(), 2) << std::string(N3::ClassName(i), N3::ClassName(i) + std::wcslen(N3::ClassName(i)));
+        EXPECT_LT(id.GetIndex(), 242);
+        EXPECT_EQ(id.Code(), d.GetCode());
+        EXPECT_EQ(id.SubAreaLetter(), letter);
+    }
 }
 
 } // namespace
