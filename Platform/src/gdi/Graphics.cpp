@@ -803,10 +803,10 @@ Status Graphics::Restore(GraphicsState state)
 
 void ShutdownDrawing()
 {
-    // fontconfig's own FcFini is left out: pango may still hold fontconfig
-    // data from its loader thread, and FcFini aborts the process then.
+    // Only the font map is let go: fontconfig's FcFini and cairo's reset of
+    // its static data both abort when the text library or a finished surface
+    // still holds a reference, and what they would free stays reachable.
     pango_cairo_font_map_set_default(nullptr);
-    cairo_debug_reset_static_data();
 }
 
 } // namespace plat::gdi

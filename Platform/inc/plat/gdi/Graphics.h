@@ -181,9 +181,9 @@ private:
     GraphicsState m_nextState = 1;
 };
 
-// Frees the caches of the font and image libraries (font maps, fontconfig
-// data). Call once at the end of a process that drew text, after every
-// drawing object is gone; drawing afterwards starts them again.
+// Lets go of the text library's font map and its caches. Call once at the
+// end of a process that drew text, after every drawing object is gone;
+// drawing afterwards starts them again.
 void ShutdownDrawing();
 
 } // namespace plat::gdi
