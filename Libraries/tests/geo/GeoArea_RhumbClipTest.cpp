@@ -150,6 +150,48 @@ TEST(RhumbAreaClip, StraightEdgesCutAtEverySide)
     EXPECT_EQ(inner1.rect, pvc::CGeoRect::FromAngles(0.5, -0.5, 0.5, -0.5));
 }
 
+// The two crossings of the north side lie 340 degrees apart: a middle
+// vertex keeps the side from taking the short way round.
+TEST(RhumbAreaClip, LongNorthSideGetsAMiddleVertex)
+{
+    const CGeoArea_Rhumb band = CGeoArea_Rhumb::FromRect(pvc::CGeoRect::FromAngles(10, -10, 170, -170));
+    ASSERT_EQ(band.arcs.size(), 6u);
+    CGeoArea_Rhumb o1, o2;
+    ASSERT_EQ(band.ClipToRect(o1, o2, pvc::CGeoRect::FromAngles(5, -20, 175, -175)), 1);
+    ASSERT_EQ(o1.arcs.size(), 6u);
+    int onSide = 0;
+    bool middle = false;
+    for (const auto& v : o1.arcs) {
+        if (std::fabs(v.vertex.Lat() - 5.0) < 1e-7) {
+            ++onSide;
+            middle = middle || std::fabs(v.vertex.Lon()) < 1e-7;
+        }
+    }
+    EXPECT_EQ(onSide, 3);
+    EXPECT_TRUE(middle);
+    EXPECT_EQ(o1.rect, pvc::CGeoRect::FromAngles(5, -10, 170, -170));
+    EXPECT_EQ(o1.Locate(P(0, 0)), 1);
+    EXPECT_EQ(o1.Locate(P(0, 160)), 1);
+    EXPECT_EQ(o1.Locate(P(7, 0)), 0);
+}
+
+// Edges wholly beyond the east side in a row shrink to one before the
+// side is clipped; the result is the part of the area inside the view.
+TEST(RhumbAreaClip, EdgesBeyondOneSideAreMerged)
+{
+    const CGeoArea_Rhumb a({P(0, 0), P(1, 0), P(1, 2), P(0.8, 2.1), P(0.5, 2.2), P(0.2, 2.1), P(0, 2)});
+    CGeoArea_Rhumb o1, o2;
+    ASSERT_EQ(a.ClipToRect(o1, o2, pvc::CGeoRect::FromAngles(2, -1, 1.5, -1)), 1);
+    EXPECT_EQ(o1.arcs.size(), 4u);
+    EXPECT_EQ(o1.rect, pvc::CGeoRect::FromAngles(1, 0, 1.5, 0));
+    // A view over the eastern bulge alone, and one beside it inside the
+    // area's rectangle that meets no part of the area.
+    EXPECT_EQ(a.ClipToRect(o1, o2, pvc::CGeoRect::FromAngles(2, -1, 2.3, 2.15)), 1);
+    EXPECT_EQ(o1.Locate(P(0.5, 2.18)), 1);
+    EXPECT_EQ(a.ClipToRect(o1, o2, pvc::CGeoRect::FromAngles(1, 0.9, 2.5, 2.15)), 0);
+    EXPECT_TRUE(o1.arcs.empty());
+}
+
 // Side codes of an edge against the window: reaches beyond (low bits) and
 // wholly beyond (high bits).
 TEST(RhumbAreaClip, EdgeCodes)

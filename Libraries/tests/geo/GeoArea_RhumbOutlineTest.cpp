@@ -175,6 +175,14 @@ TEST(RhumbAreaOutline, RhumbLineDensification)
         EXPECT_NEAR(Brg(P(80, 0), diagonal[i]), course, 1e-6);
     EXPECT_EQ(diagonal.back(), P(85, 20));
 
+    // A resolution of 0 (or below the point tolerance) still ends: the
+    // line is not halved into points no one can tell apart.
+    std::vector<CGeoPoint> fine;
+    geo::DensifyRhumbLine(fine, P(80, 0), P(85, 20), pvc::CDistance::Metres(0.0));
+    EXPECT_GT(fine.size(), diagonal.size());
+    EXPECT_LT(fine.size(), 100000u);
+    EXPECT_EQ(fine.back(), P(85, 20));
+
     CGeoArea_Rhumb empty;
     empty.OutlinePoints(out, pvc::CDistance::Metres(1.0));
     EXPECT_TRUE(out.empty());
