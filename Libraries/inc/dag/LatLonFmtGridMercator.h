@@ -1,7 +1,6 @@
 // The normal ellipsoidal Mercator projection as a projected grid: northing
-// from the isometric latitude (eccentricity terms to the fourth power of
-// e^2 sin^2, better than a millimetre on the earth's ellipsoids up to high
-// latitudes), easting proportional to the longitude difference from the
+// from the isometric latitude (a series in e^2 sin^2 phi truncated after
+// its second power: a millimetre off at 75 degrees, 1.5 mm at 80), easting proportional to the longitude difference from the
 // central meridian. The inverse is a Newton iteration of at most ten steps
 // whose tolerance loosens towards the poles. Not a complete format by itself;
 // the user-defined Mercator grid completes it.
