@@ -72,7 +72,12 @@ void CGeoArea_Rhumb::DensifyArc(const CArcPoint& a, std::vector<pvc::CGeoPoint>&
     }
     const pvc::CGeoPoint& c = a.centre;
     const double R = a.Radius().GetMetres();
-    const double theta = RhumbArcStepAngle(resolution.GetMetres(), R, RhumbCircleSmoothnessFactor());
+    // A positive resolution finer than the point tolerance would ask for
+    // points no one can tell apart, and without bound as it nears 0.
+    double p = resolution.GetMetres();
+    if (p > 0.0)
+        p = std::max(p, RhumbPointTolerance().GetMetres());
+    const double theta = RhumbArcStepAngle(p, R, RhumbCircleSmoothnessFactor());
     const double brgA = Bearing(c, a.vertex), brgB = Bearing(c, b);
     double sweep = a.clockwise ? brgB - brgA : brgA - brgB;
     if (sweep < 0.0)

@@ -132,6 +132,15 @@ TEST(RhumbAreaOutline, ArcDensification)
         CGeoArea_Rhumb::DensifyArc(a, out, a.vertex, pvc::CDistance::Metres(2000.0));
         EXPECT_EQ(out.size(), 1u);
     }
+    // A resolution far below the point tolerance is taken as the tolerance.
+    {
+        const CGeoArea_Rhumb::CArcPoint a = ArcFrom(c, 0.0, R, true);
+        std::vector<CGeoPoint> tiny, tolerance;
+        CGeoArea_Rhumb::DensifyArc(a, tiny, At(c, 90.0, R), pvc::CDistance::Metres(1e-12));
+        CGeoArea_Rhumb::DensifyArc(a, tolerance, At(c, 90.0, R), geo::RhumbPointTolerance());
+        EXPECT_EQ(tiny.size(), tolerance.size());
+        EXPECT_LT(tiny.size(), 100u);
+    }
     // A full circle: count - 1 points round it, then its start again.
     {
         const CGeoArea_Rhumb::CArcPoint a = ArcFrom(c, 0.0, R, true);
