@@ -416,26 +416,32 @@ bool Graphics::IsClipEmpty() const
     return r.IsEmpty();
 }
 
+bool Graphics::IsVisibleOnDevice(const RectF& device) const
+{
+    if (!m_dc)
+        return false;
+    Region r(Rect{0, 0, m_dc->Width(), m_dc->Height()});
+    if (m_clip)
+        r.Intersect(*m_clip);
+    return r.IsVisible(device);
+}
+
 bool Graphics::IsVisible(PointF p) const
 {
     const PointF d = DeviceMatrix().Transform(p);
-    return IsVisible(RectF{std::floor(d.X), std::floor(d.Y), 1, 1}) ;
+    if (!std::isfinite(d.X) || !std::isfinite(d.Y))
+        return false;
+    return IsVisibleOnDevice(RectF{std::floor(d.X), std::floor(d.Y), 1, 1});
 }
 
 bool Graphics::IsVisible(const RectF& rect) const
 {
-    if (!m_dc || !Finite(rect))
+    if (!Finite(rect))
         return false;
     // The rectangle's device bounds.
-    const Matrix m = DeviceMatrix();
     PointF c[4] = {{rect.X, rect.Y}, {rect.X + rect.Width, rect.Y}, {rect.X, rect.Y + rect.Height},
                    {rect.X + rect.Width, rect.Y + rect.Height}};
-    if (m.IsIdentity() && rect.Width == 1 && rect.Height == 1 && rect.X == std::floor(rect.X) &&
-        rect.Y == std::floor(rect.Y)) {
-        // Already a device pixel (from the point form).
-    } else {
-        m.Transform(c, 4);
-    }
+    DeviceMatrix().Transform(c, 4);
     float x0 = c[0].X, y0 = c[0].Y, x1 = c[0].X, y1 = c[0].Y;
     for (const auto& p : c) {
         x0 = std::min(x0, p.X);
@@ -443,10 +449,7 @@ bool Graphics::IsVisible(const RectF& rect) const
         x1 = std::max(x1, p.X);
         y1 = std::max(y1, p.Y);
     }
-    Region r(Rect{0, 0, m_dc->Width(), m_dc->Height()});
-    if (m_clip)
-        r.Intersect(*m_clip);
-    return r.IsVisible(RectF{x0, y0, x1 - x0, y1 - y0});
+    return IsVisibleOnDevice(RectF{x0, y0, x1 - x0, y1 - y0});
 }
 
 RectF Graphics::GetClipBounds() const

@@ -153,6 +153,12 @@ TEST(GdiGraphics, ClipFollowsTheTransformAtTheTimeItIsSet)
     Region r;
     g.GetClip(r);
     EXPECT_TRUE(r.IsVisible(PointF{12, 1}));
+    // Visibility questions are asked in world coordinates too.
+    g.TranslateTransform(10, 0);
+    EXPECT_TRUE(g.IsVisible(PointF{2, 5}));      // device 12
+    EXPECT_FALSE(g.IsVisible(PointF{12, 5}));    // device 22
+    EXPECT_TRUE(g.IsVisible(RectF{-5, 0, 6, 1}));
+    EXPECT_FALSE(g.IsVisible(RectF{-10, 0, 9, 1}));
 }
 
 TEST(GdiGraphics, SaveAndRestoreBringBackTransformAndClip)

@@ -155,6 +155,7 @@ public:
 private:
     struct SavedState;
     template <class F> Status Run(F&& draw);
+    bool IsVisibleOnDevice(const RectF& device) const;
     Status Keep(Status s);
     Matrix DeviceMatrix() const;
     void ApplyPen(const Pen& pen);
