@@ -154,6 +154,11 @@ public:
     // --- persistence: the double, 8 bytes
     void Serialize(plat::mfc::CArchive& ar);
 
+    // Text formats for wide text streams (pvc/DateTimeFormat.h).
+    class CFmt;
+    class CIosDefaultFormatter;
+    class CFmtDate;
+
 private:
     double m_value = 0.0;
 };
