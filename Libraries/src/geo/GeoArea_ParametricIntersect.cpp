@@ -284,6 +284,55 @@ bool IsCrossing(int element)
     return (element & CrossingFlag) != 0;
 }
 
+// v turned about the unit axis k by angle radians (right-handed).
+CVector3 Rotate(const CVector3& v, const CVector3& k, double angle)
+{
+    const double c = std::cos(angle), s = std::sin(angle);
+    CVector3 a = v;
+    a.Scale(c);
+    CVector3 b = CVector3::Cross(k, v);
+    b.Scale(s);
+    CVector3 d = k;
+    d.Scale(k.Dot(v) * (1.0 - c));
+    return a + b + d;
+}
+
+// Points ten metres before and after v along an area's boundary, v lying
+// on the given edges (ending there, starting there, or passing through);
+// false when those edges do not show both directions.
+bool AroundOnBoundary(const CGeoArea_Parametric& area, const std::set<int>& edges, const pvc::CGeoPoint& v,
+                      pvc::CGeoPoint& before, pvc::CGeoPoint& after, int& outgoing)
+{
+    const auto& arcs = area.Arcs();
+    const size_t n = arcs.size();
+    int incoming = -1;
+    outgoing = -1;
+    for (int e : edges) {
+        const pvc::CGeoPoint& start = arcs[e].vertex;
+        const pvc::CGeoPoint& end = arcs[(e + 1) % n].vertex;
+        if (!v.IsFurtherThan(end, CGeoArea_Parametric::CrossingTolerance))
+            incoming = e;
+        else if (!v.IsFurtherThan(start, CGeoArea_Parametric::CrossingTolerance))
+            outgoing = e;
+        else
+            incoming = outgoing = e;
+    }
+    if (incoming < 0 || outgoing < 0)
+        return false;
+    const CVector3 p = VectorOf(v);
+    auto step = [&](const CGeoArea_Parametric::CArcPoint& arc, bool forward) {
+        CVector3 k = VectorOf(arc.pole);
+        const double sinRadius = CVector3::Cross(k, p).Length();
+        const double angle = std::min(10.0 * CGeoArea_Parametric::RadiansPerMetre / std::max(sinRadius, 1e-9), 0.01);
+        // Clockwise about the pole seen from above is a negative turn.
+        const bool negative = arc.clockwise == forward;
+        return pvc::CGeoPoint::FromVector(Rotate(p, k, negative ? -angle : angle), pvc::LatitudeKinds::Parametric);
+    };
+    before = step(arcs[incoming], false);
+    after = step(arcs[outgoing], true);
+    return true;
+}
+
 // Whether more than half the weight of b's sampled vertices lies inside a.
 bool MostlyInside(const CGeoArea_Parametric& a, const CGeoArea_Parametric& b)
 {
@@ -319,6 +368,7 @@ bool CGeoArea_Parametric::Intersect(const CGeoArea_Parametric& a, std::vector<CG
     sideB.Init(b);
     std::vector<pvc::CGeoPoint> crossings;
     std::vector<bool> atVertex;
+    std::vector<int> crossingEdgeA, crossingEdgeB;
     SPossiblyIntersectingLineSegmentsIterator<CArcPoint> pairs(a.m_arcs, a.m_arcs.front(), b.m_arcs,
                                                                b.m_arcs.front(), 0);
     while (pairs.Next()) {
@@ -334,6 +384,8 @@ bool CGeoArea_Parametric::Intersect(const CGeoArea_Parametric& a, std::vector<CG
             sideA.edgeCrossings[i].push_back(c);
             sideB.edgeCrossings[j].push_back(c);
             crossings.push_back(x[k]);
+            crossingEdgeA.push_back(i);
+            crossingEdgeB.push_back(j);
             const bool vertex = !x[k].IsFurtherThan(arcA.vertex, CrossingTolerance) ||
                                 !x[k].IsFurtherThan(endA, CrossingTolerance) ||
                                 !x[k].IsFurtherThan(arcB.vertex, CrossingTolerance) ||
@@ -342,25 +394,70 @@ bool CGeoArea_Parametric::Intersect(const CGeoArea_Parametric& a, std::vector<CG
         }
     }
 
+    // Drops crossing c from every list; the higher numbers move down.
+    auto removeCrossing = [&](int c) {
+        crossings.erase(crossings.begin() + c);
+        atVertex.erase(atVertex.begin() + c);
+        crossingEdgeA.erase(crossingEdgeA.begin() + c);
+        crossingEdgeB.erase(crossingEdgeB.begin() + c);
+        for (STraceSide* side : {&sideA, &sideB}) {
+            for (auto& list : side->edgeCrossings) {
+                list.erase(std::remove(list.begin(), list.end(), c), list.end());
+                for (int& number : list)
+                    if (number > c)
+                        --number;
+            }
+        }
+    };
+
+    // Where the boundaries meet at a vertex, every edge pair that meets
+    // there reports the same point: they are one crossing when one boundary
+    // passes from one side of the other to the other side there, and none
+    // when it only touches. Left as found, the copies make the trace leave
+    // the intersection (the whole of both areas comes out).
+    std::vector<bool> drop(crossings.size(), false);
+    for (size_t c = 0; c < crossings.size(); ++c) {
+        if (!atVertex[c] || drop[c])
+            continue;
+        std::vector<size_t> group = {c};
+        for (size_t d = c + 1; d < crossings.size(); ++d)
+            if (atVertex[d] && !drop[d] && !crossings[d].IsFurtherThan(crossings[c], CrossingTolerance))
+                group.push_back(d);
+        if (group.size() < 2)
+            continue;
+        std::set<int> edgesA, edgesB;
+        for (size_t g : group) {
+            edgesA.insert(crossingEdgeA[g]);
+            edgesB.insert(crossingEdgeB[g]);
+        }
+        pvc::CGeoPoint beforeA, afterA, beforeB, afterB;
+        int outA = -1, outB = -1;
+        const bool aroundA = AroundOnBoundary(a, edgesA, crossings[c], beforeA, afterA, outA);
+        if (!AroundOnBoundary(b, edgesB, crossings[c], beforeB, afterB, outB))
+            continue;
+        const bool passes = a.Contains(beforeB) != a.Contains(afterB);
+        size_t keep = group.front();
+        for (size_t g : group) {
+            if (crossingEdgeB[g] == outB && (!aroundA || crossingEdgeA[g] == outA)) {
+                keep = g;
+                break;
+            }
+        }
+        for (size_t g : group)
+            drop[g] = !passes || g != keep;
+    }
+    for (int c = static_cast<int>(crossings.size()) - 1; c >= 0; --c)
+        if (drop[c])
+            removeCrossing(c);
+
     // A crossing through a shared vertex is found once per edge pair that
     // meets there; an odd total with an odd number of such crossings cannot
     // be traced, so they all go.
     const int vertexCount = static_cast<int>(std::count(atVertex.begin(), atVertex.end(), true));
     if (crossings.size() % 2 == 1 && vertexCount % 2 == 1) {
-        for (int c = static_cast<int>(crossings.size()) - 1; c >= 0; --c) {
-            if (!atVertex[c])
-                continue;
-            crossings.erase(crossings.begin() + c);
-            atVertex.erase(atVertex.begin() + c);
-            for (STraceSide* side : {&sideA, &sideB}) {
-                for (auto& list : side->edgeCrossings) {
-                    list.erase(std::remove(list.begin(), list.end(), c), list.end());
-                    for (int& number : list)
-                        if (number > c)
-                            --number;
-                }
-            }
-        }
+        for (int c = static_cast<int>(crossings.size()) - 1; c >= 0; --c)
+            if (atVertex[c])
+                removeCrossing(c);
     }
 
     if (crossings.empty()) {

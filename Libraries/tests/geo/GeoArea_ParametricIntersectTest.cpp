@@ -201,6 +201,20 @@ TEST(GeoArea_ParametricIntersect, Contains)
     };
     for (const SCase& c : cases)
         EXPECT_EQ(c.area->Contains(CGeoPoint(c.lat, c.lon)), c.inside) << c.why;
+
+    // An area whose every edge has its middle at a pole offers no reference
+    // beside an edge: the reference is the north pole.
+    const CGeoArea_Parametric polar = CGeoArea_Parametric::FromPoints(Points({{89.9999999, 0}, {89.9999999, 180}}));
+    CGeoPoint p1, p2;
+    EXPECT_FALSE(polar.FindReferencePoints(p1, p2));
+    EXPECT_DOUBLE_EQ(p1.Lat(), 90.0);
+    EXPECT_TRUE(p1 == p2);
+    // A square's reference points straddle its first edge: one outside, one in.
+    CGeoPoint q1, q2;
+    ASSERT_TRUE(square.FindReferencePoints(q1, q2));
+    EXPECT_GT(q1.Lat(), 10.0);
+    EXPECT_LT(q2.Lat(), 10.1);
+    EXPECT_EQ(square.CountCrossings(q1, q2), 1);
 }
 
 TEST(GeoArea_ParametricIntersect, DisjointAndNestedAreas)
@@ -219,6 +233,15 @@ TEST(GeoArea_ParametricIntersect, DisjointAndNestedAreas)
         for (size_t i = 0; i < inner.Arcs().size(); ++i)
             EXPECT_TRUE(out[0].Arcs()[i].vertex == inner.Arcs()[i].vertex);
     }
+    // Areas that only touch at a shared corner: the copies of the crossing
+    // found there are no crossing at all.
+    const CGeoArea_Parametric square = CGeoArea_Parametric::FromPoints(Points({{10, 0}, {10, 10}, {0, 10}, {0, 0}}));
+    const CGeoArea_Parametric touching = CGeoArea_Parametric::FromPoints(Points({{10, 10}, {20, 10}, {20, 20}}));
+    EXPECT_FALSE(CGeoArea_Parametric::Intersect(square, out, touching));
+    EXPECT_FALSE(CGeoArea_Parametric::Intersect(touching, out, square));
+    const CGeoArea_Parametric diagonal = CGeoArea_Parametric::FromPoints(Points({{10, 10}, {15, 20}, {12, 25}}));
+    EXPECT_FALSE(CGeoArea_Parametric::Intersect(square, out, diagonal));
+
     // Rectangles that overlap but whose areas do not.
     EXPECT_FALSE(CGeoArea_Parametric::Intersect(Rect(10, 0, 10, 0), out,
                                                 CGeoArea_Parametric::FromPoints(
@@ -240,6 +263,8 @@ TEST(GeoArea_ParametricIntersect, PiecesOfCrossingAreas)
     const CGeoArea_Parametric circle = CGeoArea_Parametric::FromPoints(Points({{0, -5}, {5, 0}, {0, 5}}), {1, 2});
     const CGeoArea_Parametric comb = CGeoArea_Parametric::FromPoints(
         Points({{10, 0}, {10, 2}, {0, 2}, {0, 4}, {10, 4}, {10, 6}, {-5, 6}, {-5, 0}}));
+    const CGeoArea_Parametric square = CGeoArea_Parametric::FromPoints(Points({{10, 0}, {10, 10}, {0, 10}, {0, 0}}));
+    const CGeoArea_Parametric sharedCorner = CGeoArea_Parametric::FromPoints(Points({{10, 10}, {-5, 15}, {-5, 5}}));
     const SIntersectCase cases[] = {
         {"gcarea-cross", Rect(2, -2, 10, -10), Rect(10, -10, 2, -2), 1, {{0, 0}, {1.9, 1.9}},
          {{0, 5}, {5, 0}, {-5, 0}, {0, -5}}, 12, -12, -14, 14},
@@ -252,6 +277,10 @@ TEST(GeoArea_ParametricIntersect, PiecesOfCrossingAreas)
         {"gcarea-circle-band", circle, Rect(1, -1, 20, -20), 1, {{0, 0}, {0.5, 4.5}, {-0.5, -4.5}},
          {{0, 6}, {3, 0}, {-3, 0}}, 7, -7, -10, 10},
         {"gcarea-comb", comb, Rect(8, 5, 10, -2), 2, {{6, 1}, {6, 5}}, {{6, 3}, {9, 1}, {4, 1}}, 12, -7, -3, 9},
+        // B's first vertex is A's north-east corner: the crossings found there
+        // once per edge pair must not spoil the trace.
+        {"gcarea-shared-vertex", square, sharedCorner, 1, {{2, 9}, {5, 9.9}}, {{8, 2}, {-2, 10}, {9, 5}, {5, 12}},
+         14, -8, -2, 18},
     };
     for (const SIntersectCase& c : cases) {
         std::vector<CGeoArea_Parametric> out;
