@@ -311,6 +311,9 @@ bool CLatLonFmtGridMGRS::ValueToParts(CParts& parts, const pvc::CGeoPoint& point
     int row = (n % 2000000) / 100000;
     if (set % 2 == 1)
         row = row < 15 ? row + 5 : row - 15;
+    // A square beyond the letter columns has no reference to write.
+    if (column < 0 || column > 23)
+        return false;
     parts.Set(GridSquare3, 20 * column + (row + m_rowOffset) % 20);
     parts.Set(GridReferenceDigits1, e % 100000);
     parts.Set(GridReferenceDigits2, n % 100000);

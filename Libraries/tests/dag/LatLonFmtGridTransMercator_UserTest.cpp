@@ -2,6 +2,7 @@
 #include <dag/LatLonFmtGridTransMercator_User.h>
 
 #include <pvcui/MultiWordFormat.h>
+#include <plat/Archive.h>
 #include <qvx/ProfileString.h>
 
 #include <gtest/gtest.h>
@@ -175,4 +176,25 @@ TEST(LatLonFmtGridTransMercator_User, StoredTextRecreatesTheGrid)
     for (double lat = 9.0; lat <= 21.0; lat += 1.0)
         EXPECT_EQ(Text(*mercCopy, pvc::CGeoPoint(lat, 35.0)), Text(*merc, pvc::CGeoPoint(lat, 35.0)));
     EXPECT_EQ(DefinitionText(*mercCopy), DefinitionText(*merc));
+}
+
+TEST(LatLonFmtGridTransMercator_User, ArchiveFormIsTheStoredText)
+{
+    const auto grid = Read<CLatLonFmtGridTransMercator_User>(kCape);
+    plat::mfc::CMemoryArchiveStream stream;
+    {
+        plat::mfc::CArchive ar(stream, plat::mfc::CArchive::store);
+        grid->SerializeSettings(ar, true);
+        ar.Close();
+    }
+    plat::mfc::CMemoryArchiveStream input(stream.Bytes());
+    plat::mfc::CArchive ar(input, plat::mfc::CArchive::load);
+    EXPECT_EQ(ar.ReadStringW(), DefinitionText(*grid));
+
+    plat::mfc::CMemoryArchiveStream again(stream.Bytes());
+    plat::mfc::CArchive loader(again, plat::mfc::CArchive::load);
+    CLatLonFmtGridTransMercator_User copy(L"x");
+    copy.SerializeSettings(loader, false);
+    EXPECT_EQ(DefinitionText(copy), DefinitionText(*grid));
+    EXPECT_EQ(Text(copy, pvc::CGeoPoint(-33.0, 20.0)), L"0300000 1055448");
 }
