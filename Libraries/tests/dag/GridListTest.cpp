@@ -1,5 +1,7 @@
 #include <dag/GridList.h>
 
+#include <dag/LatLonFmtGrid.h>
+
 #include <dag/LatLonFmtGridLambertConical.h>
 #include <dag/LatLonFmtGridTransMercator.h>
 #include <dag/LatLonFmtGridUTM.h>
@@ -112,4 +114,23 @@ TEST_F(GridListSettings, UniversalGridsFollowTheSetting)
     }
     list = GetUtmGrids();
     EXPECT_EQ(Text(*list[4], p), L"E003 N 0500000 0000000");
+}
+
+TEST(GridList, EveryNationalDefinitionReadsBack)
+{
+    const NationalGridList grids = GetNationalGrids();
+    const NationalGridList fresh = GetNationalGrids();
+    const pvc::CGeoPoint samples[] = {{51.5, -0.1}, {53.35, -6.26}, {36.75, 3.05}, {30.5, 2.0},
+                                      {32.0, -11.5}, {30.5, -9.6},  {36.8, 10.18}, {33.88, 10.1}};
+    for (size_t i = 0; i < grids.size(); ++i) {
+        const std::wstring text = DefinitionText(*grids[i].first);
+        EXPECT_EQ(text.substr(0, grids[i].first->Name().size()), grids[i].first->Name());
+        ASSERT_TRUE(ReadDefinitionText(*fresh[i].first, text));
+        EXPECT_EQ(DefinitionText(*fresh[i].first), text);
+        for (const pvc::CGeoPoint& p : samples)
+            EXPECT_EQ(Text(*fresh[i].first, p), Text(*grids[i].first, p)) << i;
+    }
+    // The universal grids keep no definition.
+    const UniversalGridList universal = GetUtmGrids(false);
+    EXPECT_EQ(DefinitionText(*universal[0]), L"");
 }
