@@ -1,7 +1,6 @@
 #include <dag/GridList.h>
 
 #include <dag/LatLonFmtGrid.h>
-
 #include <dag/LatLonFmtGridLambertConical.h>
 #include <dag/LatLonFmtGridTransMercator.h>
 #include <dag/LatLonFmtGridUTM.h>
