@@ -109,7 +109,8 @@ double CLatLonFmtGridUTM::MeridianArc(double phi, double phi0) const
 CLatLonFmtGridUTM::SGridValue CLatLonFmtGridUTM::GridFromGeo(double latitude, double longitude) const
 {
     SGridValue v;
-    v.band = latitude < 72.0 ? static_cast<int>(std::trunc((latitude + 80.0) * 0.125)) : 19;
+    // Bands of latitudes below 80 S (which no format shows) stay at C.
+    v.band = latitude >= 72.0 ? 19 : latitude > -80.0 ? static_cast<int>(std::trunc((latitude + 80.0) * 0.125)) : 0;
     v.zone = Zone(latitude, longitude);
     double lonUsed = longitude;
     if (m_nextZone) {

@@ -136,6 +136,8 @@ TEST(LatLonFmtGridUTM, ZonesBandsAndLimits)
     EXPECT_EQ(utm.GridFromGeo(72.0, 0.0).band, 19);
     EXPECT_EQ(utm.GridFromGeo(84.0, 0.0).band, 19);
     EXPECT_EQ(utm.GridFromGeo(71.999, 0.0).band, 18);
+    EXPECT_EQ(utm.GridFromGeo(-80.0, 0.0).band, 0);
+    EXPECT_EQ(utm.GridFromGeo(std::nan(""), 0.0).band, 0);
     EXPECT_EQ(utm.Zone(0.0, 180.0), 60);
     EXPECT_EQ(utm.Zone(0.0, -180.0), 1);
     EXPECT_EQ(utm.Zone(0.0, std::nan("")), 1);
