@@ -29,6 +29,9 @@ function(qv_tests name folder)
     return()
   endif()
   add_executable(test_${name} ${_tests})
+  if(QV_SANITIZE)
+    target_sources(test_${name} PRIVATE "${CMAKE_SOURCE_DIR}/cmake/LsanSuppressions.cpp")
+  endif()
   target_link_libraries(test_${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_definitions(test_${name} PRIVATE
     QV_SHARED_DATA="${QV_SHARED_DATA}"

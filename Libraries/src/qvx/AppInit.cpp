@@ -170,7 +170,9 @@ bool CAppInit::GetModuleVersion(const std::wstring& module, uint32_t& version, u
 {
     version = 0;
     build = 0;
-    void* handle = ::dlopen(plat::text::ToUtf8(module).c_str(), RTLD_LAZY | RTLD_LOCAL);
+    // Kept mapped: the programs load these libraries anyway, and unloading
+    // a library whose initialisers registered process-wide state is unsafe.
+    void* handle = ::dlopen(plat::text::ToUtf8(module).c_str(), RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
     if (!handle)
         return false;
     ::dlclose(handle);
@@ -260,8 +262,13 @@ bool CAppInit::InitialiseRichEdit()
     const wchar_t* libraries[3] = {L"libwx_gtk3u_core-3.2.so.0", L"libwx_gtk3u_html-3.2.so.0",
                                    L"libwx_gtk3u_richtext-3.2.so.0"};
     try {
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 3; ++i) {
             m_richEdit[i] = std::make_unique<winx::CLibraryLoader>(libraries[i]);
+            // The toolkit registers types with the object system that can
+            // never be unregistered: once loaded it must stay mapped, or a
+            // later lookup of those types would jump into freed code.
+            ::dlopen(plat::text::ToUtf8(libraries[i]).c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        }
     } catch (const env::CExceptionBase& e) {
         ShowStartupError(e.GetProblem() + L"\n" + e.GetDetail());
         return false;

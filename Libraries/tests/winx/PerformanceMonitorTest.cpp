@@ -30,8 +30,10 @@ TEST(PerformanceMonitor, OneSampleLineUnderItsHeading)
               L"Elapsed     Private    Processor Handle Page File    Page File   Working    Working\n"
               L"Time        Bytes      Time %    Count    Bytes      Bytes Peak  Set        Set Peak");
     const std::wstring line = log.GetSampleLine();
-    // Eight columns of 6, 12, 12, 6, 12, 12, 12 and 12 characters.
-    EXPECT_EQ(line.size(), 84u) << std::string(line.begin(), line.end());
+    // Eight columns of at least 6, 12, 12, 6, 12, 12, 12 and 12 characters
+    // (a value wider than its column widens it, as printf does).
+    EXPECT_GE(line.size(), 84u) << std::string(line.begin(), line.end());
+    EXPECT_EQ(line.find(L"Unknown"), std::wstring::npos);
 }
 
 TEST(PerformanceMonitor, ProcessLogStopsWhenItsFileIsMissing)

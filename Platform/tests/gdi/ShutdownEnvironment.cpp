@@ -14,11 +14,3 @@ public:
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new DrawingEnvironment);
 
 } // namespace
-
-// fontconfig keeps a few bytes of its configuration that nothing can free
-// while the text library still holds fontconfig data (its finishing call
-// aborts then), so the leak checker is told about that library only.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
