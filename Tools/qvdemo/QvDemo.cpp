@@ -1,8 +1,11 @@
 // Runs what the chart system can do so far on the bundled sample data and
 // prints the results: a store folder written under its lock, the sample
 // VPF database unpacked from its zip file and checked, courses between the
-// sample charts' harbours, magnetic variation there, and the environment
+// sample charts' harbours, magnetic variation there, a position shifted to
+// a national datum and written as a grid reference, and the environment
 // report's system facts.
+#include <dag/HorizontalDatumSevenTerm.h>
+#include <dag/LatLonFmtGridTransMercator.h>
 #include <env/Exception.h>
 #include <file/FileName.h>
 #include <file/FolderOperations.h>
@@ -16,10 +19,13 @@
 #include <pvc/DateTime.h>
 #include <pvc/Distance.h>
 #include <pvc/MagneticVariation.h>
+#include <pvcui/LatLonFmtGeodetic.h>
 #include <qvx/Crc32.h>
 #include <qvx/Unzipper.h>
 #include <winx/SystemInfo.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -121,6 +127,29 @@ void CourseDemo()
     std::printf("  today's date is %s the magnetic model's span\n", today.IsWithinModelSpan() ? "within" : "outside");
 }
 
+// A WGS84 position written as the mariner reads it, shifted to the British
+// national datum and written as a national grid reference.
+void DatumAndGridDemo()
+{
+    Section("Datums and grid references");
+    const pvc::CGeoPoint wgs84(51.4778, -0.0014); // Greenwich
+    std::wstring text;
+    pvcui::CLatLonFmtGeodeticDMM_MMM(L'.', L'\'', false).Format(text, wgs84, true, true);
+    std::printf("WGS84 position          %s\n", U8(text).c_str());
+    for (size_t i = 0; i < dag::NHorDatumSevenTerm::Count(); ++i) {
+        const dag::CHorDatumSevenTerm& datum = dag::NHorDatumSevenTerm::Datum(i);
+        if (datum.GetText(1) != L"OSGB36")
+            continue;
+        const pvc::CGeoPoint local = datum.FromWGS84(wgs84);
+        const pvc::CGeoPoint back = datum.ToWGS84(local);
+        std::printf("on %-20s %.6f %.6f (round trip %.1e deg)\n", U8(datum.GetText(2)).c_str(), local.Lat(),
+                    local.Lon(), std::max(std::abs(back.Lat() - wgs84.Lat()), std::abs(back.Lon() - wgs84.Lon())));
+        std::wstring grid;
+        dag::CLatLonFmtGridTransMercatorBNGRef().Format(grid, local, true, true);
+        std::printf("British grid reference  %s\n", U8(grid).c_str());
+    }
+}
+
 void SystemDemo()
 {
     Section("System facts (environment report)");
@@ -140,6 +169,7 @@ int main(int argc, char** argv)
         StoreDemo(out);
         VpfZipDemo(data, out);
         CourseDemo();
+        DatumAndGridDemo();
         SystemDemo();
     } catch (const env::CExceptionBase& e) {
         std::fprintf(stderr, "%s\n", U8(env::FormatException(e)).c_str());
