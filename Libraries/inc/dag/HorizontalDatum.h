@@ -22,25 +22,16 @@
 #include <cstdint>
 #include <string>
 
+#include <pvc/Vector3.h>
+
 namespace qvx { class CProfileString; }
 
 namespace dag {
 
-// Earth-centred coordinates in metres.
-struct SVector3 {
-    double x = 0.0;
-    double y = 0.0;
-    double z = 0.0;
-};
-
-// A 3 x 3 matrix of doubles, row by row; applies to column vectors.
-struct SMatrix3x3 {
-    double m[3][3] = {{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}};
-
-    SVector3 Times(const SVector3& v) const;
-    // (1 + scale) Rx(u) Ry(v) Rz(w) - I, angles in radians, evaluated exactly.
-    static SMatrix3x3 FromScaleAndRotations(double scale, double u, double v, double w);
-};
+// Earth-centred coordinates in metres, and the difference matrix of a
+// seven-parameter shift: the shared 3-D vector and matrix types.
+using SVector3 = ::CVector3;
+using SMatrix3x3 = ::CMatrix3x3;
 
 // The WGS84 ellipsoid as the conversions use it. The WGS84 side of every
 // conversion takes the rounded semi-minor axis; a datum whose ellipsoid

@@ -80,31 +80,6 @@ pvc::CGeoPoint Shift(const pvc::CGeoPoint& point, double aFrom, double bFrom, do
 // ---------------------------------------------------------------------------
 // Vectors and geodetic functions
 
-SVector3 SMatrix3x3::Times(const SVector3& v) const
-{
-    return SVector3{m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z, m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
-                    m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
-}
-
-SMatrix3x3 SMatrix3x3::FromScaleAndRotations(double scale, double u, double v, double w)
-{
-    const double cx = std::cos(u), sx = std::sin(u);
-    const double cy = std::cos(v), sy = std::sin(v);
-    const double cz = std::cos(w), sz = std::sin(w);
-    const double k = 1.0 + scale;
-    SMatrix3x3 r;
-    r.m[0][0] = k * cy * cz - 1.0;
-    r.m[0][1] = -k * cy * sz;
-    r.m[0][2] = k * sy;
-    r.m[1][0] = k * (cx * sz + sx * sy * cz);
-    r.m[1][1] = k * (cx * cz - sx * sy * sz) - 1.0;
-    r.m[1][2] = -k * sx * cy;
-    r.m[2][0] = k * (sx * sz - cx * sy * cz);
-    r.m[2][1] = k * (sx * cz + cx * sy * sz);
-    r.m[2][2] = k * cx * cy - 1.0;
-    return r;
-}
-
 SVector3 GeodeticToGeocentric(const pvc::CGeoPoint& point, double height, double a, double b)
 {
     const double phi = point.Lat(pvc::LatitudeKinds::Geodetic, pvc::AngleUnits::Radians);
