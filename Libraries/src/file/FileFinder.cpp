@@ -1,5 +1,6 @@
 #include <file/FileFinder.h>
 
+#include <plat/File.h>
 #include <plat/Text.h>
 
 #include <algorithm>
@@ -12,14 +13,10 @@ namespace {
 
 std::string Native(const std::wstring& path) { return plat::text::ToUtf8(path); }
 
+// The stored file-time form of a status time.
 uint64_t ToTicks(const struct timespec& ts)
 {
-    // 100-ns ticks since 1601-01-01: the stored file-time form.
-    constexpr int64_t kEpochDifference = 11644473600LL;
-    const int64_t seconds = ts.tv_sec + kEpochDifference;
-    if (seconds < 0)
-        return 0;
-    return static_cast<uint64_t>(seconds) * 10000000ULL + static_cast<uint64_t>(ts.tv_nsec / 100);
+    return plat::fs::FileTime{static_cast<int64_t>(ts.tv_sec), static_cast<int32_t>(ts.tv_nsec)}.ToFileTimeTicks();
 }
 
 // Reads the names of a folder; nothing for a folder that cannot be read.

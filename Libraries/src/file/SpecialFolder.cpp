@@ -1,5 +1,7 @@
 #include <file/SpecialFolder.h>
 
+#include "MountTable.h"
+
 #include <plat/Registry.h>
 #include <plat/Text.h>
 #include <qvx/AppRegistry.h>
@@ -79,53 +81,14 @@ std::wstring ModulePath()
     return path;
 }
 
-std::string Unescape(const std::string& mountField)
-{
-    // /proc/mounts writes blanks and the like as octal escapes.
-    std::string out;
-    for (size_t i = 0; i < mountField.size(); ++i) {
-        if (mountField[i] == '\\' && i + 3 <= mountField.size()) {
-            const std::string oct = mountField.substr(i + 1, 3);
-            if (oct.size() == 3 && oct.find_first_not_of("01234567") == std::string::npos) {
-                out.push_back(static_cast<char>(std::stoi(oct, nullptr, 8)));
-                i += 3;
-                continue;
-            }
-        }
-        out.push_back(mountField[i]);
-    }
-    return out;
-}
-
-bool IsRemovableDevice(const std::string& device)
-{
-    if (device.rfind("/dev/", 0) != 0)
-        return false;
-    std::string name = device.substr(5);
-    // sdb1 -> sdb, mmcblk0p1 -> mmcblk0
-    for (std::string candidate = name; !candidate.empty(); candidate.pop_back()) {
-        std::ifstream in("/sys/block/" + candidate + "/removable");
-        int removable = 0;
-        if (in >> removable)
-            return removable == 1;
-    }
-    return false;
-}
-
 // The mount point of the first optical disc (optical == true) or the first
 // removable medium, in the order the system lists its mounts.
 std::wstring FirstMount(bool optical)
 {
-    std::ifstream in("/proc/self/mounts");
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::string device, mountPoint, type;
-        if (!(fields >> device >> mountPoint >> type))
-            continue;
-        const bool isOptical = type == "iso9660" || type == "udf";
-        if (optical ? isOptical : (!isOptical && IsRemovableDevice(device)))
-            return plat::text::FromUtf8(Unescape(mountPoint));
+    for (const auto& m : mounts::ReadMounts()) {
+        const bool isOptical = mounts::IsOpticalType(m.type);
+        if (optical ? isOptical : (!isOptical && mounts::IsRemovableDevice(m.device)))
+            return plat::text::FromUtf8(m.point);
     }
     return {};
 }

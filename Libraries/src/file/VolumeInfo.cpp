@@ -1,5 +1,7 @@
 #include <file/VolumeInfo.h>
 
+#include "MountTable.h"
+
 #include <file/FileName.h>
 #include <plat/Text.h>
 
@@ -14,37 +16,11 @@
 namespace file {
 namespace {
 
-struct Mount {
-    std::string device, point, type;
-};
-
-std::string Unescape(const std::string& field)
-{
-    std::string out;
-    for (size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size() &&
-            field.substr(i + 1, 3).find_first_not_of("01234567") == std::string::npos) {
-            out.push_back(static_cast<char>(std::stoi(field.substr(i + 1, 3), nullptr, 8)));
-            i += 3;
-        } else {
-            out.push_back(field[i]);
-        }
-    }
-    return out;
-}
-
 // The mount that holds the path: the longest mount point that is a prefix.
-Mount MountOf(const std::string& path)
+mounts::Mount MountOf(const std::string& path)
 {
-    Mount best;
-    std::ifstream in("/proc/self/mounts");
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        Mount m;
-        if (!(fields >> m.device >> m.point >> m.type))
-            continue;
-        m.point = Unescape(m.point);
+    mounts::Mount best;
+    for (const auto& m : mounts::ReadMounts()) {
         const bool prefix = path == m.point || m.point == "/" ||
                             (path.rfind(m.point, 0) == 0 && path.size() > m.point.size() && path[m.point.size()] == '/');
         if (prefix && m.point.size() >= best.point.size())
@@ -53,33 +29,20 @@ Mount MountOf(const std::string& path)
     return best;
 }
 
-bool IsRemovable(const std::string& device)
-{
-    if (device.rfind("/dev/", 0) != 0)
-        return false;
-    for (std::string name = device.substr(5); !name.empty(); name.pop_back()) {
-        std::ifstream in("/sys/block/" + name + "/removable");
-        int removable = 0;
-        if (in >> removable)
-            return removable == 1;
-    }
-    return false;
-}
-
 } // namespace
 
 std::wstring CVolumeInfo::DriveKind(const std::wstring& fileSystem, const std::wstring& device)
 {
     if (fileSystem.empty())
         return L"???";
-    if (fileSystem == L"iso9660" || fileSystem == L"udf")
+    if (mounts::IsOpticalType(plat::text::ToUtf8(fileSystem)))
         return L"CD";
     if (fileSystem == L"nfs" || fileSystem == L"nfs4" || fileSystem == L"cifs" || fileSystem == L"smb3" ||
         fileSystem.rfind(L"fuse.sshfs", 0) == 0)
         return L"NET";
     if (fileSystem == L"tmpfs" || fileSystem == L"ramfs")
         return L"RAM";
-    if (IsRemovable(plat::text::ToUtf8(device)))
+    if (mounts::IsRemovableDevice(plat::text::ToUtf8(device)))
         return L"FDD";
     return L"HDD";
 }
@@ -90,7 +53,7 @@ CVolumeInfo::CVolumeInfo(const std::wstring& path)
     std::string p = plat::text::ToUtf8(path);
     if (p.empty() || p[0] != '/')
         p = std::filesystem::current_path(ec).string();
-    const Mount m = MountOf(p);
+    const mounts::Mount m = MountOf(p);
     m_root = plat::text::FromUtf8(m.point);
     m_fileSystem = plat::text::FromUtf8(m.type);
     m_device = plat::text::FromUtf8(m.device);

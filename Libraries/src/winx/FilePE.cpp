@@ -1,6 +1,8 @@
 #include <winx/FilePE.h>
 
 #include <plat/Text.h>
+
+#include "LittleEndian.h"
 #include <winx/FileVersionInfo.h>
 
 #include <link.h>
@@ -11,12 +13,8 @@
 namespace winx {
 namespace {
 
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t U32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
+using le::U16;
+using le::U32;
 
 constexpr uint32_t kPeSignature = 0x00004550;
 

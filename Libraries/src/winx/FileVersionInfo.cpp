@@ -3,6 +3,8 @@
 #include <file/FileName.h>
 #include <file/SpecialFolder.h>
 #include <plat/Text.h>
+
+#include "LittleEndian.h"
 #include <plat/VersionInfo.h>
 #include <winx/FilePE.h>
 
@@ -23,12 +25,8 @@ namespace {
 
 std::atomic<uint16_t> g_languageOverride{0};
 
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t U32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
+using le::U16;
+using le::U32;
 
 size_t Align4(size_t offset) { return (offset + 3) & ~static_cast<size_t>(3); }
 
