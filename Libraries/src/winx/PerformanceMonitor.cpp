@@ -75,9 +75,10 @@ std::optional<double> CounterValue(const std::wstring& counter)
     if (counter == L"Elapsed Time")
         return ReadTimes(elapsed, cpu) ? std::optional<double>(elapsed) : std::nullopt;
     if (counter == L"% Processor Time") {
-        if (!ReadTimes(elapsed, cpu) || elapsed <= 0)
+        if (!ReadTimes(elapsed, cpu))
             return std::nullopt;
-        return cpu / elapsed * 100.0;
+        // /proc/uptime and the start time have 10 ms steps: a process in its first tick has used no measurable time.
+        return elapsed > 0 ? cpu / elapsed * 100.0 : 0.0;
     }
     if (counter == L"Private Bytes")
         return bytes("VmData");
