@@ -1,0 +1,59 @@
+// An ISO/IEC 8211 data record read through its DDR: fields by tag and
+// occurrence, their repeating groups, and single subfield values located by
+// tag, occurrence, subfield name and group. Answers are access statuses
+// (Iso8211.h); values are addresses into the memory image, plus the two shared
+// readers that give a subfield as text or as a real number.
+#pragma once
+
+#include <iso8211/DataDescriptiveRecord.h>
+#include <iso8211/Iso8211.h>
+
+#include <string>
+#include <string_view>
+
+namespace iso8211 {
+
+class CDataRecord : public CRecord {
+public:
+    CDataRecord(const uint8_t* data, size_t available, const CDataDescriptiveRecord& ddr)
+        : CRecord(data, available), m_ddr(&ddr) {}
+    ~CDataRecord() override = default;
+
+    const CDataDescriptiveRecord& GetDDR() const { return *m_ddr; }
+
+    // The tag of the second directory entry (the field after "0001").
+    int GetLevelOneTag(std::string& tag) const;
+    int GetFieldCount(uint32_t& count, std::string_view tag) const;
+    int GetGroupCount(uint32_t& count, std::string_view tag, uint32_t occurrence) const;
+    int GetSubfieldData(const uint8_t*& data, uint32_t& length, int& kind, std::string_view tag, uint32_t occurrence,
+                        const std::string& subfield, uint32_t group) const;
+
+    // Character subfields as text; any other kind answers 5 and leaves the text as it was.
+    int GetSubfieldText(std::wstring& text, std::string_view tag, uint32_t occurrence, const std::string& subfield,
+                        uint32_t group) const;
+    static int ConvertToReal(double& value, const uint8_t* data, uint32_t length, int kind);
+
+private:
+    int Locate(const uint8_t*& data, uint32_t& length, int& kind, const uint8_t*& fieldEnd, std::string_view tag,
+               uint32_t occurrence, const std::string& subfield, uint32_t group) const;
+
+    const CDataDescriptiveRecord* m_ddr;
+};
+
+class CGroupIterator {
+public:
+    CGroupIterator(const CDataRecord& record, std::string_view tag, uint32_t occurrence);
+    bool Next();
+    int GetSubfieldData(const uint8_t*& data, uint32_t& length, int& kind, const std::string& subfield) const;
+    uint32_t GetGroup() const { return static_cast<uint32_t>(m_group); }
+    uint32_t GetGroupCount() const { return m_count; }
+
+private:
+    const CDataRecord* m_record;
+    std::string m_tag;
+    uint32_t m_occurrence;
+    int64_t m_group = -1;
+    uint32_t m_count = 0;
+};
+
+} // namespace iso8211

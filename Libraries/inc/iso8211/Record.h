@@ -1,0 +1,62 @@
+// One ISO/IEC 8211 record read in place from a memory image of its file:
+// the leader, the directory and the address of each field's bytes. Nothing is
+// copied; the image must outlive the record. Every offset and length read from
+// the record is checked against the end of the image before it is used, so a
+// record over damaged bytes answers false or none, never reads outside.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace iso8211 {
+
+class CRecord {
+public:
+    // `available` is the number of bytes from `data` to the end of the image.
+    CRecord(const uint8_t* data, size_t available);
+    virtual ~CRecord() = default;
+
+    bool IsValid() const { return m_data != nullptr; }
+    const uint8_t* GetData() const { return m_data; }
+
+    // True when 24 bytes are there and byte 6 is "L".
+    static bool IsDDR(const uint8_t* data, size_t available);
+
+    bool GetRecordLength(uint32_t& length) const;
+    bool CalculateRecordLength(uint32_t& length) const;
+
+    bool GetDirectoryEntryCount(uint32_t& count) const;
+    bool GetDirectoryEntry(std::string& tag, uint32_t& position, uint32_t& length, uint32_t index) const;
+    // The entry numbered `occurrence` (from 0) among those bearing the tag.
+    bool FindDirectoryEntry(uint32_t& position, uint32_t& length, std::string_view tag, uint32_t occurrence) const;
+    bool CountDirectoryEntries(uint32_t& count, std::string_view tag) const;
+    // Address of a field's first byte, or none when its bytes are not all in the image.
+    const uint8_t* GetFieldPointer(uint32_t position, uint32_t length) const;
+
+    bool GetInterchangeLevel(uint32_t& level) const;
+    bool GetFieldControlLength(uint32_t& length) const;
+    bool GetSizeOfFieldLength(uint32_t& size) const;
+    bool GetSizeOfFieldPosition(uint32_t& size) const;
+    bool GetSizeOfFieldTag(uint32_t& size) const;
+    bool GetBaseAddress(uint32_t& base) const;
+    // Byte 7, or 0 for a record not accepted.
+    char GetInlineCodeExtensionIndicator() const;
+
+protected:
+    bool Readable(size_t offset, size_t count) const { return offset <= m_available && count <= m_available - offset; }
+    size_t Available() const { return m_available; }
+
+private:
+    // Entry-map sizes and base address, parsed once; false when any is bad.
+    bool EntryMap(uint32_t& sizeLength, uint32_t& sizePosition, uint32_t& sizeTag) const;
+    bool ParseItem(uint32_t& value, size_t offset, size_t width) const;
+
+    const uint8_t* m_data = nullptr;
+    // The image as given, even for a record not accepted (for the acceptance checks).
+    const uint8_t* m_start = nullptr;
+    size_t m_available = 0;
+};
+
+} // namespace iso8211

@@ -1,0 +1,60 @@
+#include <iso8211/DataDescriptiveRecord.h>
+
+namespace iso8211 {
+
+bool CDataDescriptiveRecord::CreateDataDescriptions()
+{
+    uint32_t recordLength = 0, count = 0, level = 0, fcl = 0, tagSize = 0;
+    if (!GetRecordLength(recordLength) || !GetDirectoryEntryCount(count) || !GetInterchangeLevel(level) ||
+        !GetFieldControlLength(fcl) || !GetSizeOfFieldTag(tagSize))
+        return false;
+    if (level < 1 || level > 3)
+        return false;
+    if (level == 1 ? (fcl != 0 && fcl != 3) : (fcl != 6 && fcl != 9))
+        return false;
+    m_lastTag.clear();
+    m_lastField = nullptr;
+    const char ice = GetInlineCodeExtensionIndicator();
+    for (uint32_t i = 0; i < count; ++i) {
+        std::string tag;
+        uint32_t position = 0, length = 0;
+        if (!GetDirectoryEntry(tag, position, length, i) || tag.empty())
+            continue;
+        const uint8_t* bytes = GetFieldPointer(position, length);
+        if (!bytes)
+            continue;
+        bool allZeroButLast = true;
+        for (size_t k = 0; k + 1 < tag.size(); ++k)
+            allZeroButLast = allZeroButLast && tag[k] == '0';
+        if (allZeroButLast && tag.size() > 1) {
+            const char last = tag.back();
+            if (last == '0') {
+                auto fcf = std::make_unique<CFieldControlField>();
+                if (!fcf->Read(bytes, length, level, fcl, tagSize)) {
+                    m_fieldControlField.reset();
+                    return false;
+                }
+                m_fieldControlField = std::move(fcf);
+                continue;
+            }
+            if (last >= '2' && last <= '8')
+                continue;
+        }
+        auto field = std::make_unique<CDataDescriptiveField>();
+        if (field->Read(bytes, length, fcl, ice))
+            m_fields[tag] = std::move(field);
+    }
+    return true;
+}
+
+const CDataDescriptiveField* CDataDescriptiveRecord::FindField(std::string_view tag) const
+{
+    if (!m_lastTag.empty() && tag == m_lastTag)
+        return m_lastField;
+    auto it = m_fields.find(std::string(tag));
+    m_lastTag = tag;
+    m_lastField = it == m_fields.end() ? nullptr : it->second.get();
+    return m_lastField;
+}
+
+} // namespace iso8211

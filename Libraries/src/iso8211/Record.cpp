@@ -1,0 +1,201 @@
+#include <iso8211/Record.h>
+
+#include <iso8211/Iso8211.h>
+
+namespace iso8211 {
+
+namespace {
+constexpr size_t kLeaderSize = 24;
+}
+
+CRecord::CRecord(const uint8_t* data, size_t available) : m_start(data), m_available(data ? available : 0)
+{
+    if (!data || available < kLeaderSize)
+        return;
+    const uint8_t last = data[4];
+    if (last == '^' || last == 'B' || last == 'b')
+        return;
+    uint32_t length = 0;
+    if (!ParseItem(length, 0, 5))
+        return;
+    if (length == 0 && !CalculateRecordLength(length))
+        return;
+    if (length < kLeaderSize || !Readable(0, length))
+        return;
+    if (data[6] != 'L' && data[6] != 'D')
+        return;
+    m_data = data;
+}
+
+bool CRecord::IsDDR(const uint8_t* data, size_t available)
+{
+    return data && available >= kLeaderSize && data[6] == 'L';
+}
+
+bool CRecord::ParseItem(uint32_t& value, size_t offset, size_t width) const
+{
+    if (!m_start || !Readable(offset, width))
+        return false;
+    // Plain digits, the common case, without the general conversion.
+    uint32_t v = 0;
+    size_t i = 0;
+    for (; i < width && i < 9; ++i) {
+        const uint8_t c = m_start[offset + i];
+        if (c < '0' || c > '9')
+            break;
+        v = v * 10 + (c - '0');
+    }
+    if (i == width && width > 0) {
+        value = v;
+        return true;
+    }
+    return ParseNumber(value, m_start + offset, width);
+}
+
+bool CRecord::GetRecordLength(uint32_t& length) const
+{
+    uint32_t v = 0;
+    if (!ParseItem(v, 0, 5))
+        return false;
+    if (v != 0) {
+        length = v;
+        return true;
+    }
+    return CalculateRecordLength(length);
+}
+
+bool CRecord::EntryMap(uint32_t& sizeLength, uint32_t& sizePosition, uint32_t& sizeTag) const
+{
+    if (!ParseItem(sizeLength, 20, 1) || !ParseItem(sizePosition, 21, 1) || !ParseItem(sizeTag, 23, 1))
+        return false;
+    return sizeLength >= 1 && sizeLength <= 9 && sizePosition >= 1 && sizePosition <= 9 && sizeTag >= 1 &&
+           sizeTag <= 7;
+}
+
+bool CRecord::CalculateRecordLength(uint32_t& length) const
+{
+    uint32_t sl = 0, sp = 0, st = 0, base = 0;
+    if (!EntryMap(sl, sp, st) || !ParseItem(base, 12, 5))
+        return false;
+    const size_t entry = sl + sp + st;
+    size_t offset = kLeaderSize;
+    size_t last = 0;
+    bool any = false;
+    while (Readable(offset, 1) && m_start[offset] != kFieldTerminator) {
+        last = offset;
+        any = true;
+        offset += entry;
+    }
+    if (!any || !Readable(offset, 1))
+        return false;
+    uint32_t len = 0, pos = 0;
+    if (!ParseItem(len, last + st, sl) || !ParseItem(pos, last + st + sl, sp))
+        return false;
+    const uint64_t total = uint64_t(base) + pos + len;
+    if (total > 0xFFFFFFFFu)
+        return false;
+    length = static_cast<uint32_t>(total);
+    return true;
+}
+
+bool CRecord::GetDirectoryEntryCount(uint32_t& count) const
+{
+    uint32_t sl = 0, sp = 0, st = 0;
+    if (!m_data || !EntryMap(sl, sp, st))
+        return false;
+    const size_t entry = sl + sp + st;
+    uint32_t n = 0;
+    for (size_t offset = kLeaderSize;; offset += entry, ++n) {
+        if (!Readable(offset, 1))
+            return false;
+        if (m_data[offset] == kFieldTerminator)
+            break;
+    }
+    count = n;
+    return true;
+}
+
+bool CRecord::GetDirectoryEntry(std::string& tag, uint32_t& position, uint32_t& length, uint32_t index) const
+{
+    uint32_t sl = 0, sp = 0, st = 0;
+    if (!m_data || !EntryMap(sl, sp, st))
+        return false;
+    const size_t entry = sl + sp + st;
+    // The entry must lie before the directory's terminator.
+    size_t offset = kLeaderSize;
+    for (uint32_t i = 0;; ++i, offset += entry) {
+        if (!Readable(offset, 1) || m_data[offset] == kFieldTerminator)
+            return false;
+        if (i == index)
+            break;
+    }
+    if (!Readable(offset, entry))
+        return false;
+    uint32_t len = 0, pos = 0;
+    if (!ParseItem(len, offset + st, sl) || !ParseItem(pos, offset + st + sl, sp))
+        return false;
+    tag.assign(reinterpret_cast<const char*>(m_data + offset), st);
+    length = len;
+    position = pos;
+    return true;
+}
+
+bool CRecord::FindDirectoryEntry(uint32_t& position, uint32_t& length, std::string_view tag, uint32_t occurrence) const
+{
+    uint32_t sl = 0, sp = 0, st = 0;
+    if (!m_data || !EntryMap(sl, sp, st) || tag.size() != st)
+        return false;
+    const size_t entry = sl + sp + st;
+    uint32_t seen = 0;
+    for (size_t offset = kLeaderSize; Readable(offset, 1) && m_data[offset] != kFieldTerminator; offset += entry) {
+        if (!Readable(offset, entry))
+            return false;
+        if (tag.compare(0, st, reinterpret_cast<const char*>(m_data + offset), st) != 0)
+            continue;
+        if (seen++ != occurrence)
+            continue;
+        return ParseItem(length, offset + st, sl) && ParseItem(position, offset + st + sl, sp);
+    }
+    return false;
+}
+
+bool CRecord::CountDirectoryEntries(uint32_t& count, std::string_view tag) const
+{
+    uint32_t sl = 0, sp = 0, st = 0;
+    if (!m_data || !EntryMap(sl, sp, st))
+        return false;
+    const size_t entry = sl + sp + st;
+    uint32_t n = 0;
+    size_t offset = kLeaderSize;
+    for (; Readable(offset, 1) && m_data[offset] != kFieldTerminator; offset += entry) {
+        if (!Readable(offset, entry))
+            return false;
+        if (tag.size() == st && tag.compare(0, st, reinterpret_cast<const char*>(m_data + offset), st) == 0)
+            ++n;
+    }
+    if (!Readable(offset, 1))
+        return false;
+    count = n;
+    return true;
+}
+
+const uint8_t* CRecord::GetFieldPointer(uint32_t position, uint32_t length) const
+{
+    uint32_t base = 0;
+    if (!m_data || !ParseItem(base, 12, 5))
+        return nullptr;
+    const size_t offset = size_t(base) + position;
+    if (!Readable(offset, length))
+        return nullptr;
+    return m_data + offset;
+}
+
+bool CRecord::GetInterchangeLevel(uint32_t& level) const { return m_data && ParseItem(level, 5, 1); }
+bool CRecord::GetFieldControlLength(uint32_t& length) const { return m_data && ParseItem(length, 10, 2); }
+bool CRecord::GetSizeOfFieldLength(uint32_t& size) const { return m_data && ParseItem(size, 20, 1); }
+bool CRecord::GetSizeOfFieldPosition(uint32_t& size) const { return m_data && ParseItem(size, 21, 1); }
+bool CRecord::GetSizeOfFieldTag(uint32_t& size) const { return m_data && ParseItem(size, 23, 1); }
+bool CRecord::GetBaseAddress(uint32_t& base) const { return m_data && ParseItem(base, 12, 5); }
+char CRecord::GetInlineCodeExtensionIndicator() const { return m_data ? static_cast<char>(m_data[7]) : 0; }
+
+} // namespace iso8211

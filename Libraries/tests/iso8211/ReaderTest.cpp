@@ -1,0 +1,430 @@
+#include "RecordBuilder.h"
+
+#include <iso8211/DataRecord.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+using namespace iso8211test;
+
+namespace {
+
+// A small S-57-like DDR: record identifier, a fixed repeating field, a
+// variable repeating field and a non-repeating field.
+Bytes SampleDdr(SLeader leader = {}, const std::string& attfFormats = "(b12,A)")
+{
+    Bytes fcf = B("0000;&   \x1f" "0001DSID" "0001FRID" "FRIDATTF" "FRIDSG2D\x1e");
+    return BuildRecord(leader, {
+                                   {"0000", fcf},
+                                   {"0001", Description("0500;&   ", "ISO/IEC 8211 Record Identifier", "", "(b12)")},
+                                   {"FRID", Description("1600;&   ", "Feature record identifier field",
+                                                        "RCNM!RCID!PRIM!GRUP!OBJL!RVER!RUIN",
+                                                        "(b11,b14,2b11,2b12,b11)")},
+                                   {"ATTF", Description("2600;&   ", "Feature record attribute field", "*ATTL!ATVL",
+                                                        attfFormats)},
+                                   {"SG2D", Description("2500;&   ", "2-D coordinate field", "*YCOO!XCOO", "(2b24)")},
+                                   {"0003", Description("0000;&   ", "ignored", "", "")},
+                               });
+}
+
+Bytes SampleData(bool zeroLength = false)
+{
+    SLeader d;
+    d.level = ' ';
+    d.id = 'D';
+    d.ice = ' ';
+    d.fcl = "  ";
+    d.zeroLength = zeroLength;
+    Bytes frid = {100, 1, 0, 0, 0, 1, 2, 42, 0, 1, 0, 1, 0x1e};
+    Bytes attf = {116, 0};
+    Append(attf, B("Name\x1f"));
+    Append(attf, {75, 0, 0x1f});
+    Append(attf, {187, 0});
+    Append(attf, B("3\x1f\x1e"));
+    Bytes sg2d(16, 0);
+    sg2d[0] = 7;
+    sg2d[12] = 9;
+    sg2d.push_back(0x1e);
+    return BuildRecord(d, {{"0001", {5, 0, 0x1e}}, {"FRID", frid}, {"ATTF", attf}, {"SG2D", sg2d}});
+}
+
+struct SParsed {
+    Bytes ddrBytes;
+    Bytes dataBytes;
+    iso8211::CDataDescriptiveRecord ddr;
+    iso8211::CDataRecord data;
+    SParsed(Bytes d, Bytes r)
+        : ddrBytes(std::move(d)), dataBytes(std::move(r)), ddr(ddrBytes.data(), ddrBytes.size()),
+          data(dataBytes.data(), dataBytes.size(), ddr)
+    {
+    }
+};
+
+TEST(Iso8211Record, AcceptanceAndLengthFromTheDirectory)
+{
+    const Bytes measured = SampleData(true);
+    const Bytes stated = SampleData(false);
+    iso8211::CRecord a(measured.data(), measured.size());
+    iso8211::CRecord b(stated.data(), stated.size());
+    ASSERT_TRUE(a.IsValid());
+    uint32_t la = 0, lb = 0;
+    ASSERT_TRUE(a.GetRecordLength(la));
+    ASSERT_TRUE(b.GetRecordLength(lb));
+    EXPECT_EQ(la, measured.size()) << "\"00000\": base address + position + length of the last entry";
+    EXPECT_EQ(la, lb);
+
+    struct Row {
+        size_t offset;
+        uint8_t byte;
+        size_t keep;
+        bool accepted;
+        const char* why;
+    } rows[] = {
+        {0, '0', stated.size(), true, "unchanged"},
+        {4, '^', stated.size(), false, "length ending in ^"},
+        {4, 'B', stated.size(), false, "length ending in B"},
+        {6, 'R', stated.size(), false, "leader identifier neither L nor D"},
+        {2, 'x', stated.size(), false, "length digits do not parse"},
+        {0, '0', stated.size() - 1, false, "record longer than the image"},
+        {0, '0', 23, false, "fewer than 24 bytes"},
+    };
+    for (const Row& r : rows) {
+        Bytes copy(stated.begin(), stated.begin() + r.keep);
+        if (r.offset < copy.size())
+            copy[r.offset] = r.byte;
+        iso8211::CRecord rec(copy.data(), copy.size());
+        EXPECT_EQ(rec.IsValid(), r.accepted) << r.why;
+        uint32_t n = 0;
+        if (!r.accepted) {
+            EXPECT_FALSE(rec.GetDirectoryEntryCount(n)) << r.why;
+            EXPECT_EQ(rec.GetInlineCodeExtensionIndicator(), 0) << r.why;
+        }
+    }
+    EXPECT_TRUE(iso8211::CRecord::IsDDR(SampleDdr().data(), 24));
+    EXPECT_FALSE(iso8211::CRecord::IsDDR(stated.data(), stated.size()));
+    EXPECT_FALSE(iso8211::CRecord::IsDDR(SampleDdr().data(), 23));
+}
+
+TEST(Iso8211Record, DirectoryEntriesByIndexAndByTag)
+{
+    const Bytes r = SampleData();
+    iso8211::CRecord rec(r.data(), r.size());
+    uint32_t count = 0, pos = 0, len = 0;
+    ASSERT_TRUE(rec.GetDirectoryEntryCount(count));
+    EXPECT_EQ(count, 4u);
+    std::string tag;
+    ASSERT_TRUE(rec.GetDirectoryEntry(tag, pos, len, 2));
+    EXPECT_EQ(tag, "ATTF");
+    EXPECT_FALSE(rec.GetDirectoryEntry(tag, pos, len, 4));
+    ASSERT_TRUE(rec.FindDirectoryEntry(pos, len, "SG2D", 0));
+    EXPECT_EQ(len, 17u);
+    EXPECT_FALSE(rec.FindDirectoryEntry(pos, len, "SG2D", 1));
+    EXPECT_FALSE(rec.FindDirectoryEntry(pos, len, "SG2", 0)) << "tag of the wrong size";
+    ASSERT_TRUE(rec.CountDirectoryEntries(count, "ATTF"));
+    EXPECT_EQ(count, 1u);
+    const uint8_t* p = rec.GetFieldPointer(pos, len);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p[len - 1], 0x1e);
+    EXPECT_EQ(rec.GetFieldPointer(pos, len + 1), nullptr) << "one byte past the image";
+}
+
+TEST(Iso8211Ddr, ControlFieldTagTreeAndPassedOverTags)
+{
+    const Bytes level3 = SampleDdr();
+    iso8211::CDataDescriptiveRecord ddr(level3.data(), level3.size());
+    ASSERT_TRUE(ddr.CreateDataDescriptions());
+    ASSERT_NE(ddr.GetFieldControlField(), nullptr);
+    EXPECT_EQ(ddr.GetFieldControlField()->GetFieldControls(), "0000;&   ");
+    const iso8211::CTagTree* tree = ddr.GetFieldControlField()->GetTagTree();
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->GetRoot().GetTag(), "0001");
+    ASSERT_EQ(tree->GetRoot().GetChildren().size(), 2u) << "DSID and FRID hang under the root";
+    const auto& frid = *tree->GetRoot().GetChildren()[1];
+    EXPECT_EQ(frid.GetTag(), "FRID");
+    ASSERT_EQ(frid.GetChildren().size(), 2u);
+    EXPECT_EQ(frid.GetChildren()[1]->GetTag(), "SG2D");
+    EXPECT_EQ(frid.GetChildren()[1]->GetParent(), &frid);
+
+    EXPECT_EQ(ddr.GetFieldDescriptionCount(), 4u) << "0001, FRID, ATTF, SG2D; 0003 passed over";
+    EXPECT_NE(ddr.FindField("0001"), nullptr);
+    EXPECT_EQ(ddr.FindField("0003"), nullptr);
+    EXPECT_EQ(ddr.FindField("0003"), nullptr) << "cached none";
+
+    SLeader two;
+    two.level = '2';
+    const Bytes level2 = SampleDdr(two);
+    iso8211::CDataDescriptiveRecord ddr2(level2.data(), level2.size());
+    ASSERT_TRUE(ddr2.CreateDataDescriptions());
+    EXPECT_EQ(ddr2.GetFieldControlField()->GetTagTree(), nullptr) << "no tree below level 3";
+
+    struct Row {
+        char level;
+        const char* fcl;
+        bool ok;
+    } rows[] = {{'1', "00", true}, {'1', "03", true}, {'1', "09", false}, {'2', "06", true},
+                {'2', "03", false}, {'4', "09", false}, {'0', "09", false}};
+    for (const Row& r : rows) {
+        SLeader l;
+        l.level = r.level;
+        l.fcl = r.fcl;
+        const Bytes b = SampleDdr(l);
+        iso8211::CDataDescriptiveRecord d(b.data(), b.size());
+        EXPECT_EQ(d.CreateDataDescriptions(), r.ok) << r.level << " " << r.fcl;
+    }
+}
+
+TEST(Iso8211Ddr, FormatControlsGiveWidthsAndKinds)
+{
+    struct Row {
+        const char* formats;
+        std::vector<uint32_t> widths;
+    } rows[] = {
+        {"(b11,b14,2b11,3A,2A(8),R(4),b11,2A,b11,b12,A)", {1, 4, 1, 1, 0, 0, 0, 8, 8, 4, 1, 0, 0, 1, 2, 0}},
+        {"(B(40),4b11)", {5, 1, 1, 1, 1}},
+        {"b11,2b12", {1, 2, 2}},
+        {"(3b24)", {4, 4, 4}},
+        {"(A(3),0b11,,12,I(5))", {3, 5}},
+        {"(2(b11,A))", {1, 0, 1, 0}},
+        {"", {}},
+    };
+    for (const Row& r : rows) {
+        std::string f = r.formats;
+        if (!f.empty() && f[0] != '(')
+            f = "(" + f + ")";
+        const auto list = iso8211::CDataDescriptiveField::SplitFormatControls(f);
+        std::vector<uint32_t> widths;
+        for (size_t i = 0; i < list.size(); ++i)
+            widths.push_back(iso8211::CDataDescriptiveSubfield(list[i], uint32_t(i), false).GetWidth());
+        EXPECT_EQ(widths, r.widths) << r.formats;
+    }
+    struct Kind {
+        const char* format;
+        bool twoByte;
+        uint32_t width;
+        int kind;
+    } kinds[] = {
+        {"A", false, 0, 3},     {"A", true, 0, 4},      {"A(8)", true, 4, 4}, {"B", false, 0, 0},
+        {"B(64)", false, 8, 0}, {"B24", false, 4, 2},   {"b14", false, 4, 1}, {"X(3)", false, 3, 5},
+        {"I(5)", false, 5, 3},  {"Z(4)", false, 0, 6},  {"A(*)", false, 0, 3}, {"A(12", false, 0, 3},
+    };
+    for (const Kind& k : kinds) {
+        iso8211::CDataDescriptiveSubfield s(k.format, 0, k.twoByte);
+        EXPECT_EQ(s.GetWidth(), k.width) << k.format;
+        EXPECT_EQ(s.GetKind(), k.kind) << k.format;
+    }
+}
+
+TEST(Iso8211Ddr, FieldDescriptionRules)
+{
+    struct Row {
+        const char* controls;
+        const char* descriptor;
+        const char* formats;
+        char ice;
+        bool read;
+        size_t subfields;
+        bool repeating;
+        bool twoByte;
+        const char* why;
+    } rows[] = {
+        {"2600;&-A ", "*ATTL!ATVL", "(b12,A)", 'E', true, 2, true, false, "escape - is not two-byte"},
+        {"2600;&%/A", "*ATTL!ATVL", "(b12,A)", 'E', true, 2, true, true, "E and % make it two-byte"},
+        {"2600;&%/A", "*ATTL!ATVL", "(b12,A)", ' ', true, 2, true, false, "% without E"},
+        {"2600;&   ", "*ATTL!ATVL", "(b12,A)", 'E', true, 2, true, false, "blank escape"},
+        {"2500;&   ", "*STPT!CTPT!ENPT*YCOO!XCOO", "(2b24)", ' ', true, 6, true, false, "arc field"},
+        {"1600;&   ", "A!B!C", "(b11,b11)", ' ', true, 0, false, false, "three names, two formats"},
+        {"1600;&   ", "A!B", "b11,b12", ' ', true, 2, false, false, "formats without parentheses"},
+        {"1600;&   ", "A!B", "(b1,b12)", ' ', false, 0, false, false, "binary format of two characters"},
+        {"1600;&   ", "A!B", "(B2,b12)", ' ', false, 0, false, false, "B format of two characters"},
+        {"1800;&   ", "A", "(b11)", ' ', false, 0, false, false, "type code 8"},
+        {"4600;&   ", "A", "(b11)", ' ', false, 0, false, false, "structure code 4"},
+    };
+    for (const Row& r : rows) {
+        const Bytes b = Description(r.controls, "field", r.descriptor, r.formats);
+        iso8211::CDataDescriptiveField f;
+        EXPECT_EQ(f.Read(b.data(), uint32_t(b.size()), 9, r.ice), r.read) << r.why;
+        if (!r.read)
+            continue;
+        EXPECT_EQ(f.GetSubfieldCount(), r.subfields) << r.why;
+        EXPECT_EQ(f.IsRepeating(), r.repeating) << r.why;
+        EXPECT_EQ(f.IsTwoByte(), r.twoByte) << r.why;
+        EXPECT_EQ(f.GetName(), L"field");
+    }
+    const Bytes arc = Description("2500;&   ", "arc", "*STPT!CTPT!ENPT*YCOO!XCOO", "(2b24)");
+    iso8211::CDataDescriptiveField f;
+    ASSERT_TRUE(f.Read(arc.data(), uint32_t(arc.size()), 9, ' '));
+    const char* names[] = {"STYC", "STXC", "CTYC", "CTXC", "ENYC", "ENXC"};
+    for (uint32_t i = 0; i < 6; ++i) {
+        uint32_t index = 99;
+        ASSERT_TRUE(f.GetSubfieldIndex(index, names[i])) << names[i];
+        EXPECT_EQ(index, i);
+        EXPECT_EQ(f.FindSubfield(names[i])->GetWidth(), 4u);
+    }
+    EXPECT_EQ(f.GetArrayDescriptor(), "*STPT!CTPT!ENPT*YCOO!XCOO") << "stored descriptor unchanged";
+    EXPECT_EQ(f.GetSubfieldKind("YCOO"), 6);
+}
+
+TEST(Iso8211Ddr, MalformedFormatIsReportedNotThrown)
+{
+    const Bytes ddrBytes = SampleDdr({}, "(b1,A)");
+    iso8211::CDataDescriptiveRecord ddr(ddrBytes.data(), ddrBytes.size());
+    bool ok = false;
+    EXPECT_NO_THROW(ok = ddr.CreateDataDescriptions());
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(ddr.FindField("ATTF"), nullptr) << "the bad description is left out";
+    const Bytes data = SampleData();
+    iso8211::CDataRecord rec(data.data(), data.size(), ddr);
+    const uint8_t* p = nullptr;
+    uint32_t len = 0, count = 0;
+    int kind = -1;
+    EXPECT_EQ(rec.GetSubfieldData(p, len, kind, "ATTF", 0, "ATTL", 0), 0);
+    EXPECT_EQ(rec.GetGroupCount(count, "ATTF", 0), 0);
+}
+
+TEST(Iso8211DataRecord, SubfieldsGroupsAndStatuses)
+{
+    SParsed s(SampleDdr(), SampleData());
+    ASSERT_TRUE(s.ddr.CreateDataDescriptions());
+    ASSERT_TRUE(s.data.IsValid());
+    std::string tag;
+    EXPECT_EQ(s.data.GetLevelOneTag(tag), 9);
+    EXPECT_EQ(tag, "FRID");
+
+    struct Row {
+        const char* tag;
+        uint32_t occurrence;
+        const char* subfield;
+        uint32_t group;
+        int status;
+        uint32_t length;
+        std::string bytes; // the value's first bytes
+        const char* why;
+    } rows[] = {
+        {"FRID", 0, "OBJL", 0, 9, 2, "\x2a\x00", "fixed value"},
+        {"FRID", 0, "OBJL", 1, 4, 0, "", "group 1 of a non-repeating field"},
+        {"ATTF", 0, "ATVL", 0, 9, 4, "Name", "variable value"},
+        {"ATTF", 0, "ATVL", 1, 8, 0, "", "empty variable value"},
+        {"ATTF", 0, "ATTL", 2, 9, 2, "\xbb\x00", "third group's code"},
+        {"ATTF", 0, "ATVL", 2, 9, 1, "3", "last value before the field terminator"},
+        {"ATTF", 0, "ATTL", 3, 3, 0, "", "beyond the last group"},
+        {"ATTF", 0, "NONE", 0, 1, 0, "", "unknown subfield"},
+        {"ATTF", 1, "ATTL", 0, 2, 0, "", "no second occurrence"},
+        {"VRID", 0, "RCNM", 0, 0, 0, "", "no description"},
+        {"SG2D", 0, "XCOO", 1, 9, 4, "\x09\x00", "fixed repeating, by arithmetic"},
+        {"SG2D", 0, "XCOO", 2, 3, 0, "", "fixed repeating beyond the field"},
+    };
+    for (const Row& r : rows) {
+        const uint8_t* p = nullptr;
+        uint32_t len = 99;
+        int kind = -1;
+        const int st = s.data.GetSubfieldData(p, len, kind, r.tag, r.occurrence, r.subfield, r.group);
+        EXPECT_EQ(st, r.status) << r.why;
+        if (st == 9 || st == 8) {
+            EXPECT_EQ(len, r.length) << r.why;
+            EXPECT_EQ(std::memcmp(p, r.bytes.data(), r.bytes.size()), 0) << r.why;
+        }
+    }
+    uint32_t n = 0;
+    EXPECT_EQ(s.data.GetGroupCount(n, "ATTF", 0), 9);
+    EXPECT_EQ(n, 3u);
+    EXPECT_EQ(s.data.GetGroupCount(n, "SG2D", 0), 9);
+    EXPECT_EQ(n, 2u) << "17 bytes of 8-byte groups";
+    EXPECT_EQ(s.data.GetGroupCount(n, "FRID", 0), 9);
+    EXPECT_EQ(n, 1u);
+    EXPECT_EQ(s.data.GetFieldCount(n, "ATTF"), 9);
+    EXPECT_EQ(n, 1u);
+
+    iso8211::CGroupIterator it(s.data, "ATTF", 0);
+    std::vector<uint32_t> codes;
+    while (it.Next()) {
+        const uint8_t* p = nullptr;
+        uint32_t len = 0;
+        int kind = 0;
+        ASSERT_EQ(it.GetSubfieldData(p, len, kind, "ATTL"), 9);
+        codes.push_back(p[0] | p[1] << 8);
+    }
+    EXPECT_EQ(codes, (std::vector<uint32_t>{116, 75, 187}));
+}
+
+TEST(Iso8211DataRecord, IncompleteLastGroupIsNotCounted)
+{
+    SLeader d;
+    d.id = 'D';
+    Bytes attf = {116, 0};
+    Append(attf, B("ab\x1f"));
+    Append(attf, {75, 0, 0x1e});
+    const Bytes data = BuildRecord(d, {{"0001", {5, 0, 0x1e}}, {"ATTF", attf}});
+    SParsed s(SampleDdr(), data);
+    ASSERT_TRUE(s.ddr.CreateDataDescriptions());
+    uint32_t n = 0;
+    EXPECT_EQ(s.data.GetGroupCount(n, "ATTF", 0), 9);
+    EXPECT_EQ(n, 1u);
+}
+
+TEST(Iso8211DataRecord, TextAndRealReaders)
+{
+    SParsed s(SampleDdr(), SampleData());
+    ASSERT_TRUE(s.ddr.CreateDataDescriptions());
+    std::wstring text = L"unchanged";
+    EXPECT_EQ(s.data.GetSubfieldText(text, "FRID", 0, "OBJL", 0), 5) << "binary value is not text";
+    EXPECT_EQ(text, L"unchanged");
+    EXPECT_EQ(s.data.GetSubfieldText(text, "ATTF", 0, "ATVL", 1), 8);
+    EXPECT_EQ(text, L"unchanged");
+    EXPECT_EQ(s.data.GetSubfieldText(text, "ATTF", 0, "ATVL", 0), 9);
+    EXPECT_EQ(text, L"Name");
+
+    struct Row {
+        std::string bytes;
+        int kind;
+        int status;
+        double value;
+    } rows[] = {
+        {"  12.5", 3, 9, 12.5}, {"12.5x", 3, 6, 0}, {"   ", 3, 8, 0},       {"-3e2", 3, 9, -300},
+        {"1e999", 3, 6, 0},     {"nan", 3, 6, 0},   {"2.0", 1, 5, 0},       {std::string("\0\0\0\0\0\0\xf0\x3f", 8), 1, 9, 1.0},
+        {std::string("\x3f\xf0\0\0\0\0\0\0", 8), 2, 9, 1.0},                {"abc", 0, 5, 0},
+    };
+    for (const Row& r : rows) {
+        double v = -1;
+        const int st = iso8211::CDataRecord::ConvertToReal(v, reinterpret_cast<const uint8_t*>(r.bytes.data()),
+                                                           uint32_t(r.bytes.size()), r.kind);
+        EXPECT_EQ(st, r.status) << r.bytes;
+        if (st == 9) {
+            EXPECT_EQ(v, r.value) << r.bytes;
+        }
+    }
+}
+
+TEST(Iso8211DataRecord, TwoByteTextsAreCountedInCharacters)
+{
+    SLeader l;
+    Bytes fcf = B("0000;&   \x1f" "0001NATF\x1e");
+    const Bytes ddrBytes = BuildRecord(
+        l, {{"0000", fcf},
+            {"0001", Description("0500;&   ", "id", "", "(b12)")},
+            {"NATF", Description("2600;&%/A", "national", "*ATTL!ATVL", "(b12,A)")}});
+    SLeader d;
+    d.id = 'D';
+    Bytes natf = {0x2c, 0x01, 'H', 0, 0xe9, 0, 0x1f, 0, 0x2d, 0x01, 0xac, 0x20, 0x1e, 0};
+    const Bytes data = BuildRecord(d, {{"0001", {5, 0, 0x1e}}, {"NATF", natf}});
+    SParsed s(ddrBytes, data);
+    ASSERT_TRUE(s.ddr.CreateDataDescriptions());
+    ASSERT_TRUE(s.ddr.FindField("NATF")->IsTwoByte());
+    const uint8_t* p = nullptr;
+    uint32_t len = 0;
+    int kind = 0;
+    ASSERT_EQ(s.data.GetSubfieldData(p, len, kind, "NATF", 0, "ATVL", 0), 9);
+    EXPECT_EQ(len, 2u) << "characters, not bytes";
+    EXPECT_EQ(kind, 4);
+    std::wstring t;
+    EXPECT_EQ(s.data.GetSubfieldText(t, "NATF", 0, "ATVL", 0), 9);
+    EXPECT_EQ(t, L"H\u00e9");
+    EXPECT_EQ(s.data.GetSubfieldText(t, "NATF", 0, "ATVL", 1), 9);
+    EXPECT_EQ(t, L"\u20ac");
+    uint32_t n = 0;
+    EXPECT_EQ(s.data.GetGroupCount(n, "NATF", 0), 9);
+    EXPECT_EQ(n, 2u);
+}
+
+} // namespace
