@@ -1,0 +1,123 @@
+// A topology edge: a start node, the interior positions in order and an end
+// node (possibly the start node again), with a bounding rectangle computed
+// on first use from the segments taken the short way round, so an edge
+// across the 180th meridian gets a rectangle whose east border lies below
+// its west border. Position index 0 is the start node, 1..n the interior
+// positions and n+1 the end node; the iterators step through that index
+// space cyclically. S-57 edge vectors and VPF edges derive from it.
+#pragma once
+
+#include <vc/Node.h>
+#include <vc/ReferenceCount.h>
+
+#include <pvc/GeoPos.h>
+#include <pvc/GeoRect.h>
+
+#include <cstdint>
+#include <ostream>
+#include <vector>
+
+namespace vc {
+
+class CEdge : public CReferenceCount<CEdge> {
+public:
+    // Walks positions of an edge. The state code says where the iterator
+    // stands; its sign is the direction (positive forwards):
+    //   4 before the start node, 3 at it, 6 before an interior position,
+    //   2 at one, 5 before the end node, 1 at it; the negative codes the
+    //   same backwards (-4 before the start node, -1 at it, -3 at the end
+    //   node, ...); 0 exhausted or reset.
+    class CPositionIterator {
+    public:
+        CPositionIterator() = default;
+        // All n+2 positions: start node to end node forwards, end node to
+        // start node backwards.
+        CPositionIterator(const CEdge& edge, bool forwards);
+        // At most count positions, the first at the index, stepping
+        // cyclically. An index outside 0..n+1 yields nothing.
+        CPositionIterator(const CEdge& edge, int startIndex, int count, bool forwards);
+
+        void Reset() { *this = CPositionIterator(); }
+        bool Next();
+        // The current position; undefined before the first successful step.
+        pvc::CGeoPos Position() const;
+
+        int State() const { return m_state; }
+        int InitialCount() const { return m_initialCount; }
+        const CEdge* Edge() const { return m_edge; }
+
+    private:
+        const CEdge* m_edge = nullptr;
+        const pvc::CGeoPos* m_current = nullptr;
+        int32_t m_state = 0;
+        int32_t m_initialCount = 0;
+        int32_t m_remaining = 0;
+    };
+    using CPointIterator = CPositionIterator;
+
+    // The same, holding a reference on the edge for its own lifetime.
+    class CHoldingPositionIterator : public CPositionIterator {
+    public:
+        CHoldingPositionIterator(CEdge& edge, bool forwards) : CPositionIterator(edge, forwards), m_hold(&edge) {}
+
+    private:
+        CRefPtr<CEdge> m_hold;
+    };
+
+    // No nodes, no positions, empty rectangle (filled later, e.g. from an archive).
+    CEdge() = default;
+    // Takes over the interior positions and a reference on each node (both
+    // non-null). A non-empty rectangle is kept as given; with computeNow an
+    // empty one is computed at once.
+    CEdge(std::vector<pvc::CGeoPos> interior, CNode* start, CNode* end, const pvc::CGeoRect& rect = {},
+          bool computeNow = false);
+    CEdge(CNode* start, CNode* end, const pvc::CGeoRect& rect = {});
+    ~CEdge() override;
+
+    CNode* StartNode() const { return m_start; }
+    CNode* EndNode() const { return m_end; }
+    const std::vector<pvc::CGeoPos>& InteriorPositions() const { return m_interior; }
+    // Replaces the interior positions (builders that read them after the
+    // nodes). A rectangle computed from the old positions is dropped; one
+    // given at construction stays.
+    void SetInteriorPositions(std::vector<pvc::CGeoPos> interior);
+
+    // n+2, the nodes included.
+    int PositionCount() const { return static_cast<int>(m_interior.size()) + 2; }
+    // Position by index 0..n+1 (undefined outside, or for a missing node).
+    pvc::CGeoPos PositionAt(int index) const;
+
+    // The node object is the start or the end node.
+    bool HasEndNode(const CNode* node) const { return node != nullptr && (node == m_start || node == m_end); }
+
+    // Cached; empty for an edge without nodes.
+    const pvc::CGeoRect& BoundingRect() const;
+
+    // Clears points and appends every meeting point of a segment of edge
+    // with a segment of other, in the order of edge's segments.
+    static void IntersectionPoints(const CEdge& edge, std::vector<pvc::CGeoPos>& points, const CEdge& other);
+    // Whether a segment of one run properly crosses a segment of the other.
+    static bool RunsIntersect(const CEdge& a, int startA, int countA, bool forwardsA, const CEdge& b, int startB,
+                              int countB, bool forwardsB);
+    // The rectangles meet and some pair of segments meets (a touch counts).
+    bool Intersects(const CEdge& other) const;
+
+    // "From <start> to <end>", "BoundingCylRect <rect>", then one line per
+    // position, indented by one more blank.
+    virtual std::wostream& Dump(std::wostream& out, int indent) const;
+
+private:
+    CNode* m_start = nullptr;
+    std::vector<pvc::CGeoPos> m_interior;
+    CNode* m_end = nullptr;
+    mutable pvc::CGeoRect m_rect;
+    bool m_rectGiven = false;
+};
+
+// The crossings of two edges (CEdge::IntersectionPoints).
+inline void EdgeCrossings(const CEdge& edge, std::vector<pvc::CGeoPos>& points, const CEdge& other)
+{
+    CEdge::IntersectionPoints(edge, points, other);
+}
+
+} // namespace vc

@@ -1,0 +1,406 @@
+#include "TopologyTestSupport.h"
+
+#include <vc/Edge.h>
+#include <vc/Face.h>
+#include <vc/Node.h>
+
+#include <pvc/GeoRect.h>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using pvc::CGeoPos;
+using pvc::CGeoRect;
+using vc::CEdge;
+using vc::CFace;
+using vc::CRefPtr;
+using vctest::Deg;
+using vctest::MakeEdge;
+
+std::vector<CGeoPos> Drain(CEdge::CPositionIterator& it, std::vector<int>* states = nullptr)
+{
+    std::vector<CGeoPos> out;
+    while (it.Next()) {
+        out.push_back(it.Position());
+        if (states)
+            states->push_back(it.State());
+    }
+    return out;
+}
+
+std::vector<CGeoPos> Drain(CFace::CPositionIterator& it)
+{
+    std::vector<CGeoPos> out;
+    while (it.Next())
+        out.push_back(it.Position());
+    return out;
+}
+
+TEST(EdgeIterator, StatesAndPositions)
+{
+    const CGeoPos s(0, 0), a(1, 1), b(2, 2), c(3, 3), e(4, 4);
+    CRefPtr<CEdge> plain = MakeEdge({s, e});
+    CRefPtr<CEdge> three = MakeEdge({s, a, b, c, e});
+    CRefPtr<CEdge> closed = MakeEdge({s, a, b, s});
+    ASSERT_EQ(closed->StartNode(), closed->EndNode());
+
+    struct Row {
+        const char* why;
+        const CEdge* edge;
+        int start; // -100: the two-argument form
+        int count;
+        bool forwards;
+        std::vector<CGeoPos> positions;
+        std::vector<int> states;
+    };
+    const std::vector<Row> rows = {
+        {"no interior, forwards", plain.get(), -100, 0, true, {s, e}, {3, 1}},
+        {"no interior, backwards", plain.get(), -100, 0, false, {e, s}, {-3, -1}},
+        {"interior, forwards", three.get(), -100, 0, true, {s, a, b, c, e}, {3, 2, 2, 2, 1}},
+        {"interior, backwards", three.get(), -100, 0, false, {e, c, b, a, s}, {-3, -2, -2, -2, -1}},
+        {"closed edge gives its node first and last", closed.get(), -100, 0, true, {s, a, b, s}, {3, 2, 2, 1}},
+        {"from the end node forwards wraps to the start", three.get(), 4, 3, true, {e, s, a}, {1, 3, 2}},
+        {"from the start node backwards wraps to the end", three.get(), 0, 3, false, {s, e, c}, {-1, -3, -2}},
+        {"from an interior position backwards", three.get(), 2, 2, false, {b, a}, {-2, -2}},
+        {"from an interior position forwards past the end", three.get(), 3, 4, true, {c, e, s, a}, {2, 1, 3, 2}},
+        {"whole cycle from the end node, no interior", plain.get(), 1, 2, true, {e, s}, {1, 3}},
+        {"count 0", three.get(), 1, 0, true, {}, {}},
+        {"start beyond the end node yields nothing", three.get(), 5, 3, true, {}, {}},
+        {"negative start yields nothing", three.get(), -1, 3, false, {}, {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        CEdge::CPositionIterator it = r.start == -100 ? CEdge::CPositionIterator(*r.edge, r.forwards)
+                                                      : CEdge::CPositionIterator(*r.edge, r.start, r.count, r.forwards);
+        EXPECT_TRUE(it.Position().IsUndefined()) << "no position before the first step";
+        std::vector<int> states;
+        EXPECT_EQ(Drain(it, &states), r.positions);
+        EXPECT_EQ(states, r.states);
+        EXPECT_FALSE(it.Next()) << "stays exhausted";
+    }
+
+    CEdge::CPositionIterator it(*three, true);
+    ASSERT_TRUE(it.Next());
+    it.Reset();
+    EXPECT_FALSE(it.Next());
+    EXPECT_EQ(it.State(), 0);
+}
+
+TEST(Topology, ReferenceCountsDeleteWithTheLastHolder)
+{
+    struct CountedNode : vc::CNode {
+        explicit CountedNode(int& deaths) : deaths(deaths) {}
+        ~CountedNode() override { ++deaths; }
+        int& deaths;
+    };
+    int deaths = 0;
+    {
+        // An edge on the stack from two fresh nodes leaves each at count 1,
+        // so the edge's destructor deletes them.
+        CEdge edge(new CountedNode(deaths), new CountedNode(deaths));
+        EXPECT_EQ(edge.StartNode()->RefCount(), 1);
+        EXPECT_EQ(edge.EndNode()->RefCount(), 1);
+    }
+    EXPECT_EQ(deaths, 2);
+
+    deaths = 0;
+    CountedNode* shared = new CountedNode(deaths);
+    CRefPtr<vc::CNode> keep(shared);
+    {
+        CEdge loop(shared, shared);
+        EXPECT_EQ(shared->RefCount(), 3);
+        EXPECT_TRUE(loop.HasEndNode(shared));
+        vc::CNode other(CGeoPos(0, 0));
+        EXPECT_FALSE(loop.HasEndNode(&other)) << "an equal position is not the same node";
+    }
+    EXPECT_EQ(shared->RefCount(), 1);
+    EXPECT_EQ(deaths, 0);
+    keep = CRefPtr<vc::CNode>();
+    EXPECT_EQ(deaths, 1);
+
+    // A holding iterator keeps a face's edge alive after the face dropped it.
+    CRefPtr<CEdge> edge = MakeEdge({CGeoPos(0, 0), CGeoPos(1, 1)});
+    CEdge* raw = edge.get();
+    CEdge::CHoldingPositionIterator holding(*raw, true);
+    edge = CRefPtr<CEdge>();
+    EXPECT_EQ(raw->RefCount(), 1);
+    EXPECT_EQ(Drain(holding).size(), 2u);
+}
+
+TEST(Topology, BoundingRectanglesAndTheInteriorSetter)
+{
+    CRefPtr<CEdge> edge = MakeEdge({Deg(0, 0), Deg(1, 1)});
+    EXPECT_EQ(edge->BoundingRect(), CGeoRect(pvc::LatToUnits(1), 0, pvc::LonToUnits(1), 0));
+    edge->SetInteriorPositions({Deg(3, -2)});
+    EXPECT_EQ(edge->BoundingRect(), CGeoRect(pvc::LatToUnits(3), 0, pvc::LonToUnits(1), pvc::LonToUnits(-2)));
+
+    // A rectangle given at construction is kept as it is.
+    const CGeoRect given(10, -10, 10, -10);
+    CEdge kept(new vc::CNode(Deg(0, 0)), new vc::CNode(Deg(1, 1)), given);
+    kept.SetInteriorPositions({Deg(5, 5)});
+    EXPECT_EQ(kept.BoundingRect(), given);
+
+    CEdge bare;
+    EXPECT_TRUE(bare.BoundingRect().IsEmpty()) << "no nodes, no rectangle";
+
+    // The face's rectangle is the union of its positions, not of its edges'
+    // rectangles: a run over part of an edge leaves the rest out.
+    CRefPtr<CEdge> long_ = MakeEdge({Deg(0, 0), Deg(0, 1), Deg(1, 1), Deg(5, 5)});
+    CFace face;
+    face.AddRun(*long_, 0, 3);
+    EXPECT_EQ(face.BoundingRect(), CGeoRect(pvc::LatToUnits(1), 0, pvc::LonToUnits(1), 0));
+}
+
+TEST(FaceIterator, RunsChordsAndCounts)
+{
+    // Three edges around a square of 10 degrees; the east edge has interior
+    // positions, the restriction rectangle covers only the west side.
+    CRefPtr<CEdge> south = MakeEdge({Deg(0, 0), Deg(0, 10)});
+    CRefPtr<CEdge> east = MakeEdge({Deg(0, 10), Deg(3, 10), Deg(6, 10), Deg(10, 10)});
+    CRefPtr<CEdge> northWest = MakeEdge({Deg(0, 0), Deg(10, 0), Deg(10, 10)});
+    CRefPtr<CEdge> lonely = MakeEdge({Deg(20, 20), Deg(21, 21)});
+    CFace face;
+    face.AddRun(*south, 0, 1);       // (0,0)
+    face.AddRun(*east, 0, 3);        // (0,10) (3,10) (6,10)
+    face.AddRun(*northWest, 2, -2);  // (10,10) (10,0)
+    const CGeoRect west = CGeoRect::FromCorners(Deg(-1, -1), Deg(11, 2));
+
+    struct Row {
+        const char* why;
+        CGeoRect restriction;
+        std::vector<CGeoPos> positions;
+    };
+    const std::vector<Row> rows = {
+        {"whole world: every run whole", CGeoRect::WholeWorld(),
+         {Deg(0, 0), Deg(0, 10), Deg(3, 10), Deg(6, 10), Deg(10, 10), Deg(10, 0)}},
+        {"east edge away from the rectangle: its chord", west,
+         {Deg(0, 0), Deg(0, 10), Deg(6, 10), Deg(10, 10), Deg(10, 0)}},
+        {"nothing near: chords everywhere, a single position stays single",
+         CGeoRect::FromCorners(Deg(50, 50), Deg(51, 51)), {Deg(0, 0), Deg(0, 10), Deg(6, 10), Deg(10, 10), Deg(10, 0)}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        CFace::CPositionIterator it(face, true, r.restriction);
+        EXPECT_EQ(it.PositionCount(), 6) << "the sum of the absolute run counts";
+        EXPECT_EQ(Drain(it), r.positions);
+        EXPECT_FALSE(it.Next());
+    }
+
+    CFace empty;
+    CFace::CPositionIterator none(empty, true, CGeoRect::WholeWorld());
+    EXPECT_FALSE(none.Next());
+    EXPECT_EQ(none.PositionCount(), 0);
+    EXPECT_EQ(CFace::Locate(empty, Deg(0, 0)), 0);
+
+    // The edge iterator visits the runs whose edge meets the rectangle, in
+    // either direction.
+    face.AddRun(*lonely, 0, 2);
+    std::vector<const CEdge*> seen;
+    CFace::CEdgeIterator runs(face, false, west);
+    while (runs.NextIntersecting())
+        seen.push_back(runs.Run().edge);
+    EXPECT_EQ(seen, (std::vector<const CEdge*>{northWest.get(), south.get()}));
+}
+
+TEST(FaceIterator, OutOfRangeRunStartYieldsNothingForThatRun)
+{
+    CRefPtr<CEdge> edge = MakeEdge({Deg(0, 0), Deg(0, 1), Deg(1, 1)});
+    CFace face;
+    face.AddRun(*edge, 7, 3); // from a damaged table
+    face.AddRun(*edge, 0, 3);
+    CFace::CPositionIterator it(face, true, CGeoRect::WholeWorld());
+    EXPECT_EQ(Drain(it), (std::vector<CGeoPos>{Deg(0, 0), Deg(0, 1), Deg(1, 1)}));
+}
+
+class SquareFaces : public ::testing::Test {
+protected:
+    // Two squares side by side sharing the edge at longitude 10 degrees:
+    // the west square walks it northwards, the east one southwards.
+    CRefPtr<CEdge> shared = MakeEdge({Deg(0, 10), Deg(5, 10), Deg(10, 10)});
+    CRefPtr<CEdge> westRest = MakeEdge({Deg(10, 10), Deg(10, 0), Deg(0, 0), Deg(0, 10)});
+    CRefPtr<CEdge> eastRest = MakeEdge({Deg(0, 10), Deg(0, 20), Deg(10, 20), Deg(10, 10)});
+    CRefPtr<CFace> west = Face({{shared, 0, 2}, {westRest, 0, 3}});
+    CRefPtr<CFace> east = Face({{shared, 2, -2}, {eastRest, 0, 3}});
+
+    struct Use {
+        CRefPtr<CEdge> edge;
+        uint16_t start;
+        int16_t count;
+    };
+    static CRefPtr<CFace> Face(const std::vector<Use>& uses)
+    {
+        CRefPtr<CFace> f(new CFace());
+        for (const Use& u : uses)
+            f->AddRun(*u.edge, u.start, u.count);
+        return f;
+    }
+};
+
+TEST_F(SquareFaces, PointLocation)
+{
+    struct Row {
+        const char* why;
+        CGeoPos pos;
+        int expected;
+    };
+    const std::vector<Row> rows = {
+        {"inside", Deg(3, 3), 2},
+        {"inside near the shared edge", Deg(7, 9.9999999), 2},
+        {"a vertex", Deg(10, 0), 1},
+        {"an interior position of the shared edge", Deg(5, 10), 1},
+        {"on a boundary segment", Deg(2.5, 10), 1},
+        {"on the closing segment", Deg(0, 4), 1},
+        {"outside within the rectangle's latitudes", Deg(5, 10.0000001), 0},
+        {"outside the rectangle", Deg(20, 5), 0},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(CFace::Locate(*west, r.pos), r.expected) << r.why;
+        EXPECT_EQ(west->Contains(r.pos), r.expected >= 1) << r.why;
+    }
+}
+
+TEST_F(SquareFaces, FacesSharingAnEdge)
+{
+    EXPECT_FALSE(CFace::Intersects(*west, *east)) << "side by side over one edge used in opposite directions";
+    EXPECT_FALSE(vc::FacesIntersect(*east, *west));
+    EXPECT_TRUE(west->Intersects(*west)) << "the same face";
+
+    // The same edge in the same direction over shared indices.
+    CRefPtr<CEdge> cap = MakeEdge({Deg(10, 10), Deg(5, 11), Deg(0, 10)});
+    CRefPtr<CFace> sliver = Face({{shared, 0, 3}, {cap, 1, 1}});
+    EXPECT_TRUE(CFace::Intersects(*sliver, *west));
+    CFace::CEdgeIterator a(*sliver, true, CGeoRect::WholeWorld());
+    CFace::CEdgeIterator b(*west, true, CGeoRect::WholeWorld());
+    ASSERT_TRUE(a.NextIntersecting() && b.NextIntersecting());
+    EXPECT_TRUE(CFace::RunsOverlap(a, b));
+
+    // Overlapping squares on different edges, and a square far away.
+    CRefPtr<CEdge> moved = MakeEdge({Deg(5, 5), Deg(5, 15), Deg(15, 15), Deg(15, 5), Deg(5, 5)});
+    CRefPtr<CFace> overlapping = vctest::MakeRingFace(moved);
+    EXPECT_TRUE(CFace::Intersects(*overlapping, *west));
+    CRefPtr<CEdge> far = MakeEdge({Deg(50, 50), Deg(50, 51), Deg(51, 51), Deg(50, 50)});
+    EXPECT_FALSE(CFace::Intersects(*vctest::MakeRingFace(far), *west));
+}
+
+TEST_F(SquareFaces, CrossingsWithEdges)
+{
+    // Meeting points are computed in doubles and truncated: one unit apart at most.
+    CRefPtr<CEdge> across = MakeEdge({Deg(2.5, -5), Deg(2.5, 25)});
+    std::vector<CGeoPos> points{Deg(1, 1)};
+    CFace::IntersectionPoints(*west, points, *across);
+    vctest::ExpectNear(points, {Deg(2.5, 10), Deg(2.5, 0)});
+    CFace::EdgeCrossings(*east, points, *across);
+    vctest::ExpectNear(points, {Deg(2.5, 10), Deg(2.5, 20)});
+    vc::EdgeCrossings(*across, points, *shared);
+    vctest::ExpectNear(points, {Deg(2.5, 10)});
+
+    struct Row {
+        const char* why;
+        CRefPtr<CEdge> edge;
+        bool facesMeet;
+        bool edgesMeet;
+    };
+    const std::vector<Row> rows = {
+        {"crossing the face", across, true, true},
+        {"wholly inside", MakeEdge({Deg(2, 2), Deg(3, 3)}), true, false},
+        {"touching a vertex", MakeEdge({Deg(10, 0), Deg(20, -10)}), true, true},
+        {"outside", MakeEdge({Deg(20, 0), Deg(20, 10)}), false, false},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(west->IntersectsEdge(*r.edge), r.facesMeet) << r.why;
+        EXPECT_EQ(westRest->Intersects(*r.edge), r.edgesMeet) << r.why;
+    }
+}
+
+TEST_F(SquareFaces, DebuggingTexts)
+{
+    const auto t = [](double lat, double lon) { return Deg(lat, lon).ToText(); };
+    std::wostringstream node;
+    vc::CNode(Deg(1, 2)).Dump(node, 2);
+    EXPECT_EQ(node.str(), L"  Position " + t(1, 2) + L"\n");
+
+    std::wostringstream face;
+    east->Dump(face, 1);
+    const std::wstring rect = east->BoundingRect().ToText();
+    const std::wstring expected =
+        L" BoundingCylRect " + rect + L"\n" +
+        L" Edge 1, From 2 for 2 elements backwards\n" +
+        L"  From " + t(0, 10) + L" to " + t(10, 10) + L"\n" +
+        L"  BoundingCylRect " + shared->BoundingRect().ToText() + L"\n" +
+        L"   " + t(0, 10) + L"\n   " + t(5, 10) + L"\n   " + t(10, 10) + L"\n" +
+        L" Edge 2, From 0 for 3 elements forwards\n" +
+        L"  From " + t(0, 10) + L" to " + t(10, 10) + L"\n" +
+        L"  BoundingCylRect " + eastRest->BoundingRect().ToText() + L"\n" +
+        L"   " + t(0, 10) + L"\n   " + t(0, 20) + L"\n   " + t(10, 20) + L"\n   " + t(10, 10) + L"\n" +
+        L" Face vertices:\n" +
+        L"  " + t(10, 10) + L"\n  " + t(5, 10) + L"\n  " + t(0, 10) + L"\n  " + t(0, 20) + L"\n  " + t(10, 20) + L"\n";
+    EXPECT_EQ(face.str(), expected);
+    EXPECT_EQ(rect, CGeoRect::FromCorners(Deg(10, 20), Deg(0, 10)).ToText());
+}
+
+TEST(Topology, FaceReachingTheNorthPoleUsesARayToTheSouthPole)
+{
+    // A cap up to 90 degrees north: a ray to the north pole would run along
+    // its northern border and count the point as touching it.
+    CRefPtr<CEdge> cap = MakeEdge({Deg(80, -10), Deg(80, 10), Deg(90, 10), Deg(90, -10), Deg(80, -10)});
+    CRefPtr<CFace> face = vctest::MakeRingFace(cap);
+    EXPECT_EQ(face->BoundingRect().latN, pvc::Units90);
+    EXPECT_EQ(CFace::Locate(*face, Deg(85, 0)), 2);
+    EXPECT_EQ(CFace::Locate(*face, Deg(85, 11)), 0);
+    EXPECT_EQ(CFace::Locate(*face, Deg(90, 0)), 1);
+}
+
+TEST(Topology, ClosedEdgeAcrossThe180thMeridianFromAnS58Cell)
+{
+    CGeoPos nodePos;
+    std::vector<CGeoPos> sg2d = vctest::ReadAa3mspanEdge(nodePos);
+    ASSERT_EQ(nodePos, Deg(-1, 177));
+    ASSERT_EQ(sg2d, (std::vector<CGeoPos>{Deg(1, 177), Deg(1, -177), Deg(-1, -177)}));
+
+    // The edge starts and ends at its one node.
+    vc::CNode* node = new vc::CNode(nodePos);
+    CRefPtr<CEdge> edge(new CEdge(std::move(sg2d), node, node));
+    EXPECT_TRUE(sg2d.empty()) << "the edge took the positions over";
+    const CGeoRect& r = edge->BoundingRect();
+    EXPECT_EQ(r, CGeoRect(pvc::LatToUnits(1), pvc::LatToUnits(-1), pvc::LonToUnits(-177), pvc::LonToUnits(177)));
+    EXPECT_LT(r.lonE, r.lonW);
+
+    CRefPtr<CFace> face = vctest::MakeRingFace(edge);
+    EXPECT_EQ(face->BoundingRect(), r);
+    struct Row {
+        const char* why;
+        CGeoPos pos;
+        int expected;
+    };
+    const std::vector<Row> rows = {
+        {"on the 180th meridian", Deg(0, 180), 2}, {"just west of it", Deg(0.5, 179.9), 2},
+        {"just east of it", Deg(-0.5, -179.9), 2}, {"the other side of the earth", Deg(0, 0), 0},
+        {"the node", Deg(-1, 177), 1},             {"on the crossing segment", Deg(1, 180), 1},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(CFace::Locate(*face, row.pos), row.expected) << row.why;
+
+    for (const double lon : {178.0, -178.0}) {
+        const CGeoRect near = CGeoRect::FromCorners(Deg(0.5, lon), Deg(-0.5, lon + 0.5));
+        EXPECT_TRUE(edge->BoundingRect().Intersects(near)) << lon;
+        CFace::CEdgeIterator it(*face, true, near);
+        EXPECT_TRUE(it.NextIntersecting()) << lon;
+    }
+    const CGeoRect away = CGeoRect::FromCorners(Deg(0.5, 170), Deg(-0.5, 171));
+    CFace::CEdgeIterator none(*face, true, away);
+    EXPECT_FALSE(none.NextIntersecting());
+
+    // An equator line across the meridian crosses the ring on both sides.
+    CRefPtr<CEdge> equator = MakeEdge({Deg(0, 170), Deg(0, -170)});
+    std::vector<CGeoPos> points;
+    CFace::IntersectionPoints(*face, points, *equator);
+    vctest::ExpectNear(points, {Deg(0, 177), Deg(0, -177)});
+    EXPECT_TRUE(face->IntersectsEdge(*equator));
+}
+
+} // namespace
