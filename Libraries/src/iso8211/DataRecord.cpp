@@ -226,11 +226,7 @@ int CDataRecord::GetSubfieldText(std::wstring& text, std::string_view tag, uint3
     if (kind == kKindTwoByteText) {
         // Never past the field, whatever a fixed two-byte width claims.
         const size_t chars = std::min<size_t>(length, size_t(end - data) / 2);
-        std::wstring t;
-        t.reserve(chars);
-        for (size_t i = 0; i < chars; ++i)
-            t.push_back(static_cast<wchar_t>(data[2 * i] | (data[2 * i + 1] << 8)));
-        text = std::move(t);
+        text = plat::text::FromUtf16LE(data, chars * 2);
         return kStatusValid;
     }
     return kStatusIncompatibleStorage;

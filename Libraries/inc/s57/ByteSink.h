@@ -1,0 +1,41 @@
+// Where S-57 records are written: a file or a growing block of memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace plat::fs {
+class CFile;
+}
+
+namespace s57 {
+
+class CByteSink {
+public:
+    virtual ~CByteSink() = default;
+    // Writes every byte or throws.
+    virtual void Write(const void* data, size_t count) = 0;
+};
+
+class CMemorySink : public CByteSink {
+public:
+    void Write(const void* data, size_t count) override;
+    const std::vector<uint8_t>& GetBytes() const { return m_bytes; }
+    std::vector<uint8_t>& GetBytes() { return m_bytes; }
+
+private:
+    std::vector<uint8_t> m_bytes;
+};
+
+// Writes through an open platform file; its write errors pass through.
+class CFileSink : public CByteSink {
+public:
+    explicit CFileSink(plat::fs::CFile& file) : m_file(file) {}
+    void Write(const void* data, size_t count) override;
+
+private:
+    plat::fs::CFile& m_file;
+};
+
+} // namespace s57
