@@ -11,7 +11,16 @@
 
 #include <pvc/GeoPos.h>
 
+#include <cstdint>
+
 namespace vc {
+
+// Longitude x relative to the meridian c, within +-180 degrees: x - c, moved
+// by 360 degrees (down when c <= 0, up when c > 0) when further than 180
+// degrees away; exactly 180 degrees is kept.
+int32_t RelativeLon(int32_t x, int64_t c);
+// A relative longitude back to an absolute one within +-180 degrees.
+int32_t AbsoluteLon(int32_t relative, int64_t c);
 
 // 1 when A, B, C turn clockwise (longitude east, latitude north), -1 when
 // counterclockwise, 0 when collinear.

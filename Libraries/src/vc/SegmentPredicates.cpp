@@ -11,6 +11,24 @@ namespace vc {
 
 using pvc::CGeoPos;
 
+int32_t RelativeLon(int32_t x, int64_t c)
+{
+    int64_t r = int64_t{x} - c;
+    if (r > pvc::Units180 || r < -int64_t{pvc::Units180})
+        r += c > 0 ? pvc::Units360 : -pvc::Units360;
+    return static_cast<int32_t>(r);
+}
+
+int32_t AbsoluteLon(int32_t relative, int64_t c)
+{
+    int64_t x = c + relative;
+    if (x > pvc::Units180)
+        x -= pvc::Units360;
+    else if (x < -int64_t{pvc::Units180})
+        x += pvc::Units360;
+    return static_cast<int32_t>(x);
+}
+
 int Orientation(const CGeoPos& a, const CGeoPos& b, const CGeoPos& c)
 {
     // c = p - q; comparing the two products avoids overflowing their
@@ -39,7 +57,6 @@ bool SegPredLatitudesApart(const CGeoPos& p1, const CGeoPos& p2, const CGeoPos& 
 }
 
 constexpr int64_t kSegPredHalfTurn = pvc::Units180;
-constexpr int64_t kSegPredFullTurn = pvc::Units360;
 
 // Longitude difference as the unsigned 32-bit value the wrap test compares.
 bool SegPredCrossesAntimeridian(const CGeoPos& a, const CGeoPos& b)
@@ -55,25 +72,6 @@ int32_t SegPredHalfTurn(int32_t x)
 
 CGeoPos SegPredMoved(const CGeoPos& p) { return CGeoPos(p.lat, SegPredHalfTurn(p.lon)); }
 
-int32_t SegPredRelative(int32_t x, int64_t t)
-{
-    int64_t r = int64_t{x} - t;
-    if (std::llabs(r) > kSegPredHalfTurn)
-        r += t > 0 ? kSegPredFullTurn : -kSegPredFullTurn;
-    return static_cast<int32_t>(r);
-}
-
-int32_t SegPredAbsolute(int32_t r, int64_t t)
-{
-    int64_t x = t + r;
-    if (x > kSegPredHalfTurn)
-        x -= kSegPredFullTurn;
-    else if (x < -kSegPredHalfTurn)
-        x += kSegPredFullTurn;
-    return static_cast<int32_t>(x);
-}
-
-// Whether C, collinear with A-B, lies on the closed segment. A segment of
 // zero length is collinear with every position but holds only its own.
 bool SegPredOnSegment(const CGeoPos& a, const CGeoPos& b, const CGeoPos& c)
 {
@@ -177,7 +175,7 @@ bool SegmentsIntersectWrapped(const CGeoPos& p1, const CGeoPos& p2, const CGeoPo
     case WrapFrame::Relative:
         break;
     }
-    const auto rel = [t](const CGeoPos& p) { return CGeoPos(p.lat, SegPredRelative(p.lon, t)); };
+    const auto rel = [t](const CGeoPos& p) { return CGeoPos(p.lat, RelativeLon(p.lon, t)); };
     return SegmentsIntersect(rel(p1), rel(p2), rel(p3), rel(p4), strict);
 }
 
@@ -199,10 +197,10 @@ bool SegmentIntersectionWrapped(CGeoPos& out, const CGeoPos& p1, const CGeoPos& 
     case WrapFrame::Relative:
         break;
     }
-    const auto rel = [t](const CGeoPos& p) { return CGeoPos(p.lat, SegPredRelative(p.lon, t)); };
+    const auto rel = [t](const CGeoPos& p) { return CGeoPos(p.lat, RelativeLon(p.lon, t)); };
     if (!SegmentIntersection(found, rel(p1), rel(p2), rel(p3), rel(p4)))
         return false;
-    out = CGeoPos(found.lat, SegPredAbsolute(found.lon, t));
+    out = CGeoPos(found.lat, AbsoluteLon(found.lon, t));
     return true;
 }
 

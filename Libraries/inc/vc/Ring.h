@@ -1,0 +1,90 @@
+// One closed ring of tagged positions (1e-7 degree), as the S-57 area
+// builder assembles it from the edges around an area: the tag lets the
+// builder map a vertex back to its edge. Cleaning removes repeated
+// vertices, back-tracking spikes and needless collinear vertices, eases
+// very thin spikes, and computes longitudes relative to the ring's centre
+// meridian so that a ring across the 180th meridian is continuous for the
+// area, orientation and containment tests. The containment test keeps a
+// segment index that any change of the ring drops.
+#pragma once
+
+#include <vc/SegmentIndex.h>
+#include <vc/SegmentPredicates.h>
+
+#include <pvc/GeoPos.h>
+#include <pvc/GeoRect.h>
+
+#include <climits>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace vc {
+
+class CRing {
+public:
+    struct CVertex {
+        int32_t lat = 0;
+        int32_t lon = 0;
+        int32_t relLat = INT_MIN;
+        int32_t relLon = INT_MIN;
+        int32_t tag = 0;
+
+        pvc::CGeoPos Position() const { return {lat, lon}; }
+        pvc::CGeoPos Relative() const { return {relLat, relLon}; }
+    };
+
+    class CVertexIterator {
+    public:
+        explicit CVertexIterator(const CRing& ring) : m_ring(&ring) {}
+        bool Next() { return ++m_index < static_cast<int>(m_ring->m_vertices.size()); }
+        pvc::CGeoPos Position() const { return m_ring->m_vertices[static_cast<size_t>(m_index)].Position(); }
+        int32_t Tag() const { return m_ring->m_vertices[static_cast<size_t>(m_index)].tag; }
+
+    private:
+        const CRing* m_ring;
+        int m_index = -1;
+    };
+
+    CRing() = default;
+    CRing(const CRing& other);
+    CRing& operator=(const CRing& other);
+    ~CRing();
+
+    void AddVertex(const pvc::CGeoPos& pos, int32_t tag);
+    void Add(const pvc::CGeoPos& pos, int32_t tag) { AddVertex(pos, tag); }
+    void Clear();
+    void Clean();
+    void Normalise() { Clean(); }
+    void Unwrap();
+    void Reverse();
+
+    // Twice the signed area of vertices first..end-1 on relative
+    // coordinates; positive for a ring running clockwise with north up.
+    double SignedArea(int first, int end) const;
+    bool IsClockwise() const { return SignedArea(0, Count()) >= 0; }
+    bool HasNoArea() const { return SignedArea(0, Count()) == 0; }
+
+    // Whether every vertex of the other ring lies strictly inside this one
+    // (a shared vertex counts as outside). This ring must be cleaned.
+    bool ContainsRing(const CRing& other) const;
+    bool Contains(const CRing& other) const { return ContainsRing(other); }
+    // A point in latitude and relative longitude, by the ray to the pole.
+    bool ContainsPoint(const pvc::CGeoPos& relative, const CSegmentIndex& index) const;
+
+    int Count() const { return static_cast<int>(m_vertices.size()); }
+    const std::vector<CVertex>& Vertices() const { return m_vertices; }
+    const pvc::CGeoRect& Rect() const { return m_rect; }
+    const pvc::CGeoRect& RelativeRect() const { return m_relRect; }
+
+private:
+    // Inserts the vertex that widens the thin spike at k.
+    void WidenSpike(size_t k, size_t p, size_t q, double s, double dPV, double dQV);
+
+    std::vector<CVertex> m_vertices;
+    pvc::CGeoRect m_relRect;
+    pvc::CGeoRect m_rect;
+    mutable std::unique_ptr<CSegmentIndex> m_index;
+};
+
+} // namespace vc

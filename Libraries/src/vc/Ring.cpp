@@ -1,0 +1,213 @@
+#include <vc/Ring.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vc {
+
+using pvc::CGeoPos;
+using pvc::CGeoRect;
+
+CRing::CRing(const CRing& other) : m_vertices(other.m_vertices), m_relRect(other.m_relRect), m_rect(other.m_rect) {}
+
+CRing& CRing::operator=(const CRing& other)
+{
+    if (this != &other) {
+        m_vertices = other.m_vertices;
+        m_relRect = other.m_relRect;
+        m_rect = other.m_rect;
+        m_index.reset();
+    }
+    return *this;
+}
+
+CRing::~CRing() = default;
+
+void CRing::AddVertex(const CGeoPos& pos, int32_t tag)
+{
+    m_vertices.push_back(CVertex{pos.lat, pos.lon, INT_MIN, INT_MIN, tag});
+    if (m_vertices.size() > 1)
+        m_rect = m_rect.Union(CGeoRect::FromCorners(pos, m_vertices[m_vertices.size() - 2].Position()));
+    m_index.reset();
+}
+
+void CRing::Clear()
+{
+    m_vertices.clear();
+    m_rect.SetEmpty();
+    m_relRect.SetEmpty();
+    m_index.reset();
+}
+
+void CRing::Reverse()
+{
+    std::reverse(m_vertices.begin(), m_vertices.end());
+    m_index.reset();
+}
+
+namespace {
+
+double RingSquared(double a, double b) { return a * a + b * b; }
+
+} // namespace
+
+void CRing::Clean()
+{
+    m_index.reset();
+    if (m_vertices.size() > 1)
+        m_rect = m_rect.Union(CGeoRect::FromCorners(m_vertices.back().Position(), m_vertices.front().Position()));
+    const int32_t c = m_rect.IsEmpty() ? 0 : m_rect.Centre().lon;
+
+    // Widening inserts a vertex; each original vertex can cause one, so a
+    // pathological ring cannot keep the scan going for ever.
+    size_t wideningsLeft = m_vertices.size();
+    size_t k = 0;
+    while (!m_vertices.empty() && k < m_vertices.size()) {
+        const size_t n = m_vertices.size();
+        const size_t p = k == 0 ? n - 1 : k - 1;
+        const size_t q = k + 1 == n ? 0 : k + 1;
+        const CVertex& V = m_vertices[k];
+        const CVertex& P = m_vertices[p];
+        const CVertex& Q = m_vertices[q];
+        bool remove = false;
+        bool widen = false;
+        double s = 0, dPV = 0, dQV = 0;
+        if (P.lat == V.lat && P.lon == V.lon) {
+            remove = true;
+        } else if (P.lat == Q.lat && P.lon == Q.lon) {
+            remove = true;
+        } else {
+            const int64_t cross = (int64_t{V.lat} - Q.lat) * (int64_t{P.lon} - Q.lon) -
+                                  (int64_t{V.lon} - Q.lon) * (int64_t{P.lat} - Q.lat);
+            const double rP = RelativeLon(P.lon, c), rQ = RelativeLon(Q.lon, c), rV = RelativeLon(V.lon, c);
+            const double dPQ = RingSquared(double(P.lat) - Q.lat, rP - rQ);
+            dPV = RingSquared(double(P.lat) - V.lat, rP - rV);
+            dQV = RingSquared(double(Q.lat) - V.lat, rQ - rV);
+            if (cross != 0) {
+                const double m = std::max({dPV, dQV, dPQ});
+                if (dPQ < m) {
+                    s = (rQ - rP) * (double(V.lat) - P.lat) - (double(Q.lat) - P.lat) * (rV - rP);
+                    if (4 * s * s / m < std::min(dPV, dQV)) {
+                        if (std::fabs(s) * 100000 < m)
+                            remove = true;
+                        else if (std::fabs(s) * 1000 < m && wideningsLeft > 0)
+                            widen = true;
+                    }
+                }
+            } else if (dPQ <= dPV || dPQ <= dQV) {
+                remove = true;
+            } else {
+                // A collinear vertex between its neighbours goes, unless they
+                // lie (almost) half a turn apart: it then says which way round
+                // the globe the ring runs.
+                const int64_t lp = RelativeLon(P.lon, V.lon), lq = RelativeLon(Q.lon, V.lon);
+                remove = std::llabs(lp - lq) <= 1799990000;
+            }
+        }
+        if (!remove && !widen) {
+            ++k;
+            continue;
+        }
+        if (remove) {
+            m_vertices.erase(m_vertices.begin() + static_cast<std::ptrdiff_t>(k));
+        } else {
+            --wideningsLeft;
+            WidenSpike(k, p, q, s, dPV, dQV);
+        }
+        // Only the neighbours of the change see new neighbours: go back one
+        // vertex, or to the start when the change touched the ring's ends.
+        k = (k <= 1 || k + 1 >= n) ? 0 : k - 1;
+    }
+    if (m_vertices.size() < 3) {
+        m_vertices.clear();
+        return;
+    }
+    Unwrap();
+}
+
+void CRing::WidenSpike(size_t k, size_t p, size_t q, double s, double dPV, double dQV)
+{
+    const CVertex V = m_vertices[k];
+    const bool towardsQ = dQV >= dPV;
+    const CVertex X = m_vertices[towardsQ ? q : p];
+    const double L = std::sqrt(std::max(dPV, dQV));
+    const double dLon = RelativeLon(X.lon, V.lon);
+    const double w = ((s < 0) == (dQV < dPV)) ? -1.0 : 1.0;
+    const double f = 5.0 / L * w;
+    const int32_t lon = AbsoluteLon(static_cast<int32_t>(std::trunc((double(X.lat) - V.lat) * f)), V.lon);
+    const int64_t lat = std::clamp<int64_t>(int64_t{V.lat} - static_cast<int64_t>(std::trunc(dLon * f)),
+                                            -int64_t{pvc::Units90}, pvc::Units90);
+    const CVertex added{static_cast<int32_t>(lat), lon, INT_MIN, INT_MIN, 0};
+    m_vertices.insert(m_vertices.begin() + static_cast<std::ptrdiff_t>(towardsQ ? k + 1 : k), added);
+    m_rect = m_rect.UnionPos(added.Position());
+}
+
+void CRing::Unwrap()
+{
+    const int32_t c = m_rect.IsEmpty() ? 0 : m_rect.Centre().lon;
+    for (CVertex& v : m_vertices) {
+        v.relLat = v.lat;
+        v.relLon = RelativeLon(v.lon, c);
+    }
+    m_relRect.SetEmpty();
+    const size_t n = m_vertices.size();
+    for (size_t j = 1; j < n; ++j)
+        m_relRect = m_relRect.Union(CGeoRect::FromCorners(m_vertices[j].Relative(), m_vertices[j - 1].Relative()));
+    if (n > 1)
+        m_relRect = m_relRect.Union(CGeoRect::FromCorners(m_vertices.front().Relative(), m_vertices.back().Relative()));
+}
+
+double CRing::SignedArea(int first, int end) const
+{
+    if (first < 0 || end > Count() || first + 2 >= end)
+        return 0;
+    const CVertex& o = m_vertices[static_cast<size_t>(first)];
+    double sum = 0;
+    for (int i = first + 2; i < end; ++i) {
+        const CVertex& a = m_vertices[static_cast<size_t>(i)];
+        const CVertex& b = m_vertices[static_cast<size_t>(i - 1)];
+        const double xi = double(a.relLon) - o.relLon, yi = double(a.relLat) - o.relLat;
+        const double xp = double(b.relLon) - o.relLon, yp = double(b.relLat) - o.relLat;
+        sum += xi * yp - yi * xp;
+    }
+    return sum;
+}
+
+bool CRing::ContainsRing(const CRing& other) const
+{
+    if (!m_rect.ContainsRect(other.m_rect))
+        return false;
+    if (!m_index) {
+        const int n = Count();
+        m_index = std::make_unique<CSegmentIndex>(m_relRect, n);
+        for (int i = 0; i < n; ++i) {
+            const int from = i == 0 ? n - 1 : i - 1;
+            m_index->Insert(from, i, m_vertices[static_cast<size_t>(from)].Relative(),
+                            m_vertices[static_cast<size_t>(i)].Relative());
+        }
+    }
+    const int32_t c = m_rect.Centre().lon;
+    for (const CVertex& v : other.m_vertices)
+        if (!ContainsPoint(CGeoPos(v.lat, RelativeLon(v.lon, c)), *m_index))
+            return false;
+    return true;
+}
+
+bool CRing::ContainsPoint(const CGeoPos& point, const CSegmentIndex& index) const
+{
+    const CGeoPos rayEnd(point.lat == pvc::Units90 ? -pvc::Units90 : pvc::Units90,
+                         point.lon <= 0 ? point.lon + 1 : point.lon - 1);
+    CSegmentIndex::CQuery query(index, CGeoRect::FromCorners(rayEnd, point));
+    int crossings = 0;
+    while (const CSegmentIndex::CSegment* seg = query.Next()) {
+        const CGeoPos a = m_vertices[static_cast<size_t>(seg->from)].Relative();
+        const CGeoPos b = m_vertices[static_cast<size_t>(seg->to)].Relative();
+        if (a == point || b == point)
+            return false;
+        if (SegmentsIntersectWrapped(a, b, rayEnd, point, false))
+            ++crossings;
+    }
+    return crossings % 2 == 1;
+}
+
+} // namespace vc

@@ -1,0 +1,220 @@
+#include <vc/Ring.h>
+#include <vc/SegmentIndex.h>
+
+#include <pvc/GeoRect.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <set>
+#include <vector>
+
+namespace {
+
+using pvc::CGeoPos;
+using pvc::CGeoRect;
+using vc::CRing;
+
+CRing MakeRing(const std::vector<CGeoPos>& positions)
+{
+    CRing ring;
+    int tag = 1;
+    for (const CGeoPos& p : positions)
+        ring.AddVertex(p, tag++);
+    return ring;
+}
+
+std::vector<int> Tags(const CRing& ring)
+{
+    std::vector<int> tags;
+    for (const CRing::CVertex& v : ring.Vertices())
+        tags.push_back(v.tag);
+    return tags;
+}
+
+CGeoPos Deg(double lat, double lon) { return {pvc::LatToUnits(lat), pvc::LonToUnits(lon)}; }
+
+TEST(Ring, Cleaning)
+{
+    // The thin-spike cases share a body: tip V at tag 2 between P (tag 1)
+    // and Q (tag 3), 1e6 units long, its base h units wide.
+    const auto spike = [](int h) {
+        return std::vector<CGeoPos>{{0, 0}, {0, 1000000}, {h, 0}, {1000000, -300000}, {-1000000, -300000}};
+    };
+    struct Row {
+        const char* why;
+        std::vector<CGeoPos> input;
+        std::vector<int> tags; // after cleaning; 0 marks an inserted vertex
+    };
+    const std::vector<Row> rows = {
+        {"a duplicate empties a three-vertex ring", {{0, 0}, {0, 0}, {10, 10}}, {}},
+        // The first of the pair goes: seen from it, its neighbour lies on it.
+        {"one of two equal vertices goes", {{0, 0}, {0, 10}, {0, 10}, {10, 10}}, {1, 3, 4}},
+        {"the tip of a back-tracking spike goes", {{0, 0}, {0, 10}, {0, 5}, {10, 5}}, {1, 3, 4}},
+        {"a collinear vertex between neighbours 179 degrees apart goes",
+         {Deg(0, -89), Deg(0, 0), Deg(0, 90), Deg(10, 0)}, {1, 3, 4}},
+        {"one between neighbours 180 degrees apart stays", {Deg(0, -90), Deg(0, 0), Deg(0, 90), Deg(10, 0)},
+         {1, 2, 3, 4}},
+        {"a moderately thin spike is widened", spike(100), {1, 2, 0, 3, 4, 5}},
+        {"a very thin spike loses its tip", spike(5), {1, 3, 4, 5}},
+        {"a fat spike stays", spike(5000), {1, 2, 3, 4, 5}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        CRing ring = MakeRing(r.input);
+        ring.Clean();
+        EXPECT_EQ(Tags(ring), r.tags);
+        for (const CRing::CVertex& v : ring.Vertices()) {
+            EXPECT_EQ(v.relLat, v.lat);
+            EXPECT_NE(v.relLon, INT_MIN);
+        }
+    }
+
+    // The widening vertex lies about 5 units from the tip, across the
+    // direction to the farther neighbour and outside the spike.
+    CRing ring = MakeRing(spike(100));
+    ring.Clean();
+    const CRing::CVertex& tip = ring.Vertices()[1];
+    const CRing::CVertex& added = ring.Vertices()[2];
+    EXPECT_EQ(added.lon, tip.lon);
+    EXPECT_GE(added.lat - tip.lat, 4);
+    EXPECT_LE(added.lat - tip.lat, 5);
+}
+
+TEST(Ring, AreaOrientationAndTheAntimeridian)
+{
+    // Clockwise with north up: south-west, north-west, north-east, south-east.
+    CRing square = MakeRing({Deg(0, 0), Deg(1, 0), Deg(1, 1), Deg(0, 1)});
+    square.Clean();
+    EXPECT_TRUE(square.IsClockwise());
+    EXPECT_DOUBLE_EQ(square.SignedArea(0, 4), 2e14);
+    square.Reverse();
+    EXPECT_FALSE(square.IsClockwise());
+    EXPECT_FALSE(square.HasNoArea());
+
+    // The same square moved onto the 180th meridian keeps its area through
+    // the relative longitudes.
+    CRing across = MakeRing({Deg(0, 179.5), Deg(1, 179.5), Deg(1, -179.5), Deg(0, -179.5)});
+    across.Clean();
+    EXPECT_DOUBLE_EQ(across.SignedArea(0, 4), 2e14);
+    EXPECT_LT(across.Rect().lonE, across.Rect().lonW);
+    EXPECT_EQ(across.RelativeRect().WidthUnits(), 10000001u);
+
+    CRing flat = MakeRing({Deg(0, 0), Deg(1, 1), Deg(2, 2), Deg(1, 1)});
+    flat.Clean();
+    EXPECT_EQ(flat.Count(), 0);
+}
+
+TEST(Ring, Containment)
+{
+    CRing outer = MakeRing({Deg(0, 0), Deg(10, 0), Deg(10, 10), Deg(0, 10)});
+    outer.Clean();
+    struct Row {
+        const char* why;
+        std::vector<CGeoPos> hole;
+        bool inside;
+    };
+    const std::vector<Row> rows = {
+        {"strictly inside", {Deg(2, 2), Deg(2, 4), Deg(4, 4)}, true},
+        {"sharing a vertex", {Deg(0, 0), Deg(2, 4), Deg(4, 4)}, false},
+        {"partly outside", {Deg(2, 2), Deg(2, 14), Deg(4, 4)}, false},
+        {"beside it", {Deg(2, 12), Deg(2, 14), Deg(4, 14)}, false},
+    };
+    for (const Row& r : rows) {
+        CRing hole = MakeRing(r.hole);
+        hole.Clean();
+        EXPECT_EQ(outer.ContainsRing(hole), r.inside) << r.why;
+        EXPECT_EQ(outer.Contains(hole), r.inside) << r.why;
+    }
+
+    // Across the 180th meridian.
+    CRing wide = MakeRing({Deg(-5, 170), Deg(5, 170), Deg(5, -170), Deg(-5, -170)});
+    wide.Clean();
+    CRing island = MakeRing({Deg(-1, 179), Deg(1, 179), Deg(1, -179)});
+    island.Clean();
+    EXPECT_TRUE(wide.ContainsRing(island));
+    CRing cap = MakeRing({Deg(80, 0), Deg(90, -10), Deg(90, 10)});
+    cap.Clean();
+    vc::CSegmentIndex index(cap.RelativeRect(), cap.Count());
+    for (int i = 0; i < cap.Count(); ++i) {
+        const int from = i == 0 ? cap.Count() - 1 : i - 1;
+        index.Insert(from, i, cap.Vertices()[from].Relative(), cap.Vertices()[i].Relative());
+    }
+    const int32_t c = cap.Rect().Centre().lon;
+    const auto rel = [c](const CGeoPos& p) { return CGeoPos(p.lat, vc::RelativeLon(p.lon, c)); };
+    EXPECT_TRUE(cap.ContainsPoint(rel(Deg(88, 0)), index));
+    EXPECT_FALSE(cap.ContainsPoint(rel(Deg(80, 0)), index)) << "a vertex is outside";
+    // A point at 90 degrees looks south: it touches the top edge and crosses
+    // one side, so it is outside; a ray to the north would have run along
+    // the top edge and found it inside.
+    EXPECT_FALSE(cap.ContainsPoint(rel(Deg(90, 5)), index));
+}
+
+TEST(SegmentIndex, WideningSplittingAndQueries)
+{
+    // A rectangle narrower than 4098 units either way is widened first.
+    vc::CSegmentIndex narrow(CGeoRect(100, 0, 50, 0), 4);
+    EXPECT_EQ(narrow.Rect(), CGeoRect(100, 100 - 4098, 50, 50 - 4098));
+    vc::CSegmentIndex southWest(CGeoRect(-100, -200, -50, -60), 4);
+    EXPECT_EQ(southWest.Rect(), CGeoRect(-200 + 4098, -200, -60 + 4098, -60));
+    narrow.Insert(0, 1, {0, 0}, {100, 50});
+    vc::CSegmentIndex::CQuery q(narrow, CGeoRect(60, 40, 30, 20));
+    const vc::CSegmentIndex::CSegment* found = q.Next();
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->to, 1);
+    EXPECT_EQ(q.Next(), nullptr);
+
+    // Segments spread over the whole rectangle stay in cell 1 until the
+    // 16th arrives.
+    const CGeoRect all(1000000, 0, 1000000, 0);
+    vc::CSegmentIndex index(all, 8);
+    for (int i = 0; i < 15; ++i)
+        index.Insert(i, i + 1, {i * 60000, 1000 + i * 60000}, {i * 60000 + 100, 1000 + i * 60000 + 100});
+    EXPECT_FALSE(index.Tree().Node(1)->split);
+    EXPECT_EQ(index.Tree().Node(2), nullptr);
+    index.Insert(15, 16, {900000, 900000}, {900100, 900100});
+    EXPECT_TRUE(index.Tree().Node(1)->split);
+    EXPECT_NE(index.Tree().Node(2), nullptr);
+    EXPECT_EQ(index.Tree().Node(1)->items.size(), 0u);
+
+    // A query across the index's whole longitude range starts at cell 1.
+    vc::CSegmentIndex::CQuery band(index, CGeoRect(500, 400, 1000000, 0));
+    EXPECT_EQ(band.StartCell(), 1);
+    EXPECT_EQ(band.Next(), nullptr);
+}
+
+TEST(SegmentIndex, QueriesFindExactlyTheSegmentsWhoseRectanglesMeet)
+{
+    // Random short segments over a rectangle across the 180th meridian,
+    // checked against a plain scan: every meeting segment once, no other.
+    std::mt19937 random(7);
+    const CGeoRect area = CGeoRect::FromCorners(Deg(10, -175), Deg(-10, 170));
+    std::uniform_int_distribution<int> lat(area.latS, area.latN), lon(0, 150000000), step(-2000000, 2000000);
+    std::vector<std::pair<CGeoPos, CGeoPos>> segments;
+    vc::CSegmentIndex index(area, 100);
+    for (int i = 0; i < 2000; ++i) {
+        const CGeoPos a(lat(random), vc::AbsoluteLon(lon(random), area.lonW));
+        const CGeoPos b(std::clamp(a.lat + step(random), area.latS, area.latN),
+                        vc::AbsoluteLon(vc::RelativeLon(a.lon, area.lonW) + std::abs(step(random)), area.lonW));
+        segments.emplace_back(a, b);
+        index.Insert(i, i + 1, a, b);
+    }
+    for (int k = 0; k < 200; ++k) {
+        const CGeoPos corner(lat(random), vc::AbsoluteLon(lon(random), area.lonW));
+        const CGeoRect query = CGeoRect::FromCorners(
+            corner, CGeoPos(std::min(corner.lat + 3000000, area.latN),
+                            vc::AbsoluteLon(vc::RelativeLon(corner.lon, area.lonW) + 5000000, area.lonW)));
+        std::multiset<int> got, expected;
+        vc::CSegmentIndex::CQuery q(index, query);
+        while (const vc::CSegmentIndex::CSegment* s = q.Next())
+            got.insert(s->from);
+        for (size_t i = 0; i < segments.size(); ++i)
+            if (CGeoRect::FromCorners(segments[i].first, segments[i].second).Intersects(query))
+                expected.insert(static_cast<int>(i));
+        ASSERT_EQ(got, expected) << "query " << k;
+    }
+}
+
+} // namespace
