@@ -62,7 +62,7 @@ std::vector<uint8_t> BuildDdrTemplate()
     fields.emplace_back("0000", fcf);
     for (const SDdrTemplateField& f : kDdrTemplateFields)
         fields.emplace_back(f.tag, std::string(f.controls) + f.name + '\x1f' + f.descriptor + '\x1f' + f.formats +
-                                       '\x1f' + '\x1e');
+                                       '\x1e');
     std::string directory, area;
     char entry[16];
     for (const auto& [tag, bytes] : fields) {
