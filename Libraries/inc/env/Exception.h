@@ -55,6 +55,18 @@ private:
     int m_line;
 };
 
+// The user's cancel request arriving in the running work (thrown by the
+// progress monitor): empty texts, line 0. Code that absorbs the failures of
+// single items rethrows it, so a cancel always ends the operation.
+class CExceptionCancel : public CExceptionBase {
+public:
+    std::wstring GetProblem() const override { return std::wstring(); }
+    std::wstring GetDetail() const override { return std::wstring(); }
+    std::wstring GetSourceFile() const override { return std::wstring(); }
+    int GetSourceLine() const override { return 0; }
+    ~CExceptionCancel() override = default;
+};
+
 // Any MFC-style exception other than the file and archive kinds. The
 // platform's framework exceptions are thrown by value and caught by
 // reference, so the converted object is only read, never deleted; a null

@@ -25,6 +25,12 @@ public:
             Add(first);
             Add(second);
         }
+        CDestinationSet(int first, int second, int third)
+        {
+            Add(first);
+            Add(second);
+            Add(third);
+        }
         bool Has(int number) const { return number >= 0 && number < 32 && (m_bits & (1u << number)) != 0; }
         uint32_t Bits() const { return m_bits; }
 

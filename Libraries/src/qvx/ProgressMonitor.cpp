@@ -6,17 +6,6 @@ namespace {
 
 const wchar_t* const kSourceFile = L"ProgressMonitor.cpp";
 
-// The monitor's cancel exception: empty texts, line 0. Only this unit can
-// name it, so only the monitor recognises it.
-class CExceptionCancel : public env::CExceptionBase {
-public:
-    std::wstring GetProblem() const override { return std::wstring(); }
-    std::wstring GetDetail() const override { return std::wstring(); }
-    std::wstring GetSourceFile() const override { return std::wstring(); }
-    int GetSourceLine() const override { return 0; }
-    ~CExceptionCancel() override = default;
-};
-
 constexpr double kOneHour = 1.0 / 24.0;
 constexpr double kDisplayInterval = 0.2 / 86400.0; // 200 ms in days
 
@@ -66,7 +55,7 @@ void CProgressMonitor::Start(int total, const std::wstring& action)
 void CProgressMonitor::SetProgress(bool checkCancel, int position)
 {
     if (checkCancel && m_cancelRequested)
-        throw CExceptionCancel();
+        throw env::CExceptionCancel();
     if (position == m_position)
         return;
     if (position == 0) {
@@ -91,7 +80,7 @@ void CProgressMonitor::SetProgress(bool checkCancel, int position)
         ShowProgress(percent, overall, m_action);
     }
     if (checkCancel && m_cancelRequested)
-        throw CExceptionCancel();
+        throw env::CExceptionCancel();
 }
 
 void CProgressMonitor::Step(bool checkCancel)
@@ -127,7 +116,7 @@ void CProgressMonitor::HandleException(const env::CExceptionBase& e, bool canCon
         m_position = 1;
     const bool more = canContinue && m_finishedCount < m_operationCount - 1;
     bool goOn = false;
-    if (dynamic_cast<const CExceptionCancel*>(&e)) {
+    if (dynamic_cast<const env::CExceptionCancel*>(&e)) {
         m_cancelRequested = false;
         goOn = more && AskContinueAfterCancel();
     } else {

@@ -1,0 +1,16 @@
+// A store's marker file: its presence makes a folder a store, it is the file
+// the writer's lock holds open, and its last-write time is the change signal
+// open stores watch. Its two text lines (the creation time as ISO text in
+// UTC, then the marker's own path) are only for people looking at a store.
+#pragma once
+
+#include <file/FileName.h>
+
+namespace file {
+
+// Creates the marker's folder with any missing parents, then creates the
+// marker (an existing one is emptied), denying writers while it is written.
+// Throws env::CExceptionMFC_File when the file cannot be written.
+void WriteMarkerFile(const CFileName& path);
+
+} // namespace file
