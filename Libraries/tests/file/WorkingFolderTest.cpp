@@ -3,6 +3,8 @@
 
 #include <env/Exception.h>
 #include <plat/File.h>
+#include <plat/Text.h>
+#include <pvc/DateTime.h>
 
 #include <gtest/gtest.h>
 
@@ -140,11 +142,11 @@ TEST(MarkerFile, HoldsCreationTimeAndPathOnTwoLines)
     const size_t firstEnd = text.find("\r\n");
     ASSERT_NE(firstEnd, std::string::npos);
     const std::string time = text.substr(0, firstEnd);
-    // yyyy-mm-ddThh:mm:ssZ in UTC.
-    ASSERT_EQ(time.size(), 20u) << time;
-    EXPECT_EQ(time[4], '-');
-    EXPECT_EQ(time[10], 'T');
+    // The ISO text of the time of writing, in UTC.
+    pvc::CDateTime written;
+    ASSERT_TRUE(pvc::CDateTime::ParseIsoWithoutDefault(written, plat::text::FromUtf8(time))) << time;
     EXPECT_EQ(time.back(), 'Z');
+    EXPECT_NEAR(written.Value(), pvc::CDateTime::Now().Value(), 5.0 / 86400);
     EXPECT_EQ(text.substr(firstEnd + 2), marker.string() + "\r\n");
 
     // Writing again replaces the content; a writer holding the marker denies it.
