@@ -1,0 +1,386 @@
+// The last phase of the grid splitting: ring edges and cuts as a planar
+// graph, one star of neighbours per vertex in counterclockwise order;
+// dangling parts and needless cut chains removed, thin slivers beside cuts
+// to interior points merged, and the faces inside the polygon walked.
+#include <vc/Polygon.h>
+
+#include <vc/SegmentPredicates.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace vc {
+
+using pvc::CGeoRect;
+
+class CPolygon::CCutGraph {
+public:
+    struct CStarEntry {
+        int neighbour;
+        bool out;
+        bool in;
+    };
+
+    struct CStar {
+        int vertex = -1;
+        std::vector<CStarEntry> entries;
+
+        int Find(int neighbour) const
+        {
+            for (size_t i = 0; i < entries.size(); ++i)
+                if (entries[i].neighbour == neighbour)
+                    return static_cast<int>(i);
+            return -1;
+        }
+        int FirstArrival() const
+        {
+            for (const CStarEntry& e : entries)
+                if (e.in)
+                    return e.neighbour;
+            return -1;
+        }
+        int NextAfter(int neighbour) const
+        {
+            const int i = Find(neighbour);
+            if (i < 0)
+                return -1;
+            return entries[(static_cast<size_t>(i) + 1) % entries.size()].neighbour;
+        }
+        // A star with exactly one neighbour, that neighbour; else -1.
+        int Single() const
+        {
+            const int a = FirstArrival();
+            return a != -1 && NextAfter(a) == a ? a : -1;
+        }
+        void Erase(int neighbour)
+        {
+            const int i = Find(neighbour);
+            if (i >= 0)
+                entries.erase(entries.begin() + i);
+        }
+    };
+
+    explicit CCutGraph(const CPolygon& polygon) : m_polygon(polygon) {}
+
+    // Kind 0: ring edge leaving, 1: ring edge arriving, 2: cut.
+    void AddHalfEdge(int a, int b, int kind)
+    {
+        CStar& star = m_stars[a];
+        star.vertex = a;
+        Insert(star, b, kind == 0 || kind == 2, kind == 1 || kind == 2);
+    }
+
+    void Insert(CStar& star, int neighbour, bool out, bool in)
+    {
+        if (star.Find(neighbour) >= 0)
+            return;
+        const CStarEntry entry{neighbour, out, in};
+        if (star.entries.size() < 2) {
+            star.entries.push_back(entry);
+            return;
+        }
+        const size_t n = star.entries.size();
+        for (size_t i = 0; i < n; ++i) {
+            const int before = star.entries[(i + n - 1) % n].neighbour;
+            if (m_polygon.IsInsideCorner(before, star.vertex, star.entries[i].neighbour, neighbour)) {
+                star.entries.insert(star.entries.begin() + static_cast<std::ptrdiff_t>(i), entry);
+                return;
+            }
+        }
+        // Its direction is that of an existing neighbour: left out here.
+    }
+
+    CStar* Star(int v)
+    {
+        const auto it = m_stars.find(v);
+        return it == m_stars.end() ? nullptr : &it->second;
+    }
+
+    void EraseIfEmpty(int v)
+    {
+        const auto it = m_stars.find(v);
+        if (it != m_stars.end() && it->second.entries.empty())
+            m_stars.erase(it);
+    }
+
+    void RemoveEmptyStars()
+    {
+        for (auto it = m_stars.begin(); it != m_stars.end();)
+            it = it->second.entries.empty() ? m_stars.erase(it) : std::next(it);
+    }
+
+    void PruneSpurs()
+    {
+        auto it = m_stars.begin();
+        while (it != m_stars.end()) {
+            const int b = it->second.Single();
+            if (b == -1) {
+                ++it;
+                continue;
+            }
+            const int v = it->first;
+            if (CStar* other = Star(b))
+                other->Erase(v);
+            m_stars.erase(it);
+            // Only b's star changed: the search goes on from the lower of the two.
+            it = m_stars.lower_bound(std::min(v, b));
+        }
+    }
+
+    void MergeStraightCuts()
+    {
+        auto it = m_stars.begin();
+        while (it != m_stars.end()) {
+            const CStar& star = it->second;
+            const int v = it->first;
+            if (star.entries.size() != 2 || !star.entries[0].out || !star.entries[0].in || !star.entries[1].out ||
+                !star.entries[1].in) {
+                ++it;
+                continue;
+            }
+            const int t = star.entries[0].neighbour, o = star.entries[1].neighbour;
+            const pvc::CGeoPos pv = m_polygon.m_vertices[static_cast<size_t>(v)].Relative();
+            const pvc::CGeoPos pt = m_polygon.m_vertices[static_cast<size_t>(t)].Relative();
+            const pvc::CGeoPos po = m_polygon.m_vertices[static_cast<size_t>(o)].Relative();
+            const bool straight = (int64_t{pt.lat} - pv.lat) * (int64_t{po.lon} - pv.lon) ==
+                                      (int64_t{po.lat} - pv.lat) * (int64_t{pt.lon} - pv.lon) &&
+                                  IsWithinSegmentRange(pt, po, pv);
+            if (!straight) {
+                ++it;
+                continue;
+            }
+            it->second.entries.clear();
+            m_stars.erase(it);
+            for (const auto& [from, to] : {std::pair{t, o}, std::pair{o, t}}) {
+                CStar& s = m_stars[from];
+                s.vertex = from;
+                s.Erase(v);
+                Insert(s, to, true, true);
+            }
+            it = m_stars.lower_bound(std::min({v, t, o}));
+        }
+    }
+
+    // Removes the cut p-q and any chain of vertices it leaves dangling.
+    void RemoveCut(int p, int q)
+    {
+        if (CStar* s = Star(p))
+            s->Erase(q);
+        if (CStar* s = Star(q))
+            s->Erase(p);
+        for (int start : {p, q}) {
+            int v = start;
+            for (;;) {
+                CStar* s = Star(v);
+                if (!s)
+                    break;
+                const int a = s->Single();
+                if (a == -1) {
+                    EraseIfEmpty(v);
+                    break;
+                }
+                s->Erase(a);
+                EraseIfEmpty(v);
+                if (CStar* next = Star(a))
+                    next->Erase(v);
+                v = a;
+            }
+        }
+    }
+
+    std::map<int, CStar>& Stars() { return m_stars; }
+
+private:
+    const CPolygon& m_polygon;
+    std::map<int, CStar> m_stars;
+};
+
+class CPolygon::CFaceTable {
+public:
+    using HalfEdge = std::pair<int, int>;
+
+    explicit CFaceTable(const CPolygon& polygon) : m_polygon(polygon) {}
+
+    bool Trace(CCutGraph& graph, const HalfEdge& e)
+    {
+        const auto known = m_faceOf.find(e);
+        if (known != m_faceOf.end())
+            return m_faces[static_cast<size_t>(known->second)].valid;
+        const auto [p, q] = e;
+        if (p == -1 || q == -1 || p == q)
+            return false;
+        // A cut between two ring vertices, like a ring edge, is never merged.
+        if (m_polygon.RingSizeOf(p) > 1 && m_polygon.RingSizeOf(q) > 1)
+            return false;
+        const int f = static_cast<int>(m_faces.size());
+        m_faces.push_back(CFace{});
+        std::set<HalfEdge> visited;
+        std::vector<int32_t> list;
+        int i = 0, j = 0;
+        HalfEdge h = e;
+        for (;;) {
+            // A walk that meets a half-edge again without closing on e
+            // would go round that cycle for ever.
+            if (!visited.insert(h).second)
+                return false;
+            m_faceOf[h] = f;
+            list.push_back(h.first);
+            const CCutGraph::CStar* star = graph.Star(h.second);
+            const int next = star ? star->NextAfter(h.first) : -1;
+            if (next == -1)
+                return false;
+            i += h.first == p;
+            j += h.first == q;
+            h = HalfEdge(h.second, next);
+            if (h == e) {
+                if (i != 1 || j != 1)
+                    return false;
+                CFace& face = m_faces[static_cast<size_t>(f)];
+                face.area = m_polygon.SignedAreaOf(list);
+                for (int32_t v : list)
+                    face.bounds = face.bounds.UnionPos(m_polygon.m_vertices[static_cast<size_t>(v)].Position());
+                face.valid = true;
+                return true;
+            }
+        }
+    }
+
+    double Area(const HalfEdge& e) const
+    {
+        const auto it = m_faceOf.find(e);
+        return it == m_faceOf.end() ? 0 : m_faces[static_cast<size_t>(it->second)].area;
+    }
+
+    CGeoRect Bounds(const HalfEdge& e) const
+    {
+        const auto it = m_faceOf.find(e);
+        return it == m_faceOf.end() ? CGeoRect() : m_faces[static_cast<size_t>(it->second)].bounds;
+    }
+
+    void Forget(const HalfEdge& e)
+    {
+        const auto it = m_faceOf.find(e);
+        if (it == m_faceOf.end())
+            return;
+        const int f = it->second;
+        for (auto k = m_faceOf.begin(); k != m_faceOf.end();)
+            k = k->second == f ? m_faceOf.erase(k) : std::next(k);
+    }
+
+private:
+    struct CFace {
+        double area = 0;
+        CGeoRect bounds;
+        bool valid = false;
+    };
+
+    const CPolygon& m_polygon;
+    std::map<HalfEdge, int> m_faceOf;
+    std::vector<CFace> m_faces;
+};
+
+bool CPolygon::ExtractPieces(std::vector<CPiece>& pieces, const std::vector<std::pair<int, int>>& cuts,
+                             const CancelFlag& cancel) const
+{
+    CCutGraph graph(*this);
+    for (const auto& [x, y] : cuts) {
+        graph.AddHalfEdge(x, y, 2);
+        graph.AddHalfEdge(y, x, 2);
+    }
+    for (size_t v = 0; v < m_vertices.size(); ++v) {
+        if (RingSizeOf(static_cast<int>(v)) <= 1)
+            continue;
+        const int w = NextInRing(static_cast<int>(v));
+        graph.AddHalfEdge(static_cast<int>(v), w, 0);
+        graph.AddHalfEdge(w, static_cast<int>(v), 1);
+    }
+    graph.RemoveEmptyStars();
+    graph.PruneSpurs();
+    graph.MergeStraightCuts();
+
+    // Slivers: a cut to an interior point whose smaller neighbouring face is
+    // thin and adds nothing to the extent of the two goes.
+    CFaceTable faces(*this);
+    auto& stars = graph.Stars();
+    bool removed = true;
+    while (removed) {
+        removed = false;
+        for (auto it = stars.begin(); it != stars.end(); ++it) {
+            if (it->second.entries.empty())
+                continue;
+            const int s = it->first;
+            const int t = it->second.FirstArrival();
+            const CFaceTable::HalfEdge e1(s, t), e2(t, s);
+            if (faces.Trace(graph, e1) && faces.Trace(graph, e2)) {
+                const double a1 = faces.Area(e1), a2 = faces.Area(e2);
+                const double d = DistanceSquared(s, t);
+                const CGeoRect b1 = faces.Bounds(e1), b2 = faces.Bounds(e2), u = b1.Union(b2);
+                if (0.01 * d > std::min(a1, a2) &&
+                    1.1 * std::max(b1.WidthUnits(), b2.WidthUnits()) > double(u.WidthUnits()) &&
+                    1.1 * std::max(b1.HeightUnits(), b2.HeightUnits()) > double(u.HeightUnits())) {
+                    graph.RemoveCut(s, t);
+                    faces.Forget(e1);
+                    faces.Forget(e2);
+                    removed = true;
+                    break;
+                }
+            }
+            if (cancel.load(std::memory_order_relaxed) != 0)
+                return false;
+        }
+    }
+
+    // Faces: each walk takes the next neighbour counterclockwise after the
+    // one it came from, so faces inside the polygon run clockwise.
+    size_t entryCount = 0;
+    for (const auto& [v, star] : stars)
+        entryCount += star.entries.size();
+    while (!stars.empty()) {
+        const int b = stars.begin()->first;
+        const int a = stars.begin()->second.FirstArrival();
+        std::vector<int32_t> list;
+        bool closed = false;
+        int c = a, d = b;
+        while (list.size() <= entryCount) {
+            const CCutGraph::CStar* star = graph.Star(d);
+            if (!star)
+                break;
+            list.push_back(d);
+            const int f = star->NextAfter(c);
+            if (f == -1)
+                break;
+            if (f == b && d == a) {
+                closed = true;
+                break;
+            }
+            c = d;
+            d = f;
+        }
+        if (closed && SignedAreaOf(list) > 0)
+            pieces.push_back(CPiece{this, list});
+        const size_t n = list.size();
+        for (size_t k = 0; k < n; ++k) {
+            const int u = list[k];
+            CCutGraph::CStar* star = graph.Star(u);
+            if (!star)
+                continue;
+            const int pred = list[(k + n - 1) % n], succ = list[(k + 1) % n];
+            for (CCutGraph::CStarEntry& entry : star->entries) {
+                if (entry.neighbour == pred)
+                    entry.in = false;
+                if (entry.neighbour == succ)
+                    entry.out = false;
+            }
+            std::erase_if(star->entries, [](const CCutGraph::CStarEntry& x) { return !x.in && !x.out; });
+            graph.EraseIfEmpty(u);
+        }
+        // A walk that consumed nothing of its first star would start there
+        // again for ever: that star goes.
+        if (!stars.empty() && stars.begin()->first == b && (list.empty() || !closed))
+            stars.erase(stars.begin());
+    }
+    return true;
+}
+
+} // namespace vc

@@ -1,0 +1,36 @@
+// Real areas for the polygon tests: the DEPARE areas with holes and the
+// LNDARE and LAKARE areas of the NOAA cell US4MD81M, exported once with
+// ogr2ogr (scripts/gen_us4md81m_areas), and checks shared by the tests of
+// the two splitting operations.
+#pragma once
+
+#include <vc/Polygon.h>
+
+#include <qvx/Logger.h>
+
+#include <pvc/GeoPos.h>
+
+#include <string>
+#include <vector>
+
+namespace vctest {
+
+struct SArea {
+    std::string objectClass;
+    int rcid = 0;
+    std::vector<std::vector<pvc::CGeoPos>> rings; // outer first
+};
+
+const std::vector<SArea>& Us4md81mAreas();
+
+// Ids: ring r, vertex k -> r * 1000000 + k + 1.
+void AddArea(vc::CPolygon& polygon, const std::vector<std::vector<pvc::CGeoPos>>& rings);
+
+// A log destination that keeps what it was given.
+class CKeptLog : public qvx::CLogger::CDestination {
+public:
+    void Write(const std::wstring& text) override { lines.push_back(text); }
+    std::vector<std::wstring> lines;
+};
+
+} // namespace vctest
