@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -467,6 +468,36 @@ FileTime GetLastWriteTime(const std::string& path)
     if (::stat(path.c_str(), &st) != 0)
         throw CFileError(errno, path, "Reading the time of");
     return FromTimespec(st.st_mtim);
+}
+
+bool GetFileStatus(const std::string& path, CFileStatus& status)
+{
+    struct statx sx {};
+    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+        return false;
+    const auto toTime = [](const struct statx_timestamp& t) {
+        return FileTime{t.tv_sec, static_cast<int32_t>(t.tv_nsec)};
+    };
+    CFileStatus result;
+    result.m_mtime = toTime(sx.stx_mtime);
+    result.m_atime = toTime(sx.stx_atime);
+    result.m_ctime = (sx.stx_mask & STATX_BTIME) ? toTime(sx.stx_btime) : toTime(sx.stx_ctime);
+    result.m_size = sx.stx_size;
+    uint8_t attribute = 0;
+    if (ModeIsReadOnly(sx.stx_mode))
+        attribute |= 0x01;
+    const size_t slash = path.find_last_of('/');
+    const std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (!leaf.empty() && leaf[0] == '.' && leaf != "." && leaf != "..")
+        attribute |= 0x02;
+    if (S_ISDIR(sx.stx_mode))
+        attribute |= 0x10;
+    result.m_attribute = attribute ? attribute : 0x80;
+    char* full = ::realpath(path.c_str(), nullptr);
+    result.m_szFullName = full ? full : path;
+    std::free(full);
+    status = std::move(result);
+    return true;
 }
 
 void SetLastWriteTime(const std::string& path, const FileTime& time)

@@ -284,6 +284,45 @@ TEST_F(FileTest, LastWriteTimeKeepsNanosecondsAndTouchMovesItToNow)
     EXPECT_THROW(plat::fs::Touch(PathOf("absent")), CFileError);
 }
 
+TEST_F(FileTest, FileStatusGivesTimesSizeAttributesAndFullPath)
+{
+    const std::string plain = MakeFile("chart.ras", "0123456789");
+    const FileTime written {1400000000, 5000};
+    plat::fs::SetLastWriteTime(plain, written);
+    const std::string hidden = MakeFile(".hidden", "");
+    const std::string locked = MakeFile("locked.dat", "abc");
+    plat::fs::SetReadOnly(locked, true);
+
+    struct Row {
+        std::string path;
+        uint64_t size;
+        uint8_t attribute;
+        const char* why;
+    };
+    const Row rows[] = {
+        {plain, 10, 0x80, "a plain file has only the normal bit"},
+        {hidden, 0, 0x02, "a leading dot marks a hidden file"},
+        {locked, 3, 0x01, "no write bit is the read-only attribute"},
+        {m_dir, 0, 0x10, "a folder"},
+    };
+    for (const Row& row : rows) {
+        plat::fs::CFileStatus status;
+        ASSERT_TRUE(plat::fs::GetFileStatus(row.path, status)) << row.why;
+        EXPECT_EQ(status.m_attribute, row.attribute) << row.why;
+        if (row.attribute != 0x10)
+            EXPECT_EQ(status.m_size, row.size) << row.why;
+        EXPECT_EQ(status.m_szFullName, std::filesystem::canonical(row.path).string()) << row.why;
+    }
+    plat::fs::CFileStatus status;
+    ASSERT_TRUE(plat::fs::GetFileStatus(m_dir + "/./chart.ras", status));
+    EXPECT_EQ(status.m_mtime, written);
+    EXPECT_EQ(status.m_szFullName, plain);
+    status.m_size = 77;
+    EXPECT_FALSE(plat::fs::GetFileStatus(PathOf("absent"), status));
+    EXPECT_EQ(status.m_size, 77u) << "a failed query leaves the record untouched";
+    plat::fs::SetReadOnly(locked, false);
+}
+
 TEST_F(FileTest, ReplaceFileContentIsAtomicAndHonoursDenyWrite)
 {
     const std::string path = MakeFile("metadata.renc", "old content");

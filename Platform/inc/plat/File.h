@@ -122,6 +122,21 @@ private:
     std::string m_path;
 };
 
+// The status of a file by name, as a file-status query reports it. The
+// creation time is the birth time where the file system keeps one, else the
+// last status change. Attributes use the Windows bits: 0x01 read-only,
+// 0x02 hidden (a name starting with a dot), 0x10 folder, 0x80 a plain file.
+struct CFileStatus {
+    FileTime m_ctime;
+    FileTime m_mtime;
+    FileTime m_atime;
+    uint64_t m_size = 0;
+    uint8_t m_attribute = 0;
+    std::string m_szFullName; // absolute path, UTF-8
+};
+// False (status untouched) when the file cannot be queried.
+bool GetFileStatus(const std::string& path, CFileStatus& status);
+
 // Last-write time of a file by name (follows symbolic links).
 FileTime GetLastWriteTime(const std::string& path);
 void SetLastWriteTime(const std::string& path, const FileTime& time);
