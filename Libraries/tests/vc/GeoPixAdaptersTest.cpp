@@ -1,6 +1,7 @@
 #include "TopologyTestSupport.h"
 
 #include <vc/GeoPix_Edge_Line.h>
+#include <vc/GeoPix_Face_Area.h>
 
 #include <gtest/gtest.h>
 

@@ -34,3 +34,14 @@ public:
 };
 
 } // namespace vctest
+
+namespace vctest {
+
+// Draws pieces of a polygon (filled in alternating colours) over outlines
+// (vertex index lists, drawn closed) into a PNG under the build folder;
+// answers the path written, empty on failure.
+std::string DrawPieces(const std::string& name, const vc::CPolygon& polygon,
+                       const std::vector<std::vector<int32_t>>& outlines,
+                       const std::vector<vc::CPolygon::CPiece>& pieces);
+
+} // namespace vctest
