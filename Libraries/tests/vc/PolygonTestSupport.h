@@ -1,8 +1,7 @@
-// Real areas for the polygon tests: the DEPARE areas with holes and the
-// LNDARE and LAKARE areas of the NOAA cell US4MD81M, exported once with
-// ogr2ogr (scripts/gen_us4md81m_areas), and checks shared by the tests of
-// the two splitting operations.
+// Helpers shared by the tests of the two polygon splitting operations.
 #pragma once
+
+#include "AreaFixture.h"
 
 #include <vc/Polygon.h>
 
@@ -14,14 +13,6 @@
 #include <vector>
 
 namespace vctest {
-
-struct SArea {
-    std::string objectClass;
-    int rcid = 0;
-    std::vector<std::vector<pvc::CGeoPos>> rings; // outer first
-};
-
-const std::vector<SArea>& Us4md81mAreas();
 
 // Ids: ring r, vertex k -> r * 1000000 + k + 1.
 void AddArea(vc::CPolygon& polygon, const std::vector<std::vector<pvc::CGeoPos>>& rings);
