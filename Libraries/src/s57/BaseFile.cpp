@@ -1,0 +1,572 @@
+#include <s57/BaseFile.h>
+
+#include <s57/BaseFileHelper.h>
+#include <s57/ByteSink.h>
+#include <s57/DataDescriptiveRecord.h>
+#include <s57/DataRecord.h>
+
+#include <env/ContextScope.h>
+#include <env/Exception.h>
+#include <file/FileMapping.h>
+#include <plat/Text.h>
+#include <pvc/TimeZone.h>
+#include <qvx/Logger.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+namespace s57 {
+
+namespace {
+
+const wchar_t* const kBaseFileUnit = L"BaseFile";
+CBaseFile::AcronymLookup g_baseFileAcronymLookup = nullptr;
+
+uint8_t InstructionOrInsert(uint8_t ruin) { return ruin >= 1 && ruin <= 3 ? ruin : 1; }
+
+void BaseFileGetPairs(const CFileField& f, AttributeList& list)
+{
+    list.clear();
+    const uint32_t n = f.GetGroupCount();
+    for (uint32_t g = 0; g < n; ++g)
+        list.emplace_back(f.GetWord(g, 0), f.GetString(g, 1));
+}
+
+void BaseFileSetPairs(CFileField& f, const AttributeList& list)
+{
+    for (size_t i = 0; i < list.size(); ++i) {
+        f.SetWord(uint32_t(i), 0, list[i].first);
+        f.SetString(uint32_t(i), 1, list[i].second);
+    }
+    while (f.GetGroupCount() > list.size() && f.DeleteGroup(uint32_t(list.size()))) {
+    }
+}
+
+std::string BaseFileFileName(const std::wstring& path)
+{
+    const size_t slash = path.find_last_of(L"/\\");
+    return plat::text::ToUtf8(slash == std::wstring::npos ? path : path.substr(slash + 1));
+}
+
+bool HasSg3d(const CFileRecord& r) { return r.FindField("SG3D") != nullptr; }
+
+} // namespace
+
+uint8_t CBaseFile::CVRID::GetUpdateInstruction() const { return InstructionOrInsert(GetByte(0, 3)); }
+uint8_t CBaseFile::CFRID::GetUpdateInstruction() const { return InstructionOrInsert(GetByte(0, 6)); }
+
+uint8_t CBaseFile::CFRID::GetPrimitive() const
+{
+    const uint8_t prim = GetByte(0, 2);
+    return prim >= 1 && prim <= 3 ? prim : 255;
+}
+
+void CBaseFile::CFOID::SetFoid(const SFoid& foid)
+{
+    SetWord(0, 0, foid.agen);
+    SetDword(0, 1, foid.fidn);
+    SetWord(0, 2, foid.fids);
+}
+
+void CBaseFile::CATTV::GetAttributes(AttributeList& list) const { BaseFileGetPairs(*this, list); }
+void CBaseFile::CATTV::SetAttributes(const AttributeList& list) { BaseFileSetPairs(*this, list); }
+void CBaseFile::CATTF::GetAttributes(AttributeList& list) const { BaseFileGetPairs(*this, list); }
+void CBaseFile::CATTF::SetAttributes(const AttributeList& list) { BaseFileSetPairs(*this, list); }
+
+namespace {
+// Field kinds are read by tag, so that copied records (plain fields) read the same.
+void BaseFileGetNationalPairs(const CFileField& f, NationalAttributeList& list)
+{
+    list.clear();
+    const uint32_t n = f.GetGroupCount();
+    for (uint32_t g = 0; g < n; ++g) {
+        if (f.IsTwoByte())
+            list.emplace_back(f.GetWord(g, 0), plat::text::FromUtf16(f.GetWideString(g, 1)));
+        else
+            list.emplace_back(f.GetWord(g, 0), plat::text::FromAnsi(f.GetString(g, 1)));
+    }
+}
+
+void BaseFileSetNationalPairs(CFileField& f, const NationalAttributeList& list)
+{
+    for (size_t i = 0; i < list.size(); ++i) {
+        f.SetWord(uint32_t(i), 0, list[i].first);
+        if (f.IsTwoByte())
+            f.SetWideString(uint32_t(i), 1, plat::text::ToUtf16(list[i].second));
+        else
+            f.SetString(uint32_t(i), 1, plat::text::ToAnsi(list[i].second));
+    }
+    while (f.GetGroupCount() > list.size() && f.DeleteGroup(uint32_t(list.size()))) {
+    }
+}
+
+bool BaseFileFoidOf(const CFileRecord& r, SFoid& foid)
+{
+    const CFileField* f = r.FindField("FOID");
+    if (!f)
+        return false;
+    foid = {f->GetWord(0, 0), f->GetDword(0, 1), f->GetWord(0, 2)};
+    return true;
+}
+} // namespace
+
+void CBaseFile::CNATF::GetAttributes(NationalAttributeList& list) const { BaseFileGetNationalPairs(*this, list); }
+void CBaseFile::CNATF::SetAttributes(const NationalAttributeList& list) { BaseFileSetNationalPairs(*this, list); }
+
+uint16_t CBaseFile::CFileRecord_DSGI::GetAgency() const
+{
+    const CFileField* f = FindField("DSID");
+    return f ? f->GetWord(0, 14) : 0;
+}
+
+std::string CBaseFile::CFileRecord_DSGI::GetDataSetName() const
+{
+    const CFileField* f = FindField("DSID");
+    return f ? f->GetString(0, 4) : std::string();
+}
+
+uint8_t CBaseFile::CFileRecord_DSGI::GetProductSpecification() const
+{
+    const CFileField* f = FindField("DSID");
+    return f ? f->GetByte(0, 10) : 0;
+}
+
+CBaseFile::CBaseFile(bool numbering) : m_numbering(numbering) { Reset(); }
+
+CBaseFile::CBaseFile(const std::wstring& path, bool numbering) : m_numbering(numbering)
+{
+    env::CContextScope scope(L"Loading S57 base file " + plat::text::FromUtf8(BaseFileFileName(path)), path,
+                             kBaseFileUnit, 1422);
+    Reset();
+    file::CFileMapping mapping(path, false, 0, false);
+    LoadMemoryImage(static_cast<const uint8_t*>(mapping.GetView()), static_cast<size_t>(mapping.GetSize()));
+}
+
+CBaseFile::CBaseFile(const uint8_t* image, size_t length, bool numbering) : m_numbering(numbering)
+{
+    env::CContextScope scope(L"Reading base file in memory", L"", kBaseFileUnit, 1440);
+    Reset();
+    LoadMemoryImage(image, length);
+}
+
+void CBaseFile::Reset()
+{
+    m_features.clear();
+    m_vectors.clear();
+    m_highest = 0;
+    m_dsgi = std::make_unique<CFileRecord_DSGI>(++m_highest);
+    m_dsgr = std::make_unique<CFileRecord_DSGR>(++m_highest);
+    m_ddr.assign(CDataDescriptiveRecord::GetData(),
+                 CDataDescriptiveRecord::GetData() + CDataDescriptiveRecord::GetLength());
+}
+
+void CBaseFile::LoadMemoryImage(const uint8_t* image, size_t length)
+{
+    env::CContextScope scope(L"Loading an S-57 base file from a memory image",
+                             env::FormatNamedValue(L"dwLength", std::to_wstring(length)), kBaseFileUnit, 1587);
+    m_highest = 0;
+    iso8211::CDataDescriptiveRecord ddr(image, length);
+    if (!ddr.CreateDataDescriptions())
+        throw env::CExceptionUser(L"Failed to create data descriptions.", L"", kBaseFileUnit, 1594);
+    uint32_t ddrLength = 0;
+    if (!ddr.GetRecordLength(ddrLength))
+        throw env::CExceptionUser(L"Failed to get ddr length.", L"", kBaseFileUnit, 1598);
+    m_ddr.assign(image, image + ddrLength);
+    size_t offset = ddrLength;
+    while (offset < length) {
+        const uint8_t* p = image + offset;
+        const size_t available = length - offset;
+        iso8211::CDataRecord record(p, available, ddr);
+        uint32_t recordLength = 0;
+        if (!record.GetRecordLength(recordLength) || recordLength == 0 || !record.IsValid())
+            throw env::CExceptionUser(L"Unable to read memory image correctly", L"Failed to get record length",
+                                      kBaseFileUnit, 1609);
+        std::string tag;
+        if (record.GetLevelOneTag(tag) != iso8211::kStatusValid)
+            throw env::CExceptionUser(L"Unable to read memory image correctly", L"Failed to read level one tag.",
+                                      kBaseFileUnit, 1613);
+        if (tag == "VRID") {
+            if (auto r = ReadRawVectorRecord(m_highest, p, available, ddr))
+                m_vectors.push_back(std::move(r));
+        } else if (tag == "FRID") {
+            if (auto r = ReadRawFeatureRecord(m_highest, p, available, ddr))
+                m_features.push_back(std::move(r));
+        } else if (tag == "DSID") {
+            m_dsgi = ReadRawDsgiRecord(m_highest, p, available, ddr);
+        } else if (tag == "DSPM") {
+            m_dsgr = ReadRawDsgrRecord(m_highest, p, available, ddr);
+        } else {
+            throw env::CExceptionUser(L"Unexpected Level One Tag", plat::text::FromAnsi(tag), kBaseFileUnit, 1644);
+        }
+        offset += recordLength;
+    }
+}
+
+bool CBaseFile::AddRecord(std::unique_ptr<CFileRecord>& record)
+{
+    SRecordName name;
+    if (!record || !GetRecordName(*record, name))
+        return false;
+    if (name.rcnm == kRcnmFeature) {
+        m_features.push_back(std::move(record));
+        return true;
+    }
+    if (name.rcnm >= kRcnmIsolatedNode && name.rcnm <= kRcnmFace && name.rcnm % 10 == 0) {
+        m_vectors.push_back(std::move(record));
+        return true;
+    }
+    return false;
+}
+
+bool CBaseFile::RemoveRecord(const CFileRecord* record)
+{
+    for (RecordList* list : {&m_features, &m_vectors}) {
+        auto it = std::find_if(list->begin(), list->end(), [&](const auto& r) { return r.get() == record; });
+        if (it != list->end()) {
+            list->erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+CFileRecord* CBaseFile::FindRecord(const SRecordName& name) const
+{
+    const RecordList* list = nullptr;
+    if (name.rcnm == kRcnmFeature)
+        list = &m_features;
+    else if (name.rcnm >= kRcnmIsolatedNode && name.rcnm <= kRcnmFace && name.rcnm % 10 == 0)
+        list = &m_vectors;
+    else
+        return nullptr;
+    for (const auto& r : *list) {
+        SRecordName n;
+        if (GetRecordName(*r, n) && n == name)
+            return r.get();
+    }
+    return nullptr;
+}
+
+std::unique_ptr<CBaseFile::CBaseRecord> CBaseFile::NewRecord()
+{
+    if (m_numbering)
+        ++m_highest;
+    return std::make_unique<CBaseRecord>(m_highest);
+}
+
+uint32_t ParseBaseFileNumber(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size() && text[i] == '0' && !(i + 1 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X')))
+        ++i;
+    const std::string rest = text.substr(i);
+    if (rest.empty())
+        return 0;
+    // strtoul would accept blanks and signs in front; the rule takes digits only.
+    if (!(rest[0] >= '0' && rest[0] <= '9'))
+        return 0;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long v = std::strtoull(rest.c_str(), &end, 0);
+    if (end != rest.c_str() + rest.size() || errno == ERANGE || v > 0xFFFFFFFFull)
+        return 0;
+    return static_cast<uint32_t>(v);
+}
+
+std::string CBaseFile::GetDataSetName() const { return m_dsgi->GetDataSetName(); }
+
+uint32_t CBaseFile::GetEditionNumber() const
+{
+    const CFileField* f = m_dsgi->FindField("DSID");
+    return f ? ParseBaseFileNumber(f->GetString(0, 5)) : 0;
+}
+
+uint32_t CBaseFile::GetUpdateNumber() const
+{
+    const CFileField* f = m_dsgi->FindField("DSID");
+    return f ? ParseBaseFileNumber(f->GetString(0, 6)) : 0;
+}
+
+pvc::CDateTime CBaseFile::GetIssueDate() const
+{
+    const CFileField* f = m_dsgi->FindField("DSID");
+    if (!f)
+        return pvc::CDateTime();
+    const pvc::CDateTime today = pvc::CDateTime::Now();
+    const pvc::CDateTime noon =
+        pvc::CDateTime::Truncate(today, 2, pvc::CTimeZone::Utc(), pvc::DaylightModes::Automatic);
+    const pvc::CDateTime defaultTime(noon.Value() + 0.5);
+    pvc::CDateTime out;
+    if (!pvc::CDateTime::ParseIso(out, plat::text::FromAnsi(f->GetString(0, 8)), defaultTime, false))
+        return pvc::CDateTime();
+    return out;
+}
+
+uint32_t CBaseFile::GetCompilationScale() const
+{
+    const CFileField* f = m_dsgr->FindField("DSPM");
+    return f ? f->GetDword(0, 5) : 10000;
+}
+
+void CBaseFile::SetComment(const std::string& text)
+{
+    if (CFileField* f = m_dsgi->FindField("DSID"))
+        f->SetString(0, 15, text);
+    if (CFileField* f = m_dsgr->FindField("DSPM"))
+        f->SetString(0, 12, text);
+}
+
+void CBaseFile::SetDataSetName(const std::string& text)
+{
+    if (CFileField* f = m_dsgi->FindField("DSID"))
+        f->SetString(0, 4, text);
+}
+
+namespace {
+std::string BaseFileDateText(const pvc::CDateTime& date)
+{
+    using F = pvc::IsoFields;
+    return plat::text::ToAnsi(date.ToIsoText(pvc::CTimeZone::Utc(), F::Century | F::Year | F::Month | F::Day));
+}
+} // namespace
+
+void CBaseFile::SetIssueDate(const pvc::CDateTime& date)
+{
+    if (CFileField* f = m_dsgi->FindField("DSID"))
+        f->SetString(0, 8, BaseFileDateText(date));
+}
+
+void CBaseFile::SetUpdateApplicationDate(const pvc::CDateTime& date)
+{
+    if (CFileField* f = m_dsgi->FindField("DSID"))
+        f->SetString(0, 7, BaseFileDateText(date));
+}
+
+void CBaseFile::SetUpdateNumber(uint32_t number)
+{
+    if (CFileField* f = m_dsgi->FindField("DSID"))
+        f->SetString(0, 6, std::to_string(number));
+}
+
+void CBaseFile::GetAuxiliaryFileNames(std::set<std::wstring>& names) const
+{
+    names.clear();
+    for (const auto& r : m_features) {
+        if (const CFileField* attf = r->FindField("ATTF")) {
+            AttributeList list;
+            BaseFileGetPairs(*attf, list);
+            for (const auto& [code, value] : list)
+                if ((code == 120 || code == 158) && !value.empty())
+                    names.insert(plat::text::FromAnsi(value));
+        }
+        if (const CFileField* natf = r->FindField("NATF")) {
+            NationalAttributeList list;
+            BaseFileGetNationalPairs(*natf, list);
+            for (const auto& [code, value] : list)
+                if (code == 304 && !value.empty())
+                    names.insert(value);
+        }
+    }
+}
+
+void CBaseFile::SetAcronymLookup(AcronymLookup lookup) { g_baseFileAcronymLookup = lookup; }
+
+std::array<uint32_t, 8> CBaseFile::CountRecords() const
+{
+    enum { NOMR, NOCR, NOGR, NOLR, NOIN, NOCN, NOED, NOFA };
+    std::array<uint32_t, 8> c{};
+    for (const auto& r : m_features) {
+        SRecordName name;
+        if (!GetRecordName(*r, name))
+            continue;
+        const CFileField* frid = r->FindField("FRID");
+        const uint16_t objl = frid ? frid->GetWord(0, 4) : 0;
+        if (objl >= 300 && objl <= 312)
+            ++c[NOMR];
+        else if (objl >= 400 && objl <= 402)
+            ++c[NOLR];
+        else if (objl >= 500 && objl <= 504)
+            ++c[NOCR];
+        else if (objl >= 1 && objl <= 504)
+            ++c[NOGR];
+        else {
+            std::wstring prefix = g_baseFileAcronymLookup ? g_baseFileAcronymLookup(objl).substr(0, 2) : L"";
+            prefix = plat::text::ToUpper(prefix);
+            if (prefix == L"M_")
+                ++c[NOMR];
+            else if (prefix == L"C_")
+                ++c[NOLR];
+            else
+                ++c[NOGR];
+        }
+    }
+    for (const auto& r : m_vectors) {
+        SRecordName name;
+        if (!GetRecordName(*r, name))
+            continue;
+        switch (name.rcnm) {
+        case kRcnmIsolatedNode: ++c[NOIN]; break;
+        case kRcnmConnectedNode: ++c[NOCN]; break;
+        case kRcnmEdge: ++c[NOED]; break;
+        case kRcnmFace: ++c[NOFA]; break;
+        default: break;
+        }
+    }
+    return c;
+}
+
+void CBaseFile::OrderVectors(int mode)
+{
+    std::array<RecordList, 5> groups;
+    for (auto& r : m_vectors) {
+        SRecordName name;
+        const bool named = GetRecordName(*r, name);
+        size_t g = 4;
+        if (named && name.rcnm == kRcnmIsolatedNode)
+            g = HasSg3d(*r) ? 0 : 1;
+        else if (named && name.rcnm == kRcnmConnectedNode)
+            g = 2;
+        else if (named && name.rcnm == kRcnmEdge)
+            g = 3;
+        groups[g].push_back(std::move(r));
+    }
+    if (mode == 2) {
+        // Stable, so that equal names keep their order and the file is deterministic.
+        for (size_t g = 0; g < 4; ++g)
+            std::stable_sort(groups[g].begin(), groups[g].end(), [](const auto& a, const auto& b) {
+                SRecordName na, nb;
+                GetRecordName(*a, na);
+                GetRecordName(*b, nb);
+                return na < nb;
+            });
+    }
+    m_vectors.clear();
+    for (auto& g : groups)
+        for (auto& r : g)
+            m_vectors.push_back(std::move(r));
+}
+
+int CBaseFile::GetPointerDepth(size_t index, std::vector<bool>& onPath, const std::map<SFoid, size_t>& foids,
+                               bool& revisit) const
+{
+    std::vector<int> known(m_features.size(), -1);
+    return PointerDepth(index, onPath, foids, revisit, known);
+}
+
+int CBaseFile::PointerDepth(size_t index, std::vector<bool>& onPath, const std::map<SFoid, size_t>& foids,
+                            bool& revisit, std::vector<int>& known) const
+{
+    const CFileRecord& record = *m_features[index];
+    if (!record.FindField("FRID"))
+        return 0;
+    if (onPath[index]) {
+        revisit = true;
+        return 0;
+    }
+    if (known[index] >= 0)
+        return known[index];
+    const CFileField* ffpt = record.FindField("FFPT");
+    if (!ffpt)
+        return 0;
+    // Only the current chain is on the path: a feature reached along two
+    // chains from one start is no cycle.
+    onPath[index] = true;
+    bool cycleBelow = false;
+    int depth = 0;
+    const uint32_t groups = ffpt->GetGroupCount();
+    for (uint32_t g = 0; g < groups; ++g) {
+        const SFoid lnam{ffpt->GetWord(g, 0), ffpt->GetDword(g, 1), ffpt->GetWord(g, 2)};
+        auto it = foids.find(lnam);
+        if (it != foids.end())
+            depth = std::max(depth, PointerDepth(it->second, onPath, foids, cycleBelow, known));
+    }
+    onPath[index] = false;
+    // A depth found without meeting a cycle is the same from every start:
+    // remember it, so shared sub-chains are walked once.
+    if (!cycleBelow)
+        known[index] = depth + 1;
+    revisit = revisit || cycleBelow;
+    return depth + 1;
+}
+
+void CBaseFile::OrderFeatures(qvx::CLogger& logger, int mode)
+{
+    if (mode == 2)
+        std::stable_sort(m_features.begin(), m_features.end(), [](const auto& a, const auto& b) {
+            SRecordName na, nb;
+            GetRecordName(*a, na);
+            GetRecordName(*b, nb);
+            return na < nb;
+        });
+    std::map<SFoid, size_t> foids;
+    for (size_t i = 0; i < m_features.size(); ++i)
+        if (SFoid foid; BaseFileFoidOf(*m_features[i], foid))
+            foids[foid] = i;
+    std::vector<std::vector<size_t>> levels(10);
+    std::vector<bool> onPath(m_features.size(), false);
+    std::vector<int> known(m_features.size(), -1);
+    for (size_t i = 0; i < m_features.size(); ++i) {
+        bool revisit = false;
+        const int depth = PointerDepth(i, onPath, foids, revisit, known);
+        if (revisit) {
+            SFoid f;
+            BaseFileFoidOf(*m_features[i], f);
+            logger.Log(2, L"Circular slave relationship for " + FoidToString(f.agen, f.fidn, f.fids) + L" ignored");
+        }
+        if (size_t(depth) >= levels.size())
+            levels.resize(size_t(depth) + 1);
+        levels[size_t(depth)].push_back(i);
+    }
+    RecordList ordered;
+    ordered.reserve(m_features.size());
+    for (const auto& level : levels)
+        for (size_t i : level)
+            ordered.push_back(std::move(m_features[i]));
+    m_features = std::move(ordered);
+}
+
+void CBaseFile::Write(CByteSink& sink, int mode, qvx::CLogger& logger)
+{
+    if (mode != 0) {
+        OrderVectors(mode);
+        OrderFeatures(logger, mode);
+    }
+    const std::array<uint32_t, 8> counts = CountRecords();
+    if (CFileField* dssi = m_dsgi->FindField("DSSI"))
+        for (uint32_t i = 0; i < 8; ++i)
+            dssi->SetDword(0, 3 + i, counts[i]);
+    sink.Write(m_ddr.data(), m_ddr.size());
+    m_dsgi->Write(sink);
+    m_dsgr->Write(sink);
+    const auto byCode = [](const auto& a, const auto& b) { return a.first < b.first; };
+    for (auto& r : m_vectors) {
+        if (mode == 2)
+            if (CFileField* attv = r->FindField("ATTV")) {
+                AttributeList list;
+                BaseFileGetPairs(*attv, list);
+                std::stable_sort(list.begin(), list.end(), byCode);
+                BaseFileSetPairs(*attv, list);
+            }
+        r->Write(sink);
+    }
+    for (auto& r : m_features) {
+        if (mode == 2) {
+            if (CFileField* attf = r->FindField("ATTF")) {
+                AttributeList list;
+                BaseFileGetPairs(*attf, list);
+                std::stable_sort(list.begin(), list.end(), byCode);
+                BaseFileSetPairs(*attf, list);
+            }
+            if (CFileField* natf = r->FindField("NATF")) {
+                NationalAttributeList list;
+                BaseFileGetNationalPairs(*natf, list);
+                std::stable_sort(list.begin(), list.end(), byCode);
+                BaseFileSetNationalPairs(*natf, list);
+            }
+        }
+        r->Write(sink);
+    }
+}
+
+} // namespace s57
