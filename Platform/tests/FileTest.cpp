@@ -309,8 +309,9 @@ TEST_F(FileTest, FileStatusGivesTimesSizeAttributesAndFullPath)
         plat::fs::CFileStatus status;
         ASSERT_TRUE(plat::fs::GetFileStatus(row.path, status)) << row.why;
         EXPECT_EQ(status.m_attribute, row.attribute) << row.why;
-        if (row.attribute != 0x10)
+        if (row.attribute != 0x10) {
             EXPECT_EQ(status.m_size, row.size) << row.why;
+        }
         EXPECT_EQ(status.m_szFullName, std::filesystem::canonical(row.path).string()) << row.why;
     }
     plat::fs::CFileStatus status;

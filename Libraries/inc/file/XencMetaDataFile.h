@@ -25,6 +25,13 @@ public:
 
     static std::wstring NormaliseTag(const wchar_t* tag);
 
+    // Whether a writer's wizard should show its upgrade page for this store:
+    // "VersionNumber" (absent: currentVersion) above currentVersion: true;
+    // equal: false; below: true when the machine setting "ShowSchemaWarning"
+    // of the sub-key "custom" is set (default false, written back) or the
+    // store is shared ("Shared" neither 0 nor -1).
+    bool ShouldShowSchemaWarning(int32_t currentVersion) const;
+
     const file::CFileName& GetFileName() const { return _fn; }
 
 protected:

@@ -52,7 +52,7 @@ void MultiFilePut32(uint8_t* p, int32_t value)
     p[3] = static_cast<uint8_t>(v >> 24);
 }
 
-int FileLayerCause(const plat::fs::CFileError& e)
+int MultiFileLayerCause(const plat::fs::CFileError& e)
 {
     return e.IsSharingViolation() ? CFileException::sharingViolation : CFileException::ErrnoToCause(e.Error());
 }
@@ -126,15 +126,19 @@ std::vector<uint8_t> CMultiFile::CDirIterator::GetData() const
         return data;
     const int64_t keep = m_container.FilePosition();
     data.resize(static_cast<size_t>(m_entry.m_length));
-    m_container.SetFilePosition(m_entry.m_offset);
     size_t got = 0;
-    while (got < data.size()) {
-        const size_t n = m_container.m_file.Read(data.data() + got, std::min(kCopyBuffer, data.size() - got));
-        if (n == 0)
-            break;
-        got += n;
+    try {
+        m_container.SetFilePosition(m_entry.m_offset);
+        while (got < data.size()) {
+            const size_t n = m_container.m_file.Read(data.data() + got, std::min(kCopyBuffer, data.size() - got));
+            if (n == 0)
+                break;
+            got += n;
+        }
+        m_container.SetFilePosition(keep);
+    } catch (const plat::fs::CFileError& e) {
+        throw CFileException(MultiFileLayerCause(e), e.Error(), m_container.GetFilePath());
     }
-    m_container.SetFilePosition(keep);
     if (got != data.size())
         m_container.ThrowFile(CFileException::endOfFile);
     return data;
@@ -216,7 +220,7 @@ bool CMultiFile::Open(const std::wstring& name, uint32_t openFlags, CFileExcepti
         m_file.Open(plat::text::ToUtf8(containerPath), writes ? plat::fs::Access::ReadWrite : plat::fs::Access::Read,
                     share, disposition);
     } catch (const plat::fs::CFileError& e) {
-        return fail(FileLayerCause(e), e.Error(), containerPath);
+        return fail(MultiFileLayerCause(e), e.Error(), containerPath);
     }
     m_containerPath = containerPath;
 
@@ -235,7 +239,7 @@ bool CMultiFile::Open(const std::wstring& name, uint32_t openFlags, CFileExcepti
         return fail(CFileException::genericException, -1, name);
     } catch (const plat::fs::CFileError& e) {
         closeAll();
-        return fail(FileLayerCause(e), e.Error(), name);
+        return fail(MultiFileLayerCause(e), e.Error(), name);
     }
     if (writes)
         m_dirClean = false;
@@ -434,7 +438,7 @@ size_t CMultiFile::Read(void* buffer, size_t count)
         }
         return got;
     } catch (const plat::fs::CFileError& e) {
-        throw CFileException(FileLayerCause(e), e.Error(), GetFilePath());
+        throw CFileException(MultiFileLayerCause(e), e.Error(), GetFilePath());
     }
 }
 
@@ -475,7 +479,7 @@ void CMultiFile::Write(const void* buffer, size_t count)
         if (static_cast<int64_t>(end) > entry->m_length)
             entry->m_length = static_cast<int32_t>(end);
     } catch (const plat::fs::CFileError& e) {
-        throw CFileException(FileLayerCause(e), e.Error(), GetFilePath());
+        throw CFileException(MultiFileLayerCause(e), e.Error(), GetFilePath());
     }
 }
 
@@ -574,7 +578,7 @@ void CMultiFile::Flush()
     } catch (const CArchiveException&) {
         archiveError = true;
     } catch (const plat::fs::CFileError& e) {
-        fileError = CFileException(FileLayerCause(e), e.Error(), GetFilePath());
+        fileError = CFileException(MultiFileLayerCause(e), e.Error(), GetFilePath());
     }
 
     m_dir.SetAt(std::wstring(), CDirEntry(m_bootstrap.m_dirOffset, m_bootstrap.m_dirAllocated,
@@ -586,7 +590,7 @@ void CMultiFile::Flush()
         m_file.Flush();
     } catch (const plat::fs::CFileError& e) {
         if (!fileError && !archiveError)
-            fileError = CFileException(FileLayerCause(e), e.Error(), GetFilePath());
+            fileError = CFileException(MultiFileLayerCause(e), e.Error(), GetFilePath());
     }
     if (fileError)
         throw CFileException(fileError->m_cause, fileError->m_lOsError, fileError->m_strFileName);

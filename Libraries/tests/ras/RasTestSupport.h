@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -39,6 +40,26 @@ public:
 
 private:
     std::string m_path;
+};
+
+// A private registry for one test: both hives in a temporary folder.
+class CTempRegistry {
+public:
+    CTempRegistry()
+    {
+        setenv("QV_REGISTRY_USER_DIR", m_folder.Utf8("user").c_str(), 1);
+        setenv("QV_REGISTRY_MACHINE_DIR", m_folder.Utf8("machine").c_str(), 1);
+    }
+    ~CTempRegistry()
+    {
+        unsetenv("QV_REGISTRY_USER_DIR");
+        unsetenv("QV_REGISTRY_MACHINE_DIR");
+    }
+    CTempRegistry(const CTempRegistry&) = delete;
+    CTempRegistry& operator=(const CTempRegistry&) = delete;
+
+private:
+    CTempFolder m_folder;
 };
 
 inline std::vector<uint8_t> ReadAllBytes(const std::string& path)
