@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -94,6 +95,30 @@ bool MakeFolders(const std::string& folder)
     }
     struct stat st {};
     return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The user hive holds secrets (the S-63 hardware identifier among them): its
+// database and the database's WAL and shared-memory files are the owner's
+// only (SQLite gives those two the database file's mode), and so is its
+// folder. A new database file is created 0600 before SQLite opens it.
+void MakeUserHivePrivate(const std::string& file, bool create)
+{
+    if (create) {
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    const uid_t me = ::geteuid();
+    auto restrict = [me](const std::string& path, mode_t mode) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && !S_ISLNK(st.st_mode) && st.st_uid == me && (st.st_mode & 07777) != mode)
+            ::chmod(path.c_str(), mode);
+    };
+    for (const char* suffix : {"", "-wal", "-shm"})
+        restrict(file + suffix, 0600);
+    const size_t slash = file.find_last_of('/');
+    if (slash != std::string::npos && slash > 0)
+        restrict(file.substr(0, slash), 0700);
 }
 
 std::string Utf8(std::wstring_view text) { return plat::text::ToUtf8(text); }
@@ -373,6 +398,8 @@ Error GetStore(Hive hive, bool forWrite, std::shared_ptr<CHiveStore>& store)
         if (slash != std::string::npos && slash > 0 && !MakeFolders(file.substr(0, slash)))
             return Error::AccessDenied;
     }
+    if (hive == Hive::CurrentUser)
+        MakeUserHivePrivate(file, !exists);
     auto fresh = std::make_shared<CHiveStore>();
     int rc = sqlite3_open_v2(file.c_str(), &fresh->m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);

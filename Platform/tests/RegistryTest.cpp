@@ -69,6 +69,35 @@ TEST_F(RegistryTest, HiveLocationsFollowTheEnvironment)
         setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
 }
 
+TEST_F(RegistryTest, UserHiveFilesAndFolderAreTheOwnersOnly)
+{
+    namespace fs = std::filesystem;
+    auto mode = [](const std::string& path) { return static_cast<unsigned>(fs::status(path).permissions()) & 0777u; };
+    const mode_t savedMask = ::umask(022);
+    const std::string db = m_dir + "/user/hkcu.db";
+    {
+        CKey key = MakeKey(L"Software\\Quarvane\\Test\\S-63");
+        ASSERT_EQ(key.SetString(L"HW_ID", L"12348"), Error::Success);
+        EXPECT_EQ(mode(db), 0600u);
+        for (const char* suffix : {"-wal", "-shm"})
+            if (fs::exists(db + suffix)) {
+                EXPECT_EQ(mode(db + suffix), 0600u) << suffix;
+            }
+        EXPECT_EQ(mode(m_dir + "/user"), 0700u);
+    }
+    // A hive left readable by others (an older program, a copy) is made
+    // private again when it is next opened, also for reading.
+    fs::permissions(db, fs::perms(0644));
+    fs::permissions(m_dir + "/user", fs::perms(0755));
+    {
+        CKey key;
+        ASSERT_EQ(CKey::Open(Hive::CurrentUser, L"Software\\Quarvane\\Test\\S-63", Access::Read, key), Error::Success);
+        EXPECT_EQ(mode(db), 0600u);
+        EXPECT_EQ(mode(m_dir + "/user"), 0700u);
+    }
+    ::umask(savedMask);
+}
+
 TEST_F(RegistryTest, ValuesKeepTheirTypeAndBytes)
 {
     CKey key = MakeKey(L"Software\\Quarvane\\ImportBsb\\Settings");

@@ -45,8 +45,10 @@ public:
 
     // The entry's uncompressed bytes into out. False, with out empty, when
     // there is no entry of that number. Data that fails its CRC, a wrong
-    // password or a damaged stream throw env::CExceptionUser.
-    bool ExtractToMemory(uint16_t index, std::vector<uint8_t>& out, uint32_t bufferSize = 65535);
+    // password or a damaged stream throw env::CExceptionUser, and so does an
+    // entry that unpacks to more than maxSize bytes (read no further).
+    bool ExtractToMemory(uint16_t index, std::vector<uint8_t>& out, uint32_t bufferSize = 65535,
+                         uint64_t maxSize = UINT64_MAX);
 
     // The entry's name as stored, path included; empty beyond the last entry.
     std::wstring GetFileName(uint64_t index) const;

@@ -114,7 +114,7 @@ std::wstring ValueText(plat::reg::Type type, const std::vector<uint8_t>& data, i
 bool IsSecretValueName(const std::wstring& name)
 {
     const std::wstring n = plat::text::ToLower(name);
-    for (const wchar_t* word : {L"password", L"passwd", L"token", L"secret", L"credential", L"apikey"})
+    for (const wchar_t* word : {L"password", L"passwd", L"token", L"secret", L"credential", L"apikey", L"hw_id"})
         if (n.find(word) != std::wstring::npos)
             return true;
     // "Key", "Licence Key", "Access_Key": a key as the last word.

@@ -130,7 +130,7 @@ CUnzipper::~CUnzipper()
     zip_discard(m_archive);
 }
 
-bool CUnzipper::ExtractToMemory(uint16_t index, std::vector<uint8_t>& out, uint32_t bufferSize)
+bool CUnzipper::ExtractToMemory(uint16_t index, std::vector<uint8_t>& out, uint32_t bufferSize, uint64_t maxSize)
 {
     out.clear();
     zip_stat_t st;
@@ -160,6 +160,8 @@ bool CUnzipper::ExtractToMemory(uint16_t index, std::vector<uint8_t>& out, uint3
             fail(zip_file_strerror(file.get()));
         if (got == 0)
             break;
+        if (static_cast<uint64_t>(got) > maxSize - out.size())
+            fail("entry larger than the limit of " + std::to_string(maxSize) + " bytes");
         out.insert(out.end(), buffer.begin(), buffer.begin() + got);
     }
     return true;

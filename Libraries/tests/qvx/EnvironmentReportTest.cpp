@@ -107,7 +107,7 @@ TEST_F(EnvironmentReportTest, RegistryDumpForms)
     struct Row { const wchar_t* name; bool secret; };
     const Row names[] = {{L"Password", true}, {L"ProxyPasswd", true}, {L"Access Token", true}, {L"Key", true},
                          {L"Licence Key", true}, {L"ApiKey", true}, {L"Monkey", false}, {L"Keyboard", false},
-                         {L"Check Display Mode", false}};
+                         {L"Check Display Mode", false}, {L"HW_ID", true}, {L"hw_id", true}};
     for (const auto& r : names)
         EXPECT_EQ(IsSecretValueName(r.name), r.secret) << r.name;
 }
