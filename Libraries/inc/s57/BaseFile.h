@@ -195,6 +195,7 @@ public:
 
     // The catalogue's acronyms for counting; none: such classes count as geo objects.
     static void SetAcronymLookup(AcronymLookup lookup);
+    static AcronymLookup GetAcronymLookup();
 
     CFileRecord_DSGI& GetDsgi() { return *m_dsgi; }
     CFileRecord_DSGR& GetDsgr() { return *m_dsgr; }

@@ -371,6 +371,7 @@ void CBaseFile::GetAuxiliaryFileNames(std::set<std::wstring>& names) const
 }
 
 void CBaseFile::SetAcronymLookup(AcronymLookup lookup) { g_baseFileAcronymLookup = lookup; }
+CBaseFile::AcronymLookup CBaseFile::GetAcronymLookup() { return g_baseFileAcronymLookup; }
 
 std::array<uint32_t, 8> CBaseFile::CountRecords() const
 {

@@ -1,0 +1,585 @@
+#include <s57/BaseFileUpdater.h>
+
+#include <s57/BaseFileHelper.h>
+#include <s57/DataSetGeneralInformationRecord.h>
+
+#include <env/ContextScope.h>
+#include <env/Exception.h>
+#include <plat/Text.h>
+#include <qvx/LocaleNumberFormat.h>
+#include <qvx/Logger.h>
+
+#include <map>
+
+namespace s57 {
+
+namespace {
+
+const wchar_t* const kUpdaterUnit = L"BaseFileUpdater";
+
+std::wstring UpdaterNumber(uint64_t n) { return qvx::FormatIntegerForLocale(static_cast<double>(n)); }
+
+std::wstring UpdaterRecordName(const CFileRecord& r)
+{
+    SRecordName name;
+    GetRecordName(r, name);
+    return RecordNameToString(name.ToBytes().data());
+}
+
+// The raw update instruction of a record (RUIN) or a control field.
+uint8_t RawRecordInstruction(const CFileRecord& r)
+{
+    if (const CFileField* vrid = r.FindField("VRID"))
+        return vrid->GetByte(0, 3);
+    if (const CFileField* frid = r.FindField("FRID"))
+        return frid->GetByte(0, 6);
+    return 0;
+}
+
+bool ValidInstruction(uint8_t i) { return i >= 1 && i <= 3; }
+
+SFoid UpdaterFoid(const CFileRecord* r)
+{
+    const CFileField* f = r ? r->FindField("FOID") : nullptr;
+    return f ? SFoid{f->GetWord(0, 0), f->GetDword(0, 1), f->GetWord(0, 2)} : SFoid{};
+}
+
+uint16_t UpdaterObjectLabel(const CFileRecord* r)
+{
+    const CFileField* f = r ? r->FindField("FRID") : nullptr;
+    return f ? f->GetWord(0, 4) : 0;
+}
+
+std::unique_ptr<CFileField> EmptyFieldOfTag(const std::string& tag)
+{
+    if (tag == "VRPT")
+        return std::make_unique<CBaseFile::CVRPT>();
+    if (tag == "SG2D")
+        return std::make_unique<CBaseFile::CSG2D>();
+    if (tag == "ARCC")
+        return std::make_unique<CBaseFile::CARCC>();
+    if (tag == "AR2D")
+        return std::make_unique<CBaseFile::CAR2D>();
+    if (tag == "SG3D")
+        return std::make_unique<CBaseFile::CSG3D>();
+    if (tag == "FFPT")
+        return std::make_unique<CBaseFile::CFFPT>();
+    if (tag == "FSPT")
+        return std::make_unique<CBaseFile::CFSPT>();
+    return nullptr;
+}
+
+template <class Value, class Read, class Write>
+size_t MergePairs(CFileField& base, const CFileField& update, Read read, Write write, const Value& deleteMarker)
+{
+    std::vector<std::pair<uint16_t, Value>> b, u;
+    read(base, b);
+    read(update, u);
+    std::map<uint16_t, Value> pending;
+    for (const auto& [code, value] : u)
+        pending.emplace(code, value); // the first pair of a code counts
+    std::vector<std::pair<uint16_t, Value>> out;
+    for (const auto& [code, value] : b) {
+        auto it = pending.find(code);
+        if (it == pending.end()) {
+            out.emplace_back(code, value);
+            continue;
+        }
+        if (it->second != deleteMarker)
+            out.emplace_back(code, it->second);
+        pending.erase(it);
+    }
+    for (const auto& [code, value] : pending)
+        if (value != deleteMarker)
+            out.emplace_back(code, value);
+    write(base, out);
+    return out.size();
+}
+
+} // namespace
+
+uint8_t GetUpdateInstruction(const CFileField& field)
+{
+    const uint8_t i = field.GetByte(0, 0);
+    return ValidInstruction(i) ? i : 1;
+}
+uint16_t GetUpdateIndex(const CFileField& field) { return field.GetWord(0, 1); }
+uint16_t GetUpdateCount(const CFileField& field) { return field.GetWord(0, 2); }
+
+size_t MergeAttributeField(CFileField& base, const CFileField& update)
+{
+    const auto read = [](const CFileField& f, AttributeList& list) {
+        list.clear();
+        for (uint32_t g = 0, n = f.GetGroupCount(); g < n; ++g)
+            list.emplace_back(f.GetWord(g, 0), f.GetString(g, 1));
+    };
+    const auto write = [](CFileField& f, const AttributeList& list) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            f.SetWord(uint32_t(i), 0, list[i].first);
+            f.SetString(uint32_t(i), 1, list[i].second);
+        }
+        while (f.GetGroupCount() > list.size() && f.DeleteGroup(uint32_t(list.size()))) {
+        }
+    };
+    return MergePairs<std::string>(base, update, read, write, std::string(1, '\x7f'));
+}
+
+size_t MergeNationalAttributeField(CFileField& base, const CFileField& update)
+{
+    const auto read = [](const CFileField& f, NationalAttributeList& list) {
+        list.clear();
+        for (uint32_t g = 0, n = f.GetGroupCount(); g < n; ++g)
+            list.emplace_back(f.GetWord(g, 0), f.IsTwoByte() ? plat::text::FromUtf16(f.GetWideString(g, 1))
+                                                             : plat::text::FromAnsi(f.GetString(g, 1)));
+    };
+    const auto write = [](CFileField& f, const NationalAttributeList& list) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            f.SetWord(uint32_t(i), 0, list[i].first);
+            if (f.IsTwoByte())
+                f.SetWideString(uint32_t(i), 1, plat::text::ToUtf16(list[i].second));
+            else
+                f.SetString(uint32_t(i), 1, plat::text::ToAnsi(list[i].second));
+        }
+        while (f.GetGroupCount() > list.size() && f.DeleteGroup(uint32_t(list.size()))) {
+        }
+    };
+    return MergePairs<std::wstring>(base, update, read, write, std::wstring(1, L'\x7f'));
+}
+
+CBaseFileUpdater::CBaseFileUpdater(CBaseFile& baseFile, qvx::CLogger& monitor, bool checkSequence,
+                                   bool carryOverHeader)
+    : m_pBaseFile(&baseFile), m_pMonitor(&monitor), m_bCheckSequence(checkSequence),
+      m_bCarryOverHeader(carryOverHeader)
+{
+}
+
+void CBaseFileUpdater::Log(const std::wstring& message) { m_pMonitor->Log(2, message); }
+
+void CBaseFileUpdater::Fail(const std::wstring& message)
+{
+    Log(message);
+    ++m_nInvalidUpdates;
+}
+
+void CBaseFileUpdater::Apply(const uint8_t* data, uint32_t size)
+{
+    RecordList list;
+    ReadUpdateFile(list, data, size);
+    m_nUpdateRecords = static_cast<int32_t>(list.size());
+    ApplyRecords(list);
+}
+
+void CBaseFileUpdater::ReadUpdateFile(RecordList& list, const uint8_t* data, uint32_t size)
+{
+    iso8211::CDataDescriptiveRecord ddr(data, size);
+    if (!ddr.CreateDataDescriptions())
+        throw env::CExceptionUser(L"Failed to create data descriptions.", L"", kUpdaterUnit, 272);
+    uint32_t ddrLength = 0;
+    if (!ddr.GetRecordLength(ddrLength))
+        throw env::CExceptionUser(L"Failed to get ddr length.", L"", kUpdaterUnit, 276);
+    uint16_t highest = 0;
+    for (size_t offset = ddrLength; offset < size;) {
+        const uint8_t* p = data + offset;
+        const size_t available = size - offset;
+        iso8211::CDataRecord record(p, available, ddr);
+        uint32_t length = 0;
+        if (!record.IsValid() || !record.GetRecordLength(length) || length == 0)
+            throw env::CExceptionUser(L"Failed to get record length.", L"", kUpdaterUnit, 286);
+        std::string tag;
+        if (record.GetLevelOneTag(tag) != iso8211::kStatusValid)
+            throw env::CExceptionUser(L"Failed to read level one tag.", L"", kUpdaterUnit, 290);
+        const CFileRawDataRecord raw(p, available, ddr);
+        const uint8_t* bytes = nullptr;
+        uint32_t count = 0;
+        if (tag == "VRID") {
+            if (auto r = ReadRawVectorRecord(highest, p, available, ddr)) {
+                if (raw.GetFieldData(bytes, count, "VRPC", 0) == iso8211::kStatusValid)
+                    r->AddField(std::make_unique<CVRPC>(bytes, count));
+                if (raw.GetFieldData(bytes, count, "SGCC", 0) == iso8211::kStatusValid)
+                    r->AddField(std::make_unique<CSGCC>(bytes, count));
+                list.push_back(std::move(r));
+            }
+        } else if (tag == "FRID") {
+            if (auto r = ReadRawFeatureRecord(highest, p, available, ddr)) {
+                if (raw.GetFieldData(bytes, count, "FFPC", 0) == iso8211::kStatusValid)
+                    r->AddField(std::make_unique<CFFPC>(bytes, count));
+                if (raw.GetFieldData(bytes, count, "FSPC", 0) == iso8211::kStatusValid)
+                    r->AddField(std::make_unique<CFSPC>(bytes, count));
+                list.push_back(std::move(r));
+            }
+        } else if (tag == "DSID") {
+            CheckDsid(p, available, ddr);
+        }
+        offset += length;
+    }
+}
+
+void CBaseFileUpdater::CheckDsid(const uint8_t* data, size_t available, const iso8211::CDataDescriptiveRecord& ddr)
+{
+    const CDataSetGeneralInformationRecord dsid(data, available, ddr);
+    uint8_t expp = 0;
+    if (dsid.GetExchangePurpose(expp) != iso8211::kStatusValid || expp != 2)
+        throw env::CExceptionUser(L"Wrong exchange purpose",
+                                  L"Expected " + UpdaterNumber(2) + L", got " + UpdaterNumber(expp), kUpdaterUnit, 351);
+    uint32_t edtn = 0;
+    if (dsid.GetEditionNumber(edtn) != iso8211::kStatusValid)
+        throw env::CExceptionUser(L"No edition number in update file.", L"", kUpdaterUnit, 356);
+    const uint32_t baseEdition = m_pBaseFile->GetEditionNumber();
+    if (edtn != baseEdition) {
+        if (edtn == 0)
+            throw env::CExceptionUser(L"This update (EDTN = 0) withdraws this cell",
+                                      L"Current edition " + UpdaterNumber(baseEdition), kUpdaterUnit, 360);
+        if (uint64_t(edtn) == uint64_t(baseEdition) + 1)
+            throw env::CExceptionUser(
+                L"This update (EDTN = base edition + 1) signals that there will be a new edition to this cell soon",
+                L"Current edition " + UpdaterNumber(baseEdition), kUpdaterUnit, 362);
+        throw env::CExceptionUser(L"Wrong edition number",
+                                  L"Expected " + UpdaterNumber(baseEdition) + L", got " + UpdaterNumber(edtn),
+                                  kUpdaterUnit, 364);
+    }
+    uint32_t updn = 0;
+    if (dsid.GetUpdateNumber(updn) != iso8211::kStatusValid)
+        throw env::CExceptionUser(L"No update number in update file.", L"", kUpdaterUnit, 371);
+    const uint64_t expected = uint64_t(m_pBaseFile->GetUpdateNumber()) + 1;
+    if (m_bCheckSequence && updn != expected)
+        throw env::CExceptionUser(L"Wrong update number",
+                                  L"Expected " + UpdaterNumber(expected) + L", got " + UpdaterNumber(updn),
+                                  kUpdaterUnit, 374);
+    // Every check comes before the first write, so a refused update leaves
+    // the base as it was.
+    pvc::CDateTime isdt;
+    if (dsid.GetIssueDate(isdt) != iso8211::kStatusValid)
+        throw env::CExceptionUser(L"No issue date in update file.", L"", kUpdaterUnit, 381);
+    m_pBaseFile->SetUpdateNumber(updn);
+    m_pBaseFile->SetIssueDate(isdt);
+    if (m_bCarryOverHeader) {
+        m_pBaseFile->SetUpdateApplicationDate(isdt);
+        std::wstring comment;
+        dsid.GetComment(comment);
+        m_pBaseFile->SetComment(plat::text::ToAnsi(comment));
+        std::wstring dsnm;
+        if (dsid.GetDataSetName(dsnm) == iso8211::kStatusValid)
+            m_pBaseFile->SetDataSetName(plat::text::ToAnsi(dsnm));
+    }
+}
+
+void CBaseFileUpdater::ApplyRecords(RecordList& list)
+{
+    m_dsnm = plat::text::FromAnsi(m_pBaseFile->GetDataSetName());
+    env::CContextScope scope(L"Applying updates", m_dsnm, kUpdaterUnit, 410);
+    for (auto& record : list) {
+        if (record->FindField("VRID"))
+            ApplyVectorRecord(*record);
+        else if (record->FindField("FRID"))
+            ApplyFeatureRecord(*record);
+        else
+            Fail(L"Update record doesn't have a VRID or an FRID");
+    }
+}
+
+bool CBaseFileUpdater::InsertRecord(const CFileRecord& update, const std::wstring& name)
+{
+    SRecordName n;
+    GetRecordName(update, n);
+    // A second record of one name would leave later updates changing the older one.
+    if (m_pBaseFile->FindRecord(n)) {
+        Fail(L"Update for " + name + L" failed. Record already exists.");
+        return false;
+    }
+    std::unique_ptr<CFileRecord> copy = m_pBaseFile->NewRecord();
+    copy->CopyFrom(update);
+    return m_pBaseFile->AddRecord(copy);
+}
+
+void CBaseFileUpdater::ApplyVectorRecord(CFileRecord& update)
+{
+    const std::wstring name = UpdaterRecordName(update);
+    env::CContextScope scope(L"Updating vector record", name, kUpdaterUnit, 425);
+    uint8_t instruction = RawRecordInstruction(update);
+    if (update.FindField("VRPC") || update.FindField("SGCC"))
+        instruction = 3;
+    SRecordName n;
+    GetRecordName(update, n);
+    if (n.rcnm == kRcnmConnectedNode)
+        m_connectedNodeIds.push_back(n.rcid);
+    else if (n.rcnm == kRcnmEdge)
+        m_edgeIds.push_back(n.rcid);
+    if (!ValidInstruction(instruction)) {
+        Fail(L"Update for " + name + L" failed. Invalid update instruction " + UpdaterNumber(instruction));
+        return;
+    }
+    if (instruction == 1) {
+        Log(m_dsnm + L"  Inserting: " + name);
+        InsertRecord(update, name);
+    } else if (instruction == 2) {
+        Log(m_dsnm + L"  Deleting: " + name);
+        if (!m_pBaseFile->RemoveRecord(m_pBaseFile->FindRecord(n)))
+            Fail(L"Update for " + name + L" failed. Original record not found.");
+    } else {
+        Log(m_dsnm + L"  Modifying: " + name);
+        ModifyVectorRecord(update);
+    }
+}
+
+void CBaseFileUpdater::ApplyFeatureRecord(CFileRecord& update)
+{
+    const std::wstring name = UpdaterRecordName(update);
+    env::CContextScope scope(L"Updating feature record", name, kUpdaterUnit, 470);
+    uint8_t instruction = RawRecordInstruction(update);
+    if (update.FindField("FFPC") || update.FindField("FSPC"))
+        instruction = 3;
+    const auto featureLine = [&](uint16_t objl, const SFoid& foid, const wchar_t* verb) {
+        std::wstring acronym;
+        if (const CBaseFile::AcronymLookup lookup = CBaseFile::GetAcronymLookup())
+            acronym = lookup(objl);
+        if (acronym.empty())
+            acronym = std::to_wstring(objl);
+        Log(m_dsnm + L"  " + FoidToString(foid.agen, foid.fidn, foid.fids) + L"  " + acronym + L"  " + name + L"  " +
+            verb);
+    };
+    if (!ValidInstruction(instruction)) {
+        Fail(L"Update for " + name + L" failed. Invalid update instruction " + UpdaterNumber(instruction));
+        return;
+    }
+    SRecordName n;
+    GetRecordName(update, n);
+    if (instruction == 1) {
+        if (InsertRecord(update, name))
+            featureLine(UpdaterObjectLabel(&update), UpdaterFoid(&update), L"Inserted");
+    } else if (instruction == 2) {
+        CFileRecord* base = m_pBaseFile->FindRecord(n);
+        if (!base) {
+            Fail(L"Update for " + name + L" failed. Original record not found.");
+            return;
+        }
+        m_pBaseFile->RemoveRecord(base);
+        featureLine(UpdaterObjectLabel(&update), UpdaterFoid(&update), L"Deleted");
+    } else {
+        ModifyFeatureRecord(update);
+        const CFileRecord* base = m_pBaseFile->FindRecord(n);
+        featureLine(UpdaterObjectLabel(base), UpdaterFoid(base), L"Modified");
+    }
+}
+
+void CBaseFileUpdater::ModifyFeatureRecord(const CFileRecord& update)
+{
+    const CFileField* ufrid = update.FindField("FRID");
+    if (!ufrid) {
+        Fail(L"Update failed. Update record does not contain an FRID, so has no foreign pointer.");
+        return;
+    }
+    const std::wstring name = UpdaterRecordName(update);
+    SRecordName n;
+    GetRecordName(update, n);
+    CFileRecord* base = m_pBaseFile->FindRecord(n);
+    if (!base) {
+        Fail(L"Update for " + name + L" failed. Original record not found.");
+        return;
+    }
+    CFileField* bfrid = base->FindField("FRID");
+    if (!bfrid) {
+        Fail(L"Update for " + name + L" failed. No original FRID found.");
+        return;
+    }
+    const uint16_t u = ufrid->GetWord(0, 5), b = bfrid->GetWord(0, 5);
+    // Versions follow on modulo 65536, so version 65535 is followed by 0.
+    const uint16_t next = static_cast<uint16_t>(b + 1);
+    if (m_bCheckSequence && u != next) {
+        Fail(L"Update for " + name + L" out of sequence. Got RVER " + UpdaterNumber(u) + L". Expected RVER " +
+             UpdaterNumber(next));
+        return;
+    }
+    bfrid->SetWord(0, 5, u);
+    if (m_bCarryOverHeader) {
+        bfrid->SetDword(0, 1, ufrid->GetDword(0, 1));
+        bfrid->SetWord(0, 4, ufrid->GetWord(0, 4));
+        const uint8_t prim = ufrid->GetByte(0, 2);
+        bfrid->SetByte(0, 2, prim >= 1 && prim <= 3 ? prim : 255);
+        bfrid->SetByte(0, 3, ufrid->GetByte(0, 3));
+        if (const CFileField* ufoid = update.FindField("FOID")) {
+            if (CFileField* bfoid = base->FindField("FOID")) {
+                bfoid->SetWord(0, 0, ufoid->GetWord(0, 0));
+                bfoid->SetDword(0, 1, ufoid->GetDword(0, 1));
+                bfoid->SetWord(0, 2, ufoid->GetWord(0, 2));
+            } else {
+                base->AddField(std::make_unique<CFileField>(*ufoid));
+            }
+        }
+    }
+    if (const CFileField* uattf = update.FindField("ATTF")) {
+        if (CFileField* battf = base->FindField("ATTF")) {
+            if (MergeAttributeField(*battf, *uattf) == 0)
+                base->RemoveField("ATTF");
+        } else {
+            base->AddField(std::make_unique<CFileField>(*uattf));
+        }
+    }
+    if (const CFileField* unatf = update.FindField("NATF")) {
+        if (CFileField* bnatf = base->FindField("NATF")) {
+            if (MergeNationalAttributeField(*bnatf, *unatf) == 0)
+                base->RemoveField("NATF");
+        } else {
+            base->AddField(std::make_unique<CFileField>(*unatf));
+        }
+    }
+    struct SControl {
+        const char* control;
+        const char* pointer;
+        const wchar_t* ui;
+        const wchar_t* ix;
+        const wchar_t* count;
+    };
+    const SControl controls[] = {{"FFPC", "FFPT", L"FFUI", L"FFIX", L"NFPT"}, {"FSPC", "FSPT", L"FSUI", L"FSIX", L"NSPT"}};
+    for (const SControl& c : controls) {
+        const CFileField* control = update.FindField(c.control);
+        if (!control)
+            continue;
+        const uint8_t rawInstruction = control->GetByte(0, 0);
+        const uint16_t index = GetUpdateIndex(*control), count = GetUpdateCount(*control);
+        const CFileField* field = update.FindField(c.pointer);
+        const bool ok = ValidInstruction(rawInstruction) &&
+                        UpdateField(*base, c.pointer, field, rawInstruction, index, count);
+        if (!ok) {
+            std::wstring message = L"UpdateField failed for " + name + L" using " + c.ui + L" " +
+                                   UpdaterNumber(rawInstruction) + L", " + c.ix + L" " + UpdaterNumber(index) + L", " +
+                                   c.count + L" " + UpdaterNumber(count);
+            if (!base->FindField(c.pointer))
+                message += L", No original " + plat::text::FromAnsi(c.pointer);
+            if (!field)
+                message += L", No update " + plat::text::FromAnsi(c.pointer);
+            Fail(message);
+        }
+    }
+}
+
+void CBaseFileUpdater::ModifyVectorRecord(const CFileRecord& update)
+{
+    const CFileField* uvrid = update.FindField("VRID");
+    if (!uvrid) {
+        Fail(L"Update failed. Update record does not contain a VRID; so has no foreign pointer.");
+        return;
+    }
+    const std::wstring name = UpdaterRecordName(update);
+    SRecordName n;
+    GetRecordName(update, n);
+    CFileRecord* base = m_pBaseFile->FindRecord(n);
+    if (!base) {
+        Fail(L"Update for " + name + L" failed. Original record not found.");
+        return;
+    }
+    CFileField* bvrid = base->FindField("VRID");
+    if (!bvrid) {
+        Fail(L"Update for " + name + L" failed. No original VRID found.");
+        return;
+    }
+    const uint16_t u = uvrid->GetWord(0, 2), b = bvrid->GetWord(0, 2);
+    const uint16_t next = static_cast<uint16_t>(b + 1);
+    if (m_bCheckSequence && u != next) {
+        Fail(L"Update for " + name + L" out of sequence. Got RVER " + UpdaterNumber(u) + L". Expected RVER " +
+             UpdaterNumber(next));
+        return;
+    }
+    bvrid->SetWord(0, 2, u);
+    if (const CFileField* uattv = update.FindField("ATTV")) {
+        if (CFileField* battv = base->FindField("ATTV")) {
+            if (MergeAttributeField(*battv, *uattv) == 0)
+                base->RemoveField("ATTV");
+        } else {
+            base->AddField(std::make_unique<CFileField>(*uattv));
+        }
+    }
+    const auto controlFailure = [&](const char* tag, const CFileField* control, const CFileField* field,
+                                    const wchar_t* ui, const wchar_t* ix, const wchar_t* count) {
+        std::wstring message = L"UpdateField failed for " + name + L" using " + ui + L" " +
+                               UpdaterNumber(control->GetByte(0, 0)) + L", " + ix + L" " +
+                               UpdaterNumber(GetUpdateIndex(*control)) + L", " + count + L" " +
+                               UpdaterNumber(GetUpdateCount(*control));
+        if (!base->FindField(tag))
+            message += L", No original " + plat::text::FromAnsi(tag);
+        if (!field)
+            message += L", No update " + plat::text::FromAnsi(tag);
+        Fail(message);
+    };
+    if (const CFileField* vrpc = update.FindField("VRPC")) {
+        const CFileField* vrpt = update.FindField("VRPT");
+        const uint8_t raw = vrpc->GetByte(0, 0);
+        if (!ValidInstruction(raw) ||
+            !UpdateField(*base, "VRPT", vrpt, raw, GetUpdateIndex(*vrpc), GetUpdateCount(*vrpc)))
+            controlFailure("VRPT", vrpc, vrpt, L"VPUI", L"VPIX", L"NVPT");
+    }
+    static const char* const kCoordinateTags[] = {"SG2D", "AR2D", "SG3D"};
+    const CFileField* coordinates = nullptr;
+    std::string updateTags, baseTags;
+    for (const char* t : kCoordinateTags) {
+        if (const CFileField* f = update.FindField(t)) {
+            updateTags += t;
+            coordinates = f;
+        }
+        if (base->FindField(t))
+            baseTags += t;
+    }
+    if (const CFileField* sgcc = update.FindField("SGCC")) {
+        const std::string tag = updateTags.empty() ? baseTags : updateTags;
+        const uint8_t raw = sgcc->GetByte(0, 0);
+        if (!ValidInstruction(raw) ||
+            !UpdateField(*base, tag, coordinates, raw, GetUpdateIndex(*sgcc), GetUpdateCount(*sgcc)))
+            controlFailure(tag.c_str(), sgcc, coordinates, L"CCUI", L"CCIX", L"CCNT");
+    } else if (coordinates) {
+        base->RemoveField(coordinates->GetTag());
+        base->AddField(std::make_unique<CFileField>(*coordinates));
+    }
+}
+
+bool CBaseFileUpdater::UpdateField(CFileRecord& base, const std::string& tag, const CFileField* update,
+                                   int instruction, uint32_t index, uint32_t count)
+{
+    CFileField* field = base.FindField(tag);
+    const uint32_t first = index > 0 ? index - 1 : 0;
+    const auto insertGroups = [&](CFileField& target) {
+        for (uint32_t i = 0; i < count; ++i) {
+            size_t size = 0;
+            const uint8_t* group = update->GetGroup(i, size);
+            if (group)
+                target.InsertGroup(first + i, group, size);
+        }
+    };
+    switch (instruction) {
+    case 1: {
+        if (!update)
+            return false;
+        if (count == 0)
+            return true;
+        if (field) {
+            insertGroups(*field);
+            return true;
+        }
+        std::unique_ptr<CFileField> created = EmptyFieldOfTag(tag);
+        if (!created)
+            return false;
+        insertGroups(*created);
+        base.AddField(std::move(created));
+        return true;
+    }
+    case 2:
+        if (!field)
+            return false;
+        for (uint32_t i = 0; i < count; ++i)
+            field->DeleteGroup(first);
+        if (field->GetGroupCount() == 0)
+            base.RemoveField(tag);
+        return true;
+    case 3:
+        if (!field || !update)
+            return false;
+        if (count == 0)
+            return true;
+        for (uint32_t i = 0; i < count; ++i)
+            field->DeleteGroup(first);
+        insertGroups(*field);
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace s57
