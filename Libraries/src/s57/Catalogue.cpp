@@ -429,6 +429,13 @@ bool IsCopiedCodedString(uint32_t code) {
   return false;
 }
 
+// The date parser fills what a text lacks from its default, so it reads any
+// text as some date; a catalogue date is digits with ISO punctuation.
+bool LooksLikeIsoDate(const std::wstring& value) {
+  if (value.empty() || value[0] < L'0' || value[0] > L'9') return false;
+  return value.find_first_not_of(L"0123456789-:TZ+.,") == std::wstring::npos;
+}
+
 std::wstring FormatCatalogueDate(const pvc::CDateTime& t) {
   const pvcui::CDateTimeFormatter formatter(pvcui::CDateTimeFormatter::DateShort, pvcui::CDateTimeFormatter::TimeNone,
                                             pvc::CTimeZone::Utc(), plat::locale::kLocaleUserDefault,
@@ -493,7 +500,8 @@ int CAttribute::FormatSpecialValue(AttributeCode code, const std::wstring& value
   if (code == 111 || code == 122) return GetAgencyCountry(GetAgencyCode(value), text) ? FS_Done : FS_NotFound;
   if (IsCatalogueDateAttribute(code)) {
     pvc::CDateTime t;
-    if (!pvc::CDateTime::ParseIso(t, value, pvc::CDateTime::Now(), false)) return FS_BadNumber;
+    if (!LooksLikeIsoDate(value) || !pvc::CDateTime::ParseIso(t, value, pvc::CDateTime::Now(), false))
+      return FS_BadNumber;
     text = FormatCatalogueDate(t);
     return FS_Done;
   }

@@ -3,6 +3,8 @@
 #include <s57/AgencyTable.h>
 #include <s57/CountryTable.h>
 
+#include "SampleCellCodes.h"
+
 #include <plat/Archive.h>
 
 #include <gtest/gtest.h>
@@ -141,21 +143,21 @@ TEST(AgencyTable, ArchivedCodeIsTwoBytes) {
   EXPECT_EQ(b, 550);
 }
 
-// The AGEN values of the DSID and every FOID of the sample cells, as
-// `ogrinfo -ro -al -oo UPDATES=IGNORE <cell>` lists them (AGEN and DSID_AGEN
-// columns): NOAA cells 550, IHO cells (ECDIS Chart 1, S-58) 1810.
+// Every producing agency named in the sample cells (DSID and FOID AGEN)
+// resolves: NOAA cells 550, IHO cells (ECDIS Chart 1, S-58) 1810.
 TEST(AgencyTable, SampleCellProducersResolve) {
-  struct {
-    const char* cells;
-    uint16_t agen;
-    const wchar_t* name;
-  } rows[] = {
-      {"noaa_US4MD81M, noaa_US5HA24M", 550, L"Office of Coast Survey"},
-      {"ecdis_chart1 (14 cells), iho_s58 (4 cells)", 1810, L"International Hydrographic Organization"},
-  };
-  for (const auto& row : rows) {
+  const s57test::SSampleCellCodes& codes = s57test::SampleCellCodes();
+  ASSERT_EQ(codes.cells, 20u);
+  for (const auto& [agen, cell] : codes.agencies) {
     std::wstring name;
-    ASSERT_TRUE(GetAgencyAuthority(row.agen, name)) << row.cells;
-    EXPECT_EQ(name, row.name) << row.cells;
+    EXPECT_TRUE(GetAgencyAuthority(agen, name)) << agen << " in " << cell;
+    EXPECT_NE(name, L"Unknown Producer") << agen << " in " << cell;
   }
+  std::wstring name;
+  ASSERT_TRUE(codes.agencies.count(550));
+  ASSERT_TRUE(GetAgencyAuthority(550, name));
+  EXPECT_EQ(name, L"Office of Coast Survey");
+  ASSERT_TRUE(codes.agencies.count(1810));
+  ASSERT_TRUE(GetAgencyAuthority(1810, name));
+  EXPECT_EQ(name, L"International Hydrographic Organization");
 }
