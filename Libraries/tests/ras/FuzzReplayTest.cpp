@@ -4,6 +4,7 @@
 
 #include <ras/ArcMultiFile.h>
 
+#include "LegacyRecordFixtures.h"
 #include "RasTestSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
@@ -40,6 +41,36 @@ TEST(RasFuzz, ContainerSeedsAndMutantsReadWithoutFault)
 {
     const std::vector<std::vector<uint8_t>> seeds = {ContainerSeed(1, false), ContainerSeed(14, true)};
     EXPECT_EQ(qvfuzz::Replay(&LLVMFuzzerTestOneInput, seeds, 400), 2u * 401u);
+}
+
+std::vector<uint8_t> Selected(uint8_t selector, std::vector<uint8_t> bytes)
+{
+    bytes.insert(bytes.begin(), selector);
+    return bytes;
+}
+
+TEST(RasFuzz, RecordSeedsAndMutantsReadWithoutFault)
+{
+    const std::filesystem::path bsb = std::filesystem::path(QV_SHARED_DATA) / "bsb";
+    std::vector<uint8_t> kap = qvfuzz::ReadSeed(bsb / "noaa_19347_Auau-Channel/19347_2.KAP");
+    ASSERT_GT(kap.size(), 3443u);
+    kap.resize(3443);   // the text header before its 0x1A byte
+    const std::vector<std::vector<uint8_t>> seeds = {
+        Selected(1, Selected(8, rastest::ChartRecord(8))),
+        Selected(1, Selected(5, rastest::ChartRecord(5))),
+        Selected(1, Selected(1, rastest::ChartRecord(1))),
+        Selected(3, rastest::Archived([](plat::mfc::CArchive& ar) {
+            ar.WriteCount(2);
+            ras::WriteNotice(ar, pvc::CNoticesToMarinersNumber(2009, 17), L"Depth");
+            ar.WriteString(L"2008/01234");
+            ar.WriteString(L"Buoy");
+        })),
+        Selected(4, kap),
+        Selected(4, qvfuzz::ReadSeed(bsb / "noaa_19351_Molokai-Lanai-Channel/19351.BSB")),
+    };
+    for (const auto& s : seeds)
+        ASSERT_GT(s.size(), 1u);
+    EXPECT_EQ(qvfuzz::Replay(&LLVMFuzzerTestOneInput, seeds, 500), seeds.size() * 501u);
 }
 
 } // namespace

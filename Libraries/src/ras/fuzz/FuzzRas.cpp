@@ -2,9 +2,17 @@
 // first input byte chooses the reader, the rest is what it reads:
 //   0  a chart container file image: opened through its main entry and a
 //      second entry, and every entry's data read.
+//   1  a legacy chart record (second byte: the chart schema, modulo 9)
+//   2  a legacy panel record
+//   3  a notice array
+//   4  a BSB text header: every record and a few sub-fields, edition texts
 // The container reader works on files, so the image is written to a private
 // temporary folder first.
 #include <ras/ArcMultiFile.h>
+#include <ras/BsbRecordReader.h>
+#include <ras/EditionNumber.h>
+#include <ras/NoticeToMariners.h>
+#include <ras/ScnsChart.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -12,8 +20,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <env/Exception.h>
+#include <plat/Archive.h>
 #include <plat/MfcException.h>
 #include <plat/Text.h>
 
@@ -61,6 +71,50 @@ void FuzzRasContainer(const uint8_t* data, size_t size)
     }
 }
 
+void FuzzRasArchive(int selector, const uint8_t* data, size_t size)
+{
+    int schema = 0;
+    if (selector == 1) {
+        if (size == 0)
+            return;
+        schema = data[0] % 9;
+        ++data;
+        --size;
+    }
+    plat::mfc::CMemoryArchiveStream in(std::vector<uint8_t>(data, data + size));
+    plat::mfc::CArchive ar(in, plat::mfc::CArchive::load);
+    try {
+        if (selector == 1) {
+            ras::CScnsChart chart;
+            chart.Serialize(ar, schema);
+        } else if (selector == 2) {
+            ras::CScnsPanel panel;
+            panel.Serialize(ar);
+        } else {
+            std::vector<ras::CNoticeToMariners> notices;
+            ras::SerializeNotices(ar, notices);
+        }
+    } catch (const plat::mfc::CException&) {
+        // Damaged records are refused this way.
+    }
+}
+
+void FuzzBsbHeader(const uint8_t* data, size_t size)
+{
+    for (const wchar_t* keyword : {L"KNP", L"NTM", L"K"}) {
+        ras::CBsbRecordReader reader(data, size, keyword, 3);
+        for (int records = 0; records < 256 && reader.FindNext(); ++records) {
+            std::wstring value;
+            for (const wchar_t* field : {L"GD", L"NE", L"SC", L""})
+                if (reader.FindField(value, field)) {
+                    ras::CEditionNumber edition;
+                    edition.Parse(value);
+                    (void)edition.ToText();
+                }
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -69,6 +123,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     switch (data[0]) {
     case 0: FuzzRasContainer(data + 1, size - 1); break;
+    case 1:
+    case 2:
+    case 3: FuzzRasArchive(data[0], data + 1, size - 1); break;
+    case 4: FuzzBsbHeader(data + 1, size - 1); break;
     default: break;
     }
     return 0;
