@@ -1,0 +1,190 @@
+// Arithmetic the views share: longitude unwrapping about a centre meridian,
+// conversions that saturate instead of overflowing (pixels far off the
+// surface, the Mercator ordinate of a pole), angle normalisation and pixel
+// rectangle helpers.
+#pragma once
+
+#include <geo/GeoPix.h>
+#include <plat/gdi/Types.h>
+#include <pvc/GeoPos.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace vc::geopix {
+
+// The circle by which views unwrap longitudes, one unit more than 360
+// degrees so that a point on the far meridian never equals its twin.
+inline constexpr int64_t kUnwrapStep = 3'600'000'001LL;
+
+inline int64_t UnwrapAbout(int64_t lon, int64_t centre)
+{
+    if (centre > 0 && lon < centre - pvc::Units180)
+        return lon + kUnwrapStep;
+    if (centre < 0 && lon > centre + pvc::Units180)
+        return lon - kUnwrapStep;
+    return lon;
+}
+
+inline int64_t WrapBackAbout(int64_t lon, int64_t centre)
+{
+    if (centre > 0 && lon > pvc::Units180)
+        return lon - kUnwrapStep;
+    if (centre < 0 && lon < -int64_t{pvc::Units180})
+        return lon + kUnwrapStep;
+    return lon;
+}
+
+// A longitude brought into +-180 degrees by whole circles of 360 degrees.
+inline int64_t WrapWholeCircles(int64_t lon)
+{
+    if (lon >= -int64_t{pvc::Units180} && lon <= pvc::Units180)
+        return lon;
+    int64_t r = lon % pvc::Units360;
+    if (r > pvc::Units180)
+        r -= pvc::Units360;
+    else if (r < -int64_t{pvc::Units180})
+        r += pvc::Units360;
+    return r;
+}
+
+inline int64_t SaturatingTrunc64(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= 9.2e18)
+        return std::numeric_limits<int64_t>::max();
+    if (v <= -9.2e18)
+        return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(v);
+}
+
+// Half away from zero.
+inline int64_t SaturatingRound64(double v)
+{
+    return SaturatingTrunc64(std::round(v));
+}
+
+inline int32_t SaturatingInt32(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    return static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
+}
+
+inline int32_t SaturatingInt32(__int128 v)
+{
+    return static_cast<int32_t>(std::clamp<__int128>(v, INT32_MIN, INT32_MAX));
+}
+
+// Half away from zero, limited to the 32-bit range.
+inline int32_t SaturatingRound32(double v)
+{
+    return SaturatingInt32(std::round(v));
+}
+
+inline int32_t SaturatingAdd32(int32_t a, int64_t b)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{a} + b, INT32_MIN, INT32_MAX));
+}
+
+inline int64_t SaturatingAdd64(int64_t a, int64_t b)
+{
+    int64_t r = 0;
+    if (__builtin_add_overflow(a, b, &r))
+        return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+    return r;
+}
+
+inline float SaturatingFloat(double v)
+{
+    if (std::isnan(v))
+        return static_cast<float>(v);
+    return static_cast<float>(std::clamp(v, -double(FLT_MAX), double(FLT_MAX)));
+}
+
+inline double RadToDeg(double radians)
+{
+    return radians * (180.0 / 3.14159265358979323846);
+}
+
+// Degrees into [0, 360).
+inline double NormaliseDegrees(double x)
+{
+    double r = std::fmod(x, 360.0);
+    if (r < 0.0)
+        r += 360.0;
+    if (r >= 360.0)
+        r -= 360.0;
+    return r;
+}
+
+// x - y in [0, 360) for x and y already in [0, 360).
+inline double NormalisedDifference(double x, double y)
+{
+    double r = std::fmod((x < y ? x + 360.0 : x) - y, 360.0);
+    if (r < 0.0)
+        r += 360.0;
+    if (r >= 360.0)
+        r -= 360.0;
+    return r;
+}
+
+// Whether the pixel, rounded half away from zero, lies in the rectangle
+// (right and bottom exclusive); decided in double precision so that no
+// far-off pixel overflows an integer.
+inline bool PixelInRect(const plat::gdi::PointF& p, const plat::gdi::RectL& r)
+{
+    const double x = std::round(static_cast<double>(p.X));
+    const double y = std::round(static_cast<double>(p.Y));
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+inline bool PointTestAnswer(geo::CGeoPix::EPointTest test, bool inView)
+{
+    switch (test) {
+    case geo::CGeoPix::PointTestNone:
+    case geo::CGeoPix::PointTestInImage:
+        return true;
+    case geo::CGeoPix::PointTestInView:
+        return inView;
+    }
+    return false;
+}
+
+// The common part; (0, 0, 0, 0) when the rectangles do not meet.
+inline plat::gdi::RectL IntersectRects(const plat::gdi::RectL& a, const plat::gdi::RectL& b)
+{
+    const plat::gdi::RectL r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                             std::min(a.bottom, b.bottom)};
+    if (r.IsEmpty())
+        return plat::gdi::RectL{0, 0, 0, 0};
+    return r;
+}
+
+inline plat::gdi::Rect ToGdiRect(const plat::gdi::RectL& r)
+{
+    return plat::gdi::Rect{r.left, r.top, static_cast<int32_t>(std::clamp<int64_t>(int64_t{r.right} - r.left, 0, INT32_MAX)),
+                           static_cast<int32_t>(std::clamp<int64_t>(int64_t{r.bottom} - r.top, 0, INT32_MAX))};
+}
+
+// Bounding box of four pixels with right and bottom one beyond the
+// greatest.
+inline plat::gdi::RectL BoundingRectPlusOne(const plat::gdi::Point (&corners)[4])
+{
+    plat::gdi::RectL r{corners[0].X, corners[0].Y, corners[0].X, corners[0].Y};
+    for (const auto& c : corners) {
+        r.left = std::min(r.left, c.X);
+        r.top = std::min(r.top, c.Y);
+        r.right = std::max(r.right, c.X);
+        r.bottom = std::max(r.bottom, c.Y);
+    }
+    r.right = SaturatingAdd32(r.right, 1);
+    r.bottom = SaturatingAdd32(r.bottom, 1);
+    return r;
+}
+
+} // namespace vc::geopix

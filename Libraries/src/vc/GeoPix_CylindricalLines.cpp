@@ -1,0 +1,605 @@
+// Lines and areas in the cylindrical views: clipped in latitude and
+// unwrapped longitude against the view's clip regions, cut at the meridian
+// behind the view, and only then turned into pixels.
+#include <vc/GeoPix_Cylindrical.h>
+
+#include "GeoLineDensifier.h"
+#include "GeoPixSupport.h"
+
+#include <geo/GeoArea_Cylindrical.h>
+#include <geo/GeoArea_Parametric.h>
+#include <geo/GeoArea_Rhumb.h>
+#include <geo/GeoLine.h>
+#include <geo/PixelPolygonClipper.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace vc {
+
+using namespace geopix;
+using plat::gdi::PointF;
+
+namespace {
+
+// Reservations from counts that outside data reports are capped, so a
+// damaged count cannot ask for gigabytes before a single position is read.
+constexpr int64_t kCylReserveCap = 1 << 20;
+
+size_t CylReservation(int64_t bound)
+{
+    return static_cast<size_t>(std::clamp<int64_t>(bound, 0, kCylReserveCap));
+}
+
+plat::gdi::RectF CylClipRectF(const plat::gdi::RectL& r)
+{
+    return plat::gdi::RectF{float(r.left), float(r.top), float(int64_t{r.right} - r.left),
+                            float(int64_t{r.bottom} - r.top)};
+}
+
+int64_t CylMulDiv(int64_t a, int64_t b, int64_t c)
+{
+    return static_cast<int64_t>(static_cast<__int128>(a) * b / c);
+}
+
+int32_t CylClampLat(int64_t lat)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(lat, -pvc::Units90, pvc::Units90));
+}
+
+int32_t CylClampLon(int64_t lon)
+{
+    return static_cast<int32_t>(WrapWholeCircles(lon));
+}
+
+} // namespace
+
+// The ends test of the shared subdivision: never join across the meridian
+// behind the view.
+class CGeoPix_Cylindrical::CLineProjection {
+public:
+    explicit CLineProjection(const CGeoPix_Cylindrical& view) : m_view(view) {}
+    SLinePoint MakeLinePoint(const pvc::CGeoPoint& p) const { return m_view.MakeLinePoint(p); }
+    bool Separated(const SLinePoint& a, const SLinePoint& b) const { return m_view.CrossesBackMeridian(a, b); }
+    // The pair straddles the seam within 1e-6 degree.
+    bool SeparatedPairDone(const SLinePoint& a, const SLinePoint& b) const
+    {
+        const int64_t d = std::llabs(int64_t{a.pos.lon} - b.pos.lon);
+        return d < 10 || d > 3'599'999'990LL;
+    }
+
+private:
+    const CGeoPix_Cylindrical& m_view;
+};
+
+CGeoPix_Cylindrical::SLinePoint CGeoPix_Cylindrical::MakeLinePoint(const pvc::CGeoPoint& point) const
+{
+    SLinePoint p;
+    p.pos = point.ToPos();
+    p.point = point;
+    p.pixel = PixelFromPos(p.pos);
+    return p;
+}
+
+bool CGeoPix_Cylindrical::CrossesBackMeridian(const SLinePoint& a, const SLinePoint& b) const
+{
+    return std::llabs(UnwrapLon(a.pos.lon) - UnwrapLon(b.pos.lon)) > pvc::Units180;
+}
+
+bool CGeoPix_Cylindrical::Line(geo::CPixelPolyLines& lines, const geo::CGeoLine& line) const
+{
+    lines.Clear();
+    if (!line.IsValid())
+        return false;
+    const SLinePoint a = MakeLinePoint(line.Point1());
+    const SLinePoint b = MakeLinePoint(line.Point2());
+    const plat::gdi::RectF clip = CylClipRectF(m_marginRegion.pixels);
+    if (!line.IsCurved()) {
+        if (!CrossesBackMeridian(a, b))
+            lines.AddClippedSegment(a.pixel, b.pixel, clip);
+    } else {
+        const CLineProjection ends(*this);
+        CGeoLineDensifier<CLineProjection, SLinePoint>(ends, line, lines, clip).Run(a, b);
+    }
+    DropShortLastPolyLine(lines);
+    return !lines.m_points.empty();
+}
+
+// ---------------------------------------------------------------------------
+// Clipping in geographic units
+
+int32_t CGeoPix_Cylindrical::OutCode(int32_t lat, int64_t lonUnwrapped, const SClipRegion& region) const
+{
+    int32_t code = 0;
+    if (lat > region.geo.latN)
+        code |= 1;
+    else if (lat < region.geo.latS)
+        code |= 2;
+    if (lonUnwrapped > region.eastUnwrapped)
+        code |= 4;
+    else if (lonUnwrapped < region.westUnwrapped)
+        code |= 8;
+    return code;
+}
+
+CGeoPix_Cylindrical::SClipVertex CGeoPix_Cylindrical::MakeClipVertex(const pvc::CGeoPos& pos,
+                                                                    const SClipRegion& region) const
+{
+    SClipVertex v;
+    v.lat = pos.lat;
+    v.lon = pos.lon;
+    v.lonUnwrapped = UnwrapLon(pos.lon);
+    v.outcode = OutCode(v.lat, v.lonUnwrapped, region);
+    return v;
+}
+
+pvc::CGeoPos CGeoPix_Cylindrical::ClipToRegionBorder(const SClipVertex& a, const SClipVertex& o, int32_t k,
+                                                     const SClipRegion& region) const
+{
+    int64_t lat = o.lat;
+    int64_t lon = o.lon;
+    int64_t lonU = o.lonUnwrapped;
+    if ((k & 3) && lat != a.lat) {
+        const int64_t border = (k & 1) ? region.geo.latN : region.geo.latS;
+        lonU = a.lonUnwrapped + CylMulDiv(lonU - a.lonUnwrapped, border - a.lat, lat - a.lat);
+        lat = border;
+        lon = WrapLonBack(lonU);
+        k = (lonU > region.eastUnwrapped ? 4 : 0) | (lonU < region.westUnwrapped ? 8 : 0);
+    }
+    if ((k & 12) && lonU != a.lonUnwrapped) {
+        const int64_t border = (k & 4) ? region.eastUnwrapped : region.westUnwrapped;
+        lat = a.lat + CylMulDiv(lat - a.lat, border - a.lonUnwrapped, lonU - a.lonUnwrapped);
+        lon = WrapLonBack(border);
+    }
+    return pvc::CGeoPos(CylClampLat(lat), CylClampLon(lon));
+}
+
+pvc::CGeoPos CGeoPix_Cylindrical::SeamCrossing(const SClipVertex& a, const SClipVertex& b,
+                                               const SClipRegion& region) const
+{
+    const int64_t lon0 = m_centre.lon;
+    int64_t bU = b.lonUnwrapped;
+    if (a.lonUnwrapped < lon0 && bU > lon0)
+        bU -= pvc::Units360;
+    else if (a.lonUnwrapped >= lon0 && bU < lon0)
+        bU += pvc::Units360;
+    const int64_t delta = bU - a.lonUnwrapped;
+    const int64_t border = a.lonUnwrapped >= lon0 ? region.eastUnwrapped : region.westUnwrapped;
+    int64_t lat = 0;
+    int64_t lon = 0;
+    if (delta != 0) {
+        lat = a.lat + CylMulDiv(int64_t{b.lat} - a.lat, border - a.lonUnwrapped, delta);
+        lon = border;
+    } else {
+        lat = b.lat;
+        lon = bU;
+    }
+    if (lat > region.geo.latN && lat != a.lat) {
+        lon = a.lonUnwrapped + CylMulDiv(int64_t{region.geo.latN} - a.lat, border - a.lonUnwrapped, lat - a.lat);
+        lat = region.geo.latN;
+    } else if (lat < region.geo.latS && lat != a.lat) {
+        lon = a.lonUnwrapped + CylMulDiv(int64_t{region.geo.latS} - a.lat, border - a.lonUnwrapped, lat - a.lat);
+        lat = region.geo.latS;
+    }
+    return pvc::CGeoPos(CylClampLat(lat), CylClampLon(WrapLonBack(lon)));
+}
+
+void CGeoPix_Cylindrical::AppendRunAsPolyLine(geo::CPixelPolyLines& lines, const std::vector<pvc::CGeoPos>& run) const
+{
+    if (run.size() < 2)
+        return;
+    PointF previous = PixelFromPos(run.front());
+    for (size_t i = 1; i < run.size(); ++i) {
+        const PointF p = PixelFromPos(run[i]);
+        lines.AddSegment(previous, p);
+        previous = p;
+    }
+}
+
+void CGeoPix_Cylindrical::ClipGeoSegment(std::vector<pvc::CGeoPos>& run, geo::CPixelPolyLines& lines,
+                                         const SClipVertex& p, const SClipVertex& c, const SClipRegion& region) const
+{
+    const auto inside = [&region](const pvc::CGeoPos& x, int64_t xU) {
+        return x.lat >= region.geo.latS && x.lat <= region.geo.latN && xU >= region.westUnwrapped &&
+               xU <= region.eastUnwrapped;
+    };
+    const auto flush = [&] {
+        AppendRunAsPolyLine(lines, run);
+        run.clear();
+    };
+
+    if (std::llabs(c.lonUnwrapped - p.lonUnwrapped) > pvc::Units180) {
+        if (p.outcode != 0 && c.outcode != 0)
+            return;
+        if (p.outcode == 0) {
+            run.push_back(SeamCrossing(p, c, region));
+            flush();
+            if (c.outcode != 0)
+                return;
+        }
+        run.push_back(SeamCrossing(c, p, region));
+        run.emplace_back(c.lat, c.lon);
+        return;
+    }
+    if (p.outcode & c.outcode)
+        return;
+    if (p.outcode != 0) {
+        const pvc::CGeoPos x = ClipToRegionBorder(c, p, p.outcode, region);
+        if (c.outcode == 0 || inside(x, UnwrapLon(x.lon)))
+            run.push_back(x);
+    }
+    if (c.outcode == 0) {
+        run.emplace_back(c.lat, c.lon);
+        return;
+    }
+    const pvc::CGeoPos y = ClipToRegionBorder(p, c, c.outcode, region);
+    if (p.outcode == 0 || inside(y, UnwrapLon(y.lon)))
+        run.push_back(y);
+    flush();
+}
+
+bool CGeoPix_Cylindrical::ProjectVectorChartLine(geo::CPixelPolyLines& lines, geo::CVectorChartLine& line) const
+{
+    lines.Clear();
+    geo::CVectorChartLine::SVertexEnumeration* e = line.CreateVertexEnumerator(m_marginRegion.geo);
+    if (e == nullptr || e->pEnumerator == nullptr)
+        return false;
+    pvc::CGeoPos pos;
+    if (!e->pEnumerator->Next(pos))
+        return false;
+    std::vector<pvc::CGeoPos> run;
+    run.reserve(CylReservation(e->nMaxPositions));
+    SClipVertex previous = MakeClipVertex(pos, m_marginRegion);
+    if (previous.outcode == 0)
+        run.push_back(pos);
+    while (e->pEnumerator->Next(pos)) {
+        const SClipVertex current = MakeClipVertex(pos, m_marginRegion);
+        ClipGeoSegment(run, lines, previous, current, m_marginRegion);
+        previous = current;
+    }
+    AppendRunAsPolyLine(lines, run);
+    DropShortLastPolyLine(lines);
+    return !lines.m_points.empty();
+}
+
+// ---------------------------------------------------------------------------
+// Rings
+
+PointF CGeoPix_Cylindrical::PixelFromRegionVertex(const SClipVertex& v) const
+{
+    return PixelFromUnits(v.lat, v.lonUnwrapped);
+}
+
+void CGeoPix_Cylindrical::AddRingEdge(CPixelPolygonClipper& clipper, const SClipVertex& p, const SClipVertex& c,
+                                      const SClipRegion& region) const
+{
+    if (std::llabs(c.lonUnwrapped - p.lonUnwrapped) > pvc::Units180) {
+        if (p.outcode != 0 && c.outcode != 0)
+            return;
+        if (p.outcode == 0) {
+            clipper.AddPointClipped(PixelFromPos(SeamCrossing(p, c, region)));
+            clipper.EndRing();
+            if (c.outcode != 0)
+                return;
+        }
+        const PointF y = PixelFromPos(SeamCrossing(c, p, region));
+        clipper.AddPoint(y);
+        clipper.AddPointClipped(y);
+        clipper.AddPointClipped(PixelFromRegionVertex(c));
+        return;
+    }
+    if (p.outcode & c.outcode)
+        return;
+    if (p.outcode != 0)
+        clipper.AddPoint(PixelFromRegionVertex(p));
+    clipper.AddPointClipped(PixelFromRegionVertex(c));
+    if (c.outcode != 0)
+        clipper.EndRing();
+}
+
+void CGeoPix_Cylindrical::AddRingEdgeCounting(CPixelPolygonClipper& clipper, const SClipVertex& p,
+                                              const SClipVertex& c, const SClipRegion& region) const
+{
+    AddRingEdge(clipper, p, c, region);
+    if (std::llabs(c.lonUnwrapped - p.lonUnwrapped) > pvc::Units180)
+        return;
+    const int64_t lonC = region.centreLonUnwrapped;
+    const int64_t latC = region.centreLat;
+    const bool eastP = p.lonUnwrapped > lonC;
+    const bool eastC = c.lonUnwrapped > lonC;
+    if (eastP == eastC)
+        return;
+    bool north = false;
+    if (p.lat > latC && c.lat > latC) {
+        north = true;
+    } else if (p.lat <= latC && c.lat <= latC) {
+        north = false;
+    } else {
+        // Whether the edge meets the centre meridian at or north of the
+        // centre latitude, decided exactly.
+        const int64_t dLon = c.lonUnwrapped - p.lonUnwrapped;
+        const __int128 l = static_cast<__int128>(int64_t{c.lat} - p.lat) * (lonC - p.lonUnwrapped) +
+                           static_cast<__int128>(int64_t{p.lat} - latC) * dLon;
+        north = (dLon > 0 && l >= 0) || (dLon <= 0 && l <= 0);
+    }
+    if (north)
+        clipper.m_northCount += eastC ? 1 : -1;
+    else
+        clipper.m_southCount += c.lonUnwrapped < lonC ? 1 : -1;
+}
+
+bool CGeoPix_Cylindrical::ProjectVectorChartAreaInto(CPixelPolygons& polygons, geo::CPixelPolyLines* outline,
+                                                     geo::CVectorChartArea& area) const
+{
+    polygons.Clear();
+    if (outline != nullptr)
+        outline->Clear();
+    geo::CVectorChartArea::SVertexEnumeration* e =
+        area.CreateVertexEnumerator(m_extent, m_viewRegion.geo, m_areaRegion.geo);
+    if (e == nullptr || e->pEnumerator == nullptr)
+        return false;
+    pvc::CGeoPos pos;
+    if (!e->pEnumerator->Next(pos))
+        return false;
+    const SClipVertex first = MakeClipVertex(pos, m_viewRegion);
+    CPixelPolygonClipper clipper(m_viewRegion.pixels, m_upVector,
+                                 static_cast<int>(CylReservation(int64_t{e->nMaxPositions} + 4)));
+    clipper.AddPoint(PixelFromRegionVertex(first));
+    const bool counting = e->bCoversView;
+    const auto edge = [&](const SClipVertex& p, const SClipVertex& c) {
+        if (counting)
+            AddRingEdgeCounting(clipper, p, c, m_viewRegion);
+        else
+            AddRingEdge(clipper, p, c, m_viewRegion);
+    };
+    SClipVertex previous = first;
+    while (e->pEnumerator->Next(pos)) {
+        const SClipVertex current = MakeClipVertex(pos, m_viewRegion);
+        edge(previous, current);
+        previous = current;
+    }
+    edge(previous, first);
+    clipper.GetResult(polygons, outline);
+    return !polygons.m_points.empty();
+}
+
+bool CGeoPix_Cylindrical::ProjectVectorChartAreaWithEdges(CPixelPolygons& polygons, geo::CPixelPolyLines& outline,
+                                                          geo::CVectorChartArea& area) const
+{
+    return ProjectVectorChartAreaInto(polygons, &outline, area);
+}
+
+bool CGeoPix_Cylindrical::ProjectVectorChartArea(CPixelPolygons& polygons, geo::CVectorChartArea& area) const
+{
+    return ProjectVectorChartAreaInto(polygons, nullptr, area);
+}
+
+// ---------------------------------------------------------------------------
+// Geographic areas
+
+void CGeoPix_Cylindrical::ProjectRing(CPixelPolygons& polygons, const std::vector<pvc::CGeoPoint>& points) const
+{
+    if (points.size() < 3)
+        return;
+    CPixelPolygonClipper clipper(m_areaRegion.pixels, m_upVector, static_cast<int>(CylReservation(int64_t(points.size()))));
+    const SClipVertex first = MakeClipVertex(points.front().ToPos(), m_areaRegion);
+    clipper.AddPoint(PixelFromRegionVertex(first));
+    SClipVertex previous = first;
+    for (size_t i = 1; i < points.size(); ++i) {
+        const SClipVertex current = MakeClipVertex(points[i].ToPos(), m_areaRegion);
+        AddRingEdgeCounting(clipper, previous, current, m_areaRegion);
+        previous = current;
+    }
+    AddRingEdgeCounting(clipper, previous, first, m_areaRegion);
+    clipper.GetResult(polygons, nullptr);
+}
+
+template <class TDensify>
+void CGeoPix_Cylindrical::ProjectPieceWithEdges(CPixelPolygons& polygons, geo::CPixelPolyLines& edges,
+                                                const std::vector<pvc::CGeoPoint>& vertices,
+                                                const std::vector<bool>& flags, TDensify densify) const
+{
+    const size_t n = vertices.size();
+    if (n == 0)
+        return;
+    const SClipRegion& region = m_areaRegion;
+    CPixelPolygonClipper clipper(region.pixels, m_upVector, static_cast<int>(CylReservation(2 * int64_t(n))));
+    std::vector<pvc::CGeoPos> run;
+    run.reserve(CylReservation(2 * int64_t(n)));
+    std::vector<pvc::CGeoPoint> points;
+    points.reserve(100);
+
+    bool started = false;
+    bool firstEdgeFlagged = false;
+    SClipVertex first;
+    SClipVertex previous;
+    for (size_t i = 0; i < n; ++i) {
+        const bool flagged = flags[(i + n - 1) % n];
+        points.clear();
+        densify(i, points);
+        for (const pvc::CGeoPoint& point : points) {
+            const SClipVertex v = MakeClipVertex(point.ToPos(), region);
+            if (!started) {
+                started = true;
+                first = v;
+                clipper.AddPoint(PixelFromRegionVertex(v));
+                if (flagged) {
+                    firstEdgeFlagged = true;
+                    if (v.outcode == 0)
+                        run.emplace_back(v.lat, v.lon);
+                }
+            } else if (flagged) {
+                if (run.empty() && previous.outcode == 0)
+                    run.emplace_back(previous.lat, previous.lon);
+                ClipGeoSegment(run, edges, previous, v, region);
+                AddRingEdgeCounting(clipper, previous, v, region);
+            } else {
+                if (!run.empty()) {
+                    AppendRunAsPolyLine(edges, run);
+                    run.clear();
+                }
+                AddRingEdgeCounting(clipper, previous, v, region);
+            }
+            previous = v;
+        }
+    }
+    if (!started)
+        return;
+    AppendRunAsPolyLine(edges, run);
+    run.clear();
+    if (firstEdgeFlagged) {
+        if (previous.outcode == 0)
+            run.emplace_back(previous.lat, previous.lon);
+        ClipGeoSegment(run, edges, previous, first, region);
+        AppendRunAsPolyLine(edges, run);
+        run.clear();
+    }
+    AddRingEdgeCounting(clipper, previous, first, region);
+    clipper.GetResult(polygons, nullptr);
+}
+
+bool CGeoPix_Cylindrical::ParametricPieces(std::vector<geo::CGeoArea_Parametric>& pieces,
+                                           const geo::CGeoArea_Parametric& area) const
+{
+    pieces.clear();
+    if (m_visibleArea.IsEmpty()) {
+        pieces.push_back(area);
+        return true;
+    }
+    return geo::CGeoArea_Parametric::Intersect(area, pieces, m_visibleArea);
+}
+
+pvc::CGeoPoint CGeoPix_Cylindrical::ParametricReference() const
+{
+    return m_visibleArea.IsEmpty() ? pvc::CGeoPoint(0.0, 0.0) : m_visibleArea.CentrePoint();
+}
+
+double CGeoPix_Cylindrical::AreaDensifyTolerance() const
+{
+    return static_cast<double>(m_scale) * 0.0001;
+}
+
+bool CGeoPix_Cylindrical::AreaParametric(CPixelPolygons& polygons, const geo::CGeoArea_Parametric& area) const
+{
+    polygons.Clear();
+    std::vector<geo::CGeoArea_Parametric> pieces;
+    if (!ParametricPieces(pieces, area))
+        return false;
+    const pvc::CDistance smoothness = m_pixelSize * (0.3 * static_cast<double>(m_scale));
+    const pvc::CGeoPoint reference = ParametricReference();
+    std::vector<pvc::CGeoPoint> points;
+    for (const geo::CGeoArea_Parametric& piece : pieces) {
+        points.clear();
+        piece.OutlinePoints(points, smoothness, reference);
+        ProjectRing(polygons, points);
+    }
+    return !polygons.m_points.empty();
+}
+
+bool CGeoPix_Cylindrical::AreaParametricWithEdges(CPixelPolygons& polygons, geo::CPixelPolyLines& edges,
+                                                  const geo::CGeoArea_Parametric& area) const
+{
+    polygons.Clear();
+    edges.Clear();
+    std::vector<geo::CGeoArea_Parametric> pieces;
+    if (!ParametricPieces(pieces, area))
+        return false;
+    const pvc::CDistance smoothness = m_pixelSize * (0.3 * static_cast<double>(m_scale));
+    const pvc::CGeoPoint reference = ParametricReference();
+    for (const geo::CGeoArea_Parametric& piece : pieces) {
+        const auto& arcs = piece.Arcs();
+        const size_t n = arcs.size();
+        std::vector<pvc::CGeoPoint> vertices;
+        std::vector<bool> flags;
+        vertices.reserve(n);
+        flags.reserve(n);
+        for (const auto& arc : arcs) {
+            vertices.push_back(arc.vertex);
+            flags.push_back(arc.edgeVisible);
+        }
+        ProjectPieceWithEdges(polygons, edges, vertices, flags, [&](size_t i, std::vector<pvc::CGeoPoint>& out) {
+            const auto& from = arcs[(i + n - 1) % n];
+            geo::CGeoArea_Parametric::DensifyArc(from, out, arcs[i], smoothness, reference);
+        });
+    }
+    return !polygons.m_points.empty();
+}
+
+bool CGeoPix_Cylindrical::AreaCylindrical(CPixelPolygons& polygons, const geo::CGeoArea_Cylindrical& area) const
+{
+    polygons.Clear();
+    geo::CGeoArea_Cylindrical pieces[2];
+    const int count = area.IntersectRect(pieces[0], pieces[1], m_areaRegion.geo);
+    std::vector<pvc::CGeoPoint> points;
+    for (int k = 0; k < count; ++k) {
+        points.clear();
+        pieces[k].GetEdgeLines(points, AreaDensifyTolerance());
+        ProjectRing(polygons, points);
+    }
+    return !polygons.m_points.empty();
+}
+
+bool CGeoPix_Cylindrical::AreaCylindricalWithEdges(CPixelPolygons& polygons, geo::CPixelPolyLines& edges,
+                                                   const geo::CGeoArea_Cylindrical& area) const
+{
+    polygons.Clear();
+    edges.Clear();
+    geo::CGeoArea_Cylindrical pieces[2];
+    const int count = area.IntersectRect(pieces[0], pieces[1], m_areaRegion.geo);
+    const double tolerance = AreaDensifyTolerance();
+    for (int k = 0; k < count; ++k) {
+        const auto& vs = pieces[k].Vertices();
+        const size_t n = vs.size();
+        std::vector<pvc::CGeoPoint> vertices;
+        std::vector<bool> flags;
+        for (const auto& v : vs) {
+            vertices.push_back(v.point);
+            flags.push_back(v.edgeFlag);
+        }
+        ProjectPieceWithEdges(polygons, edges, vertices, flags, [&](size_t i, std::vector<pvc::CGeoPoint>& out) {
+            geo::CGeoArea_Cylindrical::DensifyEdge(out, vs[(i + n - 1) % n].point, vs[i].point, tolerance);
+        });
+    }
+    return !polygons.m_points.empty();
+}
+
+bool CGeoPix_Cylindrical::AreaRhumb(CPixelPolygons& polygons, const geo::CGeoArea_Rhumb& area) const
+{
+    polygons.Clear();
+    geo::CGeoArea_Rhumb pieces[2];
+    const int count = area.ClipToRect(pieces[0], pieces[1], m_areaRegion.geo);
+    const pvc::CDistance resolution = pvc::CDistance::Metres(AreaDensifyTolerance());
+    std::vector<pvc::CGeoPoint> points;
+    for (int k = 0; k < count; ++k) {
+        points.clear();
+        pieces[k].OutlinePoints(points, resolution);
+        ProjectRing(polygons, points);
+    }
+    return !polygons.m_points.empty();
+}
+
+bool CGeoPix_Cylindrical::AreaRhumbWithEdges(CPixelPolygons& polygons, geo::CPixelPolyLines& edges,
+                                             const geo::CGeoArea_Rhumb& area) const
+{
+    polygons.Clear();
+    edges.Clear();
+    geo::CGeoArea_Rhumb pieces[2];
+    const int count = area.ClipToRect(pieces[0], pieces[1], m_areaRegion.geo);
+    const pvc::CDistance resolution = pvc::CDistance::Metres(AreaDensifyTolerance());
+    for (int k = 0; k < count; ++k) {
+        const auto& arcs = pieces[k].arcs;
+        const size_t n = arcs.size();
+        std::vector<pvc::CGeoPoint> vertices;
+        std::vector<bool> flags;
+        for (const auto& arc : arcs) {
+            vertices.push_back(arc.vertex);
+            flags.push_back(arc.edgeVisible);
+        }
+        ProjectPieceWithEdges(polygons, edges, vertices, flags, [&](size_t i, std::vector<pvc::CGeoPoint>& out) {
+            geo::CGeoArea_Rhumb::DensifyArc(arcs[(i + n - 1) % n], out, arcs[i].vertex, resolution);
+        });
+    }
+    return !polygons.m_points.empty();
+}
+
+} // namespace vc
