@@ -108,7 +108,13 @@ public:
     // Perimeter clockwise, holes counterclockwise (north up).
     void OrientRings();
 
-    double DistanceSquared(int i, int j) const;
+    double DistanceSquared(int i, int j) const
+    {
+        const CVertex& a = m_vertices[static_cast<size_t>(i)];
+        const CVertex& b = m_vertices[static_cast<size_t>(j)];
+        const double dLat = double(a.relLat) - b.relLat, dLon = double(a.relLon) - b.relLon;
+        return dLat * dLat + dLon * dLon;
+    }
     int NextInRing(int v) const;
     int PrevInRing(int v) const;
     int RingSizeOf(int v) const;

@@ -126,13 +126,6 @@ void CPolygon::OrientRings()
 // ---------------------------------------------------------------------------
 // Geometry
 
-double CPolygon::DistanceSquared(int i, int j) const
-{
-    const CVertex& a = m_vertices[static_cast<size_t>(i)];
-    const CVertex& b = m_vertices[static_cast<size_t>(j)];
-    return PolySquare(double(a.relLat) - b.relLat) + PolySquare(double(a.relLon) - b.relLon);
-}
-
 int CPolygon::NextInRing(int v) const
 {
     const CRingSpan& span = m_rings[static_cast<size_t>(m_vertices[static_cast<size_t>(v)].ring)];

@@ -1,6 +1,7 @@
 #include "PolygonTestSupport.h"
 
 #include <vc/Polygon.h>
+#include <vc/SegmentPredicates.h>
 
 #include <qvx/Logger.h>
 
@@ -38,7 +39,9 @@ std::vector<int32_t> RingIds(const CPolygon& polygon, int ring)
 
 // What every split must give: pieces of positive area summing to the
 // polygon's area, every ring edge unsplit in exactly one piece, every ring
-// vertex in some piece, and no created vertex left dangling.
+// vertex in some piece, no created vertex left dangling, and none left
+// between exactly two cut neighbours on one straight line (those two cuts
+// are one).
 void ExpectSoundPieces(const CPolygon& polygon, const std::vector<CPolygon::CPiece>& pieces, const std::string& what)
 {
     SCOPED_TRACE(what);
@@ -56,6 +59,7 @@ void ExpectSoundPieces(const CPolygon& polygon, const std::vector<CPolygon::CPie
     }
     double sum = 0;
     std::set<int> seen;
+    std::map<int, std::set<int>> createdNeighbours;
     for (const CPolygon::CPiece& piece : pieces) {
         ASSERT_EQ(piece.polygon, &polygon);
         const double area = polygon.SignedAreaOf(piece.vertices);
@@ -70,10 +74,20 @@ void ExpectSoundPieces(const CPolygon& polygon, const std::vector<CPolygon::CPie
                 ++edge->second;
             if (polygon.RingSizeOf(v) == 1) {
                 EXPECT_NE(prev, next) << "created vertex " << v << " dangles";
+                createdNeighbours[v].insert({prev, next});
             }
         }
     }
     EXPECT_NEAR(sum, expected, std::fabs(expected) * 1e-9 + 1);
+    for (const auto& [v, neighbours] : createdNeighbours) {
+        if (neighbours.size() != 2)
+            continue;
+        const CGeoPos t = polygon.Vertices()[static_cast<size_t>(*neighbours.begin())].Relative();
+        const CGeoPos o = polygon.Vertices()[static_cast<size_t>(*neighbours.rbegin())].Relative();
+        const CGeoPos p = polygon.Vertices()[static_cast<size_t>(v)].Relative();
+        EXPECT_FALSE(vc::Orientation(t, o, p) == 0 && vc::IsWithinSegmentRange(t, o, p))
+            << "created vertex " << v << " between two straight cuts";
+    }
     for (const auto& [edge, uses] : edgeUses)
         EXPECT_EQ(uses, 1) << "ring edge " << edge.first << "->" << edge.second;
     for (int v : ringVertices)
