@@ -14,6 +14,17 @@ public:
     using CDataRecord::CDataRecord;
     ~CDataSetGeneralInformationRecord() override = default;
 
+    // The DSID and DSSI values against the product, the exchange purpose and
+    // the data-check settings (3 accepts any exchange purpose, product 0 any product).
+    void CheckValidity(uint16_t product, uint8_t exchangePurpose, qvx::CLogger& monitor,
+                       const CCellUpdateLogAndCheckSettings& settings) const override;
+    // Labelled lines, or the compact form with flag 0x40.
+    void Dump(std::wostream& out, uint32_t flags) const override;
+
+    // PRSP, with PRSP 57 replaced by the AML product PSDN names.
+    int GetProduct(uint8_t& value) const;
+    int GetProductDescription(std::wstring& value) const;
+
     int GetAgency(uint16_t& value) const;
     int GetComment(std::wstring& value) const;
     int GetDataSetName(std::wstring& value) const;
