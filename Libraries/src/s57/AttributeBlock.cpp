@@ -1,0 +1,258 @@
+#include <s57/AttributeBlock.h>
+
+#include <cwchar>
+#include <ostream>
+
+#include <env/Exception.h>
+#include <plat/Archive.h>
+#include <plat/MfcException.h>
+#include <plat/Text.h>
+#include <s57/AttributeValueList.h>
+#include <s57/Catalogue.h>
+#include <s57/DataRecord.h>
+
+namespace s57 {
+
+namespace {
+
+const wchar_t* const kAttributeBlockUnit = L"AttributeBlock";
+
+// Reads the pairs of one attribute field of a record.
+void AttributeBlockPairs(const CDataRecord& record, const char* tag, AttributePairs& pairs) {
+  CFieldIterator it(record, tag);
+  while (it.Next()) {
+    uint16_t code = 0;
+    std::wstring value;
+    const int status = it.GetAttribute(code, value);
+    if (status == 9)
+      pairs.emplace_back(code, std::move(value));
+    else if (status == 8)
+      pairs.emplace_back(code, std::wstring());
+  }
+}
+
+std::wstring AttributeBlockRecordName(const CDataRecord& record) {
+  const uint8_t* name = nullptr;
+  return record.GetRecordNamePointer(name) == 9 && name != nullptr ? RecordNameToString(name) : std::wstring();
+}
+
+CAttributeBlock AttributeBlockFromRecord(const CDataRecord& record, std::initializer_list<const char*> tags) {
+  AttributePairs pairs;
+  for (const char* tag : tags) AttributeBlockPairs(record, tag, pairs);
+  CAttributeBlock block;
+  try {
+    block.Assign(pairs);
+  } catch (const env::CExceptionUser& e) {
+    throw env::CExceptionUser(e.GetProblem(), e.GetDetail() + L" record(" + AttributeBlockRecordName(record) + L")",
+                              kAttributeBlockUnit, 61);
+  }
+  return block;
+}
+
+bool OnlyBlanks(const wchar_t* p) {
+  while (*p == L' ') ++p;
+  return *p == L'\0';
+}
+
+[[noreturn]] void ThrowDamagedBlock() { throw plat::mfc::CArchiveException(plat::mfc::CArchiveException::genericException); }
+
+// Reads count bytes in bounded steps, so that a forged length ends at the
+// end of the data before anything large is allocated.
+std::vector<uint8_t> ReadAttributeBlockBytes(plat::mfc::CArchive& ar, uint32_t count) {
+  constexpr uint32_t kStep = 4096;
+  std::vector<uint8_t> bytes;
+  while (bytes.size() < count) {
+    const size_t n = std::min<size_t>(kStep, count - bytes.size());
+    const size_t at = bytes.size();
+    bytes.resize(at + n);
+    ar.ReadExact(bytes.data() + at, n);
+  }
+  return bytes;
+}
+
+uint16_t WordAt(const std::vector<uint8_t>& bytes, size_t at) {
+  return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
+}
+
+} // namespace
+
+CAttributeBlock CAttributeBlock::FromFeatureRecord(const CDataRecord& record) {
+  return AttributeBlockFromRecord(record, {"ATTF", "NATF"});
+}
+
+CAttributeBlock CAttributeBlock::FromVectorRecord(const CDataRecord& record) {
+  return AttributeBlockFromRecord(record, {"ATTV"});
+}
+
+void CAttributeBlock::Assign(const AttributePairs& pairs) {
+  if (pairs.empty()) {
+    m_units.clear();
+    return;
+  }
+  std::vector<std::u16string> texts;
+  texts.reserve(pairs.size());
+  size_t total = 1 + 2 * pairs.size();
+  for (const auto& pair : pairs) {
+    texts.push_back(plat::text::ToUtf16(pair.second));
+    total += texts.back().size() + 1;
+  }
+  // Offsets are 16-bit units from the block start: the last value must
+  // start within reach, and the count must fit.
+  if (pairs.size() > 0xFFFF || total - texts.back().size() - 1 > 0xFFFF)
+    throw env::CExceptionUser(L"The attributes are too long to be stored",
+                              L"units(" + std::to_wstring(total) + L")", kAttributeBlockUnit, 108);
+  std::vector<uint16_t> units(total);
+  units[0] = static_cast<uint16_t>(pairs.size());
+  size_t at = 1 + 2 * pairs.size();
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    units[1 + 2 * i] = pairs[i].first;
+    units[2 + 2 * i] = static_cast<uint16_t>(at);
+    for (char16_t c : texts[i]) units[at++] = c;
+    units[at++] = 0;
+  }
+  m_units = std::move(units);
+}
+
+void CAttributeBlock::Append(const AttributePairs& pairs) {
+  if (pairs.empty()) return;
+  AttributePairs all = Pairs();
+  all.insert(all.end(), pairs.begin(), pairs.end());
+  Assign(all);
+}
+
+AttributePairs CAttributeBlock::Pairs() const {
+  AttributePairs pairs;
+  const size_t n = Count();
+  for (size_t i = 0; i < n; ++i) {
+    const uint16_t* value = m_units.data() + m_units[2 + 2 * i];
+    pairs.emplace_back(m_units[1 + 2 * i], plat::text::FromUtf16(std::u16string(reinterpret_cast<const char16_t*>(value))));
+  }
+  return pairs;
+}
+
+const uint16_t* CAttributeBlock::FindUnits(uint16_t code) const {
+  const size_t n = Count();
+  for (size_t i = 0; i < n; ++i)
+    if (m_units[1 + 2 * i] == code) return m_units.data() + m_units[2 + 2 * i];
+  return nullptr;
+}
+
+bool CAttributeBlock::Find(uint16_t code, std::wstring& value) const {
+  const uint16_t* units = FindUnits(code);
+  value = units == nullptr ? std::wstring()
+                           : plat::text::FromUtf16(std::u16string(reinterpret_cast<const char16_t*>(units)));
+  return units != nullptr;
+}
+
+bool CAttributeBlock::GetInt(uint16_t code, int32_t& value) const {
+  std::wstring text;
+  if (!Find(code, text)) return false;
+  wchar_t* end = nullptr;
+  const long number = std::wcstol(text.c_str(), &end, 10);
+  value = static_cast<int32_t>(number);
+  return end != text.c_str() && OnlyBlanks(end);
+}
+
+bool CAttributeBlock::GetDouble(uint16_t code, double& value) const {
+  std::wstring text;
+  if (!Find(code, text)) return false;
+  wchar_t* end = nullptr;
+  value = std::wcstod(text.c_str(), &end);
+  return end != text.c_str() && OnlyBlanks(end);
+}
+
+bool CAttributeBlock::GetList(uint16_t code, CAttributeValueList& list) const {
+  std::wstring text;
+  if (!Find(code, text)) return false;
+  list.Parse(text);
+  return true;
+}
+
+void CAttributeBlock::Dump(std::wostream& out, int indent, uint32_t flags) const {
+  const std::wstring pad(static_cast<size_t>(std::max(indent, 0)), L' ');
+  for (const auto& [code, value] : Pairs()) {
+    out << pad << CAttribute::GetAcronym(AttributeCode(code)) << L" (" << CAttribute::GetName(AttributeCode(code))
+        << L") = " << value;
+    if ((flags & 0x22) != 0) {
+      std::wstring text;
+      switch (CAttribute::FormatValue(AttributeCode(code), value, text)) {
+      case FS_UnknownAttribute: out << L" <<Unknown Attribute Code>>"; break;
+      case FS_BadNumber: out << L" <<Bad number>>"; break;
+      case FS_NotFound: out << L" <<Not found>>"; break;
+      case FS_Empty: out << L" <<No Value>>"; break;
+      case FS_Done:
+        if (text != value) out << L" (" << text << L")";
+        break;
+      default: break;
+      }
+    }
+    out << L"\n";
+    out.flush();
+  }
+}
+
+void WriteAttributeBlock(plat::mfc::CArchive& ar, const CAttributeBlock& block) {
+  const std::vector<uint16_t>& units = block.Units();
+  if (units.empty() || units[0] == 0) {
+    ar << static_cast<int32_t>(0);
+    return;
+  }
+  ar << static_cast<int32_t>(units.size() * 2) << static_cast<uint8_t>(1);
+  std::vector<uint8_t> bytes(units.size() * 2);
+  for (size_t i = 0; i < units.size(); ++i) {
+    bytes[2 * i] = static_cast<uint8_t>(units[i] & 0xFF);
+    bytes[2 * i + 1] = static_cast<uint8_t>(units[i] >> 8);
+  }
+  ar.Write(bytes.data(), bytes.size());
+}
+
+void ReadAttributeBlock(plat::mfc::CArchive& ar, CAttributeBlock& block) {
+  int32_t length = 0;
+  ar >> length;
+  if (length == 0) {
+    block.Assign({});
+    return;
+  }
+  if (length < 2) ThrowDamagedBlock();
+  uint8_t format = 0;
+  ar >> format;
+  const std::vector<uint8_t> bytes = ReadAttributeBlockBytes(ar, static_cast<uint32_t>(length));
+  const size_t n = WordAt(bytes, 0);
+  // Pairs, each value's offset and terminator are checked against the bytes.
+  AttributePairs pairs;
+  pairs.reserve(std::min<size_t>(n, bytes.size() / 4));
+  if (format != 0) {
+    if (bytes.size() % 2 != 0 || 2 + 4 * n > bytes.size()) ThrowDamagedBlock();
+    const size_t units = bytes.size() / 2;
+    for (size_t i = 0; i < n; ++i) {
+      const uint16_t code = WordAt(bytes, 2 + 4 * i);
+      size_t at = WordAt(bytes, 4 + 4 * i);
+      if (at < 1 + 2 * n || at >= units) ThrowDamagedBlock();
+      std::u16string text;
+      for (;; ++at) {
+        if (at >= units) ThrowDamagedBlock();
+        const uint16_t c = WordAt(bytes, 2 * at);
+        if (c == 0) break;
+        text.push_back(static_cast<char16_t>(c));
+      }
+      pairs.emplace_back(code, plat::text::FromUtf16(text));
+    }
+  } else {
+    if (2 + 4 * n > bytes.size()) ThrowDamagedBlock();
+    for (size_t i = 0; i < n; ++i) {
+      const uint16_t code = WordAt(bytes, 2 + 4 * i);
+      size_t at = WordAt(bytes, 4 + 4 * i);
+      if (at < 2 + 4 * n || at >= bytes.size()) ThrowDamagedBlock();
+      std::string text;
+      for (;; ++at) {
+        if (at >= bytes.size()) ThrowDamagedBlock();
+        if (bytes[at] == 0) break;
+        text.push_back(static_cast<char>(bytes[at]));
+      }
+      pairs.emplace_back(code, plat::text::FromAnsi(text));
+    }
+  }
+  block.Assign(pairs);
+}
+
+} // namespace s57
