@@ -155,10 +155,10 @@ TEST(DataRecordChecks, CommonCheckAndActions)
     CCapturingLogger log;
     const auto settings = s57::CCellUpdateLogAndCheckSettings::Defaults();
     STextRecord once("1", "20170829");
-    EXPECT_NO_THROW(once.r->CheckValidity(1, 1, log, settings));
+    EXPECT_NO_THROW(once.r->s57::CDataRecord::CheckValidity(1, 1, log, settings));
     STextRecord twice("1", "20170829", true);
     try {
-        twice.r->CheckValidity(1, 1, log, settings);
+        twice.r->s57::CDataRecord::CheckValidity(1, 1, log, settings);
         FAIL() << "no exception";
     } catch (const env::CExceptionUser& e) {
         EXPECT_EQ(e.GetProblem(), L"Illegal repeating field tags found.");
