@@ -1,0 +1,209 @@
+// The chart writer: turns one raster image with its georeferencing into one
+// chart container "<chart>.ras" of HCRF-style entries (palette, header,
+// full-resolution and overview tiles, per panel a notes entry and a data
+// entry). It knows nothing of the source format: per-format creators
+// override its hooks.
+//
+// This unit holds the record writers (identifier, header, palette, panel
+// notes and panel data with their sub-panels) and the tile writer; every
+// entry is written through the container (CArcMultiFile) as
+// "<folder><chart>.<type>".
+#pragma once
+
+#include <ras/ArcPolyCoef.h>
+#include <ras/PanelNote.h>
+
+#include <plat/Archive.h>
+#include <plat/gdi/Types.h>
+#include <pvc/DateTime.h>
+#include <pvc/GeoPoint.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <string>
+#include <vector>
+
+namespace ras {
+
+class CArcCreate : public plat::mfc::CObject {
+public:
+    // The 48-byte identifier that begins every entry.
+    class CRecID : public plat::mfc::CObject {
+    public:
+        static constexpr size_t kSize = 48;
+
+        CRecID(const std::wstring& recordType, const std::wstring& chartName, const std::wstring& country,
+               int32_t panelsMinusOne, const pvc::CDateTime& editionDate, const pvc::CDateTime& issueDate);
+
+        const std::wstring& GetRecordType() const { return m_recordType; }
+        const std::wstring& GetChartName() const { return m_chartName; }
+        // chart name + "." + record type
+        std::wstring GetRecordFileName() const;
+        // Type, country code ("GB" when the country text is not in the
+        // country table), chart number (8), edition and issue dates, panels
+        // minus one (2), "2.000", the record count (2), "Quarvne", record end.
+        void Format(char* buffer, int recordCount) const;
+        void Write(plat::mfc::CArchiveStream& entry, int recordCount) const;
+
+    protected:
+        std::wstring m_recordType;
+        std::wstring m_chartName;
+        std::wstring m_country;
+        int32_t m_panelsMinusOne;
+        pvc::CDateTime m_editionDate;
+        pvc::CDateTime m_issueDate;
+    };
+
+    class CFileHDR : public CRecID {
+    public:
+        static constexpr size_t kGeneralRecordSize = 153;
+
+        // Reads the description: "Explanatory text" of "ARCS Defaults",
+        // written back when absent.
+        CFileHDR(const std::wstring& chartName, const std::wstring& country, int32_t panelsMinusOne,
+                 const pvc::CDateTime& editionDate, const pvc::CDateTime& issueDate);
+
+        const std::wstring& GetDescription() const { return m_description; }
+        // An empty value in the settings reads as absent; a caller may still
+        // give an empty description here.
+        void SetDescription(const std::wstring& text) { m_description = text; }
+        void Write(const std::wstring& folder, const std::wstring& title, int pixelSize, int overviewPixelSize,
+                   int tilesAcross, int tilesDown, int overviewAcross, int overviewDown) const;
+
+    private:
+        std::wstring m_description;
+    };
+
+    class CFilePAL : public CRecID {
+    public:
+        CFilePAL(const std::wstring& chartName, const std::wstring& country, int32_t panelsMinusOne,
+                 const pvc::CDateTime& editionDate, const pvc::CDateTime& issueDate);
+        // Three palette blocks of n colours (n from the day palette), two
+        // colour map blocks and eight zero bytes. A dusk or night palette
+        // shorter than the day palette throws CInvalidArgException.
+        void Write(const std::wstring& folder, const std::vector<uint32_t>& day, const std::vector<uint32_t>& dusk,
+                   const std::vector<uint32_t>& night) const;
+        // The entry's bytes after the identifier.
+        static std::vector<uint8_t> Blocks(const std::vector<uint32_t>& day, const std::vector<uint32_t>& dusk,
+                                           const std::vector<uint32_t>& night);
+    };
+
+    // One sub-panel's georeferencing as the panel data entry holds it.
+    class CSubPanel : public plat::mfc::CObject {
+    public:
+        static constexpr size_t kHeaderSize = 254;
+
+        CSubPanel() = default;
+        CSubPanel(const CSubPanel&) = default;
+        CSubPanel& operator=(const CSubPanel&) = default;
+
+        std::wstring name;
+        std::wstring projectionCode = L"ZZ";   // MC, TC, PH, LE, PG or ZZ
+        std::wstring ellipsoidName;
+        double semiMajorAxis = 0.0;
+        double eccentricitySquared = 0.0;
+        int32_t scale = 0;
+        std::wstring datumCode;
+        wchar_t datumLetter = L' ';
+        std::wstring depthUnits;
+        std::wstring depthDatum;
+        std::wstring heightUnits;
+        std::wstring heightDatum;
+        pvc::CGeoPoint manualShift;   // degrees; undefined counts as no shift
+        pvc::CGeoPoint projectionReference;
+        double skewAngle = 0.0;
+        double extraParameter = 0.0;
+        CArcPolyCoef nativeGeoToPixel;
+        CArcPolyCoef nativePixelToGeo;
+        CArcPolyCoef wgs84GeoToPixel;
+        CArcPolyCoef wgs84PixelToGeo;
+        std::vector<pvc::CGeoPoint> outline;
+        std::vector<pvc::CGeoPoint> referencePositions;
+        std::vector<plat::gdi::Point> referencePixels;
+
+        // The 254-byte sub-panel header record.
+        void FormatHeader(char* record, int number, int count) const;
+        // The seven records: header, four polynomials, outline, reference
+        // points. A pixel list shorter than the position list throws
+        // CInvalidArgException.
+        void Write(plat::mfc::CArchiveStream& entry, int number, int count) const;
+    };
+
+    class CFileNxx : public CRecID {
+    public:
+        CFileNxx(const std::wstring& chartName, int32_t panel, const std::wstring& country, int32_t panelsMinusOne,
+                 const pvc::CDateTime& editionDate, const pvc::CDateTime& issueDate);
+        // The identifier with the note count; the notes themselves are not
+        // part of the entry.
+        void Write(const std::wstring& folder) const;
+
+        std::list<CPanelNote> notes;
+    };
+
+    class CFilePxx : public CRecID {
+    public:
+        CFilePxx(const std::wstring& chartName, int32_t panel, int32_t subPanels, const std::wstring& country,
+                 int32_t panelsMinusOne, const pvc::CDateTime& editionDate, const pvc::CDateTime& issueDate);
+        void Write(const std::wstring& folder) const;
+
+        std::vector<CSubPanel> subPanels;
+    };
+
+    explicit CArcCreate(const std::wstring& chartName);
+    ~CArcCreate() override;
+
+    const std::wstring& GetChartName() const { return m_chartName; }
+
+    // --- hooks of the tile writer
+    // Palette index of a pixel of the full-resolution image (flag true) or
+    // of the overview (flag false, overview pixels).
+    virtual int GetPixel(int32_t column, int32_t row, bool fullResolution) = 0;
+    virtual void GetImageSize(int32_t& width, int32_t& height) = 0;
+    virtual int GetOverviewReduction() { return 6; }
+    // After every tile, with the running count of both tile entries; false
+    // stops the tile entry.
+    virtual bool OnTileWritten(int32_t /*tileCount*/) { return true; }
+    virtual void OnFinished() {}
+
+    // Image size, overview reduction and the four tile counts from the
+    // hooks. Refuses, with env::CExceptionUser, an image of no pixels or one
+    // of more than 256 tiles across or down (the index holds column and row
+    // in one byte each).
+    void SetImageGeometry();
+    int32_t GetImageWidth() const { return m_width; }
+    int32_t GetImageHeight() const { return m_height; }
+    int32_t GetTilesAcross(bool fullResolution) const { return fullResolution ? m_tilesAcross : m_overviewAcross; }
+    int32_t GetTilesDown(bool fullResolution) const { return fullResolution ? m_tilesDown : m_overviewDown; }
+    int32_t GetOverviewFactor() const { return m_reduction; }
+
+    // The day palette's colour count: what the run-length code adds to a
+    // palette index.
+    void SetColourCount(int32_t colours) { m_colours = colours; }
+    int32_t GetColourCount() const { return m_colours; }
+
+    // Writes the data entry (".CHR" or ".LOR") and the index entry (".CHI"
+    // or ".LOI") of the full-resolution or overview tiles. False when
+    // OnTileWritten stopped it: the data entry then holds the tiles so far
+    // without a checksum and no index entry is written.
+    bool WriteTiles(bool fullResolution, const std::wstring& folder, int32_t& tileCounter);
+    // Appends the code of one run of `length` pixels of `index`; the number
+    // of bytes written.
+    size_t EncodeRun(uint8_t* buffer, uint8_t index, int length) const;
+    // The rows of one 128 x 128 tile of indices, unpadded; the length.
+    size_t EncodeTile(const uint8_t* pixels, uint8_t* buffer) const;
+
+protected:
+    std::wstring m_chartName;
+    std::wstring m_outputFolder;
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+    int32_t m_reduction = 6;
+    int32_t m_tilesAcross = 0;
+    int32_t m_tilesDown = 0;
+    int32_t m_overviewAcross = 0;
+    int32_t m_overviewDown = 0;
+    int32_t m_colours = 2;
+};
+
+} // namespace ras

@@ -1,0 +1,166 @@
+// The tile writer of the chart writer: run-length-coded 128 x 128 tiles with
+// their index, full resolution and overview.
+#include <ras/ArcCreate.h>
+
+#include <ras/ArcMultiFile.h>
+
+#include <env/Exception.h>
+#include <qvx/Crc32.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace ras {
+
+namespace {
+
+constexpr const wchar_t* kArcCreateTilesSource = L"ArcCreate";
+constexpr int kTileSide = 128;
+constexpr size_t kTileBytes = kTileSide * kTileSide;
+constexpr int32_t kMaxTilesPerSide = 256;
+constexpr int kArcCreateTilesLineGeometry = 412;
+constexpr int kArcCreateTilesLinePixel = 455;
+constexpr uint32_t kTileWriteFlags = CMultiFile::modeCreate | CMultiFile::shareExclusive | CMultiFile::modeReadWrite;
+
+int32_t CeilDiv(int64_t a, int64_t b)
+{
+    return static_cast<int32_t>((a + b - 1) / b);
+}
+
+void PutLittleEndian32(uint8_t* p, uint32_t v)
+{
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+    p[2] = static_cast<uint8_t>(v >> 16);
+    p[3] = static_cast<uint8_t>(v >> 24);
+}
+
+} // namespace
+
+CArcCreate::CArcCreate(const std::wstring& chartName) : m_chartName(chartName) {}
+
+CArcCreate::~CArcCreate() = default;
+
+void CArcCreate::SetImageGeometry()
+{
+    GetImageSize(m_width, m_height);
+    m_reduction = GetOverviewReduction();
+    if (m_width <= 0 || m_height <= 0 || m_reduction <= 0)
+        throw env::CExceptionUser(L"The chart image has no pixels",
+                                  L"width(" + std::to_wstring(m_width) + L") height(" + std::to_wstring(m_height) +
+                                      L") reduction(" + std::to_wstring(m_reduction) + L")",
+                                  kArcCreateTilesSource, kArcCreateTilesLineGeometry);
+    m_tilesAcross = CeilDiv(m_width, kTileSide);
+    m_tilesDown = CeilDiv(m_height, kTileSide);
+    m_overviewAcross = CeilDiv(m_width, int64_t(kTileSide) * m_reduction);
+    m_overviewDown = CeilDiv(m_height, int64_t(kTileSide) * m_reduction);
+    if (m_tilesAcross > kMaxTilesPerSide || m_tilesDown > kMaxTilesPerSide)
+        throw env::CExceptionUser(L"The chart image is too large for the tile index (at most 256 tiles across and down)",
+                                  L"tiles(" + std::to_wstring(m_tilesAcross) + L" x " + std::to_wstring(m_tilesDown) +
+                                      L")",
+                                  kArcCreateTilesSource, kArcCreateTilesLineGeometry);
+}
+
+size_t CArcCreate::EncodeRun(uint8_t* buffer, uint8_t index, int length) const
+{
+    size_t n = 0;
+    while (length > 0) {
+        if (length <= 2) {
+            buffer[n++] = index;
+            length -= 1;
+        } else {
+            const int m = std::min(length, 127);
+            buffer[n++] = static_cast<uint8_t>(index + m_colours);
+            buffer[n++] = static_cast<uint8_t>(static_cast<int8_t>(1 - m));
+            length -= m;
+        }
+    }
+    return n;
+}
+
+size_t CArcCreate::EncodeTile(const uint8_t* pixels, uint8_t* buffer) const
+{
+    size_t n = 0;
+    for (int y = 0; y < kTileSide; ++y) {
+        const uint8_t* row = pixels + y * kTileSide;
+        int x = 0;
+        while (x < kTileSide) {
+            int run = 1;
+            while (x + run < kTileSide && row[x + run] == row[x])
+                ++run;
+            n += EncodeRun(buffer + n, row[x], run);
+            x += run;
+        }
+    }
+    return n;
+}
+
+bool CArcCreate::WriteTiles(bool fullResolution, const std::wstring& folder, int32_t& tileCounter)
+{
+    const int32_t across = GetTilesAcross(fullResolution);
+    const int32_t down = GetTilesDown(fullResolution);
+    const int32_t width = fullResolution ? m_width : CeilDiv(m_width, m_reduction);
+    const int32_t height = fullResolution ? m_height : CeilDiv(m_height, m_reduction);
+    const std::wstring stem = folder + m_chartName;
+
+    std::vector<uint8_t> pixels(kTileBytes);
+    std::vector<uint8_t> tile(kTileBytes + 8);
+    std::vector<uint8_t> index;
+    index.reserve(static_cast<size_t>(across) * static_cast<size_t>(down) * 8 + 4);
+
+    CArcMultiFile data(stem + (fullResolution ? L".CHR" : L".LOR"), kTileWriteFlags, true);
+    uint32_t crc = 0;
+    uint32_t offset = 0;
+    for (int32_t i = 0; i < down; ++i) {
+        for (int32_t j = 0; j < across; ++j) {
+            for (int y = 0; y < kTileSide; ++y) {
+                for (int x = 0; x < kTileSide; ++x) {
+                    const int32_t column = kTileSide * j + x;
+                    const int32_t row = kTileSide * i + y;
+                    int value = 0;
+                    if (column < width && row < height) {
+                        value = GetPixel(column, row, fullResolution);
+                        // An index of the colour count or more would read back as a run.
+                        if (value < 0 || value >= m_colours)
+                            throw env::CExceptionUser(L"A pixel's palette index is outside the palette",
+                                                      L"index(" + std::to_wstring(value) + L") colours(" +
+                                                          std::to_wstring(m_colours) + L")",
+                                                      kArcCreateTilesSource, kArcCreateTilesLinePixel);
+                    }
+                    pixels[static_cast<size_t>(y * kTileSide + x)] = static_cast<uint8_t>(value);
+                }
+            }
+            size_t length = EncodeTile(pixels.data(), tile.data());
+            ++tileCounter;
+            if (!OnTileWritten(tileCounter)) {
+                OnFinished();
+                data.Close();
+                return false;
+            }
+            const size_t padded = (length + 7) / 8 * 8;
+            std::fill(tile.begin() + static_cast<long>(length), tile.begin() + static_cast<long>(padded), 0);
+            length = padded;
+            data.Write(tile.data(), length);
+            crc = qvx::UpdateCrc32(crc, tile.data(), length);
+            const uint8_t element[8] = {static_cast<uint8_t>(j), static_cast<uint8_t>(i),
+                                        static_cast<uint8_t>(length & 0xFF), static_cast<uint8_t>(length >> 8),
+                                        0, 0, 0, 0};
+            index.insert(index.end(), element, element + 8);
+            PutLittleEndian32(index.data() + index.size() - 4, offset);
+            offset += static_cast<uint32_t>(length);
+        }
+    }
+    uint8_t crcBytes[4];
+    PutLittleEndian32(crcBytes, crc);
+    data.Write(crcBytes, 4);
+    data.Close();
+
+    PutLittleEndian32(crcBytes, qvx::UpdateCrc32(0, index.data(), index.size()));
+    index.insert(index.end(), crcBytes, crcBytes + 4);
+    CArcMultiFile indexEntry(stem + (fullResolution ? L".CHI" : L".LOI"), kTileWriteFlags, true);
+    indexEntry.Write(index.data(), index.size());
+    indexEntry.Close();
+    return true;
+}
+
+} // namespace ras
