@@ -6,6 +6,7 @@
 
 #include "LegacyRecordFixtures.h"
 #include "RasTestSupport.h"
+#include "StubFixtures.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
@@ -67,6 +68,13 @@ TEST(RasFuzz, RecordSeedsAndMutantsReadWithoutFault)
         })),
         Selected(4, kap),
         Selected(4, qvfuzz::ReadSeed(bsb / "noaa_19351_Molokai-Lanai-Channel/19351.BSB")),
+        Selected(5, rastest::Archived([](plat::mfc::CArchive& ar) { rastest::MakeChart().Serialize(ar); })),
+        Selected(5, Selected(8, Selected(0, Selected(0, Selected(0, rastest::ChartRecord(8)))))),
+        Selected(6, rastest::Archived([](plat::mfc::CArchive& ar) {
+            ar << 44000.5 << uint32_t(2);
+            ras::WriteNotice(ar, pvc::CNoticesToMarinersNumber(2020, 7), L"Annual summary");
+            ras::WriteNotice(ar, pvc::CNoticesToMarinersNumber(2020, 8), L"Piracy");
+        })),
     };
     for (const auto& s : seeds)
         ASSERT_GT(s.size(), 1u);

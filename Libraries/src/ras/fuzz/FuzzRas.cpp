@@ -6,13 +6,17 @@
 //   2  a legacy panel record
 //   3  a notice array
 //   4  a BSB text header: every record and a few sub-fields, edition texts
+//   5  chart stub data (any schema, legacy records included)
+//   6  a general notices file
 // The container reader works on files, so the image is written to a private
 // temporary folder first.
 #include <ras/ArcMultiFile.h>
 #include <ras/BsbRecordReader.h>
 #include <ras/EditionNumber.h>
+#include <ras/GeneralNoticesToMariners.h>
 #include <ras/NoticeToMariners.h>
 #include <ras/ScnsChart.h>
+#include <ras/StubFileChartData.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -87,6 +91,12 @@ void FuzzRasArchive(int selector, const uint8_t* data, size_t size)
         if (selector == 1) {
             ras::CScnsChart chart;
             chart.Serialize(ar, schema);
+        } else if (selector == 5) {
+            ras::CStubFileChartData stub;
+            stub.Serialize(ar);
+        } else if (selector == 6) {
+            ras::CGeneralNoticesToMariners notices;
+            notices.Serialize(ar);
         } else if (selector == 2) {
             ras::CScnsPanel panel;
             panel.Serialize(ar);
@@ -95,7 +105,9 @@ void FuzzRasArchive(int selector, const uint8_t* data, size_t size)
             ras::SerializeNotices(ar, notices);
         }
     } catch (const plat::mfc::CException&) {
-        // Damaged records are refused this way.
+        // Damaged records are refused this way,
+    } catch (const env::CExceptionBase&) {
+        // or, for a datum identity of an unknown schema, this way.
     }
 }
 
@@ -125,7 +137,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 0: FuzzRasContainer(data + 1, size - 1); break;
     case 1:
     case 2:
-    case 3: FuzzRasArchive(data[0], data + 1, size - 1); break;
+    case 3:
+    case 5:
+    case 6: FuzzRasArchive(data[0], data + 1, size - 1); break;
     case 4: FuzzBsbHeader(data + 1, size - 1); break;
     default: break;
     }
