@@ -1,0 +1,69 @@
+#include <s57/DataSetGeographicReferenceRecord.h>
+
+#include <s57/CellUpdateLogAndCheckSettings.h>
+#include <s57/ProductAndUsage.h>
+
+#include <env/ContextScope.h>
+#include <env/Exception.h>
+#include <plat/Text.h>
+#include <qvx/LocaleNumberFormat.h>
+
+namespace s57 {
+
+void CDataSetGeographicReferenceRecord::CheckValidity(uint16_t product, uint8_t exchangePurpose,
+                                                      qvx::CLogger& monitor,
+                                                      const CCellUpdateLogAndCheckSettings& settings) const
+{
+    using S = CCellUpdateLogAndCheckSettings;
+    const wchar_t* const unit = L"DataSetGeographicReferenceRecord";
+    env::CContextScope scope(L"Checking validity of a Data Set Geographic Reference record",
+                             L"CDataSetGeographicReferenceRecord::CheckValidity()", unit, 36);
+    CDataRecord::CheckValidity(product, exchangePurpose, monitor, settings);
+    std::string tag;
+    GetLevelOneTag(tag);
+    if (tag != "DSPM")
+        throw env::CExceptionUser(L"Unexpected Level One Tag",
+                                  L"Read: " + plat::text::FromAnsi(tag) + L" Expected: " + L"DSPM", unit, 43);
+    if (exchangePurpose != 1)
+        throw env::CExceptionUser(L"Unexpected DSPM record", L"DSPM only appears in base cells", unit, 50);
+    struct SRule {
+        const char* subfield;
+        const wchar_t* unreadable;
+        int line;
+        S::ECheck check;
+        const wchar_t* problem;
+        uint8_t expected;
+    };
+    const SRule rules[] = {
+        {"RCNM", L"Unable to read the Record Name", 56, S::kRecordName, L"Unexpected Record Name: ", 20},
+        {"HDAT", L"Unable to read the Horizontal Geodetic Datum", 69, S::kHorizontalGeodeticDatum,
+         L"Unexpected Horizontal Geodetic Datum: ", 2},
+        {"DUNI", L"Unable to read the Units of Depth Measurement", 82, S::kUnitsDepthMeasurement,
+         L"Unexpected Units of Depth Measurement: ", 1},
+        {"HUNI", L"Unable to read the Units of Height Measurement", 95, S::kUnitsHeightMeasurement,
+         L"Unexpected Units of Height Measurement: ", 1},
+        {"PUNI", L"Unable to read the Units of Positional Accuracy", 108, S::kUnitsPositionalAccuracy,
+         L"Unexpected Units of Positional Accuracy: ", 1},
+        {"COUN", L"Unable to read the Coordinate Units", 121, S::kCoordinateUnits, L"Unexpected Coordinate Units: ", 1},
+    };
+    for (const SRule& r : rules) {
+        uint8_t v = 0;
+        const int st = GetByte(v, "DSPM", 0, r.subfield, 0);
+        if (st != iso8211::kStatusValid)
+            throw env::CExceptionUser(r.unreadable, iso8211::GetStatusText(st), unit, r.line);
+        if (v != r.expected)
+            CheckCellUpdateResult(settings.GetAction(r.check), r.problem,
+                                  qvx::FormatIntegerForLocale(static_cast<double>(v)), monitor);
+    }
+    uint32_t somf = 0;
+    const int st = GetSoundingMultiplicationFactor(somf);
+    if (st != iso8211::kStatusValid)
+        throw env::CExceptionUser(L"Unable to read the 3D (Sounding) Multiplication Factor",
+                                  iso8211::GetStatusText(st), unit, 134);
+    if (product != PD_AIO && somf != 10)
+        CheckCellUpdateResult(settings.GetAction(S::kSoundingMultiplicationFactor),
+                              L"Unexpected 3D (Sounding) Multiplication Factor: ",
+                              qvx::FormatIntegerForLocale(static_cast<double>(somf)), monitor);
+}
+
+} // namespace s57
