@@ -16,7 +16,7 @@ using vctest::Deg;
 using vctest::MakeEdge;
 
 template <class Enumerator>
-std::vector<CGeoPos> Drain(Enumerator* e)
+std::vector<CGeoPos> DrainEnumerator(Enumerator* e)
 {
     std::vector<CGeoPos> out;
     CGeoPos p;
@@ -43,7 +43,7 @@ TEST(GeoPixAdapters, EdgeLine)
     geo::CVectorChartLine::SVertexEnumeration* result = line.CreateVertexEnumerator(near);
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->nMaxPositions, 2);
-    EXPECT_EQ(Drain(result->pEnumerator), (std::vector<CGeoPos>{Deg(0, 0), Deg(1, 1)}));
+    EXPECT_EQ(DrainEnumerator(result->pEnumerator), (std::vector<CGeoPos>{Deg(0, 0), Deg(1, 1)}));
 
     vc::CGeoPix_Edge_Line backwards(*longer, false);
     result = backwards.CreateVertexEnumerator(near);
@@ -56,7 +56,7 @@ TEST(GeoPixAdapters, EdgeLine)
     // enumeration as it was.
     EXPECT_EQ(backwards.CreateVertexEnumerator(far), nullptr);
     result = backwards.CreateVertexEnumerator(near);
-    EXPECT_EQ(Drain(result->pEnumerator), (std::vector<CGeoPos>{Deg(1, 2), Deg(1, 1), Deg(0, 1), Deg(0, 0)}));
+    EXPECT_EQ(DrainEnumerator(result->pEnumerator), (std::vector<CGeoPos>{Deg(1, 2), Deg(1, 1), Deg(0, 1), Deg(0, 0)}));
 }
 
 TEST(GeoPixAdapters, FaceArea)
@@ -102,9 +102,9 @@ TEST(GeoPixAdapters, FaceArea)
         ASSERT_NE(result, nullptr);
         EXPECT_EQ(result->bCoversView, r.covers);
         EXPECT_EQ(result->nMaxPositions, 6) << "the sum of the absolute run counts, chords or not";
-        EXPECT_EQ(Drain(result->pEnumerator), r.positions);
+        EXPECT_EQ(DrainEnumerator(result->pEnumerator), r.positions);
         result = area.CreateVertexEnumerator(r.extent, r.clip, r.widened);
-        EXPECT_EQ(Drain(result->pEnumerator), r.positions) << "a second call starts again";
+        EXPECT_EQ(DrainEnumerator(result->pEnumerator), r.positions) << "a second call starts again";
     }
 }
 

@@ -1,4 +1,5 @@
 #include "PolygonTestSupport.h"
+#include "TopologyTestSupport.h"
 
 #include <vc/Polygon.h>
 #include <vc/SegmentPredicates.h>
@@ -18,7 +19,7 @@ namespace {
 using pvc::CGeoPos;
 using vc::CPolygon;
 
-CGeoPos Deg(double lat, double lon) { return {pvc::LatToUnits(lat), pvc::LonToUnits(lon)}; }
+using vctest::Deg;
 
 class SelfIntersections : public ::testing::Test {
 protected:

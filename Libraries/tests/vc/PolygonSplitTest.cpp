@@ -1,4 +1,5 @@
 #include "PolygonTestSupport.h"
+#include "TopologyTestSupport.h"
 
 #include <vc/Polygon.h>
 #include <vc/SegmentPredicates.h>
@@ -18,7 +19,7 @@ namespace {
 using pvc::CGeoPos;
 using vc::CPolygon;
 
-CGeoPos Deg(double lat, double lon) { return {pvc::LatToUnits(lat), pvc::LonToUnits(lon)}; }
+using vctest::Deg;
 
 std::vector<int32_t> Ids(const CPolygon& polygon, const std::vector<int32_t>& vertices)
 {
@@ -249,11 +250,11 @@ TEST_F(SplitTest, AcrossThe180thMeridianLikeAwayFromIt)
     ASSERT_NE(area, nullptr);
     CPolygon home;
     vctest::AddArea(home, area->rings);
-    const int32_t shift = pvc::Units180 - home.Bounds().Centre().lon;
+    const int64_t shift = int64_t{pvc::Units180} - home.Bounds().Centre().lon;
     std::vector<std::vector<CGeoPos>> moved = area->rings;
     for (auto& ring : moved)
         for (CGeoPos& p : ring)
-            p.lon = vc::AbsoluteLon(static_cast<int32_t>(int64_t{p.lon} + shift), 0);
+            p.lon = vc::AbsoluteLon(0, int64_t{p.lon} + shift);
     CPolygon across;
     vctest::AddArea(across, moved);
     ASSERT_LT(across.Bounds().lonE, across.Bounds().lonW) << "the moved area crosses the meridian";

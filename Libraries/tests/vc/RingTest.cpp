@@ -1,3 +1,5 @@
+#include "TopologyTestSupport.h"
+
 #include <vc/Ring.h>
 #include <vc/SegmentIndex.h>
 
@@ -34,7 +36,7 @@ std::vector<int> Tags(const CRing& ring)
     return tags;
 }
 
-CGeoPos Deg(double lat, double lon) { return {pvc::LatToUnits(lat), pvc::LonToUnits(lon)}; }
+using vctest::Deg;
 
 TEST(Ring, Cleaning)
 {
@@ -178,6 +180,16 @@ TEST(SegmentIndex, WideningSplittingAndQueries)
     EXPECT_TRUE(index.Tree().Node(1)->split);
     EXPECT_NE(index.Tree().Node(2), nullptr);
     EXPECT_EQ(index.Tree().Node(1)->items.size(), 0u);
+
+    // Segments piled on one spot sink to a leaf, which never splits.
+    vc::CSegmentIndex pile(all, 40);
+    for (int i = 0; i < 40; ++i)
+        pile.Insert(i, i + 1, {1000, 1000}, {1001, 1001});
+    const int leaf = pile.FindCell(CGeoRect(1001, 1000, 1001, 1000));
+    EXPECT_GE(leaf, 2048);
+    ASSERT_NE(pile.Tree().Node(static_cast<uint32_t>(leaf)), nullptr);
+    EXPECT_EQ(pile.Tree().Node(static_cast<uint32_t>(leaf))->items.size(), 40u);
+    EXPECT_FALSE(pile.Tree().Node(static_cast<uint32_t>(leaf))->split);
 
     // A query across the index's whole longitude range starts at cell 1.
     vc::CSegmentIndex::CQuery band(index, CGeoRect(500, 400, 1000000, 0));

@@ -1,3 +1,5 @@
+#include "TopologyTestSupport.h"
+
 #include <vc/SegmentPredicates.h>
 
 #include <pvc/GeoPos.h>
@@ -12,7 +14,7 @@ namespace {
 
 using pvc::CGeoPos;
 
-CGeoPos Deg(double lat, double lon) { return CGeoPos(pvc::LatToUnits(lat), pvc::LonToUnits(lon)); }
+using vctest::Deg;
 
 TEST(SegmentPredicates, OrientationIsTheSignOfTheExactTurn)
 {
