@@ -149,9 +149,6 @@ public:
     };
 
     using RecordList = std::vector<std::unique_ptr<CFileRecord>>;
-    // The object class acronym of an OBJL (the object catalogue's), for counting
-    // classes outside the S-57 code ranges; empty when unknown.
-    using AcronymLookup = std::wstring (*)(uint16_t objl);
 
     // Loads the file through a read-only mapping; throws env::CExceptionUser.
     CBaseFile(const std::wstring& path, bool numbering);
@@ -193,9 +190,6 @@ public:
     // Mode 0 records as they stand, 1 ordered, 2 ordered and sorted.
     void Write(CByteSink& sink, int mode, qvx::CLogger& logger);
 
-    // The catalogue's acronyms for counting; none: such classes count as geo objects.
-    static void SetAcronymLookup(AcronymLookup lookup);
-    static AcronymLookup GetAcronymLookup();
 
     CFileRecord_DSGI& GetDsgi() { return *m_dsgi; }
     CFileRecord_DSGR& GetDsgr() { return *m_dsgr; }

@@ -2,6 +2,7 @@
 
 #include <s57/BaseFileHelper.h>
 #include <s57/ByteSink.h>
+#include <s57/Catalogue.h>
 #include <s57/DataDescriptiveRecord.h>
 #include <s57/DataRecord.h>
 
@@ -21,7 +22,6 @@ namespace s57 {
 namespace {
 
 const wchar_t* const kBaseFileUnit = L"BaseFile";
-CBaseFile::AcronymLookup g_baseFileAcronymLookup = nullptr;
 
 uint8_t InstructionOrInsert(uint8_t ruin) { return ruin >= 1 && ruin <= 3 ? ruin : 1; }
 
@@ -370,8 +370,6 @@ void CBaseFile::GetAuxiliaryFileNames(std::set<std::wstring>& names) const
     }
 }
 
-void CBaseFile::SetAcronymLookup(AcronymLookup lookup) { g_baseFileAcronymLookup = lookup; }
-CBaseFile::AcronymLookup CBaseFile::GetAcronymLookup() { return g_baseFileAcronymLookup; }
 
 std::array<uint32_t, 8> CBaseFile::CountRecords() const
 {
@@ -392,8 +390,8 @@ std::array<uint32_t, 8> CBaseFile::CountRecords() const
         else if (objl >= 1 && objl <= 504)
             ++c[NOGR];
         else {
-            std::wstring prefix = g_baseFileAcronymLookup ? g_baseFileAcronymLookup(objl).substr(0, 2) : L"";
-            prefix = plat::text::ToUpper(prefix);
+            const std::wstring prefix =
+                plat::text::ToUpper(CObjectClass::GetAcronym(static_cast<ObjectCode>(objl)).substr(0, 2));
             if (prefix == L"M_")
                 ++c[NOMR];
             else if (prefix == L"C_")

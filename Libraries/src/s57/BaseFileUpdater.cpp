@@ -1,6 +1,7 @@
 #include <s57/BaseFileUpdater.h>
 
 #include <s57/BaseFileHelper.h>
+#include <s57/Catalogue.h>
 #include <s57/DataSetGeneralInformationRecord.h>
 
 #include <env/ContextScope.h>
@@ -329,11 +330,7 @@ void CBaseFileUpdater::ApplyFeatureRecord(CFileRecord& update)
     if (update.FindField("FFPC") || update.FindField("FSPC"))
         instruction = 3;
     const auto featureLine = [&](uint16_t objl, const SFoid& foid, const wchar_t* verb) {
-        std::wstring acronym;
-        if (const CBaseFile::AcronymLookup lookup = CBaseFile::GetAcronymLookup())
-            acronym = lookup(objl);
-        if (acronym.empty())
-            acronym = std::to_wstring(objl);
+        const std::wstring acronym = CObjectClass::GetAcronym(static_cast<ObjectCode>(objl));
         Log(m_dsnm + L"  " + FoidToString(foid.agen, foid.fidn, foid.fids) + L"  " + acronym + L"  " + name + L"  " +
             verb);
     };

@@ -1,5 +1,6 @@
 #include <s57/VectorRecord.h>
 
+#include <s57/Catalogue.h>
 #include <s57/CellUpdateLogAndCheckSettings.h>
 
 #include <env/ContextScope.h>
@@ -92,6 +93,9 @@ void CFeatureRecord::CheckValidity(uint16_t product, uint8_t exchangePurpose, qv
     const int st = GetObjectLabel(objl);
     if (st != iso8211::kStatusValid)
         throw env::CExceptionUser(L"Unable to read the Object Class", iso8211::GetStatusText(st), unit, 134);
+    if (!IsObjectClassInProduct(static_cast<ObjectCode>(objl), product))
+        CheckCellUpdateResult(settings.GetAction(S::kObjectCode), L"Unexpected Object Class: ", FormatCheckValue(objl),
+                              monitor);
     const uint8_t grup = ReadCheckedByte(*this, "FRID", "GRUP", L"Unable to read the Group", unit, 152);
     bool groupOk = false;
     if (product == 1 || product == 10 || product == 20 || product == 25 || product == 200)

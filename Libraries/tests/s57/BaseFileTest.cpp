@@ -246,15 +246,14 @@ TEST(BaseFile, FeatureOrderByPointerDepth)
     }
 }
 
-std::wstring LowerMetaAcronym(uint16_t objl) { return objl == 17000 ? L"m_covr" : objl == 17001 ? L"c_aggr" : L""; }
-
 TEST(BaseFile, RecordsAddedFoundCountedAndNumbered)
 {
     s57::CBaseFile base(true);
     EXPECT_EQ(base.GetHighestRecordId(), 2u) << "DSGI 1 and DSGR 2";
     EXPECT_EQ(base.GetCompilationScale(), 10000u) << "no DSPM";
     EXPECT_EQ(base.GetEditionNumber(), 0u) << "no DSID";
-    auto feature = Feature(base, 7, 17000, {1, 1, 1});
+    // 17018 is the inland catalogue's "m_nsys".
+    auto feature = Feature(base, 7, 17018, {1, 1, 1});
     auto vector = base.NewRecord();
     auto vrid = std::make_unique<s57::CBaseFile::CVRID>();
     vrid->SetByte(0, 0, 130);
@@ -274,12 +273,10 @@ TEST(BaseFile, RecordsAddedFoundCountedAndNumbered)
     EXPECT_EQ(base.FindRecord({150, 9}), nullptr);
     EXPECT_EQ(base.FindRecord({100, 7}), base.GetFeatures()[0].get());
 
-    Add(base, Feature(base, 8, 17001, {1, 2, 1}));
-    Add(base, Feature(base, 9, 0, {1, 3, 1}));
-    s57::CBaseFile::SetAcronymLookup(&LowerMetaAcronym);
-    const auto counts = base.CountRecords();
-    s57::CBaseFile::SetAcronymLookup(nullptr);
-    EXPECT_EQ(counts, (std::array<uint32_t, 8>{1, 0, 1, 1, 0, 0, 1, 0})) << "m_covr meta, c_aggr collection, 0 geo";
+    Add(base, Feature(base, 8, 0, {1, 3, 1}));
+    Add(base, Feature(base, 9, 65000, {1, 4, 1}));
+    EXPECT_EQ(base.CountRecords(), (std::array<uint32_t, 8>{1, 0, 2, 0, 0, 0, 1, 0}))
+        << "m_nsys meta; 0 and an unknown class geo";
 
     EXPECT_TRUE(base.RemoveRecord(base.FindRecord({130, 9})));
     EXPECT_FALSE(base.RemoveRecord(bare.get()));

@@ -143,6 +143,9 @@ TEST(VectorAndFeatureCheck, Rules)
     const S defaults = S::Defaults();
     S group = defaults;
     group.SetAction(S::kGroup, 1);
+    group.SetAction(S::kObjectCode, 0); // class 75 is in no AML product
+    S objectFatal = defaults;
+    objectFatal.SetAction(S::kObjectCode, 2);
     struct Row {
         bool feature;
         std::vector<uint8_t> record;
@@ -166,6 +169,9 @@ TEST(VectorAndFeatureCheck, Rules)
         {true, Feature({.grup = 1}), 100, 1, &group, {}, "product 100 any GRUP"},
         {true, Feature({.grup = 2}), 30, 1, &group, {L"", {L"1:Unexpected Group: 2"}}, "product 30"},
         {true, Feature({.rcnm = 110}), 1, 1, &defaults, {L"", {L"1:Unexpected Record Name: 110"}}, "feature RCNM"},
+        {true, Feature({.objl = 17018}), 1, 1, &objectFatal, {L"Unexpected Object Class: |17018", {}},
+         "an inland class in an ENC, Object Code at action 2"},
+        {true, Feature({.objl = 17018}), 10, 1, &objectFatal, {}, "the same class in an inland ENC"},
     };
     for (const Row& r : rows) {
         const SOutcome o = r.feature ? Check<s57::CFeatureRecord>(r.record, r.product, r.purpose, *r.settings)
