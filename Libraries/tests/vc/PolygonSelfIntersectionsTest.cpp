@@ -86,6 +86,15 @@ TEST_F(SelfIntersections, CasesAndTheirLoops)
          {},
          {{0, 10}, {0, 10}},
          L"Logical error: attempted vc::CPolygon::SplitAtSelfIntersections() with a bad polygon."},
+        // Two triangles meeting at one point passed twice: each of the four
+        // edges there meets both edges of the other visit; the ring is
+        // reported, not split, and the area builder keeps it as it is.
+        {"two parts meeting at a point",
+         {{5, 5}, {0, 0}, {0, 10}, {5, 5}, {10, 10}, {10, 0}},
+         false,
+         {},
+         {{5, 5}, {5, 5}, {5, 5}, {5, 5}},
+         L"Logical error: attempted vc::CPolygon::SplitAtSelfIntersections() with a bad polygon."},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.why);
