@@ -14,7 +14,7 @@
 #include <string>
 
 #include <dag/HorizontalDatumIdentity.h>
-#include <geo/GeoPolygonArea.h>
+#include <geo/GeoArea_Rhumb.h>
 #include <pvc/GeoPoint.h>
 #include <qvx/PlanePolygon.h>
 #include <qvx/PooledText.h>
@@ -35,7 +35,7 @@ public:
     CStubFilePanelData() = default;
     // The chart writer's panel: texts and datum keep their constructed
     // values, the shift point is (0, 0) and not set.
-    CStubFilePanelData(const geo::CGeoPolygonArea& area, const qvx::CPlanePolygon& pixelOutline,
+    CStubFilePanelData(const geo::CGeoArea_Rhumb& area, const qvx::CPlanePolygon& pixelOutline,
                        bool shiftCanBeModified, const std::wstring& description, int32_t scale, int32_t panelNumber,
                        int32_t subPanelNumber);
     // A panel of a legacy catalogue record at position panelNumber.
@@ -59,7 +59,7 @@ public:
     CPooledText m_depthUnits;
     CPooledText m_projectionName;
     dag::CHorDatumID m_horizontalDatum;
-    geo::CGeoPolygonArea m_outlineArea;
+    geo::CGeoArea_Rhumb m_outlineArea; // the extent: rhumb-line edges
     qvx::CPlanePolygon m_pixelOutline;
     std::wstring m_description;
     int32_t m_scale = 0;

@@ -1,5 +1,6 @@
 #include <ras/StubFileChartData.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <env/ContextScope.h>
@@ -29,14 +30,17 @@ void StubSerializeDate(plat::mfc::CArchive& ar, pvc::CDateTime& date)
     }
 }
 
-// An extent the SDK can place: some edge, and every edge's first point a
-// real position.
-bool StubPanelExtentIsValid(const geo::CGeoPolygonArea& area)
+// An extent the SDK can place: three edges, or one or two of which one is a
+// rhumb-circle arc, and every edge's first point a real position.
+bool StubPanelExtentIsValid(const geo::CGeoArea_Rhumb& area)
 {
-    if (area.IsEmpty())
+    if (area.arcs.empty())
         return false;
-    for (const auto& edge : area.Edges()) {
-        if (edge.first.IsUndefined() || std::isnan(edge.first.Lat() + edge.first.Lon()))
+    if (area.arcs.size() <= 2 &&
+        std::none_of(area.arcs.begin(), area.arcs.end(), [](const auto& edge) { return edge.isArc; }))
+        return false;
+    for (const auto& edge : area.arcs) {
+        if (edge.vertex.IsUndefined() || std::isnan(edge.vertex.Lat() + edge.vertex.Lon()))
             return false;
     }
     return true;

@@ -24,9 +24,26 @@ bool StubPanelSamePoint(const pvc::CGeoPoint& a, const pvc::CGeoPoint& b)
     return a.Lat() == b.Lat() && a.Lon() == b.Lon();
 }
 
+bool StubPanelSameArea(const geo::CGeoArea_Rhumb& a, const geo::CGeoArea_Rhumb& b)
+{
+    if (a.arcs.size() != b.arcs.size() || a.refLon != b.refLon || a.rect.latN != b.rect.latN ||
+        a.rect.latS != b.rect.latS || a.rect.lonE != b.rect.lonE || a.rect.lonW != b.rect.lonW)
+        return false;
+    for (size_t i = 0; i < a.arcs.size(); ++i) {
+        const auto& x = a.arcs[i];
+        const auto& y = b.arcs[i];
+        if (!StubPanelSamePoint(x.vertex, y.vertex) || x.isArc != y.isArc || x.clockwise != y.clockwise ||
+            x.edgeVisible != y.edgeVisible)
+            return false;
+        if (x.isArc && (!StubPanelSamePoint(x.centre, y.centre) || !StubPanelSamePoint(x.through, y.through)))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
-CStubFilePanelData::CStubFilePanelData(const geo::CGeoPolygonArea& area, const qvx::CPlanePolygon& pixelOutline,
+CStubFilePanelData::CStubFilePanelData(const geo::CGeoArea_Rhumb& area, const qvx::CPlanePolygon& pixelOutline,
                                        bool shiftCanBeModified, const std::wstring& description, int32_t scale,
                                        int32_t panelNumber, int32_t subPanelNumber)
     : m_outlineArea(area),
@@ -50,7 +67,7 @@ CStubFilePanelData::CStubFilePanelData(const CScnsPanel& panel, int32_t panelNum
     m_depthDatum.Set(panel.depthDatum);
     m_depthUnits.Set(panel.depthUnits);
     m_projectionName.Set(panel.projectionName);
-    m_outlineArea.Build(panel.outline);
+    m_outlineArea = geo::CGeoArea_Rhumb(panel.outline);
     m_pixelOutline = panel.pixelOutline;
     m_description = panel.description;
     m_scale = panel.scale;
@@ -121,7 +138,7 @@ bool CStubFilePanelData::operator==(const CStubFilePanelData& other) const
     return m_heightDatum == other.m_heightDatum && m_heightUnits == other.m_heightUnits &&
            m_depthDatum == other.m_depthDatum && m_depthUnits == other.m_depthUnits &&
            m_projectionName == other.m_projectionName && m_horizontalDatum == other.m_horizontalDatum &&
-           m_outlineArea == other.m_outlineArea && vertices == other.m_pixelOutline.GetVertices() &&
+           StubPanelSameArea(m_outlineArea, other.m_outlineArea) && vertices == other.m_pixelOutline.GetVertices() &&
            m_description == other.m_description && m_scale == other.m_scale && m_panelNumber == other.m_panelNumber &&
            m_subPanelNumber == other.m_subPanelNumber && m_shiftCanBeModified == other.m_shiftCanBeModified &&
            StubPanelSamePoint(m_manualShift, other.m_manualShift) && m_shiftIsSet == other.m_shiftIsSet;

@@ -192,7 +192,7 @@ TEST(StubFileData, LegacyRecordsConvert)
     EXPECT_EQ(chart.PanelByNumber(256)->m_panelNumber, 0);
     EXPECT_EQ(chart.PanelByNumber(257)->m_panelNumber, 2);
     EXPECT_EQ(chart.PanelByNumber(257)->m_subPanelNumber, -1);
-    EXPECT_EQ(chart.PanelByNumber(257)->m_outlineArea.Edges().size(), 4u);
+    EXPECT_EQ(chart.PanelByNumber(257)->m_outlineArea.arcs.size(), 4u);
     EXPECT_FALSE(chart.PanelByNumber(257)->m_shiftCanBeModified) << "the first panel form fixes the shift";
     EXPECT_TRUE(chart.PanelByNumber(257)->m_horizontalDatum.IsUnknown());
 
@@ -235,18 +235,23 @@ TEST(StubFileData, ContainerStubWithAnUnplaceablePanelIsRefused)
     chart.StoreToContainer(path);
     EXPECT_TRUE(CStubFileChartData(path) == chart);
 
+    const auto straight = [](const std::vector<pvc::CGeoPoint>& points) {
+        geo::CGeoArea_Rhumb area;
+        area.rect = area.BuildStraight(points);
+        area.refLon = area.rect.Centre().Lon();
+        return area;
+    };
     struct Row {
         const char* why;
-        std::function<void(geo::CGeoPolygonArea&)> damage;
+        geo::CGeoArea_Rhumb area;
     };
     const Row rows[] = {
-        {"two edges without the first flag", [](geo::CGeoPolygonArea& a) { a.Edges().resize(2); }},
-        {"no edge", [](geo::CGeoPolygonArea& a) { a.Edges().clear(); }},
-        {"an undefined first point", [](geo::CGeoPolygonArea& a) { a.Edges()[1].first.SetUndefined(); }},
+        {"two edges without the arc flag", straight({Pt(50.1, -4.2), Pt(50.4, -3.9)})},
+        {"no edge", geo::CGeoArea_Rhumb(std::vector<pvc::CGeoPoint> {Pt(50.1, -4.2), Pt(50.4, -3.9)})},
     };
     for (const Row& row : rows) {
         CStubFileChartData bad = MakeChart();
-        row.damage(bad.PanelByNumber(257)->m_outlineArea);
+        bad.PanelByNumber(257)->m_outlineArea = row.area;
         bad.StoreToContainer(path);
         try {
             CStubFileChartData read(path);
@@ -257,13 +262,20 @@ TEST(StubFileData, ContainerStubWithAnUnplaceablePanelIsRefused)
             EXPECT_EQ(e.GetSourceLine(), 74);
         }
     }
-    // Two edges of the curved form are a real extent.
+    // An undefined vertex is already refused by the area's own loading.
+    CStubFileChartData undefinedPoint = MakeChart();
+    undefinedPoint.PanelByNumber(256)->m_outlineArea.arcs[1].vertex.SetUndefined();
+    undefinedPoint.StoreToContainer(path);
+    EXPECT_THROW(CStubFileChartData {path}, plat::mfc::CArchiveException);
+
+    // Two edges of which one is a rhumb-circle arc are a real extent.
+    geo::CGeoArea_Rhumb::CArcPoint arc(Pt(50.1, -4.2));
+    arc.isArc = true;
+    arc.centre = Pt(50.25, -4.05);
+    arc.through = Pt(50.3, -3.95);
     CStubFileChartData curved = MakeChart();
-    auto& area = curved.PanelByNumber(256)->m_outlineArea;
-    area.Edges().resize(2);
-    area.Edges()[0].firstFlag = true;
-    area.Edges()[0].further1 = Pt(50.2, -4.0);
-    area.Edges()[0].further2 = Pt(50.3, -4.0);
+    curved.PanelByNumber(256)->m_outlineArea =
+        geo::CGeoArea_Rhumb(std::vector<geo::CGeoArea_Rhumb::CArcPoint> {arc, geo::CGeoArea_Rhumb::CArcPoint(Pt(50.4, -3.9))});
     curved.StoreToContainer(path);
     EXPECT_NO_THROW(CStubFileChartData {path});
 }

@@ -17,8 +17,7 @@ inline pvc::CGeoPoint Pt(double lat, double lon)
 
 inline std::shared_ptr<ras::CStubFilePanelData> MakePanel(int32_t panelNumber, int32_t subPanel, bool shiftCanBeModified)
 {
-    geo::CGeoPolygonArea area;
-    area.Build({Pt(50.1, -4.2), Pt(50.1, -3.9), Pt(50.4, -3.9), Pt(50.4, -4.2)});
+    const geo::CGeoArea_Rhumb area({Pt(50.1, -4.2), Pt(50.1, -3.9), Pt(50.4, -3.9), Pt(50.4, -4.2)});
     const qvx::CPlanePolygon pixels({{0, 0}, {4000, 0}, {4000, 3000}, {0, 3000}});
     auto panel = std::make_shared<ras::CStubFilePanelData>(area, pixels, shiftCanBeModified, L"Plymouth Sound", 12500,
                                                       panelNumber, subPanel);
