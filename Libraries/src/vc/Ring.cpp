@@ -175,6 +175,9 @@ double CRing::SignedArea(int first, int end) const
 
 bool CRing::ContainsRing(const CRing& other) const
 {
+    // Every vertex of a ring without vertices lies inside.
+    if (other.m_vertices.empty())
+        return true;
     if (!m_rect.ContainsRect(other.m_rect))
         return false;
     if (!m_index) {

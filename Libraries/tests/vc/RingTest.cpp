@@ -131,6 +131,8 @@ TEST(Ring, Containment)
         EXPECT_EQ(outer.Contains(hole), r.inside) << r.why;
     }
 
+    EXPECT_TRUE(outer.ContainsRing(CRing())) << "a ring without vertices";
+
     // Across the 180th meridian.
     CRing wide = MakeRing({Deg(-5, 170), Deg(5, 170), Deg(5, -170), Deg(-5, -170)});
     wide.Clean();
