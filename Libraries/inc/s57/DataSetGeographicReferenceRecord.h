@@ -14,6 +14,8 @@ public:
 
     void CheckValidity(uint16_t product, uint8_t exchangePurpose, qvx::CLogger& monitor,
                        const CCellUpdateLogAndCheckSettings& settings) const override;
+    // Datums, scale, factor and units with their meanings; the flags are not used.
+    void Dump(std::wostream& out, uint32_t flags) const override;
 
     int GetCompilationScale(uint32_t& value) const { return GetUInt32(value, "DSPM", 0, "CSCL", 0); }
     int GetCoordinateMultiplicationFactor(uint32_t& value) const { return GetUInt32(value, "DSPM", 0, "COMF", 0); }

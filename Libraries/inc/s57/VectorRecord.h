@@ -19,6 +19,8 @@ public:
 
     void CheckValidity(uint16_t product, uint8_t exchangePurpose, qvx::CLogger& monitor,
                        const CCellUpdateLogAndCheckSettings& settings) const override;
+    // Flag 0x20 adds the meanings of attribute values.
+    void Dump(std::wostream& out, uint32_t flags) const override;
     // VRID RUIN as stored.
     int GetUpdateInstruction(uint8_t& value) const { return GetByte(value, "VRID", 0, "RUIN", 0); }
 };
@@ -30,6 +32,9 @@ public:
 
     void CheckValidity(uint16_t product, uint8_t exchangePurpose, qvx::CLogger& monitor,
                        const CCellUpdateLogAndCheckSettings& settings) const override;
+    // Flag 0x02 adds the meanings of attribute values (with 0x40: none for
+    // ATTF, and for NATF only codes 300, 301, 302 and 304).
+    void Dump(std::wostream& out, uint32_t flags) const override;
     int GetUpdateInstruction(uint8_t& value) const { return GetByte(value, "FRID", 0, "RUIN", 0); }
     // The FOID's first byte (AGEN, FIDN, FIDS follow least significant byte first).
     int GetFoid(const uint8_t*& foid) const;

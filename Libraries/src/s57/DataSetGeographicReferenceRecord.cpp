@@ -1,5 +1,6 @@
 #include <s57/DataSetGeographicReferenceRecord.h>
 
+#include <s57/Catalogue.h>
 #include <s57/CellUpdateLogAndCheckSettings.h>
 #include <s57/ProductAndUsage.h>
 
@@ -7,6 +8,8 @@
 #include <env/Exception.h>
 #include <plat/Text.h>
 #include <qvx/LocaleNumberFormat.h>
+
+#include <ostream>
 
 namespace s57 {
 
@@ -64,6 +67,40 @@ void CDataSetGeographicReferenceRecord::CheckValidity(uint16_t product, uint8_t 
         CheckCellUpdateResult(settings.GetAction(S::kSoundingMultiplicationFactor),
                               L"Unexpected 3D (Sounding) Multiplication Factor: ",
                               qvx::FormatIntegerForLocale(static_cast<double>(somf)), monitor);
+}
+
+} // namespace s57
+
+namespace s57 {
+
+void CDataSetGeographicReferenceRecord::Dump(std::wostream& out, uint32_t) const
+{
+    const auto number = [](uint32_t v) { return qvx::FormatIntegerForLocale(static_cast<double>(v)); };
+    const auto meaning = [](uint32_t attribute, uint8_t v) {
+        return CAttribute::GetValueMeaning(static_cast<AttributeCode>(attribute), v);
+    };
+    out << L"Data Set Geographic Reference record\n";
+    const uint8_t* name = nullptr;
+    if (GetRecordNamePointer(name) == iso8211::kStatusValid)
+        out << RecordNameToString(name);
+    out << L"\n";
+    uint8_t vdat = 0, puni = 0, duni = 0, huni = 0;
+    uint32_t cscl = 0, comf = 0;
+    GetVerticalDatum(vdat);
+    GetCompilationScale(cscl);
+    GetCoordinateMultiplicationFactor(comf);
+    GetPositionalAccuracyUnits(puni);
+    GetDepthUnits(duni);
+    GetHeightUnits(huni);
+    out << L" Vertical Datum: " << int(vdat) << L" (" << meaning(185, vdat) << L")\n";
+    out << L" Compilation Scale 1:" << number(cscl) << L"\n";
+    out << L" Coordinate Multiplication Factor: " << number(comf) << L"\n";
+    out << L" Position Accuracy Units: " << number(puni) << L" (" << meaning(189, puni) << L")\n";
+    out << L" Depth Units: " << number(duni) << L" (" << meaning(89, duni) << L")\n";
+    out << L" Height Units: " << number(huni) << L" (" << meaning(96, huni) << L")\n";
+    std::wstring comment;
+    if (GetSubfieldText(comment, "DSPM", 0, "COMT", 0) == iso8211::kStatusValid)
+        out << L"  Comments: " << comment << L"\n";
 }
 
 } // namespace s57

@@ -1,11 +1,16 @@
 #include <s57/VectorRecord.h>
 
 #include <s57/Catalogue.h>
+#include <s57/AgencyTable.h>
 #include <s57/CellUpdateLogAndCheckSettings.h>
 
 #include <env/ContextScope.h>
 #include <env/Exception.h>
 #include <plat/Text.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <ostream>
 
 namespace s57 {
 
@@ -164,6 +169,223 @@ bool CFeatureRecord::IsGroup1() const
 {
     uint8_t grup = 0;
     return GetByte(grup, "FRID", 0, "GRUP", 0) == iso8211::kStatusValid && grup == 1;
+}
+
+} // namespace s57
+
+namespace s57 {
+
+namespace {
+
+const wchar_t* DumpInstructionText(uint8_t v)
+{
+    return v == 1 ? L"Insert" : v == 2 ? L"Delete" : v == 3 ? L"Modify" : L"?";
+}
+
+// Names of coded pointer and arc values; 0 and 255 are "NULL".
+const wchar_t* DumpCodedText(uint8_t v, std::initializer_list<const wchar_t*> names)
+{
+    if (v == 0 || v == 255)
+        return L"NULL";
+    return v <= names.size() ? names.begin()[v - 1] : L"?";
+}
+
+std::wstring DumpName(const uint8_t* name) { return RecordNameToString(name); }
+
+// One attribute line per group of ATTV, ATTF or NATF.
+void DumpAttributes(std::wostream& out, const CDataRecord& r, const char* tag, bool meanings,
+                    const std::initializer_list<uint16_t>& onlyCodes = {})
+{
+    CFieldIterator it(r, tag);
+    while (it.Next()) {
+        uint16_t code = 0;
+        std::wstring value;
+        it.GetAttribute(code, value);
+        const auto attribute = static_cast<AttributeCode>(code);
+        out << L" " << tag << L" " << code << L" (" << CAttribute::GetAcronym(attribute) << L") = ";
+        const int32_t type = CAttribute::GetType(attribute);
+        if (value == std::wstring(1, L'\x7f'))
+            out << L"<<DELETE>>";
+        else if (type == ATTR_E || type == ATTR_L || type == ATTR_F || type == ATTR_I)
+            out << (value.empty() ? L"<<NO VALUE>>" : value);
+        else if (type == ATTR_A || type == ATTR_S)
+            out << L"\"" << value << L"\"";
+        else
+            out << value;
+        const bool listed = onlyCodes.size() == 0 ||
+                            std::find(onlyCodes.begin(), onlyCodes.end(), code) != onlyCodes.end();
+        if (meanings && listed) {
+            std::wstring text;
+            const int st = CAttribute::FormatValue(attribute, value, text);
+            out << L" [" << CAttribute::GetName(attribute) << L" = ";
+            if (st == iso8211::kStatusValid)
+                out << text << L"]";
+            else
+                out << L"<<" << iso8211::GetStatusText(st) << L">>]";
+        }
+        out << L"\n";
+    }
+}
+
+} // namespace
+
+void CVectorRecord::Dump(std::wostream& out, uint32_t flags) const
+{
+    out << L"Vector record\n";
+    const uint8_t* name = nullptr;
+    const std::wstring nameText = GetRecordNamePointer(name) == iso8211::kStatusValid ? DumpName(name) : L"";
+    uint16_t rver = 0;
+    uint8_t ruin = 0;
+    GetUInt16(rver, "VRID", 0, "RVER", 0);
+    GetUpdateInstruction(ruin);
+    out << L" VRID " << nameText << L" Version " << rver << L" " << DumpInstructionText(ruin) << L"\n";
+    DumpAttributes(out, *this, "ATTV", (flags & 0x20) != 0);
+    uint8_t ui = 0;
+    uint16_t index = 0, count = 0;
+    if (GetByte(ui, "VRPC", 0, "VPUI", 0) == iso8211::kStatusValid) {
+        GetUInt16(index, "VRPC", 0, "VPIX", 0);
+        GetUInt16(count, "VRPC", 0, "NVPT", 0);
+        out << L" VRPC " << DumpInstructionText(ui) << L", index " << index << L", count " << count << L"\n";
+    }
+    CFieldIterator vrpt(*this, "VRPT");
+    while (vrpt.Next()) {
+        const uint8_t* p = nullptr;
+        uint32_t n = 0;
+        int kind = 0;
+        std::wstring pointer;
+        if (vrpt.GetSubfieldData(p, n, kind, "NAME") == iso8211::kStatusValid && n >= 5)
+            pointer = DumpName(p);
+        uint8_t topi = 0;
+        GetByte(topi, "VRPT", vrpt.GetOccurrence(), "TOPI", vrpt.GetGroup());
+        out << L" VRPT " << pointer << L" "
+            << DumpCodedText(topi, {L"Begin", L"End", L"Left", L"Right", L"Containing"}) << L"\n";
+    }
+    if (GetByte(ui, "SGCC", 0, "CCUI", 0) == iso8211::kStatusValid) {
+        GetUInt16(index, "SGCC", 0, "CCIX", 0);
+        GetUInt16(count, "SGCC", 0, "CCNC", 0);
+        out << L" SGCC " << DumpInstructionText(ui) << L", index " << index << L", count " << count << L"\n";
+    }
+    const auto integer = [&](const char* tag, const char* subfield, uint32_t occurrence, uint32_t group) {
+        uint32_t v = 0;
+        GetUInt32(v, tag, occurrence, subfield, group);
+        return static_cast<int32_t>(v);
+    };
+    for (const char* tag : {"SG2D", "SG3D"}) {
+        CFieldIterator it(*this, tag);
+        while (it.Next()) {
+            out << L" " << tag << L" " << integer(tag, "YCOO", it.GetOccurrence(), it.GetGroup()) << L" "
+                << integer(tag, "XCOO", it.GetOccurrence(), it.GetGroup());
+            if (std::string(tag) == "SG3D")
+                out << L" " << integer(tag, "VE3D", it.GetOccurrence(), it.GetGroup());
+            out << L"\n";
+        }
+    }
+    CFieldIterator arcc(*this, "ARCC");
+    while (arcc.Next()) {
+        uint8_t atyp = 0, surf = 0, ordr = 0;
+        GetByte(atyp, "ARCC", arcc.GetOccurrence(), "ATYP", arcc.GetGroup());
+        GetByte(surf, "ARCC", arcc.GetOccurrence(), "SURF", arcc.GetGroup());
+        GetByte(ordr, "ARCC", arcc.GetOccurrence(), "ORDR", arcc.GetGroup());
+        out << L" ARCC" << L" type "
+            << DumpCodedText(atyp, {L"Arc 3 point centre", L"Elliptical arc", L"Uniform Bspline", L"Piecewise bezier",
+                                    L"Non-uniform rational B-spline"})
+            << L", surface " << DumpCodedText(surf, {L"Ellipsoidal", L"Planar"});
+        if (ordr == 255)
+            out << L", poly_degree NULL";
+        else
+            out << L", poly_degree " << int(ordr);
+        out << L", resolution(mm) " << integer("ARCC", "RESO", arcc.GetOccurrence(), arcc.GetGroup())
+            << L", resolution factor " << integer("ARCC", "FPMF", arcc.GetOccurrence(), arcc.GetGroup()) << L"\n";
+    }
+    CFieldIterator ar2d(*this, "AR2D");
+    while (ar2d.Next()) {
+        const auto v = [&](const char* s) { return integer("AR2D", s, ar2d.GetOccurrence(), ar2d.GetGroup()); };
+        out << L" AR2D start " << v("STYC") << L" " << v("STXC") << L", centre " << v("CTYC") << L" " << v("CTXC")
+            << L", end " << v("ENYC") << L" " << v("ENXC") << L"\n";
+    }
+}
+
+void CFeatureRecord::Dump(std::wostream& out, uint32_t flags) const
+{
+    out << L"Feature record\n";
+    const uint8_t* name = nullptr;
+    const std::wstring nameText = GetRecordNamePointer(name) == iso8211::kStatusValid ? DumpName(name) : L"";
+    uint8_t grup = 0, ruin = 0;
+    uint16_t rver = 0, objl = 0;
+    GetByte(grup, "FRID", 0, "GRUP", 0);
+    GetUInt16(rver, "FRID", 0, "RVER", 0);
+    GetUpdateInstruction(ruin);
+    GetObjectLabel(objl);
+    static const wchar_t* const kKinds[] = {L"None", L"Point", L"Line", L"Area", L"Sounding"};
+    const int kind = GetGeometryKind();
+    out << L" FRID " << nameText << L" GeometricPrimitive:" << (kind >= 0 && kind <= 4 ? kKinds[kind] : L"?")
+        << L" Group:" << int(grup) << L" Version:" << rver << L" " << DumpInstructionText(ruin) << L"\n";
+    const auto object = static_cast<ObjectCode>(objl);
+    out << L"  Object:" << objl << L" " << CObjectClass::GetAcronym(object) << L" "
+        << CObjectClass::GetDescription(object) << L"\n";
+    const uint8_t* foid = nullptr;
+    std::wstring foidText;
+    uint16_t agen = 0;
+    if (GetFoid(foid) == iso8211::kStatusValid) {
+        foidText = FoidToString(foid);
+        agen = static_cast<uint16_t>(foid[0] | foid[1] << 8);
+    }
+    std::wstring country, code, authority;
+    GetAgencyCountry(agen, country);
+    GetAgencyCountryCode(agen, code);
+    GetAgencyAuthority(agen, authority);
+    out << L" FOID " << foidText << L" " << country << L" " << code << L" " << authority << L"\n";
+    const bool meanings = (flags & 0x02) != 0;
+    const bool compact = (flags & 0x40) != 0;
+    DumpAttributes(out, *this, "ATTF", meanings && !compact);
+    if (compact)
+        DumpAttributes(out, *this, "NATF", meanings, {300, 301, 302, 304});
+    else
+        DumpAttributes(out, *this, "NATF", meanings);
+    uint8_t ui = 0;
+    uint16_t index = 0, count = 0;
+    if (GetByte(ui, "FFPC", 0, "FFUI", 0) == iso8211::kStatusValid) {
+        GetUInt16(index, "FFPC", 0, "FFIX", 0);
+        GetUInt16(count, "FFPC", 0, "NFPT", 0);
+        out << L" FFPC " << DumpInstructionText(ui) << L", index " << index << L", count " << count << L"\n";
+    }
+    CFieldIterator ffpt(*this, "FFPT");
+    while (ffpt.Next()) {
+        const uint8_t* p = nullptr;
+        uint32_t n = 0;
+        int k = 0;
+        std::wstring lnam;
+        if (ffpt.GetSubfieldData(p, n, k, "LNAM") == iso8211::kStatusValid && n >= 8)
+            lnam = FoidToString(p);
+        uint8_t rind = 0;
+        GetByte(rind, "FFPT", ffpt.GetOccurrence(), "RIND", ffpt.GetGroup());
+        std::wstring comment;
+        GetSubfieldText(comment, "FFPT", ffpt.GetOccurrence(), "COMT", ffpt.GetGroup());
+        const wchar_t* rindText = rind == 1 ? L"Master" : rind == 2 ? L"Slave" : rind == 3 ? L"Peer" : L"?";
+        out << L" FFPT " << lnam << L" Relationship: " << int(rind) << L" (" << rindText << L") Comments: " << comment
+            << L"\n";
+    }
+    if (GetByte(ui, "FSPC", 0, "FSUI", 0) == iso8211::kStatusValid) {
+        GetUInt16(index, "FSPC", 0, "FSIX", 0);
+        GetUInt16(count, "FSPC", 0, "NSPT", 0);
+        out << L" FSPC " << DumpInstructionText(ui) << L", index " << index << L", count " << count << L"\n";
+    }
+    CFieldIterator fspt(*this, "FSPT");
+    while (fspt.Next()) {
+        const uint8_t* p = nullptr;
+        uint32_t n = 0;
+        int k = 0;
+        std::wstring pointer;
+        if (fspt.GetSubfieldData(p, n, k, "NAME") == iso8211::kStatusValid && n >= 5)
+            pointer = DumpName(p);
+        uint8_t ornt = 0, usag = 0, mask = 0;
+        GetByte(ornt, "FSPT", fspt.GetOccurrence(), "ORNT", fspt.GetGroup());
+        GetByte(usag, "FSPT", fspt.GetOccurrence(), "USAG", fspt.GetGroup());
+        GetByte(mask, "FSPT", fspt.GetOccurrence(), "MASK", fspt.GetGroup());
+        out << L" FSPT " << pointer << L" " << DumpCodedText(ornt, {L"Fwd ", L"Rev "}) << L" "
+            << DumpCodedText(usag, {L"Ext ", L"Int ", L"ExtT"}) << L" " << DumpCodedText(mask, {L"Mask", L"Show"})
+            << L"\n";
+    }
 }
 
 } // namespace s57
