@@ -6,6 +6,8 @@
 // the same way.
 #pragma once
 
+#include <s57/ProductNames.h>
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -122,7 +124,5 @@ bool IsUnscaledProductAndUsage(SProductAndUsage value);
 // other text.
 uint8_t AmlProductFromPsdn(const std::wstring& psdn);
 
-// The long name of a product; empty for a product it does not name.
-std::wstring ProductLongName(uint8_t product);
 
 } // namespace s57

@@ -211,16 +211,4 @@ uint8_t AmlProductFromPsdn(const std::wstring& psdn) {
   return PD_AMLV3_GEN;
 }
 
-std::wstring ProductLongName(uint8_t product) {
-  switch (product) {
-  case PD_ENC: return L"Electronic Navigational Chart";
-  case 2: return L"IHO Object Catalogue Data Dictionary";
-  case PD_IENC: return L"Inland Electronic Navigational Chart";
-  case PD_PENC: return L"Port Electronic Navigational Chart";
-  case PD_AMLV3_GEN: return L"AML V3 Generic";
-  case PD_BENC: return L"Bathymetric Electronic Navigational Chart";
-  default: return {};
-  }
-}
-
 } // namespace s57

@@ -191,6 +191,7 @@ TEST(ProductAndUsage, LongNames) {
   EXPECT_EQ(ProductLongName(20), L"Port Electronic Navigational Chart");
   EXPECT_EQ(ProductLongName(57), L"AML V3 Generic");
   EXPECT_EQ(ProductLongName(200), L"Bathymetric Electronic Navigational Chart");
-  EXPECT_EQ(ProductLongName(25), L"");
+  EXPECT_EQ(ProductLongName(25), L"World Vector Shoreline");
+  EXPECT_EQ(ProductLongName(3), L"");
   EXPECT_EQ(ProductLongName(0), L"");
 }

@@ -1,0 +1,109 @@
+// senctool: the SENC side of the ENC importer without its windows, for tests
+// and the demo. Commands:
+//   senctool create DIR      make a new, empty SENC in DIR
+//   senctool directory DIR   rebuild DIR's cell directory from its cell folders
+//   senctool hwid            store the S-63 hardware identifier read from
+//                            standard input (never from the command line)
+// Settings are those of ImportEnc, whose SENC work this tool does.
+#include <s57/CellDirectory.h>
+#include <s57/SencFolderName.h>
+#include <s57/SencMetaData.h>
+
+#include <s63/S63Permit.h>
+
+#include <env/Exception.h>
+#include <qvx/AppRegistry.h>
+#include <plat/Text.h>
+#include <qvx/ProgressMonitor.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace {
+
+// Writes every log line to standard output.
+class CConsoleMonitor : public qvx::CProgressMonitor {
+public:
+    void OnLog(CDestinationSet, const std::wstring& text) override
+    {
+        std::printf("%s\n", plat::text::ToUtf8(text).c_str());
+    }
+};
+
+file::CFolderName FolderArgument(const char* text)
+{
+    return file::CFolderName(plat::text::FromUtf8(text));
+}
+
+int Create(int argc, char** argv)
+{
+    if (argc != 1)
+        return 2;
+    const file::CFolderName folder = FolderArgument(argv[0]);
+    s57::CSencFolderName(folder).Create();
+    s57::WriteSchemeCertificates(folder);
+    std::printf("Created SENC %s (%s, version %d)\n", argv[0],
+                plat::text::ToUtf8(s57::DescribeSencType(s57::CSencMetaData(folder))).c_str(),
+                s57::CSencMetaData(folder).GetVersionNumber());
+    return 0;
+}
+
+int Directory(int argc, char** argv)
+{
+    if (argc != 1)
+        return 2;
+    const file::CFolderName folder = FolderArgument(argv[0]);
+    CConsoleMonitor monitor;
+    s57::CanBeModified(folder, monitor);
+    s57::CSencLockFile lock(s57::CSencFolderName(folder).GetMarkerFile().AsString(), true);
+    const auto directory = s57::CCellDirectory::Create(folder, monitor);
+    directory->Save();
+    std::printf("Directory %s: %zu cells, %zu unreadable\n", plat::text::ToUtf8(directory->GetPath().AsString()).c_str(),
+                directory->size(), directory->GetUnreadable().size());
+    return 0;
+}
+
+int HardwareId(int argc, char**)
+{
+    if (argc != 0)
+        return 2;
+    char line[64] = {};
+    if (!std::fgets(line, sizeof line, stdin))
+        return 2;
+    std::string hwId(line);
+    while (!hwId.empty() && (hwId.back() == '\n' || hwId.back() == '\r' || hwId.back() == ' '))
+        hwId.pop_back();
+    s63::CAuthenticationSettings::WriteHardwareIdSetting(hwId);
+    std::printf("S-63 hardware identifier stored\n");
+    return 0;
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: senctool create DIR | directory DIR | hwid < HW_ID\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::map<std::string, std::function<int(int, char**)>> commands = {
+        {"create", Create},
+        {"directory", Directory},
+        {"hwid", HardwareId},
+    };
+    qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportEnc");
+    if (argc < 2 || commands.count(argv[1]) == 0)
+        return Usage();
+    try {
+        const int result = commands.at(argv[1])(argc - 2, argv + 2);
+        return result == 2 ? Usage() : result;
+    } catch (const env::CExceptionBase& e) {
+        std::fprintf(stderr, "%s\n", plat::text::ToUtf8(env::FormatException(e)).c_str());
+        return 1;
+    }
+}

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# End-to-end checks of senctool: usage: test_senctool.sh SENCTOOL SHARED_DATA
+set -uo pipefail
+TOOL="$1"
+DATA="$2"
+WORK="$(mktemp -d)"
+trap 'rm -rf "$WORK"' EXIT
+failures=0
+fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
+expect_output() { # expected-substring command...
+  local expected="$1"; shift
+  local out
+  out="$("$@" 2>&1)"
+  [[ "$out" == *"$expected"* ]] || fail "'$*' printed '$out', expected '$expected'"
+}
+
+# create: the layout, version 3, the administrator's key; a second create and
+# a non-empty folder are refused.
+"$TOOL" create "$WORK/senc" >/dev/null || fail "create"
+for d in cells working directory certificates; do [[ -d "$WORK/senc/$d" ]] || fail "no $d/"; done
+[[ "$(cat "$WORK/senc/metadata.senc")" == $'<metadata>\r\n<versionnumber>3</versionnumber>\r\n</metadata>\r' ]] ||
+  fail "metadata.senc: $(od -c "$WORK/senc/metadata.senc")"
+[[ $(stat -c %s "$WORK/senc/certificates/iho.crt") -gt 0 ]] || fail "iho.crt"
+expect_output "This folder is already being used a senc" "$TOOL" create "$WORK/senc"
+mkdir -p "$WORK/full/sub"
+expect_output "Cannot create SENC - Folder is not empty" "$TOOL" create "$WORK/full"
+[[ ! -e "$WORK/full/quarvane.senc" ]] || fail "a refused create left a marker"
+
+# directory: the empty directory is nine bytes.
+expect_output "No cells found" "$TOOL" directory "$WORK/senc"
+[[ "$(od -An -tx1 "$WORK/senc/directory/quarvane.directory" | tr -d ' \n')" == "010000000000000000" ]] ||
+  fail "empty directory: $(od -An -tx1 "$WORK/senc/directory/quarvane.directory")"
+
+# hwid: read from standard input into the owner-only user settings; never echoed.
+export QV_REGISTRY_USER_DIR="$WORK/registry"
+out="$(echo 12348 | "$TOOL" hwid 2>&1)" || fail "hwid: $out"
+[[ "$out" != *12348* ]] || fail "hwid echoed the identifier"
+[[ "$(stat -c %a "$WORK/registry/hkcu.db")" == 600 ]] || fail "settings hive mode $(stat -c %a "$WORK/registry/hkcu.db")"
+expect_output "must have 5 characters" bash -c "echo 123 | '$TOOL' hwid"
+
+exit $((failures > 0))
