@@ -27,6 +27,10 @@ public:
     }
     int32_t RefCount() const { return m_count; }
 
+protected:
+    // For objects loaded from an archive that stores their count.
+    void RestoreRefCount(int32_t count) { m_count = count; }
+
 private:
     int32_t m_count = 0;
 };

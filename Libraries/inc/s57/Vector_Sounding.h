@@ -1,0 +1,53 @@
+// The sounding vectors of a built cell: the soundings of an isolated node
+// record with SG3D, with their depths and bounding rectangle, used by
+// sounding features. Archived in the cell file as "CVector_Sounding" (class
+// schema 1, object schema byte 1).
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <vector>
+
+#include <plat/Archive.h>
+#include <pvc/GeoPos.h>
+#include <pvc/GeoRect.h>
+#include <s57/AttributeBlock.h>
+#include <vc/ReferenceCount.h>
+
+namespace s57 {
+
+class CDataRecord;
+
+class CVector_Sounding : public plat::mfc::CObject, public vc::CReferenceCount<CVector_Sounding> {
+  PLAT_DECLARE_SERIAL(CVector_Sounding)
+public:
+  struct SSounding {
+    pvc::CGeoPos position;
+    double depth = 0;  // metres
+    friend bool operator==(const SSounding& a, const SSounding& b) {
+      return a.position == b.position && a.depth == b.depth;
+    }
+  };
+
+  CVector_Sounding() = default;
+  // Every SG3D group whose YCOO, XCOO and VE3D can be read; depth VE3D / SOMF
+  // metres (SOMF 0 counts as 10).
+  CVector_Sounding(const CDataRecord& record, uint32_t comf, uint32_t somf);
+
+  const std::vector<SSounding>& Soundings() const { return m_soundings; }
+  const pvc::CGeoRect& BoundingRect() const { return m_rect; }
+  const CAttributeBlock& Attributes() const { return m_attributes; }
+  void Serialize(plat::mfc::CArchive& ar) override;
+  // Flag 0x80 the reference count, 4 the rectangle, 8 the soundings (at
+  // most DumpItemLimit, then "...").
+  void Dump(std::wostream& out, int indent, uint32_t flags) const;
+
+  static CVector_Sounding& EmptySounding();
+
+private:
+  std::vector<SSounding> m_soundings;
+  pvc::CGeoRect m_rect;
+  CAttributeBlock m_attributes;
+};
+
+} // namespace s57
