@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 namespace fs = std::filesystem;
 using S = s57::CCellUpdateLogAndCheckSettings;
@@ -101,6 +102,17 @@ TEST(GeographicReferenceCheck, Rules)
         EXPECT_EQ(o.thrown, r.expected.thrown) << r.why;
         EXPECT_EQ(o.logged, r.expected.logged) << r.why;
     }
+}
+
+TEST(GeographicReferenceCheck, DumpOfUnknownVerticalDatum)
+{
+    const auto bytes = Dspm(2, 2, 10);
+    s57::CDataSetGeographicReferenceRecord r(bytes.data(), bytes.size(), s57::CDataDescriptiveRecord::GetBaseFileDdr());
+    std::wostringstream out;
+    r.Dump(out, 0);
+    EXPECT_NE(out.str().find(L" Vertical Datum: 0 (<unknown enum value 0>)\n"), std::wstring::npos) << "VDAT 0";
+    EXPECT_NE(out.str().find(L" Depth Units: 2 ("), std::wstring::npos);
+    EXPECT_EQ(out.str().find(L"Comments"), std::wstring::npos) << "an empty COMT is not written";
 }
 
 struct SFrid {
