@@ -219,6 +219,13 @@ private:
     bool m_numbering;
 };
 
+// Attribute pairs of any ATTF/ATTV field (8-bit texts) and any NATF field
+// (two-byte or 8-bit); writing appends groups as needed and deletes the rest.
+void ReadAttributePairs(const CFileField& field, AttributeList& list);
+void WriteAttributePairs(CFileField& field, const AttributeList& list);
+void ReadNationalAttributePairs(const CFileField& field, NationalAttributeList& list);
+void WriteNationalAttributePairs(CFileField& field, const NationalAttributeList& list);
+
 // The EDTN/UPDN number rule: leading zeros skipped (not the one of "0x"),
 // then a whole unsigned number with base detection; anything else gives 0.
 uint32_t ParseBaseFileNumber(const std::string& text);

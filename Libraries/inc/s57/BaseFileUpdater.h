@@ -43,6 +43,12 @@ private:
     void ApplyVectorRecord(CFileRecord& update);
     void ApplyFeatureRecord(CFileRecord& update);
     bool InsertRecord(const CFileRecord& update, const std::wstring& name);
+    // Steps common to both modifications: identifier fields, base record and
+    // version sequence; the base record, or none after logging the failure.
+    CFileRecord* StartModification(const CFileRecord& update, const char* idTag, uint32_t rverSubfield,
+                                   const wchar_t* noIdMessage, const wchar_t* noOriginalId);
+    void MergeAttributes(CFileRecord& base, const CFileRecord& update, const char* tag,
+                         size_t (*merge)(CFileField&, const CFileField&));
     void ModifyFeatureRecord(const CFileRecord& update);
     void ModifyVectorRecord(const CFileRecord& update);
     bool UpdateField(CFileRecord& base, const std::string& tag, const CFileField* update, int instruction,

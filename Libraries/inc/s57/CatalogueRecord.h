@@ -36,6 +36,8 @@ public:
 
 private:
     std::wstring Text(const char* subfield) const;
+    // FILE and IMPL readable, IMPL as given, an extension of three digits: the title.
+    bool NumberedFile(const wchar_t* implementation, std::wstring& title) const;
 };
 
 // Status 0 converted, 1 not a number, 2 empty text, 3 no text. Leading zeros

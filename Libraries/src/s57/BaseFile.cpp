@@ -25,7 +25,9 @@ const wchar_t* const kBaseFileUnit = L"BaseFile";
 
 uint8_t InstructionOrInsert(uint8_t ruin) { return ruin >= 1 && ruin <= 3 ? ruin : 1; }
 
-void BaseFileGetPairs(const CFileField& f, AttributeList& list)
+} // namespace
+
+void ReadAttributePairs(const CFileField& f, AttributeList& list)
 {
     list.clear();
     const uint32_t n = f.GetGroupCount();
@@ -33,7 +35,7 @@ void BaseFileGetPairs(const CFileField& f, AttributeList& list)
         list.emplace_back(f.GetWord(g, 0), f.GetString(g, 1));
 }
 
-void BaseFileSetPairs(CFileField& f, const AttributeList& list)
+void WriteAttributePairs(CFileField& f, const AttributeList& list)
 {
     for (size_t i = 0; i < list.size(); ++i) {
         f.SetWord(uint32_t(i), 0, list[i].first);
@@ -42,6 +44,8 @@ void BaseFileSetPairs(CFileField& f, const AttributeList& list)
     while (f.GetGroupCount() > list.size() && f.DeleteGroup(uint32_t(list.size()))) {
     }
 }
+
+namespace {
 
 std::string BaseFileFileName(const std::wstring& path)
 {
@@ -69,14 +73,12 @@ void CBaseFile::CFOID::SetFoid(const SFoid& foid)
     SetWord(0, 2, foid.fids);
 }
 
-void CBaseFile::CATTV::GetAttributes(AttributeList& list) const { BaseFileGetPairs(*this, list); }
-void CBaseFile::CATTV::SetAttributes(const AttributeList& list) { BaseFileSetPairs(*this, list); }
-void CBaseFile::CATTF::GetAttributes(AttributeList& list) const { BaseFileGetPairs(*this, list); }
-void CBaseFile::CATTF::SetAttributes(const AttributeList& list) { BaseFileSetPairs(*this, list); }
+void CBaseFile::CATTV::GetAttributes(AttributeList& list) const { ReadAttributePairs(*this, list); }
+void CBaseFile::CATTV::SetAttributes(const AttributeList& list) { WriteAttributePairs(*this, list); }
+void CBaseFile::CATTF::GetAttributes(AttributeList& list) const { ReadAttributePairs(*this, list); }
+void CBaseFile::CATTF::SetAttributes(const AttributeList& list) { WriteAttributePairs(*this, list); }
 
-namespace {
-// Field kinds are read by tag, so that copied records (plain fields) read the same.
-void BaseFileGetNationalPairs(const CFileField& f, NationalAttributeList& list)
+void ReadNationalAttributePairs(const CFileField& f, NationalAttributeList& list)
 {
     list.clear();
     const uint32_t n = f.GetGroupCount();
@@ -88,7 +90,7 @@ void BaseFileGetNationalPairs(const CFileField& f, NationalAttributeList& list)
     }
 }
 
-void BaseFileSetNationalPairs(CFileField& f, const NationalAttributeList& list)
+void WriteNationalAttributePairs(CFileField& f, const NationalAttributeList& list)
 {
     for (size_t i = 0; i < list.size(); ++i) {
         f.SetWord(uint32_t(i), 0, list[i].first);
@@ -101,6 +103,8 @@ void BaseFileSetNationalPairs(CFileField& f, const NationalAttributeList& list)
     }
 }
 
+namespace {
+// Field kinds are read by tag, so that copied records (plain fields) read the same.
 bool BaseFileFoidOf(const CFileRecord& r, SFoid& foid)
 {
     const CFileField* f = r.FindField("FOID");
@@ -111,8 +115,8 @@ bool BaseFileFoidOf(const CFileRecord& r, SFoid& foid)
 }
 } // namespace
 
-void CBaseFile::CNATF::GetAttributes(NationalAttributeList& list) const { BaseFileGetNationalPairs(*this, list); }
-void CBaseFile::CNATF::SetAttributes(const NationalAttributeList& list) { BaseFileSetNationalPairs(*this, list); }
+void CBaseFile::CNATF::GetAttributes(NationalAttributeList& list) const { ReadNationalAttributePairs(*this, list); }
+void CBaseFile::CNATF::SetAttributes(const NationalAttributeList& list) { WriteNationalAttributePairs(*this, list); }
 
 uint16_t CBaseFile::CFileRecord_DSGI::GetAgency() const
 {
@@ -355,14 +359,14 @@ void CBaseFile::GetAuxiliaryFileNames(std::set<std::wstring>& names) const
     for (const auto& r : m_features) {
         if (const CFileField* attf = r->FindField("ATTF")) {
             AttributeList list;
-            BaseFileGetPairs(*attf, list);
+            ReadAttributePairs(*attf, list);
             for (const auto& [code, value] : list)
                 if ((code == 120 || code == 158) && !value.empty())
                     names.insert(plat::text::FromAnsi(value));
         }
         if (const CFileField* natf = r->FindField("NATF")) {
             NationalAttributeList list;
-            BaseFileGetNationalPairs(*natf, list);
+            ReadNationalAttributePairs(*natf, list);
             for (const auto& [code, value] : list)
                 if (code == 304 && !value.empty())
                     names.insert(value);
@@ -543,9 +547,9 @@ void CBaseFile::Write(CByteSink& sink, int mode, qvx::CLogger& logger)
         if (mode == 2)
             if (CFileField* attv = r->FindField("ATTV")) {
                 AttributeList list;
-                BaseFileGetPairs(*attv, list);
+                ReadAttributePairs(*attv, list);
                 std::stable_sort(list.begin(), list.end(), byCode);
-                BaseFileSetPairs(*attv, list);
+                WriteAttributePairs(*attv, list);
             }
         r->Write(sink);
     }
@@ -553,15 +557,15 @@ void CBaseFile::Write(CByteSink& sink, int mode, qvx::CLogger& logger)
         if (mode == 2) {
             if (CFileField* attf = r->FindField("ATTF")) {
                 AttributeList list;
-                BaseFileGetPairs(*attf, list);
+                ReadAttributePairs(*attf, list);
                 std::stable_sort(list.begin(), list.end(), byCode);
-                BaseFileSetPairs(*attf, list);
+                WriteAttributePairs(*attf, list);
             }
             if (CFileField* natf = r->FindField("NATF")) {
                 NationalAttributeList list;
-                BaseFileGetNationalPairs(*natf, list);
+                ReadNationalAttributePairs(*natf, list);
                 std::stable_sort(list.begin(), list.end(), byCode);
-                BaseFileSetNationalPairs(*natf, list);
+                WriteNationalAttributePairs(*natf, list);
             }
         }
         r->Write(sink);

@@ -109,42 +109,13 @@ uint16_t GetUpdateCount(const CFileField& field) { return field.GetWord(0, 2); }
 
 size_t MergeAttributeField(CFileField& base, const CFileField& update)
 {
-    const auto read = [](const CFileField& f, AttributeList& list) {
-        list.clear();
-        for (uint32_t g = 0, n = f.GetGroupCount(); g < n; ++g)
-            list.emplace_back(f.GetWord(g, 0), f.GetString(g, 1));
-    };
-    const auto write = [](CFileField& f, const AttributeList& list) {
-        for (size_t i = 0; i < list.size(); ++i) {
-            f.SetWord(uint32_t(i), 0, list[i].first);
-            f.SetString(uint32_t(i), 1, list[i].second);
-        }
-        while (f.GetGroupCount() > list.size() && f.DeleteGroup(uint32_t(list.size()))) {
-        }
-    };
-    return MergePairs<std::string>(base, update, read, write, std::string(1, '\x7f'));
+    return MergePairs<std::string>(base, update, &ReadAttributePairs, &WriteAttributePairs, std::string(1, '\x7f'));
 }
 
 size_t MergeNationalAttributeField(CFileField& base, const CFileField& update)
 {
-    const auto read = [](const CFileField& f, NationalAttributeList& list) {
-        list.clear();
-        for (uint32_t g = 0, n = f.GetGroupCount(); g < n; ++g)
-            list.emplace_back(f.GetWord(g, 0), f.IsTwoByte() ? plat::text::FromUtf16(f.GetWideString(g, 1))
-                                                             : plat::text::FromAnsi(f.GetString(g, 1)));
-    };
-    const auto write = [](CFileField& f, const NationalAttributeList& list) {
-        for (size_t i = 0; i < list.size(); ++i) {
-            f.SetWord(uint32_t(i), 0, list[i].first);
-            if (f.IsTwoByte())
-                f.SetWideString(uint32_t(i), 1, plat::text::ToUtf16(list[i].second));
-            else
-                f.SetString(uint32_t(i), 1, plat::text::ToAnsi(list[i].second));
-        }
-        while (f.GetGroupCount() > list.size() && f.DeleteGroup(uint32_t(list.size()))) {
-        }
-    };
-    return MergePairs<std::wstring>(base, update, read, write, std::wstring(1, L'\x7f'));
+    return MergePairs<std::wstring>(base, update, &ReadNationalAttributePairs, &WriteNationalAttributePairs,
+                                    std::wstring(1, L'\x7f'));
 }
 
 CBaseFileUpdater::CBaseFileUpdater(CBaseFile& baseFile, qvx::CLogger& monitor, bool checkSequence,
@@ -358,12 +329,13 @@ void CBaseFileUpdater::ApplyFeatureRecord(CFileRecord& update)
     }
 }
 
-void CBaseFileUpdater::ModifyFeatureRecord(const CFileRecord& update)
+CFileRecord* CBaseFileUpdater::StartModification(const CFileRecord& update, const char* idTag, uint32_t rverSubfield,
+                                                 const wchar_t* noIdMessage, const wchar_t* noOriginalId)
 {
-    const CFileField* ufrid = update.FindField("FRID");
-    if (!ufrid) {
-        Fail(L"Update failed. Update record does not contain an FRID, so has no foreign pointer.");
-        return;
+    const CFileField* uid = update.FindField(idTag);
+    if (!uid) {
+        Fail(noIdMessage);
+        return nullptr;
     }
     const std::wstring name = UpdaterRecordName(update);
     SRecordName n;
@@ -371,22 +343,49 @@ void CBaseFileUpdater::ModifyFeatureRecord(const CFileRecord& update)
     CFileRecord* base = m_pBaseFile->FindRecord(n);
     if (!base) {
         Fail(L"Update for " + name + L" failed. Original record not found.");
-        return;
+        return nullptr;
     }
-    CFileField* bfrid = base->FindField("FRID");
-    if (!bfrid) {
-        Fail(L"Update for " + name + L" failed. No original FRID found.");
-        return;
+    CFileField* bid = base->FindField(idTag);
+    if (!bid) {
+        Fail(L"Update for " + name + L" failed. " + noOriginalId);
+        return nullptr;
     }
-    const uint16_t u = ufrid->GetWord(0, 5), b = bfrid->GetWord(0, 5);
+    const uint16_t u = uid->GetWord(0, rverSubfield), b = bid->GetWord(0, rverSubfield);
     // Versions follow on modulo 65536, so version 65535 is followed by 0.
     const uint16_t next = static_cast<uint16_t>(b + 1);
     if (m_bCheckSequence && u != next) {
         Fail(L"Update for " + name + L" out of sequence. Got RVER " + UpdaterNumber(u) + L". Expected RVER " +
              UpdaterNumber(next));
-        return;
+        return nullptr;
     }
-    bfrid->SetWord(0, 5, u);
+    bid->SetWord(0, rverSubfield, u);
+    return base;
+}
+
+void CBaseFileUpdater::MergeAttributes(CFileRecord& base, const CFileRecord& update, const char* tag,
+                                       size_t (*merge)(CFileField&, const CFileField&))
+{
+    const CFileField* u = update.FindField(tag);
+    if (!u)
+        return;
+    if (CFileField* b = base.FindField(tag)) {
+        if (merge(*b, *u) == 0)
+            base.RemoveField(tag);
+    } else {
+        base.AddField(std::make_unique<CFileField>(*u));
+    }
+}
+
+void CBaseFileUpdater::ModifyFeatureRecord(const CFileRecord& update)
+{
+    CFileRecord* base = StartModification(update, "FRID", 5,
+                                          L"Update failed. Update record does not contain an FRID, so has no foreign pointer.",
+                                          L"No original FRID found.");
+    if (!base)
+        return;
+    const std::wstring name = UpdaterRecordName(update);
+    const CFileField* ufrid = update.FindField("FRID");
+    CFileField* bfrid = base->FindField("FRID");
     if (m_bCarryOverHeader) {
         bfrid->SetDword(0, 1, ufrid->GetDword(0, 1));
         bfrid->SetWord(0, 4, ufrid->GetWord(0, 4));
@@ -403,22 +402,8 @@ void CBaseFileUpdater::ModifyFeatureRecord(const CFileRecord& update)
             }
         }
     }
-    if (const CFileField* uattf = update.FindField("ATTF")) {
-        if (CFileField* battf = base->FindField("ATTF")) {
-            if (MergeAttributeField(*battf, *uattf) == 0)
-                base->RemoveField("ATTF");
-        } else {
-            base->AddField(std::make_unique<CFileField>(*uattf));
-        }
-    }
-    if (const CFileField* unatf = update.FindField("NATF")) {
-        if (CFileField* bnatf = base->FindField("NATF")) {
-            if (MergeNationalAttributeField(*bnatf, *unatf) == 0)
-                base->RemoveField("NATF");
-        } else {
-            base->AddField(std::make_unique<CFileField>(*unatf));
-        }
-    }
+    MergeAttributes(*base, update, "ATTF", &MergeAttributeField);
+    MergeAttributes(*base, update, "NATF", &MergeNationalAttributeField);
     struct SControl {
         const char* control;
         const char* pointer;
@@ -451,40 +436,13 @@ void CBaseFileUpdater::ModifyFeatureRecord(const CFileRecord& update)
 
 void CBaseFileUpdater::ModifyVectorRecord(const CFileRecord& update)
 {
-    const CFileField* uvrid = update.FindField("VRID");
-    if (!uvrid) {
-        Fail(L"Update failed. Update record does not contain a VRID; so has no foreign pointer.");
+    CFileRecord* base = StartModification(update, "VRID", 2,
+                                          L"Update failed. Update record does not contain a VRID; so has no foreign pointer.",
+                                          L"No original VRID found.");
+    if (!base)
         return;
-    }
     const std::wstring name = UpdaterRecordName(update);
-    SRecordName n;
-    GetRecordName(update, n);
-    CFileRecord* base = m_pBaseFile->FindRecord(n);
-    if (!base) {
-        Fail(L"Update for " + name + L" failed. Original record not found.");
-        return;
-    }
-    CFileField* bvrid = base->FindField("VRID");
-    if (!bvrid) {
-        Fail(L"Update for " + name + L" failed. No original VRID found.");
-        return;
-    }
-    const uint16_t u = uvrid->GetWord(0, 2), b = bvrid->GetWord(0, 2);
-    const uint16_t next = static_cast<uint16_t>(b + 1);
-    if (m_bCheckSequence && u != next) {
-        Fail(L"Update for " + name + L" out of sequence. Got RVER " + UpdaterNumber(u) + L". Expected RVER " +
-             UpdaterNumber(next));
-        return;
-    }
-    bvrid->SetWord(0, 2, u);
-    if (const CFileField* uattv = update.FindField("ATTV")) {
-        if (CFileField* battv = base->FindField("ATTV")) {
-            if (MergeAttributeField(*battv, *uattv) == 0)
-                base->RemoveField("ATTV");
-        } else {
-            base->AddField(std::make_unique<CFileField>(*uattv));
-        }
-    }
+    MergeAttributes(*base, update, "ATTV", &MergeAttributeField);
     const auto controlFailure = [&](const char* tag, const CFileField* control, const CFileField* field,
                                     const wchar_t* ui, const wchar_t* ix, const wchar_t* count) {
         std::wstring message = L"UpdateField failed for " + name + L" using " + ui + L" " +

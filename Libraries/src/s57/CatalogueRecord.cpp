@@ -113,20 +113,24 @@ bool CatalogueNumericExtension(const file::CFileName& name)
 }
 } // namespace
 
-bool CCatalogueRecord::GetCellName(std::wstring& name) const
+bool CCatalogueRecord::NumberedFile(const wchar_t* implementation, std::wstring& title) const
 {
     std::wstring file, impl;
     if (GetSubfieldText(file, "CATD", 0, "FILE", 0) != iso8211::kStatusValid ||
-        GetSubfieldText(impl, "CATD", 0, "IMPL", 0) != iso8211::kStatusValid)
-        return false;
-    if (impl != L"BIN")
+        GetSubfieldText(impl, "CATD", 0, "IMPL", 0) != iso8211::kStatusValid || impl != implementation)
         return false;
     std::replace(file.begin(), file.end(), L'\\', L'/');
     const file::CFileName fn(file);
     if (!CatalogueNumericExtension(fn))
         return false;
-    const std::wstring title = fn.GetTitle();
-    if (title.empty())
+    title = fn.GetTitle();
+    return true;
+}
+
+bool CCatalogueRecord::GetCellName(std::wstring& name) const
+{
+    std::wstring title;
+    if (!NumberedFile(L"BIN", title) || title.empty())
         return false;
     name = title;
     return true;
@@ -134,18 +138,8 @@ bool CCatalogueRecord::GetCellName(std::wstring& name) const
 
 bool CCatalogueRecord::IsAsciiCellFile() const
 {
-    std::wstring file, impl;
-    if (GetSubfieldText(file, "CATD", 0, "FILE", 0) != iso8211::kStatusValid ||
-        GetSubfieldText(impl, "CATD", 0, "IMPL", 0) != iso8211::kStatusValid)
-        return false;
-    if (impl != L"ASC")
-        return false;
-    std::replace(file.begin(), file.end(), L'\\', L'/');
-    const file::CFileName fn(file);
-    if (!CatalogueNumericExtension(fn))
-        return false;
-    const std::wstring title = fn.GetTitle();
-    return title.size() == 8 && title[2] >= L'A' && title[2] <= L'Z';
+    std::wstring title;
+    return NumberedFile(L"ASC", title) && title.size() == 8 && title[2] >= L'A' && title[2] <= L'Z';
 }
 
 } // namespace s57

@@ -137,64 +137,47 @@ int CDataRecord::ParseInt32Text(int32_t& value, std::string_view text)
     return st;
 }
 
-int CDataRecord::GetByte(uint8_t& value, std::string_view tag, uint32_t occurrence, const std::string& subfield,
-                         uint32_t group) const
+namespace {
+// A binary value of exactly sizeof(T) bytes (kind 2 byte-swapped), or a
+// character value through the text parse of T.
+template <class T>
+int DataRecordReadUnsigned(const CDataRecord& r, T& value, std::string_view tag, uint32_t occurrence,
+                           const std::string& subfield, uint32_t group, int (*parse)(T&, std::string_view))
 {
     const uint8_t* p = nullptr;
     uint32_t n = 0;
     int kind = 0;
-    const int st = GetSubfieldData(p, n, kind, tag, occurrence, subfield, group);
+    const int st = r.GetSubfieldData(p, n, kind, tag, occurrence, subfield, group);
     if (st != iso8211::kStatusValid)
         return st;
     if (kind == iso8211::kKindBinaryLsbFirst || kind == iso8211::kKindBinaryMsbFirst) {
-        if (n != 1)
+        if (n != sizeof(T))
             return iso8211::kStatusIncompatibleStorage;
-        value = p[0];
+        value = static_cast<T>(LittleEndian(p, n, kind == iso8211::kKindBinaryMsbFirst));
         return st;
     }
     if (kind != iso8211::kKindText)
         return iso8211::kStatusIncompatibleStorage;
-    return ParseByteText(value, SkipBlanks(p, n));
+    return parse(value, SkipBlanks(p, n));
+}
+} // namespace
+
+int CDataRecord::GetByte(uint8_t& value, std::string_view tag, uint32_t occurrence, const std::string& subfield,
+                         uint32_t group) const
+{
+    return DataRecordReadUnsigned<uint8_t>(*this, value, tag, occurrence, subfield, group, &ParseByteText);
 }
 
 int CDataRecord::GetUInt16(uint16_t& value, std::string_view tag, uint32_t occurrence, const std::string& subfield,
                            uint32_t group) const
 {
-    const uint8_t* p = nullptr;
-    uint32_t n = 0;
-    int kind = 0;
-    const int st = GetSubfieldData(p, n, kind, tag, occurrence, subfield, group);
-    if (st != iso8211::kStatusValid)
-        return st;
-    if (kind == iso8211::kKindBinaryLsbFirst || kind == iso8211::kKindBinaryMsbFirst) {
-        if (n != 2)
-            return iso8211::kStatusIncompatibleStorage;
-        value = static_cast<uint16_t>(LittleEndian(p, 2, kind == iso8211::kKindBinaryMsbFirst));
-        return st;
-    }
-    if (kind != iso8211::kKindText)
-        return iso8211::kStatusIncompatibleStorage;
-    return ParseUInt16Text(value, SkipBlanks(p, n));
+    return DataRecordReadUnsigned<uint16_t>(*this, value, tag, occurrence, subfield, group, &ParseUInt16Text);
 }
 
 int CDataRecord::GetUInt32(uint32_t& value, std::string_view tag, uint32_t occurrence, const std::string& subfield,
                            uint32_t group) const
 {
-    const uint8_t* p = nullptr;
-    uint32_t n = 0;
-    int kind = 0;
-    const int st = GetSubfieldData(p, n, kind, tag, occurrence, subfield, group);
-    if (st != iso8211::kStatusValid)
-        return st;
-    if (kind == iso8211::kKindBinaryLsbFirst || kind == iso8211::kKindBinaryMsbFirst) {
-        if (n != 4)
-            return iso8211::kStatusIncompatibleStorage;
-        value = static_cast<uint32_t>(LittleEndian(p, 4, kind == iso8211::kKindBinaryMsbFirst));
-        return st;
-    }
-    if (kind != iso8211::kKindText)
-        return iso8211::kStatusIncompatibleStorage;
-    return ParseUInt32Text(value, SkipBlanks(p, n));
+    return DataRecordReadUnsigned<uint32_t>(*this, value, tag, occurrence, subfield, group, &ParseUInt32Text);
 }
 
 int CDataRecord::GetReal(double& value, std::string_view tag, uint32_t occurrence, const std::string& subfield,

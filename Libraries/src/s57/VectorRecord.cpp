@@ -192,6 +192,20 @@ const wchar_t* DumpCodedText(uint8_t v, std::initializer_list<const wchar_t*> na
 
 std::wstring DumpName(const uint8_t* name) { return RecordNameToString(name); }
 
+// " VRPC Insert, index 1, count 2" and its likes, when the control field reads.
+void DumpControlField(std::wostream& out, const CDataRecord& r, const char* tag, const char* ui, const char* ix,
+                      const char* count)
+{
+    uint8_t instruction = 0;
+    uint16_t index = 0, n = 0;
+    if (r.GetByte(instruction, tag, 0, ui, 0) != iso8211::kStatusValid)
+        return;
+    r.GetUInt16(index, tag, 0, ix, 0);
+    r.GetUInt16(n, tag, 0, count, 0);
+    out << L" " << tag << L" " << DumpInstructionText(instruction) << L", index " << index << L", count " << n
+        << L"\n";
+}
+
 // One attribute line per group of ATTV, ATTF or NATF.
 void DumpAttributes(std::wostream& out, const CDataRecord& r, const char* tag, bool meanings,
                     const std::initializer_list<uint16_t>& onlyCodes = {})
@@ -240,13 +254,7 @@ void CVectorRecord::Dump(std::wostream& out, uint32_t flags) const
     GetUpdateInstruction(ruin);
     out << L" VRID " << nameText << L" Version " << rver << L" " << DumpInstructionText(ruin) << L"\n";
     DumpAttributes(out, *this, "ATTV", (flags & 0x20) != 0);
-    uint8_t ui = 0;
-    uint16_t index = 0, count = 0;
-    if (GetByte(ui, "VRPC", 0, "VPUI", 0) == iso8211::kStatusValid) {
-        GetUInt16(index, "VRPC", 0, "VPIX", 0);
-        GetUInt16(count, "VRPC", 0, "NVPT", 0);
-        out << L" VRPC " << DumpInstructionText(ui) << L", index " << index << L", count " << count << L"\n";
-    }
+    DumpControlField(out, *this, "VRPC", "VPUI", "VPIX", "NVPT");
     CFieldIterator vrpt(*this, "VRPT");
     while (vrpt.Next()) {
         const uint8_t* p = nullptr;
@@ -260,11 +268,7 @@ void CVectorRecord::Dump(std::wostream& out, uint32_t flags) const
         out << L" VRPT " << pointer << L" "
             << DumpCodedText(topi, {L"Begin", L"End", L"Left", L"Right", L"Containing"}) << L"\n";
     }
-    if (GetByte(ui, "SGCC", 0, "CCUI", 0) == iso8211::kStatusValid) {
-        GetUInt16(index, "SGCC", 0, "CCIX", 0);
-        GetUInt16(count, "SGCC", 0, "CCNC", 0);
-        out << L" SGCC " << DumpInstructionText(ui) << L", index " << index << L", count " << count << L"\n";
-    }
+    DumpControlField(out, *this, "SGCC", "CCUI", "CCIX", "CCNC");
     const auto integer = [&](const char* tag, const char* subfield, uint32_t occurrence, uint32_t group) {
         uint32_t v = 0;
         GetUInt32(v, tag, occurrence, subfield, group);
@@ -342,13 +346,7 @@ void CFeatureRecord::Dump(std::wostream& out, uint32_t flags) const
         DumpAttributes(out, *this, "NATF", meanings, {300, 301, 302, 304});
     else
         DumpAttributes(out, *this, "NATF", meanings);
-    uint8_t ui = 0;
-    uint16_t index = 0, count = 0;
-    if (GetByte(ui, "FFPC", 0, "FFUI", 0) == iso8211::kStatusValid) {
-        GetUInt16(index, "FFPC", 0, "FFIX", 0);
-        GetUInt16(count, "FFPC", 0, "NFPT", 0);
-        out << L" FFPC " << DumpInstructionText(ui) << L", index " << index << L", count " << count << L"\n";
-    }
+    DumpControlField(out, *this, "FFPC", "FFUI", "FFIX", "NFPT");
     CFieldIterator ffpt(*this, "FFPT");
     while (ffpt.Next()) {
         const uint8_t* p = nullptr;
@@ -365,11 +363,7 @@ void CFeatureRecord::Dump(std::wostream& out, uint32_t flags) const
         out << L" FFPT " << lnam << L" Relationship: " << int(rind) << L" (" << rindText << L") Comments: " << comment
             << L"\n";
     }
-    if (GetByte(ui, "FSPC", 0, "FSUI", 0) == iso8211::kStatusValid) {
-        GetUInt16(index, "FSPC", 0, "FSIX", 0);
-        GetUInt16(count, "FSPC", 0, "NSPT", 0);
-        out << L" FSPC " << DumpInstructionText(ui) << L", index " << index << L", count " << count << L"\n";
-    }
+    DumpControlField(out, *this, "FSPC", "FSUI", "FSIX", "NSPT");
     CFieldIterator fspt(*this, "FSPT");
     while (fspt.Next()) {
         const uint8_t* p = nullptr;

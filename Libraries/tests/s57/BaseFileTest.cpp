@@ -10,6 +10,8 @@
 #include <gdal.h>
 #include <ogr_api.h>
 
+#include "RecordingLogger.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,14 +24,7 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-class CLinesLogger : public qvx::CLogger {
-public:
-    void OnLog(CDestinationSet destinations, const std::wstring& text) override
-    {
-        lines.push_back(std::to_wstring(destinations.Bits()) + L":" + text);
-    }
-    std::vector<std::wstring> lines;
-};
+using CLinesLogger = s57test::CRecordingLogger;
 
 Bytes ReadBytes(const fs::path& p)
 {

@@ -10,6 +10,8 @@
 #include <ogr_api.h>
 #include <cpl_conv.h>
 
+#include "RecordingLogger.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,14 +25,7 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-class CUpdateLog : public qvx::CLogger {
-public:
-    void OnLog(CDestinationSet destinations, const std::wstring& text) override
-    {
-        lines.push_back(std::to_wstring(destinations.Bits()) + L":" + text);
-    }
-    std::vector<std::wstring> lines;
-};
+using CUpdateLog = s57test::CRecordingLogger;
 
 Bytes ReadBytes(const fs::path& p)
 {

@@ -6,6 +6,8 @@
 #include <env/Exception.h>
 #include <qvx/Logger.h>
 
+#include "RecordingLogger.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -141,14 +143,7 @@ TEST(DataRecordReaders, EditionDatesAndCharacterNumbers)
     EXPECT_EQ(t.r->GetRecordCount(count, 0), 0) << "no DSSI description";
 }
 
-class CCapturingLogger : public qvx::CLogger {
-public:
-    void OnLog(CDestinationSet destinations, const std::wstring& text) override
-    {
-        lines.push_back(std::to_wstring(destinations.Bits()) + L":" + text);
-    }
-    std::vector<std::wstring> lines;
-};
+using CCapturingLogger = s57test::CRecordingLogger;
 
 TEST(DataRecordChecks, CommonCheckAndActions)
 {

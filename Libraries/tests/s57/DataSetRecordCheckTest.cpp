@@ -8,6 +8,8 @@
 #include <env/Exception.h>
 #include <qvx/Logger.h>
 
+#include "RecordingLogger.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,14 +22,7 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-class CCheckLog : public qvx::CLogger {
-public:
-    void OnLog(CDestinationSet destinations, const std::wstring& text) override
-    {
-        lines.push_back(std::to_wstring(destinations.Bits()) + L":" + text);
-    }
-    std::vector<std::wstring> lines;
-};
+using CCheckLog = s57test::CRecordingLogger;
 
 struct SDsid {
     uint8_t expp = 1;

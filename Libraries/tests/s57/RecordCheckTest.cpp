@@ -10,6 +10,8 @@
 #include <env/Exception.h>
 #include <qvx/Logger.h>
 
+#include "RecordingLogger.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -22,14 +24,7 @@ using S = s57::CCellUpdateLogAndCheckSettings;
 
 namespace {
 
-class CRecordLog : public qvx::CLogger {
-public:
-    void OnLog(CDestinationSet destinations, const std::wstring& text) override
-    {
-        lines.push_back(std::to_wstring(destinations.Bits()) + L":" + text);
-    }
-    std::vector<std::wstring> lines;
-};
+using CRecordLog = s57test::CRecordingLogger;
 
 std::vector<uint8_t> Written(s57::CFileRecord& r)
 {
