@@ -11,7 +11,11 @@
 #pragma once
 
 #include <ras/ArcPolyCoef.h>
+#include <ras/DiscIdentity.h>
+#include <ras/NativeFormat.h>
 #include <ras/PanelNote.h>
+
+#include <dag/HorizontalDatumIdentity.h>
 
 #include <plat/Archive.h>
 #include <plat/gdi/Types.h>
@@ -25,6 +29,8 @@
 #include <vector>
 
 namespace ras {
+
+class CStubFileChartData;
 
 class CArcCreate : public plat::mfc::CObject {
 public:
@@ -155,16 +161,84 @@ public:
 
     const std::wstring& GetChartName() const { return m_chartName; }
 
-    // --- hooks of the tile writer
+    // Writes the chart: "<folder><chart>.ras" in the output folder, or in
+    // the charts folder when the output folder is a raster chart store.
+    // False when a hook declines, a palette has more than 128 colours or a
+    // sub-panel's outline gives no usable area; then no container is left
+    // behind. A chart whose sizes, counts or scales do not fit the records'
+    // fixed-width fields is refused with env::CExceptionUser before anything
+    // is written. Failures of files and hooks come out as exceptions (the
+    // container started is deleted first).
+    virtual bool Create();
+
+    // --- hooks. Panel and sub-panel arguments are indices from 0; positions
+    // handed to and from polynomials are arc-seconds (longitude first).
+    virtual void GetImageSize(int32_t& width, int32_t& height) = 0;
     // Palette index of a pixel of the full-resolution image (flag true) or
     // of the overview (flag false, overview pixels).
     virtual int GetPixel(int32_t column, int32_t row, bool fullResolution) = 0;
-    virtual void GetImageSize(int32_t& width, int32_t& height) = 0;
+    virtual void GetDayPalette(std::vector<uint32_t>& colours);
+    virtual void GetDuskPalette(std::vector<uint32_t>& /*colours*/) {}
+    virtual void GetNightPalette(std::vector<uint32_t>& /*colours*/) {}
+    virtual void GetPanelOutline(int panel, int subPanel, std::vector<plat::gdi::Point>& outline);
+    virtual std::wstring GetInternationalNumber() { return {}; }
+    virtual std::wstring GetTitle() { return {}; }
+    virtual int GetPixelSize() { return 200; }
     virtual int GetOverviewReduction() { return 6; }
+    virtual CNativeFormat GetNativeFormat() { return CNativeFormat(0); }
+    virtual CDiscIdentity GetInstallationDisc() { return {}; }
+    virtual dag::CHorDatumID GetHorizontalDatum(int panel, int subPanel);
+    virtual pvc::CGeoPoint GetManualWGS84Shift(int panel, int subPanel);
+    virtual void GetSubPanelCounts(std::vector<int32_t>& counts) { counts.assign(1, 1); }
+    virtual std::wstring GetPanelName(const std::wstring& title, int panel, int subPanel);
+    virtual int32_t GetScale(int /*panel*/, int /*subPanel*/) { return 0; }
+    // Default: linear polynomials from GetLinearReference (exact inverses).
+    virtual void GetPolynomials(int panel, int subPanel, CArcPolyCoef& pixelToGeo, CArcPolyCoef& geoToPixel);
+    // The position of pixel (0, image height), the rotation (a bearing in
+    // degrees) and the scale; default scale 10,000, the rest left.
+    virtual void GetLinearReference(int /*panel*/, int /*subPanel*/, pvc::CGeoPoint& /*position*/,
+                                    double& /*rotation*/, double& scale)
+    {
+        scale = 10000.0;
+    }
+    virtual void GetNativePolynomials(int /*panel*/, int /*subPanel*/, CArcPolyCoef& /*pixelToGeo*/,
+                                      CArcPolyCoef& /*geoToPixel*/) {}
+    virtual void GetDepthDatum(int /*panel*/, int /*subPanel*/, std::wstring& /*datum*/, std::wstring& /*units*/) {}
+    virtual void GetHeightDatum(int /*panel*/, int /*subPanel*/, std::wstring& /*datum*/, std::wstring& /*units*/) {}
+    virtual void GetEllipsoid(int /*panel*/, int /*subPanel*/, std::wstring& name, double& /*semiMajorAxis*/,
+                              double& /*eccentricitySquared*/)
+    {
+        name = L"Not specified";
+    }
+    // 0 Mercator, 1 transverse Mercator, 2 polyconic, 3 Lambert conformal
+    // conic, 4 polar stereographic, other unknown.
+    virtual int GetProjection(int /*panel*/, int /*subPanel*/) { return 6; }
+    virtual void GetMercatorParameters(int /*panel*/, int /*subPanel*/, pvc::CGeoPoint& /*reference*/,
+                                       double& /*skew*/) {}
+    virtual void GetTransverseMercatorParameters(int /*panel*/, int /*subPanel*/, double& /*extra*/,
+                                                 pvc::CGeoPoint& /*reference*/, double& /*skew*/) {}
+    virtual void GetPolarStereographicParameters(int /*panel*/, int /*subPanel*/, pvc::CGeoPoint& /*reference*/) {}
+    virtual void GetReferencePoints(int /*panel*/, int /*subPanel*/, std::vector<pvc::CGeoPoint>& /*positions*/,
+                                    std::vector<plat::gdi::Point>& /*pixels*/) {}
+    // Empty: the setting "Country of origin" of "ARCS Defaults" is used.
+    virtual std::wstring GetCountry() { return {}; }
+    virtual pvc::CDateTime GetEditionDate() { return pvc::CDateTime::Now(); }
+    virtual pvc::CDateTime GetIssueDate() { return pvc::CDateTime::Now(); }
+    // Default: the current folder. False stops Create.
+    virtual bool GetOutputFolder(std::wstring& folder, const std::wstring& chartName);
+    virtual bool ConfirmOverwrite(const std::wstring& /*containerPath*/) { return true; }
+    virtual void StartProgress(int /*steps*/, const std::wstring& /*chartName*/) {}
     // After every tile, with the running count of both tile entries; false
     // stops the tile entry.
     virtual bool OnTileWritten(int32_t /*tileCount*/) { return true; }
     virtual void OnFinished() {}
+    virtual int GetExtraProgressSteps() { return 0; }
+    virtual void OnStubData(CStubFileChartData& /*stub*/) {}
+
+    // The container path of the last Create ("" before it); the store's
+    // marker file when the output folder was a store.
+    const std::wstring& GetContainerPath() const { return m_containerPath; }
+    const std::wstring& GetMarkerPath() const { return m_markerPath; }
 
     // Image size, overview reduction and the four tile counts from the
     // hooks. Refuses, with env::CExceptionUser, an image of no pixels or one
@@ -194,8 +268,17 @@ public:
     size_t EncodeTile(const uint8_t* pixels, uint8_t* buffer) const;
 
 protected:
+    bool CreateChart();
+    bool CollectSubPanel(int panel, int subPanel, int subPanelCount, const std::wstring& title, CSubPanel& record,
+                         CStubFileChartData& stub);
+
     std::wstring m_chartName;
     std::wstring m_outputFolder;
+    std::wstring m_containerPath;
+    std::wstring m_markerPath;
+    std::wstring m_country;
+    pvc::CDateTime m_editionDate;
+    pvc::CDateTime m_issueDate;
     int32_t m_width = 0;
     int32_t m_height = 0;
     int32_t m_reduction = 6;
