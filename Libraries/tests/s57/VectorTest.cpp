@@ -23,6 +23,7 @@
 #include <set>
 #include <sstream>
 
+#include "SampleCellRecords.h"
 #include "VectorRecordImage.h"
 
 namespace fs = std::filesystem;
@@ -31,6 +32,7 @@ using plat::mfc::CArchive;
 using plat::mfc::CArchiveException;
 using plat::mfc::CMemoryArchiveStream;
 using Bytes = std::vector<uint8_t>;
+using namespace s57test;
 
 namespace {
 
@@ -90,62 +92,6 @@ void AppendText(Bytes& out, const char* text) {
 void AppendInt(Bytes& out, int32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
 }
-
-// The sample cell's vector records with its COMF and SOMF.
-struct SCellVectors {
-  Bytes image;
-  std::unique_ptr<iso8211::CDataDescriptiveRecord> ddr;
-  std::vector<std::unique_ptr<CDataRecord>> vectors;
-  uint32_t comf = 10000000, somf = 10;
-};
-
-std::unique_ptr<SCellVectors> ReadCell(const fs::path& path) {
-  auto cell = std::make_unique<SCellVectors>();
-  std::ifstream in(path, std::ios::binary);
-  cell->image.assign(std::istreambuf_iterator<char>(in), {});
-  cell->ddr = std::make_unique<iso8211::CDataDescriptiveRecord>(cell->image.data(), cell->image.size());
-  EXPECT_TRUE(cell->ddr->CreateDataDescriptions());
-  uint32_t offset = 0;
-  cell->ddr->GetRecordLength(offset);
-  while (offset < cell->image.size()) {
-    auto r = std::make_unique<CDataRecord>(cell->image.data() + offset, cell->image.size() - offset, *cell->ddr);
-    uint32_t length = 0;
-    if (!r->GetRecordLength(length) || length == 0) break;
-    offset += length;
-    uint32_t count = 0;
-    if (r->GetFieldCount(count, "DSPM") == 9 && count > 0) {
-      r->GetUInt32(cell->comf, "DSPM", 0, "COMF", 0);
-      r->GetUInt32(cell->somf, "DSPM", 0, "SOMF", 0);
-    }
-    if (r->GetFieldCount(count, "VRID") == 9 && count > 0) cell->vectors.push_back(std::move(r));
-  }
-  return cell;
-}
-
-uint8_t Rcnm(const CDataRecord& r) {
-  uint8_t rcnm = 0;
-  r.GetByte(rcnm, "VRID", 0, "RCNM", 0);
-  return rcnm;
-}
-uint32_t Rcid(const CDataRecord& r) {
-  uint32_t rcid = 0;
-  r.GetUInt32(rcid, "VRID", 0, "RCID", 0);
-  return rcid;
-}
-bool HasField(const CDataRecord& r, const char* tag) {
-  uint32_t count = 0;
-  return r.GetFieldCount(count, tag) == 9 && count > 0;
-}
-
-GDALDatasetH OpenWithGdal(const fs::path& path, std::vector<const char*> options) {
-  GDALAllRegister();
-  options.push_back("UPDATES=IGNORE");
-  options.push_back(nullptr);
-  const char* drivers[] = {"S57", nullptr};
-  return GDALOpenEx(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, options.data(), nullptr);
-}
-
-int32_t Units(double degrees) { return static_cast<int32_t>(std::llround(degrees * 1e7)); }
 
 const fs::path kData = fs::path(QV_SHARED_DATA) / "s57";
 
