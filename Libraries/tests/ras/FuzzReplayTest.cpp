@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ras/ArcCreate.h>
 #include <ras/ArcMultiFile.h>
 
 #include "LegacyRecordFixtures.h"
@@ -79,6 +80,44 @@ TEST(RasFuzz, RecordSeedsAndMutantsReadWithoutFault)
     for (const auto& s : seeds)
         ASSERT_GT(s.size(), 1u);
     EXPECT_EQ(qvfuzz::Replay(&LLVMFuzzerTestOneInput, seeds, 500), seeds.size() * 501u);
+}
+
+// Seeds from the chart writer's header and panel entries.
+TEST(RasFuzz, HcrfSeedsAndMutantsReadWithoutFault)
+{
+    rastest::CTempRegistry registry;
+    rastest::CTempFolder folder;
+    const pvc::CDateTime edition = pvc::CDateTime::FromUtcFields(2018, 11, 2);
+    ras::CArcCreate::CFileHDR hdr(L"S", L"United Kingdom", 0, edition, edition);
+    hdr.Write(folder.Wide(""), L"Seed chart", 200, 1200, 2, 2, 1, 1);
+    ras::CArcCreate::CFilePxx panel(L"S", 0, 2, L"United Kingdom", 0, edition, edition);
+    for (int i = 0; i < 2; ++i) {
+        ras::CArcCreate::CSubPanel& s = panel.subPanels[static_cast<size_t>(i)];
+        s.name = L"Seed";
+        s.projectionCode = L"MC";
+        s.datumCode = L"WGD";
+        s.nativeGeoToPixel.SetShift(true, 0.0, 180000.0);
+        s.nativeGeoToPixel.SetCoefficient(0, 1, 0.1);
+        s.nativeGeoToPixel.SetCoefficient(1, 2, -0.1);
+        s.nativeGeoToPixel.SetValid();
+        for (const auto& [lat, lon] : {std::pair {50.0, 0.1 * i}, {50.0, 0.1 * i + 0.1}, {49.9, 0.1 * i + 0.1},
+                                       {49.9, 0.1 * i}}) {
+            pvc::CGeoPoint q;
+            q.Set(lat, lon);
+            s.outline.push_back(q);
+        }
+    }
+    panel.Write(folder.Wide(""));
+    const auto entry = [&](const char* name) {
+        ras::CArcMultiFile f(folder.Wide(name), ras::CMultiFile::modeRead | ras::CMultiFile::shareDenyWrite, false);
+        std::vector<uint8_t> bytes(static_cast<size_t>(f.GetLength()));
+        f.Read(bytes.data(), bytes.size());
+        return bytes;
+    };
+    const std::vector<std::vector<uint8_t>> seeds = {Selected(7, entry("S.hdr")),
+                                                     Selected(8, Selected(2, entry("S.p00"))),
+                                                     Selected(8, Selected(9, entry("S.p00")))};
+    EXPECT_EQ(qvfuzz::Replay(&LLVMFuzzerTestOneInput, seeds, 400), seeds.size() * 401u);
 }
 
 } // namespace

@@ -8,9 +8,14 @@
 //   4  a BSB text header: every record and a few sub-fields, edition texts
 //   5  chart stub data (any schema, legacy records included)
 //   6  a general notices file
+//   7  a chart header file (plain file), with its raster files' check
+//   8  a panel-header file (plain file; second byte: the source kind), with
+//      the merge of its sub-panels
 // The container reader works on files, so the image is written to a private
 // temporary folder first.
 #include <ras/ArcMultiFile.h>
+#include <ras/ArcPanelHdr.h>
+#include <ras/ChartHeader.h>
 #include <ras/BsbRecordReader.h>
 #include <ras/EditionNumber.h>
 #include <ras/GeneralNoticesToMariners.h>
@@ -111,6 +116,38 @@ void FuzzRasArchive(int selector, const uint8_t* data, size_t size)
     }
 }
 
+void FuzzHcrfFile(int selector, const uint8_t* data, size_t size)
+{
+    int32_t kind = 2;
+    if (selector == 8) {
+        if (size == 0)
+            return;
+        kind = data[0] % 13;
+        ++data;
+        --size;
+    }
+    const std::string path = FuzzRasFolder() + (selector == 7 ? "H.HDR" : "H.P00");
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    try {
+        if (selector == 7) {
+            const ras::CChartHeader header(plat::text::FromUtf8(FuzzRasFolder()), L"H", false);
+            uint32_t indexCrc = 0;
+            uint32_t dataCrc = 0;
+            header.VerifyInternalFiles(indexCrc, dataCrc, true, true);
+        } else {
+            ras::CArcPanelHdr panel(plat::text::FromUtf8(path), false, kind);
+            panel.MergeSubPanels();
+            for (int v = 0; v < panel.VertexCount(0); ++v)
+                (void)panel.Vertex(v, 0);
+        }
+    } catch (const plat::mfc::CException&) {
+    } catch (const env::CExceptionBase&) {
+    }
+}
+
 void FuzzBsbHeader(const uint8_t* data, size_t size)
 {
     for (const wchar_t* keyword : {L"KNP", L"NTM", L"K"}) {
@@ -141,6 +178,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 5:
     case 6: FuzzRasArchive(data[0], data + 1, size - 1); break;
     case 4: FuzzBsbHeader(data + 1, size - 1); break;
+    case 7:
+    case 8: FuzzHcrfFile(data[0], data + 1, size - 1); break;
     default: break;
     }
     return 0;
