@@ -43,11 +43,16 @@ public:
 
     // Every flag off, every action at its default.
     static CCellUpdateLogAndCheckSettings Defaults();
+    // The program's settings: the four flags from "Debug", the actions from
+    // "S57 Data Validity Checks"; a value outside 0-2 reads as its default.
+    // Every value read is written back, so the settings list them all.
+    static CCellUpdateLogAndCheckSettings FromProfile();
     // The setting's name in the "S57 Data Validity Checks" section.
     static const wchar_t* GetCheckName(ECheck check);
     static int32_t GetDefaultAction(ECheck check);
 
     int32_t GetAction(ECheck check) const { return m_actions[check]; }
+    int32_t Action(ECheck check) const { return m_actions[check]; }
     void SetAction(ECheck check, int32_t action) { m_actions[check] = action; }
 
     uint8_t m_logTechnical = 0;

@@ -2,6 +2,8 @@
 
 #include <env/Exception.h>
 #include <qvx/Logger.h>
+#include <qvx/ProfilePrivate.h>
+#include <qvx/ProfilePrivateDebug.h>
 
 namespace s57 {
 
@@ -42,6 +44,26 @@ CCellUpdateLogAndCheckSettings CCellUpdateLogAndCheckSettings::Defaults()
     CCellUpdateLogAndCheckSettings s;
     for (int i = 0; i < kCheckCount; ++i)
         s.m_actions[i] = kCheckSettings[i].defaultAction;
+    return s;
+}
+
+CCellUpdateLogAndCheckSettings CCellUpdateLogAndCheckSettings::FromProfile()
+{
+    CCellUpdateLogAndCheckSettings s = Defaults();
+    {
+        qvx::CProfilePrivateDebug debug;
+        s.m_logTechnical = debug.GetBool(L"Log Technical", false, true) ? 1 : 0;
+        s.m_logTimings = debug.GetBool(L"Log Timings", false, true) ? 1 : 0;
+        s.m_logEdgeFiltering = debug.GetBool(L"Log Edge Filtering", false, true) ? 1 : 0;
+        s.m_logNonUpdates = debug.GetBool(L"Log Non-updates", false, true) ? 1 : 0;
+    }
+    qvx::CProfilePrivate checks(L"S57 Data Validity Checks");
+    for (int i = 0; i < kCheckCount; ++i) {
+        const int32_t value = checks.GetInt(kCheckSettings[i].name, kCheckSettings[i].defaultAction, false);
+        s.m_actions[i] = value >= 0 && value <= 2 ? value : kCheckSettings[i].defaultAction;
+        checks.SetInt(kCheckSettings[i].name, s.m_actions[i]);
+    }
+    checks.Flush();
     return s;
 }
 
