@@ -1,0 +1,403 @@
+#include "senc/ExchangeSetSource.h"
+
+#include <s57/AgencyTable.h>
+#include <s57/Cell.h>
+#include <s57/CatalogueRecord.h>
+#include <s57/ProductAndUsage.h>
+
+#include <env/ContextScope.h>
+#include <env/Exception.h>
+#include <file/FileFinder.h>
+#include <file/FileMapping.h>
+#include <iso8211/DataDescriptiveRecord.h>
+#include <plat/Text.h>
+#include <qvx/Logger.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace s57 {
+namespace {
+
+const wchar_t* const kExchangeSetSourceUnit = L"ExchangeSetSource";
+
+std::wstring UpperText(const std::wstring& text)
+{
+    return plat::text::ToUpper(text);
+}
+
+std::wstring Trim(const std::wstring& text)
+{
+    size_t a = 0, b = text.size();
+    while (a < b && (text[a] == L' ' || text[a] == L'\t' || text[a] == L'\r'))
+        ++a;
+    while (b > a && (text[b - 1] == L' ' || text[b - 1] == L'\t' || text[b - 1] == L'\r'))
+        --b;
+    return text.substr(a, b - a);
+}
+
+bool IsUnder(const fs::path& child, const fs::path& parent)
+{
+    auto c = child.begin();
+    for (auto p = parent.begin(); p != parent.end(); ++p, ++c) {
+        if (p->empty())
+            continue; // a trailing separator of the parent
+        if (c == child.end() || *c != *p)
+            return false;
+    }
+    return true;
+}
+
+bool IsEncCellName(const std::wstring& name)
+{
+    if (name.size() != 8)
+        return false;
+    const std::wstring upper = UpperText(name);
+    auto alnum = [](wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9'); };
+    if (!alnum(upper[0]) || !alnum(upper[1]) || upper[2] < L'1' || upper[2] > L'6')
+        return false;
+    for (size_t i = 3; i < 8; ++i)
+        if (!alnum(upper[i]) && upper[i] != L'_')
+            return false;
+    return true;
+}
+
+std::vector<uint8_t> ReadSmallFile(const fs::path& path, size_t limit)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes;
+    char buffer[4096];
+    while (in && bytes.size() < limit) {
+        in.read(buffer, static_cast<std::streamsize>(std::min(sizeof buffer, limit - bytes.size())));
+        bytes.insert(bytes.end(), buffer, buffer + in.gcount());
+    }
+    return bytes;
+}
+
+} // namespace
+
+fs::path FindCaseBlind(const fs::path& folder, const std::wstring& name)
+{
+    std::error_code ec;
+    const fs::path exact = folder / name;
+    if (fs::exists(fs::symlink_status(exact, ec)))
+        return exact;
+    const std::wstring upper = UpperText(name);
+    std::vector<fs::path> matches;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (UpperText(it->path().filename().wstring()) == upper)
+            matches.push_back(it->path());
+    if (matches.empty())
+        return {};
+    std::sort(matches.begin(), matches.end());
+    return matches.front();
+}
+
+fs::path ResolveCatalogueFile(const fs::path& encRoot, const std::wstring& file)
+{
+    std::wstring text = file;
+    std::replace(text.begin(), text.end(), L'\\', L'/');
+    if (text.empty() || text.front() == L'/' || (text.size() >= 2 && text[1] == L':'))
+        return {};
+    for (wchar_t c : text)
+        if (c < 0x20 || c == 0x7F)
+            return {};
+    std::vector<std::wstring> components;
+    size_t start = 0;
+    for (;;) {
+        const size_t slash = text.find(L'/', start);
+        const std::wstring component = text.substr(start, slash == std::wstring::npos ? std::wstring::npos : slash - start);
+        if (component.empty() || component == L"." || component == L"..")
+            return {};
+        components.push_back(component);
+        if (slash == std::wstring::npos)
+            break;
+        start = slash + 1;
+    }
+    fs::path current = encRoot;
+    for (const std::wstring& component : components) {
+        current = FindCaseBlind(current, component);
+        if (current.empty())
+            return {};
+    }
+    std::error_code ec;
+    const fs::path canonical = fs::canonical(current, ec);
+    const fs::path root = fs::canonical(encRoot, ec);
+    if (ec || canonical.empty() || !fs::is_regular_file(canonical, ec) || !IsUnder(canonical, root))
+        return {};
+    return current;
+}
+
+uint16_t ProductAndUsageOfCellFile(const std::wstring& name, const fs::path& path, bool s63)
+{
+    if (IsEncCellName(name))
+        return static_cast<uint16_t>(0x0100 | (name[2] - L'0'));
+    if (s63)
+        throw env::CExceptionUser(L"S-63 cells must have ENC names", name, kExchangeSetSourceUnit, 150);
+    SProductAndUsage value;
+    CCell::LoadMin(value, path.wstring());
+    return value.Value();
+}
+
+CExchangeSetSource::CExchangeSetSource(const fs::path& path) : m_path(path)
+{
+    try {
+        Locate();
+    } catch (...) {
+        m_kind = kNone;
+    }
+}
+
+void CExchangeSetSource::Locate()
+{
+    std::error_code ec;
+    if (!fs::is_directory(m_path, ec))
+        return;
+    const fs::path sub = FindCaseBlind(m_path, L"ENC_ROOT");
+    if (!sub.empty() && fs::is_directory(sub, ec)) {
+        m_root = m_path;
+        m_encRoot = sub;
+    } else if (UpperText(m_path.filename().wstring()) == L"ENC_ROOT" ||
+               (m_path.filename().empty() && UpperText(m_path.parent_path().filename().wstring()) == L"ENC_ROOT")) {
+        m_encRoot = m_path;
+        m_root = m_path.filename().empty() ? m_path.parent_path().parent_path() : m_path.parent_path();
+    } else {
+        bool hasCatalogue = false;
+        for (fs::directory_iterator it(m_path, ec), end; !ec && it != end; it.increment(ec))
+            if (it->is_regular_file(ec) && file::PathMatchSpec(it->path().filename().wstring(), L"catalog.*"))
+                hasCatalogue = true;
+        if (!hasCatalogue)
+            return;
+        m_root = m_encRoot = m_path;
+    }
+    m_kind = kStandard;
+    const fs::path serial = FindCaseBlind(m_root, L"SERIAL.ENC");
+    if (!serial.empty() && fs::is_regular_file(serial, ec))
+        ReadSerial(serial);
+}
+
+void CExchangeSetSource::ReadSerial(const fs::path& serial)
+{
+    const std::vector<uint8_t> bytes = ReadSmallFile(serial, 4096);
+    std::string line(bytes.begin(), bytes.end());
+    line = line.substr(0, line.find_first_of("\r\n"));
+    const std::wstring text = plat::text::FromAnsi(line);
+    auto column = [&](size_t from, size_t count) {
+        return from < text.size() ? Trim(text.substr(from, count)) : std::wstring();
+    };
+    m_producerCode = column(0, 2);
+    m_mediaKind = column(20, 10);
+    const std::wstring type = UpperText(m_mediaKind);
+    m_kind = type == L"UPDATE" ? kS63Update : type == L"REISSUE" ? kS63Reissue : kS63Base;
+}
+
+CExchangeSetSource CExchangeSetSource::ForDownloadedTransmittal(const fs::path& folder, bool encrypted)
+{
+    CExchangeSetSource source(folder);
+    if (encrypted && source.m_kind != kNone) {
+        source.m_kind = kS63Base;
+        source.m_kindTextOverride = L"Downloaded Transmittal";
+        source.m_producerOverride = L"Chart update service";
+    }
+    return source;
+}
+
+bool CExchangeSetSource::IsUpdateMedia() const
+{
+    return UpperText(m_mediaKind) == L"UPDATE";
+}
+
+std::wstring CExchangeSetSource::GetKindText() const
+{
+    if (!m_kindTextOverride.empty())
+        return m_kindTextOverride;
+    switch (m_kind) {
+    case kStandard: return L"Standard Exchange Set";
+    case kS63Base: return L"Base Exchange Set";
+    case kS63Update: return L"Update Exchange Set";
+    case kS63Reissue: return L"Reissue Exchange Set";
+    default: return L"";
+    }
+}
+
+std::wstring CExchangeSetSource::GetProducerText()
+{
+    if (!m_producerOverride.empty())
+        return m_producerOverride;
+    std::wstring code = m_producerCode;
+    if (code.empty()) {
+        try {
+            for (const SCatalogueEntry& e : ReadCatalogue())
+                if (e.recordClass == SCatalogueEntry::EClass::CellFile && e.cellName.size() >= 2) {
+                    code = e.cellName.substr(0, 2);
+                    break;
+                }
+        } catch (const env::CExceptionBase&) {
+        }
+    }
+    std::wstring text;
+    if (code.empty() || !GetAgencyAuthority(GetAgencyCode(code), text) || text.empty())
+        return L"Unknown Producer";
+    return text;
+}
+
+std::wstring CExchangeSetSource::Describe()
+{
+    try {
+        return GetProducerText() + L" " + GetKindText();
+    } catch (...) {
+        return GetKindText();
+    }
+}
+
+fs::path CExchangeSetSource::LocateCatalogue() const
+{
+    std::vector<fs::path> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(m_encRoot, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file(ec) && file::PathMatchSpec(it->path().filename().wstring(), L"catalog.*"))
+            found.push_back(it->path());
+    if (found.empty())
+        throw env::CExceptionUser(L"Unable to locate a catalog file", m_encRoot.wstring(), kExchangeSetSourceUnit, 262);
+    if (found.size() > 1)
+        throw env::CExceptionUser(L"Found multiple catalog files. There should only be one.", m_encRoot.wstring(),
+                                  kExchangeSetSourceUnit, 265);
+    return found.front();
+}
+
+const std::vector<SCatalogueEntry>& CExchangeSetSource::ReadCatalogue()
+{
+    if (m_catalogueRead)
+        return m_catalogue;
+    const fs::path catalogue = LocateCatalogue();
+    env::CContextScope scope(L"Reading the exchange set catalogue", catalogue.wstring(), kExchangeSetSourceUnit, 275);
+    const file::CFileMapping mapping(file::CFileName(catalogue.wstring()), false, 0, false);
+    ParseCatalogue(static_cast<const uint8_t*>(mapping.GetView()), static_cast<size_t>(mapping.GetSize()));
+    return m_catalogue;
+}
+
+void CExchangeSetSource::SetCatalogueBytes(const std::vector<uint8_t>& bytes)
+{
+    ParseCatalogue(bytes.data(), bytes.size());
+}
+
+void CExchangeSetSource::ParseCatalogue(const uint8_t* data, size_t size)
+{
+    auto bad = [&](int line) {
+        throw env::CExceptionUser(L"Catalogue file is not readable", m_encRoot.wstring(), kExchangeSetSourceUnit, line);
+    };
+    if (data == nullptr || size == 0)
+        bad(289);
+    iso8211::CDataDescriptiveRecord ddr(data, size);
+    uint32_t offset = 0;
+    if (!ddr.CreateDataDescriptions() || !ddr.GetRecordLength(offset) || offset == 0 || offset > size)
+        bad(293);
+    std::vector<SCatalogueEntry> entries;
+    while (offset < size) {
+        CCatalogueRecord record(data + offset, size - offset, ddr);
+        uint32_t length = 0;
+        if (!record.IsValid() || !record.GetRecordLength(length) || length == 0 || length > size - offset)
+            bad(300);
+        SCatalogueEntry e;
+        e.file = record.GetFileName();
+        e.longName = record.GetLongFileName();
+        e.volume = record.GetVolume();
+        e.comment = record.GetComment();
+        e.crc = record.GetCrc();
+        e.extent = record.GetExtent();
+        std::wstring cell;
+        if (record.GetCellName(cell)) {
+            e.recordClass = SCatalogueEntry::EClass::CellFile;
+            e.cellName = UpperText(cell);
+            const size_t dot = e.file.find_last_of(L'.');
+            int status = 0;
+            const uint32_t number =
+                dot == std::wstring::npos ? 0 : ParseUnsigned(status, e.file.c_str() + dot + 1, 10);
+            e.fileUpdate = status == 0 ? static_cast<int32_t>(number) : -1;
+        } else if (record.IsAsciiCellFile()) {
+            e.recordClass = SCatalogueEntry::EClass::AsciiCellFile;
+        }
+        e.path = ResolveCatalogueFile(m_encRoot, e.file);
+        entries.push_back(std::move(e));
+        offset += length;
+    }
+    m_catalogue = std::move(entries);
+    m_catalogueRead = true;
+}
+
+std::vector<SCellIdentifier> CExchangeSetSource::GetCells(qvx::CLogger* logger)
+{
+    std::vector<SCellIdentifier> cells;
+    std::set<std::wstring> seen;
+    for (const SCatalogueEntry& e : ReadCatalogue()) {
+        if (e.recordClass != SCatalogueEntry::EClass::CellFile || !seen.insert(e.cellName).second)
+            continue;
+        if (!IsValidCellName(e.cellName)) {
+            if (logger)
+                logger->Log(0, L"Invalid cell name " + e.cellName);
+            continue;
+        }
+        uint16_t value = 0;
+        try {
+            value = ProductAndUsageOfCellFile(e.cellName, e.path, IsS63());
+        } catch (const env::CExceptionBase&) {
+            value = 0; // the cell fails when it is read
+        }
+        cells.emplace_back(e.cellName, value);
+    }
+    return cells;
+}
+
+CExchangeSetVolumes::CExchangeSetVolumes(const fs::path& folder)
+{
+    std::error_code ec;
+    std::vector<fs::path> volumes;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_directory(ec))
+            continue;
+        const CExchangeSetSource source(it->path());
+        if (source.GetKind() == CExchangeSetSource::kNone)
+            continue;
+        volumes.push_back(it->path());
+        m_anyS63 = m_anyS63 || source.IsS63();
+        m_anyUpdate = m_anyUpdate || source.IsUpdateMedia();
+    }
+    std::sort(volumes.begin(), volumes.end(), [](const fs::path& a, const fs::path& b) {
+        return UpperText(a.filename().wstring()) < UpperText(b.filename().wstring());
+    });
+    const fs::path media = FindCaseBlind(folder, L"MEDIA.TXT");
+    if (!media.empty()) {
+        const std::vector<uint8_t> bytes = ReadSmallFile(media, 1 << 20);
+        const std::wstring text = UpperText(plat::text::FromAnsi(std::string(bytes.begin(), bytes.end())));
+        auto isWordChar = [](wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'_'; };
+        std::vector<std::pair<size_t, fs::path>> named;
+        std::vector<fs::path> rest;
+        for (const fs::path& v : volumes) {
+            const std::wstring name = UpperText(v.filename().wstring());
+            size_t at = std::wstring::npos;
+            for (size_t pos = text.find(name); pos != std::wstring::npos; pos = text.find(name, pos + 1)) {
+                const bool startOk = pos == 0 || !isWordChar(text[pos - 1]);
+                const bool endOk = pos + name.size() >= text.size() || !isWordChar(text[pos + name.size()]);
+                if (startOk && endOk) {
+                    at = pos;
+                    break;
+                }
+            }
+            if (at == std::wstring::npos)
+                rest.push_back(v);
+            else
+                named.emplace_back(at, v);
+        }
+        std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        volumes.clear();
+        for (auto& [at, v] : named)
+            volumes.push_back(v);
+        volumes.insert(volumes.end(), rest.begin(), rest.end());
+    }
+    m_volumes = std::move(volumes);
+}
+
+} // namespace s57

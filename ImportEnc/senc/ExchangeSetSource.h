@@ -1,0 +1,134 @@
+// What a path given by the user holds: an S-57 exchange set (a folder with
+// ENC_ROOT and its catalogue, or a folder whose catalogue is at the top as
+// NOAA ships it), an S-63 protected set (SERIAL.ENC says base, update or
+// reissue), several volumes of one, or nothing. A source describes itself
+// without throwing (the Begin page scans on background threads), lists its
+// cells and reads its catalogue. Catalogue FILE values are outside input
+// that picks files to read: each is validated, looked up component by
+// component (exchange sets come from Windows media: any case), and must
+// resolve, symbolic links followed, to a file inside ENC_ROOT.
+#pragma once
+
+#include <s57/CellIdentifier.h>
+
+#include <file/FileName.h>
+#include <pvc/GeoRect.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qvx {
+class CLogger;
+}
+
+namespace s57 {
+
+struct SCatalogueEntry {
+    enum class EClass { CellFile, AsciiCellFile, Other };
+
+    std::wstring file;               // FILE with '/' separators
+    std::filesystem::path path;      // resolved inside ENC_ROOT; empty when outside or missing
+    EClass recordClass = EClass::Other;
+    std::wstring cellName;           // cell files: the name, upper-cased
+    int32_t fileUpdate = -1;         // cell files: the number the extension spells
+    std::wstring longName, volume, comment;
+    uint32_t crc = 0;                // 0: no check
+    pvc::CGeoRect extent;
+};
+
+class CExchangeSetSource {
+public:
+    enum EKind { kNone = 0, kStandard = 1, kS63Base = 2, kS63Update = 3, kS63Reissue = 4 };
+
+    CExchangeSetSource() = default;
+    // Never throws: a path that cannot be read is kind 0.
+    explicit CExchangeSetSource(const std::filesystem::path& path);
+
+    // A downloaded transmittal folder; encrypted ones are S-63 base sources
+    // ("Downloaded Transmittal", producer "Chart update service").
+    static CExchangeSetSource ForDownloadedTransmittal(const std::filesystem::path& folder, bool encrypted);
+
+    int GetKind() const { return m_kind; }
+    bool IsS63() const { return m_kind >= kS63Base; }
+    bool IsUpdateMedia() const;
+    std::wstring GetKindText() const;
+    const std::wstring& GetMediaKind() const { return m_mediaKind; }
+    const std::wstring& GetProducerCode() const { return m_producerCode; }
+    const std::filesystem::path& GetPath() const { return m_path; }
+    const std::filesystem::path& GetRoot() const { return m_root; }
+    const std::filesystem::path& GetEncRoot() const { return m_encRoot; }
+    std::wstring GetSourceText() const { return m_root.wstring(); }
+
+    // The producer's authority, "Unknown Producer" when no code is known.
+    std::wstring GetProducerText();
+    // "<producer> <kind text>"; never throws.
+    std::wstring Describe();
+
+    // The one "catalog.*" file of ENC_ROOT (any case); throws "Unable to
+    // locate a catalog file" or "Found multiple catalog files. There should
+    // only be one.".
+    std::filesystem::path LocateCatalogue() const;
+    // Reads the catalogue once; throws when it cannot be read.
+    const std::vector<SCatalogueEntry>& ReadCatalogue();
+    // Cell names in order of first appearance with their product and usage;
+    // an invalid name is dropped with "Invalid cell name <name>" to
+    // destination 0.
+    std::vector<SCellIdentifier> GetCells(qvx::CLogger* logger = nullptr);
+
+    // Reads the catalogue from bytes already in memory (zipped sets), files
+    // resolved against the given ENC_ROOT.
+    void SetCatalogueBytes(const std::vector<uint8_t>& bytes);
+
+private:
+    void Locate();
+    void ReadSerial(const std::filesystem::path& serial);
+    void ParseCatalogue(const uint8_t* data, size_t size);
+
+    std::filesystem::path m_path;
+    std::filesystem::path m_root;
+    std::filesystem::path m_encRoot;
+    int m_kind = kNone;
+    std::wstring m_mediaKind;
+    std::wstring m_producerCode;
+    std::wstring m_kindTextOverride;
+    std::wstring m_producerOverride;
+    bool m_catalogueRead = false;
+    std::vector<SCatalogueEntry> m_catalogue;
+};
+
+// The path a catalogue FILE names inside ENC_ROOT, or empty: absolute paths,
+// drive letters, "." and "..", empty components and control characters are
+// refused; components are matched in any case when the exact case is
+// missing; the resolved file (links followed) must lie inside ENC_ROOT.
+std::filesystem::path ResolveCatalogueFile(const std::filesystem::path& encRoot, const std::wstring& file);
+
+// The entry of a folder matching the name ignoring case (the exact name first); empty when none.
+std::filesystem::path FindCaseBlind(const std::filesystem::path& folder, const std::wstring& name);
+
+// Product and usage of a cell file: product 1 and the usage the name spells
+// for an ENC name (2 characters, usage '1'-'6', 5 more of A-Z, 0-9, '_'),
+// else the cell file's own DSID (s57::CCell::LoadMin).
+uint16_t ProductAndUsageOfCellFile(const std::wstring& name, const std::filesystem::path& path, bool s63);
+
+// The volumes of a multi-volume set: the immediate sub-folders that are
+// exchange sets, by name ignoring case; those named in MEDIA.TXT first, in
+// its order.
+class CExchangeSetVolumes {
+public:
+    explicit CExchangeSetVolumes(const std::filesystem::path& folder);
+    size_t Count() const { return m_volumes.size(); }
+    const std::filesystem::path& First() const { return m_volumes.front(); }
+    const std::vector<std::filesystem::path>& GetVolumes() const { return m_volumes; }
+    bool AnyS63() const { return m_anyS63; }
+    bool AnyUpdateMedia() const { return m_anyUpdate; }
+
+private:
+    std::vector<std::filesystem::path> m_volumes;
+    bool m_anyS63 = false;
+    bool m_anyUpdate = false;
+};
+
+} // namespace s57

@@ -1,0 +1,195 @@
+#include "senc/ExchangeSetSource.h"
+
+#include <env/Exception.h>
+#include <file/FileName.h>
+#include <qvx/Crc32.h>
+#include <plat/File.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using s57::CExchangeSetSource;
+using s57::SCatalogueEntry;
+using s57::SCellIdentifier;
+
+namespace {
+
+const fs::path kS57 = fs::path(QV_SHARED_DATA) / "s57";
+
+struct STempFolder {
+    fs::path path;
+    explicit STempFolder(const std::string& name) : path(fs::path(testing::TempDir()) / name)
+    {
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~STempFolder()
+    {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+} // namespace
+
+TEST(ExchangeSetSource, SampleSetsKindsAndCells)
+{
+    CExchangeSetSource chart1(kS57 / "ecdis_chart1");
+    EXPECT_EQ(chart1.GetKind(), 1);
+    EXPECT_EQ(chart1.GetKindText(), L"Standard Exchange Set");
+    EXPECT_EQ(chart1.GetEncRoot(), kS57 / "ecdis_chart1" / "ENC_ROOT");
+    EXPECT_FALSE(chart1.IsUpdateMedia());
+    const auto cells = chart1.GetCells();
+    ASSERT_EQ(cells.size(), 14u);
+    for (const SCellIdentifier& id : cells)
+        EXPECT_EQ(id.productAndUsage, id.name == L"AA4C1XMS" ? 0x0104 : 0x0105) << std::string(id.name.begin(), id.name.end());
+    const std::wstring description = chart1.Describe();
+    EXPECT_EQ(description.substr(description.size() - 21), L"Standard Exchange Set") << description.size();
+
+    // The ENC_ROOT folder itself names the same set.
+    CExchangeSetSource encRoot(kS57 / "ecdis_chart1" / "ENC_ROOT");
+    EXPECT_EQ(encRoot.GetKind(), 1);
+    EXPECT_EQ(encRoot.GetRoot(), kS57 / "ecdis_chart1");
+
+    // NOAA ships its catalogue at the top.
+    CExchangeSetSource noaa(kS57 / "noaa_US5HA24M");
+    EXPECT_EQ(noaa.GetKind(), 1);
+    EXPECT_EQ(noaa.GetEncRoot(), kS57 / "noaa_US5HA24M");
+    EXPECT_EQ(noaa.GetCells(), (std::vector<SCellIdentifier>{SCellIdentifier(L"US5HA24M", 0x0105)}));
+    const auto& entries = noaa.ReadCatalogue();
+    ASSERT_EQ(entries.size(), 6u);
+    int withoutCrc = 0;
+    for (const SCatalogueEntry& e : entries) {
+        if (e.crc == 0) {
+            ++withoutCrc;
+            continue;
+        }
+        ASSERT_FALSE(e.path.empty()) << e.path;
+        plat::fs::CFile f(e.path.string(), plat::fs::Access::Read, plat::fs::Share::DenyWrite);
+        EXPECT_EQ(qvx::CalculateCrc32(f, 4096, true), e.crc) << e.path;
+    }
+    EXPECT_EQ(withoutCrc, 1); // the catalogue's own record
+
+    EXPECT_EQ(CExchangeSetSource(kS57 / "noaa_US4MD81M").GetKind(), 0);
+    EXPECT_EQ(CExchangeSetSource(kS57 / "no such folder").GetKind(), 0);
+}
+
+TEST(ExchangeSetSource, EveryCrcOfEverySampleCatalogueChecks)
+{
+    for (const char* set : {"ecdis_chart1", "noaa_US5HA24M", "iho_s58/AA3MSPAN", "iho_s58/AA500006",
+                            "iho_s58/AA500010", "iho_s58/AA500012"}) {
+        CExchangeSetSource source(kS57 / set);
+        int checked = 0;
+        for (const SCatalogueEntry& e : source.ReadCatalogue()) {
+            if (e.crc == 0)
+                continue;
+            ASSERT_FALSE(e.path.empty()) << set;
+            plat::fs::CFile f(e.path.string(), plat::fs::Access::Read, plat::fs::Share::DenyWrite);
+            EXPECT_EQ(qvx::CalculateCrc32(f, 4096, true), e.crc) << e.path;
+            ++checked;
+        }
+        EXPECT_GT(checked, 0) << set;
+    }
+}
+
+TEST(ExchangeSetSource, SerialFileMakesAnS63SourceAndVolumesOrder)
+{
+    STempFolder t("qv_exchange_serial");
+    fs::create_directories(t.path / "ENC_ROOT");
+    fs::copy_file(kS57 / "ecdis_chart1" / "ENC_ROOT" / "CATALOG.031", t.path / "ENC_ROOT" / "CATALOG.031");
+    const struct {
+        const char* line;
+        int kind;
+        const wchar_t* media;
+        bool update;
+    } rows[] = {
+        {"GBWK19-07   20070531BASE      02.00B01X01\r\n", 2, L"BASE", false},
+        {"GBWK19-07   20070531UPDATE    02.00U01X01\r\n", 3, L"UPDATE", true},
+        {"GBWK19-07   20070531REISSUE   02.00R01X01", 4, L"REISSUE", false},
+        {"GBWK19-07   20070531OTHER     02.00", 2, L"OTHER", false},
+        {"GB", 2, L"", false},
+    };
+    for (const auto& r : rows) {
+        std::ofstream(t.path / "serial.enc", std::ios::binary) << r.line;
+        CExchangeSetSource s(t.path);
+        EXPECT_EQ(s.GetKind(), r.kind) << r.line;
+        EXPECT_EQ(s.GetMediaKind(), r.media) << r.line;
+        EXPECT_EQ(s.IsUpdateMedia(), r.update) << r.line;
+        EXPECT_EQ(s.GetProducerCode(), L"GB") << r.line;
+        EXPECT_TRUE(s.IsS63());
+    }
+
+    const s57::CExchangeSetVolumes s58(kS57 / "iho_s58");
+    ASSERT_EQ(s58.Count(), 4u);
+    std::vector<std::wstring> names;
+    for (const fs::path& v : s58.GetVolumes())
+        names.push_back(v.filename().wstring());
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"AA3MSPAN", L"AA500006", L"AA500010", L"AA500012"}));
+    EXPECT_FALSE(s58.AnyS63());
+    const s57::CExchangeSetVolumes top(kS57);
+    ASSERT_EQ(top.Count(), 2u);
+    EXPECT_EQ(top.First().filename(), "ecdis_chart1");
+    EXPECT_EQ(s57::CExchangeSetVolumes(kS57 / "noaa_US4MD81M").Count(), 0u);
+
+    // MEDIA.TXT names volumes as whole words; those come first, in its order.
+    STempFolder m("qv_exchange_media");
+    for (const char* v : {"V1", "V2", "V10"})
+        fs::create_directory_symlink(kS57 / "ecdis_chart1", m.path / v);
+    std::ofstream(m.path / "Media.txt") << "Volume V10 first, then V2; V1X is not V1\n";
+    std::vector<std::wstring> ordered;
+    const s57::CExchangeSetVolumes media(m.path);
+    for (const fs::path& v : media.GetVolumes())
+        ordered.push_back(v.filename().wstring());
+    EXPECT_EQ(ordered, (std::vector<std::wstring>{L"V10", L"V2", L"V1"}));
+}
+
+TEST(ExchangeSetSource, CatalogueFilesOutsideTheSetResolveToNothing)
+{
+    STempFolder t("qv_exchange_paths");
+    const fs::path root = t.path / "ENC_ROOT";
+    fs::create_directories(root / "Sub");
+    std::ofstream(root / "Sub" / "Cell.000") << "x";
+    std::ofstream(t.path / "outside.txt") << "secret";
+    fs::create_symlink(t.path / "outside.txt", root / "link.txt");
+    fs::create_directory_symlink(t.path, root / "up");
+    const struct {
+        const wchar_t* file;
+        bool resolves;
+    } rows[] = {
+        {L"SUB\\CELL.000", true}, {L"Sub/Cell.000", true},  {L"..\\..\\etc\\passwd", false}, {L"..\\outside.txt", false},
+        {L"C:\\x", false},        {L"/etc/passwd", false},  {L"\\Sub\\Cell.000", false},     {L"Sub\\\\Cell.000", false},
+        {L"Sub\\.\\Cell.000", false}, {L"link.txt", false}, {L"up\\outside.txt", false},     {L"Sub\\Cell\x01.000", false},
+        {L"Sub\\missing.000", false}, {L"", false},         {L"Sub", false},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(s57::ResolveCatalogueFile(root, r.file).empty(), !r.resolves) << std::wstring(r.file).size();
+}
+
+TEST(ExchangeSetSource, CatalogueLocation)
+{
+    STempFolder t("qv_exchange_catalogue");
+    fs::create_directories(t.path / "ENC_ROOT");
+    CExchangeSetSource none(t.path);
+    EXPECT_EQ(none.GetKind(), 1);
+    try {
+        none.LocateCatalogue();
+        ADD_FAILURE();
+    } catch (const env::CExceptionBase& e) {
+        EXPECT_EQ(e.GetProblem(), L"Unable to locate a catalog file");
+    }
+    std::ofstream(t.path / "ENC_ROOT" / "catalog.031") << "x";
+    std::ofstream(t.path / "ENC_ROOT" / "CATALOG.032") << "y";
+    try {
+        CExchangeSetSource(t.path).LocateCatalogue();
+        ADD_FAILURE();
+    } catch (const env::CExceptionBase& e) {
+        EXPECT_EQ(e.GetProblem(), L"Found multiple catalog files. There should only be one.");
+    }
+    fs::remove(t.path / "ENC_ROOT" / "CATALOG.032");
+    CExchangeSetSource damaged(t.path);
+    EXPECT_THROW(damaged.ReadCatalogue(), env::CExceptionBase);
+    EXPECT_FALSE(damaged.Describe().empty());
+}
