@@ -118,6 +118,13 @@ std::wstring GetNodeText(const CDomNode& node);
 bool GetNodeBool(const CDomNode& node);
 int32_t GetNodeBoolInt(const CDomNode& node);
 int32_t GetNodeInt(const CDomNode& node);
+// The text as an unsigned 32-bit number: leading zeros dropped (but not the
+// one of a "0x" prefix), then decimal or hexadecimal after "0x", and the whole
+// text must be the number; a minus sign gives the two's complement. Empty text
+// and zeros only give 0 and true; anything else that is not a number false.
+bool NumberFromText(const std::wstring& text, uint32_t& value);
+// The node's text read by NumberFromText; 0 when missing or not a number.
+uint32_t GetNodeNumber(const CDomNode& node);
 double GetNodeDouble(const CDomNode& node);
 
 } // namespace xml

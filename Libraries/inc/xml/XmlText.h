@@ -17,6 +17,9 @@ std::wstring Escape(const std::wstring& text, bool escapeQuotes, int newlineMode
 long& IndentLevel(std::wostream& stream);
 // The stream's newline mode for Escape (starts at 0).
 long& NewlineMode(std::wostream& stream);
+// Non-zero: the element writer prints an element without attributes, text
+// and children as "<name />" instead of leaving it out (starts at 0).
+long& WriteEmptyElements(std::wostream& stream);
 
 // Indentation, "<!-- ", the text and " -->\n".
 std::wostream& WriteComment(std::wostream& stream, const std::wstring& comment);

@@ -59,7 +59,7 @@ void CXmlElement::Write(std::wostream& stream) const
         stream << m_verbatim;
         return;
     }
-    if (m_attributes.empty() && m_text.empty() && m_children.empty())
+    if (m_attributes.empty() && m_text.empty() && m_children.empty() && xml::WriteEmptyElements(stream) == 0)
         return;
     long& indent = xml::IndentLevel(stream);
     const long n = indent;

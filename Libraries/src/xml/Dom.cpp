@@ -280,6 +280,36 @@ int32_t GetNodeInt(const CDomNode& node)
     return v;
 }
 
+bool NumberFromText(const std::wstring& text, uint32_t& value)
+{
+    const bool negative = !text.empty() && text[0] == L'-';
+    const bool signed_ = negative || (!text.empty() && text[0] == L'+');
+    // Zeros after a sign go as well, so no text is ever read as octal.
+    const std::wstring rest = SkipLeadingZeros(signed_ ? text.substr(1) : text);
+    if (rest.empty()) {
+        value = 0;
+        return !signed_ || text.size() > 1;
+    }
+    // Digits (or the 0x prefix) must follow at once: no second sign, no blank.
+    if (!std::iswxdigit(static_cast<wint_t>(rest[0])))
+        return false;
+    wchar_t* end = nullptr;
+    errno = 0;
+    const unsigned long long v = std::wcstoull(rest.c_str(), &end, 0);
+    if (end == rest.c_str() || *end != L'\0' || errno == ERANGE || v > UINT32_MAX)
+        return false;
+    value = negative ? static_cast<uint32_t>(0u - static_cast<uint32_t>(v)) : static_cast<uint32_t>(v);
+    return true;
+}
+
+uint32_t GetNodeNumber(const CDomNode& node)
+{
+    uint32_t v = 0;
+    if (!node || !NumberFromText(GetNodeText(node), v))
+        return 0;
+    return v;
+}
+
 double GetNodeDouble(const CDomNode& node)
 {
     if (!node)

@@ -15,6 +15,12 @@ int NewlineSlot()
     return slot;
 }
 
+int EmptyElementsSlot()
+{
+    static const int slot = std::ios_base::xalloc();
+    return slot;
+}
+
 void ReplaceAll(std::wstring& text, const std::wstring& from, const std::wstring& to)
 {
     size_t pos = 0;
@@ -78,6 +84,11 @@ long& IndentLevel(std::wostream& stream)
 long& NewlineMode(std::wostream& stream)
 {
     return stream.iword(NewlineSlot());
+}
+
+long& WriteEmptyElements(std::wostream& stream)
+{
+    return stream.iword(EmptyElementsSlot());
 }
 
 std::wostream& WriteComment(std::wostream& stream, const std::wstring& comment)

@@ -1,4 +1,10 @@
 #include <qvx/XmlElement.h>
+#include <qvx/XmlOutputDocument.h>
+
+#include <env/Exception.h>
+#include <xml/XmlText.h>
+
+#include <sstream>
 
 #include <pvc/DateTime.h>
 #include <pvc/GeoPos.h>
@@ -52,4 +58,32 @@ TEST(XmlElement, ValueTexts)
     const auto t = pvc::CDateTime::FromUtcFields(2019, 3, 1, 12, 30, 5);
     EXPECT_EQ(CXmlElement::ToText(t, true), L"2019-03-01T12:30:05Z");
     EXPECT_EQ(CXmlElement::ToText(t, false), L"20190301T123005Z");
+}
+
+TEST(XmlElement, EmptyElementsOnlyWhenTheStreamAsks)
+{
+    CXmlElement root(L"r");
+    root.AddChild(CXmlElement(L"none"));
+    root.AddChild(CXmlElement(L"t", L"\u00e9&"));
+    EXPECT_EQ(root.ToXml(), L"<r>\n  <t>\u00e9&amp;</t>\n</r>\n");
+
+    std::wostringstream s;
+    xml::WriteEmptyElements(s) = 1;
+    root.Write(s);
+    EXPECT_EQ(s.str(), L"<r>\n  <none />\n  <t>\u00e9&amp;</t>\n</r>\n");
+
+    // The document: declaration, line break, elements, as UTF-8 bytes.
+    EXPECT_EQ(qvx::CXmlOutputDocument(qvx::CXmlOutputDocument::kUtf8, root).Write(),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r>\n  <t>\xc3\xa9&amp;</t>\n</r>\n");
+    EXPECT_EQ(qvx::CXmlOutputDocument(qvx::CXmlOutputDocument::kUtf8, CXmlElement(L"e"))
+                  .SetWriteEmptyElements(true)
+                  .Write(),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<e />\n");
+    try {
+        qvx::CXmlOutputDocument(qvx::CXmlOutputDocument::kUtf16, root).Write();
+        ADD_FAILURE() << "UTF-16 to bytes must fail";
+    } catch (const env::CExceptionUser& e) {
+        EXPECT_EQ(e.GetProblem(), L"Failed to output xml");
+        EXPECT_EQ(e.GetDetail(), L"Can't output utf16 document to narrow stream");
+    }
 }

@@ -54,6 +54,21 @@ TEST(Dom, ValueReadersFollowTheirRules)
     for (const auto& r : ints)
         EXPECT_EQ(GetNodeInt(TextNode(r.text)), r.value) << r.text;
 
+    struct NumberRow { std::wstring text; uint32_t value; bool ok; };
+    const NumberRow numbers[] = {{L"007", 7, true},          {L"0x10", 16, true},      {L"08", 8, true},
+                                 {L"12a", 0, false},         {L"", 0, true},           {L"000", 0, true},
+                                 {L"4294967295", 4294967295u, true}, {L"4294967296", 0, false},
+                                 {L"-4", 4294967292u, true}, {L"-010", 4294967286u, true}, {L"--4", 0, false},
+                                 {L" 4", 0, false},          {L"0x", 0, false},        {L"-", 0, false}};
+    for (const auto& r : numbers) {
+        uint32_t v = 99;
+        EXPECT_EQ(NumberFromText(r.text, v), r.ok) << r.text;
+        EXPECT_EQ(GetNodeNumber(TextNode(r.text)), r.value) << r.text;
+        if (r.ok)
+            EXPECT_EQ(v, r.value) << r.text;
+    }
+    EXPECT_EQ(GetNodeNumber(CDomNode()), 0u);
+
     struct DoubleRow { std::wstring text; double value; };
     const DoubleRow doubles[] = {{L"0.5", 0.5}, {L"1e999", 0.0}, {L"-", 0.0}, {L"-2.25", -2.25}, {L"x", 0.0}};
     for (const auto& r : doubles)

@@ -1,0 +1,290 @@
+#include <s57/CellCatalyst.h>
+
+#include <env/ContextScope.h>
+#include <env/Exception.h>
+#include <file/FileMapping.h>
+#include <file/Utf.h>
+#include <qvx/ItemsFromString.h>
+#include <qvx/XmlElement.h>
+#include <qvx/XmlOutputDocument.h>
+#include <xml/Dom.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <iterator>
+
+namespace s57 {
+namespace {
+
+const wchar_t* const kCatalystUnit = L"CellCatalyst_XML";
+
+std::vector<std::wstring> CatalystTokens(const std::wstring& text)
+{
+    std::vector<std::wstring> tokens;
+    qvx::SplitString(text, L" \t\r\n", 1, std::back_inserter(tokens));
+    return tokens;
+}
+
+// A list number; a token that is not one fails the load, so a damaged file
+// never turns into identifier 0 (the added-points edge) or position 0.
+uint32_t CatalystListNumber(const std::wstring& token, const wchar_t* problem, int line)
+{
+    uint32_t value = 0;
+    if (!xml::NumberFromText(token, value))
+        throw env::CExceptionUser(problem, L"Not a number: " + env::FormatNamedValue(L"token", token), kCatalystUnit,
+                                  line);
+    return value;
+}
+
+// Drops line breaks and the indentation that starts each line; a line that
+// starts with text other than a tag keeps one blank before it.
+std::string CompactCatalystXml(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    bool lineStart = true;
+    for (const char c : text) {
+        if (c == '\n' || c == '\r') {
+            lineStart = true;
+            continue;
+        }
+        if (lineStart) {
+            if (c == ' ' || c == '\t')
+                continue;
+            if (c != '<')
+                out += ' ';
+            lineStart = false;
+        }
+        out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+CCellCatalyst::CCellCatalyst(const void* data, size_t size)
+{
+    Load(data, size);
+}
+
+std::shared_ptr<const SVector_AreasCatalyst> CCellCatalyst::Find(const AreaEdgeKey& key) const
+{
+    const auto it = m_records.find(key);
+    return it == m_records.end() ? nullptr : it->second;
+}
+
+void CCellCatalyst::Add(const AreaEdgeKey& key, std::shared_ptr<const SVector_AreasCatalyst> record)
+{
+    if (record)
+        m_records.emplace(key, std::move(record));
+}
+
+int32_t CCellCatalyst::EstimateBinarySize() const
+{
+    uint32_t smallest = UINT32_MAX, largest = 0;
+    for (const auto& [key, record] : m_records)
+        for (const uint32_t id : key) {
+            smallest = std::min(smallest, id);
+            largest = std::max(largest, id);
+        }
+    const int64_t idBytes = (largest >= smallest && largest - smallest > 65534) ? 3 : 2;
+    int64_t size = 9;
+    for (const auto& [key, record] : m_records) {
+        size += idBytes * static_cast<int64_t>(key.size()) + 8 * static_cast<int64_t>(record->positions.size()) + 4;
+        const int64_t refBytes = key.size() <= 254 ? 5 : 6;
+        for (const auto& face : record->areas)
+            size += static_cast<int64_t>(face.size()) * refBytes + 2;
+    }
+    return static_cast<int32_t>(std::min<int64_t>(size, INT32_MAX));
+}
+
+std::string CCellCatalyst::BuildXml() const
+{
+    env::CContextScope scope(L"Building catalyst XML", L"", kCatalystUnit, 227);
+    using qvx::CXmlElement;
+    CXmlElement vas(L"vas");
+    for (const auto& [key, record] : m_records) {
+        CXmlElement va(L"va");
+        va.AddChild(CXmlElement(L"id", FormatEdgeIds(key)));
+        if (!record->positions.empty())
+            va.AddChild(CXmlElement(L"positions", FormatPositions(record->positions)));
+        CXmlElement areas(L"areas");
+        for (const auto& face : record->areas)
+            areas.AddChild(CXmlElement(L"area", FormatEdgeRefs(face, key)));
+        va.AddChild(areas);
+        vas.AddChild(va);
+    }
+    CXmlElement catalyst(L"catalyst");
+    catalyst.AddChild(CXmlElement(L"schema", L"1"));
+    catalyst.AddChild(CXmlElement(L"edtn", CXmlElement::ToText(m_edition)));
+    catalyst.AddChild(CXmlElement(L"updn", CXmlElement::ToText(m_updateNumber)));
+    catalyst.AddChild(CXmlElement(L"et", CXmlElement::ToText(m_tolerance, 12)));
+    catalyst.AddChild(CXmlElement(L"bs", CXmlElement::ToText(EstimateBinarySize())));
+    catalyst.AddChild(vas);
+    return CompactCatalystXml(
+        qvx::CXmlOutputDocument(qvx::CXmlOutputDocument::kUtf8, catalyst).SetWriteEmptyElements(true).Write());
+}
+
+std::vector<uint8_t> CCellCatalyst::BuildDataBlock() const
+{
+    env::CContextScope scope(L"Building catalyst data block", L"", kCatalystUnit, 263);
+    const std::string text = BuildXml();
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+void CCellCatalyst::WriteFile(const std::wstring& fileName) const
+{
+    const std::wstring folder = std::filesystem::path(fileName).parent_path().wstring();
+    env::CContextScope scope(L"Writing catalyst file " + fileName, env::FormatNamedValue(L"fn.FolderName()", folder),
+                             kCatalystUnit, 220);
+    const std::vector<uint8_t> block = BuildDataBlock();
+    file::CFileMapping mapping(fileName, true, block.size(), true);
+    std::memcpy(mapping.GetWritableView(), block.data(), block.size());
+}
+
+std::wstring CCellCatalyst::FormatEdgeIds(const AreaEdgeKey& key)
+{
+    std::wstring text;
+    for (const uint32_t id : key) {
+        if (!text.empty())
+            text += L' ';
+        text += id == 0 ? std::wstring(L"X") : std::to_wstring(id);
+    }
+    return text;
+}
+
+std::wstring CCellCatalyst::FormatEdgeRefs(const std::vector<SVector_AreasCatalyst::SEdgeRef>& face,
+                                           const AreaEdgeKey& key)
+{
+    std::wstring text;
+    for (const auto& ref : face) {
+        if (!text.empty())
+            text += L' ';
+        if (ref.id == 0) {
+            text += L'X';
+        } else {
+            const auto it = std::find(key.begin(), key.end(), ref.id);
+            if (it == key.end())
+                text += L'Q' + std::to_wstring(ref.id);
+            else
+                text += std::to_wstring(it - key.begin());
+        }
+        text += L' ' + std::to_wstring(ref.first) + L' ' + std::to_wstring(ref.count);
+    }
+    return text;
+}
+
+std::wstring CCellCatalyst::FormatPositions(const std::vector<pvc::CGeoPos>& positions)
+{
+    std::wstring text;
+    for (const auto& p : positions) {
+        if (!text.empty())
+            text += L' ';
+        text += std::to_wstring(p.lat) + L' ' + std::to_wstring(p.lon);
+    }
+    return text;
+}
+
+AreaEdgeKey CCellCatalyst::ParseEdgeIds(const std::wstring& text)
+{
+    AreaEdgeKey key;
+    for (const auto& token : CatalystTokens(text))
+        key.push_back(token == L"X" ? 0u : CatalystListNumber(token, L"Invalid edge string", 95));
+    return key;
+}
+
+std::vector<pvc::CGeoPos> CCellCatalyst::ParsePositions(const std::wstring& text)
+{
+    const auto tokens = CatalystTokens(text);
+    if (tokens.size() % 2 != 0)
+        throw env::CExceptionUser(L"Invalid position string", L"Expected an even number of numbers", kCatalystUnit,
+                                  73);
+    std::vector<pvc::CGeoPos> positions;
+    positions.reserve(tokens.size() / 2);
+    for (size_t i = 0; i < tokens.size(); i += 2)
+        positions.emplace_back(static_cast<int32_t>(CatalystListNumber(tokens[i], L"Invalid position string", 80)),
+                               static_cast<int32_t>(CatalystListNumber(tokens[i + 1], L"Invalid position string", 81)));
+    return positions;
+}
+
+std::vector<SVector_AreasCatalyst::SEdgeRef> CCellCatalyst::ParseEdgeRefs(const std::wstring& text,
+                                                                          const AreaEdgeKey& key)
+{
+    const auto tokens = CatalystTokens(text);
+    if (tokens.size() % 3 != 0)
+        throw env::CExceptionUser(L"Invalid edge string", L"Expected a multiple of 3 numbers", kCatalystUnit, 114);
+    std::vector<SVector_AreasCatalyst::SEdgeRef> refs;
+    refs.reserve(tokens.size() / 3);
+    for (size_t i = 0; i < tokens.size(); i += 3) {
+        SVector_AreasCatalyst::SEdgeRef ref;
+        const std::wstring& edge = tokens[i];
+        if (edge == L"X") {
+            ref.id = 0;
+        } else if (edge[0] == L'Q') {
+            if (edge.size() == 1)
+                throw env::CExceptionUser(L"Invalid edge string", L"Not a number: " + env::FormatNamedValue(L"token", edge),
+                                          kCatalystUnit, 123);
+            ref.id = CatalystListNumber(edge.substr(1), L"Invalid edge string", 124);
+        } else {
+            const uint32_t index = CatalystListNumber(edge, L"Invalid edge string", 126);
+            if (index >= key.size())
+                throw env::CExceptionUser(L"Invalid edge index",
+                                          env::FormatNamedValue(L"dwIndex", std::to_wstring(index)) + L" " +
+                                              env::FormatNamedValue(L"vIDs.size()", std::to_wstring(key.size())),
+                                          kCatalystUnit, 132);
+            ref.id = key[index];
+        }
+        // An entry outside the entry format cannot come from a catalyst this
+        // system wrote: refuse it rather than read it as 0.
+        const uint32_t first = CatalystListNumber(tokens[i + 1], L"Invalid edge string", 136);
+        const auto count = static_cast<int32_t>(CatalystListNumber(tokens[i + 2], L"Invalid edge string", 137));
+        if (first > 65535 || count < -32768 || count > 32767)
+            throw env::CExceptionUser(L"Invalid edge string",
+                                      env::FormatNamedValue(L"first", tokens[i + 1]) + L" " +
+                                          env::FormatNamedValue(L"count", tokens[i + 2]),
+                                      kCatalystUnit, 140);
+        ref.first = static_cast<uint16_t>(first);
+        ref.count = static_cast<int16_t>(count);
+        refs.push_back(ref);
+    }
+    return refs;
+}
+
+double CCellCatalyst::NormaliseTolerance(double value)
+{
+    if (std::fabs(value - 0.00003) <= 1e-10)
+        return 0.00003;
+    const double scaled = value * 1e11;
+    // Far beyond any edge tolerance: nothing to round.
+    if (!(std::fabs(scaled) < 9e18))
+        return value;
+    return static_cast<double>(std::llround(scaled)) / 1e11;
+}
+
+void CCellCatalyst::Load(const void* data, size_t size)
+{
+    env::CContextScope scope(L"Initialising catalyst data", L"", kCatalystUnit, 270);
+    xml::CDomDocument doc;
+    doc.CreateInstance();
+    doc.LoadXml(::StringFromBytes(data, size));
+    const uint32_t schema = xml::GetNodeNumber(xml::SelectSingleNode(doc, L"catalyst/schema"));
+    if (schema != 1)
+        throw env::CExceptionUser(L"Invalid catalyst schema", env::FormatNamedValue(L"nSchema", std::to_wstring(schema)),
+                                  kCatalystUnit, 276);
+    m_edition = xml::GetNodeNumber(xml::SelectSingleNode(doc, L"catalyst/edtn"));
+    m_updateNumber = xml::GetNodeNumber(xml::SelectSingleNode(doc, L"catalyst/updn"));
+    m_tolerance = NormaliseTolerance(xml::GetNodeDouble(xml::SelectSingleNode(doc, L"catalyst/et")));
+    for (const xml::CDomNode& va : xml::SelectNodes(doc, L"catalyst/vas/va")) {
+        AreaEdgeKey key = ParseEdgeIds(xml::GetNodeText(xml::SelectSingleNode(va, L"id")));
+        auto record = NewArea();
+        record->positions = ParsePositions(xml::GetNodeText(xml::SelectSingleNode(va, L"positions")));
+        for (const xml::CDomNode& area : xml::SelectNodes(va, L"areas/area"))
+            record->areas.push_back(ParseEdgeRefs(xml::GetNodeText(area), key));
+        m_records.emplace(std::move(key), std::move(record));
+    }
+}
+
+} // namespace s57
