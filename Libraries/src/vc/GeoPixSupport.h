@@ -5,7 +5,9 @@
 #pragma once
 
 #include <geo/GeoPix.h>
+#include <plat/gdi/Region.h>
 #include <plat/gdi/Types.h>
+#include <pvc/Angle.h>
 #include <pvc/GeoPos.h>
 
 #include <algorithm>
@@ -185,6 +187,42 @@ inline plat::gdi::RectL BoundingRectPlusOne(const plat::gdi::Point (&corners)[4]
     r.right = SaturatingAdd32(r.right, 1);
     r.bottom = SaturatingAdd32(r.bottom, 1);
     return r;
+}
+
+// The region of the part of the rectangle inside the view; an empty region
+// when they do not meet. The surface's logical units are its device units, so
+// the device form converts nothing and only leaves the region alone when
+// nothing meets.
+inline void SetClipRegionLogical(plat::gdi::Region& region, const plat::gdi::RectL& rect, const plat::gdi::RectL& view)
+{
+    region = plat::gdi::Region(ToGdiRect(IntersectRects(rect, view)));
+}
+
+inline void SetClipRegionDevice(plat::gdi::Region& region, const plat::gdi::RectL& rect, const plat::gdi::RectL& view)
+{
+    const plat::gdi::RectL i = IntersectRects(rect, view);
+    if (!i.IsEmpty())
+        region = plat::gdi::Region(ToGdiRect(i));
+}
+
+// The last step of placing a position at a pixel: the centre moves by the
+// latitude error and by the longitude error scaled to the centre's parallel.
+// The longitude error is taken the short way round before it is scaled, and
+// the result is wrapped by whole circles, so a position shown across the
+// 180th meridian or a centre near a pole cannot throw the centre by whole
+// turns of the earth or out of the integer range.
+inline pvc::CGeoPos CorrectedCentre(const pvc::CGeoPos& centre, const pvc::CGeoPos& wanted, const pvc::CGeoPos& shown)
+{
+    const int64_t lat = std::clamp<int64_t>(int64_t{centre.lat} + (int64_t{wanted.lat} - shown.lat), -pvc::Units90,
+                                            pvc::Units90);
+    const double cosCentre = pvc::DegCos(centre.Lat());
+    int64_t lon = centre.lon;
+    if (std::fabs(cosCentre) > 1e-12) {
+        const int64_t dlon = WrapWholeCircles(int64_t{shown.lon} - wanted.lon);
+        lon = WrapWholeCircles(
+            SaturatingAdd64(lon, -SaturatingTrunc64(double(dlon) * pvc::DegCos(wanted.Lat()) / cosCentre)));
+    }
+    return pvc::CGeoPos(static_cast<int32_t>(lat), static_cast<int32_t>(lon));
 }
 
 } // namespace vc::geopix

@@ -446,18 +446,13 @@ bool CGeoPix_Cylindrical::PixelRectsFromGeoRect(RectL& first, RectL& second, con
 
 void CGeoPix_Cylindrical::ClipRegionLogicalPoints(plat::gdi::Region& region, const RectL& rect) const
 {
-    const RectL i = IntersectRects(rect, m_viewRect);
-    region = plat::gdi::Region(ToGdiRect(i));
+    SetClipRegionLogical(region, rect, m_viewRect);
 }
 
 void CGeoPix_Cylindrical::ClipRegionDevicePoints(plat::gdi::Region& region, const RectL& rect,
                                                  const plat::gdi::DeviceContext&) const
 {
-    // The surface's logical units are its device units: nothing to convert.
-    const RectL i = IntersectRects(rect, m_viewRect);
-    if (i.IsEmpty())
-        return;
-    region = plat::gdi::Region(ToGdiRect(i));
+    SetClipRegionDevice(region, rect, m_viewRect);
 }
 
 // ---------------------------------------------------------------------------
@@ -598,18 +593,9 @@ void CGeoPix_Cylindrical::PlacePositionAtPixel(const pvc::CGeoPos& pos, const pl
         Scroll(plat::gdi::Size{static_cast<int32_t>(-((v - 1 + dx) / v)), static_cast<int32_t>(-((v - 1 + dy) / v))});
     }
 
-    // Final correction in geographic units. The longitude difference is
-    // taken the short way round before it is scaled, so a position shown on
-    // the other side of the 180th meridian cannot push the centre by whole
-    // turns of the earth.
     pvc::CGeoPos shown;
     PixelToGeoPos(shown, PointF{float(target.X), float(target.Y)});
-    const int64_t lat = std::clamp<int64_t>(int64_t{m_centre.lat} + (int64_t{pos.lat} - shown.lat), -pvc::Units90,
-                                            pvc::Units90);
-    const int64_t dlon = WrapWholeCircles(int64_t{shown.lon} - pos.lon);
-    const double correction = std::trunc(double(dlon) * pvc::DegCos(pos.Lat()) / pvc::DegCos(m_centre.Lat()));
-    const int64_t lon = WrapWholeCircles(int64_t{m_centre.lon} - SaturatingTrunc64(correction));
-    m_centre = pvc::CGeoPos(static_cast<int32_t>(lat), static_cast<int32_t>(lon));
+    m_centre = CorrectedCentre(m_centre, pos, shown);
     Recompute();
 }
 

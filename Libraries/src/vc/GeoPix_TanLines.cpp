@@ -1,0 +1,467 @@
+// Lines and areas in the tangent-plane view: geometry on the far hemisphere
+// is dropped segment by segment, and segments straight in latitude and
+// longitude are split at their geographic midpoint while the projected
+// midpoint lies more than a pixel off the chord, since they are curved here.
+#include <vc/GeoPix_Tan.h>
+
+#include "GeoLineDensifier.h"
+#include "GeoPixSupport.h"
+
+#include <geo/GeoArea_Cylindrical.h>
+#include <geo/GeoArea_Parametric.h>
+#include <geo/GeoArea_Rhumb.h>
+#include <geo/GeoLine.h>
+#include <geo/PixelPolygonClipper.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace vc {
+
+using namespace geopix;
+using plat::gdi::PointF;
+
+namespace {
+
+constexpr int64_t kTanReserveCap = 1 << 20;
+// The same budget as the subdivision of geodesic lines; halving a segment of
+// integer positions reaches a midpoint equal to an end long before it.
+constexpr int kTanSubdivisionDepth = 999;
+
+size_t TanReservation(int64_t bound)
+{
+    return static_cast<size_t>(std::clamp<int64_t>(bound, 0, kTanReserveCap));
+}
+
+plat::gdi::RectF TanClipRectF(const plat::gdi::RectL& r)
+{
+    return plat::gdi::RectF{float(r.left), float(r.top), float(int64_t{r.right} - r.left),
+                            float(int64_t{r.bottom} - r.top)};
+}
+
+// The midpoint of the shorter arc in latitude and longitude.
+pvc::CGeoPos TanGeographicMidpoint(int32_t latP, int32_t lonP, int32_t latC, int32_t lonC)
+{
+    const int64_t lat = (int64_t{latP} + latC) / 2;
+    int64_t lon = (int64_t{lonP} + lonC) / 2;
+    if (std::llabs(int64_t{lonP} - lonC) > pvc::Units180)
+        lon += lon <= 0 ? pvc::Units180 : -int64_t{pvc::Units180};
+    return pvc::CGeoPos(static_cast<int32_t>(lat), static_cast<int32_t>(lon));
+}
+
+// Whether q lies more than one pixel from the line through p and c.
+bool TanOffChord(const PointF& p, const PointF& c, const PointF& q)
+{
+    const double s = ((double(q.X) - p.X) * (double(c.Y) - p.Y) - (double(q.Y) - p.Y) * (double(c.X) - p.X)) * 0.5;
+    const double l = (double(c.X) - p.X) * (double(c.X) - p.X) + (double(c.Y) - p.Y) * (double(c.Y) - p.Y);
+    return s * s > l * 0.25;
+}
+
+CVector3 TanDirectionOfUnits(int32_t lat, int32_t lon)
+{
+    CVector3 v;
+    pvc::CGeoPoint::FromPos(pvc::CGeoPos(lat, lon)).GetVector(v.x, v.y, v.z, 0, 0);
+    return v;
+}
+
+} // namespace
+
+// The ends test of the shared subdivision: never join across the horizon.
+class CGeoPix_Tan::CLineProjection {
+public:
+    explicit CLineProjection(const CGeoPix_Tan& view) : m_view(view) {}
+    SLinePoint MakeLinePoint(const pvc::CGeoPoint& p) const { return m_view.MakeLinePoint(p); }
+    bool Separated(const SLinePoint& a, const SLinePoint& b) const
+    {
+        return m_view.IsBehind(a.direction) != m_view.IsBehind(b.direction);
+    }
+    bool SeparatedPairDone(const SLinePoint&, const SLinePoint&) const { return false; }
+
+private:
+    const CGeoPix_Tan& m_view;
+};
+
+CGeoPix_Tan::SLinePoint CGeoPix_Tan::MakeLinePoint(const pvc::CGeoPoint& point) const
+{
+    SLinePoint p;
+    point.GetVector(p.direction.x, p.direction.y, p.direction.z, 0, 0);
+    p.point = point;
+    p.pixel = PixelFromVector(p.direction);
+    return p;
+}
+
+bool CGeoPix_Tan::IsBehind(const SClipVertex& v) const
+{
+    return IsBehind(TanDirectionOfUnits(v.lat, v.lon));
+}
+
+CGeoPix_Tan::SClipVertex CGeoPix_Tan::MakeClipVertex(const pvc::CGeoPos& pos, const SClipRegion& region) const
+{
+    return SClipVertex{pos.lat, pos.lon, OutCode(pos.lat, pos.lon, region)};
+}
+
+PointF CGeoPix_Tan::PixelOfVertex(const SClipVertex& v) const
+{
+    return PixelFromVector(TanDirectionOfUnits(v.lat, v.lon));
+}
+
+bool CGeoPix_Tan::Line(geo::CPixelPolyLines& lines, const geo::CGeoLine& line) const
+{
+    lines.Clear();
+    if (!line.IsValid())
+        return false;
+    const SLinePoint a = MakeLinePoint(line.Point1());
+    const SLinePoint b = MakeLinePoint(line.Point2());
+    const plat::gdi::RectF clip = TanClipRectF(m_marginRegion.pixels);
+    if (!line.IsCurved()) {
+        if (IsBehind(a.direction) == IsBehind(b.direction))
+            lines.AddClippedSegment(a.pixel, b.pixel, clip);
+    } else {
+        const CLineProjection ends(*this);
+        CGeoLineDensifier<CLineProjection, SLinePoint>(ends, line, lines, clip).Run(a, b);
+    }
+    DropShortLastPolyLine(lines);
+    return !lines.m_points.empty();
+}
+
+void CGeoPix_Tan::SubdivideEdge(geo::CPixelPolyLines& lines, const SClipVertex& p, const SClipVertex& c,
+                                const SClipRegion& region, int depth) const
+{
+    if (p.outcode & c.outcode)
+        return;
+    const PointF pp = PixelOfVertex(p);
+    const PointF cp = PixelOfVertex(c);
+    const pvc::CGeoPos q = TanGeographicMidpoint(p.lat, p.lon, c.lat, c.lon);
+    const bool split = TanOffChord(pp, cp, PixelFromVector(TanDirectionOfUnits(q.lat, q.lon)));
+    if (!split && (p.outcode == 0 || c.outcode == 0)) {
+        lines.AddSegment(pp, cp);
+        return;
+    }
+    // Two positions a unit apart across a corner of the region halve to
+    // themselves: such a segment is dropped instead of split for ever.
+    const bool degenerate = (q.lat == p.lat && q.lon == p.lon) || (q.lat == c.lat && q.lon == c.lon);
+    if (degenerate || depth <= 0)
+        return;
+    const SClipVertex m = MakeClipVertex(q, region);
+    SubdivideEdge(lines, p, m, region, depth - 1);
+    SubdivideEdge(lines, m, c, region, depth - 1);
+}
+
+void CGeoPix_Tan::SubdivideRingEdge(CPixelPolygonClipper& clipper, const SClipVertex& p, const SClipVertex& c,
+                                    const SClipRegion& region, int depth) const
+{
+    if (p.outcode & c.outcode)
+        return;
+    const PointF pp = PixelOfVertex(p);
+    if (p.outcode != 0)
+        clipper.AddPoint(pp);
+    const pvc::CGeoPos q = TanGeographicMidpoint(p.lat, p.lon, c.lat, c.lon);
+    const PointF cp = PixelOfVertex(c);
+    const bool degenerate = (q.lat == p.lat && q.lon == p.lon) || (q.lat == c.lat && q.lon == c.lon);
+    if (!degenerate && depth > 0 && TanOffChord(pp, cp, PixelFromVector(TanDirectionOfUnits(q.lat, q.lon)))) {
+        const SClipVertex m = MakeClipVertex(q, region);
+        SubdivideRingEdge(clipper, p, m, region, depth - 1);
+        SubdivideRingEdge(clipper, m, c, region, depth - 1);
+    } else {
+        clipper.AddPointClipped(cp);
+    }
+    if (c.outcode != 0)
+        clipper.EndRing();
+}
+
+void CGeoPix_Tan::AddRingEdgeCounting(CPixelPolygonClipper& clipper, const SClipVertex& p, const SClipVertex& c,
+                                      const SClipRegion& region) const
+{
+    if (IsBehind(p) && IsBehind(c))
+        return;
+    SubdivideRingEdge(clipper, p, c, region, kTanSubdivisionDepth);
+
+    // Crossings of the centre meridian, with both longitudes unwrapped about
+    // it so that they lie on one scale; an edge still more than 180 degrees
+    // long runs round the far side and crosses the meridian behind instead.
+    const pvc::CGeoPos centre = region.geo.Centre();
+    const int64_t lonC = centre.lon;
+    const int64_t latC = centre.lat;
+    const int64_t pu = UnwrapAbout(p.lon, lonC);
+    const int64_t cu = UnwrapAbout(c.lon, lonC);
+    if (std::llabs(cu - pu) > pvc::Units180)
+        return;
+    const bool eastP = pu > lonC;
+    const bool eastC = cu > lonC;
+    if (eastP == eastC)
+        return;
+    bool north = false;
+    if (p.lat > latC && c.lat > latC) {
+        north = true;
+    } else if (!(p.lat > latC) && !(c.lat > latC)) {
+        north = false;
+    } else {
+        const int64_t dLon = cu - pu;
+        const __int128 l = static_cast<__int128>(int64_t{c.lat} - p.lat) * (lonC - pu) +
+                           static_cast<__int128>(int64_t{p.lat} - latC) * dLon;
+        north = (dLon > 0 && l >= 0) || (dLon <= 0 && l <= 0);
+    }
+    if (north)
+        clipper.m_northCount += eastC ? 1 : -1;
+    else
+        clipper.m_southCount += eastC ? -1 : 1;
+}
+
+bool CGeoPix_Tan::ProjectVectorChartLine(geo::CPixelPolyLines& lines, geo::CVectorChartLine& line) const
+{
+    lines.Clear();
+    geo::CVectorChartLine::SVertexEnumeration* e = line.CreateVertexEnumerator(m_marginRegion.geo);
+    if (e == nullptr || e->pEnumerator == nullptr)
+        return false;
+    pvc::CGeoPos pos;
+    if (!e->pEnumerator->Next(pos))
+        return false;
+    SClipVertex previous = MakeClipVertex(pos, m_marginRegion);
+    while (e->pEnumerator->Next(pos)) {
+        const SClipVertex current = MakeClipVertex(pos, m_marginRegion);
+        if (!(IsBehind(previous) && IsBehind(current)))
+            SubdivideEdge(lines, previous, current, m_areaRegion, kTanSubdivisionDepth);
+        previous = current;
+    }
+    DropShortLastPolyLine(lines);
+    return !lines.m_points.empty();
+}
+
+bool CGeoPix_Tan::ProjectVectorChartAreaInto(CPixelPolygons& polygons, geo::CPixelPolyLines* outline,
+                                             geo::CVectorChartArea& area) const
+{
+    polygons.Clear();
+    if (outline != nullptr)
+        outline->Clear();
+    geo::CVectorChartArea::SVertexEnumeration* e =
+        area.CreateVertexEnumerator(m_extent, m_viewRegion.geo, m_areaRegion.geo);
+    if (e == nullptr || e->pEnumerator == nullptr)
+        return false;
+    pvc::CGeoPos pos;
+    if (!e->pEnumerator->Next(pos))
+        return false;
+    const SClipVertex first = MakeClipVertex(pos, m_viewRegion);
+    CPixelPolygonClipper clipper(m_viewRegion.pixels, m_upVector,
+                                 static_cast<int>(TanReservation(int64_t{e->nMaxPositions} + 4)));
+    clipper.AddPoint(PixelOfVertex(first));
+    const bool counting = e->bCoversView;
+    const auto edge = [&](const SClipVertex& p, const SClipVertex& c) {
+        if (counting)
+            AddRingEdgeCounting(clipper, p, c, m_viewRegion);
+        else if (!(IsBehind(p) && IsBehind(c)))
+            SubdivideRingEdge(clipper, p, c, m_viewRegion, kTanSubdivisionDepth);
+    };
+    SClipVertex previous = first;
+    while (e->pEnumerator->Next(pos)) {
+        const SClipVertex current = MakeClipVertex(pos, m_viewRegion);
+        edge(previous, current);
+        previous = current;
+    }
+    edge(previous, first);
+    clipper.GetResult(polygons, outline);
+    return !polygons.m_points.empty();
+}
+
+bool CGeoPix_Tan::ProjectVectorChartAreaWithEdges(CPixelPolygons& polygons, geo::CPixelPolyLines& outline,
+                                                  geo::CVectorChartArea& area) const
+{
+    return ProjectVectorChartAreaInto(polygons, &outline, area);
+}
+
+bool CGeoPix_Tan::ProjectVectorChartArea(CPixelPolygons& polygons, geo::CVectorChartArea& area) const
+{
+    return ProjectVectorChartAreaInto(polygons, nullptr, area);
+}
+
+void CGeoPix_Tan::ProjectRing(CPixelPolygons& polygons, const std::vector<pvc::CGeoPoint>& points) const
+{
+    if (points.size() < 3)
+        return;
+    CPixelPolygonClipper clipper(m_areaRegion.pixels, m_upVector, static_cast<int>(TanReservation(int64_t(points.size()))));
+    const SClipVertex first = MakeClipVertex(points.front().ToPos(), m_areaRegion);
+    clipper.AddPoint(PixelOfVertex(first));
+    SClipVertex previous = first;
+    for (size_t i = 1; i < points.size(); ++i) {
+        const SClipVertex current = MakeClipVertex(points[i].ToPos(), m_areaRegion);
+        AddRingEdgeCounting(clipper, previous, current, m_areaRegion);
+        previous = current;
+    }
+    AddRingEdgeCounting(clipper, previous, first, m_areaRegion);
+    clipper.GetResult(polygons, nullptr);
+}
+
+template <class TDensify>
+void CGeoPix_Tan::ProjectPieceWithEdges(CPixelPolygons& polygons, geo::CPixelPolyLines& edges,
+                                        const std::vector<pvc::CGeoPoint>& vertices, const std::vector<bool>& flags,
+                                        TDensify densify) const
+{
+    const size_t n = vertices.size();
+    if (n == 0)
+        return;
+    const SClipRegion& region = m_areaRegion;
+    CPixelPolygonClipper clipper(region.pixels, m_upVector, static_cast<int>(TanReservation(2 * int64_t(n))));
+    std::vector<pvc::CGeoPoint> points;
+    points.reserve(100);
+    bool started = false;
+    bool firstEdgeFlagged = false;
+    SClipVertex first;
+    SClipVertex previous;
+    for (size_t i = 0; i < n; ++i) {
+        const bool flagged = flags[(i + n - 1) % n];
+        points.clear();
+        densify(i, points);
+        for (const pvc::CGeoPoint& point : points) {
+            const SClipVertex v = MakeClipVertex(point.ToPos(), region);
+            if (!started) {
+                started = true;
+                first = v;
+                clipper.AddPoint(PixelOfVertex(v));
+                firstEdgeFlagged = flagged;
+            } else {
+                if (flagged && !(IsBehind(previous) && IsBehind(v)))
+                    SubdivideEdge(edges, previous, v, region, kTanSubdivisionDepth);
+                AddRingEdgeCounting(clipper, previous, v, region);
+            }
+            previous = v;
+        }
+    }
+    if (!started)
+        return;
+    if (firstEdgeFlagged && !(IsBehind(previous) && IsBehind(first)))
+        SubdivideEdge(edges, previous, first, region, kTanSubdivisionDepth);
+    AddRingEdgeCounting(clipper, previous, first, region);
+    clipper.GetResult(polygons, nullptr);
+}
+
+bool CGeoPix_Tan::ParametricPieces(std::vector<geo::CGeoArea_Parametric>& pieces,
+                                   const geo::CGeoArea_Parametric& area) const
+{
+    pieces.clear();
+    if (m_visibleArea.IsEmpty()) {
+        pieces.push_back(area);
+        return true;
+    }
+    return geo::CGeoArea_Parametric::Intersect(area, pieces, m_visibleArea);
+}
+
+bool CGeoPix_Tan::AreaParametric(CPixelPolygons& polygons, const geo::CGeoArea_Parametric& area) const
+{
+    polygons.Clear();
+    std::vector<geo::CGeoArea_Parametric> pieces;
+    if (!ParametricPieces(pieces, area))
+        return false;
+    const pvc::CDistance smoothness = m_pixelSize * (0.3 * static_cast<double>(m_scale));
+    const pvc::CGeoPoint reference = m_visibleArea.IsEmpty() ? pvc::CGeoPoint(0.0, 0.0) : m_visibleArea.CentrePoint();
+    std::vector<pvc::CGeoPoint> points;
+    for (const geo::CGeoArea_Parametric& piece : pieces) {
+        points.clear();
+        piece.OutlinePoints(points, smoothness, reference);
+        ProjectRing(polygons, points);
+    }
+    return !polygons.m_points.empty();
+}
+
+bool CGeoPix_Tan::AreaParametricWithEdges(CPixelPolygons& polygons, geo::CPixelPolyLines& edges,
+                                          const geo::CGeoArea_Parametric& area) const
+{
+    polygons.Clear();
+    edges.Clear();
+    std::vector<geo::CGeoArea_Parametric> pieces;
+    if (!ParametricPieces(pieces, area))
+        return false;
+    const pvc::CDistance smoothness = m_pixelSize * (0.3 * static_cast<double>(m_scale));
+    const pvc::CGeoPoint reference = m_visibleArea.IsEmpty() ? pvc::CGeoPoint(0.0, 0.0) : m_visibleArea.CentrePoint();
+    for (const geo::CGeoArea_Parametric& piece : pieces) {
+        const auto& arcs = piece.Arcs();
+        const size_t n = arcs.size();
+        std::vector<pvc::CGeoPoint> vertices;
+        std::vector<bool> flags;
+        for (const auto& arc : arcs) {
+            vertices.push_back(arc.vertex);
+            flags.push_back(arc.edgeVisible);
+        }
+        ProjectPieceWithEdges(polygons, edges, vertices, flags, [&](size_t i, std::vector<pvc::CGeoPoint>& out) {
+            geo::CGeoArea_Parametric::DensifyArc(arcs[(i + n - 1) % n], out, arcs[i], smoothness, reference);
+        });
+    }
+    return !polygons.m_points.empty();
+}
+
+bool CGeoPix_Tan::AreaCylindrical(CPixelPolygons& polygons, const geo::CGeoArea_Cylindrical& area) const
+{
+    polygons.Clear();
+    geo::CGeoArea_Cylindrical pieces[2];
+    const int count = area.IntersectRect(pieces[0], pieces[1], m_areaRegion.geo);
+    std::vector<pvc::CGeoPoint> points;
+    for (int k = 0; k < count; ++k) {
+        points.clear();
+        pieces[k].GetEdgeLines(points, static_cast<double>(m_scale) * 0.0001);
+        ProjectRing(polygons, points);
+    }
+    return !polygons.m_points.empty();
+}
+
+bool CGeoPix_Tan::AreaCylindricalWithEdges(CPixelPolygons& polygons, geo::CPixelPolyLines& edges,
+                                           const geo::CGeoArea_Cylindrical& area) const
+{
+    polygons.Clear();
+    edges.Clear();
+    geo::CGeoArea_Cylindrical pieces[2];
+    const int count = area.IntersectRect(pieces[0], pieces[1], m_areaRegion.geo);
+    const double tolerance = static_cast<double>(m_scale) * 0.0001;
+    for (int k = 0; k < count; ++k) {
+        const auto& vs = pieces[k].Vertices();
+        const size_t n = vs.size();
+        std::vector<pvc::CGeoPoint> vertices;
+        std::vector<bool> flags;
+        for (const auto& v : vs) {
+            vertices.push_back(v.point);
+            flags.push_back(v.edgeFlag);
+        }
+        ProjectPieceWithEdges(polygons, edges, vertices, flags, [&](size_t i, std::vector<pvc::CGeoPoint>& out) {
+            geo::CGeoArea_Cylindrical::DensifyEdge(out, vs[(i + n - 1) % n].point, vs[i].point, tolerance);
+        });
+    }
+    return !polygons.m_points.empty();
+}
+
+bool CGeoPix_Tan::AreaRhumb(CPixelPolygons& polygons, const geo::CGeoArea_Rhumb& area) const
+{
+    polygons.Clear();
+    geo::CGeoArea_Rhumb pieces[2];
+    const int count = area.ClipToRect(pieces[0], pieces[1], m_areaRegion.geo);
+    const pvc::CDistance resolution = pvc::CDistance::Metres(static_cast<double>(m_scale) * 0.0001);
+    std::vector<pvc::CGeoPoint> points;
+    for (int k = 0; k < count; ++k) {
+        points.clear();
+        pieces[k].OutlinePoints(points, resolution);
+        ProjectRing(polygons, points);
+    }
+    return !polygons.m_points.empty();
+}
+
+bool CGeoPix_Tan::AreaRhumbWithEdges(CPixelPolygons& polygons, geo::CPixelPolyLines& edges,
+                                     const geo::CGeoArea_Rhumb& area) const
+{
+    polygons.Clear();
+    edges.Clear();
+    geo::CGeoArea_Rhumb pieces[2];
+    const int count = area.ClipToRect(pieces[0], pieces[1], m_areaRegion.geo);
+    const pvc::CDistance resolution = pvc::CDistance::Metres(static_cast<double>(m_scale) * 0.0001);
+    for (int k = 0; k < count; ++k) {
+        const auto& arcs = pieces[k].arcs;
+        const size_t n = arcs.size();
+        std::vector<pvc::CGeoPoint> vertices;
+        std::vector<bool> flags;
+        for (const auto& arc : arcs) {
+            vertices.push_back(arc.vertex);
+            flags.push_back(arc.edgeVisible);
+        }
+        ProjectPieceWithEdges(polygons, edges, vertices, flags, [&](size_t i, std::vector<pvc::CGeoPoint>& out) {
+            geo::CGeoArea_Rhumb::DensifyArc(arcs[(i + n - 1) % n], out, arcs[i].vertex, resolution);
+        });
+    }
+    return !polygons.m_points.empty();
+}
+
+} // namespace vc
