@@ -1,0 +1,267 @@
+#include "senc/CellMap.h"
+
+#include "S63Support.h"
+
+#include <env/Exception.h>
+#include <plat/Text.h>
+#include <qvx/Logger.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+namespace fs = std::filesystem;
+using s57::CCellMap;
+using s57::SCellIdentifier;
+
+namespace {
+
+const fs::path kS57 = fs::path(QV_SHARED_DATA) / "s57";
+
+struct STempFolder {
+    fs::path path;
+    explicit STempFolder(const std::string& name) : path(fs::path(testing::TempDir()) / name)
+    {
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~STempFolder()
+    {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+class CRecordingLogger : public qvx::CLogger {
+public:
+    void OnLog(CDestinationSet destinations, const std::wstring& text) override
+    {
+        lines.push_back({destinations.Bits(), text});
+    }
+    std::vector<std::pair<uint32_t, std::wstring>> lines;
+};
+
+struct SFailure {
+    std::wstring problem, detail;
+};
+
+SFailure FailureOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const env::CExceptionBase& e) {
+        return {e.GetProblem(), e.GetDetail()};
+    }
+    return {L"(no exception)", L""};
+}
+
+s63::CAuthenticationSettings PlainSettings()
+{
+    return s63::CAuthenticationSettings();
+}
+
+} // namespace
+
+TEST(CellMap, RequestsInApplyingOrderSelectionAndVolumes)
+{
+    CRecordingLogger logger;
+    const CCellMap s58(kS57 / "iho_s58" / "AA500006", PlainSettings(), {}, logger);
+    ASSERT_EQ(s58.GetCells().size(), 1u);
+    const auto& entry = s58.GetCells().begin()->second;
+    EXPECT_EQ(entry->identifier, SCellIdentifier(L"AA500006", 0x0105));
+    ASSERT_EQ(entry->PendingUpdates(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(entry->requests[i].fileUpdate, i);
+        EXPECT_EQ(entry->requests[i].file.extension(), ".00" + std::to_string(i));
+        EXPECT_NE(entry->requests[i].expectedCrc, 0u);
+    }
+    EXPECT_EQ(logger.lines.front(), std::make_pair(3u, std::wstring(L"Updating from single Exchange Set")));
+
+    const CCellMap selected(kS57 / "ecdis_chart1", PlainSettings(), {L"aa5c1ab1"}, logger);
+    ASSERT_EQ(selected.GetCells().size(), 1u);
+    EXPECT_EQ(selected.GetCells().begin()->first, SCellIdentifier(L"AA5C1AB1", 0x0105));
+    EXPECT_EQ(CCellMap(kS57 / "ecdis_chart1", PlainSettings(), {}, logger).GetCells().size(), 14u);
+
+    // Two volumes carrying the same file: the first volume's copy is used.
+    STempFolder t("qv_cellmap_volumes");
+    fs::create_directory_symlink(kS57 / "iho_s58" / "AA500006", t.path / "V01X01");
+    fs::copy(kS57 / "iho_s58" / "AA500006", t.path / "V02X01", fs::copy_options::recursive);
+    CRecordingLogger volumeLog;
+    const CCellMap two(t.path, PlainSettings(), {}, volumeLog);
+    ASSERT_EQ(two.GetSources().size(), 2u);
+    const auto& requests = two.GetCells().begin()->second->requests;
+    ASSERT_EQ(requests.size(), 3u);
+    for (const auto& r : requests)
+        EXPECT_EQ(r.file.parent_path().parent_path().filename(), "V01X01") << r.file;
+    EXPECT_EQ(volumeLog.lines.front(), std::make_pair(3u, std::wstring(L"Updating from multiple Exchange Sets")));
+
+    const SFailure none = FailureOf([&] { CCellMap(kS57 / "noaa_US4MD81M", PlainSettings(), {}, logger); });
+    EXPECT_EQ(none.problem, L"Not a valid source of S57 data");
+    EXPECT_EQ(none.detail, (kS57 / "noaa_US4MD81M").wstring());
+}
+
+TEST(CellMap, EditionAndUpdateFromCommentOrFolders)
+{
+    const struct {
+        const wchar_t* comment;
+        const char* file;
+        int16_t edition, update;
+    } rows[] = {
+        {L"EDTN=3,UPDN=2,UADT=20200101", "/x/GB5X01SW/9/9/GB5X01SW.002", 3, 2},
+        {L"", "/x/GB5X01SW/4/1/GB5X01SW.001", 4, 1},
+        {L"UPDN=7", "/x/GB5X01SW/4/1/GB5X01SW.001", 4, 7},
+        {L"", "/x/OTHER/4/1/GB5X01SW.001", -1, -1},
+        {L"", "/x/GB5X01SW/4a/1/GB5X01SW.001", -1, -1},
+        {L"Exchange Set Catalog file", "/x/GB5X01SW.000", -1, -1},
+    };
+    for (const auto& r : rows) {
+        int16_t edition = 0, update = 0;
+        s57::ParseEditionAndUpdate(r.comment, r.file, L"GB5X01SW", edition, update);
+        EXPECT_EQ(edition, r.edition) << r.file;
+        EXPECT_EQ(update, r.update) << r.file;
+    }
+}
+
+TEST(CellMap, SourceReaderChecksTheCatalogueCrc)
+{
+    STempFolder t("qv_cellmap_crc");
+    fs::copy(kS57 / "ecdis_chart1", t.path / "set", fs::copy_options::recursive);
+    const fs::path cell = t.path / "set" / "ENC_ROOT" / "AA5C1AB1.000";
+    CRecordingLogger logger;
+    const CCellMap map(t.path / "set", PlainSettings(), {L"AA5C1AB1"}, logger);
+    const auto& entry = *map.GetCells().begin()->second;
+    const std::vector<uint8_t> original = s63test::ReadBytes(cell.string());
+    EXPECT_EQ(map.GetReader().Load(entry.requests[0], entry, logger).bytes, original);
+
+    std::vector<uint8_t> changed = original;
+    changed[100] ^= 0xFF;
+    std::ofstream(cell, std::ios::binary).write(reinterpret_cast<const char*>(changed.data()), changed.size());
+    // Action 2 (the default) fails the cell.
+    const SFailure failed = FailureOf([&] { map.GetReader().Load(entry.requests[0], entry, logger); });
+    EXPECT_EQ(failed.problem, L"CRC check failed for AA5C1AB1.000");
+    EXPECT_EQ(failed.detail.substr(0, 9), L"expected(");
+    EXPECT_NE(failed.detail.find(L") actual("), std::wstring::npos);
+    // Action 1 logs and goes on.
+    auto settings = s57::CCellUpdateLogAndCheckSettings::Defaults();
+    settings.SetAction(s57::CCellUpdateLogAndCheckSettings::kCatalogueCrc, 1);
+    const CCellMap logging(t.path / "set", PlainSettings(), {L"AA5C1AB1"}, logger, settings);
+    CRecordingLogger runLog;
+    const auto& e2 = *logging.GetCells().begin()->second;
+    EXPECT_EQ(logging.GetReader().Load(e2.requests[0], e2, runLog).bytes, changed);
+    ASSERT_EQ(runLog.lines.size(), 1u);
+    EXPECT_EQ(runLog.lines[0].first, 1u);
+    EXPECT_EQ(runLog.lines[0].second, L"CRC check failed for AA5C1AB1.000" + failed.detail);
+
+    fs::remove(cell);
+    EXPECT_EQ(FailureOf([&] { map.GetReader().Load(entry.requests[0], entry, logger); }).problem,
+              L"Could not find the update file in the transmittal");
+}
+
+namespace {
+
+// An S-63 base set of one cell (AA5C1AB1 of ECDIS Chart 1): the cell zipped
+// and encrypted with key C1CB518E9C, its signature file from a test data
+// server signed by a test administrator, SERIAL.ENC and a PERMIT.TXT for
+// HW_ID 12348.
+struct SS63Set {
+    STempFolder folder{"qv_cellmap_s63"};
+    s63test::STestDsaKey administrator, dataServer;
+    std::vector<uint8_t> plain, encrypted;
+    fs::path encRoot = folder.path / "ENC_ROOT";
+
+    explicit SS63Set(const std::string& expiry = "20991231")
+    {
+        fs::create_directories(encRoot);
+        plain = s63test::ReadBytes((kS57 / "ecdis_chart1" / "ENC_ROOT" / "AA5C1AB1.000").string());
+        const uint8_t key[5] = {0xC1, 0xCB, 0x51, 0x8E, 0x9C}, other[5] = {0x42, 0x15, 0x71, 0xCC, 0x66};
+        encrypted = s63test::EncryptCell(plain, L"AA5C1AB1.000", key);
+        WriteCell(encrypted);
+        std::ofstream(encRoot / "AAEC1AB1.000", std::ios::binary)
+            << s63test::MakeSignatureFile(administrator, dataServer, encrypted);
+        fs::copy_file(kS57 / "ecdis_chart1" / "ENC_ROOT" / "CATALOG.031", encRoot / "CATALOG.031");
+        std::ofstream(folder.path / "SERIAL.ENC") << "AAWK19-07   20070531BASE      02.00B01X01\r\n";
+        std::ofstream(folder.path / "PERMIT.TXT")
+            << ":DATE 20240101 00:00\r\n:VERSION 2\r\n:ENC\r\n"
+            << s63test::MakeCellPermit("AA5C1AB1", expiry, other, key, "12348") << ",0,0,AA,\r\n:ECS\r\n";
+    }
+    void WriteCell(const std::vector<uint8_t>& bytes) const
+    {
+        std::ofstream(encRoot / "AA5C1AB1.000", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    s63::CAuthenticationSettings Settings(const char* hwId = "12348") const
+    {
+        s63::CAuthenticationSettings s;
+        s.SetSchemeAdministratorKey(administrator.publicKey);
+        if (hwId)
+            s.SetHardwareId(std::string(hwId));
+        return s;
+    }
+    // The sample catalogue's CRCs are those of the plain cells: not checked here.
+    static s57::CCellUpdateLogAndCheckSettings NoCrc()
+    {
+        auto s = s57::CCellUpdateLogAndCheckSettings::Defaults();
+        s.SetAction(s57::CCellUpdateLogAndCheckSettings::kCatalogueCrc, 0);
+        return s;
+    }
+    SFailure Load(const s63::CAuthenticationSettings& settings, std::vector<uint8_t>* out = nullptr,
+                  CRecordingLogger* log = nullptr) const
+    {
+        CRecordingLogger own;
+        CRecordingLogger& logger = log ? *log : own;
+        const CCellMap map(folder.path, settings, {L"AA5C1AB1"}, logger, NoCrc());
+        const auto& entry = *map.GetCells().begin()->second;
+        return FailureOf([&] {
+            const s57::SLoadedFile loaded = map.GetReader().Load(entry.requests[0], entry, logger);
+            if (out)
+                *out = loaded.bytes;
+        });
+    }
+};
+
+} // namespace
+
+TEST(CellMap, ProtectedCellsAreAuthenticatedAndDecrypted)
+{
+    SS63Set set;
+    const s57::CExchangeSetSource source(set.folder.path);
+    EXPECT_EQ(source.GetKind(), 2);
+    std::vector<uint8_t> bytes;
+    CRecordingLogger log;
+    EXPECT_EQ(set.Load(set.Settings(), &bytes, &log).problem, L"(no exception)");
+    EXPECT_EQ(bytes, set.plain);
+    for (const auto& [bits, text] : log.lines) {
+        EXPECT_EQ(text.find(L"12348"), std::wstring::npos) << "HW_ID logged";
+        EXPECT_EQ(text.find(L"C1CB518E9C"), std::wstring::npos) << "cell key logged";
+    }
+
+    EXPECT_EQ(set.Load(set.Settings("12349")).problem, L"No valid cell permit for AA5C1AB1");
+    EXPECT_EQ(set.Load(set.Settings(nullptr)).problem, L"No S-63 hardware identifier (HW_ID) is set");
+    s63::CAuthenticationSettings builtIn = set.Settings();
+    builtIn.SetSchemeAdministratorKey(s63::BuiltInSchemeAdministratorKey());
+    EXPECT_EQ(set.Load(builtIn).problem, L"Data server certificate is not signed by the scheme administrator");
+
+    std::vector<uint8_t> flipped = set.encrypted;
+    flipped[flipped.size() / 3] ^= 0x01;
+    set.WriteCell(flipped);
+    EXPECT_EQ(set.Load(set.Settings()).problem, L"Cell signature is not valid");
+    set.WriteCell(set.encrypted);
+
+    fs::remove(set.encRoot / "AAEC1AB1.000");
+    EXPECT_EQ(set.Load(set.Settings()).problem, L"Signature file missing for AA5C1AB1.000");
+}
+
+TEST(CellMap, ExpiredPermitInstallsWithAWarning)
+{
+    SS63Set set("20200101");
+    CRecordingLogger log;
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(set.Load(set.Settings(), &bytes, &log).problem, L"(no exception)");
+    EXPECT_EQ(bytes, set.plain);
+    bool warned = false;
+    for (const auto& [bits, text] : log.lines)
+        warned = warned || (bits == 3u && text == L"Cell permit for AA5C1AB1 expired on 2020-01-01");
+    EXPECT_TRUE(warned);
+}
