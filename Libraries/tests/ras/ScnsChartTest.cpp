@@ -1,4 +1,5 @@
 #include "LegacyRecordFixtures.h"
+#include "RasTestSupport.h"
 
 #include <ras/ManualDatumShift.h>
 #include <ras/NoticeToMariners.h>
@@ -327,21 +328,8 @@ TEST(PanelNote, AssignmentCopiesEveryField)
 // A private machine hive, so the shifts of one test reach no other.
 class ManualDatumShiftTest : public testing::Test {
 protected:
-    ManualDatumShiftTest()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ras-registry-XXXXXX").string();
-        m_folder = mkdtemp(pattern.data());
-        setenv("QV_REGISTRY_MACHINE_DIR", (m_folder + "/machine").c_str(), 1);
-        setenv("QV_REGISTRY_USER_DIR", (m_folder + "/user").c_str(), 1);
-        qvx::SetApplicationRegistryKey(L"Quarvane", L"ShiftTest");
-    }
-    ~ManualDatumShiftTest() override
-    {
-        qvx::SetApplicationRegistryKey(L"");
-        unsetenv("QV_REGISTRY_MACHINE_DIR");
-        unsetenv("QV_REGISTRY_USER_DIR");
-        std::filesystem::remove_all(m_folder);
-    }
+    ManualDatumShiftTest() { qvx::SetApplicationRegistryKey(L"Quarvane", L"ShiftTest"); }
+    ~ManualDatumShiftTest() override { qvx::SetApplicationRegistryKey(L""); }
     void Store(const wchar_t* name, const wchar_t* value)
     {
         plat::reg::CKey key;
@@ -351,7 +339,7 @@ protected:
                   plat::reg::Error::Success);
         ASSERT_EQ(key.SetString(name, value), plat::reg::Error::Success);
     }
-    std::string m_folder;
+    rastest::CTempRegistry m_registry;
 };
 
 TEST_F(ManualDatumShiftTest, StoredValuesRead)
