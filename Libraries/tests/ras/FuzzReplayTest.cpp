@@ -114,7 +114,12 @@ TEST(RasFuzz, HcrfSeedsAndMutantsReadWithoutFault)
         f.Read(bytes.data(), bytes.size());
         return bytes;
     };
-    const std::vector<std::vector<uint8_t>> seeds = {Selected(7, entry("S.hdr")),
+    const std::vector<uint32_t> colours = {0x0000FF, 0x00FF00, 0xFF0000, 0x808080, 0xFFFFFF};
+    ras::CArcCreate::CFilePAL(L"S", L"United Kingdom", 0, edition, edition).Write(folder.Wide(""), colours, colours, colours);
+    std::vector<uint8_t> palette = entry("S.pal");
+    // The code of one tile after the palette: a row of colour 1, repeated.
+    palette.insert(palette.end(), {1, 0xFF, 0x83, 7, 127});
+    const std::vector<std::vector<uint8_t>> seeds = {Selected(7, entry("S.hdr")), Selected(9, palette),
                                                      Selected(8, Selected(2, entry("S.p00"))),
                                                      Selected(8, Selected(9, entry("S.p00")))};
     EXPECT_EQ(qvfuzz::Replay(&LLVMFuzzerTestOneInput, seeds, 400), seeds.size() * 401u);

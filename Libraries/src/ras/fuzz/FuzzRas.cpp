@@ -11,10 +11,14 @@
 //   7  a chart header file (plain file), with its raster files' check
 //   8  a panel-header file (plain file; second byte: the source kind), with
 //      the merge of its sub-panels
+//   9  a palette file: every display palette selected, then each tile code
+//      that follows a 0xFFFF-length marker decoded with its decode tables
 // The container reader works on files, so the image is written to a private
 // temporary folder first.
 #include <ras/ArcMultiFile.h>
+#include <ras/ArcPal.h>
 #include <ras/ArcPanelHdr.h>
+#include <ras/ArcTile.h>
 #include <ras/ChartHeader.h>
 #include <ras/BsbRecordReader.h>
 #include <ras/EditionNumber.h>
@@ -148,6 +152,46 @@ void FuzzHcrfFile(int selector, const uint8_t* data, size_t size)
     }
 }
 
+class CFuzzTileSource : public ras::CArcTileInfo {
+public:
+    const uint8_t* GetTile(int32_t, ras::CArcTile&, size_t& length) override
+    {
+        length = m_length;
+        return m_code;
+    }
+    const uint8_t* m_code = nullptr;
+    size_t m_length = 0;
+};
+
+void FuzzPalette(const uint8_t* data, size_t size)
+{
+    try {
+        ras::CArcIDRec::CSwitchFile file(std::vector<uint8_t>(data, data + size));
+        ras::CArcPal pal(file);
+        for (int32_t type = 0; type <= 6; ++type) {
+            ras::SDisplayParams params;
+            params.ePal = type;
+            params.luminance = type == 4 ? 0.5 : 1.0;
+            try {
+                pal.SelectPalette(file, params);
+            } catch (const env::CExceptionBase&) {
+            }
+        }
+        CFuzzTileSource source;
+        source.m_code = data;
+        source.m_length = size;
+        for (const auto& table : pal.m_decode) {
+            source.m_decodeTable = &table;
+            ras::CArcTile tile;
+            tile.Init(0, 0, 0, 128, 128, 100, 90, &source);
+            tile.Decode(false);
+            (void)tile.ContentExtent(true, pal.m_palette);
+        }
+    } catch (const plat::mfc::CException&) {
+    } catch (const env::CExceptionBase&) {
+    }
+}
+
 void FuzzBsbHeader(const uint8_t* data, size_t size)
 {
     for (const wchar_t* keyword : {L"KNP", L"NTM", L"K"}) {
@@ -180,6 +224,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 4: FuzzBsbHeader(data + 1, size - 1); break;
     case 7:
     case 8: FuzzHcrfFile(data[0], data + 1, size - 1); break;
+    case 9: FuzzPalette(data + 1, size - 1); break;
     default: break;
     }
     return 0;

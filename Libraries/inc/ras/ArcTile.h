@@ -1,0 +1,68 @@
+// One 128 x 128 tile of a raster chart being drawn: the stored run-length
+// code expanded, through the chart's decode table, into 16384 palette slots
+// (top row first), with the part beyond the tile's valid size painted in the
+// background slot. A tile whose code is damaged, cut short or longer than a
+// tile can hold has no image and is drawn white.
+//
+// Stored code: each byte selects a decode table entry (ArcPal.h); kinds 2, 5
+// and 7 take a count from the code: one byte c with its high bit set is
+// 257 - c, else two bytes, high byte first.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <ras/ArcPal.h>
+
+namespace ras {
+
+class CArcTile;
+
+// Where tiles get their stored bytes and decode table from.
+class CArcTileInfo {
+public:
+    virtual ~CArcTileInfo() = default;
+    // The stored bytes of a tile and their length, or null; sets the tile's
+    // "from update" flag.
+    virtual const uint8_t* GetTile(int32_t tileNumber, CArcTile& tile, size_t& length) = 0;
+
+    const CArcPal::DecodeTable* m_decodeTable = nullptr; // operands already palette slots
+    uint8_t m_background = 0;                            // the palette slot of white
+};
+
+class CArcTile {
+public:
+    static constexpr int kSize = 128;
+    static constexpr int kPixels = kSize * kSize;
+
+    // Sets what to draw where; clears the decoded, has-image and truncated
+    // flags (not "from update").
+    void Init(int32_t tileNumber, int32_t left, int32_t top, int32_t width, int32_t height, int32_t validColumns,
+              int32_t validRows, CArcTileInfo* source);
+
+    // Decodes unless decoded already and not forced; true when it decoded.
+    bool Decode(bool force);
+
+    // Columns (or rows), from the left (top), that hold chart picture; -1
+    // without an image. palette: the logical palette the slots refer to.
+    int ContentExtent(bool columns, const std::array<CArcPal::SPaletteEntry, 256>& palette);
+
+    bool m_fromUpdate = false;
+    bool m_decoded = false;
+    bool m_hasImage = false;
+    bool m_truncated = false;
+    int32_t m_tileNumber = -1;
+    int32_t m_left = 0, m_top = 0, m_right = 0, m_bottom = 0;
+    int32_t m_validColumns = 0;
+    int32_t m_validRows = 0;
+    CArcTileInfo* m_source = nullptr;
+    std::unique_ptr<std::array<uint8_t, kPixels>> m_pixels;
+
+private:
+    bool Expand(const uint8_t* code, size_t length, const CArcPal::DecodeTable& table);
+};
+
+} // namespace ras

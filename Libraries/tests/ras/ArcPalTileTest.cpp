@@ -1,0 +1,466 @@
+#include <ras/ArcPal.h>
+#include <ras/ArcTile.h>
+
+#include <gtest/gtest.h>
+
+#include <env/Exception.h>
+#include <gdix/HalftonePalette.h>
+#include <qvx/AppRegistry.h>
+#include <ras/ArcCreate.h>
+#include <ras/ArcMultiFile.h>
+
+#include "RasTestSupport.h"
+
+namespace {
+
+using ras::CArcPal;
+using ras::CArcTile;
+using ras::SDisplayParams;
+
+constexpr uint32_t kWriter = ras::CMultiFile::modeCreate | ras::CMultiFile::shareExclusive |
+                             ras::CMultiFile::modeReadWrite;
+
+std::vector<uint8_t> EntryOf(const std::wstring& name)
+{
+    ras::CArcMultiFile entry(name, ras::CMultiFile::modeRead | ras::CMultiFile::shareDenyWrite, false);
+    std::vector<uint8_t> bytes(static_cast<size_t>(entry.GetLength()));
+    entry.Read(bytes.data(), bytes.size());
+    return bytes;
+}
+
+// n colours as COLORREF 0x00BBGGRR, none of them in the halftone template.
+std::vector<uint32_t> Colours(size_t n, uint32_t salt)
+{
+    std::vector<uint32_t> colours;
+    for (size_t i = 0; i < n; ++i)
+        colours.push_back(static_cast<uint32_t>((i * 37 + salt) % 250 + 3) |
+                          static_cast<uint32_t>((i * 11 + 7 * salt) % 251 + 1) << 8 |
+                          static_cast<uint32_t>((i * 5 + 3) % 249 + 2) << 16);
+    return colours;
+}
+
+template <class F>
+std::pair<std::wstring, std::wstring> FailureOf(F&& call)
+{
+    try {
+        call();
+    } catch (const env::CExceptionUser& e) {
+        return {e.GetProblem(), e.GetDetail()};
+    }
+    return {};
+}
+
+class ArcPalTest : public ::testing::Test {
+protected:
+    void SetUp() override { qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportBsb"); }
+    void TearDown() override { qvx::SetApplicationRegistryKey(L""); }
+
+    void WritePalette(const std::vector<uint32_t>& day, const std::vector<uint32_t>& dusk,
+                      const std::vector<uint32_t>& night)
+    {
+        const ras::CArcCreate::CFilePAL pal(L"C", L"United Kingdom", 0, pvc::CDateTime::FromUtcFields(2020, 1, 1),
+                                            pvc::CDateTime::FromUtcFields(2020, 1, 1));
+        pal.Write(m_folder.Wide(""), day, dusk, night);
+    }
+    std::vector<uint8_t> PaletteBytes() const { return EntryOf(m_folder.Wide("C.pal")); }
+
+    rastest::CTempRegistry m_registry;
+    rastest::CTempFolder m_folder;
+};
+
+TEST_F(ArcPalTest, DayDuskAndNightColoursFromTheWrittenPalette)
+{
+    const auto day = Colours(40, 1);
+    const auto dusk = Colours(40, 2);
+    auto night = Colours(40, 3);
+    night[5] = 0x000033; // 33 00 00: already entry 29 of the template
+    WritePalette(day, dusk, night);
+    ras::CArcIDRec::CSwitchFile file(PaletteBytes());
+    CArcPal pal(file);
+    EXPECT_EQ(pal.m_recordType, L"PAL");
+    EXPECT_EQ(pal.m_tableCount[1], 40);
+    ASSERT_EQ(pal.m_decode[0].size(), 256u);
+    EXPECT_EQ(pal.m_decode[0][3], (std::vector<uint8_t> {1, 3, 1, 0}));
+    EXPECT_EQ(pal.m_decode[1][43], (std::vector<uint8_t> {2, 3}));
+    EXPECT_EQ(pal.m_decode[1][80], (std::vector<uint8_t> {7}));
+
+    struct Row {
+        int32_t type;
+        const std::vector<uint32_t>* colours;
+        const wchar_t* name;
+    };
+    const Row rows[] = {{0, &day, L"Day Bright"}, {1, &day, L"Day"},   {2, &dusk, L"Day Black"},
+                        {3, &dusk, L"Dusk"},      {4, &night, L"Night"}, {5, &night, L"Night Unfiltered"}};
+    for (const Row& row : rows) {
+        SDisplayParams params;
+        params.ePal = row.type;
+        params.saturation = 1.0;
+        params.luminance = 1.0;
+        EXPECT_EQ(CArcPal::PaletteName(params), row.name);
+        pal.SelectPalette(file, params);
+        ASSERT_EQ(pal.m_map.size(), 40u);
+        // Factors of 1 keep every colour exactly as stored.
+        for (size_t i = 0; i < 40; ++i) {
+            const CArcPal::SPaletteEntry& e = pal.m_palette[pal.m_map[i]];
+            const uint32_t c = (*row.colours)[i];
+            EXPECT_EQ(e.red, c & 0xFF) << row.name << " " << i;
+            EXPECT_EQ(e.green, (c >> 8) & 0xFF) << row.name << " " << i;
+            EXPECT_EQ(e.blue, (c >> 16) & 0xFF) << row.name << " " << i;
+            EXPECT_EQ(pal.m_colourTable[pal.m_map[i] * 4u + 2], c & 0xFF);
+        }
+        std::vector<uint8_t> slots(pal.m_map.begin(), pal.m_map.end());
+        std::sort(slots.begin(), slots.end());
+        EXPECT_EQ(std::adjacent_find(slots.begin(), slots.end()), slots.end()) << "one slot per chart colour";
+    }
+    EXPECT_EQ(pal.m_map[5], 29) << "a colour of the template keeps its slot";
+    EXPECT_EQ(pal.m_palette[29], (CArcPal::SPaletteEntry {0x33, 0, 0, gdix::kPaletteNoCollapse}));
+
+    // The white index: the chart colour nearest to white.
+    auto withWhite = day;
+    withWhite[17] = 0xF0F0F0;
+    WritePalette(withWhite, dusk, night);
+    ras::CArcIDRec::CSwitchFile whiteFile(PaletteBytes());
+    CArcPal whitePal(whiteFile);
+    whitePal.SelectPalette(whiteFile, SDisplayParams());
+    EXPECT_EQ(whitePal.m_whiteIndex, 17);
+
+    // Other factors change the colours.
+    SDisplayParams darker;
+    darker.ePal = 1;
+    darker.saturation = 1.0;
+    darker.luminance = 0.5;
+    pal.SelectPalette(file, darker);
+    const CArcPal::SPaletteEntry& e = pal.m_palette[pal.m_map[0]];
+    EXPECT_LT(e.red + e.green + e.blue, static_cast<int>((day[0] & 0xFF) + ((day[0] >> 8) & 0xFF) + (day[0] >> 16)));
+
+    SDisplayParams unknown;
+    unknown.ePal = 6;
+    EXPECT_EQ(CArcPal::PaletteName(unknown), L"Unknown");
+    EXPECT_EQ(FailureOf([&] { pal.SelectPalette(file, unknown); }),
+              std::make_pair(std::wstring(L"Unknown palette type"), std::wstring(L"dp.ePal(Unknown)")));
+}
+
+// The identifier record and hand-made sub-records.
+std::vector<uint8_t> HandPalette(const std::vector<std::vector<uint8_t>>& records)
+{
+    const ras::CArcCreate::CRecID id(L"PAL", L"C", L"United Kingdom", 0, pvc::CDateTime::FromUtcFields(2020, 1, 1),
+                                     pvc::CDateTime::FromUtcFields(2020, 1, 1));
+    char header[48];
+    id.Format(header, 6);
+    std::vector<uint8_t> bytes(header, header + 48);
+    for (const auto& r : records)
+        bytes.insert(bytes.end(), r.begin(), r.end());
+    return bytes;
+}
+
+TEST_F(ArcPalTest, MissingTablesAndDamagedSubRecords)
+{
+    // A day table only: dusk falls back to it.
+    const std::vector<uint8_t> dayTable = {0, 1, 16, 0, 2, 0, 0, 0, 0, 10, 20, 30, 1, 200, 210, 220};
+    ras::CArcIDRec::CSwitchFile dayOnly(HandPalette({dayTable, std::vector<uint8_t>(8, 0)}));
+    CArcPal pal(dayOnly);
+    SDisplayParams dusk;
+    dusk.ePal = 3;
+    pal.SelectPalette(dayOnly, dusk);
+    ASSERT_EQ(pal.m_map.size(), 2u);
+    EXPECT_EQ(pal.m_palette[pal.m_map[1]], (CArcPal::SPaletteEntry {200, 210, 220, gdix::kPaletteNoCollapse}));
+    EXPECT_EQ(pal.m_whiteIndex, 1);
+    EXPECT_TRUE(pal.m_decode[0].empty());
+
+    // A first header of length 0: nothing, the template as it is.
+    ras::CArcIDRec::CSwitchFile nothing(HandPalette({std::vector<uint8_t>(8, 0), dayTable}));
+    CArcPal empty(nothing);
+    empty.SelectPalette(nothing, SDisplayParams());
+    EXPECT_EQ(empty.m_tableCount[1], 0);
+    EXPECT_TRUE(empty.m_map.empty());
+    EXPECT_EQ(empty.m_whiteIndex, 0);
+    for (int i = 0; i < 256; ++i) {
+        const uint32_t c = gdix::kHalftonePalette[i];
+        ASSERT_EQ(empty.m_palette[static_cast<size_t>(i)],
+                  (CArcPal::SPaletteEntry {static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
+                                           static_cast<uint8_t>(c), gdix::HalftonePaletteFlags(i)}))
+            << i;
+    }
+    EXPECT_EQ(empty.m_palette[10], (CArcPal::SPaletteEntry {4, 4, 4, gdix::kPaletteNoCollapse}));
+
+    // Damaged sub-records fail the read; a table numbered 4 is skipped.
+    struct Row {
+        const char* why;
+        std::vector<uint8_t> record;
+        const wchar_t* detail;
+    };
+    const Row rows[] = {
+        {"a sub-record shorter than its header", {0, 1, 4, 0, 0, 0, 0, 0}, L"Palette sub-record"},
+        {"colour entries past the sub-record", {0, 1, 12, 0, 2, 0, 0, 0, 0, 1, 2, 3}, L"Colour table"},
+        {"a decode table cut short", {255, 1, 12, 0, 0, 1, 0, 0, 7, 7, 7, 7}, L"Decode table"},
+        {"a colour table numbered 4", {0, 4, 12, 0, 1, 0, 0, 0, 0, 1, 2, 3}, L""},
+    };
+    for (const Row& row : rows) {
+        ras::CArcIDRec::CSwitchFile file(HandPalette({row.record, std::vector<uint8_t>(8, 0)}));
+        const auto failure = FailureOf([&] { CArcPal p(file); });
+        EXPECT_EQ(failure.second, row.detail) << row.why;
+    }
+}
+
+// A tile source over the entries the chart writer wrote.
+class CWrittenTiles : public ras::CArcTileInfo {
+public:
+    CWrittenTiles(std::vector<uint8_t> data, std::vector<uint8_t> index) : m_data(std::move(data)), m_index(std::move(index)) {}
+    const uint8_t* GetTile(int32_t number, CArcTile& tile, size_t& length) override
+    {
+        tile.m_fromUpdate = false;
+        const size_t at = static_cast<size_t>(number) * 8;
+        if (at + 8 > m_index.size())
+            return nullptr;
+        length = static_cast<size_t>(m_index[at + 2] | m_index[at + 3] << 8);
+        const uint32_t offset = static_cast<uint32_t>(rastest::Get32(m_index, at + 4));
+        return m_data.data() + offset;
+    }
+    std::vector<uint8_t> m_data;
+    std::vector<uint8_t> m_index;
+};
+
+// The decode table with its colour operands turned into palette slots.
+CArcPal::DecodeTable Translated(const CArcPal::DecodeTable& table, const std::vector<uint8_t>& map)
+{
+    CArcPal::DecodeTable out = table;
+    for (auto& e : out) {
+        if (e.empty())
+            continue;
+        const auto slot = [&map](uint8_t index) { return index < map.size() ? map[index] : uint8_t {0}; };
+        switch (e[0]) {
+        case 1:
+        case 2: e[1] = slot(e[1]); break;
+        case 3: e[1] = slot(e[1]), e[2] = slot(e[2]); break;
+        case 4: e[1] = slot(e[1]), e[4] = slot(e[4]); break;
+        case 5: e[1] = slot(e[1]), e[2] = slot(e[2]); break;
+        case 6: e[1] = slot(e[1]), e[2] = slot(e[2]), e[3] = slot(e[3]); break;
+        default: break;
+        }
+    }
+    return out;
+}
+
+class CImage128 : public ras::CArcCreate {
+public:
+    CImage128() : CArcCreate(L"C") {}
+    static int Index(int32_t x, int32_t y) { return (x * 7 + (y / 3) * 13 + (x / 17) * (y / 5)) % 128; }
+    int GetPixel(int32_t x, int32_t y, bool full) override { return full ? Index(x, y) : Index(x * 6, y * 6); }
+    void GetImageSize(int32_t& w, int32_t& h) override
+    {
+        w = 300;
+        h = 200;
+    }
+};
+
+TEST_F(ArcPalTest, EveryWrittenTileDecodesBackToItsIndices)
+{
+    const auto colours = Colours(128, 5);
+    WritePalette(colours, colours, colours);
+    ras::CArcIDRec::CSwitchFile file(PaletteBytes());
+    CArcPal pal(file);
+    pal.SelectPalette(file, SDisplayParams());
+    CImage128 image;
+    image.SetImageGeometry();
+    image.SetColourCount(128);
+    int32_t counter = 0;
+    ASSERT_TRUE(image.WriteTiles(true, m_folder.Wide(""), counter));
+    ASSERT_TRUE(image.WriteTiles(false, m_folder.Wide(""), counter));
+
+    struct Level {
+        const char* data;
+        const char* index;
+        int table;
+        int width, height, factor;
+    };
+    for (const Level& level : {Level {"C.chr", "C.chi", 0, 300, 200, 1}, Level {"C.lor", "C.loi", 1, 50, 34, 6}}) {
+        CWrittenTiles source(EntryOf(m_folder.Wide(level.data)), EntryOf(m_folder.Wide(level.index)));
+        const CArcPal::DecodeTable table = Translated(pal.m_decode[level.table], pal.m_map);
+        source.m_decodeTable = &table;
+        source.m_background = 250;
+        const int across = (level.width + 127) / 128;
+        const int down = (level.height + 127) / 128;
+        for (int t = 0; t < across * down; ++t) {
+            const int column = t % across;
+            const int row = t / across;
+            CArcTile tile;
+            tile.Init(t, column * 128, row * 128, 128, 128, std::min(128, level.width - column * 128),
+                      std::min(128, level.height - row * 128), &source);
+            ASSERT_TRUE(tile.Decode(false));
+            ASSERT_TRUE(tile.m_hasImage) << level.data << " tile " << t;
+            EXPECT_FALSE(tile.m_truncated);
+            int wrong = 0;
+            for (int y = 0; y < 128; ++y)
+                for (int x = 0; x < 128; ++x) {
+                    const int gx = column * 128 + x, gy = row * 128 + y;
+                    const uint8_t expected = gx < level.width && gy < level.height
+                                                 ? pal.m_map[static_cast<size_t>(
+                                                       CImage128::Index(gx * level.factor, gy * level.factor))]
+                                                 : uint8_t {250};
+                    wrong += (*tile.m_pixels)[static_cast<size_t>(y * 128 + x)] != expected;
+                }
+            EXPECT_EQ(wrong, 0) << level.data << " tile " << t;
+            EXPECT_FALSE(tile.Decode(false)) << "decoded once unless forced";
+            EXPECT_TRUE(tile.Decode(true));
+        }
+    }
+}
+
+// Tiles from hand-made codes over a hand-made decode table.
+class CHandTiles : public ras::CArcTileInfo {
+public:
+    const uint8_t* GetTile(int32_t, CArcTile&, size_t& length) override
+    {
+        length = code.size();
+        return code.data();
+    }
+    std::vector<uint8_t> code;
+};
+
+TEST(ArcTile, HandMadeCodes)
+{
+    CArcPal::DecodeTable table(256, std::vector<uint8_t> {0}); // empty entries
+    table[1] = {1, 9, 0x00, 0x40};   // 16384 pixels of 9
+    table[2] = {2, 5};               // a run of 5, count from the code
+    table[3] = {3, 1, 2};
+    table[4] = {4, 6, 126, 0, 7};    // 126 of 6, then 7
+    table[5] = {5, 8, 3};            // a run of 8, then 3
+    table[6] = {6, 4, 5, 6};
+    table[7] = {7};                  // repeat the row above
+    table[8] = {1, 1, 0x80, 0x00};   // one row of 1
+    CHandTiles source;
+    source.m_decodeTable = &table;
+    source.m_background = 200;
+
+    const auto decode = [&](std::vector<uint8_t> code, int validColumns = 128, int validRows = 128) {
+        source.code = std::move(code);
+        CArcTile tile;
+        tile.Init(0, 0, 0, 128, 128, validColumns, validRows, &source);
+        tile.Decode(false);
+        return tile;
+    };
+    const auto px = [](const CArcTile& t, int x, int y) { return (*t.m_pixels)[static_cast<size_t>(y * 128 + x)]; };
+
+    // A row of kind 1, copied 127 times by kind 7.
+    {
+        const CArcTile t = decode({8, 7, 127});
+        EXPECT_TRUE(t.m_hasImage);
+        EXPECT_FALSE(t.m_truncated);
+        EXPECT_EQ(px(t, 127, 127), 1);
+    }
+    // Kinds 3, 6 and 4, then a run that passes the end: filled to the end.
+    {
+        const CArcTile t = decode({3, 6, 4, 1});
+        EXPECT_TRUE(t.m_hasImage);
+        EXPECT_TRUE(t.m_truncated);
+        EXPECT_EQ(px(t, 0, 0), 1);
+        EXPECT_EQ(px(t, 1, 0), 2);
+        EXPECT_EQ(px(t, 2, 0), 4);
+        EXPECT_EQ(px(t, 4, 0), 6);
+        EXPECT_EQ(px(t, 127, 0), 6);
+        EXPECT_EQ(px(t, 2, 1), 6) << "the last of kind 4's 126";
+        EXPECT_EQ(px(t, 3, 1), 7) << "kind 4's extra pixel";
+        EXPECT_EQ(px(t, 4, 1), 9);
+        EXPECT_EQ(px(t, 127, 127), 9);
+    }
+    // Counts from the code: 0x80 is 129, bytes 0x01 0x00 are 256; kind 5
+    // adds its extra pixel.
+    {
+        const CArcTile t = decode({2, 0x80, 2, 0x01, 0x00, 5, 0xFE, 1});
+        EXPECT_EQ(px(t, 127, 0), 5);
+        EXPECT_EQ(px(t, 0, 1), 5) << "the 129th pixel";
+        EXPECT_EQ(px(t, 0, 3), 5) << "the last of the 256";
+        EXPECT_EQ(px(t, 1, 3), 8) << "kind 5: a run of 3";
+        EXPECT_EQ(px(t, 3, 3), 8);
+        EXPECT_EQ(px(t, 4, 3), 3) << "then its extra pixel";
+        EXPECT_EQ(px(t, 5, 3), 9);
+    }
+    // Kind 7 in the first row writes nothing and takes no count byte: the 7
+    // after it is a code byte again.
+    {
+        const CArcTile t = decode({7, 8, 7, 127});
+        EXPECT_TRUE(t.m_hasImage);
+        EXPECT_FALSE(t.m_truncated);
+        EXPECT_EQ(px(t, 64, 100), 1);
+    }
+    // Kind 7 asking for more rows than are left is cut and marks truncated.
+    {
+        const CArcTile t = decode({8, 7, 200});
+        EXPECT_TRUE(t.m_hasImage);
+        EXPECT_TRUE(t.m_truncated);
+    }
+    // A run past the end fills to the end and marks truncated.
+    {
+        const CArcTile t = decode({8, 1});
+        EXPECT_TRUE(t.m_hasImage);
+        EXPECT_TRUE(t.m_truncated);
+        EXPECT_EQ(px(t, 127, 127), 9);
+    }
+    struct Bad {
+        const char* why;
+        std::vector<uint8_t> code;
+    };
+    for (const Bad& bad : {Bad {"an empty decode entry", {8, 200}}, Bad {"code ending early", {8, 7, 5}},
+                           Bad {"a count cut off", {2}}, Bad {"longer than any tile", std::vector<uint8_t>(16385, 1)}}) {
+        const CArcTile t = decode(bad.code);
+        EXPECT_FALSE(t.m_hasImage) << bad.why;
+        EXPECT_TRUE(t.m_decoded) << bad.why;
+    }
+
+    // Valid size: the rest is background.
+    {
+        const CArcTile t = decode({1}, 100, 50);
+        EXPECT_EQ(px(t, 99, 49), 9);
+        EXPECT_EQ(px(t, 100, 49), 200);
+        EXPECT_EQ(px(t, 0, 50), 200);
+    }
+    // A negative tile number with a valid size of 0 x 0 is background everywhere.
+    {
+        CArcTile t;
+        t.Init(-1, 0, 0, 128, 128, 0, 0, &source);
+        t.Decode(false);
+        EXPECT_TRUE(t.m_hasImage);
+        EXPECT_EQ(std::count(t.m_pixels->begin(), t.m_pixels->end(), 200), 16384);
+    }
+}
+
+TEST(ArcTile, ContentExtentStopsAtTheDarkMargin)
+{
+    std::array<CArcPal::SPaletteEntry, 256> palette {};
+    palette[1] = {200, 30, 30, 0}; // chart colour
+    palette[2] = {40, 40, 40, 0};  // dark grey margin
+    palette[3] = {0, 0, 0, 0};     // black beyond
+    CArcPal::DecodeTable table(256, std::vector<uint8_t> {0});
+    CHandTiles source;
+    source.m_decodeTable = &table;
+    struct Row {
+        const char* why;
+        int picture;   // columns (and rows) of chart colour
+        int margin;    // then columns of dark grey; black after
+        int expected;
+    };
+    for (const Row& row : {Row {"picture to column 99, no margin", 100, 0, 100},
+                           Row {"a dark margin of 6 lines", 100, 6, 103},
+                           Row {"the whole tile", 128, 0, 128}}) {
+        source.code.clear();
+        for (int y = 0; y < 128; ++y) {
+            for (int x = 0; x < 128; ++x) {
+                const int far = std::max(x, y);
+                const uint8_t v = far < row.picture ? 1 : far < row.picture + row.margin ? 2 : 3;
+                source.code.push_back(v);
+            }
+        }
+        for (int v = 1; v <= 3; ++v)
+            table[static_cast<size_t>(v)] = {1, static_cast<uint8_t>(v), 1, 0};
+        CArcTile tile;
+        tile.Init(0, 0, 0, 128, 128, 128, 128, &source);
+        EXPECT_EQ(tile.ContentExtent(true, palette), row.expected) << row.why;
+        EXPECT_EQ(tile.ContentExtent(false, palette), row.expected) << row.why;
+    }
+    CArcTile nothing;
+    source.m_decodeTable = nullptr;
+    nothing.Init(0, 0, 0, 128, 128, 128, 128, &source);
+    EXPECT_EQ(nothing.ContentExtent(true, palette), -1);
+}
+
+} // namespace
