@@ -2,6 +2,7 @@
 // and the demo. Commands:
 //   senctool create DIR      make a new, empty SENC in DIR
 //   senctool directory DIR   rebuild DIR's cell directory from its cell folders
+//   senctool list PATH       what an exchange set (or a folder of volumes) holds
 //   senctool hwid            store the S-63 hardware identifier read from
 //                            standard input (never from the command line)
 // Settings are those of ImportEnc, whose SENC work this tool does.
@@ -10,6 +11,8 @@
 #include <s57/SencMetaData.h>
 
 #include <s63/S63Permit.h>
+
+#include "senc/ExchangeSetSource.h"
 
 #include <env/Exception.h>
 #include <qvx/AppRegistry.h>
@@ -66,6 +69,37 @@ int Directory(int argc, char** argv)
     return 0;
 }
 
+void ListSource(s57::CExchangeSetSource& source)
+{
+    std::printf("%s\n", plat::text::ToUtf8(source.Describe()).c_str());
+    CConsoleMonitor monitor;
+    for (const s57::SCellIdentifier& id : source.GetCells(&monitor))
+        std::printf("  %s 0x%04X\n", plat::text::ToUtf8(id.name).c_str(), id.productAndUsage);
+}
+
+int List(int argc, char** argv)
+{
+    if (argc != 1)
+        return 2;
+    s57::CExchangeSetSource source{std::filesystem::path(argv[0])};
+    if (source.GetKind() != s57::CExchangeSetSource::kNone) {
+        ListSource(source);
+        return 0;
+    }
+    const s57::CExchangeSetVolumes volumes{std::filesystem::path(argv[0])};
+    if (volumes.Count() == 0) {
+        std::fprintf(stderr, "Not a valid source of S57 data: %s\n", argv[0]);
+        return 1;
+    }
+    std::printf("%zu volumes\n", volumes.Count());
+    for (const std::filesystem::path& volume : volumes.GetVolumes()) {
+        std::printf("%s: ", volume.filename().string().c_str());
+        s57::CExchangeSetSource v(volume);
+        ListSource(v);
+    }
+    return 0;
+}
+
 int HardwareId(int argc, char**)
 {
     if (argc != 0)
@@ -83,7 +117,7 @@ int HardwareId(int argc, char**)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: senctool create DIR | directory DIR | hwid < HW_ID\n");
+    std::fprintf(stderr, "usage: senctool create DIR | directory DIR | list PATH | hwid < HW_ID\n");
     return 2;
 }
 
@@ -95,6 +129,7 @@ int main(int argc, char** argv)
         {"create", Create},
         {"directory", Directory},
         {"hwid", HardwareId},
+        {"list", List},
     };
     qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportEnc");
     if (argc < 2 || commands.count(argv[1]) == 0)

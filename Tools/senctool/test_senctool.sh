@@ -31,6 +31,15 @@ expect_output "No cells found" "$TOOL" directory "$WORK/senc"
 [[ "$(od -An -tx1 "$WORK/senc/directory/quarvane.directory" | tr -d ' \n')" == "010000000000000000" ]] ||
   fail "empty directory: $(od -An -tx1 "$WORK/senc/directory/quarvane.directory")"
 
+# list: kind, producer and cells of a set; the volumes of a folder of sets in order.
+out="$("$TOOL" list "$DATA/s57/ecdis_chart1")" || fail "list ecdis_chart1"
+[[ "$(head -1 <<<"$out")" == *" Standard Exchange Set" ]] || fail "description: $(head -1 <<<"$out")"
+[[ $(grep -c "^  AA5C1[A-Z0-9]* 0x0105$" <<<"$out") -eq 13 ]] || fail "13 harbour cells: $out"
+grep -q "^  AA4C1XMS 0x0104$" <<<"$out" || fail "AA4C1XMS approach cell: $out"
+out="$("$TOOL" list "$DATA/s57/iho_s58" | grep -v '^  ' | cut -d: -f1 | tr '\n' ' ')"
+[[ "$out" == "4 volumes AA3MSPAN AA500006 AA500010 AA500012 " ]] || fail "volumes: $out"
+expect_output "Not a valid source of S57 data" "$TOOL" list "$DATA/s57/noaa_US4MD81M"
+
 # hwid: read from standard input into the owner-only user settings; never echoed.
 export QV_REGISTRY_USER_DIR="$WORK/registry"
 out="$(echo 12348 | "$TOOL" hwid 2>&1)" || fail "hwid: $out"
