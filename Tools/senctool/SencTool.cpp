@@ -3,6 +3,7 @@
 //   senctool create DIR      make a new, empty SENC in DIR
 //   senctool directory DIR   rebuild DIR's cell directory from its cell folders
 //   senctool list PATH       what an exchange set (or a folder of volumes) holds
+//   senctool catalogue DIR   write DIR/CATALOG.031 for the files below DIR
 //   senctool hwid            store the S-63 hardware identifier read from
 //                            standard input (never from the command line)
 // Settings are those of ImportEnc, whose SENC work this tool does.
@@ -12,6 +13,7 @@
 
 #include <s63/S63Permit.h>
 
+#include "senc/CellManifests.h"
 #include "senc/ExchangeSetSource.h"
 
 #include <env/Exception.h>
@@ -100,6 +102,16 @@ int List(int argc, char** argv)
     return 0;
 }
 
+int Catalogue(int argc, char** argv)
+{
+    if (argc != 1)
+        return 2;
+    CConsoleMonitor monitor;
+    s57::WriteExchangeSetCatalogue(std::filesystem::path(argv[0]), monitor);
+    std::printf("Wrote %s/CATALOG.031\n", argv[0]);
+    return 0;
+}
+
 int HardwareId(int argc, char**)
 {
     if (argc != 0)
@@ -117,7 +129,7 @@ int HardwareId(int argc, char**)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: senctool create DIR | directory DIR | list PATH | hwid < HW_ID\n");
+    std::fprintf(stderr, "usage: senctool create DIR | directory DIR | list PATH | catalogue DIR | hwid < HW_ID\n");
     return 2;
 }
 
@@ -130,6 +142,7 @@ int main(int argc, char** argv)
         {"directory", Directory},
         {"hwid", HardwareId},
         {"list", List},
+        {"catalogue", Catalogue},
     };
     qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportEnc");
     if (argc < 2 || commands.count(argv[1]) == 0)

@@ -40,6 +40,12 @@ out="$("$TOOL" list "$DATA/s57/iho_s58" | grep -v '^  ' | cut -d: -f1 | tr '\n' 
 [[ "$out" == "4 volumes AA3MSPAN AA500006 AA500010 AA500012 " ]] || fail "volumes: $out"
 expect_output "Not a valid source of S57 data" "$TOOL" list "$DATA/s57/noaa_US4MD81M"
 
+# catalogue: a NOAA cell folder without a catalogue becomes a set of one cell.
+cp -r "$DATA/s57/noaa_US4MD81M" "$WORK/md81"
+"$TOOL" catalogue "$WORK/md81" >/dev/null || fail "catalogue"
+out="$("$TOOL" list "$WORK/md81")"
+[[ "$out" == *"Standard Exchange Set"*"US4MD81M 0x0104"* ]] || fail "catalogue listing: $out"
+
 # hwid: read from standard input into the owner-only user settings; never echoed.
 export QV_REGISTRY_USER_DIR="$WORK/registry"
 out="$(echo 12348 | "$TOOL" hwid 2>&1)" || fail "hwid: $out"

@@ -1,0 +1,88 @@
+#include "senc/CellManifests.h"
+#include "senc/ExchangeSetSource.h"
+
+#include <env/Exception.h>
+#include <plat/File.h>
+#include <qvx/Crc32.h>
+#include <qvx/ProgressMonitor.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using s57::SCatalogueEntry;
+
+namespace {
+
+std::string ReadText(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+} // namespace
+
+TEST(CellManifests, CatalogueOfACopiedCellReadsBackWithEveryCrc)
+{
+    const fs::path root = fs::path(testing::TempDir()) / "qv_catalogue_writer";
+    fs::remove_all(root);
+    fs::copy(fs::path(QV_SHARED_DATA) / "s57" / "noaa_US4MD81M", root, fs::copy_options::recursive);
+    qvx::CProgressMonitor monitor;
+    s57::WriteExchangeSetCatalogue(root, monitor);
+    EXPECT_FALSE(fs::exists(root / "CATALOG.031.tmp"));
+    const std::string first = ReadText(root / "CATALOG.031");
+    EXPECT_EQ(first.substr(0, 241),
+              ReadText(fs::path(QV_SHARED_DATA) / "s57" / "ecdis_chart1" / "ENC_ROOT" / "CATALOG.031").substr(0, 241));
+
+    s57::CExchangeSetSource source(root);
+    ASSERT_EQ(source.GetKind(), 1);
+    const auto& entries = source.ReadCatalogue();
+    ASSERT_EQ(entries.size(), 11u);
+    EXPECT_EQ(entries[0].file, L"CATALOG.031");
+    EXPECT_EQ(entries[0].crc, 0u);
+    std::vector<int32_t> updates;
+    int texts = 0;
+    for (size_t i = 1; i < entries.size(); ++i) {
+        const SCatalogueEntry& e = entries[i];
+        ASSERT_FALSE(e.path.empty()) << e.path;
+        EXPECT_EQ(e.volume, L"V01X01");
+        plat::fs::CFile f(e.path.string(), plat::fs::Access::Read, plat::fs::Share::DenyWrite);
+        EXPECT_EQ(qvx::CalculateCrc32(f, 4096, true), e.crc) << e.path;
+        if (e.recordClass == SCatalogueEntry::EClass::CellFile) {
+            EXPECT_EQ(e.cellName, L"US4MD81M");
+            updates.push_back(e.fileUpdate);
+        } else if (e.path.extension() == ".TXT") {
+            ++texts;
+        }
+    }
+    EXPECT_EQ(updates, (std::vector<int32_t>{0, 1, 2, 3}));
+    EXPECT_EQ(texts, 6);
+    EXPECT_EQ(source.GetCells().size(), 1u);
+
+    // Writing again gives the same bytes.
+    s57::WriteExchangeSetCatalogue(root, monitor);
+    EXPECT_EQ(ReadText(root / "CATALOG.031"), first);
+    fs::remove_all(root);
+
+    // An empty ENC_ROOT gets a catalogue of its own record only.
+    fs::create_directories(root);
+    s57::WriteExchangeSetCatalogue(root, monitor);
+    s57::CExchangeSetSource empty(root);
+    ASSERT_EQ(empty.ReadCatalogue().size(), 1u);
+    EXPECT_EQ(empty.ReadCatalogue()[0].file, L"CATALOG.031");
+    fs::remove_all(root);
+
+    try {
+        s57::WriteExchangeSetCatalogue(root / "missing", monitor);
+        ADD_FAILURE();
+    } catch (const env::CExceptionBase& e) {
+        EXPECT_EQ(e.GetProblem(), L"Folder not found");
+        EXPECT_EQ(e.GetDetail(), L"fnENCRoot(" + (root / "missing").wstring() + L")");
+        EXPECT_EQ(e.GetSourceLine(), 19);
+    }
+}
