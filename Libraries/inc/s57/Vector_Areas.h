@@ -1,0 +1,132 @@
+// The faces of an S-57 area feature: hole-free closed rings, each a list of
+// runs along existing edges, built from the feature's edge pointers. Full
+// construction assembles the rings, splits them where they cross
+// themselves, gives the holes to their perimeters and cuts every polygon
+// into hole-free pieces; simple construction walks the edges once; a
+// catalyst record replays an earlier full construction. Points that lie on
+// none of the feature's edges (cut points) go on one added-points edge of
+// their own, shared by all faces of the area.
+#pragma once
+
+#include <s57/AreaEdgeKey.h>
+#include <s57/CellCatalyst.h>
+
+#include <env/Exception.h>
+#include <vc/Edge.h>
+#include <vc/Face.h>
+#include <vc/Polygon.h>
+#include <vc/ReferenceCount.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace qvx { class CLogger; }
+
+namespace s57 {
+
+// The edge tolerance spoilt a ring: the cell builder builds again with a
+// smaller tolerance.
+class CExceptionToleranceTooLarge : public env::CExceptionUser {
+public:
+    explicit CExceptionToleranceTooLarge(const std::wstring& detail)
+        : env::CExceptionUser(L"The edge tolerance is too large for an area", detail, L"Vector_Areas", 640)
+    {
+    }
+};
+
+// One hole-free face.
+class CVector_Area : public vc::CFace {
+public:
+    CVector_Area() = default;
+};
+
+// Edge identifier to edge, for replaying catalyst records.
+using EdgeByIdMap = std::unordered_map<uint32_t, vc::CEdge*>;
+
+// What every construction is given besides the edges.
+struct SAreaBuildSettings {
+    bool retry = false;         // a smaller edge tolerance can still be tried
+    int32_t lonSpacing = 0;     // cutting grid, 1e-7 degree
+    int32_t latSpacing = 0;
+    qvx::CLogger* logger = nullptr;
+    std::wstring description;   // names the feature in every message
+    const vc::CPolygon::CancelFlag* cancel = nullptr;
+};
+
+class CVector_Areas : public vc::CReferenceCount<CVector_Areas> {
+public:
+    // Empty (no faces).
+    CVector_Areas() = default;
+    // From the catalyst record when one is given, else by simple
+    // construction; full construction when that made no face.
+    CVector_Areas(const std::vector<vc::CEdge*>& edges, const std::vector<uint8_t>& flags, const EdgeByIdMap& edgeMap,
+                  const std::shared_ptr<const SVector_AreasCatalyst>& record, const SAreaBuildSettings& settings);
+    // Full construction.
+    CVector_Areas(const std::vector<vc::CEdge*>& edges, const std::vector<uint8_t>& flags,
+                  const SAreaBuildSettings& settings);
+    ~CVector_Areas() override;
+
+    const std::vector<vc::CRefPtr<CVector_Area>>& Faces() const { return m_faces; }
+    const pvc::CGeoRect& Bounds() const { return m_bounds; }
+    // The edge that holds the points made by cutting, or null.
+    const vc::CEdge* AddedPointsEdge() const { return m_added.get(); }
+
+    // One face of whole edges in which every shared node occurs once.
+    bool IsSimple() const;
+    // Empty when simple.
+    std::shared_ptr<SVector_AreasCatalyst> GetCatalystArea(const EdgeIdMap& ids) const;
+    std::shared_ptr<SVector_AreasCatalyst> MakeCatalystArea(const EdgeIdMap& ids) const;
+
+    class CFaceIterator {
+    public:
+        explicit CFaceIterator(const CVector_Areas& areas)
+            : m_areas(&areas), m_count(static_cast<int>(areas.m_faces.size()))
+        {
+        }
+        bool Next() { return ++m_index < m_count; }
+        CVector_Area* Get() const { return m_areas->m_faces[static_cast<size_t>(m_index)].get(); }
+
+    private:
+        const CVector_Areas* m_areas;
+        int m_index = -1;
+        int m_count;
+    };
+
+private:
+    struct STagTarget {
+        vc::CEdge* edge = nullptr;
+        int position = 0;
+    };
+    using TagMap = std::unordered_map<int32_t, STagTarget>;
+    struct SRun {
+        vc::CEdge* edge;
+        int first;
+        int count;
+    };
+
+    static void CheckInputs(const std::vector<vc::CEdge*>& edges, const std::vector<uint8_t>& flags, int line);
+    void BuildSimple(const std::vector<vc::CEdge*>& edges, const std::vector<uint8_t>& flags,
+                     const SAreaBuildSettings& settings);
+    void BuildFromCatalyst(const SVector_AreasCatalyst& record, const EdgeByIdMap& edgeMap,
+                           const SAreaBuildSettings& settings);
+    void BuildFromEdges(const std::vector<vc::CEdge*>& edges, const std::vector<uint8_t>& flags,
+                        const SAreaBuildSettings& settings);
+    void MakeFace(const vc::CPolygon& polygon, const std::vector<int32_t>& vertices, const TagMap& tags,
+                  TagMap& cutPoints);
+    // Appends a point to the added-points edge (made at the first) and
+    // returns its position on it.
+    int AddPoint(const pvc::CGeoPos& pos);
+    void FinishAddedEdge();
+    void AddFace(const std::vector<SRun>& runs);
+    void SetBounds();
+
+    std::vector<vc::CRefPtr<CVector_Area>> m_faces;
+    pvc::CGeoRect m_bounds;
+    vc::CRefPtr<vc::CEdge> m_added;
+    std::vector<pvc::CGeoPos> m_addedPoints; // node first, then interior points
+};
+
+} // namespace s57

@@ -1,0 +1,460 @@
+#include <s57/Vector_Areas.h>
+
+#include <s57/Vector_Point.h>
+
+#include <qvx/Logger.h>
+#include <vc/Ring.h>
+
+#include <cstdlib>
+
+namespace s57 {
+namespace {
+
+const wchar_t* const kAreasUnit = L"Vector_Areas";
+constexpr int kMaxRunCount = 32767;
+constexpr int kMaxEdgePositions = 65536;
+
+void AreasLog(const SAreaBuildSettings& settings, const std::wstring& text)
+{
+    if (settings.logger)
+        settings.logger->Log(2, settings.description + text);
+}
+
+const vc::CPolygon::CancelFlag& AreasCancel(const SAreaBuildSettings& settings)
+{
+    static const vc::CPolygon::CancelFlag never{0};
+    return settings.cancel ? *settings.cancel : never;
+}
+
+// An entry addresses positions up to 65535.
+void CheckAreaEdgeSize(const vc::CEdge& edge, const SAreaBuildSettings& settings)
+{
+    if (edge.PositionCount() > kMaxEdgePositions)
+        throw env::CExceptionUser(settings.description + L"Edge has too many points for an area",
+                                  env::FormatNamedValue(L"positions", env::IntToText(edge.PositionCount())) + L" " +
+                                      env::FormatNamedValue(L"start", edge.PositionAt(0).ToText()),
+                                  kAreasUnit, 120);
+}
+
+} // namespace
+
+CVector_Areas::~CVector_Areas() = default;
+
+void CVector_Areas::CheckInputs(const std::vector<vc::CEdge*>& edges, const std::vector<uint8_t>& flags, int line)
+{
+    bool nullEdge = false;
+    for (const auto* e : edges)
+        nullEdge = nullEdge || e == nullptr;
+    if (edges.empty() || flags.size() != edges.size() || nullEdge)
+        throw env::CExceptionUser(L"Invalid parameter",
+                                  env::FormatNamedValue(L"vVEs.size()", env::IntToText(static_cast<int>(edges.size()))) +
+                                      L" " +
+                                      env::FormatNamedValue(L"vVFs.size()", env::IntToText(static_cast<int>(flags.size()))),
+                                  kAreasUnit, line);
+}
+
+CVector_Areas::CVector_Areas(const std::vector<vc::CEdge*>& edges, const std::vector<uint8_t>& flags,
+                             const EdgeByIdMap& edgeMap, const std::shared_ptr<const SVector_AreasCatalyst>& record,
+                             const SAreaBuildSettings& settings)
+{
+    CheckInputs(edges, flags, 240);
+    if (record)
+        BuildFromCatalyst(*record, edgeMap, settings);
+    else
+        BuildSimple(edges, flags, settings);
+    if (m_faces.empty()) {
+        AreasLog(settings, L"Failed to build areas using catalyst. Rebuilding from scratch");
+        BuildFromEdges(edges, flags, settings);
+    }
+    SetBounds();
+}
+
+CVector_Areas::CVector_Areas(const std::vector<vc::CEdge*>& edges, const std::vector<uint8_t>& flags,
+                             const SAreaBuildSettings& settings)
+{
+    CheckInputs(edges, flags, 262);
+    BuildFromEdges(edges, flags, settings);
+    SetBounds();
+}
+
+void CVector_Areas::SetBounds()
+{
+    FinishAddedEdge();
+    m_bounds = pvc::CGeoRect();
+    for (const auto& face : m_faces)
+        m_bounds = m_bounds.IsEmpty() ? face->BoundingRect() : m_bounds.Union(face->BoundingRect());
+}
+
+int CVector_Areas::AddPoint(const pvc::CGeoPos& pos)
+{
+    if (!m_added) {
+        vc::CRefPtr<CVector_Point> node(new CVector_Point(pos));
+        m_added = vc::CRefPtr<vc::CEdge>(new vc::CEdge(node.get(), node.get()));
+        m_addedPoints.push_back(pos);
+        return 0;
+    }
+    if (static_cast<int>(m_addedPoints.size()) + 1 >= kMaxEdgePositions)
+        throw env::CExceptionUser(L"Too many points made while cutting an area",
+                                  env::FormatNamedValue(L"positions", env::IntToText(kMaxEdgePositions)), kAreasUnit,
+                                  150);
+    m_addedPoints.push_back(pos);
+    return static_cast<int>(m_addedPoints.size()) - 1;
+}
+
+void CVector_Areas::FinishAddedEdge()
+{
+    if (m_added && m_added->PositionCount() != static_cast<int>(m_addedPoints.size()) + 1)
+        m_added->SetInteriorPositions(std::vector<pvc::CGeoPos>(m_addedPoints.begin() + 1, m_addedPoints.end()));
+}
+
+void CVector_Areas::AddFace(const std::vector<SRun>& runs)
+{
+    vc::CRefPtr<CVector_Area> face(new CVector_Area());
+    for (const auto& r : runs)
+        face->AddRun(*r.edge, static_cast<uint16_t>(r.first), static_cast<int16_t>(r.count));
+    m_faces.push_back(face);
+}
+
+namespace {
+
+// A whole-edge run, cut into entries of at most 32767 positions.
+template <class Run>
+void AppendAreaEdgeRun(std::vector<Run>& runs, vc::CEdge* edge, int first, int count)
+{
+    const int step = count < 0 ? -1 : 1;
+    int left = std::abs(count);
+    while (left > 0) {
+        const int take = std::min(left, kMaxRunCount);
+        runs.push_back({edge, first, take * step});
+        first += take * step;
+        left -= take;
+    }
+}
+
+} // namespace
+
+void CVector_Areas::BuildSimple(const std::vector<vc::CEdge*>& edges, const std::vector<uint8_t>& flags,
+                                const SAreaBuildSettings& settings)
+{
+    const bool firstForwards = AreaEdgeForwards(flags.front());
+    const vc::CNode* start = firstForwards ? edges.front()->StartNode() : edges.front()->EndNode();
+    const vc::CNode* end = AreaEdgeForwards(flags.back()) ? edges.back()->EndNode() : edges.back()->StartNode();
+    if (start != end)
+        AreasLog(settings, L"Invalid area for simple construction");
+    std::vector<SRun> runs;
+    for (size_t i = 0; i < edges.size(); ++i) {
+        vc::CEdge* edge = edges[i];
+        CheckAreaEdgeSize(*edge, settings);
+        const int n = edge->PositionCount() - 2;
+        const bool forwards = AreaEdgeForwards(flags[i]);
+        if (forwards)
+            AppendAreaEdgeRun(runs, edge, 0, n + 1);
+        else
+            AppendAreaEdgeRun(runs, edge, n + 1, -(n + 1));
+        if ((forwards ? edge->EndNode() : edge->StartNode()) == start) {
+            if (i + 1 < edges.size())
+                AreasLog(settings, L"Vector_Area using simple construction has skipped one or more holes");
+            break;
+        }
+    }
+    AddFace(runs);
+}
+
+void CVector_Areas::BuildFromCatalyst(const SVector_AreasCatalyst& record, const EdgeByIdMap& edgeMap,
+                                      const SAreaBuildSettings& settings)
+{
+    for (const auto& pos : record.positions)
+        AddPoint(pos);
+    FinishAddedEdge();
+    for (const auto& face : record.areas) {
+        std::vector<SRun> runs;
+        for (const auto& ref : face) {
+            vc::CEdge* edge = nullptr;
+            if (ref.id == 0) {
+                edge = m_added.get();
+            } else {
+                const auto found = edgeMap.find(ref.id);
+                edge = found == edgeMap.end() ? nullptr : found->second;
+            }
+            if (!edge)
+                throw env::CExceptionUser(settings.description + L"Failed to find edge",
+                                          ref.id == 0 ? L"The record names the added-points edge but has no positions"
+                                                      : L"",
+                                          kAreasUnit, 508);
+            // A record from a damaged file may name positions the edge lacks.
+            const int count = edge->PositionCount();
+            if (ref.first >= count || ref.count == 0 || std::abs(int{ref.count}) > count)
+                throw env::CExceptionUser(settings.description + L"Catalyst entry outside its edge",
+                                          env::FormatNamedValue(L"id", std::to_wstring(ref.id)) + L" " +
+                                              env::FormatNamedValue(L"first", env::IntToText(ref.first)) + L" " +
+                                              env::FormatNamedValue(L"count", env::IntToText(ref.count)),
+                                          kAreasUnit, 515);
+            runs.push_back({edge, ref.first, ref.count});
+        }
+        AddFace(runs);
+    }
+}
+
+void CVector_Areas::BuildFromEdges(const std::vector<vc::CEdge*>& edges, const std::vector<uint8_t>& flags,
+                                   const SAreaBuildSettings& settings)
+{
+    qvx::CLogger nullLogger;
+    qvx::CLogger& logger = settings.logger ? *settings.logger : nullLogger;
+    const auto& cancel = AreasCancel(settings);
+    TagMap tags;
+    int32_t tagCounter = 1;
+    std::vector<vc::CRing> perimeters, holes;
+    perimeters.reserve(10);
+    holes.reserve(edges.size());
+    bool firstClosed = true;
+
+    // Phase 1: rings.
+    vc::CRing ring;
+    const vc::CNode* ringStart = nullptr;
+    bool ringOpen = false;
+    for (size_t i = 0; i < edges.size(); ++i) {
+        vc::CEdge* edge = edges[i];
+        CheckAreaEdgeSize(*edge, settings);
+        const bool forwards = AreaEdgeForwards(flags[i]);
+        if (!ringOpen) {
+            ringStart = forwards ? edge->StartNode() : edge->EndNode();
+            ringOpen = true;
+        }
+        const int last = edge->PositionCount() - 1;
+        for (int k = 1; k <= last; ++k) {
+            const int p = forwards ? k : last - k;
+            const int32_t tag = ++tagCounter;
+            ring.AddVertex(edge->PositionAt(p), tag);
+            tags[tag] = {edge, p};
+        }
+        if ((forwards ? edge->EndNode() : edge->StartNode()) != ringStart)
+            continue;
+        ringOpen = false;
+        const bool perimeter = firstClosed;
+        firstClosed = false;
+        auto& target = perimeter ? perimeters : holes;
+        ring.Normalise();
+        if (ring.HasNoArea()) {
+            if (ring.Count() == 0)
+                AreasLog(settings, L"Polygon part (ring) ignored as it has no area and no points!");
+            else
+                AreasLog(settings, L"Polygon part (ring) ignored as it has no area (beginning at " +
+                                       ring.Vertices().front().Position().ToText() + L")");
+            ring.Clear();
+            continue;
+        }
+        vc::CPolygon single;
+        single.AddRing(ring);
+        std::vector<vc::CPolygon::CPiece> pieces;
+        if (single.SplitAtSelfIntersections(pieces, logger, cancel)) {
+            std::unordered_map<int32_t, int32_t> created; // polygon id -> tag
+            for (const auto& piece : pieces) {
+                vc::CRing part;
+                for (const int32_t index : piece.vertices) {
+                    const auto& v = single.Vertices()[static_cast<size_t>(index)];
+                    int32_t tag = v.id;
+                    if (tags.find(tag) == tags.end()) {
+                        const auto known = created.find(v.id);
+                        if (known != created.end()) {
+                            tag = known->second;
+                        } else {
+                            const int position = AddPoint(v.Position());
+                            tag = ++tagCounter;
+                            tags[tag] = {m_added.get(), position};
+                            created[v.id] = tag;
+                        }
+                    }
+                    part.AddVertex(v.Position(), tag);
+                }
+                part.Normalise();
+                if (part.IsClockwise() != perimeter)
+                    part.Reverse();
+                target.push_back(std::move(part));
+            }
+        } else {
+            target.push_back(ring);
+        }
+        ring.Clear();
+    }
+
+    // Phase 2: polygons.
+    std::vector<vc::CPolygon> polygons(perimeters.size());
+    std::vector<bool> taken(holes.size(), false);
+    for (size_t p = 0; p < perimeters.size(); ++p) {
+        polygons[p].AddRing(perimeters[p]);
+        for (size_t h = 0; h < holes.size(); ++h)
+            if (!taken[h] && perimeters[p].Contains(holes[h])) {
+                polygons[p].AddRing(holes[h]);
+                taken[h] = true;
+            }
+    }
+    for (size_t h = 0; h < holes.size(); ++h) {
+        if (taken[h])
+            continue;
+        const std::wstring message = L"Polygon hole ignored as it is not inside any perimeter (beginning at " +
+                                     (holes[h].Count() ? holes[h].Vertices().front().Position().ToText() : L"") + L")";
+        if (settings.retry) {
+            AreasLog(settings, message + L" - will retry with less filtering");
+            throw CExceptionToleranceTooLarge(settings.description + message);
+        }
+        AreasLog(settings, message);
+    }
+
+    // Phase 3: faces.
+    for (auto& polygon : polygons) {
+        std::vector<vc::CPolygon::CPiece> pieces;
+        polygon.Split(pieces, settings.lonSpacing, settings.latSpacing, logger, cancel);
+        TagMap cutPoints; // this polygon's created ids
+        for (const auto& piece : pieces)
+            MakeFace(polygon, piece.vertices, tags, cutPoints);
+    }
+}
+
+void CVector_Areas::MakeFace(const vc::CPolygon& polygon, const std::vector<int32_t>& vertices, const TagMap& tags,
+                             TagMap& cutPoints)
+{
+    const auto positionCount = [&](const vc::CEdge* edge) {
+        return edge == m_added.get() ? static_cast<int>(m_addedPoints.size()) + 1 : edge->PositionCount();
+    };
+    std::vector<SRun> runs;
+    bool haveRun = false;
+    SRun run{nullptr, 0, 0};
+    for (const int32_t index : vertices) {
+        const auto& v = polygon.Vertices()[static_cast<size_t>(index)];
+        auto found = tags.find(v.id);
+        STagTarget target;
+        if (found != tags.end()) {
+            target = found->second;
+        } else {
+            auto cut = cutPoints.find(v.id);
+            if (cut == cutPoints.end()) {
+                const int position = AddPoint(v.Position());
+                cut = cutPoints.emplace(v.id, STagTarget{m_added.get(), position}).first;
+            }
+            target = cut->second;
+        }
+        const int p = target.position;
+        if (haveRun && run.edge == target.edge) {
+            const bool added = target.edge == m_added.get();
+            const int n = positionCount(target.edge);
+            if (run.count == 1) {
+                if (p == run.first + 1 || (!added && p == 0 && run.first == n - 1)) {
+                    run.count = 2;
+                    continue;
+                }
+                if (p == run.first - 1 || (!added && p == n - 1 && run.first == 0)) {
+                    run.count = -2;
+                    continue;
+                }
+            } else if (std::abs(run.count) < kMaxRunCount) {
+                int expected = run.first + run.count;
+                if (!added)
+                    expected += expected < 0 ? n : (expected >= n ? -n : 0);
+                if (p == expected) {
+                    run.count += run.count > 0 ? 1 : -1;
+                    continue;
+                }
+            }
+        }
+        if (haveRun)
+            runs.push_back(run);
+        run = {target.edge, p, 1};
+        haveRun = true;
+    }
+    if (!haveRun)
+        return;
+    bool merged = false;
+    if (!runs.empty() && runs.front().edge == run.edge) {
+        SRun& f = runs.front();
+        const int n = positionCount(run.edge);
+        const int s = run.first, a = run.count;
+        if (a == 1 && f.count == 1) {
+            if (f.first == s + 1 || (f.first == 0 && s == n - 1)) {
+                f = {f.edge, s, 2};
+                merged = true;
+            } else if (f.first == s - 1 || (f.first == n - 1 && s == 0)) {
+                f = {f.edge, s, -2};
+                merged = true;
+            }
+        } else {
+            const bool forwards = a >= 2 || f.count >= 2;
+            const bool backwards = a < 0 || f.count < 0;
+            if (forwards != backwards) {
+                const int a1 = (a == 1 && backwards) ? -1 : a;
+                const int c1 = (f.count == 1 && backwards) ? -1 : f.count;
+                int next = s + a1;
+                next += next < 0 ? n : (next >= n ? -n : 0);
+                if (next == f.first && std::abs(a1 + c1) <= kMaxRunCount) {
+                    f = {f.edge, s, c1 + a1};
+                    merged = true;
+                }
+            }
+        }
+    }
+    if (!merged)
+        runs.push_back(run);
+    AddFace(runs);
+}
+
+bool CVector_Areas::IsSimple() const
+{
+    if (m_faces.size() != 1)
+        return false;
+    const auto& runs = m_faces.front()->Runs();
+    if (runs.empty())
+        return false;
+    bool firstTakesFirst = false, previousTakesLast = false;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const auto& r = runs[i];
+        const int n = r.edge->PositionCount() - 2;
+        const int c = r.AbsCount(), f = r.start;
+        if (c < n)
+            return false;
+        bool takesFirst = false, takesLast = false;
+        if (r.count < 0) {
+            if (f < n)
+                return false;
+            takesFirst = f == n + 1;
+            takesLast = c == f + 1;
+        } else {
+            if (f > 1)
+                return false;
+            takesFirst = f == 0;
+            takesLast = c + f == n + 2;
+        }
+        if (i > 0 && takesFirst == previousTakesLast)
+            return false;
+        if (i == 0)
+            firstTakesFirst = takesFirst;
+        previousTakesLast = takesLast;
+    }
+    return firstTakesFirst != previousTakesLast;
+}
+
+std::shared_ptr<SVector_AreasCatalyst> CVector_Areas::GetCatalystArea(const EdgeIdMap& ids) const
+{
+    return IsSimple() ? nullptr : MakeCatalystArea(ids);
+}
+
+std::shared_ptr<SVector_AreasCatalyst> CVector_Areas::MakeCatalystArea(const EdgeIdMap& ids) const
+{
+    auto record = CCellCatalyst::NewArea();
+    bool positionsTaken = false;
+    for (const auto& face : m_faces) {
+        std::vector<SVector_AreasCatalyst::SEdgeRef> refs;
+        for (const auto& r : face->Runs()) {
+            const auto found = ids.find(r.edge);
+            const uint32_t id = found == ids.end() ? 0u : found->second;
+            if (id == 0 && !positionsTaken) {
+                for (int k = 0; k + 1 < r.edge->PositionCount(); ++k)
+                    record->positions.push_back(r.edge->PositionAt(k));
+                positionsTaken = true;
+            }
+            refs.push_back({id, r.start, r.count});
+        }
+        record->areas.push_back(std::move(refs));
+    }
+    return record;
+}
+
+} // namespace s57

@@ -1,0 +1,242 @@
+#include <s57/Vector_Areas.h>
+
+#include "RecordingLogger.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+using s57::CVector_Areas;
+
+namespace {
+
+// Edges between corner nodes, each with one interior point: the midpoint
+// moved a tenth of the way out from the ring's centre, so that cleaning keeps
+// it. Identifiers from 100 on.
+class AreaRings {
+public:
+    std::vector<vc::CEdge*> AddRing(const std::vector<pvc::CGeoPos>& corners)
+    {
+        std::vector<vc::CRefPtr<vc::CNode>> nodes;
+        for (const auto& c : corners)
+            nodes.emplace_back(new vc::CNode(c));
+        std::vector<vc::CEdge*> ring;
+        int32_t cLat = 0, cLon = 0;
+        for (const auto& c : corners) {
+            cLat += c.lat / static_cast<int32_t>(corners.size());
+            cLon += c.lon / static_cast<int32_t>(corners.size());
+        }
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            const auto& a = nodes[i]->Position();
+            const auto& b = nodes[(i + 1) % nodes.size()]->Position();
+            const int32_t mLat = (a.lat + b.lat) / 2, mLon = (a.lon + b.lon) / 2;
+            const pvc::CGeoPos mid{mLat + (mLat - cLat) / 10, mLon + (mLon - cLon) / 10};
+            vc::CRefPtr<vc::CEdge> e(new vc::CEdge({mid}, nodes[i].get(),
+                                                   nodes[(i + 1) % nodes.size()].get()));
+            const uint32_t id = 100 + static_cast<uint32_t>(m_edges.size());
+            m_ids[e.get()] = id;
+            m_byId[id] = e.get();
+            m_edges.push_back(e);
+            ring.push_back(e.get());
+        }
+        return ring;
+    }
+    const s57::EdgeIdMap& Ids() const { return m_ids; }
+    const s57::EdgeByIdMap& ById() const { return m_byId; }
+
+private:
+    std::vector<vc::CRefPtr<vc::CEdge>> m_edges;
+    s57::EdgeIdMap m_ids;
+    s57::EdgeByIdMap m_byId;
+};
+
+std::vector<pvc::CGeoPos> AreaFacePositions(const vc::CFace& face)
+{
+    std::vector<pvc::CGeoPos> out;
+    for (const auto& r : face.Runs()) {
+        const int n = r.edge->PositionCount();
+        for (int k = 0; k < r.AbsCount(); ++k)
+            out.push_back(r.edge->PositionAt((r.start + (r.Forwards() ? k : -k) % n + n) % n));
+    }
+    return out;
+}
+
+// Twice the area, by the shoelace formula.
+double AreaTwice(const std::vector<pvc::CGeoPos>& ring)
+{
+    double sum = 0;
+    for (size_t i = 0; i < ring.size(); ++i) {
+        const auto& a = ring[i];
+        const auto& b = ring[(i + 1) % ring.size()];
+        sum += double(a.lon) * b.lat - double(b.lon) * a.lat;
+    }
+    return sum;
+}
+
+using Entry = std::tuple<const vc::CEdge*, int, int>;
+std::vector<Entry> AreaEntries(const vc::CFace& face)
+{
+    std::vector<Entry> out;
+    for (const auto& r : face.Runs())
+        out.emplace_back(r.edge, r.start, r.count);
+    return out;
+}
+
+s57::SAreaBuildSettings AreaSettings(s57test::CRecordingLogger& log, bool retry = false, int32_t spacing = 10000000)
+{
+    s57::SAreaBuildSettings s;
+    s.retry = retry;
+    s.lonSpacing = spacing;
+    s.latSpacing = spacing;
+    s.logger = &log;
+    s.description = L"DEPARE 7: ";
+    return s;
+}
+
+// A square of 0.1 degree, clockwise.
+constexpr int32_t kSide = 1000000;
+const std::vector<pvc::CGeoPos> kSquare = {{kSide, 0}, {kSide, kSide}, {0, kSide}, {0, 0}};
+constexpr double kSideSquared = double(kSide) * kSide;
+
+} // namespace
+
+TEST(VectorAreas, SquaresSimpleAndFull)
+{
+    AreaRings rings;
+    const auto square = rings.AddRing(kSquare);
+    s57test::CRecordingLogger log;
+    std::vector<vc::CEdge*> reversed(square.rbegin(), square.rend());
+
+    struct Row {
+        std::vector<vc::CEdge*> edges;
+        uint8_t flag;
+        bool full;
+        int first, count;
+    };
+    const Row rows[] = {
+        {square, 1, false, 0, 2},
+        {reversed, 2, false, 2, -2},
+        {square, 1, true, 1, 2},
+    };
+    for (const auto& r : rows) {
+        const std::vector<uint8_t> flags(4, r.flag);
+        vc::CRefPtr<CVector_Areas> areas(
+            r.full ? new CVector_Areas(r.edges, flags, AreaSettings(log))
+                   : new CVector_Areas(r.edges, flags, rings.ById(), nullptr, AreaSettings(log)));
+        ASSERT_EQ(areas->Faces().size(), 1u);
+        auto entries = AreaEntries(*areas->Faces()[0]);
+        ASSERT_EQ(entries.size(), 4u) << r.full;
+        // The piece may start at any edge of the ring.
+        std::rotate(entries.begin(),
+                    std::find_if(entries.begin(), entries.end(),
+                                 [&](const Entry& e) { return std::get<0>(e) == r.edges[0]; }),
+                    entries.end());
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_EQ(entries[i], Entry(r.edges[i], r.first, r.count)) << i;
+        EXPECT_TRUE(areas->IsSimple());
+        EXPECT_FALSE(areas->GetCatalystArea(rings.Ids()));
+        EXPECT_EQ(areas->Bounds(), pvc::CGeoRect::FromCorners({kSide + kSide / 20, -kSide / 20}, {-kSide / 20, kSide + kSide / 20}));
+        EXPECT_EQ(std::fabs(AreaTwice(AreaFacePositions(*areas->Faces()[0]))), 2.2 * kSideSquared);
+    }
+    EXPECT_TRUE(log.lines.empty());
+}
+
+TEST(VectorAreas, HoleCutIntoFacesAndReplayedFromTheCatalyst)
+{
+    AreaRings rings;
+    auto edges = rings.AddRing(kSquare);
+    const auto hole = rings.AddRing({{4 * kSide / 10, 4 * kSide / 10}, {4 * kSide / 10, 6 * kSide / 10}, {6 * kSide / 10, 6 * kSide / 10}, {6 * kSide / 10, 4 * kSide / 10}}); // counter-clockwise
+    edges.insert(edges.end(), hole.begin(), hole.end());
+    const std::vector<uint8_t> flags(edges.size(), 1);
+    s57test::CRecordingLogger log;
+    // A grid of a third of the side, so the cuts make new points.
+    vc::CRefPtr<CVector_Areas> areas(new CVector_Areas(edges, flags, AreaSettings(log, false, kSide / 3)));
+    ASSERT_GE(areas->Faces().size(), 2u);
+    ASSERT_NE(areas->AddedPointsEdge(), nullptr);
+    // Orientation: every piece clockwise like the perimeter.
+    for (const auto& face : areas->Faces())
+        EXPECT_LT(AreaTwice(AreaFacePositions(*face)), 0);
+    double total = 0;
+    for (const auto& face : areas->Faces()) {
+        const double a = AreaTwice(AreaFacePositions(*face));
+        total += std::fabs(a);
+        for (const auto& r : face->Runs())
+            EXPECT_TRUE(rings.Ids().count(r.edge) || r.edge == areas->AddedPointsEdge());
+    }
+    EXPECT_NEAR(total, 2 * (1.1 - 0.044) * kSideSquared, 1.0);
+    EXPECT_FALSE(areas->IsSimple());
+
+    // Replay: the same entries, the added-points edge rebuilt node first.
+    const auto record = areas->GetCatalystArea(rings.Ids());
+    ASSERT_TRUE(record);
+    ASSERT_FALSE(record->positions.empty());
+    vc::CRefPtr<CVector_Areas> again(new CVector_Areas(edges, flags, rings.ById(), record, AreaSettings(log)));
+    ASSERT_EQ(again->Faces().size(), areas->Faces().size());
+    for (size_t f = 0; f < areas->Faces().size(); ++f) {
+        EXPECT_EQ(AreaFacePositions(*again->Faces()[f]), AreaFacePositions(*areas->Faces()[f])) << f;
+        const auto& a = areas->Faces()[f]->Runs();
+        const auto& b = again->Faces()[f]->Runs();
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(a[i].start, b[i].start);
+            EXPECT_EQ(a[i].count, b[i].count);
+            EXPECT_EQ(a[i].edge == areas->AddedPointsEdge(), b[i].edge == again->AddedPointsEdge());
+        }
+    }
+    EXPECT_EQ(again->Bounds(), areas->Bounds());
+    EXPECT_TRUE(log.lines.empty());
+}
+
+TEST(VectorAreas, HolesWithoutPerimeterAndFailures)
+{
+    AreaRings rings;
+    auto edges = rings.AddRing(kSquare);
+    const auto outside = rings.AddRing({{5 * kSide, 5 * kSide}, {5 * kSide, 6 * kSide}, {4 * kSide, 6 * kSide}, {4 * kSide, 5 * kSide}});
+    edges.insert(edges.end(), outside.begin(), outside.end());
+    const std::vector<uint8_t> flags(edges.size(), 1);
+    {
+        s57test::CRecordingLogger log;
+        EXPECT_THROW(CVector_Areas(edges, flags, AreaSettings(log, true)), s57::CExceptionToleranceTooLarge);
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines[0].substr(log.lines[0].find(L':') + 1, 70),
+                  L"DEPARE 7: Polygon hole ignored as it is not inside any perimeter (begi");
+        EXPECT_NE(log.lines[0].find(L") - will retry with less filtering"), std::wstring::npos);
+    }
+    {
+        s57test::CRecordingLogger log;
+        vc::CRefPtr<CVector_Areas> areas(new CVector_Areas(edges, flags, AreaSettings(log, false)));
+        EXPECT_EQ(areas->Faces().size(), 1u);
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines[0].find(L"retry"), std::wstring::npos);
+    }
+    // A first ring without area is dropped; the next ring is then a hole
+    // without perimeter.
+    {
+        vc::CRefPtr<vc::CNode> a(new vc::CNode({0, 0})), b(new vc::CNode({0, kSide}));
+        vc::CRefPtr<vc::CEdge> there(new vc::CEdge(a.get(), b.get())), back(new vc::CEdge(a.get(), b.get()));
+        std::vector<vc::CEdge*> flat = {there.get(), back.get()};
+        flat.insert(flat.end(), outside.begin(), outside.end());
+        std::vector<uint8_t> flatFlags = {1, 2, 1, 1, 1, 1};
+        s57test::CRecordingLogger log;
+        vc::CRefPtr<CVector_Areas> areas(new CVector_Areas(flat, flatFlags, AreaSettings(log, false)));
+        EXPECT_TRUE(areas->Faces().empty());
+        ASSERT_EQ(log.lines.size(), 2u);
+        EXPECT_NE(log.lines[0].find(L"DEPARE 7: Polygon part (ring) ignored as it has no area"), std::wstring::npos);
+    }
+    // Inputs and catalyst records that cannot be used.
+    s57test::CRecordingLogger log;
+    EXPECT_THROW(CVector_Areas({}, {}, AreaSettings(log)), env::CExceptionUser);
+    EXPECT_THROW(CVector_Areas(edges, {1}, AreaSettings(log)), env::CExceptionUser);
+    auto bad = s57::CCellCatalyst::NewArea();
+    bad->areas = {{{0, 0, 2}}};
+    try {
+        CVector_Areas(edges, flags, rings.ById(), bad, AreaSettings(log));
+        ADD_FAILURE();
+    } catch (const env::CExceptionUser& e) {
+        EXPECT_EQ(e.GetProblem(), L"DEPARE 7: Failed to find edge");
+        EXPECT_EQ(e.GetSourceLine(), 508);
+    }
+    bad->areas = {{{100, 3, 1}}}; // position 3 of an edge of 3 positions
+    EXPECT_THROW(CVector_Areas(edges, flags, rings.ById(), bad, AreaSettings(log)), env::CExceptionUser);
+}
