@@ -33,6 +33,11 @@ class CPixelPolygonClipper;
 
 namespace vc {
 
+namespace geopix {
+template <class TView>
+struct CAreaDrivers;
+} // namespace geopix
+
 // The x scale divisor of a view centred at latitude (degrees) with the
 // latitude half extent h at the scale: mode 0 the cosine of the mid
 // latitude of the extent (latitudes limited to +-89.9), mode 2 that cosine
@@ -179,6 +184,9 @@ protected:
     CGeoPix_Cylindrical(const CGeoPix_Cylindrical&) = default;
 
 private:
+    template <class TView>
+    friend struct geopix::CAreaDrivers;
+
     // Derived state; answers the conformal flag.
     bool Recompute();
     void ComputeFixedPointMatrix();
@@ -209,9 +217,7 @@ private:
     void AddRingEdgeCounting(CPixelPolygonClipper& clipper, const SClipVertex& p, const SClipVertex& c,
                              const SClipRegion& region) const;
     plat::gdi::PointF PixelFromRegionVertex(const SClipVertex& v) const;
-    bool ProjectVectorChartAreaInto(CPixelPolygons& polygons, geo::CPixelPolyLines* outline,
-                                    geo::CVectorChartArea& area) const;
-    void ProjectRing(CPixelPolygons& polygons, const std::vector<pvc::CGeoPoint>& points) const;
+
     // Edge i runs from vertex i - 1 to vertex i and is drawn when the flag
     // of vertex i - 1 is set; densify(i, out) appends its points, ending
     // with vertex i.
@@ -219,9 +225,6 @@ private:
     void ProjectPieceWithEdges(CPixelPolygons& polygons, geo::CPixelPolyLines& edges,
                                const std::vector<pvc::CGeoPoint>& vertices, const std::vector<bool>& flags,
                                TDensify densify) const;
-    bool ParametricPieces(std::vector<geo::CGeoArea_Parametric>& pieces, const geo::CGeoArea_Parametric& area) const;
-    pvc::CGeoPoint ParametricReference() const;
-    double AreaDensifyTolerance() const;
 
     EProjection m_projection;
     pvc::CGeoRect m_coverage;

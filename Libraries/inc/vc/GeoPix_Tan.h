@@ -25,6 +25,11 @@ class CPixelPolygonClipper;
 
 namespace vc {
 
+namespace geopix {
+template <class TView>
+struct CAreaDrivers;
+} // namespace geopix
+
 class CGeoPix_Tan : public geo::CGeoPix {
 public:
     // A clip region: its pixel rectangle, the view's centre direction and the
@@ -123,6 +128,8 @@ public:
     const SClipRegion& MarginRegion() const { return m_marginRegion; }
     const SClipRegion& ViewRegion() const { return m_viewRegion; }
     const SClipRegion& AreaRegion() const { return m_areaRegion; }
+    // Great-circle polygon through eight border points of the margin region.
+    const geo::CGeoArea_Parametric& VisibleArea() const { return m_visibleArea; }
 
     plat::gdi::PointF PixelFromVector(const CVector3& v) const;
     // The direction shown at the pixel; false when it lies on the far
@@ -134,6 +141,9 @@ public:
     int32_t OutCode(int32_t lat, int32_t lon, const SClipRegion& region) const;
 
 private:
+    template <class TView>
+    friend struct geopix::CAreaDrivers;
+
     void Recompute();
     SClipRegion MakeClipRegion(int32_t margin) const;
     void PlacePositionAtPixel(const pvc::CGeoPos& pos, const plat::gdi::Point& target);
@@ -145,21 +155,20 @@ private:
     bool IsBehind(const CVector3& direction) const { return direction.Dot(m_centre) < 0.0; }
     bool IsBehind(const SClipVertex& v) const;
     SClipVertex MakeClipVertex(const pvc::CGeoPos& pos, const SClipRegion& region) const;
-    plat::gdi::PointF PixelOfVertex(const SClipVertex& v) const;
+    plat::gdi::PointF PixelFromRegionVertex(const SClipVertex& v) const;
     void SubdivideEdge(geo::CPixelPolyLines& lines, const SClipVertex& p, const SClipVertex& c,
                        const SClipRegion& region, int depth) const;
     void SubdivideRingEdge(CPixelPolygonClipper& clipper, const SClipVertex& p, const SClipVertex& c,
                            const SClipRegion& region, int depth) const;
+    // A ring edge without crossing counts: nothing when both ends are behind.
+    void AddRingEdge(CPixelPolygonClipper& clipper, const SClipVertex& p, const SClipVertex& c,
+                     const SClipRegion& region) const;
     void AddRingEdgeCounting(CPixelPolygonClipper& clipper, const SClipVertex& p, const SClipVertex& c,
                              const SClipRegion& region) const;
-    bool ProjectVectorChartAreaInto(CPixelPolygons& polygons, geo::CPixelPolyLines* outline,
-                                    geo::CVectorChartArea& area) const;
-    void ProjectRing(CPixelPolygons& polygons, const std::vector<pvc::CGeoPoint>& points) const;
     template <class TDensify>
     void ProjectPieceWithEdges(CPixelPolygons& polygons, geo::CPixelPolyLines& edges,
                                const std::vector<pvc::CGeoPoint>& vertices, const std::vector<bool>& flags,
                                TDensify densify) const;
-    bool ParametricPieces(std::vector<geo::CGeoArea_Parametric>& pieces, const geo::CGeoArea_Parametric& area) const;
 
     uint32_t m_scale = 10000;
     pvc::CDistance m_pixelSize = pvc::CDistance::Metres(0.0002);

@@ -173,6 +173,13 @@ inline plat::gdi::Rect ToGdiRect(const plat::gdi::RectL& r)
                            static_cast<int32_t>(std::clamp<int64_t>(int64_t{r.bottom} - r.top, 0, INT32_MAX))};
 }
 
+// x, y, width, height of a pixel rectangle, for the float clip of segments.
+inline plat::gdi::RectF ClipRectF(const plat::gdi::RectL& r)
+{
+    return plat::gdi::RectF{float(r.left), float(r.top), float(int64_t{r.right} - r.left),
+                            float(int64_t{r.bottom} - r.top)};
+}
+
 // Bounding box of four pixels with right and bottom one beyond the
 // greatest.
 inline plat::gdi::RectL BoundingRectPlusOne(const plat::gdi::Point (&corners)[4])

@@ -4,6 +4,7 @@
 #include <vc/GeoPix_Cylindrical.h>
 
 #include "GeoLineDensifier.h"
+#include "GeoPixAreaDrivers.h"
 #include "GeoPixSupport.h"
 
 #include <geo/GeoArea_Cylindrical.h>
@@ -21,21 +22,6 @@ using namespace geopix;
 using plat::gdi::PointF;
 
 namespace {
-
-// Reservations from counts that outside data reports are capped, so a
-// damaged count cannot ask for gigabytes before a single position is read.
-constexpr int64_t kCylReserveCap = 1 << 20;
-
-size_t CylReservation(int64_t bound)
-{
-    return static_cast<size_t>(std::clamp<int64_t>(bound, 0, kCylReserveCap));
-}
-
-plat::gdi::RectF CylClipRectF(const plat::gdi::RectL& r)
-{
-    return plat::gdi::RectF{float(r.left), float(r.top), float(int64_t{r.right} - r.left),
-                            float(int64_t{r.bottom} - r.top)};
-}
 
 int64_t CylMulDiv(int64_t a, int64_t b, int64_t c)
 {
@@ -93,7 +79,7 @@ bool CGeoPix_Cylindrical::Line(geo::CPixelPolyLines& lines, const geo::CGeoLine&
         return false;
     const SLinePoint a = MakeLinePoint(line.Point1());
     const SLinePoint b = MakeLinePoint(line.Point2());
-    const plat::gdi::RectF clip = CylClipRectF(m_marginRegion.pixels);
+    const plat::gdi::RectF clip = ClipRectF(m_marginRegion.pixels);
     if (!line.IsCurved()) {
         if (!CrossesBackMeridian(a, b))
             lines.AddClippedSegment(a.pixel, b.pixel, clip);
@@ -248,7 +234,7 @@ bool CGeoPix_Cylindrical::ProjectVectorChartLine(geo::CPixelPolyLines& lines, ge
     if (!e->pEnumerator->Next(pos))
         return false;
     std::vector<pvc::CGeoPos> run;
-    run.reserve(CylReservation(e->nMaxPositions));
+    run.reserve(static_cast<size_t>(ClipperReservation(e->nMaxPositions)));
     SClipVertex previous = MakeClipVertex(pos, m_marginRegion);
     if (previous.outcode == 0)
         run.push_back(pos);
@@ -328,71 +314,19 @@ void CGeoPix_Cylindrical::AddRingEdgeCounting(CPixelPolygonClipper& clipper, con
         clipper.m_southCount += c.lonUnwrapped < lonC ? 1 : -1;
 }
 
-bool CGeoPix_Cylindrical::ProjectVectorChartAreaInto(CPixelPolygons& polygons, geo::CPixelPolyLines* outline,
-                                                     geo::CVectorChartArea& area) const
-{
-    polygons.Clear();
-    if (outline != nullptr)
-        outline->Clear();
-    geo::CVectorChartArea::SVertexEnumeration* e =
-        area.CreateVertexEnumerator(m_extent, m_viewRegion.geo, m_areaRegion.geo);
-    if (e == nullptr || e->pEnumerator == nullptr)
-        return false;
-    pvc::CGeoPos pos;
-    if (!e->pEnumerator->Next(pos))
-        return false;
-    const SClipVertex first = MakeClipVertex(pos, m_viewRegion);
-    CPixelPolygonClipper clipper(m_viewRegion.pixels, m_upVector,
-                                 static_cast<int>(CylReservation(int64_t{e->nMaxPositions} + 4)));
-    clipper.AddPoint(PixelFromRegionVertex(first));
-    const bool counting = e->bCoversView;
-    const auto edge = [&](const SClipVertex& p, const SClipVertex& c) {
-        if (counting)
-            AddRingEdgeCounting(clipper, p, c, m_viewRegion);
-        else
-            AddRingEdge(clipper, p, c, m_viewRegion);
-    };
-    SClipVertex previous = first;
-    while (e->pEnumerator->Next(pos)) {
-        const SClipVertex current = MakeClipVertex(pos, m_viewRegion);
-        edge(previous, current);
-        previous = current;
-    }
-    edge(previous, first);
-    clipper.GetResult(polygons, outline);
-    return !polygons.m_points.empty();
-}
-
 bool CGeoPix_Cylindrical::ProjectVectorChartAreaWithEdges(CPixelPolygons& polygons, geo::CPixelPolyLines& outline,
                                                           geo::CVectorChartArea& area) const
 {
-    return ProjectVectorChartAreaInto(polygons, &outline, area);
+    return CAreaDrivers<CGeoPix_Cylindrical>::VectorChartArea(*this, polygons, &outline, area);
 }
 
 bool CGeoPix_Cylindrical::ProjectVectorChartArea(CPixelPolygons& polygons, geo::CVectorChartArea& area) const
 {
-    return ProjectVectorChartAreaInto(polygons, nullptr, area);
+    return CAreaDrivers<CGeoPix_Cylindrical>::VectorChartArea(*this, polygons, nullptr, area);
 }
 
 // ---------------------------------------------------------------------------
 // Geographic areas
-
-void CGeoPix_Cylindrical::ProjectRing(CPixelPolygons& polygons, const std::vector<pvc::CGeoPoint>& points) const
-{
-    if (points.size() < 3)
-        return;
-    CPixelPolygonClipper clipper(m_areaRegion.pixels, m_upVector, static_cast<int>(CylReservation(int64_t(points.size()))));
-    const SClipVertex first = MakeClipVertex(points.front().ToPos(), m_areaRegion);
-    clipper.AddPoint(PixelFromRegionVertex(first));
-    SClipVertex previous = first;
-    for (size_t i = 1; i < points.size(); ++i) {
-        const SClipVertex current = MakeClipVertex(points[i].ToPos(), m_areaRegion);
-        AddRingEdgeCounting(clipper, previous, current, m_areaRegion);
-        previous = current;
-    }
-    AddRingEdgeCounting(clipper, previous, first, m_areaRegion);
-    clipper.GetResult(polygons, nullptr);
-}
 
 template <class TDensify>
 void CGeoPix_Cylindrical::ProjectPieceWithEdges(CPixelPolygons& polygons, geo::CPixelPolyLines& edges,
@@ -403,9 +337,9 @@ void CGeoPix_Cylindrical::ProjectPieceWithEdges(CPixelPolygons& polygons, geo::C
     if (n == 0)
         return;
     const SClipRegion& region = m_areaRegion;
-    CPixelPolygonClipper clipper(region.pixels, m_upVector, static_cast<int>(CylReservation(2 * int64_t(n))));
+    CPixelPolygonClipper clipper(region.pixels, m_upVector, ClipperReservation(2 * int64_t(n)));
     std::vector<pvc::CGeoPos> run;
-    run.reserve(CylReservation(2 * int64_t(n)));
+    run.reserve(static_cast<size_t>(ClipperReservation(2 * int64_t(n))));
     std::vector<pvc::CGeoPoint> points;
     points.reserve(100);
 
@@ -458,148 +392,37 @@ void CGeoPix_Cylindrical::ProjectPieceWithEdges(CPixelPolygons& polygons, geo::C
     clipper.GetResult(polygons, nullptr);
 }
 
-bool CGeoPix_Cylindrical::ParametricPieces(std::vector<geo::CGeoArea_Parametric>& pieces,
-                                           const geo::CGeoArea_Parametric& area) const
-{
-    pieces.clear();
-    if (m_visibleArea.IsEmpty()) {
-        pieces.push_back(area);
-        return true;
-    }
-    return geo::CGeoArea_Parametric::Intersect(area, pieces, m_visibleArea);
-}
-
-pvc::CGeoPoint CGeoPix_Cylindrical::ParametricReference() const
-{
-    return m_visibleArea.IsEmpty() ? pvc::CGeoPoint(0.0, 0.0) : m_visibleArea.CentrePoint();
-}
-
-double CGeoPix_Cylindrical::AreaDensifyTolerance() const
-{
-    return static_cast<double>(m_scale) * 0.0001;
-}
-
 bool CGeoPix_Cylindrical::AreaParametric(CPixelPolygons& polygons, const geo::CGeoArea_Parametric& area) const
 {
-    polygons.Clear();
-    std::vector<geo::CGeoArea_Parametric> pieces;
-    if (!ParametricPieces(pieces, area))
-        return false;
-    const pvc::CDistance smoothness = m_pixelSize * (0.3 * static_cast<double>(m_scale));
-    const pvc::CGeoPoint reference = ParametricReference();
-    std::vector<pvc::CGeoPoint> points;
-    for (const geo::CGeoArea_Parametric& piece : pieces) {
-        points.clear();
-        piece.OutlinePoints(points, smoothness, reference);
-        ProjectRing(polygons, points);
-    }
-    return !polygons.m_points.empty();
+    return CAreaDrivers<CGeoPix_Cylindrical>::Parametric(*this, polygons, nullptr, area);
 }
 
 bool CGeoPix_Cylindrical::AreaParametricWithEdges(CPixelPolygons& polygons, geo::CPixelPolyLines& edges,
                                                   const geo::CGeoArea_Parametric& area) const
 {
-    polygons.Clear();
-    edges.Clear();
-    std::vector<geo::CGeoArea_Parametric> pieces;
-    if (!ParametricPieces(pieces, area))
-        return false;
-    const pvc::CDistance smoothness = m_pixelSize * (0.3 * static_cast<double>(m_scale));
-    const pvc::CGeoPoint reference = ParametricReference();
-    for (const geo::CGeoArea_Parametric& piece : pieces) {
-        const auto& arcs = piece.Arcs();
-        const size_t n = arcs.size();
-        std::vector<pvc::CGeoPoint> vertices;
-        std::vector<bool> flags;
-        vertices.reserve(n);
-        flags.reserve(n);
-        for (const auto& arc : arcs) {
-            vertices.push_back(arc.vertex);
-            flags.push_back(arc.edgeVisible);
-        }
-        ProjectPieceWithEdges(polygons, edges, vertices, flags, [&](size_t i, std::vector<pvc::CGeoPoint>& out) {
-            const auto& from = arcs[(i + n - 1) % n];
-            geo::CGeoArea_Parametric::DensifyArc(from, out, arcs[i], smoothness, reference);
-        });
-    }
-    return !polygons.m_points.empty();
+    return CAreaDrivers<CGeoPix_Cylindrical>::Parametric(*this, polygons, &edges, area);
 }
 
 bool CGeoPix_Cylindrical::AreaCylindrical(CPixelPolygons& polygons, const geo::CGeoArea_Cylindrical& area) const
 {
-    polygons.Clear();
-    geo::CGeoArea_Cylindrical pieces[2];
-    const int count = area.IntersectRect(pieces[0], pieces[1], m_areaRegion.geo);
-    std::vector<pvc::CGeoPoint> points;
-    for (int k = 0; k < count; ++k) {
-        points.clear();
-        pieces[k].GetEdgeLines(points, AreaDensifyTolerance());
-        ProjectRing(polygons, points);
-    }
-    return !polygons.m_points.empty();
+    return CAreaDrivers<CGeoPix_Cylindrical>::Cylindrical(*this, polygons, nullptr, area);
 }
 
 bool CGeoPix_Cylindrical::AreaCylindricalWithEdges(CPixelPolygons& polygons, geo::CPixelPolyLines& edges,
                                                    const geo::CGeoArea_Cylindrical& area) const
 {
-    polygons.Clear();
-    edges.Clear();
-    geo::CGeoArea_Cylindrical pieces[2];
-    const int count = area.IntersectRect(pieces[0], pieces[1], m_areaRegion.geo);
-    const double tolerance = AreaDensifyTolerance();
-    for (int k = 0; k < count; ++k) {
-        const auto& vs = pieces[k].Vertices();
-        const size_t n = vs.size();
-        std::vector<pvc::CGeoPoint> vertices;
-        std::vector<bool> flags;
-        for (const auto& v : vs) {
-            vertices.push_back(v.point);
-            flags.push_back(v.edgeFlag);
-        }
-        ProjectPieceWithEdges(polygons, edges, vertices, flags, [&](size_t i, std::vector<pvc::CGeoPoint>& out) {
-            geo::CGeoArea_Cylindrical::DensifyEdge(out, vs[(i + n - 1) % n].point, vs[i].point, tolerance);
-        });
-    }
-    return !polygons.m_points.empty();
+    return CAreaDrivers<CGeoPix_Cylindrical>::Cylindrical(*this, polygons, &edges, area);
 }
 
 bool CGeoPix_Cylindrical::AreaRhumb(CPixelPolygons& polygons, const geo::CGeoArea_Rhumb& area) const
 {
-    polygons.Clear();
-    geo::CGeoArea_Rhumb pieces[2];
-    const int count = area.ClipToRect(pieces[0], pieces[1], m_areaRegion.geo);
-    const pvc::CDistance resolution = pvc::CDistance::Metres(AreaDensifyTolerance());
-    std::vector<pvc::CGeoPoint> points;
-    for (int k = 0; k < count; ++k) {
-        points.clear();
-        pieces[k].OutlinePoints(points, resolution);
-        ProjectRing(polygons, points);
-    }
-    return !polygons.m_points.empty();
+    return CAreaDrivers<CGeoPix_Cylindrical>::Rhumb(*this, polygons, nullptr, area);
 }
 
 bool CGeoPix_Cylindrical::AreaRhumbWithEdges(CPixelPolygons& polygons, geo::CPixelPolyLines& edges,
-                                             const geo::CGeoArea_Rhumb& area) const
+                                                  const geo::CGeoArea_Rhumb& area) const
 {
-    polygons.Clear();
-    edges.Clear();
-    geo::CGeoArea_Rhumb pieces[2];
-    const int count = area.ClipToRect(pieces[0], pieces[1], m_areaRegion.geo);
-    const pvc::CDistance resolution = pvc::CDistance::Metres(AreaDensifyTolerance());
-    for (int k = 0; k < count; ++k) {
-        const auto& arcs = pieces[k].arcs;
-        const size_t n = arcs.size();
-        std::vector<pvc::CGeoPoint> vertices;
-        std::vector<bool> flags;
-        for (const auto& arc : arcs) {
-            vertices.push_back(arc.vertex);
-            flags.push_back(arc.edgeVisible);
-        }
-        ProjectPieceWithEdges(polygons, edges, vertices, flags, [&](size_t i, std::vector<pvc::CGeoPoint>& out) {
-            geo::CGeoArea_Rhumb::DensifyArc(arcs[(i + n - 1) % n], out, arcs[i].vertex, resolution);
-        });
-    }
-    return !polygons.m_points.empty();
+    return CAreaDrivers<CGeoPix_Cylindrical>::Rhumb(*this, polygons, &edges, area);
 }
 
 } // namespace vc

@@ -5,6 +5,7 @@
 #include <vc/GeoPix_Tan.h>
 
 #include "GeoLineDensifier.h"
+#include "GeoPixAreaDrivers.h"
 #include "GeoPixSupport.h"
 
 #include <geo/GeoArea_Cylindrical.h>
@@ -23,21 +24,10 @@ using plat::gdi::PointF;
 
 namespace {
 
-constexpr int64_t kTanReserveCap = 1 << 20;
 // The same budget as the subdivision of geodesic lines; halving a segment of
 // integer positions reaches a midpoint equal to an end long before it.
 constexpr int kTanSubdivisionDepth = 999;
 
-size_t TanReservation(int64_t bound)
-{
-    return static_cast<size_t>(std::clamp<int64_t>(bound, 0, kTanReserveCap));
-}
-
-plat::gdi::RectF TanClipRectF(const plat::gdi::RectL& r)
-{
-    return plat::gdi::RectF{float(r.left), float(r.top), float(int64_t{r.right} - r.left),
-                            float(int64_t{r.bottom} - r.top)};
-}
 
 // The midpoint of the shorter arc in latitude and longitude.
 pvc::CGeoPos TanGeographicMidpoint(int32_t latP, int32_t lonP, int32_t latC, int32_t lonC)
@@ -100,7 +90,7 @@ CGeoPix_Tan::SClipVertex CGeoPix_Tan::MakeClipVertex(const pvc::CGeoPos& pos, co
     return SClipVertex{pos.lat, pos.lon, OutCode(pos.lat, pos.lon, region)};
 }
 
-PointF CGeoPix_Tan::PixelOfVertex(const SClipVertex& v) const
+PointF CGeoPix_Tan::PixelFromRegionVertex(const SClipVertex& v) const
 {
     return PixelFromVector(TanDirectionOfUnits(v.lat, v.lon));
 }
@@ -112,7 +102,7 @@ bool CGeoPix_Tan::Line(geo::CPixelPolyLines& lines, const geo::CGeoLine& line) c
         return false;
     const SLinePoint a = MakeLinePoint(line.Point1());
     const SLinePoint b = MakeLinePoint(line.Point2());
-    const plat::gdi::RectF clip = TanClipRectF(m_marginRegion.pixels);
+    const plat::gdi::RectF clip = ClipRectF(m_marginRegion.pixels);
     if (!line.IsCurved()) {
         if (IsBehind(a.direction) == IsBehind(b.direction))
             lines.AddClippedSegment(a.pixel, b.pixel, clip);
@@ -129,8 +119,8 @@ void CGeoPix_Tan::SubdivideEdge(geo::CPixelPolyLines& lines, const SClipVertex& 
 {
     if (p.outcode & c.outcode)
         return;
-    const PointF pp = PixelOfVertex(p);
-    const PointF cp = PixelOfVertex(c);
+    const PointF pp = PixelFromRegionVertex(p);
+    const PointF cp = PixelFromRegionVertex(c);
     const pvc::CGeoPos q = TanGeographicMidpoint(p.lat, p.lon, c.lat, c.lon);
     const bool split = TanOffChord(pp, cp, PixelFromVector(TanDirectionOfUnits(q.lat, q.lon)));
     if (!split && (p.outcode == 0 || c.outcode == 0)) {
@@ -152,11 +142,11 @@ void CGeoPix_Tan::SubdivideRingEdge(CPixelPolygonClipper& clipper, const SClipVe
 {
     if (p.outcode & c.outcode)
         return;
-    const PointF pp = PixelOfVertex(p);
+    const PointF pp = PixelFromRegionVertex(p);
     if (p.outcode != 0)
         clipper.AddPoint(pp);
     const pvc::CGeoPos q = TanGeographicMidpoint(p.lat, p.lon, c.lat, c.lon);
-    const PointF cp = PixelOfVertex(c);
+    const PointF cp = PixelFromRegionVertex(c);
     const bool degenerate = (q.lat == p.lat && q.lon == p.lon) || (q.lat == c.lat && q.lon == c.lon);
     if (!degenerate && depth > 0 && TanOffChord(pp, cp, PixelFromVector(TanDirectionOfUnits(q.lat, q.lon)))) {
         const SClipVertex m = MakeClipVertex(q, region);
@@ -207,6 +197,13 @@ void CGeoPix_Tan::AddRingEdgeCounting(CPixelPolygonClipper& clipper, const SClip
         clipper.m_southCount += eastC ? -1 : 1;
 }
 
+void CGeoPix_Tan::AddRingEdge(CPixelPolygonClipper& clipper, const SClipVertex& p, const SClipVertex& c,
+                              const SClipRegion& region) const
+{
+    if (!(IsBehind(p) && IsBehind(c)))
+        SubdivideRingEdge(clipper, p, c, region, kTanSubdivisionDepth);
+}
+
 bool CGeoPix_Tan::ProjectVectorChartLine(geo::CPixelPolyLines& lines, geo::CVectorChartLine& line) const
 {
     lines.Clear();
@@ -227,67 +224,15 @@ bool CGeoPix_Tan::ProjectVectorChartLine(geo::CPixelPolyLines& lines, geo::CVect
     return !lines.m_points.empty();
 }
 
-bool CGeoPix_Tan::ProjectVectorChartAreaInto(CPixelPolygons& polygons, geo::CPixelPolyLines* outline,
-                                             geo::CVectorChartArea& area) const
-{
-    polygons.Clear();
-    if (outline != nullptr)
-        outline->Clear();
-    geo::CVectorChartArea::SVertexEnumeration* e =
-        area.CreateVertexEnumerator(m_extent, m_viewRegion.geo, m_areaRegion.geo);
-    if (e == nullptr || e->pEnumerator == nullptr)
-        return false;
-    pvc::CGeoPos pos;
-    if (!e->pEnumerator->Next(pos))
-        return false;
-    const SClipVertex first = MakeClipVertex(pos, m_viewRegion);
-    CPixelPolygonClipper clipper(m_viewRegion.pixels, m_upVector,
-                                 static_cast<int>(TanReservation(int64_t{e->nMaxPositions} + 4)));
-    clipper.AddPoint(PixelOfVertex(first));
-    const bool counting = e->bCoversView;
-    const auto edge = [&](const SClipVertex& p, const SClipVertex& c) {
-        if (counting)
-            AddRingEdgeCounting(clipper, p, c, m_viewRegion);
-        else if (!(IsBehind(p) && IsBehind(c)))
-            SubdivideRingEdge(clipper, p, c, m_viewRegion, kTanSubdivisionDepth);
-    };
-    SClipVertex previous = first;
-    while (e->pEnumerator->Next(pos)) {
-        const SClipVertex current = MakeClipVertex(pos, m_viewRegion);
-        edge(previous, current);
-        previous = current;
-    }
-    edge(previous, first);
-    clipper.GetResult(polygons, outline);
-    return !polygons.m_points.empty();
-}
-
 bool CGeoPix_Tan::ProjectVectorChartAreaWithEdges(CPixelPolygons& polygons, geo::CPixelPolyLines& outline,
                                                   geo::CVectorChartArea& area) const
 {
-    return ProjectVectorChartAreaInto(polygons, &outline, area);
+    return CAreaDrivers<CGeoPix_Tan>::VectorChartArea(*this, polygons, &outline, area);
 }
 
 bool CGeoPix_Tan::ProjectVectorChartArea(CPixelPolygons& polygons, geo::CVectorChartArea& area) const
 {
-    return ProjectVectorChartAreaInto(polygons, nullptr, area);
-}
-
-void CGeoPix_Tan::ProjectRing(CPixelPolygons& polygons, const std::vector<pvc::CGeoPoint>& points) const
-{
-    if (points.size() < 3)
-        return;
-    CPixelPolygonClipper clipper(m_areaRegion.pixels, m_upVector, static_cast<int>(TanReservation(int64_t(points.size()))));
-    const SClipVertex first = MakeClipVertex(points.front().ToPos(), m_areaRegion);
-    clipper.AddPoint(PixelOfVertex(first));
-    SClipVertex previous = first;
-    for (size_t i = 1; i < points.size(); ++i) {
-        const SClipVertex current = MakeClipVertex(points[i].ToPos(), m_areaRegion);
-        AddRingEdgeCounting(clipper, previous, current, m_areaRegion);
-        previous = current;
-    }
-    AddRingEdgeCounting(clipper, previous, first, m_areaRegion);
-    clipper.GetResult(polygons, nullptr);
+    return CAreaDrivers<CGeoPix_Tan>::VectorChartArea(*this, polygons, nullptr, area);
 }
 
 template <class TDensify>
@@ -299,7 +244,7 @@ void CGeoPix_Tan::ProjectPieceWithEdges(CPixelPolygons& polygons, geo::CPixelPol
     if (n == 0)
         return;
     const SClipRegion& region = m_areaRegion;
-    CPixelPolygonClipper clipper(region.pixels, m_upVector, static_cast<int>(TanReservation(2 * int64_t(n))));
+    CPixelPolygonClipper clipper(region.pixels, m_upVector, ClipperReservation(2 * int64_t(n)));
     std::vector<pvc::CGeoPoint> points;
     points.reserve(100);
     bool started = false;
@@ -315,7 +260,7 @@ void CGeoPix_Tan::ProjectPieceWithEdges(CPixelPolygons& polygons, geo::CPixelPol
             if (!started) {
                 started = true;
                 first = v;
-                clipper.AddPoint(PixelOfVertex(v));
+                clipper.AddPoint(PixelFromRegionVertex(v));
                 firstEdgeFlagged = flagged;
             } else {
                 if (flagged && !(IsBehind(previous) && IsBehind(v)))
@@ -333,135 +278,37 @@ void CGeoPix_Tan::ProjectPieceWithEdges(CPixelPolygons& polygons, geo::CPixelPol
     clipper.GetResult(polygons, nullptr);
 }
 
-bool CGeoPix_Tan::ParametricPieces(std::vector<geo::CGeoArea_Parametric>& pieces,
-                                   const geo::CGeoArea_Parametric& area) const
-{
-    pieces.clear();
-    if (m_visibleArea.IsEmpty()) {
-        pieces.push_back(area);
-        return true;
-    }
-    return geo::CGeoArea_Parametric::Intersect(area, pieces, m_visibleArea);
-}
-
 bool CGeoPix_Tan::AreaParametric(CPixelPolygons& polygons, const geo::CGeoArea_Parametric& area) const
 {
-    polygons.Clear();
-    std::vector<geo::CGeoArea_Parametric> pieces;
-    if (!ParametricPieces(pieces, area))
-        return false;
-    const pvc::CDistance smoothness = m_pixelSize * (0.3 * static_cast<double>(m_scale));
-    const pvc::CGeoPoint reference = m_visibleArea.IsEmpty() ? pvc::CGeoPoint(0.0, 0.0) : m_visibleArea.CentrePoint();
-    std::vector<pvc::CGeoPoint> points;
-    for (const geo::CGeoArea_Parametric& piece : pieces) {
-        points.clear();
-        piece.OutlinePoints(points, smoothness, reference);
-        ProjectRing(polygons, points);
-    }
-    return !polygons.m_points.empty();
+    return CAreaDrivers<CGeoPix_Tan>::Parametric(*this, polygons, nullptr, area);
 }
 
 bool CGeoPix_Tan::AreaParametricWithEdges(CPixelPolygons& polygons, geo::CPixelPolyLines& edges,
                                           const geo::CGeoArea_Parametric& area) const
 {
-    polygons.Clear();
-    edges.Clear();
-    std::vector<geo::CGeoArea_Parametric> pieces;
-    if (!ParametricPieces(pieces, area))
-        return false;
-    const pvc::CDistance smoothness = m_pixelSize * (0.3 * static_cast<double>(m_scale));
-    const pvc::CGeoPoint reference = m_visibleArea.IsEmpty() ? pvc::CGeoPoint(0.0, 0.0) : m_visibleArea.CentrePoint();
-    for (const geo::CGeoArea_Parametric& piece : pieces) {
-        const auto& arcs = piece.Arcs();
-        const size_t n = arcs.size();
-        std::vector<pvc::CGeoPoint> vertices;
-        std::vector<bool> flags;
-        for (const auto& arc : arcs) {
-            vertices.push_back(arc.vertex);
-            flags.push_back(arc.edgeVisible);
-        }
-        ProjectPieceWithEdges(polygons, edges, vertices, flags, [&](size_t i, std::vector<pvc::CGeoPoint>& out) {
-            geo::CGeoArea_Parametric::DensifyArc(arcs[(i + n - 1) % n], out, arcs[i], smoothness, reference);
-        });
-    }
-    return !polygons.m_points.empty();
+    return CAreaDrivers<CGeoPix_Tan>::Parametric(*this, polygons, &edges, area);
 }
 
 bool CGeoPix_Tan::AreaCylindrical(CPixelPolygons& polygons, const geo::CGeoArea_Cylindrical& area) const
 {
-    polygons.Clear();
-    geo::CGeoArea_Cylindrical pieces[2];
-    const int count = area.IntersectRect(pieces[0], pieces[1], m_areaRegion.geo);
-    std::vector<pvc::CGeoPoint> points;
-    for (int k = 0; k < count; ++k) {
-        points.clear();
-        pieces[k].GetEdgeLines(points, static_cast<double>(m_scale) * 0.0001);
-        ProjectRing(polygons, points);
-    }
-    return !polygons.m_points.empty();
+    return CAreaDrivers<CGeoPix_Tan>::Cylindrical(*this, polygons, nullptr, area);
 }
 
 bool CGeoPix_Tan::AreaCylindricalWithEdges(CPixelPolygons& polygons, geo::CPixelPolyLines& edges,
                                            const geo::CGeoArea_Cylindrical& area) const
 {
-    polygons.Clear();
-    edges.Clear();
-    geo::CGeoArea_Cylindrical pieces[2];
-    const int count = area.IntersectRect(pieces[0], pieces[1], m_areaRegion.geo);
-    const double tolerance = static_cast<double>(m_scale) * 0.0001;
-    for (int k = 0; k < count; ++k) {
-        const auto& vs = pieces[k].Vertices();
-        const size_t n = vs.size();
-        std::vector<pvc::CGeoPoint> vertices;
-        std::vector<bool> flags;
-        for (const auto& v : vs) {
-            vertices.push_back(v.point);
-            flags.push_back(v.edgeFlag);
-        }
-        ProjectPieceWithEdges(polygons, edges, vertices, flags, [&](size_t i, std::vector<pvc::CGeoPoint>& out) {
-            geo::CGeoArea_Cylindrical::DensifyEdge(out, vs[(i + n - 1) % n].point, vs[i].point, tolerance);
-        });
-    }
-    return !polygons.m_points.empty();
+    return CAreaDrivers<CGeoPix_Tan>::Cylindrical(*this, polygons, &edges, area);
 }
 
 bool CGeoPix_Tan::AreaRhumb(CPixelPolygons& polygons, const geo::CGeoArea_Rhumb& area) const
 {
-    polygons.Clear();
-    geo::CGeoArea_Rhumb pieces[2];
-    const int count = area.ClipToRect(pieces[0], pieces[1], m_areaRegion.geo);
-    const pvc::CDistance resolution = pvc::CDistance::Metres(static_cast<double>(m_scale) * 0.0001);
-    std::vector<pvc::CGeoPoint> points;
-    for (int k = 0; k < count; ++k) {
-        points.clear();
-        pieces[k].OutlinePoints(points, resolution);
-        ProjectRing(polygons, points);
-    }
-    return !polygons.m_points.empty();
+    return CAreaDrivers<CGeoPix_Tan>::Rhumb(*this, polygons, nullptr, area);
 }
 
 bool CGeoPix_Tan::AreaRhumbWithEdges(CPixelPolygons& polygons, geo::CPixelPolyLines& edges,
-                                     const geo::CGeoArea_Rhumb& area) const
+                                          const geo::CGeoArea_Rhumb& area) const
 {
-    polygons.Clear();
-    edges.Clear();
-    geo::CGeoArea_Rhumb pieces[2];
-    const int count = area.ClipToRect(pieces[0], pieces[1], m_areaRegion.geo);
-    const pvc::CDistance resolution = pvc::CDistance::Metres(static_cast<double>(m_scale) * 0.0001);
-    for (int k = 0; k < count; ++k) {
-        const auto& arcs = pieces[k].arcs;
-        const size_t n = arcs.size();
-        std::vector<pvc::CGeoPoint> vertices;
-        std::vector<bool> flags;
-        for (const auto& arc : arcs) {
-            vertices.push_back(arc.vertex);
-            flags.push_back(arc.edgeVisible);
-        }
-        ProjectPieceWithEdges(polygons, edges, vertices, flags, [&](size_t i, std::vector<pvc::CGeoPoint>& out) {
-            geo::CGeoArea_Rhumb::DensifyArc(arcs[(i + n - 1) % n], out, arcs[i].vertex, resolution);
-        });
-    }
-    return !polygons.m_points.empty();
+    return CAreaDrivers<CGeoPix_Tan>::Rhumb(*this, polygons, &edges, area);
 }
 
 } // namespace vc

@@ -1,0 +1,198 @@
+// The geographic area operations every vector view runs the same way: cut
+// the area to the view (great-circle areas by the visible area, cylindrical
+// and rhumb areas by the area region's rectangle), densify each piece with
+// the area's own densifier, and project each piece as a ring or with its
+// flagged edges; vector chart areas likewise. TView supplies
+// ProjectPieceWithEdges (a friend of this template) and the public
+// DisplayScale, PixelSizeMetres, AreaRegion and VisibleArea; for rings also
+// MakeClipVertex, PixelFromRegionVertex, AddRingEdge (no crossing counts)
+// and AddRingEdgeCounting.
+#pragma once
+
+#include <geo/GeoArea_Cylindrical.h>
+#include <geo/GeoArea_Parametric.h>
+#include <geo/GeoArea_Rhumb.h>
+#include <geo/PixelPolyLines.h>
+#include <geo/PixelPolygonClipper.h>
+#include <geo/PixelPolygons.h>
+#include <geo/VectorChartArea.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include <vector>
+
+namespace vc::geopix {
+
+// Reservations from counts that outside data reports are capped, so a
+// damaged count cannot ask for gigabytes before a single position is read.
+inline int ClipperReservation(int64_t bound)
+{
+    return static_cast<int>(std::clamp<int64_t>(bound, 0, int64_t{1} << 20));
+}
+
+template <class TView>
+struct CAreaDrivers {
+    // A closed ring of densified points against the area region, with the
+    // crossing counts that fill a view lying inside it.
+    static void Ring(const TView& view, CPixelPolygons& polygons, const std::vector<pvc::CGeoPoint>& points)
+    {
+        if (points.size() < 3)
+            return;
+        const auto& region = view.AreaRegion();
+        CPixelPolygonClipper clipper(region.pixels, view.UpVector(), ClipperReservation(int64_t(points.size())));
+        const auto first = view.MakeClipVertex(points.front().ToPos(), region);
+        clipper.AddPoint(view.PixelFromRegionVertex(first));
+        auto previous = first;
+        for (size_t i = 1; i < points.size(); ++i) {
+            const auto current = view.MakeClipVertex(points[i].ToPos(), region);
+            view.AddRingEdgeCounting(clipper, previous, current, region);
+            previous = current;
+        }
+        view.AddRingEdgeCounting(clipper, previous, first, region);
+        clipper.GetResult(polygons, nullptr);
+    }
+
+    // A vector chart area against the view region; crossings are counted
+    // only when the area's rectangle holds the whole view, the one case in
+    // which the view can lie inside it with no edge in sight.
+    static bool VectorChartArea(const TView& view, CPixelPolygons& polygons, geo::CPixelPolyLines* outline,
+                                geo::CVectorChartArea& area)
+    {
+        polygons.Clear();
+        if (outline != nullptr)
+            outline->Clear();
+        const auto& region = view.ViewRegion();
+        geo::CVectorChartArea::SVertexEnumeration* e =
+            area.CreateVertexEnumerator(view.Extent(), region.geo, view.AreaRegion().geo);
+        if (e == nullptr || e->pEnumerator == nullptr)
+            return false;
+        pvc::CGeoPos pos;
+        if (!e->pEnumerator->Next(pos))
+            return false;
+        const auto first = view.MakeClipVertex(pos, region);
+        CPixelPolygonClipper clipper(region.pixels, view.UpVector(), ClipperReservation(int64_t{e->nMaxPositions} + 4));
+        clipper.AddPoint(view.PixelFromRegionVertex(first));
+        const bool counting = e->bCoversView;
+        const auto edge = [&](const auto& p, const auto& c) {
+            if (counting)
+                view.AddRingEdgeCounting(clipper, p, c, region);
+            else
+                view.AddRingEdge(clipper, p, c, region);
+        };
+        auto previous = first;
+        while (e->pEnumerator->Next(pos)) {
+            const auto current = view.MakeClipVertex(pos, region);
+            edge(previous, current);
+            previous = current;
+        }
+        edge(previous, first);
+        clipper.GetResult(polygons, outline);
+        return !polygons.m_points.empty();
+    }
+
+    static bool Parametric(const TView& view, CPixelPolygons& polygons, geo::CPixelPolyLines* edges,
+                           const geo::CGeoArea_Parametric& area)
+    {
+        polygons.Clear();
+        if (edges != nullptr)
+            edges->Clear();
+        std::vector<geo::CGeoArea_Parametric> pieces;
+        const geo::CGeoArea_Parametric& visible = view.VisibleArea();
+        if (visible.IsEmpty())
+            pieces.push_back(area);
+        else if (!geo::CGeoArea_Parametric::Intersect(area, pieces, visible))
+            return false;
+        // 0.3 pixel on the ground, judged near the middle of the view.
+        const pvc::CDistance smoothness = view.PixelSizeMetres() * (0.3 * static_cast<double>(view.DisplayScale()));
+        const pvc::CGeoPoint reference = visible.IsEmpty() ? pvc::CGeoPoint(0.0, 0.0) : visible.CentrePoint();
+        std::vector<pvc::CGeoPoint> points;
+        for (const geo::CGeoArea_Parametric& piece : pieces) {
+            if (edges == nullptr) {
+                points.clear();
+                piece.OutlinePoints(points, smoothness, reference);
+                Ring(view, polygons, points);
+                continue;
+            }
+            const auto& arcs = piece.Arcs();
+            const size_t n = arcs.size();
+            std::vector<pvc::CGeoPoint> vertices;
+            std::vector<bool> flags;
+            for (const auto& arc : arcs) {
+                vertices.push_back(arc.vertex);
+                flags.push_back(arc.edgeVisible);
+            }
+            view.ProjectPieceWithEdges(polygons, *edges, vertices, flags, [&](size_t i, std::vector<pvc::CGeoPoint>& out) {
+                geo::CGeoArea_Parametric::DensifyArc(arcs[(i + n - 1) % n], out, arcs[i], smoothness, reference);
+            });
+        }
+        return !polygons.m_points.empty();
+    }
+
+    static bool Cylindrical(const TView& view, CPixelPolygons& polygons, geo::CPixelPolyLines* edges,
+                            const geo::CGeoArea_Cylindrical& area)
+    {
+        polygons.Clear();
+        if (edges != nullptr)
+            edges->Clear();
+        geo::CGeoArea_Cylindrical pieces[2];
+        const int count = area.IntersectRect(pieces[0], pieces[1], view.AreaRegion().geo);
+        // Pieces of at most tolerance x 100 km.
+        const double tolerance = static_cast<double>(view.DisplayScale()) * 0.0001;
+        std::vector<pvc::CGeoPoint> points;
+        for (int k = 0; k < count; ++k) {
+            if (edges == nullptr) {
+                points.clear();
+                pieces[k].GetEdgeLines(points, tolerance);
+                Ring(view, polygons, points);
+                continue;
+            }
+            const auto& vs = pieces[k].Vertices();
+            const size_t n = vs.size();
+            std::vector<pvc::CGeoPoint> vertices;
+            std::vector<bool> flags;
+            for (const auto& v : vs) {
+                vertices.push_back(v.point);
+                flags.push_back(v.edgeFlag);
+            }
+            view.ProjectPieceWithEdges(polygons, *edges, vertices, flags, [&](size_t i, std::vector<pvc::CGeoPoint>& out) {
+                geo::CGeoArea_Cylindrical::DensifyEdge(out, vs[(i + n - 1) % n].point, vs[i].point, tolerance);
+            });
+        }
+        return !polygons.m_points.empty();
+    }
+
+    static bool Rhumb(const TView& view, CPixelPolygons& polygons, geo::CPixelPolyLines* edges,
+                      const geo::CGeoArea_Rhumb& area)
+    {
+        polygons.Clear();
+        if (edges != nullptr)
+            edges->Clear();
+        geo::CGeoArea_Rhumb pieces[2];
+        const int count = area.ClipToRect(pieces[0], pieces[1], view.AreaRegion().geo);
+        const pvc::CDistance resolution = pvc::CDistance::Metres(static_cast<double>(view.DisplayScale()) * 0.0001);
+        std::vector<pvc::CGeoPoint> points;
+        for (int k = 0; k < count; ++k) {
+            if (edges == nullptr) {
+                points.clear();
+                pieces[k].OutlinePoints(points, resolution);
+                Ring(view, polygons, points);
+                continue;
+            }
+            const auto& arcs = pieces[k].arcs;
+            const size_t n = arcs.size();
+            std::vector<pvc::CGeoPoint> vertices;
+            std::vector<bool> flags;
+            for (const auto& arc : arcs) {
+                vertices.push_back(arc.vertex);
+                flags.push_back(arc.edgeVisible);
+            }
+            view.ProjectPieceWithEdges(polygons, *edges, vertices, flags, [&](size_t i, std::vector<pvc::CGeoPoint>& out) {
+                geo::CGeoArea_Rhumb::DensifyArc(arcs[(i + n - 1) % n], out, arcs[i].vertex, resolution);
+            });
+        }
+        return !polygons.m_points.empty();
+    }
+};
+
+} // namespace vc::geopix
