@@ -9,6 +9,13 @@
 #include <ras/ArcCreate.h>
 #include <ras/ArcMultiFile.h>
 
+#include <filesystem>
+
+#include <plat/gdi/Bitmap.h>
+#include <plat/gdi/DeviceContext.h>
+#include <plat/gdi/Graphics.h>
+#include <qvx/ProfilePrivate.h>
+
 #include "RasTestSupport.h"
 
 namespace {
@@ -461,6 +468,128 @@ TEST(ArcTile, ContentExtentStopsAtTheDarkMargin)
     source.m_decodeTable = nullptr;
     nothing.Init(0, 0, 0, 128, 128, 128, 128, &source);
     EXPECT_EQ(nothing.ContentExtent(true, palette), -1);
+}
+
+} // namespace
+
+namespace {
+
+// A tile of white with a one-pixel black line in column 50 and a red block.
+class CDrawTiles : public ras::CArcTileInfo {
+public:
+    CDrawTiles()
+    {
+        table.assign(256, std::vector<uint8_t> {0});
+        table[1] = {1, 1, 1, 0}; // one white pixel (slot 1)
+        table[2] = {1, 2, 1, 0}; // one black pixel (slot 2)
+        table[3] = {1, 3, 1, 0}; // one red pixel (slot 3)
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x)
+                code.push_back(x == 50 ? 2 : (x >= 80 && x < 112 && y >= 16 && y < 48) ? 3 : 1);
+        m_decodeTable = &table;
+    }
+    const uint8_t* GetTile(int32_t, CArcTile&, size_t& length) override
+    {
+        length = code.size();
+        return code.data();
+    }
+    CArcPal::DecodeTable table;
+    std::vector<uint8_t> code;
+};
+
+std::array<CArcPal::SPaletteEntry, 256> DrawPalette(bool night)
+{
+    std::array<CArcPal::SPaletteEntry, 256> palette {};
+    palette[1] = night ? CArcPal::SPaletteEntry {40, 40, 40, 0} : CArcPal::SPaletteEntry {255, 255, 255, 0};
+    palette[2] = {0, 0, 0, 0};
+    palette[3] = night ? CArcPal::SPaletteEntry {90, 0, 0, 0} : CArcPal::SPaletteEntry {220, 30, 30, 0};
+    return palette;
+}
+
+uint32_t PixelAt(const plat::gdi::DeviceContext& dc, int x, int y)
+{
+    const auto snapshot = dc.Snapshot();
+    plat::gdi::ARGB colour = 0;
+    snapshot->GetPixel(x, y, colour);
+    return colour & 0xFFFFFF;
+}
+
+TEST(ArcTile, DrawnOneToOneShrunkAndEnlarged)
+{
+    rastest::CTempRegistry registry;
+    qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportBsb");
+    CDrawTiles source;
+    const std::string pictures = std::string(QV_BINARY_DIR) + "/ras_tile_";
+
+    // 1:1 on a screen surface: the slots' colours, and the setting untouched.
+    {
+        auto dc = plat::gdi::DeviceContext::CreateImage(128, 128);
+        plat::gdi::Graphics g(*dc);
+        g.SetPageUnit(plat::gdi::Unit::Pixel);
+        CArcTile tile;
+        tile.Init(0, 0, 0, 128, 128, 128, 128, &source);
+        tile.Draw(g, DrawPalette(false));
+        g.Flush();
+        EXPECT_EQ(PixelAt(*dc, 50, 100), 0x000000u);
+        EXPECT_EQ(PixelAt(*dc, 49, 100), 0xFFFFFFu);
+        EXPECT_EQ(PixelAt(*dc, 90, 20), 0xDC1E1Eu);
+        EXPECT_EQ(CArcTile::PrintingMethod(), 0) << "an unscaled screen draw never reads the setting";
+        EXPECT_EQ(qvx::CProfilePrivate(L"Printing").GetString(L"ARCS Printing Method", L"absent", false), L"absent");
+        auto png = plat::gdi::DeviceContext::CreatePng(pictures + "day_128.png", 128, 128);
+        plat::gdi::Graphics pg(*png);
+        tile.Draw(pg, DrawPalette(false));
+        png->Close();
+    }
+    // Shrunk to 64 x 64: the one-pixel line stays black. Enlarged to 256.
+    struct Row {
+        int size;
+        bool night;
+        int lineX;
+        int method; // the setting before the draw
+    };
+    for (const Row& row : {Row {64, false, 25, 1}, Row {64, true, 25, 5}, Row {256, false, 100, 0}, Row {256, true, 101, 3}}) {
+        auto dc = plat::gdi::DeviceContext::CreateImage(row.size, row.size);
+        plat::gdi::Graphics g(*dc);
+        CArcTile tile;
+        tile.Init(0, 0, 0, row.size, row.size, 128, 128, &source);
+        tile.Draw(g, DrawPalette(row.night));
+        g.Flush();
+        EXPECT_EQ(PixelAt(*dc, row.lineX, row.size - 1), 0u) << row.size << " night " << row.night;
+        const uint32_t background = row.night ? 0x282828u : 0xFFFFFFu;
+        EXPECT_EQ(PixelAt(*dc, row.lineX - 2, row.size - 1), background) << row.size;
+        const std::string name = pictures + (row.night ? "night_" : "day_") + std::to_string(row.size) + ".png";
+        auto png = plat::gdi::DeviceContext::CreatePng(name, row.size, row.size);
+        plat::gdi::Graphics pg(*png);
+        tile.Draw(pg, DrawPalette(row.night));
+        png->Close();
+    }
+    EXPECT_EQ(CArcTile::PrintingMethod(), 1);
+    EXPECT_EQ(qvx::CProfilePrivate(L"Printing").GetString(L"ARCS Printing Method", L"absent", false), L"1")
+        << "read with its default written back";
+
+    // A printer page (PDF), and a tile without image drawn white.
+    auto pdf = plat::gdi::DeviceContext::CreatePdf(pictures + "page.pdf", 300, 300);
+    {
+        plat::gdi::Graphics g(*pdf);
+        CArcTile tile;
+        tile.Init(0, 10, 10, 128, 128, 128, 128, &source);
+        tile.Draw(g, DrawPalette(false));
+        EXPECT_TRUE(tile.m_hasImage);
+    }
+    pdf->Close();
+    EXPECT_GT(std::filesystem::file_size(pictures + "page.pdf"), 500u);
+
+    CDrawTiles broken;
+    broken.code.resize(100);
+    auto dc = plat::gdi::DeviceContext::CreateImage(64, 64);
+    plat::gdi::Graphics g(*dc);
+    g.Clear(0xFF000000);
+    CArcTile white;
+    white.Init(0, 0, 0, 64, 64, 128, 128, &broken);
+    white.Draw(g, DrawPalette(false));
+    g.Flush();
+    EXPECT_EQ(PixelAt(*dc, 30, 30), 0xFFFFFFu);
+    qvx::SetApplicationRegistryKey(L"");
 }
 
 } // namespace
