@@ -5,6 +5,7 @@
 #include <env/ContextScope.h>
 #include <env/Exception.h>
 #include <file/FileMapping.h>
+#include <file/FolderOperations.h>
 #include <plat/File.h>
 #include <plat/Text.h>
 #include <pvc/TimeZone.h>
@@ -190,12 +191,39 @@ CCellMap::CCellMap(const fs::path& path, const s63::CAuthenticationSettings& aut
                    const std::set<std::wstring>& selection, qvx::CLogger& logger,
                    const CCellUpdateLogAndCheckSettings& settings)
 {
+    try {
+        Build(path, authentication, selection, logger, settings);
+    } catch (...) {
+        if (!m_extraction.empty())
+            file::DeleteFolderAndContents(file::CFolderName(plat::text::FromUtf8(m_extraction.string())));
+        throw;
+    }
+}
+
+void CCellMap::Build(const fs::path& path, const s63::CAuthenticationSettings& authentication,
+                     const std::set<std::wstring>& selection, qvx::CLogger& logger,
+                     const CCellUpdateLogAndCheckSettings& settings)
+{
     std::set<std::wstring> upperSelection;
     for (const std::wstring& name : selection)
         upperSelection.insert(plat::text::ToUpper(name));
     auto single = std::make_shared<CExchangeSetSource>(path);
     std::set<std::wstring> seenFiles;
-    if (single->GetKind() != CExchangeSetSource::kNone) {
+    std::error_code ec;
+    if (fs::is_regular_file(path, ec)) {
+        logger.Log(qvx::CLogger::CDestinationSet(0, 1), L"Updating from zipped Exchange Set");
+        CZippedExchangeSetSource zipped(path);
+        if (!zipped.IsValid() || authentication.GetSencFolder().IsEmpty())
+            throw env::CExceptionUser(L"Not a valid source of S57 data", path.wstring(), kCellMapUnit, 214);
+        const file::CFolderName working = authentication.GetSencFolder().CombineFolder(L"working");
+        file::CreateFolderPath(working);
+        m_extraction = plat::text::ToUtf8(file::MakeUniqueFolderName(working, L"zip").GetWithoutBackslash());
+        zipped.ExtractTo(m_extraction);
+        auto extracted = std::make_shared<CExchangeSetSource>(m_extraction);
+        if (extracted->GetKind() == CExchangeSetSource::kNone)
+            throw env::CExceptionUser(L"Not a valid source of S57 data", path.wstring(), kCellMapUnit, 222);
+        m_sources.push_back(extracted);
+    } else if (single->GetKind() != CExchangeSetSource::kNone) {
         logger.Log(qvx::CLogger::CDestinationSet(0, 1), L"Updating from single Exchange Set");
         m_sources.push_back(single);
     } else {
@@ -220,6 +248,12 @@ CCellMap::CCellMap(const fs::path& path, const s63::CAuthenticationSettings& aut
                          });
     }
     m_reader = std::make_unique<CSourceReader>(settings, authentication, m_sources, &logger);
+}
+
+CCellMap::~CCellMap()
+{
+    if (!m_extraction.empty())
+        file::DeleteFolderAndContents(file::CFolderName(plat::text::FromUtf8(m_extraction.string())));
 }
 
 void CCellMap::AddSource(const std::shared_ptr<CExchangeSetSource>& source, const std::set<std::wstring>& selection,

@@ -80,9 +80,10 @@ class CCellMap {
 public:
     using Map = std::map<SCellIdentifier, std::shared_ptr<const SCellEntry>>;
 
-    // From a single exchange set, a folder of volumes (or, in a later step, a
-    // zipped set). An empty selection takes every cell; names are compared
-    // upper-cased. Throws "Not a valid source of S57 data".
+    // From a single exchange set, a folder of volumes or a zipped set (which
+    // is extracted into the SENC's working area and removed with the map).
+    // An empty selection takes every cell; names are compared upper-cased.
+    // Throws "Not a valid source of S57 data".
     CCellMap(const std::filesystem::path& path, const s63::CAuthenticationSettings& authentication,
              const std::set<std::wstring>& selection, qvx::CLogger& logger,
              const CCellUpdateLogAndCheckSettings& settings = CCellUpdateLogAndCheckSettings::Defaults());
@@ -90,14 +91,23 @@ public:
     const Map& GetCells() const { return m_cells; }
     const CSourceReader& GetReader() const { return *m_reader; }
     const std::vector<std::shared_ptr<CExchangeSetSource>>& GetSources() const { return m_sources; }
+    const std::filesystem::path& GetExtractionFolder() const { return m_extraction; }
+
+    ~CCellMap();
+    CCellMap(const CCellMap&) = delete;
+    CCellMap& operator=(const CCellMap&) = delete;
 
 private:
+    void Build(const std::filesystem::path& path, const s63::CAuthenticationSettings& authentication,
+               const std::set<std::wstring>& selection, qvx::CLogger& logger,
+               const CCellUpdateLogAndCheckSettings& settings);
     void AddSource(const std::shared_ptr<CExchangeSetSource>& source, const std::set<std::wstring>& selection,
                    std::set<std::wstring>& seenFiles, qvx::CLogger& logger);
 
     std::vector<std::shared_ptr<CExchangeSetSource>> m_sources;
     Map m_cells;
     std::unique_ptr<CSourceReader> m_reader;
+    std::filesystem::path m_extraction;
 };
 
 // The edition and update number of a request: COMT "EDTN=" and "UPDN=",

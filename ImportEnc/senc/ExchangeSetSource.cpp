@@ -12,6 +12,8 @@
 #include <iso8211/DataDescriptiveRecord.h>
 #include <plat/Text.h>
 #include <qvx/Logger.h>
+#include <qvx/Unzipper.h>
+#include <plat/File.h>
 
 #include <algorithm>
 #include <fstream>
@@ -182,7 +184,11 @@ void CExchangeSetSource::Locate()
 void CExchangeSetSource::ReadSerial(const fs::path& serial)
 {
     const std::vector<uint8_t> bytes = ReadSmallFile(serial, 4096);
-    std::string line(bytes.begin(), bytes.end());
+    ParseSerialLine(std::string(bytes.begin(), bytes.end()));
+}
+
+void CExchangeSetSource::ParseSerialLine(std::string line)
+{
     line = line.substr(0, line.find_first_of("\r\n"));
     const std::wstring text = plat::text::FromAnsi(line);
     auto column = [&](size_t from, size_t count) {
@@ -279,9 +285,20 @@ const std::vector<SCatalogueEntry>& CExchangeSetSource::ReadCatalogue()
     return m_catalogue;
 }
 
-void CExchangeSetSource::SetCatalogueBytes(const std::vector<uint8_t>& bytes)
+CExchangeSetSource CExchangeSetSource::FromMemory(const fs::path& path, const std::string* serialLine,
+                                                  const std::vector<uint8_t>& catalogue)
 {
-    ParseCatalogue(bytes.data(), bytes.size());
+    CExchangeSetSource source;
+    source.m_path = source.m_root = path;
+    source.m_kind = kStandard;
+    if (serialLine)
+        source.ParseSerialLine(*serialLine);
+    try {
+        source.ParseCatalogue(catalogue.data(), catalogue.size());
+    } catch (const env::CExceptionBase&) {
+        source.m_catalogueRead = true; // describes, lists no cells
+    }
+    return source;
 }
 
 void CExchangeSetSource::ParseCatalogue(const uint8_t* data, size_t size)
@@ -349,6 +366,119 @@ std::vector<SCellIdentifier> CExchangeSetSource::GetCells(qvx::CLogger* logger)
         cells.emplace_back(e.cellName, value);
     }
     return cells;
+}
+
+namespace {
+
+// "..", absolute names, drive letters, empty components, control characters.
+bool IsSafeEntryName(const std::wstring& name)
+{
+    if (name.empty() || name.front() == L'/' || name.front() == L'\\' || (name.size() >= 2 && name[1] == L':'))
+        return false;
+    std::wstring component;
+    for (size_t i = 0; i <= name.size(); ++i) {
+        const wchar_t c = i < name.size() ? name[i] : L'/';
+        if (c < 0x20 || c == 0x7F)
+            return false;
+        if (c == L'/' || c == L'\\') {
+            if (component == L".." || component == L"." || (component.empty() && i < name.size() - 1 && i > 0))
+                return false;
+            component.clear();
+        } else {
+            component += c;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+CZippedExchangeSetSource::CZippedExchangeSetSource(const fs::path& zip) : m_zip(zip)
+{
+    try {
+        const file::CFileMapping mapping(file::CFileName(zip.wstring()), false, 0, false);
+        if (mapping.GetSize() == 0 || mapping.GetSize() > 0xFFFFFFFFull)
+            return;
+        const uint8_t* data = static_cast<const uint8_t*>(mapping.GetView());
+        m_bytes.assign(data, data + mapping.GetSize());
+        CUnzipper unzipper(m_bytes.data(), static_cast<uint32_t>(m_bytes.size()));
+        uint64_t catalogueIndex = 0;
+        int catalogues = 0;
+        for (uint64_t i = 0; i < unzipper.GetEntryCount() && i < kMaxEntries; ++i) {
+            std::wstring name = unzipper.GetFileName(i);
+            std::replace(name.begin(), name.end(), L'\\', L'/');
+            const std::wstring last = name.substr(name.find_last_of(L'/') + 1);
+            if (!last.empty() && file::PathMatchSpec(last, L"catalog.*")) {
+                ++catalogues;
+                catalogueIndex = i;
+            }
+        }
+        if (catalogues != 1 || catalogueIndex > 0xFFFF)
+            return;
+        std::wstring catalogueName = unzipper.GetFileName(catalogueIndex);
+        std::replace(catalogueName.begin(), catalogueName.end(), L'\\', L'/');
+        const size_t slash = catalogueName.find_last_of(L'/');
+        const std::wstring encRootPrefix = slash == std::wstring::npos ? L"" : catalogueName.substr(0, slash + 1);
+        // The set's root: ENC_ROOT's parent, or ENC_ROOT itself at the top.
+        std::wstring parent = encRootPrefix;
+        if (!parent.empty()) {
+            parent.pop_back();
+            const size_t up = parent.find_last_of(L'/');
+            parent = up == std::wstring::npos ? L"" : parent.substr(0, up + 1);
+        }
+        m_rootPrefix = parent;
+        std::vector<uint8_t> catalogue;
+        unzipper.ExtractToMemory(static_cast<uint16_t>(catalogueIndex), catalogue, 65535, 64u << 20);
+        std::optional<std::string> serial;
+        for (uint64_t i = 0; i < unzipper.GetEntryCount() && i <= 0xFFFF; ++i) {
+            std::wstring name = unzipper.GetFileName(i);
+            std::replace(name.begin(), name.end(), L'\\', L'/');
+            if (UpperText(name) == UpperText(parent + L"SERIAL.ENC")) {
+                std::vector<uint8_t> bytes;
+                unzipper.ExtractToMemory(static_cast<uint16_t>(i), bytes, 4096, 4096);
+                serial = std::string(bytes.begin(), bytes.end());
+                break;
+            }
+        }
+        m_source = CExchangeSetSource::FromMemory(zip, serial ? &*serial : nullptr, catalogue);
+        m_valid = true;
+    } catch (const env::CExceptionBase&) {
+        m_valid = false;
+    }
+}
+
+fs::path CZippedExchangeSetSource::ExtractTo(const fs::path& folder, uint64_t maxEntries, uint64_t maxUnpackedBytes)
+{
+    CUnzipper unzipper(m_bytes.data(), static_cast<uint32_t>(m_bytes.size()));
+    if (unzipper.GetEntryCount() > maxEntries || unzipper.GetEntryCount() > 0x10000)
+        throw env::CExceptionUser(L"Too many files in the zipped exchange set", m_zip.wstring(), kExchangeSetSourceUnit,
+                                  520);
+    uint64_t total = 0;
+    for (uint64_t i = 0; i < unzipper.GetEntryCount(); ++i) {
+        std::wstring name = unzipper.GetFileName(i);
+        if (!IsSafeEntryName(name) || unzipper.IsSymbolicLink(i))
+            throw env::CExceptionUser(L"Failed to extract file", name, kExchangeSetSourceUnit, 527);
+        std::replace(name.begin(), name.end(), L'\\', L'/');
+        if (name.compare(0, m_rootPrefix.size(), m_rootPrefix) != 0 || name.back() == L'/')
+            continue; // outside the set, or a folder entry
+        std::vector<uint8_t> bytes;
+        try {
+            unzipper.ExtractToMemory(static_cast<uint16_t>(i), bytes, 65535, maxUnpackedBytes - total);
+        } catch (const env::CExceptionBase& e) {
+            if (e.GetDetail().find(L"larger than the limit") == std::wstring::npos)
+                throw;
+            throw env::CExceptionUser(L"The zipped exchange set unpacks to more than the limit", m_zip.wstring(),
+                                      kExchangeSetSourceUnit, 536);
+        }
+        total += bytes.size();
+        const fs::path target = folder / fs::path(name.substr(m_rootPrefix.size()));
+        std::error_code ec;
+        fs::create_directories(target.parent_path(), ec);
+        plat::fs::CFile out(target.string(), plat::fs::Access::Write, plat::fs::Share::DenyWrite,
+                            plat::fs::Disposition::CreateNew);
+        out.Write(bytes.data(), bytes.size());
+    }
+    return folder;
 }
 
 CExchangeSetVolumes::CExchangeSetVolumes(const fs::path& folder)

@@ -78,13 +78,15 @@ public:
     // destination 0.
     std::vector<SCellIdentifier> GetCells(qvx::CLogger* logger = nullptr);
 
-    // Reads the catalogue from bytes already in memory (zipped sets), files
-    // resolved against the given ENC_ROOT.
-    void SetCatalogueBytes(const std::vector<uint8_t>& bytes);
+    // A set described from memory (a zipped set): its SERIAL.ENC line, when
+    // it has one, and its catalogue bytes; its files resolve to nothing.
+    static CExchangeSetSource FromMemory(const std::filesystem::path& path, const std::string* serialLine,
+                                         const std::vector<uint8_t>& catalogue);
 
 private:
     void Locate();
     void ReadSerial(const std::filesystem::path& serial);
+    void ParseSerialLine(std::string line);
     void ParseCatalogue(const uint8_t* data, size_t size);
 
     std::filesystem::path m_path;
@@ -112,6 +114,34 @@ std::filesystem::path FindCaseBlind(const std::filesystem::path& folder, const s
 // for an ENC name (2 characters, usage '1'-'6', 5 more of A-Z, 0-9, '_'),
 // else the cell file's own DSID (s57::CCell::LoadMin).
 uint16_t ProductAndUsageOfCellFile(const std::wstring& name, const std::filesystem::path& path, bool s63);
+
+// An exchange set in one zip file. Valid when exactly one entry's last
+// component matches "catalog.*"; that entry's folder is ENC_ROOT and
+// SERIAL.ENC is looked for in its parent. Described from memory; extracted
+// only below the set's root, refusing names that climb out, absolute names,
+// drive letters and symbolic links, with caps on the entry count and the
+// unpacked size.
+class CZippedExchangeSetSource {
+public:
+    static constexpr uint64_t kMaxEntries = 100000;
+    static constexpr uint64_t kMaxUnpackedBytes = 16ull << 30;
+
+    explicit CZippedExchangeSetSource(const std::filesystem::path& zip);
+    bool IsValid() const { return m_valid; }
+    CExchangeSetSource& GetSource() { return m_source; }
+    // Extracts the set under the folder and returns the extracted set's root.
+    // Throws env::CExceptionUser for a refused entry or a cap passed; what was
+    // extracted before stays in the folder (the caller's working area).
+    std::filesystem::path ExtractTo(const std::filesystem::path& folder, uint64_t maxEntries = kMaxEntries,
+                                    uint64_t maxUnpackedBytes = kMaxUnpackedBytes);
+
+private:
+    std::filesystem::path m_zip;
+    std::vector<uint8_t> m_bytes;
+    bool m_valid = false;
+    std::wstring m_rootPrefix; // entries below it belong to the set ("" or "folder/")
+    CExchangeSetSource m_source;
+};
 
 // The volumes of a multi-volume set: the immediate sub-folders that are
 // exchange sets, by name ignoring case; those named in MEDIA.TXT first, in

@@ -50,6 +50,9 @@ public:
     bool ExtractToMemory(uint16_t index, std::vector<uint8_t>& out, uint32_t bufferSize = 65535,
                          uint64_t maxSize = UINT64_MAX);
 
+    // True when the entry was stored as a symbolic link (Unix attributes).
+    bool IsSymbolicLink(uint64_t index) const;
+
     // The entry's name as stored, path included; empty beyond the last entry.
     std::wstring GetFileName(uint64_t index) const;
 

@@ -167,6 +167,16 @@ bool CUnzipper::ExtractToMemory(uint16_t index, std::vector<uint8_t>& out, uint3
     return true;
 }
 
+bool CUnzipper::IsSymbolicLink(uint64_t index) const
+{
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (index >= m_entries || zip_file_get_external_attributes(m_archive, index, 0, &system, &attributes) != 0)
+        return false;
+    constexpr zip_uint32_t kTypeMask = 0170000, kLink = 0120000;
+    return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & kTypeMask) == kLink;
+}
+
 std::wstring CUnzipper::GetFileName(uint64_t index) const
 {
     if (index >= m_entries)
