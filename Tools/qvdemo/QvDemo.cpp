@@ -22,6 +22,11 @@
 #include <pvcui/LatLonFmtGeodetic.h>
 #include <qvx/Crc32.h>
 #include <qvx/Unzipper.h>
+#include <ras/ArcCreate.h>
+#include <ras/ArcMultiFile.h>
+#include <ras/BsbHeaderField.h>
+#include <ras/EditionNumber.h>
+#include <ras/StubFileChartData.h>
 #include <winx/SystemInfo.h>
 
 #include <algorithm>
@@ -150,6 +155,69 @@ void DatumAndGridDemo()
     }
 }
 
+// The NZ 61401 sample's header fields, then a small chart of banded
+// colours written through the chart writer into the demo store, placed in
+// Tasman Bay by linear georeferencing.
+class CDemoChart : public ras::CArcCreate {
+public:
+    explicit CDemoChart(std::wstring folder) : CArcCreate(L"DEMO1"), m_folder(std::move(folder)) {}
+    void GetImageSize(int32_t& w, int32_t& h) override
+    {
+        w = 1000;
+        h = 600;
+    }
+    int GetPixel(int32_t x, int32_t y, bool full) override { return ((full ? x : x * 6) / 97 + (full ? y : y * 6) / 61) % 2; }
+    std::wstring GetTitle() override { return L"Tasman Bay demonstration"; }
+    void GetLinearReference(int, int, pvc::CGeoPoint& position, double& rotation, double& scale) override
+    {
+        position.Set(-41.2, 173.0);
+        rotation = 0.0;
+        scale = 50000.0;
+    }
+    bool GetOutputFolder(std::wstring& folder, const std::wstring&) override
+    {
+        folder = m_folder;
+        return true;
+    }
+
+private:
+    std::wstring m_folder;
+};
+
+void RasterChartDemo(const fs::path& data, const fs::path& out)
+{
+    Section("Raster chart header fields and a chart written into the store");
+    std::ifstream kap(data / "bsb/linz_NZ61401/NZ61401.KAP", std::ios::binary);
+    std::string header;
+    for (char c; kap.get(c) && c != '\x1A';)
+        header += c;
+    const ras::CBsbHeaderField datum(header.data(), header.size(), L"KNP", L"GD");
+    const ras::CBsbHeaderField notices(header.data(), header.size(), L"NTM", L"NE");
+    ras::CEditionNumber edition;
+    edition.Parse(notices.GetText());
+    std::printf("NZ61401.KAP: datum %s, notices edition text %s -> %s\n", U8(datum.GetText()).c_str(),
+                U8(notices.GetText()).c_str(), U8(edition.ToText()).c_str());
+
+    CDemoChart chart((out / "demo.renc").wstring() + L"/");
+    if (!chart.Create()) {
+        std::printf("chart not written\n");
+        return;
+    }
+    std::printf("wrote %s with entries:", U8(chart.GetContainerPath()).c_str());
+    {
+        ras::CArcMultiFile container(chart.GetContainerPath(), ras::CMultiFile::modeRead | ras::CMultiFile::shareDenyWrite,
+                                     true);
+        ras::CMultiFile::CDirIterator it(container);
+        while (it.Next())
+            std::printf(" %s(%d)", U8(it.GetName()).c_str(), it.GetLength());
+    }
+    const ras::CStubFileChartData stub(chart.GetContainerPath());
+    for (const auto& panel : stub.Panels())
+        std::printf("\npanel %s, scale 1:%d, projection %s", U8(panel->m_description).c_str(), panel->m_scale,
+                    U8(panel->m_projectionName.GetText()).c_str());
+    std::printf("\n");
+}
+
 void SystemDemo()
 {
     Section("System facts (environment report)");
@@ -170,6 +238,7 @@ int main(int argc, char** argv)
         VpfZipDemo(data, out);
         CourseDemo();
         DatumAndGridDemo();
+        RasterChartDemo(data, out);
         SystemDemo();
     } catch (const env::CExceptionBase& e) {
         std::fprintf(stderr, "%s\n", U8(env::FormatException(e)).c_str());

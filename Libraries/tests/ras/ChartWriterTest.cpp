@@ -281,8 +281,9 @@ TEST_F(ChartWriter, OutlinesTurnCounterClockwiseOnTheGround)
         chart.scale = row.scale;
         ASSERT_TRUE(chart.Create()) << row.why;
         EXPECT_EQ(StoredPixelOutline(chart.GetContainerPath()), row.stored) << row.why;
-        if (row.scale > 0)
+        if (row.scale > 0) {
             EXPECT_EQ(ras::CStubFileChartData(chart.GetContainerPath()).Panels()[0]->m_scale, row.scale);
+        }
     }
 }
 
