@@ -21,7 +21,7 @@ class CDataRecord;
 // are, any other factor divides them into degrees.
 pvc::CGeoPos VectorPosition(int32_t ycoo, int32_t xcoo, uint32_t comf);
 
-class CVector_Point : public plat::mfc::CObject, public vc::CNode {
+class CVector_Point : public vc::CNode, public plat::mfc::CObject {
   PLAT_DECLARE_SERIAL(CVector_Point)
 public:
   CVector_Point() : vc::CNode(pvc::CGeoPos()) {}

@@ -18,7 +18,7 @@ namespace s57 {
 
 class CDataRecord;
 
-class CVector_Sounding : public plat::mfc::CObject, public vc::CReferenceCount<CVector_Sounding> {
+class CVector_Sounding : public vc::CReferenceCount<CVector_Sounding>, public plat::mfc::CObject {
   PLAT_DECLARE_SERIAL(CVector_Sounding)
 public:
   struct SSounding {

@@ -106,6 +106,21 @@ public:
     // position, indented by one more blank.
     virtual std::wostream& Dump(std::wostream& out, int indent) const;
 
+protected:
+    // For derived edges that find their nodes one by one or load them from
+    // an archive: the nodes are taken as they are (no reference is added;
+    // the destructor releases what is set), the rectangle as stored.
+    void SetNodesWithoutReference(CNode* start, CNode* end)
+    {
+        m_start = start;
+        m_end = end;
+    }
+    void SetStoredBoundingRect(const pvc::CGeoRect& rect)
+    {
+        m_rect = rect;
+        m_rectGiven = !rect.IsEmpty();
+    }
+
 private:
     CNode* m_start = nullptr;
     std::vector<pvc::CGeoPos> m_interior;

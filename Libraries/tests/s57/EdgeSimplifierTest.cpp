@@ -132,10 +132,10 @@ TEST(EdgeSimplifier, SegmentIndexFindsWhatMeetsAQuery) {
   }
 }
 
-// Every edge of the cells as GDAL gives it (start node, SG2D, end node),
-// thinned with a build's tolerance (compilation scale x 0.00003 m): nothing
-// crosses a segment of its input, every dropped position lies within the
-// tolerance of the chord that replaced it, and the nodes stay.
+// Every edge chain of the cells as GDAL gives it (the SG2D chain of its edge
+// primitive), thinned with a build's tolerance (compilation scale x 0.00003
+// m): nothing crosses a segment of its input, every dropped position lies
+// within the tolerance of the chord that replaced it, and the ends stay.
 TEST(EdgeSimplifier, SampleEdgesThinnedWithoutCrossings) {
   struct {
     const char* cell;
