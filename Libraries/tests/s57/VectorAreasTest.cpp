@@ -240,3 +240,45 @@ TEST(VectorAreas, HolesWithoutPerimeterAndFailures)
     bad->areas = {{{100, 3, 1}}}; // position 3 of an edge of 3 positions
     EXPECT_THROW(CVector_Areas(edges, flags, rings.ById(), bad, AreaSettings(log)), env::CExceptionUser);
 }
+
+TEST(VectorAreas, ClosedEdgesCounterClockwiseRingsAndLongEdges)
+{
+    s57test::CRecordingLogger log;
+    // One closed edge around a square, counter-clockwise: full construction
+    // tags positions 1 to n+1 and one entry covers the whole loop; the face
+    // comes out clockwise.
+    vc::CRefPtr<vc::CNode> node(new vc::CNode({0, 0}));
+    vc::CRefPtr<vc::CEdge> loop(
+        new vc::CEdge({{0, kSide}, {kSide / 2, kSide + kSide / 10}, {kSide, kSide}, {kSide, 0}}, node.get(), node.get()));
+    for (const uint8_t flag : {uint8_t{1}, uint8_t{2}}) {
+        vc::CRefPtr<CVector_Areas> areas(new CVector_Areas({loop.get()}, {flag}, AreaSettings(log)));
+        ASSERT_EQ(areas->Faces().size(), 1u);
+        const auto& runs = areas->Faces()[0]->Runs();
+        ASSERT_EQ(runs.size(), 1u) << int(flag);
+        EXPECT_EQ(runs[0].AbsCount(), 5);
+        EXPECT_LT(AreaTwice(AreaFacePositions(*areas->Faces()[0])), 0) << int(flag);
+        EXPECT_FALSE(areas->AddedPointsEdge());
+    }
+
+    // An edge of 40000 interior points takes two entries of at most 32767
+    // positions in simple construction.
+    std::vector<pvc::CGeoPos> interior;
+    for (int i = 1; i <= 40000; ++i)
+        interior.emplace_back(i * 10, i % 2);
+    vc::CRefPtr<vc::CNode> a(new vc::CNode({0, 0})), b(new vc::CNode({400010, 0}));
+    vc::CRefPtr<vc::CEdge> longEdge(new vc::CEdge(interior, a.get(), b.get()));
+    vc::CRefPtr<vc::CEdge> back(new vc::CEdge({{200000, -50000}}, a.get(), b.get()));
+    vc::CRefPtr<CVector_Areas> simple(
+        new CVector_Areas({longEdge.get(), back.get()}, {1, 2}, {}, nullptr, AreaSettings(log)));
+    ASSERT_EQ(simple->Faces().size(), 1u);
+    const auto entries = AreaEntries(*simple->Faces()[0]);
+    EXPECT_EQ(entries, (std::vector<Entry>{{longEdge.get(), 0, 32767}, {longEdge.get(), 32767, 40001 - 32767},
+                                           {back.get(), 2, -2}}));
+    EXPECT_EQ(AreaFacePositions(*simple->Faces()[0]).size(), 40003u);
+    // Full construction of the same ring: runs no longer than 32767 either.
+    vc::CRefPtr<CVector_Areas> full(new CVector_Areas({longEdge.get(), back.get()}, {1, 2}, AreaSettings(log)));
+    ASSERT_EQ(full->Faces().size(), 1u);
+    for (const auto& r : full->Faces()[0]->Runs())
+        EXPECT_LE(r.AbsCount(), 32767);
+    EXPECT_TRUE(log.lines.empty());
+}
