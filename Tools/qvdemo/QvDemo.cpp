@@ -2,7 +2,8 @@
 // prints the results: a store folder written under its lock, the sample
 // VPF database unpacked from its zip file and checked, courses between the
 // sample charts' harbours, magnetic variation there, a position shifted to
-// a national datum and written as a grid reference, and the environment
+// a national datum and written as a grid reference, a raster chart written
+// through the chart writer into the store, and the environment
 // report's system facts.
 #include <dag/HorizontalDatumSevenTerm.h>
 #include <dag/LatLonFmtGridTransMercator.h>
