@@ -18,6 +18,7 @@
 #include <vc/ReferenceCount.h>
 
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -41,6 +42,10 @@ public:
 class CVector_Area : public vc::CFace {
 public:
     CVector_Area() = default;
+    // Flag 4 the bounds (with 0x80 the reference count); flag 8 each entry
+    // with its direction (with 4 its first and last position) and the
+    // positions it walks, at most DumpItemLimit of each, then "...".
+    void Dump(std::wostream& out, int indent, uint32_t flags) const;
 };
 
 // Edge identifier to edge, for replaying catalyst records.
@@ -71,6 +76,9 @@ public:
 
     const std::vector<vc::CRefPtr<CVector_Area>>& Faces() const { return m_faces; }
     const pvc::CGeoRect& Bounds() const { return m_bounds; }
+    // Flag 8: "Face <i>" and the face's dump one level deeper, for at most
+    // DumpItemLimit faces, then "...".
+    void Dump(std::wostream& out, int indent, uint32_t flags) const;
     // The edge that holds the points made by cutting, or null.
     const vc::CEdge* AddedPointsEdge() const { return m_added.get(); }
 

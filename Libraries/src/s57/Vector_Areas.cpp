@@ -1,11 +1,13 @@
 #include <s57/Vector_Areas.h>
 
+#include <s57/DumpItemLimit.h>
 #include <s57/Vector_Point.h>
 
 #include <qvx/Logger.h>
 #include <vc/Ring.h>
 
 #include <cstdlib>
+#include <ostream>
 
 namespace s57 {
 namespace {
@@ -455,6 +457,53 @@ std::shared_ptr<SVector_AreasCatalyst> CVector_Areas::MakeCatalystArea(const Edg
         record->areas.push_back(std::move(refs));
     }
     return record;
+}
+
+void CVector_Area::Dump(std::wostream& out, int indent, uint32_t flags) const
+{
+    const std::wstring pad(static_cast<size_t>(std::max(indent, 0)), L' ');
+    if ((flags & 0x04) != 0) {
+        out << pad << L"BoundingCylRect " << BoundingRect().ToText() << L"\n";
+        if ((flags & 0x80) != 0)
+            out << pad << L"ReferenceCount " << RefCount() << L"\n";
+    }
+    if ((flags & 0x08) == 0)
+        return;
+    const auto& runs = Runs();
+    for (size_t i = 0; i < runs.size(); ++i) {
+        if (static_cast<int>(i) == DumpItemLimit) {
+            out << pad << L"...\n";
+            break;
+        }
+        const auto& r = runs[i];
+        out << pad << L"Edge " << (i + 1) << L", Direction " << (r.count < 0 ? L"Backwards" : L"Forwards") << L"\n";
+        const int n = r.edge->PositionCount();
+        const auto at = [&](int k) { return r.edge->PositionAt(((r.start + (r.count < 0 ? -k : k)) % n + n) % n); };
+        if ((flags & 0x04) != 0 && r.AbsCount() > 0)
+            out << pad << L' ' << L"From " << at(0).ToText() << L" to " << at(r.AbsCount() - 1).ToText() << L"\n";
+        for (int k = 0; k < r.AbsCount(); ++k) {
+            if (k == DumpItemLimit) {
+                out << pad << L"  ...\n";
+                break;
+            }
+            out << pad << L"  " << at(k).ToText() << L"\n";
+        }
+    }
+}
+
+void CVector_Areas::Dump(std::wostream& out, int indent, uint32_t flags) const
+{
+    if ((flags & 0x08) == 0)
+        return;
+    const std::wstring pad(static_cast<size_t>(std::max(indent, 0)), L' ');
+    for (size_t i = 0; i < m_faces.size(); ++i) {
+        if (static_cast<int>(i) == DumpItemLimit) {
+            out << pad << L"...\n";
+            break;
+        }
+        out << pad << L"Face " << (i + 1) << L"\n";
+        m_faces[i]->Dump(out, indent + 1, flags);
+    }
 }
 
 } // namespace s57

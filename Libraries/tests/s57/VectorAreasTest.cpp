@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
 using s57::CVector_Areas;
 
@@ -281,4 +282,27 @@ TEST(VectorAreas, ClosedEdgesCounterClockwiseRingsAndLongEdges)
     for (const auto& r : full->Faces()[0]->Runs())
         EXPECT_LE(r.AbsCount(), 32767);
     EXPECT_TRUE(log.lines.empty());
+}
+
+TEST(VectorAreas, DumpOfFacesAndEntries)
+{
+    AreaRings rings;
+    const auto square = rings.AddRing(kSquare);
+    s57test::CRecordingLogger log;
+    vc::CRefPtr<CVector_Areas> areas(
+        new CVector_Areas(square, std::vector<uint8_t>(4, 1), rings.ById(), nullptr, AreaSettings(log)));
+    std::wostringstream out;
+    areas->Dump(out, 0, 0x8C);
+    const std::wstring text = out.str();
+    const std::wstring head = L"Face 1\n BoundingCylRect " + areas->Faces()[0]->BoundingRect().ToText() +
+                              L"\n ReferenceCount 1\n Edge 1, Direction Forwards\n"
+                              L"  From  0.1000000 N   0.0000000 E to  0.1050000 N   0.0500000 E\n"
+                              L"    0.1000000 N   0.0000000 E\n"
+                              L"    0.1050000 N   0.0500000 E\n"
+                              L" Edge 2, Direction Forwards\n";
+    EXPECT_EQ(text.substr(0, head.size()), head);
+    EXPECT_NE(text.find(L" Edge 4, Direction Forwards\n"), std::wstring::npos);
+    std::wostringstream none;
+    areas->Dump(none, 0, 0x04);
+    EXPECT_EQ(none.str(), L"");
 }
