@@ -2,6 +2,7 @@
 
 #include <ras/ArcCreate.h>
 #include <ras/ArcMultiFile.h>
+#include <ras/ArcSubPanel.h>
 #include <ras/FixedWidth.h>
 
 #include <env/Exception.h>
@@ -346,6 +347,33 @@ TEST_F(ChartRecords, PanelEntries)
 
     data.subPanels[0].referencePixels.pop_back();
     EXPECT_THROW(data.Write(m_folder.Wide("")), plat::mfc::CInvalidArgException);
+}
+
+// The panel data entry as the record reader of an opened chart takes it:
+// the shift comes back with its sign (+1.5' and -0.25'), the polynomials,
+// outline and texts as written.
+TEST_F(ChartRecords, SubPanelReadsBackThroughTheRecordReader)
+{
+    ras::CArcCreate::CFilePxx data(L"C1", 0, 1, L"United Kingdom", 0, m_edition, m_issue);
+    data.subPanels[0] = MercatorSubPanel();
+    data.subPanels[0].depthUnits = L"Metres";
+    data.subPanels[0].depthDatum = L"Mean Lower Low Water";
+    data.Write(m_folder.Wide(""));
+    const auto bytes = EntryBytes(m_folder, "C1.p00");
+    ras::CArcSubPanel read;
+    size_t position = 48;
+    ASSERT_TRUE(read.Parse(bytes.data(), bytes.size(), position, 2));
+    EXPECT_EQ(read.m_name, L"Tasman Bay (Main panel)");
+    EXPECT_EQ(read.m_scale, 100000);
+    EXPECT_EQ(read.m_projectionKind, 0);
+    EXPECT_NEAR(read.m_referencePoint.Lat(), 50.5, 1e-9);
+    EXPECT_EQ(read.m_firstUnits, L"Metres");
+    EXPECT_EQ(read.m_firstVerticalDatum, L"Mean Lower Low Water");
+    EXPECT_NEAR(read.m_position.Lat() * 60.0, 1.5, 1e-9);
+    EXPECT_NEAR(read.m_position.Lon() * 60.0, -0.25, 1e-9);
+    EXPECT_TRUE(read.m_hasWgs84Polynomials);
+    EXPECT_EQ(read.m_polynomials[0].Transform(3.0, 0.0, false), 3.0);
+    EXPECT_EQ(read.m_outline.size(), 4u);
 }
 
 // A creator whose pixels come from a function, for the tile writer.
