@@ -2,7 +2,7 @@
 // and the demo. Commands:
 //   senctool create DIR      make a new, empty SENC in DIR
 //   senctool directory DIR   rebuild DIR's cell directory from its cell folders
-//   senctool list PATH       what an exchange set (or a folder of volumes) holds
+//   senctool list PATH       what an exchange set (a folder, a zip, or a folder of volumes) holds
 //   senctool catalogue DIR   write DIR/CATALOG.031 for the files below DIR
 //   senctool hwid            store the S-63 hardware identifier read from
 //                            standard input (never from the command line)
@@ -83,6 +83,16 @@ int List(int argc, char** argv)
 {
     if (argc != 1)
         return 2;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(argv[0], ec)) {
+        s57::CZippedExchangeSetSource zipped{std::filesystem::path(argv[0])};
+        if (!zipped.IsValid()) {
+            std::fprintf(stderr, "Not a valid source of S57 data: %s\n", argv[0]);
+            return 1;
+        }
+        ListSource(zipped.GetSource());
+        return 0;
+    }
     s57::CExchangeSetSource source{std::filesystem::path(argv[0])};
     if (source.GetKind() != s57::CExchangeSetSource::kNone) {
         ListSource(source);

@@ -39,6 +39,10 @@ grep -q "^  AA4C1XMS 0x0104$" <<<"$out" || fail "AA4C1XMS approach cell: $out"
 out="$("$TOOL" list "$DATA/s57/iho_s58" | grep -v '^  ' | cut -d: -f1 | tr '\n' ' ')"
 [[ "$out" == "4 volumes AA3MSPAN AA500006 AA500010 AA500012 " ]] || fail "volumes: $out"
 expect_output "Not a valid source of S57 data" "$TOOL" list "$DATA/s57/noaa_US4MD81M"
+(cd "$DATA/s57" && zip -qr "$WORK/chart1.zip" ecdis_chart1/ENC_ROOT) || fail "zip"
+zipped="$("$TOOL" list "$WORK/chart1.zip")" || fail "list zip"
+out="$("$TOOL" list "$DATA/s57/ecdis_chart1")"
+[[ "$zipped" == "$out" ]] || fail "zip listing differs: $zipped"
 
 # catalogue: a NOAA cell folder without a catalogue becomes a set of one cell.
 cp -r "$DATA/s57/noaa_US4MD81M" "$WORK/md81"
