@@ -1,6 +1,7 @@
 #include "senc/CellMap.h"
 
 #include "S63Support.h"
+#include "SencTestSupport.h"
 
 #include <env/Exception.h>
 #include <plat/Text.h>
@@ -18,44 +19,11 @@ using s57::SCellIdentifier;
 
 namespace {
 
-const fs::path kS57 = fs::path(QV_SHARED_DATA) / "s57";
-
-struct STempFolder {
-    fs::path path;
-    explicit STempFolder(const std::string& name) : path(fs::path(testing::TempDir()) / name)
-    {
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~STempFolder()
-    {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
-class CRecordingLogger : public qvx::CLogger {
-public:
-    void OnLog(CDestinationSet destinations, const std::wstring& text) override
-    {
-        lines.push_back({destinations.Bits(), text});
-    }
-    std::vector<std::pair<uint32_t, std::wstring>> lines;
-};
-
-struct SFailure {
-    std::wstring problem, detail;
-};
-
-SFailure FailureOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const env::CExceptionBase& e) {
-        return {e.GetProblem(), e.GetDetail()};
-    }
-    return {L"(no exception)", L""};
-}
+using senctest::CRecordingLogger;
+using senctest::FailureOf;
+using senctest::kS57;
+using senctest::SFailure;
+using senctest::STempFolder;
 
 s63::CAuthenticationSettings PlainSettings()
 {

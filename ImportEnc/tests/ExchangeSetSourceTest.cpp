@@ -1,5 +1,7 @@
 #include "senc/ExchangeSetSource.h"
 
+#include "SencTestSupport.h"
+
 #include <env/Exception.h>
 #include <file/FileName.h>
 #include <qvx/Crc32.h>
@@ -17,21 +19,8 @@ using s57::SCellIdentifier;
 
 namespace {
 
-const fs::path kS57 = fs::path(QV_SHARED_DATA) / "s57";
-
-struct STempFolder {
-    fs::path path;
-    explicit STempFolder(const std::string& name) : path(fs::path(testing::TempDir()) / name)
-    {
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~STempFolder()
-    {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
+using senctest::kS57;
+using senctest::STempFolder;
 
 } // namespace
 

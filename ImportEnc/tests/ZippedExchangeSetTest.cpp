@@ -1,6 +1,8 @@
 #include "senc/CellMap.h"
 #include "senc/ExchangeSetSource.h"
 
+#include "SencTestSupport.h"
+
 #include <env/Exception.h>
 #include <qvx/Logger.h>
 
@@ -17,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kS57 = fs::path(QV_SHARED_DATA) / "s57";
+using senctest::kS57;
 
 struct SEntry {
     std::string name;
@@ -61,19 +63,10 @@ std::vector<SEntry> Chart1Entries(const std::string& top)
 
 std::wstring ProblemOf(const std::function<void()>& f)
 {
-    try {
-        f();
-    } catch (const env::CExceptionBase& e) {
-        return e.GetProblem();
-    }
-    return L"(no exception)";
+    return senctest::FailureOf(f).problem;
 }
 
-class CRecordingLogger : public qvx::CLogger {
-public:
-    void OnLog(CDestinationSet, const std::wstring& text) override { lines.push_back(text); }
-    std::vector<std::wstring> lines;
-};
+using CRecordingLogger = senctest::CRecordingLogger;
 
 } // namespace
 
@@ -99,7 +92,7 @@ TEST(ZippedExchangeSet, DescribesListsAndFeedsTheCellMap)
     fs::path extraction;
     {
         const s57::CCellMap map(zipPath, settings, {}, logger);
-        EXPECT_EQ(logger.lines.front(), L"Updating from zipped Exchange Set");
+        EXPECT_EQ(logger.lines.front().second, L"Updating from zipped Exchange Set");
         EXPECT_EQ(map.GetCells().size(), 14u);
         extraction = map.GetExtractionFolder();
         EXPECT_EQ(extraction.parent_path(), root / "senc" / "working");

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 // The decoded content of the file. A file that cannot be opened or mapped
 // throws env::CExceptionUser "Unable to open file" inside the context
@@ -28,3 +29,7 @@ std::wstring Utf8ToString(const void* data, size_t length);
 // broken ones (a sequence still open at the end counts as broken). Text
 // without any multi-byte sequence never looks like UTF-8.
 bool LooksLikeUtf8(const void* data, size_t size);
+
+// The lines of a text in the system's 8-bit code page as text mode reads
+// them: split at LF, a CR before the LF dropped; no line after a final LF.
+std::vector<std::wstring> SplitAnsiLines(const std::string& bytes);

@@ -105,3 +105,20 @@ std::wstring StringFromFile(std::wstring fileName)
     const file::CFileMapping mapping(fileName, false, 0, false);
     return StringFromBytes(mapping.GetView(), static_cast<size_t>(mapping.GetSize()));
 }
+
+std::vector<std::wstring> SplitAnsiLines(const std::string& bytes)
+{
+    std::vector<std::wstring> lines;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find('\n', start);
+        if (end == std::string::npos)
+            end = bytes.size();
+        std::string line = bytes.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(plat::text::FromAnsi(line));
+        start = end + 1;
+    }
+    return lines;
+}

@@ -1,5 +1,7 @@
 #include <file/XencMetaDataFile.h>
 
+#include <file/Utf.h>
+
 #include <env/ContextScope.h>
 #include <env/Exception.h>
 #include <plat/File.h>
@@ -22,25 +24,6 @@ std::wstring FormatInt(int32_t value)
     wchar_t buffer[16];
     std::swprintf(buffer, 16, L"%d", value);
     return buffer;
-}
-
-// Lines as the text mode reads them: split at LF, a CR before the LF dropped.
-std::vector<std::wstring> SplitLines(const std::string& bytes)
-{
-    std::vector<std::wstring> lines;
-    size_t start = 0;
-    while (start < bytes.size()) {
-        size_t end = bytes.find('\n', start);
-        const bool lastLine = end == std::string::npos;
-        if (lastLine)
-            end = bytes.size();
-        std::string line = bytes.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(plat::text::FromAnsi(line));
-        start = end + 1;
-    }
-    return lines;
 }
 
 std::string ReadAll(plat::fs::CFile& file)
@@ -110,7 +93,7 @@ std::wstring CXencMetaData::GetValue(const wchar_t* szTag, const std::wstring& s
     }
     const std::wstring open = L"<" + tag + L">";
     const std::wstring close = L"</" + tag + L">";
-    for (const std::wstring& line : SplitLines(bytes)) {
+    for (const std::wstring& line : SplitAnsiLines(bytes)) {
         const size_t p = line.find(open);
         if (p == std::wstring::npos)
             continue;
@@ -191,7 +174,7 @@ void CXencMetaData::SetValue(const wchar_t* szTag, const std::wstring& sMetaData
 
     std::vector<std::wstring> before, inside, after;
     bool inBlock = false, afterBlock = false, found = false, sawBlock = false;
-    for (std::wstring line : SplitLines(bytes)) {
+    for (std::wstring line : SplitAnsiLines(bytes)) {
         if (line.find(L"<metadata>") != std::wstring::npos) {
             inBlock = true;
             afterBlock = false;

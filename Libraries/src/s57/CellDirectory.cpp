@@ -10,6 +10,7 @@
 #include <env/ConversionGuard.h>
 #include <env/Exception.h>
 #include <file/FolderOperations.h>
+#include <file/Utf.h>
 #include <file/WorkingFolder.h>
 #include <mfcx/ArchiveSchema.h>
 #include <plat/Archive.h>
@@ -61,23 +62,6 @@ int32_t ReadCount(plat::mfc::CArchive& ar)
     if (count < 0)
         throw plat::mfc::CArchiveException(plat::mfc::CArchiveException::badIndex, ar.GetFile().GetFilePath());
     return count;
-}
-
-std::vector<std::wstring> SplitAnsiLines(const std::string& bytes)
-{
-    std::vector<std::wstring> lines;
-    size_t start = 0;
-    while (start < bytes.size()) {
-        size_t end = bytes.find('\n', start);
-        if (end == std::string::npos)
-            end = bytes.size();
-        std::string line = bytes.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(plat::text::FromAnsi(line));
-        start = end + 1;
-    }
-    return lines;
 }
 
 // A whole decimal number from 1 to 4294967295, digits only.
