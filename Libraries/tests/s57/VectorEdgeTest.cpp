@@ -62,19 +62,6 @@ std::unique_ptr<CFileField> Sg2d(const std::vector<CGeoPos>& positions) {
   return std::make_unique<CBaseFile::CSG2D>(b.data(), b.size());
 }
 
-std::unique_ptr<CFileField> Attv(const AttributeList& pairs) {
-  auto f = std::make_unique<CBaseFile::CATTV>();
-  f->SetAttributes(pairs);
-  return f;
-}
-
-template <class... F>
-std::vector<std::unique_ptr<CFileField>> Fields(F... fields) {
-  std::vector<std::unique_ptr<CFileField>> v;
-  (v.push_back(std::move(fields)), ...);
-  return v;
-}
-
 CCellUpdateLogAndCheckSettings Logging() {
   CCellUpdateLogAndCheckSettings s = CCellUpdateLogAndCheckSettings::Defaults();
   s.m_logTechnical = 1;
@@ -309,18 +296,10 @@ TEST(VectorEdge, SampleEdgesThinnedAndRoundTripped) {
             << ", DuplicateVerticesRemoved = " << cell->stats.duplicateVerticesRemoved << ", Edges = " << cell->stats.edges
             << ", FinalVertices = " << cell->stats.finalVertices << ", nArcs = " << cell->stats.arcs << "\n";
 
-  auto store = [](const std::vector<const plat::mfc::CObject*>& objects) {
-    CMemoryArchiveStream out;
-    CArchive ar(out, CArchive::store);
-    ar << static_cast<int32_t>(objects.size());
-    for (const auto* o : objects) ar.WriteObject(o);
-    ar.Close();
-    return out.Bytes();
-  };
   std::vector<const plat::mfc::CObject*> objects;
   for (const auto& p : cell->nodes.held) objects.push_back(p.get());
   for (const auto& e : cell->edges) objects.push_back(e.get());
-  const Bytes bytes = store(objects);
+  const Bytes bytes = StoreObjects(objects);
 
   std::vector<plat::mfc::CObject*> loaded;
   {
@@ -347,7 +326,7 @@ TEST(VectorEdge, SampleEdgesThinnedAndRoundTripped) {
     EXPECT_EQ(b->Attributes(), a.Attributes());
   }
   std::vector<const plat::mfc::CObject*> again(loaded.begin(), loaded.end());
-  EXPECT_EQ(store(again), bytes);
+  EXPECT_EQ(StoreObjects(again), bytes);
   // The loaded graph: edges release their nodes, so edges go first.
   for (size_t i = nodeCount; i < loaded.size(); ++i) delete loaded[i];
   for (size_t i = 0; i < nodeCount; ++i) delete loaded[i];

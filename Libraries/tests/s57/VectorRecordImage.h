@@ -1,5 +1,6 @@
 // Vector records made in memory: a base file with the records given, written
-// out and read back as S-57 data records, for the cases no sample cell holds.
+// out and read back as S-57 data records, for the cases no sample cell holds;
+// and the object arrays of the cell file.
 #pragma once
 
 #include <s57/BaseFile.h>
@@ -9,10 +10,36 @@
 #include <iso8211/DataDescriptiveRecord.h>
 #include <qvx/Logger.h>
 
+#include <plat/Archive.h>
+
 #include <memory>
 #include <vector>
 
 namespace s57test {
+
+inline std::unique_ptr<s57::CFileField> Attv(const s57::AttributeList& pairs) {
+  auto f = std::make_unique<s57::CBaseFile::CATTV>();
+  f->SetAttributes(pairs);
+  return f;
+}
+
+template <class... F>
+std::vector<std::unique_ptr<s57::CFileField>> Fields(F... fields) {
+  std::vector<std::unique_ptr<s57::CFileField>> v;
+  (v.push_back(std::move(fields)), ...);
+  return v;
+}
+
+// An object array as the cell file writes one: an int32 count, then each
+// element as an object reference.
+inline std::vector<uint8_t> StoreObjects(const std::vector<const plat::mfc::CObject*>& objects) {
+  plat::mfc::CMemoryArchiveStream out;
+  plat::mfc::CArchive ar(out, plat::mfc::CArchive::store);
+  ar << static_cast<int32_t>(objects.size());
+  for (const auto* o : objects) ar.WriteObject(o);
+  ar.Close();
+  return out.Bytes();
+}
 
 class CVectorRecordImage {
 public:

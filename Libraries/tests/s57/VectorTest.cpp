@@ -51,28 +51,6 @@ std::unique_ptr<CFileField> Sg3d(const std::vector<std::array<int32_t, 3>>& grou
   return f;
 }
 
-std::unique_ptr<CFileField> Attv(const AttributeList& pairs) {
-  auto f = std::make_unique<CBaseFile::CATTV>();
-  f->SetAttributes(pairs);
-  return f;
-}
-
-template <class... F>
-std::vector<std::unique_ptr<CFileField>> Fields(F... fields) {
-  std::vector<std::unique_ptr<CFileField>> v;
-  (v.push_back(std::move(fields)), ...);
-  return v;
-}
-
-Bytes StoreObjects(const std::vector<const plat::mfc::CObject*>& objects) {
-  CMemoryArchiveStream out;
-  CArchive ar(out, CArchive::store);
-  ar << static_cast<int32_t>(objects.size());
-  for (const auto* o : objects) ar.WriteObject(o);
-  ar.Close();
-  return out.Bytes();
-}
-
 std::vector<plat::mfc::CObject*> LoadObjects(Bytes bytes) {
   CMemoryArchiveStream in(std::move(bytes));
   CArchive ar(in, CArchive::load);
