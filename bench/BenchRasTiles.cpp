@@ -3,6 +3,9 @@
 // the pixel hook, run-length coding, the data and index entries with their
 // checksums written into a container in a temporary folder.
 #include <ras/ArcCreate.h>
+#include <ras/ArcMultiFile.h>
+#include <ras/ArcPal.h>
+#include <ras/ArcTile.h>
 
 #include <plat/Text.h>
 
@@ -10,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -95,5 +99,78 @@ void BM_ChartCreate(benchmark::State& state)
     std::filesystem::remove_all(pattern);
 }
 BENCHMARK(BM_ChartCreate)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+
+// Decoding every full-resolution tile of the same image: written once, then
+// each iteration expands every stored tile through the writer's decode table
+// into its 16,384 palette slots. The comparison with GDAL's decoding of the
+// KAP waits for the BSB importer to turn that KAP into a chart.
+std::vector<uint8_t> BenchEntry(const std::wstring& name)
+{
+    ras::CArcMultiFile entry(name, ras::CMultiFile::modeRead | ras::CMultiFile::shareDenyWrite, false);
+    std::vector<uint8_t> bytes(static_cast<size_t>(entry.GetLength()));
+    entry.Read(bytes.data(), bytes.size());
+    return bytes;
+}
+
+class CBenchTileSource : public ras::CArcTileInfo {
+public:
+    const uint8_t* GetTile(int32_t number, ras::CArcTile& tile, size_t& length) override
+    {
+        tile.m_fromUpdate = false;
+        const size_t at = static_cast<size_t>(number) * 8;
+        length = static_cast<size_t>(index[at + 2] | index[at + 3] << 8);
+        const uint32_t offset = static_cast<uint32_t>(index[at + 4]) | static_cast<uint32_t>(index[at + 5]) << 8 |
+                                static_cast<uint32_t>(index[at + 6]) << 16 | static_cast<uint32_t>(index[at + 7]) << 24;
+        return data.data() + offset;
+    }
+    std::vector<uint8_t> data;
+    std::vector<uint8_t> index;
+};
+
+void BM_ChartTileDecoding(benchmark::State& state)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "qv-bench-decode-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const std::wstring folder = plat::text::FromUtf8(pattern + "/");
+    CBenchTileImage image;
+    image.SetImageGeometry();
+    image.SetColourCount(15);
+    int32_t written = 0;
+    image.WriteTiles(true, folder, written);
+
+    // The writer's decode table for 15 colours, colour i in slot i.
+    ras::CArcPal::DecodeTable table(256, std::vector<uint8_t> {7});
+    for (uint8_t i = 0; i < 15; ++i) {
+        table[i] = {1, i, 1, 0};
+        table[15 + i] = {2, i};
+    }
+    CBenchTileSource source;
+    source.data = BenchEntry(folder + L"NZ61401.chr");
+    source.index = BenchEntry(folder + L"NZ61401.chi");
+    source.m_decodeTable = &table;
+    const int32_t tiles = static_cast<int32_t>((source.index.size() - 4) / 8);
+    std::vector<ras::CArcTile> decoded(static_cast<size_t>(tiles));
+    for (auto _ : state) {
+        int valid = 0;
+        for (int32_t t = 0; t < tiles; ++t) {
+            ras::CArcTile& tile = decoded[static_cast<size_t>(t)];
+            tile.Init(t, 0, 0, 128, 128, 128, 128, &source);
+            tile.Decode(true);
+            valid += tile.m_hasImage;
+        }
+        benchmark::DoNotOptimize(valid);
+        if (valid != tiles)
+            state.SkipWithError("a written tile did not decode");
+    }
+    state.counters["tiles"] = tiles;
+    state.counters["pixels"] =
+        benchmark::Counter(static_cast<double>(tiles) * 16384.0, benchmark::Counter::kIsIterationInvariantRate);
+    std::filesystem::remove_all(pattern);
+}
+BENCHMARK(BM_ChartTileDecoding)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

@@ -12,18 +12,14 @@
 #include <ras/CodeTables.h>
 #include <ras/HcrfFields.h>
 
+#include "FileLayerErrors.h"
+
 namespace ras {
 
 namespace {
 
 constexpr const wchar_t* kArcIDRecSource = L"Arc2IDRec";
 
-[[noreturn]] void SwitchFileThrow(const plat::fs::CFileError& e, const std::wstring& path)
-{
-    const int cause = e.IsSharingViolation() ? plat::mfc::CFileException::sharingViolation
-                                             : plat::mfc::CFileException::ErrnoToCause(e.Error());
-    throw plat::mfc::CFileException(cause, e.Error(), path);
-}
 
 } // namespace
 
@@ -33,11 +29,7 @@ CArcIDRec::CSwitchFile::CSwitchFile(const std::wstring& path, bool inContainer) 
         m_entry = std::make_unique<CArcMultiFile>(path, CMultiFile::modeRead | CMultiFile::shareDenyWrite, true);
         return;
     }
-    try {
-        m_file.Open(plat::text::ToUtf8(path), plat::fs::Access::Read, plat::fs::Share::DenyWrite);
-    } catch (const plat::fs::CFileError& e) {
-        SwitchFileThrow(e, path);
-    }
+    OpenForReading(m_file, path);
 }
 
 CArcIDRec::CSwitchFile::CSwitchFile(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes)), m_inMemory(true) {}
@@ -86,7 +78,7 @@ size_t CArcIDRec::CSwitchFile::Read(void* buffer, size_t count)
     try {
         return m_file.Read(buffer, count);
     } catch (const plat::fs::CFileError& e) {
-        SwitchFileThrow(e, m_path);
+        throw FileLayerException(e, m_path);
     }
 }
 
@@ -105,7 +97,7 @@ void CArcIDRec::CSwitchFile::Seek(uint64_t position)
     try {
         m_file.Seek(static_cast<int64_t>(position), plat::fs::SeekOrigin::Begin);
     } catch (const plat::fs::CFileError& e) {
-        SwitchFileThrow(e, m_path);
+        throw FileLayerException(e, m_path);
     }
 }
 

@@ -13,6 +13,8 @@
 #include <qvx/ProgressMonitor.h>
 #include <ras/MoveFileToLiveFolder.h>
 
+#include "FileLayerErrors.h"
+
 namespace ras {
 
 namespace {
@@ -74,13 +76,7 @@ CChartDirectory::CChartDirectory(const CRencFolderName& folder) : m_folder(folde
     env::CContextScope scope(L"Opening a raster chart directory file for reading",
                              env::FormatNamedValue(L"_rfn.FileName_Directory()", path), kChartDirectorySource, 88);
     plat::fs::CFile file;
-    try {
-        file.Open(plat::text::ToUtf8(path), plat::fs::Access::Read, plat::fs::Share::DenyWrite);
-    } catch (const plat::fs::CFileError& e) {
-        const int cause = e.IsSharingViolation() ? plat::mfc::CFileException::sharingViolation
-                                                 : plat::mfc::CFileException::ErrnoToCause(e.Error());
-        throw plat::mfc::CFileException(cause, e.Error(), path);
-    }
+    OpenForReading(file, path);
     plat::mfc::CFileArchiveStream stream(file);
     plat::mfc::CArchive ar(stream, plat::mfc::CArchive::load, 4096);
     uint8_t schema = 1;

@@ -5,18 +5,14 @@
 #include <plat/Text.h>
 #include <ras/NoticeToMariners.h>
 
+#include "FileLayerErrors.h"
+
 namespace ras {
 
 CGeneralNoticesToMariners::CGeneralNoticesToMariners(const std::wstring& path)
 {
     plat::fs::CFile file;
-    try {
-        file.Open(plat::text::ToUtf8(path), plat::fs::Access::Read, plat::fs::Share::DenyWrite);
-    } catch (const plat::fs::CFileError& e) {
-        const int cause = e.IsSharingViolation() ? plat::mfc::CFileException::sharingViolation
-                                                 : plat::mfc::CFileException::ErrnoToCause(e.Error());
-        throw plat::mfc::CFileException(cause, e.Error(), path);
-    }
+    OpenForReading(file, path);
     plat::mfc::CFileArchiveStream stream(file);
     plat::mfc::CArchive ar(stream, plat::mfc::CArchive::load, 4096);
     Serialize(ar);

@@ -9,6 +9,8 @@
 #include <file/FileMapping.h>
 #include <plat/Text.h>
 
+#include "FileLayerErrors.h"
+
 namespace ras {
 
 using plat::mfc::CArchive;
@@ -50,11 +52,6 @@ void MultiFilePut32(uint8_t* p, int32_t value)
     p[1] = static_cast<uint8_t>(v >> 8);
     p[2] = static_cast<uint8_t>(v >> 16);
     p[3] = static_cast<uint8_t>(v >> 24);
-}
-
-int MultiFileLayerCause(const plat::fs::CFileError& e)
-{
-    return e.IsSharingViolation() ? CFileException::sharingViolation : CFileException::ErrnoToCause(e.Error());
 }
 
 } // namespace
@@ -137,7 +134,7 @@ std::vector<uint8_t> CMultiFile::CDirIterator::GetData() const
         }
         m_container.SetFilePosition(keep);
     } catch (const plat::fs::CFileError& e) {
-        throw CFileException(MultiFileLayerCause(e), e.Error(), m_container.GetFilePath());
+        throw CFileException(FileLayerCause(e), e.Error(), m_container.GetFilePath());
     }
     if (got != data.size())
         m_container.ThrowFile(CFileException::endOfFile);
@@ -220,7 +217,7 @@ bool CMultiFile::Open(const std::wstring& name, uint32_t openFlags, CFileExcepti
         m_file.Open(plat::text::ToUtf8(containerPath), writes ? plat::fs::Access::ReadWrite : plat::fs::Access::Read,
                     share, disposition);
     } catch (const plat::fs::CFileError& e) {
-        return fail(MultiFileLayerCause(e), e.Error(), containerPath);
+        return fail(FileLayerCause(e), e.Error(), containerPath);
     }
     m_containerPath = containerPath;
 
@@ -239,7 +236,7 @@ bool CMultiFile::Open(const std::wstring& name, uint32_t openFlags, CFileExcepti
         return fail(CFileException::genericException, -1, name);
     } catch (const plat::fs::CFileError& e) {
         closeAll();
-        return fail(MultiFileLayerCause(e), e.Error(), name);
+        return fail(FileLayerCause(e), e.Error(), name);
     }
     if (writes)
         m_dirClean = false;
@@ -438,7 +435,7 @@ size_t CMultiFile::Read(void* buffer, size_t count)
         }
         return got;
     } catch (const plat::fs::CFileError& e) {
-        throw CFileException(MultiFileLayerCause(e), e.Error(), GetFilePath());
+        throw CFileException(FileLayerCause(e), e.Error(), GetFilePath());
     }
 }
 
@@ -479,7 +476,7 @@ void CMultiFile::Write(const void* buffer, size_t count)
         if (static_cast<int64_t>(end) > entry->m_length)
             entry->m_length = static_cast<int32_t>(end);
     } catch (const plat::fs::CFileError& e) {
-        throw CFileException(MultiFileLayerCause(e), e.Error(), GetFilePath());
+        throw CFileException(FileLayerCause(e), e.Error(), GetFilePath());
     }
 }
 
@@ -578,7 +575,7 @@ void CMultiFile::Flush()
     } catch (const CArchiveException&) {
         archiveError = true;
     } catch (const plat::fs::CFileError& e) {
-        fileError = CFileException(MultiFileLayerCause(e), e.Error(), GetFilePath());
+        fileError = CFileException(FileLayerCause(e), e.Error(), GetFilePath());
     }
 
     m_dir.SetAt(std::wstring(), CDirEntry(m_bootstrap.m_dirOffset, m_bootstrap.m_dirAllocated,
@@ -590,7 +587,7 @@ void CMultiFile::Flush()
         m_file.Flush();
     } catch (const plat::fs::CFileError& e) {
         if (!fileError && !archiveError)
-            fileError = CFileException(MultiFileLayerCause(e), e.Error(), GetFilePath());
+            fileError = CFileException(FileLayerCause(e), e.Error(), GetFilePath());
     }
     if (fileError)
         throw CFileException(fileError->m_cause, fileError->m_lOsError, fileError->m_strFileName);

@@ -12,6 +12,8 @@
 #include <pvc/DateTime.h>
 #include <pvc/TimeZone.h>
 
+#include "FileLayerErrors.h"
+
 namespace ras {
 
 namespace {
@@ -85,10 +87,7 @@ void CRencFolderName::Create() const
                              plat::fs::Disposition::CreateAlways);
         file.Write(content.data(), content.size());
     } catch (const plat::fs::CFileError& e) {
-        const plat::mfc::CFileException fe(
-            e.IsSharingViolation() ? plat::mfc::CFileException::sharingViolation
-                                   : plat::mfc::CFileException::ErrnoToCause(e.Error()),
-            e.Error(), LockFile().AsString());
+        const plat::mfc::CFileException fe = FileLayerException(e, LockFile().AsString());
         throw env::CExceptionMFC_File(&fe, kRencFolderNameSource, 103);
     }
 }

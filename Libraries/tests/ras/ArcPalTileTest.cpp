@@ -20,6 +20,7 @@
 
 namespace {
 
+using rastest::FailureOf;
 using ras::CArcPal;
 using ras::CArcTile;
 using ras::SDisplayParams;
@@ -44,17 +45,6 @@ std::vector<uint32_t> Colours(size_t n, uint32_t salt)
                           static_cast<uint32_t>((i * 11 + 7 * salt) % 251 + 1) << 8 |
                           static_cast<uint32_t>((i * 5 + 3) % 249 + 2) << 16);
     return colours;
-}
-
-template <class F>
-std::pair<std::wstring, std::wstring> FailureOf(F&& call)
-{
-    try {
-        call();
-    } catch (const env::CExceptionUser& e) {
-        return {e.GetProblem(), e.GetDetail()};
-    }
-    return {};
 }
 
 class ArcPalTest : public ::testing::Test {

@@ -21,6 +21,7 @@
 
 namespace {
 
+using rastest::FailureOf;
 using ras::CArcMultiFile;
 using ras::CChartHeader;
 using ras::CMultiFile;
@@ -52,17 +53,6 @@ std::string Identifier(const wchar_t* type, int recordCount, int lastPanel = 0)
     char buffer[48];
     id.Format(buffer, recordCount);
     return std::string(buffer, 48);
-}
-
-template <class F>
-std::pair<std::wstring, std::wstring> FailureOf(F&& call)
-{
-    try {
-        call();
-    } catch (const env::CExceptionUser& e) {
-        return {e.GetProblem(), e.GetDetail()};
-    }
-    return {};
 }
 
 TEST(HcrfFields, ConversionsOfFixedWidthFields)

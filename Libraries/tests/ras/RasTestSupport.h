@@ -9,8 +9,10 @@
 #include <stdexcept>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <env/Exception.h>
 #include <plat/Text.h>
 
 namespace rastest {
@@ -90,6 +92,19 @@ inline void Put32(std::vector<uint8_t>& bytes, size_t at, int32_t value)
 
 // Bytes 0, 1, 2, ... wrapping at 251 (a prime, so runs do not line up with
 // power-of-two block sizes).
+// The problem and detail of the env::CExceptionUser a call throws; empty
+// texts when it throws none.
+template <class F>
+std::pair<std::wstring, std::wstring> FailureOf(F&& call)
+{
+    try {
+        call();
+    } catch (const env::CExceptionUser& e) {
+        return {e.GetProblem(), e.GetDetail()};
+    }
+    return {};
+}
+
 inline std::vector<uint8_t> PatternBytes(size_t count, uint8_t seed = 0)
 {
     std::vector<uint8_t> bytes(count);
