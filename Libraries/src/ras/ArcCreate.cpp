@@ -95,7 +95,7 @@ pvc::CGeoPoint PointFromSeconds(double lonSeconds, double latSeconds)
     return p;
 }
 
-int32_t RoundHalfAway(double v)
+int32_t RoundPixelHalfAway(double v)
 {
     return static_cast<int32_t>(std::round(v));
 }
@@ -399,7 +399,7 @@ bool CArcCreate::CollectSubPanel(int p, int q, int count, const std::wstring& ti
             if (!(dx * dx + dy * dy <= 400.0))
                 throw env::CExceptionUser(L"Found a panel that crosses 180\u00B0 longitude", L"", kArcCreateSource,
                                           kArcCreateLineAntimeridian);
-            point = {RoundHalfAway(x), RoundHalfAway(y)};
+            point = {RoundPixelHalfAway(x), RoundPixelHalfAway(y)};
         }
     }
 

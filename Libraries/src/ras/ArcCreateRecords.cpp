@@ -20,7 +20,7 @@ namespace {
 
 constexpr uint32_t kRecordWriteFlags = CMultiFile::modeCreate | CMultiFile::shareExclusive | CMultiFile::modeReadWrite;
 
-void PutAscii(char* buffer, const char* text)
+void PutRecordAscii(char* buffer, const char* text)
 {
     std::memcpy(buffer, text, std::strlen(text));
 }
@@ -37,7 +37,7 @@ uint16_t RoundUpToEight(size_t n)
     return static_cast<uint16_t>((n + 7) / 8 * 8);
 }
 
-void PutUint16(std::vector<uint8_t>& out, uint16_t v)
+void PutPaletteUint16(std::vector<uint8_t>& out, uint16_t v)
 {
     out.push_back(static_cast<uint8_t>(v & 0xFF));
     out.push_back(static_cast<uint8_t>(v >> 8));
@@ -80,9 +80,9 @@ void CArcCreate::CRecID::Format(char* b, int recordCount) const
     FormatFixedDate(b + 13, m_editionDate);
     FormatFixedDate(b + 21, m_issueDate);
     FormatFixedInt(b + 29, m_panelsMinusOne, 2);
-    PutAscii(b + 31, "2.000");
+    PutRecordAscii(b + 31, "2.000");
     FormatFixedInt(b + 36, recordCount, 2);
-    PutAscii(b + 38, "Quarvne");
+    PutRecordAscii(b + 38, "Quarvne");
     PutRecordEnd(b + 45);
 }
 
@@ -111,7 +111,7 @@ void CArcCreate::CFileHDR::Write(const std::wstring& folder, const std::wstring&
     CRecID::Write(entry, 3);
 
     char g[kGeneralRecordSize];
-    PutAscii(g, "000000000");
+    PutRecordAscii(g, "000000000");
     CopyFixedText(title, 100, g + 9);
     std::memset(g + 109, ' ', 9);
     FormatFixedInt(g + 118, pixelSize, 3);
@@ -120,9 +120,9 @@ void CArcCreate::CFileHDR::Write(const std::wstring& folder, const std::wstring&
     FormatFixedInt(g + 128, tilesDown, 3);
     FormatFixedInt(g + 131, overviewAcross, 2);
     FormatFixedInt(g + 133, overviewDown, 2);
-    PutAscii(g + 135, "00000");
-    PutAscii(g + 140, "00000");
-    PutAscii(g + 145, "0.000");
+    PutRecordAscii(g + 135, "00000");
+    PutRecordAscii(g + 140, "00000");
+    PutRecordAscii(g + 145, "0.000");
     PutRecordEnd(g + 150);
     entry.Write(g, sizeof g);
 
@@ -131,8 +131,8 @@ void CArcCreate::CFileHDR::Write(const std::wstring& folder, const std::wstring&
     WriteRecordEnd(entry);
 
     char closing[20];
-    PutAscii(closing, "000000000");
-    PutAscii(closing + 9, "Quarvane");
+    PutRecordAscii(closing, "000000000");
+    PutRecordAscii(closing + 9, "Quarvane");
     PutRecordEnd(closing + 17);
     entry.Write(closing, sizeof closing);
     entry.Close();
@@ -159,9 +159,9 @@ std::vector<uint8_t> CArcCreate::CFilePAL::Blocks(const std::vector<uint32_t>& d
         const uint16_t length = RoundUpToEight(8 + 4 * n);
         out.push_back(0x00);
         out.push_back(static_cast<uint8_t>(block));
-        PutUint16(out, length);
-        PutUint16(out, static_cast<uint16_t>(n));
-        PutUint16(out, 0);
+        PutPaletteUint16(out, length);
+        PutPaletteUint16(out, static_cast<uint16_t>(n));
+        PutPaletteUint16(out, 0);
         const std::vector<uint32_t>& colours = *palettes[block - 1];
         for (size_t i = 0; i < n; ++i) {
             out.push_back(static_cast<uint8_t>(i));
@@ -176,9 +176,9 @@ std::vector<uint8_t> CArcCreate::CFilePAL::Blocks(const std::vector<uint32_t>& d
         const uint16_t length = RoundUpToEight(264 + 4 * n);
         out.push_back(0xFF);
         out.push_back(static_cast<uint8_t>(block));
-        PutUint16(out, length);
-        PutUint16(out, 256);
-        PutUint16(out, 0);
+        PutPaletteUint16(out, length);
+        PutPaletteUint16(out, 256);
+        PutPaletteUint16(out, 0);
         for (size_t i = 0; i < n; ++i) {
             out.push_back(0x01);
             out.push_back(static_cast<uint8_t>(i));
@@ -221,18 +221,18 @@ void CArcCreate::CSubPanel::FormatHeader(char* r, int number, int count) const
     FormatFixedInt(r + 159, scale, 8);
     if (projectionCode == L"MC") {
         FormatFixedLatLon(r + 167, projectionReference, true);
-        PutAscii(r + 176, "000");
+        PutRecordAscii(r + 176, "000");
         FormatFixedReal(r + 203, skewAngle, 12);
     } else if (projectionCode == L"TC") {
         FormatFixedReal(r + 167, extraParameter, 12);
         FormatFixedLatLon(r + 179, projectionReference, false);
-        PutAscii(r + 188, "000");
+        PutRecordAscii(r + 188, "000");
         FormatFixedReal(r + 203, skewAngle, 12);
     } else if (projectionCode == L"PG") {
         FormatFixedLatLon(r + 167, projectionReference, true);
-        PutAscii(r + 176, "000");
+        PutRecordAscii(r + 176, "000");
         FormatFixedLatLon(r + 179, projectionReference, false);
-        PutAscii(r + 188, "000");
+        PutRecordAscii(r + 188, "000");
     }
     CopyFixedText(datumCode, 3, r + 215);
     CopyFixedText(std::wstring(1, datumLetter), 1, r + 218);

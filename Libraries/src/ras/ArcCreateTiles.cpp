@@ -15,19 +15,19 @@ namespace ras {
 namespace {
 
 constexpr const wchar_t* kArcCreateTilesSource = L"ArcCreate";
-constexpr int kTileSide = 128;
-constexpr size_t kTileBytes = kTileSide * kTileSide;
+constexpr int kArcTileSide = 128;
+constexpr size_t kArcTileBytes = kArcTileSide * kArcTileSide;
 constexpr int32_t kMaxTilesPerSide = 256;
 constexpr int kArcCreateTilesLineGeometry = 412;
 constexpr int kArcCreateTilesLinePixel = 455;
 constexpr uint32_t kTileWriteFlags = CMultiFile::modeCreate | CMultiFile::shareExclusive | CMultiFile::modeReadWrite;
 
-int32_t CeilDiv(int64_t a, int64_t b)
+int32_t TileCeilDiv(int64_t a, int64_t b)
 {
     return static_cast<int32_t>((a + b - 1) / b);
 }
 
-void PutLittleEndian32(uint8_t* p, uint32_t v)
+void PutTileUint32(uint8_t* p, uint32_t v)
 {
     p[0] = static_cast<uint8_t>(v);
     p[1] = static_cast<uint8_t>(v >> 8);
@@ -50,10 +50,10 @@ void CArcCreate::SetImageGeometry()
                                   L"width(" + std::to_wstring(m_width) + L") height(" + std::to_wstring(m_height) +
                                       L") reduction(" + std::to_wstring(m_reduction) + L")",
                                   kArcCreateTilesSource, kArcCreateTilesLineGeometry);
-    m_tilesAcross = CeilDiv(m_width, kTileSide);
-    m_tilesDown = CeilDiv(m_height, kTileSide);
-    m_overviewAcross = CeilDiv(m_width, int64_t(kTileSide) * m_reduction);
-    m_overviewDown = CeilDiv(m_height, int64_t(kTileSide) * m_reduction);
+    m_tilesAcross = TileCeilDiv(m_width, kArcTileSide);
+    m_tilesDown = TileCeilDiv(m_height, kArcTileSide);
+    m_overviewAcross = TileCeilDiv(m_width, int64_t(kArcTileSide) * m_reduction);
+    m_overviewDown = TileCeilDiv(m_height, int64_t(kArcTileSide) * m_reduction);
     if (m_tilesAcross > kMaxTilesPerSide || m_tilesDown > kMaxTilesPerSide)
         throw env::CExceptionUser(L"The chart image is too large for the tile index (at most 256 tiles across and down)",
                                   L"tiles(" + std::to_wstring(m_tilesAcross) + L" x " + std::to_wstring(m_tilesDown) +
@@ -81,12 +81,12 @@ size_t CArcCreate::EncodeRun(uint8_t* buffer, uint8_t index, int length) const
 size_t CArcCreate::EncodeTile(const uint8_t* pixels, uint8_t* buffer) const
 {
     size_t n = 0;
-    for (int y = 0; y < kTileSide; ++y) {
-        const uint8_t* row = pixels + y * kTileSide;
+    for (int y = 0; y < kArcTileSide; ++y) {
+        const uint8_t* row = pixels + y * kArcTileSide;
         int x = 0;
-        while (x < kTileSide) {
+        while (x < kArcTileSide) {
             int run = 1;
-            while (x + run < kTileSide && row[x + run] == row[x])
+            while (x + run < kArcTileSide && row[x + run] == row[x])
                 ++run;
             n += EncodeRun(buffer + n, row[x], run);
             x += run;
@@ -99,12 +99,12 @@ bool CArcCreate::WriteTiles(bool fullResolution, const std::wstring& folder, int
 {
     const int32_t across = GetTilesAcross(fullResolution);
     const int32_t down = GetTilesDown(fullResolution);
-    const int32_t width = fullResolution ? m_width : CeilDiv(m_width, m_reduction);
-    const int32_t height = fullResolution ? m_height : CeilDiv(m_height, m_reduction);
+    const int32_t width = fullResolution ? m_width : TileCeilDiv(m_width, m_reduction);
+    const int32_t height = fullResolution ? m_height : TileCeilDiv(m_height, m_reduction);
     const std::wstring stem = folder + m_chartName;
 
-    std::vector<uint8_t> pixels(kTileBytes);
-    std::vector<uint8_t> tile(kTileBytes + 8);
+    std::vector<uint8_t> pixels(kArcTileBytes);
+    std::vector<uint8_t> tile(kArcTileBytes + 8);
     std::vector<uint8_t> index;
     index.reserve(static_cast<size_t>(across) * static_cast<size_t>(down) * 8 + 4);
 
@@ -113,10 +113,10 @@ bool CArcCreate::WriteTiles(bool fullResolution, const std::wstring& folder, int
     uint32_t offset = 0;
     for (int32_t i = 0; i < down; ++i) {
         for (int32_t j = 0; j < across; ++j) {
-            for (int y = 0; y < kTileSide; ++y) {
-                for (int x = 0; x < kTileSide; ++x) {
-                    const int32_t column = kTileSide * j + x;
-                    const int32_t row = kTileSide * i + y;
+            for (int y = 0; y < kArcTileSide; ++y) {
+                for (int x = 0; x < kArcTileSide; ++x) {
+                    const int32_t column = kArcTileSide * j + x;
+                    const int32_t row = kArcTileSide * i + y;
                     int value = 0;
                     if (column < width && row < height) {
                         value = GetPixel(column, row, fullResolution);
@@ -127,7 +127,7 @@ bool CArcCreate::WriteTiles(bool fullResolution, const std::wstring& folder, int
                                                           std::to_wstring(m_colours) + L")",
                                                       kArcCreateTilesSource, kArcCreateTilesLinePixel);
                     }
-                    pixels[static_cast<size_t>(y * kTileSide + x)] = static_cast<uint8_t>(value);
+                    pixels[static_cast<size_t>(y * kArcTileSide + x)] = static_cast<uint8_t>(value);
                 }
             }
             size_t length = EncodeTile(pixels.data(), tile.data());
@@ -146,16 +146,16 @@ bool CArcCreate::WriteTiles(bool fullResolution, const std::wstring& folder, int
                                         static_cast<uint8_t>(length & 0xFF), static_cast<uint8_t>(length >> 8),
                                         0, 0, 0, 0};
             index.insert(index.end(), element, element + 8);
-            PutLittleEndian32(index.data() + index.size() - 4, offset);
+            PutTileUint32(index.data() + index.size() - 4, offset);
             offset += static_cast<uint32_t>(length);
         }
     }
     uint8_t crcBytes[4];
-    PutLittleEndian32(crcBytes, crc);
+    PutTileUint32(crcBytes, crc);
     data.Write(crcBytes, 4);
     data.Close();
 
-    PutLittleEndian32(crcBytes, qvx::UpdateCrc32(0, index.data(), index.size()));
+    PutTileUint32(crcBytes, qvx::UpdateCrc32(0, index.data(), index.size()));
     index.insert(index.end(), crcBytes, crcBytes + 4);
     CArcMultiFile indexEntry(stem + (fullResolution ? L".CHI" : L".LOI"), kTileWriteFlags, true);
     indexEntry.Write(index.data(), index.size());

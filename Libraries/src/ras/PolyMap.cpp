@@ -14,19 +14,19 @@ constexpr double kPolyMapFullTurn = 1296000.0;
 constexpr double kPolyMapQuarterTurn = 324000.0;
 constexpr double kPolyMapFar = 1e20;
 
-double UnitsToSeconds(int64_t units)
+double PolyMapUnitsToSeconds(int64_t units)
 {
     return static_cast<double>(units) * 3600.0 / 1e7;
 }
 
-int32_t SecondsToUnits(double seconds)
+int32_t PolyMapSecondsToUnits(double seconds)
 {
     return pvc::RoundToUnits(seconds / 3600.0 * 1e7);
 }
 
 pvc::CGeoRect GeoCellRect(double north, double south, double east, double west)
 {
-    return pvc::CGeoRect(SecondsToUnits(north), SecondsToUnits(south), SecondsToUnits(east), SecondsToUnits(west));
+    return pvc::CGeoRect(PolyMapSecondsToUnits(north), PolyMapSecondsToUnits(south), PolyMapSecondsToUnits(east), PolyMapSecondsToUnits(west));
 }
 
 // The first cell containing the point, else the nearest (the first of equal
@@ -43,10 +43,10 @@ size_t FindGeoSource(const std::vector<SGeoPolyCell>& cells, double lon, double 
         const pvc::CGeoPos centre = cells[i].rect.Centre();
         const double width = cells[i].rect.Width(pvc::AngleUnits::Seconds);
         const double height = cells[i].rect.Height(pvc::AngleUnits::Seconds);
-        double dLon = std::max(0.0, std::fabs(lon - UnitsToSeconds(centre.lon)) - width / 2);
+        double dLon = std::max(0.0, std::fabs(lon - PolyMapUnitsToSeconds(centre.lon)) - width / 2);
         if (dLon > kPolyMapHalfTurn)
             dLon = kPolyMapFullTurn - dLon;
-        const double dLat = std::max(0.0, std::fabs(lat - UnitsToSeconds(centre.lat)) - height / 2);
+        const double dLat = std::max(0.0, std::fabs(lat - PolyMapUnitsToSeconds(centre.lat)) - height / 2);
         const double d = dLon * dLon + dLat * dLat;
         if (d < bestDistance) {
             bestDistance = d;
@@ -157,7 +157,7 @@ void CGeoPolyMap::Build(const std::vector<SGeoPolyCell>& cells)
     pvc::CGeoRect all = cells[0].rect;
     for (size_t i = 1; i < cells.size(); ++i)
         all = all.Union(cells[i].rect);
-    const double A = UnitsToSeconds(all.Centre().lon);
+    const double A = PolyMapUnitsToSeconds(all.Centre().lon);
     const double M = std::round((A > 0 ? A - kPolyMapHalfTurn : A + kPolyMapHalfTurn) / 3600.0 * 1e7);
     m_centreLongitude = static_cast<int32_t>(M < 1 ? M + 1800000000.0 : M - 1800000000.0);
     const double C = M * 3600.0 / 1e7;

@@ -36,7 +36,7 @@ constexpr uint64_t kScnsReserveLimit = 256;
     throw plat::mfc::CArchiveException(cause, ar.GetFile().GetFilePath());
 }
 
-void RequireLoading(plat::mfc::CArchive& ar)
+void RequireScnsLoading(plat::mfc::CArchive& ar)
 {
     if (!ar.IsLoading())
         ThrowScnsArchive(ar, plat::mfc::CArchiveException::writeOnly);
@@ -167,7 +167,7 @@ void SerializeGeoPointArray(plat::mfc::CArchive& ar, std::vector<pvc::CGeoPoint>
 
 void CScnsPanel::Serialize(plat::mfc::CArchive& ar)
 {
-    RequireLoading(ar);
+    RequireScnsLoading(ar);
     const uint64_t count = ar.ReadCount();
     int32_t schema = 1;
     if (count == kScnsPanelSchemaMarker)
@@ -213,7 +213,7 @@ void CScnsChart::Serialize(plat::mfc::CArchive& ar)
 
 void CScnsChart::Serialize(plat::mfc::CArchive& ar, int schema)
 {
-    RequireLoading(ar);
+    RequireScnsLoading(ar);
     if (schema != 1 && schema != 3 && (schema < 5 || schema > 8))
         ThrowScnsArchive(ar, plat::mfc::CArchiveException::badSchema);
 
