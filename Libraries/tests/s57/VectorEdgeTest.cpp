@@ -4,6 +4,8 @@
 #include <s57/Vector_Edge.h>
 #include <s57/Vector_Point.h>
 
+#include <geo/GeoLine_Cylindrical.h>
+
 #include <qvx/Logger.h>
 #include <s57/CellUpdateLogAndCheckSettings.h>
 
@@ -12,6 +14,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "../iso8211/RecordBuilder.h"
 #include "SampleCellRecords.h"
 #include "VectorRecordImage.h"
 
@@ -330,4 +333,128 @@ TEST(VectorEdge, SampleEdgesThinnedAndRoundTripped) {
   // The loaded graph: edges release their nodes, so edges go first.
   for (size_t i = nodeCount; i < loaded.size(); ++i) delete loaded[i];
   for (size_t i = 0; i < nodeCount; ++i) delete loaded[i];
+}
+
+namespace {
+
+// An edge record with ARCC/AR2D (and SG2D beside them), in a data
+// descriptive record of its own: the base-file template describes no arcs.
+struct SArcEdgeImage {
+  iso8211test::Bytes ddrBytes, data;
+  std::unique_ptr<iso8211::CDataDescriptiveRecord> ddr;
+  std::unique_ptr<CDataRecord> record;
+
+  SArcEdgeImage(const std::vector<SEdgeArc>& arcs, const std::vector<CGeoPos>& sg2d, int linech) {
+    using namespace iso8211test;
+    SLeader l;
+    ddrBytes = BuildRecord(l, {{"0000", B("0000;&   \x1f" "0001VRID\x1e")},
+                               {"0001", Description("0500;&   ", "id", "", "(b12)")},
+                               {"VRID", Description("1600;&   ", "vrid", "RCNM!RCID!RVER!RUIN", "(b11,b14,b12,b11)")},
+                               {"ATTV", Description("2600;&   ", "attv", "*ATTL!ATVL", "(b12,A)")},
+                               {"VRPT", Description("2600;&   ", "vrpt", "*NAME!ORNT!USAG!TOPI!MASK", "(B(40),4b11)")},
+                               {"SG2D", Description("2500;&   ", "sg2d", "*YCOO!XCOO", "(2b24)")},
+                               {"ARCC", Description("1600;&   ", "arcc", "ATYP!SURF!ORDR!RESO!FPMF", "(3b11,2b14)")},
+                               {"AR2D", Description("2500;&   ", "ar2d", "*STYC!STXC!CTYC!CTXC!ENYC!ENXC", "(6b24)")}});
+    auto put = [](Bytes& b, int32_t v) {
+      for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+    };
+    Bytes vrid = {130, 7, 0, 0, 0, 1, 0, 1, 0x1e};
+    Bytes vrpt;
+    for (uint8_t rcid : {1, 2}) {
+      vrpt.push_back(120);
+      put(vrpt, rcid);
+      for (int i = 0; i < 4; ++i) vrpt.push_back(255);
+    }
+    vrpt.push_back(0x1e);
+    Bytes points;
+    for (const CGeoPos& p : sg2d) {
+      put(points, p.lat);
+      put(points, p.lon);
+    }
+    points.push_back(0x1e);
+    Bytes arcc = {1, 1, 2};
+    put(arcc, 0);
+    put(arcc, 0);
+    arcc.push_back(0x1e);
+    Bytes ar2d;
+    for (const SEdgeArc& a : arcs)
+      for (const CGeoPos& p : {a.start, a.centre, a.end}) {
+        put(ar2d, p.lat);
+        put(ar2d, p.lon);
+      }
+    ar2d.push_back(0x1e);
+    std::vector<std::pair<std::string, Bytes>> fields = {{"0001", {1, 0, 0x1e}}, {"VRID", vrid}};
+    if (linech != 0) {
+      const std::string value = std::to_string(linech);
+      Bytes attv;
+      put(attv, 20677);  // ATTL in two bytes: the first two of the four
+      attv.resize(2);
+      for (char ch : value) attv.push_back(static_cast<uint8_t>(ch));
+      attv.push_back(0x1f);
+      attv.push_back(0x1e);
+      fields.emplace_back("ATTV", attv);
+    }
+    fields.emplace_back("VRPT", vrpt);
+    if (!sg2d.empty()) fields.emplace_back("SG2D", points);
+    fields.emplace_back("ARCC", arcc);
+    fields.emplace_back("AR2D", ar2d);
+    SLeader dl;
+    dl.id = 'D';
+    data = BuildRecord(dl, fields);
+    ddr = std::make_unique<iso8211::CDataDescriptiveRecord>(ddrBytes.data(), ddrBytes.size());
+    EXPECT_TRUE(ddr->CreateDataDescriptions());
+    record = std::make_unique<CDataRecord>(data.data(), data.size(), *ddr);
+  }
+};
+
+} // namespace
+
+// An edge with SG2D and arcs is built from the arcs alone: each arc's points
+// about its centre, the next arc's start between them, no end position; arcs
+// are not cleaned, re-sampled or thinned, and count once in nArcs.
+TEST(VectorEdge, ArcEdgesFromRecords) {
+  const geo::CGeoLine_Cylindrical straight;
+  const pvc::CGeoPoint centre(50, 1);
+  auto at = [&](double bearing) {
+    return straight.InitandCalculateEnd(centre, pvc::CBrg(bearing), CDistance::Metres(1000)).ToPos();
+  };
+  SNodes nodes;
+  nodes.Add(1, at(0));
+  nodes.Add(2, at(180));
+  const std::vector<SEdgeArc> arcs = {{at(0), centre.ToPos(), at(90)}, {at(90), centre.ToPos(), at(180)}};
+  std::vector<CGeoPos> expected;
+  InterpolateArc_Cylindrical(expected, arcs[0]);
+  expected.push_back(arcs[1].start);
+  InterpolateArc_Cylindrical(expected, arcs[1]);
+
+  struct {
+    int linech;
+    std::vector<std::wstring> log;
+  } rows[] = {
+      {0, {}},
+      {701, {L"4:cell VE 0000000007 Unexpected line type (linech) 701 for arc",
+             L"4:cell VE 0000000007 Unexpected line type (linech) 701 for arc"}},
+  };
+  for (const auto& row : rows) {
+    SArcEdgeImage image(arcs, {at(10), at(20), at(20)}, row.linech);
+    CLines log;
+    SEdgeStatistics stats;
+    const vc::CRefPtr<CVector_Edge> e(new CVector_Edge(*image.record, 0, 10000000, CDistance::Metres(2.4), nodes.map, log,
+                                                       stats, Logging(), L"cell"));
+    EXPECT_EQ(e->InteriorPositions(), expected) << row.linech;
+    EXPECT_EQ(stats.arcs, 1);
+    EXPECT_EQ(stats.edges, 0);
+    EXPECT_EQ(stats.originalVertices, 0);
+    EXPECT_EQ(stats.duplicateVerticesRemoved, 0);
+    EXPECT_EQ(log.lines, row.log);
+  }
+  // Without its nodes an arc edge stays empty but still counts.
+  SNodes none;
+  SArcEdgeImage image(arcs, {}, 0);
+  CLines log;
+  SEdgeStatistics stats;
+  const vc::CRefPtr<CVector_Edge> e(new CVector_Edge(*image.record, 0, 10000000, CDistance::Metres(2.4), none.map, log,
+                                                     stats, Logging(), L""));
+  EXPECT_TRUE(e->InteriorPositions().empty());
+  EXPECT_EQ(stats.arcs, 1);
 }
