@@ -9,6 +9,11 @@
 #include "RecordingLogger.h"
 #include "SampleCellRecords.h"
 
+#include <plat/gdi/Bitmap.h>
+#include <plat/gdi/Brush.h>
+#include <plat/gdi/Graphics.h>
+#include <plat/gdi/Pen.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -153,6 +158,40 @@ std::map<uint32_t, double> GdalAreas(const fs::path& path)
     return areas;
 }
 
+// A picture of the faces of some areas (each face filled, its outline in
+// grey), to look at: build/s57_pictures/<name>.png.
+void DrawCellFaces(const std::string& name, const std::vector<const s57::CVector_Areas*>& areas)
+{
+    using namespace plat::gdi;
+    pvc::CGeoRect all;
+    for (const auto* a : areas)
+        all = all.IsEmpty() ? a->Bounds() : all.Union(a->Bounds());
+    ASSERT_FALSE(all.IsEmpty());
+    const int size = 1600, margin = 10;
+    const double w = double(all.lonE) - all.lonW, h = double(all.latN) - all.latS;
+    const double scale = (size - 2 * margin) / std::max({w, h, 1.0});
+    Bitmap bitmap(size, size, PixelFormat::Rgb32);
+    {
+        Graphics g(bitmap);
+        g.SetSmoothingMode(SmoothingMode::AntiAlias);
+        g.Clear(0xFFFFFFFF);
+        const ARGB colours[] = {0xC04080E0, 0xC0E0A040, 0xC060C060, 0xC0C060C0};
+        size_t k = 0;
+        for (const auto* a : areas)
+            for (const auto& face : a->Faces()) {
+                std::vector<PointF> points;
+                for (const auto& p : CellFacePositions(*face))
+                    points.push_back(PointF{float(margin + (p.lon - double(all.lonW)) * scale),
+                                            float(size - margin - (p.lat - double(all.latS)) * scale)});
+                g.FillPolygon(SolidBrush(colours[k++ % 4]), points.data(), static_cast<int>(points.size()));
+                g.DrawPolygon(Pen(0xFF606060, 1.0f), points.data(), static_cast<int>(points.size()));
+            }
+    }
+    const fs::path folder = fs::path(QV_BINARY_DIR) / "s57_pictures";
+    fs::create_directories(folder);
+    EXPECT_EQ(bitmap.SavePng((folder / (name + ".png")).string()), Status::Ok);
+}
+
 } // namespace
 
 TEST(VectorAreasCell, EveryAreaFeatureCoversGdalsPolygon)
@@ -185,6 +224,7 @@ TEST(VectorAreasCell, EveryAreaFeatureCoversGdalsPolygon)
             vc::CRefPtr<s57::CVector_Areas> areas;
         };
         std::vector<Built> built;
+        std::vector<const s57::CVector_Areas*> holedDepths;
         for (const auto& f : cell->features) {
             uint8_t prim = 0;
             f->GetByte(prim, "FRID", 0, "PRIM", 0);
@@ -230,9 +270,20 @@ TEST(VectorAreasCell, EveryAreaFeatureCoversGdalsPolygon)
             std::vector<const vc::CEdge*> keyEdges(edges.begin(), edges.end());
             catalyst.Add(s57::MakeAreaEdgeKey(keyEdges, flags, ids), areas->GetCatalystArea(ids));
             built.push_back({edges, flags, areas});
+            uint16_t objl = 0;
+            f->GetUInt16(objl, "FRID", 0, "OBJL", 0);
+            if (objl == 42 && std::find_if(flags.begin(), flags.end(), [](uint8_t x) { return (x >> 4 & 3) == 2; }) !=
+                                  flags.end())
+                holedDepths.push_back(areas.get());
             ++areaFeatures;
         }
         EXPECT_GT(areaFeatures, 0);
+        if (path.filename() == "US4MD81M.000")
+            EXPECT_EQ(holedDepths.size(), 47u);
+        if (path.filename() == "US5HA24M.000")
+            EXPECT_EQ(holedDepths.size(), 9u);
+        if (!holedDepths.empty())
+            DrawCellFaces(path.stem().string() + "_holed_DEPARE", holedDepths);
 
         // Replay through the written catalyst: stored areas get the entries of
         // full construction, the others by simple construction the same ring.
