@@ -37,7 +37,9 @@ public:
 private:
     using RecordList = std::vector<std::unique_ptr<CFileRecord>>;
 
-    void ReadUpdateFile(RecordList& list, const uint8_t* data, uint32_t size);
+    RecordList ReadUpdateFile(const uint8_t* data, uint32_t size);
+    static std::unique_ptr<CFileRecord> ReadUpdateRecord(bool vector, uint16_t& highest, const uint8_t* data,
+                                                         size_t available, const iso8211::CDataDescriptiveRecord& ddr);
     void CheckDsid(const uint8_t* data, size_t available, const iso8211::CDataDescriptiveRecord& ddr);
     void ApplyRecords(RecordList& list);
     void ApplyVectorRecord(CFileRecord& update);

@@ -135,14 +135,45 @@ void CBaseFileUpdater::Fail(const std::wstring& message)
 
 void CBaseFileUpdater::Apply(const uint8_t* data, uint32_t size)
 {
-    RecordList list;
-    ReadUpdateFile(list, data, size);
+    // The list is built and owned by the read pass until it returns: a refusal
+    // then releases it where it was filled.
+    RecordList list = ReadUpdateFile(data, size);
     m_nUpdateRecords = static_cast<int32_t>(list.size());
     ApplyRecords(list);
 }
 
-void CBaseFileUpdater::ReadUpdateFile(RecordList& list, const uint8_t* data, uint32_t size)
+std::unique_ptr<CFileRecord> CBaseFileUpdater::ReadUpdateRecord(bool vector, uint16_t& highest, const uint8_t* p,
+                                                              size_t available,
+                                                              const iso8211::CDataDescriptiveRecord& ddr)
 {
+    std::unique_ptr<CFileRecord> r;
+    if (vector)
+        r = ReadRawVectorRecord(highest, p, available, ddr);
+    else
+        r = ReadRawFeatureRecord(highest, p, available, ddr);
+    if (!r)
+        return r;
+    // The update control fields of the same raw record follow the record's own.
+    const CFileRawDataRecord raw(p, available, ddr);
+    const uint8_t* bytes = nullptr;
+    uint32_t count = 0;
+    if (vector) {
+        if (raw.GetFieldData(bytes, count, "VRPC", 0) == iso8211::kStatusValid)
+            r->AddField(std::make_unique<CVRPC>(bytes, count));
+        if (raw.GetFieldData(bytes, count, "SGCC", 0) == iso8211::kStatusValid)
+            r->AddField(std::make_unique<CSGCC>(bytes, count));
+    } else {
+        if (raw.GetFieldData(bytes, count, "FFPC", 0) == iso8211::kStatusValid)
+            r->AddField(std::make_unique<CFFPC>(bytes, count));
+        if (raw.GetFieldData(bytes, count, "FSPC", 0) == iso8211::kStatusValid)
+            r->AddField(std::make_unique<CFSPC>(bytes, count));
+    }
+    return r;
+}
+
+CBaseFileUpdater::RecordList CBaseFileUpdater::ReadUpdateFile(const uint8_t* data, uint32_t size)
+{
+    RecordList list;
     iso8211::CDataDescriptiveRecord ddr(data, size);
     if (!ddr.CreateDataDescriptions())
         throw env::CExceptionUser(L"Failed to create data descriptions.", L"", kUpdaterUnit, 272);
@@ -160,30 +191,16 @@ void CBaseFileUpdater::ReadUpdateFile(RecordList& list, const uint8_t* data, uin
         std::string tag;
         if (record.GetLevelOneTag(tag) != iso8211::kStatusValid)
             throw env::CExceptionUser(L"Failed to read level one tag.", L"", kUpdaterUnit, 290);
-        const CFileRawDataRecord raw(p, available, ddr);
-        const uint8_t* bytes = nullptr;
-        uint32_t count = 0;
-        if (tag == "VRID") {
-            if (auto r = ReadRawVectorRecord(highest, p, available, ddr)) {
-                if (raw.GetFieldData(bytes, count, "VRPC", 0) == iso8211::kStatusValid)
-                    r->AddField(std::make_unique<CVRPC>(bytes, count));
-                if (raw.GetFieldData(bytes, count, "SGCC", 0) == iso8211::kStatusValid)
-                    r->AddField(std::make_unique<CSGCC>(bytes, count));
+        if (tag == "VRID" || tag == "FRID") {
+            std::unique_ptr<CFileRecord> r = ReadUpdateRecord(tag == "VRID", highest, p, available, ddr);
+            if (r)
                 list.push_back(std::move(r));
-            }
-        } else if (tag == "FRID") {
-            if (auto r = ReadRawFeatureRecord(highest, p, available, ddr)) {
-                if (raw.GetFieldData(bytes, count, "FFPC", 0) == iso8211::kStatusValid)
-                    r->AddField(std::make_unique<CFFPC>(bytes, count));
-                if (raw.GetFieldData(bytes, count, "FSPC", 0) == iso8211::kStatusValid)
-                    r->AddField(std::make_unique<CFSPC>(bytes, count));
-                list.push_back(std::move(r));
-            }
         } else if (tag == "DSID") {
             CheckDsid(p, available, ddr);
         }
         offset += length;
     }
+    return list;
 }
 
 void CBaseFileUpdater::CheckDsid(const uint8_t* data, size_t available, const iso8211::CDataDescriptiveRecord& ddr)

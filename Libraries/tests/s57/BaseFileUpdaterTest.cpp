@@ -538,3 +538,37 @@ TEST(BaseFileUpdater, VectorCoordinates)
 }
 
 } // namespace
+
+namespace {
+
+// A feature update record whose FSPC holds 2 bytes where S-57 has 5: the
+// update is refused while its records are read, and the base keeps its
+// records (found by the fuzz replay; the refusal must unwind cleanly).
+TEST(BaseFileUpdater, MalformedControlFieldRefusesTheUpdate)
+{
+    static const s57::SFieldDefinition kShortFspc("FSPC", false, false, {2});
+    auto base = SmallBase();
+    std::vector<std::unique_ptr<s57::CFileRecord>> records;
+    records.push_back(MakeDsid(2, "3", "5", "20250923"));
+    for (uint32_t i = 0; i < 30; ++i)
+        records.push_back(MakeFeature({100 + i}));
+    auto bad = MakeFeature({2, 2, 3});
+    auto fspc = std::make_unique<s57::CFileField>(kShortFspc);
+    fspc->SetWord(0, 0, 0x0102);
+    bad->AddField(std::move(fspc));
+    records.push_back(std::move(bad));
+    const Bytes update = UpdateFile(std::move(records));
+    CUpdateLog log;
+    s57::CBaseFileUpdater u(*base, log, true, false);
+    try {
+        u.Apply(update.data(), uint32_t(update.size()));
+        FAIL() << "no exception";
+    } catch (const env::CExceptionUser& e) {
+        EXPECT_EQ(e.GetProblem(), L"Bad field terminator");
+        EXPECT_EQ(e.GetSourceFile(), L"FileField");
+    }
+    EXPECT_EQ(base->GetFeatures().size(), 3u);
+    EXPECT_TRUE(log.lines.empty());
+}
+
+} // namespace

@@ -1,10 +1,14 @@
-// Fuzz entry point of the S-57 raw record readers: the input is a file image
-// whose records are copied into base-file records by their level-one tag,
-// written back and read again through the field classes.
+// Fuzz entry point of the S-57 file layer: the input is a file image whose
+// records are copied into base-file records by their level-one tag and read
+// through the field classes; then the image is loaded as a base file,
+// ordered and written, and applied to that base as an update file.
+#include <s57/BaseFile.h>
 #include <s57/BaseFileHelper.h>
+#include <s57/BaseFileUpdater.h>
 #include <s57/ByteSink.h>
 
 #include <env/Exception.h>
+#include <qvx/Logger.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -52,6 +56,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             // Malformed records are reported this way.
         }
         offset += length;
+    }
+    try {
+        s57::CBaseFile base(data, size, true);
+        qvx::CLogger log;
+        s57::CMemorySink sink;
+        base.Write(sink, 1, log);
+        // Sequence checks off, so that an update file applies to itself.
+        s57::CBaseFileUpdater updater(base, log, false, false);
+        updater.Apply(data, static_cast<uint32_t>(size));
+    } catch (const env::CExceptionUser&) {
     }
     return 0;
 }
