@@ -2,6 +2,9 @@
 // archived form, golden bytes included.
 #include <s57/AttributeBlock.h>
 #include <s57/AttributeValueList.h>
+#include <s57/DataRecord.h>
+
+#include <iso8211/DataDescriptiveRecord.h>
 
 #include <env/Exception.h>
 #include <plat/Archive.h>
@@ -11,6 +14,8 @@
 
 #include <sstream>
 #include <vector>
+
+#include "../iso8211/RecordBuilder.h"
 
 using namespace s57;
 using plat::mfc::CArchive;
@@ -194,4 +199,45 @@ TEST(AttributeBlock, DamagedOrForgedBlocksAreRefused) {
       {{7, 0, 0, 0, 0, 1, 0, 116, 0, 6, 0, 'a'}, CArchiveException::genericException, "8-bit value without terminator"},
   };
   for (const auto& row : rows) EXPECT_EQ(LoadCause(row.bytes), row.cause) << row.why;
+}
+
+// A feature record whose NATF holds two-byte values (lexical level 2), as no
+// sample cell has one: the block gets ATTF's pairs, then NATF's, in UTF-16.
+TEST(AttributeBlock, TwoByteNationalValuesFromARecord) {
+  using namespace iso8211test;
+  SLeader l;
+  const Bytes ddrBytes =
+      BuildRecord(l, {{"0000", B("0000;&   \x1f" "0001FRID\x1e")},
+                      {"0001", Description("0500;&   ", "id", "", "(b12)")},
+                      {"FRID", Description("1600;&   ", "frid", "RCNM!RCID!PRIM!GRUP!OBJL!RVER!RUIN", "(b11,b14,2b11,2b12,b11)")},
+                      {"ATTF", Description("2600;&   ", "attf", "*ATTL!ATVL", "(b12,A)")},
+                      {"NATF", Description("2600;&%/A", "natf", "*ATTL!ATVL", "(b12,A)")}});
+  auto utf16 = [](Bytes& b, uint16_t code, const std::u16string& text) {
+    b.push_back(static_cast<uint8_t>(code & 0xFF));
+    b.push_back(static_cast<uint8_t>(code >> 8));
+    for (char16_t c : text) {
+      b.push_back(static_cast<uint8_t>(c & 0xFF));
+      b.push_back(static_cast<uint8_t>(c >> 8));
+    }
+    b.push_back(0x1f);
+    b.push_back(0);
+  };
+  Bytes natf;
+  utf16(natf, kNobjnm, u"\u00C5g\u00E5rd");
+  utf16(natf, 300, u"\u03A9 \u4E2D");
+  natf.push_back(0x1e);
+  natf.push_back(0);
+  const Bytes attf = {116, 0, 'B', 'a', 'y', 0x1f, 0x1e};
+  SLeader dl;
+  dl.id = 'D';
+  const Bytes data = BuildRecord(dl, {{"0001", {1, 0, 0x1e}},
+                                      {"FRID", {100, 5, 0, 0, 0, 1, 1, 75, 0, 1, 0, 1, 0x1e}},
+                                      {"ATTF", attf},
+                                      {"NATF", natf}});
+  iso8211::CDataDescriptiveRecord ddr(ddrBytes.data(), ddrBytes.size());
+  ASSERT_TRUE(ddr.CreateDataDescriptions());
+  const CDataRecord record(data.data(), data.size(), ddr);
+  const CAttributeBlock b = CAttributeBlock::FromFeatureRecord(record);
+  EXPECT_EQ(b.Pairs(), (AttributePairs{{kObjnam, L"Bay"}, {kNobjnm, L"\u00C5g\u00E5rd"}, {300, L"\u03A9 \u4E2D"}}));
+  EXPECT_EQ(Load(Store(b)), b);
 }
