@@ -23,6 +23,7 @@
 #include <set>
 #include <sstream>
 
+#include "../iso8211/RecordBuilder.h"
 #include "SampleCellRecords.h"
 #include "VectorRecordImage.h"
 
@@ -384,4 +385,29 @@ TEST(CellArchive, SampleVectorsRoundTrip) {
     EXPECT_EQ(StoreObjects(again), bytes);
     for (auto* o : loaded) delete o;
   }
+}
+
+// A node whose SG2D holds only YCOO (the field ends after four bytes) has
+// an undefined position, stored as INT_MIN, INT_MIN.
+TEST(VectorPoint, NodeWithOnlyYcoo) {
+  using namespace iso8211test;
+  SLeader l;
+  const iso8211test::Bytes ddrBytes =
+      BuildRecord(l, {{"0000", B("0000;&   \x1f" "0001VRID\x1e")},
+                      {"0001", Description("0500;&   ", "id", "", "(b12)")},
+                      {"VRID", Description("1600;&   ", "vrid", "RCNM!RCID!RVER!RUIN", "(b11,b14,b12,b11)")},
+                      {"SG2D", Description("2500;&   ", "sg2d", "*YCOO!XCOO", "(2b24)")}});
+  SLeader dl;
+  dl.id = 'D';
+  const iso8211test::Bytes data = BuildRecord(
+      dl, {{"0001", {1, 0, 0x1e}}, {"VRID", {110, 3, 0, 0, 0, 1, 0, 1, 0x1e}}, {"SG2D", {0xF9, 0x01, 0, 0, 0x1e}}});
+  iso8211::CDataDescriptiveRecord ddr(ddrBytes.data(), ddrBytes.size());
+  ASSERT_TRUE(ddr.CreateDataDescriptions());
+  const CDataRecord record(data.data(), data.size(), ddr);
+  CVector_Point* point = new CVector_Point(record, 10);
+  point->AddRef();
+  EXPECT_TRUE(point->Position().IsUndefined());
+  const Bytes bytes = StoreObjects({point});
+  EXPECT_EQ(Bytes(bytes.end() - 8, bytes.end()), (Bytes{0, 0, 0, 0x80, 0, 0, 0, 0x80}));
+  point->Release();
 }
