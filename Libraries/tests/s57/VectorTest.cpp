@@ -23,6 +23,7 @@
 #include <set>
 #include <sstream>
 
+#include "../iso8211/FuzzReplay.h"
 #include "../iso8211/RecordBuilder.h"
 #include "SampleCellRecords.h"
 #include "VectorRecordImage.h"
@@ -410,4 +411,42 @@ TEST(VectorPoint, NodeWithOnlyYcoo) {
   const Bytes bytes = StoreObjects({point});
   EXPECT_EQ(Bytes(bytes.end() - 8, bytes.end()), (Bytes{0, 0, 0, 0x80, 0, 0, 0, 0x80}));
   point->Release();
+}
+
+extern "C" int QvFuzzCellArchiveVectors(const uint8_t* data, size_t size);
+
+// Seeds: an attribute block and an array of real points and soundings of a
+// sample cell, as the fuzz entry point reads them; then seeded mutations.
+TEST(CellArchive, FuzzSeedsAndMutantsReadWithoutFault) {
+  const auto cell = ReadCell(kData / "ecdis_chart1/ENC_ROOT/AA5C1HIO.000");
+  std::vector<Bytes> seeds;
+  for (size_t start : {size_t(0), size_t(40)}) {
+    CMemoryArchiveStream out;
+    CArchive ar(out, CArchive::store);
+    CAttributeBlock block;
+    block.Assign({{116, L"Seed \u00C5"}, {75, L"1,3"}});
+    WriteAttributeBlock(ar, block);
+    std::vector<std::unique_ptr<plat::mfc::CObject>> held;
+    uint8_t count = 0;
+    std::vector<std::pair<uint8_t, plat::mfc::CObject*>> objects;
+    for (size_t i = start; i < cell->vectors.size() && objects.size() < 12; ++i) {
+      const auto& r = cell->vectors[i];
+      if (Rcnm(*r) == 110 && HasField(*r, "SG3D")) {
+        held.emplace_back(new CVector_Sounding(*r, cell->comf, cell->somf));
+        objects.emplace_back(1, held.back().get());
+      } else if (Rcnm(*r) == 110 || Rcnm(*r) == 120) {
+        held.emplace_back(new CVector_Point(*r, cell->comf));
+        objects.emplace_back(0, held.back().get());
+      }
+    }
+    count = static_cast<uint8_t>(objects.size());
+    ar << count;
+    for (const auto& [kind, o] : objects) {
+      ar << kind;
+      ar.WriteObject(o);
+    }
+    ar.Close();
+    seeds.push_back(out.Bytes());
+  }
+  EXPECT_EQ(qvfuzz::Replay(&QvFuzzCellArchiveVectors, seeds, 1500), 2u * 1501u);
 }
