@@ -16,15 +16,21 @@ namespace {
 
 constexpr const wchar_t* kArcPanelHdrSource = L"Arc2PanelHdr";
 
-int PanelPixelDistance(const CScnsVertex& a, const CScnsVertex& b)
+// Pixel coordinates span the whole int32_t range: differences are taken in 64 bits.
+int64_t PanelPixelSpan(int32_t a, int32_t b)
 {
-    return std::abs(a.x - b.x) + std::abs(a.y - b.y);
+    return std::abs(static_cast<int64_t>(a) - static_cast<int64_t>(b));
+}
+
+int64_t PanelPixelDistance(const CScnsVertex& a, const CScnsVertex& b)
+{
+    return PanelPixelSpan(a.x, b.x) + PanelPixelSpan(a.y, b.y);
 }
 
 // Exactly one of the two coordinates stays (within a pixel) along the edge.
 bool PanelEdgeIsAxial(const CScnsVertex& a, const CScnsVertex& b)
 {
-    return (std::abs(a.x - b.x) <= 1) != (std::abs(a.y - b.y) <= 1);
+    return (PanelPixelSpan(a.x, b.x) <= 1) != (PanelPixelSpan(a.y, b.y) <= 1);
 }
 
 // Partial derivatives of the second result of a polynomial pair.

@@ -1,6 +1,7 @@
 #include <ras/ArcSubPanel.h>
 
 #include <cmath>
+#include <cstdint>
 
 #include <env/ContextScope.h>
 #include <geo/GeoArea_Rhumb.h>
@@ -13,6 +14,19 @@ namespace ras {
 namespace {
 
 constexpr const wchar_t* kArcSubPanelSource = L"Arc2SubPanel";
+
+// A pixel coordinate from a polynomial: out-of-range values saturate, NaN is 0.
+int32_t SubPanelPixelOf(double value)
+{
+    const double v = value + 0.5;
+    if (std::isnan(v))
+        return 0;
+    if (v >= 2147483647.0)
+        return INT32_MAX;
+    if (v <= -2147483648.0)
+        return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
 
 double SubPanelAngle(const char* field)
 {
@@ -162,8 +176,8 @@ bool CArcSubPanel::Parse(const uint8_t* data, size_t size, size_t& position, int
         double row = 0.0;
         m_polynomials[0].Evaluate(lon, lat, column, row);
         CScnsVertex vertex;
-        vertex.x = static_cast<int32_t>(column + 0.5);
-        vertex.y = static_cast<int32_t>(row + 0.5);
+        vertex.x = SubPanelPixelOf(column);
+        vertex.y = SubPanelPixelOf(row);
         vertex.point = arc.vertex;
         m_outline.push_back(vertex);
     }

@@ -529,6 +529,23 @@ TEST_F(HcrfReadersTest, SubPanelsMergeAlongSharedEdges)
         EXPECT_EQ(panel.VertexCount(1), 4);
         EXPECT_EQ(panel.MergedOutline(), nullptr);
     }
+    // Pixels beyond the int32_t range saturate, and distances between the saturated
+    // corners and the others neither overflow nor pass for neighbours.
+    auto wideA = LinearSubPanel(kSquareA);
+    auto wideB = LinearSubPanel(kSquareB);
+    for (auto* s : {&wideA, &wideB})
+        s->nativeGeoToPixel.SetCoefficient(0, 1, -5.0e6);
+    WritePanel(m_folder.Wide(""), {wideA, wideB});
+    {
+        ras::CArcPanelHdr panel(Entry("P.P00"), true, 2);
+        int saturated = 0;
+        for (const auto& v : panel.SubPanel(1).m_outline)
+            saturated += v.x == INT32_MIN ? 1 : 0;
+        EXPECT_EQ(saturated, 2) << "the far edge at 720 seconds east lies past INT32_MIN";
+        ASSERT_TRUE(panel.MergeSubPanels());
+        EXPECT_EQ(panel.VertexCount(0), 6);
+        EXPECT_EQ(panel.MergedOutline()->extents[1].minColumn, INT32_MIN);
+    }
     // Sub-panels of different scales never merge.
     auto other = LinearSubPanel(kSquareB);
     other.scale = 50000;
