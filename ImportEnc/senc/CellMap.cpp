@@ -98,6 +98,7 @@ CSourceReader::CSourceReader(const CCellUpdateLogAndCheckSettings& settings,
     for (const auto& source : sources) {
         if (!source->IsS63())
             continue;
+        m_productLists[source->GetRoot()] = CProductList(source->GetRoot(), logger);
         try {
             m_permits[source->GetRoot()] =
                 m_authentication.ReadPermits(file::CFolderName(source->GetRoot().wstring()), logger);
@@ -165,6 +166,11 @@ SLoadedFile CSourceReader::Load(const SUpdateRequest& request, const SCellEntry&
     s63::VerifyCellSignature(loaded.bytes.data(), loaded.bytes.size(), ReadWholeFile(signature),
                              m_authentication.GetSchemeAdministratorKey(), request.file.wstring(), signature.wstring());
 
+    const auto list = m_productLists.find(entry.source->GetRoot());
+    const CProductList::SProduct* product =
+        list == m_productLists.end() ? nullptr : list->second.Find(request.file.filename().wstring());
+    if (product && product->hasFlags && !product->encrypted)
+        return loaded; // authenticated, stored plain
     const auto error = m_permitErrors.find(entry.source->GetRoot());
     if (error != m_permitErrors.end())
         throw env::CExceptionUser(error->second, L"", kCellMapUnit, 184);

@@ -60,7 +60,8 @@ public:
     CSourceReader(const CCellUpdateLogAndCheckSettings& settings, const s63::CAuthenticationSettings& authentication,
                   const std::vector<std::shared_ptr<CExchangeSetSource>>& sources, qvx::CLogger* logger);
 
-    // Thread-safe. Throws env::CExceptionUser for a missing file, a failed
+    // Thread-safe. An S-63 file is decrypted when its source's product list
+    // marks it encrypted or lists no record for it. Throws env::CExceptionUser for a missing file, a failed
     // CRC (at the "Catalogue CRC" action 2), a failed signature, a missing
     // permit or a cell that does not decrypt.
     SLoadedFile Load(const SUpdateRequest& request, const SCellEntry& entry, qvx::CLogger& logger) const;
@@ -74,6 +75,7 @@ private:
     s63::CAuthenticationSettings m_authentication;
     std::map<std::filesystem::path, std::map<std::wstring, s63::SCellPermit>> m_permits; // by source root
     std::map<std::filesystem::path, std::wstring> m_permitErrors;                        // by source root
+    std::map<std::filesystem::path, CProductList> m_productLists;                        // by source root
 };
 
 class CCellMap {

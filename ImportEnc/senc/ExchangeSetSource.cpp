@@ -8,14 +8,17 @@
 #include <env/ContextScope.h>
 #include <env/Exception.h>
 #include <file/FileFinder.h>
+#include <file/Csv.h>
 #include <file/FileMapping.h>
 #include <iso8211/DataDescriptiveRecord.h>
 #include <plat/Text.h>
+#include <pvc/SimpleDate.h>
 #include <qvx/Logger.h>
 #include <qvx/Unzipper.h>
 #include <plat/File.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <fstream>
 #include <set>
 
@@ -479,6 +482,78 @@ fs::path CZippedExchangeSetSource::ExtractTo(const fs::path& folder, uint64_t ma
         out.Write(bytes.data(), bytes.size());
     }
     return folder;
+}
+
+CProductList::CProductList(const fs::path& root, qvx::CLogger* logger)
+{
+    const fs::path info = FindCaseBlind(root, L"INFO");
+    const fs::path path = info.empty() ? fs::path() : FindCaseBlind(info, L"PRODUCTS.TXT");
+    std::error_code ec;
+    if (path.empty() || !fs::is_regular_file(path, ec))
+        return;
+    m_present = true;
+    file::CCsvFile csv(path.wstring(), L',');
+    bool inEnc = false;
+    for (auto it = csv.begin(); it != csv.end(); ++it) {
+        const std::wstring& record = it.GetRecord();
+        if (!record.empty() && record[0] == L':') {
+            const std::wstring tag = UpperText(Trim(record.substr(0, record.find_first_of(L" ,"))));
+            if (tag == L":ENC" || tag == L":ECS")
+                inEnc = tag == L":ENC";
+            continue;
+        }
+        if (!inEnc)
+            continue;
+        const std::vector<std::wstring>& f = *it;
+        try {
+            if (f.size() < 5)
+                throw env::CExceptionUser(L"Too few fields", L"", kExchangeSetSourceUnit, 620);
+            SProduct p;
+            p.fileName = UpperText(Trim(f[0]));
+            p.editionDate = pvc::SimpleDateFromText(Trim(f[1]));
+            p.edition = std::stoi(Trim(f[2]));
+            if (!Trim(f[3]).empty())
+                p.updateDate = pvc::SimpleDateFromText(Trim(f[3]));
+            p.update = Trim(f[4]).empty() ? 0 : std::stoi(Trim(f[4]));
+            if (f.size() >= 10 && !Trim(f[6]).empty() && !Trim(f[9]).empty())
+                p.extent = pvc::CGeoRect::FromAngles(std::stod(Trim(f[8])), std::stod(Trim(f[6])), std::stod(Trim(f[9])),
+                                                     std::stod(Trim(f[7])));
+            if (f.size() >= 32) {
+                p.hasFlags = true;
+                p.compressed = Trim(f[30]) == L"1";
+                p.encrypted = Trim(f[31]) == L"1";
+            }
+            m_products[p.fileName] = p;
+        } catch (const env::CExceptionBase&) {
+            if (logger)
+                logger->Log(2, L"Unable to read product list record: " + record);
+        } catch (const std::exception&) {
+            if (logger)
+                logger->Log(2, L"Unable to read product list record: " + record);
+        }
+    }
+}
+
+const CProductList::SProduct* CProductList::Find(const std::wstring& fileName) const
+{
+    const auto it = m_products.find(UpperText(fileName));
+    return it == m_products.end() ? nullptr : &it->second;
+}
+
+void CProductList::CheckInstalled(const std::wstring& cellName, int32_t edition, int32_t update,
+                                  qvx::CLogger& logger) const
+{
+    const std::wstring upper = UpperText(cellName);
+    const SProduct* listed = nullptr;
+    for (const auto& [name, product] : m_products)
+        if (name.compare(0, upper.size(), upper) == 0 && (name.size() == upper.size() || name[upper.size()] == L'.'))
+            listed = &product;
+    if (!listed || edition > listed->edition || (edition == listed->edition && update >= listed->update))
+        return;
+    wchar_t text[256];
+    std::swprintf(text, 256, L"%ls is at edition %d update %d; the product list gives %d.%d", upper.c_str(), edition,
+                  update, listed->edition, listed->update);
+    logger.Log(qvx::CLogger::CDestinationSet(0, 1), text);
 }
 
 CExchangeSetVolumes::CExchangeSetVolumes(const fs::path& folder)

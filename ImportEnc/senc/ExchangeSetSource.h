@@ -14,7 +14,10 @@
 #include <file/FileName.h>
 #include <pvc/GeoRect.h>
 
+#include <pvc/DateTime.h>
+
 #include <cstdint>
+#include <map>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -114,6 +117,38 @@ std::filesystem::path FindCaseBlind(const std::filesystem::path& folder, const s
 // for an ENC name (2 characters, usage '1'-'6', 5 more of A-Z, 0-9, '_'),
 // else the cell file's own DSID (s57::CCell::LoadMin).
 uint16_t ProductAndUsageOfCellFile(const std::wstring& name, const std::filesystem::path& path, bool s63);
+
+// The product list of an S-63 set ("<root>/INFO/PRODUCTS.TXT", any case):
+// ':' lines switch section or carry headers; an ":ENC" record of at least 5
+// fields gives the file name, the edition's issue date, the edition, the
+// latest update's issue date and number; fields 7-10 S, W, N, E; fields 31
+// and 32 the compression and encryption flags. A record that does not read
+// is skipped with a message to destination 2.
+class CProductList {
+public:
+    struct SProduct {
+        std::wstring fileName; // upper-cased
+        pvc::CDateTime editionDate, updateDate;
+        int32_t edition = 0;
+        int32_t update = 0;
+        pvc::CGeoRect extent;
+        bool compressed = false;
+        bool encrypted = false;
+        bool hasFlags = false;
+    };
+
+    CProductList() = default;
+    CProductList(const std::filesystem::path& root, qvx::CLogger* logger);
+    bool IsPresent() const { return m_present; }
+    const SProduct* Find(const std::wstring& fileName) const;
+    // Logs "%s is at edition %d update %d; the product list gives %d.%d" to
+    // destinations 0 and 1 when an installed cell is behind the list.
+    void CheckInstalled(const std::wstring& cellName, int32_t edition, int32_t update, qvx::CLogger& logger) const;
+
+private:
+    bool m_present = false;
+    std::map<std::wstring, SProduct> m_products;
+};
 
 // An exchange set in one zip file. Valid when exactly one entry's last
 // component matches "catalog.*"; that entry's folder is ENC_ROOT and

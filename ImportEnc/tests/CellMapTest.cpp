@@ -221,6 +221,30 @@ TEST(CellMap, ProtectedCellsAreAuthenticatedAndDecrypted)
     EXPECT_EQ(set.Load(set.Settings()).problem, L"Signature file missing for AA5C1AB1.000");
 }
 
+TEST(CellMap, ProductListDecidesWhetherAFileIsDecrypted)
+{
+    SS63Set set;
+    fs::create_directories(set.folder.path / "INFO");
+    auto products = [&](const char* encrypted) {
+        std::string line = "AA5C1AB1.000,20130827,7,,0,,32,-117,33,-116";
+        for (int field = 11; field <= 30; ++field)
+            line += ",";
+        std::ofstream(set.folder.path / "INFO" / "PRODUCTS.TXT") << ":ENC\r\n" << line << ",0," << encrypted << "\r\n";
+    };
+    std::vector<uint8_t> bytes;
+    products("1");
+    EXPECT_EQ(set.Load(set.Settings(), &bytes).problem, L"(no exception)");
+    EXPECT_EQ(bytes, set.plain);
+    // Listed as not encrypted: authenticated, then taken as stored.
+    products("0");
+    EXPECT_EQ(set.Load(set.Settings(), &bytes).problem, L"(no exception)");
+    EXPECT_EQ(bytes, set.encrypted);
+    std::vector<uint8_t> flipped = set.encrypted;
+    flipped[10] ^= 1;
+    set.WriteCell(flipped);
+    EXPECT_EQ(set.Load(set.Settings()).problem, L"Cell signature is not valid");
+}
+
 TEST(CellMap, ExpiredPermitInstallsWithAWarning)
 {
     SS63Set set("20200101");

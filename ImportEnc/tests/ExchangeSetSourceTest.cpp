@@ -182,3 +182,56 @@ TEST(ExchangeSetSource, CatalogueLocation)
     EXPECT_THROW(damaged.ReadCatalogue(), env::CExceptionBase);
     EXPECT_FALSE(damaged.Describe().empty());
 }
+
+namespace {
+
+// A product-list record of 32 fields: name, edition date, edition, update
+// date, update, (6) blank, S, W, N, E, then blanks up to the flags.
+std::string ProductRecord(const std::string& name, const std::string& edition, const std::string& update,
+                          const std::string& encrypted)
+{
+    std::string line = name + ",20130827," + edition + ",20140101," + update + ",,32.5,-117.5,33.0,-117.0";
+    for (int field = 11; field <= 30; ++field)
+        line += ",";
+    return line + ",0," + encrypted;
+}
+
+} // namespace
+
+TEST(ExchangeSetSource, ProductListRecordsAndInstalledCheck)
+{
+    STempFolder t("qv_products");
+    fs::create_directories(t.path / "info");
+    std::ofstream(t.path / "info" / "products.txt", std::ios::binary)
+        << ":DATE 20240101\r\n:VERSION 2\r\n:ECS\r\n" << ProductRecord("ECS00001.000", "1", "0", "1") << "\r\n"
+        << ":ENC\r\n" << ProductRecord("AA5C1AB1.000", "7", "3", "1") << "\r\n"
+        << ProductRecord("AA5C1AB2.000", "7", "0", "0") << "\r\n"
+        << "AA5C1CDE.000,2013-08-27,7,,0\r\n"
+        << "SHORT,1\r\n";
+    senctest::CRecordingLogger logger;
+    const s57::CProductList list(t.path, &logger);
+    ASSERT_TRUE(list.IsPresent());
+    const auto* ab1 = list.Find(L"aa5c1ab1.000");
+    ASSERT_NE(ab1, nullptr);
+    EXPECT_EQ(ab1->edition, 7);
+    EXPECT_EQ(ab1->update, 3);
+    EXPECT_EQ(ab1->editionDate, pvc::CDateTime::FromUtcFields(2013, 8, 27, 12));
+    EXPECT_EQ(ab1->extent, pvc::CGeoRect::FromAngles(33.0, 32.5, -117.0, -117.5));
+    EXPECT_TRUE(ab1->encrypted && ab1->hasFlags);
+    EXPECT_FALSE(list.Find(L"AA5C1AB2.000")->encrypted);
+    EXPECT_EQ(list.Find(L"ECS00001.000"), nullptr) << "records of the ECS section are not cells";
+    EXPECT_EQ(list.Find(L"AA5C1CDE.000"), nullptr);
+    ASSERT_EQ(logger.lines.size(), 2u);
+    for (const auto& [bits, text] : logger.lines)
+        EXPECT_EQ(bits, 4u) << std::string(text.begin(), text.end());
+
+    senctest::CRecordingLogger installed;
+    list.CheckInstalled(L"AA5C1AB1", 7, 2, installed);
+    list.CheckInstalled(L"AA5C1AB1", 7, 3, installed);
+    list.CheckInstalled(L"AA5C1AB1", 8, 0, installed);
+    list.CheckInstalled(L"AA5C1NOT", 1, 0, installed);
+    ASSERT_EQ(installed.lines.size(), 1u);
+    EXPECT_EQ(installed.lines[0],
+              std::make_pair(3u, std::wstring(L"AA5C1AB1 is at edition 7 update 2; the product list gives 7.3")));
+    EXPECT_FALSE(s57::CProductList(kS57 / "ecdis_chart1", nullptr).IsPresent());
+}
