@@ -6,6 +6,7 @@
 
 #include <geo/GeoLine_Cylindrical.h>
 
+#include <plat/MfcException.h>
 #include <qvx/Logger.h>
 #include <s57/CellUpdateLogAndCheckSettings.h>
 
@@ -119,9 +120,31 @@ TEST(VectorEdge, NodesCleaningAndMessages) {
   EXPECT_EQ(AllPositions(*one), (std::vector<CGeoPos>{D(50, 1), a, b, D(50, 2)}));
   EXPECT_FALSE(one->BoundingRect().IsEmpty());
 
+  stats = {};
   const auto missing = build(2);
   EXPECT_EQ(missing->EndNode(), nullptr);
   EXPECT_EQ(missing->InteriorPositions(), (std::vector<CGeoPos>{a, b}));
+  EXPECT_EQ(stats.edges, 1) << "an edge with a missing node still counts";
+  EXPECT_EQ(stats.originalVertices, 4);
+  EXPECT_EQ(stats.finalVertices, 4);
+  EXPECT_TRUE(missing->BoundingRect().IsEmpty());
+  // Its archived form: the null reference for the missing node; a forged
+  // interior count ends at the end of the data.
+  Bytes stored = StoreObjects({missing.get()});
+  EXPECT_EQ(Bytes(stored.end() - 16 - 4 - 16 - 2, stored.end() - 16 - 4 - 16), (Bytes{0, 0})) << "null end node";
+  stored[stored.size() - 16 - 4 + 3] = 0x7F;
+  CMemoryArchiveStream in(stored);
+  CArchive ar(in, CArchive::load);
+  try {
+    int32_t n = 0;
+    ar >> n;
+    ar.ReadObject();
+    ADD_FAILURE() << "forged count read";
+  } catch (const plat::mfc::CArchiveException& e) {
+    EXPECT_EQ(e.m_cause, plat::mfc::CArchiveException::endOfFile);
+  }
+  // The edge first: it releases the node, whose stored count keeps it alive.
+  for (plat::mfc::CObject* o : ar.LoadedObjects()) delete o;
   std::wostringstream dump;
   missing->Dump(dump, 0, 0x04);
   EXPECT_NE(dump.str().find(L" to none\n"), std::wstring::npos) << testing::PrintToString(dump.str());
