@@ -202,6 +202,33 @@ TEST(VectorEdge, WorldRectangleRewrite) {
   }
 }
 
+TEST(VectorEdge, DumpListsTenPositions) {
+  SNodes nodes;
+  nodes.Add(1, D(50, 1));
+  nodes.Add(2, D(50, 2));
+  std::vector<CGeoPos> interior;
+  for (int i = 1; i <= 10; ++i) interior.push_back(D(50.01 * 1, 1 + i * 0.01));
+  CVectorRecordImage image;
+  image.Add(130, 3, Fields(Vrpt({1, 2}), Sg2d(interior)));
+  const auto records = image.Records();
+  CLines log;
+  SEdgeStatistics stats;
+  const vc::CRefPtr<CVector_Edge> e(new CVector_Edge(*records[0], 0, 10000000, CDistance::Metres(0), nodes.map, log,
+                                                     stats, Logging(), L""));
+  std::wostringstream out;
+  e->Dump(out, 1, 0x80 | 0x04 | 0x08);
+  std::vector<std::wstring> lines;
+  std::wistringstream in(out.str());
+  for (std::wstring line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 3u + 10 + 1);
+  EXPECT_EQ(lines[0], L" From " + D(50, 1).ToText() + L" to " + D(50, 2).ToText());
+  EXPECT_EQ(lines[1], L" BoundingCylRect " + e->BoundingRect().ToText());
+  EXPECT_EQ(lines[2], L" ReferenceCount 1");
+  EXPECT_EQ(lines[3], L"  " + D(50, 1).ToText());
+  EXPECT_EQ(lines[12], L"  " + interior[8].ToText());
+  EXPECT_EQ(lines[13], L"  ...");
+}
+
 TEST(VectorEdge, SimplificationLogsOnlyAChange) {
   SNodes nodes;
   nodes.Add(1, D(50, 1));
