@@ -12,6 +12,7 @@
 #include <s57/CellCatalyst.h>
 
 #include <env/Exception.h>
+#include <plat/Archive.h>
 #include <vc/Edge.h>
 #include <vc/Face.h>
 #include <vc/Polygon.h>
@@ -39,9 +40,16 @@ public:
 };
 
 // One hole-free face.
-class CVector_Area : public vc::CFace {
+class CVector_Edge;
+
+// Archived as "CVector_Area" (class schema 1, object schema byte 1): count,
+// a reserved 0, the bounds, then the entries as (edge reference, first,
+// count). Reading adds no references: the stored counts hold them.
+class CVector_Area : public plat::mfc::CObject, public vc::CFace {
+    PLAT_DECLARE_SERIAL(CVector_Area)
 public:
     CVector_Area() = default;
+    void Serialize(plat::mfc::CArchive& ar) override;
     // Flag 4 the bounds (with 0x80 the reference count); flag 8 each entry
     // with its direction (with 4 its first and last position) and the
     // positions it walks, at most DumpItemLimit of each, then "...".
@@ -61,7 +69,10 @@ struct SAreaBuildSettings {
     const vc::CPolygon::CancelFlag* cancel = nullptr;
 };
 
-class CVector_Areas : public vc::CReferenceCount<CVector_Areas> {
+// Archived as "CVector_Areas" (class schema 1, object schema byte 1): count,
+// the faces as references, the bounds.
+class CVector_Areas : public plat::mfc::CObject, public vc::CReferenceCount<CVector_Areas> {
+    PLAT_DECLARE_SERIAL(CVector_Areas)
 public:
     // Empty (no faces).
     CVector_Areas() = default;
@@ -73,14 +84,17 @@ public:
     CVector_Areas(const std::vector<vc::CEdge*>& edges, const std::vector<uint8_t>& flags,
                   const SAreaBuildSettings& settings);
     ~CVector_Areas() override;
+    CVector_Areas(const CVector_Areas&) = delete;
+    CVector_Areas& operator=(const CVector_Areas&) = delete;
+    void Serialize(plat::mfc::CArchive& ar) override;
 
-    const std::vector<vc::CRefPtr<CVector_Area>>& Faces() const { return m_faces; }
+    const std::vector<CVector_Area*>& Faces() const { return m_faces; }
     const pvc::CGeoRect& Bounds() const { return m_bounds; }
     // Flag 8: "Face <i>" and the face's dump one level deeper, for at most
     // DumpItemLimit faces, then "...".
     void Dump(std::wostream& out, int indent, uint32_t flags) const;
     // The edge that holds the points made by cutting, or null.
-    const vc::CEdge* AddedPointsEdge() const { return m_added.get(); }
+    const vc::CEdge* AddedPointsEdge() const;
 
     // One face of whole edges in which every shared node occurs once.
     bool IsSimple() const;
@@ -95,7 +109,7 @@ public:
         {
         }
         bool Next() { return ++m_index < m_count; }
-        CVector_Area* Get() const { return m_areas->m_faces[static_cast<size_t>(m_index)].get(); }
+        CVector_Area* Get() const { return m_areas->m_faces[static_cast<size_t>(m_index)]; }
 
     private:
         const CVector_Areas* m_areas;
@@ -131,9 +145,9 @@ private:
     void AddFace(const std::vector<SRun>& runs);
     void SetBounds();
 
-    std::vector<vc::CRefPtr<CVector_Area>> m_faces;
+    std::vector<CVector_Area*> m_faces; // each holds one reference
     pvc::CGeoRect m_bounds;
-    vc::CRefPtr<vc::CEdge> m_added;
+    vc::CRefPtr<CVector_Edge> m_added;
     std::vector<pvc::CGeoPos> m_addedPoints; // node first, then interior points
 };
 

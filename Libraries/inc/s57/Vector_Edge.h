@@ -49,6 +49,9 @@ public:
   using SArc = SEdgeArc;
 
   CVector_Edge() = default;
+  // An edge of positions only (no record, no attributes): takes a reference
+  // on each node.
+  CVector_Edge(std::vector<pvc::CGeoPos> interior, CVector_Point* start, CVector_Point* end);
   // Builds the edge of an edge vector record. Nodes come from the map by
   // the RCID of the VRPT pointers (a missing one leaves that end null);
   // "linech" of the record overrides the line kind; a zero tolerance turns

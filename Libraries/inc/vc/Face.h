@@ -120,6 +120,13 @@ public:
 
     virtual std::wostream& Dump(std::wostream& out, int indent) const;
 
+protected:
+    // For faces loaded from an archive: the run is taken as stored, without
+    // a reference (the stored counts already hold it; the destructor
+    // releases it), and so is the rectangle (empty: computed on first use).
+    void AddRunAsStored(CEdge* edge, uint16_t start, int16_t count) { m_runs.push_back(CEdgeRun{edge, start, count}); }
+    void SetStoredBoundingRect(const pvc::CGeoRect& rect) { m_rect = rect; }
+
 private:
     std::vector<CEdgeRun> m_runs;
     mutable pvc::CGeoRect m_rect;

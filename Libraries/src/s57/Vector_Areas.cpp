@@ -1,8 +1,11 @@
 #include <s57/Vector_Areas.h>
 
 #include <s57/DumpItemLimit.h>
+#include <s57/Vector_Edge.h>
 #include <s57/Vector_Point.h>
 
+#include <mfcx/ArchiveSchema.h>
+#include <plat/MfcException.h>
 #include <qvx/Logger.h>
 #include <vc/Ring.h>
 
@@ -10,6 +13,10 @@
 #include <ostream>
 
 namespace s57 {
+
+PLAT_IMPLEMENT_SERIAL(CVector_Area, plat::mfc::CObject, 1)
+PLAT_IMPLEMENT_SERIAL(CVector_Areas, plat::mfc::CObject, 1)
+
 namespace {
 
 const wchar_t* const kAreasUnit = L"Vector_Areas";
@@ -40,7 +47,17 @@ void CheckAreaEdgeSize(const vc::CEdge& edge, const SAreaBuildSettings& settings
 
 } // namespace
 
-CVector_Areas::~CVector_Areas() = default;
+CVector_Areas::~CVector_Areas()
+{
+    for (CVector_Area* face : m_faces)
+        if (face)
+            face->Release();
+}
+
+const vc::CEdge* CVector_Areas::AddedPointsEdge() const
+{
+    return m_added.get();
+}
 
 void CVector_Areas::CheckInputs(const std::vector<vc::CEdge*>& edges, const std::vector<uint8_t>& flags, int line)
 {
@@ -91,7 +108,7 @@ int CVector_Areas::AddPoint(const pvc::CGeoPos& pos)
 {
     if (!m_added) {
         vc::CRefPtr<CVector_Point> node(new CVector_Point(pos));
-        m_added = vc::CRefPtr<vc::CEdge>(new vc::CEdge(node.get(), node.get()));
+        m_added = vc::CRefPtr<CVector_Edge>(new CVector_Edge({}, node.get(), node.get()));
         m_addedPoints.push_back(pos);
         return 0;
     }
@@ -111,10 +128,11 @@ void CVector_Areas::FinishAddedEdge()
 
 void CVector_Areas::AddFace(const std::vector<SRun>& runs)
 {
-    vc::CRefPtr<CVector_Area> face(new CVector_Area());
+    auto* face = new CVector_Area();
+    face->AddRef();
+    m_faces.push_back(face);
     for (const auto& r : runs)
         face->AddRun(*r.edge, static_cast<uint16_t>(r.first), static_cast<int16_t>(r.count));
-    m_faces.push_back(face);
 }
 
 namespace {
@@ -173,7 +191,7 @@ void CVector_Areas::BuildFromCatalyst(const SVector_AreasCatalyst& record, const
         for (const auto& ref : face) {
             vc::CEdge* edge = nullptr;
             if (ref.id == 0) {
-                edge = m_added.get();
+                edge = m_added ? static_cast<vc::CEdge*>(m_added.get()) : nullptr;
             } else {
                 const auto found = edgeMap.find(ref.id);
                 edge = found == edgeMap.end() ? nullptr : found->second;
@@ -504,6 +522,70 @@ void CVector_Areas::Dump(std::wostream& out, int indent, uint32_t flags) const
         out << pad << L"Face " << (i + 1) << L"\n";
         m_faces[i]->Dump(out, indent + 1, flags);
     }
+}
+
+void CVector_Area::Serialize(plat::mfc::CArchive& ar)
+{
+    mfcx::CArchiveSchemaByte schema(ar, 1, 1);
+    if (ar.IsStoring()) {
+        ar << RefCount() << int32_t{0};
+        pvc::WriteGeoRect(ar, BoundingRect());
+        ar << static_cast<int32_t>(Runs().size());
+        for (const auto& r : Runs()) {
+            const auto* edge = dynamic_cast<const CVector_Edge*>(r.edge);
+            if (!edge)
+                throw env::CExceptionUser(L"An area entry names an edge that is not a cell edge", L"", kAreasUnit, 700);
+            ar.WriteObject(edge);
+            ar << r.start << r.count;
+        }
+        return;
+    }
+    int32_t count = 0, reserved = 0, entries = 0;
+    ar >> count >> reserved;
+    pvc::CGeoRect rect;
+    pvc::ReadGeoRect(ar, rect);
+    ar >> entries;
+    if (entries < 0)
+        throw plat::mfc::CArchiveException(plat::mfc::CArchiveException::badIndex);
+    // A forged count ends at the end of the data, not in a large allocation.
+    for (int32_t i = 0; i < entries; ++i) {
+        CVector_Edge* edge = nullptr;
+        uint16_t first = 0;
+        int16_t n = 0;
+        ar >> edge >> first >> n;
+        // An entry must address positions of a real edge: anything else would
+        // be read outside the edge when the face is drawn.
+        if (!edge || n == 0 || first >= edge->PositionCount() || std::abs(int{n}) > edge->PositionCount())
+            throw plat::mfc::CArchiveException(plat::mfc::CArchiveException::badIndex);
+        AddRunAsStored(edge, first, n);
+    }
+    SetStoredBoundingRect(rect);
+    RestoreRefCount(count);
+}
+
+void CVector_Areas::Serialize(plat::mfc::CArchive& ar)
+{
+    mfcx::CArchiveSchemaByte schema(ar, 1, 1);
+    if (ar.IsStoring()) {
+        ar << RefCount() << static_cast<int32_t>(m_faces.size());
+        for (const CVector_Area* face : m_faces)
+            ar.WriteObject(face);
+        pvc::WriteGeoRect(ar, m_bounds);
+        return;
+    }
+    int32_t count = 0, faces = 0;
+    ar >> count >> faces;
+    if (faces < 0)
+        throw plat::mfc::CArchiveException(plat::mfc::CArchiveException::badIndex);
+    for (int32_t i = 0; i < faces; ++i) {
+        CVector_Area* face = nullptr;
+        ar >> face;
+        if (!face)
+            throw plat::mfc::CArchiveException(plat::mfc::CArchiveException::badIndex);
+        m_faces.push_back(face);
+    }
+    pvc::ReadGeoRect(ar, m_bounds);
+    RestoreRefCount(count);
 }
 
 } // namespace s57

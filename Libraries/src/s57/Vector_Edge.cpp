@@ -20,6 +20,9 @@ namespace s57 {
 
 PLAT_IMPLEMENT_SERIAL(CVector_Edge, plat::mfc::CObject, 1)
 
+CVector_Edge::CVector_Edge(std::vector<pvc::CGeoPos> interior, CVector_Point* start, CVector_Point* end)
+    : vc::CEdge(std::move(interior), start, end) {}
+
 namespace {
 
 constexpr int32_t kEdgeUnits180 = 1800000000;

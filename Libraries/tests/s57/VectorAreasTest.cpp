@@ -1,4 +1,9 @@
 #include <s57/Vector_Areas.h>
+#include <s57/Vector_Edge.h>
+#include <s57/Vector_Point.h>
+
+#include <plat/Archive.h>
+#include <plat/MfcException.h>
 
 #include "RecordingLogger.h"
 
@@ -305,4 +310,154 @@ TEST(VectorAreas, DumpOfFacesAndEntries)
     std::wostringstream none;
     areas->Dump(none, 0, 0x04);
     EXPECT_EQ(none.str(), L"");
+}
+
+namespace {
+
+// Cell edges (with their own nodes) for the archive: the outer square and a
+// hole, each edge with one interior point.
+struct ArchivedAreaCell {
+    std::vector<vc::CRefPtr<s57::CVector_Point>> nodes;
+    std::vector<vc::CRefPtr<s57::CVector_Edge>> edges;
+
+    void AddRing(const std::vector<pvc::CGeoPos>& corners, int32_t bulge)
+    {
+        const size_t first = nodes.size();
+        for (const auto& c : corners)
+            nodes.emplace_back(new s57::CVector_Point(c));
+        for (size_t i = 0; i < corners.size(); ++i) {
+            const auto& a = corners[i];
+            const auto& b = corners[(i + 1) % corners.size()];
+            edges.emplace_back(new s57::CVector_Edge({{(a.lat + b.lat) / 2 + bulge, (a.lon + b.lon) / 2 + bulge}},
+                                                     nodes[first + i].get(),
+                                                     nodes[first + (i + 1) % corners.size()].get()));
+        }
+    }
+};
+
+std::vector<uint8_t> ArchiveAreaCell(const std::vector<s57::CVector_Edge*>& edges,
+                                     const std::vector<const CVector_Areas*>& holders)
+{
+    plat::mfc::CMemoryArchiveStream out;
+    {
+        plat::mfc::CArchive ar(out, plat::mfc::CArchive::store);
+        for (const auto* e : edges)
+            ar.WriteObject(e);
+        for (const auto* a : holders)
+            ar.WriteObject(a);
+        ar.Close();
+    }
+    return out.Bytes();
+}
+
+} // namespace
+
+TEST(VectorAreas, ArchivedOnceForTwoHoldersAndReadBackAsStored)
+{
+    ArchivedAreaCell cell;
+    cell.AddRing(kSquare, 1000);
+    cell.AddRing({{4 * kSide / 10, 4 * kSide / 10}, {4 * kSide / 10, 6 * kSide / 10}, {6 * kSide / 10, 6 * kSide / 10},
+                  {6 * kSide / 10, 4 * kSide / 10}},
+                 100);
+    std::vector<vc::CEdge*> edges;
+    std::vector<s57::CVector_Edge*> cellEdges;
+    for (const auto& e : cell.edges) {
+        edges.push_back(e.get());
+        cellEdges.push_back(e.get());
+    }
+    s57test::CRecordingLogger log;
+    auto* areas = new CVector_Areas(edges, std::vector<uint8_t>(edges.size(), 1), AreaSettings(log, false, kSide / 3));
+    areas->AddRef();
+    areas->AddRef(); // two features hold it
+    ASSERT_NE(areas->AddedPointsEdge(), nullptr);
+    const auto bytes = ArchiveAreaCell(cellEdges, {areas, areas});
+
+    plat::mfc::CMemoryArchiveStream in(bytes);
+    plat::mfc::CArchive ar(in, plat::mfc::CArchive::load);
+    std::vector<s57::CVector_Edge*> edgesBack(cell.edges.size());
+    for (auto& e : edgesBack)
+        ar >> e;
+    CVector_Areas* first = nullptr;
+    CVector_Areas* second = nullptr;
+    ar >> first >> second;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first->RefCount(), 2);
+    EXPECT_EQ(first->Bounds(), areas->Bounds());
+    ASSERT_EQ(first->Faces().size(), areas->Faces().size());
+    for (size_t f = 0; f < areas->Faces().size(); ++f) {
+        const auto& want = areas->Faces()[f]->Runs();
+        const auto& got = first->Faces()[f]->Runs();
+        EXPECT_EQ(first->Faces()[f]->RefCount(), 1);
+        EXPECT_EQ(first->Faces()[f]->BoundingRect(), areas->Faces()[f]->BoundingRect());
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(got[i].start, want[i].start);
+            EXPECT_EQ(got[i].count, want[i].count);
+            const auto at = std::find_if(cell.edges.begin(), cell.edges.end(),
+                                         [&](const auto& e) { return e.get() == want[i].edge; });
+            if (at != cell.edges.end())
+                EXPECT_EQ(got[i].edge, edgesBack[static_cast<size_t>(at - cell.edges.begin())]);
+            else
+                EXPECT_EQ(want[i].edge, areas->AddedPointsEdge());
+        }
+        EXPECT_EQ(AreaFacePositions(*first->Faces()[f]), AreaFacePositions(*areas->Faces()[f]));
+    }
+    // Written again from what was read: the same bytes.
+    EXPECT_EQ(ArchiveAreaCell(edgesBack, {first, second}), bytes);
+
+    // What was read is released by its holders: the areas by the two
+    // features (its faces then release their edges), the edges by the cell,
+    // the nodes by the cell's point array.
+    std::vector<s57::CVector_Point*> nodesBack;
+    for (auto* o : ar.LoadedObjects())
+        if (auto* p = dynamic_cast<s57::CVector_Point*>(o))
+            nodesBack.push_back(p);
+    EXPECT_EQ(nodesBack.size(), cell.nodes.size() + 1); // and the added-points node
+    first->Release();
+    first->Release();
+    for (auto* e : edgesBack)
+        e->Release();
+    for (size_t i = 0; i < cell.nodes.size(); ++i)
+        nodesBack[i]->Release();
+    areas->Release();
+    areas->Release();
+}
+
+TEST(VectorAreas, ForgedCountsEndAtTheEndOfTheData)
+{
+    struct Row {
+        plat::mfc::CObject* object;
+        size_t countFromEnd; // where the count sits, counted from the end
+        size_t cut;          // bytes dropped at the end
+    };
+    auto* areas = new CVector_Areas();
+    auto* face = new s57::CVector_Area();
+    const Row rows[] = {{areas, 16 + 4, 16}, {face, 4, 0}};
+    for (const auto& r : rows) {
+        plat::mfc::CMemoryArchiveStream out;
+        {
+            plat::mfc::CArchive ar(out, plat::mfc::CArchive::store);
+            ar.WriteObject(r.object);
+            ar.Close();
+        }
+        std::vector<uint8_t> bytes = out.Bytes();
+        ASSERT_GT(bytes.size(), r.countFromEnd);
+        for (const uint8_t b : {0x00, 0x00, 0x00, 0x00})
+            EXPECT_EQ(bytes[bytes.size() - r.countFromEnd], b);
+        for (size_t i = 0; i < 4; ++i)
+            bytes[bytes.size() - r.countFromEnd + i] = i == 3 ? 0x7f : 0xff;
+        bytes.resize(bytes.size() - r.cut);
+        plat::mfc::CMemoryArchiveStream in(bytes);
+        plat::mfc::CArchive ar(in, plat::mfc::CArchive::load);
+        try {
+            ar.ReadObject();
+            ADD_FAILURE();
+        } catch (const plat::mfc::CArchiveException& e) {
+            EXPECT_EQ(e.m_cause, plat::mfc::CArchiveException::endOfFile);
+        }
+        ASSERT_EQ(ar.LoadedObjects().size(), 1u);
+        delete ar.LoadedObjects()[0];
+        delete r.object;
+    }
 }
