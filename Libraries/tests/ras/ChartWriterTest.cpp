@@ -1,3 +1,4 @@
+#include "MinimalChart.h"
 #include "RasTestSupport.h"
 
 #include <ras/ArcCreate.h>
@@ -17,54 +18,6 @@
 #include <set>
 
 namespace {
-
-// A creator that answers only the image size, the pixels and the linear
-// reference: a two-colour image of one-pixel lines, a block of "text" and a
-// checkerboard.
-class CMinimalChart : public ras::CArcCreate {
-public:
-    CMinimalChart(const std::wstring& name, std::wstring folder) : CArcCreate(name), m_folder(std::move(folder)) {}
-
-    void GetImageSize(int32_t& w, int32_t& h) override
-    {
-        w = width;
-        h = height;
-    }
-    int GetPixel(int32_t x, int32_t y, bool full) override
-    {
-        if (!full) {
-            x *= 6;
-            y *= 6;
-        }
-        if (x % 97 == 0 || y % 61 == 0)
-            return 0;   // one-pixel lines
-        if (x > 200 && x < 260 && y > 40 && y < 52)
-            return ((x / 3 + y / 4) % 3 == 0) ? 0 : 1;   // text-like strokes
-        if (x > 300 && y > 200)
-            return (x + y) % 2;   // checkerboard
-        return 1;
-    }
-    void GetLinearReference(int, int, pvc::CGeoPoint& position, double& rotation, double& scale) override
-    {
-        CArcCreate::GetLinearReference(0, 0, position, rotation, scale);
-        position = reference;
-        rotation = 0.0;
-    }
-    bool GetOutputFolder(std::wstring& folder, const std::wstring&) override
-    {
-        folder = m_folder;
-        return true;
-    }
-
-    int32_t width = 500;
-    int32_t height = 300;
-    pvc::CGeoPoint reference = [] {
-        pvc::CGeoPoint p;
-        p.Set(50.5, -1.25);
-        return p;
-    }();
-    std::wstring m_folder;
-};
 
 std::map<std::wstring, std::vector<uint8_t>> ContainerEntries(const std::wstring& containerPath)
 {
@@ -94,7 +47,7 @@ protected:
 
 TEST_F(ChartWriter, MinimalCreatorWritesAWholeChart)
 {
-    CMinimalChart chart(L"Q1234", m_folder.Wide(""));
+    rastest::CMinimalChart chart(L"Q1234", m_folder.Wide(""));
     ASSERT_TRUE(chart.Create());
     EXPECT_EQ(chart.GetContainerPath(), m_folder.Wide("Q1234.ras"));
     const auto entries = ContainerEntries(chart.GetContainerPath());
@@ -136,9 +89,9 @@ TEST_F(ChartWriter, MinimalCreatorWritesAWholeChart)
 
 // A creator with its own palettes and two panels, the second of two
 // sub-panels, writing into a store.
-class CTwoPanelChart : public CMinimalChart {
+class CTwoPanelChart : public rastest::CMinimalChart {
 public:
-    using CMinimalChart::CMinimalChart;
+    using rastest::CMinimalChart::CMinimalChart;
     void GetDayPalette(std::vector<uint32_t>& c) override
     {
         c.clear();
@@ -194,9 +147,9 @@ TEST_F(ChartWriter, OwnPalettesAndPanelsLandInTheStoresChartsFolder)
     EXPECT_EQ(stub.Panels()[2]->m_panelNumber, 1);
 }
 
-class CDecliningChart : public CMinimalChart {
+class CDecliningChart : public rastest::CMinimalChart {
 public:
-    using CMinimalChart::CMinimalChart;
+    using rastest::CMinimalChart::CMinimalChart;
     void GetDayPalette(std::vector<uint32_t>& c) override { c.assign(colours, 0x808080); }
     bool ConfirmOverwrite(const std::wstring&) override { return overwrite; }
     void GetSubPanelCounts(std::vector<int32_t>& counts) override { counts = {subPanels}; }
@@ -236,9 +189,9 @@ TEST_F(ChartWriter, DecliningAndRefusingLeaveNoNewContainer)
     EXPECT_EQ(ContainerEntries(m_folder.Wide("C.ras")).at(L"pal").size(), 48u + 3 * 24 + 2 * 280 + 8);
 }
 
-class COutlineChart : public CMinimalChart {
+class COutlineChart : public rastest::CMinimalChart {
 public:
-    using CMinimalChart::CMinimalChart;
+    using rastest::CMinimalChart::CMinimalChart;
     void GetPanelOutline(int p, int q, std::vector<plat::gdi::Point>& o) override
     {
         if (outline.empty())
