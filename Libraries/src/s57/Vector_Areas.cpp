@@ -495,6 +495,8 @@ void CVector_Area::Dump(std::wostream& out, int indent, uint32_t flags) const
         }
         const auto& r = runs[i];
         out << pad << L"Edge " << (i + 1) << L", Direction " << (r.count < 0 ? L"Backwards" : L"Forwards") << L"\n";
+        if (const auto* cellEdge = dynamic_cast<const CVector_Edge*>(r.edge))
+            cellEdge->Attributes().Dump(out, indent + 1, flags);
         const int n = r.edge->PositionCount();
         const auto at = [&](int k) { return r.edge->PositionAt(((r.start + (r.count < 0 ? -k : k)) % n + n) % n); };
         if ((flags & 0x04) != 0 && r.AbsCount() > 0)
