@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include <plat/gdi/Palette.h>
 #include <ras/ArcIDRec.h>
 
 namespace ras {
@@ -30,13 +31,7 @@ struct SDisplayParams {
 
 class CArcPal : public CArcIDRec {
 public:
-    struct SPaletteEntry {
-        uint8_t red = 0;
-        uint8_t green = 0;
-        uint8_t blue = 0;
-        uint8_t flags = 0;
-        friend bool operator==(const SPaletteEntry&, const SPaletteEntry&) = default;
-    };
+    using SPaletteEntry = plat::gdi::PaletteEntry;
     using DecodeTable = std::vector<std::vector<uint8_t>>; // 256 entries, each starting with its kind
 
     // Reads the palette file at the file's position. Throws the identifier
@@ -52,6 +47,8 @@ public:
     static std::wstring PaletteName(const SDisplayParams& params);
     // The bytes a decode table entry takes: its kind and operands.
     static size_t DecodeEntrySize(uint8_t kind);
+    // The logical palette to select into the drawing's context.
+    plat::gdi::LogicalPalette MakeLogicalPalette() const { return {m_palette.data(), m_palette.size()}; }
 
     std::array<SPaletteEntry, 256> m_palette {}; // the logical palette
     std::vector<uint8_t> m_map;                  // chart colour index -> palette slot

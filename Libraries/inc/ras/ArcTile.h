@@ -51,20 +51,15 @@ public:
     // Decodes unless decoded already and not forced; true when it decoded.
     bool Decode(bool force);
 
-    // Draws the tile into its rectangle with the slots' colours from the
-    // palette: nothing when the rectangle is not visible; white without an
-    // image; 1:1 when the target is a screen surface without scaling and the
-    // rectangle is 128 x 128; otherwise stretched by the "ARCS Printing
-    // Method" setting (section "Printing", read once, default 1). Every
-    // method stretches "black on white": shrinking ANDs the colours a
-    // destination pixel covers, so one-pixel dark lines survive; enlarging
-    // repeats pixels.
-    void Draw(plat::gdi::Graphics& graphics, const std::array<CArcPal::SPaletteEntry, 256>& palette);
+    // Draws the tile into its rectangle with the colours of the context's
+    // current palette: nothing when the rectangle is not visible; white
+    // without an image; 1:1 when the target is a screen surface without
+    // scaling and the rectangle is 128 x 128; otherwise by the "ARCS Printing
+    // Method" setting (section "Printing", read once, default 1), every method
+    // stretching black on white (Palette.h).
+    void Draw(plat::gdi::Graphics& graphics);
     // The setting as kept (0 until read).
     static int PrintingMethod();
-    // The pixels as RGB, stretched black on white to width x height.
-    std::unique_ptr<plat::gdi::Bitmap> Stretched(const std::array<CArcPal::SPaletteEntry, 256>& palette, int width,
-                                                 int height) const;
 
     // Columns (or rows), from the left (top), that hold chart picture; -1
     // without an image. palette: the logical palette the slots refer to.

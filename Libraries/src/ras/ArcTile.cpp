@@ -9,6 +9,7 @@
 #include <plat/gdi/DeviceContext.h>
 #include <plat/gdi/Graphics.h>
 #include <plat/gdi/Matrix.h>
+#include <plat/gdi/Palette.h>
 #include <qvx/ProfilePrivate.h>
 
 namespace ras {
@@ -33,68 +34,51 @@ int CArcTile::PrintingMethod()
     return g_arcTilePrintingMethod;
 }
 
-std::unique_ptr<plat::gdi::Bitmap> CArcTile::Stretched(const std::array<CArcPal::SPaletteEntry, 256>& palette,
-                                                       int width, int height) const
+void CArcTile::Draw(plat::gdi::Graphics& graphics)
 {
-    auto out = std::make_unique<plat::gdi::Bitmap>(width, height, plat::gdi::PixelFormat::Rgb32);
-    const uint8_t* pixels = m_pixels->data();
-    for (int dy = 0; dy < height; ++dy) {
-        const int y0 = dy * kSize / height;
-        const int y1 = std::max(y0 + 1, (dy + 1) * kSize / height);
-        uint32_t* row = reinterpret_cast<uint32_t*>(out->Row(dy));
-        for (int dx = 0; dx < width; ++dx) {
-            const int x0 = dx * kSize / width;
-            const int x1 = std::max(x0 + 1, (dx + 1) * kSize / width);
-            uint32_t colour = 0xFFFFFF;
-            for (int y = y0; y < y1; ++y)
-                for (int x = x0; x < x1; ++x) {
-                    const CArcPal::SPaletteEntry& e = palette[pixels[y * kSize + x]];
-                    colour &= static_cast<uint32_t>(e.red) << 16 | static_cast<uint32_t>(e.green) << 8 | e.blue;
-                }
-            row[dx] = colour;
-        }
-    }
-    return out;
-}
-
-void CArcTile::Draw(plat::gdi::Graphics& graphics, const std::array<CArcPal::SPaletteEntry, 256>& palette)
-{
+    using namespace plat::gdi;
     const int width = m_right - m_left;
     const int height = m_bottom - m_top;
-    const plat::gdi::RectF rect {static_cast<float>(m_left), static_cast<float>(m_top), static_cast<float>(width),
-                                 static_cast<float>(height)};
+    const RectF rect {static_cast<float>(m_left), static_cast<float>(m_top), static_cast<float>(width),
+                      static_cast<float>(height)};
     if (width <= 0 || height <= 0 || !graphics.IsVisible(rect))
         return;
     if (!m_decoded)
         Decode(false);
     if (!m_hasImage) {
-        graphics.FillRectangle(plat::gdi::SolidBrush(0xFFFFFFFF), rect);
+        graphics.FillRectangle(SolidBrush(0xFFFFFFFF), rect);
         return;
     }
-    const plat::gdi::Matrix world = graphics.GetTransform();
+    const Matrix world = graphics.GetTransform();
     const double* m = world.Elements();
     const bool translationOnly = m[0] == 1.0 && m[1] == 0.0 && m[2] == 0.0 && m[3] == 1.0;
-    if (!graphics.GetDeviceContext().IsPrinting() && translationOnly &&
-        graphics.GetPageUnit() == plat::gdi::Unit::Pixel && width == kSize && height == kSize) {
-        plat::gdi::Bitmap bitmap(kSize, kSize, plat::gdi::PixelFormat::Indexed8);
-        bitmap.Palette().resize(256);
-        for (size_t i = 0; i < 256; ++i)
-            bitmap.Palette()[i] = 0xFF000000u | static_cast<uint32_t>(palette[i].red) << 16 |
-                                  static_cast<uint32_t>(palette[i].green) << 8 | palette[i].blue;
-        for (int y = 0; y < kSize; ++y)
-            std::memcpy(bitmap.Row(y), m_pixels->data() + y * kSize, kSize);
-        graphics.DrawImage(bitmap, m_left, m_top, kSize, kSize);
+    const uint8_t* pixels = m_pixels->data();
+    if (!graphics.GetDeviceContext().IsPrinting() && translationOnly && graphics.GetPageUnit() == Unit::Pixel &&
+        width == kSize && height == kSize) {
+        SetDIBitsToDevice(graphics, m_left, m_top, kSize, kSize, pixels, kSize, nullptr, DibColours::PaletteColours);
         return;
     }
-    // Methods 2 to 4 went through memory bitmaps of different kinds on a
-    // palette display; on these surfaces every method, and the default 1,
-    // gives the same pixels: the tile stretched black on white.
-    (void)ArcTileReadPrintingMethod();
-    const auto stretched = Stretched(palette, width, height);
-    const plat::gdi::InterpolationMode before = graphics.GetInterpolationMode();
-    graphics.SetInterpolationMode(plat::gdi::InterpolationMode::NearestNeighbor);
-    graphics.DrawImage(*stretched, m_left, m_top, width, height);
-    graphics.SetInterpolationMode(before);
+    switch (ArcTileReadPrintingMethod()) {
+    case 3:
+    case 4: {
+        // Through an RGB copy of the target's current palette.
+        uint32_t rgb[256] = {};
+        if (const LogicalPalette* palette = GetCurrentPalette(graphics.GetDeviceContext()))
+            for (size_t i = 0; i < 256; ++i) {
+                const PaletteEntry e = palette->Entry(i);
+                rgb[i] = static_cast<uint32_t>(e.red) << 16 | static_cast<uint32_t>(e.green) << 8 | e.blue;
+            }
+        StretchDIBits(graphics, m_left, m_top, width, height, kSize, kSize, pixels, kSize, rgb,
+                      DibColours::RgbColours, StretchMode::BlackOnWhite);
+        break;
+    }
+    default:
+        // 1, and 2 (a compatible bitmap on a palette display: the same
+        // pixels here).
+        StretchDIBits(graphics, m_left, m_top, width, height, kSize, kSize, pixels, kSize, nullptr,
+                      DibColours::PaletteColours, StretchMode::BlackOnWhite);
+        break;
+    }
 }
 
 void CArcTile::Init(int32_t tileNumber, int32_t left, int32_t top, int32_t width, int32_t height,

@@ -509,16 +509,21 @@ TEST(ArcTile, DrawnOneToOneShrunkAndEnlarged)
     rastest::CTempRegistry registry;
     qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportBsb");
     CDrawTiles source;
+    const auto dayEntries = DrawPalette(false);
+    const auto nightEntries = DrawPalette(true);
+    const plat::gdi::LogicalPalette day(dayEntries.data(), dayEntries.size());
+    const plat::gdi::LogicalPalette night(nightEntries.data(), nightEntries.size());
     const std::string pictures = std::string(QV_BINARY_DIR) + "/ras_tile_";
 
     // 1:1 on a screen surface: the slots' colours, and the setting untouched.
     {
         auto dc = plat::gdi::DeviceContext::CreateImage(128, 128);
+        plat::gdi::SelectPalette(*dc, &day, false);
         plat::gdi::Graphics g(*dc);
         g.SetPageUnit(plat::gdi::Unit::Pixel);
         CArcTile tile;
         tile.Init(0, 0, 0, 128, 128, 128, 128, &source);
-        tile.Draw(g, DrawPalette(false));
+        tile.Draw(g);
         g.Flush();
         EXPECT_EQ(PixelAt(*dc, 50, 100), 0x000000u);
         EXPECT_EQ(PixelAt(*dc, 49, 100), 0xFFFFFFu);
@@ -526,8 +531,9 @@ TEST(ArcTile, DrawnOneToOneShrunkAndEnlarged)
         EXPECT_EQ(CArcTile::PrintingMethod(), 0) << "an unscaled screen draw never reads the setting";
         EXPECT_EQ(qvx::CProfilePrivate(L"Printing").GetString(L"ARCS Printing Method", L"absent", false), L"absent");
         auto png = plat::gdi::DeviceContext::CreatePng(pictures + "day_128.png", 128, 128);
+        plat::gdi::SelectPalette(*png, &day, false);
         plat::gdi::Graphics pg(*png);
-        tile.Draw(pg, DrawPalette(false));
+        tile.Draw(pg);
         png->Close();
     }
     // Shrunk to 64 x 64: the one-pixel line stays black. Enlarged to 256.
@@ -539,18 +545,21 @@ TEST(ArcTile, DrawnOneToOneShrunkAndEnlarged)
     };
     for (const Row& row : {Row {64, false, 25, 1}, Row {64, true, 25, 5}, Row {256, false, 100, 0}, Row {256, true, 101, 3}}) {
         auto dc = plat::gdi::DeviceContext::CreateImage(row.size, row.size);
+        const plat::gdi::LogicalPalette& palette = row.night ? night : day;
+        plat::gdi::SelectPalette(*dc, &palette, false);
         plat::gdi::Graphics g(*dc);
         CArcTile tile;
         tile.Init(0, 0, 0, row.size, row.size, 128, 128, &source);
-        tile.Draw(g, DrawPalette(row.night));
+        tile.Draw(g);
         g.Flush();
         EXPECT_EQ(PixelAt(*dc, row.lineX, row.size - 1), 0u) << row.size << " night " << row.night;
         const uint32_t background = row.night ? 0x282828u : 0xFFFFFFu;
         EXPECT_EQ(PixelAt(*dc, row.lineX - 2, row.size - 1), background) << row.size;
         const std::string name = pictures + (row.night ? "night_" : "day_") + std::to_string(row.size) + ".png";
         auto png = plat::gdi::DeviceContext::CreatePng(name, row.size, row.size);
+        plat::gdi::SelectPalette(*png, &palette, false);
         plat::gdi::Graphics pg(*png);
-        tile.Draw(pg, DrawPalette(row.night));
+        tile.Draw(pg);
         png->Close();
     }
     EXPECT_EQ(CArcTile::PrintingMethod(), 1);
@@ -559,11 +568,12 @@ TEST(ArcTile, DrawnOneToOneShrunkAndEnlarged)
 
     // A printer page (PDF), and a tile without image drawn white.
     auto pdf = plat::gdi::DeviceContext::CreatePdf(pictures + "page.pdf", 300, 300);
+    plat::gdi::SelectPalette(*pdf, &day, false);
     {
         plat::gdi::Graphics g(*pdf);
         CArcTile tile;
         tile.Init(0, 10, 10, 128, 128, 128, 128, &source);
-        tile.Draw(g, DrawPalette(false));
+        tile.Draw(g);
         EXPECT_TRUE(tile.m_hasImage);
     }
     pdf->Close();
@@ -572,11 +582,12 @@ TEST(ArcTile, DrawnOneToOneShrunkAndEnlarged)
     CDrawTiles broken;
     broken.code.resize(100);
     auto dc = plat::gdi::DeviceContext::CreateImage(64, 64);
+    plat::gdi::SelectPalette(*dc, &day, false);
     plat::gdi::Graphics g(*dc);
     g.Clear(0xFF000000);
     CArcTile white;
     white.Init(0, 0, 0, 64, 64, 128, 128, &broken);
-    white.Draw(g, DrawPalette(false));
+    white.Draw(g);
     g.Flush();
     EXPECT_EQ(PixelAt(*dc, 30, 30), 0xFFFFFFu);
     qvx::SetApplicationRegistryKey(L"");

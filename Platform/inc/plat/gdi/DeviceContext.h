@@ -57,6 +57,10 @@ public:
     // A copy of an image context's pixels (32-bit RGB).
     std::unique_ptr<Bitmap> Snapshot() const;
 
+    // The logical palette selected into the context (see Palette.h).
+    const class LogicalPalette* m_palette = nullptr;
+    bool m_backgroundPalette = false;
+
     // The context's handle, registering it on first use; unregistered when
     // the context is destroyed.
     uint32_t GetHandle();
