@@ -105,4 +105,94 @@ inline std::vector<uint8_t> WriteCvcf(const std::vector<SSetSpec>& sets, uint16_
     return b.data;
 }
 
+struct SPartSpec {
+    pvc::CGeoRect rect;
+    uint32_t first = 0;
+    int32_t count = 0;
+};
+
+struct SRingSpec {
+    pvc::CGeoRect rect;
+    std::vector<SPartSpec> parts;
+};
+
+struct SFeatureSpec {
+    uint16_t agency = 0;
+    uint32_t fidn = 0;
+    uint16_t fids = 0;
+    uint16_t objectClass = 71;
+    uint16_t primitive = 3;
+    pvc::CGeoRect bounds;
+    std::vector<SPartSpec> edges;
+    std::vector<SRingSpec> rings;
+};
+
+inline void WritePart(CBytes& b, const SPartSpec& part)
+{
+    b.Rect(part.rect);
+    b.U32(0);
+    b.U32(part.first);
+    b.I32(part.count);
+}
+
+// One feature record; its length field is the record's own size.
+inline std::vector<uint8_t> FeatureRecord(const SFeatureSpec& f)
+{
+    CBytes b;
+    b.U32(0);
+    b.U32(0);
+    b.U16(f.agency);
+    b.U32(f.fidn);
+    b.U16(f.fids);
+    b.U16(f.objectClass);
+    b.U16(f.primitive);
+    b.Zeros(8);
+    b.Rect(f.bounds);
+    b.U32(uint32_t(f.edges.size()));
+    for (const SPartSpec& part : f.edges)
+        WritePart(b, part);
+    if (f.primitive == 3) {
+        b.U32(uint32_t(f.rings.size()));
+        for (const SRingSpec& ring : f.rings) {
+            b.Rect(ring.rect);
+            b.U32(uint32_t(ring.parts.size()));
+            for (const SPartSpec& part : ring.parts)
+                WritePart(b, part);
+        }
+    }
+    b.PatchU32(0, uint32_t(b.data.size()));
+    return b.data;
+}
+
+// A cell block with full positions and the features after them; the
+// features' block offsets go to offsets.
+inline std::vector<uint8_t> CellBlock(const std::vector<pvc::CGeoPos>& positions,
+                                      const std::vector<SFeatureSpec>& features, std::vector<uint32_t>& offsets)
+{
+    CBytes b;
+    const pvc::CGeoRect frame(900'000'000, -900'000'000, 1'800'000'000, -1'800'000'000);
+    b.Zeros(16);
+    b.Rect(frame);
+    b.Rect(frame);
+    b.Rect(frame);
+    b.U32(0);
+    b.U32(0);
+    b.Zeros(8);
+    b.U8(1);
+    b.Zeros(3);
+    b.U32(uint32_t(positions.size()));
+    b.U32(92);
+    for (const pvc::CGeoPos& p : positions) {
+        b.I32(p.lat);
+        b.I32(p.lon);
+    }
+    offsets.clear();
+    for (const SFeatureSpec& f : features) {
+        offsets.push_back(uint32_t(b.data.size()));
+        const std::vector<uint8_t> record = FeatureRecord(f);
+        b.data.insert(b.data.end(), record.begin(), record.end());
+    }
+    return b.data;
+}
+
 } // namespace cvctest
