@@ -6,6 +6,7 @@
 
 #include <iso8211/Iso8211.h>
 
+#include "FacePositions.h"
 #include "RecordingLogger.h"
 #include "SampleCellRecords.h"
 
@@ -115,17 +116,6 @@ double CellRingAreaTwice(const std::vector<pvc::CGeoPos>& ring)
     return sum;
 }
 
-std::vector<pvc::CGeoPos> CellFacePositions(const vc::CFace& face)
-{
-    std::vector<pvc::CGeoPos> out;
-    for (const auto& r : face.Runs()) {
-        const int n = r.edge->PositionCount();
-        for (int k = 0; k < r.AbsCount(); ++k)
-            out.push_back(r.edge->PositionAt(((r.start + (r.Forwards() ? k : -k)) % n + n) % n));
-    }
-    return out;
-}
-
 // GDAL's polygon area per feature RCID, in square degrees (outer minus holes).
 std::map<uint32_t, double> GdalAreas(const fs::path& path)
 {
@@ -180,7 +170,7 @@ void DrawCellFaces(const std::string& name, const std::vector<const s57::CVector
         for (const auto* a : areas)
             for (const auto& face : a->Faces()) {
                 std::vector<PointF> points;
-                for (const auto& p : CellFacePositions(*face))
+                for (const auto& p : s57test::FacePositions(*face))
                     points.push_back(PointF{float(margin + (p.lon - double(all.lonW)) * scale),
                                             float(size - margin - (p.lat - double(all.latS)) * scale)});
                 g.FillPolygon(SolidBrush(colours[k++ % 4]), points.data(), static_cast<int>(points.size()));
@@ -258,7 +248,7 @@ TEST(VectorAreasCell, EveryAreaFeatureCoversGdalsPolygon)
             ASSERT_FALSE(areas->Faces().empty()) << rcid;
             double total = 0;
             for (const auto& face : areas->Faces())
-                total += std::fabs(CellRingAreaTwice(CellFacePositions(*face))) / 2;
+                total += std::fabs(CellRingAreaTwice(s57test::FacePositions(*face))) / 2;
             const auto expected = gdal.find(rcid);
             ASSERT_NE(expected, gdal.end()) << rcid;
             // Points made by cutting are rounded to 1e-7 degree: each moves
@@ -305,8 +295,8 @@ TEST(VectorAreasCell, EveryAreaFeatureCoversGdalsPolygon)
             EXPECT_TRUE(log.lines.empty());
             ASSERT_EQ(again->Faces().size(), b.areas->Faces().size());
             for (size_t f = 0; f < b.areas->Faces().size(); ++f) {
-                auto want = CellFacePositions(*b.areas->Faces()[f]);
-                const auto got = CellFacePositions(*again->Faces()[f]);
+                auto want = s57test::FacePositions(*b.areas->Faces()[f]);
+                const auto got = s57test::FacePositions(*again->Faces()[f]);
                 if (record) {
                     const auto& x = b.areas->Faces()[f]->Runs();
                     const auto& y = again->Faces()[f]->Runs();

@@ -5,6 +5,7 @@
 #include <plat/Archive.h>
 #include <plat/MfcException.h>
 
+#include "FacePositions.h"
 #include "RecordingLogger.h"
 
 #include <gtest/gtest.h>
@@ -56,17 +57,6 @@ private:
     s57::EdgeIdMap m_ids;
     s57::EdgeByIdMap m_byId;
 };
-
-std::vector<pvc::CGeoPos> AreaFacePositions(const vc::CFace& face)
-{
-    std::vector<pvc::CGeoPos> out;
-    for (const auto& r : face.Runs()) {
-        const int n = r.edge->PositionCount();
-        for (int k = 0; k < r.AbsCount(); ++k)
-            out.push_back(r.edge->PositionAt((r.start + (r.Forwards() ? k : -k) % n + n) % n));
-    }
-    return out;
-}
 
 // Twice the area, by the shoelace formula.
 double AreaTwice(const std::vector<pvc::CGeoPos>& ring)
@@ -143,7 +133,7 @@ TEST(VectorAreas, SquaresSimpleAndFull)
         EXPECT_TRUE(areas->IsSimple());
         EXPECT_FALSE(areas->GetCatalystArea(rings.Ids()));
         EXPECT_EQ(areas->Bounds(), pvc::CGeoRect::FromCorners({kSide + kSide / 20, -kSide / 20}, {-kSide / 20, kSide + kSide / 20}));
-        EXPECT_EQ(std::fabs(AreaTwice(AreaFacePositions(*areas->Faces()[0]))), 2.2 * kSideSquared);
+        EXPECT_EQ(std::fabs(AreaTwice(s57test::FacePositions(*areas->Faces()[0]))), 2.2 * kSideSquared);
     }
     EXPECT_TRUE(log.lines.empty());
 }
@@ -162,10 +152,10 @@ TEST(VectorAreas, HoleCutIntoFacesAndReplayedFromTheCatalyst)
     ASSERT_NE(areas->AddedPointsEdge(), nullptr);
     // Orientation: every piece clockwise like the perimeter.
     for (const auto& face : areas->Faces())
-        EXPECT_LT(AreaTwice(AreaFacePositions(*face)), 0);
+        EXPECT_LT(AreaTwice(s57test::FacePositions(*face)), 0);
     double total = 0;
     for (const auto& face : areas->Faces()) {
-        const double a = AreaTwice(AreaFacePositions(*face));
+        const double a = AreaTwice(s57test::FacePositions(*face));
         total += std::fabs(a);
         for (const auto& r : face->Runs())
             EXPECT_TRUE(rings.Ids().count(r.edge) || r.edge == areas->AddedPointsEdge());
@@ -180,7 +170,7 @@ TEST(VectorAreas, HoleCutIntoFacesAndReplayedFromTheCatalyst)
     vc::CRefPtr<CVector_Areas> again(new CVector_Areas(edges, flags, rings.ById(), record, AreaSettings(log)));
     ASSERT_EQ(again->Faces().size(), areas->Faces().size());
     for (size_t f = 0; f < areas->Faces().size(); ++f) {
-        EXPECT_EQ(AreaFacePositions(*again->Faces()[f]), AreaFacePositions(*areas->Faces()[f])) << f;
+        EXPECT_EQ(s57test::FacePositions(*again->Faces()[f]), s57test::FacePositions(*areas->Faces()[f])) << f;
         const auto& a = areas->Faces()[f]->Runs();
         const auto& b = again->Faces()[f]->Runs();
         ASSERT_EQ(a.size(), b.size());
@@ -262,7 +252,7 @@ TEST(VectorAreas, ClosedEdgesCounterClockwiseRingsAndLongEdges)
         const auto& runs = areas->Faces()[0]->Runs();
         ASSERT_EQ(runs.size(), 1u) << int(flag);
         EXPECT_EQ(runs[0].AbsCount(), 5);
-        EXPECT_LT(AreaTwice(AreaFacePositions(*areas->Faces()[0])), 0) << int(flag);
+        EXPECT_LT(AreaTwice(s57test::FacePositions(*areas->Faces()[0])), 0) << int(flag);
         EXPECT_FALSE(areas->AddedPointsEdge());
     }
 
@@ -280,7 +270,7 @@ TEST(VectorAreas, ClosedEdgesCounterClockwiseRingsAndLongEdges)
     const auto entries = AreaEntries(*simple->Faces()[0]);
     EXPECT_EQ(entries, (std::vector<Entry>{{longEdge.get(), 0, 32767}, {longEdge.get(), 32767, 40001 - 32767},
                                            {back.get(), 2, -2}}));
-    EXPECT_EQ(AreaFacePositions(*simple->Faces()[0]).size(), 40003u);
+    EXPECT_EQ(s57test::FacePositions(*simple->Faces()[0]).size(), 40003u);
     // Full construction of the same ring: runs no longer than 32767 either.
     vc::CRefPtr<CVector_Areas> full(new CVector_Areas({longEdge.get(), back.get()}, {1, 2}, AreaSettings(log)));
     ASSERT_EQ(full->Faces().size(), 1u);
@@ -401,7 +391,7 @@ TEST(VectorAreas, ArchivedOnceForTwoHoldersAndReadBackAsStored)
             else
                 EXPECT_EQ(want[i].edge, areas->AddedPointsEdge());
         }
-        EXPECT_EQ(AreaFacePositions(*first->Faces()[f]), AreaFacePositions(*areas->Faces()[f]));
+        EXPECT_EQ(s57test::FacePositions(*first->Faces()[f]), s57test::FacePositions(*areas->Faces()[f]));
     }
     // Written again from what was read: the same bytes.
     EXPECT_EQ(ArchiveAreaCell(edgesBack, {first, second}), bytes);
