@@ -1,3 +1,4 @@
+#include "senc/CellManifests.h"
 #include "senc/ExchangeSetSource.h"
 
 #include "SencTestSupport.h"
@@ -5,6 +6,7 @@
 #include <env/Exception.h>
 #include <file/FileName.h>
 #include <qvx/Crc32.h>
+#include <qvx/ProgressMonitor.h>
 #include <plat/File.h>
 
 #include <gtest/gtest.h>
@@ -234,4 +236,27 @@ TEST(ExchangeSetSource, ProductListRecordsAndInstalledCheck)
     EXPECT_EQ(installed.lines[0],
               std::make_pair(3u, std::wstring(L"AA5C1AB1 is at edition 7 update 2; the product list gives 7.3")));
     EXPECT_FALSE(s57::CProductList(kS57 / "ecdis_chart1", nullptr).IsPresent());
+}
+
+TEST(ExchangeSetSource, InvalidCellNamesAreDroppedAndTransmittalsDescribeThemselves)
+{
+    STempFolder t("qv_exchange_names");
+    fs::create_directories(t.path / "ENC_ROOT");
+    for (const char* name : {"AA5C1AB1.000", "AA5C1AB1X.000"})
+        fs::copy_file(kS57 / "ecdis_chart1" / "ENC_ROOT" / "AA5C1AB1.000", t.path / "ENC_ROOT" / name);
+    qvx::CProgressMonitor monitor;
+    s57::WriteExchangeSetCatalogue(t.path / "ENC_ROOT", monitor);
+    CExchangeSetSource source(t.path);
+    senctest::CRecordingLogger logger;
+    EXPECT_EQ(source.GetCells(&logger), (std::vector<SCellIdentifier>{SCellIdentifier(L"AA5C1AB1", 0x0105)}));
+    ASSERT_EQ(logger.lines.size(), 1u);
+    EXPECT_EQ(logger.lines[0], std::make_pair(1u, std::wstring(L"Invalid cell name AA5C1AB1X")));
+
+    CExchangeSetSource encrypted = CExchangeSetSource::ForDownloadedTransmittal(t.path, true);
+    EXPECT_EQ(encrypted.GetKind(), 2);
+    EXPECT_TRUE(encrypted.IsS63());
+    EXPECT_EQ(encrypted.Describe(), L"Chart update service Downloaded Transmittal");
+    CExchangeSetSource plain = CExchangeSetSource::ForDownloadedTransmittal(t.path, false);
+    EXPECT_EQ(plain.GetKind(), 1);
+    EXPECT_EQ(plain.GetKindText(), L"Standard Exchange Set");
 }
