@@ -1,0 +1,136 @@
+#include <s57/FeatureSpatialIndex.h>
+
+#include <mfcx/ArchiveSchema.h>
+#include <plat/MfcException.h>
+
+#include <algorithm>
+#include <bit>
+
+namespace s57 {
+namespace {
+
+constexpr int64_t kIndexFullCircle = 3600000000;
+constexpr int kIndexMaxTable = 1023 + 2;
+
+int32_t IndexWrapLon(int64_t lon)
+{
+    if (lon > 1800000000)
+        lon -= kIndexFullCircle;
+    else if (lon < -1800000000)
+        lon += kIndexFullCircle;
+    return static_cast<int32_t>(lon);
+}
+
+// The bits of e at even (odd) positions, compacted.
+int IndexCompactBits(int e, int from)
+{
+    int out = 0;
+    for (int k = 0; (e >> (2 * k + from)) != 0; ++k)
+        out |= ((e >> (2 * k + from)) & 1) << k;
+    return out;
+}
+
+} // namespace
+
+int CFeatureSpatialIndex::Spread(int value)
+{
+    int out = 0;
+    for (int k = 0; (value >> k) != 0; ++k)
+        out |= ((value >> k) & 1) << (2 * k);
+    return out;
+}
+
+void CFeatureSpatialIndex::SetDerived()
+{
+    const pvc::CGeoRect& r = m_indexRect;
+    int64_t width = int64_t{r.lonE} - r.lonW;
+    if (r.lonE < r.lonW)
+        width += kIndexFullCircle;
+    m_width = static_cast<uint32_t>(width);
+    m_height = r.latN - r.latS;
+    m_centreLon = r.Centre().lon;
+}
+
+void CFeatureSpatialIndex::SetIndexRect(pvc::CGeoRect extent, bool noFeatures)
+{
+    if (noFeatures && extent.IsEmpty())
+        extent = pvc::CGeoRect(0, 0, 0, 0);
+    if (int64_t{extent.latN} - extent.latS < 16) {
+        extent.latN = std::min(extent.latN + 8, 900000000);
+        extent.latS = std::max(extent.latS - 8, -900000000);
+    }
+    int64_t width = int64_t{extent.lonE} - extent.lonW;
+    if (extent.lonE < extent.lonW)
+        width += kIndexFullCircle;
+    if (static_cast<uint32_t>(width) < 32) {
+        extent.lonE = IndexWrapLon(int64_t{extent.lonE} + 16);
+        extent.lonW = IndexWrapLon(int64_t{extent.lonW} - 16);
+    }
+    m_indexRect = m_extentWithLights = m_cellExtent = extent;
+    SetDerived();
+}
+
+pvc::CGeoRect CFeatureSpatialIndex::NodeRect(int node) const
+{
+    if (node <= 0)
+        return m_extentWithLights;
+    const int level = std::bit_width(static_cast<unsigned>(node)) - 1;
+    const int e = node - (1 << level);
+    int x = IndexCompactBits(e, 0), y = IndexCompactBits(e, 1);
+    if (level % 2 == 0)
+        std::swap(x, y);
+    const int64_t columns = int64_t{1} << ((level + 1) / 2), rows = int64_t{1} << (level / 2);
+    const int64_t w = m_indexRect.lonW, s = m_indexRect.latS;
+    int64_t west = w + x * int64_t{m_width} / columns;
+    int64_t east = w + (x + 1) * int64_t{m_width} / columns - (x + 1 < columns ? 1 : 0);
+    const int64_t south = s + y * int64_t{m_height} / rows;
+    const int64_t north = s + (y + 1) * int64_t{m_height} / rows - (y + 1 < rows ? 1 : 0);
+    return pvc::CGeoRect(static_cast<int32_t>(north), static_cast<int32_t>(south), IndexWrapLon(east),
+                         IndexWrapLon(west));
+}
+
+std::pair<int, int> CFeatureSpatialIndex::GridCell(int32_t lat, int32_t lon) const
+{
+    int64_t l = lon;
+    const int64_t c = m_centreLon;
+    const bool crosses = m_indexRect.lonE < m_indexRect.lonW;
+    if (!crosses && c < 0) {
+        if (l > c + 1800000000)
+            l -= kIndexFullCircle;
+    } else if ((c < 0 && l < c + 1800000000) || (c >= 0 && l < c - 1800000000)) {
+        l += kIndexFullCircle;
+    }
+    const int64_t column = (l - m_indexRect.lonW) * 32 / std::max<int64_t>(m_width, 1);
+    const int64_t row = (int64_t{lat} - m_indexRect.latS) * 16 / std::max<int64_t>(m_height, 1);
+    return {static_cast<int>(std::clamp<int64_t>(column, 0, 31)), static_cast<int>(std::clamp<int64_t>(row, 0, 15))};
+}
+
+void CFeatureSpatialIndex::Serialize(plat::mfc::CArchive& ar)
+{
+    mfcx::CArchiveSchemaByte schema(ar, 1, 1);
+    if (ar.IsStoring()) {
+        pvc::WriteGeoRect(ar, m_indexRect);
+        pvc::WriteGeoRect(ar, m_extentWithLights);
+        pvc::WriteGeoRect(ar, m_cellExtent);
+        ar << static_cast<int32_t>(m_table.size());
+        for (const uint16_t entry : m_table)
+            ar << entry;
+        return;
+    }
+    pvc::ReadGeoRect(ar, m_indexRect);
+    pvc::ReadGeoRect(ar, m_extentWithLights);
+    pvc::ReadGeoRect(ar, m_cellExtent);
+    if (m_cellExtent == pvc::CGeoRect(0, 0, 0, 0))
+        m_cellExtent = m_indexRect;
+    int32_t count = 0;
+    ar >> count;
+    // No index this system builds has more entries than nodes 0 to 1023 + 1.
+    if (count < 0 || count > kIndexMaxTable)
+        throw plat::mfc::CArchiveException(plat::mfc::CArchiveException::badIndex);
+    m_table.assign(static_cast<size_t>(count), 0);
+    for (uint16_t& entry : m_table)
+        ar >> entry;
+    SetDerived();
+}
+
+} // namespace s57

@@ -1,0 +1,150 @@
+#include <s57/FeatureSpatialIndex.h>
+
+#include <plat/MfcException.h>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using s57::CFeatureSpatialIndex;
+
+namespace {
+
+// An index whose table can be set, for the record tests.
+class IndexWithTable : public CFeatureSpatialIndex {
+public:
+    void SetTable(std::vector<uint16_t> table) { m_table = std::move(table); }
+    void SetExtents(const pvc::CGeoRect& lights, const pvc::CGeoRect& cell)
+    {
+        m_extentWithLights = lights;
+        m_cellExtent = cell;
+    }
+};
+
+std::vector<uint8_t> IndexRecordBytes(CFeatureSpatialIndex& index)
+{
+    plat::mfc::CMemoryArchiveStream out;
+    plat::mfc::CArchive ar(out, plat::mfc::CArchive::store);
+    index.Serialize(ar);
+    ar.Close();
+    return out.Bytes();
+}
+
+void ReadIndexRecord(CFeatureSpatialIndex& index, std::vector<uint8_t> bytes)
+{
+    plat::mfc::CMemoryArchiveStream in(std::move(bytes));
+    plat::mfc::CArchive ar(in, plat::mfc::CArchive::load);
+    index.Serialize(ar);
+}
+
+} // namespace
+
+TEST(FeatureSpatialIndex, IndexRectangleOfMinimumSize)
+{
+    struct Row {
+        pvc::CGeoRect extent;
+        bool noFeatures;
+        pvc::CGeoRect index;
+    };
+    const Row rows[] = {
+        {{}, true, {8, -8, 16, -16}},
+        {{500, 490, 1000, 0}, false, {508, 482, 1000, 0}},
+        {{900000000, 899999999, 1800000000, 1799999990}, false, {900000000, 899999991, -1799999984, 1799999974}},
+        {{100, 0, 1000, 990}, false, {100, 0, 1016, 974}},
+        {{100, 0, -1799999990, 1799999995}, false, {100, 0, -1799999974, 1799999979}}, // across 180, 15 wide
+    };
+    for (const auto& r : rows) {
+        CFeatureSpatialIndex index;
+        index.SetIndexRect(r.extent, r.noFeatures);
+        EXPECT_EQ(index.IndexRect(), r.index) << r.index.ToText();
+        EXPECT_EQ(index.CellExtent(), r.index);
+        EXPECT_EQ(index.ExtentWithLights(), r.index);
+    }
+    CFeatureSpatialIndex empty;
+    empty.SetIndexRect({}, true);
+    EXPECT_EQ(empty.Width(), 32u);
+    EXPECT_EQ(empty.Height(), 16);
+}
+
+TEST(FeatureSpatialIndex, NodesPartitionTheirParentsAndHoldTheirGridCells)
+{
+    const pvc::CGeoRect rects[] = {{1600, 0, 3200, 0}, {212345678, 201234567, -1567000000, -1580000001},
+                                   {-10000000, -10999999, -1799000000, 1799000000}}; // the last across 180
+    for (const auto& rect : rects) {
+        CFeatureSpatialIndex index;
+        index.SetIndexRect(rect, false);
+        EXPECT_EQ(index.NodeRect(1), index.IndexRect());
+        for (int n = 1; n < 512; ++n) {
+            const auto p = index.NodeRect(n), a = index.NodeRect(2 * n), b = index.NodeRect(2 * n + 1);
+            const bool byLongitude = (std::bit_width(unsigned(n)) - 1) % 2 == 0;
+            if (byLongitude) {
+                EXPECT_TRUE(a.latN == p.latN && a.latS == p.latS && b.latN == p.latN && b.latS == p.latS) << n;
+                EXPECT_TRUE(a.lonW == p.lonW && b.lonE == p.lonE) << n;
+                EXPECT_EQ(int64_t{b.lonW} - a.lonE == 1 || int64_t{b.lonW} - a.lonE == 1 - 3600000000, true) << n;
+            } else {
+                EXPECT_TRUE(a.lonW == p.lonW && a.lonE == p.lonE && b.lonW == p.lonW && b.lonE == p.lonE) << n;
+                EXPECT_TRUE(a.latS == p.latS && b.latN == p.latN && b.latS == a.latN + 1) << n;
+            }
+        }
+        std::mt19937 rng(7);
+        for (int i = 0; i < 2000; ++i) {
+            const int32_t lat = rect.latS + static_cast<int32_t>(rng() % uint32_t(index.Height() + 1));
+            const int32_t lon = static_cast<int32_t>(
+                (int64_t{rect.lonW} + rng() % (uint64_t{index.Width()} + 1) + 1800000000) % 3600000000 - 1800000000);
+            const auto [column, row] = index.GridCell(lat, lon);
+            const int node = 512 + CFeatureSpatialIndex::Spread(column) + 2 * CFeatureSpatialIndex::Spread(row);
+            EXPECT_TRUE(index.NodeRect(node).Intersects(pvc::CGeoRect::FromPos({lat, lon})))
+                << lat << " " << lon << " node " << node;
+        }
+    }
+}
+
+TEST(FeatureSpatialIndex, IndexRecordBothWays)
+{
+    IndexWithTable index;
+    index.SetIndexRect({8, -8, 16, -16}, true);
+    index.SetTable({0, 3, 3, 7});
+    index.SetExtents({20, -8, 16, -30}, {10, -8, 16, -16});
+    const auto bytes = IndexRecordBytes(index);
+    ASSERT_EQ(bytes.size(), 1u + 3 * 16 + 4 + 4 * 2);
+    EXPECT_EQ(bytes[0], 1);
+    CFeatureSpatialIndex back;
+    ReadIndexRecord(back, bytes);
+    EXPECT_EQ(back.IndexRect(), index.IndexRect());
+    EXPECT_EQ(back.ExtentWithLights(), index.ExtentWithLights());
+    EXPECT_EQ(back.CellExtent(), index.CellExtent());
+    EXPECT_EQ(back.Table(), index.Table());
+    EXPECT_EQ(back.Width(), 32u);
+    EXPECT_EQ(IndexRecordBytes(back), bytes);
+
+    // A cell extent of four zeros reads as the index rectangle.
+    std::vector<uint8_t> zeros = bytes;
+    std::fill(zeros.begin() + 33, zeros.begin() + 49, 0);
+    CFeatureSpatialIndex fromZeros;
+    ReadIndexRecord(fromZeros, zeros);
+    EXPECT_EQ(fromZeros.CellExtent(), index.IndexRect());
+
+    // A table longer than the tree allows, and a truncated one.
+    struct Bad {
+        int32_t count;
+        size_t cut;
+        int cause;
+    };
+    const Bad bad[] = {{1026, 0, plat::mfc::CArchiveException::badIndex},
+                       {-1, 0, plat::mfc::CArchiveException::badIndex},
+                       {1025, 0, plat::mfc::CArchiveException::endOfFile},
+                       {4, 1, plat::mfc::CArchiveException::endOfFile}};
+    for (const auto& b : bad) {
+        std::vector<uint8_t> forged = bytes;
+        for (int i = 0; i < 4; ++i)
+            forged[49 + i] = static_cast<uint8_t>(static_cast<uint32_t>(b.count) >> (8 * i));
+        forged.resize(forged.size() - b.cut);
+        CFeatureSpatialIndex target;
+        try {
+            ReadIndexRecord(target, forged);
+            ADD_FAILURE() << b.count;
+        } catch (const plat::mfc::CArchiveException& e) {
+            EXPECT_EQ(e.m_cause, b.cause) << b.count;
+        }
+    }
+}
