@@ -10,14 +10,28 @@
 #include <plat/Archive.h>
 #include <pvc/GeoRect.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
 namespace s57 {
 
+// What building needs of one feature: its extent (lights: with their
+// range) and its light flags (bit 0 LIGHTS, bit 1 directional, bit 2
+// sectored, or-ed over its slaves).
+struct SIndexedFeature {
+    pvc::CGeoRect extent;
+    uint32_t lightFlags = 0;
+};
+
 class CFeatureSpatialIndex {
 public:
+    // Whether feature i (its geometry, light lines or slaves) touches a
+    // rectangle.
+    using FeatureTouch = std::function<bool(size_t, const pvc::CGeoRect&)>;
+
     CFeatureSpatialIndex() = default;
     virtual ~CFeatureSpatialIndex() = default;
 
@@ -25,6 +39,13 @@ public:
     // (0, 0, 0, 0); the rectangle is widened to at least 16 by 32 units; all
     // three rectangles become it.
     void SetIndexRect(pvc::CGeoRect extent, bool noFeatures);
+
+    // Builds the buckets over the features and returns their new order
+    // (entry k: the index of the feature that goes to position k). More
+    // than 65535 features cannot be addressed by the 16-bit table and fail
+    // with env::CExceptionUser.
+    std::vector<size_t> Build(const std::vector<SIndexedFeature>& features, const pvc::CGeoRect& extent,
+                              const FeatureTouch& touches);
 
     const pvc::CGeoRect& IndexRect() const { return m_indexRect; }
     const pvc::CGeoRect& ExtentWithLights() const { return m_extentWithLights; }

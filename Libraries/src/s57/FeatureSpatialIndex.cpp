@@ -1,10 +1,14 @@
 #include <s57/FeatureSpatialIndex.h>
 
+#include <env/Exception.h>
 #include <mfcx/ArchiveSchema.h>
 #include <plat/MfcException.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cmath>
+#include <numbers>
 
 namespace s57 {
 namespace {
@@ -131,6 +135,89 @@ void CFeatureSpatialIndex::Serialize(plat::mfc::CArchive& ar)
     for (uint16_t& entry : m_table)
         ar >> entry;
     SetDerived();
+}
+
+std::vector<size_t> CFeatureSpatialIndex::Build(const std::vector<SIndexedFeature>& features,
+                                                const pvc::CGeoRect& extent, const FeatureTouch& touches)
+{
+    if (features.size() > 65535)
+        throw env::CExceptionUser(L"Too many features for the spatial index",
+                                  env::FormatNamedValue(L"features", std::to_wstring(features.size())),
+                                  L"FeatureSpatialIndex", 90);
+    SetIndexRect(extent, features.empty());
+    const pvc::CGeoRect& r = m_indexRect;
+
+    // Border strips: a light whose lines reach into them goes to bucket 0.
+    const double maxLat = std::max(std::abs(double(r.latN)), std::abs(double(r.latS))) / 1e7;
+    const double c = std::cos(maxLat * std::numbers::pi / 180.0);
+    constexpr double kCap = 1666666.0 + 2.0 / 3.0;
+    const double m = c <= 1e-10 ? kCap : std::min(kCap, (166666.0 + 2.0 / 3.0) / c);
+    const int64_t margin = static_cast<int64_t>(std::trunc(40 * m));
+    const int32_t n2 = std::min(r.latN + 6666666, 900000000), s2 = std::max(r.latS - 6666666, -900000000);
+    int32_t e2 = 1800000000, w2 = -1800000000;
+    if (int64_t{m_width} + 2 * margin < kIndexFullCircle) {
+        e2 = IndexWrapLon(int64_t{r.lonE} + margin);
+        w2 = IndexWrapLon(int64_t{r.lonW} - margin);
+    }
+    const std::array<pvc::CGeoRect, 4> strips = {pvc::CGeoRect(n2, s2, r.lonW, w2), pvc::CGeoRect(n2, s2, e2, r.lonE),
+                                                  pvc::CGeoRect(n2, r.latN, e2, w2), pvc::CGeoRect(r.latS, s2, e2, w2)};
+
+    std::vector<std::vector<size_t>> buckets(1024);
+    std::vector<bool> split(1024, false);
+    int highest = 0;
+    for (size_t f = 0; f < features.size(); ++f) {
+        const uint32_t flags = features[f].lightFlags;
+        const pvc::CGeoRect& x = features[f].extent;
+        bool inStrip = false;
+        if ((flags & 6) != 0)
+            for (const auto& strip : strips)
+                inStrip = inStrip || x.Intersects(strip);
+        int a = 0;
+        if (!x.IsEmpty() && x.Intersects(r) && !inStrip) {
+            a = 1;
+            while (a <= highest / 2 && split[static_cast<size_t>(a)]) {
+                const int q = 2 * a;
+                const bool t1 = touches(f, NodeRect(q)), t2 = touches(f, NodeRect(q + 1));
+                if (t1 && t2)
+                    break;
+                a = t2 ? q + 1 : q;
+            }
+        } else if (!x.IsEmpty()) {
+            if ((flags & 2) != 0)
+                m_cellExtent = m_cellExtent.Union(x);
+            m_extentWithLights = m_extentWithLights.Union(x);
+        }
+        auto& bucket = buckets[static_cast<size_t>(a)];
+        bucket.push_back(f);
+        highest = std::max(highest, a);
+        if (bucket.size() > 8 && !split[static_cast<size_t>(a)] && a != 0 && a < 511) {
+            const int q = 2 * a;
+            size_t count = bucket.size();
+            for (size_t i = bucket.size(); i-- > 0;) {
+                const size_t g = bucket[i];
+                const bool t1 = touches(g, NodeRect(q)), t2 = touches(g, NodeRect(q + 1));
+                if (t1 && t2)
+                    continue;
+                buckets[static_cast<size_t>(!t1 && t2 ? q + 1 : q)].push_back(g);
+                std::swap(bucket[i], bucket[count - 1]);
+                --count;
+            }
+            bucket.resize(count);
+            split[static_cast<size_t>(a)] = true;
+            highest = std::max(highest, q + 1);
+        }
+    }
+    std::vector<size_t> order;
+    order.reserve(features.size());
+    m_table.assign(static_cast<size_t>(highest) + 2, 0);
+    for (int b = 0; b <= highest; ++b) {
+        m_table[static_cast<size_t>(b)] = static_cast<uint16_t>(order.size());
+        order.insert(order.end(), buckets[static_cast<size_t>(b)].begin(), buckets[static_cast<size_t>(b)].end());
+    }
+    m_table.back() = static_cast<uint16_t>(order.size());
+    if (buckets[0].empty())
+        m_cellExtent = m_extentWithLights = m_indexRect;
+    return order;
 }
 
 } // namespace s57

@@ -148,3 +148,47 @@ TEST(FeatureSpatialIndex, IndexRecordBothWays)
         }
     }
 }
+
+TEST(FeatureSpatialIndex, BucketsOfFeaturesAndLights)
+{
+    const pvc::CGeoRect cell(10000000, 0, 20000000, 0); // 1 by 2 degrees
+    const auto touches = [](const std::vector<s57::SIndexedFeature>& f) {
+        return [&f](size_t i, const pvc::CGeoRect& r) { return f[i].extent.Intersects(r); };
+    };
+    {
+        CFeatureSpatialIndex index;
+        const std::vector<s57::SIndexedFeature> none;
+        EXPECT_TRUE(index.Build(none, {}, touches(none)).empty());
+        EXPECT_EQ(index.IndexRect(), pvc::CGeoRect(8, -8, 16, -16));
+        EXPECT_EQ(index.Table(), (std::vector<uint16_t>{0, 0}));
+    }
+    // Eight small features in the west half, then one across the middle
+    // meridian: the ninth splits bucket 1; the straddling one stays.
+    std::vector<s57::SIndexedFeature> f;
+    for (int32_t i = 0; i < 8; ++i)
+        f.push_back({pvc::CGeoRect(1000000 * (i + 1), 1000000 * i + 1, 2000000, 1000000), 0});
+    f.push_back({pvc::CGeoRect(5000000, 4000000, 11000000, 9000000), 0});
+    {
+        CFeatureSpatialIndex index;
+        EXPECT_EQ(index.Build(f, cell, touches(f)), (std::vector<size_t>{8, 7, 6, 5, 4, 3, 2, 1, 0}));
+        EXPECT_EQ(index.Table(), (std::vector<uint16_t>{0, 0, 1, 9, 9}));
+        EXPECT_EQ(index.CellExtent(), cell);
+        EXPECT_EQ(index.ExtentWithLights(), cell);
+    }
+    // Outside the cell, a sectored light whose range reaches the east border
+    // strip, a directional one likewise, and a feature without geometry: all
+    // in bucket 0; only the directional light widens the cell extent.
+    const std::vector<s57::SIndexedFeature> zero = {
+        {pvc::CGeoRect(-1000000, -2000000, 5000000, 4000000), 0},
+        {pvc::CGeoRect(6000000, 4000000, 20500000, 19000000), 5},
+        {pvc::CGeoRect(6000000, 4000000, 20300000, 19000000), 3},
+        {pvc::CGeoRect(), 0},
+        {pvc::CGeoRect(6000000, 4000000, 12000000, 11000000), 5}, // a light well inside
+    };
+    CFeatureSpatialIndex index;
+    EXPECT_EQ(index.Build(zero, cell, touches(zero)), (std::vector<size_t>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(index.Table(), (std::vector<uint16_t>{0, 4, 5}));
+    EXPECT_EQ(index.IndexRect(), cell);
+    EXPECT_EQ(index.CellExtent(), pvc::CGeoRect(10000000, 0, 20300000, 0));
+    EXPECT_EQ(index.ExtentWithLights(), pvc::CGeoRect(10000000, -2000000, 20500000, 0));
+}
