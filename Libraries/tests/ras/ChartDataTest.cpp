@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
+#include <env/ContextScope.h>
 #include <env/Exception.h>
 #include <plat/Text.h>
 #include <qvx/AppRegistry.h>
@@ -43,6 +45,11 @@ public:
             return CArcCreate::GetPanelOutline(panel, subPanel, o);
         const int32_t left = subPanel == 0 ? 100 : 200;
         o = {{left, 100}, {left + 100, 100}, {left + 100, 200}, {left, 200}};
+    }
+    // One name for both sub-panels, so that they may merge.
+    std::wstring GetPanelName(const std::wstring& title, int panel, int subPanel) override
+    {
+        return CArcCreate::GetPanelName(title, panel, panel == 0 ? subPanel : 0);
     }
 };
 
@@ -172,6 +179,91 @@ TEST_F(ChartData, InsetIsExcludedFromTheMainPanel)
     EXPECT_NE(chart.PanelNotes(258), nullptr);
 }
 
+TEST_F(ChartData, SubPanelsMergeWhenTheStubListsThePanelFileOnce)
+{
+    CSplitChart written(L"S6", Folder());
+    ASSERT_TRUE(written.Create());
+    const std::wstring container = m_folder.Wide("S6.ras");
+    const ras::CStubFileChartData stub(container);
+    ASSERT_EQ(stub.Panels().size(), 3u);
+    ras::CStubFileChartData trimmed;
+    trimmed.m_chartNumber = stub.m_chartNumber;
+    trimmed.m_complete = true;
+    trimmed.AddPanel(stub.Panels()[0]);
+    trimmed.AddPanel(stub.Panels()[1]);
+    trimmed.StoreToContainer(container);
+
+    const CChartData chart(Folder(), L"S6");
+    ASSERT_EQ(chart.m_panels.size(), 2u);
+    EXPECT_EQ(chart.m_panels[1].outline.GetVertices().size(), 6u) << "two squares sharing an edge";
+    // Both sub-panels carry the chart's one linear georeferencing.
+    for (const auto& [x, y] : {std::pair{150.0, 150.0}, std::pair{250.0, 150.0}}) {
+        double lon = 0.0, lat = 0.0, mainLon = 0.0, mainLat = 0.0;
+        ChartDataPixelToGeo(chart.m_panels[1].wgs84PixelToGeo, x, y, lon, lat);
+        ChartDataPixelToGeo(chart.m_panels[0].wgs84PixelToGeo, x, y, mainLon, mainLat);
+        EXPECT_NEAR(lon, mainLon, 1e-6);
+        EXPECT_NEAR(lat, mainLat, 1e-6);
+    }
+    ASSERT_EQ(chart.m_panels[0].excluded.size(), 1u);
+    EXPECT_EQ(chart.m_panels[0].excluded[0].GetVertices(), chart.m_panels[1].outline.GetVertices());
+}
+
+TEST_F(ChartData, UpdateTilesOnlyWithACorrectionDate)
+{
+    rastest::CMinimalChart written(L"U1", Folder());
+    ASSERT_TRUE(written.Create());
+    const std::wstring container = m_folder.Wide("U1.ras");
+    // Update tiles at column 1, row 0 and column 0, row 2.
+    ChartDataPutEntry(m_folder.Wide("U1.upr"), {1, 2, 3, 4, 5, 6, 7, 8});
+    {
+        const CChartData chart(Folder(), L"U1");
+        EXPECT_TRUE(chart.m_fullUpdateRects.empty()) << "no correction date";
+        EXPECT_EQ(chart.DrawInit(true).File(ras::CArcDrawInit::kUpdateData), nullptr);
+    }
+    ras::CStubFileChartData stub(container);
+    stub.m_latestCorrectionDate = pvc::CDateTime::FromUtcFields(2024, 5, 17);
+    stub.StoreToContainer(container);
+    {
+        const auto [problem, detail] = rastest::FailureOf([&] { CChartData chart(Folder(), L"U1"); });
+        EXPECT_EQ(problem, L"An internal file is missing") << "upr without upi";
+        EXPECT_TRUE(detail.ends_with(L"U1.UPI"));
+        env::TakeContextTrail(env::ThreadContextTrail());
+    }
+    ChartDataPutEntry(m_folder.Wide("U1.upi"), {1, 0, 4, 0, 0, 0, 0, 0, 0, 2, 4, 0, 4, 0, 0, 0, 9});
+    const CChartData chart(Folder(), L"U1");
+    EXPECT_EQ(chart.m_fullUpdateRects, (std::vector<plat::gdi::RectL>{{127, 0, 256, 128}, {0, 255, 128, 384}}));
+    EXPECT_EQ(chart.m_overviewUpdateRects, (std::vector<plat::gdi::RectL>{{20, 0, 42, 21}, {0, 41, 21, 64}}));
+    EXPECT_NE(chart.DrawInit(true).File(ras::CArcDrawInit::kUpdateData), nullptr);
+    EXPECT_EQ(chart.DrawInit(false).File(ras::CArcDrawInit::kUpdateData), nullptr);
+}
+
+TEST_F(ChartData, OtherKindsAreKeptInMemoryUpToFiveMebibytes)
+{
+    class CGeoTiffChart : public rastest::CMinimalChart {
+    public:
+        using rastest::CMinimalChart::CMinimalChart;
+        ras::CNativeFormat GetNativeFormat() override { return ras::CNativeFormat(ras::CNativeFormat::GeoTIFF); }
+    };
+    CGeoTiffChart written(L"G6", Folder());
+    ASSERT_TRUE(written.Create());
+    const auto entries = ChartDataEntries(m_folder.Wide("G6.ras"));
+    // The same entries and a dummy one of the given size, in a container of their own.
+    const auto build = [&](const std::string& sub, size_t dummy) {
+        std::filesystem::create_directories(m_folder.Utf8(sub));
+        const std::wstring folder = m_folder.Wide(sub + "/");
+        for (const auto& [name, bytes] : entries)
+            ChartDataPutEntry(folder + L"G6." + (name == L"snarcs" ? std::wstring(L"ras") : name), bytes);
+        ChartDataPutEntry(folder + L"G6.zzz", std::vector<uint8_t>(dummy, 0x5A));
+        return static_cast<int64_t>(std::filesystem::file_size(m_folder.Utf8(sub + "/G6.ras")));
+    };
+    const int64_t probe = build("probe", 1000);
+    const size_t exact = static_cast<size_t>(1000 + CChartData::kKeepInMemoryBytes - probe);
+    ASSERT_EQ(build("at", exact), 5242880);
+    ASSERT_EQ(build("over", exact + 1), 5242881);
+    EXPECT_TRUE(CChartData(m_folder.Wide("at/"), L"G6").KeepInMemory());
+    EXPECT_FALSE(CChartData(m_folder.Wide("over/"), L"G6").KeepInMemory());
+}
+
 TEST_F(ChartData, RefusedOpeningsSayWhy)
 {
     rastest::CMinimalChart written(L"Q1234", Folder());
@@ -199,6 +291,13 @@ TEST_F(ChartData, RefusedOpeningsSayWhy)
              stub.StoreToContainer(folder + L"Q1234.ras");
          },
          L"Internal inconsistency in the chart data", L"scnsChart.GetNumPanels() != nSubPanels"},
+        {"a full-size pixel size of 0",
+         [](const std::wstring& folder) {
+             auto hdr = ChartDataEntries(folder + L"Q1234.ras").at(L"hdr");
+             std::copy_n("000", 3, hdr.begin() + 48 + 118);
+             ChartDataPutEntry(folder + L"Q1234.hdr", hdr);
+         },
+         L"Internal inconsistency in the chart data", L"CChartHeader pixel sizes"},
     };
     int n = 0;
     for (const Row& row : rows) {
@@ -212,6 +311,12 @@ TEST_F(ChartData, RefusedOpeningsSayWhy)
         const auto [problem, detail] = rastest::FailureOf([&] { CChartData chart(folder, L"Q1234"); });
         EXPECT_EQ(problem, row.problem) << row.why;
         EXPECT_TRUE(detail.ends_with(row.detail)) << row.why << ": " << plat::text::ToUtf8(detail);
+        std::wstring trail;
+        for (const auto& entry : env::TakeContextTrail(env::ThreadContextTrail()))
+            trail += env::FormatContextEntry(entry) + L"\n";
+        EXPECT_NE(trail.find(L"Opening chart Q1234"), std::wstring::npos) << row.why;
+        if (row.problem != L"This file is a catalog entry and cannot be opened as a chart")
+            EXPECT_NE(trail.find(L"Opening " + folder + L"Q1234.ras"), std::wstring::npos) << row.why;
     }
 }
 
