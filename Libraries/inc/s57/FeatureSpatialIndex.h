@@ -55,6 +55,30 @@ public:
     int32_t Height() const { return m_height; }
     const std::vector<uint16_t>& Table() const { return m_table; }
 
+    // Whether the kind's rectangle meets the rectangle: kinds 1 and 2 the
+    // index rectangle, 3 the cell extent, 4 the extent with lights; false
+    // for any other kind.
+    bool KindRectIntersects(const pvc::CGeoRect& rect, int kind) const;
+
+    // The buckets a query reads, in order: from the start node up to node 1,
+    // then bucket 0, then the start node's descendants level by level whose
+    // node rectangle meets the query. Yields positions in the (reordered)
+    // feature array; the caller filters them by kind and touch test.
+    class CBucketWalk {
+    public:
+        CBucketWalk(const CFeatureSpatialIndex& index, const pvc::CGeoRect& query, int kind);
+        bool Next(size_t& position);
+        int StartNode() const { return m_start; }
+
+    private:
+        const CFeatureSpatialIndex* m_index;
+        std::vector<int> m_nodes;
+        size_t m_node = 0;
+        size_t m_position = 0;
+        size_t m_end = 0;
+        int m_start = -1;
+    };
+
     // Node 0: the extent with lights; else the node's part of the index
     // rectangle.
     pvc::CGeoRect NodeRect(int node) const;

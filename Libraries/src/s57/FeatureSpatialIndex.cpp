@@ -220,4 +220,83 @@ std::vector<size_t> CFeatureSpatialIndex::Build(const std::vector<SIndexedFeatur
     return order;
 }
 
+bool CFeatureSpatialIndex::KindRectIntersects(const pvc::CGeoRect& rect, int kind) const
+{
+    switch (kind) {
+    case 1:
+    case 2:
+        return m_indexRect.Intersects(rect);
+    case 3:
+        return m_cellExtent.Intersects(rect);
+    case 4:
+        return m_extentWithLights.Intersects(rect);
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+bool IndexLonInSpan(int32_t lon, const pvc::CGeoRect& span)
+{
+    return span.lonW <= span.lonE ? (span.lonW <= lon && lon <= span.lonE) : (lon >= span.lonW || lon <= span.lonE);
+}
+
+} // namespace
+
+CFeatureSpatialIndex::CBucketWalk::CBucketWalk(const CFeatureSpatialIndex& index, const pvc::CGeoRect& query, int kind)
+    : m_index(&index)
+{
+    const auto& table = index.m_table;
+    if (table.size() < 2 || table.back() == 0 || query.IsEmpty() || !index.KindRectIntersects(query, kind))
+        return;
+    if (!query.Intersects(index.m_indexRect)) {
+        m_nodes.push_back(0);
+        return;
+    }
+    const int buckets = static_cast<int>(table.size()) - 1; // nodes 0 .. buckets-1 have buckets
+    const bool eastIn = IndexLonInSpan(index.m_indexRect.lonE, query);
+    const bool westIn = IndexLonInSpan(index.m_indexRect.lonW, query);
+    int start = 1;
+    if (!(eastIn && westIn)) {
+        auto [westColumn, northRow] = index.GridCell(query.latN, query.lonW);
+        auto [eastColumn, southRow] = index.GridCell(query.latS, query.lonE);
+        if (eastIn)
+            eastColumn = 31;
+        else if (westIn)
+            westColumn = 0;
+        int a = 512 + Spread(westColumn) + 2 * Spread(northRow);
+        int b = 512 + Spread(eastColumn) + 2 * Spread(southRow);
+        while (a != b) {
+            a /= 2;
+            b /= 2;
+        }
+        start = a;
+    }
+    while (start > 1 && start >= buckets)
+        start /= 2;
+    m_start = start;
+    for (int n = start; n >= 1; n /= 2)
+        m_nodes.push_back(n);
+    m_nodes.push_back(0);
+    for (int first = 2 * start, count = 2; first < buckets; first *= 2, count *= 2)
+        for (int n = first; n < first + count && n < buckets; ++n)
+            if (index.NodeRect(n).Intersects(query))
+                m_nodes.push_back(n);
+}
+
+bool CFeatureSpatialIndex::CBucketWalk::Next(size_t& position)
+{
+    const auto& table = m_index->m_table;
+    while (m_position >= m_end) {
+        if (m_node >= m_nodes.size())
+            return false;
+        const auto n = static_cast<size_t>(m_nodes[m_node++]);
+        m_position = table[n];
+        m_end = table[n + 1];
+    }
+    position = m_position++;
+    return true;
+}
+
 } // namespace s57

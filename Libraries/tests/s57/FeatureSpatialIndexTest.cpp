@@ -1,9 +1,11 @@
 #include <s57/FeatureSpatialIndex.h>
 
+#include <env/Exception.h>
 #include <plat/MfcException.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 using s57::CFeatureSpatialIndex;
@@ -191,4 +193,71 @@ TEST(FeatureSpatialIndex, BucketsOfFeaturesAndLights)
     EXPECT_EQ(index.IndexRect(), cell);
     EXPECT_EQ(index.CellExtent(), pvc::CGeoRect(10000000, 0, 20300000, 0));
     EXPECT_EQ(index.ExtentWithLights(), pvc::CGeoRect(10000000, -2000000, 20500000, 0));
+
+    // The 16-bit table cannot address more than 65535 features.
+    const std::vector<s57::SIndexedFeature> many(65536);
+    EXPECT_THROW(CFeatureSpatialIndex().Build(many, cell, touches(many)), env::CExceptionUser);
+    const std::vector<s57::SIndexedFeature> most(65535);
+    EXPECT_EQ(CFeatureSpatialIndex().Build(most, cell, touches(most)).size(), 65535u);
+}
+
+TEST(FeatureSpatialIndex, WalksReadEveryBucketAQueryCanMeet)
+{
+    // Random features (inside the cell, or wholly outside it, some of them
+    // lights) over a cell and one across the 180th meridian; every feature
+    // whose extent meets a query is read once. (A feature the cell extent
+    // does not cover is found only by queries that meet the cell: the
+    // builder's extent covers its features.)
+    const pvc::CGeoRect cells[] = {{382000000, 379000000, -762000000, -766000000},
+                                   {-168000000, -171000000, -1785000000, 1795000000}};
+    std::mt19937 rng(11);
+    for (const auto& cell : cells) {
+        CFeatureSpatialIndex probe;
+        probe.SetIndexRect(cell, false);
+        const auto point = [&](double fLat, double fLon) {
+            const int64_t lat = cell.latS + static_cast<int64_t>(fLat * probe.Height());
+            const int64_t lon = (cell.lonW + static_cast<int64_t>(fLon * probe.Width()) + 1800000000) % 3600000000 -
+                                1800000000;
+            return pvc::CGeoPos(static_cast<int32_t>(lat), static_cast<int32_t>(lon));
+        };
+        const auto rectAt = [&](double fLat, double fLon, double size) {
+            const auto a = point(fLat, fLon);
+            const auto b = point(std::min(fLat + size, 1.2), std::min(fLon + size, 1.2));
+            return pvc::CGeoRect(b.lat, a.lat, b.lon, a.lon);
+        };
+        std::uniform_real_distribution<double> u(-0.1, 1.1), inside(0.0, 0.95), outside(1.02, 1.1),
+            small(0.0, 0.05);
+        std::vector<s57::SIndexedFeature> f;
+        for (int i = 0; i < 3000; ++i)
+            f.push_back({i % 20 == 0 ? rectAt(outside(rng), inside(rng), small(rng))
+                                     : rectAt(inside(rng), inside(rng), small(rng)),
+                         i % 50 == 1 ? 5u : 0u});
+        CFeatureSpatialIndex index;
+        const auto order = index.Build(f, cell, [&](size_t i, const pvc::CGeoRect& r) { return f[i].extent.Intersects(r); });
+        ASSERT_EQ(order.size(), f.size());
+        EXPECT_GT(index.Table().size(), 100u);
+        for (int q = 0; q < 300; ++q) {
+            const pvc::CGeoRect query = rectAt(u(rng), u(rng), q % 10 == 0 ? 1.0 : small(rng) * 4);
+            std::vector<int> seen(f.size(), 0);
+            s57::CFeatureSpatialIndex::CBucketWalk walk(index, query, 4);
+            size_t position = 0;
+            while (walk.Next(position))
+                ++seen[order[position]];
+            for (size_t i = 0; i < f.size(); ++i) {
+                EXPECT_LE(seen[i], 1);
+                if (f[i].extent.Intersects(query))
+                    EXPECT_EQ(seen[i], 1) << "feature " << i << " query " << q << " " << query.ToText() << " start "
+                                          << walk.StartNode() << " feature " << f[i].extent.ToText() << " bucket "
+                                          << (std::upper_bound(index.Table().begin(), index.Table().end(),
+                                                               std::find(order.begin(), order.end(), i) - order.begin()) -
+                                              index.Table().begin() - 1);
+            }
+        }
+        // A query over the whole longitude span starts at node 1; kind 5
+        // reads nothing.
+        s57::CFeatureSpatialIndex::CBucketWalk whole(index, rectAt(0.5, -0.05, 1.1), 4);
+        EXPECT_EQ(whole.StartNode(), 1);
+        size_t position = 0;
+        EXPECT_FALSE(s57::CFeatureSpatialIndex::CBucketWalk(index, rectAt(0.5, 0.5, 0.1), 5).Next(position));
+    }
 }
