@@ -5,6 +5,8 @@
 // a national datum and written as a grid reference, a raster chart written
 // through the chart writer into the store, and the environment
 // report's system facts.
+#include "S57Demo.h"
+
 #include <dag/HorizontalDatumSevenTerm.h>
 #include <dag/LatLonFmtGridTransMercator.h>
 #include <env/Exception.h>
@@ -240,6 +242,7 @@ int main(int argc, char** argv)
         CourseDemo();
         DatumAndGridDemo();
         RasterChartDemo(data, out);
+        qvdemo::S57CellsDemo(data, out);
         SystemDemo();
     } catch (const env::CExceptionBase& e) {
         std::fprintf(stderr, "%s\n", U8(env::FormatException(e)).c_str());

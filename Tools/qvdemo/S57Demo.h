@@ -1,0 +1,13 @@
+// The S-57 part of the demonstration: sample cells loaded with their updates.
+#pragma once
+
+#include <filesystem>
+
+namespace qvdemo {
+
+// For each sample base cell under <data>/s57: loads it, applies its update
+// files in order and prints one line with its name, edition/update and
+// record counts.
+void S57CellsDemo(const std::filesystem::path& data, const std::filesystem::path& out);
+
+} // namespace qvdemo
