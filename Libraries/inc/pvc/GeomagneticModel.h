@@ -1,10 +1,11 @@
 // The main geomagnetic field at sea level from a spherical-harmonic model of
-// degree and order 12 (the World Magnetic Model coefficients carried as
-// constants). The synthesis matches the model's published test values to
-// 0.1 nT; the model itself describes the main field to about 1 degree of
-// declination away from the magnetic poles, and only within its date span:
-// outside it the coefficients are extrapolated linearly, so callers are told
-// whether a date lies inside the span.
+// degree and order 12 (the World Magnetic Model releases 2015, 2020 and 2025,
+// carried as constants). A date is evaluated with the release whose five-year
+// span holds it; dates before the first span extrapolate the first release and
+// dates after the last span the last one. The synthesis matches each release's
+// published test values to 0.1 nT; the model itself describes the main field
+// to about 1 degree of declination away from the magnetic poles, and only
+// within its span, so callers are told whether a date lies inside it.
 #pragma once
 
 #include <mutex>
@@ -36,8 +37,10 @@ struct SGeomagneticModelData {
     SGeomagneticCoefficient terms[GeomagneticTerms];
 };
 
-// Generated from the coefficient file by scripts/gen_wmm_coefficients.
-extern const SGeomagneticModelData GeomagneticModelData;
+// Generated from the coefficient files by scripts/gen_wmm_coefficients, in
+// the order of their epochs; each span starts where the previous one ends.
+inline constexpr int GeomagneticModelCount = 3;
+extern const SGeomagneticModelData GeomagneticModels[GeomagneticModelCount];
 
 // Field components in nT: X north, Y east, Z down.
 struct SMagneticField {
@@ -46,7 +49,7 @@ struct SMagneticField {
     double z = 0.0;
 };
 
-// Where a date lies relative to the model's span [epoch, validUntil).
+// Where a date lies relative to the spans [epoch, validUntil) of the releases.
 enum class GeomagneticModelSpan : int { Within = 0, Before = 1, After = 2 };
 
 class CGeomagneticModel {
@@ -62,8 +65,17 @@ public:
     bool Load();
     bool IsLoaded() const { return m_loaded; }
 
-    // Under Mutex(), loaded: main + (t - epoch) x secular, GeomagneticVectorSize values.
-    std::vector<double> CoefficientsAt(double decimalYear) const;
+    // The release used for a date: the one whose span holds it, the first
+    // before every span (and for a date that is not a number), the last after.
+    static int ModelFor(double decimalYear);
+    static const SGeomagneticModelData& ModelDataFor(double decimalYear) { return GeomagneticModels[ModelFor(decimalYear)]; }
+
+    // Under Mutex(), loaded: main + (t - epoch) x secular of the release
+    // ModelFor(t), GeomagneticVectorSize values.
+    std::vector<double> CoefficientsAt(double decimalYear) const { return CoefficientsAt(decimalYear, ModelFor(decimalYear)); }
+    // The same with a given release (an annual change evaluates both of its
+    // dates with one release).
+    std::vector<double> CoefficientsAt(double decimalYear, int model) const;
 
     // Synthesis at elevation 0 for a geodetic latitude and longitude in
     // degrees, with a vector from CoefficientsAt.
@@ -72,9 +84,7 @@ public:
     // Declination of a field in radians, east positive, in (-pi, pi].
     static double Declination(const SMagneticField& field);
 
-    static std::wstring ModelName() { return GeomagneticModelData.name; }
-    static double Epoch() { return GeomagneticModelData.epoch; }
-    static double ValidUntil() { return GeomagneticModelData.validUntil; }
+    // Within when the release used for the date holds it in its span.
     static GeomagneticModelSpan SpanOf(double decimalYear);
 
 private:
@@ -82,8 +92,8 @@ private:
 
     std::mutex m_mutex;
     bool m_loaded = false;
-    std::vector<double> m_main;
-    std::vector<double> m_secular;
+    std::vector<double> m_main[GeomagneticModelCount];
+    std::vector<double> m_secular[GeomagneticModelCount];
 };
 
 } // namespace pvc

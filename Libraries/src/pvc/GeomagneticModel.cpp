@@ -27,21 +27,23 @@ bool CGeomagneticModel::Load()
     if (m_loaded)
         return true;
     try {
-        std::vector<double> mainField(GeomagneticVectorSize);
-        std::vector<double> secular(GeomagneticVectorSize);
-        int i = 0;
-        for (const SGeomagneticCoefficient& t : GeomagneticModelData.terms) {
-            mainField[i] = t.g;
-            secular[i] = t.gDot;
-            ++i;
-            if (t.m > 0) {
-                mainField[i] = t.h;
-                secular[i] = t.hDot;
+        for (int model = 0; model < GeomagneticModelCount; ++model) {
+            std::vector<double> mainField(GeomagneticVectorSize);
+            std::vector<double> secular(GeomagneticVectorSize);
+            int i = 0;
+            for (const SGeomagneticCoefficient& t : GeomagneticModels[model].terms) {
+                mainField[i] = t.g;
+                secular[i] = t.gDot;
                 ++i;
+                if (t.m > 0) {
+                    mainField[i] = t.h;
+                    secular[i] = t.hDot;
+                    ++i;
+                }
             }
+            m_main[model].swap(mainField);
+            m_secular[model].swap(secular);
         }
-        m_main.swap(mainField);
-        m_secular.swap(secular);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -49,12 +51,22 @@ bool CGeomagneticModel::Load()
     return true;
 }
 
-std::vector<double> CGeomagneticModel::CoefficientsAt(double decimalYear) const
+int CGeomagneticModel::ModelFor(double decimalYear)
+{
+    int model = 0;
+    while (model + 1 < GeomagneticModelCount && decimalYear >= GeomagneticModels[model + 1].epoch)
+        ++model;
+    return model;
+}
+
+std::vector<double> CGeomagneticModel::CoefficientsAt(double decimalYear, int model) const
 {
     std::vector<double> c(GeomagneticVectorSize);
-    const double dt = decimalYear - GeomagneticModelData.epoch;
+    if (model < 0 || model >= GeomagneticModelCount)
+        model = ModelFor(decimalYear);
+    const double dt = decimalYear - GeomagneticModels[model].epoch;
     for (int i = 0; i < GeomagneticVectorSize; ++i)
-        c[i] = m_main[i] + dt * m_secular[i];
+        c[i] = m_main[model][i] + dt * m_secular[model][i];
     return c;
 }
 
@@ -163,17 +175,19 @@ double CGeomagneticModel::Declination(const SMagneticField& field)
     // meaning; the direction of what is left of it is the continuous choice.
     if (f < 0.0001 || h < 0.0001)
         return std::atan2(field.y, field.x);
-    // Pointing almost due south: the half-angle form loses its precision.
-    if (h + field.x < 200.0)
-        return Pi;
-    return 2.0 * std::atan2(field.y, h + field.x);
+    // Equal to the half-angle form 2 atan2(Y, H + X) wherever that is defined,
+    // and exact for a weak field pointing roughly south, where H + X is small
+    // (near the south magnetic pole the field can point 150 degrees and more
+    // from north).
+    return std::atan2(field.y, field.x);
 }
 
 GeomagneticModelSpan CGeomagneticModel::SpanOf(double decimalYear)
 {
-    if (!(decimalYear >= GeomagneticModelData.epoch))
+    const SGeomagneticModelData& model = ModelDataFor(decimalYear);
+    if (!(decimalYear >= model.epoch))
         return GeomagneticModelSpan::Before;
-    if (decimalYear >= GeomagneticModelData.validUntil)
+    if (decimalYear >= model.validUntil)
         return GeomagneticModelSpan::After;
     return GeomagneticModelSpan::Within;
 }

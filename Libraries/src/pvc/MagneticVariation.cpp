@@ -102,8 +102,11 @@ CBrg CMagneticVariation::ComputeAnnualChange() const
     const double t = DecimalYear(m_when);
     const double lat = m_where.Lat(LatitudeKinds::Geodetic, AngleUnits::Degrees);
     const double lon = m_where.Lon(AngleUnits::Degrees);
-    const double d1 = CGeomagneticModel::Declination(CGeomagneticModel::FieldAt(lat, lon, model.CoefficientsAt(t)));
-    const double d2 = CGeomagneticModel::Declination(CGeomagneticModel::FieldAt(lat, lon, model.CoefficientsAt(t + 1.0)));
+    // One release for both dates, so that a change of release within the year
+    // is not mistaken for a change of the field.
+    const int release = CGeomagneticModel::ModelFor(t);
+    const double d1 = CGeomagneticModel::Declination(CGeomagneticModel::FieldAt(lat, lon, model.CoefficientsAt(t, release)));
+    const double d2 = CGeomagneticModel::Declination(CGeomagneticModel::FieldAt(lat, lon, model.CoefficientsAt(t + 1.0, release)));
     const CBrg answer = CBrg::Normalise(d2 - d1, AngleUnits::Radians);
     AnnualChangeCache().Store(m_when, m_where, answer);
     return answer;

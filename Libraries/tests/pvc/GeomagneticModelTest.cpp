@@ -17,8 +17,10 @@ std::vector<double> CoefficientsAt(double t)
     return model.CoefficientsAt(t);
 }
 
-// The published test values of the model at height 0 (WMM2015 report, test
-// value table): components rounded to 0.1 nT, declination to 0.01 degree.
+// The published test values of each release at height 0 (the WMM2015 and
+// WMM2020 reports' test value tables): components rounded to 0.1 nT,
+// declination to 0.01 degree. WMM2025 at 2025.0 80N 0E comes from an
+// independent synthesis of the WMM2025 coefficients, to 0.01 nT.
 struct SFieldCase {
     double year, lat, lon;
     double x, y, z, declination;
@@ -31,6 +33,8 @@ const SFieldCase PublishedCases[] = {
     {2017.5, 80, 0, 6599.4, -317.1, 54459.2, -2.75},
     {2017.5, 0, 120, 39571.4, 222.5, -11030.1, 0.32},
     {2017.5, -80, 240, 5873.8, 15781.4, -52687.9, 69.58},
+    {2020.0, 80, 0, 6570.4, -146.3, 54606.0, -1.28},
+    {2025.0, 80, 0, 6521.60, 145.89, 54791.51, 1.28},
 };
 
 TEST(GeomagneticModel, MatchesPublishedTestValues)
@@ -48,7 +52,7 @@ TEST(GeomagneticModel, MatchesPublishedTestValues)
 TEST(GeomagneticModel, TableHoldsTheCoefficientFileInOrder)
 {
     // First and last lines of the published coefficient file, and the count.
-    const pvc::SGeomagneticModelData& d = pvc::GeomagneticModelData;
+    const pvc::SGeomagneticModelData& d = pvc::GeomagneticModels[0];
     EXPECT_EQ(d.epoch, 2015.0);
     EXPECT_EQ(d.validUntil, 2020.0);
     EXPECT_EQ(d.terms[0].n, 1);
@@ -82,9 +86,10 @@ TEST(GeomagneticModel, CoefficientVectorIsGThenHPerOrderAndExtrapolatesLinearly)
     EXPECT_EQ(c2015[2], 4796.2);
     EXPECT_EQ(c2015[3], -2445.3);
     EXPECT_EQ(c2015[167], 0.7);
-    // Fifteen years of secular variation, no limit at the end of the span.
-    EXPECT_NEAR(c2030[0], -29438.5 + 15 * 10.7, 1e-9);
-    EXPECT_NEAR(c2030[2], 4796.2 + 15 * -26.8, 1e-9);
+    // 2030 is past the last release's span: its five years of secular
+    // variation, with no limit at the end of the span.
+    EXPECT_NEAR(c2030[0], -29351.8 + 5 * 12.0, 1e-9);
+    EXPECT_NEAR(c2030[2], 4545.4 + 5 * -21.5, 1e-9);
 }
 
 TEST(GeomagneticModel, ShortCoefficientVectorGivesNoField)
@@ -108,8 +113,9 @@ TEST(GeomagneticModel, DeclinationSpecialCases)
     const double deg = 180.0 / Pi;
     struct { pvc::SMagneticField f; double expected; const char* why; } cases[] = {
         {{1000.0, 1000.0, 0.0}, 45.0, "half-angle form"},
-        {{-1000.0, 10.0, 0.0}, 180.0, "H + X below 200 nT: due south"},
-        {{-1000.0, -10.0, 0.0}, 180.0, "due south from the west side"},
+        {{-1000.0, 10.0, 0.0}, std::atan2(10.0, -1000.0) * deg, "H + X below 200 nT: nearly south, east side"},
+        {{-1000.0, -10.0, 0.0}, std::atan2(-10.0, -1000.0) * deg, "nearly south from the west side"},
+        {{-100.0, 50.0, 0.0}, std::atan2(50.0, -100.0) * deg, "weak field pointing south-east"},
         {{-100.0, 1000.0, 0.0}, std::atan2(1000.0, -100.0) * deg, "H + X above 200 nT"},
         {{0.0, 0.0, 50000.0}, 0.0, "dip pole: no horizontal field"},
         {{0.00005, -0.00005, 50000.0}, -45.0, "dip pole: direction of what is left"},
@@ -118,13 +124,29 @@ TEST(GeomagneticModel, DeclinationSpecialCases)
         EXPECT_NEAR(pvc::CGeomagneticModel::Declination(c.f) * deg, c.expected, 1e-9) << c.why;
 }
 
-TEST(GeomagneticModel, SpanOfTheModel)
+TEST(GeomagneticModel, ReleaseInForceAndItsSpan)
 {
-    EXPECT_EQ(pvc::CGeomagneticModel::SpanOf(2014.999), pvc::GeomagneticModelSpan::Before);
-    EXPECT_EQ(pvc::CGeomagneticModel::SpanOf(2015.0), pvc::GeomagneticModelSpan::Within);
-    EXPECT_EQ(pvc::CGeomagneticModel::SpanOf(2019.999), pvc::GeomagneticModelSpan::Within);
-    EXPECT_EQ(pvc::CGeomagneticModel::SpanOf(2020.0), pvc::GeomagneticModelSpan::After);
-    EXPECT_EQ(pvc::CGeomagneticModel::SpanOf(std::nan("")), pvc::GeomagneticModelSpan::Before);
+    struct { double year; int release; pvc::GeomagneticModelSpan span; } cases[] = {
+        {2014.999, 0, pvc::GeomagneticModelSpan::Before},
+        {std::nan(""), 0, pvc::GeomagneticModelSpan::Before},
+        {2015.0, 0, pvc::GeomagneticModelSpan::Within},
+        {2019.999, 0, pvc::GeomagneticModelSpan::Within},
+        {2020.0, 1, pvc::GeomagneticModelSpan::Within},
+        {2024.999, 1, pvc::GeomagneticModelSpan::Within},
+        {2025.0, 2, pvc::GeomagneticModelSpan::Within},
+        {2029.999, 2, pvc::GeomagneticModelSpan::Within},
+        {2030.0, 2, pvc::GeomagneticModelSpan::After},
+        {2041.0, 2, pvc::GeomagneticModelSpan::After},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(pvc::CGeomagneticModel::ModelFor(c.year), c.release) << c.year;
+        EXPECT_EQ(pvc::CGeomagneticModel::SpanOf(c.year), c.span) << c.year;
+    }
+    EXPECT_EQ(pvc::GeomagneticModels[1].epoch, 2020.0);
+    EXPECT_EQ(pvc::GeomagneticModels[1].terms[0].g, -29404.5);
+    EXPECT_EQ(pvc::GeomagneticModels[2].epoch, 2025.0);
+    EXPECT_EQ(pvc::GeomagneticModels[2].validUntil, 2030.0);
+    EXPECT_EQ(pvc::GeomagneticModels[2].terms[0].g, -29351.8);
 }
 
 } // namespace

@@ -129,30 +129,51 @@ TEST(MagneticVariation, ModelSpanIsReported)
     EXPECT_EQ(CMagneticVariation(Utc(2014, 12, 31), p).GetModelSpan(), pvc::GeomagneticModelSpan::Before);
     EXPECT_TRUE(CMagneticVariation(Utc(2015, 1, 1), p).IsWithinModelSpan());
     EXPECT_TRUE(CMagneticVariation(Utc(2019, 12, 31), p).IsWithinModelSpan());
-    EXPECT_EQ(CMagneticVariation(Utc(2020, 1, 1), p).GetModelSpan(), pvc::GeomagneticModelSpan::After);
+    EXPECT_TRUE(CMagneticVariation(Utc(2020, 1, 1), p).IsWithinModelSpan());
+    EXPECT_TRUE(CMagneticVariation(Utc(2029, 12, 31), p).IsWithinModelSpan());
     EXPECT_EQ(CMagneticVariation(Utc(2030, 6, 1), p).GetModelSpan(), pvc::GeomagneticModelSpan::After);
     EXPECT_EQ(CMagneticVariation(CDateTime(), p).GetModelSpan(), pvc::GeomagneticModelSpan::Before);
 }
 
 TEST(MagneticVariation, LaterDatesAreExtrapolatedNotRefused)
 {
-    // 2030 is fifteen years past the epoch: still answered, from the
+    // 2031 is past the last release's span: still answered, from its
     // coefficients moved on linearly by their secular variation.
     ClearCaches();
-    const double t = CMagneticVariation::DecimalYear(Utc(2030, 1, 1));
+    const double t = CMagneticVariation::DecimalYear(Utc(2031, 1, 1));
     pvc::SMagneticField field;
     {
         pvc::CGeomagneticModel& model = pvc::CGeomagneticModel::Instance();
         std::lock_guard<std::mutex> lock(model.Mutex());
         ASSERT_TRUE(model.Load());
-        field = pvc::CGeomagneticModel::FieldAt(80, 0, model.CoefficientsAt(t));
+        field = pvc::CGeomagneticModel::FieldAt(80, 0, model.CoefficientsAt(t, pvc::GeomagneticModelCount - 1));
     }
     const double expected = pvc::CBrg::Normalise(pvc::CGeomagneticModel::Declination(field), pvc::AngleUnits::Radians).Degrees();
-    const CMagneticVariation query(Utc(2030, 1, 1), CGeoPoint(80, 0));
+    const CMagneticVariation query(Utc(2031, 1, 1), CGeoPoint(80, 0));
     EXPECT_DOUBLE_EQ(query.GetVariation().Degrees(), expected);
-    // The trend of 0.44 degrees a year carries on: about 2.7 degrees east.
-    EXPECT_NEAR(query.GetVariation().Degrees(), -3.85 + 15 * 0.44, 0.5);
     EXPECT_FALSE(query.IsWithinModelSpan());
+}
+
+TEST(MagneticVariation, ReleaseInForceNearTheMagneticPoles)
+{
+    // Reference values from an independent synthesis of the release in force
+    // at each date (east positive, west read as 360 - w; annual change over
+    // the year from the date with the same release). 64.5S 137E lies near
+    // the south magnetic pole, where the weak field points far from north.
+    struct { int y, m, d; double lat, lon, bearing; } cases[] = {
+        {2015, 1, 1, -64.5, 137, 152.98},
+        {2020, 1, 1, 80, 0, 360 - 1.28},
+        {2025, 1, 1, 80, 0, 1.28},
+    };
+    for (const auto& c : cases) {
+        ClearCaches();
+        const CMagneticVariation query(Utc(c.y, c.m, c.d), CGeoPoint(c.lat, c.lon));
+        EXPECT_NEAR(query.GetVariation().Degrees(), c.bearing, 0.01) << c.y << " " << c.lat << " " << c.lon;
+        EXPECT_TRUE(query.IsWithinModelSpan());
+    }
+    ClearCaches();
+    const CMagneticVariation south(Utc(2015, 1, 1), CGeoPoint(-64.5, 137));
+    EXPECT_NEAR(south.GetAnnualChange().Degrees(), 360 - 8.33, 0.01);
 }
 
 TEST(MagneticVariation, UndefinedPositionGivesAnUndefinedAnswer)
