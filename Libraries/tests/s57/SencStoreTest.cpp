@@ -561,3 +561,19 @@ TEST(CellDirectory, ScanListsReadableCellsAndNeverFailsOnABadOne)
     cancelling.RequestCancel();
     EXPECT_THROW(CCellDirectory::Create(t.Folder(), cancelling), env::CExceptionCancel);
 }
+
+#include "../iso8211/FuzzReplay.h"
+
+extern "C" int QvFuzzCellDirectoryEntry(const uint8_t* data, size_t size);
+
+// Seeds: a full schema-7 entry with two outlines and a schema-2 entry; then
+// seeded mutations.
+TEST(CellDirectory, FuzzSeedsAndMutantsReadWithoutFault)
+{
+    CCellDirectoryEntry full = FullEntry(L"US5HA24M", 0x0105);
+    full.coverageOutlines.push_back(Outline(20.8, -156.7, 20.9, -156.65));
+    std::vector<uint8_t> old = EntryBytes(full);
+    old[0] = 2;
+    old.resize(old.size() / 2);
+    EXPECT_EQ(qvfuzz::Replay(&QvFuzzCellDirectoryEntry, {EntryBytes(full), old}, 1500), 2u * 1501u);
+}

@@ -304,3 +304,19 @@ TEST(S63Permit, HardwareIdSettingAndPermitFilesOfSencAndExchangeSet)
     unsetenv("QV_REGISTRY_USER_DIR");
     fs::remove_all(root);
 }
+
+#include "../iso8211/FuzzReplay.h"
+
+extern "C" int QvFuzzS63Texts(const uint8_t* data, size_t size);
+
+// Seeds: a real signature file of a test data server and the worked
+// example's permit; then seeded mutations.
+TEST(S63Signature, FuzzSeedsAndMutantsReadWithoutFault)
+{
+    const s63test::STestDsaKey administrator, dataServer;
+    const CBytes cell = s63test::ReadBytes(std::string(QV_SHARED_DATA) + "/s57/ecdis_chart1/ENC_ROOT/AA5C1AB1.000");
+    const std::string signature = s63test::MakeSignatureFile(administrator, dataServer, cell);
+    const std::string permits = ":ENC\r\n" + WorkedExample()["CELL_PERMIT"] + ",0,0,NO,\r\n";
+    const std::vector<CBytes> seeds{CBytes(signature.begin(), signature.end()), CBytes(permits.begin(), permits.end())};
+    EXPECT_EQ(qvfuzz::Replay(&QvFuzzS63Texts, seeds, 1500), 2u * 1501u);
+}
