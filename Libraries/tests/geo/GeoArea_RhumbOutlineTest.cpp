@@ -197,7 +197,7 @@ TEST(RhumbAreaOutline, RhumbLineDensification)
     EXPECT_TRUE(out.empty());
 }
 
-// The Parts' examples drawn: a rounded-corner area, a circle clipped by the
+// Typical areas drawn: a rounded-corner area, a circle clipped by the
 // east side of a view, and the clip of an area across the 180th meridian.
 TEST(RhumbAreaOutline, Pictures)
 {

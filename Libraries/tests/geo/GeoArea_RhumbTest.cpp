@@ -82,7 +82,8 @@ TEST(RhumbArea, TwoPointsMakeNoAreaButTwoVerticesFromPoints)
     EXPECT_TRUE(a.arcs[0].edgeVisible);
 }
 
-// Rounded corners: the Parts' cases, each with where the expectation comes from.
+// Rounded corners: collinear, coincident and turning corners, each with where
+// the expectation comes from.
 TEST(RhumbArea, RoundedCorners)
 {
     // Collinear K, L, M along the equator: no circle, two plain corners.

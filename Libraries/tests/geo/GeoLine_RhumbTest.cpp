@@ -100,7 +100,7 @@ TEST(GeoLine_Rhumb, DirectAgreesWithReference)
     }
 }
 
-TEST(GeoLine_Rhumb, PartExamples)
+TEST(GeoLine_Rhumb, BearingLengthAndUndefinedEnds)
 {
     // Bearing to (1N, 1E) is 45.19, not 45: the isometric latitude of 1N is
     // less than 1 degree in radians on the ellipsoid.

@@ -1,7 +1,7 @@
 // Date-times: the day count, fields, OLE dates, spans, calendar steps and
-// time zones with yearly daylight rules. The test zone is the one the
-// behaviour is specified with: bias 0, daylight bias -60, daylight time from
-// the last Sunday of March 01:00 to the last Sunday of October 02:00 local.
+// time zones with yearly daylight rules. The test zone is a western European
+// one: bias 0, daylight bias -60, daylight time from the last Sunday of March
+// 01:00 to the last Sunday of October 02:00 local.
 #include <pvc/Calendar.h>
 #include <pvc/DateTime.h>
 #include <pvc/TimeZone.h>

@@ -26,7 +26,7 @@ TEST(BrgFormatter, AbsoluteFormsRoundToTheirStepAndWrapAFullCircle)
     const CBrgFmtAbsTenthsOfDeg tenths(3, 1, L'.');
     const CBrgFmtAbsMils mils(0);
     struct Row { const CBrgFormatterAbs* f; double v; int reference; const wchar_t* expected; };
-    // The bearing formatters' documented examples.
+    // Worked examples of each bearing format, with rounding into 000.
     const Row rows[] = {
         {&degs, 0, 0, L"000° T"},          {&degs, 45.5, 0, L"046° T"},         {&degs, 359.4, 0, L"359° T"},
         {&degs, 359.5, 0, L"000° T"},      {&degs, 45.5, 3, L"046°"},           {&degs, 400, 3, L"400°"},

@@ -31,7 +31,7 @@ TEST(DateTimeFormatter, KindsAdjustTheLocalePictures)
 {
     CScopedLocale locale(Pictures(L"dd/MM/yyyy", L"HH:mm:ss"));
     struct Row { int date; int time; const wchar_t* expected; };
-    // The date-time formatter's documented examples.
+    // Worked examples of the date and time formats for 5 March 2021 14:30:15.25.
     const Row rows[] = {
         {1, 1, L"05/03/2021 14:30:15"}, {1, 2, L"05/03/2021 14:30"}, {0, 4, L"14:00"},
         {0, 9, L"14:30:15.25"},         {0, 8, L"14:00"},             {0, 6, L"14:30"},

@@ -28,7 +28,7 @@ TEST_F(DistanceFormatterTest, UnsignedHeightsAndDistances)
     const CDistanceFmtUnsigned miles(1, 0, pvc::DistanceUnits::StatuteMiles, L'.', 4);
     const CDistanceFmtUnsigned km(1, 0, pvc::DistanceUnits::Kilometres, L'.', 4);
     struct Row { const CDistanceFormatter* f; double metres; const wchar_t* expected; };
-    // The documented examples, English (United States).
+    // Worked examples of the distance formats, English (United States).
     const Row rows[] = {
         {&metres, 12.345, L"12.3 m"},  {&metres, 1234.56, L"1,235 m"}, {&metres, 0.04, L"0 m"},
         {&feet, 12.345, L"40.5 ft"},   {&feet, 1234.56, L"4,050 ft"},

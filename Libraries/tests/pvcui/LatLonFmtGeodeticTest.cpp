@@ -36,7 +36,7 @@ TEST(LatLonFmtGeodetic, SevenFormatsOfTheTwoReferencePositions)
 {
     const Formats f;
     struct Row { const CLatLonFormatter* format; const wchar_t* a; const wchar_t* b; };
-    // a: (12.5, -0.25); b: (-33.8567844, 151.2152967); the documented table.
+    // a: (12.5, -0.25); b: (-33.8567844, 151.2152967); the format table.
     const Row rows[] = {
         {&f.dmmss_s, L"12°30'00.0″N 0°15'00.0″W", L"33°51'24.4″S 151°12'55.1″E"},
         {&f.dmmss_ss, L"12°30'00.00″N 0°15'00.00″W", L"33°51'24.42″S 151°12'55.07″E"},

@@ -10,7 +10,7 @@ namespace {
 TEST(MultiWordFormat, FormatZeroPaddedPadsButNeverCuts)
 {
     struct Row { int32_t value; int minDigits; const wchar_t* expected; };
-    // Rows from the framework's documented examples, plus the digit-count boundaries.
+    // Padding to the minimum digit count, and values longer than it kept whole.
     const Row rows[] = {
         {0, 1, L"0"},       {7, 2, L"07"},         {5, 4, L"0005"},   {123, 2, L"123"},
         {9999, 4, L"9999"}, {10000, 5, L"10000"},  {1234567, 3, L"1234567"},

@@ -20,7 +20,7 @@ TEST(PositionTextParser, AcceptedTexts)
 {
     const CCharacterSubstitutionTable table = InputTable();
     struct Row { const wchar_t* text; double lat; double lon; };
-    // The reader's documented examples, and a few typed forms around them.
+    // Worked examples of typed positions: symbols, spaces, commas, signs and stray characters.
     const Row rows[] = {
         {L"50°30.5'N 1°20.25'W", 50.5 + 0.5 / 60, -(1 + 20.25 / 60)},
         {L"50 30 N 1 20 W", 50.5, -(1 + 20.0 / 60)},
