@@ -25,6 +25,9 @@
 
 namespace ras {
 
+class CChartDataCache;
+class CChartDataHandle;
+
 // Where a panel's WGS84 maps come from.
 enum WGS84ShiftState : int32_t {
     ChartShift = 0,      // the chart's own WGS84 polynomials
@@ -78,8 +81,17 @@ public:
     pvc::CDistance m_nominalPixelSize;
     bool m_keepInMemory = false;
 
+    // The references counted by the chart data cache's handles.
+    int32_t RefCount() const { return m_refCount; }
+
 private:
+    friend class CChartDataHandle;
+    friend class CChartDataCache;
+
     void DoOpenChart(const std::wstring& containerPath);
+
+    int32_t m_refCount = 1;
+    CChartDataCache* m_owner = nullptr;
 
     std::vector<uint8_t> m_paletteBytes;
 };
