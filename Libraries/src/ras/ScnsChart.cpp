@@ -82,7 +82,16 @@ void ReadScnsPanels(plat::mfc::CArchive& ar, std::vector<CScnsPanel>& panels)
 // unreadable (the archive's badClass).
 void SkipScnsArchivedObject(plat::mfc::CArchive& ar)
 {
-    std::unique_ptr<plat::mfc::CObject> object(ar.ReadObject(nullptr));
+    const size_t before = ar.LoadedObjects().size();
+    try {
+        std::unique_ptr<plat::mfc::CObject> object(ar.ReadObject(nullptr));
+    } catch (...) {
+        // A failed load leaves the objects it created to the caller.
+        const auto& created = ar.LoadedObjects();
+        for (size_t i = before; i < created.size(); ++i)
+            delete created[i];
+        throw;
+    }
 }
 
 } // namespace
