@@ -2,6 +2,7 @@
 
 #include <pvc/Ellipsoid.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -85,11 +86,16 @@ pvc::CGeoPoint CGeoLine_Rhumb_Impl::RhumbEnd(const pvc::CGeoPoint& start, const 
     const double phi1 = LatRad(start);
     const double phi2 = LatitudeFromMeridianDistance(MeridianDistance(phi1) + north);
     const double scale = EastWestScale(phi1, phi2);
-    const double dLon = scale == 0.0 ? 0.0 : east / scale;
+    double dLon = scale == 0.0 ? 0.0 : east / scale;
     // Further than half the world east or west, or through a pole, where
-    // the isometric latitude runs off to infinity.
-    if (!(std::fabs(dLon) <= Pi))
+    // the isometric latitude runs off to infinity. A line whose ends are
+    // exactly half the world apart gives a change of longitude that rounds a
+    // few units in the last place to either side of 180 degrees: that much
+    // still reaches the far meridian.
+    constexpr double kRoundingPastHalf = 1e-12;
+    if (!(std::fabs(dLon) <= Pi * (1.0 + kRoundingPastHalf)))
         return pvc::CGeoPoint();
+    dLon = std::clamp(dLon, -Pi, Pi);
     pvc::CGeoPoint end;
     end.Set(phi2, LonRad(start) + dLon, pvc::LatitudeKinds::Geodetic, pvc::AngleUnits::Radians, true);
     return end;

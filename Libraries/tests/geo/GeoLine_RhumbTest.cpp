@@ -100,6 +100,36 @@ TEST(GeoLine_Rhumb, DirectAgreesWithReference)
     }
 }
 
+// Start, bearing and length taken from a line give its end back, also when
+// the ends are exactly half the world apart in longitude, where the change of
+// longitude worked back from them rounds to either side of 180 degrees.
+TEST(GeoLine_Rhumb, BearingAndLengthReproduceTheEnd)
+{
+    struct { double lat1, lon1, lat2, lon2; const char* why; } cases[] = {
+        {10, 20, -10, -160, "south-west, 180 degrees of longitude"},
+        {89.9, 0, 89.9, 180, "east along 89.9N to the far meridian"},
+        {-89.9, 180, -89.9, 0, "east along 89.9S from the 180th meridian"},
+        {0, -90, 0, 90, "along the equator, half the world"},
+        {45, 179.5, -30, -0.5, "across the 180th meridian, 180 degrees apart"},
+        {-60, 100, 80, -100, "pole to pole latitudes, 160 degrees west"},
+        {50.1, -5.2, 50.11, -5.19, "short"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const CGeoPoint p1(c.lat1, c.lon1), p2(c.lat2, c.lon2);
+        const CGeoLine_Rhumb byEnds(p1, p2);
+        const CGeoLine_Rhumb line(p1, byEnds.Bearing(p1, p2), byEnds.Length(p1, p2));
+        const CGeoPoint end = line.Point2();
+        ASSERT_TRUE(end.IsDefined());
+        EXPECT_TRUE(line.IsValid());
+        EXPECT_LT(PositionError(c.lat2, c.lon2, end.Lat(), end.Lon()), 1e-6);
+        // And back from the far end.
+        const CGeoPoint back = CGeoLine_Rhumb::RhumbEnd(p2, byEnds.Bearing(p2, p1), byEnds.Length(p2, p1));
+        ASSERT_TRUE(back.IsDefined());
+        EXPECT_LT(PositionError(c.lat1, c.lon1, back.Lat(), back.Lon()), 1e-6);
+    }
+}
+
 TEST(GeoLine_Rhumb, BearingLengthAndUndefinedEnds)
 {
     // Bearing to (1N, 1E) is 45.19, not 45: the isometric latitude of 1N is
