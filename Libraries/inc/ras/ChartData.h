@@ -69,6 +69,13 @@ public:
     // A palette read from the stored bytes; null when they cannot be read.
     std::unique_ptr<CArcPal> CreatePalette() const;
     const std::vector<uint8_t>& PaletteBytes() const { return m_paletteBytes; }
+    // Re-reads the stored bytes into the palette with the display settings;
+    // false when they cannot be read or the settings name no palette.
+    bool ApplyPaletteSettings(CArcPal& palette, const SDisplayParams& params) const;
+    // The areas the update tiles changed, in full-size or overview pixels,
+    // each coordinate scaled by magnification / 256 (truncating) when the
+    // magnification is not 256: the rectangles the drawing frames.
+    std::vector<plat::gdi::RectL> UpdatedAreas(bool fullSize, int32_t magnification) const;
 
     CStubFileChartData m_chart;   // first: m_chart.m_chartNumber is the chart's key
     int32_t m_overviewFactor = 0;

@@ -171,6 +171,32 @@ std::unique_ptr<CArcPal> CChartData::CreatePalette() const
     }
 }
 
+bool CChartData::ApplyPaletteSettings(CArcPal& palette, const SDisplayParams& params) const
+{
+    try {
+        CArcIDRec::CSwitchFile file(m_paletteBytes);
+        palette.SelectPalette(file, params);
+        return true;
+    } catch (const plat::mfc::CException&) {
+        return false;
+    } catch (const env::CExceptionUser&) {
+        return false;
+    }
+}
+
+std::vector<plat::gdi::RectL> CChartData::UpdatedAreas(bool fullSize, int32_t magnification) const
+{
+    std::vector<plat::gdi::RectL> rects = fullSize ? m_fullUpdateRects : m_overviewUpdateRects;
+    if (magnification != 256) {
+        const auto scale = [magnification](int32_t v) {
+            return static_cast<int32_t>(int64_t{magnification} * v / 256);
+        };
+        for (plat::gdi::RectL& r : rects)
+            r = {scale(r.left), scale(r.top), scale(r.right), scale(r.bottom)};
+    }
+    return rects;
+}
+
 void CChartData::DoOpenChart(const std::wstring& containerPath)
 {
     {

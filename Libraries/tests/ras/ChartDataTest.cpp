@@ -102,7 +102,15 @@ TEST_F(ChartData, WrittenChartOpensWithItsPanelsPaletteAndRasters)
     EXPECT_NEAR(chart.m_nominalPixelSize.GetMetres(), 200e-6, 1e-12);
     EXPECT_TRUE(chart.KeepInMemory());
     EXPECT_EQ(chart.PaletteBytes(), ChartDataEntries(m_folder.Wide("Q1234.ras")).at(L"pal"));
-    EXPECT_NE(chart.CreatePalette(), nullptr);
+    const auto palette = chart.CreatePalette();
+    ASSERT_NE(palette, nullptr);
+    ras::SDisplayParams night;
+    night.ePal = 4;
+    EXPECT_TRUE(chart.ApplyPaletteSettings(*palette, night));
+    EXPECT_TRUE(chart.ApplyPaletteSettings(*palette, ras::SDisplayParams{}));
+    ras::SDisplayParams unknown;
+    unknown.ePal = 99;
+    EXPECT_FALSE(chart.ApplyPaletteSettings(*palette, unknown)) << "no such palette";
     EXPECT_EQ(chart.DrawInit(true).TileColumns(), 4);
     EXPECT_EQ(chart.DrawInit(false).TileColumns(), 1);
     EXPECT_TRUE(chart.m_fullUpdateRects.empty());
@@ -235,6 +243,10 @@ TEST_F(ChartData, UpdateTilesOnlyWithACorrectionDate)
     EXPECT_EQ(chart.m_overviewUpdateRects, (std::vector<plat::gdi::RectL>{{20, 0, 42, 21}, {0, 41, 21, 64}}));
     EXPECT_NE(chart.DrawInit(true).File(ras::CArcDrawInit::kUpdateData), nullptr);
     EXPECT_EQ(chart.DrawInit(false).File(ras::CArcDrawInit::kUpdateData), nullptr);
+    EXPECT_EQ(chart.UpdatedAreas(true, 256), chart.m_fullUpdateRects);
+    EXPECT_EQ(chart.UpdatedAreas(false, 256), chart.m_overviewUpdateRects);
+    EXPECT_EQ(chart.UpdatedAreas(true, 100), (std::vector<plat::gdi::RectL>{{49, 0, 100, 50}, {0, 99, 50, 150}}))
+        << "127 x 100 / 256 truncates to 49";
 }
 
 TEST_F(ChartData, OtherKindsAreKeptInMemoryUpToFiveMebibytes)
