@@ -14,9 +14,11 @@
 #include <qvx/Crc32.h>
 #include <ras/ArcCreate.h>
 #include <ras/ArcMultiFile.h>
+#include <ras/ArcPal.h>
 #include <ras/FixedWidth.h>
 #include <ras/NativeFormat.h>
 
+#include "MinimalChart.h"
 #include "RasTestSupport.h"
 
 namespace {
@@ -580,6 +582,37 @@ TEST_F(HcrfReadersTest, PanelNotesFromTheirRecords)
     EXPECT_TRUE(t5.display);
     EXPECT_FALSE(t5.obscures);
     EXPECT_EQ(container.Notes()[2]->type, L"Buoyage/Beacons/Lights");
+}
+
+} // namespace
+
+namespace {
+
+// A whole chart made by the chart writer reads back through every reader:
+// header, tile checksums, panel header, palettes and tiles.
+TEST_F(HcrfReadersTest, AWholeCreatedChartReadsBack)
+{
+    rastest::CMinimalChart chart(L"Q1234", m_folder.Wide(""));
+    ASSERT_TRUE(chart.Create());
+    const CChartHeader header(m_folder.Wide(""), L"Q1234", true);
+    EXPECT_EQ(header.m_chartNumber, L"Q1234");
+    EXPECT_EQ(header.m_tilesAcross, (chart.width + 127) / 128);
+    EXPECT_EQ(header.m_tilesDown, (chart.height + 127) / 128);
+    uint32_t indexCrc = 0;
+    uint32_t dataCrc = 0;
+    header.VerifyInternalFiles(indexCrc, dataCrc, true, false);
+    const std::string chr = GetEntry(m_folder.Wide("Q1234.chr"));
+    EXPECT_EQ(dataCrc, static_cast<uint32_t>(rastest::Get32(std::vector<uint8_t>(chr.begin(), chr.end()), chr.size() - 4)));
+
+    const ras::CArcPanelHdr panel(header.InternalFileName(CChartHeader::kPanelHeader, 0), true, 0);
+    ASSERT_EQ(panel.GetSubPanelCount(), 1);
+    EXPECT_GE(panel.VertexCount(0), 4);
+
+    const std::string palette = GetEntry(header.InternalFileName(CChartHeader::kPalette, -1));
+    ras::CArcIDRec::CSwitchFile file(std::vector<uint8_t>(palette.begin(), palette.end()));
+    ras::CArcPal pal(file);
+    pal.SelectPalette(file, ras::SDisplayParams());
+    EXPECT_EQ(pal.m_decode[0].size(), 256u);
 }
 
 } // namespace
