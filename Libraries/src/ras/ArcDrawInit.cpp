@@ -8,27 +8,13 @@
 #include <ras/ArcMultiFile.h>
 #include <ras/ChartHeader.h>
 
+#include "SwitchFileReading.h"
+
 namespace ras {
 
 namespace {
 
 constexpr const wchar_t* kArcDrawInitSource = L"ArcDrawInit";
-
-std::vector<uint8_t> DrawInitReadWhole(CArcIDRec::CSwitchFile& file, bool& complete)
-{
-    const uint64_t length = file.GetLength();
-    std::vector<uint8_t> bytes(static_cast<size_t>(length));
-    size_t got = 0;
-    while (got < bytes.size()) {
-        const size_t n = file.Read(bytes.data() + got, bytes.size() - got);
-        if (n == 0)
-            break;
-        got += n;
-    }
-    complete = got == bytes.size();
-    bytes.resize(got);
-    return bytes;
-}
 
 } // namespace
 
@@ -68,7 +54,7 @@ void CArcDrawInit::OpenTilePair(const std::wstring& dataName, const std::wstring
     {
         CArcIDRec::CSwitchFile index(indexName, m_inContainer);
         bool complete = false;
-        m_indexBuffers[static_cast<size_t>(pair)] = DrawInitReadWhole(index, complete);
+        m_indexBuffers[static_cast<size_t>(pair)] = ReadWholeSwitchFile(index, complete);
         // A short index would silently lose tiles.
         if (!complete)
             throw env::CExceptionUser(L"An internal file could not be read correctly", indexName,
@@ -86,7 +72,7 @@ std::unique_ptr<CArcIDRec::CSwitchFile> CArcDrawInit::LoadWholeEntry(const std::
 {
     CArcIDRec::CSwitchFile entry(name, m_inContainer);
     bool complete = false;
-    std::vector<uint8_t> bytes = DrawInitReadWhole(entry, complete);
+    std::vector<uint8_t> bytes = ReadWholeSwitchFile(entry, complete);
     if (!complete)
         throw env::CExceptionUser(L"An internal file could not be read correctly", name, kArcDrawInitSource, 70);
     return std::make_unique<CArcIDRec::CSwitchFile>(std::move(bytes));

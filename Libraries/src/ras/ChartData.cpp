@@ -14,6 +14,8 @@
 #include <ras/NativeFormat.h>
 #include <ras/StubFilePanelData.h>
 
+#include "SwitchFileReading.h"
+
 namespace ras {
 
 namespace {
@@ -255,15 +257,9 @@ void CChartData::DoOpenChart(const std::wstring& containerPath)
     {
         const std::wstring paletteName = header.InternalFileName(CChartHeader::kPalette, -1);
         CArcIDRec::CSwitchFile palette(paletteName, true);
-        m_paletteBytes.resize(static_cast<size_t>(palette.GetLength()));
-        size_t got = 0;
-        while (got < m_paletteBytes.size()) {
-            const size_t n = palette.Read(m_paletteBytes.data() + got, m_paletteBytes.size() - got);
-            if (n == 0)
-                break;
-            got += n;
-        }
-        if (got < m_paletteBytes.size())
+        bool complete = false;
+        m_paletteBytes = ReadWholeSwitchFile(palette, complete);
+        if (!complete)
             ChartDataFail(L"Failed to read palette data", paletteName, 234);
         CArcIDRec::CSwitchFile bytes(m_paletteBytes);
         const CArcPal check(bytes);

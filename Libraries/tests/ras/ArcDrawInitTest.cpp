@@ -19,22 +19,6 @@ using ras::CArcDrawInit;
 using ras::CArcMultiFile;
 using ras::CMultiFile;
 
-std::vector<uint8_t> DrawInitEntryBytes(const std::wstring& name)
-{
-    CArcMultiFile entry(name, CMultiFile::modeRead | CMultiFile::shareDenyWrite, false);
-    std::vector<uint8_t> bytes(static_cast<size_t>(entry.GetLength()));
-    entry.Read(bytes.data(), bytes.size());
-    return bytes;
-}
-
-void DrawInitPutEntry(const std::wstring& name, const std::vector<uint8_t>& bytes)
-{
-    CArcMultiFile entry(name, CMultiFile::modeCreate | CMultiFile::shareExclusive | CMultiFile::modeReadWrite, false);
-    if (!bytes.empty())
-        entry.Write(bytes.data(), bytes.size());
-    entry.Close();
-}
-
 std::vector<uint8_t> DrawInitReadAll(ras::CArcIDRec::CSwitchFile& file)
 {
     file.Seek(0);
@@ -78,13 +62,13 @@ TEST_F(ArcDrawInit, OpensEachRastersTilePairOnDiskOrInMemory)
         EXPECT_EQ(init.IsFullResolution(), row.full) << why;
         EXPECT_EQ(init.TileColumns(), row.columns) << why;
         EXPECT_EQ(init.TileRows(), row.rows) << why;
-        const auto index = DrawInitEntryBytes(Entry(row.index));
+        const auto index = rastest::ContainerEntryBytes(Entry(row.index));
         ASSERT_EQ(index.size() % 8, 4u) << "the records and their checksum";
         EXPECT_EQ(init.IndexBytes(false), index) << why;
         ASSERT_NE(init.File(CArcDrawInit::kBaseIndex), nullptr);
         EXPECT_EQ(DrawInitReadAll(*init.File(CArcDrawInit::kBaseIndex)), index) << why;
         ASSERT_NE(init.File(CArcDrawInit::kBaseData), nullptr);
-        EXPECT_EQ(DrawInitReadAll(*init.File(CArcDrawInit::kBaseData)), DrawInitEntryBytes(Entry(row.data))) << why;
+        EXPECT_EQ(DrawInitReadAll(*init.File(CArcDrawInit::kBaseData)), rastest::ContainerEntryBytes(Entry(row.data))) << why;
         EXPECT_EQ(init.File(CArcDrawInit::kUpdateIndex), nullptr) << why;
         EXPECT_EQ(init.File(CArcDrawInit::kUpdateData), nullptr) << why;
         std::vector<plat::gdi::RectL> rects;
@@ -95,12 +79,12 @@ TEST_F(ArcDrawInit, OpensEachRastersTilePairOnDiskOrInMemory)
     // the full-resolution raster opens, the overview does not.
     std::filesystem::create_directories(m_folder.Utf8("cd"));
     for (const char* name : {"HDR", "CHR", "CHI"})
-        rastest::WriteAllBytes(m_folder.Utf8(std::string("cd/Q1234.") + name), DrawInitEntryBytes(Entry(name)));
+        rastest::WriteAllBytes(m_folder.Utf8(std::string("cd/Q1234.") + name), rastest::ContainerEntryBytes(Entry(name)));
     const ras::CChartHeader plain(m_folder.Wide("cd/"), L"Q1234", false);
     for (const bool inMemory : {false, true}) {
         const CArcDrawInit full(plain, true, true, inMemory);
-        EXPECT_EQ(DrawInitReadAll(*full.File(CArcDrawInit::kBaseData)), DrawInitEntryBytes(Entry("CHR")));
-        EXPECT_EQ(full.IndexBytes(false), DrawInitEntryBytes(Entry("CHI")));
+        EXPECT_EQ(DrawInitReadAll(*full.File(CArcDrawInit::kBaseData)), rastest::ContainerEntryBytes(Entry("CHR")));
+        EXPECT_EQ(full.IndexBytes(false), rastest::ContainerEntryBytes(Entry("CHI")));
         EXPECT_EQ(full.File(CArcDrawInit::kUpdateData), nullptr);
         EXPECT_THROW(CArcDrawInit(plain, false, false, inMemory), plat::mfc::CFileException);
     }
@@ -111,7 +95,7 @@ TEST_F(ArcDrawInit, UpdatePairOnlyForAnUpdatedFullResolutionRasterWithBothEntrie
     // Hand-made update tiles: one at column 1, row 0, one at column 0, row 2,
     // and three trailing bytes that make no record.
     const std::vector<uint8_t> upi = {1, 0, 4, 0, 0, 0, 0, 0, 0, 2, 4, 0, 4, 0, 0, 0, 9, 9, 9};
-    DrawInitPutEntry(Entry("upr"), {1, 2, 3, 4, 5, 6, 7, 8});
+    rastest::PutContainerEntry(Entry("upr"), {1, 2, 3, 4, 5, 6, 7, 8});
     struct Row {
         bool putUpi;
         bool full;
@@ -121,7 +105,7 @@ TEST_F(ArcDrawInit, UpdatePairOnlyForAnUpdatedFullResolutionRasterWithBothEntrie
     for (const Row& row : {Row{false, true, true, false}, Row{true, true, true, true}, Row{true, true, false, false},
                            Row{true, false, true, false}}) {
         if (row.putUpi)
-            DrawInitPutEntry(Entry("upi"), upi);
+            rastest::PutContainerEntry(Entry("upi"), upi);
         const ras::CChartHeader header(m_folder.Wide(""), L"Q1234", true);
         const CArcDrawInit init(header, row.full, row.withUpdates, true);
         const std::string why = std::string(row.full ? "full" : "overview") + (row.withUpdates ? " updated" : "") +

@@ -124,15 +124,7 @@ TEST_F(ChartDataCache, ChartsNotKeptAreClosedAndFailuresLeaveNothing)
 {
     CGeoTiffChart large(L"L9", Charts());
     ASSERT_TRUE(large.Create());
-    {
-        // Padded past five mebibytes.
-        ras::CArcMultiFile pad(Charts() + L"L9.zzz",
-                               ras::CMultiFile::modeCreate | ras::CMultiFile::shareExclusive | ras::CMultiFile::modeReadWrite,
-                               false);
-        const std::vector<uint8_t> bytes(5300000, 0x5A);
-        pad.Write(bytes.data(), bytes.size());
-        pad.Close();
-    }
+    rastest::PutContainerEntry(Charts() + L"L9.zzz", std::vector<uint8_t>(5300000, 0x5A)); // past five mebibytes
     CChartDataCache cache(m_folder.Wide(""));
     CChartDataHandle h = cache.Load(L"L9");
     ASSERT_FALSE(h->KeepInMemory());

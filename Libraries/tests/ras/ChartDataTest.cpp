@@ -63,24 +63,6 @@ void ChartDataGeoToPixel(const ras::CGeoPolyMap& map, double lon, double lat, do
     map.Blocks()[static_cast<size_t>(map.FindBlock(lon, lat))].Evaluate(lon, lat, x, y);
 }
 
-std::map<std::wstring, std::vector<uint8_t>> ChartDataEntries(const std::wstring& containerPath)
-{
-    CArcMultiFile container(containerPath, CMultiFile::modeRead | CMultiFile::shareDenyWrite, false);
-    CMultiFile::CDirIterator it(container);
-    std::map<std::wstring, std::vector<uint8_t>> entries;
-    while (it.Next())
-        entries[it.GetName()] = it.GetData();
-    return entries;
-}
-
-void ChartDataPutEntry(const std::wstring& name, const std::vector<uint8_t>& bytes)
-{
-    CArcMultiFile entry(name, CMultiFile::modeCreate | CMultiFile::shareExclusive | CMultiFile::modeReadWrite, false);
-    if (!bytes.empty())
-        entry.Write(bytes.data(), bytes.size());
-    entry.Close();
-}
-
 class ChartData : public testing::Test {
 protected:
     ChartData() { qvx::SetApplicationRegistryKey(L"Quarvane", L"RasChartDataTest"); }
@@ -101,7 +83,7 @@ TEST_F(ChartData, WrittenChartOpensWithItsPanelsPaletteAndRasters)
     EXPECT_EQ(chart.m_overviewFactor, 6);
     EXPECT_NEAR(chart.m_nominalPixelSize.GetMetres(), 200e-6, 1e-12);
     EXPECT_TRUE(chart.KeepInMemory());
-    EXPECT_EQ(chart.PaletteBytes(), ChartDataEntries(m_folder.Wide("Q1234.ras")).at(L"pal"));
+    EXPECT_EQ(chart.PaletteBytes(), rastest::ContainerEntries(m_folder.Wide("Q1234.ras")).at(L"pal"));
     const auto palette = chart.CreatePalette();
     ASSERT_NE(palette, nullptr);
     ras::SDisplayParams night;
@@ -222,7 +204,7 @@ TEST_F(ChartData, UpdateTilesOnlyWithACorrectionDate)
     ASSERT_TRUE(written.Create());
     const std::wstring container = m_folder.Wide("U1.ras");
     // Update tiles at column 1, row 0 and column 0, row 2.
-    ChartDataPutEntry(m_folder.Wide("U1.upr"), {1, 2, 3, 4, 5, 6, 7, 8});
+    rastest::PutContainerEntry(m_folder.Wide("U1.upr"), {1, 2, 3, 4, 5, 6, 7, 8});
     {
         const CChartData chart(Folder(), L"U1");
         EXPECT_TRUE(chart.m_fullUpdateRects.empty()) << "no correction date";
@@ -237,7 +219,7 @@ TEST_F(ChartData, UpdateTilesOnlyWithACorrectionDate)
         EXPECT_TRUE(detail.ends_with(L"U1.UPI"));
         env::TakeContextTrail(env::ThreadContextTrail());
     }
-    ChartDataPutEntry(m_folder.Wide("U1.upi"), {1, 0, 4, 0, 0, 0, 0, 0, 0, 2, 4, 0, 4, 0, 0, 0, 9});
+    rastest::PutContainerEntry(m_folder.Wide("U1.upi"), {1, 0, 4, 0, 0, 0, 0, 0, 0, 2, 4, 0, 4, 0, 0, 0, 9});
     const CChartData chart(Folder(), L"U1");
     EXPECT_EQ(chart.m_fullUpdateRects, (std::vector<plat::gdi::RectL>{{127, 0, 256, 128}, {0, 255, 128, 384}}));
     EXPECT_EQ(chart.m_overviewUpdateRects, (std::vector<plat::gdi::RectL>{{20, 0, 42, 21}, {0, 41, 21, 64}}));
@@ -258,14 +240,14 @@ TEST_F(ChartData, OtherKindsAreKeptInMemoryUpToFiveMebibytes)
     };
     CGeoTiffChart written(L"G6", Folder());
     ASSERT_TRUE(written.Create());
-    const auto entries = ChartDataEntries(m_folder.Wide("G6.ras"));
+    const auto entries = rastest::ContainerEntries(m_folder.Wide("G6.ras"));
     // The same entries and a dummy one of the given size, in a container of their own.
     const auto build = [&](const std::string& sub, size_t dummy) {
         std::filesystem::create_directories(m_folder.Utf8(sub));
         const std::wstring folder = m_folder.Wide(sub + "/");
         for (const auto& [name, bytes] : entries)
-            ChartDataPutEntry(folder + L"G6." + (name == L"snarcs" ? std::wstring(L"ras") : name), bytes);
-        ChartDataPutEntry(folder + L"G6.zzz", std::vector<uint8_t>(dummy, 0x5A));
+            rastest::PutContainerEntry(folder + L"G6." + (name == L"snarcs" ? std::wstring(L"ras") : name), bytes);
+        rastest::PutContainerEntry(folder + L"G6.zzz", std::vector<uint8_t>(dummy, 0x5A));
         return static_cast<int64_t>(std::filesystem::file_size(m_folder.Utf8(sub + "/G6.ras")));
     };
     const int64_t probe = build("probe", 1000);
@@ -280,7 +262,7 @@ TEST_F(ChartData, RefusedOpeningsSayWhy)
 {
     rastest::CMinimalChart written(L"Q1234", Folder());
     ASSERT_TRUE(written.Create());
-    const auto entries = ChartDataEntries(m_folder.Wide("Q1234.ras"));
+    const auto entries = rastest::ContainerEntries(m_folder.Wide("Q1234.ras"));
     struct Row {
         const char* why;
         std::function<void(const std::wstring& folder)> edit;
@@ -305,9 +287,9 @@ TEST_F(ChartData, RefusedOpeningsSayWhy)
          L"Internal inconsistency in the chart data", L"scnsChart.GetNumPanels() != nSubPanels"},
         {"a full-size pixel size of 0",
          [](const std::wstring& folder) {
-             auto hdr = ChartDataEntries(folder + L"Q1234.ras").at(L"hdr");
+             auto hdr = rastest::ContainerEntries(folder + L"Q1234.ras").at(L"hdr");
              std::copy_n("000", 3, hdr.begin() + 48 + 118);
-             ChartDataPutEntry(folder + L"Q1234.hdr", hdr);
+             rastest::PutContainerEntry(folder + L"Q1234.hdr", hdr);
          },
          L"Internal inconsistency in the chart data", L"CChartHeader pixel sizes"},
     };
@@ -318,7 +300,7 @@ TEST_F(ChartData, RefusedOpeningsSayWhy)
         const std::wstring folder = m_folder.Wide(sub);
         for (const auto& [name, bytes] : entries)
             if (!(row.problem == L"An internal file is missing" && name == L"loi"))
-                ChartDataPutEntry(folder + L"Q1234." + (name == L"snarcs" ? std::wstring(L"ras") : name), bytes);
+                rastest::PutContainerEntry(folder + L"Q1234." + (name == L"snarcs" ? std::wstring(L"ras") : name), bytes);
         row.edit(folder);
         const auto [problem, detail] = rastest::FailureOf([&] { CChartData chart(folder, L"Q1234"); });
         EXPECT_EQ(problem, row.problem) << row.why;
@@ -327,8 +309,9 @@ TEST_F(ChartData, RefusedOpeningsSayWhy)
         for (const auto& entry : env::TakeContextTrail(env::ThreadContextTrail()))
             trail += env::FormatContextEntry(entry) + L"\n";
         EXPECT_NE(trail.find(L"Opening chart Q1234"), std::wstring::npos) << row.why;
-        if (row.problem != L"This file is a catalog entry and cannot be opened as a chart")
+        if (row.problem != L"This file is a catalog entry and cannot be opened as a chart") {
             EXPECT_NE(trail.find(L"Opening " + folder + L"Q1234.ras"), std::wstring::npos) << row.why;
+        }
     }
 }
 

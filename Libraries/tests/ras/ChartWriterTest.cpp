@@ -19,16 +19,6 @@
 
 namespace {
 
-std::map<std::wstring, std::vector<uint8_t>> ContainerEntries(const std::wstring& containerPath)
-{
-    ras::CArcMultiFile container(containerPath, ras::CMultiFile::modeRead | ras::CMultiFile::shareDenyWrite, false);
-    ras::CMultiFile::CDirIterator it(container);
-    std::map<std::wstring, std::vector<uint8_t>> entries;
-    while (it.Next())
-        entries[it.GetName()] = it.GetData();
-    return entries;
-}
-
 bool CrcTrailerHolds(const std::vector<uint8_t>& bytes)
 {
     return bytes.size() >= 4 &&
@@ -50,7 +40,7 @@ TEST_F(ChartWriter, MinimalCreatorWritesAWholeChart)
     rastest::CMinimalChart chart(L"Q1234", m_folder.Wide(""));
     ASSERT_TRUE(chart.Create());
     EXPECT_EQ(chart.GetContainerPath(), m_folder.Wide("Q1234.ras"));
-    const auto entries = ContainerEntries(chart.GetContainerPath());
+    const auto entries = rastest::ContainerEntries(chart.GetContainerPath());
     std::set<std::wstring> names;
     for (const auto& [name, bytes] : entries)
         names.insert(name);
@@ -128,7 +118,7 @@ TEST_F(ChartWriter, OwnPalettesAndPanelsLandInTheStoresChartsFolder)
     ASSERT_TRUE(chart.Create());
     EXPECT_EQ(chart.GetContainerPath(), m_folder.Wide("store/charts/NZ61401.ras"));
     EXPECT_EQ(chart.GetMarkerPath(), m_folder.Wide("store/quarvane.renc"));
-    const auto entries = ContainerEntries(chart.GetContainerPath());
+    const auto entries = rastest::ContainerEntries(chart.GetContainerPath());
     for (const wchar_t* name : {L"n01", L"p01"})
         EXPECT_EQ(entries.count(name), 1u) << name;
     EXPECT_EQ(entries.at(L"pal").size(), 48u + 3 * 520 + 2 * 776 + 8);
@@ -186,7 +176,7 @@ TEST_F(ChartWriter, DecliningAndRefusingLeaveNoNewContainer)
     CDecliningChart replace(L"C", m_folder.Wide(""));
     replace.colours = 3;
     ASSERT_TRUE(replace.Create());
-    EXPECT_EQ(ContainerEntries(m_folder.Wide("C.ras")).at(L"pal").size(), 48u + 3 * 24 + 2 * 280 + 8);
+    EXPECT_EQ(rastest::ContainerEntries(m_folder.Wide("C.ras")).at(L"pal").size(), 48u + 3 * 24 + 2 * 280 + 8);
 }
 
 class COutlineChart : public rastest::CMinimalChart {

@@ -1,11 +1,15 @@
 // A chart creator for tests that answers only the image size, the pixels
-// and the linear reference.
+// and the linear reference, and the entries of chart containers.
 #pragma once
 
 #include <ras/ArcCreate.h>
+#include <ras/ArcMultiFile.h>
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace rastest {
 
@@ -56,5 +60,35 @@ public:
     }();
     std::wstring m_folder;
 };
+
+// Every entry of a container by name.
+inline std::map<std::wstring, std::vector<uint8_t>> ContainerEntries(const std::wstring& containerPath)
+{
+    ras::CArcMultiFile container(containerPath, ras::CMultiFile::modeRead | ras::CMultiFile::shareDenyWrite, false);
+    ras::CMultiFile::CDirIterator it(container);
+    std::map<std::wstring, std::vector<uint8_t>> entries;
+    while (it.Next())
+        entries[it.GetName()] = it.GetData();
+    return entries;
+}
+
+// The entry a chart file name maps to, written or read whole.
+inline void PutContainerEntry(const std::wstring& name, const std::vector<uint8_t>& bytes)
+{
+    ras::CArcMultiFile entry(name,
+                             ras::CMultiFile::modeCreate | ras::CMultiFile::shareExclusive | ras::CMultiFile::modeReadWrite,
+                             false);
+    if (!bytes.empty())
+        entry.Write(bytes.data(), bytes.size());
+    entry.Close();
+}
+
+inline std::vector<uint8_t> ContainerEntryBytes(const std::wstring& name)
+{
+    ras::CArcMultiFile entry(name, ras::CMultiFile::modeRead | ras::CMultiFile::shareDenyWrite, false);
+    std::vector<uint8_t> bytes(static_cast<size_t>(entry.GetLength()));
+    entry.Read(bytes.data(), bytes.size());
+    return bytes;
+}
 
 } // namespace rastest
