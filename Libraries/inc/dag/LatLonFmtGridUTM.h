@@ -53,6 +53,12 @@ public:
     // Latitude and longitude in degrees; no range checks.
     void GeoFromGrid(int zone, bool northern, double northing, double easting, double& latitude,
                      double& longitude) const;
+    // The position (degrees) a reference names: the centre of its 1 m cell at
+    // (northing, easting). A cell whose centre lies just beyond 80 S or 84 N
+    // but whose area reaches the band names the part inside it, on the limit.
+    // False for a cell wholly outside the band.
+    bool CellPosition(int zone, bool northern, double northing, double easting, double& latitude,
+                      double& longitude) const;
     double MeridianArc(double phi, double phi0) const;
     bool IsNextZone() const { return m_nextZone; }
     bool ShowsCentralMeridian() const { return m_centralMeridian; }

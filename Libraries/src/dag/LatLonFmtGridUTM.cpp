@@ -5,6 +5,7 @@
 #include <pvcui/MultiWordFormat.h>
 #include <winx/ErrorText.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -158,6 +159,39 @@ void CLatLonFmtGridUTM::GeoFromGrid(int zone, bool northern, double northing, do
         longitude -= 360.0;
 }
 
+bool CLatLonFmtGridUTM::CellPosition(int zone, bool northern, double northing, double easting, double& latitude,
+                                     double& longitude) const
+{
+    GeoFromGrid(zone, northern, northing + 0.5, easting + 0.5, latitude, longitude);
+    if (!std::isfinite(latitude) || !std::isfinite(longitude))
+        return false;
+    if (InUtmLatitudes(latitude))
+        return true;
+    // Positions written on the band's limit fall in cells whose centre may lie
+    // a fraction of a metre beyond it. Such a cell reaches into the band at a
+    // corner: walk from that corner towards the centre up to the limit, which
+    // keeps the position inside the cell.
+    for (const double dn : {0.0, 1.0}) {
+        for (const double de : {0.0, 1.0}) {
+            double lat = 0.0, lon = 0.0;
+            GeoFromGrid(zone, northern, northing + dn, easting + de, lat, lon);
+            if (!std::isfinite(lat) || !InUtmLatitudes(lat))
+                continue;
+            double inside = 0.0, outside = 1.0;
+            for (int i = 0; i < 48; ++i) {
+                const double t = (inside + outside) / 2.0;
+                GeoFromGrid(zone, northern, northing + dn + t * (0.5 - dn), easting + de + t * (0.5 - de), lat, lon);
+                (InUtmLatitudes(lat) ? inside : outside) = t;
+            }
+            GeoFromGrid(zone, northern, northing + dn + inside * (0.5 - dn), easting + de + inside * (0.5 - de),
+                        latitude, longitude);
+            latitude = std::clamp(latitude, -80.0, 84.0);
+            return std::isfinite(longitude);
+        }
+    }
+    return false;
+}
+
 void CLatLonFmtGridUTM::Layout(CA& words) const
 {
     words.AddPart(m_centralMeridian ? GridZone2 : GridZone1, false, false);
@@ -209,8 +243,7 @@ bool CLatLonFmtGridUTM::PartsToValue(pvc::CGeoPoint& point, const CParts& parts)
     if (!ReadPart(parts, GridCoordinate4, n) || !ReadPart(parts, GridCoordinate5, e))
         return false;
     double latitude = 0.0, longitude = 0.0;
-    GeoFromGrid(zone, northern, n + 0.5, e + 0.5, latitude, longitude);
-    if (!InUtmLatitudes(latitude) || !std::isfinite(longitude))
+    if (!CellPosition(zone, northern, n, e, latitude, longitude))
         return false;
     point.Set(latitude, longitude);
     return true;
@@ -357,8 +390,7 @@ bool CLatLonFmtGridMGRS::PartsToValue(pvc::CGeoPoint& point, const CParts& parts
     }
     const double easting = static_cast<double>(e) + 100000.0 * (column + 1);
     double latitude = 0.0, longitude = 0.0;
-    GeoFromGrid(zone, band >= 10, northing + 0.5, easting + 0.5, latitude, longitude);
-    if (!InUtmLatitudes(latitude) || !std::isfinite(longitude))
+    if (!CellPosition(zone, band >= 10, northing, easting, latitude, longitude))
         return false;
     point.Set(latitude, longitude);
     return true;

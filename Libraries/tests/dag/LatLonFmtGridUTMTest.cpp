@@ -1,3 +1,4 @@
+#include <dag/LatLonFmtGridTransMercator.h>
 #include <dag/LatLonFmtGridUTM.h>
 
 #include <pvcui/MultiWordFormat.h>
@@ -6,6 +7,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 using namespace dag;
 using P = pvcui::CLatLonFormatter::PartType;
@@ -257,4 +259,75 @@ TEST(LatLonFmtGridUTM, EllipsoidsDatumsAndLayouts)
     mgrs.Layout(m);
     ASSERT_EQ(m.size(), 9u);
     EXPECT_EQ(m[4].PartType, 204);
+}
+
+// Every reference written reads back to a position inside its own 1 m cell,
+// also on the band's limits, where the cell's centre can lie just beyond
+// 80 S or 84 N.
+TEST(LatLonFmtGridUTM, ReferencesReadBackInsideTheirCell)
+{
+    const CLatLonFmtGridUTM_WGS84 utm(false, false);
+    const CLatLonFmtGridUTM_WGS84 utmCm(true, false);
+    const CLatLonFmtGridMGRS_WGS84 mgrs(false);
+    const CLatLonFmtGridMGRS_WGS84 mgrsNext(true);
+    const CLatLonFmtGridMGRS_Bessel1841 mgrsBessel(false);
+
+    // The texts the reference tool writes too (GeoConvert -m -p 0 of
+    // "-80 10"); GeoConvert reads them back to the cells' centres,
+    // 80.0000008 S 9.9999844 E and 84.0000002 N 33.4999711 E, outside the band.
+    struct { double lat, lon; const wchar_t* mgrs; } limits[] = {
+        {-80.0, 10.0, L"32 C NS 19384 18247"},
+        {84.0, 33.5, L"37 X DP 35910 31155"},
+    };
+    for (const auto& l : limits) {
+        const pvc::CGeoPoint p(l.lat, l.lon);
+        EXPECT_EQ(Text(mgrs, p), l.mgrs);
+        pvcui::CLatLonFormatter::CParts parts;
+        ASSERT_TRUE(mgrs.ValueToParts(parts, p));
+        pvc::CGeoPoint back;
+        ASSERT_TRUE(mgrs.PartsToValue(back, parts)) << l.mgrs;
+        EXPECT_NEAR(back.Lat(), l.lat, 1e-12);
+        EXPECT_FALSE(back.IsFurtherThan(p, pvc::CDistance(1.5, 5)));
+        EXPECT_EQ(Text(mgrs, back), l.mgrs);
+    }
+
+    std::vector<double> lats;
+    for (double lat = -80.0; lat <= 84.0; lat += 0.7)
+        lats.push_back(lat);
+    for (double lat : {-80.0, -79.99999999, -79.9999995, -0.0000001, 71.9999999, 72.0, 83.9999999, 83.99999999, 84.0})
+        lats.push_back(lat);
+    const CLatLonFmtGridUTM* const formats[] = {&utm, &utmCm, &mgrs, &mgrsNext, &mgrsBessel};
+    for (const CLatLonFmtGridUTM* f : formats) {
+        for (const double lat : lats) {
+            for (double lon = -180.0; lon < 180.0; lon += 2.9) {
+                const pvc::CGeoPoint p(lat, lon);
+                const CLatLonFmtGridUTM::SGridValue cell = f->GridFromGeo(lat, lon);
+                pvcui::CLatLonFormatter::CParts parts;
+                ASSERT_TRUE(f->ValueToParts(parts, p)) << f->Name() << " " << lat << " " << lon;
+                pvc::CGeoPoint back;
+                ASSERT_TRUE(f->PartsToValue(back, parts)) << f->Name() << " " << Text(*f, p);
+                // The position read, projected in the reference's own zone
+                // (longitudes carried across the 180th meridian as written).
+                const double cm = 6.0 * cell.zone - 183.0;
+                double dn = 0.0, de = 0.0;
+                CLatLonFmtGridTransMercator::Forward(f->SemiMajorAxis(), f->SemiMinorAxis(), 0.9996, 0.0,
+                                                     back.Lat() * pvc::DegreesToRadians,
+                                                     std::remainder(back.Lon() - cm, 360.0) * pvc::DegreesToRadians,
+                                                     dn, de);
+                const double northing = dn + (back.Lat() < 0.0 ? 10000000.0 : 0.0), easting = de + 500000.0;
+                EXPECT_EQ(std::floor(northing), std::trunc(cell.northing)) << f->Name() << " " << lat << " " << lon;
+                EXPECT_EQ(std::floor(easting), std::trunc(cell.easting)) << f->Name() << " " << lat << " " << lon;
+            }
+        }
+    }
+
+    // A cell wholly beyond the limit is still refused.
+    pvcui::CLatLonFormatter::CParts parts;
+    ASSERT_TRUE(utm.ValueToParts(parts, pvc::CGeoPoint(84.0, 3.0)));
+    parts.Set(P::GridCoordinate4, parts.Get(P::GridCoordinate4) + 2);
+    pvc::CGeoPoint p;
+    EXPECT_FALSE(utm.PartsToValue(p, parts));
+    ASSERT_TRUE(utm.ValueToParts(parts, pvc::CGeoPoint(-80.0, 3.0)));
+    parts.Set(P::GridCoordinate4, parts.Get(P::GridCoordinate4) - 2);
+    EXPECT_FALSE(utm.PartsToValue(p, parts));
 }
