@@ -42,15 +42,27 @@
 
 namespace {
 
-const std::string& FuzzRasFolder()
-{
-    static const std::string folder = [] {
+// The private folder of this process's file images, removed at exit.
+struct SFuzzRasFolder {
+    SFuzzRasFolder()
+    {
         std::string pattern = (std::filesystem::temp_directory_path() / "qv-fuzz-ras-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
             std::abort();
-        return pattern + "/";
-    }();
-    return folder;
+        path = pattern + "/";
+    }
+    ~SFuzzRasFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::string path;
+};
+
+const std::string& FuzzRasFolder()
+{
+    static const SFuzzRasFolder folder;
+    return folder.path;
 }
 
 void FuzzRasReadAll(ras::CArcMultiFile& container)
