@@ -173,18 +173,20 @@ bool CLatLonFmtGridUTM::CellPosition(int zone, bool northern, double northing, d
     // keeps the position inside the cell.
     for (const double dn : {0.0, 1.0}) {
         for (const double de : {0.0, 1.0}) {
+            // t = 0 at the corner, 1 at the centre.
+            auto at = [&](double t, double& lat, double& lon) {
+                GeoFromGrid(zone, northern, northing + dn + t * (0.5 - dn), easting + de + t * (0.5 - de), lat, lon);
+                return std::isfinite(lat) && InUtmLatitudes(lat);
+            };
             double lat = 0.0, lon = 0.0;
-            GeoFromGrid(zone, northern, northing + dn, easting + de, lat, lon);
-            if (!std::isfinite(lat) || !InUtmLatitudes(lat))
+            if (!at(0.0, lat, lon))
                 continue;
             double inside = 0.0, outside = 1.0;
             for (int i = 0; i < 48; ++i) {
                 const double t = (inside + outside) / 2.0;
-                GeoFromGrid(zone, northern, northing + dn + t * (0.5 - dn), easting + de + t * (0.5 - de), lat, lon);
-                (InUtmLatitudes(lat) ? inside : outside) = t;
+                (at(t, lat, lon) ? inside : outside) = t;
             }
-            GeoFromGrid(zone, northern, northing + dn + inside * (0.5 - dn), easting + de + inside * (0.5 - de),
-                        latitude, longitude);
+            at(inside, latitude, longitude);
             latitude = std::clamp(latitude, -80.0, 84.0);
             return std::isfinite(longitude);
         }
