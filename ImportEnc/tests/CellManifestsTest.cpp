@@ -1,6 +1,8 @@
 #include "senc/CellManifests.h"
 #include "senc/ExchangeSetSource.h"
 
+#include "SencTestSupport.h"
+
 #include <env/Exception.h>
 #include <plat/File.h>
 #include <qvx/Crc32.h>
@@ -29,8 +31,8 @@ std::string ReadText(const fs::path& p)
 
 TEST(CellManifests, CatalogueOfACopiedCellReadsBackWithEveryCrc)
 {
-    const fs::path root = fs::path(testing::TempDir()) / "qv_catalogue_writer";
-    fs::remove_all(root);
+    const senctest::STempFolder scratch("qv_catalogue_writer");
+    const fs::path& root = scratch.path;
     fs::copy(fs::path(QV_SHARED_DATA) / "s57" / "noaa_US4MD81M", root, fs::copy_options::recursive);
     qvx::CProgressMonitor monitor;
     s57::WriteExchangeSetCatalogue(root, monitor);

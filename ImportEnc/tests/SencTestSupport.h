@@ -2,6 +2,8 @@
 // throws, and a logger that records what it is given.
 #pragma once
 
+#include "S63Support.h"
+
 #include <env/Exception.h>
 #include <qvx/Logger.h>
 
@@ -19,11 +21,7 @@ const std::filesystem::path kS57 = std::filesystem::path(QV_SHARED_DATA) / "s57"
 
 struct STempFolder {
     std::filesystem::path path;
-    explicit STempFolder(const std::string& name) : path(std::filesystem::path(testing::TempDir()) / name)
-    {
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-    }
+    explicit STempFolder(const std::string& name) : path(s63test::MakeUniqueTempFolder(name)) {}
     ~STempFolder()
     {
         std::error_code ec;

@@ -72,8 +72,8 @@ using CRecordingLogger = senctest::CRecordingLogger;
 
 TEST(ZippedExchangeSet, DescribesListsAndFeedsTheCellMap)
 {
-    const fs::path root = fs::path(testing::TempDir()) / "qv_zipped_set";
-    fs::remove_all(root);
+    const senctest::STempFolder scratch("qv_zipped_set");
+    const fs::path& root = scratch.path;
     fs::create_directories(root / "senc" / "working");
     const fs::path zipPath = root / "chart1.zip";
     WriteZip(zipPath, Chart1Entries("Chart1/"));
@@ -114,8 +114,8 @@ TEST(ZippedExchangeSet, DescribesListsAndFeedsTheCellMap)
 
 TEST(ZippedExchangeSet, HostileEntriesAndCapsAreRefused)
 {
-    const fs::path root = fs::path(testing::TempDir()) / "qv_zipped_hostile";
-    fs::remove_all(root);
+    const senctest::STempFolder scratch("qv_zipped_hostile");
+    const fs::path& root = scratch.path;
     fs::create_directories(root / "work" / "out");
     const struct {
         const char* why;

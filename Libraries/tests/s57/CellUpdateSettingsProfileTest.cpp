@@ -32,8 +32,10 @@ std::wstring Stored(const std::wstring& section, const std::wstring& name)
 
 TEST(CellUpdateLogAndCheckSettings, FromProfileReadsWritesBackAndRefusesValuesOutOfRange)
 {
-    const fs::path root = fs::path(testing::TempDir()) / "qv_check_settings";
-    fs::remove_all(root);
+    // A hive of its own: other test processes run at the same time.
+    std::string pattern = (fs::path(testing::TempDir()) / "qv_check_settings-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << pattern;
+    const fs::path root = pattern;
     setenv("QV_REGISTRY_USER_DIR", root.c_str(), 1);
     qvx::SetApplicationRegistryKey(L"Quarvane", L"CheckSettingsTest");
     ASSERT_TRUE(qvx::WriteApplicationProfileString(L"S57 Data Validity Checks", L"Group", L"5"));

@@ -17,10 +17,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <system_error>
 
 namespace fs = std::filesystem;
 using s57::CCellDirectory;
@@ -29,16 +32,22 @@ using s57::SCellIdentifier;
 
 namespace {
 
+// `path` (not yet made) lies in a new folder of its own: every test runs as
+// a process of its own and many run at once, so no two may share a name.
 struct STempFolder {
-    fs::path path;
-    explicit STempFolder(const std::string& name) : path(fs::path(testing::TempDir()) / name)
+    fs::path root, path;
+    explicit STempFolder(const std::string& name)
     {
-        fs::remove_all(path);
+        std::string pattern = (fs::path(testing::TempDir()) / (name + "-XXXXXX")).string();
+        if (!::mkdtemp(pattern.data()))
+            throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
+        root = pattern;
+        path = root / name;
     }
     ~STempFolder()
     {
         std::error_code ec;
-        fs::remove_all(path, ec);
+        fs::remove_all(root, ec);
     }
     file::CFolderName Folder() const { return file::CFolderName(path.wstring()); }
 };

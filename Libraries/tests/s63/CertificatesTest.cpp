@@ -1,3 +1,5 @@
+#include "S63Support.h"
+
 #include <s63/Certificates.h>
 
 #include <gtest/gtest.h>
@@ -52,8 +54,7 @@ std::string ParamHex(EVP_PKEY* key, const char* name)
 
 TEST(Certificates, InstalledIhoCertificateIsTheBlobAndCarriesThePublishedKey)
 {
-    const fs::path folder = fs::path(testing::TempDir()) / "qv_s63_certs" / "nested" / "certificates";
-    fs::remove_all(folder.parent_path().parent_path());
+    const fs::path folder = s63test::MakeUniqueTempFolder("qv_s63_certs") / "nested" / "certificates";
     s63::InstallBuiltInCertificates(file::CFolderName(folder.wstring()));
 
     std::ifstream in(folder / "iho.crt", std::ios::binary);

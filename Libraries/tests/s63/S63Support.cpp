@@ -9,9 +9,12 @@
 #include <openssl/dsa.h>
 #include <openssl/evp.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
+#include <system_error>
 
 namespace s63test {
 namespace {
@@ -45,6 +48,14 @@ void SplitDer(const s63::CBytes& der, s63::CBytes& r, s63::CBytes& s)
 }
 
 } // namespace
+
+std::filesystem::path MakeUniqueTempFolder(const std::string& name)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / (name + "-XXXXXX")).string();
+    if (!::mkdtemp(pattern.data()))
+        throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
+    return pattern;
+}
 
 STestDsaKey::STestDsaKey()
 {

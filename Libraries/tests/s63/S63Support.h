@@ -4,10 +4,16 @@
 
 #include <s63/S63Signature.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace s63test {
+
+// A new empty folder under the temporary folder whose name starts with
+// `name`. Every test runs as a process of its own and many run at once, so
+// each gets a folder no other can be using; the caller removes it.
+std::filesystem::path MakeUniqueTempFolder(const std::string& name);
 
 // A DSA key pair (1024-bit p, 160-bit q) made for the test run.
 struct STestDsaKey {

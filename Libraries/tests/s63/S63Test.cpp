@@ -109,7 +109,8 @@ TEST(S63Permit, PermitFileSkipsHeadersShortLinesAndBadPermits)
     const uint8_t k1[5] = {1, 2, 3, 4, 5}, k2[5] = {6, 7, 8, 9, 10};
     const std::string other = s63test::MakeCellPermit("GB40162A", "20991231", k1, k2, "12348");
     const std::string tampered = other.substr(0, 20) + (other[20] == 'A' ? "B" : "A") + other.substr(21);
-    const fs::path path = fs::path(testing::TempDir()) / "qv_permit.txt";
+    const fs::path folder = s63test::MakeUniqueTempFolder("qv_permit");
+    const fs::path path = folder / "PERMIT.TXT";
     std::ofstream(path, std::ios::binary) << ":DATE 20240101 12:00\r\n:VERSION 2\r\n:ENC\r\n"
                                           << tampered << ",0,0,GB,\r\n"
                                           << "SHORT,0,0\r\n"
@@ -125,8 +126,8 @@ TEST(S63Permit, PermitFileSkipsHeadersShortLinesAndBadPermits)
     ASSERT_EQ(logger.lines.size(), 2u);
     EXPECT_EQ(logger.lines[0], std::make_pair(4u, std::wstring(L"Invalid cell permit for GB40162A")));
     EXPECT_EQ(logger.lines[1], std::make_pair(4u, std::wstring(L"Invalid cell permit for SHORT")));
-    EXPECT_TRUE(s63::ReadPermitFile((fs::path(testing::TempDir()) / "none.txt").wstring(), "12348").empty());
-    fs::remove(path);
+    EXPECT_TRUE(s63::ReadPermitFile((folder / "none.txt").wstring(), "12348").empty());
+    fs::remove_all(folder);
 }
 
 TEST(S63Signature, SchemeAdministratorKeyIsTheConsistentPublishedKey)
@@ -270,8 +271,7 @@ TEST(S63Permit, DecryptedZipsMustHoldOneReasonableEntry)
 
 TEST(S63Permit, HardwareIdSettingAndPermitFilesOfSencAndExchangeSet)
 {
-    const fs::path root = fs::path(testing::TempDir()) / "qv_s63_settings";
-    fs::remove_all(root);
+    const fs::path root = s63test::MakeUniqueTempFolder("qv_s63_settings");
     fs::create_directories(root / "senc" / "certificates");
     fs::create_directories(root / "set");
     setenv("QV_REGISTRY_USER_DIR", (root / "registry").c_str(), 1);
