@@ -19,6 +19,8 @@ class CFileMapping;
 
 namespace cvc {
 
+class CCellSpatialIndex;
+
 class CDirectory {
 public:
     struct SCell {
@@ -46,6 +48,13 @@ public:
     const SCellSet* FindSet(uint32_t key) const;
     // A reader over a cell's data block.
     CReader CellBlock(const SCell& cell) const;
+    // The keys of the sets in file order.
+    std::vector<uint32_t> Keys() const;
+    // The cell index of the first set with the key; the process-wide empty
+    // index (not owned) for a key no set has.
+    std::shared_ptr<const CCellSpatialIndex> CellIndex(uint32_t key) const;
+
+    class CIterator;
 
 private:
     void Load();
@@ -54,7 +63,9 @@ private:
     const uint8_t* m_data = nullptr;
     uint32_t m_length = 0;
     std::vector<SCellSet> m_sets;
+    std::vector<std::shared_ptr<const CCellSpatialIndex>> m_indexes;
 };
+
 
 // Positions of one cell: full positions (encoding 1) or 16-bit steps within
 // the cell's coordinate frame (encoding 2); every position index is checked

@@ -1,4 +1,4 @@
-#include <cvc/Directory.h>
+#include <cvc/SpatialIndex.h>
 
 #include <env/Exception.h>
 #include <file/FileMapping.h>
@@ -69,6 +69,11 @@ void CDirectory::Load()
                                           env::FormatNamedValue(L"m_length", std::to_wstring(kDirectoryMaxCells)),
                                       kDirectoryUnit, kDirectorySetsLine);
         CReader records = file.Sub(firstRecord, uint64_t{cellCount} * 28);
+        std::vector<uint32_t> recordOffsets;
+        recordOffsets.reserve(cellCount);
+        for (uint32_t j = 0; j < cellCount; ++j)
+            recordOffsets.push_back(firstRecord + 28 * j);
+        m_indexes.push_back(std::make_shared<const CCellSpatialIndex>(m_data, m_length, recordOffsets));
         set.cells.reserve(cellCount);
         for (uint32_t j = 0; j < cellCount; ++j) {
             SCell cell;
@@ -89,6 +94,57 @@ const CDirectory::SCellSet* CDirectory::FindSet(uint32_t key) const
         if (set.key == key)
             return &set;
     return nullptr;
+}
+
+std::vector<uint32_t> CDirectory::Keys() const
+{
+    std::vector<uint32_t> keys;
+    for (const SCellSet& set : m_sets)
+        keys.push_back(set.key);
+    return keys;
+}
+
+std::shared_ptr<const CCellSpatialIndex> CDirectory::CellIndex(uint32_t key) const
+{
+    for (size_t i = 0; i < m_sets.size(); ++i)
+        if (m_sets[i].key == key)
+            return m_indexes[i];
+    return std::shared_ptr<const CCellSpatialIndex>(std::shared_ptr<const CCellSpatialIndex>(),
+                                                    &CCellSpatialIndex::Empty());
+}
+
+CDirectory::CIterator::CIterator(const CDirectory& directory, const pvc::CGeoRect& query)
+    : m_directory(&directory), m_query(query), m_keys(directory.Keys())
+{
+}
+
+bool CDirectory::CIterator::NextCellSet()
+{
+    m_featureIndex.reset();
+    m_features = CFeatureSpatialIndex::CIterator();
+    if (m_next >= m_keys.size()) {
+        m_cells.reset();
+        return false;
+    }
+    m_key = m_keys[m_next++];
+    m_cells = std::make_unique<CCellSpatialIndex::CIterator>(m_directory->CellIndex(m_key), m_query);
+    return true;
+}
+
+bool CDirectory::CIterator::NextCell()
+{
+    m_features = CFeatureSpatialIndex::CIterator();
+    m_featureIndex.reset();
+    if (!m_cells || !m_cells->Next())
+        return false;
+    m_featureIndex = std::make_shared<const CFeatureSpatialIndex>(Cell());
+    m_features = CFeatureSpatialIndex::CIterator(m_featureIndex, m_query);
+    return true;
+}
+
+bool CDirectory::CIterator::NextFeature()
+{
+    return m_features.Next();
 }
 
 CReader CDirectory::CellBlock(const SCell& cell) const
