@@ -23,7 +23,7 @@ public:
     void Release()
     {
         if (--m_count < 1)
-            delete this;
+            delete static_cast<T*>(this); // T's address: the count may not be T's first base
     }
     int32_t RefCount() const { return m_count; }
 

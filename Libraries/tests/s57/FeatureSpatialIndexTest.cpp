@@ -245,12 +245,13 @@ TEST(FeatureSpatialIndex, WalksReadEveryBucketAQueryCanMeet)
                 ++seen[order[position]];
             for (size_t i = 0; i < f.size(); ++i) {
                 EXPECT_LE(seen[i], 1);
-                if (f[i].extent.Intersects(query))
+                if (f[i].extent.Intersects(query)) {
                     EXPECT_EQ(seen[i], 1) << "feature " << i << " query " << q << " " << query.ToText() << " start "
                                           << walk.StartNode() << " feature " << f[i].extent.ToText() << " bucket "
                                           << (std::upper_bound(index.Table().begin(), index.Table().end(),
                                                                std::find(order.begin(), order.end(), i) - order.begin()) -
                                               index.Table().begin() - 1);
+                }
             }
         }
         // A query over the whole longitude span starts at node 1; kind 5

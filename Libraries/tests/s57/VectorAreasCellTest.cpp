@@ -268,10 +268,12 @@ TEST(VectorAreasCell, EveryAreaFeatureCoversGdalsPolygon)
             ++areaFeatures;
         }
         EXPECT_GT(areaFeatures, 0);
-        if (path.filename() == "US4MD81M.000")
+        if (path.filename() == "US4MD81M.000") {
             EXPECT_EQ(holedDepths.size(), 47u);
-        if (path.filename() == "US5HA24M.000")
+        }
+        if (path.filename() == "US5HA24M.000") {
             EXPECT_EQ(holedDepths.size(), 9u);
+        }
         if (!holedDepths.empty())
             DrawCellFaces(path.stem().string() + "_holed_DEPARE", holedDepths);
 

@@ -60,8 +60,9 @@ TEST(ChartAnnotationsTest, ColoursFollowThePaletteFactors)
         const uint32_t rgb = (got >> 16 & 0xFF) | (got & 0xFF00) | (got & 0xFF) << 16;
         const uint32_t gotHls = RGBToHLS(rgb);
         EXPECT_NEAR(double(gotHls >> 8 & 0xFF), std::trunc((hls >> 8 & 0xFF) * 0.5 + 0.5), 2.0) << index;
-        if ((hls & 0xFF) != 0)
+        if ((hls & 0xFF) != 0) {
             EXPECT_NEAR(double(gotHls >> 16 & 0xFF), double(hls >> 16 & 0xFF), 3.0) << "hue kept " << index;
+        }
     }
 }
 

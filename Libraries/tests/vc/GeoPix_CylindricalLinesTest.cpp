@@ -372,7 +372,7 @@ void ExpectLikeReference(vctest::CViewPicture& picture, const std::string& name)
 TEST(GeoPix_CylindricalLinesTest, HarbourPicture)
 {
     // Exported once from the NOAA cell with GDAL:
-    //   ogr2ogr -f CSV -lco GEOMETRY=AS_WKT -select DRVAL1,DRVAL2 \
+    //   ogr2ogr -f CSV -lco GEOMETRY=AS_WKT -select DRVAL1,DRVAL2
     //     -where "RCID IN (239,308,316,339,340,355)" US5HA24M_DEPARE.csv US5HA24M.000 DEPARE
     //   ogr2ogr -f CSV -lco GEOMETRY=AS_WKT -select RCID US5HA24M_LNDARE.csv US5HA24M.000 LNDARE
     //   ogr2ogr -f CSV -lco GEOMETRY=AS_WKT -select RCID US5HA24M_COALNE.csv US5HA24M.000 COALNE

@@ -64,8 +64,9 @@ TEST(Dom, ValueReadersFollowTheirRules)
         uint32_t v = 99;
         EXPECT_EQ(NumberFromText(r.text, v), r.ok) << r.text;
         EXPECT_EQ(GetNodeNumber(TextNode(r.text)), r.value) << r.text;
-        if (r.ok)
+        if (r.ok) {
             EXPECT_EQ(v, r.value) << r.text;
+        }
     }
     EXPECT_EQ(GetNodeNumber(CDomNode()), 0u);
 
