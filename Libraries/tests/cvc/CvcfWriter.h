@@ -195,4 +195,29 @@ inline std::vector<uint8_t> CellBlock(const std::vector<pvc::CGeoPos>& positions
     return b.data;
 }
 
+// A file of one set (key) of one cell whose block is given as it stands.
+inline std::vector<uint8_t> FileOfOneCell(uint32_t key, const pvc::CGeoRect& cellRect,
+                                          const std::vector<uint8_t>& block)
+{
+    CBytes b;
+    b.U8('C');
+    b.U8('V');
+    b.U8('C');
+    b.U8('F');
+    b.U16(2);
+    b.U16(0);
+    b.Zeros(16);
+    b.U32(1);
+    b.U32(key);
+    b.U32(44);   // the cell record follows the table
+    b.U32(0);
+    b.U32(1);
+    b.U32(72);   // the block follows the cell record
+    b.U32(uint32_t(block.size()));
+    b.Rect(cellRect);
+    b.U32(0);
+    b.data.insert(b.data.end(), block.begin(), block.end());
+    return b.data;
+}
+
 } // namespace cvctest

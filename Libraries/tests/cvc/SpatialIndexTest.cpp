@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "../iso8211/FuzzReplay.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
 #include <algorithm>
 #include <vector>
 
@@ -193,6 +197,35 @@ TEST(CvcfSpatialIndexTest, FeatureWalkYieldsFeaturesThatMeetAndStopsOnZeroLength
             EXPECT_EQ(e.GetProblem(), L"Overrun end of data");
         }
     }
+}
+
+TEST(CvcfSpatialIndexTest, FeatureWalkThroughTheDirectoryAndDamagedFilesUnderTheFuzzEntry)
+{
+    SFeatureSpec line;
+    line.fidn = 7;
+    line.primitive = 2;
+    line.bounds = Deg(1, -1, 1, -1);
+    line.edges = {{line.bounds, 0, 2}, {line.bounds, 1, -2}};
+    SFeatureSpec area = line;
+    area.fidn = 8;
+    area.primitive = 3;
+    area.rings = {cvctest::SRingSpec{line.bounds, {{line.bounds, 0, 2}}}};
+    std::vector<uint32_t> offsets;
+    const std::vector<uint8_t> block = FeatureBlock({line, area}, offsets, 3);
+    const std::vector<uint8_t> file = cvctest::FileOfOneCell(25, Deg(1, -1, 1, -1), block);
+    const CDirectory dir(file.data(), uint32_t(file.size()));
+    CDirectory::CIterator it(dir, Deg(2, -2, 2, -2));
+    std::vector<std::wstring> ids;
+    while (it.NextCellSet())
+        while (it.NextCell())
+            while (it.NextFeature())
+                ids.push_back(it.Feature().IdAsString());
+    EXPECT_EQ(ids, (std::vector<std::wstring>{L"00000 0000000007 00000", L"00000 0000000008 00000"}));
+
+    std::vector<uint8_t> zero = file;
+    const size_t lengthAt = 72 + offsets[0];
+    std::fill(zero.begin() + lengthAt, zero.begin() + lengthAt + 4, 0);
+    EXPECT_EQ(qvfuzz::Replay(&LLVMFuzzerTestOneInput, {file, zero, cvctest::WriteCvcf({})}, 600), 3u * 601u);
 }
 
 } // namespace
