@@ -78,7 +78,7 @@ TEST(CvcfSpatialIndexTest, CellSetsSplitAfterEightCells)
         {9, true, {0, 0, 1, 1, 1, 1, 1, 1, 10}},
     };
     for (const SCase& c : cases) {
-        cvctest::SSetSpec set{25};
+        cvctest::SSetSpec set{25, {}};
         if (c.straddling)
             set.cells.push_back(Cell(Deg(10, 0, 5, -5)));
         for (int i = 0; i < c.eastCells; ++i)
@@ -93,15 +93,15 @@ TEST(CvcfSpatialIndexTest, CellSetsSplitAfterEightCells)
 
 std::vector<uint8_t> WorldSets()
 {
-    cvctest::SSetSpec coarse{25};
-    cvctest::SSetSpec fine{0x10019};
+    cvctest::SSetSpec coarse{25, {}};
+    cvctest::SSetSpec fine{0x10019, {}};
     // Ten cells so that the index splits, two of them near 180 degrees.
     for (int i = 0; i < 8; ++i)
         coarse.cells.push_back(Cell(Deg(-10, -20, -100.0 + 10 * i + 5, -100.0 + 10 * i)));
     coarse.cells.push_back(Cell(Deg(10, 0, 180, 175)));
     coarse.cells.push_back(Cell(Deg(10, 0, -175, -180)));
     fine.cells.push_back(Cell(Deg(50, 40, 10, 0)));
-    cvctest::SSetSpec again{25};
+    cvctest::SSetSpec again{25, {}};
     again.cells.push_back(Cell(Deg(50, 40, 10, 0)));
     return cvctest::WriteCvcf({coarse, fine, again});
 }
