@@ -18,6 +18,24 @@ function(qv_library ns)
   qv_tests(${ns} "${CMAKE_SOURCE_DIR}/Libraries/tests/${ns}" ${ns} ${ARG_TEST_DEPS})
 endfunction()
 
+# The test programs share one precompiled header of the test framework
+# (GoogleTest and GoogleMock are the heaviest headers of every test unit),
+# made once by a tiny program of the same kind and flags as a test program.
+function(qv_test_pch_target out)
+  if(NOT TARGET qv_test_pch)
+    set(_main "${CMAKE_BINARY_DIR}/qv_test_pch.cpp")
+    if(NOT EXISTS "${_main}")
+      file(WRITE "${_main}" "int main() { return 0; }\n")
+    endif()
+    add_executable(qv_test_pch EXCLUDE_FROM_ALL "${_main}")
+    set_target_properties(qv_test_pch PROPERTIES UNITY_BUILD OFF)
+    target_link_libraries(qv_test_pch PRIVATE GTest::gtest GTest::gmock)
+    target_compile_options(qv_test_pch PRIVATE -pthread)
+    target_precompile_headers(qv_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
+  set(${out} qv_test_pch PARENT_SCOPE)
+endfunction()
+
 # qv_tests(<name> <folder> <libs>...)
 #   One GoogleTest program test_<name> from <folder>/*.cpp, registered with CTest.
 function(qv_tests name folder)
@@ -33,6 +51,13 @@ function(qv_tests name folder)
     target_sources(test_${name} PRIVATE "${CMAKE_SOURCE_DIR}/cmake/LsanSuppressions.cpp")
   endif()
   target_link_libraries(test_${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  if(QV_TEST_PCH)
+    qv_test_pch_target(_pch)
+    target_precompile_headers(test_${name} REUSE_FROM ${_pch})
+    # Some libraries' flags bring -pthread (which defines _REENTRANT); the
+    # shared header is only valid where every test unit agrees on it.
+    target_compile_options(test_${name} PRIVATE -pthread)
+  endif()
   target_compile_definitions(test_${name} PRIVATE
     QV_SHARED_DATA="${QV_SHARED_DATA}"
     QV_TEST_SOURCE_DIR="${folder}"

@@ -15,6 +15,8 @@
 
 #include <sys/stat.h>
 
+#include "HelperProcess.h"
+
 namespace {
 
 using plat::fs::Access;
@@ -409,25 +411,8 @@ TEST_F(FileTest, RemoveFileHonoursDenyWriteAndReadOnly)
     }
 }
 
-plat::proc::CProcess StartHelper(const std::vector<std::string>& args)
-{
-    plat::proc::StartInfo info;
-    info.program = QV_PLATFORM_HELPER;
-    info.arguments = args;
-    info.captureOutput = true;
-    info.pipeInput = true;
-    return plat::proc::CProcess::Start(info);
-}
-
-std::string ReadLine(plat::proc::CProcess& process)
-{
-    std::string line;
-    char c;
-    while (process.ReadOutput(&c, 1) == 1 && c != '\n')
-        line += c;
-    return line;
-}
-
+using plattest::StartHelper;
+using plattest::ReadLine;
 TEST_F(FileTest, TwoProcessesTakingDenyWriteExactlyOneSucceeds)
 {
     const std::string path = MakeFile("quarvane.renc", "marker");

@@ -12,9 +12,10 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include "HelperProcess.h"
+
 namespace {
 
-using plat::reg::Access;
 using plat::reg::CKey;
 using plat::reg::Error;
 using plat::reg::Hive;
@@ -40,7 +41,7 @@ protected:
     static CKey MakeKey(const std::wstring& path, Hive hive = Hive::CurrentUser)
     {
         CKey key;
-        EXPECT_EQ(CKey::Create(hive, path, Access::All, key), Error::Success);
+        EXPECT_EQ(CKey::Create(hive, path, plat::reg::Access::All, key), Error::Success);
         return key;
     }
 
@@ -195,18 +196,18 @@ TEST_F(RegistryTest, KeyAndValueNamesIgnoreCaseAndKeepTheirFirstSpelling)
 {
     bool created = false;
     CKey key;
-    ASSERT_EQ(CKey::Create(Hive::CurrentUser, L"Software\\Quarvane\\ImportBsb", Access::All, key, &created), Error::Success);
+    ASSERT_EQ(CKey::Create(Hive::CurrentUser, L"Software\\Quarvane\\ImportBsb", plat::reg::Access::All, key, &created), Error::Success);
     EXPECT_TRUE(created);
     ASSERT_EQ(key.SetString(L"Title", L"first"), Error::Success);
 
     CKey same;
-    ASSERT_EQ(CKey::Create(Hive::CurrentUser, L"SOFTWARE\\quarvane\\IMPORTBSB\\", Access::All, same, &created), Error::Success);
+    ASSERT_EQ(CKey::Create(Hive::CurrentUser, L"SOFTWARE\\quarvane\\IMPORTBSB\\", plat::reg::Access::All, same, &created), Error::Success);
     EXPECT_FALSE(created);
     EXPECT_EQ(same.Path(), L"Software\\Quarvane\\ImportBsb");
     ASSERT_EQ(same.SetString(L"TITLE", L"second"), Error::Success);
 
     CKey opened;
-    ASSERT_EQ(CKey::Open(Hive::CurrentUser, L"software\\QUARVANE\\importbsb", Access::Read, opened), Error::Success);
+    ASSERT_EQ(CKey::Open(Hive::CurrentUser, L"software\\QUARVANE\\importbsb", plat::reg::Access::Read, opened), Error::Success);
     std::wstring text;
     EXPECT_EQ(opened.GetString(L"title", text), Error::Success);
     EXPECT_EQ(text, L"second");
@@ -217,7 +218,7 @@ TEST_F(RegistryTest, KeyAndValueNamesIgnoreCaseAndKeepTheirFirstSpelling)
 
     // Non-ASCII letters fold too.
     MakeKey(L"Software\\\u00c9t\u00e9");
-    EXPECT_EQ(CKey::Open(Hive::CurrentUser, L"software\\\u00e9T\u00c9", Access::Read, opened), Error::Success);
+    EXPECT_EQ(CKey::Open(Hive::CurrentUser, L"software\\\u00e9T\u00c9", plat::reg::Access::Read, opened), Error::Success);
     EXPECT_EQ(opened.Path(), L"Software\\\u00c9t\u00e9");
 }
 
@@ -271,14 +272,14 @@ TEST_F(RegistryTest, DeletingKeysValuesAndTrees)
     MakeKey(L"Software\\Quarvane\\ImportEnc\\Directories\\Deep\\Again\\More");
     EXPECT_EQ(app.DeleteTree(L"DIRECTORIES"), Error::Success);
     CKey gone;
-    EXPECT_EQ(CKey::Open(Hive::CurrentUser, L"Software\\Quarvane\\ImportEnc\\Directories\\Deep", Access::Read, gone),
+    EXPECT_EQ(CKey::Open(Hive::CurrentUser, L"Software\\Quarvane\\ImportEnc\\Directories\\Deep", plat::reg::Access::Read, gone),
               Error::FileNotFound);
     // Another handle to a deleted key learns that it was deleted.
     std::wstring text;
     EXPECT_EQ(dirs.GetString(L"Last", text), Error::KeyDeleted);
     EXPECT_EQ(dirs.SetString(L"Last", L"x"), Error::KeyDeleted);
     CKey child;
-    EXPECT_EQ(dirs.CreateSubKey(L"Child", Access::All, child), Error::KeyDeleted);
+    EXPECT_EQ(dirs.CreateSubKey(L"Child", plat::reg::Access::All, child), Error::KeyDeleted);
     // A new key of the same name is a different key for the old handle.
     MakeKey(L"Software\\Quarvane\\ImportEnc\\Directories");
     EXPECT_EQ(dirs.GetString(L"Last", text), Error::KeyDeleted);
@@ -290,14 +291,14 @@ TEST_F(RegistryTest, DeletingKeysValuesAndTrees)
     ASSERT_EQ(app.QueryInfo(info), Error::Success);
     EXPECT_EQ(info.subKeyCount, 0u);
     EXPECT_EQ(info.valueCount, 0u);
-    EXPECT_EQ(CKey::Open(Hive::CurrentUser, L"Software\\Quarvane\\ImportEnc", Access::Read, gone), Error::Success);
+    EXPECT_EQ(CKey::Open(Hive::CurrentUser, L"Software\\Quarvane\\ImportEnc", plat::reg::Access::Read, gone), Error::Success);
 }
 
 TEST_F(RegistryTest, HandlesHivesAndPathsFailAsWindowsDoes)
 {
     CKey key;
     // Nothing written yet: the hive does not exist and nothing is created by reading.
-    EXPECT_EQ(CKey::Open(Hive::LocalMachine, L"SOFTWARE\\Quarvane", Access::Read, key), Error::FileNotFound);
+    EXPECT_EQ(CKey::Open(Hive::LocalMachine, L"SOFTWARE\\Quarvane", plat::reg::Access::Read, key), Error::FileNotFound);
     EXPECT_FALSE(std::filesystem::exists(m_dir + "/machine"));
 
     CKey user = MakeKey(L"Software\\Quarvane\\Shared");
@@ -307,16 +308,16 @@ TEST_F(RegistryTest, HandlesHivesAndPathsFailAsWindowsDoes)
     EXPECT_EQ(machine.GetString(L"Where", text), Error::FileNotFound);
 
     CKey reader;
-    ASSERT_EQ(CKey::Open(Hive::CurrentUser, L"Software\\Quarvane\\Shared", Access::Read, reader), Error::Success);
+    ASSERT_EQ(CKey::Open(Hive::CurrentUser, L"Software\\Quarvane\\Shared", plat::reg::Access::Read, reader), Error::Success);
     EXPECT_EQ(reader.SetString(L"Where", L"x"), Error::AccessDenied);
     EXPECT_EQ(reader.DeleteValue(L"Where"), Error::AccessDenied);
     EXPECT_EQ(reader.DeleteTree(L""), Error::AccessDenied);
 
-    EXPECT_EQ(CKey::Create(Hive::CurrentUser, L"\\Software", Access::All, key), Error::BadPathname);
-    EXPECT_EQ(CKey::Create(Hive::CurrentUser, L"Software\\\\Quarvane", Access::All, key), Error::BadPathname);
-    EXPECT_EQ(CKey::Create(Hive::CurrentUser, L"Software\\" + std::wstring(256, L'k'), Access::All, key),
+    EXPECT_EQ(CKey::Create(Hive::CurrentUser, L"\\Software", plat::reg::Access::All, key), Error::BadPathname);
+    EXPECT_EQ(CKey::Create(Hive::CurrentUser, L"Software\\\\Quarvane", plat::reg::Access::All, key), Error::BadPathname);
+    EXPECT_EQ(CKey::Create(Hive::CurrentUser, L"Software\\" + std::wstring(256, L'k'), plat::reg::Access::All, key),
               Error::InvalidParameter);
-    EXPECT_EQ(CKey::Open(Hive::CurrentUser, L"Software\\Missing", Access::Read, key), Error::FileNotFound);
+    EXPECT_EQ(CKey::Open(Hive::CurrentUser, L"Software\\Missing", plat::reg::Access::Read, key), Error::FileNotFound);
 
     CKey closed;
     EXPECT_EQ(closed.GetString(L"x", text), Error::InvalidHandle);
@@ -330,7 +331,7 @@ TEST_F(RegistryTest, HandlesHivesAndPathsFailAsWindowsDoes)
     EXPECT_EQ(text, L"user");
     // An empty sub-path gives another handle to the same key.
     CKey again;
-    ASSERT_EQ(copy.OpenSubKey(L"", Access::Read, again), Error::Success);
+    ASSERT_EQ(copy.OpenSubKey(L"", plat::reg::Access::Read, again), Error::Success);
     EXPECT_EQ(again.Path(), copy.Path());
 }
 
@@ -341,13 +342,13 @@ TEST_F(RegistryTest, NamesThatLookLikeSqlAreJustNames)
     CKey key = MakeKey(L"Software\\" + evil);
     ASSERT_EQ(key.SetString(evil, evil), Error::Success);
     CKey opened;
-    ASSERT_EQ(CKey::Open(Hive::CurrentUser, L"software\\" + evil, Access::Read, opened), Error::Success);
+    ASSERT_EQ(CKey::Open(Hive::CurrentUser, L"software\\" + evil, plat::reg::Access::Read, opened), Error::Success);
     std::wstring text;
     EXPECT_EQ(opened.GetString(evil, text), Error::Success);
     EXPECT_EQ(text, evil);
 }
 
-std::string ReadLine(plat::proc::CProcess& process);
+using plattest::ReadLine;
 
 // The machine hive as an ordinary user sees it: readable, not writable.
 TEST_F(RegistryTest, MachineHiveWithoutRightsReadsButRefusesWrites)
@@ -372,19 +373,10 @@ TEST_F(RegistryTest, MachineHiveWithoutRightsReadsButRefusesWrites)
     EXPECT_EQ(reader.Wait(), 0);
 
     CKey key;
-    ASSERT_EQ(CKey::Open(Hive::LocalMachine, L"SOFTWARE\\Quarvane\\ImportBsb", Access::Read, key), Error::Success);
+    ASSERT_EQ(CKey::Open(Hive::LocalMachine, L"SOFTWARE\\Quarvane\\ImportBsb", plat::reg::Access::Read, key), Error::Success);
     std::wstring text;
     EXPECT_EQ(key.GetString(L"Title", text), Error::Success);
     EXPECT_EQ(text, L"Import BSB");
-}
-
-std::string ReadLine(plat::proc::CProcess& process)
-{
-    std::string line;
-    char c;
-    while (process.ReadOutput(&c, 1) == 1 && c != '\n')
-        line += c;
-    return line;
 }
 
 // A process killed while it writes loses nothing it had reported as
@@ -416,7 +408,7 @@ TEST_F(RegistryTest, KilledWriterLosesNoCommittedValue)
     sqlite3_close(db);
 
     CKey key;
-    ASSERT_EQ(CKey::Open(Hive::CurrentUser, L"Software\\Quarvane\\CrashTest", Access::Read, key), Error::Success);
+    ASSERT_EQ(CKey::Open(Hive::CurrentUser, L"Software\\Quarvane\\CrashTest", plat::reg::Access::Read, key), Error::Success);
     for (long i = 0; i <= last; ++i) {
         uint32_t number = 0;
         std::wstring text;
@@ -427,7 +419,7 @@ TEST_F(RegistryTest, KilledWriterLosesNoCommittedValue)
     }
     // The store is still writable after the crash.
     CKey writable;
-    ASSERT_EQ(CKey::Create(Hive::CurrentUser, L"Software\\Quarvane\\CrashTest", Access::All, writable), Error::Success);
+    ASSERT_EQ(CKey::Create(Hive::CurrentUser, L"Software\\Quarvane\\CrashTest", plat::reg::Access::All, writable), Error::Success);
     EXPECT_EQ(writable.SetDword(L"after", 1), Error::Success);
 }
 

@@ -20,9 +20,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "HelperProcess.h"
+
 namespace {
 
-using plat::shm::Access;
 using plat::shm::CFileView;
 using plat::shm::CSharedMemory;
 
@@ -74,7 +75,7 @@ TEST(SharedMemoryTest, CreateThenOpenSeesTheSameMemoryAndTheNameEndsWithTheLastH
 {
     const std::wstring name = UniqueName(L"importbsb application mutex");
     CSharedMemory first;
-    ASSERT_EQ(first.Create(name, 12, Access::ReadWrite), 0);
+    ASSERT_EQ(first.Create(name, 12, plat::shm::Access::ReadWrite), 0);
     EXPECT_FALSE(first.AlreadyExisted());
     ASSERT_EQ(first.Size(), 12u);
     const unsigned char zeros[12] = {};
@@ -82,12 +83,12 @@ TEST(SharedMemoryTest, CreateThenOpenSeesTheSameMemoryAndTheNameEndsWithTheLastH
     std::memcpy(first.Data(), "\x01\x02\x03\x04", 4);
 
     CSharedMemory second;
-    ASSERT_EQ(second.Create(name, 12, Access::ReadOnly), 0);
+    ASSERT_EQ(second.Create(name, 12, plat::shm::Access::ReadOnly), 0);
     EXPECT_TRUE(second.AlreadyExisted());
     EXPECT_EQ(std::memcmp(second.Data(), "\x01\x02\x03\x04", 4), 0);
 
     CSharedMemory third;
-    ASSERT_EQ(third.OpenExisting(name, Access::ReadWrite), 0);
+    ASSERT_EQ(third.OpenExisting(name, plat::shm::Access::ReadWrite), 0);
     EXPECT_TRUE(third.AlreadyExisted());
     static_cast<char*>(third.Data())[11] = 'z';
     EXPECT_EQ(static_cast<const char*>(first.Data())[11], 'z');
@@ -96,7 +97,7 @@ TEST(SharedMemoryTest, CreateThenOpenSeesTheSameMemoryAndTheNameEndsWithTheLastH
     first.Close();
     EXPECT_TRUE(ObjectExists(name));
     CSharedMemory fourth;
-    ASSERT_EQ(fourth.Create(name, 12, Access::ReadOnly), 0);
+    ASSERT_EQ(fourth.Create(name, 12, plat::shm::Access::ReadOnly), 0);
     EXPECT_TRUE(fourth.AlreadyExisted());
     fourth.Close();
     second.Close();
@@ -109,7 +110,7 @@ TEST(SharedMemoryTest, CreateThenOpenSeesTheSameMemoryAndTheNameEndsWithTheLastH
     // A test that creates and closes leaves nothing, and the next creator
     // starts from zeros.
     CSharedMemory again;
-    ASSERT_EQ(again.Create(name, 12, Access::ReadWrite), 0);
+    ASSERT_EQ(again.Create(name, 12, plat::shm::Access::ReadWrite), 0);
     EXPECT_FALSE(again.AlreadyExisted());
     EXPECT_EQ(std::memcmp(again.Data(), zeros, 12), 0);
 }
@@ -128,7 +129,7 @@ TEST(SharedMemoryTest, RacingCreatorsExactlyOneCreates)
             threads.emplace_back([&, i] {
                 while (!go)
                     std::this_thread::yield();
-                EXPECT_EQ(handles[i].Create(name, 12, Access::ReadWrite), 0);
+                EXPECT_EQ(handles[i].Create(name, 12, plat::shm::Access::ReadWrite), 0);
                 if (!handles[i].AlreadyExisted())
                     ++creators;
             });
@@ -146,31 +147,14 @@ TEST(SharedMemoryTest, OpenExistingAndBadSizesFail)
 {
     const std::wstring name = UniqueName(L"never created");
     CSharedMemory memory;
-    EXPECT_EQ(memory.OpenExisting(name, Access::ReadOnly), ENOENT);
+    EXPECT_EQ(memory.OpenExisting(name, plat::shm::Access::ReadOnly), ENOENT);
     EXPECT_FALSE(memory.IsOpen());
-    EXPECT_EQ(memory.Create(name, 0, Access::ReadWrite), EINVAL);
+    EXPECT_EQ(memory.Create(name, 0, plat::shm::Access::ReadWrite), EINVAL);
     EXPECT_FALSE(ObjectExists(name));
 }
 
-plat::proc::CProcess StartHelper(const std::vector<std::string>& args)
-{
-    plat::proc::StartInfo info;
-    info.program = QV_PLATFORM_HELPER;
-    info.arguments = args;
-    info.captureOutput = true;
-    info.pipeInput = true;
-    return plat::proc::CProcess::Start(info);
-}
-
-std::string ReadLine(plat::proc::CProcess& process)
-{
-    std::string line;
-    char c;
-    while (process.ReadOutput(&c, 1) == 1 && c != '\n')
-        line += c;
-    return line;
-}
-
+using plattest::StartHelper;
+using plattest::ReadLine;
 TEST(SharedMemoryTest, AnotherProcessSeesTheMappingAndItsDeathEndsIt)
 {
     const std::wstring name = UniqueName(L"importenc");
@@ -179,7 +163,7 @@ TEST(SharedMemoryTest, AnotherProcessSeesTheMappingAndItsDeathEndsIt)
     ASSERT_EQ(ReadLine(holder), "created");
 
     CSharedMemory probe;
-    ASSERT_EQ(probe.Create(name, 12, Access::ReadOnly), 0);
+    ASSERT_EQ(probe.Create(name, 12, plat::shm::Access::ReadOnly), 0);
     EXPECT_TRUE(probe.AlreadyExisted());
     EXPECT_EQ(std::string(static_cast<const char*>(probe.Data())), "helper");
     probe.Close();
@@ -194,7 +178,7 @@ TEST(SharedMemoryTest, AnotherProcessSeesTheMappingAndItsDeathEndsIt)
     holder.Kill();
     holder.Wait();
     CSharedMemory fresh;
-    ASSERT_EQ(fresh.Create(name, 12, Access::ReadWrite), 0);
+    ASSERT_EQ(fresh.Create(name, 12, plat::shm::Access::ReadWrite), 0);
     EXPECT_FALSE(fresh.AlreadyExisted());
     EXPECT_EQ(static_cast<const char*>(fresh.Data())[0], '\0');
     fresh.Close();
@@ -205,7 +189,7 @@ TEST(SharedMemoryTest, AnotherProcessSeesTheMappingAndItsDeathEndsIt)
     crashed.Kill();
     crashed.Wait();
     CSharedMemory none;
-    EXPECT_EQ(none.OpenExisting(name, Access::ReadOnly), ENOENT);
+    EXPECT_EQ(none.OpenExisting(name, plat::shm::Access::ReadOnly), ENOENT);
     EXPECT_FALSE(ObjectExists(name));
 }
 
@@ -234,13 +218,13 @@ TEST_F(FileViewTest, ReadOnlyViewShowsTheWholeFileOrItsStart)
     const std::string path = MakeFile("chart.kap", "BSB/NA=Sample");
     plat::fs::CFile file(path, plat::fs::Access::Read, plat::fs::Share::DenyWrite);
     CFileView view;
-    ASSERT_EQ(view.Map(file, Access::ReadOnly), 0);
+    ASSERT_EQ(view.Map(file, plat::shm::Access::ReadOnly), 0);
     EXPECT_EQ(std::string(static_cast<const char*>(view.Data()), view.Size()), "BSB/NA=Sample");
-    ASSERT_EQ(view.Map(file, Access::ReadOnly, 3), 0);
+    ASSERT_EQ(view.Map(file, plat::shm::Access::ReadOnly, 3), 0);
     EXPECT_EQ(std::string(static_cast<const char*>(view.Data()), view.Size()), "BSB");
-    EXPECT_EQ(view.Map(file, Access::ReadOnly, 100), EINVAL);
+    EXPECT_EQ(view.Map(file, plat::shm::Access::ReadOnly, 100), EINVAL);
     EXPECT_FALSE(view.IsMapped());
-    EXPECT_EQ(view.Map(file, Access::ReadWrite), EACCES);
+    EXPECT_EQ(view.Map(file, plat::shm::Access::ReadWrite), EACCES);
 }
 
 TEST_F(FileViewTest, ReadWriteViewGrowsTheFileAndWritesReachIt)
@@ -248,7 +232,7 @@ TEST_F(FileViewTest, ReadWriteViewGrowsTheFileAndWritesReachIt)
     const std::string path = m_dir + "/new.bin";
     plat::fs::CFile file(path, plat::fs::Access::ReadWrite, plat::fs::Share::DenyAll, plat::fs::Disposition::CreateAlways);
     CFileView view;
-    ASSERT_EQ(view.Map(file, Access::ReadWrite, 4096), 0);
+    ASSERT_EQ(view.Map(file, plat::shm::Access::ReadWrite, 4096), 0);
     EXPECT_EQ(view.Size(), 4096u);
     EXPECT_EQ(file.Size(), 4096u);
     std::memcpy(static_cast<char*>(view.Data()) + 4090, "abcdef", 6);
@@ -270,14 +254,14 @@ TEST_F(FileViewTest, EmptyFileMapsAsNothing)
     const std::string path = MakeFile("empty.txt", "");
     plat::fs::CFile file(path, plat::fs::Access::ReadWrite, plat::fs::Share::DenyNone);
     CFileView view;
-    ASSERT_EQ(view.Map(file, Access::ReadOnly), 0);
+    ASSERT_EQ(view.Map(file, plat::shm::Access::ReadOnly), 0);
     EXPECT_TRUE(view.IsMapped());
     EXPECT_EQ(view.Data(), nullptr);
     EXPECT_EQ(view.Size(), 0u);
-    ASSERT_EQ(view.Map(file, Access::ReadWrite), 0);
+    ASSERT_EQ(view.Map(file, plat::shm::Access::ReadWrite), 0);
     EXPECT_EQ(view.Size(), 0u);
     plat::fs::CFile closed;
-    EXPECT_EQ(view.Map(closed, Access::ReadOnly), EBADF);
+    EXPECT_EQ(view.Map(closed, plat::shm::Access::ReadOnly), EBADF);
 }
 
 } // namespace

@@ -9,7 +9,7 @@ namespace dag {
 
 namespace {
 
-constexpr const wchar_t* kSourceFile = L"HorizontalDatumIdentity.cpp";
+constexpr const wchar_t* kHorizontalDatumIdentitySource = L"HorizontalDatumIdentity.cpp";
 constexpr int kLineSerialize = 686;
 constexpr int kLineBadSchema = 774;
 
@@ -471,7 +471,7 @@ std::wstring CHorDatumID::Variant() const { return DescriptionList().GetEntry(*t
 
 void CHorDatumID::Serialize(plat::mfc::CArchive& ar)
 {
-    env::CContextScope scope(L"Horizontal datum identity serialisation", L"", kSourceFile, kLineSerialize);
+    env::CContextScope scope(L"Horizontal datum identity serialisation", L"", kHorizontalDatumIdentitySource, kLineSerialize);
     CDescriptionList& list = DescriptionList();
     if (ar.IsStoring()) {
         const bool held = m_index > 0 && static_cast<size_t>(m_index) < list.GetSize();
@@ -499,7 +499,7 @@ void CHorDatumID::Serialize(plat::mfc::CArchive& ar)
         return;
     }
     if (schema < kSchemaOld || schema > kSchemaUnknown)
-        throw env::CExceptionUser(L"Bad schema", qvx::FormatIntegerForLocale(schema), kSourceFile, kLineBadSchema);
+        throw env::CExceptionUser(L"Bad schema", qvx::FormatIntegerForLocale(schema), kHorizontalDatumIdentitySource, kLineBadSchema);
 
     CEntry entry;
     uint8_t letter = 0;

@@ -4,6 +4,9 @@
 
 namespace dag {
 
+// The tables and helpers of this unit live in its own namespace, apart
+// from those of the other datum unit.
+namespace NHorDatumSevenTerm {
 namespace {
 
 enum EExtentKind { ExtentWholeWorld, ExtentEUR, ExtentOGB };
@@ -87,6 +90,7 @@ void Share(const std::vector<const CHorDatum*>& from, HorDatumList& to)
 }
 
 } // namespace
+} // namespace NHorDatumSevenTerm
 
 std::wstring DatumSettings::AllowedSourcesText()
 {
@@ -199,7 +203,7 @@ HorDatumList ComposeBuiltInDatums(const NHorDatumThreeTerm::CSelection& threeTer
     all.reserve(threeTerm.main.size() + sevenTerm.main.size() + threeTerm.lowPriority.size() +
                 sevenTerm.lowPriority.size());
     for (const auto* list : {&threeTerm.main, &sevenTerm.main, &threeTerm.lowPriority, &sevenTerm.lowPriority})
-        Share(*list, all);
+        NHorDatumSevenTerm::Share(*list, all);
     return all;
 }
 

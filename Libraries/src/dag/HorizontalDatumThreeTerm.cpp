@@ -8,6 +8,9 @@
 
 namespace dag {
 
+// The tables and helpers of this unit live in its own namespace, apart
+// from those of the other datum unit.
+namespace NHorDatumThreeTerm {
 namespace {
 
 enum EExtentKind { ExtentRect, ExtentEUR_A, ExtentNAR_4294 };
@@ -189,15 +192,16 @@ bool EqualsIgnoringCase(const std::wstring& a, const wchar_t* b)
 }
 
 } // namespace
+} // namespace NHorDatumThreeTerm
 
 EDatumSource ClassifyDatumSource(const std::wstring& text)
 {
-    const std::wstring source = Trim(text);
-    if (source == L"1" || EqualsIgnoringCase(source, L"DMA8350.2"))
+    const std::wstring source = NHorDatumThreeTerm::Trim(text);
+    if (source == L"1" || NHorDatumThreeTerm::EqualsIgnoringCase(source, L"DMA8350.2"))
         return EDatumSource::DMA8350;
-    if (source == L"2" || EqualsIgnoringCase(source, L"STANAG4294Ed1"))
+    if (source == L"2" || NHorDatumThreeTerm::EqualsIgnoringCase(source, L"STANAG4294Ed1"))
         return EDatumSource::STANAG4294;
-    if (source == L"3" || EqualsIgnoringCase(source, L"STANAG2211Ed5"))
+    if (source == L"3" || NHorDatumThreeTerm::EqualsIgnoringCase(source, L"STANAG2211Ed5"))
         return EDatumSource::STANAG2211;
     return EDatumSource::None;
 }

@@ -5,6 +5,7 @@
 #include <qvx/ProfileString.h>
 
 #include <cmath>
+#include <numbers>
 
 namespace dag {
 
@@ -12,7 +13,6 @@ namespace {
 
 using plat::gdi::Point;
 
-constexpr double kPi = 3.14159265358979323846;
 // Clarke 1880 as the North African grids define it.
 constexpr double kClarkeA = 6378249.145, kClarkeB = 6356514.86955;
 constexpr double kNationalN0 = 300000.0, kNationalE0 = 500000.0;
@@ -76,7 +76,7 @@ void CLatLonFmtGridLambertConical::Init(const std::wstring& name, const std::wst
     m_invN = 1.0 / m_n;
     const double es = m_e * std::sin(phi0);
     m_rho0 = a * k0 / std::sqrt(1.0 - es * es) / std::tan(phi0);
-    const double t0 = std::pow((1.0 + es) / (1.0 - es), m_e / 2.0) * std::tan(kPi / 4.0 - phi0 / 2.0);
+    const double t0 = std::pow((1.0 + es) / (1.0 - es), m_e / 2.0) * std::tan(std::numbers::pi / 4.0 - phi0 / 2.0);
     m_F = m_rho0 / std::pow(t0, m_n);
     const double e2 = m_e2;
     m_c1 = (((13.0 / 360.0 * e2 + 1.0 / 12.0) * e2 + 5.0 / 24.0) * e2 + 0.5) * e2;
@@ -107,7 +107,7 @@ void CLatLonFmtGridLambertConical::GridFromGeo(double& northing, double& easting
     const double phi = point.Lat(pvc::LatitudeKinds::Geodetic, pvc::AngleUnits::Radians);
     const double dlon = point.Lon(pvc::AngleUnits::Radians) - m_lon0 * pvc::DegreesToRadians;
     const double es = m_e * std::sin(phi);
-    const double t = std::pow((1.0 + es) / (1.0 - es), m_e / 2.0) * std::tan(kPi / 4.0 - phi / 2.0);
+    const double t = std::pow((1.0 + es) / (1.0 - es), m_e / 2.0) * std::tan(std::numbers::pi / 4.0 - phi / 2.0);
     const double rho = m_F * std::pow(t, m_n);
     easting = rho * std::sin(m_n * dlon) + m_E0;
     northing = m_rho0 - rho * std::cos(m_n * dlon) + m_N0;

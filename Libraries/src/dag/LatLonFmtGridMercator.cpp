@@ -4,12 +4,12 @@
 #include <qvx/ProfileString.h>
 
 #include <cmath>
+#include <numbers>
 
 namespace dag {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaxNewtonSteps = 10;
 
 double SquaredEccentricity(double a, double b)
@@ -48,7 +48,7 @@ void CLatLonFmtGridMercator::GridFromGeo(double& northing, double& easting, cons
     const double p = std::fabs(phi);
     const double s = std::sin(p);
     const double x = m_e2 * s * s;
-    double psi = std::log(std::tan(kPi / 4.0 + p / 2.0)) - m_e2 * s * (1.0 + x / 3.0 + x * x / 5.0);
+    double psi = std::log(std::tan(std::numbers::pi / 4.0 + p / 2.0)) - m_e2 * s * (1.0 + x / 3.0 + x * x / 5.0);
     if (phi < 0.0)
         psi = -psi;
     northing = m_a * m_k0 * psi + m_N0;
@@ -66,7 +66,7 @@ void CLatLonFmtGridMercator::GeoFromGrid(pvc::CGeoPoint& point, double northing,
     const bool south = d < 0.0;
     d = std::fabs(d);
     const double lambda = (easting - m_E0) / c + m_lon0 * pvc::DegreesToRadians;
-    double phi = 2.0 * std::atan(std::exp(d)) - kPi / 2.0;
+    double phi = 2.0 * std::atan(std::exp(d)) - std::numbers::pi / 2.0;
     const double a0 = std::fabs(phi);
     const double tolerance = a0 < 0.34906 ? 1e-15 : a0 < 1.5533 ? 1e-13 : a0 < 1.5706218 ? 1e-11 : 1e-9;
     // The step's curvature factor is the WGS84 axis ratio whatever the grid's
@@ -75,7 +75,7 @@ void CLatLonFmtGridMercator::GeoFromGrid(pvc::CGeoPoint& point, double northing,
     for (int i = 0; i < kMaxNewtonSteps; ++i) {
         const double s = std::sin(phi);
         const double x = m_e2 * s * s;
-        const double r = d - (std::log(std::tan(phi / 2.0 + kPi / 4.0)) - (1.0 + x / 3.0 + x * x / 5.0) * m_e2 * s);
+        const double r = d - (std::log(std::tan(phi / 2.0 + std::numbers::pi / 4.0)) - (1.0 + x / 3.0 + x * x / 5.0) * m_e2 * s);
         if (std::fabs(r) < tolerance)
             break;
         phi += std::cos(phi) * (1.0 - x) / (q * q) * r;

@@ -16,7 +16,7 @@ using P = pvcui::CLatLonFormatter::PartType;
 // One data mile in degrees of latitude.
 constexpr double kDataMileDegrees = 0.01645788336933045;
 constexpr int kMaxReferenceSteps = 30;
-constexpr int kMaxFootpointSteps = 6;
+constexpr int kNavyFootpointSteps = 6;
 
 const wchar_t* const kQuadrantWords[4] = {L"Red", L"White", L"Blue", L"Green"};
 
@@ -72,7 +72,7 @@ bool CLatLonFmtGridNavy_User::GeoFromGrid(pvc::CGeoPoint& point, double north, d
     const double K = (1.0 + f * (1.0 + f) / 2.0) * m_b;
     const double L = m_b * f * (1.0 + f) / 4.0;
     double beta = M / K;
-    for (int i = 0; i < kMaxFootpointSteps; ++i) {
+    for (int i = 0; i < kNavyFootpointSteps; ++i) {
         const double next = (M + L * std::sin(2.0 * beta)) / K;
         if (std::fabs(beta - next) < 1e-8)
             break;

@@ -4,6 +4,8 @@
 // its target is never entered.
 #include <file/FolderOperations.h>
 
+#include "NativePath.h"
+
 #include <env/ContextScope.h>
 #include <env/Exception.h>
 #include <plat/Text.h>
@@ -21,9 +23,9 @@
 namespace file {
 namespace {
 
-const wchar_t* const kSource = L"AggressiveFolderDelete.cpp";
+const wchar_t* const kAggressiveFolderDeleteSource = L"AggressiveFolderDelete.cpp";
 
-std::string Native(const std::wstring& path) { return plat::text::ToUtf8(path); }
+using detail::Native;
 
 class CFd {
 public:
@@ -86,7 +88,7 @@ void DeleteFolderAt(int parentFd, const std::string& name, const CFolderName& fo
 // deleted and nothing is to be reported.
 bool DeleteContentsAt(int dirFd, const CFolderName& folder, bool recurse, bool throwOnError)
 {
-    env::CContextScope scope(L"Deleting contents of directory ", folder.AsString(), kSource, 15);
+    env::CContextScope scope(L"Deleting contents of directory ", folder.AsString(), kAggressiveFolderDeleteSource, 15);
     MakeWritable(dirFd);
     const std::vector<Entry> entries = ListEntries(dirFd);
     if (recurse) {
@@ -103,7 +105,7 @@ bool DeleteContentsAt(int dirFd, const CFolderName& folder, bool recurse, bool t
         if (::unlinkat(dirFd, e.name.c_str(), 0) != 0 && errno != ENOENT) {
             if (throwOnError)
                 throw env::CExceptionUser(L"Unable to delete " + folder.Combine(plat::text::FromUtf8(e.name)),
-                                          winx::GetLastErrorText(), kSource, 54);
+                                          winx::GetLastErrorText(), kAggressiveFolderDeleteSource, 54);
             return false;
         }
     }
@@ -113,7 +115,7 @@ bool DeleteContentsAt(int dirFd, const CFolderName& folder, bool recurse, bool t
 void DeleteFolderAt(int parentFd, const std::string& name, const CFolderName& folder, bool recurse,
                     bool throwOnError)
 {
-    env::CContextScope scope(L"Deleting folder ", folder.AsString(), kSource, 63);
+    env::CContextScope scope(L"Deleting folder ", folder.AsString(), kAggressiveFolderDeleteSource, 63);
     {
         CFd fd(::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (fd.get() >= 0) {
@@ -123,14 +125,14 @@ void DeleteFolderAt(int parentFd, const std::string& name, const CFolderName& fo
             // A link (or a file) where a folder was: remove the entry itself.
             if (::unlinkat(parentFd, name.c_str(), 0) != 0 && throwOnError)
                 throw env::CExceptionUser(L"Unable to remove " + folder.AsString(), winx::GetLastErrorText(),
-                                          kSource, 73);
+                                          kAggressiveFolderDeleteSource, 73);
             return;
         }
     }
     if (folder.IsCurrentDirectory())
         folder.GetParent().MakeCurrentDirectory();
     if (::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) != 0 && throwOnError)
-        throw env::CExceptionUser(L"Unable to remove " + folder.AsString(), winx::GetLastErrorText(), kSource, 73);
+        throw env::CExceptionUser(L"Unable to remove " + folder.AsString(), winx::GetLastErrorText(), kAggressiveFolderDeleteSource, 73);
 }
 
 // Splits a folder into (its parent's path, its own name) for the *at calls.
@@ -151,14 +153,14 @@ void DeleteFolderContents(const CFolderName& folder, bool recurse, bool throwOnE
 {
     const std::wstring path = folder.GetWithoutBackslash();
     if (path.empty()) {
-        env::CContextScope scope(L"Deleting contents of directory ", folder.AsString(), kSource, 15);
+        env::CContextScope scope(L"Deleting contents of directory ", folder.AsString(), kAggressiveFolderDeleteSource, 15);
         if (throwOnError)
-            throw env::CExceptionUser(L"Unspecified Directory", L"", kSource, 22);
+            throw env::CExceptionUser(L"Unspecified Directory", L"", kAggressiveFolderDeleteSource, 22);
         return;
     }
     CFd fd(::open(Native(path).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (fd.get() < 0) {
-        env::CContextScope scope(L"Deleting contents of directory ", folder.AsString(), kSource, 15);
+        env::CContextScope scope(L"Deleting contents of directory ", folder.AsString(), kAggressiveFolderDeleteSource, 15);
         return;  // nothing there to delete; removing the folder reports it
     }
     DeleteContentsAt(fd.get(), folder, recurse, throwOnError);
@@ -167,7 +169,7 @@ void DeleteFolderContents(const CFolderName& folder, bool recurse, bool throwOnE
 void AggressiveFolderDelete(const CFolderName& folder, bool recurse, bool throwOnError)
 {
     if (folder.GetWithoutBackslash().empty()) {
-        env::CContextScope scope(L"Deleting folder ", folder.AsString(), kSource, 63);
+        env::CContextScope scope(L"Deleting folder ", folder.AsString(), kAggressiveFolderDeleteSource, 63);
         DeleteFolderContents(folder, recurse, throwOnError);
         return;
     }
@@ -175,8 +177,8 @@ void AggressiveFolderDelete(const CFolderName& folder, bool recurse, bool throwO
     CFd parentFd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (parentFd.get() < 0) {
         if (throwOnError) {
-            env::CContextScope scope(L"Deleting folder ", folder.AsString(), kSource, 63);
-            throw env::CExceptionUser(L"Unable to remove " + folder.AsString(), winx::GetLastErrorText(), kSource,
+            env::CContextScope scope(L"Deleting folder ", folder.AsString(), kAggressiveFolderDeleteSource, 63);
+            throw env::CExceptionUser(L"Unable to remove " + folder.AsString(), winx::GetLastErrorText(), kAggressiveFolderDeleteSource,
                                       73);
         }
         return;

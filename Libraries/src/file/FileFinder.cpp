@@ -1,5 +1,7 @@
 #include <file/FileFinder.h>
 
+#include "NativePath.h"
+
 #include <plat/File.h>
 #include <plat/Text.h>
 
@@ -11,7 +13,7 @@
 namespace file {
 namespace {
 
-std::string Native(const std::wstring& path) { return plat::text::ToUtf8(path); }
+using detail::Native;
 
 // The stored file-time form of a status time.
 uint64_t ToTicks(const struct timespec& ts)

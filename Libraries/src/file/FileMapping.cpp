@@ -13,7 +13,7 @@
 namespace file {
 namespace {
 
-const wchar_t* const kSource = L"FileMapping.cpp";
+const wchar_t* const kFileMappingSource = L"FileMapping.cpp";
 
 std::wstring ScopeValue(bool bWritable, uint64_t dwLength, bool bCreateNew)
 {
@@ -27,17 +27,17 @@ std::wstring ScopeValue(bool bWritable, uint64_t dwLength, bool bCreateNew)
 CFileMapping::CFileMapping(const CFileName& name, bool bWritable, uint64_t dwLength, bool bCreateNew)
 {
     env::CContextScope scope(L"Creating file mapping " + name.AsString(), ScopeValue(bWritable, dwLength, bCreateNew),
-                             kSource, 37);
+                             kFileMappingSource, 37);
     std::wstring error;
     if (!OpenInternal(error, name.AsString(), bWritable, dwLength, bCreateNew))
-        throw env::CExceptionUser(L"Unable to open file", error, kSource, 40);
+        throw env::CExceptionUser(L"Unable to open file", error, kFileMappingSource, 40);
 }
 
 CFileMapping::CFileMapping(const std::wstring& name, bool bWritable, uint64_t dwLength, bool bCreateNew)
 {
     std::wstring error;
     if (!OpenInternal(error, name, bWritable, dwLength, bCreateNew))
-        throw env::CExceptionUser(L"Unable to open file", error, kSource, 52);
+        throw env::CExceptionUser(L"Unable to open file", error, kFileMappingSource, 52);
 }
 
 CFileMapping::~CFileMapping()
@@ -57,7 +57,7 @@ void CFileMapping::Release() noexcept
 bool CFileMapping::OpenInternal(std::wstring& errorText, const std::wstring& name, bool bWritable,
                                 uint64_t dwLength, bool bCreateNew)
 {
-    env::CContextScope scope(L"Creating file mapping " + name, ScopeValue(bWritable, dwLength, bCreateNew), kSource,
+    env::CContextScope scope(L"Creating file mapping " + name, ScopeValue(bWritable, dwLength, bCreateNew), kFileMappingSource,
                              77);
     Release();
     const std::string path = plat::text::ToUtf8(name);

@@ -1,5 +1,7 @@
 #include <file/FileName.h>
 
+#include "NativePath.h"
+
 #include <plat/File.h>
 #include <plat/Text.h>
 
@@ -12,7 +14,7 @@
 namespace file {
 namespace {
 
-std::string Native(const std::wstring& path) { return plat::text::ToUtf8(path); }
+using detail::Native;
 
 size_t LastSeparator(const std::wstring& text)
 {

@@ -13,26 +13,26 @@
 
 namespace file {
 namespace {
-const wchar_t* const kSource = L"FolderName.cpp";
+const wchar_t* const kFolderNameSource = L"FolderName.cpp";
 }
 
 void CFolderName::Create() const
 {
-    env::CContextScope scope(L"Creating folder", m_text, kSource, 304);
+    env::CContextScope scope(L"Creating folder", m_text, kFolderNameSource, 304);
     CreateFolderPath(CFolderName(AddTrailingBackslash(m_text)));
 }
 
 void CreateFolderPath(const CFolderName& folder)
 {
     const std::wstring path = folder.GetWithoutBackslash();
-    env::CContextScope scope(L"Creating folder", path, kSource, 70);
+    env::CContextScope scope(L"Creating folder", path, kFolderNameSource, 70);
     const std::string native = plat::text::ToUtf8(path);
     struct stat st {};
     if (!path.empty() && ::stat(native.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode))
             return;
         throw env::CExceptionUser(L"Unable to create folder", path + L" already exists and is not a folder",
-                                  kSource, 78);
+                                  kFolderNameSource, 78);
     }
     const size_t pos = path.rfind(kSeparator);
     if (pos == std::wstring::npos || pos < 1) {
@@ -42,14 +42,14 @@ void CreateFolderPath(const CFolderName& folder)
             // Parent is the root.
         } else {
             throw env::CExceptionUser(L"Unable to create folder " + path,
-                                      L"Root of folder specification does not exist on this volume", kSource,
+                                      L"Root of folder specification does not exist on this volume", kFolderNameSource,
                                       86);
         }
     } else {
         CreateFolderPath(CFolderName(AddTrailingBackslash(path.substr(0, pos))));
     }
     if (::mkdir(native.c_str(), 0777) != 0 && errno != EEXIST)
-        throw env::CExceptionUser(L"Unable to create folder", winx::GetLastErrorText(), kSource, 94);
+        throw env::CExceptionUser(L"Unable to create folder", winx::GetLastErrorText(), kFolderNameSource, 94);
 }
 
 } // namespace file

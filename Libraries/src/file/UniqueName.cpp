@@ -20,7 +20,7 @@
 namespace file {
 namespace {
 
-const wchar_t* const kSource = L"UniqueName.cpp";
+const wchar_t* const kUniqueNameSource = L"UniqueName.cpp";
 
 uint32_t TickCount24()
 {
@@ -67,9 +67,9 @@ CFileName MakeUniqueFileName(const std::wstring& extension, const CFolderName& f
         }
         if (errno != EEXIST)
             throw env::CExceptionUser(L"Unable to create file " + name.AsString(), winx::GetLastErrorText(),
-                                      kSource, 64);
+                                      kUniqueNameSource, 64);
     }
-    throw env::CExceptionUser(L"Unable to create a unique file name", folder.AsString() + base, kSource, 68);
+    throw env::CExceptionUser(L"Unable to create a unique file name", folder.AsString() + base, kUniqueNameSource, 68);
 }
 
 CFolderName MakeUniqueFolderName(const CFolderName& parent, const std::wstring& base)
@@ -83,9 +83,9 @@ CFolderName MakeUniqueFolderName(const CFolderName& parent, const std::wstring& 
             return name;
         if (errno != EEXIST)
             throw env::CExceptionUser(L"Unable to create folder " + name.AsString(), winx::GetLastErrorText(),
-                                      kSource, 84);
+                                      kUniqueNameSource, 84);
     }
-    throw env::CExceptionUser(L"Unable to create a unique folder name", parent.AsString() + base, kSource, 87);
+    throw env::CExceptionUser(L"Unable to create a unique folder name", parent.AsString() + base, kUniqueNameSource, 87);
 }
 
 CFolderName MakeUniqueSpecialSubFolder(int kind, const std::wstring& base)

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr const wchar_t* kSourceFile = L"Utf.cpp";
+constexpr const wchar_t* kUtfSource = L"Utf.cpp";
 constexpr int kLineStringFromFile = 263;
 
 // The code units after a two-byte mark; a last odd byte is ignored.
@@ -95,7 +95,7 @@ std::wstring StringFromBytes(const void* data, size_t size)
 
 std::wstring StringFromFile(std::wstring fileName)
 {
-    env::CContextScope scope(L"StringFromFile", env::FormatNamedValue(L"fn", fileName), kSourceFile,
+    env::CContextScope scope(L"StringFromFile", env::FormatNamedValue(L"fn", fileName), kUtfSource,
                              kLineStringFromFile);
     // An empty file cannot be mapped, but it is a perfectly good empty text.
     std::error_code ec;

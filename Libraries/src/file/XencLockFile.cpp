@@ -12,7 +12,7 @@
 
 namespace {
 
-const wchar_t* const kSource = L"XencLockFile.cpp";
+const wchar_t* const kXencLockFileSource = L"XencLockFile.cpp";
 
 std::wstring InsertKind(const std::wstring& format, const wchar_t* kind)
 {
@@ -36,17 +36,17 @@ CXencLockFile::CXencLockFile(std::wstring lockFilePath, bool touchOnRelease, con
     : m_path(std::move(lockFilePath)), m_touchOnRelease(touchOnRelease)
 {
     const std::wstring description = InsertKind(
-        env::TranslateText(L"Opening lock file in order to gain exclusive write access to a %1", kSource, 32),
+        env::TranslateText(L"Opening lock file in order to gain exclusive write access to a %1", kXencLockFileSource, 32),
         storeKind);
-    env::CContextScope scope(description, m_path, kSource, 33);
+    env::CContextScope scope(description, m_path, kXencLockFileSource, 33);
 
     const file::CFileName name(m_path);
     if (name.Exists() && name.IsReadOnly())
         throw env::CExceptionUser(
             InsertKind(env::TranslateText(L"Failed because file is read-only. Updating a %1 requires write access",
-                                          kSource, 38),
+                                          kXencLockFileSource, 38),
                        storeKind),
-            L"", kSource, 39);
+            L"", kXencLockFileSource, 39);
     try {
         m_file.Open(plat::text::ToUtf8(m_path), plat::fs::Access::ReadWrite, plat::fs::Share::DenyWrite,
                     plat::fs::Disposition::OpenExisting);
@@ -60,11 +60,11 @@ CXencLockFile::CXencLockFile(std::wstring lockFilePath, bool touchOnRelease, con
                 detail.resize(254);
             throw env::CExceptionUser(
                 InsertKind(env::TranslateText(L"Only one application can open a particular %1 for update at any one time",
-                                              kSource, 50),
+                                              kXencLockFileSource, 50),
                            storeKind),
-                detail, kSource, 57);
+                detail, kXencLockFileSource, 57);
         }
-        throw env::CExceptionMFC_File(&fe, kSource, 61);
+        throw env::CExceptionMFC_File(&fe, kXencLockFileSource, 61);
     }
 }
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-const wchar_t* const kSource = L"XencMetaDataFile.cpp";
+const wchar_t* const kXencMetaDataFileSource = L"XencMetaDataFile.cpp";
 
 std::wstring FormatInt(int32_t value)
 {
@@ -57,7 +57,7 @@ std::wstring SanitiseValue(const std::wstring& value)
     plat::mfc::CFileException fe(plat::mfc::CFileException::ErrnoToCause(e.Error()), e.Error(), path);
     if (e.IsSharingViolation())
         fe.m_cause = plat::mfc::CFileException::sharingViolation;
-    throw env::CExceptionMFC_File(&fe, kSource, line);
+    throw env::CExceptionMFC_File(&fe, kXencMetaDataFileSource, line);
 }
 
 } // namespace
@@ -80,7 +80,7 @@ std::wstring CXencMetaData::GetValue(const wchar_t* szTag, const std::wstring& s
                              env::FormatNamedValue(L"_fn.AsString()", _fn.AsString()) + L" " +
                                  env::FormatNamedValue(L"CString(szTag)", szTag ? szTag : L"") + L" " +
                                  env::FormatNamedValue(L"sDefault", sDefault),
-                             kSource, 46);
+                             kXencMetaDataFileSource, 46);
     const std::wstring tag = NormaliseTag(szTag);
     if (tag.empty() || !_fn.Exists())
         return sDefault;
@@ -152,7 +152,7 @@ void CXencMetaData::SetValue(const wchar_t* szTag, const std::wstring& sMetaData
                              env::FormatNamedValue(L"_fn.AsString()", _fn.AsString()) + L" " +
                                  env::FormatNamedValue(L"CString(szTag)", szTag ? szTag : L"") + L" " +
                                  env::FormatNamedValue(L"sMetaData", sMetaData),
-                             kSource, 93);
+                             kXencMetaDataFileSource, 93);
     const std::wstring tag = NormaliseTag(szTag);
     if (tag.empty())
         return;

@@ -10,7 +10,7 @@ namespace gdix {
 
 namespace {
 
-const wchar_t* const SourceFile = L"Bitmap.cpp";
+const wchar_t* const kBitmapSource = L"Bitmap.cpp";
 constexpr int WidthLine = 191;
 constexpr int HeightLine = 200;
 
@@ -56,7 +56,7 @@ void CBitmap::Draw(plat::gdi::Graphics& graphics, int32_t x, int32_t y, int32_t 
 uint32_t CBitmap::GetWidth() const
 {
     if (!m_holder)
-        throw env::CExceptionUser(L"CBitmap not initialised", L"Contact quarvane", SourceFile, WidthLine);
+        throw env::CExceptionUser(L"CBitmap not initialised", L"Contact quarvane", kBitmapSource, WidthLine);
     if (!m_holder->image) {
         m_holder->status = Status::InvalidParameter;
         return 0;
@@ -67,7 +67,7 @@ uint32_t CBitmap::GetWidth() const
 uint32_t CBitmap::GetHeight() const
 {
     if (!m_holder)
-        throw env::CExceptionUser(L"CBitmap not initialised", L"Contact quarvane", SourceFile, HeightLine);
+        throw env::CExceptionUser(L"CBitmap not initialised", L"Contact quarvane", kBitmapSource, HeightLine);
     if (!m_holder->image) {
         m_holder->status = Status::InvalidParameter;
         return 0;

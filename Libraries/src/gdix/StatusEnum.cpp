@@ -9,7 +9,7 @@ namespace gdix {
 
 namespace {
 
-const wchar_t* const SourceFile = L"StatusEnum.cpp";
+const wchar_t* const kStatusEnumSource = L"StatusEnum.cpp";
 constexpr int CheckLine = 64;
 
 } // namespace
@@ -46,7 +46,7 @@ void CheckStatus(plat::gdi::Status status)
 {
     if (status == plat::gdi::Status::Ok || std::uncaught_exceptions() > 0)
         return;
-    throw env::CExceptionUser(L"GDI+ Error", GetStatusText(status), SourceFile, CheckLine);
+    throw env::CExceptionUser(L"GDI+ Error", GetStatusText(status), kStatusEnumSource, CheckLine);
 }
 
 } // namespace gdix

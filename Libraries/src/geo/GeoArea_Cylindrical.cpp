@@ -1,5 +1,7 @@
 #include <geo/GeoArea_Cylindrical.h>
 
+#include "GeoMath.h"
+
 #include <geo/GeoLine_Cylindrical.h>
 #include <mfcx/ArchiveSchema.h>
 #include <plat/Archive.h>
@@ -12,9 +14,10 @@ namespace geo {
 
 namespace {
 
+using detail::UnwrapStep;
+
 // One turn plus a hair, so that a longitude unwrapped onto the far side of
 // the centre meridian never coincides with a point already there.
-constexpr double UnwrapStep = 360.00000001;
 // Bit 2 of the stored vertex word: the edge leaving the vertex is not drawn.
 constexpr int16_t HiddenEdgeBit = 4;
 // The smallest tolerance that still ends the halving of an edge: pieces of

@@ -1,5 +1,7 @@
 #include <geo/GeoArea_Parametric.h>
 
+#include "GeoMath.h"
+
 #include <geo/GeoLine_ParametricGC.h>
 #include <pvc/Angle.h>
 
@@ -11,36 +13,12 @@ namespace geo {
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
+using detail::Pi;
+using detail::VectorOf;
+using detail::PointOf;
+using detail::Mod360;
+
 constexpr double NauticalMilesToDegrees = 1.0 / 60.0;
-
-CVector3 VectorOf(const pvc::CGeoPoint& p)
-{
-    CVector3 v;
-    p.GetVector(v.x, v.y, v.z, pvc::LatitudeKinds::Parametric, 0);
-    return v;
-}
-
-pvc::CGeoPoint PointOf(const CVector3& v)
-{
-    return pvc::CGeoPoint::FromVector(v, pvc::LatitudeKinds::Parametric);
-}
-
-double Lon360(double lon)
-{
-    double l = std::fmod(lon, 360.0);
-    if (l < 0.0)
-        l += 360.0;
-    return l;
-}
-
-double Mod360(double v)
-{
-    double m = std::fmod(v, 360.0);
-    if (m < 0.0)
-        m += 360.0;
-    return m;
-}
 
 // Band centres of ten degrees and their rounded functions: the sampling
 // rules were fitted to these values, not to the exact functions.
@@ -337,7 +315,7 @@ void CGeoArea_Parametric::DensifyArc(const CArcPoint& arc, std::vector<pvc::CGeo
                           (a1.Degrees() == 0.0 && a2.Degrees() == 0.0 && clat < -89.99999);
     out.push_back(p);
     if (parallel) {
-        const double lonP = Lon360(p.Lon()), lonQ = Lon360(q.Lon());
+        const double lonP = Mod360(p.Lon()), lonQ = Mod360(q.Lon());
         const bool west = arc.clockwise == p.IsNorthern();
         double sweep = full ? 360.0 : Mod360(west ? lonP - lonQ : lonQ - lonP);
         const int count = step < 1e-10 ? 0 : static_cast<int>(sweep / step);

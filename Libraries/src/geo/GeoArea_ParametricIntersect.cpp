@@ -1,5 +1,7 @@
 #include <geo/GeoArea_Parametric.h>
 
+#include "GeoMath.h"
+
 #include <geo/GeoLine_ParametricGC.h>
 #include <pvc/Angle.h>
 
@@ -11,28 +13,16 @@ namespace geo {
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
+using detail::Pi;
+using detail::VectorOf;
+using detail::Mod360;
+
 constexpr int CrossingFlag = 0x40000000;
 // Centres closer than this (radians, a few micrometres on the earth), or as
 // close to antipodal, leave the crossing angles without a triangle to solve.
 constexpr double SameCentreAngle = 1e-12;
 // Circles of less angular radius than this are points.
 constexpr double PointCircleAngle = 1e-12;
-
-CVector3 VectorOf(const pvc::CGeoPoint& p)
-{
-    CVector3 v;
-    p.GetVector(v.x, v.y, v.z, pvc::LatitudeKinds::Parametric, 0);
-    return v;
-}
-
-double Mod360(double v)
-{
-    double m = std::fmod(v, 360.0);
-    if (m < 0.0)
-        m += 360.0;
-    return m;
-}
 
 // Direction of travel at a towards b (not normalised).
 CVector3 Tangent(const CVector3& a, const CVector3& b)

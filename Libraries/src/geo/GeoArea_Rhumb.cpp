@@ -1,5 +1,7 @@
 #include <geo/GeoArea_Rhumb.h>
 
+#include "GeoMath.h"
+
 #include "GeoArea_RhumbSupport.h"
 
 #include <mfcx/ArchiveSchema.h>
@@ -17,7 +19,7 @@ namespace {
 
 // Not quite a turn, so that a longitude moved by it never lands exactly on
 // the one it stands for.
-constexpr double UnwrapStep = 360.00000001;
+using detail::UnwrapStep;
 
 // How far a stored rectangle may lie from the one its vertices give before
 // the record counts as damaged: 1e-5 degree (about a metre), which covers

@@ -1,5 +1,7 @@
 #include <geo/GeoArea_Rhumb.h>
 
+#include "GeoMath.h"
+
 #include "GeoArea_RhumbSupport.h"
 
 #include <qvx/AppRegistry.h>
@@ -14,7 +16,8 @@ using namespace rhumb_detail;
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
+using detail::Pi;
+
 
 // (180/pi) asin(0.05 i) / (0.05 i), three decimals; entry 0 is the limit.
 constexpr double StepTable[21] = {57.296, 57.32,  57.392, 57.513, 57.685, 57.91,  58.192,

@@ -1,5 +1,7 @@
 #include <geo/GeoLine.h>
 
+#include "GeoMath.h"
+
 #include <pvc/Ellipsoid.h>
 
 #include <algorithm>
@@ -9,7 +11,8 @@ namespace geo {
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
+using detail::Pi;
+
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include <geo/GeoLine_GreatCircle.h>
 
+#include "GeoMath.h"
+
 #include <pvc/Ellipsoid.h>
 #include <pvc/Vector3.h>
 
@@ -11,26 +13,15 @@ namespace geo {
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
+using detail::Pi;
+using detail::VectorOf;
+using detail::PointOf;
+
 constexpr int MaxPasses = 100;
 constexpr double Convergence = 5e-14;
 // Squared chord between parametric unit vectors above which the midpoint is
 // found by the direct problem (about 1.07 degrees of arc).
 constexpr double LongChord2 = 0.000346577;
-
-CVector3 VectorOf(const pvc::CGeoPoint& p)
-{
-    CVector3 v;
-    p.GetVector(v.x, v.y, v.z, pvc::LatitudeKinds::Parametric, 0);
-    return v;
-}
-
-pvc::CGeoPoint PointOf(const CVector3& v, bool normalise)
-{
-    pvc::CGeoPoint p;
-    p.SetVector(v.x, v.y, v.z, pvc::LatitudeKinds::Parametric, normalise ? 1 : 0);
-    return p;
-}
 
 // u2, then the series coefficients A and B of the distance on the auxiliary sphere.
 void SeriesAB(double cos2Alpha, double& A, double& B)

@@ -1,5 +1,7 @@
 #include <geo/GeoLine_ParametricGC.h>
 
+#include "GeoMath.h"
+
 #include <geo/GeoLine_GreatCircle.h>
 
 #include <pvc/Vector3.h>
@@ -12,25 +14,14 @@ namespace geo {
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
+using detail::Pi;
+using detail::VectorOf;
+using detail::PointOf;
+
 // Metres per radian of arc at one nautical mile per minute.
 constexpr double MetresPerRadian = 180.0 / Pi * 60.0 * 1852.0;
 // Halvings of a step that keeps leaving the line's reach before giving up.
 constexpr int MaxHalvings = 64;
-
-CVector3 VectorOf(const pvc::CGeoPoint& p)
-{
-    CVector3 v;
-    p.GetVector(v.x, v.y, v.z, pvc::LatitudeKinds::Parametric, 0);
-    return v;
-}
-
-pvc::CGeoPoint PointOf(const CVector3& v)
-{
-    pvc::CGeoPoint p;
-    p.SetVector(v.x, v.y, v.z, pvc::LatitudeKinds::Parametric, 1);
-    return p;
-}
 
 } // namespace
 

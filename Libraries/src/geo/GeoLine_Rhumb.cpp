@@ -1,5 +1,7 @@
 #include <geo/GeoLine_Rhumb.h>
 
+#include "GeoMath.h"
+
 #include <pvc/Ellipsoid.h>
 
 #include <algorithm>
@@ -10,11 +12,12 @@ namespace geo {
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
+using detail::Pi;
+
 
 double LatRad(const pvc::CGeoPoint& p) { return p.Lat(pvc::LatitudeKinds::Geodetic, pvc::AngleUnits::Radians); }
 double LonRad(const pvc::CGeoPoint& p) { return p.Lon(pvc::AngleUnits::Radians); }
-double Psi(const pvc::CGeoPoint& p) { return IsometricLatitude(LatRad(p)); }
+double PsiRad(const pvc::CGeoPoint& p) { return IsometricLatitude(LatRad(p)); }
 
 // Metres east-west per radian of longitude along a rhumb line between two
 // latitudes, dM / dpsi. Differences of the meridian arc and the isometric
@@ -61,7 +64,7 @@ pvc::CBrg CGeoLine_Rhumb_Impl::RhumbBearing(const pvc::CGeoPoint& p1, const pvc:
 {
     if (!p1.IsDefined() || !p2.IsDefined())
         return pvc::CBrg(std::numeric_limits<double>::quiet_NaN());
-    return pvc::CBrg::Normalise(std::atan2(DeltaLon(p1, p2), Psi(p2) - Psi(p1)), pvc::AngleUnits::Radians);
+    return pvc::CBrg::Normalise(std::atan2(DeltaLon(p1, p2), PsiRad(p2) - PsiRad(p1)), pvc::AngleUnits::Radians);
 }
 
 pvc::CDistance CGeoLine_Rhumb_Impl::RhumbLength(const pvc::CGeoPoint& p1, const pvc::CGeoPoint& p2)
@@ -122,7 +125,7 @@ pvc::CGeoPoint CGeoLine_Rhumb_Impl::Midpoint(const pvc::CGeoPoint& p1, const pvc
     // line to well within the positions' own resolution.
     if ((dlat < 0.01 && w > 2e-6 && w < 179.999998 && centre.Lat() < 60.0) || (w < 2e-7 && dlat > 2e-6))
         return pvc::CGeoPoint::FromPos(centre);
-    const double phiM = LatitudeFromIsometric((Psi(p1) + Psi(p2)) / 2.0);
+    const double phiM = LatitudeFromIsometric((PsiRad(p1) + PsiRad(p2)) / 2.0);
     const double lon1 = LonRad(p1), lon2 = LonRad(p2);
     double lonM = (lon1 + lon2) / 2.0;
     if (std::fabs(lon1 - lon2) > Pi)

@@ -2,26 +2,16 @@
 
 #include <pvcui/MultiWordFormat.h>
 
+#include "FormatSteps.h"
+
 #include <cmath>
 #include <cstdlib>
 
 namespace pvcui {
 
-namespace {
-
-constexpr int32_t kSecondsPerCircle = 1296000;
-
-int32_t AtLeastOne(int64_t step)
-{
-    return step < 1 ? 1 : static_cast<int32_t>(step > INT32_MAX ? INT32_MAX : step);
-}
-
-int64_t OrZero(int32_t part)
-{
-    return part == mfcx::CMultiWordFormatter::NotSet ? 0 : part;
-}
-
-} // namespace
+using detail::AtLeastOne;
+using detail::kSecondsPerCircle;
+using detail::OrZero;
 
 int32_t QuantiseAngle(double degrees, int32_t unit, int32_t stepsPerCircle)
 {

@@ -4,6 +4,8 @@
 #include <pvc/Brg.h>
 #include <pvcui/MultiWordFormat.h>
 
+#include "FormatSteps.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -11,9 +13,13 @@ namespace pvcui {
 
 namespace {
 
+using detail::AtLeastOne;
+using detail::kSecondsPerCircle;
+using detail::OrZero;
+
 constexpr const wchar_t* kSideUnit = L"BrgFormatter";
-constexpr int kEastLine = 41;
-constexpr int kWestLine = 42;
+constexpr int kBrgEastLine = 41;
+constexpr int kBrgWestLine = 42;
 constexpr int kPlusLine = 43;
 constexpr int kMinusLine = 44;
 
@@ -24,12 +30,11 @@ constexpr int kDmLine = 22;
 constexpr int kTenthsLine = 23;
 constexpr int kMilsLine = 24;
 
-constexpr const wchar_t* kDegree = L"\u00B0";
+constexpr const wchar_t* kDegreeSign = L"\u00B0";
 constexpr const wchar_t* kMinute = L"'";
 constexpr const wchar_t* kSecond = L"\"";
 constexpr const wchar_t* kMil = L"\u00B5";
 
-constexpr int32_t kSecondsPerCircle = 1296000;
 constexpr int32_t kTenthsPerCircle = 3600;
 constexpr int32_t kMilsPerCircle = 6400;
 constexpr int kReferenceNone = 3;
@@ -55,11 +60,6 @@ int32_t TimesStep(int32_t count, int32_t step)
     return static_cast<int32_t>(v > INT32_MAX ? INT32_MAX : v < -INT32_MAX ? -INT32_MAX : v);
 }
 
-int64_t OrZero(int32_t part)
-{
-    return part == mfcx::CMultiWordFormatter::NotSet ? 0 : part;
-}
-
 std::wstring SecondsFormName(int32_t step)
 {
     if (step < 60)
@@ -67,11 +67,6 @@ std::wstring SecondsFormName(int32_t step)
     if (step >= 3600)
         return env::TranslateText(L"Degrees", kNameUnit, kDegreesLine);
     return env::TranslateText(L"Degrees and minutes", kNameUnit, kDmLine);
-}
-
-int32_t AtLeastOne(int64_t step)
-{
-    return step < 1 ? 1 : static_cast<int32_t>(step > INT32_MAX ? INT32_MAX : step);
 }
 
 } // namespace
@@ -114,7 +109,7 @@ std::wstring CBrgFmtAbsSeconds::Name() const
 void CBrgFmtAbsSeconds::Layout(CA& words) const
 {
     words.AddPart(Degrees, true, false);
-    words.AddText(LiteralText, std::wstring(kDegree) + L" ");
+    words.AddText(LiteralText, std::wstring(kDegreeSign) + L" ");
     if (m_step < 3600) {
         words.AddPart(Minutes, true, false);
         words.AddText(LiteralText, L"' ");
@@ -152,7 +147,7 @@ std::wstring& CBrgFmtAbsSeconds::Format(std::wstring& text, const double& bearin
 {
     CParts parts;
     ValueToParts(parts, bearing, reference);
-    text = FormatZeroPadded(parts[Degrees], 3) + kDegree;
+    text = FormatZeroPadded(parts[Degrees], 3) + kDegreeSign;
     if (parts.IsSet(Minutes))
         text += L" " + FormatZeroPadded(parts[Minutes], 2) + kMinute;
     if (parts.IsSet(Seconds))
@@ -180,7 +175,7 @@ void CBrgFmtAbsTenthsOfDeg::Layout(CA& words) const
         words.AddText(LiteralText, std::wstring(1, m_separator));
         words.AddPart(Tenths, true, false);
     }
-    words.AddText(LiteralText, std::wstring(kDegree) + L" ");
+    words.AddText(LiteralText, std::wstring(kDegreeSign) + L" ");
     words.AddPart(Reference, false, false);
 }
 
@@ -211,7 +206,7 @@ std::wstring& CBrgFmtAbsTenthsOfDeg::Format(std::wstring& text, const double& be
         text += m_separator;
         text += FormatZeroPadded(parts[Tenths], 1);
     }
-    text += kDegree;
+    text += kDegreeSign;
     text += ReferenceSuffix(reference);
     return text;
 }
@@ -263,8 +258,8 @@ int32_t CBrgFormatterRel::RoundToStep(double v, int32_t step, int32_t stepsPerCi
 std::wstring CBrgFormatterRel::SideText(bool negative) const
 {
     if (m_letters)
-        return negative ? env::TranslateText(L"W", kSideUnit, kWestLine)
-                        : env::TranslateText(L"E", kSideUnit, kEastLine);
+        return negative ? env::TranslateText(L"W", kSideUnit, kBrgWestLine)
+                        : env::TranslateText(L"E", kSideUnit, kBrgEastLine);
     return negative ? env::TranslateText(L"-", kSideUnit, kMinusLine) : env::TranslateText(L"+", kSideUnit, kPlusLine);
 }
 
@@ -296,7 +291,7 @@ void CBrgFmtRelSeconds::Layout(CA& words) const
         words.AddText(LiteralText, L" ");
     }
     words.AddPart(Degrees, false, false);
-    words.AddText(LiteralText, kDegree);
+    words.AddText(LiteralText, kDegreeSign);
     if (m_step < 3600) {
         words.AddText(LiteralText, L" ");
         words.AddPart(Minutes, true, false);
@@ -344,7 +339,7 @@ std::wstring& CBrgFmtRelSeconds::Format(std::wstring& text, const double& bearin
     if (!Letters())
         text += SideText(negative);
     if (!(m_omitZeroDegrees && parts[Degrees] == 0))
-        text += FormatZeroPadded(parts[Degrees], 1) + kDegree;
+        text += FormatZeroPadded(parts[Degrees], 1) + kDegreeSign;
     if (parts.IsSet(Minutes))
         text += L" " + FormatZeroPadded(parts[Minutes], 2) + kMinute;
     if (parts.IsSet(Seconds))

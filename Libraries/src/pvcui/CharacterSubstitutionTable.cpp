@@ -6,7 +6,7 @@ namespace pvcui {
 
 namespace {
 
-constexpr const wchar_t* kUnitName = L"CharacterSubstitutionTable";
+constexpr const wchar_t* kCharacterSubstitutionTableUnit = L"CharacterSubstitutionTable";
 constexpr int kSpaceTakenLine = 122;
 constexpr int kIsSpaceLine = 134;
 
@@ -15,7 +15,7 @@ constexpr int kIsSpaceLine = 134;
     throw env::CExceptionUser(L"Cannot use the same character for a space and something else",
                               env::FormatNamedValue(L"expected", env::IntToText(expected)) + L" " +
                                   env::FormatNamedValue(L"substitute", substitute),
-                              kUnitName, line);
+                              kCharacterSubstitutionTableUnit, line);
 }
 
 using T = CCharacterSubstitutionTable;

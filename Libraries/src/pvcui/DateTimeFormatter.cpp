@@ -10,7 +10,7 @@ namespace pvcui {
 
 namespace {
 
-constexpr const wchar_t* kUnitName = L"DateTimeFormatter";
+constexpr const wchar_t* kDateTimeFormatterUnit = L"DateTimeFormatter";
 constexpr int kUninitialisedLine = 212;
 constexpr int kTomorrowLine = 287;
 
@@ -235,7 +235,7 @@ std::wstring& CDateTimeFormatter::FormatRelativeTo(std::wstring& text, const pvc
                                                    const pvc::CDateTime& now) const
 {
     if (t.IsNull()) {
-        text = env::TranslateText(L"Uninitialised", kUnitName, kUninitialisedLine);
+        text = env::TranslateText(L"Uninitialised", kDateTimeFormatterUnit, kUninitialisedLine);
         return text;
     }
     const CA layout = GetLayout();
@@ -266,7 +266,7 @@ std::wstring& CDateTimeFormatter::FormatRelativeTo(std::wstring& text, const pvc
             } else if (omitted) {
                 skip = true;
             } else {
-                text += ahead == 1 ? env::TranslateText(L"Tomorrow", kUnitName, kTomorrowLine)
+                text += ahead == 1 ? env::TranslateText(L"Tomorrow", kDateTimeFormatterUnit, kTomorrowLine)
                                    : DayName(parts[Weekday], entry.Long);
                 word = skip = true;
             }

@@ -9,7 +9,7 @@ namespace pvcui {
 
 namespace {
 
-constexpr const wchar_t* kUnitName = L"LatLonFmtGeodetic";
+constexpr const wchar_t* kLatLonFmtGeodeticUnit = L"LatLonFmtGeodetic";
 constexpr int kEastLine = 27;
 constexpr int kWestLine = 28;
 constexpr int kNorthLine = 29;
@@ -57,10 +57,10 @@ CLatLonFmtGeodetic::CLatLonFmtGeodetic(Shape shape, wchar_t decimalPoint, wchar_
       m_minuteSymbol(minuteSymbol),
       m_secondSymbol(secondSymbol),
       m_symbolBeforeFraction(symbolBeforeFraction),
-      m_north(env::TranslateText(L"N", kUnitName, kNorthLine)),
-      m_east(env::TranslateText(L"E", kUnitName, kEastLine)),
-      m_south(env::TranslateText(L"S", kUnitName, kSouthLine)),
-      m_west(env::TranslateText(L"W", kUnitName, kWestLine))
+      m_north(env::TranslateText(L"N", kLatLonFmtGeodeticUnit, kNorthLine)),
+      m_east(env::TranslateText(L"E", kLatLonFmtGeodeticUnit, kEastLine)),
+      m_south(env::TranslateText(L"S", kLatLonFmtGeodeticUnit, kSouthLine)),
+      m_west(env::TranslateText(L"W", kLatLonFmtGeodeticUnit, kWestLine))
 {
 }
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr const wchar_t* kSourceFile = L"ItemsFromString.cpp";
+constexpr const wchar_t* kItemsFromStringSource = L"ItemsFromString.cpp";
 constexpr int kLineList = 31;
 constexpr int kLinePoint = 47;
 
@@ -53,7 +53,7 @@ pvc::CGeoPoint GeoPointFromString(const std::wstring& text)
     if (!MakePoint(text, point))
         return pvc::CGeoPoint();
     if (point.IsUndefined())
-        throw env::CExceptionUser(L"Invalid position " + text, L"", kSourceFile, kLinePoint);
+        throw env::CExceptionUser(L"Invalid position " + text, L"", kItemsFromStringSource, kLinePoint);
     return point;
 }
 
@@ -65,7 +65,7 @@ std::vector<pvc::CGeoPoint> GeoPointsFromString(const std::wstring& text)
         if (!MakePoint(item, point))
             continue;
         if (point.IsUndefined())
-            throw env::CExceptionUser(L"Invalid position " + item, L"", kSourceFile, kLineList);
+            throw env::CExceptionUser(L"Invalid position " + item, L"", kItemsFromStringSource, kLineList);
         points.push_back(point);
     }
     return points;

@@ -14,7 +14,7 @@ namespace qvx {
 
 namespace {
 
-const wchar_t* const kSourceFile = L"LogFile.cpp";
+const wchar_t* const kLogFileSource = L"LogFile.cpp";
 
 std::wstring FileNameOf(const std::wstring& path)
 {
@@ -55,7 +55,7 @@ CLogFile::CLogFile(const std::wstring& path, Clock clock)
     } catch (const plat::fs::CFileError& e) {
         throw env::CExceptionUser(
             (exists ? L"Failed to open log file: " : L"Failed to create log file: ") + FileNameOf(path),
-            SystemText(e.Error()), kSourceFile, 56);
+            SystemText(e.Error()), kLogFileSource, 56);
     }
 }
 

@@ -4,7 +4,7 @@
 
 namespace {
 
-const wchar_t* const kSourceFile = L"ProgressMonitor.cpp";
+const wchar_t* const kProgressMonitorSource = L"ProgressMonitor.cpp";
 
 constexpr double kOneHour = 1.0 / 24.0;
 constexpr double kDisplayInterval = 0.2 / 86400.0; // 200 ms in days
@@ -151,10 +151,10 @@ std::wstring CProgressMonitor::FormatProblemMessage(const env::CExceptionBase& e
 {
     std::wstring message = L"Problem: " + env::FormatException(e);
     message += L"\n";
-    message += env::TranslateText(L"Context:", kSourceFile, 165);
+    message += env::TranslateText(L"Context:", kProgressMonitorSource, 165);
     if (trail.empty()) {
         message += L"\n    ";
-        message += env::TranslateText(L"<< No context available >>", kSourceFile, 168);
+        message += env::TranslateText(L"<< No context available >>", kProgressMonitorSource, 168);
     }
     for (const env::CContextTrailEntry& entry : trail) {
         message += L"\n    ";
@@ -168,7 +168,7 @@ bool CProgressMonitor::AskCancelRemaining(bool more, const env::CExceptionBase& 
     std::wstring message = FormatProblemMessage(e, trail);
     if (more) {
         message += L"\n\n";
-        message += env::TranslateText(L"Cancel remaining operations ?", kSourceFile, 182);
+        message += env::TranslateText(L"Cancel remaining operations ?", kProgressMonitorSource, 182);
         return Ask(message, CQuestion::Buttons::YesNo) != CQuestion::Answer::Yes;
     }
     Ask(message, CQuestion::Buttons::Ok);
@@ -178,7 +178,7 @@ bool CProgressMonitor::AskCancelRemaining(bool more, const env::CExceptionBase& 
 bool CProgressMonitor::AskContinueAfterCancel()
 {
     const std::wstring message =
-        env::TranslateText(L"Action cancelled\n\nContinue with remaining operations ?", kSourceFile, 192);
+        env::TranslateText(L"Action cancelled\n\nContinue with remaining operations ?", kProgressMonitorSource, 192);
     return Ask(message, CQuestion::Buttons::YesNo) == CQuestion::Answer::Yes;
 }
 

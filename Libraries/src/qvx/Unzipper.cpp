@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const wchar_t* kSourceFile = L"Unzipper.cpp";
+constexpr const wchar_t* kUnzipperSource = L"Unzipper.cpp";
 constexpr int kLineOpen = 31;
 constexpr int kLineExtract = 50;
 
@@ -34,7 +34,7 @@ std::wstring Unsigned(uint64_t value)
     throw env::CExceptionUser(L"Failed to extract file",
                               env::FormatNamedValue(L"nFileNumber", Unsigned(index)) + L" " +
                                   env::FormatNamedValue(L"fn", folder),
-                              kSourceFile, kLineExtract);
+                              kUnzipperSource, kLineExtract);
 }
 
 // The parts of a stored entry name as a path below the target folder.
@@ -88,7 +88,7 @@ CUnzipper::CEntry& CUnzipper::CEntry::operator++()
 CUnzipper::CUnzipper(const void* data, uint32_t size, const std::optional<std::wstring>& password)
 {
     auto fail = [](const std::wstring& why) {
-        throw env::CExceptionUser(L"Failed to open the zip archive", why, kSourceFile, kLineOpen);
+        throw env::CExceptionUser(L"Failed to open the zip archive", why, kUnzipperSource, kLineOpen);
     };
     const auto* bytes = static_cast<const uint8_t*>(data);
     if (bytes == nullptr && size != 0)
@@ -145,7 +145,7 @@ bool CUnzipper::ExtractToMemory(uint16_t index, std::vector<uint8_t>& out, uint3
         throw env::CExceptionUser(L"Failed to extract file",
                                   env::FormatNamedValue(L"nFileNumber", Unsigned(index)) + L" " +
                                       plat::text::FromUtf8(why),
-                                  kSourceFile, kLineExtract);
+                                  kUnzipperSource, kLineExtract);
     };
     ZipFilePtr file(zip_fopen_index(m_archive, index, 0));
     if (!file)

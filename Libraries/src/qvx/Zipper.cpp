@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const wchar_t* kSourceFile = L"Zipper.cpp";
+constexpr const wchar_t* kZipperSource = L"Zipper.cpp";
 constexpr int kLineCreate = 24;
 constexpr int kLineAdd = 68;
 constexpr int kLineWrite = 91;
@@ -35,14 +35,14 @@ CZipper::CZipper(bool useSignature, const wchar_t* password) : m_useSignature(us
 {
     env::CContextScope scope(L"Creating a zip archive",
                              env::FormatNamedValue(L"use_quarvane_signature", useSignature ? L"true" : L"false"),
-                             kSourceFile, kLineCreate);
+                             kZipperSource, kLineCreate);
     zip_error_t error;
     zip_error_init(&error);
     m_memoryFile = zip_source_buffer_create(nullptr, 0, 0, &error);
     if (m_memoryFile == nullptr) {
         const std::wstring text = ErrorText(&error);
         zip_error_fini(&error);
-        throw env::CExceptionUser(L"Failed to create a zip archive in memory", text, kSourceFile, kLineCreate);
+        throw env::CExceptionUser(L"Failed to create a zip archive in memory", text, kZipperSource, kLineCreate);
     }
     zip_error_fini(&error);
     try {
@@ -79,14 +79,14 @@ void CZipper::Open(int flags)
         zip_source_free(m_memoryFile); // the reference meant for the archive
         const std::wstring text = ErrorText(&error);
         zip_error_fini(&error);
-        throw env::CExceptionUser(L"Failed to create a zip archive in memory", text, kSourceFile, kLineCreate);
+        throw env::CExceptionUser(L"Failed to create a zip archive in memory", text, kZipperSource, kLineCreate);
     }
     zip_error_fini(&error);
     if (m_hasPassword && zip_set_default_password(m_archive, m_password.c_str()) != 0) {
         const std::wstring text = plat::text::FromUtf8(zip_strerror(m_archive));
         zip_discard(m_archive);
         m_archive = nullptr;
-        throw env::CExceptionUser(L"Failed to create a zip archive in memory", text, kSourceFile, kLineCreate);
+        throw env::CExceptionUser(L"Failed to create a zip archive in memory", text, kZipperSource, kLineCreate);
     }
 }
 
@@ -103,9 +103,9 @@ void CZipper::AddNamedBlock(const void* data, uint32_t length, std::wstring name
     env::CContextScope scope(L"Adding a named block of memory to the archive",
                              env::FormatNamedValue(L"length", plat::text::FromUtf8(lengthText)) + L" " +
                                  env::FormatNamedValue(L"name", name),
-                             kSourceFile, kLineAdd);
+                             kZipperSource, kLineAdd);
     auto fail = [&](const std::wstring& why) {
-        throw env::CExceptionUser(L"Failed to add a block to the zip archive", why, kSourceFile, kLineAdd);
+        throw env::CExceptionUser(L"Failed to add a block to the zip archive", why, kZipperSource, kLineAdd);
     };
     if (m_archive == nullptr)
         fail(L"The archive is not open");
@@ -144,7 +144,7 @@ void CZipper::AddNamedBlock(const void* data, uint32_t length, std::wstring name
 void CZipper::WriteToMemory(std::vector<uint8_t>& out)
 {
     auto fail = [&](const std::wstring& why) {
-        throw env::CExceptionUser(L"Failed to write the zip archive", why, kSourceFile, kLineWrite);
+        throw env::CExceptionUser(L"Failed to write the zip archive", why, kZipperSource, kLineWrite);
     };
     if (m_archive == nullptr)
         fail(L"The archive is not open");
@@ -191,7 +191,7 @@ void CZipper::WriteToMemory(std::vector<uint8_t>& out)
         char lengthText[24];
         std::snprintf(lengthText, sizeof lengthText, "%u", static_cast<unsigned>(bytes.size()));
         env::CContextScope scope(L"Writing the archive to a block of memory",
-                                 env::FormatNamedValue(L"length", plat::text::FromUtf8(lengthText)), kSourceFile,
+                                 env::FormatNamedValue(L"length", plat::text::FromUtf8(lengthText)), kZipperSource,
                                  kLineWrite);
         Open(written ? 0 : ZIP_CREATE | ZIP_TRUNCATE);
     }

@@ -11,7 +11,7 @@
 namespace winx {
 namespace {
 
-const wchar_t* const kSource = L"ChildApplication.cpp";
+const wchar_t* const kChildApplicationSource = L"ChildApplication.cpp";
 std::atomic<CChildApplication::WindowFinder> g_finder{nullptr};
 
 } // namespace
@@ -58,7 +58,7 @@ void CChildApplication::Start(const std::vector<std::wstring>& extraArguments)
         m_processId = static_cast<uint32_t>(process.Id());
     } catch (const plat::proc::CProcessError& e) {
         throw env::CExceptionUser(L"Unable to start " + m_programPath,
-                                  GetErrorText(static_cast<uint32_t>(e.Error())), kSource, 83);
+                                  GetErrorText(static_cast<uint32_t>(e.Error())), kChildApplicationSource, 83);
     }
 }
 

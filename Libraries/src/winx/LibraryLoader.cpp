@@ -9,7 +9,7 @@ namespace winx {
 
 namespace {
 
-const wchar_t SOURCE_FILE[] = L"LibraryLoader.cpp";
+const wchar_t kLibraryLoaderSource[] = L"LibraryLoader.cpp";
 const int LINE_LOAD = 23;
 
 } // namespace
@@ -22,7 +22,7 @@ CLibraryLoader::CLibraryLoader(const std::wstring& name)
         const char* reason = dlerror();
         throw env::CExceptionUser(L"Failed to load library " + name,
                                   reason ? plat::text::FromUtf8(reason) : std::wstring(),
-                                  SOURCE_FILE, LINE_LOAD);
+                                  kLibraryLoaderSource, LINE_LOAD);
     }
 }
 

@@ -44,7 +44,7 @@ private:
 
 namespace {
 
-const wchar_t* const kSource = L"Dom.cpp";
+const wchar_t* const kDomSource = L"Dom.cpp";
 
 std::wstring FromXml(const xmlChar* text)
 {
@@ -149,7 +149,7 @@ CDomDocument::operator bool() const
 
 void CDomDocument::CreateInstance()
 {
-    env::CContextScope scope(L"Creating XML component", L"Loading XML document support", kSource, 20);
+    env::CContextScope scope(L"Creating XML component", L"Loading XML document support", kDomSource, 20);
     LIBXML_TEST_VERSION
     m_data = std::make_shared<CDomDocumentData>(nullptr);
 }
@@ -157,7 +157,7 @@ void CDomDocument::CreateInstance()
 void CDomDocument::LoadXml(const std::wstring& xmlText)
 {
     const std::wstring tail = xmlText.size() > 20 ? xmlText.substr(xmlText.size() - 20) : xmlText;
-    env::CContextScope scope(L"Loading from memory", tail, kSource, 172);
+    env::CContextScope scope(L"Loading from memory", tail, kDomSource, 172);
     if (!m_data)
         throw plat::com::CComError(plat::com::E_POINTER);
     const std::string utf8 = plat::text::ToUtf8(xmlText);
@@ -172,7 +172,7 @@ void CDomDocument::LoadXml(const std::wstring& xmlText)
             reason = Trim(plat::text::FromUtf8(err->message ? err->message : ""));
         if (reason.empty())
             reason = L"The document is not well formed.";
-        throw env::CExceptionUser(L"Failed to load XML", reason + L" " + xmlText.substr(0, 40), kSource, 177);
+        throw env::CExceptionUser(L"Failed to load XML", reason + L" " + xmlText.substr(0, 40), kDomSource, 177);
     }
     m_data->Reset(doc);
 }

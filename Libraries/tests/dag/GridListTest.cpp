@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <string>
 
+#include "GridTestSupport.h"
+
 using namespace dag;
 
 namespace {
@@ -43,13 +45,7 @@ protected:
     std::string m_folder;
 };
 
-std::wstring Text(const pvcui::CLatLonFormatter& f, const pvc::CGeoPoint& p)
-{
-    std::wstring t;
-    f.Format(t, p, true, true);
-    return t;
-}
-
+using dagtest::Text;
 } // namespace
 
 TEST(GridList, NationalGridsInOrder)

@@ -15,6 +15,8 @@
 
 #include <unistd.h>
 
+#include "GridTestSupport.h"
+
 namespace {
 
 namespace N3 = dag::NHorDatumThreeTerm;
@@ -23,13 +25,7 @@ using dag::CHorDatum;
 using dag::EDatumSource;
 using pvc::CGeoPoint;
 
-double MetresBetween(const CGeoPoint& a, const CGeoPoint& b)
-{
-    const double dLat = (a.Lat() - b.Lat()) * 111320.0;
-    const double dLon = (a.Lon() - b.Lon()) * 111320.0 * std::cos(a.Lat() * 0.017453292519943295);
-    return std::hypot(dLat, dLon);
-}
-
+using dagtest::MetresBetween;
 std::string Narrow(const std::wstring& text)
 {
     return std::string(text.begin(), text.end());

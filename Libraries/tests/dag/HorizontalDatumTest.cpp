@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "GridTestSupport.h"
+
 namespace {
 
 using dag::CHorDatum;
@@ -28,13 +30,7 @@ CDistance NauticalMiles(double value)
 
 // Ground distance between two points in metres, good to a few per cent for
 // the millimetre-to-metre differences these tests measure.
-double MetresBetween(const CGeoPoint& a, const CGeoPoint& b)
-{
-    const double dLat = (a.Lat() - b.Lat()) * 111320.0;
-    const double dLon = (a.Lon() - b.Lon()) * 111320.0 * std::cos(a.Lat() * 0.017453292519943295);
-    return std::hypot(dLat, dLon);
-}
-
+using dagtest::MetresBetween;
 std::unique_ptr<CHorDatumThreeTerm> MakeThreeTerm(const std::wstring& code, const std::wstring& variant,
                                                   double dY = 0.0, CHorDatum::CExtent* extent = nullptr)
 {

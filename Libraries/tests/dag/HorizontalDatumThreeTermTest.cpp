@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "GridTestSupport.h"
+
 namespace {
 
 namespace N3 = dag::NHorDatumThreeTerm;
@@ -19,13 +21,7 @@ using dag::CHorDatum;
 using dag::EDatumSource;
 using pvc::CGeoPoint;
 
-double MetresBetween(const CGeoPoint& a, const CGeoPoint& b)
-{
-    const double dLat = (a.Lat() - b.Lat()) * 111320.0;
-    const double dLon = (a.Lon() - b.Lon()) * 111320.0 * std::cos(a.Lat() * 0.017453292519943295);
-    return std::hypot(dLat, dLon);
-}
-
+using dagtest::MetresBetween;
 const dag::CHorDatumThreeTerm& Row(const wchar_t* className)
 {
     const dag::CHorDatumThreeTerm* datum = N3::FindByClassName(className);

@@ -9,26 +9,22 @@
 #include <memory>
 #include <string>
 
+#include "GridTestSupport.h"
+
 using namespace dag;
 using P = pvcui::CLatLonFormatter::PartType;
 
 namespace {
 
-std::wstring Text(const pvcui::CLatLonFormatter& f, const pvc::CGeoPoint& p, bool lat = true, bool lon = true)
-{
-    std::wstring t;
-    f.Format(t, p, lat, lon);
-    return t;
-}
-
-struct SRef {
+using dagtest::Text;
+struct SLambertRef {
     double lat, lon, easting, northing;
 };
 
 struct SZone {
     std::shared_ptr<CLatLonFmtGridLambertConical> grid;
     // Reference values; offsets the EPSG definition adds to ours; tolerance.
-    std::vector<SRef> refs;
+    std::vector<SLambertRef> refs;
     double dE, dN, tolerance;
 };
 
@@ -81,7 +77,7 @@ TEST(LatLonFmtGridLambertConical, NationalGridsAgreeWithProj)
          0.0, 0.0, 0.06},
     };
     for (const SZone& z : zones) {
-        for (const SRef& r : z.refs) {
+        for (const SLambertRef& r : z.refs) {
             double n = 0, e = 0;
             z.grid->GridFromGeo(n, e, pvc::CGeoPoint(r.lat, r.lon));
             EXPECT_NEAR(e, r.easting - z.dE, z.tolerance) << z.grid->Name().size() << " " << r.lat << " " << r.lon;
@@ -101,10 +97,10 @@ TEST(LatLonFmtGridLambertConical, SouthernConeAndApex)
 {
     CLatLonFmtGridLambertConical_User grid(L"South");
     grid.Init(L"South", L"WGE", 6378137.0, 6356752.314245179, 0.9999, -35.0, 150.0, 800000.0, 400000.0);
-    const SRef refs[] = {{-35.0, 150.0, 400000.0, 800000.0},
+    const SLambertRef refs[] = {{-35.0, 150.0, 400000.0, 800000.0},
                          {-33.9, 151.2, 510997.9863, 921352.1271},
                          {-36.5, 148.5, 265585.6954, 632556.8198}};
-    for (const SRef& r : refs) {
+    for (const SLambertRef& r : refs) {
         double n = 0, e = 0;
         grid.GridFromGeo(n, e, pvc::CGeoPoint(r.lat, r.lon));
         EXPECT_NEAR(e, r.easting, 0.001);

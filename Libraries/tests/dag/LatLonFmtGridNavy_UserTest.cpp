@@ -10,18 +10,14 @@
 #include <memory>
 #include <string>
 
+#include "GridTestSupport.h"
+
 using namespace dag;
 using P = pvcui::CLatLonFormatter::PartType;
 
 namespace {
 
-std::wstring Text(const pvcui::CLatLonFormatter& f, const pvc::CGeoPoint& p, bool lat = true, bool lon = true)
-{
-    std::wstring t;
-    f.Format(t, p, lat, lon);
-    return t;
-}
-
+using dagtest::Text;
 // A navy grid whose origin is at the reference point.
 std::unique_ptr<CLatLonFmtGridNavy_User> GridAt(double lat, double lon, double north = 0.0, double east = 0.0)
 {

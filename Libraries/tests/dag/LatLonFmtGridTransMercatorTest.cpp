@@ -8,18 +8,14 @@
 #include <cmath>
 #include <string>
 
+#include "GridTestSupport.h"
+
 using namespace dag;
 using P = pvcui::CLatLonFormatter::PartType;
 
 namespace {
 
-std::wstring Text(const pvcui::CLatLonFormatter& f, const pvc::CGeoPoint& p, bool lat = true, bool lon = true)
-{
-    std::wstring t;
-    f.Format(t, p, lat, lon);
-    return t;
-}
-
+using dagtest::Text;
 pvc::CGeoPoint GeoOf(const CLatLonFmtGrid& g, double n, double e)
 {
     pvc::CGeoPoint p;
@@ -44,17 +40,17 @@ public:
 
 // Reference values from PROJ, on the grid's own datum (no datum shift):
 //   echo "lat lon" | cs2cs -f %.4f EPSG:4277 EPSG:27700
-struct SRef {
+struct SNationalGridRef {
     double lat, lon, easting, northing;
 };
-const SRef kBritish[] = {
+const SNationalGridRef kBritish[] = {
     {51.5, -0.1, 531866.1304, 179660.9048},    {49.0, -2.0, 400000.0000, -100000.0000},
     {52.2, -4.5, 229169.4094, 258742.4306},    {57.1, -2.1, 393942.1051, 800987.2849},
     {58.6, -3.5, 312837.1998, 968937.3344},    {60.15, -1.15, 447190.7589, 1140854.6027},
     {50.07, -5.7, 135274.6829, 25506.4554},    {54.5, -1.5, 432377.5041, 511760.3642},
 };
 // echo "lat lon" | cs2cs -f %.4f EPSG:4300 EPSG:29903 (EPSG:4299 EPSG:29902 gives the same values)
-const SRef kIrish[] = {
+const SNationalGridRef kIrish[] = {
     {53.35, -6.26, 315855.4790, 234718.9297}, {53.5, -8.0, 200000.0000, 250000.0000},
     {54.6, -5.93, 333759.7522, 374395.4796},  {51.9, -8.47, 167652.6932, 72071.2407},
     {55.2, -7.3, 244568.0395, 439436.1256},   {52.26, -9.7, 83940.5417, 113381.8424},
@@ -63,7 +59,7 @@ const SRef kIrish[] = {
 TEST(LatLonFmtGridTransMercator, BritishAndIrishAgreeWithProj)
 {
     const CLatLonFmtGridTransMercatorBNGNum bng;
-    for (const SRef& r : kBritish) {
+    for (const SNationalGridRef& r : kBritish) {
         double n = 0, e = 0;
         bng.GridFromGeo(n, e, pvc::CGeoPoint(r.lat, r.lon));
         EXPECT_NEAR(e, r.easting, 0.002) << r.lat << " " << r.lon;
@@ -74,7 +70,7 @@ TEST(LatLonFmtGridTransMercator, BritishAndIrishAgreeWithProj)
     }
     // The grid's semi-minor axis is 2 mm shorter than the EPSG ellipsoid's.
     const CLatLonFmtGridTransMercatorINGNum ing;
-    for (const SRef& r : kIrish) {
+    for (const SNationalGridRef& r : kIrish) {
         double n = 0, e = 0;
         ing.GridFromGeo(n, e, pvc::CGeoPoint(r.lat, r.lon));
         EXPECT_NEAR(e, r.easting, 0.005) << r.lat << " " << r.lon;
@@ -163,7 +159,7 @@ TEST(LatLonFmtGridTransMercator, PartsRoundTripAndLimits)
     const CLatLonFmtGridTransMercatorBNGNum bngNum;
     const CLatLonFmtGridTransMercatorINGRef ingRef;
     const CLatLonFmtGridTransMercatorINGNum ingNum;
-    for (const SRef& r : kBritish) {
+    for (const SNationalGridRef& r : kBritish) {
         const pvc::CGeoPoint p(r.lat, r.lon);
         pvcui::CLatLonFormatter::CParts parts;
         if (!bngRef.ValueToParts(parts, p))

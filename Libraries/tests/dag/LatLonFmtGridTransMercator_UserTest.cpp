@@ -11,18 +11,14 @@
 #include <memory>
 #include <string>
 
+#include "GridTestSupport.h"
+
 using namespace dag;
 using P = pvcui::CLatLonFormatter::PartType;
 
 namespace {
 
-std::wstring Text(const pvcui::CLatLonFormatter& f, const pvc::CGeoPoint& p, bool lat = true, bool lon = true)
-{
-    std::wstring t;
-    f.Format(t, p, lat, lon);
-    return t;
-}
-
+using dagtest::Text;
 template <class TGrid>
 std::unique_ptr<TGrid> Read(const std::wstring& record)
 {

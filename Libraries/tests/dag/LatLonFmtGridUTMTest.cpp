@@ -9,18 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "GridTestSupport.h"
+
 using namespace dag;
 using P = pvcui::CLatLonFormatter::PartType;
 
 namespace {
 
-std::wstring Text(const pvcui::CLatLonFormatter& f, const pvc::CGeoPoint& p, bool lat = true, bool lon = true)
-{
-    std::wstring t;
-    f.Format(t, p, lat, lon);
-    return t;
-}
-
+using dagtest::Text;
 struct SUtmRef {
     double lat, lon;
     int zone;

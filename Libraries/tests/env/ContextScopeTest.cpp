@@ -8,7 +8,7 @@
 
 namespace {
 
-const wchar_t* const kUnit = L"ContextScopeTest.cpp";
+const wchar_t* const kContextScopeTestUnit = L"ContextScopeTest.cpp";
 
 // Starts each test with an empty trail on this thread.
 class ContextScopeTest : public ::testing::Test {
@@ -18,14 +18,14 @@ protected:
 
 void FailInsideThreeScopes()
 {
-    env::CContextScope outer(L"Installing chart", env::FormatNamedValue(L"nChart", L"3"), kUnit, 10);
+    env::CContextScope outer(L"Installing chart", env::FormatNamedValue(L"nChart", L"3"), kContextScopeTestUnit, 10);
     {
-        env::CContextScope middle(L"Creating folder", L"", kUnit, 20);
+        env::CContextScope middle(L"Creating folder", L"", kContextScopeTestUnit, 20);
         env::CContextScope inner(std::wstring(L"Writing ") + L"meta data",
                                  env::FormatNamedValue(L"bCreateNew", L"1") + L" " +
                                      env::FormatNamedValue(L"nOldVersionNumber", L"2"),
-                                 kUnit, 30);
-        throw env::CExceptionUser(L"Unable to create folder", L"Permission denied", kUnit, 31);
+                                 kContextScopeTestUnit, 30);
+        throw env::CExceptionUser(L"Unable to create folder", L"Permission denied", kContextScopeTestUnit, 31);
     }
 }
 
@@ -49,7 +49,7 @@ TEST_F(ContextScopeTest, FailureThroughThreeScopesListsInnermostFirst)
 TEST_F(ContextScopeTest, SuccessfulStepLeavesTrailUnchanged)
 {
     {
-        env::CContextScope scope(L"Reading meta data", L"x", kUnit, 1);
+        env::CContextScope scope(L"Reading meta data", L"x", kContextScopeTestUnit, 1);
     }
     EXPECT_TRUE(env::ThreadContextTrail().empty());
 }
@@ -57,10 +57,10 @@ TEST_F(ContextScopeTest, SuccessfulStepLeavesTrailUnchanged)
 TEST_F(ContextScopeTest, ExceptionCaughtBetweenScopesRecordsOnlyInnerScope)
 {
     {
-        env::CContextScope outer(L"outer", L"", kUnit, 1);
+        env::CContextScope outer(L"outer", L"", kContextScopeTestUnit, 1);
         try {
-            env::CContextScope inner(L"inner", L"", kUnit, 2);
-            throw env::CExceptionUser(L"p", L"", kUnit, 3);
+            env::CContextScope inner(L"inner", L"", kContextScopeTestUnit, 2);
+            throw env::CExceptionUser(L"p", L"", kContextScopeTestUnit, 3);
         } catch (const env::CExceptionBase&) {
         }
     }
@@ -74,16 +74,16 @@ TEST_F(ContextScopeTest, ExceptionCaughtBetweenScopesRecordsOnlyInnerScope)
 struct ScopeInDestructor {
     ~ScopeInDestructor()
     {
-        env::CContextScope cleanup(L"Cleaning up", L"", kUnit, 50);
+        env::CContextScope cleanup(L"Cleaning up", L"", kContextScopeTestUnit, 50);
     }
 };
 
 TEST_F(ContextScopeTest, ScopeMadeDuringUnwindingRecordsNothing)
 {
     try {
-        env::CContextScope outer(L"outer", L"", kUnit, 40);
+        env::CContextScope outer(L"outer", L"", kContextScopeTestUnit, 40);
         ScopeInDestructor cleanup;
-        throw env::CExceptionUser(L"p", L"", kUnit, 41);
+        throw env::CExceptionUser(L"p", L"", kContextScopeTestUnit, 41);
     } catch (const env::CExceptionBase&) {
     }
     const env::CContextTrail trail = env::TakeContextTrail(env::ThreadContextTrail());
@@ -96,8 +96,8 @@ TEST_F(ContextScopeTest, ThreadsFailingTogetherSeeOnlyTheirOwnEntries)
     auto work = [](const wchar_t* name, std::wstring* seen) {
         for (int i = 0; i < 200; ++i) {
             try {
-                env::CContextScope scope(name, env::IntToText(i), kUnit, i);
-                throw env::CExceptionUser(L"p", L"", kUnit, 0);
+                env::CContextScope scope(name, env::IntToText(i), kContextScopeTestUnit, i);
+                throw env::CExceptionUser(L"p", L"", kContextScopeTestUnit, 0);
             } catch (const env::CExceptionBase&) {
                 const env::CContextTrail trail = env::TakeContextTrail(env::ThreadContextTrail());
                 if (trail.size() != 1 || trail[0].description != name || trail[0].value != env::IntToText(i))
@@ -117,12 +117,12 @@ TEST_F(ContextScopeTest, ThreadsFailingTogetherSeeOnlyTheirOwnEntries)
 TEST_F(ContextScopeTest, UntakenEntriesPrecedeTheNextFailure)
 {
     try {
-        env::CContextScope first(L"first", L"", kUnit, 1);
+        env::CContextScope first(L"first", L"", kContextScopeTestUnit, 1);
         throw 1;
     } catch (int) {
     }
     try {
-        env::CContextScope second(L"second", L"", kUnit, 2);
+        env::CContextScope second(L"second", L"", kContextScopeTestUnit, 2);
         throw 2;
     } catch (int) {
     }
@@ -134,8 +134,8 @@ TEST_F(ContextScopeTest, UntakenEntriesPrecedeTheNextFailure)
 
 TEST_F(ContextScopeTest, TranslateTextReturnsTheTextUnchanged)
 {
-    EXPECT_EQ(env::TranslateText(L"Cancel remaining operations ?", kUnit, 5), L"Cancel remaining operations ?");
-    EXPECT_EQ(env::TranslateText(L"", kUnit, 5), L"");
+    EXPECT_EQ(env::TranslateText(L"Cancel remaining operations ?", kContextScopeTestUnit, 5), L"Cancel remaining operations ?");
+    EXPECT_EQ(env::TranslateText(L"", kContextScopeTestUnit, 5), L"");
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 
 namespace {
 
-const wchar_t* const kUnit = L"ExceptionTest.cpp";
+const wchar_t* const kExceptionTestUnit = L"ExceptionTest.cpp";
 
 TEST(ExceptionTest, OneLineTextOmitsSeparatorWhenDetailIsEmpty)
 {
@@ -23,7 +23,7 @@ TEST(ExceptionTest, OneLineTextOmitsSeparatorWhenDetailIsEmpty)
         {L"", L"", -3, L"ExceptionTest.cpp(-3): "},
     };
     for (const Row& row : rows) {
-        const env::CExceptionUser e(row.problem, row.detail, kUnit, row.line);
+        const env::CExceptionUser e(row.problem, row.detail, kExceptionTestUnit, row.line);
         EXPECT_EQ(env::FormatException(e), row.expected);
     }
 }
@@ -31,7 +31,7 @@ TEST(ExceptionTest, OneLineTextOmitsSeparatorWhenDetailIsEmpty)
 TEST(ExceptionTest, UserExceptionSurvivesThrowByValue)
 {
     try {
-        throw env::CExceptionUser(L"Unable to create folder", L"Permission denied", kUnit, 77);
+        throw env::CExceptionUser(L"Unable to create folder", L"Permission denied", kExceptionTestUnit, 77);
     } catch (const env::CExceptionBase& e) {
         EXPECT_EQ(e.GetProblem(), L"Unable to create folder");
         EXPECT_EQ(e.GetDetail(), L"Permission denied");
@@ -51,11 +51,11 @@ TEST(ExceptionTest, NamedValuesAndIntegers)
 
 TEST(ExceptionTest, StandardExceptionKeepsWhatAndTypeName)
 {
-    const env::CExceptionSTL bad(std::bad_alloc(), kUnit, 12);
+    const env::CExceptionSTL bad(std::bad_alloc(), kExceptionTestUnit, 12);
     EXPECT_EQ(bad.GetProblem(), L"std::bad_alloc");
     EXPECT_EQ(bad.GetDetail(), L"std::exception of type std::bad_alloc");
 
-    const env::CExceptionSTL range(std::out_of_range("index 7 \xE9"), kUnit, 13);
+    const env::CExceptionSTL range(std::out_of_range("index 7 \xE9"), kExceptionTestUnit, 13);
     EXPECT_EQ(range.GetProblem(), L"index 7 \u00E9");
     EXPECT_EQ(range.GetDetail(), L"std::exception of type std::out_of_range");
     EXPECT_EQ(env::FormatException(range),
@@ -136,13 +136,13 @@ TEST(ConversionGuardTest, EachForeignFailureBecomesItsFamilyMember)
 
 TEST(ConversionGuardTest, MfcConversionsAcceptNull)
 {
-    const env::CExceptionMFC mfc(nullptr, kUnit, 1);
+    const env::CExceptionMFC mfc(nullptr, kExceptionTestUnit, 1);
     EXPECT_EQ(mfc.GetProblem(), L"A problem occurred");
     EXPECT_EQ(mfc.GetDetail(), L"");
-    const env::CExceptionMFC_File file(nullptr, kUnit, 2);
+    const env::CExceptionMFC_File file(nullptr, kExceptionTestUnit, 2);
     EXPECT_EQ(file.GetProblem(), L"Unable to access a file correctly");
     EXPECT_EQ(file.GetDetail(), L"Unspecified cause");
-    const env::CExceptionMFC_Archive archive(nullptr, kUnit, 3);
+    const env::CExceptionMFC_Archive archive(nullptr, kExceptionTestUnit, 3);
     EXPECT_EQ(archive.GetProblem(), L"Unable to access an archive within a file");
     EXPECT_EQ(archive.GetDetail(), L"Unspecified cause");
 }
@@ -151,16 +151,16 @@ TEST(ConversionGuardTest, FileExceptionCaughtAsRootStillClassifiedByRunTimeClass
 {
     // Caught through the root class, a file exception keeps its own detail.
     const CFileException file(CFileException::diskFull, 28, L"x");
-    const env::CExceptionMFC asRoot(&file, kUnit, 4);
+    const env::CExceptionMFC asRoot(&file, kExceptionTestUnit, 4);
     EXPECT_EQ(asRoot.GetDetail(), L"MFC File specific exception");
     const CArchiveMessage archive(L"m");
-    EXPECT_EQ(env::CExceptionMFC(&archive, kUnit, 5).GetDetail(), L"MFC Archive exception");
+    EXPECT_EQ(env::CExceptionMFC(&archive, kExceptionTestUnit, 5).GetDetail(), L"MFC Archive exception");
     const plat::mfc::CInvalidArgException arg;
-    EXPECT_EQ(env::CExceptionMFC(&arg, kUnit, 6).GetDetail(), L"MFC Invalid argument exception condition");
+    EXPECT_EQ(env::CExceptionMFC(&arg, kExceptionTestUnit, 6).GetDetail(), L"MFC Invalid argument exception condition");
     const plat::mfc::CNotSupportedException ns;
-    EXPECT_EQ(env::CExceptionMFC(&ns, kUnit, 7).GetDetail(), L"MFC Request for an unsupported operation");
+    EXPECT_EQ(env::CExceptionMFC(&ns, kExceptionTestUnit, 7).GetDetail(), L"MFC Request for an unsupported operation");
     const plat::mfc::CResourceException res;
-    EXPECT_EQ(env::CExceptionMFC(&res, kUnit, 8).GetDetail(), L"MFC Windows resource not found or not creatable");
+    EXPECT_EQ(env::CExceptionMFC(&res, kExceptionTestUnit, 8).GetDetail(), L"MFC Windows resource not found or not creatable");
 }
 
 TEST(ConversionGuardTest, ComErrorTexts)
@@ -174,7 +174,7 @@ TEST(ConversionGuardTest, ComErrorTexts)
     for (int i = 0; i < 8; ++i)
         g.Data4[i] = tail[i];
     const env::CExceptionCOM rich(CComError(static_cast<HRESULT>(0x80040205u), CErrorInfo{L"No chart", L"Lib", g}),
-                                  kUnit, 70);
+                                  kExceptionTestUnit, 70);
     EXPECT_EQ(rich.GetProblem(), L"No chart");
     EXPECT_EQ(rich.GetDetail(), L"COM problem: HRESULT = 0x80040205 (IDispatch error #5), Source = Lib, GUID = "
                                 L"{abcdef01-2345-6789-a0b1-c2d3e4f50617}");
@@ -182,7 +182,7 @@ TEST(ConversionGuardTest, ComErrorTexts)
 
     // Error information without a source: no Source part.
     const env::CExceptionCOM noSource(CComError(static_cast<HRESULT>(0x80040200u), CErrorInfo{L"", L"", GUID{}}),
-                                      kUnit, 71);
+                                      kExceptionTestUnit, 71);
     EXPECT_EQ(noSource.GetProblem(), L"A problem with COM occurred");
     EXPECT_EQ(noSource.GetDetail(), L"COM problem: HRESULT = 0x80040200 (Unknown error 0x80040200), GUID = "
                                     L"{00000000-0000-0000-0000-000000000000}");

@@ -17,7 +17,7 @@
 
 namespace {
 
-const wchar_t* const kUnit = L"SETranslatorTest.cpp";
+const wchar_t* const kSETranslatorTestUnit = L"SETranslatorTest.cpp";
 
 // Results go to volatile storage so the faulting operation stays in the code.
 volatile int g_sink;
@@ -118,8 +118,8 @@ TEST_F(SETranslatorTest, FaultUnwindsThroughContextScopes)
 {
     env::CSETranslatorScope scope;
     try {
-        env::CContextScope outer(L"Reading chart", L"", kUnit, 1);
-        env::CContextScope inner(L"Scaling", env::FormatNamedValue(L"divisor", L"0"), kUnit, 2);
+        env::CContextScope outer(L"Reading chart", L"", kSETranslatorTestUnit, 1);
+        env::CContextScope inner(L"Scaling", env::FormatNamedValue(L"divisor", L"0"), kSETranslatorTestUnit, 2);
         Divide(5, 0);
         FAIL() << "no fault";
     } catch (const env::CExceptionWin32&) {

@@ -30,7 +30,7 @@ struct Marker {
     }
 };
 
-std::wstring ProblemOf(const std::function<void()>& f, int* line = nullptr)
+std::wstring LockProblemOf(const std::function<void()>& f, int* line = nullptr)
 {
     try {
         f();
@@ -57,7 +57,7 @@ TEST(XencLockFile, SecondWriterInAnotherProcessIsRefusedAndReleaseTouches)
         if (child == 0) {
             int line = 0;
             const std::wstring problem =
-                ProblemOf([&] { CXencLockFile second(m.path.wstring(), false, L"Raster chart folder"); }, &line);
+                LockProblemOf([&] { CXencLockFile second(m.path.wstring(), false, L"Raster chart folder"); }, &line);
             const bool ok = problem ==
                                 L"Only one application can open a particular Raster chart folder for update at any one time" &&
                             line == 57;
@@ -68,7 +68,7 @@ TEST(XencLockFile, SecondWriterInAnotherProcessIsRefusedAndReleaseTouches)
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0) << "the second process was not refused with the lock text";
         // Same process: refused the same way.
-        EXPECT_EQ(ProblemOf([&] { CXencLockFile again(m.path.wstring(), false, L"SENC"); }),
+        EXPECT_EQ(LockProblemOf([&] { CXencLockFile again(m.path.wstring(), false, L"SENC"); }),
                   L"Only one application can open a particular SENC for update at any one time");
         EXPECT_LT(fs::last_write_time(m.path), before + std::chrono::minutes(1));
     }
@@ -83,12 +83,12 @@ TEST(XencLockFile, ReadOnlyMissingAndReaders)
     fs::permissions(m.path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
     int line = 0;
-    EXPECT_EQ(ProblemOf([&] { CXencLockFile l(m.path.wstring(), false, L"SENC"); }, &line),
+    EXPECT_EQ(LockProblemOf([&] { CXencLockFile l(m.path.wstring(), false, L"SENC"); }, &line),
               L"Failed because file is read-only. Updating a SENC requires write access");
     EXPECT_EQ(line, 39);
     fs::permissions(m.path, fs::perms::owner_write, fs::perm_options::add);
 
-    EXPECT_EQ(ProblemOf([&] { CXencLockFile l(m.path.wstring() + L".missing", false, L"SENC"); }, &line),
+    EXPECT_EQ(LockProblemOf([&] { CXencLockFile l(m.path.wstring() + L".missing", false, L"SENC"); }, &line),
               L"Unable to access a file correctly");
     EXPECT_EQ(line, 61);
 
@@ -98,7 +98,7 @@ TEST(XencLockFile, ReadOnlyMissingAndReaders)
     }
     {
         plat::fs::CFile reader(m.path.string(), plat::fs::Access::Read, plat::fs::Share::DenyWrite);
-        EXPECT_EQ(ProblemOf([&] { CXencLockFile l(m.path.wstring(), false, L"SENC"); }),
+        EXPECT_EQ(LockProblemOf([&] { CXencLockFile l(m.path.wstring(), false, L"SENC"); }),
                   L"Only one application can open a particular SENC for update at any one time");
     }
 }

@@ -13,21 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "GeoTestSupport.h"
+
 namespace {
 
 using geo::CGeoArea_Parametric;
 using pvc::CGeoPoint;
 using ArcPoint = CGeoArea_Parametric::CArcPoint;
 
-std::vector<CGeoPoint> Points(const std::vector<std::pair<double, double>>& latLons)
-{
-    std::vector<CGeoPoint> points;
-    for (const auto& [lat, lon] : latLons)
-        points.emplace_back(lat, lon);
-    return points;
-}
-
-CGeoArea_Parametric Rect(double north, double south, double east, double west)
+using geotest::Points;
+CGeoArea_Parametric AreaRect(double north, double south, double east, double west)
 {
     return CGeoArea_Parametric::FromRect(pvc::CGeoRect::FromAngles(north, south, east, west), pvc::CDistance());
 }
@@ -50,11 +45,7 @@ ArcPoint Circle(const CGeoPoint& centre, const CGeoPoint& start, const CGeoPoint
     return arc;
 }
 
-double Metres(const CGeoPoint& a, const CGeoPoint& b)
-{
-    return geo::CGeoLine_ParametricGC::ArcLength(a, b).GetMetres();
-}
-
+using geotest::Metres;
 // A plate carree picture of the areas (outlines) and of the pieces of
 // their intersection (filled), longitudes unwrapped about the centre.
 void Plot(const std::string& name, const std::vector<const CGeoArea_Parametric*>& areas,
@@ -167,8 +158,8 @@ TEST(GeoArea_ParametricIntersect, CirclesAboutOneCentreHaveNoCrossings)
 
 TEST(GeoArea_ParametricIntersect, Contains)
 {
-    const CGeoArea_Parametric square = Rect(10, 0, 10, 0);
-    const CGeoArea_Parametric dateLine = Rect(10, -10, -170, 170);
+    const CGeoArea_Parametric square = AreaRect(10, 0, 10, 0);
+    const CGeoArea_Parametric dateLine = AreaRect(10, -10, -170, 170);
     // Clockwise about the north pole seen from outside: westward at 80 N.
     const CGeoArea_Parametric cap = CGeoArea_Parametric::FromPoints(
         Points({{80, 0}, {80, -45}, {80, -90}, {80, -135}, {80, 180}, {80, 135}, {80, 90}, {80, 45}}));
@@ -220,12 +211,12 @@ TEST(GeoArea_ParametricIntersect, Contains)
 TEST(GeoArea_ParametricIntersect, DisjointAndNestedAreas)
 {
     std::vector<CGeoArea_Parametric> out(3);
-    EXPECT_FALSE(CGeoArea_Parametric::Intersect(Rect(10, 0, 10, 0), out, Rect(10, 0, 40, 30)));
+    EXPECT_FALSE(CGeoArea_Parametric::Intersect(AreaRect(10, 0, 10, 0), out, AreaRect(10, 0, 40, 30)));
     EXPECT_TRUE(out.empty());
-    EXPECT_FALSE(CGeoArea_Parametric::Intersect(Rect(10, 0, 10, 0), out, CGeoArea_Parametric()));
+    EXPECT_FALSE(CGeoArea_Parametric::Intersect(AreaRect(10, 0, 10, 0), out, CGeoArea_Parametric()));
 
-    const CGeoArea_Parametric outer = Rect(20, -20, 20, -20);
-    const CGeoArea_Parametric inner = Rect(5, -5, 5, -5);
+    const CGeoArea_Parametric outer = AreaRect(20, -20, 20, -20);
+    const CGeoArea_Parametric inner = AreaRect(5, -5, 5, -5);
     for (bool innerFirst : {false, true}) {
         ASSERT_TRUE(CGeoArea_Parametric::Intersect(innerFirst ? inner : outer, out, innerFirst ? outer : inner));
         ASSERT_EQ(out.size(), 1u);
@@ -243,7 +234,7 @@ TEST(GeoArea_ParametricIntersect, DisjointAndNestedAreas)
     EXPECT_FALSE(CGeoArea_Parametric::Intersect(square, out, diagonal));
 
     // Rectangles that overlap but whose areas do not.
-    EXPECT_FALSE(CGeoArea_Parametric::Intersect(Rect(10, 0, 10, 0), out,
+    EXPECT_FALSE(CGeoArea_Parametric::Intersect(AreaRect(10, 0, 10, 0), out,
                                                 CGeoArea_Parametric::FromPoints(
                                                     Points({{10.5, 9.5}, {12, 11}, {10.5, 11}}))));
 }
@@ -266,17 +257,17 @@ TEST(GeoArea_ParametricIntersect, PiecesOfCrossingAreas)
     const CGeoArea_Parametric square = CGeoArea_Parametric::FromPoints(Points({{10, 0}, {10, 10}, {0, 10}, {0, 0}}));
     const CGeoArea_Parametric sharedCorner = CGeoArea_Parametric::FromPoints(Points({{10, 10}, {-5, 15}, {-5, 5}}));
     const SIntersectCase cases[] = {
-        {"gcarea-cross", Rect(2, -2, 10, -10), Rect(10, -10, 2, -2), 1, {{0, 0}, {1.9, 1.9}},
+        {"gcarea-cross", AreaRect(2, -2, 10, -10), AreaRect(10, -10, 2, -2), 1, {{0, 0}, {1.9, 1.9}},
          {{0, 5}, {5, 0}, {-5, 0}, {0, -5}}, 12, -12, -14, 14},
-        {"gcarea-overlap", Rect(10, 0, 10, 0), Rect(15, 5, 15, 5), 1, {{7.5, 7.5}, {9.9, 5.1}},
+        {"gcarea-overlap", AreaRect(10, 0, 10, 0), AreaRect(15, 5, 15, 5), 1, {{7.5, 7.5}, {9.9, 5.1}},
          {{2, 2}, {12, 12}, {7.5, 2}, {2, 7.5}}, 18, -3, -3, 18},
-        {"gcarea-dateline", Rect(10, 0, -170, 170), Rect(15, 5, -175, 175), 1, {{7.5, 180}, {9, -176}, {6, 176}},
+        {"gcarea-dateline", AreaRect(10, 0, -170, 170), AreaRect(15, 5, -175, 175), 1, {{7.5, 180}, {9, -176}, {6, 176}},
          {{7.5, 172}, {7.5, -172}, {12, 180}, {2, 180}}, 18, -3, 165, 195},
-        {"gcarea-pole", cap, Rect(85, 70, 10, -10), 1, {{82, 0}, {84, 9}}, {{75, 0}, {88, 180}, {82, 15}},
+        {"gcarea-pole", cap, AreaRect(85, 70, 10, -10), 1, {{82, 0}, {84, 9}}, {{75, 0}, {88, 180}, {82, 15}},
          90, 65, -40, 40},
-        {"gcarea-circle-band", circle, Rect(1, -1, 20, -20), 1, {{0, 0}, {0.5, 4.5}, {-0.5, -4.5}},
+        {"gcarea-circle-band", circle, AreaRect(1, -1, 20, -20), 1, {{0, 0}, {0.5, 4.5}, {-0.5, -4.5}},
          {{0, 6}, {3, 0}, {-3, 0}}, 7, -7, -10, 10},
-        {"gcarea-comb", comb, Rect(8, 5, 10, -2), 2, {{6, 1}, {6, 5}}, {{6, 3}, {9, 1}, {4, 1}}, 12, -7, -3, 9},
+        {"gcarea-comb", comb, AreaRect(8, 5, 10, -2), 2, {{6, 1}, {6, 5}}, {{6, 3}, {9, 1}, {4, 1}}, 12, -7, -3, 9},
         // B's first vertex is A's north-east corner: the crossings found there
         // once per edge pair must not spoil the trace.
         {"gcarea-shared-vertex", square, sharedCorner, 1, {{2, 9}, {5, 9.9}}, {{8, 2}, {-2, 10}, {9, 5}, {5, 12}},

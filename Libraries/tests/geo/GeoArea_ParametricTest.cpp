@@ -6,24 +6,15 @@
 #include <cmath>
 #include <vector>
 
+#include "GeoTestSupport.h"
+
 namespace {
 
 using geo::CGeoArea_Parametric;
 using pvc::CGeoPoint;
 
-std::vector<CGeoPoint> Points(const std::vector<std::pair<double, double>>& latLons)
-{
-    std::vector<CGeoPoint> points;
-    for (const auto& [lat, lon] : latLons)
-        points.emplace_back(lat, lon);
-    return points;
-}
-
-double Metres(const CGeoPoint& a, const CGeoPoint& b)
-{
-    return geo::CGeoLine_ParametricGC::ArcLength(a, b).GetMetres();
-}
-
+using geotest::Points;
+using geotest::Metres;
 TEST(GeoArea_Parametric, BuiltFromPoints)
 {
     const auto square = Points({{10, 0}, {10, 10}, {0, 10}, {0, 0}});

@@ -6,13 +6,15 @@
 #include <cmath>
 #include <vector>
 
+#include "GeoTestSupport.h"
+
 namespace {
 
 using geo::CGeoArea_Rhumb;
 using pvc::CGeoPoint;
 
-CGeoPoint P(double lat, double lon) { return CGeoPoint(lat, lon); }
-double Len(const CGeoPoint& a, const CGeoPoint& b) { return geo::CGeoLine_Rhumb_Impl::RhumbLength(a, b).GetMetres(); }
+using geotest::P;
+using geotest::Len;
 
 // Every vertex inside the rectangle grown by about a centimetre.
 void ExpectWithin(const CGeoArea_Rhumb& a, const pvc::CGeoRect& r, const char* what)

@@ -5,12 +5,14 @@
 
 #include <vector>
 
+#include "GeoTestSupport.h"
+
 namespace {
 
 using geo::CGeoArea_Rhumb;
 using pvc::CGeoPoint;
 
-CGeoPoint P(double lat, double lon) { return CGeoPoint(lat, lon); }
+using geotest::P;
 CGeoPoint Iso(double psi, double lon)
 {
     CGeoPoint p;

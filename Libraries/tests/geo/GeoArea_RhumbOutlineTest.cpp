@@ -15,13 +15,15 @@
 
 #include <unistd.h>
 
+#include "GeoTestSupport.h"
+
 namespace {
 
 using geo::CGeoArea_Rhumb;
 using pvc::CGeoPoint;
 
-CGeoPoint P(double lat, double lon) { return CGeoPoint(lat, lon); }
-double Len(const CGeoPoint& a, const CGeoPoint& b) { return geo::CGeoLine_Rhumb_Impl::RhumbLength(a, b).GetMetres(); }
+using geotest::P;
+using geotest::Len;
 double Brg(const CGeoPoint& a, const CGeoPoint& b) { return geo::CGeoLine_Rhumb_Impl::RhumbBearing(a, b).Degrees(); }
 CGeoPoint At(const CGeoPoint& c, double brg, double metres)
 {

@@ -17,12 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "GeoTestSupport.h"
+
 namespace {
 
 using geo::CGeoArea_Rhumb;
 using pvc::CGeoPoint;
 
-CGeoPoint P(double lat, double lon) { return CGeoPoint(lat, lon); }
+using geotest::P;
 
 bool ParseDouble(const std::string& text, double& value)
 {
@@ -36,7 +38,7 @@ bool ParseDouble(const std::string& text, double& value)
 std::vector<CGeoPoint> ReadPanelOutline(const std::string& relativePath)
 {
     std::vector<CGeoPoint> points;
-    std::ifstream file(std::string(QV_SHARED_DATA) + "/" + relativePath, std::ios::binary);
+    std::ifstream file(std::string(QV_SHARED_DATA).append("/").append(relativePath), std::ios::binary);
     if (!file) {
         ADD_FAILURE() << "cannot open " << relativePath;
         return points;

@@ -10,17 +10,15 @@
 #include <cstring>
 #include <vector>
 
+#include "GeoTestSupport.h"
+
 namespace {
 
 using geo::CGeoArea_Rhumb;
 using pvc::CGeoPoint;
 
-CGeoPoint P(double lat, double lon) { return CGeoPoint(lat, lon); }
-double Len(const CGeoPoint& a, const CGeoPoint& b)
-{
-    return geo::CGeoLine_Rhumb_Impl::RhumbLength(a, b).GetMetres();
-}
-
+using geotest::P;
+using geotest::Len;
 std::vector<uint8_t> Store(CGeoArea_Rhumb& area)
 {
     plat::mfc::CMemoryArchiveStream stream;

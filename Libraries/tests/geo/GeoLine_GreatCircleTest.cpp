@@ -4,39 +4,29 @@
 
 #include <cmath>
 
+#include "GeoTestSupport.h"
+
 namespace {
 
 using geo::CGeoLine_GreatCircle;
 using pvc::CGeoPoint;
 
 // Shortest difference of two bearings in degrees.
-double BearingError(double a, double b)
-{
-    const double d = std::fabs(std::remainder(a - b, 360.0));
-    return d;
-}
-
+using geotest::BearingError;
 // Ground distance in metres between two nearby positions (degrees).
-double PositionError(double lat1, double lon1, double lat2, double lon2)
-{
-    const double dlon = std::remainder(lon2 - lon1, 360.0);
-    const double north = (lat2 - lat1) * 111320.0;
-    const double east = dlon * 111320.0 * std::cos(lat1 * 3.14159265358979323846 / 180.0);
-    return std::hypot(north, east);
-}
-
+using geotest::PositionError;
 // Reference values from GeographicLib (Debian geographiclib-tools 2.1.2) on
 // the ellipsoid a = 6378137, f = (a - b) / a with b = 6356752.3142:
 //   GeodSolve -i -e 6378137 0.0033528106718309896 -p 9
 // with input lines "lat1 lon1 lat2 lon2"; output azi1 azi2 s12 (azi2 the
 // forward azimuth at the second point).
-struct SInverseCase {
+struct SGeodesicInverseCase {
     const char* what;
     double lat1, lon1, lat2, lon2;
     double azi1, azi2, s12;
 };
 
-const SInverseCase InverseCases[] = {
+const SGeodesicInverseCase GeodesicInverseCases[] = {
     {"equator 10 degrees", 0, 0, 0, 10, 90.0, 90.0, 1113194.907932736},
     {"short, 1.3 km", 50.1, -5.2, 50.11, -5.19, 32.74370231133931, 32.75137452263593, 1322.507176860},
     {"short, 64 km", 10, 20, 10.5, 20.3, 30.69551046990142, 30.74889416278421, 64333.524614816},
@@ -65,7 +55,7 @@ TEST(GeoLine_GreatCircle, InverseAgreesWithReference)
     // solved by the azimuth search with the same series, equally close in
     // length. The azimuth there is ill-conditioned (a change of 1e-8 degree
     // moves the far end by well under a millimetre), hence its wider bound.
-    for (const SInverseCase& c : InverseCases) {
+    for (const SGeodesicInverseCase& c : GeodesicInverseCases) {
         SCOPED_TRACE(c.what);
         const CGeoPoint p1(c.lat1, c.lon1), p2(c.lat2, c.lon2);
         const CGeoLine_GreatCircle line(p1, p2);
@@ -84,13 +74,13 @@ TEST(GeoLine_GreatCircle, InverseAgreesWithReference)
 
 // GeodSolve -e 6378137 0.0033528106718309896 -p 12 with input lines
 // "lat1 lon1 azi1 s12"; output lat2 lon2 azi2. A negative s12 travels backwards.
-struct SDirectCase {
+struct SGeodesicDirectCase {
     const char* what;
     double lat1, lon1, azi1, s12;
     double lat2, lon2;
 };
 
-const SDirectCase DirectCases[] = {
+const SGeodesicDirectCase GeodesicDirectCases[] = {
     {"equator", 0, 0, 90, 1113194.907932736, 0.0, 10.000000000000004},
     {"short", 50.1, -5.2, 32.7, 1322.5, 50.110004849009769, -5.190011917232131},
     {"long", 51.5, -0.1, 288.4, 5587819.5, 40.714787666064495, -74.015601740223445},
@@ -108,7 +98,7 @@ const SDirectCase DirectCases[] = {
 
 TEST(GeoLine_GreatCircle, DirectAgreesWithReference)
 {
-    for (const SDirectCase& c : DirectCases) {
+    for (const SGeodesicDirectCase& c : GeodesicDirectCases) {
         SCOPED_TRACE(c.what);
         const CGeoLine_GreatCircle line(CGeoPoint(c.lat1, c.lon1), pvc::CBrg(c.azi1), pvc::CDistance::Metres(c.s12));
         const CGeoPoint end = line.Point2();

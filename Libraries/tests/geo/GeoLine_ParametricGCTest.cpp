@@ -6,21 +6,18 @@
 
 #include <cmath>
 
+#include "GeoTestSupport.h"
+
 namespace {
 
 using geo::CGeoLine_ParametricGC;
 using pvc::CGeoPoint;
 
-constexpr double Pi = 3.14159265358979323846;
+constexpr double Pi = std::numbers::pi;
 
-double BearingError(double a, double b) { return std::fabs(std::remainder(a - b, 360.0)); }
+using geotest::BearingError;
 
-double PositionError(double lat1, double lon1, double lat2, double lon2)
-{
-    const double dlon = std::remainder(lon2 - lon1, 360.0);
-    return std::hypot((lat2 - lat1) * 111320.0, dlon * 111320.0 * std::cos(lat1 * Pi / 180.0));
-}
-
+using geotest::PositionError;
 // The line is a great circle on the sphere of parametric latitudes with one
 // nautical mile per minute of arc, i.e. radius 1852 * 60 * 180 / pi m. Its
 // reference is GeographicLib on that sphere (Debian geographiclib-tools):
@@ -62,12 +59,12 @@ TEST(GeoLine_ParametricGC, ArcsAgreeWithSphereReference)
 
 // GeodSolve -e 6366707.019493707 0 -p 12 from the parametric latitude of the
 // start; the parametric latitude reached turned back to geodetic.
-struct SDirectCase {
+struct SParametricGCDirectCase {
     double lat1, lon1, azi1, s12;
     double lat2, lon2;
 };
 
-const SDirectCase DirectCases[] = {
+const SParametricGCDirectCase ParametricGCDirectCases[] = {
     {0, 0, 0, 111120.0, 1.0033634032459566, 0.0},
     {0, 0, 90, 1000000, 0.0, 8.999280057595392},
     {51.5, -0.1, 288.4, 5587819.5, 40.70169998201742, -74.13671599551283},
@@ -79,7 +76,7 @@ const SDirectCase DirectCases[] = {
 
 TEST(GeoLine_ParametricGC, DirectAgreesWithSphereReference)
 {
-    for (const SDirectCase& c : DirectCases) {
+    for (const SParametricGCDirectCase& c : ParametricGCDirectCases) {
         SCOPED_TRACE(testing::Message() << c.lat1 << " " << c.lon1 << " " << c.azi1 << " " << c.s12);
         const CGeoLine_ParametricGC line(CGeoPoint(c.lat1, c.lon1), pvc::CBrg(c.azi1), pvc::CDistance::Metres(c.s12));
         EXPECT_LT(PositionError(c.lat2, c.lon2, line.Point2().Lat(), line.Point2().Lon()), 1e-6);

@@ -4,30 +4,27 @@
 
 #include <cmath>
 
+#include "GeoTestSupport.h"
+
 namespace {
 
 using geo::CGeoLine_Rhumb;
 using pvc::CGeoPoint;
 
-double BearingError(double a, double b) { return std::fabs(std::remainder(a - b, 360.0)); }
+using geotest::BearingError;
 
-double PositionError(double lat1, double lon1, double lat2, double lon2)
-{
-    const double dlon = std::remainder(lon2 - lon1, 360.0);
-    return std::hypot((lat2 - lat1) * 111320.0, dlon * 111320.0 * std::cos(lat1 * 3.14159265358979323846 / 180.0));
-}
-
+using geotest::PositionError;
 // Reference values from GeographicLib (Debian geographiclib-tools 2.1.2):
 //   RhumbSolve -i -e 6378137 0.0033528106718309896 -p 9
 // with input lines "lat1 lon1 lat2 lon2"; output azi12 s12 (the ellipsoid of
 // a = 6378137, b = 6356752.3142).
-struct SInverseCase {
+struct SRhumbInverseCase {
     const char* what;
     double lat1, lon1, lat2, lon2;
     double azi12, s12;
 };
 
-const SInverseCase InverseCases[] = {
+const SRhumbInverseCase RhumbInverseCases[] = {
     {"short diagonal", 0, 0, 1, 1, 45.19094926171121, 156899.568452006},
     {"along the equator", 0, 0, 0, 10, 90.0, 1113194.907932736},
     {"along 60N", 60, 0, 60, 90, 90.0, 5022000.141545975},
@@ -53,7 +50,7 @@ TEST(GeoLine_Rhumb, InverseAgreesWithReference)
     // Closed-form isometric latitude and the meridian series in n are exact
     // to well under a micrometre; the lines reach a few micrometres at most,
     // nearly east-west ones included.
-    for (const SInverseCase& c : InverseCases) {
+    for (const SRhumbInverseCase& c : RhumbInverseCases) {
         SCOPED_TRACE(c.what);
         const CGeoPoint p1(c.lat1, c.lon1), p2(c.lat2, c.lon2);
         const CGeoLine_Rhumb line(p1, p2);
@@ -68,13 +65,13 @@ TEST(GeoLine_Rhumb, InverseAgreesWithReference)
 
 // RhumbSolve -e 6378137 0.0033528106718309896 -p 12 with input lines
 // "lat1 lon1 azi12 s12"; output lat2 lon2.
-struct SDirectCase {
+struct SRhumbDirectCase {
     const char* what;
     double lat1, lon1, azi12, s12;
     double lat2, lon2;
 };
 
-const SDirectCase DirectCases[] = {
+const SRhumbDirectCase RhumbDirectCases[] = {
     {"short", 0, 0, 45, 100000, 0.639485523294825, 0.635217929166059},
     {"east along the equator", 0, 0, 90, 1000000, 0.0, 8.983152841195215},
     {"east along 60N", 60, 0, 90, 5000000, 60.0, 89.605732241471387},
@@ -90,7 +87,7 @@ const SDirectCase DirectCases[] = {
 
 TEST(GeoLine_Rhumb, DirectAgreesWithReference)
 {
-    for (const SDirectCase& c : DirectCases) {
+    for (const SRhumbDirectCase& c : RhumbDirectCases) {
         SCOPED_TRACE(c.what);
         const CGeoLine_Rhumb line(CGeoPoint(c.lat1, c.lon1), pvc::CBrg(c.azi12), pvc::CDistance::Metres(c.s12));
         const CGeoPoint end = line.Point2();

@@ -80,7 +80,7 @@ public:
     {
         m_graphics.reset();
         std::unique_ptr<plat::gdi::Bitmap> snap = m_dc->Snapshot();
-        const std::string path = std::string(QV_BINARY_DIR) + "/" + fileName;
+        const std::string path = std::string(QV_BINARY_DIR).append("/").append(fileName);
         auto png = plat::gdi::DeviceContext::CreatePng(path, m_dc->Width(), m_dc->Height());
         {
             plat::gdi::Graphics g(*png);

@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+#include "DateTestSupport.h"
+
 using namespace pvc;
 using namespace pvc::DaylightModes;
 
@@ -51,12 +53,8 @@ CTimeZone SydneyLike()
     return z;
 }
 
-CDateTime Utc(int y, int m, int d, int h = 0, int mi = 0, int s = 0, double ms = 0)
-{
-    return CDateTime::FromUtcFields(y, m, d, h, mi, s, ms);
-}
-
-const CTimeZone& UTC = CTimeZone::Utc();
+using pvctest::Utc;
+using pvctest::UTC;
 
 } // namespace
 

@@ -6,16 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include "DateTestSupport.h"
+
 using namespace pvc;
 
 namespace {
 
-CDateTime Utc(int y, int m, int d, int h = 0, int mi = 0, int s = 0)
-{
-    return CDateTime::FromUtcFields(y, m, d, h, mi, s);
-}
-
-const CTimeZone& UTC = CTimeZone::Utc();
+using pvctest::Utc;
+using pvctest::UTC;
 
 } // namespace
 

@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "DateTestSupport.h"
+
 namespace {
 
 using pvc::CDateTime;
@@ -18,7 +20,7 @@ void ClearCaches()
     CMagneticVariation::AnnualChangeCache().Invalidate();
 }
 
-CDateTime Utc(int y, int m, int d) { return CDateTime::FromUtcFields(y, m, d); }
+using pvctest::Utc;
 
 // Degrees between two bearings the short way round.
 double Separation(const pvc::CBrg& a, const pvc::CBrg& b)

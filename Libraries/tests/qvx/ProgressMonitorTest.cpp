@@ -25,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using Question = qvx::CProgressMonitor::CQuestion;
 
-const wchar_t* const kUnit = L"ProgressMonitorTest.cpp";
+const wchar_t* const kProgressMonitorTestUnit = L"ProgressMonitorTest.cpp";
 
 // Answers from a script and remembers what it was asked.
 class CScriptedQuestion : public Question {
@@ -72,10 +72,10 @@ public:
 
 void FailInsideThreeScopes()
 {
-    env::CContextScope outer(L"Installing chart", env::FormatNamedValue(L"nChart", L"3"), kUnit, 10);
-    env::CContextScope middle(L"Creating folder", L"", kUnit, 20);
-    env::CContextScope inner(L"Writing meta data", env::FormatNamedValue(L"bCreateNew", L"1"), kUnit, 30);
-    throw env::CExceptionUser(L"Unable to create folder", L"Permission denied", kUnit, 31);
+    env::CContextScope outer(L"Installing chart", env::FormatNamedValue(L"nChart", L"3"), kProgressMonitorTestUnit, 10);
+    env::CContextScope middle(L"Creating folder", L"", kProgressMonitorTestUnit, 20);
+    env::CContextScope inner(L"Writing meta data", env::FormatNamedValue(L"bCreateNew", L"1"), kProgressMonitorTestUnit, 30);
+    throw env::CExceptionUser(L"Unable to create folder", L"Permission denied", kProgressMonitorTestUnit, 31);
 }
 
 volatile int g_sink;
@@ -240,7 +240,7 @@ TEST_F(ProgressMonitorTest, FailureInTheLastOperationOffersOnlyOkAndAborts)
     CScriptedQuestion question;
     CRecordingMonitor monitor;
     monitor.SetQuestion(&question);
-    RunBatch(monitor, 2, [] { throw env::CExceptionUser(L"Bad chart", L"", kUnit, 77); });
+    RunBatch(monitor, 2, [] { throw env::CExceptionUser(L"Bad chart", L"", kProgressMonitorTestUnit, 77); });
     EXPECT_TRUE(monitor.IsAborted());
     ASSERT_EQ(question.asked.size(), 1u);
     EXPECT_EQ(question.asked[0].second, Question::Buttons::Ok);
@@ -259,12 +259,12 @@ TEST_F(ProgressMonitorTest, WithoutAskingFailuresGoOnUnlessTheBatchCannot)
     monitor.SetAskOnProblem(false);
     monitor.AddOperations(3);
     monitor.Start(10, L"one");
-    monitor.HandleException(env::CExceptionUser(L"First", L"", kUnit, 1), true);
+    monitor.HandleException(env::CExceptionUser(L"First", L"", kProgressMonitorTestUnit, 1), true);
     EXPECT_FALSE(monitor.IsAborted());
     // An empty detail is still its own line of the run log.
     EXPECT_EQ(runLog.lines, (std::vector<std::wstring>{L"First", L""}));
     monitor.Start(10, L"two");
-    monitor.HandleException(env::CExceptionUser(L"Second", L"d", kUnit, 2), false);
+    monitor.HandleException(env::CExceptionUser(L"Second", L"d", kProgressMonitorTestUnit, 2), false);
     EXPECT_TRUE(monitor.IsAborted());
     EXPECT_TRUE(question.asked.empty());
 

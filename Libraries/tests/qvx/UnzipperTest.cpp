@@ -14,8 +14,6 @@ namespace {
 
 using namespace ziptest;
 
-std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
-
 std::vector<uint8_t> Zip(const std::vector<std::pair<std::string, std::string>>& entries)
 {
     CZipper zipper;

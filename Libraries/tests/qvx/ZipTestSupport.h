@@ -22,6 +22,8 @@ namespace ziptest {
 
 namespace fs = std::filesystem;
 
+inline std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
 inline std::vector<uint8_t> ReadBytes(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -13,10 +13,8 @@ namespace {
 
 using namespace ziptest;
 
-std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
-
-std::vector<uint8_t> Zip(const std::vector<std::pair<std::wstring, std::vector<uint8_t>>>& blocks,
-                         bool signature = false, const wchar_t* password = nullptr)
+std::vector<uint8_t> ZipBlocks(const std::vector<std::pair<std::wstring, std::vector<uint8_t>>>& blocks,
+                               bool signature = false, const wchar_t* password = nullptr)
 {
     CZipper zipper(signature, password);
     for (const auto& [name, data] : blocks)
@@ -31,7 +29,7 @@ class ZipperTest : public TempFolderTest {};
 TEST_F(ZipperTest, UnnamedBlocksAreNumberedAndUnzipListsThem)
 {
     const std::vector<uint8_t> first = Bytes("first block"), second = Bytes(std::string(5000, 'x'));
-    const std::vector<uint8_t> archive = Zip({{L"", first}, {L"", second}, {L"named/entry.txt", Bytes("n")}});
+    const std::vector<uint8_t> archive = ZipBlocks({{L"", first}, {L"", second}, {L"named/entry.txt", Bytes("n")}});
     ASSERT_GE(archive.size(), 4u);
     EXPECT_EQ(std::memcmp(archive.data(), "PK\x03\x04", 4), 0);
 
@@ -60,7 +58,7 @@ TEST_F(ZipperTest, UnnamedBlocksAreNumberedAndUnzipListsThem)
 TEST_F(ZipperTest, SignatureOptionWritesTheVariantAndReadsBack)
 {
     const std::vector<uint8_t> a = Bytes("alpha"), b = Bytes(std::string(3000, 'b'));
-    const std::vector<uint8_t> archive = Zip({{L"a", a}, {L"dir/b", b}}, true);
+    const std::vector<uint8_t> archive = ZipBlocks({{L"a", a}, {L"dir/b", b}}, true);
     const uint8_t variant[4] = {0x00, 0x00, 0x03, 0x04};
     ASSERT_GE(archive.size(), 4u);
     EXPECT_EQ(std::memcmp(archive.data(), variant, 4), 0);
@@ -82,7 +80,7 @@ TEST_F(ZipperTest, SignatureOptionWritesTheVariantAndReadsBack)
 
 TEST_F(ZipperTest, EmptyAndMissingEntries)
 {
-    const std::vector<uint8_t> archive = Zip({{L"empty", {}}, {L"one", Bytes("1")}});
+    const std::vector<uint8_t> archive = ZipBlocks({{L"empty", {}}, {L"one", Bytes("1")}});
     CUnzipper reader(archive.data(), static_cast<uint32_t>(archive.size()));
     std::vector<uint8_t> got = Bytes("stale");
     EXPECT_TRUE(reader.ExtractToMemory(0, got, 65535));
@@ -95,7 +93,7 @@ TEST_F(ZipperTest, EmptyAndMissingEntries)
 
 TEST_F(ZipperTest, ArchiveWithoutEntries)
 {
-    const std::vector<uint8_t> archive = Zip({});
+    const std::vector<uint8_t> archive = ZipBlocks({});
     ASSERT_EQ(archive.size(), 22u) << "an end record only";
     CUnzipper reader(archive.data(), static_cast<uint32_t>(archive.size()));
     EXPECT_EQ(reader.GetEntryCount(), 0u);
@@ -154,7 +152,7 @@ TEST_F(ZipperTest, RefusedAddIsReportedNotSwallowed)
 TEST_F(ZipperTest, PasswordProtectsTheEntries)
 {
     const std::vector<uint8_t> secret = Bytes("chart permit 73871727080876A07E450C043031");
-    const std::vector<uint8_t> archive = Zip({{L"permit.txt", secret}}, false, L"s3cret");
+    const std::vector<uint8_t> archive = ZipBlocks({{L"permit.txt", secret}}, false, L"s3cret");
     const std::string text(archive.begin(), archive.end());
     EXPECT_EQ(text.find("chart permit"), std::string::npos) << "the content is not in the clear";
 

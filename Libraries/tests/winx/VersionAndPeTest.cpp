@@ -110,7 +110,7 @@ TEST(FilePE, RefusesWhatIsNoPeFile)
     truncatedPe[64] = 'P'; truncatedPe[65] = 'E';
     const Row rows[] = {
         {"short.exe", "MZ", false, 0, L"Invalid format"},
-        {"elf.so", std::string("\x7f" "ELF", 4) + std::string(60, '\0'), false, 0, L"Invalid format"},
+        {"elf.so", std::string("\x7f" "ELF", 4).append(60, '\0'), false, 0, L"Invalid format"},
         {"dos.exe", dos, true, winx::CFileExe::Dos, L"Not a valid PE file"},
         {"offset.exe", badOffset, false, 0, L"Invalid format"},
         {"truncated.dll", truncatedPe, true, winx::CFileExe::PE, L"Not a valid PE file"},
