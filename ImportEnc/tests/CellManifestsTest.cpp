@@ -14,18 +14,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "EncTestSupport.h"
+
 namespace fs = std::filesystem;
 using s57::SCatalogueEntry;
 
 namespace {
 
-std::string ReadText(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using enctest::ReadText;
 
 } // namespace
 

@@ -92,7 +92,7 @@ TEST_F(RegistryTest, UserHiveFilesAndFolderAreTheOwnersOnly)
     fs::permissions(m_dir + "/user", fs::perms(0755));
     {
         CKey key;
-        ASSERT_EQ(CKey::Open(Hive::CurrentUser, L"Software\\Quarvane\\Test\\S-63", Access::Read, key), Error::Success);
+        ASSERT_EQ(CKey::Open(Hive::CurrentUser, L"Software\\Quarvane\\Test\\S-63", plat::reg::Access::Read, key), Error::Success);
         EXPECT_EQ(mode(db), 0600u);
         EXPECT_EQ(mode(m_dir + "/user"), 0700u);
     }

@@ -25,7 +25,7 @@ using ras::CArcPal;
 using ras::CArcTile;
 using ras::SDisplayParams;
 
-constexpr uint32_t kWriter = ras::CMultiFile::modeCreate | ras::CMultiFile::shareExclusive |
+constexpr uint32_t kTileWriter = ras::CMultiFile::modeCreate | ras::CMultiFile::shareExclusive |
                              ras::CMultiFile::modeReadWrite;
 
 std::vector<uint8_t> EntryOf(const std::wstring& name)

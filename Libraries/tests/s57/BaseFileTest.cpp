@@ -19,6 +19,8 @@
 #include <iterator>
 #include <map>
 
+#include "S57TestSupport.h"
+
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
@@ -26,12 +28,7 @@ namespace {
 
 using CLinesLogger = s57test::CRecordingLogger;
 
-Bytes ReadBytes(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
+using s57test::ReadBytes;
 std::vector<fs::path> SampleCells()
 {
     std::vector<fs::path> cells;
@@ -42,14 +39,7 @@ std::vector<fs::path> SampleCells()
     return cells;
 }
 
-Bytes WriteBase(s57::CBaseFile& base, int mode)
-{
-    CLinesLogger log;
-    s57::CMemorySink sink;
-    base.Write(sink, mode, log);
-    return sink.GetBytes();
-}
-
+using s57test::WriteBase;
 std::array<uint32_t, 8> StoredDssi(const s57::CBaseFile& base)
 {
     std::array<uint32_t, 8> c{};

@@ -20,6 +20,8 @@
 #include <map>
 #include <unistd.h>
 
+#include "S57TestSupport.h"
+
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
@@ -27,12 +29,7 @@ namespace {
 
 using CUpdateLog = s57test::CRecordingLogger;
 
-Bytes ReadBytes(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
+using s57test::ReadBytes;
 struct SApplied {
     int32_t records;
     int32_t invalid;
@@ -46,14 +43,7 @@ SApplied ApplyFile(s57::CBaseFile& base, const fs::path& update, CUpdateLog& log
     return {updater.m_nUpdateRecords, updater.m_nInvalidUpdates};
 }
 
-Bytes WriteBase(s57::CBaseFile& base, int mode)
-{
-    CUpdateLog log;
-    s57::CMemorySink sink;
-    base.Write(sink, mode, log);
-    return sink.GetBytes();
-}
-
+using s57test::WriteBase;
 fs::path WriteTemp(const Bytes& bytes, const std::string& name)
 {
     const fs::path dir = fs::temp_directory_path() / ("qv_s57_upd_" + std::to_string(::getpid()));

@@ -12,17 +12,14 @@
 #include <fstream>
 #include <iterator>
 
+#include "S57TestSupport.h"
+
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-Bytes ReadBytes(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
+using s57test::ReadBytes;
 // Calls f(record) for every record of a catalogue image.
 template <class F>
 void ForEachRecord(const Bytes& image, F f)

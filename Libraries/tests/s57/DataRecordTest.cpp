@@ -208,7 +208,7 @@ TEST(DataRecordTexts, RecordNamesAndFoids)
     EXPECT_EQ(s57::FoidToString(foid), L"550 0000012345 00001");
 }
 
-std::vector<uint8_t> ReadCell(const std::string& rel)
+std::vector<uint8_t> ReadCellBytes(const std::string& rel)
 {
     std::ifstream in(fs::path(QV_SHARED_DATA) / "s57" / rel, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
@@ -217,7 +217,7 @@ std::vector<uint8_t> ReadCell(const std::string& rel)
 // Values as GDAL reports them: ogrinfo -ro -q US5HA24M.000 DSID
 TEST(DataRecordReaders, SampleCellGeneralInformation)
 {
-    const auto image = ReadCell("noaa_US5HA24M/US5HA24M/US5HA24M.000");
+    const auto image = ReadCellBytes("noaa_US5HA24M/US5HA24M/US5HA24M.000");
     iso8211::CDataDescriptiveRecord ddr(image.data(), image.size());
     ASSERT_TRUE(ddr.CreateDataDescriptions());
     uint32_t offset = 0;

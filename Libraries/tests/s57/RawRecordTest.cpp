@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "S57TestSupport.h"
+
 namespace d = s57::fielddef;
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
@@ -26,13 +28,7 @@ Bytes ReadFileBytes(const fs::path& p)
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-Bytes Written(s57::CFileRecord& record)
-{
-    s57::CMemorySink sink;
-    record.Write(sink);
-    return sink.GetBytes();
-}
-
+using s57test::Written;
 TEST(BaseFileDdr, TemplateIsTheS57BaseCellDdr)
 {
     const uint8_t* p = s57::CDataDescriptiveRecord::GetData();

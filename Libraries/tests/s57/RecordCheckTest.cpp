@@ -19,6 +19,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "S57TestSupport.h"
+
 namespace fs = std::filesystem;
 using S = s57::CCellUpdateLogAndCheckSettings;
 
@@ -26,13 +28,7 @@ namespace {
 
 using CRecordLog = s57test::CRecordingLogger;
 
-std::vector<uint8_t> Written(s57::CFileRecord& r)
-{
-    s57::CMemorySink sink;
-    r.Write(sink);
-    return sink.GetBytes();
-}
-
+using s57test::Written;
 std::vector<uint8_t> Dspm(uint8_t hdat, uint8_t duni, uint32_t somf)
 {
     s57::CBaseFile::CFileRecord_DSGR rec(2);

@@ -14,6 +14,8 @@
 
 #include <cmath>
 
+#include "ViewTestSupport.h"
+
 namespace {
 
 using plat::gdi::Point;
@@ -24,7 +26,7 @@ using pvc::CDistance;
 using pvc::CGeoPoint;
 using vc::CChartAnnotations;
 
-constexpr Point kCentre{-1, -1};
+using viewtest::kCentre;
 
 TEST(DisplayColourTest, TableLookups)
 {

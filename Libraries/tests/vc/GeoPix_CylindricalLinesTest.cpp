@@ -18,6 +18,8 @@
 #include <memory>
 #include <string>
 
+#include "ViewTestSupport.h"
+
 namespace {
 
 using geo::CPixelPolyLines;
@@ -34,17 +36,11 @@ using vc::CGeoPix_MercatorWGS84;
 using vctest::CPositionsArea;
 using vctest::CPositionsLine;
 
-constexpr Point kCentre{-1, -1};
+using viewtest::kCentre;
 
-CGeoPos Pos(double lat, double lon)
-{
-    return CGeoPos(pvc::LatToUnits(lat), pvc::LonToUnits(lon));
-}
+using viewtest::Pos;
 
-uint32_t ScaleForDegreesPerPixel(double dpp)
-{
-    return static_cast<uint32_t>(std::lround(dpp * 60.0 * 1852.0 / 0.0002));
-}
+using viewtest::ScaleForDegreesPerPixel;
 
 // A Cyl view of 1000 x 1000 pixels at the given degrees per pixel.
 CGeoPix_Cyl CylView(double lat, double lon, double dpp)

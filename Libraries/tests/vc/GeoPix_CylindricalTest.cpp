@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "ViewTestSupport.h"
+
 namespace {
 
 using plat::gdi::Point;
@@ -25,19 +27,13 @@ using vc::CGeoPix_Cyl;
 using vc::CGeoPix_Cylindrical;
 using vc::CGeoPix_MercatorWGS84;
 
-constexpr Point kCentre{-1, -1};
+using viewtest::kCentre;
 // Degrees per pixel at 1:10,000 with 0.2 mm pixels: 2 m in minutes of arc.
 constexpr double kDefaultDegreesPerPixel = 2.0 / 1852.0 / 60.0;
 
-CGeoPos Pos(double lat, double lon)
-{
-    return CGeoPos(pvc::LatToUnits(lat), pvc::LonToUnits(lon));
-}
+using viewtest::Pos;
 
-uint32_t ScaleForDegreesPerPixel(double dpp)
-{
-    return static_cast<uint32_t>(std::lround(dpp * 60.0 * 1852.0 / 0.0002));
-}
+using viewtest::ScaleForDegreesPerPixel;
 
 TEST(GeoPix_CylindricalTest, NewViewShowsTheOriginAtItsCentreWithTwoMetrePixels)
 {

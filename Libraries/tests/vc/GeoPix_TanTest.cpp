@@ -13,6 +13,8 @@
 #include <cmath>
 #include <string>
 
+#include "ViewTestSupport.h"
+
 namespace {
 
 using geo::CPixelPolyLines;
@@ -29,12 +31,9 @@ using vc::CGeoPix_Tan;
 using vctest::CPositionsArea;
 using vctest::CPositionsLine;
 
-constexpr Point kCentre{-1, -1};
+using viewtest::kCentre;
 
-CGeoPos Pos(double lat, double lon)
-{
-    return CGeoPos(pvc::LatToUnits(lat), pvc::LonToUnits(lon));
-}
+using viewtest::Pos;
 
 CGeoPix_Tan TanView(double lat, double lon, uint32_t scale)
 {
