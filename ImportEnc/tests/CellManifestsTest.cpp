@@ -14,14 +14,18 @@
 #include <fstream>
 #include <sstream>
 
-#include "EncTestSupport.h"
-
 namespace fs = std::filesystem;
 using s57::SCatalogueEntry;
 
 namespace {
 
-using enctest::ReadText;
+std::string ReadFileText(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
 
 } // namespace
 
@@ -33,9 +37,9 @@ TEST(CellManifests, CatalogueOfACopiedCellReadsBackWithEveryCrc)
     qvx::CProgressMonitor monitor;
     s57::WriteExchangeSetCatalogue(root, monitor);
     EXPECT_FALSE(fs::exists(root / "CATALOG.031.tmp"));
-    const std::string first = ReadText(root / "CATALOG.031");
+    const std::string first = ReadFileText(root / "CATALOG.031");
     EXPECT_EQ(first.substr(0, 241),
-              ReadText(fs::path(QV_SHARED_DATA) / "s57" / "ecdis_chart1" / "ENC_ROOT" / "CATALOG.031").substr(0, 241));
+              ReadFileText(fs::path(QV_SHARED_DATA) / "s57" / "ecdis_chart1" / "ENC_ROOT" / "CATALOG.031").substr(0, 241));
 
     s57::CExchangeSetSource source(root);
     ASSERT_EQ(source.GetKind(), 1);
@@ -64,7 +68,7 @@ TEST(CellManifests, CatalogueOfACopiedCellReadsBackWithEveryCrc)
 
     // Writing again gives the same bytes.
     s57::WriteExchangeSetCatalogue(root, monitor);
-    EXPECT_EQ(ReadText(root / "CATALOG.031"), first);
+    EXPECT_EQ(ReadFileText(root / "CATALOG.031"), first);
     fs::remove_all(root);
 
     // An empty ENC_ROOT gets a catalogue of its own record only.

@@ -28,12 +28,12 @@ using ras::CArcMultiFile;
 using ras::CChartHeader;
 using ras::CMultiFile;
 
-constexpr uint32_t kWriter = CMultiFile::modeCreate | CMultiFile::shareExclusive | CMultiFile::modeReadWrite;
+constexpr uint32_t kHcrfWriter = CMultiFile::modeCreate | CMultiFile::shareExclusive | CMultiFile::modeReadWrite;
 const std::string kMark("\x0B\x0D\x0A", 3);
 
 void PutEntry(const std::wstring& name, const std::string& bytes)
 {
-    CArcMultiFile entry(name, kWriter, false);
+    CArcMultiFile entry(name, kHcrfWriter, false);
     if (!bytes.empty())
         entry.Write(bytes.data(), bytes.size());
     entry.Close();

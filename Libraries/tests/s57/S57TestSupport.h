@@ -1,5 +1,5 @@
-// Helpers shared by the S-57 tests: whole-file reads, the bytes a record or
-// a base cell writes, and fields built from attribute lists.
+// Helpers shared by the S-57 tests: whole-file reads and the bytes a record
+// or a base cell writes.
 #pragma once
 
 #include <s57/BaseFile.h>
@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <vector>
 
 namespace s57test {
@@ -35,21 +34,6 @@ inline std::vector<uint8_t> Written(s57::CFileRecord& record)
     s57::CMemorySink sink;
     record.Write(sink);
     return sink.GetBytes();
-}
-
-inline std::unique_ptr<s57::CFileField> Attv(const s57::AttributeList& pairs)
-{
-    auto f = std::make_unique<s57::CBaseFile::CATTV>();
-    f->SetAttributes(pairs);
-    return f;
-}
-
-template <class... F>
-std::vector<std::unique_ptr<s57::CFileField>> Fields(F... fields)
-{
-    std::vector<std::unique_ptr<s57::CFileField>> v;
-    (v.push_back(std::move(fields)), ...);
-    return v;
 }
 
 } // namespace s57test

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <string>
 
+#include "ViewTestSupport.h"
+
 namespace {
 
 using plat::gdi::Point;
@@ -21,7 +23,7 @@ using plat::gdi::Size;
 using pvc::CGeoPoint;
 using vc::CGeodeticGridDraw;
 
-constexpr Point kCentre{-1, -1};
+using viewtest::kCentre;
 
 template <class TView>
 TView GridView(double lat, double lon, uint32_t scale)
