@@ -3,14 +3,20 @@
 #include "ZipLocalHeaders.h"
 
 #include <env/Exception.h>
-#include <plat/File.h>
 #include <plat/Text.h>
 
 #include <zip.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -69,6 +75,73 @@ struct ZipFileCloser {
     void operator()(zip_file_t* f) const { zip_fclose(f); }
 };
 using ZipFilePtr = std::unique_ptr<zip_file_t, ZipFileCloser>;
+
+uint32_t UnzipperCrc32(uint32_t crc, const uint8_t* data, size_t size)
+{
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    crc = ~crc;
+    for (size_t i = 0; i < size; ++i)
+        crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+// Reads one entry into `sink`, never past the size its header declares (one
+// byte more is asked for, to see whether the data goes on). Gives the reason
+// when the data is longer or shorter than declared, its CRC-32 differs, or
+// the sink refuses; an empty text when the entry is sound.
+std::string UnzipperCopyEntry(zip_file_t* file, const zip_stat_t& st, size_t bufferSize,
+                              const std::function<std::string(const uint8_t*, size_t)>& sink)
+{
+    if ((st.valid & ZIP_STAT_SIZE) == 0)
+        return "entry size unknown";
+    std::vector<uint8_t> buffer(bufferSize == 0 ? 65535 : bufferSize);
+    uint64_t total = 0;
+    uint32_t crc = 0;
+    for (;;) {
+        const uint64_t want = std::min<uint64_t>(buffer.size(), st.size - total + 1);
+        const zip_int64_t got = zip_fread(file, buffer.data(), want);
+        if (got < 0)
+            return zip_file_strerror(file);
+        if (got == 0)
+            break;
+        total += static_cast<uint64_t>(got);
+        if (total > st.size)
+            return "entry holds more than its declared " + std::to_string(st.size) + " bytes";
+        crc = UnzipperCrc32(crc, buffer.data(), static_cast<size_t>(got));
+        const std::string refused = sink(buffer.data(), static_cast<size_t>(got));
+        if (!refused.empty())
+            return refused;
+    }
+    if (total != st.size)
+        return "entry holds fewer than its declared " + std::to_string(st.size) + " bytes";
+    if ((st.valid & ZIP_STAT_CRC) != 0 && crc != st.crc)
+        return "CRC error";
+    return {};
+}
+
+// Writes all of `data` to `fd`.
+bool UnzipperWriteAll(int fd, const uint8_t* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
 
 } // namespace
 
@@ -137,8 +210,6 @@ bool CUnzipper::ExtractToMemory(uint16_t index, std::vector<uint8_t>& out, uint3
     zip_stat_init(&st);
     if (index >= m_entries || zip_stat_index(m_archive, index, 0, &st) != 0)
         return false;
-    if ((st.valid & ZIP_STAT_SIZE) != 0 && st.size == 0)
-        return true;
 
     auto fail = [&](const std::string& why) {
         out.clear();
@@ -152,18 +223,14 @@ bool CUnzipper::ExtractToMemory(uint16_t index, std::vector<uint8_t>& out, uint3
         fail(zip_strerror(m_archive));
     if ((st.valid & ZIP_STAT_SIZE) != 0)
         out.reserve(static_cast<size_t>(std::min<uint64_t>(st.size, kMaxReserve)));
-    std::vector<uint8_t> buffer(bufferSize == 0 ? 65535 : bufferSize);
-    for (;;) {
-        // The library checks the entry's CRC when its end is read.
-        const zip_int64_t got = zip_fread(file.get(), buffer.data(), buffer.size());
-        if (got < 0)
-            fail(zip_file_strerror(file.get()));
-        if (got == 0)
-            break;
-        if (static_cast<uint64_t>(got) > maxSize - out.size())
-            fail("entry larger than the limit of " + std::to_string(maxSize) + " bytes");
-        out.insert(out.end(), buffer.begin(), buffer.begin() + got);
-    }
+    const std::string why = UnzipperCopyEntry(file.get(), st, bufferSize, [&](const uint8_t* data, size_t size) {
+        if (size > maxSize - out.size())
+            return "entry larger than the limit of " + std::to_string(maxSize) + " bytes";
+        out.insert(out.end(), data, data + size);
+        return std::string();
+    });
+    if (!why.empty())
+        fail(why);
     return true;
 }
 
@@ -204,39 +271,46 @@ void CUnzipper::ExtractFile(uint64_t nFileNumber, const std::wstring& folder)
     if (!parts)
         ThrowExtractFailed(nFileNumber, folder);
 
+    // The folder itself is the caller's; below it, no symbolic link already
+    // on disk is followed, so an entry can never land outside it.
     fs::path target = fs::path(plat::text::ToUtf8(folder));
-    for (const std::string& part : *parts)
-        target /= part;
-    const bool isFolder = name.back() == '/' || name.back() == '\\';
-
     std::error_code ec;
-    fs::create_directories(isFolder ? target : target.parent_path(), ec);
+    fs::create_directories(target, ec);
     if (ec)
         ThrowExtractFailed(nFileNumber, folder);
+    const bool isFolder = name.back() == '/' || name.back() == '\\';
+    const size_t folderParts = isFolder ? parts->size() : parts->size() - 1;
+    for (size_t i = 0; i < folderParts; ++i) {
+        target /= (*parts)[i];
+        struct stat info {};
+        if (::lstat(target.c_str(), &info) != 0) {
+            if (errno != ENOENT || (::mkdir(target.c_str(), 0777) != 0 && errno != EEXIST) ||
+                ::lstat(target.c_str(), &info) != 0)
+                ThrowExtractFailed(nFileNumber, folder);
+        }
+        if (!S_ISDIR(info.st_mode))
+            ThrowExtractFailed(nFileNumber, folder);
+    }
     if (isFolder)
         return;
+    target /= parts->back();
 
-    bool written = false;
-    bool created = false;
-    try {
-        ZipFilePtr file(zip_fopen_index(m_archive, nFileNumber, 0));
-        if (file) {
-            plat::fs::CFile out(target.string(), plat::fs::Access::Write, plat::fs::Share::DenyWrite,
-                                plat::fs::Disposition::CreateAlways);
-            created = true;
-            std::vector<uint8_t> buffer(65535);
-            zip_int64_t got = 0;
-            while ((got = zip_fread(file.get(), buffer.data(), buffer.size())) > 0)
-                out.Write(buffer.data(), static_cast<size_t>(got));
-            written = got == 0;
-        }
-    } catch (const plat::fs::CFileError&) {
-        written = false;
-    }
-    if (!written) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    ZipFilePtr file(zip_stat_index(m_archive, nFileNumber, 0, &st) == 0 ? zip_fopen_index(m_archive, nFileNumber, 0)
+                                                                         : nullptr);
+    if (!file)
+        ThrowExtractFailed(nFileNumber, folder);
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        ThrowExtractFailed(nFileNumber, folder);
+    const std::string why = UnzipperCopyEntry(file.get(), st, 65535, [fd](const uint8_t* data, size_t size) {
+        return UnzipperWriteAll(fd, data, size) ? std::string() : std::string("write failed");
+    });
+    const bool closed = ::close(fd) == 0;
+    if (!why.empty() || !closed) {
         // A damaged entry leaves no half-written file behind.
-        if (created)
-            fs::remove(target, ec);
+        fs::remove(target, ec);
         ThrowExtractFailed(nFileNumber, folder);
     }
 }

@@ -163,6 +163,83 @@ TEST_F(UnzipperTest, CrcErrorIsAFailureNotSuccess)
     EXPECT_FALSE(fs::exists(out / "3.txt"));
 }
 
+// Rewrites the uncompressed size the first entry declares, in its central
+// and its local header; the data and its CRC stay as written.
+void DeclareSize(std::vector<uint8_t>& archive, uint32_t size)
+{
+    const std::string text(archive.begin(), archive.end());
+    const size_t central = text.find("PK\x01\x02");
+    ASSERT_NE(central, std::string::npos);
+    const uint32_t local = Le32(&archive[central + 42]);
+    for (size_t at : {central + 24, size_t(local) + 22})
+        for (int i = 0; i < 4; ++i)
+            archive[at + i] = static_cast<uint8_t>(size >> (8 * i));
+}
+
+// An entry whose data is longer or shorter than its header declares is a
+// failure, in memory and on disk, and leaves nothing behind.
+TEST_F(UnzipperTest, EntryNotOfItsDeclaredSizeFails)
+{
+    const std::string big(8u << 20, 'z');
+    struct Row {
+        const char* name;
+        std::string data;
+        uint32_t declared;
+    } rows[] = {{"8 MB declared as 100 bytes", big, 100},
+                {"8 MB declared as 0 bytes", big, 0},
+                {"5 bytes declared as 6", "12345", 6}};
+    for (const Row& row : rows) {
+        std::vector<uint8_t> archive = Zip({{"big.bin", row.data}});
+        ASSERT_LT(archive.size(), 64u * 1024) << row.name;
+        DeclareSize(archive, row.declared);
+        CUnzipper reader(archive.data(), static_cast<uint32_t>(archive.size()));
+
+        std::vector<uint8_t> got;
+        try {
+            reader.ExtractToMemory(0, got, 65535);
+            ADD_FAILURE() << row.name << ": extracted to memory";
+        } catch (const env::CExceptionUser& e) {
+            EXPECT_EQ(e.GetProblem(), L"Failed to extract file") << row.name;
+        }
+        EXPECT_TRUE(got.empty()) << row.name;
+
+        const fs::path out = m_dir / "out";
+        try {
+            reader.ExtractFile(0, Wide(out));
+            ADD_FAILURE() << row.name << ": extracted to a file";
+        } catch (const env::CExceptionUser& e) {
+            EXPECT_EQ(e.GetProblem(), L"Failed to extract file") << row.name;
+            EXPECT_EQ(e.GetDetail(), L"nFileNumber(0) fn(" + Wide(out) + L")") << row.name;
+        }
+        EXPECT_FALSE(fs::exists(out / "big.bin")) << row.name;
+        fs::remove_all(out);
+    }
+}
+
+// Symbolic links already under the target folder, to a folder or to a file
+// outside it, are not followed; the entries beside them still extract.
+TEST_F(UnzipperTest, LinksUnderTheTargetFolderAreNotFollowed)
+{
+    const fs::path out = m_dir / "out", outside = m_dir / "outside";
+    fs::create_directories(out);
+    fs::create_directories(outside);
+    WriteBytes(outside / "victim.txt", Bytes("keep"));
+    fs::create_directory_symlink(outside, out / "linked");
+    fs::create_symlink(outside / "victim.txt", out / "file.txt");
+
+    const std::vector<uint8_t> archive =
+        Zip({{"linked/planted.txt", "evil"}, {"linked/", ""}, {"file.txt", "evil"}, {"fine/ok.txt", "ok"}});
+    CUnzipper reader(archive.data(), static_cast<uint32_t>(archive.size()));
+    for (uint64_t index : {0u, 1u, 2u})
+        EXPECT_THROW(reader.ExtractFile(index, Wide(out)), env::CExceptionUser) << index;
+    reader.ExtractFile(3, Wide(out));
+
+    EXPECT_FALSE(fs::exists(outside / "planted.txt"));
+    EXPECT_EQ(ReadBytes(outside / "victim.txt"), Bytes("keep"));
+    EXPECT_TRUE(fs::is_symlink(out / "file.txt"));
+    EXPECT_EQ(ReadBytes(out / "fine" / "ok.txt"), Bytes("ok"));
+}
+
 TEST_F(UnzipperTest, BlocksThatAreNoArchive)
 {
     const std::string notZip = "this is a text, not an archive, long enough to hold an end record";
