@@ -617,6 +617,9 @@ CObject* CArchive::ReadObject(const CRuntimeClass* requested) {
     return object;
   }
   if (requested && !cls->IsDerivedFrom(requested)) Throw(CArchiveException::badClass);
+  // Each nested object costs a Serialize frame on the stack: a stream that
+  // nests past any stored form is refused as malformed, not followed.
+  if (m_objectDepth >= kMaxObjectNesting) Throw(CArchiveException::badIndex);
   CObject* object = cls->CreateObject();
   if (!object) Throw(CArchiveException::badClass);
   m_created.push_back(object);
@@ -627,6 +630,11 @@ CObject* CArchive::ReadObject(const CRuntimeClass* requested) {
   e.object = object;
   m_loadArray.push_back(e);
   m_objectSchema = schema;
+  struct CArchiveDepthScope {
+    uint32_t& depth;
+    explicit CArchiveDepthScope(uint32_t& d) : depth(d) { ++depth; }
+    ~CArchiveDepthScope() { --depth; }
+  } nesting(m_objectDepth);
   object->Serialize(*this);
   m_objectSchema = 0xFFFFFFFFu;
   return object;

@@ -62,6 +62,23 @@ class CTestRenamed : public CTestLeaf {
 };
 PLAT_IMPLEMENT_SERIAL_NAMED(CTestRenamed, CTestLeaf, 1, "CVector_Point")
 
+// A node whose record holds its child; counts live instances so a failed
+// load can be checked for objects nobody owns.
+class CTestDeepNode : public CObject {
+  PLAT_DECLARE_SERIAL(CTestDeepNode)
+public:
+  static inline int live = 0;
+  int32_t value = 0;
+  CObject* child = nullptr;
+  CTestDeepNode() { ++live; }
+  ~CTestDeepNode() override { --live; }
+  void Serialize(CArchive& ar) override {
+    if (ar.IsStoring()) ar << value << child;
+    else ar >> value >> child;
+  }
+};
+PLAT_IMPLEMENT_SERIAL(CTestDeepNode, CObject, 1)
+
 } // namespace plat::mfc::test
 
 using namespace plat::mfc::test;
@@ -360,6 +377,48 @@ TEST(Archive, MalformedObjectStreamsFailWithTheirCause) {
             CArchiveException::badClass);
   // An object tag where a class is read.
   EXPECT_EQ(LoadCause({0x03, 0x00}, [](CArchive& ar) { ar.ReadClass(); }), CArchiveException::badIndex);
+}
+
+// A chain of `levels` CTestDeepNode records, each holding the next, the
+// last holding the null reference. Built by hand: storing such a chain
+// would recurse as deep as loading it.
+Bytes ArchiveTestDeepChain(size_t levels) {
+  Bytes out = Concat({{0xFF, 0xFF, 0x01, 0x00, 0x0D, 0x00}, Ascii("CTestDeepNode")});
+  out.reserve(out.size() + levels * 6 + 2);
+  for (size_t i = 0; i < levels; ++i) {
+    if (i > 0) out.insert(out.end(), {0x01, 0x80});  // back-reference to class index 1
+    const auto v = static_cast<uint32_t>(i);
+    out.insert(out.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
+  }
+  out.insert(out.end(), {0x00, 0x00});
+  return out;
+}
+
+TEST(Archive, ObjectNestingIsBounded) {
+  ASSERT_EQ(CTestDeepNode::live, 0);
+  // Up to the limit the chain reads whole, with its values in order.
+  for (size_t levels : {size_t{3}, size_t{CArchive::kMaxObjectNesting}}) {
+    CMemoryArchiveStream stream(ArchiveTestDeepChain(levels));
+    CArchive ar(stream, CArchive::load);
+    CLoadedObjects objects;
+    CObject* root = ar.ReadObject();
+    objects.Adopt(ar);
+    size_t count = 0;
+    for (CObject* o = root; o; o = static_cast<CTestDeepNode*>(o)->child, ++count) {
+      ASSERT_TRUE(o->IsKindOf(PLAT_RUNTIME_CLASS(CTestDeepNode)));
+      EXPECT_EQ(static_cast<CTestDeepNode*>(o)->value, static_cast<int32_t>(count));
+    }
+    EXPECT_EQ(count, levels);
+  }
+  EXPECT_EQ(CTestDeepNode::live, 0);
+  // One past the limit, and far past it (deep enough to exhaust the stack if
+  // followed), fail as malformed; every object made so far is handed back.
+  for (size_t levels : {size_t{CArchive::kMaxObjectNesting} + 1, size_t{1000000}}) {
+    EXPECT_EQ(LoadCause(ArchiveTestDeepChain(levels), [](CArchive& ar) { ar.ReadObject(); }),
+              CArchiveException::badIndex)
+        << levels;
+    EXPECT_EQ(CTestDeepNode::live, 0) << levels;
+  }
 }
 
 TEST(Archive, EveryTruncationOfTheGoldenStreamIsEndOfFile) {

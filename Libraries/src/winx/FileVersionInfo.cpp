@@ -300,13 +300,15 @@ CFileVersionInfo::CFileVersionInfo(const wchar_t* name) : m_name(name ? name : L
         size_t available = 0;
         const uint8_t* resources = pe.GetDataDirectory(2, &available);
         // Type 16 (version) -> first name -> first language -> data entry.
-        const uint8_t* dir = resources;
-        auto findEntry = [&](const uint8_t* d, uint32_t wantedId, bool anyId, uint32_t& target) -> bool {
-            if (!d || d < resources || static_cast<size_t>(d - resources) + 16 > available)
+        // Directories are found by their offset in the section, checked
+        // against its size before any pointer is formed from it.
+        auto findEntry = [&](size_t dirOffset, uint32_t wantedId, bool anyId, uint32_t& target) -> bool {
+            if (!resources || dirOffset > available || available - dirOffset < 16)
                 return false;
+            const uint8_t* d = resources + dirOffset;
             const size_t count = static_cast<size_t>(U16(d + 12)) + U16(d + 14);
             for (size_t i = 0; i < count; ++i) {
-                const size_t at = static_cast<size_t>(d - resources) + 16 + i * 8;
+                const size_t at = dirOffset + 16 + i * 8;
                 if (at + 8 > available)
                     return false;
                 const uint32_t id = U32(resources + at);
@@ -318,11 +320,11 @@ CFileVersionInfo::CFileVersionInfo(const wchar_t* name) : m_name(name ? name : L
             return false;
         };
         uint32_t t = 0;
-        if (findEntry(dir, 16, false, t) && (t & 0x80000000u)) {
+        if (findEntry(0, 16, false, t) && (t & 0x80000000u)) {
             uint32_t n = 0;
-            if (findEntry(resources + (t & 0x7FFFFFFFu), 0, true, n) && (n & 0x80000000u)) {
+            if (findEntry(t & 0x7FFFFFFFu, 0, true, n) && (n & 0x80000000u)) {
                 uint32_t l = 0;
-                if (findEntry(resources + (n & 0x7FFFFFFFu), 0, true, l) && !(l & 0x80000000u) &&
+                if (findEntry(n & 0x7FFFFFFFu, 0, true, l) && !(l & 0x80000000u) &&
                     static_cast<size_t>(l) + 16 <= available) {
                     const uint32_t rva = U32(resources + l);
                     const uint32_t size = U32(resources + l + 4);

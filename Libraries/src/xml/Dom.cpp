@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cwchar>
 #include <cwctype>
+#include <limits>
 
 namespace xml {
 
@@ -161,6 +162,10 @@ void CDomDocument::LoadXml(const std::wstring& xmlText)
     if (!m_data)
         throw plat::com::CComError(plat::com::E_POINTER);
     const std::string utf8 = plat::text::ToUtf8(xmlText);
+    // The parser takes the length as an int.
+    if (utf8.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
+        throw env::CExceptionUser(L"Failed to load XML", L"The document is too large. " + xmlText.substr(0, 40),
+                                  kDomSource, 177);
     // Nothing outside the text: no network, no DTD loading, no entity
     // substitution from outside.
     const int options = XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR;

@@ -234,6 +234,9 @@ public:
   // Reads an object reference; when requested is given the object must be
   // of that class or derived from it (else badClass).
   CObject* ReadObject(const CRuntimeClass* requested = nullptr);
+  // How deep objects may nest while loading (an object read from inside
+  // another's Serialize); a deeper new object fails with badIndex.
+  static constexpr uint32_t kMaxObjectNesting = 256;
   void WriteClass(const CRuntimeClass* cls);
   // Reads a class tag (a new class or a class back-reference); an object tag
   // here fails with badIndex.
@@ -319,6 +322,7 @@ private:
   size_t m_max = 0;   // loading: bytes in the buffer
   uint32_t m_objectSchema = 0xFFFFFFFFu;
   uint32_t m_mapCount = 1;   // index 0 is the null reference
+  uint32_t m_objectDepth = 0;  // loading: objects whose Serialize is running
 
   // Storing: index of each class and object already written.
   std::unordered_map<const void*, uint32_t> m_storeMap;
