@@ -18,6 +18,9 @@ namespace plat::gdi {
 namespace {
 
 constexpr size_t MaxPixelBytes = size_t(1) << 30;
+// An encoded picture file larger than the largest decoded one is refused
+// before it is read.
+constexpr uint64_t MaxEncodedFileBytes = uint64_t(1) << 30;
 
 int MaskShift(uint32_t mask)
 {
@@ -115,24 +118,34 @@ std::unique_ptr<Bitmap> Bitmap::FromEncoded(const void* data, size_t size, Statu
         status = Status::InvalidParameter;
         return nullptr;
     }
+    // A PNG's claimed size is checked from its header before any decoder
+    // allocates for it or decodes a row.
+    if (detail::IsPng(data, size) && !detail::PngHeaderAcceptable(data, size, status))
+        return nullptr;
     if (detail::IsPalettePng(data, size))
         return detail::ReadPalettePng(data, size, status);
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
-    // A file's claimed size is checked before the loader allocates for it:
-    // an oversized picture is decoded at 1 x 1 and then refused.
+    // Other formats: the claimed size arrives with the header, before the
+    // loader allocates for it; an oversized picture is scaled to 1 x 1 and
+    // the bytes are fed in slices so that nothing past the header is decoded
+    // once it is known to be too large.
     bool tooLarge = false;
     g_signal_connect(loader, "size-prepared", G_CALLBACK(+[](GdkPixbufLoader* l, gint w, gint h, gpointer flag) {
-                         if (w <= 0 || h <= 0 || w > 32767 || h > 32767 || int64_t(w) * h > (int64_t(1) << 28)) {
+                         if (w <= 0 || h <= 0 || w > 32767 || h > 32767 || int64_t(w) * h > detail::MaxDecodedPixels) {
                              *static_cast<bool*>(flag) = true;
                              gdk_pixbuf_loader_set_size(l, 1, 1);
                          }
                      }),
                      &tooLarge);
     GError* error = nullptr;
-    bool ok = gdk_pixbuf_loader_write(loader, static_cast<const guchar*>(data), size, &error);
-    if (error) {
-        g_error_free(error);
-        error = nullptr;
+    bool ok = true;
+    constexpr size_t slice = size_t(64) << 10;
+    for (size_t at = 0; ok && !tooLarge && at < size; at += slice) {
+        ok = gdk_pixbuf_loader_write(loader, static_cast<const guchar*>(data) + at, std::min(slice, size - at), &error);
+        if (error) {
+            g_error_free(error);
+            error = nullptr;
+        }
     }
     // Close even after a failed write: the loader insists on it.
     ok = gdk_pixbuf_loader_close(loader, &error) && ok;
@@ -184,7 +197,19 @@ std::unique_ptr<Bitmap> Bitmap::FromFile(const std::string& utf8Path, Status& st
         status = Status::FileNotFound;
         return nullptr;
     }
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The file is read whole: its size is bounded before the bytes are.
+    in.seekg(0, std::ios::end);
+    const std::streamoff length = in.tellg();
+    if (length < 0 || uint64_t(length) > MaxEncodedFileBytes) {
+        status = length < 0 ? Status::Win32Error : Status::OutOfMemory;
+        return nullptr;
+    }
+    in.seekg(0, std::ios::beg);
+    std::vector<char> bytes(static_cast<size_t>(length));
+    if (length > 0 && !in.read(bytes.data(), length)) {
+        status = Status::Win32Error;
+        return nullptr;
+    }
     return FromEncoded(bytes.data(), bytes.size(), status);
 }
 

@@ -57,6 +57,8 @@ bool DecodeRaw(MemoryReader& reader, RawImage& img)
     png_read_info(png, info);
     img.width = png_get_image_width(png, info);
     img.height = png_get_image_height(png, info);
+    if (int64_t(img.width) * int64_t(img.height) > MaxDecodedPixels)
+        png_error(png, "too large");
     if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE)
         png_error(png, "not a palette image");
     if (png_get_bit_depth(png, info) < 8)
@@ -112,7 +114,47 @@ bool EncodeRaw(std::FILE* f, png_uint_32 width, png_uint_32 height, int depth, c
     return true;
 }
 
+// 0 for a damaged header, else the claimed pixel count; reads no image data.
+int64_t PngHeaderPixelCount(MemoryReader& reader)
+{
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png)
+        return 0;
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+        return 0;
+    }
+    png_set_read_fn(png, &reader, ReadFromMemory);
+    png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
+    png_read_info(png, info);
+    const int64_t pixels = int64_t(png_get_image_width(png, info)) * int64_t(png_get_image_height(png, info));
+    png_destroy_read_struct(&png, &info, nullptr);
+    return pixels;
+}
+
 } // namespace
+
+bool IsPng(const void* data, size_t size)
+{
+    static const uint8_t sig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    return size >= 8 && std::memcmp(data, sig, 8) == 0;
+}
+
+bool PngHeaderAcceptable(const void* data, size_t size, Status& status)
+{
+    MemoryReader reader{static_cast<const uint8_t*>(data), size, 0};
+    const int64_t pixels = PngHeaderPixelCount(reader);
+    if (pixels <= 0) {
+        status = Status::UnknownImageFormat;
+        return false;
+    }
+    if (pixels > MaxDecodedPixels) {
+        status = Status::OutOfMemory;
+        return false;
+    }
+    return true;
+}
 
 bool IsPalettePng(const void* data, size_t size)
 {

@@ -6,10 +6,23 @@
 #include <plat/gdi/Bitmap.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
 namespace plat::gdi::detail {
+
+// The most pixels a decoded picture may hold (1 GiB of 32-bit pixels).
+constexpr int64_t MaxDecodedPixels = int64_t(1) << 28;
+
+// True when the bytes start with the PNG signature.
+bool IsPng(const void* data, size_t size);
+
+// Reads only the header of a PNG and checks its claimed size against
+// MaxDecodedPixels, before anything is allocated for the pixels. On false the
+// status says why: UnknownImageFormat for a damaged header, OutOfMemory for a
+// picture that is too large.
+bool PngHeaderAcceptable(const void* data, size_t size, Status& status);
 
 // True when the bytes are a PNG whose pixels are colour-table indices.
 bool IsPalettePng(const void* data, size_t size);

@@ -3,10 +3,17 @@
 #include "GdiTestMain.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 using namespace plat::gdi;
 
@@ -208,5 +215,81 @@ TEST(GdiBitmap, PalettePngsKeepTheirTableAndIndices)
         bytes.resize(bytes.size() - 20);
         EXPECT_EQ(Bitmap::FromEncoded(bytes.data(), bytes.size(), st), nullptr);
         EXPECT_EQ(st, Status::UnknownImageFormat);
+    }
+}
+
+namespace {
+
+void BitmapTestPngChunk(std::vector<unsigned char>& out, const char* tag, const std::vector<unsigned char>& body)
+{
+    const uint32_t n = uint32_t(body.size());
+    const unsigned char len[4] = {uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)};
+    out.insert(out.end(), len, len + 4);
+    const size_t start = out.size();
+    out.insert(out.end(), tag, tag + 4);
+    out.insert(out.end(), body.begin(), body.end());
+    const uLong crc = crc32(0, out.data() + start, uInt(out.size() - start));
+    const unsigned char c[4] = {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)};
+    out.insert(out.end(), c, c + 4);
+}
+
+// A PNG whose header claims width x height but which carries only `rows`
+// compressed rows of zero pixels (colour type 3: palette, 2: RGB).
+std::vector<unsigned char> BitmapTestCraftPng(uint32_t width, uint32_t height, int colourType, uint32_t rows)
+{
+    std::vector<unsigned char> out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    std::vector<unsigned char> ihdr = {uint8_t(width >> 24), uint8_t(width >> 16), uint8_t(width >> 8), uint8_t(width),
+                                       uint8_t(height >> 24), uint8_t(height >> 16), uint8_t(height >> 8), uint8_t(height),
+                                       8, uint8_t(colourType), 0, 0, 0};
+    BitmapTestPngChunk(out, "IHDR", ihdr);
+    if (colourType == 3)
+        BitmapTestPngChunk(out, "PLTE", {0, 0, 0, 255, 255, 255});
+    const size_t rowBytes = 1 + size_t(width) * (colourType == 3 ? 1 : 3);
+    const std::vector<unsigned char> raw(rowBytes * rows, 0);
+    std::vector<unsigned char> packed(compressBound(uLong(raw.size())));
+    uLongf packedSize = uLongf(packed.size());
+    EXPECT_EQ(compress(packed.data(), &packedSize, raw.data(), uLong(raw.size())), Z_OK);
+    packed.resize(packedSize);
+    BitmapTestPngChunk(out, "IDAT", packed);
+    BitmapTestPngChunk(out, "IEND", {});
+    return out;
+}
+
+} // namespace
+
+TEST(GdiBitmap, OversizedPngIsRefusedFromItsHeaderWithBoundedMemory)
+{
+    for (int colourType : {3, 2}) {
+        // The crafted form decodes while its header tells the truth.
+        const auto small = BitmapTestCraftPng(40, 3, colourType, 3);
+        Status st = Status::GenericError;
+        auto ok = Bitmap::FromEncoded(small.data(), small.size(), st);
+        ASSERT_TRUE(ok) << colourType;
+        EXPECT_EQ(ok->Width(), 40);
+        EXPECT_EQ(ok->Height(), 3);
+    }
+    struct Case { uint32_t width, height; int colourType; };
+    const Case cases[] = {{32767, 32767, 3}, {20000, 20000, 2}, {32767, 8193, 3}};
+    for (const auto& c : cases) {
+        const auto bytes = BitmapTestCraftPng(c.width, c.height, c.colourType, 4);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // At most 400 MB more address space than the child holds now.
+            long pages = 0;
+            std::ifstream statm("/proc/self/statm");
+            statm >> pages;
+            const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(400) << 20);
+            const rlimit lim{limit, limit};
+            if (setrlimit(RLIMIT_AS, &lim) != 0)
+                _exit(3);
+            Status status = Status::Ok;
+            auto bmp = Bitmap::FromEncoded(bytes.data(), bytes.size(), status);
+            _exit(bmp ? 1 : status == Status::OutOfMemory ? 0 : 2);
+        }
+        int wstatus = 0;
+        ASSERT_EQ(waitpid(child, &wstatus, 0), child);
+        ASSERT_TRUE(WIFEXITED(wstatus)) << c.width << " x " << c.height << " ended by signal " << WTERMSIG(wstatus);
+        EXPECT_EQ(WEXITSTATUS(wstatus), 0) << c.width << " x " << c.height << " colour type " << c.colourType;
     }
 }
