@@ -10,9 +10,12 @@
 #include <plat/Text.h>
 
 #include <benchmark/benchmark.h>
+#include <gdal.h>
 
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace {
@@ -103,8 +106,11 @@ BENCHMARK(BM_ChartCreate)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Decoding every full-resolution tile of the same image: written once, then
 // each iteration expands every stored tile through the writer's decode table
-// into its 16,384 palette slots. The comparison with GDAL's decoding of the
-// KAP waits for the BSB importer to turn that KAP into a chart.
+// into its 16,384 palette slots. Beside it, in the same iteration, GDAL
+// decodes the whole NZ 61401 KAP of the sample data (same size) into one
+// byte per pixel; gdal_over_ours is GDAL's time divided by ours. The
+// contents differ: ours is the synthetic image above, theirs the real chart,
+// until the KAP importer writes that chart into a store.
 std::vector<uint8_t> BenchEntry(const std::wstring& name)
 {
     ras::CArcMultiFile entry(name, ras::CMultiFile::modeRead | ras::CMultiFile::shareDenyWrite, false);
@@ -154,7 +160,21 @@ void BM_ChartTileDecoding(benchmark::State& state)
     source.m_decodeTable = &table;
     const int32_t tiles = static_cast<int32_t>((source.index.size() - 4) / 8);
     std::vector<ras::CArcTile> decoded(static_cast<size_t>(tiles));
+
+    GDALAllRegister();
+    const std::string kap = std::string(QV_SHARED_DATA) + "/bsb/linz_NZ61401/NZ61401.KAP";
+    GDALDatasetH dataset = GDALOpenEx(kap.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
+    std::vector<uint8_t> gdalPixels;
+    int gdalWidth = 0, gdalHeight = 0;
+    if (dataset) {
+        gdalWidth = GDALGetRasterXSize(dataset);
+        gdalHeight = GDALGetRasterYSize(dataset);
+        gdalPixels.resize(static_cast<size_t>(gdalWidth) * static_cast<size_t>(gdalHeight));
+    }
+    using Clock = std::chrono::steady_clock;
+    double ours = 0, gdal = 0;
     for (auto _ : state) {
+        const auto t0 = Clock::now();
         int valid = 0;
         for (int32_t t = 0; t < tiles; ++t) {
             ras::CArcTile& tile = decoded[static_cast<size_t>(t)];
@@ -163,14 +183,37 @@ void BM_ChartTileDecoding(benchmark::State& state)
             valid += tile.m_hasImage;
         }
         benchmark::DoNotOptimize(valid);
+        const auto t1 = Clock::now();
         if (valid != tiles)
             state.SkipWithError("a written tile did not decode");
+        if (dataset) {
+            // Every pixel through the driver, its block cache dropped first so
+            // that each iteration decodes the whole file again.
+            GDALRasterBandH band = GDALGetRasterBand(dataset, 1);
+            GDALFlushRasterCache(band);
+            if (GDALRasterIO(band, GF_Read, 0, 0, gdalWidth, gdalHeight, gdalPixels.data(), gdalWidth, gdalHeight,
+                             GDT_Byte, 0, 0) != CE_None)
+                state.SkipWithError("GDAL could not read the KAP");
+            benchmark::DoNotOptimize(gdalPixels.data());
+        }
+        const auto t2 = Clock::now();
+        ours += std::chrono::duration<double>(t1 - t0).count();
+        gdal += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+    if (dataset)
+        GDALClose(dataset);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ours_ms"] = benchmark::Counter(1000 * ours / n);
+    if (dataset) {
+        state.counters["gdal_ms"] = benchmark::Counter(1000 * gdal / n);
+        state.counters["gdal_over_ours"] = benchmark::Counter(ours > 0 ? gdal / ours : 0);
     }
     state.counters["tiles"] = tiles;
     state.counters["pixels"] =
         benchmark::Counter(static_cast<double>(tiles) * 16384.0, benchmark::Counter::kIsIterationInvariantRate);
     std::filesystem::remove_all(pattern);
 }
-BENCHMARK(BM_ChartTileDecoding)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ChartTileDecoding)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
