@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include <plat/MfcException.h>
 #include <plat/gdi/Bitmap.h>
 #include <plat/gdi/Brush.h>
 #include <plat/gdi/DeviceContext.h>
@@ -108,10 +109,16 @@ bool CArcTile::Decode(bool force)
     if (m_tileNumber < 0) {
         m_hasImage = true;
     } else {
-        size_t length = 0;
-        const uint8_t* code = m_source ? m_source->GetTile(m_tileNumber, *this, length) : nullptr;
-        const CArcPal::DecodeTable* table = m_source ? m_source->m_decodeTable : nullptr;
-        m_hasImage = code && table && table->size() == 256 && Expand(code, length, *table);
+        // A source that cannot give the bytes (a number beyond its index)
+        // raises a framework exception: the tile has no image.
+        try {
+            size_t length = 0;
+            const uint8_t* code = m_source ? m_source->GetTile(m_tileNumber, *this, length) : nullptr;
+            const CArcPal::DecodeTable* table = m_source ? m_source->m_decodeTable : nullptr;
+            m_hasImage = code && table && table->size() == 256 && Expand(code, length, *table);
+        } catch (const plat::mfc::CException&) {
+            m_hasImage = false;
+        }
     }
     if (m_hasImage) {
         const uint8_t background = m_source ? m_source->m_background : 0;
