@@ -6,6 +6,7 @@
 // through the chart writer into the store, and the environment
 // report's system facts.
 #include "S57Demo.h"
+#include "WvsDemo.h"
 
 #include <dag/HorizontalDatumSevenTerm.h>
 #include <dag/LatLonFmtGridTransMercator.h>
@@ -243,6 +244,7 @@ int main(int argc, char** argv)
         DatumAndGridDemo();
         RasterChartDemo(data, out);
         qvdemo::S57CellsDemo(data, out);
+        qvdemo::WvsDemo(QV_WVS_FIXTURE, out);
         SystemDemo();
     } catch (const env::CExceptionBase& e) {
         std::fprintf(stderr, "%s\n", U8(env::FormatException(e)).c_str());
