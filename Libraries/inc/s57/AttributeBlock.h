@@ -6,6 +6,7 @@
 // are a contract between ImportEnc and the SDK.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -45,13 +46,25 @@ public:
   // The packed units (empty for no attributes).
   const std::vector<uint16_t>& Units() const { return m_units; }
 
-  // The first value of a code; false and an empty text when absent.
+  // The first value of a code; false and an empty text when absent. A
+  // look-up never reads past the block or a value's terminator: an entry
+  // whose offset leads outside its block answers as absent.
   bool Find(uint16_t code, std::wstring& value) const;
-  // The value as a decimal integer / real: true only when something was
-  // parsed and nothing but blanks follows; the parsed value is delivered
-  // whenever the attribute exists.
+  bool Has(uint16_t code) const;
+  // The value as a decimal 32-bit integer / unsigned integer (stored as its
+  // bit pattern) / real, read as the C library's wide conversions read it in
+  // the "C" locale: leading white space skipped, "." the decimal point
+  // whatever the user's locale, out-of-range integers saturated. True only
+  // when something was converted and nothing but blanks (U+0020) follows;
+  // the converted value is delivered whenever the attribute exists, and the
+  // output is left alone when it does not.
   bool GetInt(uint16_t code, int32_t& value) const;
+  bool GetUnsigned(uint16_t code, int32_t& value) const;
   bool GetDouble(uint16_t code, double& value) const;
+  // The code and the value of entry i (0 <= i < Count()); an entry whose
+  // value lies outside the block gives an empty text.
+  uint16_t CodeAt(size_t i) const { return m_units.at(1 + 2 * i); }
+  std::wstring ValueAt(size_t i) const;
   // Sets the list from the value when the attribute exists.
   bool GetList(uint16_t code, CAttributeValueList& list) const;
 
@@ -62,7 +75,11 @@ public:
   friend bool operator==(const CAttributeBlock& a, const CAttributeBlock& b) { return a.m_units == b.m_units; }
 
 private:
-  const uint16_t* FindUnits(uint16_t code) const;
+  // The value of entry i as [begin, end) before its terminator; false when
+  // the entry's offset or the value's terminator lies outside the block.
+  bool ValueUnits(size_t i, const uint16_t*& begin, const uint16_t*& end) const;
+  // The first entry of a code, -1 when there is none.
+  std::ptrdiff_t FindEntry(uint16_t code) const;
   std::vector<uint16_t> m_units;
 };
 

@@ -51,4 +51,12 @@ private:
   uint32_t m_mask = 0;
 };
 
+// Whether the two lists hold a value in common. While both lists are below
+// 32 the masks answer; while one is, only the other's values below 32 can
+// match its bits; otherwise the values are compared pair by pair.
+bool ValueListIntersects(const CAttributeValueList& a, const CAttributeValueList& b);
+
+// The target takes the source's values, flag and mask.
+void ValueListAssign(CAttributeValueList& target, const CAttributeValueList& source);
+
 } // namespace s57

@@ -104,13 +104,19 @@ public:
   // starting with a digit or an unknown acronym.
   static ObjectCode FromAcronym(const std::wstring& acronym);
   static bool IsKnown(ObjectCode code);
+  // The catalogue texts of a class; empty for a code without a standard
+  // record. The remarks of an extension class read "Extension object class".
   static std::wstring GetDefinition(ObjectCode code);
-  static std::wstring GetInt1Reference(ObjectCode code);
-  static std::wstring GetS4Reference(ObjectCode code);
+  static std::wstring GetINT1Reference(ObjectCode code);
+  static std::wstring GetM4Reference(ObjectCode code);
   static std::wstring GetRemarks(ObjectCode code);
   static std::wstring GetDistinction(ObjectCode code);
-  // The attribute codes of set 0 (A), 1 (B) or 2 (C) over all three layers;
-  // false for an unknown class or set.
+  // The names the feature pages know the two references by.
+  static std::wstring GetInt1Reference(ObjectCode code) { return GetINT1Reference(code); }
+  static std::wstring GetS4Reference(ObjectCode code) { return GetM4Reference(code); }
+  // Replaces the output by the attribute codes of set 0 (A), 1 (B) or 2 (C)
+  // over all three layers, each code once; false and an empty set for a
+  // code without a standard record (also an extension class) or another set.
   static bool GetAttributeSet(ObjectCode code, int set, std::set<AttributeCode>& codes);
 };
 

@@ -1,7 +1,15 @@
 #include <s57/AttributeBlock.h>
 
-#include <cwchar>
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <clocale>
+#include <cstdint>
+#include <cstdlib>
 #include <ostream>
+
+#include <locale.h>
+#include <stdlib.h>
 
 #include <env/Exception.h>
 #include <plat/Archive.h>
@@ -123,42 +131,124 @@ void CAttributeBlock::Append(const AttributePairs& pairs) {
 AttributePairs CAttributeBlock::Pairs() const {
   AttributePairs pairs;
   const size_t n = Count();
-  for (size_t i = 0; i < n; ++i) {
-    const uint16_t* value = m_units.data() + m_units[2 + 2 * i];
-    pairs.emplace_back(m_units[1 + 2 * i], plat::text::FromUtf16(std::u16string(reinterpret_cast<const char16_t*>(value))));
-  }
+  for (size_t i = 0; i < n; ++i) pairs.emplace_back(CodeAt(i), ValueAt(i));
   return pairs;
 }
 
-const uint16_t* CAttributeBlock::FindUnits(uint16_t code) const {
+bool CAttributeBlock::ValueUnits(size_t i, const uint16_t*& begin, const uint16_t*& end) const {
   const size_t n = Count();
-  for (size_t i = 0; i < n; ++i)
-    if (m_units[1 + 2 * i] == code) return m_units.data() + m_units[2 + 2 * i];
-  return nullptr;
+  if (i >= n || 2 + 2 * i >= m_units.size()) return false;
+  const size_t at = m_units[2 + 2 * i];
+  if (at < 1 + 2 * n || at >= m_units.size()) return false;
+  const uint16_t* const first = m_units.data() + at;
+  const uint16_t* const last = m_units.data() + m_units.size();
+  const uint16_t* p = first;
+  while (p != last && *p != 0) ++p;
+  if (p == last) return false;
+  begin = first;
+  end = p;
+  return true;
+}
+
+std::ptrdiff_t CAttributeBlock::FindEntry(uint16_t code) const {
+  const size_t n = Count();
+  for (size_t i = 0; i < n && 2 + 2 * i < m_units.size(); ++i)
+    if (m_units[1 + 2 * i] == code) return static_cast<std::ptrdiff_t>(i);
+  return -1;
+}
+
+std::wstring CAttributeBlock::ValueAt(size_t i) const {
+  const uint16_t* begin = nullptr;
+  const uint16_t* end = nullptr;
+  if (!ValueUnits(i, begin, end)) return {};
+  return plat::text::FromUtf16(std::u16string(begin, end));
 }
 
 bool CAttributeBlock::Find(uint16_t code, std::wstring& value) const {
-  const uint16_t* units = FindUnits(code);
-  value = units == nullptr ? std::wstring()
-                           : plat::text::FromUtf16(std::u16string(reinterpret_cast<const char16_t*>(units)));
-  return units != nullptr;
+  value.clear();
+  const std::ptrdiff_t entry = FindEntry(code);
+  const uint16_t* begin = nullptr;
+  const uint16_t* end = nullptr;
+  if (entry < 0 || !ValueUnits(static_cast<size_t>(entry), begin, end)) return false;
+  value = plat::text::FromUtf16(std::u16string(begin, end));
+  return true;
 }
+
+bool CAttributeBlock::Has(uint16_t code) const {
+  std::wstring value;
+  return Find(code, value);
+}
+
+namespace {
+
+// Numbers are read in the "C" locale whatever the program's locale is.
+locale_t AttributeNumberLocale() {
+  static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  return locale;
+}
+
+// Converts the value with one of the C library's conversions and applies
+// the blank rule. Every unit outside ASCII ends the narrow copy the
+// conversion reads: no number reads past one.
+template <class Convert>
+bool AttributeNumberConvert(const std::wstring& text, Convert convert) {
+  std::string narrow;
+  for (wchar_t c : text) {
+    if (c <= 0 || c > 0x7F) break;
+    narrow.push_back(static_cast<char>(c));
+  }
+  const char* const start = narrow.c_str();
+  const char* end = start;
+  convert(start, end);
+  if (end == start) return false;
+  return OnlyBlanks(text.c_str() + (end - start));
+}
+
+} // namespace
 
 bool CAttributeBlock::GetInt(uint16_t code, int32_t& value) const {
   std::wstring text;
   if (!Find(code, text)) return false;
-  wchar_t* end = nullptr;
-  const long number = std::wcstol(text.c_str(), &end, 10);
-  value = static_cast<int32_t>(number);
-  return end != text.c_str() && OnlyBlanks(end);
+  return AttributeNumberConvert(text, [&](const char* p, const char*& end) {
+    char* stop = nullptr;
+    const long long number = strtoll_l(p, &stop, 10, AttributeNumberLocale());
+    end = stop;
+    value = static_cast<int32_t>(std::clamp<long long>(number, INT32_MIN, INT32_MAX));
+  });
+}
+
+bool CAttributeBlock::GetUnsigned(uint16_t code, int32_t& value) const {
+  std::wstring text;
+  if (!Find(code, text)) return false;
+  return AttributeNumberConvert(text, [&](const char* p, const char*& end) {
+    // Blanks, an optional sign, then base-10 digits; a negative number is
+    // negated in 32 bits and a magnitude beyond 32 bits gives the largest.
+    const char* q = p;
+    while (*q == ' ' || (*q >= '\t' && *q <= '\r')) ++q;
+    const bool negative = *q == '-';
+    if (*q == '+' || *q == '-') ++q;
+    end = p;
+    value = 0;
+    if (*q < '0' || *q > '9') return;
+    char* stop = nullptr;
+    errno = 0;
+    const unsigned long long magnitude = strtoull_l(q, &stop, 10, AttributeNumberLocale());
+    end = stop;
+    uint32_t bits = 0xFFFFFFFFu;
+    if (errno != ERANGE && magnitude <= 0xFFFFFFFFull)
+      bits = negative ? 0u - static_cast<uint32_t>(magnitude) : static_cast<uint32_t>(magnitude);
+    value = static_cast<int32_t>(bits);
+  });
 }
 
 bool CAttributeBlock::GetDouble(uint16_t code, double& value) const {
   std::wstring text;
   if (!Find(code, text)) return false;
-  wchar_t* end = nullptr;
-  value = std::wcstod(text.c_str(), &end);
-  return end != text.c_str() && OnlyBlanks(end);
+  return AttributeNumberConvert(text, [&](const char* p, const char*& end) {
+    char* stop = nullptr;
+    value = strtod_l(p, &stop, AttributeNumberLocale());
+    end = stop;
+  });
 }
 
 bool CAttributeBlock::GetList(uint16_t code, CAttributeValueList& list) const {

@@ -166,12 +166,16 @@ std::wstring ObjectText(ObjectCode code, Member member) {
 } // namespace
 
 std::wstring CObjectClass::GetDefinition(ObjectCode code) { return ObjectText(code, &CStatic::od::definition); }
-std::wstring CObjectClass::GetInt1Reference(ObjectCode code) { return ObjectText(code, &CStatic::od::int1Reference); }
-std::wstring CObjectClass::GetS4Reference(ObjectCode code) { return ObjectText(code, &CStatic::od::m4Reference); }
-std::wstring CObjectClass::GetRemarks(ObjectCode code) { return ObjectText(code, &CStatic::od::remarks); }
+std::wstring CObjectClass::GetINT1Reference(ObjectCode code) { return ObjectText(code, &CStatic::od::int1Reference); }
+std::wstring CObjectClass::GetM4Reference(ObjectCode code) { return ObjectText(code, &CStatic::od::m4Reference); }
+std::wstring CObjectClass::GetRemarks(ObjectCode code) {
+  if (Catalogue().Find(code) == nullptr && Catalogue().FindExtension(code) != nullptr) return L"Extension object class";
+  return ObjectText(code, &CStatic::od::remarks);
+}
 std::wstring CObjectClass::GetDistinction(ObjectCode code) { return ObjectText(code, &CStatic::od::distinction); }
 
 bool CObjectClass::GetAttributeSet(ObjectCode code, int set, std::set<AttributeCode>& codes) {
+  codes.clear();
   const auto* record = Catalogue().Find(code);
   if (record == nullptr || set < 0 || set > 2) return false;
   for (const uint32_t* layer : {record->set[set], record->amlSet[set], record->iencSet[set]})
