@@ -1,0 +1,94 @@
+// A raster store in a temporary folder for the tests of the SDK's store
+// classes: charts written by the chart writer at chosen places, hand-made
+// stub charts, and the chart directory saved as an importer saves it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include <qvx/AppRegistry.h>
+#include <qvx/ProgressMonitor.h>
+#include <ras/ChartDirectory.h>
+#include <ras/RencFolderName.h>
+#include <ras/RencMetaData.h>
+#include <ras/StubFileChartData.h>
+
+#include "MinimalChart.h"
+#include "RasTestSupport.h"
+
+namespace rastest {
+
+// A minimal chart at a chosen place, turned by a chosen angle; with
+// nativeOnly its polynomials are the chart's native ones only, so its panel
+// takes a manual WGS84 shift.
+class CPlacedChart : public CMinimalChart {
+public:
+    CPlacedChart(const std::wstring& name, const std::wstring& folder, double lat, double lon, double rotation,
+                 bool nativeOnly)
+        : CMinimalChart(name, folder), m_rotation(rotation), m_nativeOnly(nativeOnly)
+    {
+        reference.Set(lat, lon);
+    }
+    void GetLinearReference(int panel, int subPanel, pvc::CGeoPoint& position, double& rotation,
+                            double& scale) override
+    {
+        CMinimalChart::GetLinearReference(panel, subPanel, position, rotation, scale);
+        rotation = m_rotation;
+    }
+    void GetPolynomials(int panel, int subPanel, ras::CArcPolyCoef& pixelToGeo, ras::CArcPolyCoef& geoToPixel) override
+    {
+        if (!m_nativeOnly)
+            CMinimalChart::GetPolynomials(panel, subPanel, pixelToGeo, geoToPixel);
+    }
+    void GetNativePolynomials(int panel, int subPanel, ras::CArcPolyCoef& pixelToGeo,
+                              ras::CArcPolyCoef& geoToPixel) override
+    {
+        if (m_nativeOnly)
+            CMinimalChart::GetPolynomials(panel, subPanel, pixelToGeo, geoToPixel);
+    }
+
+private:
+    double m_rotation;
+    bool m_nativeOnly;
+};
+
+class CRencStoreFixture : public testing::Test {
+protected:
+    CRencStoreFixture()
+    {
+        qvx::SetApplicationRegistryKey(L"Quarvane", L"RasRencStoreTest");
+        m_store = ras::CRencFolderName(file::CFolderName(m_folder.Wide("store/")));
+        m_store.Create();
+    }
+    ~CRencStoreFixture() override { qvx::SetApplicationRegistryKey(L""); }
+
+    std::wstring ChartsFolder() const { return m_store.GetChartsFolder().AsString(); }
+
+    void WriteChart(const std::wstring& id, double lat, double lon, double rotation = 0.0, bool nativeOnly = false)
+    {
+        CPlacedChart chart(id, ChartsFolder(), lat, lon, rotation, nativeOnly);
+        ASSERT_TRUE(chart.Create()) << "chart " << plat::text::ToUtf8(id);
+    }
+    void WriteStubChart(const std::string& file, ras::CStubFileChartData& chart)
+    {
+        chart.StoreToContainer(ChartsFolder() + plat::text::FromUtf8(file));
+    }
+    // Rebuilds and saves the chart directory, as an importer ends its run.
+    void SaveDirectory()
+    {
+        qvx::CProgressMonitor monitor;
+        ras::CChartDirectory(m_store, monitor).Save();
+    }
+    void SetVersion(int32_t version)
+    {
+        ras::CRencMetaData(m_store.GetMetaDataFile().AsString()).SetVersionNumber(version);
+    }
+
+    CTempRegistry m_registry;
+    CTempFolder m_folder;
+    ras::CRencFolderName m_store;
+};
+
+} // namespace rastest
