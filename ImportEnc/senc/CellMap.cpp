@@ -133,6 +133,14 @@ fs::path CSourceReader::FindSignatureFile(const SUpdateRequest& request, const S
     return found.empty() ? fs::path() : found.front();
 }
 
+const CProductList* CSourceReader::FindProductList(const SCellEntry& entry) const
+{
+    if (!entry.source)
+        return nullptr;
+    const auto found = m_productLists.find(entry.source->GetRoot());
+    return found == m_productLists.end() || !found->second.IsPresent() ? nullptr : &found->second;
+}
+
 SLoadedFile CSourceReader::Load(const SUpdateRequest& request, const SCellEntry& entry, qvx::CLogger& logger) const
 {
     std::error_code ec;

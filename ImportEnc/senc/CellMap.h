@@ -67,6 +67,8 @@ public:
     SLoadedFile Load(const SUpdateRequest& request, const SCellEntry& entry, qvx::CLogger& logger) const;
 
     const s63::CAuthenticationSettings& GetAuthentication() const { return m_authentication; }
+    // The product list of the entry's source; null when it has none.
+    const CProductList* FindProductList(const SCellEntry& entry) const;
 
 private:
     std::filesystem::path FindSignatureFile(const SUpdateRequest& request, const SCellEntry& entry) const;

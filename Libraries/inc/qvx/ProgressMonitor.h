@@ -12,6 +12,7 @@
 #pragma once
 
 #include <qvx/Logger.h>
+#include <qvx/ProblemRecord.h>
 
 #include <env/ContextScope.h>
 #include <env/Exception.h>
@@ -19,6 +20,7 @@
 
 #include <pvc/DateTime.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -38,6 +40,21 @@ public:
         ~CQuestion() = default;
     };
 
+    // A cancel callback registered for the registration's lifetime; it must
+    // end before its monitor. Callbacks run on the thread that asks for the
+    // cancel, in the order they were registered.
+    class CCancelCallback {
+    public:
+        CCancelCallback(CProgressMonitor& monitor, std::function<void()> callback);
+        ~CCancelCallback();
+        CCancelCallback(const CCancelCallback&) = delete;
+        CCancelCallback& operator=(const CCancelCallback&) = delete;
+
+    private:
+        CProgressMonitor& m_monitor;
+        uint64_t m_id;
+    };
+
     CProgressMonitor();
     ~CProgressMonitor() override;
 
@@ -55,6 +72,14 @@ public:
     // Takes the thread's context trail; never rethrows.
     void HandleException(const env::CExceptionBase& e, bool canContinue);
     void HandleException(const env::CExceptionWin32& e, bool canContinue);
+    // A failure captured on another thread, reported like HandleException
+    // reports an exception (the record's own trail, not this thread's).
+    void HandleProblem(const CProblemRecord& record, bool more);
+    // Logs a failure record without asking; the batch state is unchanged.
+    void LogProblemRecord(const CProblemRecord& record);
+    // Completes the current operation and runs every remaining one of the
+    // batch to its end, so both bars stand at 100 %.
+    void CompleteAll();
     void SetAskOnProblem(bool ask) { m_askOnProblem = ask; }
     bool IsAborted() const { return m_aborted; }
 
@@ -100,7 +125,10 @@ private:
     int m_operationCount = 0;
     int m_finishedCount = 0;
     pvc::CDateTime m_lastDisplayTime;
-    std::vector<std::function<void()>> m_cancelListeners;
+    // Listeners added with AddCancelListener stay for the monitor's life
+    // (id 0); a CCancelCallback's entry leaves with it.
+    std::vector<std::pair<uint64_t, std::function<void()>>> m_cancelListeners;
+    uint64_t m_nextCancelId = 1;
     CQuestion* m_question = nullptr;
 };
 

@@ -1,6 +1,8 @@
 #include <qvx/ProgressMonitor.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -22,9 +24,43 @@ int Percent(double value)
     return static_cast<int>(rounded);
 }
 
+// A failure record seen as an exception, so the monitor's logging and
+// questions, which take an exception, can report it.
+class CNotReallyAnException : public env::CExceptionBase {
+public:
+    explicit CNotReallyAnException(const qvx::CProblemRecord& record) : m_record(record) {}
+    std::wstring GetProblem() const override { return m_record.problem; }
+    std::wstring GetDetail() const override
+    {
+        wchar_t thread[32];
+        std::swprintf(thread, 32, L"Thread 0x%01X", static_cast<unsigned>(m_record.threadId));
+        return m_record.detail + L" (" + thread + L")";
+    }
+    std::wstring GetSourceFile() const override { return m_record.sourceFile; }
+    int GetSourceLine() const override { return m_record.line; }
+
+private:
+    const qvx::CProblemRecord& m_record;
+};
+
 } // namespace
 
 namespace qvx {
+
+CProgressMonitor::CCancelCallback::CCancelCallback(CProgressMonitor& monitor, std::function<void()> callback)
+    : m_monitor(monitor), m_id(monitor.m_nextCancelId++)
+{
+    m_monitor.m_cancelListeners.emplace_back(m_id, std::move(callback));
+}
+
+CProgressMonitor::CCancelCallback::~CCancelCallback()
+{
+    auto& listeners = m_monitor.m_cancelListeners;
+    const auto found = std::find_if(listeners.begin(), listeners.end(),
+                                    [this](const auto& entry) { return entry.first == m_id; });
+    if (found != listeners.end())
+        listeners.erase(found);
+}
 
 CProgressMonitor::CProgressMonitor()
 {
@@ -97,16 +133,21 @@ void CProgressMonitor::RequestCancel()
         m_cancelEnabled = false;
         EnableCancel(false);
     }
-    // A copy: a listener may add listeners.
-    const std::vector<std::function<void()>> listeners = m_cancelListeners;
-    for (const auto& listener : listeners)
-        if (listener)
+    // A copy: a listener may add listeners, or end a registration (whose
+    // callback is then skipped).
+    const auto listeners = m_cancelListeners;
+    for (const auto& [id, listener] : listeners) {
+        const bool registered =
+            id == 0 || std::any_of(m_cancelListeners.begin(), m_cancelListeners.end(),
+                                   [id = id](const auto& entry) { return entry.first == id; });
+        if (registered && listener)
             listener();
+    }
 }
 
 void CProgressMonitor::AddCancelListener(std::function<void()> listener)
 {
-    m_cancelListeners.push_back(std::move(listener));
+    m_cancelListeners.emplace_back(0, std::move(listener));
 }
 
 void CProgressMonitor::HandleException(const env::CExceptionBase& e, bool canContinue)
@@ -133,6 +174,35 @@ void CProgressMonitor::HandleException(const env::CExceptionBase& e, bool canCon
 void CProgressMonitor::HandleException(const env::CExceptionWin32& e, bool canContinue)
 {
     HandleException(env::CExceptionWin32Texts(e), canContinue);
+}
+
+void CProgressMonitor::HandleProblem(const CProblemRecord& record, bool more)
+{
+    if (m_position == 0)
+        m_position = 1;
+    const bool moreRemain = more && m_finishedCount < m_operationCount - 1;
+    const CNotReallyAnException e(record);
+    LogProblem(e, record.trail);
+    bool goOn = moreRemain;
+    if (m_askOnProblem)
+        goOn = AskCancelRemaining(moreRemain, e, record.trail);
+    if (!goOn)
+        m_aborted = true;
+}
+
+void CProgressMonitor::LogProblemRecord(const CProblemRecord& record)
+{
+    LogProblem(CNotReallyAnException(record), record.trail);
+}
+
+void CProgressMonitor::CompleteAll()
+{
+    if (m_total > 0)
+        SetProgress(false, m_total);
+    while (m_finishedCount < m_operationCount - 1) {
+        Start(1, std::wstring());
+        SetProgress(false, 1);
+    }
 }
 
 void CProgressMonitor::EnableCancel(bool)

@@ -1,0 +1,179 @@
+#include "senc/CellUpdateRunner.h"
+
+#include "senc/CellUpdater.h"
+
+#include <s57/SencFolderName.h>
+
+#include <env/ContextScope.h>
+#include <env/SETranslator.h>
+#include <qvx/ProgressMonitorCaptureLog.h>
+
+#include <plat/ComError.h>
+#include <plat/MfcException.h>
+#include <plat/Text.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace s57 {
+
+namespace {
+
+const wchar_t* const kCellUpdateRunnerUnit = L"CellUpdateRunner";
+
+uint32_t RunnerThreadId()
+{
+    return static_cast<uint32_t>(::gettid());
+}
+
+void RunnerFill(SCellUpdateError& error, const std::wstring& problem, const std::wstring& detail,
+                const std::wstring& sourceFile, int line)
+{
+    error.trail = env::TakeContextTrail(env::ThreadContextTrail());
+    error.problem = problem;
+    error.detail = detail;
+    error.sourceFile = sourceFile;
+    error.line = line;
+    error.threadId = RunnerThreadId();
+    error.set = 1;
+}
+
+// Below normal: nice +5 for this thread alone; a refusal is ignored.
+void RunnerLowerPriority()
+{
+    const id_t thread = static_cast<id_t>(::gettid());
+    errno = 0;
+    const int current = ::getpriority(PRIO_PROCESS, thread);
+    if (errno == 0)
+        ::setpriority(PRIO_PROCESS, thread, current + 5);
+}
+
+void RunnerRemoveEmptyFolder(const file::CFolderName& folder)
+{
+    std::error_code ec;
+    std::filesystem::remove(std::filesystem::path(plat::text::ToUtf8(folder.GetWithoutBackslash())), ec);
+}
+
+} // namespace
+
+SCellUpdateError::SCellUpdateError(const env::CExceptionBase& e)
+{
+    RunnerFill(*this, e.GetProblem(), e.GetDetail(), e.GetSourceFile(), e.GetSourceLine());
+}
+
+SCellUpdateError::SCellUpdateError(const env::CExceptionWin32& e)
+{
+    RunnerFill(*this, e.GetProblem(), e.GetDetail(), e.GetSourceFile(), e.GetSourceLine());
+    structuredException = 1;
+}
+
+CCellUpdateRunner::CCellUpdateRunner(winx::CMsgWndHandle window, std::shared_ptr<const SCellEntry> entry,
+                                     const CSourceReader* reader, const file::CFolderName& sencFolder,
+                                     const CCellUpdateLogAndCheckSettings& settings, int32_t buildCatalyst,
+                                     double tolerance, uint32_t message)
+    : m_window(std::move(window)), m_entry(std::move(entry)), m_senc(sencFolder), m_reader(reader),
+      m_settings(settings), m_buildCatalyst(buildCatalyst), m_tolerance(tolerance), m_message(message)
+{
+}
+
+CCellUpdateRunner::~CCellUpdateRunner()
+{
+    Join();
+}
+
+bool CCellUpdateRunner::Start()
+{
+    m_result.id = m_entry->identifier;
+    try {
+        m_thread = std::thread([this] {
+            RunnerLowerPriority();
+            Run();
+        });
+        return true;
+    } catch (const std::system_error& e) {
+        m_result.error = SCellUpdateError(env::CExceptionSTL(e, kCellUpdateRunnerUnit, 40));
+        return false;
+    }
+}
+
+void CCellUpdateRunner::Join()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+uint32_t CCellUpdateRunner::Run()
+{
+    const env::CSETranslatorScope translator;
+    uint32_t code = kFailed;
+    m_result.id = m_entry->identifier;
+    try {
+        code = RunBody();
+    } catch (const env::CExceptionBase& e) {
+        m_result.error = SCellUpdateError(e);
+    } catch (const env::CExceptionWin32& e) {
+        m_result.error = SCellUpdateError(e);
+    }
+    if (code == kFailed)
+        RemoveEmptyCellFolders();
+    // After this the runner belongs to the import again.
+    m_window.Post(m_message, code, reinterpret_cast<int64_t>(this));
+    return code;
+}
+
+uint32_t CCellUpdateRunner::RunBody()
+{
+    try {
+        const env::CContextScope cellScope(L"Updating from " + m_entry->identifier.name, m_entry->sourceText,
+                                           kCellUpdateRunnerUnit, 64);
+        qvx::CProgressMonitorCaptureLog monitor(&m_result.capturedLog);
+        monitor.AddOperations(3);
+        CCellUpdater updater(m_senc, m_reader, m_entry.get(), m_entry->identifier, monitor,
+                             static_cast<int>(m_entry->PendingUpdates()), m_settings, m_buildCatalyst != 0,
+                             m_tolerance);
+        for (const SUpdateRequest& request : m_entry->requests) {
+            if (m_cancel.load())
+                break;
+            wchar_t text[96];
+            std::swprintf(text, 96, L"Applying Edition %li Update %li", long(request.edition), long(request.update));
+            const env::CContextScope updateScope(std::wstring(text), request.file.wstring(), kCellUpdateRunnerUnit,
+                                                 89);
+            updater.ApplyUpdates(request);
+        }
+        if (m_cancel.load())
+            return kCancelled;
+        uint8_t outcome[4] = {0, 0, 0, 0};
+        updater.PersistCell(outcome, m_cancel);
+        if (m_cancel.load())
+            return kCancelled;
+        std::copy(outcome, outcome + 4, m_result.outcome);
+        return kDone;
+    } catch (const plat::mfc::CFileException& e) {
+        throw env::CExceptionMFC_File(&e, kCellUpdateRunnerUnit, 124);
+    } catch (const plat::mfc::CArchiveException& e) {
+        throw env::CExceptionMFC_Archive(&e, kCellUpdateRunnerUnit, 124);
+    } catch (const plat::mfc::CException& e) {
+        throw env::CExceptionMFC(&e, kCellUpdateRunnerUnit, 124);
+    } catch (const plat::com::CComError& e) {
+        throw env::CExceptionCOM(e, kCellUpdateRunnerUnit, 124);
+    } catch (const std::exception& e) {
+        throw env::CExceptionSTL(e, kCellUpdateRunnerUnit, 124);
+    }
+}
+
+void CCellUpdateRunner::RemoveEmptyCellFolders() const
+{
+    const SCellIdentifier& id = m_entry->identifier;
+    if (!IsValidCellName(id.name))
+        return;
+    RunnerRemoveEmptyFolder(GetSencWorkingAuxFolder(m_senc, id));
+    RunnerRemoveEmptyFolder(GetSencWorkingCellFolder(m_senc, id));
+    RunnerRemoveEmptyFolder(GetSencCellAuxFolder(m_senc, id));
+    RunnerRemoveEmptyFolder(GetSencCellFolder(m_senc, id));
+}
+
+} // namespace s57

@@ -1,0 +1,438 @@
+#include "senc/CellUpdater.h"
+
+#include <s57/BaseFileUpdater.h>
+#include <s57/ByteSink.h>
+#include <s57/DataSetGeneralInformationRecord.h>
+#include <s57/SencFolderName.h>
+#include <s57/Vector_Areas.h>
+
+#include <env/ContextScope.h>
+#include <env/Exception.h>
+#include <file/WorkingFolder.h>
+#include <iso8211/DataDescriptiveRecord.h>
+#include <iso8211/DataRecord.h>
+#include <qvx/ProgressMonitor.h>
+
+#include <plat/File.h>
+#include <plat/Text.h>
+
+#include <cstdio>
+#include <mutex>
+
+namespace s57 {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const wchar_t* const kCellUpdaterUnit = L"CellUpdater";
+
+std::mutex& CellBuilderMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::shared_ptr<CCellBuilder>& CellBuilderSlot()
+{
+    static std::shared_ptr<CCellBuilder> builder;
+    return builder;
+}
+
+template <class... Args>
+std::wstring UpdaterFormat(const wchar_t* format, Args... args)
+{
+    wchar_t buffer[512];
+    const int n = std::swprintf(buffer, sizeof buffer / sizeof buffer[0], format, args...);
+    return n < 0 ? std::wstring() : std::wstring(buffer, static_cast<size_t>(n));
+}
+
+fs::path UpdaterPath(const std::wstring& text)
+{
+    return fs::path(plat::text::ToUtf8(text));
+}
+
+// The DSID values that decide what a file is.
+struct SUpdaterDsid {
+    uint8_t expp = 0;
+    uint32_t edtn = 0;
+    uint32_t updn = 0;
+    pvc::CDateTime isdt;
+};
+
+SUpdaterDsid ReadUpdaterDsid(const std::vector<uint8_t>& bytes, const std::wstring& fileName)
+{
+    iso8211::CDataDescriptiveRecord ddr(bytes.data(), bytes.size());
+    uint32_t ddrLength = 0;
+    if (!ddr.CreateDataDescriptions() || !ddr.GetRecordLength(ddrLength) || ddrLength >= bytes.size())
+        throw env::CExceptionUser(L"Not an S-57 file", fileName, kCellUpdaterUnit, 80);
+    const CDataSetGeneralInformationRecord dsid(bytes.data() + ddrLength, bytes.size() - ddrLength, ddr);
+    SUpdaterDsid values;
+    if (dsid.GetExchangePurpose(values.expp) != iso8211::kStatusValid ||
+        dsid.GetEditionNumber(values.edtn) != iso8211::kStatusValid ||
+        dsid.GetUpdateNumber(values.updn) != iso8211::kStatusValid)
+        throw env::CExceptionUser(L"Failed to read the data set identification of the file", fileName,
+                                  kCellUpdaterUnit, 87);
+    dsid.GetIssueDate(values.isdt);
+    return values;
+}
+
+std::vector<uint8_t> ReadUpdaterFile(const fs::path& path)
+{
+    std::error_code ec;
+    if (path.empty() || !fs::is_regular_file(path, ec))
+        throw env::CExceptionUser(L"Could not find the update file in the transmittal", path.wstring(),
+                                  kCellUpdaterUnit, 96);
+    try {
+        plat::fs::CFile f(path.string(), plat::fs::Access::Read, plat::fs::Share::DenyWrite);
+        std::vector<uint8_t> bytes(static_cast<size_t>(f.Size()));
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const size_t n = f.Read(bytes.data() + done, bytes.size() - done);
+            if (n == 0)
+                break;
+            done += n;
+        }
+        bytes.resize(done);
+        return bytes;
+    } catch (const plat::fs::CFileError&) {
+        throw env::CExceptionUser(L"Could not find the update file in the transmittal", path.wstring(),
+                                  kCellUpdaterUnit, 111);
+    }
+}
+
+// Written and flushed to the disk, so a later move publishes complete bytes.
+void WriteUpdaterFile(const file::CFileName& path, const std::vector<uint8_t>& bytes)
+{
+    plat::fs::CFile f(plat::text::ToUtf8(path.AsString()), plat::fs::Access::Write, plat::fs::Share::DenyWrite,
+                      plat::fs::Disposition::CreateAlways);
+    if (!bytes.empty())
+        f.Write(bytes.data(), bytes.size());
+    f.Flush();
+}
+
+// A plain file name: no folder part, no "..", no control characters.
+bool IsPlainAuxiliaryName(const std::wstring& name)
+{
+    if (name.empty() || name == L"." || name == L"..")
+        return false;
+    for (wchar_t c : name)
+        if (c == L'/' || c == L'\\' || c == L':' || c < 0x20)
+            return false;
+    return name.find(L"..") == std::wstring::npos;
+}
+
+// The entry of a folder matching the name ignoring case (exact name first).
+fs::path FindAuxiliaryFile(const fs::path& folder, const std::wstring& name)
+{
+    return FindCaseBlind(folder, name);
+}
+
+void RemoveEmptyFolder(const file::CFolderName& folder)
+{
+    std::error_code ec;
+    fs::remove(UpdaterPath(folder.GetWithoutBackslash()), ec); // removes only an empty folder
+}
+
+} // namespace
+
+void SetCellBuilder(std::shared_ptr<CCellBuilder> builder)
+{
+    std::lock_guard<std::mutex> lock(CellBuilderMutex());
+    CellBuilderSlot() = std::move(builder);
+}
+
+std::shared_ptr<CCellBuilder> GetCellBuilder()
+{
+    std::lock_guard<std::mutex> lock(CellBuilderMutex());
+    return CellBuilderSlot();
+}
+
+CCellUpdater::CCellUpdater(const file::CFolderName& sencFolder, const CSourceReader* reader, const SCellEntry* entry,
+                           const SCellIdentifier& id, qvx::CProgressMonitor& monitor, int nUpdates,
+                           const CCellUpdateLogAndCheckSettings& settings, bool buildCatalyst, double tolerance)
+    : m_senc(sencFolder), m_reader(reader), m_entry(entry), m_id(id), m_monitor(monitor), m_nUpdates(nUpdates),
+      m_settings(settings), m_buildCatalyst(buildCatalyst), m_tolerance(tolerance)
+{
+    if (!IsValidCellName(m_id.name))
+        throw env::CExceptionUser(L"Invalid cell name", m_id.name, kCellUpdaterUnit, 170);
+    const std::wstring text = L"Loading " + m_id.name + L" in preparation for updating";
+    m_monitor.Start(1, text);
+    m_monitor.Log(2, text);
+
+    const file::CFolderName cellFolder = GetSencCellFolder(m_senc, m_id);
+    const file::CFileName basePath(cellFolder.Combine(m_id.name + L".base"));
+    if (basePath.Exists())
+        m_base = std::make_unique<CBaseFile>(basePath.AsString(), true);
+    else
+        m_newCell = true;
+    const file::CFileName entryPath = GetSencEntryFileName(m_senc, m_id);
+    if (entryPath.Exists())
+        m_previousEntry = CCellDirectoryEntry::ReadEntryFile(entryPath);
+}
+
+std::unique_ptr<CCellUpdater> CCellUpdater::LoadCell(const file::CFolderName& sencFolder, const SCellIdentifier& id,
+                                                     qvx::CProgressMonitor& monitor,
+                                                     const CCellUpdateLogAndCheckSettings& settings, double tolerance)
+{
+    return std::make_unique<CCellUpdater>(sencFolder, nullptr, nullptr, id, monitor, 1, settings, true, tolerance);
+}
+
+void CCellUpdater::ApplyUpdates(const SUpdateRequest& request)
+{
+    const env::CContextScope scope(UpdaterFormat(L"Applying %ls %03d", m_id.name.c_str(), request.fileUpdate),
+                                   request.file.wstring(), kCellUpdaterUnit, 200);
+    if (m_nRequests++ == 0)
+        m_monitor.Start(m_nUpdates, L"Updating cell " + m_id.name);
+    if (m_withdrawn) {
+        m_monitor.Step(false);
+        return;
+    }
+
+    std::vector<uint8_t> bytes;
+    if (m_reader && m_entry) {
+        SLoadedFile loaded = m_reader->Load(request, *m_entry, m_monitor);
+        bytes = std::move(loaded.bytes);
+        if (!loaded.permitExpiry.IsNull())
+            m_permitExpiry = loaded.permitExpiry;
+    } else {
+        bytes = ReadUpdaterFile(request.file);
+    }
+    const std::wstring fileName = request.file.filename().wstring();
+    const SUpdaterDsid dsid = ReadUpdaterDsid(bytes, fileName);
+    const uint32_t edition = m_base ? m_base->GetEditionNumber() : 0;
+    const uint32_t update = m_base ? m_base->GetUpdateNumber() : 0;
+    const bool installed = m_base && (dsid.edtn < edition || (dsid.edtn == edition && dsid.updn <= update));
+    const auto skip = [&] {
+        m_skipped = true;
+        if (m_settings.m_logNonUpdates)
+            m_monitor.Log(0, UpdaterFormat(L"Skipping %ls %03d: already installed", m_id.name.c_str(),
+                                           request.fileUpdate));
+    };
+
+    if (dsid.expp == 1) {
+        if (installed) {
+            skip();
+        } else {
+            m_base = std::make_unique<CBaseFile>(bytes.data(), bytes.size(), true);
+            m_history.clear();
+            m_baseIssueDate = dsid.isdt;
+            if (!request.longName.empty())
+                m_longName = request.longName;
+            m_applied = true;
+        }
+    } else if (dsid.edtn == 0) {
+        m_withdrawn = true;
+        m_monitor.Log(0, UpdaterFormat(L"Cell %ls withdrawn", m_id.name.c_str()));
+    } else if (!m_base) {
+        const bool updateMedia = m_entry && m_entry->source && m_entry->source->IsUpdateMedia();
+        throw env::CExceptionUser(L"No base cell installed for " + m_id.name,
+                                  updateMedia ? L"Install the cell from its base media first" : L"",
+                                  kCellUpdaterUnit, 250);
+    } else if (installed) {
+        skip();
+    } else if (uint64_t(dsid.edtn) == uint64_t(edition) + 1) {
+        m_monitor.Log(0, UpdaterFormat(L"New edition %d of %ls announced", int(dsid.edtn), m_id.name.c_str()));
+    } else {
+        m_monitor.Log(0, UpdaterFormat(L"Applying %ls %03d", m_id.name.c_str(), request.fileUpdate));
+        CBaseFileUpdater updater(*m_base, m_monitor, true, false);
+        updater.Apply(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        m_nUpdateRecords += updater.m_nUpdateRecords;
+        m_nInvalidRecords += updater.m_nInvalidUpdates;
+        if (!m_history.empty() && m_history.back().edition != int32_t(dsid.edtn))
+            m_history.clear();
+        m_history.push_back({int32_t(dsid.edtn), int32_t(dsid.updn), updater.m_connectedNodeIds, updater.m_edgeIds});
+        m_applied = true;
+    }
+
+    if (m_base) {
+        std::set<std::wstring> names;
+        m_base->GetAuxiliaryFileNames(names);
+        for (const std::wstring& name : names)
+            m_auxiliaryFiles[name] = request.folder;
+    }
+    m_monitor.Step(false);
+    if (m_nRequests == m_nUpdates)
+        m_monitor.Log(2, L"Updated cell " + m_id.name);
+}
+
+void CCellUpdater::WriteWithdrawnEntry()
+{
+    CCellDirectoryEntry entry = m_previousEntry ? *m_previousEntry : CCellDirectoryEntry();
+    entry.identifier = m_id;
+    entry.SetFlag(CCellDirectoryEntry::kFlagWithdrawn, true);
+    const file::CFolderName cellFolder = GetSencCellFolder(m_senc, m_id);
+    if (!cellFolder.Exists())
+        return; // nothing installed: nothing to mark
+    const file::CFolderName working = GetSencWorkingCellFolder(m_senc, m_id);
+    working.Create();
+    const file::CFileName temporary(working.Combine(m_id.name + L".entry"));
+    entry.WriteEntryFile(temporary);
+    file::MoveFileWithRetry(temporary, GetSencEntryFileName(m_senc, m_id));
+    RemoveEmptyFolder(working);
+}
+
+void CCellUpdater::PersistCell(uint8_t outcome[4], const std::atomic<uint8_t>& cancel)
+{
+    if (m_withdrawn) {
+        WriteWithdrawnEntry();
+        outcome[2] = 1;
+        return;
+    }
+    if (!m_applied) {
+        if (GetSencCurrentFileName(m_senc, m_id).Exists()) {
+            outcome[1] = m_skipped ? 1 : 0;
+            return;
+        }
+        if (!m_base)
+            throw env::CExceptionUser(L"No base cell installed for " + m_id.name, L"", kCellUpdaterUnit, 300);
+        m_monitor.Log(0, L"Regenerating the cell file");
+    }
+    if (!m_base)
+        throw env::CExceptionUser(L"No base cell installed for " + m_id.name, L"", kCellUpdaterUnit, 304);
+    const std::shared_ptr<CCellBuilder> builder = GetCellBuilder();
+    if (!builder)
+        throw env::CExceptionUser(L"Cell building is not available", m_id.name, kCellUpdaterUnit, 307);
+
+    m_monitor.Log(2, L"Persisting cell " + m_id.name);
+    const file::CFolderName working = GetSencWorkingCellFolder(m_senc, m_id);
+    // What a killed earlier run left here is not ours to publish.
+    if (working.Exists())
+        working.Delete();
+    GetSencWorkingAuxFolder(m_senc, m_id).Create();
+
+    CMemorySink sink;
+    m_base->Write(sink, 1, m_monitor);
+    WriteUpdaterFile(file::CFileName(working.Combine(m_id.name + L".base")), sink.GetBytes());
+
+    std::unique_ptr<CBuiltCell> cell = BuildCell(*builder, sink.GetBytes(), cancel);
+    if (!cell || cancel.load())
+        return;
+    WriteWorkingFiles(*cell);
+    CopyAuxiliaryFiles();
+    Commit();
+
+    m_monitor.Log(0, UpdaterFormat(L"%i cell updates (of which %i were invalid)", m_nUpdateRecords,
+                                   m_nInvalidRecords));
+    outcome[0] = 1;
+    outcome[1] = m_skipped ? 1 : 0;
+    outcome[3] = m_newCell ? 1 : 0;
+}
+
+std::unique_ptr<CBuiltCell> CCellUpdater::BuildCell(CCellBuilder& builder, const std::vector<uint8_t>& image,
+                                                    const std::atomic<uint8_t>& cancel)
+{
+    SCellBuildInput input{image, m_monitor, cancel, m_settings, m_id.name, m_tolerance, m_buildCatalyst};
+    const file::CFileName catalystPath(GetSencCellFolder(m_senc, m_id).Combine(m_id.name + L".catalyst"));
+    if (catalystPath.Exists()) {
+        try {
+            const std::vector<uint8_t> catalyst = ReadUpdaterFile(UpdaterPath(catalystPath.AsString()));
+            return builder.Build(input, &catalyst, m_history);
+        } catch (const env::CExceptionCancel&) {
+            throw;
+        } catch (const env::CExceptionBase& e) {
+            m_monitor.Log(0, L"Failed to use catalyst file");
+            if (m_settings.m_logTechnical)
+                m_monitor.Log(2, L"Failed to use catalyst file: " + env::FormatException(e));
+        }
+        if (cancel.load())
+            return nullptr;
+    }
+
+    double t = m_tolerance;
+    int tries = 0;
+    while (t >= 1e-12 && cancel.load() == 0) {
+        input.tolerance = t;
+        try {
+            return builder.Build(input, nullptr, {});
+        } catch (const CExceptionToleranceTooLarge&) {
+            t /= 10;
+            ++tries;
+            if (m_settings.m_logTechnical)
+                m_monitor.Log(2, UpdaterFormat(L"Retrying loading cell with reduced edge tolerance of %g", t));
+        }
+    }
+    if (cancel.load())
+        return nullptr;
+    if (m_settings.m_logTechnical) {
+        m_monitor.Log(2, L"Failed to use edge tolerance: " +
+                             UpdaterFormat(L"m_dTolerance(%g) nNumTries(%d)", m_tolerance, tries));
+        m_monitor.Log(2, L"Retrying loading cell with zero edge tolerance");
+    }
+    input.tolerance = 0;
+    return builder.Build(input, nullptr, {});
+}
+
+void CCellUpdater::WriteWorkingFiles(CBuiltCell& cell)
+{
+    const file::CFolderName working = GetSencWorkingCellFolder(m_senc, m_id);
+    cell.WriteFile(file::CFileName(working.Combine(m_id.name + L".current")));
+    cell.WriteCatalyst(file::CFileName(working.Combine(m_id.name + L".catalyst")));
+
+    CCellDirectoryEntry entry;
+    cell.FillEntry(entry);
+    entry.identifier = m_id;
+    entry.lastChangeDate = pvc::CDateTime::Now();
+    entry.baseIssueDate = m_baseIssueDate;
+    if (entry.baseIssueDate.IsNull() && m_previousEntry)
+        entry.baseIssueDate = m_previousEntry->baseIssueDate;
+    entry.longName = m_longName;
+    if (entry.longName.empty() && m_previousEntry)
+        entry.longName = m_previousEntry->longName;
+    entry.permitExpiry = m_permitExpiry;
+    if (entry.permitExpiry.IsNull() && m_previousEntry)
+        entry.permitExpiry = m_previousEntry->permitExpiry;
+    entry.flags = 0;
+    entry.WriteEntryFile(file::CFileName(working.Combine(m_id.name + L".entry")));
+
+    if (m_id.Product() != 25) {
+        cell.ReduceToCoverage();
+        cell.WriteFile(file::CFileName(working.Combine(m_id.name + L".coverage")));
+    }
+}
+
+void CCellUpdater::CopyAuxiliaryFiles()
+{
+    const fs::path target = UpdaterPath(GetSencWorkingAuxFolder(m_senc, m_id).AsString());
+    for (const auto& [name, folder] : m_auxiliaryFiles) {
+        const fs::path found = IsPlainAuxiliaryName(name) ? FindAuxiliaryFile(folder, name) : fs::path();
+        std::error_code ec;
+        if (found.empty() || !fs::is_regular_file(found, ec)) {
+            m_monitor.Log(2, UpdaterFormat(L"Auxiliary file %ls not found", name.c_str()));
+            continue;
+        }
+        fs::copy_file(found, target / found.filename(), fs::copy_options::overwrite_existing, ec);
+        if (ec)
+            throw env::CExceptionUser(L"Failed to copy auxiliary file", found.wstring(), kCellUpdaterUnit, 420);
+    }
+}
+
+void CCellUpdater::Commit()
+{
+    const file::CFolderName working = GetSencWorkingCellFolder(m_senc, m_id);
+    const file::CFolderName workingAux = GetSencWorkingAuxFolder(m_senc, m_id);
+    const file::CFolderName live = GetSencCellFolder(m_senc, m_id);
+    const file::CFolderName liveAux = GetSencCellAuxFolder(m_senc, m_id);
+    live.Create();
+
+    const file::CFileName current = GetSencCurrentFileName(m_senc, m_id);
+    if (current.Exists())
+        file::MoveFileWithRetry(current, GetSencPreviousFileName(m_senc, m_id));
+    for (const wchar_t* extension : {L".base", L".current", L".catalyst", L".coverage", L".entry"}) {
+        const file::CFileName from(working.Combine(m_id.name + extension));
+        if (from.Exists())
+            file::MoveFileWithRetry(from, file::CFileName(live.Combine(m_id.name + extension)));
+    }
+
+    std::error_code ec;
+    const fs::path liveAuxPath = UpdaterPath(liveAux.GetWithoutBackslash());
+    fs::remove_all(liveAuxPath, ec);
+    fs::create_directories(liveAuxPath, ec);
+    for (const auto& item : fs::directory_iterator(UpdaterPath(workingAux.GetWithoutBackslash()), ec))
+        file::MoveFileWithRetry(file::CFileName(item.path().wstring()),
+                                file::CFileName(liveAux.Combine(item.path().filename().wstring())));
+    RemoveEmptyFolder(workingAux);
+    RemoveEmptyFolder(working);
+}
+
+} // namespace s57

@@ -1,0 +1,151 @@
+// The cell updater: brings one cell of the SENC up to date from an exchange
+// set. It loads the cell's merged base file from the SENC, applies the
+// cell's files in order (a new base or edition replaces the base; updates
+// already installed are skipped; a withdrawal marks the cell), builds the
+// cell and writes its files into the SENC.
+//
+// The live cell files change only in the commit step at the very end: every
+// file is first written completely into the cell's working folder, then
+// moved into place (".entry" last), so a failure or a kill before the commit
+// leaves the installed cell as it was.
+//
+// Building a cell from the merged base file is the cell model's job; the
+// updater reaches it through CCellBuilder, so it can be replaced (tests) and
+// so the updater does not depend on how the cell model is put together.
+#pragma once
+
+#include "senc/CellMap.h"
+
+#include <s57/BaseFile.h>
+#include <s57/CellDirectory.h>
+#include <s57/CellIdentifier.h>
+#include <s57/CellUpdateLogAndCheckSettings.h>
+
+#include <file/FileName.h>
+#include <pvc/DateTime.h>
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qvx {
+class CProgressMonitor;
+}
+
+namespace s57 {
+
+// One applied update of the current edition: what the catalyst needs to know
+// which of its areas the updates may have changed.
+struct SUpdateHistoryEntry {
+    int32_t edition = 0;
+    int32_t update = 0;
+    std::vector<uint32_t> connectedNodes; // RCIDs of the VC records the update touched
+    std::vector<uint32_t> edges;          // RCIDs of the VE records the update touched
+};
+
+// What one build is given.
+struct SCellBuildInput {
+    const std::vector<uint8_t>& baseImage; // the merged base file
+    qvx::CProgressMonitor& monitor;
+    const std::atomic<uint8_t>& cancel;
+    const CCellUpdateLogAndCheckSettings& settings;
+    std::wstring cellName;
+    double tolerance = 0; // edge tolerance in metres on the chart; 0: none
+    bool buildCatalyst = false;
+};
+
+// A built cell, as far as the updater needs it.
+class CBuiltCell {
+public:
+    virtual ~CBuiltCell() = default;
+    virtual void WriteFile(const file::CFileName& path) = 0;
+    // Writes the cell's catalyst when it holds one, else nothing.
+    virtual void WriteCatalyst(const file::CFileName& path) = 0;
+    // The directory-entry fields the cell gives (identifier, scale, extents,
+    // outlines, edition, update, issue date, agency, datums, band value).
+    virtual void FillEntry(CCellDirectoryEntry& entry) const = 0;
+    // Keeps only the coverage part; the last step before writing again.
+    virtual void ReduceToCoverage() = 0;
+};
+
+class CCellBuilder {
+public:
+    virtual ~CCellBuilder() = default;
+    // Builds a fresh cell. With a catalyst image and the update history the
+    // build takes the catalyst's areas where it still may. Throws
+    // CExceptionToleranceTooLarge when the tolerance spoilt an area ring.
+    virtual std::unique_ptr<CBuiltCell> Build(const SCellBuildInput& input, const std::vector<uint8_t>* catalyst,
+                                              const std::vector<SUpdateHistoryEntry>& history) = 0;
+};
+
+// The builder the updaters use; none until the cell model provides one (a
+// PersistCell without it fails with "Cell building is not available").
+void SetCellBuilder(std::shared_ptr<CCellBuilder> builder);
+std::shared_ptr<CCellBuilder> GetCellBuilder();
+
+class CCellUpdater {
+public:
+    // Loads the cell's merged base (when installed) and its live entry. With
+    // a reader, request bytes come through it (checks, S-63); without one,
+    // from the request's file.
+    CCellUpdater(const file::CFolderName& sencFolder, const CSourceReader* reader, const SCellEntry* entry,
+                 const SCellIdentifier& id, qvx::CProgressMonitor& monitor, int nUpdates,
+                 const CCellUpdateLogAndCheckSettings& settings, bool buildCatalyst, double tolerance);
+    // The single-file job: no reader.
+    static std::unique_ptr<CCellUpdater> LoadCell(const file::CFolderName& sencFolder, const SCellIdentifier& id,
+                                                  qvx::CProgressMonitor& monitor,
+                                                  const CCellUpdateLogAndCheckSettings& settings, double tolerance);
+
+    void ApplyUpdates(const SUpdateRequest& request);
+
+    // Outcome bytes: [0] cell written, [1] updates skipped as already
+    // applied, [2] cell withdrawn, [3] new cell. A set cancel flag after a
+    // build returns with the outcome unchanged.
+    void PersistCell(uint8_t outcome[4], const std::atomic<uint8_t>& cancel);
+
+    bool IsWithdrawn() const { return m_withdrawn; }
+    const std::vector<SUpdateHistoryEntry>& GetHistory() const { return m_history; }
+    const CBaseFile* GetBase() const { return m_base.get(); }
+    int32_t GetUpdateRecordCount() const { return m_nUpdateRecords; }
+    int32_t GetInvalidRecordCount() const { return m_nInvalidRecords; }
+
+private:
+    std::unique_ptr<CBuiltCell> BuildCell(CCellBuilder& builder, const std::vector<uint8_t>& image,
+                                          const std::atomic<uint8_t>& cancel);
+    void WriteWorkingFiles(CBuiltCell& cell);
+    void CopyAuxiliaryFiles();
+    void Commit();
+    void WriteWithdrawnEntry();
+
+    file::CFolderName m_senc;
+    const CSourceReader* m_reader;
+    const SCellEntry* m_entry;
+    SCellIdentifier m_id;
+    qvx::CProgressMonitor& m_monitor;
+    int m_nUpdates;
+    CCellUpdateLogAndCheckSettings m_settings;
+    bool m_buildCatalyst;
+    double m_tolerance;
+
+    std::unique_ptr<CBaseFile> m_base;
+    std::optional<CCellDirectoryEntry> m_previousEntry;
+    int32_t m_nUpdateRecords = 0;
+    int32_t m_nInvalidRecords = 0;
+    bool m_skipped = false;
+    bool m_withdrawn = false;
+    bool m_newCell = false;
+    bool m_applied = false;
+    int m_nRequests = 0;
+    std::vector<SUpdateHistoryEntry> m_history;
+    std::map<std::wstring, std::filesystem::path> m_auxiliaryFiles; // name -> its source folder
+    pvc::CDateTime m_baseIssueDate;
+    std::wstring m_longName;
+    pvc::CDateTime m_permitExpiry;
+};
+
+} // namespace s57

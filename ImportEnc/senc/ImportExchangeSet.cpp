@@ -1,0 +1,227 @@
+#include "senc/ImportExchangeSet.h"
+
+#include "senc/CellDeleter.h"
+
+#include <s57/CellDirectory.h>
+#include <s57/SencFolderName.h>
+#include <s57/SencMetaData.h>
+
+#include <env/Exception.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+
+namespace s57 {
+
+namespace {
+
+const wchar_t* const kImportExchangeSetUnit = L"ImportExchangeSet";
+
+std::wstring ImportSourceText(const CCellMap& map)
+{
+    std::wstring text;
+    for (const auto& source : map.GetSources()) {
+        if (!text.empty())
+            text += L", ";
+        text += source->GetSourceText();
+    }
+    return text;
+}
+
+template <class... Args>
+std::wstring ImportFormat(const wchar_t* format, Args... args)
+{
+    wchar_t buffer[512];
+    const int n = std::swprintf(buffer, sizeof buffer / sizeof buffer[0], format, args...);
+    return n < 0 ? std::wstring() : std::wstring(buffer, static_cast<size_t>(n));
+}
+
+} // namespace
+
+std::wstring FormatElapsedSpan(double days)
+{
+    if (!std::isfinite(days) || days < 0)
+        days = 0;
+    const double totalSeconds = std::floor(days * 86400.0 + 0.5);
+    const long long seconds = static_cast<long long>(std::min(totalSeconds, 2147483647.0 * 3600.0));
+    const long long hours = seconds / 3600;
+    return ImportFormat(L"%02lld:%02lld:%02lld", hours, (seconds / 60) % 60, seconds % 60);
+}
+
+CImportExchangeSet::CImportExchangeSet(std::shared_ptr<const CCellMap> cellMap, const file::CFolderName& sencFolder,
+                                       int32_t buildCatalyst, qvx::CProgressMonitor& monitor)
+    : m_cellMap(std::move(cellMap)), m_senc(sencFolder), m_buildCatalyst(buildCatalyst), m_monitor(monitor),
+      m_maxRunners(std::max(1u, std::thread::hardware_concurrency()))
+{
+}
+
+CImportExchangeSet::~CImportExchangeSet()
+{
+    for (auto& runner : m_running)
+        runner->Cancel();
+    for (auto& runner : m_running)
+        runner->Join();
+    m_running.clear();
+}
+
+void CImportExchangeSet::Log(qvx::CLogger::CDestinationSet destinations, const std::wstring& text)
+{
+    m_monitor.Log(destinations, text);
+    if (destinations.Has(0) && m_message)
+        m_message(text);
+}
+
+void CImportExchangeSet::Run(Completion completion, Message message)
+{
+    m_completion = std::move(completion);
+    m_message = std::move(message);
+    Log(qvx::CLogger::CDestinationSet(0, 1), L"Preparing to install updates...");
+    if (CSencMetaData(m_senc).GetReadOnly())
+        throw env::CExceptionUser(L"Cannot update a read-only senc", m_senc.AsString(), kImportExchangeSetUnit, 60);
+
+    const CCellMap::Map& cells = m_cellMap->GetCells();
+    const int n = static_cast<int>(cells.size());
+    m_monitor.AddOperations(n + 3);
+    m_startTime = pvc::CDateTime::Now();
+    if (n == 0) {
+        Log(qvx::CLogger::CDestinationSet(0), L"No cells found to update from " + ImportSourceText(*m_cellMap));
+        m_finished = true;
+        if (m_completion)
+            m_completion(1);
+        return;
+    }
+    Log(qvx::CLogger::CDestinationSet(0, 1),
+        ImportFormat(L"Updating %d cells from %ls", n, ImportSourceText(*m_cellMap).c_str()));
+    m_monitor.Start(n, L"Installing cells");
+    m_cancelCallback = std::make_unique<qvx::CProgressMonitor::CCancelCallback>(m_monitor, [this] { OnCancel(); });
+    m_window = std::make_unique<winx::CMsgWnd<CImportExchangeSet>>(this);
+    for (const auto& [id, entry] : cells)
+        m_pending.push_back(entry);
+    const size_t first = std::min<size_t>(m_pending.size(), m_maxRunners);
+    for (size_t i = 0; i < first && !m_finished; ++i)
+        StartNext();
+}
+
+void CImportExchangeSet::StartNext()
+{
+    if (m_pending.empty())
+        return;
+    std::shared_ptr<const SCellEntry> entry = m_pending.front();
+    m_pending.pop_front();
+    auto runner = std::make_unique<CCellUpdateRunner>(m_window->GetHandle(), entry, &m_cellMap->GetReader(), m_senc,
+                                                      m_settings, m_buildCatalyst, m_tolerance, kCompletionMessage);
+    CCellUpdateRunner* raw = runner.get();
+    m_running.push_back(std::move(runner));
+    m_peakRunners = std::max(m_peakRunners, m_running.size());
+    // A thread that cannot start is a failed cell, reported as a runner's.
+    if (!raw->Start())
+        OnRunnerDone(raw, CCellUpdateRunner::kFailed);
+}
+
+int64_t CImportExchangeSet::OnMessage(uint32_t msg, uint64_t wParam, int64_t lParam)
+{
+    if (msg != kCompletionMessage)
+        return 0;
+    auto* runner = reinterpret_cast<CCellUpdateRunner*>(lParam);
+    const bool ours = std::any_of(m_running.begin(), m_running.end(),
+                                  [runner](const auto& owned) { return owned.get() == runner; });
+    if (ours)
+        OnRunnerDone(runner, static_cast<uint32_t>(wParam));
+    return 0;
+}
+
+void CImportExchangeSet::OnRunnerDone(CCellUpdateRunner* runner, uint32_t code)
+{
+    runner->Join();
+    const CCellUpdateRunner::SResult& result = runner->GetResult();
+    for (const std::wstring& text : result.capturedLog)
+        Log(qvx::CLogger::CDestinationSet(0), text);
+    const std::wstring& name = result.id.name;
+    if (code == CCellUpdateRunner::kDone) {
+        if (result.outcome[2]) {
+            ++m_nWithdrawn;
+            m_withdrawn.push_back(result.id);
+        } else if (result.outcome[0] && result.outcome[3]) {
+            ++m_nNew;
+        } else if (result.outcome[0]) {
+            ++m_nUpdated;
+        } else {
+            ++m_nUpToDate;
+        }
+        Log(qvx::CLogger::CDestinationSet(0, 1), L"Installed " + name);
+        if (result.outcome[0]) {
+            const CProductList* products = m_cellMap->GetReader().FindProductList(runner->GetEntry());
+            const file::CFileName entryFile = GetSencEntryFileName(m_senc, result.id);
+            if (products && entryFile.Exists()) {
+                try {
+                    const CCellDirectoryEntry installed = CCellDirectoryEntry::ReadEntryFile(entryFile);
+                    products->CheckInstalled(name, installed.edition, installed.updateNumber, m_monitor);
+                } catch (const env::CExceptionBase&) {
+                    // The directory scan at the end reports an unreadable entry.
+                }
+            }
+        }
+    } else if (code == CCellUpdateRunner::kFailed) {
+        ++m_nFailed;
+        m_monitor.HandleProblem(result.error, !m_pending.empty() || m_running.size() > 1);
+        Log(qvx::CLogger::CDestinationSet(0), L"\twas not installed or updated");
+        Log(qvx::CLogger::CDestinationSet(0, 1), L"Failed to install " + name);
+    } else {
+        ++m_nCancelled;
+        Log(qvx::CLogger::CDestinationSet(0), L"\tinstall/update aborted");
+    }
+    m_monitor.Step(false);
+
+    m_running.erase(std::find_if(m_running.begin(), m_running.end(),
+                                 [runner](const auto& owned) { return owned.get() == runner; }));
+    if (IsStopping()) {
+        for (auto& other : m_running)
+            other->Cancel();
+    } else {
+        StartNext();
+    }
+    if (m_running.empty() && (m_pending.empty() || IsStopping()))
+        Finish();
+}
+
+void CImportExchangeSet::OnCancel()
+{
+    m_cancelled = true;
+    for (auto& runner : m_running)
+        runner->Cancel();
+}
+
+void CImportExchangeSet::Finish()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_cancelCallback.reset();
+    if (!m_cancelled) {
+        Log(qvx::CLogger::CDestinationSet(0), L"Removing withdrawn cells");
+        try {
+            CCellDeleter(m_senc, m_monitor, m_withdrawn).Run();
+        } catch (const env::CExceptionBase& e) {
+            m_monitor.HandleException(e, true);
+        }
+    }
+    try {
+        CCellDirectory::Create(m_senc, m_monitor)->Save();
+    } catch (const env::CExceptionBase& e) {
+        m_monitor.HandleException(e, false);
+        ++m_nFailed;
+    }
+    Log(qvx::CLogger::CDestinationSet(0, 1),
+        ImportFormat(L"%d new cells, %d cells updated, %d cells already up to date, %d cells withdrawn, %d cells failed",
+                     m_nNew, m_nUpdated, m_nUpToDate, m_nWithdrawn, m_nFailed));
+    const std::wstring span = FormatElapsedSpan(pvc::CDateTime::Span(pvc::CDateTime::Now(), m_startTime));
+    Log(qvx::CLogger::CDestinationSet(0, 1),
+        (m_cancelled ? L"Update process canceled after " : L"Update process completed in ") + span);
+    const int result = (m_cancelled || m_monitor.IsAborted()) ? 0 : (m_nFailed > 0 ? 2 : 1);
+    if (m_completion)
+        m_completion(result);
+}
+
+} // namespace s57
