@@ -18,6 +18,8 @@
 
 namespace s57 {
 
+class CFeature;
+
 // What building needs of one feature: its extent (lights: with their
 // range) and its light flags (bit 0 LIGHTS, bit 1 directional, bit 2
 // sectored, or-ed over its slaves).
@@ -34,6 +36,10 @@ public:
 
     CFeatureSpatialIndex() = default;
     virtual ~CFeatureSpatialIndex() = default;
+
+    // Builds the index over the cell's discrete features, puts them in
+    // bucket order and keeps the array (which must outlive the index).
+    void Build(std::vector<CFeature*>& features, const pvc::CGeoRect& extent);
 
     // Steps 1 to 3 of building: an empty extent without features becomes
     // (0, 0, 0, 0); the rectangle is widened to at least 16 by 32 units; all
@@ -87,6 +93,29 @@ public:
     // Bit k of the value to bit 2k.
     static int Spread(int value);
 
+    // The extent of a feature, with the range and sector lines of lights
+    // and, recursively, its slaves.
+    static pvc::CGeoRect GetFeatureExtent(const CFeature& feature);
+    // Bit 0 LIGHTS, bit 1 directional (CATLIT 1 or 16), bit 2 sectored, or-ed
+    // over the slaves.
+    static uint32_t GetLightFlags(const CFeature& feature);
+    // The feature's geometry, the circle of a light's range (directional or
+    // sectored) or a slave meets the rectangle.
+    static bool FeatureTouchesRect(const CFeature& feature, const pvc::CGeoRect& rect);
+
+    // The features whose extent touches a query rectangle, of a kind: 1
+    // coverage, 2 group 1, coverage or collections, 3 all (against the cell
+    // extent), 4 all (against the extent with lights); no-coverage features
+    // never. Valid while the index and its feature array live.
+    class CFeatureIterator;
+
+    const std::vector<CFeature*>* Features() const { return m_features; }
+    void SetFeatures(const std::vector<CFeature*>* features) { m_features = features; }
+
+    // The index record with the discrete features it addresses: loading
+    // binds the index to the array.
+    void Serialize(plat::mfc::CArchive& ar, std::vector<CFeature*>& features);
+
     // The index record: schema byte 1, the index rectangle, the extent with
     // lights, the cell extent, the table. A stored cell extent of four zeros
     // reads as the index rectangle; a table longer than the tree allows
@@ -104,6 +133,29 @@ protected:
     uint32_t m_width = 1;
     int32_t m_height = 1;
     std::vector<uint16_t> m_table;
+    const std::vector<CFeature*>* m_features = nullptr;
+};
+
+// The iterator over features in an area.
+class CSpatialIterator_Features {
+public:
+    virtual ~CSpatialIterator_Features() = default;
+    virtual bool Next() = 0;
+    virtual CFeature* Current() const = 0;
+};
+
+class CFeatureSpatialIndex::CFeatureIterator : public CSpatialIterator_Features {
+public:
+    CFeatureIterator(const CFeatureSpatialIndex& index, const pvc::CGeoRect& query, int kind);
+    bool Next() override;
+    CFeature* Current() const override { return m_current; }
+
+private:
+    const CFeatureSpatialIndex* m_index;
+    pvc::CGeoRect m_query;
+    int m_kind;
+    CBucketWalk m_walk;
+    CFeature* m_current = nullptr;
 };
 
 } // namespace s57

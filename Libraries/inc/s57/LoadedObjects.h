@@ -1,0 +1,29 @@
+// The reference counts of cell objects read from a cell file. A file's
+// stored counts are only what its writer held, and a damaged or forged file
+// can claim anything, so a loaded cell counts the references really held
+// among the objects it read (plus its own arrays') instead, and a failed
+// read deletes what it made by those counts: every object once, nothing
+// left over.
+#pragma once
+
+#include <plat/Archive.h>
+
+#include <vector>
+
+namespace s57 {
+
+// The objects a loaded cell object holds one reference on each (features:
+// slaves and vectors; rings: faces; faces: edges; edges: nodes).
+void CollectHeldObjects(const plat::mfc::CObject& object, std::vector<const plat::mfc::CObject*>& held);
+
+// Sets each object's count to the number of references held on it by the
+// objects and by the extra holders listed (an object once per reference).
+void SetLoadedReferenceCounts(const std::vector<plat::mfc::CObject*>& objects,
+                              const std::vector<const plat::mfc::CObject*>& extra);
+
+// Deletes every object of a load (CArchive::LoadedObjects()), each once:
+// the counts are set to the references held among them, then the objects
+// nothing holds are released, which releases the rest in turn.
+void DiscardLoadedObjects(const std::vector<plat::mfc::CObject*>& objects);
+
+} // namespace s57

@@ -1,0 +1,399 @@
+// Line and area features: their stored edges with flag bytes, their edge
+// and point iterators and records; the area's rings.
+#include <s57/Feature.h>
+
+#include <s57/DataRecord.h>
+#include <s57/DumpItemLimit.h>
+#include <s57/Vector_Edge.h>
+#include <s57/Vector_Point.h>
+
+#include <iso8211/Iso8211.h>
+#include <mfcx/ArchiveSchema.h>
+#include <plat/MfcException.h>
+
+#include <algorithm>
+#include <ostream>
+
+namespace s57 {
+
+PLAT_IMPLEMENT_SERIAL(CFeature_Line, CFeature, 1)
+PLAT_IMPLEMENT_SERIAL(CFeature_Area, CFeature, 1)
+
+namespace {
+
+std::wstring EdgesPad(int indent) { return std::wstring(static_cast<size_t>(std::max(indent, 0)), L' '); }
+
+// ORNT, USAG or MASK of one FSPT group: 0 when missing or unreadable, and
+// the null value 255 is 0 too.
+uint8_t EdgesFlagValue(const CDataRecord& record, uint32_t occurrence, uint32_t group, const char* subfield)
+{
+    uint8_t v = 0;
+    if (record.GetByte(v, "FSPT", occurrence, subfield, group) != iso8211::kStatusValid || v == 255)
+        return 0;
+    return v;
+}
+
+const wchar_t* EdgesUsageWord(int v)
+{
+    static const wchar_t* const words[] = {L"NULL", L"Ext ", L"Int ", L"ExtT"};
+    return words[v & 3];
+}
+
+const wchar_t* EdgesMaskWord(int v)
+{
+    static const wchar_t* const words[] = {L"NULL", L"Mask", L"Show", L"?   "};
+    return words[v & 3];
+}
+
+const wchar_t* EdgesOrientationWord(int v, bool area)
+{
+    switch (v & 3) {
+    case 1:
+        return L"Forward";
+    case 2:
+        return L"Reverse";
+    case 3:
+        return L"?";
+    default:
+        return area ? L"NULL   " : L"NULL";
+    }
+}
+
+} // namespace
+
+void ReadFeatureEdgePointers(const CDataRecord& record, const VectorMap<CVector_Edge>& edges,
+                             std::vector<CVector_Edge*>& found, std::vector<uint8_t>& flags)
+{
+    found.clear();
+    flags.clear();
+    for (CFieldIterator it(record, "FSPT"); it.Next();) {
+        const uint8_t* p = nullptr;
+        uint32_t n = 0;
+        int kind = 0;
+        CVector_Edge* edge = nullptr;
+        if (it.GetSubfieldData(p, n, kind, "NAME") == iso8211::kStatusValid && n == 5) {
+            const uint32_t rcid = uint32_t{p[1]} | uint32_t{p[2]} << 8 | uint32_t{p[3]} << 16 | uint32_t{p[4]} << 24;
+            const auto e = edges.find(rcid);
+            if (e != edges.end())
+                edge = e->second.get();
+        }
+        if (!edge)
+            continue;
+        const uint32_t occ = it.GetOccurrence(), group = it.GetGroup();
+        const uint8_t ornt = EdgesFlagValue(record, occ, group, "ORNT");
+        const uint8_t usag = EdgesFlagValue(record, occ, group, "USAG");
+        const uint8_t mask = EdgesFlagValue(record, occ, group, "MASK");
+        found.push_back(edge);
+        flags.push_back(static_cast<uint8_t>(ornt | mask << 2 | usag << 4));
+    }
+}
+
+// ---------------------------------------------------------------- edges
+
+CFeatureEdges::~CFeatureEdges()
+{
+    for (CVector_Edge* edge : m_edges)
+        if (edge)
+            edge->Release();
+}
+
+void CFeatureEdges::AddEdge(CVector_Edge* edge, uint8_t flags)
+{
+    edge->AddRef();
+    m_edges.push_back(edge);
+    m_flags.push_back(flags);
+}
+
+void CFeatureEdges::SerializeEdges(plat::mfc::CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << static_cast<int32_t>(m_edges.size());
+        for (const CVector_Edge* edge : m_edges)
+            ar.WriteObject(edge);
+        ar << static_cast<int32_t>(m_flags.size());
+        for (const uint8_t f : m_flags)
+            ar << f;
+        return;
+    }
+    int32_t count = 0;
+    ar >> count;
+    if (count < 0)
+        throw plat::mfc::CArchiveException(plat::mfc::CArchiveException::badIndex);
+    // Element by element: a forged count ends at the end of the data.
+    for (int32_t i = 0; i < count; ++i) {
+        CVector_Edge* edge = nullptr;
+        ar >> edge;
+        if (!edge)
+            throw plat::mfc::CArchiveException(plat::mfc::CArchiveException::badIndex);
+        m_edges.push_back(edge); // its stored count holds this reference
+    }
+    int32_t flags = 0;
+    ar >> flags;
+    // Every edge has its flag byte; anything else would be read past the
+    // flags by the edge iterators.
+    if (flags != count)
+        throw plat::mfc::CArchiveException(plat::mfc::CArchiveException::badIndex);
+    m_flags.resize(static_cast<size_t>(count));
+    ar.ReadExact(m_flags.data(), m_flags.size());
+}
+
+void CFeatureEdges::DumpEdges(std::wostream& out, int indent, uint32_t flags, bool area) const
+{
+    const std::wstring pad = EdgesPad(indent);
+    for (size_t i = 0; i < m_edges.size(); ++i) {
+        if (i == static_cast<size_t>(DumpItemLimit)) {
+            out << pad << L"...\n";
+            break;
+        }
+        const uint8_t f = m_flags[i];
+        out << pad << L"Edge " << (i + 1) << L" Usage " << EdgesUsageWord(EdgeUsage(f)) << L", Mask "
+            << EdgesMaskWord(EdgeMask(f)) << L", Orientation " << EdgesOrientationWord(EdgeOrientation(f), area)
+            << L"\n";
+        m_edges[i]->Dump(out, indent + 1, flags);
+    }
+}
+
+void CFeatureEdges::CollectHeldEdges(std::vector<const plat::mfc::CObject*>& held) const
+{
+    for (const CVector_Edge* edge : m_edges)
+        held.push_back(edge);
+}
+
+CFeatureEdges::CEdgeIterator::CEdgeIterator(const CFeatureEdges& edges, bool forwards, const pvc::CGeoRect& rect)
+    : m_edges(&edges), m_forwards(forwards), m_rect(rect),
+      m_index(forwards ? -1 : static_cast<std::ptrdiff_t>(edges.m_edges.size()))
+{
+}
+
+bool CFeatureEdges::CEdgeIterator::Next()
+{
+    const auto size = static_cast<std::ptrdiff_t>(m_edges->m_edges.size());
+    for (;;) {
+        m_index += m_forwards ? 1 : -1;
+        if (m_index < 0 || m_index >= size) {
+            m_index = m_forwards ? size : -1;
+            return false;
+        }
+        if (m_edges->m_edges[static_cast<size_t>(m_index)]->BoundingRect().Intersects(m_rect))
+            return true;
+    }
+}
+
+CVector_Edge* CFeatureEdges::CEdgeIterator::Get() const
+{
+    return m_edges->m_edges.at(static_cast<size_t>(m_index));
+}
+
+uint8_t CFeatureEdges::CEdgeIterator::Flags() const
+{
+    return m_edges->m_flags.at(static_cast<size_t>(m_index));
+}
+
+// ---------------------------------------------------------------- line
+
+CFeature_Line::CFeature_Line(const SFeatureBuildContext& context) : CFeature(*context.record, context.features)
+{
+    if (context.edges) {
+        std::vector<CVector_Edge*> edges;
+        std::vector<uint8_t> flags;
+        ReadFeatureEdgePointers(*context.record, *context.edges, edges, flags);
+        for (size_t i = 0; i < edges.size(); ++i)
+            AddEdge(edges[i], flags[i]);
+    }
+    for (const CVector_Edge* edge : m_edges)
+        m_rect = m_rect.IsEmpty() ? edge->BoundingRect() : m_rect.Union(edge->BoundingRect());
+}
+
+void CFeature_Line::Serialize(plat::mfc::CArchive& ar)
+{
+    mfcx::CArchiveSchemaByte schema(ar, 1, 1);
+    CFeature::Serialize(ar);
+    SerializeEdges(ar);
+    pvc::SerializeGeoRect(ar, m_rect);
+}
+
+bool CFeature_Line::IntersectsRect(const pvc::CGeoRect& rect) const
+{
+    return !m_rect.IsEmpty() && m_rect.Intersects(rect);
+}
+
+void CFeature_Line::Dump(std::wostream& out, int indent, uint32_t flags) const
+{
+    CFeature::Dump(out, indent, flags);
+    const std::wstring pad = EdgesPad(indent);
+    if ((flags & 0x04) != 0)
+        out << pad << L"Line\n" << pad << L"BoundingCylRect " << m_rect.ToText() << L"\n";
+    if ((flags & 0x08) != 0)
+        DumpEdges(out, indent, flags, false);
+}
+
+void CFeature_Line::CollectHeldVectors(std::vector<const plat::mfc::CObject*>& held) const
+{
+    CollectHeldEdges(held);
+}
+
+CFeature_Line::CPointIterator::CPointIterator(const CFeature_Line& line, bool forwards, const pvc::CGeoRect& rect)
+    : m_edges(line, forwards, rect), m_forwards(forwards)
+{
+}
+
+bool CFeature_Line::CPointIterator::Next()
+{
+    for (;;) {
+        if (m_inEdge && m_positions.Next())
+            return true;
+        if (!m_edges.Next()) {
+            m_inEdge = false;
+            return false;
+        }
+        m_positions = vc::CEdge::CPositionIterator(*m_edges.Get(), m_edges.IsForward());
+        m_inEdge = true;
+        // The first position of a following edge is the last of the one
+        // walked before it.
+        if (m_walkedOne && !m_positions.Next())
+            continue;
+        m_walkedOne = true;
+    }
+}
+
+// ---------------------------------------------------------------- area
+
+CFeature_Area::CFeature_Area() : m_rings(&EmptyAreas()) {}
+
+CVector_Areas& CFeature_Area::EmptyAreas()
+{
+    static CVector_Areas* const areas = [] {
+        auto* a = new CVector_Areas();
+        a->AddRef(); // held for the whole run
+        return a;
+    }();
+    return *areas;
+}
+
+bool CFeature_Area::KeepsDataLimitEdges(uint32_t code)
+{
+    static const std::set<uint32_t> codes = [] {
+        std::set<uint32_t> s;
+        const std::pair<uint32_t, uint32_t> ranges[] = {
+            {4, 9},   {11, 11},   {14, 19},   {21, 21},   {27, 27},   {34, 34},   {39, 39},   {42, 42},
+            {46, 46}, {55, 55},   {57, 57},   {65, 66},   {68, 68},   {71, 71},   {76, 77},   {80, 80},
+            {82, 84}, {86, 90},   {93, 93},   {95, 95},   {98, 98},   {112, 112}, {120, 120}, {122, 122},
+            {133, 133}, {150, 150}, {154, 154}, {159, 159}, {163, 163}, {302, 302}};
+        for (const auto& [from, to] : ranges)
+            for (uint32_t c = from; c <= to; ++c)
+                s.insert(c);
+        return s;
+    }();
+    return codes.count(code) != 0;
+}
+
+CFeature_Area::CFeature_Area(const SFeatureBuildContext& context)
+    : CFeature(*context.record, context.features), m_rings(&EmptyAreas())
+{
+    const CDataRecord& record = *context.record;
+    uint8_t grup = 0;
+    m_group1 = record.GetByte(grup, "FRID", 0, "GRUP", 0) == iso8211::kStatusValid && grup == 1;
+    if (!context.edges)
+        return;
+    std::vector<CVector_Edge*> working;
+    std::vector<uint8_t> flags;
+    ReadFeatureEdgePointers(record, *context.edges, working, flags);
+    const bool keepLimit = KeepsDataLimitEdges(ObjectCode());
+    for (size_t i = 0; i < working.size(); ++i)
+        if (EdgeUsage(flags[i]) != 3 || keepLimit)
+            AddEdge(working[i], flags[i]);
+    if (working.empty())
+        return;
+
+    SAreaBuildSettings settings = context.areaSettings;
+    const uint8_t* name = nullptr;
+    settings.description = (record.GetRecordNamePointer(name) == iso8211::kStatusValid && name)
+                               ? RecordNameToString(name) + L" "
+                               : std::wstring(L" ");
+    std::vector<const vc::CEdge*> keyEdges(working.begin(), working.end());
+    static const EdgeIdMap kNoIds;
+    const AreaEdgeKey key = MakeAreaEdgeKey(keyEdges, flags, context.edgeIds ? *context.edgeIds : kNoIds);
+    CVector_Areas* rings = nullptr;
+    if (context.areaGeometry) {
+        const auto hit = context.areaGeometry->find(key);
+        if (hit != context.areaGeometry->end())
+            rings = hit->second;
+    }
+    if (!rings) {
+        const std::vector<vc::CEdge*> edges(working.begin(), working.end());
+        bool useCatalyst = context.catalyst != nullptr;
+        if (useCatalyst && context.edgeBlacklist)
+            for (const uint32_t id : key)
+                if (context.edgeBlacklist->count(id) != 0)
+                    useCatalyst = false;
+        if (useCatalyst) {
+            static const EdgeByIdMap kNoEdges;
+            rings = new CVector_Areas(edges, flags, context.edgesById ? *context.edgesById : kNoEdges,
+                                      context.catalyst->Find(key), settings);
+        } else {
+            rings = new CVector_Areas(edges, flags, settings);
+        }
+        if (context.areaGeometry)
+            (*context.areaGeometry)[key] = rings;
+        if (context.newCatalyst && context.edgeIds)
+            context.newCatalyst->Add(key, rings->GetCatalystArea(*context.edgeIds));
+    }
+    rings->AddRef();
+    m_rings = rings;
+}
+
+CFeature_Area::~CFeature_Area()
+{
+    if (HasRings())
+        m_rings->Release();
+}
+
+bool CFeature_Area::HasRings() const
+{
+    return m_rings != &EmptyAreas();
+}
+
+void CFeature_Area::Serialize(plat::mfc::CArchive& ar)
+{
+    mfcx::CArchiveSchemaByte schema(ar, 1, 1);
+    CFeature::Serialize(ar);
+    SerializeEdges(ar);
+    if (ar.IsStoring()) {
+        ar.WriteObject(HasRings() ? m_rings : nullptr);
+        ar << static_cast<uint8_t>(m_group1 ? 1 : 0);
+        return;
+    }
+    CVector_Areas* rings = nullptr;
+    ar >> rings;
+    if (rings)
+        m_rings = rings;
+    uint8_t group = 0;
+    ar >> group;
+    m_group1 = group != 0;
+}
+
+bool CFeature_Area::IntersectsRect(const pvc::CGeoRect& rect) const
+{
+    return !m_rings->Bounds().IsEmpty() && m_rings->Bounds().Intersects(rect);
+}
+
+void CFeature_Area::Dump(std::wostream& out, int indent, uint32_t flags) const
+{
+    CFeature::Dump(out, indent, flags);
+    const std::wstring pad = EdgesPad(indent);
+    if ((flags & 0x04) != 0)
+        out << pad << L"Area\n" << pad << L"BoundingCylRect " << m_rings->Bounds().ToText() << L"\n";
+    if ((flags & 0x08) != 0) {
+        DumpEdges(out, indent, flags, true);
+        m_rings->Dump(out, indent, flags);
+    }
+}
+
+void CFeature_Area::CollectHeldVectors(std::vector<const plat::mfc::CObject*>& held) const
+{
+    CollectHeldEdges(held);
+    if (HasRings())
+        held.push_back(m_rings);
+}
+
+} // namespace s57

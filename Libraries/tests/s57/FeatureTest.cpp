@@ -1,0 +1,592 @@
+// Features made from the records of sample cells and of small record images:
+// kinds, slaves, coverage tests, stored edges, iterators, dumps and the
+// archived records.
+#include <s57/Feature.h>
+
+#include <s57/AttributeValueList.h>
+#include <s57/ByteSink.h>
+#include <s57/LoadedObjects.h>
+#include <s57/Vector_Edge.h>
+#include <s57/Vector_Point.h>
+#include <s57/Vector_Sounding.h>
+
+#include <iso8211/Iso8211.h>
+#include <mfcx/ArchiveSchema.h>
+#include <plat/Archive.h>
+
+#include "SampleCellFeatures.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace fs = std::filesystem;
+using namespace s57test;
+
+namespace {
+
+// Feature records made in memory: FRID (PRIM, GRUP, OBJL), FOID, ATTF,
+// FFPT groups (long names) and FSPT groups (NAME, ORNT, USAG, MASK).
+struct SFeatureSpec {
+    uint32_t rcid = 1;
+    uint8_t prim = 255;
+    uint16_t objl = 1;
+    uint8_t grup = 2;
+    s57::SFoid foid{550, 1, 1};
+    s57::AttributeList attf;
+    std::vector<s57::SFoid> ffpt;
+    struct SPointer {
+        uint8_t rcnm;
+        uint32_t rcid;
+        uint8_t ornt, usag, mask;
+    };
+    std::vector<SPointer> fspt;
+};
+
+class CFeatureRecordImage {
+public:
+    void Add(const SFeatureSpec& spec)
+    {
+        auto record = m_base.NewRecord();
+        auto frid = std::make_unique<s57::CBaseFile::CFRID>();
+        frid->SetByte(0, 0, 100);
+        frid->SetRecordId(spec.rcid);
+        frid->SetPrimitive(spec.prim);
+        frid->SetGroup(spec.grup);
+        frid->SetObjectLabel(spec.objl);
+        frid->SetRecordVersion(1);
+        frid->SetByte(0, 6, 1);
+        record->AddField(std::move(frid));
+        auto foid = std::make_unique<s57::CBaseFile::CFOID>();
+        foid->SetFoid(spec.foid);
+        record->AddField(std::move(foid));
+        if (!spec.attf.empty()) {
+            auto attf = std::make_unique<s57::CBaseFile::CATTF>();
+            attf->SetAttributes(spec.attf);
+            record->AddField(std::move(attf));
+        }
+        if (!spec.ffpt.empty()) {
+            auto ffpt = std::make_unique<s57::CBaseFile::CFFPT>();
+            uint32_t g = 0;
+            for (const auto& f : spec.ffpt) {
+                const uint8_t bytes[] = {uint8_t(f.agen), uint8_t(f.agen >> 8), uint8_t(f.fidn), uint8_t(f.fidn >> 8),
+                                         uint8_t(f.fidn >> 16), uint8_t(f.fidn >> 24), uint8_t(f.fids),
+                                         uint8_t(f.fids >> 8), 2, 0x1f};
+                EXPECT_TRUE(ffpt->InsertGroup(g++, bytes, sizeof bytes));
+            }
+            record->AddField(std::move(ffpt));
+        }
+        if (!spec.fspt.empty()) {
+            auto fspt = std::make_unique<s57::CBaseFile::CFSPT>();
+            uint32_t g = 0;
+            for (const auto& p : spec.fspt) {
+                const uint8_t bytes[] = {p.rcnm, uint8_t(p.rcid), uint8_t(p.rcid >> 8), uint8_t(p.rcid >> 16),
+                                         uint8_t(p.rcid >> 24), p.ornt, p.usag, p.mask};
+                EXPECT_TRUE(fspt->InsertGroup(g++, bytes, sizeof bytes));
+            }
+            record->AddField(std::move(fspt));
+        }
+        std::unique_ptr<s57::CFileRecord> r = std::move(record);
+        m_base.AddRecord(r);
+    }
+
+    std::vector<std::unique_ptr<s57::CDataRecord>> Records()
+    {
+        CRecordingLogger quiet;
+        s57::CMemorySink sink;
+        m_base.Write(sink, 0, quiet);
+        m_image = sink.GetBytes();
+        m_ddr = std::make_unique<iso8211::CDataDescriptiveRecord>(m_image.data(), m_image.size());
+        m_ddr->CreateDataDescriptions();
+        std::vector<std::unique_ptr<s57::CDataRecord>> out;
+        uint32_t offset = 0;
+        m_ddr->GetRecordLength(offset);
+        while (offset < m_image.size()) {
+            auto r = std::make_unique<s57::CDataRecord>(m_image.data() + offset, m_image.size() - offset, *m_ddr);
+            uint32_t length = 0;
+            if (!r->GetRecordLength(length) || length == 0)
+                break;
+            offset += length;
+            if (HasField(*r, "FRID"))
+                out.push_back(std::move(r));
+        }
+        return out;
+    }
+
+private:
+    s57::CBaseFile m_base{false};
+    std::vector<uint8_t> m_image;
+    std::unique_ptr<iso8211::CDataDescriptiveRecord> m_ddr;
+};
+
+// Edges in a row along a parallel, with their nodes, by RCID 1..n.
+struct SEdgeRow {
+    s57::VectorMap<s57::CVector_Point> nodes;
+    s57::VectorMap<s57::CVector_Edge> edges;
+    s57::EdgeIdMap ids;
+
+    explicit SEdgeRow(int count, int32_t lat = 500000000)
+    {
+        for (int i = 0; i <= count; ++i)
+            nodes[uint32_t(i + 1)] = new s57::CVector_Point(pvc::CGeoPos(lat, 10000000 * i));
+        for (int i = 0; i < count; ++i) {
+            auto* e = new s57::CVector_Edge({pvc::CGeoPos(lat + 1000, 10000000 * i + 5000000)},
+                                            nodes[uint32_t(i + 1)].get(), nodes[uint32_t(i + 2)].get());
+            edges[uint32_t(i + 1)] = e;
+            ids[e] = uint32_t(i + 1);
+        }
+    }
+};
+
+std::vector<uint8_t> StoreFeature(const s57::CFeature& f)
+{
+    plat::mfc::CMemoryArchiveStream out;
+    plat::mfc::CArchive ar(out, plat::mfc::CArchive::store);
+    ar.WriteObject(&f);
+    ar.Close();
+    return out.Bytes();
+}
+
+// Reads one object back; the caller deletes what the archive made. A failed
+// read deletes it here.
+plat::mfc::CObject* LoadObject(const std::vector<uint8_t>& bytes, std::vector<plat::mfc::CObject*>* made = nullptr)
+{
+    plat::mfc::CMemoryArchiveStream in(bytes);
+    plat::mfc::CArchive ar(in, plat::mfc::CArchive::load);
+    plat::mfc::CObject* o = nullptr;
+    try {
+        o = ar.ReadObject(s57::CFeature::RuntimeClass());
+    } catch (...) {
+        s57::DiscardLoadedObjects(ar.LoadedObjects());
+        throw;
+    }
+    if (made)
+        *made = ar.LoadedObjects();
+    return o;
+}
+
+std::string Hex(const std::vector<uint8_t>& bytes)
+{
+    std::string out;
+    char b[4];
+    for (const uint8_t x : bytes) {
+        std::snprintf(b, sizeof b, "%02x ", x);
+        out += b;
+    }
+    return out;
+}
+
+// Little-endian bytes of a record under construction.
+struct SBytes {
+    std::vector<uint8_t> v;
+    SBytes& u8(uint8_t x)
+    {
+        v.push_back(x);
+        return *this;
+    }
+    SBytes& u16(uint16_t x) { return u8(uint8_t(x)).u8(uint8_t(x >> 8)); }
+    SBytes& u32(uint32_t x) { return u16(uint16_t(x)).u16(uint16_t(x >> 16)); }
+    SBytes& cls(const char* name)
+    {
+        u16(0xFFFF).u16(1).u16(uint16_t(std::string(name).size()));
+        for (const char* p = name; *p; ++p)
+            u8(uint8_t(*p));
+        return *this;
+    }
+};
+
+} // namespace
+
+TEST(Feature, HarbourCellFeaturesByKindWithSlavesAndCoverage)
+{
+    const auto cell = MakeCellFeatures(fs::path(QV_SHARED_DATA) / "s57/noaa_US5HA24M/US5HA24M/US5HA24M.000");
+    ASSERT_FALSE(cell->features.empty());
+    std::map<int, int> kinds;
+    int associations = 0, aggregates = 0, coverage = 0, noCoverage = 0;
+    for (size_t i = 0; i < cell->features.size(); ++i) {
+        const s57::CFeature& f = *cell->features[i];
+        const CDataRecord& r = *cell->featureRecords[i];
+        ASSERT_EQ(int(f.Geometry()), SampleGeometryKind(r)) << i;
+        ++kinds[f.Geometry()];
+        uint16_t objl = 0;
+        r.GetUInt16(objl, "FRID", 0, "OBJL", 0);
+        EXPECT_EQ(f.ObjectCode(), objl);
+        uint32_t fidn = 0;
+        r.GetUInt32(fidn, "FOID", 0, "FIDN", 0);
+        EXPECT_EQ(f.Foid().fidn, fidn);
+        if (objl == 400 || objl == 401) {
+            (objl == 400 ? aggregates : associations)++;
+            // Every FFPT pointer of these cells names a feature of the cell.
+            s57::CFieldIterator it(r, "FFPT");
+            size_t k = 0;
+            for (; it.Next(); ++k) {
+                const uint8_t* p = nullptr;
+                uint32_t n = 0;
+                int kind = 0;
+                ASSERT_EQ(it.GetSubfieldData(p, n, kind, "LNAM"), iso8211::kStatusValid);
+                ASSERT_LT(k, f.SlaveCount());
+                EXPECT_EQ(s57::MakeLongName(f.Slave(k)->Foid()), s57::LongNameFromBytes(p));
+            }
+            EXPECT_EQ(f.SlaveCount(), k);
+            EXPECT_GE(k, 2u);
+        }
+        if (f.IsCoverage())
+            ++coverage;
+        if (f.IsNoCoverage())
+            ++noCoverage;
+        if (f.Geometry() == s57::FG_Point)
+            EXPECT_TRUE(static_cast<const s57::CFeature_Point&>(f).HasPoint());
+        if (f.Geometry() == s57::FG_Sounding)
+            EXPECT_FALSE(static_cast<const s57::CFeature_Sounding&>(f).Soundings()->Soundings().empty());
+        if (f.Geometry() == s57::FG_Line || f.Geometry() == s57::FG_Area) {
+            int pointers = 0;
+            for (s57::CFieldIterator it(r, "FSPT"); it.Next();)
+                ++pointers;
+            const auto& edges = dynamic_cast<const s57::CFeatureEdges&>(f);
+            EXPECT_LE(int(edges.EdgeCount()), pointers);
+            if (f.Geometry() == s57::FG_Line)
+                EXPECT_EQ(int(edges.EdgeCount()), pointers);
+        }
+        if (f.Geometry() == s57::FG_Area)
+            EXPECT_FALSE(static_cast<const s57::CFeature_Area&>(f).Rings()->Faces().empty()) << i;
+    }
+    EXPECT_EQ(associations, 7);
+    EXPECT_EQ(aggregates, 1);
+    EXPECT_GT(kinds[s57::FG_Sounding], 0);
+    EXPECT_GT(kinds[s57::FG_Point], 0);
+    EXPECT_GT(kinds[s57::FG_Line], 0);
+    EXPECT_GT(kinds[s57::FG_Area], 0);
+    EXPECT_GT(kinds[s57::FG_None], 0);
+    const auto* covered = cell->ByRcid(1602);
+    const auto* notCovered = cell->ByRcid(1603);
+    ASSERT_TRUE(covered && notCovered);
+    EXPECT_TRUE(covered->IsCoverage());
+    EXPECT_FALSE(covered->IsNoCoverage());
+    EXPECT_TRUE(notCovered->IsNoCoverage());
+    EXPECT_FALSE(notCovered->IsCoverage());
+    EXPECT_EQ(coverage, 1);
+    EXPECT_EQ(noCoverage, 1);
+}
+
+// Data-limit edges (USAG 3): depth areas keep them for drawing, sea areas
+// drop them; both build their rings from all edges.
+TEST(Feature, DataLimitEdgesKeptByDepthAreasOnly)
+{
+    const auto cell = MakeCellFeatures(fs::path(QV_SHARED_DATA) / "s57/noaa_US4MD81M/US4MD81M/US4MD81M.000");
+    int seaLimitEdges = 0, depthLimitEdges = 0, ringLimitRuns = 0;
+    for (size_t i = 0; i < cell->features.size(); ++i) {
+        const s57::CFeature& f = *cell->features[i];
+        if (f.Geometry() != s57::FG_Area || (f.ObjectCode() != 42 && f.ObjectCode() != 119))
+            continue;
+        std::vector<s57::CVector_Edge*> working;
+        std::vector<uint8_t> flags;
+        s57::ReadFeatureEdgePointers(*cell->featureRecords[i], cell->edges, working, flags);
+        const int limit = int(std::count_if(flags.begin(), flags.end(), [](uint8_t b) { return s57::EdgeUsage(b) == 3; }));
+        const auto& area = static_cast<const s57::CFeature_Area&>(f);
+        if (f.ObjectCode() == 42) {
+            depthLimitEdges += limit;
+            EXPECT_EQ(area.EdgeCount(), working.size());
+        } else {
+            seaLimitEdges += limit;
+            EXPECT_EQ(area.EdgeCount(), working.size() - size_t(limit));
+            for (size_t k = 0; k < area.EdgeCount(); ++k)
+                EXPECT_NE(s57::EdgeUsage(area.Flags()[k]), 3);
+        }
+        ASSERT_FALSE(area.Rings()->Faces().empty());
+        // The rings run along the record's edges, the data-limit ones
+        // included, and no others (but the area's own added-points edge).
+        for (const auto* face : area.Rings()->Faces())
+            for (const auto& run : face->Runs()) {
+                bool limit = false;
+                for (size_t k = 0; k < working.size(); ++k)
+                    limit = limit || (working[k] == run.edge && s57::EdgeUsage(flags[k]) == 3);
+                ringLimitRuns += limit && f.ObjectCode() == 119;
+                EXPECT_TRUE(std::find(working.begin(), working.end(), run.edge) != working.end() ||
+                            run.edge == area.Rings()->AddedPointsEdge());
+            }
+    }
+    EXPECT_GT(ringLimitRuns, 0) << "sea areas build their rings from their data-limit edges too";
+    EXPECT_EQ(seaLimitEdges, 122);
+    EXPECT_GT(depthLimitEdges, 0);
+}
+
+TEST(Feature, CoverageNeedsReadableCatcov)
+{
+    struct SCase {
+        s57::AttributeList attf;
+        bool coverage, noCoverage;
+    };
+    const SCase cases[] = {{{{18, "1"}}, true, false},
+                           {{{18, "1 "}}, true, false},
+                           {{{18, "2"}}, false, true},
+                           {{{18, "1,2"}}, false, false},
+                           {{}, false, false}};
+    for (const auto& c : cases) {
+        CFeatureRecordImage image;
+        SFeatureSpec spec;
+        spec.prim = 3;
+        spec.objl = 302;
+        spec.attf = c.attf;
+        image.Add(spec);
+        const auto records = image.Records();
+        ASSERT_EQ(records.size(), 1u);
+        s57::SFeatureBuildContext context;
+        context.record = records[0].get();
+        const vc::CRefPtr<s57::CFeature> f(new s57::CFeature_Area(context));
+        EXPECT_EQ(f->IsCoverage(), c.coverage) << (c.attf.empty() ? "none" : c.attf[0].second);
+        EXPECT_EQ(f->IsNoCoverage(), c.noCoverage) << (c.attf.empty() ? "none" : c.attf[0].second);
+        EXPECT_FALSE(static_cast<const s57::CFeature_Area&>(*f).HasRings());
+    }
+}
+
+// An FFPT long name that names no feature leaves only the terminator: it
+// is written with count 0 and read back without an array.
+TEST(Feature, UnmatchedSlavePointerGivesTerminatorOnly)
+{
+    CFeatureRecordImage image;
+    SFeatureSpec spec;
+    spec.objl = 401;
+    spec.ffpt = {s57::SFoid{550, 99, 1}};
+    image.Add(spec);
+    const auto records = image.Records();
+    s57::FeatureLongNameMap none;
+    s57::SFeatureBuildContext context;
+    context.record = records[0].get();
+    context.features = &none;
+    const vc::CRefPtr<s57::CFeature> f(new s57::CFeature_NoGeo(context));
+    EXPECT_TRUE(f->HasSlaveArray());
+    EXPECT_EQ(f->SlaveCount(), 0u);
+    s57::CFeature::CSlaveIterator it(*f);
+    EXPECT_FALSE(it.Next());
+    const auto bytes = StoreFeature(*f);
+    std::vector<plat::mfc::CObject*> made;
+    auto* back = dynamic_cast<s57::CFeature*>(LoadObject(bytes, &made));
+    ASSERT_NE(back, nullptr);
+    EXPECT_FALSE(back->HasSlaveArray());
+    EXPECT_EQ(made.size(), 1u);
+    EXPECT_EQ(StoreFeature(*back), bytes) << "written with count 0 either way";
+    s57::DiscardLoadedObjects(made);
+}
+
+// Every slave FFPT pointer makes a slave, in order, each with one reference;
+// several features under one long name all become slaves.
+TEST(Feature, SlavesTakeReferencesInPointerOrder)
+{
+    CFeatureRecordImage image;
+    SFeatureSpec a, b, master;
+    a.rcid = 1, a.foid = {550, 10, 1};
+    b.rcid = 2, b.foid = {550, 11, 1};
+    master.rcid = 3, master.objl = 400, master.foid = {550, 12, 1};
+    master.ffpt = {b.foid, a.foid, s57::SFoid{1, 2, 3}};
+    image.Add(a);
+    image.Add(b);
+    image.Add(master);
+    const auto records = image.Records();
+    s57::FeatureLongNameMap map;
+    s57::SFeatureBuildContext context;
+    context.features = &map;
+    std::vector<vc::CRefPtr<s57::CFeature>> made;
+    for (const auto& r : records) {
+        context.record = r.get();
+        made.emplace_back(new s57::CFeature_NoGeo(context));
+        map.emplace(s57::MakeLongName(made.back()->Foid()), made.back().get());
+    }
+    // A second feature under b's long name.
+    made.emplace_back(new s57::CFeature_NoGeo(b.foid));
+    map.emplace(s57::MakeLongName(b.foid), made.back().get());
+    context.record = records[2].get();
+    const vc::CRefPtr<s57::CFeature> second(new s57::CFeature_NoGeo(context));
+    ASSERT_EQ(second->SlaveCount(), 3u);
+    EXPECT_EQ(second->Slave(0), made[1].get());
+    EXPECT_EQ(second->Slave(1), made[3].get());
+    EXPECT_EQ(second->Slave(2), made[0].get());
+    EXPECT_EQ(made[0]->RefCount(), 3) << "the list, the first master and the second";
+    EXPECT_EQ(made[3]->RefCount(), 2);
+}
+
+// Line pointers: unknown edges are skipped with their flags; ORNT 255 is
+// stored as 0; the point iterator walks each edge in its own direction and
+// does not repeat shared nodes; the dump lists 10 edges and "...".
+TEST(Feature, LineEdgesFlagsIteratorsAndDump)
+{
+    SEdgeRow row(12);
+    CFeatureRecordImage image;
+    SFeatureSpec spec;
+    spec.prim = 2;
+    spec.objl = 30;
+    spec.fspt.push_back({130, 1, 1, 1, 255});
+    spec.fspt.push_back({130, 77, 1, 1, 255}); // no such edge
+    spec.fspt.push_back({130, 2, 255, 2, 1});
+    for (uint32_t e = 3; e <= 12; ++e)
+        spec.fspt.push_back({130, e, 1, 1, 2});
+    image.Add(spec);
+    const auto records = image.Records();
+    s57::SFeatureBuildContext context;
+    context.record = records[0].get();
+    context.edges = &row.edges;
+    const vc::CRefPtr<s57::CFeature_Line> line(new s57::CFeature_Line(context));
+    ASSERT_EQ(line->EdgeCount(), 12u);
+    EXPECT_EQ(line->Flags()[0], 0x11);
+    EXPECT_EQ(line->Flags()[1], 0x20 | 0x04) << "ORNT 255 stored as 0";
+    EXPECT_EQ(line->Flags()[2], 0x11 | 0x08);
+    EXPECT_EQ(line->Edges()[1], row.edges[2].get());
+    EXPECT_EQ(row.edges[1]->RefCount(), 2);
+    EXPECT_EQ(line->BoundingRect(), pvc::CGeoRect(500001000, 500000000, 120000000, 0));
+
+    // Edges 1 and 2 only meet a rectangle around the first two edges.
+    const pvc::CGeoRect firstTwo(510000000, 490000000, 15000000, -1);
+    std::vector<s57::CVector_Edge*> seen;
+    for (s57::CFeature_Line::CEdgeIterator it(*line, false, firstTwo); it.Next();)
+        seen.push_back(it.Get());
+    EXPECT_EQ(seen, (std::vector<s57::CVector_Edge*>{row.edges[2].get(), row.edges[1].get()}));
+    std::vector<pvc::CGeoPos> points;
+    for (s57::CFeature_Line::CPointIterator it(*line, true, firstTwo); it.Next();)
+        points.push_back(it.Current());
+    // Edge 1 forwards; edge 2 (orientation 0) backwards: its end node first.
+    const std::vector<pvc::CGeoPos> expected = {pvc::CGeoPos(500000000, 0), pvc::CGeoPos(500001000, 5000000),
+                                                pvc::CGeoPos(500000000, 10000000), pvc::CGeoPos(500001000, 15000000),
+                                                pvc::CGeoPos(500000000, 10000000)};
+    EXPECT_EQ(points, expected);
+
+    std::wostringstream out;
+    line->Dump(out, 1, 0x04 | 0x08);
+    const std::wstring text = out.str();
+    EXPECT_NE(text.find(L" Edge 1 Usage Ext , Mask NULL, Orientation Forward\n"), std::wstring::npos) << text;
+    EXPECT_NE(text.find(L" Edge 2 Usage Int , Mask Mask, Orientation NULL\n"), std::wstring::npos) << text;
+    EXPECT_NE(text.find(L" Edge 10 "), std::wstring::npos);
+    EXPECT_EQ(text.find(L" Edge 11 "), std::wstring::npos);
+    EXPECT_NE(text.find(L"\n ...\n"), std::wstring::npos);
+    EXPECT_EQ(text.find(L" Line\n BoundingCylRect "), text.find(L" Line\n"));
+}
+
+TEST(Feature, AreaEdgeIteratorDirectionAndGroup)
+{
+    SEdgeRow row(3);
+    CFeatureRecordImage image;
+    SFeatureSpec spec;
+    spec.prim = 3;
+    spec.objl = 119; // SEAARE: drops data-limit edges
+    spec.grup = 1;
+    spec.fspt = {{130, 1, 1, 1, 255}, {130, 2, 2, 3, 255}, {130, 3, 2, 1, 255}};
+    image.Add(spec);
+    const auto records = image.Records();
+    s57::SFeatureBuildContext context;
+    context.record = records[0].get();
+    context.edges = &row.edges;
+    context.edgeIds = &row.ids;
+    s57::AreaGeometryMap shared;
+    context.areaGeometry = &shared;
+    const vc::CRefPtr<s57::CFeature_Area> area(new s57::CFeature_Area(context));
+    EXPECT_TRUE(area->IsGroup1());
+    ASSERT_EQ(area->EdgeCount(), 2u);
+    std::vector<std::pair<s57::CVector_Edge*, bool>> seen;
+    for (s57::CFeature_Area::CEdgeIterator it(*area, false, pvc::CGeoRect::WholeWorld()); it.Next();)
+        seen.emplace_back(it.Get(), it.IsForward());
+    EXPECT_EQ(seen, (std::vector<std::pair<s57::CVector_Edge*, bool>>{{row.edges[3].get(), true},
+                                                                      {row.edges[1].get(), false}}));
+}
+
+// Golden records: the schema bytes, count, class code, FOID, attribute
+// block, slave references and the kind's own fields.
+TEST(Feature, ArchivedRecordsByteForByte)
+{
+    // A point feature holding one point, with one attribute, listing no slaves.
+    const vc::CRefPtr<s57::CVector_Point> point(new s57::CVector_Point(pvc::CGeoPos(10, 20)));
+    const vc::CRefPtr<s57::CFeature_Point> feature(new s57::CFeature_Point(s57::SFoid{550, 7, 3}, point.get()));
+    feature->AppendAttributes({{116, L"A"}});
+    const auto bytes = StoreFeature(*feature);
+    SBytes expected;
+    expected.cls("CFeature_Point").u8(1).u8(1).u32(1).u32(0).u16(550).u32(7).u16(3);
+    // Attribute block: length of the units in bytes, format 1, units: count
+    // 1, (116, offset 3), "A", 0.
+    expected.u32(10).u8(1).u16(1).u16(116).u16(3).u16('A').u16(0);
+    expected.u32(0); // no slaves
+    expected.cls("CVector_Point").u8(1).u32(2).u32(0).u32(10).u32(20);
+    EXPECT_EQ(bytes, expected.v) << Hex(bytes) << "\n" << Hex(expected.v);
+
+    std::vector<plat::mfc::CObject*> made;
+    auto* back = dynamic_cast<s57::CFeature_Point*>(LoadObject(bytes, &made));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->RefCount(), 1);
+    EXPECT_EQ(back->Position(), pvc::CGeoPos(10, 20));
+    EXPECT_EQ(StoreFeature(*back), bytes);
+    EXPECT_EQ(made.size(), 2u);
+    s57::DiscardLoadedObjects(made);
+
+    // A feature without a point writes a null reference and reads back the
+    // shared null point.
+    const vc::CRefPtr<s57::CFeature_Point> none(new s57::CFeature_Point(s57::SFoid{}, nullptr));
+    const auto noneBytes = StoreFeature(*none);
+    EXPECT_EQ(std::vector<uint8_t>(noneBytes.end() - 6, noneBytes.end()), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0}));
+    auto* noneBack = dynamic_cast<s57::CFeature_Point*>(LoadObject(noneBytes));
+    ASSERT_NE(noneBack, nullptr);
+    EXPECT_FALSE(noneBack->HasPoint());
+    EXPECT_EQ(noneBack->Point(), &s57::CVector_Point::NullPoint());
+    noneBack->SetRefCountForLoad(1);
+    noneBack->Release();
+}
+
+TEST(Feature, ArchivedLineAreaSoundingAndSlaves)
+{
+    SEdgeRow row(2);
+    CFeatureRecordImage image;
+    SFeatureSpec spec;
+    spec.prim = 2;
+    spec.objl = 30;
+    spec.fspt = {{130, 1, 1, 1, 2}, {130, 2, 2, 1, 2}};
+    image.Add(spec);
+    const auto records = image.Records();
+    s57::SFeatureBuildContext context;
+    context.record = records[0].get();
+    context.edges = &row.edges;
+    const vc::CRefPtr<s57::CFeature_Line> line(new s57::CFeature_Line(context));
+    const vc::CRefPtr<s57::CFeature_Area> area(new s57::CFeature_Area());
+    const vc::CRefPtr<s57::CFeature_Sounding> sounding(new s57::CFeature_Sounding());
+    const vc::CRefPtr<s57::CFeature_NoGeo> master(new s57::CFeature_NoGeo(s57::SFoid{1, 2, 3}));
+    master->SetSlaves({line.get(), area.get(), sounding.get(), line.get()});
+
+    const auto bytes = StoreFeature(*master);
+    SBytes e;
+    e.cls("CFeature_NoGeo").u8(1).u32(1).u32(0).u16(1).u32(2).u16(3).u32(0).u32(4);
+    // The line: edges, flags, rectangle.
+    e.cls("CFeature_Line").u8(1).u8(1).u32(3).u32(30).u16(550).u32(1).u16(1).u32(0).u32(0);
+    e.u32(2).cls("CVector_Edge");
+    ASSERT_GE(bytes.size(), e.v.size());
+    const std::vector<uint8_t> head(bytes.begin(), bytes.begin() + std::ptrdiff_t(e.v.size()));
+    EXPECT_EQ(head, e.v) << Hex(head) << "\n" << Hex(e.v);
+
+    std::vector<plat::mfc::CObject*> made;
+    auto* back = dynamic_cast<s57::CFeature_NoGeo*>(LoadObject(bytes, &made));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(StoreFeature(*back), bytes);
+    ASSERT_EQ(back->SlaveCount(), 4u);
+    EXPECT_EQ(back->Slave(0), back->Slave(3)) << "a slave listed twice is one object";
+    const auto* lineBack = dynamic_cast<const s57::CFeature_Line*>(back->Slave(0));
+    ASSERT_NE(lineBack, nullptr);
+    EXPECT_EQ(lineBack->Flags(), line->Flags());
+    EXPECT_EQ(lineBack->BoundingRect(), line->BoundingRect());
+    EXPECT_FALSE(dynamic_cast<const s57::CFeature_Area*>(back->Slave(1))->HasRings());
+    EXPECT_FALSE(dynamic_cast<const s57::CFeature_Sounding*>(back->Slave(2))->HasSoundings());
+    s57::DiscardLoadedObjects(made);
+}
+
+TEST(Feature, DamagedRecordsFailAsArchiveErrors)
+{
+    const vc::CRefPtr<s57::CFeature_NoGeo> f(new s57::CFeature_NoGeo(s57::SFoid{1, 2, 3}));
+    auto bytes = StoreFeature(*f);
+    {
+        auto forged = bytes;
+        forged[forged.size() - 4] = 0xFF; // slave count 255: runs into the end of the data
+        try {
+            LoadObject(forged);
+            ADD_FAILURE() << "read past the end";
+        } catch (const plat::mfc::CArchiveException& e) {
+            EXPECT_EQ(e.m_cause, plat::mfc::CArchiveException::endOfFile);
+        }
+    }
+    {
+        auto forged = bytes;
+        forged[20] = 2; // the second schema byte
+        EXPECT_THROW(LoadObject(forged), mfcx::CArchiveSchemaException);
+    }
+}
