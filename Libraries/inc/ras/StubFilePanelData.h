@@ -50,6 +50,14 @@ public:
     void LoadManualShift(const CStubFileChartData& chart);
     // "<chart number>_<panel number>_<sub-panel number>".
     std::wstring ManualShiftValueName(const std::wstring& chartNumber) const;
+    // Only when the shift may be modified: keeps the shift (an undefined
+    // point for none) and the flag and writes them to the machine settings.
+    // False when the shift may not be modified or the settings did not keep
+    // the value (the machine settings are not writable); the shift is then
+    // still held here for this run.
+    bool SetManualShift(const std::wstring& chartNumber, const pvc::CGeoPoint& shift, bool isSet);
+    // Whether the position lies inside the panel's outline.
+    bool ContainsPoint(const pvc::CGeoPoint& point) const;
 
     bool operator==(const CStubFilePanelData& other) const;
 
