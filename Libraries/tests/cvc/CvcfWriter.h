@@ -29,6 +29,21 @@ public:
     }
 };
 
+// The directory header with the set count, then room for the set table;
+// answers where the table starts.
+inline size_t WriteHeader(CBytes& b, size_t setCount, uint16_t versionMinor = 2, uint16_t versionMajor = 0)
+{
+    for (char c : {'C', 'V', 'C', 'F'})
+        b.U8(uint8_t(c));
+    b.U16(versionMinor);
+    b.U16(versionMajor);
+    b.Zeros(16);
+    b.U32(uint32_t(setCount));
+    const size_t table = b.data.size();
+    b.Zeros(16 * setCount);
+    return table;
+}
+
 struct SCellSpec {
     pvc::CGeoRect rect;
     pvc::CGeoRect frame;
@@ -47,16 +62,7 @@ inline std::vector<uint8_t> WriteCvcf(const std::vector<SSetSpec>& sets, uint16_
                                       uint16_t versionMajor = 0)
 {
     CBytes b;
-    b.U8('C');
-    b.U8('V');
-    b.U8('C');
-    b.U8('F');
-    b.U16(versionMinor);
-    b.U16(versionMajor);
-    b.Zeros(16);
-    b.U32(uint32_t(sets.size()));
-    const size_t table = b.data.size();
-    b.Zeros(16 * sets.size());
+    const size_t table = WriteHeader(b, sets.size(), versionMinor, versionMajor);
     for (size_t s = 0; s < sets.size(); ++s) {
         const size_t records = b.data.size();
         b.Zeros(28 * sets[s].cells.size());
@@ -200,14 +206,9 @@ inline std::vector<uint8_t> FileOfOneCell(uint32_t key, const pvc::CGeoRect& cel
                                           const std::vector<uint8_t>& block)
 {
     CBytes b;
-    b.U8('C');
-    b.U8('V');
-    b.U8('C');
-    b.U8('F');
-    b.U16(2);
-    b.U16(0);
-    b.Zeros(16);
-    b.U32(1);
+    b.data.reserve(72 + block.size());
+    WriteHeader(b, 0);
+    b.PatchU32(24, 1);
     b.U32(key);
     b.U32(44);   // the cell record follows the table
     b.U32(0);

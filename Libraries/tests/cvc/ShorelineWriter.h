@@ -207,14 +207,7 @@ inline std::vector<uint8_t> ShorelineCellBlock(const SShorelineCell& cell, pvc::
 inline std::vector<uint8_t> WriteShoreline(const std::vector<SShorelineSet>& sets)
 {
     CBytes b;
-    for (char c : {'C', 'V', 'C', 'F'})
-        b.U8(uint8_t(c));
-    b.U16(2);
-    b.U16(0);
-    b.Zeros(16);
-    b.U32(uint32_t(sets.size()));
-    const size_t table = b.data.size();
-    b.Zeros(16 * sets.size());
+    const size_t table = WriteHeader(b, sets.size());
     for (size_t s = 0; s < sets.size(); ++s) {
         const size_t records = b.data.size();
         b.Zeros(28 * sets[s].cells.size());

@@ -14,6 +14,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -407,6 +410,12 @@ TEST(WvsDrawTest, FuzzEntryDrawsMutatedShorelineFiles)
         cvctest::WriteShoreline({SShorelineSet{26, {SShorelineCell{{}, 2, {Area(71, Square(-65, 10, 3))}}}}}),
     };
     EXPECT_EQ(qvfuzz::Replay(&LLVMFuzzerTestOneInput, seeds, 300), 3u * 301u);
+    // The seeds of the libFuzzer program, where the compiler builds one.
+    const std::filesystem::path folder = std::filesystem::path(QV_BINARY_DIR) / "cvc_fuzz_seeds";
+    std::filesystem::create_directories(folder);
+    for (size_t i = 0; i < seeds.size(); ++i)
+        std::ofstream(folder / ("shoreline" + std::to_string(i) + ".cvcf"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(seeds[i].data()), std::streamsize(seeds[i].size()));
 }
 
 } // namespace
