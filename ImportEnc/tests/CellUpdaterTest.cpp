@@ -1,0 +1,238 @@
+#include "InstallerTestSupport.h"
+
+#include "senc/CellManifests.h"
+#include "senc/CellMap.h"
+#include "senc/CellUpdater.h"
+
+#include <s57/Vector_Areas.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kUs4 = senctest::kS57 / "noaa_US4MD81M" / "US4MD81M";
+const s57::SCellIdentifier kUs4Id(L"US4MD81M", 0x0104);
+
+s57::SUpdateRequest Request(const fs::path& file, int32_t fileUpdate)
+{
+    s57::SUpdateRequest request;
+    request.fileUpdate = fileUpdate;
+    request.file = file;
+    request.folder = file.parent_path();
+    return request;
+}
+
+// One single-file run, as the job that installs one file does it.
+void InstallFile(const file::CFolderName& senc, const s57::SCellIdentifier& id, const fs::path& file, int update,
+                 uint8_t outcome[4], const s57::CCellUpdateLogAndCheckSettings& settings =
+                                         s57::CCellUpdateLogAndCheckSettings::Defaults(),
+                 qvx::CProgressMonitor* monitor = nullptr)
+{
+    qvx::CProgressMonitor own;
+    qvx::CProgressMonitor& m = monitor ? *monitor : own;
+    const auto updater = s57::CCellUpdater::LoadCell(senc, id, m, settings, 0.00003);
+    updater->ApplyUpdates(Request(file, update));
+    const std::atomic<uint8_t> cancel{0};
+    updater->PersistCell(outcome, cancel);
+}
+
+TEST(CellUpdater, BaseAndThreeUpdatesInOneRunThroughTheCatalogue)
+{
+    installertest::SFakeBuilderScope fake;
+    installertest::SScratchSenc senc("qv_updater_catalogue");
+    const fs::path set = senc.temp.path / "set";
+    fs::copy(senctest::kS57 / "noaa_US4MD81M", set, fs::copy_options::recursive);
+    qvx::CProgressMonitor quiet;
+    s57::WriteExchangeSetCatalogue(set, quiet);
+    const s57::CCellMap map(set, s63::CAuthenticationSettings(), {}, quiet);
+    ASSERT_EQ(map.GetCells().size(), 1u);
+    const s57::SCellEntry& entry = *map.GetCells().begin()->second;
+    ASSERT_EQ(entry.requests.size(), 4u);
+
+    installertest::CRecordingMonitor monitor;
+    s57::CCellUpdater updater(senc.folder, &map.GetReader(), &entry, entry.identifier, monitor, 4,
+                              s57::CCellUpdateLogAndCheckSettings::Defaults(), true, 0.00003);
+    for (const s57::SUpdateRequest& request : entry.requests)
+        updater.ApplyUpdates(request);
+    // The history holds the three updates of edition 31, whatever the catalyst.
+    ASSERT_EQ(updater.GetHistory().size(), 3u);
+    EXPECT_EQ(updater.GetHistory()[2].edition, 31);
+    EXPECT_EQ(updater.GetHistory()[2].update, 3);
+    EXPECT_GT(updater.GetUpdateRecordCount(), 0);
+
+    uint8_t outcome[4] = {0, 0, 0, 0};
+    const std::atomic<uint8_t> cancel{0};
+    updater.PersistCell(outcome, cancel);
+    EXPECT_EQ(std::vector<int>(outcome, outcome + 4), (std::vector<int>{1, 0, 0, 1}));
+
+    const s57::SCellIdentifier& id = entry.identifier;
+    const std::string current = installertest::ReadInstalledText(installertest::CellFile(senc.folder, id, L".current"));
+    EXPECT_EQ(current.substr(0, 14), "EDTN 31 UPDN 3") << current;
+    EXPECT_NE(current.find(" SOUNDG 56 WRECKS 111"), std::string::npos) << current;
+    EXPECT_NE(installertest::ReadInstalledText(installertest::CellFile(senc.folder, id, L".coverage")).find("COVERAGE"), std::string::npos);
+    EXPECT_TRUE(fs::exists(installertest::CellFile(senc.folder, id, L".base")));
+    EXPECT_TRUE(fs::exists(installertest::CellFile(senc.folder, id, L".catalyst")));
+    EXPECT_FALSE(fs::exists(installertest::CellFile(senc.folder, id, L".previous")));
+    const auto written = s57::CCellDirectoryEntry::ReadEntryFile(s57::GetSencEntryFileName(senc.folder, id));
+    EXPECT_EQ(written.edition, 31);
+    EXPECT_EQ(written.updateNumber, 3);
+    const double sinceDay = pvc::CDateTime::Span(written.issueDate, pvc::CDateTime::FromUtcFields(2025, 9, 23));
+    EXPECT_TRUE(sinceDay >= 0 && sinceDay < 1) << sinceDay; // issued 2025-09-23
+    EXPECT_FALSE(written.baseIssueDate.IsNull());
+    EXPECT_EQ(written.flags, 0);
+    // Nothing is left in the working area.
+    EXPECT_FALSE(fs::exists(fs::path(s57::GetSencWorkingCellFolder(senc.folder, id).AsString())));
+    const std::vector<std::wstring> screen = monitor.Texts(0);
+    EXPECT_EQ(std::count(screen.begin(), screen.end(), L"Applying US4MD81M 001"), 1);
+    EXPECT_TRUE(monitor.Has(2, L"Updated cell US4MD81M"));
+    EXPECT_TRUE(monitor.Has(2, L"Persisting cell US4MD81M"));
+}
+
+TEST(CellUpdater, SingleFileRunsKeepThePreviousCellAndSkipWhatIsInstalled)
+{
+    installertest::SFakeBuilderScope fake;
+    installertest::SScratchSenc senc("qv_updater_single");
+    for (int update = 0; update <= 3; ++update) {
+        uint8_t outcome[4] = {0, 0, 0, 0};
+        InstallFile(senc.folder, kUs4Id, kUs4 / ("US4MD81M.00" + std::to_string(update)), update, outcome);
+        EXPECT_EQ(outcome[0], 1) << update;
+        EXPECT_EQ(outcome[3], update == 0 ? 1 : 0) << update;
+    }
+    EXPECT_EQ(installertest::ReadInstalledText(installertest::CellFile(senc.folder, kUs4Id, L".current")).substr(0, 14), "EDTN 31 UPDN 3");
+    EXPECT_EQ(installertest::ReadInstalledText(installertest::CellFile(senc.folder, kUs4Id, L".previous")).substr(0, 14), "EDTN 31 UPDN 2");
+
+    // The same update again, and the base of the installed edition: skipped,
+    // nothing rewritten.
+    auto settings = s57::CCellUpdateLogAndCheckSettings::Defaults();
+    settings.m_logNonUpdates = 1;
+    const auto before = fs::last_write_time(installertest::CellFile(senc.folder, kUs4Id, L".entry"));
+    for (int update : {3, 0}) {
+        installertest::CRecordingMonitor monitor;
+        uint8_t outcome[4] = {0, 0, 0, 0};
+        InstallFile(senc.folder, kUs4Id, kUs4 / ("US4MD81M.00" + std::to_string(update)), update, outcome, settings,
+                    &monitor);
+        EXPECT_EQ(std::vector<int>(outcome, outcome + 4), (std::vector<int>{0, 1, 0, 0})) << update;
+        EXPECT_TRUE(monitor.Has(0, L"Skipping US4MD81M 00" + std::to_wstring(update) + L": already installed"));
+    }
+    EXPECT_EQ(fs::last_write_time(installertest::CellFile(senc.folder, kUs4Id, L".entry")), before);
+    EXPECT_EQ(installertest::ReadInstalledText(installertest::CellFile(senc.folder, kUs4Id, L".previous")).substr(0, 14), "EDTN 31 UPDN 2");
+}
+
+TEST(CellUpdater, RefusedFilesLeaveTheSencAsItWas)
+{
+    installertest::SFakeBuilderScope fake;
+    installertest::SScratchSenc senc("qv_updater_refused");
+    struct Row {
+        std::function<void(const file::CFolderName&)> setUp;
+        fs::path file;
+        int update;
+        std::wstring problem, detail;
+        const char* why;
+    };
+    const s57::SCellIdentifier aa(L"AA500010", 0x0105);
+    const fs::path aaRoot = senctest::kS57 / "iho_s58" / "AA500010" / "ENC_ROOT";
+    const Row rows[] = {
+        {[&](const file::CFolderName& f) {
+             uint8_t outcome[4] = {};
+             InstallFile(f, aa, aaRoot / "AA500010.000", 0, outcome);
+         },
+         aaRoot / "AA500010.001", 1, L"Wrong update number", L"Expected 1, got 2", "update 2 on update 0"},
+        {nullptr, kUs4 / "US4MD81M.001", 1, L"No base cell installed for US4MD81M", L"", "update without a base"},
+        {nullptr, kUs4 / "US4MD81M.009", 9, L"Could not find the update file in the transmittal",
+         (kUs4 / "US4MD81M.009").wstring(), "missing file"},
+    };
+    for (const Row& row : rows) {
+        if (row.setUp)
+            row.setUp(senc.folder);
+        const s57::SCellIdentifier id = row.file.stem() == "AA500010" ? aa : kUs4Id;
+        const auto current = installertest::CellFile(senc.folder, id, L".current");
+        const std::string before = fs::exists(current) ? installertest::ReadInstalledText(current) : "";
+        const senctest::SFailure failure = senctest::FailureOf([&] {
+            uint8_t outcome[4] = {};
+            InstallFile(senc.folder, id, row.file, row.update, outcome);
+        });
+        EXPECT_EQ(failure.problem, row.problem) << row.why;
+        EXPECT_EQ(failure.detail, row.detail) << row.why;
+        EXPECT_EQ(fs::exists(current) ? installertest::ReadInstalledText(current) : "", before) << row.why;
+        EXPECT_FALSE(fs::exists(fs::path(s57::GetSencWorkingCellFolder(senc.folder, id).AsString()))) << row.why;
+    }
+}
+
+TEST(CellUpdater, ToleranceRetriesAndTheCatalystFallBackInOrder)
+{
+    installertest::SFakeBuilderScope fake;
+    installertest::SScratchSenc senc("qv_updater_retry");
+    auto settings = s57::CCellUpdateLogAndCheckSettings::Defaults();
+    settings.m_logTechnical = 1;
+    uint8_t outcome[4] = {};
+    InstallFile(senc.folder, kUs4Id, kUs4 / "US4MD81M.000", 0, outcome, settings);
+    ASSERT_TRUE(fs::exists(installertest::CellFile(senc.folder, kUs4Id, L".catalyst")));
+
+    // A catalyst that does not serve, then every tolerance above zero too large.
+    fake.builder->hook = [](const s57::SCellBuildInput& input, const std::vector<uint8_t>* catalyst) {
+        if (catalyst)
+            throw env::CExceptionUser(L"Catalyst out of date", L"", L"Test", 1);
+        if (input.tolerance > 0)
+            throw s57::CExceptionToleranceTooLarge(L"ring");
+    };
+    fake.builder->tolerances.clear();
+    fake.builder->withCatalyst.clear();
+    fake.builder->historySizes.clear();
+    installertest::CRecordingMonitor monitor;
+    InstallFile(senc.folder, kUs4Id, kUs4 / "US4MD81M.001", 1, outcome, settings, &monitor);
+    EXPECT_EQ(outcome[0], 1);
+    EXPECT_TRUE(monitor.Has(0, L"Failed to use catalyst file"));
+    std::vector<std::wstring> technical;
+    for (const std::wstring& text : monitor.Texts(2))
+        if (text.rfind(L"Retrying", 0) == 0 || text.rfind(L"Failed to use", 0) == 0)
+            technical.push_back(text);
+    const std::vector<std::wstring> expected = {
+        L"Failed to use catalyst file: Test(1): Catalyst out of date",
+        L"Retrying loading cell with reduced edge tolerance of 3e-06",
+        L"Retrying loading cell with reduced edge tolerance of 3e-07",
+        L"Retrying loading cell with reduced edge tolerance of 3e-08",
+        L"Retrying loading cell with reduced edge tolerance of 3e-09",
+        L"Retrying loading cell with reduced edge tolerance of 3e-10",
+        L"Retrying loading cell with reduced edge tolerance of 3e-11",
+        L"Retrying loading cell with reduced edge tolerance of 3e-12",
+        L"Retrying loading cell with reduced edge tolerance of 3e-13",
+        L"Failed to use edge tolerance: m_dTolerance(3e-05) nNumTries(8)",
+        L"Retrying loading cell with zero edge tolerance",
+    };
+    EXPECT_EQ(technical, expected);
+    ASSERT_EQ(fake.builder->tolerances.size(), 10u);
+    EXPECT_EQ(fake.builder->tolerances.back(), 0.0);
+    // The catalyst build got the history of the applied update.
+    EXPECT_TRUE(fake.builder->withCatalyst[0]);
+    EXPECT_EQ(fake.builder->historySizes[0], 1u);
+}
+
+TEST(CellUpdater, WorldVectorShorelineCellsGetNoCoverageFile)
+{
+    installertest::SFakeBuilderScope fake;
+    installertest::SScratchSenc senc("qv_updater_wvs");
+    const s57::SCellIdentifier wvs(L"US4MD81M", 0x1904);
+    uint8_t outcome[4] = {};
+    InstallFile(senc.folder, wvs, kUs4 / "US4MD81M.000", 0, outcome);
+    EXPECT_EQ(outcome[0], 1);
+    EXPECT_TRUE(fs::exists(installertest::CellFile(senc.folder, wvs, L".current")));
+    EXPECT_FALSE(fs::exists(installertest::CellFile(senc.folder, wvs, L".coverage")));
+    InstallFile(senc.folder, kUs4Id, kUs4 / "US4MD81M.000", 0, outcome);
+    EXPECT_TRUE(fs::exists(installertest::CellFile(senc.folder, kUs4Id, L".coverage")));
+}
+
+TEST(CellUpdater, WithoutABuilderTheCellIsNotWritten)
+{
+    installertest::SScratchSenc senc("qv_updater_nobuilder");
+    s57::SetCellBuilder(nullptr);
+    const senctest::SFailure failure = senctest::FailureOf([&] {
+        uint8_t outcome[4] = {};
+        InstallFile(senc.folder, kUs4Id, kUs4 / "US4MD81M.000", 0, outcome);
+    });
+    EXPECT_EQ(failure.problem, L"Cell building is not available");
+    EXPECT_FALSE(fs::exists(installertest::CellFile(senc.folder, kUs4Id, L".current")));
+}
+
+} // namespace

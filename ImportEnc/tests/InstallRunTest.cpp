@@ -1,0 +1,352 @@
+#include "InstallerTestSupport.h"
+
+#include "senc/CellDeleter.h"
+#include "senc/CellManifests.h"
+#include "senc/CellMap.h"
+#include "senc/CellUpdateRunner.h"
+#include "senc/ImportExchangeSet.h"
+
+#include <s57/CellDirectory.h>
+
+#include <plat/MessageLoop.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#if defined(__GNUC__)
+#define QV_INSTALL_NO_SANITIZE __attribute__((noinline, no_sanitize("undefined", "address")))
+#else
+#define QV_INSTALL_NO_SANITIZE
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kUs4Folder = senctest::kS57 / "noaa_US4MD81M" / "US4MD81M";
+
+std::shared_ptr<s57::SCellEntry> Us4Entry(std::vector<int> updates)
+{
+    auto entry = std::make_shared<s57::SCellEntry>();
+    entry->identifier = s57::SCellIdentifier(L"US4MD81M", 0x0104);
+    entry->sourceText = L"test set";
+    for (int update : updates) {
+        s57::SUpdateRequest request;
+        request.fileUpdate = update;
+        request.edition = 31;
+        request.update = static_cast<int16_t>(update);
+        request.file = kUs4Folder / ("US4MD81M.00" + std::to_string(update));
+        request.folder = kUs4Folder;
+        entry->requests.push_back(request);
+    }
+    return entry;
+}
+
+s57::CCellUpdateRunner MakeRunner(const file::CFolderName& senc, std::shared_ptr<s57::SCellEntry> entry)
+{
+    return s57::CCellUpdateRunner(winx::CMsgWndHandle(), std::move(entry), nullptr, senc,
+                                  s57::CCellUpdateLogAndCheckSettings::Defaults(), 1, 0.00003, 0x802A);
+}
+
+QV_INSTALL_NO_SANITIZE void WriteThroughNull()
+{
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+}
+
+bool HasFrame(const env::CContextTrail& trail, const std::wstring& description)
+{
+    return std::any_of(trail.begin(), trail.end(),
+                       [&](const env::CContextTrailEntry& e) { return e.description == description; });
+}
+
+TEST(CellUpdateRunner, OutcomesOfOneCell)
+{
+    installertest::SFakeBuilderScope fake;
+    installertest::SScratchSenc senc("qv_runner");
+
+    // Nothing installed, nothing pending: straight to the persist step, which refuses.
+    {
+        s57::CCellUpdateRunner runner(winx::CMsgWndHandle(), Us4Entry({}), nullptr, senc.folder,
+                                      s57::CCellUpdateLogAndCheckSettings::Defaults(), 1, 0.00003, 0x802A);
+        EXPECT_EQ(runner.Run(), s57::CCellUpdateRunner::kFailed);
+        EXPECT_EQ(runner.GetResult().error.problem, L"No base cell installed for US4MD81M");
+        EXPECT_EQ(runner.GetResult().error.set, 1);
+    }
+    // A cancel before the first update: code 2, no build, no outcome.
+    {
+        s57::CCellUpdateRunner runner(winx::CMsgWndHandle(), Us4Entry({0}), nullptr, senc.folder,
+                                      s57::CCellUpdateLogAndCheckSettings::Defaults(), 1, 0.00003, 0x802A);
+        runner.Cancel();
+        EXPECT_EQ(runner.Run(), s57::CCellUpdateRunner::kCancelled);
+        EXPECT_TRUE(fake.builder->tolerances.empty());
+        EXPECT_EQ(std::vector<int>(runner.GetResult().outcome, runner.GetResult().outcome + 4),
+                  (std::vector<int>{0, 0, 0, 0}));
+    }
+    // Base and one update; the build logs to every destination, only the
+    // screen-log texts are captured.
+    fake.builder->hook = [](const s57::SCellBuildInput& input, const std::vector<uint8_t>*) {
+        input.monitor.Log(1, L"run log only");
+        input.monitor.Log(2, L"technical only");
+        input.monitor.Log(0, L"screen");
+    };
+    {
+        s57::CCellUpdateRunner runner(winx::CMsgWndHandle(), Us4Entry({0, 1}), nullptr, senc.folder,
+                                      s57::CCellUpdateLogAndCheckSettings::Defaults(), 1, 0.00003, 0x802A);
+        EXPECT_EQ(runner.Run(), s57::CCellUpdateRunner::kDone);
+        const auto& result = runner.GetResult();
+        EXPECT_EQ(std::vector<int>(result.outcome, result.outcome + 4), (std::vector<int>{1, 0, 0, 1}));
+        EXPECT_EQ(result.id, s57::SCellIdentifier(L"US4MD81M", 0x0104));
+        const auto& log = result.capturedLog;
+        EXPECT_NE(std::find(log.begin(), log.end(), L"screen"), log.end());
+        EXPECT_NE(std::find(log.begin(), log.end(), L"Applying US4MD81M 001"), log.end());
+        EXPECT_EQ(std::find(log.begin(), log.end(), L"run log only"), log.end());
+        EXPECT_EQ(std::find(log.begin(), log.end(), L"technical only"), log.end());
+        EXPECT_EQ(std::find(log.begin(), log.end(), L"Persisting cell US4MD81M"), log.end());
+    }
+}
+
+TEST(CellUpdateRunner, FailuresGiveAnErrorRecordAndLeaveNoEmptyFolders)
+{
+    installertest::SFakeBuilderScope fake;
+    installertest::SScratchSenc senc("qv_runner_fail");
+    const s57::SCellIdentifier id(L"US4MD81M", 0x0104);
+    const fs::path working(s57::GetSencWorkingCellFolder(senc.folder, id).AsString());
+
+    // A missing update file, with empty working folders left by someone: code 1, both frames, folders gone.
+    s57::GetSencWorkingAuxFolder(senc.folder, id).Create();
+    {
+        auto entry = Us4Entry({1});
+        entry->requests[0].file = kUs4Folder / "US4MD81M.009";
+        s57::CCellUpdateRunner runner = MakeRunner(senc.folder, entry);
+        EXPECT_EQ(runner.Run(), s57::CCellUpdateRunner::kFailed);
+        const s57::SCellUpdateError& error = runner.GetResult().error;
+        EXPECT_EQ(error.problem, L"Could not find the update file in the transmittal");
+        EXPECT_EQ(error.structuredException, 0);
+        EXPECT_TRUE(HasFrame(error.trail, L"Updating from US4MD81M")) << error.trail.size();
+        EXPECT_TRUE(HasFrame(error.trail, L"Applying Edition 31 Update 1"));
+        EXPECT_NE(error.threadId, 0u);
+        EXPECT_FALSE(fs::exists(working));
+        EXPECT_FALSE(fs::exists(fs::path(s57::GetSencCellFolder(senc.folder, id).AsString())));
+    }
+    // A processor fault inside the build: the structured-exception flag; the
+    // working folder still holds the merged base, so it stays.
+    fake.builder->hook = [](const s57::SCellBuildInput&, const std::vector<uint8_t>*) { WriteThroughNull(); };
+    {
+        s57::CCellUpdateRunner runner = MakeRunner(senc.folder, Us4Entry({0}));
+        EXPECT_EQ(runner.Run(), s57::CCellUpdateRunner::kFailed);
+        EXPECT_EQ(runner.GetResult().error.structuredException, 1);
+        EXPECT_TRUE(fs::exists(working / "US4MD81M.base"));
+        EXPECT_FALSE(fs::exists(fs::path(s57::GetSencCurrentFileName(senc.folder, id).AsString())));
+    }
+}
+
+// Runs an import on this thread's loop to its end; returns the result.
+int RunImport(s57::CImportExchangeSet& import, std::vector<std::wstring>* messages = nullptr,
+              const std::function<void()>& whileRunning = nullptr)
+{
+    int result = -1;
+    import.Run([&](int r) { result = r; },
+               [&](const std::wstring& text) {
+                   if (messages)
+                       messages->push_back(text);
+               });
+    auto& loop = plat::thread::CMessageLoop::ForThisThread();
+    if (whileRunning)
+        whileRunning();
+    EXPECT_TRUE(loop.PumpUntil([&] { return import.IsFinished(); }, 120000));
+    return result;
+}
+
+size_t CountOf(const std::vector<std::wstring>& texts, const std::wstring& prefix)
+{
+    return static_cast<size_t>(std::count_if(texts.begin(), texts.end(),
+                                             [&](const std::wstring& t) { return t.rfind(prefix, 0) == 0; }));
+}
+
+TEST(ImportExchangeSet, InstallsEveryCellOnceAndAgainFindsThemUpToDate)
+{
+    installertest::SFakeBuilderScope fake;
+    installertest::SScratchSenc senc("qv_import_chart1");
+    qvx::CProgressMonitor quiet;
+    auto map = std::make_shared<const s57::CCellMap>(senctest::kS57 / "ecdis_chart1", s63::CAuthenticationSettings(),
+                                                     std::set<std::wstring>{}, quiet);
+    ASSERT_EQ(map->GetCells().size(), 14u);
+    {
+        installertest::CRecordingMonitor monitor;
+        s57::CImportExchangeSet import(map, senc.folder, 1, monitor);
+        std::vector<std::wstring> messages;
+        EXPECT_EQ(RunImport(import, &messages), 1);
+        EXPECT_EQ(CountOf(messages, L"Installed "), 14u);
+        EXPECT_EQ(import.GetNewCount(), 14);
+        EXPECT_LE(import.GetPeakRunners(), std::max(1u, std::thread::hardware_concurrency()));
+        EXPECT_LE(fake.builder->peak.load(), int(std::max(1u, std::thread::hardware_concurrency())));
+        EXPECT_EQ(messages.front(), L"Preparing to install updates...");
+        EXPECT_TRUE(monitor.Has(1, L"14 new cells, 0 cells updated, 0 cells already up to date, 0 cells withdrawn, "
+                                   L"0 cells failed"));
+        EXPECT_EQ(CountOf(monitor.Texts(1), L"Update process completed in "), 1u);
+    }
+    EXPECT_EQ(s57::CCellDirectory::Open(senc.folder)->size(), 14u);
+    {
+        installertest::CRecordingMonitor monitor;
+        s57::CImportExchangeSet import(map, senc.folder, 1, monitor);
+        EXPECT_EQ(RunImport(import), 1);
+        EXPECT_EQ(import.GetUpToDateCount(), 14);
+        EXPECT_TRUE(monitor.Has(0, L"0 new cells, 0 cells updated, 14 cells already up to date, 0 cells withdrawn, "
+                                   L"0 cells failed"));
+    }
+}
+
+TEST(ImportExchangeSet, OneRunnerAtATimeAndStoppingDuringTheFirstCell)
+{
+    installertest::SFakeBuilderScope fake;
+    installertest::SScratchSenc senc("qv_import_stop");
+    qvx::CProgressMonitor quiet;
+    auto map = std::make_shared<const s57::CCellMap>(senctest::kS57 / "ecdis_chart1", s63::CAuthenticationSettings(),
+                                                     std::set<std::wstring>{}, quiet);
+    std::atomic<bool> release{false};
+    fake.builder->hook = [&](const s57::SCellBuildInput&, const std::vector<uint8_t>*) {
+        while (!release.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    };
+    installertest::CRecordingMonitor monitor;
+    s57::CImportExchangeSet import(map, senc.folder, 1, monitor);
+    import.SetMaxRunners(1);
+    std::vector<std::wstring> messages;
+    const int result = RunImport(import, &messages, [&] {
+        while (fake.builder->running.load() == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        monitor.RequestCancel();
+        release = true;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(import.GetPeakRunners(), 1u);
+    EXPECT_EQ(import.GetCancelledCount(), 1);
+    EXPECT_EQ(CountOf(messages, L"\tinstall/update aborted"), 1u);
+    EXPECT_EQ(CountOf(messages, L"Removing withdrawn cells"), 0u);
+    EXPECT_EQ(CountOf(messages, L"Update process canceled after "), 1u);
+    EXPECT_EQ(fake.builder->tolerances.size(), 1u); // no second cell started
+    // The directory is rebuilt and matches the (empty) disk.
+    EXPECT_TRUE(fs::exists(fs::path(s57::GetSencDirectoryFileName(senc.folder).AsString())));
+    EXPECT_EQ(s57::CCellDirectory::Open(senc.folder)->size(), 0u);
+}
+
+class CAnswerYes : public qvx::CProgressMonitor::CQuestion {
+public:
+    Answer Ask(const std::wstring&, Buttons buttons) override
+    {
+        return buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok;
+    }
+};
+
+TEST(ImportExchangeSet, AFailedCellIsReportedAndStoppingThereEndsTheImport)
+{
+    installertest::SFakeBuilderScope fake;
+    qvx::CProgressMonitor quiet;
+    auto map = std::make_shared<const s57::CCellMap>(senctest::kS57 / "iho_s58", s63::CAuthenticationSettings(),
+                                                     std::set<std::wstring>{}, quiet);
+    std::vector<std::wstring> names;
+    for (const auto& [id, entry] : map->GetCells())
+        names.push_back(id.name);
+    ASSERT_GE(names.size(), 3u);
+    const size_t failing = size_t(std::find(names.begin(), names.end(), L"AA500010") - names.begin());
+    ASSERT_LT(failing + 1, names.size()) << "a cell must follow the failing one";
+
+    for (bool stop : {false, true}) {
+        installertest::SScratchSenc senc("qv_import_fail");
+        installertest::CRecordingMonitor monitor;
+        CAnswerYes yes;
+        if (stop)
+            monitor.SetQuestion(&yes); // "Cancel remaining operations ?" Yes
+        s57::CImportExchangeSet import(map, senc.folder, 1, monitor);
+        import.SetMaxRunners(1);
+        std::vector<std::wstring> messages;
+        EXPECT_EQ(RunImport(import, &messages), stop ? 0 : 2) << stop;
+        EXPECT_EQ(import.GetFailedCount(), 1) << stop;
+        EXPECT_EQ(CountOf(messages, L"Failed to install AA500010"), 1u);
+        EXPECT_EQ(CountOf(messages, L"\twas not installed or updated"), 1u);
+        EXPECT_TRUE(monitor.Has(1, L"Wrong update number"));
+        EXPECT_TRUE(monitor.Has(1, L"Expected 1, got 2 (Thread 0x" +
+                                       [&] {
+                                           for (const auto& t : monitor.Texts(1))
+                                               if (t.rfind(L"Expected 1, got 2 (Thread 0x", 0) == 0)
+                                                   return t.substr(28);
+                                           return std::wstring(L"?");
+                                       }()));
+        EXPECT_EQ(CountOf(messages, L"Installed " + names.back()), stop ? 0u : 1u) << stop;
+        EXPECT_FALSE(fs::exists(fs::path(
+            s57::GetSencCellFolder(senc.folder, s57::SCellIdentifier(L"AA500010", 0x0105)).AsString())));
+    }
+}
+
+TEST(ImportExchangeSet, AWithdrawnCellIsDeletedAndLeavesTheDirectory)
+{
+    installertest::SFakeBuilderScope fake;
+    installertest::SScratchSenc senc("qv_import_withdraw");
+    qvx::CProgressMonitor quiet;
+    const fs::path base = senc.temp.path / "base";
+    fs::copy(senctest::kS57 / "noaa_US4MD81M", base, fs::copy_options::recursive);
+    s57::WriteExchangeSetCatalogue(base, quiet);
+    {
+        auto map = std::make_shared<const s57::CCellMap>(base, s63::CAuthenticationSettings(),
+                                                         std::set<std::wstring>{}, quiet);
+        installertest::CRecordingMonitor monitor;
+        s57::CImportExchangeSet import(map, senc.folder, 1, monitor);
+        ASSERT_EQ(RunImport(import), 1);
+    }
+    const s57::SCellIdentifier id(L"US4MD81M", 0x0104);
+    ASSERT_TRUE(s57::CCellDirectory::Open(senc.folder)->Find(id));
+
+    // An update with edition 0: update 1 with its DSID's EDTN "31" made "00".
+    const fs::path withdrawal = senc.temp.path / "withdrawal";
+    fs::create_directories(withdrawal / "US4MD81M");
+    std::string bytes = installertest::ReadInstalledText(kUs4Folder / "US4MD81M.001");
+    const std::string marker = std::string("US4MD81M.001\x1f") + "31\x1f";
+    const size_t at = bytes.find(marker);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at + 13, 2, "00");
+    std::ofstream(withdrawal / "US4MD81M" / "US4MD81M.004", std::ios::binary) << bytes;
+    s57::WriteExchangeSetCatalogue(withdrawal, quiet);
+
+    auto map = std::make_shared<const s57::CCellMap>(withdrawal, s63::CAuthenticationSettings(),
+                                                     std::set<std::wstring>{}, quiet);
+    installertest::CRecordingMonitor monitor;
+    s57::CImportExchangeSet import(map, senc.folder, 1, monitor);
+    std::vector<std::wstring> messages;
+    EXPECT_EQ(RunImport(import, &messages), 1);
+    EXPECT_EQ(import.GetWithdrawnCount(), 1);
+    EXPECT_EQ(CountOf(messages, L"Cell US4MD81M withdrawn"), 1u);
+    EXPECT_TRUE(monitor.Has(0, L"Deleted withdrawn cell US4MD81M"));
+    EXPECT_TRUE(monitor.Has(1, L"Deleted withdrawn cell US4MD81M"));
+    EXPECT_FALSE(fs::exists(fs::path(s57::GetSencCellFolder(senc.folder, id).AsString())));
+    EXPECT_FALSE(s57::CCellDirectory::Open(senc.folder)->Find(id));
+}
+
+TEST(CellDeleter, DeletesOnlyCellFoldersInsideTheSenc)
+{
+    installertest::SScratchSenc senc("qv_deleter");
+    const s57::SCellIdentifier inside(L"US4MD81M", 0x0104), linked(L"US5HA24M", 0x0105);
+    s57::GetSencCellFolder(senc.folder, inside).Create();
+    std::ofstream(fs::path(s57::GetSencCurrentFileName(senc.folder, inside).AsString())) << "x";
+    // A cell folder that is a link to a folder outside: the link goes, the target stays.
+    const fs::path outside = senc.temp.path / "outside";
+    fs::create_directories(outside);
+    std::ofstream(outside / "keep.txt") << "keep";
+    const fs::path linkPath(s57::GetSencCellFolder(senc.folder, linked).GetWithoutBackslash());
+    fs::create_directories(linkPath.parent_path());
+    fs::create_directory_symlink(outside, linkPath);
+
+    installertest::CRecordingMonitor monitor;
+    monitor.SetAskOnProblem(false);
+    s57::CCellDeleter(senc.folder, monitor,
+                      {inside, linked, s57::SCellIdentifier(L"../../x", 0x0104), s57::SCellIdentifier(L"GB000000", 1)})
+        .Run();
+    EXPECT_FALSE(fs::exists(fs::path(s57::GetSencCellFolder(senc.folder, inside).AsString())));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(linkPath)));
+    EXPECT_TRUE(fs::exists(outside / "keep.txt"));
+    EXPECT_TRUE(monitor.Has(1, L"Deleted withdrawn cell US4MD81M"));
+    EXPECT_TRUE(monitor.Has(1, L"Invalid cell name"));
+}
+
+} // namespace
