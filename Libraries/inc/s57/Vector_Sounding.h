@@ -4,6 +4,7 @@
 // schema 1, object schema byte 1).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <vector>
@@ -43,6 +44,23 @@ public:
   void Dump(std::wostream& out, int indent, uint32_t flags) const;
 
   static CVector_Sounding& EmptySounding();
+
+  // Walks the soundings that lie in a rectangle (inclusive on all sides,
+  // across the 180th meridian too), in stored order: Next first, then
+  // Current while Next is true. Borrows the vector.
+  class CPointIterator {
+  public:
+    CPointIterator(const CVector_Sounding& soundings, const pvc::CGeoRect& rect) : m_soundings(soundings), m_rect(rect) {}
+    bool Next();
+    // Throws plat::mfc::CInvalidArgException before the first or after the
+    // last sounding.
+    const SSounding& Current() const;
+
+  private:
+    const CVector_Sounding& m_soundings;
+    pvc::CGeoRect m_rect;
+    std::ptrdiff_t m_index = -1;
+  };
 
 private:
   std::vector<SSounding> m_soundings;
