@@ -25,11 +25,14 @@
 #include <pvc/MagneticVariation.h>
 #include <pvcui/LatLonFmtGeodetic.h>
 #include <qvx/Crc32.h>
+#include <qvx/ProgressMonitor.h>
 #include <qvx/Unzipper.h>
 #include <ras/ArcCreate.h>
 #include <ras/ArcMultiFile.h>
 #include <ras/BsbHeaderField.h>
 #include <ras/EditionNumber.h>
+#include <ras/ChartDirectory.h>
+#include <ras/RencHost.h>
 #include <ras/StubFileChartData.h>
 #include <winx/SystemInfo.h>
 
@@ -222,6 +225,37 @@ void RasterChartDemo(const fs::path& data, const fs::path& out)
     std::printf("\n");
 }
 
+// The SDK's side of a store: the demonstration chart written into a new
+// store, the directory saved as an importer ends its run, and the store
+// opened through the host, which finds the chart's panel by position.
+void RasterStoreDemo(const fs::path& out)
+{
+    Section("Raster store opened by the SDK: panels by position and rectangle");
+    fs::remove_all(out / "sdk.renc");
+    const ras::CRencFolderName store(file::CFolderName((out / "sdk.renc").wstring() + L"/"));
+    store.Create();
+    CDemoChart chart(store.GetChartsFolder().AsString());
+    if (!chart.Create()) {
+        std::printf("chart not written\n");
+        return;
+    }
+    qvx::CProgressMonitor monitor;
+    ras::CChartDirectory(store, monitor).Save();
+    ras::CRencHost host;
+    host.Open(store);
+    const std::shared_ptr<ras::CRenc> renc = host.Renc();
+    std::printf("%zu chart(s), %zu panel(s); watching the marker: %s\n", renc->ChartDirectory().GetCount(),
+                renc->PanelDirectory().size(), host.IsWatching() ? "yes" : "no");
+    for (const auto& [lat, lon] : {std::pair{-41.19, 173.05}, std::pair{-40.0, 173.05}}) {
+        std::printf("panels at %.2f %.2f:", lat, lon);
+        for (const auto& entry : renc->PanelsAtPoint(pvc::CGeoPoint(lat, lon)))
+            std::printf(" %s/%d", U8(entry.identifier.Chart()).c_str(), entry.identifier.Panel());
+        std::printf("\n");
+    }
+    std::printf("panels meeting 41-42 S, 172-174 E: %zu\n",
+                renc->PanelsInGeoRect(pvc::CGeoRect::FromAngles(-41.0, -42.0, 174.0, 172.0)).size());
+}
+
 void SystemDemo()
 {
     Section("System facts (environment report)");
@@ -243,6 +277,7 @@ int main(int argc, char** argv)
         CourseDemo();
         DatumAndGridDemo();
         RasterChartDemo(data, out);
+        RasterStoreDemo(out);
         qvdemo::S57CellsDemo(data, out);
         qvdemo::WvsDemo(QV_WVS_FIXTURE, out);
         SystemDemo();

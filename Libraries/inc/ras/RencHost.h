@@ -20,11 +20,11 @@
 #include <file/SingleFileObserver.h>
 #include <qvx/Logger.h>
 #include <qvx/Publisher.h>
+#include <ras/Renc.h>
 #include <ras/RencFolderName.h>
 
 namespace ras {
 
-class CRenc;
 class CRencState;
 
 class CRencHost : public qvx::CPublisher<CRencHost> {
