@@ -1,0 +1,228 @@
+// The spatial index over the features of sample cells: queries against
+// brute force for every kind, lights found through their light lines alone,
+// and the kind rules on small made-up cells.
+#include <s57/FeatureSpatialIndex.h>
+
+#include <s57/Feature.h>
+#include <s57/LightSector.h>
+#include <s57/Vector_Point.h>
+
+#include "FeatureRecordImage.h"
+#include "SampleCellFeatures.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+
+namespace fs = std::filesystem;
+using namespace s57test;
+
+namespace {
+
+using Index = s57::CFeatureSpatialIndex;
+
+// The discrete features of a sample cell, indexed over the extent of their
+// geometry (lights by their position).
+struct SIndexedCell {
+    std::unique_ptr<SCellFeatures> cell;
+    std::vector<s57::CFeature*> discrete;
+    Index index;
+    pvc::CGeoRect extent;
+};
+
+std::unique_ptr<SIndexedCell> IndexCell(const fs::path& path)
+{
+    auto c = std::make_unique<SIndexedCell>();
+    c->cell = MakeCellFeatures(path);
+    for (const auto& f : c->cell->features)
+        if (!c->cell->slaves.count(f.get()))
+            c->discrete.push_back(f.get());
+    for (const auto& f : c->cell->features) {
+        pvc::CGeoRect x;
+        if (f->Geometry() == s57::FG_Point) {
+            const auto& p = static_cast<const s57::CFeature_Point&>(*f);
+            if (p.HasPoint())
+                x = pvc::CGeoRect::FromPos(p.Position());
+        } else if (f->ObjectCode() != 75) {
+            x = Index::GetFeatureExtent(*f);
+        }
+        c->extent = c->extent.Union(x);
+    }
+    c->index.Build(c->discrete, c->extent);
+    return c;
+}
+
+bool IndexKindAccepts(const s57::CFeature& f, int kind)
+{
+    if (f.IsNoCoverage())
+        return false;
+    switch (kind) {
+    case 1:
+        return f.IsCoverage();
+    case 2:
+        return f.IsGroup1() || f.IsCoverage() || f.ObjectCode() == 400 || f.ObjectCode() == 401;
+    case 3:
+    case 4:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::vector<const s57::CFeature*> Query(const Index& index, const pvc::CGeoRect& q, int kind)
+{
+    std::vector<const s57::CFeature*> found;
+    for (Index::CFeatureIterator it(index, q, kind); it.Next();)
+        found.push_back(it.Current());
+    return found;
+}
+
+bool HoldsFeature(const s57::CFeature& f, const s57::CFeature* wanted)
+{
+    if (&f == wanted)
+        return true;
+    for (s57::CFeature::CSlaveIterator it(f); it.Next();)
+        if (HoldsFeature(*it.Current(), wanted))
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST(SpatialIteratorFeatures, QueriesEqualBruteForceOverSampleCell)
+{
+    const auto c = IndexCell(fs::path(QV_SHARED_DATA) / "s57/noaa_US4MD81M/US4MD81M/US4MD81M.000");
+    ASSERT_GT(c->discrete.size(), 100u);
+    EXPECT_EQ(c->index.Table().back(), c->discrete.size());
+    EXPECT_GT(c->index.Table().size(), 4u) << "the buckets split";
+    const pvc::CGeoRect& all = c->index.ExtentWithLights();
+    std::mt19937 random(38);
+    const int64_t height = int64_t{all.latN} - all.latS, width = int64_t{all.lonE} - all.lonW;
+    auto coordinate = [&](int64_t from, int64_t span) {
+        return static_cast<int32_t>(from + std::uniform_int_distribution<int64_t>(-span / 10, span + span / 10)(random));
+    };
+    size_t yielded = 0;
+    for (int i = 0; i < 400; ++i) {
+        const int32_t lat1 = coordinate(all.latS, height), lat2 = coordinate(all.latS, height);
+        const int32_t lon1 = coordinate(all.lonW, width), lon2 = coordinate(all.lonW, width);
+        const pvc::CGeoRect q(std::max(lat1, lat2), std::min(lat1, lat2), std::max(lon1, lon2), std::min(lon1, lon2));
+        for (int kind = 1; kind <= 5; ++kind) {
+            const auto found = Query(c->index, q, kind);
+            const std::set<const s57::CFeature*> unique(found.begin(), found.end());
+            ASSERT_EQ(unique.size(), found.size()) << "each feature once";
+            std::set<const s57::CFeature*> expected;
+            if (c->index.KindRectIntersects(q, kind))
+                for (const s57::CFeature* f : c->discrete)
+                    if (IndexKindAccepts(*f, kind) && Index::FeatureTouchesRect(*f, q))
+                        expected.insert(f);
+            ASSERT_EQ(unique, expected) << "query " << i << " kind " << kind;
+            yielded += found.size();
+        }
+    }
+    EXPECT_GT(yielded, 1000u);
+}
+
+// A rectangle on a light's sector or direction line, away from the light
+// itself, finds the light (or the feature it is a slave of).
+TEST(SpatialIteratorFeatures, LightsFoundThroughTheirLightLines)
+{
+    struct SCase {
+        const char* path;
+        size_t sectored, directional;
+    };
+    const SCase cases[] = {{"s57/noaa_US5HA24M/US5HA24M/US5HA24M.000", 3, 0},
+                           {"s57/noaa_US4MD81M/US4MD81M/US4MD81M.000", 4, 0},
+                           {"s57/ecdis_chart1/ENC_ROOT/AA4C1XMS.000", 0, 1},
+                           {"s57/ecdis_chart1/ENC_ROOT/AA5C1PRS.000", 0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const auto cell = IndexCell(fs::path(QV_SHARED_DATA) / c.path);
+        size_t sectored = 0, directional = 0;
+        for (const auto& f : cell->cell->features) {
+            if (f->ObjectCode() != 75 || f->Geometry() != s57::FG_Point)
+                continue;
+            const auto& light = static_cast<const s57::CFeature_Point&>(*f);
+            double s1 = 0, s2 = 0, orient = 0, range = 9;
+            f->GetAttributeDouble(178, range);
+            int32_t catlit = 0;
+            std::vector<double> lines;
+            if (f->GetAttributeDouble(136, s1) && f->GetAttributeDouble(137, s2)) {
+                ++sectored;
+                lines = {s1 + 180, s2 + 180};
+            } else if (f->GetAttributeInt(37, catlit) && (catlit == 1 || catlit == 16) &&
+                       f->GetAttributeDouble(117, orient)) {
+                ++directional;
+                lines = {orient};
+            }
+            for (const double direction : lines) {
+                const pvc::CGeoPos on = s57::LightRangePoint(light.Position(), direction, range * 0.8);
+                const int32_t d = std::max(20, static_cast<int32_t>(range * 0.02 * 1852 * 90));
+                const pvc::CGeoRect q(on.lat + d, on.lat - d, on.lon + d, on.lon - d);
+                ASSERT_FALSE(q.Contains(light.Position()));
+                ASSERT_FALSE(f->IntersectsRect(q));
+                bool found = false;
+                for (const auto* g : Query(cell->index, q, 4))
+                    found = found || HoldsFeature(*g, f.get());
+                EXPECT_TRUE(found) << "light " << f->Foid().fidn << " direction "
+                                   << direction;
+            }
+        }
+        EXPECT_EQ(sectored, c.sectored);
+        EXPECT_EQ(directional, c.directional);
+    }
+}
+
+// A small made-up cell of points: kind 1 yields only coverage, kind 5
+// nothing; a sectored light near the edge whose lines reach out goes to
+// bucket 0 and is found by a query that meets only the extent with lights
+// (kind 4, not kind 3, whose cell extent only directional lights widen).
+TEST(SpatialIteratorFeatures, KindsAndTheExtentWithLights)
+{
+    CFeatureRecordImage image;
+    s57::VectorMap<s57::CVector_Point> nodes;
+    for (uint32_t i = 0; i < 20; ++i) {
+        nodes[i + 1] = new s57::CVector_Point(pvc::CGeoPos(490000000 + 500000 * int32_t(i), 500000 * int32_t(i)));
+        SFeatureSpec spec;
+        spec.rcid = i + 1;
+        spec.prim = 1;
+        spec.objl = 17; // BOYLAT
+        spec.foid = {1, i + 1, 1};
+        spec.fspt = {{110, i + 1, 255, 255, 255}};
+        image.Add(spec);
+    }
+    // Shining north-east (bearings from seaward 180 to 270), 10 M.
+    nodes[100] = new s57::CVector_Point(pvc::CGeoPos(499900000, 9900000));
+    SFeatureSpec light;
+    light.rcid = 100;
+    light.prim = 1;
+    light.objl = 75;
+    light.foid = {1, 100, 1};
+    light.attf = {{136, "180"}, {137, "270"}, {178, "10"}};
+    light.fspt = {{110, 100, 255, 255, 255}};
+    image.Add(light);
+    const auto records = image.Records();
+    s57::SFeatureBuildContext context;
+    context.isolatedNodes = &nodes;
+    std::vector<vc::CRefPtr<s57::CFeature>> held;
+    std::vector<s57::CFeature*> features;
+    for (const auto& r : records) {
+        context.record = r.get();
+        held.emplace_back(new s57::CFeature_Point(context));
+        features.push_back(held.back().get());
+    }
+    ASSERT_EQ(Index::GetLightFlags(*held.back()), 5u);
+    const pvc::CGeoRect cell(500000000, 490000000, 10000000, 0);
+    Index index;
+    index.Build(features, cell);
+    EXPECT_EQ(features[0], held.back().get()) << "the light sits in bucket 0";
+    EXPECT_EQ(index.CellExtent(), index.IndexRect());
+    EXPECT_GT(index.ExtentWithLights().latN, 501500000);
+    EXPECT_TRUE(Query(index, cell, 5).empty());
+    EXPECT_TRUE(Query(index, cell, 1).empty()) << "points are never coverage";
+    EXPECT_EQ(Query(index, cell, 3).size(), 21u);
+    const pvc::CGeoRect north(501000000, 500500000, 9950000, 9850000);
+    EXPECT_EQ(Query(index, north, 4), (std::vector<const s57::CFeature*>{held.back().get()}));
+    EXPECT_TRUE(Query(index, north, 3).empty());
+    EXPECT_TRUE(Query(index, pvc::CGeoRect(480000000, 470000000, 10000000, 0), 4).empty());
+}
