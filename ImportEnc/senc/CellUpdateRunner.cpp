@@ -1,6 +1,7 @@
 #include "senc/CellUpdateRunner.h"
 
 #include "senc/CellUpdater.h"
+#include "senc/InstallHelpers.h"
 
 #include <s57/SencFolderName.h>
 
@@ -50,12 +51,6 @@ void RunnerLowerPriority()
     const int current = ::getpriority(PRIO_PROCESS, thread);
     if (errno == 0)
         ::setpriority(PRIO_PROCESS, thread, current + 5);
-}
-
-void RunnerRemoveEmptyFolder(const file::CFolderName& folder)
-{
-    std::error_code ec;
-    std::filesystem::remove(std::filesystem::path(plat::text::ToUtf8(folder.GetWithoutBackslash())), ec);
 }
 
 } // namespace
@@ -170,10 +165,10 @@ void CCellUpdateRunner::RemoveEmptyCellFolders() const
     const SCellIdentifier& id = m_entry->identifier;
     if (!IsValidCellName(id.name))
         return;
-    RunnerRemoveEmptyFolder(GetSencWorkingAuxFolder(m_senc, id));
-    RunnerRemoveEmptyFolder(GetSencWorkingCellFolder(m_senc, id));
-    RunnerRemoveEmptyFolder(GetSencCellAuxFolder(m_senc, id));
-    RunnerRemoveEmptyFolder(GetSencCellFolder(m_senc, id));
+    install::RemoveEmptyFolder(GetSencWorkingAuxFolder(m_senc, id));
+    install::RemoveEmptyFolder(GetSencWorkingCellFolder(m_senc, id));
+    install::RemoveEmptyFolder(GetSencCellAuxFolder(m_senc, id));
+    install::RemoveEmptyFolder(GetSencCellFolder(m_senc, id));
 }
 
 } // namespace s57

@@ -1,5 +1,7 @@
 #include "senc/CellUpdater.h"
 
+#include "senc/InstallHelpers.h"
+
 #include <s57/BaseFileUpdater.h>
 #include <s57/ByteSink.h>
 #include <s57/DataSetGeneralInformationRecord.h>
@@ -37,19 +39,6 @@ std::shared_ptr<CCellBuilder>& CellBuilderSlot()
 {
     static std::shared_ptr<CCellBuilder> builder;
     return builder;
-}
-
-template <class... Args>
-std::wstring UpdaterFormat(const wchar_t* format, Args... args)
-{
-    wchar_t buffer[512];
-    const int n = std::swprintf(buffer, sizeof buffer / sizeof buffer[0], format, args...);
-    return n < 0 ? std::wstring() : std::wstring(buffer, static_cast<size_t>(n));
-}
-
-fs::path UpdaterPath(const std::wstring& text)
-{
-    return fs::path(plat::text::ToUtf8(text));
 }
 
 // The DSID values that decide what a file is.
@@ -128,12 +117,6 @@ fs::path FindAuxiliaryFile(const fs::path& folder, const std::wstring& name)
     return FindCaseBlind(folder, name);
 }
 
-void RemoveEmptyFolder(const file::CFolderName& folder)
-{
-    std::error_code ec;
-    fs::remove(UpdaterPath(folder.GetWithoutBackslash()), ec); // removes only an empty folder
-}
-
 } // namespace
 
 void SetCellBuilder(std::shared_ptr<CCellBuilder> builder)
@@ -180,7 +163,7 @@ std::unique_ptr<CCellUpdater> CCellUpdater::LoadCell(const file::CFolderName& se
 
 void CCellUpdater::ApplyUpdates(const SUpdateRequest& request)
 {
-    const env::CContextScope scope(UpdaterFormat(L"Applying %ls %03d", m_id.name.c_str(), request.fileUpdate),
+    const env::CContextScope scope(install::FormatText(L"Applying %ls %03d", m_id.name.c_str(), request.fileUpdate),
                                    request.file.wstring(), kCellUpdaterUnit, 200);
     if (m_nRequests++ == 0)
         m_monitor.Start(m_nUpdates, L"Updating cell " + m_id.name);
@@ -206,7 +189,7 @@ void CCellUpdater::ApplyUpdates(const SUpdateRequest& request)
     const auto skip = [&] {
         m_skipped = true;
         if (m_settings.m_logNonUpdates)
-            m_monitor.Log(0, UpdaterFormat(L"Skipping %ls %03d: already installed", m_id.name.c_str(),
+            m_monitor.Log(0, install::FormatText(L"Skipping %ls %03d: already installed", m_id.name.c_str(),
                                            request.fileUpdate));
     };
 
@@ -223,7 +206,7 @@ void CCellUpdater::ApplyUpdates(const SUpdateRequest& request)
         }
     } else if (dsid.edtn == 0) {
         m_withdrawn = true;
-        m_monitor.Log(0, UpdaterFormat(L"Cell %ls withdrawn", m_id.name.c_str()));
+        m_monitor.Log(0, install::FormatText(L"Cell %ls withdrawn", m_id.name.c_str()));
     } else if (!m_base) {
         const bool updateMedia = m_entry && m_entry->source && m_entry->source->IsUpdateMedia();
         throw env::CExceptionUser(L"No base cell installed for " + m_id.name,
@@ -232,9 +215,9 @@ void CCellUpdater::ApplyUpdates(const SUpdateRequest& request)
     } else if (installed) {
         skip();
     } else if (uint64_t(dsid.edtn) == uint64_t(edition) + 1) {
-        m_monitor.Log(0, UpdaterFormat(L"New edition %d of %ls announced", int(dsid.edtn), m_id.name.c_str()));
+        m_monitor.Log(0, install::FormatText(L"New edition %d of %ls announced", int(dsid.edtn), m_id.name.c_str()));
     } else {
-        m_monitor.Log(0, UpdaterFormat(L"Applying %ls %03d", m_id.name.c_str(), request.fileUpdate));
+        m_monitor.Log(0, install::FormatText(L"Applying %ls %03d", m_id.name.c_str(), request.fileUpdate));
         CBaseFileUpdater updater(*m_base, m_monitor, true, false);
         updater.Apply(bytes.data(), static_cast<uint32_t>(bytes.size()));
         m_nUpdateRecords += updater.m_nUpdateRecords;
@@ -269,7 +252,7 @@ void CCellUpdater::WriteWithdrawnEntry()
     const file::CFileName temporary(working.Combine(m_id.name + L".entry"));
     entry.WriteEntryFile(temporary);
     file::MoveFileWithRetry(temporary, GetSencEntryFileName(m_senc, m_id));
-    RemoveEmptyFolder(working);
+    install::RemoveEmptyFolder(working);
 }
 
 void CCellUpdater::PersistCell(uint8_t outcome[4], const std::atomic<uint8_t>& cancel)
@@ -312,7 +295,7 @@ void CCellUpdater::PersistCell(uint8_t outcome[4], const std::atomic<uint8_t>& c
     CopyAuxiliaryFiles();
     Commit();
 
-    m_monitor.Log(0, UpdaterFormat(L"%i cell updates (of which %i were invalid)", m_nUpdateRecords,
+    m_monitor.Log(0, install::FormatText(L"%i cell updates (of which %i were invalid)", m_nUpdateRecords,
                                    m_nInvalidRecords));
     outcome[0] = 1;
     outcome[1] = m_skipped ? 1 : 0;
@@ -326,7 +309,7 @@ std::unique_ptr<CBuiltCell> CCellUpdater::BuildCell(CCellBuilder& builder, const
     const file::CFileName catalystPath(GetSencCellFolder(m_senc, m_id).Combine(m_id.name + L".catalyst"));
     if (catalystPath.Exists()) {
         try {
-            const std::vector<uint8_t> catalyst = ReadUpdaterFile(UpdaterPath(catalystPath.AsString()));
+            const std::vector<uint8_t> catalyst = ReadUpdaterFile(install::PathOf(catalystPath.AsString()));
             return builder.Build(input, &catalyst, m_history);
         } catch (const env::CExceptionCancel&) {
             throw;
@@ -349,14 +332,14 @@ std::unique_ptr<CBuiltCell> CCellUpdater::BuildCell(CCellBuilder& builder, const
             t /= 10;
             ++tries;
             if (m_settings.m_logTechnical)
-                m_monitor.Log(2, UpdaterFormat(L"Retrying loading cell with reduced edge tolerance of %g", t));
+                m_monitor.Log(2, install::FormatText(L"Retrying loading cell with reduced edge tolerance of %g", t));
         }
     }
     if (cancel.load())
         return nullptr;
     if (m_settings.m_logTechnical) {
         m_monitor.Log(2, L"Failed to use edge tolerance: " +
-                             UpdaterFormat(L"m_dTolerance(%g) nNumTries(%d)", m_tolerance, tries));
+                             install::FormatText(L"m_dTolerance(%g) nNumTries(%d)", m_tolerance, tries));
         m_monitor.Log(2, L"Retrying loading cell with zero edge tolerance");
     }
     input.tolerance = 0;
@@ -393,12 +376,12 @@ void CCellUpdater::WriteWorkingFiles(CBuiltCell& cell)
 
 void CCellUpdater::CopyAuxiliaryFiles()
 {
-    const fs::path target = UpdaterPath(GetSencWorkingAuxFolder(m_senc, m_id).AsString());
+    const fs::path target = install::PathOf(GetSencWorkingAuxFolder(m_senc, m_id).AsString());
     for (const auto& [name, folder] : m_auxiliaryFiles) {
         const fs::path found = IsPlainAuxiliaryName(name) ? FindAuxiliaryFile(folder, name) : fs::path();
         std::error_code ec;
         if (found.empty() || !fs::is_regular_file(found, ec)) {
-            m_monitor.Log(2, UpdaterFormat(L"Auxiliary file %ls not found", name.c_str()));
+            m_monitor.Log(2, install::FormatText(L"Auxiliary file %ls not found", name.c_str()));
             continue;
         }
         fs::copy_file(found, target / found.filename(), fs::copy_options::overwrite_existing, ec);
@@ -425,14 +408,14 @@ void CCellUpdater::Commit()
     }
 
     std::error_code ec;
-    const fs::path liveAuxPath = UpdaterPath(liveAux.GetWithoutBackslash());
+    const fs::path liveAuxPath = install::PathOf(liveAux.GetWithoutBackslash());
     fs::remove_all(liveAuxPath, ec);
     fs::create_directories(liveAuxPath, ec);
-    for (const auto& item : fs::directory_iterator(UpdaterPath(workingAux.GetWithoutBackslash()), ec))
+    for (const auto& item : fs::directory_iterator(install::PathOf(workingAux.GetWithoutBackslash()), ec))
         file::MoveFileWithRetry(file::CFileName(item.path().wstring()),
                                 file::CFileName(liveAux.Combine(item.path().filename().wstring())));
-    RemoveEmptyFolder(workingAux);
-    RemoveEmptyFolder(working);
+    install::RemoveEmptyFolder(workingAux);
+    install::RemoveEmptyFolder(working);
 }
 
 } // namespace s57

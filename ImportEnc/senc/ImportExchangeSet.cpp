@@ -1,12 +1,15 @@
 #include "senc/ImportExchangeSet.h"
 
 #include "senc/CellDeleter.h"
+#include "senc/InstallHelpers.h"
 
 #include <s57/CellDirectory.h>
 #include <s57/SencFolderName.h>
 #include <s57/SencMetaData.h>
 
 #include <env/Exception.h>
+#include <plat/Locale.h>
+#include <pvcui/DateTimeSpanFormatter.h>
 
 #include <algorithm>
 #include <cmath>
@@ -30,25 +33,7 @@ std::wstring ImportSourceText(const CCellMap& map)
     return text;
 }
 
-template <class... Args>
-std::wstring ImportFormat(const wchar_t* format, Args... args)
-{
-    wchar_t buffer[512];
-    const int n = std::swprintf(buffer, sizeof buffer / sizeof buffer[0], format, args...);
-    return n < 0 ? std::wstring() : std::wstring(buffer, static_cast<size_t>(n));
-}
-
 } // namespace
-
-std::wstring FormatElapsedSpan(double days)
-{
-    if (!std::isfinite(days) || days < 0)
-        days = 0;
-    const double totalSeconds = std::floor(days * 86400.0 + 0.5);
-    const long long seconds = static_cast<long long>(std::min(totalSeconds, 2147483647.0 * 3600.0));
-    const long long hours = seconds / 3600;
-    return ImportFormat(L"%02lld:%02lld:%02lld", hours, (seconds / 60) % 60, seconds % 60);
-}
 
 CImportExchangeSet::CImportExchangeSet(std::shared_ptr<const CCellMap> cellMap, const file::CFolderName& sencFolder,
                                        int32_t buildCatalyst, qvx::CProgressMonitor& monitor)
@@ -93,7 +78,7 @@ void CImportExchangeSet::Run(Completion completion, Message message)
         return;
     }
     Log(qvx::CLogger::CDestinationSet(0, 1),
-        ImportFormat(L"Updating %d cells from %ls", n, ImportSourceText(*m_cellMap).c_str()));
+        install::FormatText(L"Updating %d cells from %ls", n, ImportSourceText(*m_cellMap).c_str()));
     m_monitor.Start(n, L"Installing cells");
     m_cancelCallback = std::make_unique<qvx::CProgressMonitor::CCancelCallback>(m_monitor, [this] { OnCancel(); });
     m_window = std::make_unique<winx::CMsgWnd<CImportExchangeSet>>(this);
@@ -165,7 +150,11 @@ void CImportExchangeSet::OnRunnerDone(CCellUpdateRunner* runner, uint32_t code)
         }
     } else if (code == CCellUpdateRunner::kFailed) {
         ++m_nFailed;
-        m_monitor.HandleProblem(result.error, !m_pending.empty() || m_running.size() > 1);
+        const bool more = !m_pending.empty() || m_running.size() > 1;
+        const bool wasAborted = m_monitor.IsAborted();
+        m_monitor.HandleProblem(result.error, more);
+        if (more && m_monitor.IsAborted() && !wasAborted)
+            m_stoppedByUser = true;
         Log(qvx::CLogger::CDestinationSet(0), L"\twas not installed or updated");
         Log(qvx::CLogger::CDestinationSet(0, 1), L"Failed to install " + name);
     } else {
@@ -214,12 +203,13 @@ void CImportExchangeSet::Finish()
         ++m_nFailed;
     }
     Log(qvx::CLogger::CDestinationSet(0, 1),
-        ImportFormat(L"%d new cells, %d cells updated, %d cells already up to date, %d cells withdrawn, %d cells failed",
+        install::FormatText(L"%d new cells, %d cells updated, %d cells already up to date, %d cells withdrawn, %d cells failed",
                      m_nNew, m_nUpdated, m_nUpToDate, m_nWithdrawn, m_nFailed));
-    const std::wstring span = FormatElapsedSpan(pvc::CDateTime::Span(pvc::CDateTime::Now(), m_startTime));
+    const std::wstring span = pvcui::CDateTimeSpanFormatter(false, 1, plat::locale::kLocaleUserDefault)
+                                  .Format(pvc::CDateTime::Span(pvc::CDateTime::Now(), m_startTime));
     Log(qvx::CLogger::CDestinationSet(0, 1),
         (m_cancelled ? L"Update process canceled after " : L"Update process completed in ") + span);
-    const int result = (m_cancelled || m_monitor.IsAborted()) ? 0 : (m_nFailed > 0 ? 2 : 1);
+    const int result = IsStopping() ? 0 : (m_nFailed > 0 ? 2 : 1);
     if (m_completion)
         m_completion(result);
 }

@@ -73,7 +73,7 @@ private:
     void StartNext();
     void OnRunnerDone(CCellUpdateRunner* runner, uint32_t code);
     void OnCancel();
-    bool IsStopping() const { return m_cancelled || m_monitor.IsAborted(); }
+    bool IsStopping() const { return m_cancelled || m_stoppedByUser; }
     void Finish();
 
     std::shared_ptr<const CCellMap> m_cellMap;
@@ -91,15 +91,14 @@ private:
     std::vector<SCellIdentifier> m_withdrawn;
     pvc::CDateTime m_startTime;
     bool m_cancelled = false;
+    // The user chose to stop after a failed cell. The monitor's own aborted
+    // state is also set by the failure of the last cell, which is no stop.
+    bool m_stoppedByUser = false;
     bool m_finished = false;
     std::unique_ptr<qvx::CProgressMonitor::CCancelCallback> m_cancelCallback;
     std::unique_ptr<winx::CMsgWnd<CImportExchangeSet>> m_window;
     Completion m_completion;
     Message m_message;
 };
-
-// "HH:MM:SS" with total hours: an elapsed time in days as the import's
-// summary writes it.
-std::wstring FormatElapsedSpan(double days);
 
 } // namespace s57

@@ -6,6 +6,9 @@
 //   senctool catalogue DIR   write DIR/CATALOG.031 for the files below DIR
 //   senctool hwid            store the S-63 hardware identifier read from
 //                            standard input (never from the command line)
+//   senctool import SENC PATH  install an exchange set (folder, volumes or zip)
+//                            into SENC, printing the log and the result
+//   senctool cellfile SENC FILE  install one base or update file of a cell
 // Settings are those of ImportEnc, whose SENC work this tool does.
 #include <s57/CellDirectory.h>
 #include <s57/SencFolderName.h>
@@ -14,15 +17,22 @@
 #include <s63/S63Permit.h>
 
 #include "senc/CellManifests.h"
+#include "senc/CellMap.h"
+#include "senc/CellUpdater.h"
 #include "senc/ExchangeSetSource.h"
+#include "senc/ImportExchangeSet.h"
 
 #include <env/Exception.h>
 #include <qvx/AppRegistry.h>
 #include <plat/Text.h>
 #include <qvx/ProgressMonitor.h>
+#include <plat/MessageLoop.h>
 
 #include <cstdio>
+#include <atomic>
 #include <cstring>
+#include <cwchar>
+#include <set>
 #include <functional>
 #include <map>
 #include <string>
@@ -137,9 +147,66 @@ int HardwareId(int argc, char**)
     return 0;
 }
 
+// The edge tolerance the importer's job hands to the import.
+constexpr double kImportTolerance = 0.0001;
+
+int Import(int argc, char** argv)
+{
+    if (argc != 2)
+        return 2;
+    const file::CFolderName folder = FolderArgument(argv[0]);
+    CConsoleMonitor monitor;
+    monitor.SetAskOnProblem(false);
+    s57::CanBeModified(folder, monitor);
+    s57::CSencLockFile lock(s57::CSencFolderName(folder).GetMarkerFile().AsString(), true);
+    const s63::CAuthenticationSettings authentication(false, false, folder);
+    const auto settings = s57::CCellUpdateLogAndCheckSettings::FromProfile();
+    auto map = std::make_shared<const s57::CCellMap>(std::filesystem::path(argv[1]), authentication,
+                                                     std::set<std::wstring>{}, monitor, settings);
+    s57::CImportExchangeSet import(map, folder, 1, monitor);
+    import.SetSettings(settings);
+    import.SetLineSimplificationTolerance(kImportTolerance);
+    int result = -1;
+    import.Run([&](int r) { result = r; }, nullptr);
+    plat::thread::CMessageLoop::ForThisThread().PumpUntil([&] { return import.IsFinished(); },
+                                                          plat::thread::CMessageLoop::kInfinite);
+    std::printf("Result %d\n", result);
+    return result == 1 ? 0 : 1;
+}
+
+int CellFile(int argc, char** argv)
+{
+    if (argc != 2)
+        return 2;
+    const file::CFolderName folder = FolderArgument(argv[0]);
+    const std::filesystem::path path(argv[1]);
+    CConsoleMonitor monitor;
+    s57::CanBeModified(folder, monitor);
+    s57::CSencLockFile lock(s57::CSencFolderName(folder).GetMarkerFile().AsString(), true);
+    const std::wstring name = path.stem().wstring();
+    const uint16_t productAndUsage = s57::ProductAndUsageOfCellFile(name, path, false);
+    const s57::SCellIdentifier id = s57::SCellIdentifier::FromName(name, static_cast<uint8_t>(productAndUsage >> 8));
+    s57::SUpdateRequest request;
+    const std::wstring extension = path.extension().wstring();
+    request.fileUpdate = extension.size() == 4 ? std::wcstol(extension.c_str() + 1, nullptr, 10) : -1;
+    request.file = path;
+    request.folder = path.parent_path();
+    const auto settings = s57::CCellUpdateLogAndCheckSettings::FromProfile();
+    const auto updater = s57::CCellUpdater::LoadCell(folder, s57::SCellIdentifier(id.name, productAndUsage), monitor,
+                                                     settings, kImportTolerance);
+    updater->ApplyUpdates(request);
+    uint8_t outcome[4] = {0, 0, 0, 0};
+    const std::atomic<uint8_t> cancel{0};
+    updater->PersistCell(outcome, cancel);
+    s57::CCellDirectory::Create(folder, monitor)->Save();
+    std::printf("Outcome %d %d %d %d\n", outcome[0], outcome[1], outcome[2], outcome[3]);
+    return 0;
+}
+
 int Usage()
 {
-    std::fprintf(stderr, "usage: senctool create DIR | directory DIR | list PATH | catalogue DIR | hwid < HW_ID\n");
+    std::fprintf(stderr, "usage: senctool create DIR | directory DIR | list PATH | catalogue DIR | hwid < HW_ID"
+                         " | import SENC PATH | cellfile SENC FILE\n");
     return 2;
 }
 
@@ -153,6 +220,8 @@ int main(int argc, char** argv)
         {"hwid", HardwareId},
         {"list", List},
         {"catalogue", Catalogue},
+        {"import", Import},
+        {"cellfile", CellFile},
     };
     qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportEnc");
     if (argc < 2 || commands.count(argv[1]) == 0)

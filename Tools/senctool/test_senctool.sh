@@ -50,6 +50,17 @@ cp -r "$DATA/s57/noaa_US4MD81M" "$WORK/md81"
 out="$("$TOOL" list "$WORK/md81")"
 [[ "$out" == *"Standard Exchange Set"*"US4MD81M 0x0104"* ]] || fail "catalogue listing: $out"
 
+# import: a cell whose update skips a number fails, is reported with the
+# numbers, and leaves no cell folder; the result is 2 (some cells failed).
+"$TOOL" create "$WORK/isenc" >/dev/null || fail "create for import"
+out="$(QV_REGISTRY_USER_DIR="$WORK/registry" "$TOOL" import "$WORK/isenc" "$DATA/s57/iho_s58/AA500010" 2>&1)"
+[[ $? -eq 1 ]] || fail "import AA500010 exit status"
+for text in "Wrong update number" "Expected 1, got 2" "Failed to install AA500010" "1 cells failed" "Result 2"; do
+  [[ "$out" == *"$text"* ]] || fail "import AA500010: no '$text' in: $out"
+done
+[[ -z "$(ls -A "$WORK/isenc/cells")" ]] || fail "import AA500010 left $(find "$WORK/isenc/cells")"
+[[ -f "$WORK/isenc/directory/quarvane.directory" ]] || fail "import AA500010: no directory"
+
 # hwid: read from standard input into the owner-only user settings; never echoed.
 export QV_REGISTRY_USER_DIR="$WORK/registry"
 out="$(echo 12348 | "$TOOL" hwid 2>&1)" || fail "hwid: $out"
