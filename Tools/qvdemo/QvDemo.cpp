@@ -3,8 +3,9 @@
 // VPF database unpacked from its zip file and checked, courses between the
 // sample charts' harbours, magnetic variation there, a position shifted to
 // a national datum and written as a grid reference, a raster chart written
-// through the chart writer into the store, and the environment
-// report's system facts.
+// through the chart writer into the store, a synthetic raster chart drawn
+// through the raster draw target, and the environment report's system facts.
+#include "RasDemo.h"
 #include "S57Demo.h"
 #include "WvsDemo.h"
 
@@ -278,6 +279,7 @@ int main(int argc, char** argv)
         DatumAndGridDemo();
         RasterChartDemo(data, out);
         RasterStoreDemo(out);
+        qvdemo::RasterDrawDemo(out);
         qvdemo::S57CellsDemo(data, out);
         qvdemo::WvsDemo(QV_WVS_FIXTURE, out);
         SystemDemo();

@@ -23,6 +23,10 @@
 #include <ras/PolyMap.h>
 #include <ras/StubFileChartData.h>
 
+namespace plat::gdi {
+class Graphics;
+}
+
 namespace ras {
 
 class CChartDataCache;
@@ -76,6 +80,9 @@ public:
     // each coordinate scaled by magnification / 256 (truncating) when the
     // magnification is not 256: the rectangles the drawing frames.
     std::vector<plat::gdi::RectL> UpdatedAreas(bool fullSize, int32_t magnification) const;
+    // Outlines those areas one pixel wide, just inside each rectangle, in
+    // display colour 1 ("Red"); nothing when the chart has no updates.
+    void FrameUpdatedAreas(plat::gdi::Graphics& graphics, bool fullSize, int32_t magnification) const;
 
     CStubFileChartData m_chart;   // first: m_chart.m_chartNumber is the chart's key
     int32_t m_overviewFactor = 0;

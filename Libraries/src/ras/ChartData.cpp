@@ -7,12 +7,15 @@
 #include <env/Exception.h>
 #include <plat/MfcException.h>
 #include <plat/Text.h>
+#include <plat/gdi/Graphics.h>
+#include <plat/gdi/Pen.h>
 #include <pvc/GeoRect.h>
 #include <ras/ArcMultiFile.h>
 #include <ras/ArcPanelHdr.h>
 #include <ras/ChartHeader.h>
 #include <ras/NativeFormat.h>
 #include <ras/StubFilePanelData.h>
+#include <vc/DisplayColour.h>
 
 #include "SwitchFileReading.h"
 
@@ -22,6 +25,7 @@ namespace {
 
 constexpr const wchar_t* kChartDataSource = L"ChartData";
 constexpr const wchar_t* kChartDataInconsistent = L"Internal inconsistency in the chart data";
+constexpr int32_t kChartDataFrameColour = 1;
 
 // Polynomial slots of a sub-panel.
 constexpr int kNativeGeoToPixel = 0;
@@ -197,6 +201,22 @@ std::vector<plat::gdi::RectL> CChartData::UpdatedAreas(bool fullSize, int32_t ma
             r = {scale(r.left), scale(r.top), scale(r.right), scale(r.bottom)};
     }
     return rects;
+}
+
+void CChartData::FrameUpdatedAreas(plat::gdi::Graphics& graphics, bool fullSize, int32_t magnification) const
+{
+    const std::vector<plat::gdi::RectL> rects = UpdatedAreas(fullSize, magnification);
+    if (rects.empty())
+        return;
+    const plat::gdi::Pen pen(GetDisplayColourArgb(kChartDataFrameColour), 1.0f);
+    for (const plat::gdi::RectL& r : rects) {
+        if (r.IsEmpty())
+            continue;
+        // Along the centres of the rectangle's outermost pixels.
+        graphics.DrawRectangle(pen, plat::gdi::RectF {static_cast<float>(r.left) + 0.5f, static_cast<float>(r.top) + 0.5f,
+                                                      static_cast<float>(r.right - r.left - 1),
+                                                      static_cast<float>(r.bottom - r.top - 1)});
+    }
 }
 
 void CChartData::DoOpenChart(const std::wstring& containerPath)

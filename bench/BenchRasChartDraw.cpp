@@ -1,0 +1,156 @@
+// Drawing a 1920 x 1080 view of a raster chart at 100 % through the raster
+// draw target: from a cold tile grid (every visible tile decoded and drawn)
+// and after a scroll of one tile (one column decoded, the rest reused).
+// The chart, 4000 x 3000 pixels of colour fields, lines and text-like runs,
+// is written into a temporary folder once.
+#include <ras/ArcCreate.h>
+#include <ras/ChartDataCache.h>
+#include <ras/ChartDibDraw.h>
+
+#include <plat/Text.h>
+#include <plat/gdi/DeviceContext.h>
+#include <plat/gdi/Graphics.h>
+#include <pvc/GeoPoint.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class CBenchDrawChart : public ras::CArcCreate {
+public:
+    explicit CBenchDrawChart(std::wstring folder) : CArcCreate(L"BENCH1"), m_folder(std::move(folder)) {}
+    void GetImageSize(int32_t& w, int32_t& h) override
+    {
+        w = 4000;
+        h = 3000;
+    }
+    void GetDayPalette(std::vector<uint32_t>& c) override
+    {
+        c = {0x000000, 0xFFFFFF, 0xF0D2AA, 0x8CDCFA, 0x1E1EDC, 0x96DC96, 0x808080};
+    }
+    int GetPixel(int32_t x, int32_t y, bool full) override
+    {
+        if (!full) {
+            x *= 6;
+            y *= 6;
+        }
+        if (x % 97 == 0 || y % 61 == 0)
+            return 0;
+        if ((y / 9) % 29 == 0)
+            return (x / 3 + y) % 2;
+        return 2 + (x / 211 + y / 157) % 5;
+    }
+    void GetLinearReference(int, int, pvc::CGeoPoint& position, double& rotation, double& scale) override
+    {
+        position.Set(-41.2, 173.0);
+        rotation = 0.0;
+        scale = 50000.0;
+    }
+    bool GetOutputFolder(std::wstring& folder, const std::wstring&) override
+    {
+        folder = m_folder;
+        return true;
+    }
+
+private:
+    std::wstring m_folder;
+};
+
+// The chart, written once for the program's run.
+struct SBenchDrawStore {
+    SBenchDrawStore()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qv-bench-draw-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            return;
+        path = pattern;
+        std::filesystem::create_directories(path + "/charts");
+        CBenchDrawChart chart(plat::text::FromUtf8(path + "/charts/"));
+        if (chart.Create())
+            cache = std::make_unique<ras::CChartDataCache>(plat::text::FromUtf8(path + "/"));
+    }
+    ~SBenchDrawStore()
+    {
+        cache.reset();
+        if (!path.empty())
+            std::filesystem::remove_all(path);
+    }
+    std::string path;
+    std::unique_ptr<ras::CChartDataCache> cache;
+};
+
+SBenchDrawStore& BenchDrawStore()
+{
+    static SBenchDrawStore store;
+    return store;
+}
+
+void BenchDrawView(ras::CChartDibDraw& target, plat::gdi::DeviceContext& dc)
+{
+    const plat::gdi::RectL r = target.GetRect();
+    plat::gdi::Graphics g(dc);
+    g.TranslateTransform(static_cast<float>(-r.left), static_cast<float>(-r.top));
+    target.Draw(g);
+    g.Flush();
+}
+
+void BM_ChartDrawColdGrid(benchmark::State& state)
+{
+    SBenchDrawStore& store = BenchDrawStore();
+    if (!store.cache) {
+        state.SkipWithError("chart not written");
+        return;
+    }
+    auto dc = plat::gdi::DeviceContext::CreateImage(1920, 1080);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto target = std::make_unique<ras::CChartDibDraw>();
+        target->SetRect({640, 512, 640 + 1920, 512 + 1080});
+        target->OpenChart(store.cache->Load(L"BENCH1"));
+        state.ResumeTiming();
+        BenchDrawView(*target, *dc);
+        state.PauseTiming();
+        target.reset();
+        state.ResumeTiming();
+    }
+    state.counters["pixels"] = benchmark::Counter(1920.0 * 1080.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ChartDrawColdGrid)->Unit(benchmark::kMillisecond);
+
+void BM_ChartDrawAfterOneTileScroll(benchmark::State& state)
+{
+    SBenchDrawStore& store = BenchDrawStore();
+    if (!store.cache) {
+        state.SkipWithError("chart not written");
+        return;
+    }
+    auto dc = plat::gdi::DeviceContext::CreateImage(1920, 1080);
+    ras::CChartDibDraw target;
+    target.SetRect({0, 512, 1920, 512 + 1080});
+    target.OpenChart(store.cache->Load(L"BENCH1"));
+    BenchDrawView(target, *dc);
+    for (auto _ : state) {
+        // Scrolled right by one tile: the column that enters the view was
+        // in the grid's undecoded margin and is decoded; the rest is reused.
+        // At the chart's right edge the view goes back, untimed.
+        if (target.GetRect().right + 128 > 4000) {
+            state.PauseTiming();
+            target.SetRect({0, 512, 1920, 512 + 1080});
+            BenchDrawView(target, *dc);
+            state.ResumeTiming();
+        }
+        const plat::gdi::RectL r = target.GetRect();
+        target.SetRect({r.left + 128, r.top, r.right + 128, r.bottom});
+        BenchDrawView(target, *dc);
+    }
+    state.counters["pixels"] = benchmark::Counter(1920.0 * 1080.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ChartDrawAfterOneTileScroll)->Unit(benchmark::kMillisecond);
+
+} // namespace
