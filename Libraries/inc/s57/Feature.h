@@ -23,6 +23,7 @@
 #include <vc/Edge.h>
 #include <vc/ReferenceCount.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <map>
@@ -117,7 +118,25 @@ public:
     bool GetAttributeInt(uint16_t code, int32_t& value) const { return m_attributes.GetInt(code, value); }
     bool GetAttributeDouble(uint16_t code, double& value) const { return m_attributes.GetDouble(code, value); }
     bool GetAttributeList(uint16_t code, CAttributeValueList& list) const;
+    bool HasAttribute(uint16_t code) const { return m_attributes.Has(code); }
+    // The value read as an unsigned 32-bit number, stored as its bit pattern.
+    bool GetAttributeUnsigned(uint16_t code, int32_t& value) const { return m_attributes.GetUnsigned(code, value); }
     void AppendAttributes(const AttributePairs& pairs) { m_attributes.Append(pairs); }
+
+    // Walks the attributes in stored order: Next first, then Code and Value
+    // while Next is true. Borrows the feature.
+    class CAttributeIterator {
+    public:
+        explicit CAttributeIterator(const CFeature& feature) : m_block(&feature.m_attributes) {}
+        bool Next();
+        // Throw plat::mfc::CInvalidArgException outside the attributes.
+        int32_t Code() const;
+        std::wstring Value() const;
+
+    private:
+        const CAttributeBlock* m_block;
+        std::ptrdiff_t m_index = -1;
+    };
 
     // Whether the feature has a slave array (possibly holding only its
     // terminator) and the slaves before the terminator.
@@ -254,6 +273,7 @@ public:
         CVector_Edge* Get() const;
         uint8_t Flags() const;
         int Usage() const { return EdgeUsage(Flags()); }
+        int Mask() const { return EdgeMask(Flags()); }
         // Orientation 1 walked forwards, or any other walked backwards.
         bool IsForward() const { return (EdgeOrientation(Flags()) == 1) == m_forwards; }
 
