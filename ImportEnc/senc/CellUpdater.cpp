@@ -263,7 +263,12 @@ void CCellUpdater::PersistCell(uint8_t outcome[4], const std::atomic<uint8_t>& c
         return;
     }
     if (!m_applied) {
-        if (GetSencCurrentFileName(m_senc, m_id).Exists()) {
+        // Up to date only when the live files agree: a run stopped inside
+        // its commit can leave a newer ".base" beside an older entry.
+        const bool entryMatches = m_previousEntry && m_base &&
+                                  uint32_t(m_previousEntry->edition) == m_base->GetEditionNumber() &&
+                                  uint32_t(m_previousEntry->updateNumber) == m_base->GetUpdateNumber();
+        if (GetSencCurrentFileName(m_senc, m_id).Exists() && (entryMatches || !m_base)) {
             outcome[1] = m_skipped ? 1 : 0;
             return;
         }
