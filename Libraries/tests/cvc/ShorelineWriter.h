@@ -85,11 +85,21 @@ inline uint16_t FeatureNode(const pvc::CGeoRect& bounds, const pvc::CGeoRect& ex
 // clockwise, holes the other way.
 inline std::vector<pvc::CGeoPos> Oriented(const std::vector<pvc::CGeoPos>& ring, bool outer)
 {
-    double twiceArea = 0;
+    // Longitudes taken the short way from the first position, so that a
+    // ring across 180 degrees keeps its shape.
     const pvc::CGeoPos& o = ring.front();
+    const auto x = [&](const pvc::CGeoPos& p) {
+        int64_t d = int64_t(p.lon) - o.lon;
+        if (d > 1'800'000'000)
+            d -= 3'600'000'000LL;
+        else if (d < -1'800'000'000)
+            d += 3'600'000'000LL;
+        return double(d);
+    };
+    const auto y = [&](const pvc::CGeoPos& p) { return double(int64_t(p.lat) - o.lat); };
+    double twiceArea = 0;
     for (size_t j = 2; j < ring.size(); ++j)
-        twiceArea += double(ring[j].lon - o.lon) * double(ring[j - 1].lat - o.lat) -
-                     double(ring[j].lat - o.lat) * double(ring[j - 1].lon - o.lon);
+        twiceArea += x(ring[j]) * y(ring[j - 1]) - y(ring[j]) * x(ring[j - 1]);
     std::vector<pvc::CGeoPos> out = ring;
     if ((twiceArea > 0) != outer)
         std::reverse(out.begin(), out.end());
