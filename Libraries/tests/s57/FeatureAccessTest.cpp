@@ -198,4 +198,53 @@ TEST(FeatureAccess, HarbourAssociationsHaveGdalsSlavesInOrder) {
   }
 }
 
+// Every line and area of the harbour cell: each stored edge's direction as
+// the iteration sees it and its MASK, against GDAL's linkages. Areas keep
+// only some data-limit edges, so an area is compared when it kept them all.
+TEST(FeatureAccess, HarbourEdgeDirectionsAndMasksMatchGdal) {
+  const auto cell = s57test::MakeCellFeatures(kHarbourCell);
+  const auto features = ReadOgrListing("US5HA24M_EDGES.txt");
+  ASSERT_GT(features.size(), 400u);
+  int lines = 0, areas = 0, shown = 0;
+  for (const OgrFields& gdal : features) {
+    SCOPED_TRACE("RCID " + gdal.at("RCID"));
+    const CFeature* f = cell->ByRcid(static_cast<uint32_t>(std::stoul(gdal.at("RCID"))));
+    ASSERT_NE(f, nullptr);
+    const std::vector<std::string> ornt = OgrList(gdal.at("ORNT")), mask = OgrList(gdal.at("MASK"));
+    ASSERT_EQ(ornt.size(), mask.size());
+    // (forward when walked forwards, mask) per stored edge in stored order.
+    std::vector<std::pair<bool, int>> expected, forwards, backwards;
+    for (size_t i = 0; i < ornt.size(); ++i) expected.emplace_back(ornt[i] == "1", mask[i] == "255" ? 0 : std::stoi(mask[i]));
+    for (const auto& [forward, m] : expected) shown += m == 2;
+    auto walk = [&](auto& it, std::vector<std::pair<bool, int>>& out) {
+      while (it.Next()) out.emplace_back(it.IsForward(), it.Mask());
+    };
+    if (const auto* line = dynamic_cast<const s57::CFeature_Line*>(f)) {
+      ++lines;
+      s57::CFeature_Line::CEdgeIterator fw(*line, true, pvc::CGeoRect::WholeWorld());
+      s57::CFeature_Line::CEdgeIterator bw(*line, false, pvc::CGeoRect::WholeWorld());
+      walk(fw, forwards);
+      walk(bw, backwards);
+    } else if (const auto* area = dynamic_cast<const s57::CFeature_Area*>(f)) {
+      if (area->EdgeCount() != ornt.size()) continue;
+      ++areas;
+      s57::CFeature_Area::CEdgeIterator fw(*area, true, pvc::CGeoRect::WholeWorld());
+      s57::CFeature_Area::CEdgeIterator bw(*area, false, pvc::CGeoRect::WholeWorld());
+      walk(fw, forwards);
+      walk(bw, backwards);
+    } else {
+      ADD_FAILURE() << "neither a line nor an area";
+      continue;
+    }
+    EXPECT_EQ(forwards, expected);
+    // Backwards: the edges in reverse, each forward exactly when it was not.
+    std::vector<std::pair<bool, int>> reversed(expected.rbegin(), expected.rend());
+    for (auto& [forward, m] : reversed) forward = !forward;
+    EXPECT_EQ(backwards, reversed);
+  }
+  EXPECT_GT(lines, 100);
+  EXPECT_GT(areas, 100);
+  EXPECT_GT(shown, 100) << "edges with MASK 2 (show) are among those compared";
+}
+
 } // namespace feature_access_test
