@@ -259,6 +259,27 @@ public:
         return e;
     }
 
+    // fn under the lock, once the key is known to exist still (another
+    // handle may have deleted it).
+    template <class Fn>
+    Error ReadKey(int64_t id, Fn&& fn)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        const Error self = KeyExists(id);
+        return self != Error::Success ? self : fn();
+    }
+
+    // fn as one write under the lock, once the key is known to exist still.
+    template <class Fn>
+    Error WriteKey(int64_t id, Fn&& fn)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return Write([&] {
+            const Error self = KeyExists(id);
+            return self != Error::Success ? self : fn();
+        });
+    }
+
     Error KeyExists(int64_t id) const
     {
         CStatement s(m_db, "SELECT 1 FROM keys WHERE id = ?1");
@@ -457,6 +478,47 @@ Error CKey::Create(Hive hive, std::wstring_view path, Access access, CKey& key, 
     return root.CreateSubKey(path, access, key, created);
 }
 
+namespace {
+
+// The value's bytes when its type is one of those given; UnsupportedType
+// otherwise.
+Error RegistryQueryOfType(const CKey& key, std::wstring_view name, std::initializer_list<Type> types,
+                          std::vector<uint8_t>& data)
+{
+    Type type = Type::None;
+    const Error e = key.QueryValue(name, type, data);
+    if (e != Error::Success)
+        return e;
+    return std::find(types.begin(), types.end(), type) != types.end() ? Error::Success : Error::UnsupportedType;
+}
+
+// DWORD and QWORD values: little-endian, exactly their width.
+template <class T>
+Error RegistryGetInteger(const CKey& key, std::wstring_view name, Type expected, T& number)
+{
+    std::vector<uint8_t> data;
+    const Error e = RegistryQueryOfType(key, name, {expected}, data);
+    if (e != Error::Success)
+        return e;
+    if (data.size() != sizeof(T))
+        return Error::UnsupportedType;
+    number = 0;
+    for (size_t i = sizeof(T); i-- > 0;)
+        number = static_cast<T>((number << 8) | data[i]);
+    return Error::Success;
+}
+
+template <class T>
+Error RegistrySetInteger(CKey& key, std::wstring_view name, Type type, T number)
+{
+    uint8_t data[sizeof(T)];
+    for (size_t i = 0; i < sizeof(T); ++i)
+        data[i] = static_cast<uint8_t>(number >> (8 * i));
+    return key.SetValue(name, type, data, sizeof(T));
+}
+
+} // namespace
+
 Error CKey::Open(Hive hive, std::wstring_view path, Access access, CKey& key)
 {
     CKey root;
@@ -476,16 +538,10 @@ Error CKey::CreateSubKey(std::wstring_view path, Access access, CKey& key, bool*
     Error e = SplitPath(path, parts);
     if (e != Error::Success)
         return e;
-    std::lock_guard<std::mutex> guard(m_store->m_lock);
     int64_t id = 0;
     std::wstring fullPath;
     bool made = false;
-    e = m_store->Write([&] {
-        const Error self = m_store->KeyExists(m_id);
-        if (self != Error::Success)
-            return self;
-        return m_store->CreatePath(m_id, m_path, parts, id, fullPath, made);
-    });
+    e = m_store->WriteKey(m_id, [&] { return m_store->CreatePath(m_id, m_path, parts, id, fullPath, made); });
     if (e != Error::Success)
         return e;
     key.m_store = m_store;
@@ -507,13 +563,9 @@ Error CKey::OpenSubKey(std::wstring_view path, Access access, CKey& key) const
         return e;
     if (access == Access::All && !m_store->m_writable)
         return Error::AccessDenied;
-    std::lock_guard<std::mutex> guard(m_store->m_lock);
-    e = m_store->KeyExists(m_id);
-    if (e != Error::Success)
-        return e;
     int64_t id = 0;
     std::wstring fullPath;
-    e = m_store->Walk(m_id, m_path, parts, id, fullPath);
+    e = m_store->ReadKey(m_id, [&] { return m_store->Walk(m_id, m_path, parts, id, fullPath); });
     if (e != Error::Success)
         return e;
     key.m_store = m_store;
@@ -536,11 +588,7 @@ Error CKey::QueryValue(std::wstring_view name, Type& type, std::vector<uint8_t>&
         return Error::InvalidHandle;
     if (!ValidValueName(name))
         return Error::InvalidParameter;
-    std::lock_guard<std::mutex> guard(m_store->m_lock);
-    const Error e = m_store->KeyExists(m_id);
-    if (e != Error::Success)
-        return e;
-    return m_store->FindValue(m_id, name, type, data);
+    return m_store->ReadKey(m_id, [&] { return m_store->FindValue(m_id, name, type, data); });
 }
 
 Error CKey::QueryValue(std::wstring_view name, Type* type, void* data, uint32_t* size) const
@@ -574,11 +622,7 @@ Error CKey::SetValue(std::wstring_view name, Type type, const void* data, uint32
         return Error::InvalidParameter;
     if (m_access != Access::All)
         return Error::AccessDenied;
-    std::lock_guard<std::mutex> guard(m_store->m_lock);
-    return m_store->Write([&] {
-        const Error self = m_store->KeyExists(m_id);
-        if (self != Error::Success)
-            return self;
+    return m_store->WriteKey(m_id, [&] {
         // An update keeps the row, and so the value's place in the order.
         CStatement s(m_store->m_db,
                      "INSERT INTO vals(key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5)"
@@ -601,11 +645,7 @@ Error CKey::DeleteValue(std::wstring_view name)
         return Error::InvalidParameter;
     if (m_access != Access::All)
         return Error::AccessDenied;
-    std::lock_guard<std::mutex> guard(m_store->m_lock);
-    return m_store->Write([&] {
-        const Error self = m_store->KeyExists(m_id);
-        if (self != Error::Success)
-            return self;
+    return m_store->WriteKey(m_id, [&] {
         CStatement s(m_store->m_db, "DELETE FROM vals WHERE key = ?1 AND fold = ?2");
         const int rc = s.Bind(1, m_id).Bind(2, Fold(name)).Step();
         if (rc != SQLITE_DONE)
@@ -616,56 +656,30 @@ Error CKey::DeleteValue(std::wstring_view name)
 
 Error CKey::GetString(std::wstring_view name, std::wstring& text) const
 {
-    Type type = Type::None;
     std::vector<uint8_t> data;
-    const Error e = QueryValue(name, type, data);
+    const Error e = RegistryQueryOfType(*this, name, {Type::Sz, Type::ExpandSz}, data);
     if (e != Error::Success)
         return e;
-    if (type != Type::Sz && type != Type::ExpandSz)
-        return Error::UnsupportedType;
     text = DecodeText(data.data(), data.size());
     return Error::Success;
 }
 
 Error CKey::GetDword(std::wstring_view name, uint32_t& number) const
 {
-    Type type = Type::None;
-    std::vector<uint8_t> data;
-    const Error e = QueryValue(name, type, data);
-    if (e != Error::Success)
-        return e;
-    if (type != Type::Dword || data.size() != 4)
-        return Error::UnsupportedType;
-    number = 0;
-    for (int i = 3; i >= 0; --i)
-        number = (number << 8) | data[static_cast<size_t>(i)];
-    return Error::Success;
+    return RegistryGetInteger(*this, name, Type::Dword, number);
 }
 
 Error CKey::GetQword(std::wstring_view name, uint64_t& number) const
 {
-    Type type = Type::None;
-    std::vector<uint8_t> data;
-    const Error e = QueryValue(name, type, data);
-    if (e != Error::Success)
-        return e;
-    if (type != Type::Qword || data.size() != 8)
-        return Error::UnsupportedType;
-    number = 0;
-    for (int i = 7; i >= 0; --i)
-        number = (number << 8) | data[static_cast<size_t>(i)];
-    return Error::Success;
+    return RegistryGetInteger(*this, name, Type::Qword, number);
 }
 
 Error CKey::GetMultiString(std::wstring_view name, std::vector<std::wstring>& texts) const
 {
-    Type type = Type::None;
     std::vector<uint8_t> data;
-    const Error e = QueryValue(name, type, data);
+    const Error e = RegistryQueryOfType(*this, name, {Type::MultiSz}, data);
     if (e != Error::Success)
         return e;
-    if (type != Type::MultiSz)
-        return Error::UnsupportedType;
     texts.clear();
     size_t pos = 0;
     while (pos + 1 < data.size()) {
@@ -689,18 +703,12 @@ Error CKey::SetString(std::wstring_view name, std::wstring_view text, Type type)
 
 Error CKey::SetDword(std::wstring_view name, uint32_t number)
 {
-    uint8_t data[4];
-    for (int i = 0; i < 4; ++i)
-        data[i] = static_cast<uint8_t>(number >> (8 * i));
-    return SetValue(name, Type::Dword, data, 4);
+    return RegistrySetInteger(*this, name, Type::Dword, number);
 }
 
 Error CKey::SetQword(std::wstring_view name, uint64_t number)
 {
-    uint8_t data[8];
-    for (int i = 0; i < 8; ++i)
-        data[i] = static_cast<uint8_t>(number >> (8 * i));
-    return SetValue(name, Type::Qword, data, 8);
+    return RegistrySetInteger(*this, name, Type::Qword, number);
 }
 
 Error CKey::SetBinary(std::wstring_view name, const std::vector<uint8_t>& data)
@@ -726,97 +734,95 @@ Error CKey::EnumKey(uint32_t index, std::wstring& name) const
 {
     if (!m_store)
         return Error::InvalidHandle;
-    std::lock_guard<std::mutex> guard(m_store->m_lock);
-    const Error e = m_store->KeyExists(m_id);
-    if (e != Error::Success)
-        return e;
-    CStatement s(m_store->m_db, "SELECT name FROM keys WHERE parent = ?1 ORDER BY fold LIMIT 1 OFFSET ?2");
-    const int rc = s.Bind(1, m_id).Bind(2, static_cast<int64_t>(index)).Step();
-    if (rc == SQLITE_ROW) {
-        name = s.Text(0);
-        return Error::Success;
-    }
-    return rc == SQLITE_DONE ? Error::NoMoreItems : FromSqlite(rc);
+    return m_store->ReadKey(m_id, [&] {
+        CStatement s(m_store->m_db, "SELECT name FROM keys WHERE parent = ?1 ORDER BY fold LIMIT 1 OFFSET ?2");
+        const int rc = s.Bind(1, m_id).Bind(2, static_cast<int64_t>(index)).Step();
+        if (rc == SQLITE_ROW) {
+            name = s.Text(0);
+            return Error::Success;
+        }
+        return rc == SQLITE_DONE ? Error::NoMoreItems : FromSqlite(rc);
+    });
 }
 
 Error CKey::EnumValue(uint32_t index, std::wstring& name, Type* type, uint32_t* size) const
 {
     if (!m_store)
         return Error::InvalidHandle;
-    std::lock_guard<std::mutex> guard(m_store->m_lock);
-    const Error e = m_store->KeyExists(m_id);
-    if (e != Error::Success)
-        return e;
-    CStatement s(m_store->m_db, "SELECT name, type, length(data) FROM vals WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2");
-    const int rc = s.Bind(1, m_id).Bind(2, static_cast<int64_t>(index)).Step();
-    if (rc == SQLITE_ROW) {
-        name = s.Text(0);
-        if (type)
-            *type = static_cast<Type>(static_cast<uint32_t>(s.Int(1)));
-        if (size)
-            *size = static_cast<uint32_t>(s.Int(2));
-        return Error::Success;
-    }
-    return rc == SQLITE_DONE ? Error::NoMoreItems : FromSqlite(rc);
+    return m_store->ReadKey(m_id, [&] {
+        CStatement s(m_store->m_db,
+                     "SELECT name, type, length(data) FROM vals WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2");
+        const int rc = s.Bind(1, m_id).Bind(2, static_cast<int64_t>(index)).Step();
+        if (rc == SQLITE_ROW) {
+            name = s.Text(0);
+            if (type)
+                *type = static_cast<Type>(static_cast<uint32_t>(s.Int(1)));
+            if (size)
+                *size = static_cast<uint32_t>(s.Int(2));
+            return Error::Success;
+        }
+        return rc == SQLITE_DONE ? Error::NoMoreItems : FromSqlite(rc);
+    });
 }
 
 Error CKey::QueryInfo(KeyInfo& info) const
 {
     if (!m_store)
         return Error::InvalidHandle;
-    std::lock_guard<std::mutex> guard(m_store->m_lock);
-    const Error e = m_store->KeyExists(m_id);
-    if (e != Error::Success)
-        return e;
-    info = KeyInfo {};
-    {
-        CStatement s(m_store->m_db, "SELECT name FROM keys WHERE parent = ?1");
+    return m_store->ReadKey(m_id, [&] {
+        info = KeyInfo {};
+        {
+            CStatement s(m_store->m_db, "SELECT name FROM keys WHERE parent = ?1");
+            s.Bind(1, m_id);
+            int rc;
+            while ((rc = s.Step()) == SQLITE_ROW) {
+                ++info.subKeyCount;
+                info.maxSubKeyNameLength =
+                    std::max(info.maxSubKeyNameLength, static_cast<uint32_t>(plat::text::ToUtf16(s.Text(0)).size()));
+            }
+            if (rc != SQLITE_DONE)
+                return FromSqlite(rc);
+        }
+        CStatement s(m_store->m_db, "SELECT name, length(data) FROM vals WHERE key = ?1");
         s.Bind(1, m_id);
         int rc;
         while ((rc = s.Step()) == SQLITE_ROW) {
-            ++info.subKeyCount;
-            info.maxSubKeyNameLength = std::max(info.maxSubKeyNameLength, static_cast<uint32_t>(plat::text::ToUtf16(s.Text(0)).size()));
+            ++info.valueCount;
+            info.maxValueNameLength =
+                std::max(info.maxValueNameLength, static_cast<uint32_t>(plat::text::ToUtf16(s.Text(0)).size()));
+            info.maxValueDataSize = std::max(info.maxValueDataSize, static_cast<uint32_t>(s.Int(1)));
         }
-        if (rc != SQLITE_DONE)
-            return FromSqlite(rc);
-    }
-    CStatement s(m_store->m_db, "SELECT name, length(data) FROM vals WHERE key = ?1");
-    s.Bind(1, m_id);
-    int rc;
-    while ((rc = s.Step()) == SQLITE_ROW) {
-        ++info.valueCount;
-        info.maxValueNameLength = std::max(info.maxValueNameLength, static_cast<uint32_t>(plat::text::ToUtf16(s.Text(0)).size()));
-        info.maxValueDataSize = std::max(info.maxValueDataSize, static_cast<uint32_t>(s.Int(1)));
-    }
-    return rc == SQLITE_DONE ? Error::Success : FromSqlite(rc);
+        return rc == SQLITE_DONE ? Error::Success : FromSqlite(rc);
+    });
 }
 
-Error CKey::DeleteKey(std::wstring_view subKey)
+Error CKey::DeleteBelow(std::wstring_view subKey, const std::function<Error(int64_t id, bool named)>& fn)
 {
     if (!m_store)
         return Error::InvalidHandle;
     if (m_access != Access::All)
         return Error::AccessDenied;
     std::vector<std::wstring> parts;
-    Error e = SplitPath(subKey, parts);
+    const Error e = SplitPath(subKey, parts);
     if (e != Error::Success)
         return e;
-    std::lock_guard<std::mutex> guard(m_store->m_lock);
-    return m_store->Write([&] {
-        const Error self = m_store->KeyExists(m_id);
-        if (self != Error::Success)
-            return self;
+    return m_store->WriteKey(m_id, [&] {
         int64_t id = 0;
         std::wstring path;
-        Error found = m_store->Walk(m_id, m_path, parts, id, path);
-        if (found != Error::Success)
-            return found;
+        const Error found = m_store->Walk(m_id, m_path, parts, id, path);
+        return found != Error::Success ? found : fn(id, !parts.empty());
+    });
+}
+
+Error CKey::DeleteKey(std::wstring_view subKey)
+{
+    return DeleteBelow(subKey, [&](int64_t id, bool) {
         if (id == kRootId)
             return Error::AccessDenied;
         int64_t children = 0;
-        found = m_store->CountChildren(id, children);
-        if (found != Error::Success)
-            return found;
+        const Error counted = m_store->CountChildren(id, children);
+        if (counted != Error::Success)
+            return counted;
         if (children > 0)
             return Error::AccessDenied;
         return m_store->DeleteSubtree(id);
@@ -825,25 +831,8 @@ Error CKey::DeleteKey(std::wstring_view subKey)
 
 Error CKey::DeleteTree(std::wstring_view subKey)
 {
-    if (!m_store)
-        return Error::InvalidHandle;
-    if (m_access != Access::All)
-        return Error::AccessDenied;
-    std::vector<std::wstring> parts;
-    Error e = SplitPath(subKey, parts);
-    if (e != Error::Success)
-        return e;
-    std::lock_guard<std::mutex> guard(m_store->m_lock);
-    return m_store->Write([&] {
-        const Error self = m_store->KeyExists(m_id);
-        if (self != Error::Success)
-            return self;
-        int64_t id = 0;
-        std::wstring path;
-        const Error found = m_store->Walk(m_id, m_path, parts, id, path);
-        if (found != Error::Success)
-            return found;
-        if (!parts.empty() && id != kRootId)
+    return DeleteBelow(subKey, [&](int64_t id, bool named) {
+        if (named && id != kRootId)
             return m_store->DeleteSubtree(id);
         // This key itself stays: only what is in it goes.
         CStatement values(m_store->m_db, "DELETE FROM vals WHERE key = ?1");

@@ -173,6 +173,9 @@ private:
     // The datum of the code that holds the point (lock held by the caller).
     const CHorDatum* ChooseDatumForCode(const pvc::CGeoPoint& point, const std::wstring& code,
                                         bool pointIsWGS84) const;
+    // ConvertFromWGS84 (fromWgs84) or ConvertToWGS84.
+    bool Convert(pvc::CGeoPoint& result, const pvc::CGeoPoint& point, const std::wstring& datumCode,
+                 bool fromWgs84) const;
     // The best local datum for a WGS84 point, or WGS84 (lock held).
     bool ChooseLocalDatum(std::wstring& code, pvc::CGeoPoint& result, const pvc::CGeoPoint& wgs84Point,
                           const pvcui::CLatLonFormatter* grid) const;

@@ -1,11 +1,13 @@
-// Text files of separated values read record by record. The file is decoded
-// whole (UTF-16 or UTF-8 with a byte-order mark, plausible UTF-8, else the
-// 8-bit code page; file/Utf.h). A field may be quoted with '"' ("" inside
+// Text files of separated values read record by record. The file is read
+// as a wide stream in the encoding found at its start (UTF-16 or UTF-8 with
+// a byte-order mark, plausible UTF-8, else the 8-bit code page;
+// file::OpenTextFile in file/Utf.h). A field may be quoted with '"' ("" inside
 // quotes is one quote) and then holds separators and line breaks; empty
 // lines between records are skipped; nothing is trimmed.
 #pragma once
 
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -45,7 +47,8 @@ public:
     };
 
     // Throws env::CExceptionUser "File not opened correctly" for a file that
-    // cannot be read.
+    // cannot be opened; read errors later raise the stream's failure
+    // (std::ios_base::failure).
     CCsvFile(const std::wstring& path, wchar_t separator);
     CRecordIterator begin();
     CRecordIterator end() { return CRecordIterator(); }
@@ -55,8 +58,7 @@ public:
     bool ReadLine(std::wstring& line);
 
 private:
-    std::wstring m_text;
-    size_t m_position = 0;
+    std::wifstream m_stream;
     wchar_t m_separator;
 };
 

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -33,3 +35,32 @@ bool LooksLikeUtf8(const void* data, size_t size);
 // The lines of a text in the system's 8-bit code page as text mode reads
 // them: split at LF, a CR before the LF dropped; no line after a final LF.
 std::vector<std::wstring> SplitAnsiLines(const std::string& bytes);
+
+namespace file {
+
+// The encoding of a text file as told from its first bytes.
+enum class TextFileFormat : int32_t {
+    Ansi = 0,              // no byte-order mark, not plausibly UTF-8: the 8-bit code page
+    Utf8Bom = 1,           // UTF-8 after the mark EF BB BF
+    Utf8 = 2,              // UTF-8 without a mark, found plausible by LooksLikeUtf8
+    Utf16BigEndian = 3,    // UTF-16 after the mark FE FF
+    Utf16LittleEndian = 4, // UTF-16 after the mark FF FE
+};
+
+// Reads the file's first bytes: a byte-order mark gives its format;
+// otherwise up to 2048 further bytes are read and LooksLikeUtf8 of every
+// byte read that is not part of a mark gives Utf8 or Ansi. A file that
+// cannot be opened throws env::CExceptionUser "File not opened correctly"
+// with the system's error text; a read error raises the stream's failure.
+TextFileFormat DetectTextFileFormat(const std::wstring& path);
+
+// Opens the stream (closing it first when open) on the file so that it
+// decodes the file's format (DetectTextFileFormat), positioned after any
+// byte-order mark, and raising its failure on read errors (bad state).
+// Characters outside the Basic Multilingual Plane come as one character
+// each; malformed sequences become U+FFFD. "File not opened correctly" as
+// above; "Expected BOM character missing" when the file no longer starts
+// with the mark found (it changed between the two opens).
+void OpenTextFile(std::wifstream& stream, const std::wstring& path);
+
+} // namespace file

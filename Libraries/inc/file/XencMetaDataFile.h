@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include <file/FileName.h>
@@ -27,10 +28,12 @@ public:
 
     // Whether a writer's wizard should show its upgrade page for this store:
     // "VersionNumber" (absent: currentVersion) above currentVersion: true;
-    // equal: false; below: true when the machine setting "ShowSchemaWarning"
-    // of the sub-key "custom" is set (default false, written back) or the
-    // store is shared ("Shared" neither 0 nor -1).
-    bool ShouldShowSchemaWarning(int32_t currentVersion) const;
+    // equal: false; below: true when showSetting answers true or the store
+    // is shared ("Shared" neither 0 nor -1). showSetting reads the machine
+    // setting "ShowSchemaWarning" of the sub-key "custom" (default false,
+    // written back) from the program's profile, which lies in a layer above
+    // this one; it is called only for a store below the current version.
+    bool ShouldShowSchemaWarning(int32_t currentVersion, const std::function<bool()>& showSetting) const;
 
     const file::CFileName& GetFileName() const { return _fn; }
 

@@ -8,6 +8,8 @@
 // afresh, so it may also be changed later (tests do). Until a key word is
 // set, the application profile reads as empty and refuses writes, the way
 // a program that never named its registry key has no registry profile.
+// The identity itself is the framework application object's
+// (plat/AppIdentity.h), which the file layer's special folders read too.
 #pragma once
 
 #include <string>

@@ -12,14 +12,17 @@
 #include <plat/ComError.h>
 #include <plat/Registry.h>
 
-namespace mfcx {
-class CApplicationInformation;
+namespace winx {
+class CFileVersionInfo;
 }
 
-std::wstring GetEnvironmentReport(const mfcx::CApplicationInformation& info, const std::vector<std::wstring>& modules,
+// `version` is the program's version information, which the application
+// information of the framework layer (mfcx::CApplicationInformation) holds
+// and passes on.
+std::wstring GetEnvironmentReport(const winx::CFileVersionInfo& version, const std::vector<std::wstring>& modules,
                                   const std::vector<std::pair<std::wstring, plat::com::GUID>>& components);
 
-std::wstring GetEnvironmentHeader(const mfcx::CApplicationInformation& info);
+std::wstring GetEnvironmentHeader(const winx::CFileVersionInfo& version);
 std::wstring GetDependencyReport(const std::wstring* module);
 std::wstring GetFolderWriteReport();
 std::wstring GetRegistryReport();

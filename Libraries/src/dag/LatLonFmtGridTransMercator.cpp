@@ -221,33 +221,171 @@ wchar_t GridSquareLetter(int column, int row)
 }
 
 // ---------------------------------------------------------------------------
-// British grid
+// National grids
 
-CLatLonFmtGridTransMercatorOSGB::CLatLonFmtGridTransMercatorOSGB(const std::wstring& name)
-    : CLatLonFmtGridTransMercator(name, L"OGB", kAiryA, kAiryB, kBritishF0, 49.0, -2.0, -100000.0, 400000.0),
-      m_polygon(kBritishPolygon)
+CLatLonFmtGridNational::CLatLonFmtGridNational(const std::wstring& name, const std::wstring& datumCode, double a,
+                                               double b, double F0, double lat0, double lon0, double N0, double E0,
+                                               const SLimits& limits, const std::vector<Point>& polygon)
+    : CLatLonFmtGridTransMercator(name, datumCode, a, b, F0, lat0, lon0, N0, E0), m_limits(limits), m_polygon(polygon)
 {
 }
 
-void CLatLonFmtGridTransMercatorOSGB::GridFromGeo(double& northing, double& easting,
-                                                   const pvc::CGeoPoint& point) const
+void CLatLonFmtGridNational::GridFromGeo(double& northing, double& easting, const pvc::CGeoPoint& point) const
 {
     northing = easting = GridRefused;
     if (point.IsUndefined())
         return;
     const double lat = point.Lat(), lon = point.Lon();
-    if (!(lat >= 48.0 && lat <= 63.0 && lon >= -12.0 && lon <= 5.0))
+    if (!(lat >= m_limits.latMin && lat <= m_limits.latMax && lon >= m_limits.lonMin && lon <= m_limits.lonMax))
         return;
     CLatLonFmtGridTransMercator::GridFromGeo(northing, easting, point);
 }
 
-void CLatLonFmtGridTransMercatorOSGB::GeoFromGrid(pvc::CGeoPoint& point, double northing, double easting) const
+void CLatLonFmtGridNational::GeoFromGrid(pvc::CGeoPoint& point, double northing, double easting) const
 {
-    if (!(northing >= -100000.0 && northing <= 1400000.0 && easting >= -100000.0 && easting <= 800000.0)) {
+    if (!(northing >= m_limits.northingMin && northing <= m_limits.northingMax && easting >= m_limits.eastingMin &&
+          easting <= m_limits.eastingMax)) {
         point.SetUndefined();
         return;
     }
     CLatLonFmtGridTransMercator::GeoFromGrid(point, northing, easting);
+}
+
+bool CLatLonFmtGridNational::IsInGrid(double northing, double easting) const
+{
+    if (!(northing >= 0.0 && easting >= 0.0))
+        return false;
+    const bool inside = m_limits.gridEndsIncluded
+                            ? northing <= m_limits.gridNorthing && easting <= m_limits.gridEasting
+                            : northing < m_limits.gridNorthing && easting < m_limits.gridEasting;
+    return inside && InPolygon(m_polygon, northing, easting);
+}
+
+bool CLatLonFmtGridNational::Project(const pvc::CGeoPoint& point, int32_t& n, int32_t& e) const
+{
+    if (!IsInNationalArea(point))
+        return false;
+    double northing = 0.0, easting = 0.0;
+    GridFromGeo(northing, easting, point);
+    if (!IsInGrid(northing, easting))
+        return false;
+    return TruncateToInt32(northing, n) && TruncateToInt32(easting, e);
+}
+
+bool CLatLonFmtGridNational::Unproject(pvc::CGeoPoint& point, double northing, double easting) const
+{
+    if (!IsInGrid(northing, easting))
+        return false;
+    GeoFromGrid(point, northing, easting);
+    return IsInNationalArea(point);
+}
+
+bool CLatLonFmtGridNational::IsValidAt(const pvc::CGeoPoint& point) const
+{
+    int32_t n = 0, e = 0;
+    return Project(point, n, e);
+}
+
+void CLatLonFmtGridNational::NumericLayout(CA& words, PartType east, PartType north) const
+{
+    words.AddPart(east, false, false);
+    words.AddText(LiteralText, L" ");
+    words.AddPart(north, false, false);
+}
+
+bool CLatLonFmtGridNational::NumericToParts(CParts& parts, const pvc::CGeoPoint& point, PartType east,
+                                            PartType north) const
+{
+    int32_t n = 0, e = 0;
+    if (!Project(point, n, e))
+        return false;
+    parts.Set(east, e);
+    parts.Set(north, n);
+    return true;
+}
+
+bool CLatLonFmtGridNational::NumericFromParts(pvc::CGeoPoint& point, const CParts& parts, PartType east,
+                                              PartType north) const
+{
+    int64_t n = 0, e = 0;
+    if (!ReadPart(parts, north, n) || !ReadPart(parts, east, e))
+        return false;
+    return Unproject(point, static_cast<double>(n) + 0.5, static_cast<double>(e) + 0.5);
+}
+
+void CLatLonFmtGridNational::NumericFormat(std::wstring& text, const pvc::CGeoPoint& point, PartType east,
+                                           PartType north, int digits, bool latitude, bool longitude) const
+{
+    CParts parts;
+    text.clear();
+    if (NumericToParts(parts, point, east, north))
+        text = NumericText(parts, east, north, digits, latitude, longitude);
+}
+
+void CLatLonFmtGridNational::ReferenceLayout(CA& words, const SSquares& squares) const
+{
+    if (*squares.prefix)
+        words.AddText(LiteralText, squares.prefix);
+    words.AddPart(squares.part, false, false);
+    words.AddText(LiteralText, L" ");
+    words.AddPart(GridReferenceDigits1, false, false);
+    words.AddText(LiteralText, L" ");
+    words.AddPart(GridReferenceDigits2, false, false);
+}
+
+bool CLatLonFmtGridNational::ReferenceToParts(CParts& parts, const pvc::CGeoPoint& point,
+                                              const SSquares& squares) const
+{
+    int32_t n = 0, e = 0;
+    if (!Project(point, n, e))
+        return false;
+    parts.Set(squares.part,
+              squares.columns * ((n + squares.northOffset) / 100000) + (e + squares.eastOffset) / 100000);
+    parts.Set(GridReferenceDigits1, e % 100000);
+    parts.Set(GridReferenceDigits2, n % 100000);
+    return true;
+}
+
+bool CLatLonFmtGridNational::ReferenceFromParts(pvc::CGeoPoint& point, const CParts& parts,
+                                                const SSquares& squares) const
+{
+    int64_t s = 0, e = 0, n = 0;
+    if (!ReadPart(parts, squares.part, s) || !ReadPart(parts, GridReferenceDigits1, e) ||
+        !ReadPart(parts, GridReferenceDigits2, n))
+        return false;
+    const double northing = static_cast<double>(n + (s / squares.columns) * 100000 - squares.northOffset) + 0.5;
+    const double easting = static_cast<double>(e + (s % squares.columns) * 100000 - squares.eastOffset) + 0.5;
+    return Unproject(point, northing, easting);
+}
+
+void CLatLonFmtGridNational::ReferenceFormat(std::wstring& text, const pvc::CGeoPoint& point,
+                                             const SSquares& squares, bool latitude, bool longitude) const
+{
+    CParts parts;
+    text.clear();
+    if (!ReferenceToParts(parts, point, squares))
+        return;
+    const int32_t s = parts.Get(squares.part);
+    const int row = s / squares.columns, column = s % squares.columns;
+    text = squares.prefix;
+    if (squares.columns > 5)
+        text += GridSquareLetter(column / 5, row / 5);
+    text += GridSquareLetter(column % 5, row % 5);
+    if (longitude)
+        text += L" " + Group(parts.Get(GridReferenceDigits1), 5);
+    if (latitude)
+        text += L" " + Group(parts.Get(GridReferenceDigits2), 5);
+}
+
+// ---------------------------------------------------------------------------
+// British grid
+
+CLatLonFmtGridTransMercatorOSGB::CLatLonFmtGridTransMercatorOSGB(const std::wstring& name)
+    : CLatLonFmtGridNational(name, L"OGB", kAiryA, kAiryB, kBritishF0, 49.0, -2.0, -100000.0, 400000.0,
+                             {48.0, 63.0, -12.0, 5.0, -100000.0, 1400000.0, -100000.0, 800000.0, 1300000.0,
+                              800000.0, true},
+                             kBritishPolygon)
+{
 }
 
 bool CLatLonFmtGridTransMercatorOSGB::IsInArea(const pvc::CGeoPoint& point)
@@ -263,75 +401,9 @@ bool CLatLonFmtGridTransMercatorOSGB::IsInArea(const pvc::CGeoPoint& point)
     return true;
 }
 
-bool CLatLonFmtGridTransMercatorOSGB::IsInGrid(double northing, double easting) const
-{
-    if (!(northing >= 0.0 && northing <= 1300000.0 && easting >= 0.0 && easting <= 800000.0))
-        return false;
-    return InPolygon(m_polygon, northing, easting);
-}
-
-bool CLatLonFmtGridTransMercatorOSGB::Project(const pvc::CGeoPoint& point, int32_t& n, int32_t& e) const
-{
-    if (!IsInArea(point))
-        return false;
-    double northing = 0.0, easting = 0.0;
-    GridFromGeo(northing, easting, point);
-    if (!IsInGrid(northing, easting))
-        return false;
-    return TruncateToInt32(northing, n) && TruncateToInt32(easting, e);
-}
-
-bool CLatLonFmtGridTransMercatorOSGB::Unproject(pvc::CGeoPoint& point, double northing, double easting) const
-{
-    if (!IsInGrid(northing, easting))
-        return false;
-    GeoFromGrid(point, northing, easting);
-    return IsInArea(point);
-}
-
-bool CLatLonFmtGridTransMercatorOSGB::IsValidAt(const pvc::CGeoPoint& point) const
-{
-    int32_t n = 0, e = 0;
-    return Project(point, n, e);
-}
-
 CLatLonFmtGridTransMercatorBNGNum::CLatLonFmtGridTransMercatorBNGNum()
     : CLatLonFmtGridTransMercatorOSGB(L"British National Grid (Numeric)")
 {
-}
-
-void CLatLonFmtGridTransMercatorBNGNum::Layout(CA& words) const
-{
-    words.AddPart(GridCoordinate3, false, false);
-    words.AddText(LiteralText, L" ");
-    words.AddPart(GridCoordinate4, false, false);
-}
-
-bool CLatLonFmtGridTransMercatorBNGNum::ValueToParts(CParts& parts, const pvc::CGeoPoint& point) const
-{
-    int32_t n = 0, e = 0;
-    if (!Project(point, n, e))
-        return false;
-    parts.Set(GridCoordinate3, e);
-    parts.Set(GridCoordinate4, n);
-    return true;
-}
-
-bool CLatLonFmtGridTransMercatorBNGNum::PartsToValue(pvc::CGeoPoint& point, const CParts& parts) const
-{
-    int64_t n = 0, e = 0;
-    if (!ReadPart(parts, GridCoordinate4, n) || !ReadPart(parts, GridCoordinate3, e))
-        return false;
-    return Unproject(point, static_cast<double>(n) + 0.5, static_cast<double>(e) + 0.5);
-}
-
-void CLatLonFmtGridTransMercatorBNGNum::Format(std::wstring& text, const pvc::CGeoPoint& point, bool latitude,
-                                               bool longitude) const
-{
-    CParts parts;
-    text.clear();
-    if (ValueToParts(parts, point))
-        text = NumericText(parts, GridCoordinate3, GridCoordinate4, 7, latitude, longitude);
 }
 
 CLatLonFmtGridTransMercatorBNGRef::CLatLonFmtGridTransMercatorBNGRef()
@@ -339,83 +411,16 @@ CLatLonFmtGridTransMercatorBNGRef::CLatLonFmtGridTransMercatorBNGRef()
 {
 }
 
-void CLatLonFmtGridTransMercatorBNGRef::Layout(CA& words) const
-{
-    words.AddPart(GridSquare2, false, false);
-    words.AddText(LiteralText, L" ");
-    words.AddPart(GridReferenceDigits1, false, false);
-    words.AddText(LiteralText, L" ");
-    words.AddPart(GridReferenceDigits2, false, false);
-}
-
-bool CLatLonFmtGridTransMercatorBNGRef::ValueToParts(CParts& parts, const pvc::CGeoPoint& point) const
-{
-    int32_t n = 0, e = 0;
-    if (!Project(point, n, e))
-        return false;
-    parts.Set(GridSquare2, 25 * ((n + 500000) / 100000) + (e + 1000000) / 100000);
-    parts.Set(GridReferenceDigits1, e % 100000);
-    parts.Set(GridReferenceDigits2, n % 100000);
-    return true;
-}
-
-bool CLatLonFmtGridTransMercatorBNGRef::PartsToValue(pvc::CGeoPoint& point, const CParts& parts) const
-{
-    int64_t s = 0, e = 0, n = 0;
-    if (!ReadPart(parts, GridSquare2, s) || !ReadPart(parts, GridReferenceDigits1, e) ||
-        !ReadPart(parts, GridReferenceDigits2, n))
-        return false;
-    const double northing = static_cast<double>(n + (s / 25) * 100000 - 500000) + 0.5;
-    const double easting = static_cast<double>(e + (s % 25) * 100000 - 1000000) + 0.5;
-    return Unproject(point, northing, easting);
-}
-
-void CLatLonFmtGridTransMercatorBNGRef::Format(std::wstring& text, const pvc::CGeoPoint& point, bool latitude,
-                                               bool longitude) const
-{
-    CParts parts;
-    text.clear();
-    if (!ValueToParts(parts, point))
-        return;
-    const int32_t s = parts.Get(GridSquare2);
-    const int i = s / 25, j = s % 25;
-    text += GridSquareLetter(j / 5, i / 5);
-    text += GridSquareLetter(j % 5, i % 5);
-    if (longitude)
-        text += L" " + Group(parts.Get(GridReferenceDigits1), 5);
-    if (latitude)
-        text += L" " + Group(parts.Get(GridReferenceDigits2), 5);
-}
-
 // ---------------------------------------------------------------------------
 // Irish grid
 
 CLatLonFmtGridTransMercatorIrish::CLatLonFmtGridTransMercatorIrish(const std::wstring& name,
                                                                    const std::wstring& datumCode)
-    : CLatLonFmtGridTransMercator(name, datumCode, kIrishA, kIrishB, kIrishF0, 53.5, -8.0, 250000.0, 200000.0),
-      m_polygon(kIrishPolygon)
+    : CLatLonFmtGridNational(name, datumCode, kIrishA, kIrishB, kIrishF0, 53.5, -8.0, 250000.0, 200000.0,
+                             {50.0, 57.0, -12.0, -3.0, -100000.0, 600000.0, -100000.0, 500000.0, 500000.0, 400000.0,
+                              false},
+                             kIrishPolygon)
 {
-}
-
-void CLatLonFmtGridTransMercatorIrish::GridFromGeo(double& northing, double& easting,
-                                                    const pvc::CGeoPoint& point) const
-{
-    northing = easting = GridRefused;
-    if (point.IsUndefined())
-        return;
-    const double lat = point.Lat(), lon = point.Lon();
-    if (!(lat >= 50.0 && lat <= 57.0 && lon >= -12.0 && lon <= -3.0))
-        return;
-    CLatLonFmtGridTransMercator::GridFromGeo(northing, easting, point);
-}
-
-void CLatLonFmtGridTransMercatorIrish::GeoFromGrid(pvc::CGeoPoint& point, double northing, double easting) const
-{
-    if (!(northing >= -100000.0 && northing <= 600000.0 && easting >= -100000.0 && easting <= 500000.0)) {
-        point.SetUndefined();
-        return;
-    }
-    CLatLonFmtGridTransMercator::GeoFromGrid(point, northing, easting);
 }
 
 bool CLatLonFmtGridTransMercatorIrish::IsInArea(const pvc::CGeoPoint& point)
@@ -424,38 +429,6 @@ bool CLatLonFmtGridTransMercatorIrish::IsInArea(const pvc::CGeoPoint& point)
         return false;
     const double lat = point.Lat(), lon = point.Lon();
     return lat >= 50.0 && lat <= 56.0 && lon >= -12.0 && lon <= -5.0;
-}
-
-bool CLatLonFmtGridTransMercatorIrish::IsInGrid(double northing, double easting) const
-{
-    if (!(northing >= 0.0 && northing < 500000.0 && easting >= 0.0 && easting < 400000.0))
-        return false;
-    return InPolygon(m_polygon, northing, easting);
-}
-
-bool CLatLonFmtGridTransMercatorIrish::Project(const pvc::CGeoPoint& point, int32_t& n, int32_t& e) const
-{
-    if (!IsInArea(point))
-        return false;
-    double northing = 0.0, easting = 0.0;
-    GridFromGeo(northing, easting, point);
-    if (!IsInGrid(northing, easting))
-        return false;
-    return TruncateToInt32(northing, n) && TruncateToInt32(easting, e);
-}
-
-bool CLatLonFmtGridTransMercatorIrish::Unproject(pvc::CGeoPoint& point, double northing, double easting) const
-{
-    if (!IsInGrid(northing, easting))
-        return false;
-    GeoFromGrid(point, northing, easting);
-    return IsInArea(point);
-}
-
-bool CLatLonFmtGridTransMercatorIrish::IsValidAt(const pvc::CGeoPoint& point) const
-{
-    int32_t n = 0, e = 0;
-    return Project(point, n, e);
 }
 
 CLatLonFmtGridTransMercatorINGNum::CLatLonFmtGridTransMercatorINGNum()
@@ -469,40 +442,6 @@ CLatLonFmtGridTransMercatorINGNum::CLatLonFmtGridTransMercatorINGNum(const std::
 {
 }
 
-void CLatLonFmtGridTransMercatorINGNum::Layout(CA& words) const
-{
-    words.AddPart(GridCoordinate1, false, false);
-    words.AddText(LiteralText, L" ");
-    words.AddPart(GridCoordinate2, false, false);
-}
-
-bool CLatLonFmtGridTransMercatorINGNum::ValueToParts(CParts& parts, const pvc::CGeoPoint& point) const
-{
-    int32_t n = 0, e = 0;
-    if (!Project(point, n, e))
-        return false;
-    parts.Set(GridCoordinate1, e);
-    parts.Set(GridCoordinate2, n);
-    return true;
-}
-
-bool CLatLonFmtGridTransMercatorINGNum::PartsToValue(pvc::CGeoPoint& point, const CParts& parts) const
-{
-    int64_t n = 0, e = 0;
-    if (!ReadPart(parts, GridCoordinate2, n) || !ReadPart(parts, GridCoordinate1, e))
-        return false;
-    return Unproject(point, static_cast<double>(n) + 0.5, static_cast<double>(e) + 0.5);
-}
-
-void CLatLonFmtGridTransMercatorINGNum::Format(std::wstring& text, const pvc::CGeoPoint& point, bool latitude,
-                                               bool longitude) const
-{
-    CParts parts;
-    text.clear();
-    if (ValueToParts(parts, point))
-        text = NumericText(parts, GridCoordinate1, GridCoordinate2, 6, latitude, longitude);
-}
-
 CLatLonFmtGridTransMercatorINGRef::CLatLonFmtGridTransMercatorINGRef()
     : CLatLonFmtGridTransMercatorIrish(L"Irish National Grid", L"IRL")
 {
@@ -512,54 +451,6 @@ CLatLonFmtGridTransMercatorINGRef::CLatLonFmtGridTransMercatorINGRef(const std::
                                                                      const std::wstring& datumCode)
     : CLatLonFmtGridTransMercatorIrish(name, datumCode)
 {
-}
-
-void CLatLonFmtGridTransMercatorINGRef::Layout(CA& words) const
-{
-    words.AddText(LiteralText, L"I");
-    words.AddPart(GridSquare1, false, false);
-    words.AddText(LiteralText, L" ");
-    words.AddPart(GridReferenceDigits1, false, false);
-    words.AddText(LiteralText, L" ");
-    words.AddPart(GridReferenceDigits2, false, false);
-}
-
-bool CLatLonFmtGridTransMercatorINGRef::ValueToParts(CParts& parts, const pvc::CGeoPoint& point) const
-{
-    int32_t n = 0, e = 0;
-    if (!Project(point, n, e))
-        return false;
-    parts.Set(GridSquare1, 5 * (n / 100000) + e / 100000);
-    parts.Set(GridReferenceDigits1, e % 100000);
-    parts.Set(GridReferenceDigits2, n % 100000);
-    return true;
-}
-
-bool CLatLonFmtGridTransMercatorINGRef::PartsToValue(pvc::CGeoPoint& point, const CParts& parts) const
-{
-    int64_t s = 0, e = 0, n = 0;
-    if (!ReadPart(parts, GridSquare1, s) || !ReadPart(parts, GridReferenceDigits1, e) ||
-        !ReadPart(parts, GridReferenceDigits2, n))
-        return false;
-    const double northing = static_cast<double>((s / 5) * 100000 + n) + 0.5;
-    const double easting = static_cast<double>((s % 5) * 100000 + e) + 0.5;
-    return Unproject(point, northing, easting);
-}
-
-void CLatLonFmtGridTransMercatorINGRef::Format(std::wstring& text, const pvc::CGeoPoint& point, bool latitude,
-                                               bool longitude) const
-{
-    CParts parts;
-    text.clear();
-    if (!ValueToParts(parts, point))
-        return;
-    const int32_t s = parts.Get(GridSquare1);
-    text = L"I";
-    text += GridSquareLetter(s % 5, s / 5);
-    if (longitude)
-        text += L" " + Group(parts.Get(GridReferenceDigits1), 5);
-    if (latitude)
-        text += L" " + Group(parts.Get(GridReferenceDigits2), 5);
 }
 
 CLatLonFmtGridTransMercatorINGNumOSI::CLatLonFmtGridTransMercatorINGNumOSI()

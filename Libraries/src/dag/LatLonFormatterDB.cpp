@@ -281,34 +281,31 @@ const CHorDatum* CLatLonFormatterDB::ChooseDatumForCode(const pvc::CGeoPoint& po
     return best;
 }
 
-bool CLatLonFormatterDB::ConvertFromWGS84(pvc::CGeoPoint& result, const pvc::CGeoPoint& wgs84Point,
-                                          const std::wstring& datumCode) const
+bool CLatLonFormatterDB::Convert(pvc::CGeoPoint& result, const pvc::CGeoPoint& point, const std::wstring& datumCode,
+                                 bool fromWgs84) const
 {
     if (datumCode == Wgs84()) {
-        result = wgs84Point;
+        result = point;
         return true;
     }
     Lock lock(m_lock);
-    const CHorDatum* datum = ChooseDatumForCode(wgs84Point, datumCode, true);
+    const CHorDatum* datum = ChooseDatumForCode(point, datumCode, fromWgs84);
     if (!datum)
         return false;
-    result = datum->FromWGS84(wgs84Point);
+    result = fromWgs84 ? datum->FromWGS84(point) : datum->ToWGS84(point);
     return true;
+}
+
+bool CLatLonFormatterDB::ConvertFromWGS84(pvc::CGeoPoint& result, const pvc::CGeoPoint& wgs84Point,
+                                          const std::wstring& datumCode) const
+{
+    return Convert(result, wgs84Point, datumCode, true);
 }
 
 bool CLatLonFormatterDB::ConvertToWGS84(pvc::CGeoPoint& result, const pvc::CGeoPoint& datumPoint,
                                         const std::wstring& datumCode) const
 {
-    if (datumCode == Wgs84()) {
-        result = datumPoint;
-        return true;
-    }
-    Lock lock(m_lock);
-    const CHorDatum* datum = ChooseDatumForCode(datumPoint, datumCode, false);
-    if (!datum)
-        return false;
-    result = datum->ToWGS84(datumPoint);
-    return true;
+    return Convert(result, datumPoint, datumCode, false);
 }
 
 bool CLatLonFormatterDB::Wgs84ToDatum(pvc::CGeoPoint& result, const pvc::CGeoPoint& wgs84Point,

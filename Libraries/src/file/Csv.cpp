@@ -4,10 +4,9 @@
 
 #include <env/ContextScope.h>
 #include <env/Exception.h>
-#include <plat/Text.h>
 #include <winx/ErrorText.h>
 
-#include <filesystem>
+#include <string>
 
 namespace file {
 namespace {
@@ -76,23 +75,18 @@ void SplitCsvRecord(const std::wstring& record, wchar_t separator, std::vector<s
 CCsvFile::CCsvFile(const std::wstring& path, wchar_t separator) : m_separator(separator)
 {
     env::CContextScope scope(L"Reading from file", path, L"csv", 206);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(plat::text::ToUtf8(path), ec))
+    OpenTextFile(m_stream, path);
+    m_stream.exceptions(std::ios::badbit);
+    if (!m_stream.is_open())
         throw env::CExceptionUser(L"File not opened correctly", winx::GetLastErrorText(), L"csv", 210);
-    m_text = StringFromFile(path);
 }
 
 bool CCsvFile::ReadLine(std::wstring& line)
 {
-    if (m_position >= m_text.size())
+    if (!std::getline(m_stream, line))
         return false;
-    size_t end = m_text.find(L'\n', m_position);
-    if (end == std::wstring::npos)
-        end = m_text.size();
-    line = m_text.substr(m_position, end - m_position);
     if (!line.empty() && line.back() == L'\r')
         line.pop_back();
-    m_position = end + 1;
     return true;
 }
 

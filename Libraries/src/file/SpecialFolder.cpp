@@ -2,9 +2,9 @@
 
 #include "MountTable.h"
 
+#include <plat/AppIdentity.h>
 #include <plat/Registry.h>
 #include <plat/Text.h>
-#include <qvx/AppRegistry.h>
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -96,7 +96,7 @@ std::wstring FirstMount(bool optical)
 // The maker and application sub-folder with this system's separator.
 std::wstring CompanyAppSubFolder()
 {
-    std::wstring sub = qvx::GetCompanyAppSubFolder();
+    std::wstring sub = plat::app::CompanyAppSubFolder();
     for (auto& c : sub)
         if (c == L'\\')
             c = kSeparator;
@@ -160,14 +160,14 @@ CFolderName GetSpecialFolder(int kind)
                  CompanyAppSubFolder();
         break;
     case 8:
-        result = AddTrailingBackslash(orUserData(GetShellFolderPath(CSIDL_COMMON_APPDATA))) + qvx::GetCompanyName() +
+        result = AddTrailingBackslash(orUserData(GetShellFolderPath(CSIDL_COMMON_APPDATA))) + plat::app::CompanyName() +
                  L"/Common/";
         break;
     case 9: {
         std::wstring root = GetShellFolderPath(CSIDL_PROGRAM_FILES_COMMON);
         if (root.empty())
             root = GetShellFolderPath(CSIDL_PROGRAM_FILES);
-        result = AddTrailingBackslash(root) + qvx::GetCompanyName();
+        result = AddTrailingBackslash(root) + plat::app::CompanyName();
         break;
     }
     case 10:
@@ -201,7 +201,7 @@ CFolderName GetSpecialFolder(int kind)
 
 std::wstring CNamedFolders::CEntry::GetKeyPath() const
 {
-    return (scope ? qvx::GetUserKeyPath() : qvx::GetMachineKeyPath()) + L"\\Directories";
+    return plat::app::ApplicationKeyPath() + L"\\Directories";
 }
 
 std::wstring CNamedFolders::CEntry::ReadValue(const std::wstring& name) const

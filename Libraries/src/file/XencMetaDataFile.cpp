@@ -7,7 +7,6 @@
 #include <plat/File.h>
 #include <plat/MfcException.h>
 #include <plat/Text.h>
-#include <qvx/ProfileLocalMachine.h>
 
 #include <cerrno>
 #include <climits>
@@ -134,7 +133,7 @@ int32_t CXencMetaData::GetInt(const wchar_t* tag, int32_t defaultValue) const
     return static_cast<int32_t>(v);
 }
 
-bool CXencMetaData::ShouldShowSchemaWarning(int32_t currentVersion) const
+bool CXencMetaData::ShouldShowSchemaWarning(int32_t currentVersion, const std::function<bool()>& showSetting) const
 {
     const int32_t version = GetInt(L"VersionNumber", currentVersion);
     if (version > currentVersion)
@@ -142,8 +141,7 @@ bool CXencMetaData::ShouldShowSchemaWarning(int32_t currentVersion) const
     if (version == currentVersion)
         return false;
     const int32_t shared = GetInt(L"Shared", -1);
-    const bool showSetting = qvx::CProfileLocalMachine(L"custom").GetBool(L"ShowSchemaWarning", false, true);
-    return showSetting || (shared != 0 && shared != -1);
+    return showSetting() || (shared != 0 && shared != -1);
 }
 
 void CXencMetaData::SetValue(const wchar_t* szTag, const std::wstring& sMetaData) const

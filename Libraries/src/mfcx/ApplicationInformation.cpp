@@ -22,7 +22,7 @@ std::wstring GetSupportAddress()
 
 std::wstring CLoacalApplicationInformation::GetSupportText() const
 {
-    return GetEnvironmentReport(*this, {}, {});
+    return GetEnvironmentReport(GetVersionInfo(), {}, {});
 }
 
 namespace {

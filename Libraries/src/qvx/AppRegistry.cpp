@@ -1,44 +1,13 @@
 #include <qvx/AppRegistry.h>
 
+#include <plat/AppIdentity.h>
 #include <plat/Registry.h>
 #include <plat/Text.h>
 #include <winx/RegistryKey.h>
 
-#include <mutex>
-#include <unistd.h>
-
 namespace qvx {
 
 namespace {
-
-struct CIdentity {
-    std::mutex lock;
-    std::wstring company;
-    std::wstring profile;
-};
-
-CIdentity& Identity()
-{
-    static CIdentity identity;
-    return identity;
-}
-
-// The title of the program's file: its name without folder and extension.
-std::wstring ProgramTitle()
-{
-    char path[4096];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0)
-        return std::wstring();
-    std::string name(path, static_cast<size_t>(length));
-    const size_t slash = name.rfind('/');
-    if (slash != std::string::npos)
-        name.erase(0, slash + 1);
-    const size_t dot = name.rfind('.');
-    if (dot != std::string::npos && dot > 0)
-        name.erase(dot);
-    return plat::text::FromUtf8(name);
-}
 
 // The key of the application profile's section; empty section gives the
 // profile's own key.
@@ -57,43 +26,32 @@ std::wstring SectionKeyPath(const std::wstring& section)
 
 void SetApplicationRegistryKey(const std::wstring& companyName, const std::wstring& profileName)
 {
-    CIdentity& identity = Identity();
-    std::lock_guard<std::mutex> guard(identity.lock);
-    identity.company = companyName;
-    identity.profile = profileName;
+    plat::app::SetRegistryKey(companyName, profileName);
 }
 
 std::wstring GetCompanyName()
 {
-    CIdentity& identity = Identity();
-    std::lock_guard<std::mutex> guard(identity.lock);
-    return identity.company;
+    return plat::app::CompanyName();
 }
 
 std::wstring GetApplicationKeyName()
 {
-    {
-        CIdentity& identity = Identity();
-        std::lock_guard<std::mutex> guard(identity.lock);
-        if (!identity.profile.empty())
-            return identity.profile;
-    }
-    return ProgramTitle();
+    return plat::app::ApplicationKeyName();
 }
 
 std::wstring GetCompanyAppSubFolder()
 {
-    return GetCompanyName() + L"/" + GetApplicationKeyName() + L"/";
+    return plat::app::CompanyAppSubFolder();
 }
 
 std::wstring GetMachineKeyPath()
 {
-    return L"SOFTWARE\\" + GetCompanyName() + L"\\" + GetApplicationKeyName();
+    return plat::app::ApplicationKeyPath();
 }
 
 std::wstring GetUserKeyPath()
 {
-    return L"SOFTWARE\\" + GetCompanyName() + L"\\" + GetApplicationKeyName();
+    return plat::app::ApplicationKeyPath();
 }
 
 std::wstring GetApplicationProfileString(const std::wstring& section, const std::wstring& entry)

@@ -3,7 +3,6 @@
 #include <file/FileName.h>
 #include <file/FolderOperations.h>
 #include <file/SpecialFolder.h>
-#include <mfcx/ApplicationInformation.h>
 #include <plat/Text.h>
 #include <pvc/DateTime.h>
 #include <qvx/AppRegistry.h>
@@ -198,9 +197,8 @@ std::wstring GetRegistryKeyReport(RegistryRoot root, const std::wstring& path)
     return text + L"\n";
 }
 
-std::wstring GetEnvironmentHeader(const mfcx::CApplicationInformation& info)
+std::wstring GetEnvironmentHeader(const winx::CFileVersionInfo& version)
 {
-    const winx::CFileVersionInfo& version = info.GetVersionInfo();
     std::wstring text = version.GetString(L"FileDescription") + L"\n";
     text += winx::GetModuleFilePath(nullptr) + L"\n";
     text += version.FormatVersion();
@@ -330,10 +328,10 @@ std::wstring GetHardwareReport()
     return text + L"\n";
 }
 
-std::wstring GetEnvironmentReport(const mfcx::CApplicationInformation& info, const std::vector<std::wstring>& modules,
+std::wstring GetEnvironmentReport(const winx::CFileVersionInfo& version, const std::vector<std::wstring>& modules,
                                   const std::vector<std::pair<std::wstring, plat::com::GUID>>& components)
 {
-    std::wstring text = GetEnvironmentHeader(info);
+    std::wstring text = GetEnvironmentHeader(version);
     text += GetDependencyReport(nullptr);
     for (const auto& m : modules)
         text += GetDependencyReport(&m);

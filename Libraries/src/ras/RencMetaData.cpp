@@ -4,6 +4,7 @@
 #include <plat/File.h>
 #include <plat/Text.h>
 #include <qvx/Logger.h>
+#include <qvx/ProfileLocalMachine.h>
 #include <ras/RencFolderName.h>
 #include <winx/ErrorText.h>
 
@@ -57,7 +58,9 @@ bool CRencMetaData::GetShared() const
 
 bool CRencMetaData::ShouldShowSchemaWarning() const
 {
-    return CXencMetaData::ShouldShowSchemaWarning(GetCurrentVersion());
+    return CXencMetaData::ShouldShowSchemaWarning(GetCurrentVersion(), [] {
+        return qvx::CProfileLocalMachine(L"custom").GetBool(L"ShowSchemaWarning", false, true);
+    });
 }
 
 void CRencMetaData::ApplyWriterVersionRules(qvx::CLogger& logger) const

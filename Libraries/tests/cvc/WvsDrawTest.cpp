@@ -410,8 +410,8 @@ TEST(WvsDrawTest, FuzzEntryDrawsMutatedShorelineFiles)
         cvctest::WriteShoreline({SShorelineSet{26, {SShorelineCell{{}, 2, {Area(71, Square(-65, 10, 3))}}}}}),
     };
     EXPECT_EQ(qvfuzz::Replay(&LLVMFuzzerTestOneInput, seeds, 300), 3u * 301u);
-    // The seeds of the libFuzzer program, where the compiler builds one.
-    const std::filesystem::path folder = std::filesystem::path(QV_BINARY_DIR) / "cvc_fuzz_seeds";
+    // The seeds of the libFuzzer program (scripts/fuzz reads them there).
+    const std::filesystem::path folder = std::filesystem::path(QV_BINARY_DIR) / "fuzz-seeds" / "FuzzCvc";
     std::filesystem::create_directories(folder);
     for (size_t i = 0; i < seeds.size(); ++i)
         std::ofstream(folder / ("shoreline" + std::to_string(i) + ".cvcf"), std::ios::binary)

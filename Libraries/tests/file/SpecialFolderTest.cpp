@@ -1,7 +1,7 @@
 #include <file/SpecialFolder.h>
 
 #include <plat/Registry.h>
-#include <qvx/AppRegistry.h>
+#include <plat/AppIdentity.h>
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ protected:
         fs::create_directories(root / "machine");
         setenv("QV_REGISTRY_USER_DIR", (root / "user").c_str(), 1);
         setenv("QV_REGISTRY_MACHINE_DIR", (root / "machine").c_str(), 1);
-        qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportBsb");
+        plat::app::SetRegistryKey(L"Quarvane", L"ImportBsb");
         CNamedFolders::Instance().Reset();
     }
     void TearDown() override
@@ -36,7 +36,7 @@ protected:
     void Store(const std::wstring& name, const std::wstring& value)
     {
         plat::reg::CKey key;
-        ASSERT_EQ(plat::reg::CKey::Create(plat::reg::Hive::CurrentUser, qvx::GetUserKeyPath() + L"\\Directories",
+        ASSERT_EQ(plat::reg::CKey::Create(plat::reg::Hive::CurrentUser, plat::app::ApplicationKeyPath() + L"\\Directories",
                                           plat::reg::Access::All, key),
                   plat::reg::Error::Success);
         ASSERT_EQ(key.SetString(name, value), plat::reg::Error::Success);
@@ -45,7 +45,7 @@ protected:
     {
         plat::reg::CKey key;
         std::wstring text;
-        if (plat::reg::CKey::Open(plat::reg::Hive::CurrentUser, qvx::GetUserKeyPath() + L"\\Directories",
+        if (plat::reg::CKey::Open(plat::reg::Hive::CurrentUser, plat::app::ApplicationKeyPath() + L"\\Directories",
                                   plat::reg::Access::Read, key) == plat::reg::Error::Success)
             key.GetString(name, text);
         return text;
@@ -67,7 +67,7 @@ TEST(SpecialFolder, KindsMapToThisMachine)
     EXPECT_EQ(file::GetSpecialFolder(12).AsString(), L"/tmp/qv tmp/");
     unsetenv("TMPDIR");
 
-    qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportBsb");
+    plat::app::SetRegistryKey(L"Quarvane", L"ImportBsb");
     setenv("QV_COMMON_APPDATA", "/srv/common", 1);
     EXPECT_EQ(file::GetSpecialFolder(7).AsString(), L"/srv/common/Quarvane/ImportBsb/");
     EXPECT_EQ(file::GetSpecialFolder(8).AsString(), L"/srv/common/Quarvane/Common/");

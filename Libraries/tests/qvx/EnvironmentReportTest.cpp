@@ -1,8 +1,8 @@
 #include <qvx/EnvironmentReport.h>
 
-#include <mfcx/ApplicationInformation.h>
 #include <plat/Registry.h>
 #include <qvx/AppRegistry.h>
+#include <winx/FileVersionInfo.h>
 
 #include <gtest/gtest.h>
 
@@ -51,8 +51,7 @@ TEST_F(EnvironmentReportTest, SectionsInOrderWithSecretsMasked)
     key.SetString(L"Licence Key", L"K-1");
     key.SetDword(L"Retries", 3);
 
-    const CLoacalApplicationInformation info;
-    const std::wstring report = info.GetSupportText();
+    const std::wstring report = GetEnvironmentReport(winx::CFileVersionInfo(nullptr), {}, {});
     const size_t header = report.find(L"Tests of qvx\n");
     const size_t time = report.find(L"System time ");
     const size_t deps = report.find(L"Dependency list for test_qvx\n");

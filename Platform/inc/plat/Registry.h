@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -129,6 +130,10 @@ public:
     Error DeleteTree(std::wstring_view subKey);
 
 private:
+    // The frame of DeleteKey and DeleteTree: checks, then fn(id of the
+    // sub-key found, whether a sub-key was named) as one write.
+    Error DeleteBelow(std::wstring_view subKey, const std::function<Error(int64_t id, bool named)>& fn);
+
     std::shared_ptr<CHiveStore> m_store;
     int64_t m_id = 0;
     Access m_access = Access::Read;
