@@ -21,14 +21,28 @@ CAttributeBlock OneValue(const wchar_t* text) {
   return block;
 }
 
+// One value text, what the look-up stores and whether it answers true.
+template <class T>
+struct SNumberRow {
+  const wchar_t* text;
+  T stored;
+  bool ok;
+  const char* why;
+};
+
+// Runs each row through the look-up (a member of CAttributeBlock) with the
+// output preset to 99.
+template <class T, size_t N, class Lookup>
+void CheckNumberRows(const SNumberRow<T> (&rows)[N], Lookup lookup) {
+  for (const SNumberRow<T>& row : rows) {
+    T value = 99;
+    EXPECT_EQ((OneValue(row.text).*lookup)(kValnmr, value), row.ok) << row.why;
+    EXPECT_EQ(value, row.stored) << row.why;
+  }
+}
+
 TEST(AttributeLookup, IntegerTexts) {
-  struct Row {
-    const wchar_t* text;
-    int32_t stored;
-    bool ok;
-    const char* why;
-  };
-  const Row rows[] = {
+  const SNumberRow<int32_t> rows[] = {
       {L"12", 12, true, "plain"},
       {L"12  ", 12, true, "trailing blanks are allowed"},
       {L"12a", 12, false, "a letter after the number: stored, but not a number"},
@@ -45,21 +59,11 @@ TEST(AttributeLookup, IntegerTexts) {
       {L"\u0667", 0, false, "only ASCII digits count"},
       {L"abc", 0, false, "nothing converted"},
   };
-  for (const Row& row : rows) {
-    int32_t value = 99;
-    EXPECT_EQ(OneValue(row.text).GetInt(kValnmr, value), row.ok) << row.why;
-    EXPECT_EQ(value, row.stored) << row.why;
-  }
+  CheckNumberRows(rows, &CAttributeBlock::GetInt);
 }
 
 TEST(AttributeLookup, UnsignedTextsKeepTheirBitPattern) {
-  struct Row {
-    const wchar_t* text;
-    int32_t stored;
-    bool ok;
-    const char* why;
-  };
-  const Row rows[] = {
+  const SNumberRow<int32_t> rows[] = {
       {L"4294967295", -1, true, "the largest 32-bit value reads back as -1"},
       {L"2147483648", INT32_MIN, true, "above the signed range"},
       {L"4294967296", -1, true, "beyond 32 bits: the largest value"},
@@ -71,21 +75,11 @@ TEST(AttributeLookup, UnsignedTextsKeepTheirBitPattern) {
       {L"--5", 0, false, "two signs convert nothing"},
       {L"", 0, false, "empty"},
   };
-  for (const Row& row : rows) {
-    int32_t value = 99;
-    EXPECT_EQ(OneValue(row.text).GetUnsigned(kValnmr, value), row.ok) << row.why;
-    EXPECT_EQ(value, row.stored) << row.why;
-  }
+  CheckNumberRows(rows, &CAttributeBlock::GetUnsigned);
 }
 
 TEST(AttributeLookup, RealTexts) {
-  struct Row {
-    const wchar_t* text;
-    double stored;
-    bool ok;
-    const char* why;
-  };
-  const Row rows[] = {
+  const SNumberRow<double> rows[] = {
       {L"2.5", 2.5, true, "the decimal point is a full stop"},
       {L"2,5", 2, false, "a comma ends the number"},
       {L"12  ", 12, true, "trailing blanks"},
@@ -94,11 +88,7 @@ TEST(AttributeLookup, RealTexts) {
       {L"15.0s", 15, false, "a unit after the number"},
       {L"", 0, false, "empty"},
   };
-  for (const Row& row : rows) {
-    double value = 99;
-    EXPECT_EQ(OneValue(row.text).GetDouble(kValnmr, value), row.ok) << row.why;
-    EXPECT_EQ(value, row.stored) << row.why;
-  }
+  CheckNumberRows(rows, &CAttributeBlock::GetDouble);
 }
 
 TEST(AttributeLookup, AbsentCodesAndEmptyBlocks) {
