@@ -4,7 +4,7 @@
 #include <env/Exception.h>
 #include <file/FileName.h>
 #include <ras/GeneralNoticesToMariners.h>
-#include <ras/ManualDatumShift.h>
+#include <qvx/Logger.h>
 #include <ras/RencMetaData.h>
 #include <ras/StubFileChartData.h>
 
@@ -13,6 +13,8 @@ namespace ras {
 namespace {
 
 constexpr const wchar_t* kRencStateSource = L"RencState";
+// The technical log.
+constexpr int kRencStateLogDestination = 2;
 
 struct SNoticesFile {
     int32_t kind;
@@ -98,10 +100,14 @@ bool CRencState::SetManualWGS84Shift(const pvc::CChartPanelIdentifier& panel, co
     const std::shared_ptr<CStubFilePanelData> data = chart->second->PanelByNumber(panel.Panel());
     if (!data || !data->m_shiftCanBeModified)
         return false;
-    data->m_manualShift = shift;
-    data->m_shiftIsSet = isSet != 0;
-    WriteManualDatumShift(chart->second->m_chartNumber, data->m_panelNumber, data->m_subPanelNumber,
-                          SManualDatumShift{shift, isSet != 0});
+    if (!data->SetManualShift(chart->second->m_chartNumber, shift, isSet != 0)) {
+        // The next opening of the chart reads the shift from the settings:
+        // one that was not kept would not show, so nothing is redrawn.
+        qvx::CLogger().Log(kRencStateLogDestination,
+                           L"The manual WGS84 shift " + data->ManualShiftValueName(chart->second->m_chartNumber) +
+                               L" was not kept: the machine settings \"Manual Datum Shifts\" cannot be written");
+        return false;
+    }
     m_cache.Remove(chart->first);
     Publish();
     return true;
