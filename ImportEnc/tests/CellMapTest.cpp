@@ -1,5 +1,7 @@
 #include "senc/CellMap.h"
+#include "senc/ImportExchangeSet.h"
 
+#include "InstallerTestSupport.h"
 #include "S63Support.h"
 #include "SencTestSupport.h"
 
@@ -12,6 +14,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
+
+#include <plat/MessageLoop.h>
 
 namespace fs = std::filesystem;
 using s57::CCellMap;
@@ -256,4 +261,61 @@ TEST(CellMap, ExpiredPermitInstallsWithAWarning)
     for (const auto& [bits, text] : log.lines)
         warned = warned || (bits == 3u && text == L"Cell permit for AA5C1AB1 expired on 2020-01-01");
     EXPECT_TRUE(warned);
+}
+
+namespace {
+
+// Every text any logger writes, from any thread.
+class CEveryText : public qvx::CLogger::CDestination {
+public:
+    void Write(const std::wstring& text) override
+    {
+        std::lock_guard<std::recursive_mutex> lock(GetLock());
+        texts.push_back(text);
+    }
+    std::vector<std::wstring> texts;
+};
+
+} // namespace
+
+TEST(CellMap, ProtectedCellInstallsWithItsPermitExpiryAndTheProductListWarning)
+{
+    installertest::SFakeBuilderScope fake;
+    SS63Set set("20200101");
+    fs::create_directories(set.folder.path / "INFO");
+    std::string line = "AA5C1AB1.000,20130827,99,,2,,32,-117,33,-116";
+    for (int field = 11; field <= 30; ++field)
+        line += ",";
+    std::ofstream(set.folder.path / "INFO" / "PRODUCTS.TXT") << ":ENC\r\n" << line << ",0,1\r\n";
+
+    CEveryText everything;
+    for (int d = 0; d < 3; ++d)
+        qvx::CLogger::SetGlobalDestination(d, &everything);
+    installertest::SScratchSenc senc("qv_install_s63");
+    installertest::CRecordingMonitor monitor;
+    auto map = std::make_shared<const CCellMap>(set.folder.path, set.Settings(), std::set<std::wstring>{L"AA5C1AB1"},
+                                                monitor, SS63Set::NoCrc());
+    s57::CImportExchangeSet import(map, senc.folder, 1, monitor);
+    import.SetSettings(SS63Set::NoCrc());
+    int result = -1;
+    import.Run([&](int r) { result = r; }, nullptr);
+    plat::thread::CMessageLoop::ForThisThread().PumpUntil([&] { return import.IsFinished(); }, 60000);
+    for (int d = 0; d < 3; ++d)
+        qvx::CLogger::RemoveGlobalDestination(d);
+    EXPECT_EQ(result, 1);
+
+    const SCellIdentifier id(L"AA5C1AB1", 0x0105);
+    const auto entry = s57::CCellDirectory::Open(senc.folder)->Find(id);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->permitExpiry, pvc::CDateTime::FromUtcFields(2020, 1, 1, 0, 0, 0)) << "Permit To";
+    const std::wstring warning = L"AA5C1AB1 is at edition " + std::to_wstring(entry->edition) +
+                                 L" update 0; the product list gives 99.2";
+    EXPECT_TRUE(monitor.Has(0, warning));
+    EXPECT_TRUE(monitor.Has(1, warning));
+    EXPECT_TRUE(monitor.Has(0, L"Cell permit for AA5C1AB1 expired on 2020-01-01"));
+    ASSERT_FALSE(everything.texts.empty());
+    for (const std::wstring& text : everything.texts) {
+        EXPECT_EQ(text.find(L"12348"), std::wstring::npos) << "HW_ID logged: " << text;
+        EXPECT_EQ(text.find(L"C1CB518E9C"), std::wstring::npos) << "cell key logged: " << text;
+    }
 }
