@@ -180,6 +180,7 @@ private:
     void PixelBearing(double& pixelBearing, double& groundSeconds, double& arcSeconds, const pvc::CGeoPoint& point,
                       double bearingDegrees) const;
     bool PixelInPanel(const plat::gdi::PointF& pixel) const;
+    double LookupNudge(int32_t lon) const;
     plat::gdi::RectL PixelRectOfGeoRect(const pvc::CGeoRect& rect) const;
     void BuildRegion(plat::gdi::Region& region, const plat::gdi::RectL& rect, bool deviceForm) const;
     uint32_t OutCode(int32_t lat, int64_t lonUnwrapped, const CClipBox& box) const;

@@ -31,12 +31,12 @@
 
 class CPixelPolygonClipper;
 
-namespace vc {
-
-namespace geopix {
+namespace geo {
 template <class TView>
 struct CAreaDrivers;
-} // namespace geopix
+} // namespace geo
+
+namespace vc {
 
 // The x scale divisor of a view centred at latitude (degrees) with the
 // latitude half extent h at the scale: mode 0 the cosine of the mid
@@ -185,7 +185,7 @@ protected:
 
 private:
     template <class TView>
-    friend struct geopix::CAreaDrivers;
+    friend struct ::geo::CAreaDrivers;
 
     // Derived state; answers the conformal flag.
     bool Recompute();

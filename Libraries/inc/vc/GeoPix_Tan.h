@@ -23,12 +23,12 @@
 
 class CPixelPolygonClipper;
 
-namespace vc {
-
-namespace geopix {
+namespace geo {
 template <class TView>
 struct CAreaDrivers;
-} // namespace geopix
+} // namespace geo
+
+namespace vc {
 
 class CGeoPix_Tan : public geo::CGeoPix {
 public:
@@ -142,7 +142,7 @@ public:
 
 private:
     template <class TView>
-    friend struct geopix::CAreaDrivers;
+    friend struct ::geo::CAreaDrivers;
 
     void Recompute();
     SClipRegion MakeClipRegion(int32_t margin) const;

@@ -235,14 +235,29 @@ CGeoPix_Image::CClipBox CGeoPix_Image::MakeClipBox(const RectL& rect, int32_t ma
     return box;
 }
 
+// The map cuts the world at the meridian opposite its centre and puts that
+// meridian itself on its west side; unwrapping puts it on the east side
+// (it is never unwrapped for a positive reference, always for a negative
+// one, like the longitudes just east of it). A position exactly there is
+// looked up a fraction of a unit east, so that its pixel lies on the side
+// its unwrapped longitude says and no chord is drawn across the view.
+double CGeoPix_Image::LookupNudge(int32_t lon) const
+{
+    const int64_t R = m_reference.lon == pvc::GeoUndefined ? 0 : m_reference.lon;
+    const int64_t A = R > 0 ? R - 1800000000 : R + 1800000000;
+    return R != 0 && lon == A ? 1e-4 : 0.0;
+}
+
 PointF CGeoPix_Image::GeoToPixel(const pvc::CGeoPos& pos) const
 {
-    return GeoToPixelSeconds(m_geoToPixel, pos.Lon(pvc::AngleUnits::Seconds), pos.Lat(pvc::AngleUnits::Seconds));
+    return GeoToPixelSeconds(m_geoToPixel, pos.Lon(pvc::AngleUnits::Seconds), pos.Lat(pvc::AngleUnits::Seconds),
+                             LookupNudge(pos.lon));
 }
 
 PointF CGeoPix_Image::GeoToPixel(const pvc::CGeoPoint& point) const
 {
-    return GeoToPixelSeconds(m_geoToPixel, point.Lon() * 3600.0, point.Lat() * 3600.0);
+    return GeoToPixelSeconds(m_geoToPixel, point.Lon() * 3600.0, point.Lat() * 3600.0,
+                             LookupNudge(pvc::LonToUnits(point.Lon())));
 }
 
 bool CGeoPix_Image::PixelInPanel(const PointF& pixel) const

@@ -34,10 +34,12 @@ inline double WrapSecondsForEvaluation(double lon)
     return lon;
 }
 
-inline plat::gdi::PointF GeoToPixelSeconds(const CGeoPolyMap& map, double lonSeconds, double latSeconds)
+// lookupNudge moves the cell look-up (not the evaluation) off a cell edge.
+inline plat::gdi::PointF GeoToPixelSeconds(const CGeoPolyMap& map, double lonSeconds, double latSeconds,
+                                           double lookupNudge = 0.0)
 {
     const double lon = WrapSecondsForEvaluation(lonSeconds);
-    const SPolyCoefBlock& block = map.Blocks()[static_cast<size_t>(map.FindBlock(lon, latSeconds))];
+    const SPolyCoefBlock& block = map.Blocks()[static_cast<size_t>(map.FindBlock(lon + lookupNudge, latSeconds))];
     double x = 0.0;
     double y = 0.0;
     block.Evaluate(lon, latSeconds, x, y);

@@ -3,14 +3,14 @@
 // behind the view, and only then turned into pixels.
 #include <vc/GeoPix_Cylindrical.h>
 
-#include "GeoLineDensifier.h"
-#include "GeoPixAreaDrivers.h"
 #include "GeoPixSupport.h"
 
 #include <geo/GeoArea_Cylindrical.h>
 #include <geo/GeoArea_Parametric.h>
 #include <geo/GeoArea_Rhumb.h>
 #include <geo/GeoLine.h>
+#include <geo/GeoLineDensifier.h>
+#include <geo/GeoPixAreaDrivers.h>
 #include <geo/PixelPolygonClipper.h>
 
 #include <algorithm>
@@ -19,6 +19,10 @@
 namespace vc {
 
 using namespace geopix;
+using geo::CAreaDrivers;
+using geo::CGeoLineDensifier;
+using geo::ClipperReservation;
+using geo::DropShortLastPolyLine;
 using plat::gdi::PointF;
 
 namespace {
@@ -289,29 +293,8 @@ void CGeoPix_Cylindrical::AddRingEdgeCounting(CPixelPolygonClipper& clipper, con
     AddRingEdge(clipper, p, c, region);
     if (std::llabs(c.lonUnwrapped - p.lonUnwrapped) > pvc::Units180)
         return;
-    const int64_t lonC = region.centreLonUnwrapped;
-    const int64_t latC = region.centreLat;
-    const bool eastP = p.lonUnwrapped > lonC;
-    const bool eastC = c.lonUnwrapped > lonC;
-    if (eastP == eastC)
-        return;
-    bool north = false;
-    if (p.lat > latC && c.lat > latC) {
-        north = true;
-    } else if (p.lat <= latC && c.lat <= latC) {
-        north = false;
-    } else {
-        // Whether the edge meets the centre meridian at or north of the
-        // centre latitude, decided exactly.
-        const int64_t dLon = c.lonUnwrapped - p.lonUnwrapped;
-        const __int128 l = static_cast<__int128>(int64_t{c.lat} - p.lat) * (lonC - p.lonUnwrapped) +
-                           static_cast<__int128>(int64_t{p.lat} - latC) * dLon;
-        north = (dLon > 0 && l >= 0) || (dLon <= 0 && l <= 0);
-    }
-    if (north)
-        clipper.m_northCount += eastC ? 1 : -1;
-    else
-        clipper.m_southCount += c.lonUnwrapped < lonC ? 1 : -1;
+    geo::CountViewCrossing(clipper, p.lat, p.lonUnwrapped, c.lat, c.lonUnwrapped, region.centreLat,
+                           region.centreLonUnwrapped);
 }
 
 bool CGeoPix_Cylindrical::ProjectVectorChartAreaWithEdges(CPixelPolygons& polygons, geo::CPixelPolyLines& outline,

@@ -4,14 +4,14 @@
 // midpoint lies more than a pixel off the chord, since they are curved here.
 #include <vc/GeoPix_Tan.h>
 
-#include "GeoLineDensifier.h"
-#include "GeoPixAreaDrivers.h"
 #include "GeoPixSupport.h"
 
 #include <geo/GeoArea_Cylindrical.h>
 #include <geo/GeoArea_Parametric.h>
 #include <geo/GeoArea_Rhumb.h>
 #include <geo/GeoLine.h>
+#include <geo/GeoLineDensifier.h>
+#include <geo/GeoPixAreaDrivers.h>
 #include <geo/PixelPolygonClipper.h>
 
 #include <algorithm>
@@ -20,6 +20,10 @@
 namespace vc {
 
 using namespace geopix;
+using geo::CAreaDrivers;
+using geo::CGeoLineDensifier;
+using geo::ClipperReservation;
+using geo::DropShortLastPolyLine;
 using plat::gdi::PointF;
 
 namespace {

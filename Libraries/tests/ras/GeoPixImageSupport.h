@@ -31,6 +31,7 @@ public:
         CArcCreate::GetLinearReference(0, 0, position, rotation, scale);
         position = m_nativeOffset ? m_native : reference;
         rotation = m_rotation;
+        scale = linearScale;
     }
     void GetNativePolynomials(int p, int q, ras::CArcPolyCoef& pixelToGeo, ras::CArcPolyCoef& geoToPixel) override
     {
@@ -53,6 +54,8 @@ public:
     }
 
     void WithInset() { m_inset = true; }
+
+    double linearScale = 10000.0;   // 2 m per chart pixel
     void WithNativeOffset(double dLat, double dLon)
     {
         m_hasNative = true;

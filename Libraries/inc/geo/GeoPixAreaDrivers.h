@@ -1,4 +1,4 @@
-// The geographic area operations every vector view runs the same way: cut
+// The geographic area operations every view runs the same way: cut
 // the area to the view (great-circle areas by the visible area, cylindrical
 // and rhumb areas by the area region's rectangle), densify each piece with
 // the area's own densifier, and project each piece as a ring or with its
@@ -22,13 +22,44 @@
 
 #include <vector>
 
-namespace vc::geopix {
+namespace geo {
 
 // Reservations from counts that outside data reports are capped, so a
 // damaged count cannot ask for gigabytes before a single position is read.
 inline int ClipperReservation(int64_t bound)
 {
     return static_cast<int>(std::clamp<int64_t>(bound, 0, int64_t{1} << 20));
+}
+
+// Counts a ring edge (latitudes in 1e-7 degree, longitudes unwrapped) that
+// crosses the meridian of the view's reference point (refLat, refLon) as
+// passing north or south of it, so that a ring enclosing the whole view is
+// recognised: an edge with exactly one end east of the meridian counts +1
+// north when it runs east, +1 south when it runs west (-1 the other way).
+inline void CountViewCrossing(CPixelPolygonClipper& clipper, int32_t pLat, int64_t pLon, int32_t qLat, int64_t qLon,
+                              int32_t refLat, int64_t refLon)
+{
+    const bool eastP = pLon > refLon;
+    const bool eastQ = qLon > refLon;
+    if (eastP == eastQ)
+        return;
+    bool north = false;
+    if (pLat > refLat && qLat > refLat) {
+        north = true;
+    } else if (pLat <= refLat && qLat <= refLat) {
+        north = false;
+    } else {
+        // Whether the edge meets the meridian at or north of the reference
+        // latitude, decided exactly.
+        const int64_t dLon = qLon - pLon;
+        const __int128 l = static_cast<__int128>(int64_t{qLat} - pLat) * (refLon - pLon) +
+                           static_cast<__int128>(int64_t{pLat} - refLat) * dLon;
+        north = (dLon > 0 && l >= 0) || (dLon <= 0 && l <= 0);
+    }
+    if (north)
+        clipper.m_northCount += eastQ ? 1 : -1;
+    else
+        clipper.m_southCount += qLon < refLon ? 1 : -1;
 }
 
 template <class TView>
@@ -195,4 +226,4 @@ struct CAreaDrivers {
     }
 };
 
-} // namespace vc::geopix
+} // namespace geo

@@ -1,14 +1,15 @@
 // Adaptive subdivision of a curved geodesic line (great circle, rhumb line,
-// parametric great circle) into pixel segments, shared by every vector
-// view. A chord is split at the line's own midpoint until the midpoint lies
-// within 2 pixels of it at two successive levels; halves on the far side of
-// the clip rectangle, or beyond one of its sides by more than twice their
+// parametric great circle) into pixel segments, shared by every view. A
+// chord is split at the line's own midpoint until the midpoint lies within
+// 2 pixels of it at two successive levels; halves on the far side of the
+// clip rectangle, or beyond one of its sides by more than twice their
 // deviation, are dropped early, and the shorter half of a split gets half
 // the depth budget, so the work follows what is visible.
 //
 // The views differ only in how the two ends of a chord may be apart: the
-// cylindrical views must not join ends on either side of the meridian
-// behind the view, the tangent plane ends on either side of the horizon.
+// cylindrical views and the raster image mapping must not join ends on
+// either side of the meridian behind the view, the tangent plane ends on
+// either side of the horizon.
 // TEnds supplies that test with MakeLinePoint (a point of the line with its
 // pixel), Separated (the ends must not be joined) and SeparatedPairDone
 // (the split of a separated pair may stop: its ends are as close as they
@@ -22,7 +23,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vc::geopix {
+namespace geo {
 
 template <class TEnds, class TPoint>
 class CGeoLineDensifier {
@@ -34,6 +35,10 @@ public:
     // The first level never stops early: every chord of 10 pixels or more
     // is split at least once.
     void Run(const TPoint& a, const TPoint& b) { Densify(a, b, -1.0, 999); }
+    // The same with one level more on top that is always split, however
+    // short the chord: a line whose ends lie a few pixels apart still
+    // shows its curvature through its midpoint.
+    void RunSplittingOnce(const TPoint& a, const TPoint& b) { Densify(a, b, -4.0, kFirstDepth + 1); }
 
 private:
     static constexpr int kFirstDepth = 999;
@@ -146,4 +151,4 @@ inline void DropShortLastPolyLine(geo::CPixelPolyLines& lines)
     }
 }
 
-} // namespace vc::geopix
+} // namespace geo
