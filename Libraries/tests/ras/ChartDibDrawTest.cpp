@@ -46,8 +46,17 @@ protected:
         ASSERT_TRUE(chart.Create());
     }
 
+    // Writes the chart and shows it in the target with the rectangle.
+    void Show(CChartDibDraw& target, const std::wstring& id, const plat::gdi::RectL& rect)
+    {
+        Write(id);
+        target.SetRect(rect);
+        target.OpenChart(m_cache.Load(id));
+    }
+
     rastest::CTempRegistry m_registry;
     rastest::CTempFolder m_folder;
+    ras::CChartDataCache m_cache {m_folder.Wide("")};
 };
 
 // A view of the target's rectangle: an image of its size, the chart's
@@ -195,11 +204,8 @@ TEST_F(ChartDibDraw, ChangesRebuildOnlyWhatTheyMust)
 
 TEST_F(ChartDibDraw, PixelQuestionsFindTheLastPanelHoldingThePixel)
 {
-    Write(L"P1");
-    ras::CChartDataCache cache(m_folder.Wide(""));
     CChartDibDraw target;
-    target.SetRect({0, 0, 1100, 760});
-    target.OpenChart(cache.Load(L"P1"));
+    Show(target, L"P1", {0, 0, 1100, 760});
     struct Row {
         const char* why;
         int32_t magnification;
@@ -241,11 +247,8 @@ TEST_F(ChartDibDraw, PixelQuestionsFindTheLastPanelHoldingThePixel)
 // beside the tests to be looked at.
 TEST_F(ChartDibDraw, PicturesAtEachScaleAndPalette)
 {
-    Write(L"W1");
-    ras::CChartDataCache cache(m_folder.Wide(""));
     CChartDibDraw target;
-    target.SetRect({50, 40, 1050, 740});
-    target.OpenChart(cache.Load(L"W1"));
+    Show(target, L"W1", {50, 40, 1050, 740});
     const auto day = CDrawTestChart::DayColours();
     const auto night = CDrawTestChart::NightColours();
     const auto colourOf = [](const std::vector<uint32_t>& colours, int index) {
@@ -364,11 +367,8 @@ TEST_F(ChartDibDraw, UpdateTilesShownHiddenAndFramed)
 
 TEST_F(ChartDibDraw, IdleStepDecodesTheMarginAndTheContextIsLeftAsItWas)
 {
-    Write(L"I1");
-    ras::CChartDataCache cache(m_folder.Wide(""));
     CChartDibDraw target;
-    target.SetRect({0, 0, 500, 300});
-    target.OpenChart(cache.Load(L"I1"));
+    Show(target, L"I1", {0, 0, 500, 300});
     auto dc = plat::gdi::DeviceContext::CreateImage(500, 300);
     plat::gdi::Graphics g(*dc);
     g.SetClip(plat::gdi::Rect {0, 0, 40, 40});

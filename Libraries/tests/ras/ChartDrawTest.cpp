@@ -60,6 +60,15 @@ public:
         EXPECT_FALSE(DecodeNextTile());
         return calls;
     }
+    // Prepared for the palette, a 1000 x 700 view at the chart's top left,
+    // every tile decoded.
+    void ShowTopLeft(ras::CArcPal* palette)
+    {
+        Prepare(ras::SDisplayParams {}, palette);
+        SetViewSize(1000, 700);
+        ScrollTo(0, 0);
+        DecodeAll();
+    }
     std::map<int32_t, int> reads;
 };
 
@@ -232,10 +241,7 @@ TEST_F(ChartDraw, SwitchingUpdatesDecodesOnlyTheUpdatedTilesAgain)
     const CChartData chart(Folder(), L"U2");
     auto palette = chart.CreatePalette();
     CCountingChartDraw draw(chart, true);
-    draw.Prepare(ras::SDisplayParams {}, palette.get());
-    draw.SetViewSize(1000, 700);
-    draw.ScrollTo(0, 0);
-    draw.DecodeAll();
+    draw.ShowTopLeft(palette.get());
     const uint8_t red = palette->m_map[CDrawTestChart::Red];
     const CArcTile& updated = draw.GridTile(3 + 1, 3);
     const CArcTile& plain = draw.GridTile(3, 3);
@@ -286,10 +292,7 @@ TEST_F(ChartDraw, DamagedIndexRecordsGiveTilesWithoutImage)
         const CChartData chart(Folder(), L"D1");
         auto palette = chart.CreatePalette();
         CCountingChartDraw draw(chart, true);
-        draw.Prepare(ras::SDisplayParams {}, palette.get());
-        draw.SetViewSize(1000, 700);
-        draw.ScrollTo(0, 0);
-        draw.DecodeAll();
+        draw.ShowTopLeft(palette.get());
         for (int32_t i = 3; i < 3 + 9; ++i)
             for (int32_t j = 3; j < 3 + 6; ++j) {
                 const CArcTile& tile = draw.GridTile(i, j);
