@@ -297,9 +297,7 @@ TEST(CellMap, ProtectedCellInstallsWithItsPermitExpiryAndTheProductListWarning)
                                                 monitor, SS63Set::NoCrc());
     s57::CImportExchangeSet import(map, senc.folder, 1, monitor);
     import.SetSettings(SS63Set::NoCrc());
-    int result = -1;
-    import.Run([&](int r) { result = r; }, nullptr);
-    plat::thread::CMessageLoop::ForThisThread().PumpUntil([&] { return import.IsFinished(); }, 60000);
+    const int result = installertest::RunImport(import);
     for (int d = 0; d < 3; ++d)
         qvx::CLogger::RemoveGlobalDestination(d);
     EXPECT_EQ(result, 1);

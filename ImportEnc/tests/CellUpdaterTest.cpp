@@ -43,9 +43,8 @@ TEST(CellUpdater, BaseAndThreeUpdatesInOneRunThroughTheCatalogue)
     installertest::SFakeBuilderScope fake;
     installertest::SScratchSenc senc("qv_updater_catalogue");
     const fs::path set = senc.temp.path / "set";
-    fs::copy(senctest::kS57 / "noaa_US4MD81M", set, fs::copy_options::recursive);
+    installertest::CopyUs4WithCatalogue(set);
     qvx::CProgressMonitor quiet;
-    s57::WriteExchangeSetCatalogue(set, quiet);
     const s57::CCellMap map(set, s63::CAuthenticationSettings(), {}, quiet);
     ASSERT_EQ(map.GetCells().size(), 1u);
     const s57::SCellEntry& entry = *map.GetCells().begin()->second;

@@ -28,10 +28,7 @@ int KillTestImport(const file::CFolderName& senc, const fs::path& set)
     auto map = std::make_shared<const s57::CCellMap>(set, s63::CAuthenticationSettings(), std::set<std::wstring>{},
                                                      monitor);
     s57::CImportExchangeSet import(map, senc, 1, monitor);
-    int result = -1;
-    import.Run([&](int r) { result = r; }, nullptr);
-    plat::thread::CMessageLoop::ForThisThread().PumpUntil([&] { return import.IsFinished(); }, 120000);
-    return result;
+    return installertest::RunImport(import);
 }
 
 // A run killed at any point leaves a SENC that opens, whose cell files read
@@ -41,11 +38,7 @@ TEST(ImportKilled, LeavesACompleteOldOrNewCellAndARerunFinishes)
     installertest::SFakeBuilderScope fake;
     installertest::SScratchSenc scratch("qv_import_kill");
     const fs::path set = scratch.temp.path / "set";
-    fs::copy(senctest::kS57 / "noaa_US4MD81M", set, fs::copy_options::recursive);
-    {
-        qvx::CProgressMonitor quiet;
-        s57::WriteExchangeSetCatalogue(set, quiet);
-    }
+    installertest::CopyUs4WithCatalogue(set);
     // The starting SENC: the cell at update 1, from a set of the base and update 1.
     const fs::path early = scratch.temp.path / "early";
     fs::create_directories(early / "US4MD81M");

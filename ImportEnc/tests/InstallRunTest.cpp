@@ -142,22 +142,7 @@ TEST(CellUpdateRunner, FailuresGiveAnErrorRecordAndLeaveNoEmptyFolders)
     }
 }
 
-// Runs an import on this thread's loop to its end; returns the result.
-int RunImport(s57::CImportExchangeSet& import, std::vector<std::wstring>* messages = nullptr,
-              const std::function<void()>& whileRunning = nullptr)
-{
-    int result = -1;
-    import.Run([&](int r) { result = r; },
-               [&](const std::wstring& text) {
-                   if (messages)
-                       messages->push_back(text);
-               });
-    auto& loop = plat::thread::CMessageLoop::ForThisThread();
-    if (whileRunning)
-        whileRunning();
-    EXPECT_TRUE(loop.PumpUntil([&] { return import.IsFinished(); }, 120000));
-    return result;
-}
+
 
 size_t CountOf(const std::vector<std::wstring>& texts, const std::wstring& prefix)
 {
@@ -177,7 +162,7 @@ TEST(ImportExchangeSet, InstallsEveryCellOnceAndAgainFindsThemUpToDate)
         installertest::CRecordingMonitor monitor;
         s57::CImportExchangeSet import(map, senc.folder, 1, monitor);
         std::vector<std::wstring> messages;
-        EXPECT_EQ(RunImport(import, &messages), 1);
+        EXPECT_EQ(installertest::RunImport(import, &messages), 1);
         EXPECT_EQ(CountOf(messages, L"Installed "), 14u);
         EXPECT_EQ(import.GetNewCount(), 14);
         EXPECT_LE(import.GetPeakRunners(), std::max(1u, std::thread::hardware_concurrency()));
@@ -191,7 +176,7 @@ TEST(ImportExchangeSet, InstallsEveryCellOnceAndAgainFindsThemUpToDate)
     {
         installertest::CRecordingMonitor monitor;
         s57::CImportExchangeSet import(map, senc.folder, 1, monitor);
-        EXPECT_EQ(RunImport(import), 1);
+        EXPECT_EQ(installertest::RunImport(import), 1);
         EXPECT_EQ(import.GetUpToDateCount(), 14);
         EXPECT_TRUE(monitor.Has(0, L"0 new cells, 0 cells updated, 14 cells already up to date, 0 cells withdrawn, "
                                    L"0 cells failed"));
@@ -214,7 +199,7 @@ TEST(ImportExchangeSet, OneRunnerAtATimeAndStoppingDuringTheFirstCell)
     s57::CImportExchangeSet import(map, senc.folder, 1, monitor);
     import.SetMaxRunners(1);
     std::vector<std::wstring> messages;
-    const int result = RunImport(import, &messages, [&] {
+    const int result = installertest::RunImport(import, &messages, [&] {
         while (fake.builder->running.load() == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         monitor.RequestCancel();
@@ -262,7 +247,7 @@ TEST(ImportExchangeSet, AFailedCellIsReportedAndStoppingThereEndsTheImport)
         s57::CImportExchangeSet import(map, senc.folder, 1, monitor);
         import.SetMaxRunners(1);
         std::vector<std::wstring> messages;
-        EXPECT_EQ(RunImport(import, &messages), stop ? 0 : 2) << stop;
+        EXPECT_EQ(installertest::RunImport(import, &messages), stop ? 0 : 2) << stop;
         EXPECT_EQ(import.GetFailedCount(), 1) << stop;
         EXPECT_EQ(CountOf(messages, L"Failed to install AA500010"), 1u);
         EXPECT_EQ(CountOf(messages, L"\twas not installed or updated"), 1u);
@@ -286,14 +271,13 @@ TEST(ImportExchangeSet, AWithdrawnCellIsDeletedAndLeavesTheDirectory)
     installertest::SScratchSenc senc("qv_import_withdraw");
     qvx::CProgressMonitor quiet;
     const fs::path base = senc.temp.path / "base";
-    fs::copy(senctest::kS57 / "noaa_US4MD81M", base, fs::copy_options::recursive);
-    s57::WriteExchangeSetCatalogue(base, quiet);
+    installertest::CopyUs4WithCatalogue(base);
     {
         auto map = std::make_shared<const s57::CCellMap>(base, s63::CAuthenticationSettings(),
                                                          std::set<std::wstring>{}, quiet);
         installertest::CRecordingMonitor monitor;
         s57::CImportExchangeSet import(map, senc.folder, 1, monitor);
-        ASSERT_EQ(RunImport(import), 1);
+        ASSERT_EQ(installertest::RunImport(import), 1);
     }
     const s57::SCellIdentifier id(L"US4MD81M", 0x0104);
     ASSERT_TRUE(s57::CCellDirectory::Open(senc.folder)->Find(id));
@@ -314,7 +298,7 @@ TEST(ImportExchangeSet, AWithdrawnCellIsDeletedAndLeavesTheDirectory)
     installertest::CRecordingMonitor monitor;
     s57::CImportExchangeSet import(map, senc.folder, 1, monitor);
     std::vector<std::wstring> messages;
-    EXPECT_EQ(RunImport(import, &messages), 1);
+    EXPECT_EQ(installertest::RunImport(import, &messages), 1);
     EXPECT_EQ(import.GetWithdrawnCount(), 1);
     EXPECT_EQ(CountOf(messages, L"Cell US4MD81M withdrawn"), 1u);
     EXPECT_TRUE(monitor.Has(0, L"Deleted withdrawn cell US4MD81M"));

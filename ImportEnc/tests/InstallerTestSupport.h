@@ -6,12 +6,16 @@
 
 #include "SencTestSupport.h"
 
+#include "senc/CellManifests.h"
 #include "senc/CellUpdater.h"
+#include "senc/ImportExchangeSet.h"
 
 #include <s57/BaseFile.h>
 #include <s57/CellIdentifier.h>
 #include <s57/SencFolderName.h>
 #include <qvx/ProgressMonitor.h>
+
+#include <plat/MessageLoop.h>
 
 #include <atomic>
 #include <filesystem>
@@ -154,5 +158,31 @@ public:
     mutable std::mutex mutex;
     std::vector<std::pair<uint32_t, std::wstring>> lines;
 };
+
+// A copy of the US4MD81M folder (base and three updates) with a catalogue
+// written for it: an exchange set of one cell.
+inline void CopyUs4WithCatalogue(const fs::path& destination)
+{
+    fs::copy(senctest::kS57 / "noaa_US4MD81M", destination, fs::copy_options::recursive);
+    qvx::CProgressMonitor quiet;
+    s57::WriteExchangeSetCatalogue(destination, quiet);
+}
+
+// Runs an import on this thread's loop to its end; returns its result.
+// `whileRunning` runs once the import has started.
+inline int RunImport(s57::CImportExchangeSet& import, std::vector<std::wstring>* messages = nullptr,
+                     const std::function<void()>& whileRunning = nullptr)
+{
+    int result = -1;
+    import.Run([&](int r) { result = r; },
+               [&](const std::wstring& text) {
+                   if (messages)
+                       messages->push_back(text);
+               });
+    if (whileRunning)
+        whileRunning();
+    EXPECT_TRUE(plat::thread::CMessageLoop::ForThisThread().PumpUntil([&] { return import.IsFinished(); }, 120000));
+    return result;
+}
 
 } // namespace installertest
