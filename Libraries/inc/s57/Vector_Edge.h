@@ -61,6 +61,8 @@ public:
                const CCellUpdateLogAndCheckSettings& settings, const std::wstring& prefix);
 
   const CAttributeBlock& Attributes() const { return m_attributes; }
+  // Adds attributes the cell builder derives (portrayal extensions).
+  void AppendAttributes(const AttributePairs& pairs) { m_attributes.Append(pairs); }
   CVector_Point* StartPoint() const;
   CVector_Point* EndPoint() const;
 

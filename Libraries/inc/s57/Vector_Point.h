@@ -31,6 +31,8 @@ public:
   CVector_Point(const CDataRecord& record, uint32_t comf);
 
   const CAttributeBlock& Attributes() const { return m_attributes; }
+  // Adds attributes the cell builder derives (portrayal extensions).
+  void AppendAttributes(const AttributePairs& pairs) { m_attributes.Append(pairs); }
   void Serialize(plat::mfc::CArchive& ar) override;
   // Flag 0x80 the reference count, 4 or 8 the position.
   void Dump(std::wostream& out, int indent, uint32_t flags) const;

@@ -1,0 +1,205 @@
+#include <s57/FeatureGeometry.h>
+
+#include <s57/AttributeBlock.h>
+#include <s57/Feature.h>
+#include <s57/Vector_Areas.h>
+#include <s57/Vector_Edge.h>
+#include <s57/Vector_Point.h>
+#include <s57/Vector_Sounding.h>
+
+#include <pvc/Angle.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+namespace s57 {
+
+pvc::CGeoRect GetFeatureGeometryExtent(const CFeature& feature)
+{
+    switch (feature.Geometry()) {
+    case FG_Point: {
+        const auto& point = static_cast<const CFeature_Point&>(feature);
+        return point.HasPoint() ? pvc::CGeoRect::FromPos(point.Position()) : pvc::CGeoRect();
+    }
+    case FG_Line:
+        return static_cast<const CFeature_Line&>(feature).BoundingRect();
+    case FG_Area:
+        return static_cast<const CFeature_Area&>(feature).Rings()->Bounds();
+    case FG_Sounding:
+        return static_cast<const CFeature_Sounding&>(feature).Soundings()->BoundingRect();
+    default:
+        return pvc::CGeoRect();
+    }
+}
+
+bool LineTouchesPoint(const CFeature_Line& line, const CFeature_Point& point)
+{
+    if (!point.HasPoint())
+        return false;
+    const vc::CNode* node = point.Point();
+    for (const CVector_Edge* edge : line.Edges())
+        if (edge->HasEndNode(node))
+            return true;
+    return false;
+}
+
+bool AreaContainsPoint(const CFeature_Area& area, const CFeature_Point& point)
+{
+    if (!point.HasPoint())
+        return false;
+    const pvc::CGeoPos position = point.Position();
+    for (const CVector_Area* face : area.Rings()->Faces())
+        if (face->Contains(position))
+            return true;
+    return false;
+}
+
+bool AreaIntersectsLine(const CFeature_Area& area, const CFeature_Line& line)
+{
+    for (const CVector_Area* face : area.Rings()->Faces())
+        for (const CVector_Edge* edge : line.Edges())
+            if (face->IntersectsEdge(*edge))
+                return true;
+    return false;
+}
+
+namespace {
+
+bool LinesIntersect(const CFeature_Line& a, const CFeature_Line& b)
+{
+    for (const CVector_Edge* ea : a.Edges())
+        for (const CVector_Edge* eb : b.Edges())
+            if (ea->Intersects(*eb))
+                return true;
+    return false;
+}
+
+bool AreasIntersect(const CFeature_Area& a, const CFeature_Area& b)
+{
+    for (const CVector_Area* fa : a.Rings()->Faces())
+        for (const CVector_Area* fb : b.Rings()->Faces())
+            if (vc::CFace::Intersects(*fa, *fb))
+                return true;
+    return false;
+}
+
+bool PointsCoincide(const CFeature_Point& a, const CFeature_Point& b)
+{
+    return a.HasPoint() && b.HasPoint() && a.Position() == b.Position();
+}
+
+} // namespace
+
+bool FeaturesIntersect(const CFeature& a, const CFeature& b)
+{
+    const S57FeatureGeometry ga = a.Geometry(), gb = b.Geometry();
+    const auto point = [](const CFeature& f) -> const CFeature_Point& { return static_cast<const CFeature_Point&>(f); };
+    const auto line = [](const CFeature& f) -> const CFeature_Line& { return static_cast<const CFeature_Line&>(f); };
+    const auto area = [](const CFeature& f) -> const CFeature_Area& { return static_cast<const CFeature_Area&>(f); };
+    if (ga == FG_Point && gb == FG_Point)
+        return PointsCoincide(point(a), point(b));
+    if (ga == FG_Point && gb == FG_Line)
+        return LineTouchesPoint(line(b), point(a));
+    if (ga == FG_Line && gb == FG_Point)
+        return LineTouchesPoint(line(a), point(b));
+    if (ga == FG_Point && gb == FG_Area)
+        return AreaContainsPoint(area(b), point(a));
+    if (ga == FG_Area && gb == FG_Point)
+        return AreaContainsPoint(area(a), point(b));
+    if (ga == FG_Line && gb == FG_Line)
+        return LinesIntersect(line(a), line(b));
+    if (ga == FG_Line && gb == FG_Area)
+        return AreaIntersectsLine(area(b), line(a));
+    if (ga == FG_Area && gb == FG_Line)
+        return AreaIntersectsLine(area(a), line(b));
+    if (ga == FG_Area && gb == FG_Area)
+        return AreasIntersect(area(a), area(b));
+    return false;
+}
+
+std::optional<pvc::CGeoPos> ChainMidPoint(const std::vector<pvc::CGeoPos>& positions, double referenceLatitude)
+{
+    struct SPoint {
+        double lat, lon; // radians
+    };
+    std::vector<SPoint> points;
+    points.reserve(positions.size());
+    for (const pvc::CGeoPos& p : positions)
+        if (p.lat != pvc::GeoUndefined && p.lon != pvc::GeoUndefined)
+            points.push_back({p.Lat(pvc::AngleUnits::Radians), p.Lon(pvc::AngleUnits::Radians)});
+    const double c = std::cos(referenceLatitude * pvc::DegreesToRadians);
+    // Longitude steps the short way round, so that a segment across the
+    // 180th meridian is not measured (and interpolated) across the globe.
+    const auto lonStep = [](const SPoint& s, const SPoint& e) {
+        double d = e.lon - s.lon;
+        if (d > std::numbers::pi)
+            d -= 2 * std::numbers::pi;
+        else if (d < -std::numbers::pi)
+            d += 2 * std::numbers::pi;
+        return d;
+    };
+    const auto length = [&](const SPoint& s, const SPoint& e) {
+        const double dlat = e.lat - s.lat, dlon = lonStep(s, e) * c;
+        return std::sqrt(dlat * dlat + dlon * dlon);
+    };
+    double total = 0;
+    for (size_t i = 1; i < points.size(); ++i)
+        total += length(points[i - 1], points[i]);
+    if (!(total > 0))
+        return std::nullopt;
+    const double half = total / 2;
+    double run = 0;
+    for (size_t i = 1; i < points.size(); ++i) {
+        const SPoint& s = points[i - 1];
+        const SPoint& e = points[i];
+        const double segment = length(s, e);
+        if (run + segment > half) {
+            const double f = (half - run) / segment;
+            const double lat = s.lat + (e.lat - s.lat) * f;
+            // Interpolated in the shrunk longitude the lengths use.
+            const double lon = c != 0 ? (s.lon * c + lonStep(s, e) * c * f) / c : s.lon + lonStep(s, e) * f;
+            return pvc::CGeoPos(pvc::LatToUnits(lat, pvc::AngleUnits::Radians),
+                                pvc::LonToUnits(lon, pvc::AngleUnits::Radians));
+        }
+        run += segment;
+    }
+    // Rounding kept the running sum at or below the half: the last position.
+    const SPoint& last = points.back();
+    return pvc::CGeoPos(pvc::LatToUnits(last.lat, pvc::AngleUnits::Radians),
+                        pvc::LonToUnits(last.lon, pvc::AngleUnits::Radians));
+}
+
+std::wstring MidPointText(const pvc::CGeoPos& position)
+{
+    return std::to_wstring(position.lat) + L"," + std::to_wstring(position.lon);
+}
+
+void SetLineMidPoint(CFeature_Line& line)
+{
+    const pvc::CGeoRect& extent = line.BoundingRect();
+    if (extent.IsEmpty())
+        return;
+    std::vector<pvc::CGeoPos> positions;
+    for (CFeature_Line::CPointIterator it(line, true, extent); it.Next();)
+        positions.push_back(it.Current());
+    if (const auto mid = ChainMidPoint(positions, extent.Centre().Lat()))
+        line.AppendAttributes({{kAttrMidPoint, MidPointText(*mid)}});
+}
+
+void SetEdgeMidPoint(CVector_Edge& edge)
+{
+    if (edge.Attributes().Has(kAttrMidPoint))
+        return;
+    const pvc::CGeoRect& rect = edge.BoundingRect();
+    if (rect.IsEmpty())
+        return;
+    std::vector<pvc::CGeoPos> positions;
+    positions.reserve(static_cast<size_t>(edge.PositionCount()));
+    for (vc::CEdge::CPositionIterator it(edge, true); it.Next();)
+        positions.push_back(it.Position());
+    if (const auto mid = ChainMidPoint(positions, rect.Centre().Lat()))
+        edge.AppendAttributes({{kAttrMidPoint, MidPointText(*mid)}});
+}
+
+} // namespace s57
