@@ -26,6 +26,20 @@ namespace ras {
 
 class CArcTile;
 
+// The header of a tile's pixels: 128 wide, 128 rows with the top row first
+// (a negative height), 8 bits per pixel, 16 important colours, and a colour
+// table of palette slots 0 to 255 in order: a pixel is a slot of the current
+// palette of the context it is drawn on.
+struct SArcTileBitmapInfo {
+    SArcTileBitmapInfo();
+    static const SArcTileBitmapInfo& Default();
+    int32_t width = 128;
+    int32_t height = -128;
+    uint16_t bitCount = 8;
+    uint32_t coloursImportant = 16;
+    std::array<uint16_t, 256> slots {};
+};
+
 // Where tiles get their stored bytes and decode table from.
 class CArcTileInfo {
 public:
@@ -33,6 +47,9 @@ public:
     // The stored bytes of a tile and their length, or null; sets the tile's
     // "from update" flag.
     virtual const uint8_t* GetTile(int32_t tileNumber, CArcTile& tile, size_t& length) = 0;
+    // The header the tiles are drawn with (the one above unless a source
+    // says otherwise).
+    virtual const SArcTileBitmapInfo& GetBitmapInfo() const;
 
     const CArcPal::DecodeTable* m_decodeTable = nullptr; // operands already palette slots
     uint8_t m_background = 0;                            // the palette slot of white
@@ -56,10 +73,16 @@ public:
     // without an image; 1:1 when the target is a screen surface without
     // scaling and the rectangle is 128 x 128; otherwise by the "ARCS Printing
     // Method" setting (section "Printing", read once, default 1), every method
-    // stretching black on white (Palette.h).
+    // stretching black on white (Palette.h). Methods 2 (a bitmap of the
+    // tile), 3 (an RGB bitmap of the rectangle's size, then copied) and 4 (a
+    // DIB section) go through bitmaps of their own; on our surfaces every
+    // method gives the pixels of method 1.
     void Draw(plat::gdi::Graphics& graphics);
     // The setting as kept (0 until read).
     static int PrintingMethod();
+    // The setting is read again at the next scaled draw (a changed setting
+    // otherwise takes effect when the process starts again).
+    static void ForgetPrintingMethod();
 
     // Columns (or rows), from the left (top), that hold chart picture; -1
     // without an image. palette: the logical palette the slots refer to.

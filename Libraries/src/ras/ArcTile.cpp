@@ -28,11 +28,45 @@ int ArcTileReadPrintingMethod()
     return std::abs(g_arcTilePrintingMethod);
 }
 
+// The target's current palette as an RGB colour table (0x00RRGGBB by slot).
+std::array<uint32_t, 256> ArcTileRgbTable(const plat::gdi::DeviceContext& dc)
+{
+    std::array<uint32_t, 256> rgb {};
+    if (const plat::gdi::LogicalPalette* palette = plat::gdi::GetCurrentPalette(dc))
+        for (size_t i = 0; i < rgb.size(); ++i) {
+            const plat::gdi::PaletteEntry e = palette->Entry(i);
+            rgb[i] = static_cast<uint32_t>(e.red) << 16 | static_cast<uint32_t>(e.green) << 8 | e.blue;
+        }
+    return rgb;
+}
+
 } // namespace
+
+SArcTileBitmapInfo::SArcTileBitmapInfo()
+{
+    for (size_t i = 0; i < slots.size(); ++i)
+        slots[i] = static_cast<uint16_t>(i);
+}
+
+const SArcTileBitmapInfo& SArcTileBitmapInfo::Default()
+{
+    static const SArcTileBitmapInfo info;
+    return info;
+}
+
+const SArcTileBitmapInfo& CArcTileInfo::GetBitmapInfo() const
+{
+    return SArcTileBitmapInfo::Default();
+}
 
 int CArcTile::PrintingMethod()
 {
     return g_arcTilePrintingMethod;
+}
+
+void CArcTile::ForgetPrintingMethod()
+{
+    g_arcTilePrintingMethod = 0;
 }
 
 void CArcTile::Draw(plat::gdi::Graphics& graphics)
@@ -50,32 +84,83 @@ void CArcTile::Draw(plat::gdi::Graphics& graphics)
         graphics.FillRectangle(SolidBrush(0xFFFFFFFF), rect);
         return;
     }
+    // The pixels as the source's header describes them: slots through its
+    // colour table, rows top first.
+    const SArcTileBitmapInfo& info = m_source ? m_source->GetBitmapInfo() : SArcTileBitmapInfo::Default();
+    std::array<uint8_t, kPixels> slotted;
+    const uint8_t* pixels = m_pixels->data();
+    if (info.width != kSize || info.height != -kSize) {
+        graphics.FillRectangle(SolidBrush(0xFFFFFFFF), rect); // no other layout is written
+        return;
+    }
+    for (size_t i = 0; i < info.slots.size(); ++i)
+        if (info.slots[i] != i) {
+            for (size_t p = 0; p < slotted.size(); ++p)
+                slotted[p] = static_cast<uint8_t>(info.slots[pixels[p]]);
+            pixels = slotted.data();
+            break;
+        }
     const Matrix world = graphics.GetTransform();
     const double* m = world.Elements();
     const bool translationOnly = m[0] == 1.0 && m[1] == 0.0 && m[2] == 0.0 && m[3] == 1.0;
-    const uint8_t* pixels = m_pixels->data();
-    if (!graphics.GetDeviceContext().IsPrinting() && translationOnly && graphics.GetPageUnit() == Unit::Pixel &&
-        width == kSize && height == kSize) {
+    DeviceContext& target = graphics.GetDeviceContext();
+    if (!target.IsPrinting() && translationOnly && graphics.GetPageUnit() == Unit::Pixel && width == kSize &&
+        height == kSize) {
         SetDIBitsToDevice(graphics, m_left, m_top, kSize, kSize, pixels, kSize, nullptr, DibColours::PaletteColours);
         return;
     }
     switch (ArcTileReadPrintingMethod()) {
-    case 3:
+    case 2: {
+        // A bitmap of the tile's size holding the slots, stretched from there.
+        Bitmap tile(kSize, kSize, PixelFormat::Indexed8);
+        for (int row = 0; row < kSize; ++row)
+            std::memcpy(tile.Row(row), pixels + row * kSize, kSize);
+        StretchDIBits(graphics, m_left, m_top, width, height, kSize, kSize, tile.Scan0(), tile.Stride(), nullptr,
+                      DibColours::PaletteColours, StretchMode::BlackOnWhite);
+        break;
+    }
+    case 3: {
+        // Stretched into an RGB bitmap of the rectangle's size with the
+        // target's palette, then copied onto the rectangle.
+        const std::array<uint32_t, 256> rgb = ArcTileRgbTable(target);
+        Bitmap copy(width, height, PixelFormat::Rgb32);
+        if (copy.GetStatus() != Status::Ok)
+            break;
+        {
+            auto memory = DeviceContext::ForBitmap(copy);
+            if (!memory)
+                break;
+            SelectPalette(*memory, GetCurrentPalette(target), false);
+            Graphics inMemory(*memory);
+            StretchDIBits(inMemory, 0, 0, width, height, kSize, kSize, pixels, kSize, rgb.data(),
+                          DibColours::RgbColours, StretchMode::BlackOnWhite);
+            inMemory.Flush();
+            memory->Flush();
+        }
+        const InterpolationMode before = graphics.GetInterpolationMode();
+        graphics.SetInterpolationMode(InterpolationMode::NearestNeighbor);
+        graphics.DrawImage(copy, m_left, m_top, width, height);
+        graphics.SetInterpolationMode(before);
+        break;
+    }
     case 4: {
-        // Through an RGB copy of the target's current palette.
-        uint32_t rgb[256] = {};
-        if (const LogicalPalette* palette = GetCurrentPalette(graphics.GetDeviceContext()))
-            for (size_t i = 0; i < 256; ++i) {
-                const PaletteEntry e = palette->Entry(i);
-                rgb[i] = static_cast<uint32_t>(e.red) << 16 | static_cast<uint32_t>(e.green) << 8 | e.blue;
-            }
-        StretchDIBits(graphics, m_left, m_top, width, height, kSize, kSize, pixels, kSize, rgb,
-                      DibColours::RgbColours, StretchMode::BlackOnWhite);
+        // An 8-bit DIB section with the target's palette as its colours,
+        // rows padded to 4 bytes, stretched from there.
+        const std::array<uint32_t, 256> rgb = ArcTileRgbTable(target);
+        const auto section = Bitmap::CreateDibSection(kSize, kSize, 8);
+        if (!section || section->GetStatus() != Status::Ok)
+            break;
+        section->Palette().assign(rgb.begin(), rgb.end());
+        for (ARGB& c : section->Palette())
+            c |= 0xFF000000u;
+        for (int row = 0; row < kSize; ++row)
+            std::memcpy(section->Row(row), pixels + row * kSize, kSize);
+        StretchDIBits(graphics, m_left, m_top, width, height, kSize, kSize, section->Scan0(), section->Stride(),
+                      rgb.data(), DibColours::RgbColours, StretchMode::BlackOnWhite);
         break;
     }
     default:
-        // 1, and 2 (a compatible bitmap on a palette display: the same
-        // pixels here).
+        // 1, and any value without a method of its own.
         StretchDIBits(graphics, m_left, m_top, width, height, kSize, kSize, pixels, kSize, nullptr,
                       DibColours::PaletteColours, StretchMode::BlackOnWhite);
         break;

@@ -508,6 +508,7 @@ TEST(ArcTile, DrawnOneToOneShrunkAndEnlarged)
 {
     rastest::CTempRegistry registry;
     qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportBsb");
+    CArcTile::ForgetPrintingMethod();
     CDrawTiles source;
     const auto dayEntries = DrawPalette(false);
     const auto nightEntries = DrawPalette(true);
@@ -541,9 +542,8 @@ TEST(ArcTile, DrawnOneToOneShrunkAndEnlarged)
         int size;
         bool night;
         int lineX;
-        int method; // the setting before the draw
     };
-    for (const Row& row : {Row {64, false, 25, 1}, Row {64, true, 25, 5}, Row {256, false, 100, 0}, Row {256, true, 101, 3}}) {
+    for (const Row& row : {Row {64, false, 25}, Row {64, true, 25}, Row {256, false, 100}, Row {256, true, 101}}) {
         auto dc = plat::gdi::DeviceContext::CreateImage(row.size, row.size);
         const plat::gdi::LogicalPalette& palette = row.night ? night : day;
         plat::gdi::SelectPalette(*dc, &palette, false);
@@ -590,6 +590,99 @@ TEST(ArcTile, DrawnOneToOneShrunkAndEnlarged)
     white.Draw(g);
     g.Flush();
     EXPECT_EQ(PixelAt(*dc, 30, 30), 0xFFFFFFu);
+    qvx::SetApplicationRegistryKey(L"");
+}
+
+// Every value of the printing method draws the pixels of method 1; the
+// value is read once (0 is taken as 1) and written back when absent.
+TEST(ArcTile, EveryPrintingMethodGivesThePixelsOfMethodOne)
+{
+    CDrawTiles source;
+    const auto entries = DrawPalette(false);
+    const plat::gdi::LogicalPalette palette(entries.data(), entries.size());
+    const auto draw = [&](int width, int height) {
+        auto dc = plat::gdi::DeviceContext::CreateImage(width + 20, height + 20);
+        plat::gdi::SelectPalette(*dc, &palette, false);
+        plat::gdi::Graphics g(*dc);
+        CArcTile tile;
+        tile.Init(0, 10, 10, width, height, 128, 128, &source);
+        tile.Draw(g);
+        g.Flush();
+        return dc->Snapshot();
+    };
+    struct Size {
+        int width, height;
+    };
+    const Size sizes[] = {{64, 64}, {256, 256}, {100, 60}};
+    std::vector<std::unique_ptr<plat::gdi::Bitmap>> expected;
+    {
+        rastest::CTempRegistry registry;
+        qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportBsb");
+        CArcTile::ForgetPrintingMethod();
+        for (const Size& size : sizes)
+            expected.push_back(draw(size.width, size.height));
+        EXPECT_EQ(CArcTile::PrintingMethod(), 1) << "absent: the default";
+        EXPECT_EQ(qvx::CProfilePrivate(L"Printing").GetString(L"ARCS Printing Method", L"absent", false), L"1");
+        qvx::SetApplicationRegistryKey(L"");
+    }
+    // The line at column 50 survives the shrinking to 64 columns.
+    plat::gdi::ARGB line = 0;
+    expected[0]->GetPixel(10 + 25, 40, line);
+    EXPECT_EQ(line & 0xFFFFFF, 0u);
+
+    struct Method {
+        int setting;
+        int kept;  // the value kept after the first scaled draw
+        int later; // and after the setting changed to 7: a negative value is read again
+    };
+    for (const Method& method : {Method {0, 1, 1}, Method {1, 1, 1}, Method {2, 2, 2}, Method {3, 3, 3},
+                                 Method {4, 4, 4}, Method {5, 5, 5}, Method {-3, -3, 7}}) {
+        rastest::CTempRegistry registry;
+        qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportBsb");
+        qvx::CProfilePrivate(L"Printing").SetInt(L"ARCS Printing Method", method.setting);
+        CArcTile::ForgetPrintingMethod();
+        for (size_t i = 0; i < std::size(sizes); ++i) {
+            const auto got = draw(sizes[i].width, sizes[i].height);
+            int differing = 0;
+            for (int y = 0; y < got->Height(); ++y)
+                for (int x = 0; x < got->Width(); ++x) {
+                    plat::gdi::ARGB a = 0, b = 0;
+                    got->GetPixel(x, y, a);
+                    expected[i]->GetPixel(x, y, b);
+                    differing += (a & 0xFFFFFF) != (b & 0xFFFFFF);
+                }
+            EXPECT_EQ(differing, 0) << "method " << method.setting << " at " << sizes[i].width << " x "
+                                    << sizes[i].height;
+        }
+        EXPECT_EQ(CArcTile::PrintingMethod(), method.kept) << method.setting;
+        // Kept for the process: a changed setting is not read again.
+        qvx::CProfilePrivate(L"Printing").SetInt(L"ARCS Printing Method", 7);
+        draw(64, 64);
+        EXPECT_EQ(CArcTile::PrintingMethod(), method.later) << method.setting;
+        qvx::SetApplicationRegistryKey(L"");
+    }
+
+    // Method 3 onto a printer page (PDF), scaled by the page's transform.
+    rastest::CTempRegistry registry;
+    qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportBsb");
+    qvx::CProfilePrivate(L"Printing").SetInt(L"ARCS Printing Method", 3);
+    CArcTile::ForgetPrintingMethod();
+    const std::string page = std::string(QV_BINARY_DIR) + "/ras_tile_page_method3.pdf";
+    auto pdf = plat::gdi::DeviceContext::CreatePdf(page, 300, 300);
+    ASSERT_NE(pdf, nullptr);
+    plat::gdi::SelectPalette(*pdf, &palette, false);
+    {
+        plat::gdi::Graphics g(*pdf);
+        g.ScaleTransform(0.75f, 0.75f);
+        CArcTile tile;
+        tile.Init(0, 20, 20, 256, 256, 128, 128, &source);
+        tile.Draw(g);
+        EXPECT_TRUE(tile.m_hasImage);
+    }
+    EXPECT_EQ(pdf->Close(), plat::gdi::Status::Ok);
+    EXPECT_EQ(CArcTile::PrintingMethod(), 3);
+    EXPECT_GT(std::filesystem::file_size(page), 500u);
+    CArcTile::ForgetPrintingMethod();
     qvx::SetApplicationRegistryKey(L"");
 }
 

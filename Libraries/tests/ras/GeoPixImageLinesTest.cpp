@@ -125,8 +125,9 @@ TEST_F(GeoPixImageLines, GreatCircleAndRhumbLinesStayWithinTwoPixelsOnBothPanels
                 }
             }
             EXPECT_LT(worst, 2.0);
-            if (map == main.get())
+            if (map == main.get()) {
                 EXPECT_GT(lines.m_points.size(), 3u) << "the curvature shows";
+            }
             // The poly-line runs to the clip rectangle of the panel's view.
             const plat::gdi::RectF box = lines.BoundingRect();
             EXPECT_GE(box.X, map->VisibleBox().rect.left - 0.01f);
