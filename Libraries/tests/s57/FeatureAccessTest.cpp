@@ -166,7 +166,9 @@ TEST(FeatureAccess, HarbourLightsReadAsGdalReadsThem) {
     ASSERT_EQ(f->GetAttributeList(kColour, colours), gdal.count("COLOUR") != 0);
     std::vector<std::string> ourColours;
     for (uint16_t v : colours.Values()) ourColours.push_back(std::to_string(v));
-    if (gdal.count("COLOUR") != 0) EXPECT_EQ(ourColours, OgrList(gdal.at("COLOUR")));
+    if (gdal.count("COLOUR") != 0) {
+      EXPECT_EQ(ourColours, OgrList(gdal.at("COLOUR")));
+    }
 
     // The iterator yields exactly the attributes GDAL shows, texts as GDAL
     // prints them.
@@ -179,7 +181,9 @@ TEST(FeatureAccess, HarbourLightsReadAsGdalReadsThem) {
     for (const auto& [name, value] : walked) ourNames.insert(name);
     EXPECT_EQ(ourNames, gdalNames);
     for (const char* text : {"SIGSEQ", "SIGGRP", "SORIND", "SORDAT"})
-      if (gdal.count(text) != 0 && walked.count(text) != 0) EXPECT_EQ(Narrow(walked.at(text)), gdal.at(text)) << text;
+      if (gdal.count(text) != 0 && walked.count(text) != 0) {
+        EXPECT_EQ(Narrow(walked.at(text)), gdal.at(text)) << text;
+      }
   }
 }
 

@@ -141,21 +141,25 @@ TEST(Feature, HarbourCellFeaturesByKindWithSlavesAndCoverage)
             ++coverage;
         if (f.IsNoCoverage())
             ++noCoverage;
-        if (f.Geometry() == s57::FG_Point)
+        if (f.Geometry() == s57::FG_Point) {
             EXPECT_TRUE(static_cast<const s57::CFeature_Point&>(f).HasPoint());
-        if (f.Geometry() == s57::FG_Sounding)
+        }
+        if (f.Geometry() == s57::FG_Sounding) {
             EXPECT_FALSE(static_cast<const s57::CFeature_Sounding&>(f).Soundings()->Soundings().empty());
+        }
         if (f.Geometry() == s57::FG_Line || f.Geometry() == s57::FG_Area) {
             int pointers = 0;
             for (s57::CFieldIterator it(r, "FSPT"); it.Next();)
                 ++pointers;
             const auto& edges = dynamic_cast<const s57::CFeatureEdges&>(f);
             EXPECT_LE(int(edges.EdgeCount()), pointers);
-            if (f.Geometry() == s57::FG_Line)
+            if (f.Geometry() == s57::FG_Line) {
                 EXPECT_EQ(int(edges.EdgeCount()), pointers);
+            }
         }
-        if (f.Geometry() == s57::FG_Area)
+        if (f.Geometry() == s57::FG_Area) {
             EXPECT_FALSE(static_cast<const s57::CFeature_Area&>(f).Rings()->Faces().empty()) << i;
+        }
     }
     EXPECT_EQ(associations, 7);
     EXPECT_EQ(aggregates, 1);
