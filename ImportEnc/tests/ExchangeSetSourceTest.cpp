@@ -6,6 +6,7 @@
 #include <env/Exception.h>
 #include <file/FileName.h>
 #include <qvx/Crc32.h>
+#include <s57/AgencyTable.h>
 #include <qvx/ProgressMonitor.h>
 #include <plat/File.h>
 
@@ -259,4 +260,73 @@ TEST(ExchangeSetSource, InvalidCellNamesAreDroppedAndTransmittalsDescribeThemsel
     CExchangeSetSource plain = CExchangeSetSource::ForDownloadedTransmittal(t.path, false);
     EXPECT_EQ(plain.GetKind(), 1);
     EXPECT_EQ(plain.GetKindText(), L"Standard Exchange Set");
+}
+
+// Product and usage of a cell: an ENC-shaped name tells it (product 1, the
+// usage digit); any other name is read from the cell file's header, which
+// an S-63 set cannot offer before decryption.
+TEST(ExchangeSetSource, ProductAndUsageFromTheNameOrTheCellFile)
+{
+    const fs::path approach = kS57 / "ecdis_chart1" / "ENC_ROOT" / "AA4C1XMS.000";
+    const fs::path harbour = kS57 / "ecdis_chart1" / "ENC_ROOT" / "AA5C1AB1.000";
+    const struct {
+        const wchar_t* name;
+        fs::path file;
+        uint16_t expected;
+        const char* why;
+    } rows[] = {
+        {L"AA5C1AB1", approach, 0x0105, "the name's usage, not the file's"},
+        {L"GB1X_Y_Z", fs::path("/nonexistent"), 0x0101, "'_' counts from the fourth character on"},
+        {L"ab6cdefg", fs::path("/nonexistent"), 0x0106, "names are compared upper-cased"},
+        {L"AB7CELL1", approach, 0x0104, "usage 7 is no ENC name: from the file"},
+        {L"AB0CELL1", harbour, 0x0105, "usage 0 likewise"},
+        {L"MYCELL", approach, 0x0104, "six characters: from the file"},
+        {L"A_5CELL1", harbour, 0x0105, "'_' in the producer code: from the file"},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(s57::ProductAndUsageOfCellFile(r.name, r.file, false), r.expected) << r.why;
+        if (r.file.string() == "/nonexistent") {
+            EXPECT_EQ(s57::ProductAndUsageOfCellFile(r.name, r.file, true), r.expected) << r.why;
+        }
+    }
+    EXPECT_THROW(s57::ProductAndUsageOfCellFile(L"MYCELL", approach, true), env::CExceptionUser);
+
+    // In a set: a cell of another name is listed with the file's value; in an
+    // S-63 set it gets none (the cell fails when it is read).
+    STempFolder t("qv_exchange_product");
+    fs::create_directories(t.path / "ENC_ROOT");
+    fs::copy_file(approach, t.path / "ENC_ROOT" / "MYCELL.000");
+    qvx::CProgressMonitor monitor;
+    s57::WriteExchangeSetCatalogue(t.path / "ENC_ROOT", monitor);
+    EXPECT_EQ(CExchangeSetSource(t.path).GetCells(), (std::vector<SCellIdentifier>{SCellIdentifier(L"MYCELL", 0x0104)}));
+    std::ofstream(t.path / "SERIAL.ENC") << "GBWK19-07   20070531BASE      02.00B01X01\r\n";
+    EXPECT_EQ(CExchangeSetSource(t.path).GetCells(), (std::vector<SCellIdentifier>{SCellIdentifier(L"MYCELL", 0)}));
+}
+
+// The producer: SERIAL.ENC's code, else the first cell name's first two
+// characters, through the agency table; "Unknown Producer" otherwise.
+TEST(ExchangeSetSource, ProducerTextFromSerialFileOrFirstCell)
+{
+    const auto authority = [](const wchar_t* code) {
+        std::wstring text;
+        EXPECT_TRUE(s57::GetAgencyAuthority(s57::GetAgencyCode(code), text)) << code;
+        EXPECT_FALSE(text.empty()) << code;
+        return text;
+    };
+    EXPECT_EQ(CExchangeSetSource(kS57 / "noaa_US5HA24M").GetProducerText(), authority(L"US"));
+    EXPECT_EQ(CExchangeSetSource(kS57 / "noaa_US5HA24M").Describe(), authority(L"US") + L" Standard Exchange Set");
+
+    STempFolder t("qv_exchange_producer");
+    fs::create_directories(t.path / "ENC_ROOT");
+    qvx::CProgressMonitor monitor;
+    s57::WriteExchangeSetCatalogue(t.path / "ENC_ROOT", monitor);
+    CExchangeSetSource empty(t.path);
+    EXPECT_EQ(empty.GetProducerText(), L"Unknown Producer") << "no cell, no SERIAL.ENC";
+    EXPECT_EQ(empty.Describe(), L"Unknown Producer Standard Exchange Set");
+    std::ofstream(t.path / "SERIAL.ENC") << "GBWK19-07   20070531BASE      02.00B01X01\r\n";
+    CExchangeSetSource base(t.path);
+    EXPECT_EQ(base.GetProducerText(), authority(L"GB"));
+    EXPECT_EQ(base.Describe(), authority(L"GB") + L" Base Exchange Set");
+    std::ofstream(t.path / "SERIAL.ENC") << "ZZWK19-07   20070531UPDATE    02.00U01X01\r\n";
+    EXPECT_EQ(CExchangeSetSource(t.path).Describe(), L"Unknown Producer Update Exchange Set");
 }

@@ -45,6 +45,23 @@ struct SEdgeRow {
     }
 };
 
+// A line (COALNE) over the two edges of a row: the first forwards, the
+// second reversed, both exterior and shown.
+vc::CRefPtr<s57::CFeature_Line> TwoEdgeLine(const SEdgeRow& row)
+{
+    CFeatureRecordImage image;
+    SFeatureSpec spec;
+    spec.prim = 2;
+    spec.objl = 30;
+    spec.fspt = {{130, 1, 1, 1, 2}, {130, 2, 2, 1, 2}};
+    image.Add(spec);
+    const auto records = image.Records();
+    s57::SFeatureBuildContext context;
+    context.record = records[0].get();
+    context.edges = &row.edges;
+    return vc::CRefPtr<s57::CFeature_Line>(new s57::CFeature_Line(context));
+}
+
 std::vector<uint8_t> StoreFeature(const s57::CFeature& f)
 {
     plat::mfc::CMemoryArchiveStream out;
@@ -439,18 +456,8 @@ TEST(Feature, ArchivedRecordsByteForByte)
 
 TEST(Feature, ArchivedLineAreaSoundingAndSlaves)
 {
-    SEdgeRow row(2);
-    CFeatureRecordImage image;
-    SFeatureSpec spec;
-    spec.prim = 2;
-    spec.objl = 30;
-    spec.fspt = {{130, 1, 1, 1, 2}, {130, 2, 2, 1, 2}};
-    image.Add(spec);
-    const auto records = image.Records();
-    s57::SFeatureBuildContext context;
-    context.record = records[0].get();
-    context.edges = &row.edges;
-    const vc::CRefPtr<s57::CFeature_Line> line(new s57::CFeature_Line(context));
+    const SEdgeRow row(2);
+    const vc::CRefPtr<s57::CFeature_Line> line = TwoEdgeLine(row);
     const vc::CRefPtr<s57::CFeature_Area> area(new s57::CFeature_Area());
     const vc::CRefPtr<s57::CFeature_Sounding> sounding(new s57::CFeature_Sounding());
     const vc::CRefPtr<s57::CFeature_NoGeo> master(new s57::CFeature_NoGeo(s57::SFoid{1, 2, 3}));
@@ -500,4 +507,104 @@ TEST(Feature, DamagedRecordsFailAsArchiveErrors)
         forged[20] = 2; // the second schema byte
         EXPECT_THROW(LoadObject(forged), mfcx::CArchiveSchemaException);
     }
+}
+
+// Golden records of the kinds the point test above does not cover: an area
+// (group 1, no edges, no rings: a null reference), a sounding without its
+// vector, and the tail of a line (flag count, flags, rectangle); each reads
+// back to the same bytes.
+TEST(Feature, ArchivedAreaSoundingAndLineTailByteForByte)
+{
+    CFeatureRecordImage image;
+    SFeatureSpec area;
+    area.rcid = 1, area.prim = 3, area.objl = 302, area.grup = 1, area.foid = {550, 21, 2};
+    area.attf = {{18, "1"}};
+    SFeatureSpec sounding;
+    sounding.rcid = 2, sounding.prim = 1, sounding.objl = 129, sounding.foid = {550, 22, 3};
+    image.Add(area);
+    image.Add(sounding);
+    const auto records = image.Records();
+    ASSERT_EQ(records.size(), 2u);
+    const s57::VectorMap<s57::CVector_Sounding> noSoundings;
+    s57::SFeatureBuildContext context;
+    context.record = records[0].get();
+    const vc::CRefPtr<s57::CFeature_Area> a(new s57::CFeature_Area(context));
+    context.record = records[1].get();
+    context.soundings = &noSoundings;
+    const vc::CRefPtr<s57::CFeature_Sounding> s(new s57::CFeature_Sounding(context));
+
+    SBytes areaBytes;
+    areaBytes.cls("CFeature_Area").u8(1).u8(1).u32(1).u32(302).u16(550).u32(21).u16(2);
+    areaBytes.u32(10).u8(1).u16(1).u16(18).u16(3).u16('1').u16(0); // CATCOV "1"
+    areaBytes.u32(0);                                             // no slaves
+    areaBytes.u32(0).u32(0);                                      // edges, flags
+    areaBytes.u16(0).u8(1);                                       // no rings, group 1
+    SBytes soundingBytes;
+    soundingBytes.cls("CFeature_Sounding").u8(1).u8(1).u32(1).u32(129).u16(550).u32(22).u16(3);
+    soundingBytes.u32(0).u32(0).u16(0); // no attribute block, no slaves, no vector
+
+    for (const auto* rows : {&areaBytes, &soundingBytes}) {
+        const s57::CFeature& f = rows == &areaBytes ? static_cast<const s57::CFeature&>(*a) : *s;
+        const auto bytes = StoreFeature(f);
+        EXPECT_EQ(bytes, rows->v) << Hex(bytes) << "\n" << Hex(rows->v);
+        std::vector<plat::mfc::CObject*> made;
+        auto* back = dynamic_cast<s57::CFeature*>(LoadObject(bytes, &made));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->Geometry(), f.Geometry());
+        EXPECT_EQ(back->IsGroup1(), f.IsGroup1());
+        EXPECT_EQ(back->ObjectCode(), f.ObjectCode());
+        EXPECT_EQ(StoreFeature(*back), bytes);
+        s57::DiscardLoadedObjects(made);
+    }
+
+    const SEdgeRow row(2);
+    const auto bytes = StoreFeature(*TwoEdgeLine(row));
+    SBytes tail;
+    tail.u32(2).u8(0x19).u8(0x1A); // ORNT | MASK << 2 | USAG << 4 per edge
+    tail.u32(500001000).u32(500000000).u32(20000000).u32(0); // N, S, E, W
+    ASSERT_GT(bytes.size(), tail.v.size());
+    EXPECT_EQ(std::vector<uint8_t>(bytes.end() - std::ptrdiff_t(tail.v.size()), bytes.end()), tail.v) << Hex(bytes);
+}
+
+// Forged counts of a line record: the edges are read one by one and the
+// flag count must equal the edge count, so no count sizes an allocation and
+// every forgery ends in an archive exception.
+TEST(Feature, ForgedEdgeAndFlagCountsAreRefused)
+{
+    const SEdgeRow row(2);
+    const auto bytes = StoreFeature(*TwoEdgeLine(row));
+    // Class tag 19 bytes, two schema bytes, count, class, FOID, empty
+    // attribute block, slave count: the edge count follows at 45.
+    const size_t edgeCount = 45, flagCount = bytes.size() - 16 - 2 - 4;
+    ASSERT_EQ(bytes[edgeCount], 2);
+    ASSERT_EQ(bytes[flagCount], 2);
+    const auto forge = [&](size_t at, uint32_t value, size_t cut) {
+        auto b = bytes;
+        for (int i = 0; i < 4; ++i)
+            b[at + size_t(i)] = uint8_t(value >> (8 * i));
+        b.resize(b.size() - cut);
+        return b;
+    };
+    const struct {
+        std::vector<uint8_t> bytes;
+        int cause;
+        const char* why;
+    } rows[] = {
+        {forge(edgeCount, 0xFFFFFFFF, 0), plat::mfc::CArchiveException::badIndex, "negative edge count"},
+        {forge(flagCount, 0x7FFFFFFF, 0), plat::mfc::CArchiveException::badIndex, "flag count above the edge count"},
+        {forge(flagCount, 1, 0), plat::mfc::CArchiveException::badIndex, "flag count below the edge count"},
+        {forge(flagCount, 2, 17), plat::mfc::CArchiveException::endOfFile, "flags cut short"},
+        {forge(edgeCount, 0, 0), plat::mfc::CArchiveException::badIndex, "no edges, but their bytes follow"},
+    };
+    for (const auto& r : rows) {
+        try {
+            LoadObject(r.bytes);
+            ADD_FAILURE() << r.why;
+        } catch (const plat::mfc::CArchiveException& e) {
+            EXPECT_EQ(e.m_cause, r.cause) << r.why;
+        }
+    }
+    // A huge edge count reads the edges there are and then fails on what
+    // follows them, instead of reserving room for the count.
+    EXPECT_THROW(LoadObject(forge(edgeCount, 0x7FFFFFFF, 0)), plat::mfc::CArchiveException);
 }

@@ -7,6 +7,9 @@
 #include <s57/LightSector.h>
 #include <s57/Vector_Point.h>
 
+#include <plat/Archive.h>
+#include <plat/MfcException.h>
+
 #include "FeatureRecordImage.h"
 #include "SampleCellFeatures.h"
 
@@ -225,4 +228,87 @@ TEST(SpatialIteratorFeatures, KindsAndTheExtentWithLights)
     EXPECT_EQ(Query(index, north, 4), (std::vector<const s57::CFeature*>{held.back().get()}));
     EXPECT_TRUE(Query(index, north, 3).empty());
     EXPECT_TRUE(Query(index, pvc::CGeoRect(480000000, 470000000, 10000000, 0), 4).empty());
+}
+
+// The index record of a real cell written and read back bound to the same
+// feature array: the same rectangles and table byte for byte, and the same
+// answers. A table that does not rise, or does not end at the array's size,
+// would send queries past the features: it is refused.
+TEST(SpatialIteratorFeatures, IndexRecordOfASampleCellBothWays)
+{
+    auto c = IndexCell(fs::path(QV_SHARED_DATA) / "s57/noaa_US5HA24M/US5HA24M/US5HA24M.000");
+    const auto store = [&](Index& index) {
+        plat::mfc::CMemoryArchiveStream out;
+        plat::mfc::CArchive ar(out, plat::mfc::CArchive::store);
+        index.Serialize(ar, c->discrete);
+        ar.Close();
+        return out.Bytes();
+    };
+    const auto load = [&](Index& index, std::vector<uint8_t> bytes) {
+        plat::mfc::CMemoryArchiveStream in(std::move(bytes));
+        plat::mfc::CArchive ar(in, plat::mfc::CArchive::load);
+        index.Serialize(ar, c->discrete);
+    };
+    const std::vector<uint8_t> bytes = store(c->index);
+    ASSERT_EQ(bytes.size(), 1 + 3 * 16 + 4 + 2 * c->index.Table().size());
+    Index back;
+    load(back, bytes);
+    EXPECT_EQ(back.IndexRect(), c->index.IndexRect());
+    EXPECT_EQ(back.ExtentWithLights(), c->index.ExtentWithLights());
+    EXPECT_EQ(back.CellExtent(), c->index.CellExtent());
+    EXPECT_EQ(back.Table(), c->index.Table());
+    EXPECT_EQ(back.Width(), c->index.Width());
+    EXPECT_EQ(back.Height(), c->index.Height());
+    EXPECT_EQ(back.CentreLon(), c->index.CentreLon());
+    EXPECT_EQ(store(back), bytes);
+    const pvc::CGeoRect& all = c->index.ExtentWithLights();
+    for (int i = 0; i < 8; ++i) {
+        const int32_t dLat = (all.latN - all.latS) / 8, dLon = (all.lonE - all.lonW) / 8;
+        const pvc::CGeoRect q(all.latS + dLat * (i + 2), all.latS + dLat * i, all.lonW + dLon * (i + 2),
+                              all.lonW + dLon * i);
+        for (int kind = 1; kind <= 4; ++kind)
+            EXPECT_EQ(Query(back, q, kind), Query(c->index, q, kind)) << i << " kind " << kind;
+    }
+
+    const size_t table = 1 + 3 * 16 + 4;
+    const size_t entries = c->index.Table().size();
+    ASSERT_GE(entries, 3u);
+    const auto withEntry = [&](size_t n, uint16_t value) {
+        auto forged = bytes;
+        forged[table + 2 * n] = uint8_t(value);
+        forged[table + 2 * n + 1] = uint8_t(value >> 8);
+        return forged;
+    };
+    const struct {
+        std::vector<uint8_t> bytes;
+        const char* why;
+    } bad[] = {
+        {withEntry(entries - 1, uint16_t(c->discrete.size() + 1)), "ends past the features"},
+        {withEntry(entries - 1, uint16_t(c->discrete.size() - 1)), "ends before the last feature"},
+        {withEntry(0, 1), "does not start at 0"},
+        {withEntry(1, 0xFFFF), "falls back"},
+    };
+    for (const auto& b : bad) {
+        Index target;
+        try {
+            load(target, b.bytes);
+            ADD_FAILURE() << b.why;
+        } catch (const plat::mfc::CArchiveException& e) {
+            EXPECT_EQ(e.m_cause, plat::mfc::CArchiveException::badIndex) << b.why;
+        }
+    }
+}
+
+// An index without features answers every query and kind with nothing.
+TEST(SpatialIteratorFeatures, EmptyIndexYieldsNothing)
+{
+    std::vector<s57::CFeature*> none;
+    Index index;
+    index.Build(none, pvc::CGeoRect());
+    EXPECT_EQ(index.IndexRect(), pvc::CGeoRect(8, -8, 16, -16));
+    EXPECT_EQ(index.Table(), (std::vector<uint16_t>{0, 0}));
+    for (int kind = 1; kind <= 5; ++kind) {
+        EXPECT_TRUE(Query(index, index.IndexRect(), kind).empty()) << kind;
+        EXPECT_TRUE(Query(index, pvc::CGeoRect::WholeWorld(), kind).empty()) << kind;
+    }
 }
