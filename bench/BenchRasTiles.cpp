@@ -171,6 +171,17 @@ void BM_ChartTileDecoding(benchmark::State& state)
         gdalHeight = GDALGetRasterYSize(dataset);
         gdalPixels.resize(static_cast<size_t>(gdalWidth) * static_cast<size_t>(gdalHeight));
     }
+    // Untimed first pass: every tile's pixel buffer allocated and touched, the
+    // KAP in the file cache, so that the iterations time decoding alone.
+    for (int32_t t = 0; t < tiles; ++t) {
+        decoded[static_cast<size_t>(t)].Init(t, 0, 0, 128, 128, 128, 128, &source);
+        decoded[static_cast<size_t>(t)].Decode(true);
+    }
+    if (dataset && GDALRasterIO(GDALGetRasterBand(dataset, 1), GF_Read, 0, 0, gdalWidth, gdalHeight,
+                                gdalPixels.data(), gdalWidth, gdalHeight, GDT_Byte, 0, 0) != CE_None) {
+        GDALClose(dataset);
+        dataset = nullptr;
+    }
     using Clock = std::chrono::steady_clock;
     double ours = 0, gdal = 0;
     for (auto _ : state) {
@@ -214,6 +225,6 @@ void BM_ChartTileDecoding(benchmark::State& state)
         benchmark::Counter(static_cast<double>(tiles) * 16384.0, benchmark::Counter::kIsIterationInvariantRate);
     std::filesystem::remove_all(pattern);
 }
-BENCHMARK(BM_ChartTileDecoding)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ChartTileDecoding)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
