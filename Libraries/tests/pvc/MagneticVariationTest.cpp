@@ -178,6 +178,53 @@ TEST(MagneticVariation, ReleaseInForceNearTheMagneticPoles)
     EXPECT_NEAR(south.GetAnnualChange().Degrees(), 360 - 8.33, 0.01);
 }
 
+TEST(MagneticVariation, AgreesWithGeographicLibFromTheReleaseInForce)
+{
+    // Declination and its change over the following year (degrees, east
+    // positive) from GeographicLib's MagneticField with the three releases
+    // converted from their published coefficient files, the release in force
+    // at each date: scripts/gen_wmm_reference_values ../shared/data/wmm.
+    // The first seventeen rows lie near the north and south magnetic poles,
+    // where the weak horizontal field points in any direction (in four of
+    // them nearly south, H + X below 200 nT); the last row is after the last
+    // release's span (extrapolated).
+    struct { int y, m; double lat, lon, declination, change; } rows[] = {
+        {2015, 1, 84, -120, -53.825, 2.218}, // wmm2015, H 570 nT
+        {2017, 7, 88, 100, 88.406, 1.535}, // wmm2015, H 1774 nT
+        {2020, 1, 84, 170, -8.977, -2.561}, // wmm2020, H 1492 nT
+        {2022, 7, 82, 150, -18.699, -1.610}, // wmm2020, H 2280 nT
+        {2025, 1, 88, -60, -43.318, 1.660}, // wmm2025, H 2310 nT
+        {2027, 7, 82, 120, -4.612, -2.351}, // wmm2025, H 953 nT
+        {2029, 7, 87, 0, 11.357, 1.117}, // wmm2025, H 3265 nT
+        {2022, 7, 88, 150, 159.878, 4.576}, // wmm2020, H 855 nT
+        {2022, 7, 88, -180, -156.029, 5.404}, // wmm2020, H 750 nT
+        {2015, 1, -66, 140, 147.701, -1.181}, // wmm2015, H 1374 nT
+        {2018, 7, -62, 130, -48.522, 0.552}, // wmm2015, H 2051 nT
+        {2021, 1, -65, 130, -119.770, -1.140}, // wmm2020, H 2321 nT
+        {2024, 7, -63, 140, 54.786, 1.260}, // wmm2020, H 1980 nT
+        {2026, 1, -66, 134, -159.882, -1.419}, // wmm2025, H 1985 nT
+        {2029, 7, -62, 136, 27.025, 1.502}, // wmm2025, H 1730 nT
+        {2022, 7, -66, 138, 164.284, -1.163}, // wmm2020, H 1557 nT
+        {2027, 7, -68, 138, 174.803, -0.750}, // wmm2025, H 3266 nT
+        {2016, 7, 51.5, -0.13, -0.661, 0.147}, // wmm2015, H 19465 nT
+        {2023, 1, 51.5, -0.13, 0.623, 0.195}, // wmm2020, H 19542 nT
+        {2028, 7, 51.5, -0.13, 1.503, 0.170}, // wmm2025, H 19569 nT
+        {2019, 7, -33.9, 18.4, -25.372, -0.111}, // wmm2015, H 10406 nT
+        {2026, 7, 35.7, 139.7, -7.931, -0.038}, // wmm2025, H 30411 nT
+        {2022, 1, 0, -30, -16.958, 0.170}, // wmm2020, H 26143 nT
+        {2031, 1, 80, 0, 4.441, 0.529}, // wmm2025, H 6491 nT
+    };
+    for (const auto& r : rows) {
+        ClearCaches();
+        const CMagneticVariation query(Utc(r.y, r.m, 1), CGeoPoint(r.lat, r.lon));
+        const pvc::CBrg expected = pvc::CBrg::Normalise(r.declination, pvc::AngleUnits::Degrees);
+        const pvc::CBrg expectedChange = pvc::CBrg::Normalise(r.change, pvc::AngleUnits::Degrees);
+        EXPECT_LT(Separation(query.GetVariation(), expected), 0.01) << r.y << "-" << r.m << " " << r.lat << " " << r.lon;
+        EXPECT_LT(Separation(query.GetAnnualChange(), expectedChange), 0.01) << r.y << "-" << r.m << " " << r.lat << " " << r.lon;
+        EXPECT_EQ(query.IsWithinModelSpan(), r.y < 2030) << r.y;
+    }
+}
+
 TEST(MagneticVariation, UndefinedPositionGivesAnUndefinedAnswer)
 {
     ClearCaches();
