@@ -63,6 +63,7 @@ public:
     const plat::gdi::RectL& GetRect() const { return m_rect; }
     void SetDisplayFullSize(bool fullSize);
     bool DisplayFullSize() const { return m_fullSize; }
+    // 1/256 units, kept within 25 % to 4000 % (64 to 10240) like the tiles.
     void SetMagnify(int32_t magnification);
     int32_t Magnify() const { return m_magnify; }
     // Take effect at the next Draw.

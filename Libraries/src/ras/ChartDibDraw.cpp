@@ -1,5 +1,6 @@
 #include <ras/ChartDibDraw.h>
 
+#include <algorithm>
 #include <optional>
 
 #include <dag/HorizontalDatum.h>
@@ -99,8 +100,11 @@ void CChartDibDraw::SetDisplayFullSize(bool fullSize)
     Rebuild();
 }
 
+// Kept within the tile drawing's range, so that the panel mappings place
+// positions at the magnification the tiles are really drawn at.
 void CChartDibDraw::SetMagnify(int32_t magnification)
 {
+    magnification = std::clamp(magnification, CChartDraw::kMinMagnify, CChartDraw::kMaxMagnify);
     if (magnification == m_magnify)
         return;
     m_magnify = magnification;

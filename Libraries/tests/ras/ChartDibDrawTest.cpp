@@ -16,6 +16,7 @@
 #include <qvx/AppRegistry.h>
 #include <ras/ChartData.h>
 #include <ras/ChartDraw.h>
+#include <ras/GeoPix_Image.h>
 #include <ras/HorDatumChart.h>
 
 #include "ChartDrawTestCharts.h"
@@ -194,6 +195,27 @@ TEST_F(ChartDibDraw, ChangesRebuildOnlyWhatTheyMust)
     target.SetMagnify(256);
     target.SetDisplayFullSize(true);
     EXPECT_EQ(target.ChartSize(), (plat::gdi::Size {1097, 757}));
+
+    // Magnifications beyond 25 % to 4000 % are kept at the limit, the same
+    // for the tiles and the panel mappings, so positions land where the
+    // tiles are drawn.
+    struct Limit {
+        int32_t asked;
+        int32_t kept;
+        double ratio; // chart pixels per drawn pixel
+    };
+    for (const Limit& limit : {Limit {16, 64, 4.0}, Limit {0, 64, 4.0}, Limit {-512, 64, 4.0},
+                               Limit {100000, 10240, 0.025}}) {
+        target.SetMagnify(limit.asked);
+        EXPECT_EQ(target.Magnify(), limit.kept) << limit.asked;
+        EXPECT_EQ(target.TileDrawing()->Magnify(), limit.kept) << limit.asked;
+        EXPECT_EQ(target.ChartSize(), (plat::gdi::Size {1097 * limit.kept / 256, 757 * limit.kept / 256}))
+            << limit.asked;
+        const auto mapping = std::dynamic_pointer_cast<ras::CGeoPix_Image>(target.PanelGeoPix(256));
+        ASSERT_NE(mapping, nullptr);
+        EXPECT_DOUBLE_EQ(mapping->DisplayRatio(), limit.ratio) << limit.asked;
+    }
+    target.SetMagnify(256);
 
     // An empty handle closes the chart.
     target.OpenChart({});
