@@ -185,7 +185,12 @@ class CExchangeSetVolumes {
 public:
     explicit CExchangeSetVolumes(const std::filesystem::path& folder);
     size_t Count() const { return m_volumes.size(); }
-    const std::filesystem::path& First() const { return m_volumes.front(); }
+    // The first volume; an empty path when there is none.
+    const std::filesystem::path& First() const
+    {
+        static const std::filesystem::path none;
+        return m_volumes.empty() ? none : m_volumes.front();
+    }
     const std::vector<std::filesystem::path>& GetVolumes() const { return m_volumes; }
     bool AnyS63() const { return m_anyS63; }
     bool AnyUpdateMedia() const { return m_anyUpdate; }

@@ -330,3 +330,31 @@ TEST(ExchangeSetSource, ProducerTextFromSerialFileOrFirstCell)
     std::ofstream(t.path / "SERIAL.ENC") << "ZZWK19-07   20070531UPDATE    02.00U01X01\r\n";
     EXPECT_EQ(CExchangeSetSource(t.path).Describe(), L"Unknown Producer Update Exchange Set");
 }
+
+// Volumes of S-63 sets: any SERIAL.ENC makes AnyS63, an UPDATE one
+// AnyUpdateMedia; a folder without volumes has no first one.
+TEST(ExchangeSetSource, VolumesTellS63AndUpdateMedia)
+{
+    STempFolder t("qv_exchange_s63_volumes");
+    for (const char* v : {"V01", "V02"}) {
+        fs::create_directories(t.path / v / "ENC_ROOT");
+        fs::copy_file(kS57 / "ecdis_chart1" / "ENC_ROOT" / "CATALOG.031", t.path / v / "ENC_ROOT" / "CATALOG.031");
+    }
+    const s57::CExchangeSetVolumes plain(t.path);
+    EXPECT_EQ(plain.Count(), 2u);
+    EXPECT_FALSE(plain.AnyS63());
+    EXPECT_FALSE(plain.AnyUpdateMedia());
+    std::ofstream(t.path / "V02" / "SERIAL.ENC") << "GBWK19-07   20070531BASE      02.00B01X01\r\n";
+    const s57::CExchangeSetVolumes base(t.path);
+    EXPECT_TRUE(base.AnyS63());
+    EXPECT_FALSE(base.AnyUpdateMedia());
+    std::ofstream(t.path / "V01" / "SERIAL.ENC") << "GBWK19-07   20070531UPDATE    02.00U01X01\r\n";
+    const s57::CExchangeSetVolumes update(t.path);
+    EXPECT_TRUE(update.AnyS63());
+    EXPECT_TRUE(update.AnyUpdateMedia());
+    EXPECT_EQ(update.First().filename(), "V01");
+
+    const s57::CExchangeSetVolumes none(kS57 / "noaa_US4MD81M");
+    EXPECT_EQ(none.Count(), 0u);
+    EXPECT_TRUE(none.First().empty());
+}

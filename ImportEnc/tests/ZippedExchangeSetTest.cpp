@@ -155,3 +155,32 @@ TEST(ZippedExchangeSet, HostileEntriesAndCapsAreRefused)
     EXPECT_EQ(s57::CExchangeSetSource(root / "work" / "out").GetCells().size(), 14u);
     fs::remove_all(root);
 }
+
+// SERIAL.ENC is looked for in ENC_ROOT's parent inside the zip (any case);
+// one anywhere else does not make the set an S-63 set.
+TEST(ZippedExchangeSet, SerialFileBesideEncRootMakesAnS63Set)
+{
+    const senctest::STempFolder scratch("qv_zipped_serial");
+    const fs::path& root = scratch.path;
+    const std::string serial = "GBWK19-07   20070531UPDATE    02.00U01X01\r\n";
+    const struct {
+        const char* serialName;
+        int kind;
+        const wchar_t* kindText;
+    } rows[] = {
+        {"Set/SERIAL.ENC", 3, L"Update Exchange Set"},
+        {"Set/serial.enc", 3, L"Update Exchange Set"},
+        {"Set/ENC_ROOT/SERIAL.ENC", 1, L"Standard Exchange Set"},
+        {"Other/SERIAL.ENC", 1, L"Standard Exchange Set"},
+    };
+    for (const auto& r : rows) {
+        auto entries = Chart1Entries("Set/");
+        entries.push_back({r.serialName, serial});
+        WriteZip(root / "set.zip", entries);
+        s57::CZippedExchangeSetSource zipped(root / "set.zip");
+        ASSERT_TRUE(zipped.IsValid()) << r.serialName;
+        EXPECT_EQ(zipped.GetSource().GetKind(), r.kind) << r.serialName;
+        EXPECT_EQ(zipped.GetSource().GetKindText(), r.kindText) << r.serialName;
+        EXPECT_EQ(zipped.GetSource().IsUpdateMedia(), r.kind == 3) << r.serialName;
+    }
+}

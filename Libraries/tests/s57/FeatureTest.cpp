@@ -608,3 +608,39 @@ TEST(Feature, ForgedEdgeAndFlagCountsAreRefused)
     // follows them, instead of reserving room for the count.
     EXPECT_THROW(LoadObject(forge(edgeCount, 0x7FFFFFFF, 0)), plat::mfc::CArchiveException);
 }
+
+// A cell file whose slave reference leads back to a feature still being
+// read (itself, or its master) would make a master its own slave and send
+// every walk over the slaves round for ever: it is refused.
+TEST(Feature, SlaveReferenceBackToALoadingMasterIsRefused)
+{
+    const vc::CRefPtr<s57::CFeature_NoGeo> leaf(new s57::CFeature_NoGeo(s57::SFoid{1, 3, 1}));
+    const vc::CRefPtr<s57::CFeature_NoGeo> child(new s57::CFeature_NoGeo(s57::SFoid{1, 2, 1}));
+    const vc::CRefPtr<s57::CFeature_NoGeo> master(new s57::CFeature_NoGeo(s57::SFoid{1, 1, 1}));
+    child->SetSlaves({leaf.get()});
+    const auto direct = StoreFeature(*child);
+    master->SetSlaves({child.get()});
+    const auto twoLevels = StoreFeature(*master);
+    // The last reference (class back-reference and the leaf's 25 bytes) is
+    // replaced by a reference to object 2: the outermost feature.
+    constexpr size_t kLeafReference = 2 + 25;
+    for (const auto* bytes : {&direct, &twoLevels}) {
+        auto forged = *bytes;
+        ASSERT_GT(forged.size(), kLeafReference);
+        ASSERT_EQ(forged[forged.size() - kLeafReference], 0x01);
+        ASSERT_EQ(forged[forged.size() - kLeafReference + 1], 0x80);
+        forged.resize(forged.size() - kLeafReference);
+        forged.push_back(2);
+        forged.push_back(0);
+        try {
+            LoadObject(forged);
+            ADD_FAILURE() << "a feature became its own slave";
+        } catch (const plat::mfc::CArchiveException& e) {
+            EXPECT_EQ(e.m_cause, plat::mfc::CArchiveException::badIndex);
+        }
+        std::vector<plat::mfc::CObject*> made;
+        auto* back = dynamic_cast<s57::CFeature*>(LoadObject(*bytes, &made));
+        ASSERT_NE(back, nullptr) << "the unforged record reads";
+        s57::DiscardLoadedObjects(made);
+    }
+}
