@@ -3,9 +3,13 @@
 // afterwards). Reading asks for the array's class, so an object of another
 // class fails with CArchiveException::badClass; the elements are read one by
 // one, so a forged count ends at the end of the data instead of in a large
-// allocation. Loaded pointers take no reference: the objects' records
-// restore their counts.
+// allocation; a count beyond what the data left could hold (two bytes per
+// reference at least) is refused at once where the archive's stream can tell
+// (CellFileStream.h). Loaded pointers take no reference: the objects'
+// records restore their counts.
 #pragma once
+
+#include <s57/CellFileStream.h>
 
 #include <plat/Archive.h>
 #include <plat/MfcException.h>
@@ -28,6 +32,7 @@ void SerializeObjectArray(plat::mfc::CArchive& ar, std::vector<T*>& array)
     ar >> count;
     if (count < 0)
         throw plat::mfc::CArchiveException(plat::mfc::CArchiveException::badIndex);
+    CheckArchiveCount(ar, static_cast<uint64_t>(count), 2);
     array.clear();
     for (int32_t i = 0; i < count; ++i) {
         T* object = nullptr;
