@@ -290,6 +290,8 @@ TEST(ExchangeSetSource, ProductAndUsageFromTheNameOrTheCellFile)
         }
     }
     EXPECT_THROW(s57::ProductAndUsageOfCellFile(L"MYCELL", approach, true), env::CExceptionUser);
+    EXPECT_THROW(s57::ProductAndUsageOfCellFile(L"MYCELL", fs::path("/nonexistent"), false), env::CExceptionBase)
+        << "a missing file fails as the system's error, which GetCells turns into no value";
 
     // In a set: a cell of another name is listed with the file's value; in an
     // S-63 set it gets none (the cell fails when it is read).
