@@ -71,9 +71,12 @@ void CChartDraw::LoadIndexes()
         m_baseIndex.push_back(record(base, i * CArcDrawInit::kIndexRecordSize));
     if (!m_updateData)
         return;
+    // A record outside the raster names no tile: a column beyond the last
+    // would otherwise replace a tile of the next row.
     const std::vector<uint8_t>& update = init.IndexBytes(true);
     for (size_t at = 0; update.size() - at >= CArcDrawInit::kIndexRecordSize; at += CArcDrawInit::kIndexRecordSize)
-        m_updateIndex[update[at + 1] * m_tileColumns + update[at]] = record(update, at);
+        if (update[at] < m_tileColumns && update[at + 1] < m_tileRows)
+            m_updateIndex[update[at + 1] * m_tileColumns + update[at]] = record(update, at);
 }
 
 const uint8_t* CChartDraw::GetTile(int32_t tileNumber, CArcTile& tile, size_t& length)

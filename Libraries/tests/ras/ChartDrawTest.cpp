@@ -237,7 +237,10 @@ TEST_F(ChartDraw, SwitchingUpdatesDecodesOnlyTheUpdatedTilesAgain)
 {
     CDrawTestChart written(L"U2", Folder());
     ASSERT_TRUE(written.Create());
-    rastest::AddUpdateTiles(Folder(), L"U2", {{1, 0}, {2, 1}}, CDrawTestChart::Red, CDrawTestChart::ColourCount);
+    // The third record lies beyond the raster's 9 columns: it names no tile
+    // (not the first tile of the next row).
+    rastest::AddUpdateTiles(Folder(), L"U2", {{1, 0}, {2, 1}, {9, 0}}, CDrawTestChart::Red,
+                            CDrawTestChart::ColourCount);
     const CChartData chart(Folder(), L"U2");
     auto palette = chart.CreatePalette();
     CCountingChartDraw draw(chart, true);
@@ -247,6 +250,8 @@ TEST_F(ChartDraw, SwitchingUpdatesDecodesOnlyTheUpdatedTilesAgain)
     const CArcTile& plain = draw.GridTile(3, 3);
     EXPECT_TRUE(updated.m_fromUpdate);
     EXPECT_FALSE(plain.m_fromUpdate);
+    EXPECT_EQ(draw.TileColumns(), 9);
+    EXPECT_FALSE(draw.GridTile(3, 3 + 1).m_fromUpdate) << "tile 9 is not replaced";
     EXPECT_EQ(std::count(updated.m_pixels->begin(), updated.m_pixels->end(), red), CArcTile::kPixels);
 
     draw.reads.clear();
