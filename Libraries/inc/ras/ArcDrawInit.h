@@ -49,8 +49,13 @@ public:
     int32_t CacheDepth() const { return m_cacheDepth; }
     bool IsFullResolution() const { return m_fullResolution != 0; }
 
+    // The deepest margin of tiles kept around a view: each tile of margin
+    // adds a ring of 16 KB tiles, so a setting cannot make the grid huge.
+    static constexpr int32_t kMaxTileCacheDepth = 16;
+
     // "Tile cache depth" of the private section "Debug", written back as -1
-    // when absent; a negative value gives 3 (full resolution) or 1 (overview).
+    // when absent; a negative value gives 3 (full resolution) or 1 (overview),
+    // a value above kMaxTileCacheDepth gives kMaxTileCacheDepth.
     static int32_t TileCacheDepth(bool fullResolution);
 
 private:

@@ -1,5 +1,7 @@
 #include <ras/ArcDrawInit.h>
 
+#include <algorithm>
+
 #include <env/ContextScope.h>
 #include <env/Exception.h>
 #include <plat/File.h>
@@ -101,7 +103,7 @@ CArcIDRec::CSwitchFile* CArcDrawInit::File(int slot) const
 int32_t CArcDrawInit::TileCacheDepth(bool fullResolution)
 {
     const int value = qvx::CProfilePrivateDebug().GetInt(L"Tile cache depth", -1, true);
-    return value < 0 ? 2 * (fullResolution ? 1 : 0) + 1 : value;
+    return value < 0 ? 2 * (fullResolution ? 1 : 0) + 1 : std::min(value, kMaxTileCacheDepth);
 }
 
 } // namespace ras

@@ -134,6 +134,10 @@ TEST_F(ArcDrawInit, TileCacheDepthFromTheDebugSetting)
     }
     const ras::CChartHeader header(m_folder.Wide(""), L"Q1234", true);
     EXPECT_EQ(CArcDrawInit(header, false, false, false).CacheDepth(), 5);
+    // A depth that would size a grid of millions of tiles is kept at the limit.
+    qvx::CProfilePrivateDebug().SetInt(L"Tile cache depth", 1000000);
+    EXPECT_EQ(CArcDrawInit::TileCacheDepth(true), CArcDrawInit::kMaxTileCacheDepth);
+    EXPECT_EQ(CArcDrawInit(header, true, false, false).CacheDepth(), 16);
 }
 
 } // namespace
