@@ -8,6 +8,7 @@
 
 #include <plat/Archive.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace s57 {
@@ -20,6 +21,11 @@ void CollectHeldObjects(const plat::mfc::CObject& object, std::vector<const plat
 // objects and by the extra holders listed (an object once per reference).
 void SetLoadedReferenceCounts(const std::vector<plat::mfc::CObject*>& objects,
                               const std::vector<const plat::mfc::CObject*>& extra);
+
+// The reference count of a cell object (-1 for an object without one), and
+// setting it (nothing for such an object).
+int32_t GetObjectReferenceCount(const plat::mfc::CObject& object);
+void SetObjectReferenceCount(plat::mfc::CObject& object, int32_t count);
 
 // Deletes every object of a load (CArchive::LoadedObjects()), each once:
 // the counts are set to the references held among them, then the objects

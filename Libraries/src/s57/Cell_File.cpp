@@ -11,6 +11,8 @@
 #include <plat/MfcException.h>
 #include <plat/Text.h>
 
+#include <unordered_set>
+
 namespace s57 {
 
 namespace {
@@ -18,6 +20,49 @@ namespace {
 // The cell file's buffer and its reserved leading bytes.
 constexpr size_t kCellFileBuffer = 4096;
 constexpr size_t kCellFileReserved = 8;
+
+// While a cell is stored, every object of it counts exactly the references
+// held on it within the file (by other objects of the cell and by the two
+// arrays), which is what a reader counts: references that only the writer
+// holds in memory (the builder's lists, the rings' own hold on their
+// added-points edge) are not the file's. The counts are put back afterwards.
+class CStoredCountScope {
+public:
+    CStoredCountScope(const std::vector<CFeature*>& discrete, const std::vector<CFeature*>& slaves)
+    {
+        std::vector<const plat::mfc::CObject*> arrays(discrete.begin(), discrete.end());
+        arrays.insert(arrays.end(), slaves.begin(), slaves.end());
+        std::unordered_set<const plat::mfc::CObject*> seen;
+        std::vector<const plat::mfc::CObject*> pending;
+        for (const plat::mfc::CObject* o : arrays)
+            if (o)
+                pending.push_back(o);
+        while (!pending.empty()) {
+            const plat::mfc::CObject* o = pending.back();
+            pending.pop_back();
+            if (!seen.insert(o).second)
+                continue;
+            // Cell objects are never const in the cell: the arrays hold them.
+            m_objects.push_back(const_cast<plat::mfc::CObject*>(o));
+            CollectHeldObjects(*o, pending);
+        }
+        m_counts.reserve(m_objects.size());
+        for (const plat::mfc::CObject* o : m_objects)
+            m_counts.push_back(GetObjectReferenceCount(*o));
+        SetLoadedReferenceCounts(m_objects, arrays);
+    }
+    ~CStoredCountScope()
+    {
+        for (size_t i = 0; i < m_objects.size(); ++i)
+            SetObjectReferenceCount(*m_objects[i], m_counts[i]);
+    }
+    CStoredCountScope(const CStoredCountScope&) = delete;
+    CStoredCountScope& operator=(const CStoredCountScope&) = delete;
+
+private:
+    std::vector<plat::mfc::CObject*> m_objects;
+    std::vector<int32_t> m_counts;
+};
 
 } // namespace
 
@@ -45,6 +90,7 @@ void CCell::StoreBody(plat::mfc::CArchive& ar)
     SerializeByte(ar, m_depthUnits);
     SerializeByte(ar, m_heightUnits);
     ar << m_comment;
+    const CStoredCountScope counts(m_discreteFeatures, m_slaveFeatures);
     SerializeObjectArray(ar, m_discreteFeatures);
     SerializeObjectArray(ar, m_slaveFeatures);
     m_index.Serialize(ar, m_discreteFeatures);

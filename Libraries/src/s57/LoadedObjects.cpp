@@ -89,6 +89,28 @@ LoadedHolderCounts(const std::vector<plat::mfc::CObject*>& objects, const std::v
 
 } // namespace
 
+int32_t GetObjectReferenceCount(const plat::mfc::CObject& object)
+{
+    if (const auto* f = dynamic_cast<const CFeature*>(&object))
+        return f->RefCount();
+    if (const auto* e = dynamic_cast<const vc::CEdge*>(&object))
+        return e->RefCount();
+    if (const auto* n = dynamic_cast<const vc::CNode*>(&object))
+        return n->RefCount();
+    if (const auto* s = dynamic_cast<const CVector_Sounding*>(&object))
+        return s->RefCount();
+    if (const auto* a = dynamic_cast<const CVector_Areas*>(&object))
+        return a->RefCount();
+    if (const auto* face = dynamic_cast<const vc::CFace*>(&object))
+        return face->RefCount();
+    return -1;
+}
+
+void SetObjectReferenceCount(plat::mfc::CObject& object, int32_t count)
+{
+    LoadedSetCount(object, count);
+}
+
 void CollectHeldObjects(const plat::mfc::CObject& object, std::vector<const plat::mfc::CObject*>& held)
 {
     if (const auto* f = dynamic_cast<const CFeature*>(&object)) {
