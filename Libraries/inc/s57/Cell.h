@@ -140,7 +140,15 @@ public:
 
     // --- derived portrayal attributes
 
+    // Appends the extension attributes portrayal needs to the features,
+    // nodes and edges (group1: the discrete group-1 features; baseName: the
+    // data set name without extension; nameFlag: the name does not start
+    // with a digit). Runs once per cell, after the index is built: it only
+    // appends, so a second call is refused (an assertion in debug builds,
+    // nothing done otherwise).
     void DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring& baseName, bool nameFlag);
+    // The depths of the group-1, depth and dredged areas under an
+    // obstruction, rock or wreck, found through the index.
     void DeriveUnderlyingDepths(CFeature& feature, const FeatureSet& group1);
 
     // --- values
@@ -247,6 +255,8 @@ private:
     // The SDK's recent look-ups (most recent first); plain pointers into
     // the arrays.
     std::deque<std::vector<CFeature*>> m_recentLookups;
+    // Set by the derivation of the portrayal attributes, which runs once.
+    bool m_attributesDerived = false;
 };
 
 // Marks the stored edges of a feature that are not data-limit edges (usage

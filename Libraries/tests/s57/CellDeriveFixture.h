@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace s57test {
@@ -42,7 +44,7 @@ public:
         return rcid;
     }
     // An edge between two connected nodes; returns its RCID.
-    uint32_t Edge(uint32_t from, uint32_t to, std::vector<pvc::CGeoPos> interior = {})
+    int32_t Edge(uint32_t from, uint32_t to, std::vector<pvc::CGeoPos> interior = {})
     {
         const uint32_t rcid = m_nextEdge++;
         auto* edge =
@@ -50,23 +52,50 @@ public:
         edges[rcid] = edge;
         edgeIds[edge] = rcid;
         edgesById[rcid] = edge;
-        return rcid;
+        return int32_t(rcid);
     }
     // One edge between each pair of consecutive nodes.
-    std::vector<uint32_t> Chain(const std::vector<uint32_t>& nodes)
+    std::vector<int32_t> Chain(const std::vector<uint32_t>& nodes)
     {
-        std::vector<uint32_t> out;
+        std::vector<int32_t> out;
         for (size_t i = 1; i < nodes.size(); ++i)
             out.push_back(Edge(nodes[i - 1], nodes[i]));
         return out;
     }
-    // The four edges of a rectangle, clockwise from its south-west corner.
-    std::vector<uint32_t> Box(double south, double west, double north, double east)
+    // The four edges of a rectangle, clockwise from its south-west corner:
+    // west, north, east and south side.
+    std::vector<int32_t> Box(double south, double west, double north, double east)
     {
         const uint32_t sw = Node(south, west), nw = Node(north, west), ne = Node(north, east), se = Node(south, east);
         return Chain({sw, nw, ne, se, sw});
     }
-    s57::CVector_Edge* EdgeAt(uint32_t rcid) const { return edges.at(rcid).get(); }
+    // Nodes and edges of a one-degree grid, made once each: the same corner
+    // is the same node, the same side the same edge (negative when asked
+    // for against its direction).
+    uint32_t GridNode(int lat, int lon)
+    {
+        const auto key = std::make_pair(lat, lon);
+        const auto hit = m_gridNodes.find(key);
+        return hit != m_gridNodes.end() ? hit->second : (m_gridNodes[key] = Node(lat, lon));
+    }
+    int32_t GridEdge(int lat1, int lon1, int lat2, int lon2)
+    {
+        const auto key = std::make_pair(std::make_pair(lat1, lon1), std::make_pair(lat2, lon2));
+        const auto reversed = std::make_pair(key.second, key.first);
+        if (const auto hit = m_gridEdges.find(key); hit != m_gridEdges.end())
+            return hit->second;
+        if (const auto hit = m_gridEdges.find(reversed); hit != m_gridEdges.end())
+            return -hit->second;
+        return m_gridEdges[key] = Edge(GridNode(lat1, lon1), GridNode(lat2, lon2));
+    }
+    // The sides of the grid square north-east of a corner, clockwise: west,
+    // north, east, south.
+    std::vector<int32_t> Square(int south, int west)
+    {
+        return {GridEdge(south, west, south + 1, west), GridEdge(south + 1, west, south + 1, west + 1),
+                GridEdge(south + 1, west + 1, south, west + 1), GridEdge(south, west + 1, south, west)};
+    }
+    s57::CVector_Edge* EdgeAt(int32_t rcid) const { return edges.at(uint32_t(rcid < 0 ? -rcid : rcid)).get(); }
     s57::CVector_Point* NodeAt(uint32_t rcid) const
     {
         const auto c = connectedNodes.find(rcid);
@@ -82,30 +111,33 @@ public:
         spec.fspt = {{uint8_t(connectedNodes.count(node) ? 120 : 110), node, 255, 255, 255}};
         return Make(spec);
     }
-    // Edges forwards (ORNT 1, USAG 1).
-    s57::CFeature& Line(uint16_t objl, const std::vector<uint32_t>& ids, s57::AttributeList attf = {})
+    // Edge RCIDs below: a negative one is the edge walked backwards (ORNT 2).
+    static SFeatureSpec::SPointer EdgePointer(int32_t e, uint8_t usage)
+    {
+        return {130, uint32_t(e < 0 ? -e : e), uint8_t(e < 0 ? 2 : 1), usage, 255};
+    }
+    s57::CFeature& Line(uint16_t objl, const std::vector<int32_t>& ids, s57::AttributeList attf = {})
     {
         SFeatureSpec spec;
         spec.prim = 2;
         spec.objl = objl;
         spec.attf = std::move(attf);
-        for (const uint32_t e : ids)
-            spec.fspt.push_back({130, e, 1, 1, 255});
+        for (const int32_t e : ids)
+            spec.fspt.push_back(EdgePointer(e, 1));
         return Make(spec);
     }
-    // One exterior ring of edges walked forwards; usage 3 for the edges
-    // listed as data-limit edges.
-    s57::CFeature& Area(uint16_t objl, const std::vector<uint32_t>& ring, s57::AttributeList attf = {},
-                        uint8_t grup = 2, const std::vector<uint32_t>& limitEdges = {})
+    // One exterior ring; usage 3 for the edges listed as data-limit edges.
+    s57::CFeature& Area(uint16_t objl, const std::vector<int32_t>& ring, s57::AttributeList attf = {},
+                        uint8_t grup = 2, const std::vector<int32_t>& limitEdges = {})
     {
         SFeatureSpec spec;
         spec.prim = 3;
         spec.objl = objl;
         spec.grup = grup;
         spec.attf = std::move(attf);
-        for (const uint32_t e : ring) {
+        for (const int32_t e : ring) {
             const bool limit = std::find(limitEdges.begin(), limitEdges.end(), e) != limitEdges.end();
-            spec.fspt.push_back({130, e, 1, uint8_t(limit ? 3 : 1), 255});
+            spec.fspt.push_back(EdgePointer(e, limit ? 3 : 1));
         }
         return Make(spec);
     }
@@ -137,6 +169,8 @@ public:
     }
 
 private:
+    std::map<std::pair<int, int>, uint32_t> m_gridNodes;
+    std::map<std::pair<std::pair<int, int>, std::pair<int, int>>, int32_t> m_gridEdges;
     uint32_t m_nextNode = 1;
     uint32_t m_nextEdge = 1;
     uint32_t m_nextFeature = 1;

@@ -158,7 +158,7 @@ TEST(CellDeriveGeometry, OnePositionLineGetsNoMidPoint)
 {
     CSmallChart chart;
     const uint32_t n = chart.Node(45, 7);
-    const uint32_t loop = chart.Edge(n, n);
+    const int32_t loop = chart.Edge(n, n);
     auto& line = static_cast<s57::CFeature_Line&>(chart.Line(30, {loop}));
     s57::SetLineMidPoint(line);
     EXPECT_FALSE(line.Attributes().Has(s57::kAttrMidPoint));
@@ -171,7 +171,7 @@ TEST(CellDeriveGeometry, OnePositionLineGetsNoMidPoint)
 TEST(CellDeriveGeometry, EdgeMidPointOncePerEdge)
 {
     CSmallChart chart;
-    const uint32_t e = chart.Edge(chart.Node(0, 0), chart.Node(0, 4), {DegPos(0, 1), DegPos(0, 2)});
+    const int32_t e = chart.Edge(chart.Node(0, 0), chart.Node(0, 4), {DegPos(0, 1), DegPos(0, 2)});
     s57::CVector_Edge& edge = *chart.EdgeAt(e);
     s57::SetEdgeMidPoint(edge);
     s57::SetEdgeMidPoint(edge);

@@ -1,0 +1,394 @@
+// The last step of building a cell: the values portrayal needs that S-57
+// does not carry directly, appended as extension attributes to features,
+// nodes and edges (depths under obstructions, both sides of depth and land
+// edges, mid points, lights that share a node, floating aids, the coverage
+// features' cell facts).
+#include <s57/Cell.h>
+
+#include <s57/FeatureGeometry.h>
+#include <s57/Vector_Edge.h>
+#include <s57/Vector_Point.h>
+
+#include <pvc/Distance.h>
+
+#include <algorithm>
+#include <cassert>
+#include <charconv>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace s57 {
+
+namespace {
+
+// Object classes and attributes the derivation reads.
+enum : uint32_t {
+    kDeriveCanals = 23,
+    kDeriveCauseway = 26,
+    kDeriveDam = 38,
+    kDeriveDepthArea = 42,
+    kDeriveDepthContour = 43,
+    kDeriveDockArea = 45,
+    kDeriveDredgedArea = 46,
+    kDeriveGate = 61,
+    kDeriveLake = 69,
+    kDeriveLandArea = 71,
+    kDeriveLights = 75,
+    kDeriveLightFloat = 76,
+    kDeriveLightVessel = 77,
+    kDeriveLockBasin = 79,
+    kDeriveMooring = 84,
+    kDeriveObstruction = 86,
+    kDeriveRiver = 114,
+    kDeriveShorelineConstruction = 122,
+    kDeriveRock = 153,
+    kDeriveUnsurveyed = 154,
+    kDeriveWreck = 159,
+    kDeriveCoverage = 302,
+};
+enum : uint16_t {
+    kDeriveCatlit = 37,
+    kDeriveCatmor = 40,
+    kDeriveDrval1 = 87,
+    kDeriveSectr1 = 136,
+    kDeriveSectr2 = 137,
+    kDeriveValdco = 174,
+    kDeriveValnmr = 178,
+    kDeriveWatlev = 187,
+};
+
+// Depths not yet known.
+const double kDeriveUnsetMetres = pvc::CDistance::Metres(1000000.0).GetMetres();
+
+bool IsDeriveUnset(const pvc::CDistance& d) { return d.GetMetres() == kDeriveUnsetMetres; }
+
+// What the walk learns of one edge.
+struct SDerivedEdge {
+    pvc::CDistance contour = pvc::CDistance::Metres(kDeriveUnsetMetres);
+    pvc::CDistance sideA = pvc::CDistance::Metres(kDeriveUnsetMetres);
+    pvc::CDistance sideB = pvc::CDistance::Metres(kDeriveUnsetMetres);
+    uint8_t land = 0;
+    uint8_t shorelineConstruction = 0;
+    uint8_t water = 0;
+};
+using DerivedEdgeMap = std::map<CVector_Edge*, SDerivedEdge>;
+
+// Fixed notation with a given number of decimals, "." whatever the locale.
+std::string DeriveFixed(double value, int decimals)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    return std::string(buffer, result.ptr);
+}
+
+std::wstring DeriveWide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+std::wstring DeriveMetresText(const pvc::CDistance& d) { return DeriveWide(DeriveFixed(d.GetMetres(), 2)); }
+
+// The edge's depth text: contour, side A, side B (each "<value>V" or "v"
+// when unknown), "W" for a land edge that no shoreline construction uses
+// (else "D"), "X", then "p" water, "l" land, "s" shoreline construction.
+std::string EdgeDepthText(const SDerivedEdge& e)
+{
+    std::string text;
+    const auto value = [&text](const pvc::CDistance& d, char known, char unknown) {
+        if (IsDeriveUnset(d))
+            text += unknown;
+        else
+            text += DeriveFixed(d.GetMetres(), 1) + known;
+    };
+    value(e.contour, 'V', 'v');
+    value(e.sideA, 'A', 'a');
+    value(e.sideB, 'B', 'b');
+    text += (e.land && !e.shorelineConstruction) ? 'W' : 'D';
+    text += 'X';
+    if (e.water)
+        text += 'p';
+    if (e.land)
+        text += 'l';
+    if (e.shorelineConstruction)
+        text += 's';
+    return text;
+}
+
+// WATLEV that reads as an integer limits the causeway rows to 1, 2 and 6.
+bool CollectsByWaterLevel(const CFeature& feature)
+{
+    int32_t watlev = 0;
+    if (!feature.GetAttributeInt(kDeriveWatlev, watlev))
+        return true;
+    return watlev == 1 || watlev == 2 || watlev == 6;
+}
+
+template <class Visit>
+void ForEachLineEdge(const CFeature_Line& line, Visit visit)
+{
+    for (CFeature_Line::CEdgeIterator it(line, true, pvc::CGeoRect::WholeWorld()); it.Next();)
+        visit(*it.Get());
+}
+
+// The stored edges of an area but its data-limit edges (usage 3).
+template <class Visit>
+void ForEachAreaEdge(const CFeature_Area& area, Visit visit)
+{
+    for (CFeature_Area::CEdgeIterator it(area, true, pvc::CGeoRect::WholeWorld()); it.Next();)
+        if (it.Usage() != 3)
+            visit(*it.Get());
+}
+
+// A light's sector limits, when both read as numbers.
+bool LightSector(const CFeature& light, double& s1, double& s2)
+{
+    return light.GetAttributeDouble(kDeriveSectr1, s1) && light.GetAttributeDouble(kDeriveSectr2, s2);
+}
+
+// Whether this light's sector (m, n) overlaps the other's (k, l) once both
+// are made to run clockwise without a wrap and brought within half a turn of
+// each other; *otherWider when the other is at least as wide.
+bool SectorsOverlap(double m, double n, double k, double l, bool& otherWider)
+{
+    if (m > n)
+        n += 360;
+    if (k > l)
+        l += 360;
+    const double x = (k + l) / 2, y = (m + n) / 2;
+    if (x >= y + 180) {
+        k -= 360;
+        l -= 360;
+    } else if (y >= x + 180) {
+        m -= 360;
+        n -= 360;
+    }
+    otherWider = l - k >= n - m;
+    return (k > m && n > k) || (l > m && n > l) || (m > k && l > m) || (n > k && l > n) || (k == m && l == n);
+}
+
+// The lights at one node (two or more), in the order met.
+void DeriveLightGroup(CVector_Point& node, const std::vector<CFeature*>& lights)
+{
+    struct SUnsectored {
+        CFeature* light;
+        double range; // metres
+    };
+    std::vector<SUnsectored> unsectored;
+    for (CFeature* light : lights) {
+        double s1 = 0, s2 = 0;
+        if (LightSector(*light, s1, s2))
+            continue;
+        double nm = 0;
+        double range = light->GetAttributeDouble(kDeriveValnmr, nm) ? nm * pvc::MetresPerNauticalMile
+                                                                     : 9 * pvc::MetresPerNauticalMile;
+        int32_t catlit = 0;
+        if (light->GetAttributeInt(kDeriveCatlit, catlit) && catlit == 17)
+            range -= 1; // an emergency light ranks after an ordinary one of its range
+        unsectored.push_back({light, range});
+    }
+    if (unsectored.size() > 1) {
+        node.AppendAttributes({{kAttrMultipleUnsectored, L""}});
+        std::stable_sort(unsectored.begin(), unsectored.end(),
+                         [](const SUnsectored& a, const SUnsectored& b) { return a.range < b.range; });
+        int rank = static_cast<int>(unsectored.size());
+        for (const SUnsectored& u : unsectored)
+            u.light->AppendAttributes({{kAttrUnsectoredRank, std::to_wstring(rank--)}});
+    }
+
+    for (CFeature* light : lights) {
+        double m = 0, n = 0;
+        if (!LightSector(*light, m, n))
+            continue;
+        for (const CFeature* other : lights) {
+            double k = 0, l = 0;
+            if (other == light || !LightSector(*other, k, l))
+                continue;
+            bool otherWider = false;
+            if (SectorsOverlap(m, n, k, l, otherWider) && otherWider) {
+                light->AppendAttributes({{kAttrExtendedArc, L""}});
+                break;
+            }
+        }
+    }
+}
+
+} // namespace
+
+void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring& baseName, bool nameFlag)
+{
+    // Every rule appends: a second run would double every attribute.
+    assert(!m_attributesDerived && "derived attributes are made once per build");
+    if (m_attributesDerived)
+        return;
+    m_attributesDerived = true;
+
+    DerivedEdgeMap edges;
+    std::set<CVector_Point*> floatingNodes;
+    std::multimap<CVector_Point*, CFeature*> lights;
+
+    for (CFeatureIterator it(*this, false); it.Next();) {
+        CFeature& feature = *it.Current();
+        const uint32_t objl = feature.ObjectCode();
+        switch (feature.Geometry()) {
+        case FG_Point: {
+            auto& point = static_cast<CFeature_Point&>(feature);
+            int32_t catmor = 0;
+            if (!point.HasPoint())
+                break;
+            if ((objl >= 14 && objl <= 19) || objl == kDeriveLightFloat || objl == kDeriveLightVessel ||
+                (objl == kDeriveMooring && feature.GetAttributeInt(kDeriveCatmor, catmor) && catmor == 7))
+                floatingNodes.insert(point.Point());
+            else if (objl == kDeriveLights)
+                lights.emplace(point.Point(), &feature);
+            break;
+        }
+        case FG_Line: {
+            auto& line = static_cast<CFeature_Line&>(feature);
+            SetLineMidPoint(line);
+            switch (objl) {
+            case kDeriveCanals:
+            case kDeriveRiver:
+                ForEachLineEdge(line, [&](CVector_Edge& e) { edges[&e].water = 1; });
+                break;
+            case kDeriveCauseway:
+                if (CollectsByWaterLevel(line))
+                    CollectLineEdges(edges, line);
+                break;
+            case kDeriveDam:
+            case kDeriveGate:
+            case kDeriveShorelineConstruction:
+                CollectLineEdges(edges, line);
+                break;
+            case kDeriveDepthContour: {
+                double valdco = 0;
+                const pvc::CDistance d =
+                    pvc::CDistance::Metres(line.GetAttributeDouble(kDeriveValdco, valdco) ? valdco : 0.0);
+                ForEachLineEdge(line, [&](CVector_Edge& e) {
+                    edges[&e].contour = d;
+                    SetEdgeMidPoint(e);
+                });
+                break;
+            }
+            case kDeriveLandArea:
+            case kDeriveUnsurveyed:
+                ForEachLineEdge(line, [&](CVector_Edge& e) { edges[&e].land = 1; });
+                break;
+            default:
+                break;
+            }
+            break;
+        }
+        case FG_Area: {
+            auto& area = static_cast<CFeature_Area&>(feature);
+            switch (objl) {
+            case kDeriveCanals:
+            case kDeriveDockArea:
+            case kDeriveLake:
+            case kDeriveLockBasin:
+            case kDeriveRiver:
+                ForEachAreaEdge(area, [&](CVector_Edge& e) { edges[&e].water = 1; });
+                break;
+            case kDeriveCauseway:
+            case kDeriveShorelineConstruction:
+                if (CollectsByWaterLevel(area))
+                    CollectAreaEdges(edges, area);
+                break;
+            case kDeriveDam:
+            case kDeriveGate:
+                CollectAreaEdges(edges, area);
+                break;
+            case kDeriveDepthArea:
+            case kDeriveDredgedArea: {
+                double drval1 = 0;
+                const pvc::CDistance d =
+                    pvc::CDistance::Metres(area.GetAttributeDouble(kDeriveDrval1, drval1) ? drval1 : -1.0);
+                ForEachAreaEdge(area, [&](CVector_Edge& e) {
+                    SDerivedEdge& record = edges[&e];
+                    if (IsDeriveUnset(record.sideA)) {
+                        record.sideA = d;
+                        SetEdgeMidPoint(e);
+                    } else if (IsDeriveUnset(record.sideB)) {
+                        record.sideB = d;
+                    }
+                });
+                break;
+            }
+            case kDeriveLandArea:
+            case kDeriveUnsurveyed:
+                ForEachAreaEdge(area, [&](CVector_Edge& e) { edges[&e].land = 1; });
+                break;
+            case kDeriveCoverage:
+                area.AppendAttributes({{kAttrCompilationScale, std::to_wstring(static_cast<uint32_t>(m_compilationScale))},
+                                       {kAttrOfficial, nameFlag ? L"1" : L"0"},
+                                       {kAttrCellName, baseName}});
+                break;
+            default:
+                break;
+            }
+            break;
+        }
+        default:
+            continue; // no geometry, soundings
+        }
+        if (objl == kDeriveObstruction || objl == kDeriveRock || objl == kDeriveWreck)
+            DeriveUnderlyingDepths(feature, group1);
+    }
+
+    for (auto& [edge, record] : edges)
+        edge->AppendAttributes({{kAttrEdgeDepths, DeriveWide(EdgeDepthText(record))}});
+
+    for (CVector_Point* node : floatingNodes)
+        node->AppendAttributes({{kAttrFloatingAid, L""}});
+
+    for (auto group = lights.begin(); group != lights.end();) {
+        const auto end = lights.upper_bound(group->first);
+        std::vector<CFeature*> atNode;
+        for (auto it = group; it != end; ++it)
+            atNode.push_back(it->second);
+        if (atNode.size() > 1)
+            DeriveLightGroup(*group->first, atNode);
+        group = end;
+    }
+}
+
+void CCell::DeriveUnderlyingDepths(CFeature& feature, const FeatureSet& group1)
+{
+    double least = kDeriveUnsetMetres, leastNonDrying = kDeriveUnsetMetres;
+    const double noGreatest = -kDeriveUnsetMetres;
+    double greatest = noGreatest;
+
+    const pvc::CGeoRect extent = GetFeatureGeometryExtent(feature);
+    for (CFeatureSpatialIndex::CFeatureIterator it(m_index, extent, 3); it.Next();) {
+        const CFeature* under = it.Current();
+        const S57FeatureGeometry kind = under->Geometry();
+        if (under == &feature || kind == FG_None || kind == FG_Sounding)
+            continue;
+        const uint32_t objl = under->ObjectCode();
+        const bool isGroup1 = objl != kDeriveUnsurveyed && group1.count(under) != 0;
+        const bool isDepthArea = objl == kDeriveDepthArea || objl == kDeriveDredgedArea;
+        double d = 0;
+        if ((!isGroup1 && !isDepthArea) || !under->GetAttributeDouble(kDeriveDrval1, d))
+            continue;
+        if (!FeaturesIntersect(feature, *under))
+            continue;
+        if (isGroup1 && least > d)
+            least = d;
+        if (isDepthArea) {
+            if (d >= 0 && d < leastNonDrying)
+                leastNonDrying = d;
+            if (d > greatest)
+                greatest = d;
+        }
+    }
+
+    AttributePairs pairs;
+    if (least != kDeriveUnsetMetres)
+        pairs.emplace_back(kAttrLeastDepth, DeriveMetresText(pvc::CDistance::Metres(least)));
+    if (leastNonDrying != kDeriveUnsetMetres)
+        pairs.emplace_back(kAttrLeastDryingFreeDepth, DeriveMetresText(pvc::CDistance::Metres(leastNonDrying)));
+    if (greatest != noGreatest)
+        pairs.emplace_back(kAttrGreatestAreaDepth, DeriveMetresText(pvc::CDistance::Metres(greatest)));
+    if (!pairs.empty())
+        feature.AppendAttributes(pairs);
+}
+
+} // namespace s57
