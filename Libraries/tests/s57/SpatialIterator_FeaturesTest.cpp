@@ -10,11 +10,14 @@
 #include <plat/Archive.h>
 #include <plat/MfcException.h>
 
+#include "../iso8211/FuzzReplay.h"
 #include "FeatureRecordImage.h"
 #include "SampleCellFeatures.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
 #include <random>
 #include <set>
 
@@ -311,4 +314,45 @@ TEST(SpatialIteratorFeatures, EmptyIndexYieldsNothing)
         EXPECT_TRUE(Query(index, index.IndexRect(), kind).empty()) << kind;
         EXPECT_TRUE(Query(index, pvc::CGeoRect::WholeWorld(), kind).empty()) << kind;
     }
+}
+
+extern "C" int QvFuzzCellFeatures(const uint8_t* data, size_t size);
+
+// Seeds: features of the harbour cell of every kind (associations with their
+// slaves among them) and the index built over them, as the fuzz entry point
+// reads them; then seeded mutations. The seeds are also written for
+// scripts/fuzz.
+TEST(SpatialIteratorFeatures, FuzzSeedsAndMutantsOfFeatureRecordsReadWithoutFault)
+{
+    const auto cell = s57test::MakeCellFeatures(fs::path(QV_SHARED_DATA) / "s57/noaa_US5HA24M/US5HA24M/US5HA24M.000");
+    const fs::path folder = fs::path(QV_BINARY_DIR) / "fuzz-seeds" / "FuzzCellFeatures";
+    fs::create_directories(folder);
+    std::vector<std::vector<uint8_t>> seeds;
+    for (const uint32_t wanted : {0u, 401u}) {
+        // A few features of each kind, or the associations (whose slaves
+        // come along as objects of their own).
+        std::vector<s57::CFeature*> chosen;
+        std::map<int, int> perKind;
+        for (const auto& f : cell->features) {
+            if (wanted != 0 ? f->ObjectCode() == wanted : perKind[f->Geometry()]++ < 3)
+                chosen.push_back(f.get());
+        }
+        ASSERT_GE(chosen.size(), 7u);
+        pvc::CGeoRect extent;
+        for (const s57::CFeature* f : chosen)
+            extent = extent.Union(Index::GetFeatureExtent(*f));
+        Index index;
+        index.Build(chosen, extent);
+        plat::mfc::CMemoryArchiveStream out;
+        plat::mfc::CArchive ar(out, plat::mfc::CArchive::store);
+        ar << static_cast<uint8_t>(chosen.size());
+        for (const s57::CFeature* f : chosen)
+            ar.WriteObject(f);
+        index.Serialize(ar, chosen);
+        ar.Close();
+        seeds.push_back(out.Bytes());
+        std::ofstream(folder / ("harbour-" + std::to_string(wanted)), std::ios::binary)
+            .write(reinterpret_cast<const char*>(seeds.back().data()), std::streamsize(seeds.back().size()));
+    }
+    EXPECT_EQ(qvfuzz::Replay(&QvFuzzCellFeatures, seeds, 1000), 2u * 1001u);
 }
