@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include <file/FileWatch.h>
 #include <file/SingleFileObserver.h>
 #include <qvx/Logger.h>
 #include <qvx/Publisher.h>
@@ -51,24 +52,17 @@ public:
     void OnLockFileChanged(file::CSingleFileObserver::Change change);
 
     const CRencFolderName& Folder() const { return m_folder; }
-    bool IsWatching() const { return m_observer != nullptr; }
+    bool IsWatching() const { return m_watch.IsActive(); }
     qvx::CLogger& Logger() { return m_logger; }
 
 private:
     void ReopenAfterChange(file::CSingleFileObserver::Change change);
-    void ReplaceObserver(std::shared_ptr<file::CSingleFileObserver> next);
 
     std::shared_ptr<CRencState> m_state;
-    std::shared_ptr<file::CSingleFileObserver> m_observer;
     CRencFolderName m_folder;
     std::function<void()> m_changeCallback;
     qvx::CLogger m_logger;
-    // Which observer may call back: replaced ones fall silent.
-    unsigned m_observerGeneration = 0;
-    // Inside an observer's callback its observer cannot go yet: it is kept
-    // here, silent, until the next callback or the host's end.
-    int m_callbackDepth = 0;
-    std::vector<std::shared_ptr<file::CSingleFileObserver>> m_retiredObservers;
+    file::CFileWatch m_watch;
 };
 
 } // namespace ras

@@ -94,6 +94,17 @@ public:
     // deletes what it made and leaves the arrays empty.
     void ReadFile(const std::wstring& path);
 
+    // --- look-ups of the SDK by feature object identifier
+
+    // Every feature with the identifier, in the order of CFeatureIterator;
+    // the ten most recent answers are kept (most recent first), so a
+    // question asked again walks no features. Not for two threads at once.
+    std::vector<CFeature*> FindFeatures(const SFoid& foid);
+    // The first of FindFeatures, or null.
+    CFeature* FindFeature(const SFoid& foid);
+    static constexpr size_t kRecentLookups = 10;
+    const std::deque<std::vector<CFeature*>>& GetRecentLookups() const { return m_recentLookups; }
+
     // The summary: counts, extents, then every discrete feature with its
     // slaves, numbered ("1 =>", "1.1 =>").
     virtual void Dump(std::wostream& out) const;

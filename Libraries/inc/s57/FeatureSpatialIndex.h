@@ -9,6 +9,7 @@
 
 #include <plat/Archive.h>
 #include <pvc/GeoRect.h>
+#include <s57/SpatialNodeGrid.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -129,6 +130,7 @@ protected:
     pvc::CGeoRect m_indexRect;
     pvc::CGeoRect m_extentWithLights;
     pvc::CGeoRect m_cellExtent;
+    CSpatialNodeGrid m_grid;
     int32_t m_centreLon = 0;
     uint32_t m_width = 1;
     int32_t m_height = 1;

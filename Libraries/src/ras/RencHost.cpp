@@ -17,8 +17,7 @@ CRencHost::CRencHost(std::function<void()> changeCallback) : m_changeCallback(st
 CRencHost::~CRencHost()
 {
     // The watch goes first, so that no report arrives for a host half gone.
-    m_observer.reset();
-    m_retiredObservers.clear();
+    m_watch.Stop();
     m_state.reset();
 }
 
@@ -33,36 +32,17 @@ void CRencHost::Open(const CRencFolderName& folder)
     env::CContextScope scope(L"Attempting to open a Raster chart folder", where, kRencHostSource, 19);
     if (!folder.IsRenc())
         throw env::CExceptionUser(L"Not a valid Raster chart folder", where, kRencHostSource, 22);
-    if (m_callbackDepth == 0)
-        m_retiredObservers.clear();
     auto state = std::make_shared<CRencState>(folder);
     const bool readOnly = CRencMetaData(folder.GetMetaDataFile().AsString()).GetReadOnly();
 
-    std::shared_ptr<file::CSingleFileObserver> observer;
-    if (!readOnly) {
-        if (m_observer && m_folder.LockFile() == folder.LockFile()) {
-            // The marker of this store is watched already: that watch has
-            // taken every change up to now and misses none that follows.
-            observer = m_observer;
-        } else {
-            const unsigned generation = m_observerGeneration + 1;
-            observer = std::make_shared<file::CSingleFileObserver>(
-                folder.LockFile().AsString(),
-                [this, generation](file::CSingleFileObserver::Change change) {
-                    if (generation != m_observerGeneration)
-                        return;
-                    ++m_callbackDepth;
-                    struct SLeave {
-                        int& depth;
-                        ~SLeave() { --depth; }
-                    } leave{m_callbackDepth};
-                    OnLockFileChanged(change);
-                },
-                false);
-        }
-    }
+    // A running watch of this store's marker is kept: it has taken every
+    // change up to now and misses none that follows.
+    if (readOnly)
+        m_watch.Stop();
+    else
+        m_watch.Watch(folder.LockFile().AsString(),
+                      [this](file::CSingleFileObserver::Change change) { OnLockFileChanged(change); });
     // Nothing below fails: the host changes only from here on.
-    ReplaceObserver(std::move(observer));
     if (m_state)
         state->SwapSubscribers(*m_state);
     m_state = std::move(state);
@@ -72,23 +52,8 @@ void CRencHost::Open(const CRencFolderName& folder)
     Publish();
 }
 
-void CRencHost::ReplaceObserver(std::shared_ptr<file::CSingleFileObserver> next)
-{
-    if (next == m_observer)
-        return;
-    ++m_observerGeneration;
-    std::shared_ptr<file::CSingleFileObserver> previous = std::move(m_observer);
-    m_observer = std::move(next);
-    if (previous && m_callbackDepth > 0)
-        m_retiredObservers.push_back(std::move(previous));
-}
-
 void CRencHost::OnLockFileChanged(file::CSingleFileObserver::Change change)
 {
-    // Observers replaced in an earlier report have finished their tick; the
-    // one reporting now is the current one, never among them.
-    if (m_callbackDepth <= 1)
-        m_retiredObservers.clear();
     try {
         try {
             ReopenAfterChange(change);

@@ -25,34 +25,19 @@ int32_t IndexWrapLon(int64_t lon)
     return static_cast<int32_t>(lon);
 }
 
-// The bits of e at even (odd) positions, compacted.
-int IndexCompactBits(int e, int from)
-{
-    int out = 0;
-    for (int k = 0; (e >> (2 * k + from)) != 0; ++k)
-        out |= ((e >> (2 * k + from)) & 1) << k;
-    return out;
-}
-
 } // namespace
 
 int CFeatureSpatialIndex::Spread(int value)
 {
-    int out = 0;
-    for (int k = 0; (value >> k) != 0; ++k)
-        out |= ((value >> k) & 1) << (2 * k);
-    return out;
+    return CSpatialNodeGrid::Spread(value);
 }
 
 void CFeatureSpatialIndex::SetDerived()
 {
-    const pvc::CGeoRect& r = m_indexRect;
-    int64_t width = int64_t{r.lonE} - r.lonW;
-    if (r.lonE < r.lonW)
-        width += kIndexFullCircle;
-    m_width = static_cast<uint32_t>(width);
-    m_height = r.latN - r.latS;
-    m_centreLon = r.Centre().lon;
+    m_grid = CSpatialNodeGrid(m_indexRect, 32, 16);
+    m_width = m_grid.Width();
+    m_height = m_grid.Height();
+    m_centreLon = m_grid.CentreLon();
 }
 
 void CFeatureSpatialIndex::SetIndexRect(pvc::CGeoRect extent, bool noFeatures)
@@ -76,37 +61,12 @@ void CFeatureSpatialIndex::SetIndexRect(pvc::CGeoRect extent, bool noFeatures)
 
 pvc::CGeoRect CFeatureSpatialIndex::NodeRect(int node) const
 {
-    if (node <= 0)
-        return m_extentWithLights;
-    const int level = std::bit_width(static_cast<unsigned>(node)) - 1;
-    const int e = node - (1 << level);
-    int x = IndexCompactBits(e, 0), y = IndexCompactBits(e, 1);
-    if (level % 2 == 0)
-        std::swap(x, y);
-    const int64_t columns = int64_t{1} << ((level + 1) / 2), rows = int64_t{1} << (level / 2);
-    const int64_t w = m_indexRect.lonW, s = m_indexRect.latS;
-    int64_t west = w + x * int64_t{m_width} / columns;
-    int64_t east = w + (x + 1) * int64_t{m_width} / columns - (x + 1 < columns ? 1 : 0);
-    const int64_t south = s + y * int64_t{m_height} / rows;
-    const int64_t north = s + (y + 1) * int64_t{m_height} / rows - (y + 1 < rows ? 1 : 0);
-    return pvc::CGeoRect(static_cast<int32_t>(north), static_cast<int32_t>(south), IndexWrapLon(east),
-                         IndexWrapLon(west));
+    return node <= 0 ? m_extentWithLights : m_grid.NodeRect(node);
 }
 
 std::pair<int, int> CFeatureSpatialIndex::GridCell(int32_t lat, int32_t lon) const
 {
-    int64_t l = lon;
-    const int64_t c = m_centreLon;
-    const bool crosses = m_indexRect.lonE < m_indexRect.lonW;
-    if (!crosses && c < 0) {
-        if (l > c + 1800000000)
-            l -= kIndexFullCircle;
-    } else if ((c < 0 && l < c + 1800000000) || (c >= 0 && l < c - 1800000000)) {
-        l += kIndexFullCircle;
-    }
-    const int64_t column = (l - m_indexRect.lonW) * 32 / std::max<int64_t>(m_width, 1);
-    const int64_t row = (int64_t{lat} - m_indexRect.latS) * 16 / std::max<int64_t>(m_height, 1);
-    return {static_cast<int>(std::clamp<int64_t>(column, 0, 31)), static_cast<int>(std::clamp<int64_t>(row, 0, 15))};
+    return m_grid.GridCell(lat, lon);
 }
 
 void CFeatureSpatialIndex::Serialize(plat::mfc::CArchive& ar)
@@ -235,15 +195,6 @@ bool CFeatureSpatialIndex::KindRectIntersects(const pvc::CGeoRect& rect, int kin
     }
 }
 
-namespace {
-
-bool IndexLonInSpan(int32_t lon, const pvc::CGeoRect& span)
-{
-    return span.lonW <= span.lonE ? (span.lonW <= lon && lon <= span.lonE) : (lon >= span.lonW || lon <= span.lonE);
-}
-
-} // namespace
-
 CFeatureSpatialIndex::CBucketWalk::CBucketWalk(const CFeatureSpatialIndex& index, const pvc::CGeoRect& query, int kind)
     : m_index(&index)
 {
@@ -255,24 +206,7 @@ CFeatureSpatialIndex::CBucketWalk::CBucketWalk(const CFeatureSpatialIndex& index
         return;
     }
     const int buckets = static_cast<int>(table.size()) - 1; // nodes 0 .. buckets-1 have buckets
-    const bool eastIn = IndexLonInSpan(index.m_indexRect.lonE, query);
-    const bool westIn = IndexLonInSpan(index.m_indexRect.lonW, query);
-    int start = 1;
-    if (!(eastIn && westIn)) {
-        auto [westColumn, northRow] = index.GridCell(query.latN, query.lonW);
-        auto [eastColumn, southRow] = index.GridCell(query.latS, query.lonE);
-        if (eastIn)
-            eastColumn = 31;
-        else if (westIn)
-            westColumn = 0;
-        int a = 512 + Spread(westColumn) + 2 * Spread(northRow);
-        int b = 512 + Spread(eastColumn) + 2 * Spread(southRow);
-        while (a != b) {
-            a /= 2;
-            b /= 2;
-        }
-        start = a;
-    }
+    int start = index.m_grid.StartNode(query);
     while (start > 1 && start >= buckets)
         start /= 2;
     m_start = start;

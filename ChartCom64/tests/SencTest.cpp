@@ -1,0 +1,235 @@
+#include "senc/Senc.h"
+
+#include <s57/CellDirectory.h>
+#include <s57/SencFolderName.h>
+#include <s57/SencMetaData.h>
+
+#include <env/ContextScope.h>
+#include <plat/MessageLoop.h>
+#include <plat/Process.h>
+#include <plat/Text.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+
+#include "../../Libraries/tests/s57/SencStateTestSupport.h"
+
+using s57::CSenc;
+using s57::CSencState;
+using s57::SCellIdentifier;
+using sencstatetest::CCountingReader;
+using sencstatetest::CMemoryLoad;
+using sencstatetest::CTestSenc;
+namespace fs = std::filesystem;
+
+namespace {
+
+bool PumpSencUntil(const std::function<bool()>& condition, int ms)
+{
+    auto& loop = plat::thread::CMessageLoop::ForThisThread();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition())
+            return true;
+        loop.RunOnce(10);
+    }
+    return condition();
+}
+
+class CCountingCellInterest : public s57::CSencCellInterest {
+public:
+    void OnCellsChanged() override { ++changes; }
+    int changes = 0;
+};
+
+class CCountingAreaInterest : public s57::CSencAreaInterest {
+public:
+    ~CCountingAreaInterest() override { Unregister(); }
+    void OnStateReplaced(std::nullptr_t) override { ++replaced; }
+    int replaced = 0;
+};
+
+struct SSencFailure {
+    std::wstring problem, detail;
+};
+
+SSencFailure SencFailureOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const env::CExceptionBase& e) {
+        env::TakeContextTrail(env::ThreadContextTrail());
+        return {e.GetProblem(), e.GetDetail()};
+    }
+    return {L"<nothing thrown>", L""};
+}
+
+// Pins a cell in all three kinds and hands it to the interest, as one pass
+// of the SENC's iterator does.
+void VisitCell(CSencState& state, s57::CSencAreaInterest& interest, const SCellIdentifier& id)
+{
+    CSencState::CCellSlot* slot = state.FindSlot(id);
+    ASSERT_NE(slot, nullptr);
+    for (int kind = 0; kind < 3; ++kind)
+        slot->Pin(state, kind);
+    state.UpdateInterest(interest, {slot}, true);
+}
+
+} // namespace
+
+TEST(Senc, OpenRefusesWhatIsNoUsableSencAndKeepsWhatItHad)
+{
+    CTestSenc senc("qv_senc_open");
+    senc.Add(CTestSenc::Entry(L"US5HA24M", 0x0105, 20.96, 20.78, -156.60, -156.75));
+    senc.SaveDirectory();
+    CSenc opened;
+    CCountingCellInterest cells;
+    opened.AddCellInterest(cells);
+    EXPECT_TRUE(opened.GetState()->GetSlots().empty());
+    EXPECT_TRUE(opened.GetState()->GetFolder().IsEmpty());
+
+    opened.Open(senc.Folder(), false);
+    const auto state = opened.GetState();
+    EXPECT_EQ(state->GetSlots().size(), 1u);
+    EXPECT_EQ(cells.changes, 1);
+    EXPECT_FALSE(opened.IsWatching()) << "read-only open";
+    EXPECT_TRUE(opened.IsTicking());
+
+    const fs::path plain = senc.Root() / "plain";
+    fs::create_directories(plain);
+    const file::CFolderName plainFolder(plain.wstring() + L"/");
+    const SSencFailure notSenc = SencFailureOf([&] { opened.Open(plainFolder, true); });
+    EXPECT_EQ(notSenc.problem, L"Not a valid SENC");
+    EXPECT_EQ(notSenc.detail, L"sfn.Path_Senc()(" + plainFolder.AsString() + L")");
+
+    s57::CSencMetaData(senc.Folder()).SetVersionNumber(4);
+    const SSencFailure later = SencFailureOf([&] { opened.Open(senc.Folder(), true); });
+    EXPECT_EQ(later.problem, L"This SENC has been updated using a later version of ImportEnc\n\nYou need to update "
+                             L"your application to one that can use SENC version 4 to use this SENC");
+    EXPECT_EQ(opened.GetState(), state);
+    EXPECT_EQ(cells.changes, 1);
+    EXPECT_FALSE(opened.IsWatching());
+
+    s57::CSencMetaData(senc.Folder()).SetVersionNumber(s57::GetCurrentSencVersion());
+    std::set<uint16_t> usages;
+    opened.GetInstalledUsages(usages);
+    EXPECT_EQ(usages, (std::set<uint16_t>{0x0105}));
+    ASSERT_NE(opened.FindCellEntry(SCellIdentifier(L"US5HA24M", 0x0105)), nullptr);
+    EXPECT_EQ(opened.FindCellEntry(SCellIdentifier(L"US5HA24M", 0x0104)), nullptr);
+
+    // Closing: an empty state, the interests told, no ticker.
+    opened.Close();
+    EXPECT_TRUE(opened.GetState()->GetSlots().empty());
+    EXPECT_TRUE(opened.GetState()->GetFolder().IsEmpty());
+    EXPECT_EQ(cells.changes, 2);
+    EXPECT_FALSE(opened.IsTicking());
+    opened.RemoveCellInterest(cells);
+    EXPECT_EQ(cells.GetSenc(), nullptr);
+}
+
+TEST(Senc, AChangeFromAnotherProcessReloadsTheStateAndInterestsKeepTheirOldCells)
+{
+    CTestSenc senc("qv_senc_watch");
+    const SCellIdentifier first(L"US5HA24M", 0x0105), added(L"US4MD81M", 0x0104);
+    // The cells are installed as the importer leaves them: an entry file in
+    // each cell folder, from which `senctool directory` rebuilds the
+    // directory under the store's lock.
+    auto install = [&](const SCellIdentifier& id, double n, double s, double e, double w) {
+        senc.CellFolder(id);
+        CTestSenc::Entry(id.name, id.productAndUsage, n, s, e, w)
+            .WriteEntryFile(s57::GetSencEntryFileName(senc.Folder(), id));
+    };
+    install(first, 20.96, 20.78, -156.60, -156.75);
+    senc.Add(CTestSenc::Entry(first.name, first.productAndUsage, 20.96, 20.78, -156.60, -156.75));
+    senc.SaveDirectory();
+
+    CCountingReader reader;
+    CSenc opened;
+    opened.SetCellReader(reader.Reader());
+    CCountingCellInterest cells;
+    opened.AddCellInterest(cells);
+    opened.Open(senc.Folder(), true);
+    ASSERT_TRUE(opened.IsWatching());
+    const std::shared_ptr<CSencState> before = opened.GetState();
+    CCountingAreaInterest view;
+    view.Register(opened);
+    EXPECT_EQ(view.GetSenc(), &opened);
+    EXPECT_EQ(view.GetThreadId(), std::this_thread::get_id());
+    EXPECT_EQ(view.GetState(), before);
+    VisitCell(*before, view, first);
+    CSencState::CCellSlot* oldSlot = before->FindSlot(first);
+    ASSERT_NE(oldSlot->GetCell(*before, 0), nullptr);
+
+    install(added, 39.0, 38.5, -76.2, -76.6);
+    plat::proc::StartInfo info;
+    info.program = QV_SENCTOOL_PATH;
+    info.arguments = {"directory", plat::text::ToUtf8(senc.Folder().AsString())};
+    info.captureOutput = true;
+    plat::proc::CProcess importer = plat::proc::CProcess::Start(info);
+    const std::string output = importer.ReadAllOutput();
+    ASSERT_EQ(importer.Wait(std::chrono::seconds(30)), std::optional<int>(0)) << output;
+
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(PumpSencUntil([&] { return opened.GetState() != before; }, 3000)) << "seen within 3 s";
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+    const std::shared_ptr<CSencState> after = opened.GetState();
+    EXPECT_NE(after->FindSlot(added), nullptr);
+    EXPECT_NE(after->FindSlot(first), nullptr);
+    EXPECT_EQ(view.replaced, 1);
+    EXPECT_EQ(cells.changes, 2);
+
+    // The interest stays with the old state and keeps its pins there.
+    EXPECT_EQ(view.GetState(), before);
+    EXPECT_EQ(oldSlot->GetUseCount(0), 1);
+    EXPECT_NE(oldSlot->GetLoadedCell(0), nullptr);
+    view.Unregister();
+    EXPECT_EQ(oldSlot->GetUseCount(0), 0);
+    EXPECT_EQ(view.GetState(), nullptr);
+    // Registering again enters the current state.
+    view.Register(opened);
+    EXPECT_EQ(view.GetState(), after);
+    EXPECT_FALSE(before->HasInterest(view));
+}
+
+TEST(Senc, ReloadOfAFolderThatIsNoSencAnyMoreGivesAnEmptyState)
+{
+    CTestSenc senc("qv_senc_gone");
+    senc.Add(CTestSenc::Entry(L"US5HA24M", 0x0105, 20.96, 20.78, -156.60, -156.75));
+    senc.SaveDirectory();
+    CSenc opened;
+    opened.Open(senc.Folder(), true);
+    EXPECT_EQ(opened.GetState()->GetSlots().size(), 1u);
+    fs::remove(senc.Path() / "quarvane.senc");
+    opened.Reload();
+    EXPECT_TRUE(opened.GetState()->GetSlots().empty());
+    EXPECT_EQ(opened.GetState()->GetFolder(), senc.Folder());
+}
+
+TEST(Senc, TheTickerTrimsTheCurrentStateOnceASecond)
+{
+    CTestSenc senc("qv_senc_tick");
+    for (int i = 0; i < 4; ++i)
+        senc.Add(CTestSenc::Entry(L"GB5T" + std::to_wstring(1000 + i), 0x0105, 51, 50, i + 1.0, i + 0.5));
+    senc.SaveDirectory();
+    CMemoryLoad memory;
+    CCountingReader reader;
+    CSenc opened;
+    opened.SetMemoryStatusSource(memory.Source());
+    opened.SetCellReader(reader.Reader());
+    opened.Open(senc.Folder(), false);
+    const auto state = opened.GetState();
+    for (const auto& [id, slot] : state->GetSlots()) {
+        slot->Pin(*state, 0);
+        slot->GetCell(*state, 0);
+        slot->Unpin(*state, 0);
+    }
+    EXPECT_EQ(state->GetIdleCount(), 4u);
+    memory.Set(95);
+    // Half of 4, then half of 2, then the last one: three ticks.
+    EXPECT_TRUE(PumpSencUntil([&] { return state->GetIdleCount() == 0; }, 5000));
+    EXPECT_GE(memory.Readings(), 3);
+    for (const auto& [id, slot] : state->GetSlots())
+        EXPECT_EQ(slot->GetLoadedCell(0), nullptr);
+}
