@@ -73,7 +73,7 @@ private:
 class CCylindricalPositionReader {
 public:
     explicit CCylindricalPositionReader(const CReader& block);
-    pvc::CGeoPos Position(uint32_t index) const;
+    pvc::CGeoPos Read(uint32_t index) const;
     // The |count| positions of a part from first on, backwards when count
     // is negative; appended to out.
     void AppendPart(std::vector<pvc::CGeoPos>& out, uint32_t first, int32_t count) const;

@@ -23,6 +23,11 @@ public:
     class CLine;
     class CAreaOutline;
     class CArea;
+    // The enumerators the projections of a line (or an area's outline) and
+    // of an area's rings run; each is embedded in its line or area object.
+    class CLineVertexEnumerator;
+    using CAreaOutlineVertexEnumerator = CLineVertexEnumerator;
+    class CAreaVertexEnumerator;
 
     CFeatureHandle() = default;
     CFeatureHandle(const CReader& block, uint32_t offset) : m_block(block), m_offset(offset) {}
@@ -43,6 +48,41 @@ private:
     uint32_t m_offset = 0;
 };
 
+// The positions of one part, forwards for a positive count, else backwards.
+class CFeatureHandle::CLineVertexEnumerator : public geo::CVectorChartLine::CVertexEnumerator {
+public:
+    explicit CLineVertexEnumerator(const CCylindricalPositionReader& positions) : m_positions(positions) {}
+    bool Next(pvc::CGeoPos& pos) override;
+    void Start(uint32_t first, int32_t count);
+
+private:
+    const CCylindricalPositionReader& m_positions;
+    int64_t m_remaining = 0;
+    int64_t m_next = 0;
+    int64_t m_step = 1;
+};
+
+// The positions of one ring, part after part; a part wholly outside the
+// widened clip rectangle gives only its first position.
+class CFeatureHandle::CAreaVertexEnumerator : public geo::CVectorChartArea::CVertexEnumerator {
+public:
+    explicit CAreaVertexEnumerator(const CCylindricalPositionReader& positions) : m_positions(positions) {}
+    bool Next(pvc::CGeoPos& pos) override;
+    // Answers the ring's total position count.
+    int64_t Start(const CFeatureHandle& fh, uint64_t ringOffset, const pvc::CGeoRect& widenedClip);
+
+private:
+    const CCylindricalPositionReader& m_positions;
+    const CFeatureHandle* m_fh = nullptr;
+    pvc::CGeoRect m_widened;
+    uint32_t m_partCount = 0;
+    int64_t m_part = -1;
+    uint64_t m_nextPart = 0;
+    int64_t m_remaining = 0;
+    int64_t m_next = 0;
+    int64_t m_step = 1;
+};
+
 // The parts of a line or of an area's outline. Protocol: NextPart (the first
 // call answers true), then project, then NextPart again until it answers
 // false; each projection enumerates one part.
@@ -56,24 +96,11 @@ protected:
         : m_fh(handle), m_enumerator(positions) {}
 
 private:
-    class CEnumerator : public CVertexEnumerator {
-    public:
-        explicit CEnumerator(const CCylindricalPositionReader& positions) : m_positions(positions) {}
-        bool Next(pvc::CGeoPos& pos) override;
-        void Start(uint32_t first, int32_t count);
-
-    private:
-        const CCylindricalPositionReader& m_positions;
-        int64_t m_remaining = 0;
-        int64_t m_next = 0;
-        int64_t m_step = 1;
-    };
-
     const CFeatureHandle& m_fh;
     uint32_t m_partCount = 0;
     int64_t m_part = -1;
     bool m_started = false;
-    CEnumerator m_enumerator;
+    CFeatureHandle::CLineVertexEnumerator m_enumerator;
     SVertexEnumeration m_enumeration;
 };
 
@@ -101,31 +128,12 @@ public:
     bool NextRing();
 
 private:
-    class CEnumerator : public CVertexEnumerator {
-    public:
-        explicit CEnumerator(const CCylindricalPositionReader& positions) : m_positions(positions) {}
-        bool Next(pvc::CGeoPos& pos) override;
-        // Answers the ring's total position count.
-        int64_t Start(const CFeatureHandle& fh, uint64_t ringOffset, const pvc::CGeoRect& widenedClip);
-
-    private:
-        const CCylindricalPositionReader& m_positions;
-        const CFeatureHandle* m_fh = nullptr;
-        pvc::CGeoRect m_widened;
-        uint32_t m_partCount = 0;
-        int64_t m_part = -1;
-        uint64_t m_nextPart = 0;
-        int64_t m_remaining = 0;
-        int64_t m_next = 0;
-        int64_t m_step = 1;
-    };
-
     const CFeatureHandle& m_fh;
     uint32_t m_ringCount = 0;
     int64_t m_ring = -1;
     uint64_t m_ringOffset = 0;
     bool m_started = false;
-    CEnumerator m_enumerator;
+    CAreaVertexEnumerator m_enumerator;
     SVertexEnumeration m_enumeration;
 };
 

@@ -175,7 +175,7 @@ CCylindricalPositionReader::CCylindricalPositionReader(const CReader& block) : m
     m_arrayOffset = r.ReadUInt32();
 }
 
-pvc::CGeoPos CCylindricalPositionReader::Position(uint32_t index) const
+pvc::CGeoPos CCylindricalPositionReader::Read(uint32_t index) const
 {
     if (m_encoding == 1) {
         CReader r = m_block.Sub(uint64_t{m_arrayOffset} + uint64_t{index} * 8, 8);
@@ -204,7 +204,7 @@ void CCylindricalPositionReader::AppendPart(std::vector<pvc::CGeoPos>& out, uint
         const int64_t index = int64_t{first} + step * k;
         if (index < 0 || index > 0xFFFFFFFFLL)
             break;
-        out.push_back(Position(static_cast<uint32_t>(index)));
+        out.push_back(Read(static_cast<uint32_t>(index)));
     }
 }
 

@@ -67,18 +67,18 @@ std::wstring CFeatureHandle::IdAsString() const
 // ---------------------------------------------------------------------------
 // Lines and outlines
 
-void CFeaturePartsLine::CEnumerator::Start(uint32_t first, int32_t count)
+void CFeatureHandle::CLineVertexEnumerator::Start(uint32_t first, int32_t count)
 {
     m_remaining = count < 0 ? -int64_t{count} : count;
     m_next = first;
     m_step = count > 0 ? 1 : -1;
 }
 
-bool CFeaturePartsLine::CEnumerator::Next(pvc::CGeoPos& pos)
+bool CFeatureHandle::CLineVertexEnumerator::Next(pvc::CGeoPos& pos)
 {
     if (m_remaining <= 0 || m_next < 0 || m_next > 0xFFFFFFFFLL)
         return false;
-    pos = m_positions.Position(static_cast<uint32_t>(m_next));
+    pos = m_positions.Read(static_cast<uint32_t>(m_next));
     m_next += m_step;
     --m_remaining;
     return true;
@@ -135,7 +135,7 @@ CFeatureHandle::CArea::CArea(const CFeatureHandle& handle, const CCylindricalPos
     RequirePrimitive(handle, 3, L"Expected an area", kFeatureAreaLine);
 }
 
-int64_t CFeatureHandle::CArea::CEnumerator::Start(const CFeatureHandle& fh, uint64_t ringOffset,
+int64_t CFeatureHandle::CAreaVertexEnumerator::Start(const CFeatureHandle& fh, uint64_t ringOffset,
                                                   const pvc::CGeoRect& widenedClip)
 {
     m_fh = &fh;
@@ -155,7 +155,7 @@ int64_t CFeatureHandle::CArea::CEnumerator::Start(const CFeatureHandle& fh, uint
     return total;
 }
 
-bool CFeatureHandle::CArea::CEnumerator::Next(pvc::CGeoPos& pos)
+bool CFeatureHandle::CAreaVertexEnumerator::Next(pvc::CGeoPos& pos)
 {
     while (m_remaining <= 0) {
         if (m_fh == nullptr || ++m_part >= int64_t{m_partCount})
@@ -172,7 +172,7 @@ bool CFeatureHandle::CArea::CEnumerator::Next(pvc::CGeoPos& pos)
     }
     if (m_next < 0 || m_next > 0xFFFFFFFFLL)
         return false;
-    pos = m_positions.Position(static_cast<uint32_t>(m_next));
+    pos = m_positions.Read(static_cast<uint32_t>(m_next));
     m_next += m_step;
     --m_remaining;
     return true;

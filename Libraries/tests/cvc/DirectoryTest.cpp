@@ -129,23 +129,23 @@ TEST(CvcfDirectoryTest, PositionsInBothEncodings)
     const CDirectory directory(bytes.data(), uint32_t(bytes.size()));
     const cvc::CCylindricalPositionReader full(directory.CellBlock(directory.Sets()[0].cells[0]));
     EXPECT_EQ(full.Encoding(), 1);
-    EXPECT_EQ(full.Position(3), CGeoPos(3000, -3000));
+    EXPECT_EQ(full.Read(3), CGeoPos(3000, -3000));
     std::vector<CGeoPos> part;
     full.AppendPart(part, 10, -3);
     EXPECT_EQ(part, (std::vector<CGeoPos>{CGeoPos(10000, -10000), CGeoPos(9000, -9000), CGeoPos(8000, -8000)}));
     part.clear();
     full.AppendPart(part, 5, 0);
     EXPECT_TRUE(part.empty()) << "a part of count 0 yields nothing";
-    const SFailure beyond = FailureOf([&] { full.Position(12); });
+    const SFailure beyond = FailureOf([&] { full.Read(12); });
     EXPECT_EQ(beyond.problem, L"Overrun end of data") << "an index past the cell block";
 
     const cvc::CCylindricalPositionReader steps(directory.CellBlock(directory.Sets()[1].cells[0]));
     EXPECT_EQ(steps.Encoding(), 2);
-    EXPECT_EQ(steps.Position(0), CGeoPos(0, 0)) << "south-west corner";
-    EXPECT_EQ(steps.Position(1), CGeoPos(100'000'000, 100'000'000)) << "north-east corner";
+    EXPECT_EQ(steps.Read(0), CGeoPos(0, 0)) << "south-west corner";
+    EXPECT_EQ(steps.Read(1), CGeoPos(100'000'000, 100'000'000)) << "north-east corner";
     // 32768 x 100000000 / 65535.0 = 50000762.95...: truncated, not rounded.
-    EXPECT_EQ(steps.Position(2).lat, 50'000'762);
-    EXPECT_EQ(steps.Position(2).lon, 1525);
+    EXPECT_EQ(steps.Read(2).lat, 50'000'762);
+    EXPECT_EQ(steps.Read(2).lon, 1525);
 
     std::vector<uint8_t> other = bytes;
     const uint32_t block = directory.Sets()[0].cells[0].dataOffset;
