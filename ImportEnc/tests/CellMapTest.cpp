@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cwctype>
 #include <functional>
 #include <mutex>
 
@@ -158,6 +159,19 @@ struct SS63Set {
         std::ofstream(folder.path / "PERMIT.TXT")
             << ":DATE 20240101 00:00\r\n:VERSION 2\r\n:ENC\r\n"
             << s63test::MakeCellPermit("AA5C1AB1", expiry, other, key, "12348") << ",0,0,AA,\r\n:ECS\r\n";
+    }
+    // Another cell of the set, signed by the same data server and stored
+    // as it is (not encrypted).
+    void AddPlainCell(const std::string& name) const
+    {
+        const std::vector<uint8_t> bytes =
+            s63test::ReadBytes((kS57 / "ecdis_chart1" / "ENC_ROOT" / (name + ".000")).string());
+        std::ofstream(encRoot / (name + ".000"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        std::string signatureName = name + ".000";
+        signatureName[2] = 'E';
+        std::ofstream(encRoot / signatureName, std::ios::binary)
+            << s63test::MakeSignatureFile(administrator, dataServer, bytes);
     }
     void WriteCell(const std::vector<uint8_t>& bytes) const
     {
@@ -315,5 +329,108 @@ TEST(CellMap, ProtectedCellInstallsWithItsPermitExpiryAndTheProductListWarning)
     for (const std::wstring& text : everything.texts) {
         EXPECT_EQ(text.find(L"12348"), std::wstring::npos) << "HW_ID logged: " << text;
         EXPECT_EQ(text.find(L"C1CB518E9C"), std::wstring::npos) << "cell key logged: " << text;
+    }
+}
+
+namespace {
+
+// A product list line of the cell file: edition 7, update 0, encrypted or not.
+std::string ProductLine(const std::string& file, bool encrypted)
+{
+    std::string line = file + ",20130827,7,,0,,32,-117,33,-116";
+    for (int field = 11; field <= 30; ++field)
+        line += ",";
+    return line + ",0," + (encrypted ? "1" : "0") + "\r\n";
+}
+
+bool HoldsASecret(std::wstring text)
+{
+    for (wchar_t& c : text)
+        c = static_cast<wchar_t>(std::towupper(c));
+    for (const wchar_t* secret : {L"12348", L"12349", L"C1CB518E9C", L"421571CC66"})
+        if (text.find(secret) != std::wstring::npos)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// Through the whole import: a protected cell that fails its checks leaves
+// nothing in the SENC (no folder, no working files, no directory entry)
+// while the set's other cell installs; no log line, problem or detail of any
+// run holds the HW_ID or a cell key.
+TEST(CellMap, RefusedProtectedCellReachesNothingAndTheOtherCellInstalls)
+{
+    installertest::SFakeBuilderScope fake;
+    struct Case {
+        const char* why;
+        const char* hwId;
+        bool builtInAdministrator;
+        std::function<void(SS63Set&)> spoil;
+        const wchar_t* problem;
+        bool otherInstalls;
+    };
+    const Case cases[] = {
+        {"one byte of the cell flipped", "12348", false,
+         [](SS63Set& set) {
+             std::vector<uint8_t> flipped = set.encrypted;
+             flipped[flipped.size() / 2] ^= 0x01;
+             set.WriteCell(flipped);
+         },
+         L"Cell signature is not valid", true},
+        {"another HW_ID", "12349", false, nullptr, L"No valid cell permit for AA5C1AB1", true},
+        {"no signature file", "12348", false, [](SS63Set& set) { fs::remove(set.encRoot / "AAEC1AB1.000"); },
+         L"Signature file missing for AA5C1AB1.000", true},
+        // The data server is signed by the test administrator only, so with
+        // the built-in key no cell of the set passes.
+        {"the built-in administrator key", "12348", true, nullptr,
+         L"Data server certificate is not signed by the scheme administrator", false},
+    };
+    const SCellIdentifier protectedCell(L"AA5C1AB1", 0x0105), plainCell(L"AA5C1AB2", 0x0105);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        SS63Set set;
+        set.AddPlainCell("AA5C1AB2");
+        fs::create_directories(set.folder.path / "INFO");
+        std::ofstream(set.folder.path / "INFO" / "PRODUCTS.TXT")
+            << ":ENC\r\n" << ProductLine("AA5C1AB1.000", true) << ProductLine("AA5C1AB2.000", false);
+        if (c.spoil)
+            c.spoil(set);
+        s63::CAuthenticationSettings settings = set.Settings(c.hwId);
+        if (c.builtInAdministrator)
+            settings.SetSchemeAdministratorKey(s63::BuiltInSchemeAdministratorKey());
+
+        CEveryText everything;
+        for (int d = 0; d < 3; ++d)
+            qvx::CLogger::SetGlobalDestination(d, &everything);
+        installertest::SScratchSenc senc("qv_install_s63_refused");
+        installertest::CRecordingMonitor monitor;
+        int result = -1;
+        {
+            auto map = std::make_shared<const CCellMap>(
+                set.folder.path, settings, std::set<std::wstring>{L"AA5C1AB1", L"AA5C1AB2"}, monitor, SS63Set::NoCrc());
+            s57::CImportExchangeSet import(map, senc.folder, 1, monitor);
+            import.SetSettings(SS63Set::NoCrc());
+            result = installertest::RunImport(import);
+        }
+        for (int d = 0; d < 3; ++d)
+            qvx::CLogger::RemoveGlobalDestination(d);
+
+        EXPECT_EQ(result, 2);
+        EXPECT_TRUE(monitor.Has(1, c.problem));
+        EXPECT_TRUE(monitor.Has(0, L"Failed to install AA5C1AB1"));
+        EXPECT_FALSE(fs::exists(fs::path(s57::GetSencCellFolder(senc.folder, protectedCell).AsString())));
+        EXPECT_FALSE(fs::exists(fs::path(s57::GetSencWorkingCellFolder(senc.folder, protectedCell).AsString())));
+        const auto directory = s57::CCellDirectory::Open(senc.folder);
+        EXPECT_FALSE(directory->Find(protectedCell));
+        EXPECT_EQ(directory->Find(plainCell) != nullptr, c.otherInstalls);
+        EXPECT_EQ(monitor.Has(0, L"Installed AA5C1AB2"), c.otherInstalls);
+        EXPECT_EQ(fs::exists(installertest::CellFile(senc.folder, plainCell, L".current")), c.otherInstalls);
+
+        ASSERT_FALSE(monitor.lines.empty());
+        for (const auto& [bits, text] : monitor.lines)
+            EXPECT_FALSE(HoldsASecret(text)) << "run log: " << text;
+        for (const std::wstring& text : everything.texts)
+            EXPECT_FALSE(HoldsASecret(text)) << "technical log: " << text;
     }
 }

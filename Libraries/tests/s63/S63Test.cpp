@@ -6,6 +6,7 @@
 #include <env/Exception.h>
 #include <qvx/AppRegistry.h>
 #include <qvx/Crc32.h>
+#include <qvx/EnvironmentReport.h>
 #include <qvx/Logger.h>
 #include <qvx/Zipper.h>
 
@@ -285,6 +286,11 @@ TEST(S63Permit, HardwareIdSettingAndPermitFilesOfSencAndExchangeSet)
               L"The S-63 hardware identifier (HW_ID) must have 5 characters");
     s63::CAuthenticationSettings::WriteHardwareIdSetting("12348");
     EXPECT_EQ(s63::CAuthenticationSettings::ReadHardwareIdSetting(), std::optional<std::string>("12348"));
+    // The environment report's dump of the settings names the value but
+    // never shows it.
+    const std::wstring registry = GetRegistryReport();
+    EXPECT_NE(registry.find(L"HW_ID"), std::wstring::npos) << registry;
+    EXPECT_EQ(registry.find(L"12348"), std::wstring::npos) << registry;
 
     // The SENC's permit of a cell wins over the exchange set's.
     const uint8_t a[5] = {1, 1, 1, 1, 1}, b[5] = {2, 2, 2, 2, 2};
