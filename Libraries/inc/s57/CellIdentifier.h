@@ -40,6 +40,9 @@ struct SCellIdentifier {
     friend bool operator<(const SCellIdentifier& a, const SCellIdentifier& b);
 };
 
+// The name the SDK's cell information uses for the same identifier.
+using CCellIdentity = SCellIdentifier;
+
 // "NAME (0x0105)": identifiers in log texts and test failures.
 std::wstring DescribeCellIdentifier(const SCellIdentifier& id);
 
