@@ -596,8 +596,9 @@ void CLatLonFormatterDB::GetDatumPreferences(std::vector<std::wstring>& preferre
     Lock lock(m_lock);
     all = m_datums;
     for (const auto& [code, priority] : m_datumPriority) {
+        const std::wstring& wanted = code; // clang 14 cannot capture a structured binding in a lambda
         const bool known = std::any_of(m_datums.begin(), m_datums.end(),
-                                       [&](const DatumPtr& d) { return d->GetCode() == code; });
+                                       [&wanted](const DatumPtr& d) { return d->GetCode() == wanted; });
         if (!known)
             continue;
         if (priority == kPreferredDatumPriority)
