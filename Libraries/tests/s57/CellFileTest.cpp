@@ -9,6 +9,7 @@
 #include <s57/Vector_Edge.h>
 #include <s57/Vector_Point.h>
 
+#include <env/ContextScope.h>
 #include <geo/GeoArea_Cylindrical.h>
 #include <mfcx/ArchiveSchema.h>
 #include <plat/File.h>
@@ -363,12 +364,18 @@ TEST(CellFile, SchemasOutsideTheRangeAreRefused)
         const std::wstring path = folder.File("SCHEMA" + std::to_string(r.schema) + ".current");
         WriteCellFileBytes(path, OldCellBytes({r.schema}));
         s57::CCell cell;
+        env::TakeContextTrail(env::ThreadContextTrail());
         try {
             cell.ReadFile(path);
             ADD_FAILURE() << "schema " << r.schema << " read";
         } catch (const mfcx::CArchiveSchemaException& e) {
             EXPECT_EQ(e.GetProblem(), r.problem);
         }
+        // The steps the failure passed through, innermost first.
+        const env::CContextTrail trail = env::TakeContextTrail(env::ThreadContextTrail());
+        ASSERT_EQ(trail.size(), 2u);
+        EXPECT_EQ(env::FormatContextEntry(trail[0]), L"Cell(192): Serializing Cell - CCell::Serialize()");
+        EXPECT_EQ(env::FormatContextEntry(trail[1]), L"Cell(268): De-Serialising cell data - " + path);
     }
 }
 
