@@ -18,6 +18,7 @@
 
 #include "../iso8211/FuzzReplay.h"
 #include "FeatureRecordImage.h"
+#include "SampleCell.h"
 #include "SampleCellFeatures.h"
 
 #include <gtest/gtest.h>
@@ -105,22 +106,10 @@ s57::CCell* CellOfFeatures(s57::CCell& cell, const std::vector<s57::CFeature*>& 
     return &cell;
 }
 
-// The features of a real cell put into a cell as the builder leaves it: the
-// features no other lists are discrete, the rest slaves; then every holder
-// but the cell and the features themselves lets go, as at the end of a build.
+// The harbour cell as the builder would leave it, with fixed values.
 std::unique_ptr<s57::CCell> AssembleCell(const fs::path& path)
 {
-    auto cell = std::make_unique<s57::CCell>();
-    std::unique_ptr<SCellFeatures> features = MakeCellFeatures(path);
-    pvc::CGeoRect extent;
-    for (const auto& f : features->features) {
-        f->AddRef();
-        (features->slaves.count(f.get()) ? cell->SlaveFeatures() : cell->DiscreteFeatures()).push_back(f.get());
-        if (!f->IsNoCoverage())
-            extent = extent.Union(s57::CFeatureSpatialIndex::GetFeatureExtent(*f));
-    }
-    features.reset();
-    cell->SpatialIndex().Build(cell->DiscreteFeatures(), extent);
+    std::unique_ptr<s57::CCell> cell = s57test::AssembleSampleCell(path);
     cell->SetCompilationScale(12000);
     cell->SetProductAndUsage(static_cast<uint16_t>(1 << 8 | 5));
     cell->SetEdition(3);
