@@ -13,7 +13,9 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 
+#include "../../Libraries/tests/s57/SampleCell.h"
 #include "../../Libraries/tests/s57/SencStateTestSupport.h"
 
 using s57::CSenc;
@@ -232,4 +234,63 @@ TEST(Senc, TheTickerTrimsTheCurrentStateOnceASecond)
     EXPECT_GE(memory.Readings(), 3);
     for (const auto& [id, slot] : state->GetSlots())
         EXPECT_EQ(slot->GetLoadedCell(0), nullptr);
+}
+
+TEST(Senc, SampleCellsWrittenIntoASencLoadOnFirstUseAndAnswerLookupsByIdentifier)
+{
+    CTestSenc senc("qv_senc_samples");
+    const fs::path data = fs::path(QV_SHARED_DATA) / "s57";
+    const struct {
+        SCellIdentifier id;
+        fs::path base;
+    } cells[] = {
+        {SCellIdentifier(L"US5HA24M", 0x0105), data / "noaa_US5HA24M/US5HA24M/US5HA24M.000"},
+        {SCellIdentifier(L"US4MD81M", 0x0104), data / "noaa_US4MD81M/US4MD81M/US4MD81M.000"},
+    };
+    std::map<std::wstring, std::pair<size_t, size_t>> counts;
+    for (const auto& c : cells) {
+        std::unique_ptr<s57::CCell> cell = s57test::AssembleSampleCell(c.base);
+        cell->SetProductAndUsage(c.id.productAndUsage);
+        senc.CellFolder(c.id);
+        cell->WriteFile(s57::GetSencCurrentFileName(senc.Folder(), c.id).AsString());
+        s57::CCellDirectoryEntry entry = CTestSenc::Entry(c.id.name, c.id.productAndUsage, 0, 0, 0, 0);
+        entry.extent = cell->GetSpatialIndex().CellExtent();
+        entry.extentWithLights = cell->GetSpatialIndex().ExtentWithLights();
+        senc.Add(entry);
+        counts[c.id.name] = {cell->GetDiscreteFeatures().size(), cell->GetSlaveFeatures().size()};
+    }
+    senc.SaveDirectory();
+
+    CSenc opened;
+    opened.Open(senc.Folder(), false);
+    std::set<uint16_t> usages;
+    opened.GetInstalledUsages(usages);
+    EXPECT_EQ(usages, (std::set<uint16_t>{0x0104, 0x0105}));
+    const auto state = opened.GetState();
+    for (const auto& c : cells) {
+        CSencState::CCellSlot* slot = state->FindCellAccess(c.id);
+        ASSERT_NE(slot, nullptr);
+        EXPECT_NE(state->FindCellIndex(c.id.productAndUsage), nullptr);
+        EXPECT_EQ(slot->GetLoadedCell(s57::CellVersion_Current), nullptr) << "nothing loads before it is asked for";
+        slot->Pin(*state, s57::CellVersion_Current);
+        s57::CCell* cell = slot->GetCell(*state, s57::CellVersion_Current);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(std::make_pair(cell->GetDiscreteFeatures().size(), cell->GetSlaveFeatures().size()),
+                  counts[c.id.name]);
+        EXPECT_EQ(slot->GetCell(*state, s57::CellVersion_Previous), nullptr);
+        // Every feature is found by its identifier, first among those
+        // sharing it in the cell's order.
+        s57::CCell::CFeatureIterator features(*cell, false);
+        size_t asked = 0;
+        while (features.Next() && asked < 200) {
+            const std::vector<s57::CFeature*> found = cell->FindFeatures(features.Current()->Foid());
+            EXPECT_NE(std::find(found.begin(), found.end(), features.Current()), found.end());
+            for (const s57::CFeature* f : found)
+                EXPECT_EQ(f->Foid(), features.Current()->Foid());
+            ++asked;
+        }
+        EXPECT_EQ(cell->FindFeature(s57::SFoid{1, 0xFFFFFFFF, 1}), nullptr);
+        slot->Unpin(*state, s57::CellVersion_Current);
+        EXPECT_TRUE(state->IsIdle(slot, s57::CellVersion_Current));
+    }
 }
