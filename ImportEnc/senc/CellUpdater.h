@@ -19,6 +19,7 @@
 #include <s57/BaseFile.h>
 #include <s57/CellDirectory.h>
 #include <s57/CellIdentifier.h>
+#include <s57/CellUpdateHistory.h>
 #include <s57/CellUpdateLogAndCheckSettings.h>
 
 #include <file/FileName.h>
@@ -38,15 +39,6 @@ class CProgressMonitor;
 }
 
 namespace s57 {
-
-// One applied update of the current edition: what the catalyst needs to know
-// which of its areas the updates may have changed.
-struct SUpdateHistoryEntry {
-    int32_t edition = 0;
-    int32_t update = 0;
-    std::vector<uint32_t> connectedNodes; // RCIDs of the VC records the update touched
-    std::vector<uint32_t> edges;          // RCIDs of the VE records the update touched
-};
 
 // What one build is given.
 struct SCellBuildInput {

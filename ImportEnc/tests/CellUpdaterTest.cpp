@@ -174,7 +174,7 @@ TEST(CellUpdater, ToleranceRetriesAndTheCatalystFallBackInOrder)
         if (catalyst)
             throw env::CExceptionUser(L"Catalyst out of date", L"", L"Test", 1);
         if (input.tolerance > 0)
-            throw s57::CExceptionToleranceTooLarge(L"ring");
+            throw s57::CExceptionToleranceTooLarge();
     };
     fake.builder->tolerances.clear();
     fake.builder->withCatalyst.clear();

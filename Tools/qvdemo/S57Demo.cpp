@@ -2,6 +2,8 @@
 // the depth and land areas of a harbour cell drawn through a Mercator view.
 #include "S57Demo.h"
 
+#include "S57BuildDemo.h"
+
 #include <s57/BaseFile.h>
 #include <s57/BaseFileUpdater.h>
 #include <s57/ByteSink.h>
@@ -384,7 +386,7 @@ void S57DemoDrawAreas(s57::CBaseFile& base, const fs::path& out)
 
 void S57CellsDemo(const fs::path& data, const fs::path& out)
 {
-    std::printf("\n== S-57 cells with their updates applied\n");
+    std::printf("\n== S-57 cells with their updates applied, built into cells\n");
     std::vector<fs::path> cells;
     const fs::path root = data / "s57";
     if (fs::exists(root))
@@ -397,6 +399,7 @@ void S57CellsDemo(const fs::path& data, const fs::path& out)
     for (const auto& cell : cells) {
         try {
             auto base = S57DemoCell(cell);
+            S57BuildCellDemo(*base, cell.stem().string());
             if (cell.stem() == "US5HA24M")
                 harbour = std::move(base);
         } catch (const env::CExceptionBase& e) {

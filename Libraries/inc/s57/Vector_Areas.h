@@ -30,13 +30,19 @@ namespace qvx { class CLogger; }
 namespace s57 {
 
 // The edge tolerance spoilt a ring: the cell builder builds again with a
-// smaller tolerance.
-class CExceptionToleranceTooLarge : public env::CExceptionUser {
+// smaller tolerance. Area building logs what went wrong before throwing, so
+// the exception carries no text of its own.
+class CExceptionToleranceTooLarge : public env::CExceptionBase {
 public:
-    explicit CExceptionToleranceTooLarge(const std::wstring& detail)
-        : env::CExceptionUser(L"The edge tolerance is too large for an area", detail, L"Vector_Areas", 640)
+    CExceptionToleranceTooLarge() = default;
+    CExceptionToleranceTooLarge(const CExceptionToleranceTooLarge&) = default;
+    std::wstring GetProblem() const override
     {
+        return L"Cell splitting tolerance too large (this exception should always be caught)";
     }
+    std::wstring GetDetail() const override { return GetProblem(); }
+    std::wstring GetSourceFile() const override { return L"Cell_Load"; }
+    int GetSourceLine() const override { return 1863; }
 };
 
 // One hole-free face.

@@ -315,7 +315,7 @@ void CVector_Areas::BuildFromEdges(const std::vector<vc::CEdge*>& edges, const s
                                      (holes[h].Count() ? holes[h].Vertices().front().Position().ToText() : L"") + L")";
         if (settings.retry) {
             AreasLog(settings, message + L" - will retry with less filtering");
-            throw CExceptionToleranceTooLarge(settings.description + message);
+            throw CExceptionToleranceTooLarge();
         }
         AreasLog(settings, message);
     }

@@ -1,0 +1,224 @@
+// Building a cell from the memory image of its base file, its reduction to
+// the coverage features and the writing of its catalyst.
+#include <s57/Cell.h>
+
+#include "Cell_LoadBuild.h"
+
+#include <s57/CellUpdateHistory.h>
+
+#include <env/ContextScope.h>
+#include <qvx/ProgressMonitor.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+namespace s57 {
+
+namespace {
+
+const wchar_t* const kCellLoadUnitName = L"Cell_Load";
+
+// DSNM without folder part and extension.
+std::wstring CellLoadBaseName(const std::wstring& dsnm)
+{
+    const size_t slash = dsnm.find_last_of(L"/\\:");
+    std::wstring name = slash == std::wstring::npos ? dsnm : dsnm.substr(slash + 1);
+    const size_t dot = name.find_last_of(L'.');
+    if (dot != std::wstring::npos)
+        name.erase(dot);
+    return name;
+}
+
+double CellLoadElapsedMs(const pvc::CDateTime& start)
+{
+    return (pvc::CDateTime::Now() - start) * 86400000.0;
+}
+
+// Whether the feature or one of its slaves, at any depth, is a coverage
+// feature. Each feature is looked at once, so damaged slave lists that lead
+// back to a feature end the walk.
+bool CellLoadHasCoverage(const CFeature& feature)
+{
+    std::vector<const CFeature*> stack{&feature};
+    std::set<const CFeature*> seen{&feature};
+    while (!stack.empty()) {
+        const CFeature* f = stack.back();
+        stack.pop_back();
+        if (f->IsCoverage())
+            return true;
+        for (CFeature::CSlaveIterator it(*f); it.Next();)
+            if (seen.insert(it.Current()).second)
+                stack.push_back(it.Current());
+    }
+    return false;
+}
+
+// The slaves of a feature, depth first in slave order (the slaves of a
+// slave after it), each with a new reference.
+void CellLoadAppendSlaves(const CFeature& feature, std::vector<CFeature*>& slaves, std::vector<const CFeature*>& path)
+{
+    path.push_back(&feature);
+    for (CFeature::CSlaveIterator it(feature); it.Next();) {
+        CFeature* slave = it.Current();
+        if (std::find(path.begin(), path.end(), slave) != path.end())
+            continue;
+        slave->AddRef();
+        slaves.push_back(slave);
+        CellLoadAppendSlaves(*slave, slaves, path);
+    }
+    path.pop_back();
+}
+
+} // namespace
+
+void CCell::LoadFromMemoryImage(const uint8_t* image, uint32_t length, const uint8_t* catalyst,
+                                uint32_t catalystLength, const std::vector<SUpdateHistoryEntry>& history,
+                                qvx::CProgressMonitor& monitor, const std::atomic<uint8_t>* cancel,
+                                const CCellUpdateLogAndCheckSettings& settings, const std::wstring& cellName,
+                                double tolerance)
+{
+    const std::wstring prefix = cellName + L" reading from memory image";
+    env::CContextScope scope(prefix, L"dwLength(" + std::to_wstring(length) + L")", kCellLoadUnitName, 385);
+    Load(image, length, catalyst, catalystLength, history, true, monitor, cancel, settings, prefix, cellName,
+         tolerance);
+}
+
+void CCell::LoadFromMemoryImage(const uint8_t* image, uint32_t length, bool buildCatalyst,
+                                qvx::CProgressMonitor& monitor, const std::atomic<uint8_t>* cancel,
+                                const CCellUpdateLogAndCheckSettings& settings, const std::wstring& cellName,
+                                double tolerance)
+{
+    const std::wstring prefix = cellName + L" reading from memory image";
+    env::CContextScope scope(prefix, L"dwLength(" + std::to_wstring(length) + L")", kCellLoadUnitName, 378);
+    static const std::vector<SUpdateHistoryEntry> kNoHistory;
+    Load(image, length, nullptr, 0, kNoHistory, buildCatalyst, monitor, cancel, settings, prefix, cellName,
+         tolerance);
+}
+
+void CCell::Load(const uint8_t* image, uint32_t length, const uint8_t* catalyst, uint32_t catalystLength,
+                 const std::vector<SUpdateHistoryEntry>& history, bool buildCatalyst, qvx::CProgressMonitor& monitor,
+                 const std::atomic<uint8_t>* cancel, const CCellUpdateLogAndCheckSettings& settings,
+                 const std::wstring& prefix, const std::wstring& cellName, double tolerance)
+{
+    if (monitor.IsCancelRequested())
+        return;
+    env::CContextScope scope(prefix, cellName, kCellLoadUnitName, 470);
+    const pvc::CDateTime start = pvc::CDateTime::Now();
+    monitor.Start(length > static_cast<uint32_t>(INT_MAX) ? INT_MAX : static_cast<int>(length), prefix);
+
+    SCellLoadRequest request;
+    request.image = image;
+    request.length = length;
+    request.catalyst = catalyst;
+    request.catalystLength = catalyst ? catalystLength : 0;
+    request.history = &history;
+    request.buildCatalyst = buildCatalyst;
+    request.monitor = &monitor;
+    request.cancel = cancel;
+    request.settings = &settings;
+    request.prefix = prefix;
+    request.cellName = cellName;
+    request.tolerance = tolerance;
+
+    std::vector<CFeature*> discrete, slaves;
+    pvc::CGeoRect extent;
+    SEdgeStatistics statistics;
+    {
+        CCellLoadBuild build(*this, request);
+        if (!build.ReadRecords())
+            return; // cancelled: the working state goes, the cell stays incomplete
+        const SCellLoadHeader& header = build.Header();
+        m_productAndUsage = header.productAndUsage;
+        if (header.issueDate)
+            m_issueDate = *header.issueDate;
+        if (header.updateApplicationDate)
+            m_updateApplicationDate = *header.updateApplicationDate;
+        if (header.edition)
+            m_edition = *header.edition;
+        if (header.update)
+            m_updateNumber = *header.update;
+        if (header.agency)
+            m_agency = *header.agency;
+        if (header.comment)
+            m_comment = *header.comment;
+        if (header.compilationScale)
+            m_compilationScale = *header.compilationScale;
+        if (header.verticalDatum)
+            m_verticalDatum = *header.verticalDatum;
+        if (header.soundingDatum)
+            m_soundingDatum = *header.soundingDatum;
+        if (header.positionalAccuracyUnits)
+            m_positionalAccuracyUnits = *header.positionalAccuracyUnits;
+        if (header.depthUnits)
+            m_depthUnits = *header.depthUnits;
+        if (header.heightUnits)
+            m_heightUnits = *header.heightUnits;
+        m_catalyst = build.CellCatalyst();
+        build.TakeFeatures(discrete, slaves, extent);
+        statistics = build.EdgeStatistics();
+
+        m_discreteFeatures = std::move(discrete);
+        m_slaveFeatures = std::move(slaves);
+        m_index.Build(m_discreteFeatures, extent);
+
+        // The derived portrayal attributes, once: the group-1 features in the
+        // order the index gave the discrete array.
+        FeatureSet group1;
+        for (const CFeature* feature : m_discreteFeatures)
+            if (feature->IsGroup1())
+                group1.insert(feature);
+        const std::wstring& dsnm = header.dataSetName;
+        const bool named = header.dataSetNameRead && !dsnm.empty() && !(dsnm[0] >= L'0' && dsnm[0] <= L'9');
+        DeriveFeatureAttributes(group1, CellLoadBaseName(dsnm), named);
+    }
+    m_sizeEstimate = static_cast<int32_t>(length);
+
+    // The cell name goes in whole; only the numbers are formatted.
+    if (settings.m_logTechnical) {
+        wchar_t numbers[320];
+        std::swprintf(numbers, 320,
+                      L", Time = %f ms, FileSize(bytes) = %u, OriginalVertices = %d, DuplicateVerticesRemoved = %d, "
+                      L"Edges = %d, FinalVertices = %d, nArcs = %d",
+                      CellLoadElapsedMs(start), static_cast<unsigned>(length), statistics.originalVertices,
+                      statistics.duplicateVerticesRemoved, statistics.edges, statistics.finalVertices,
+                      statistics.arcs);
+        monitor.Log(2, L"CellStats: " + cellName + numbers);
+    }
+    if (settings.m_logTimings) {
+        wchar_t numbers[64];
+        std::swprintf(numbers, 64, L", Time = %f ms", CellLoadElapsedMs(start));
+        monitor.Log(0, L"Timing: " + cellName + numbers);
+    }
+}
+
+void CCell::ReduceToCoverage()
+{
+    const pvc::CGeoRect extent = m_index.CellExtent();
+    m_index = CFeatureSpatialIndex();
+    std::vector<CFeature*> discrete, slaves;
+    std::vector<const CFeature*> path;
+    for (CFeature* feature : m_discreteFeatures) {
+        if (CellLoadHasCoverage(*feature)) {
+            discrete.push_back(feature);
+            CellLoadAppendSlaves(*feature, slaves, path);
+        } else {
+            feature->Release();
+        }
+    }
+    for (CFeature* feature : m_slaveFeatures)
+        feature->Release();
+    m_discreteFeatures = std::move(discrete);
+    m_slaveFeatures = std::move(slaves);
+    m_index.Build(m_discreteFeatures, extent);
+}
+
+void CCell::WriteCatalyst(const std::wstring& path) const
+{
+    if (m_catalyst)
+        m_catalyst->WriteFile(path);
+}
+
+} // namespace s57

@@ -1,0 +1,471 @@
+// The record pass of building a cell: data set records, AML line shapes,
+// catalyst selection, vectors, the end of the vector phase and features.
+#include "Cell_LoadBuild.h"
+
+#include "VectorCoordinate.h"
+
+#include <s57/Cell.h>
+#include <s57/CellUpdateHistory.h>
+#include <s57/CellVectorHelpers.h>
+#include <s57/DataSetGeographicReferenceRecord.h>
+#include <s57/FeatureGeometry.h>
+#include <s57/ProductAndUsage.h>
+#include <s57/VectorRecord.h>
+
+#include <env/Exception.h>
+#include <iso8211/Iso8211.h>
+#include <qvx/ProgressMonitor.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+
+namespace s57 {
+
+namespace {
+
+const wchar_t* const kCellLoadUnit = L"Cell_Load";
+
+uint32_t CellLoadRcid(const uint8_t* name)
+{
+    return uint32_t{name[1]} | uint32_t{name[2]} << 8 | uint32_t{name[3]} << 16 | uint32_t{name[4]} << 24;
+}
+
+std::wstring CellLoadRecordName(const CDataRecord& record)
+{
+    const uint8_t* name = nullptr;
+    if (record.GetRecordNamePointer(name) == iso8211::kStatusValid && name)
+        return RecordNameToString(name);
+    return std::wstring();
+}
+
+// The length a record's leader gives; a record that does not give one (or
+// gives 0) cannot be stepped over.
+uint32_t CellLoadRecordLength(const iso8211::CRecord& record, size_t available)
+{
+    uint32_t length = 0;
+    if (!record.GetRecordLength(length) || length == 0 || length > available)
+        throw env::CExceptionUser(L"Unable to read data record", L"Record length", kCellLoadUnit, 760);
+    return length;
+}
+
+int CellLoadProgress(size_t position)
+{
+    return position > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(position);
+}
+
+} // namespace
+
+CCellLoadBuild::CCellLoadBuild(CCell& cell, const SCellLoadRequest& request)
+    : m_cell(cell), m_request(request), m_monitor(*request.monitor), m_settings(*request.settings),
+      m_ddr(request.image, request.length), m_tolerance(request.tolerance)
+{
+}
+
+// The holding list goes before the maps: features release their vectors,
+// then the maps release what is left.
+CCellLoadBuild::~CCellLoadBuild()
+{
+    m_features.clear();
+    m_featureHolding.clear();
+}
+
+bool CCellLoadBuild::Cancelled() const
+{
+    return m_request.cancel && m_request.cancel->load(std::memory_order_relaxed) != 0;
+}
+
+bool CCellLoadBuild::ReadRecords()
+{
+    ReadDataSetRecords();
+    if (IsAmlProduct(m_product))
+        ReadLineShapes();
+    if (m_request.catalyst)
+        SelectCatalyst();
+    if (m_request.buildCatalyst && !m_cellCatalyst) {
+        m_newCatalyst = std::make_shared<CCellCatalyst>(static_cast<uint32_t>(m_header.edition.value_or(1)),
+                                                        static_cast<uint32_t>(m_header.update.value_or(0)),
+                                                        m_tolerance);
+        m_cellCatalyst = m_newCatalyst;
+    }
+    m_toleranceDistance = pvc::CDistance::Metres(m_workingScale * m_tolerance);
+
+    const size_t length = m_request.length;
+    while (m_position < length) {
+        const uint8_t* data = m_request.image + m_position;
+        const size_t available = length - m_position;
+        const CDataRecord record(data, available, m_ddr);
+        record.CheckValidity(m_product, 1, m_monitor, m_settings);
+        const uint32_t recordLength = CellLoadRecordLength(record, available);
+        if (m_vectorPhase) {
+            std::string tag;
+            if (record.GetLevelOneTag(tag) != iso8211::kStatusValid || tag != "VRID") {
+                m_vectorPhase = false;
+                EndVectorPhase();
+            }
+        }
+        if (m_vectorPhase)
+            ReadVectorRecord(data, available);
+        else
+            ReadFeatureRecord(data, available);
+        m_position += recordLength;
+        m_monitor.SetProgress(true, CellLoadProgress(m_position));
+        if (Cancelled())
+            return false;
+    }
+    return true;
+}
+
+void CCellLoadBuild::ReadDataSetRecords()
+{
+    const uint8_t* image = m_request.image;
+    const size_t length = m_request.length;
+    if (!iso8211::CRecord::IsDDR(image, length))
+        throw env::CExceptionUser(L"Unable to read the Data Descriptive Record.", L"iso8211::CRecord::IsDDR failed",
+                                  kCellLoadUnit, 480);
+    uint32_t ddrLength = 0;
+    if (!m_ddr.CreateDataDescriptions() || !m_ddr.GetRecordLength(ddrLength) || ddrLength > length)
+        throw env::CExceptionUser(L"Unable to read the Data Descriptive Record.", L"CreateDataDescriptions() failed",
+                                  kCellLoadUnit, 484);
+    m_position = ddrLength;
+
+    const CDataSetGeneralInformationRecord dsid(image + m_position, length - m_position, m_ddr);
+    if (dsid.GetProduct(m_product) != iso8211::kStatusValid)
+        throw env::CExceptionUser(L"Invalid ProductSpecification", L"", kCellLoadUnit, 497);
+    dsid.CheckValidity(m_product, 1, m_monitor, m_settings);
+    uint8_t intu = 0;
+    const uint8_t usage = dsid.GetIntendedUsage(intu) == iso8211::kStatusValid ? DecodeIntendedUsage(m_product, intu)
+                                                                               : 0;
+    m_header.productAndUsage = SProductAndUsage(m_product, usage).Value();
+    pvc::CDateTime date;
+    if (dsid.GetIssueDate(date) == iso8211::kStatusValid)
+        m_header.issueDate = date;
+    if (dsid.GetUpdateApplicationDate(date) == iso8211::kStatusValid)
+        m_header.updateApplicationDate = date;
+    uint32_t number = 0;
+    if (dsid.GetEditionNumber(number) == iso8211::kStatusValid)
+        m_header.edition = static_cast<int32_t>(number);
+    if (dsid.GetUpdateNumber(number) == iso8211::kStatusValid)
+        m_header.update = static_cast<int32_t>(number);
+    uint16_t agency = 0;
+    if (dsid.GetAgency(agency) == iso8211::kStatusValid)
+        m_header.agency = agency;
+    std::wstring text;
+    if (dsid.GetComment(text) == iso8211::kStatusValid)
+        m_header.comment = text;
+    text.clear();
+    m_header.dataSetNameRead = dsid.GetDataSetName(text) == iso8211::kStatusValid;
+    if (m_header.dataSetNameRead)
+        m_header.dataSetName = text;
+    m_position += CellLoadRecordLength(dsid, length - m_position);
+
+    const CDataSetGeographicReferenceRecord dspm(image + m_position, length - m_position, m_ddr);
+    dspm.CheckValidity(m_product, 1, m_monitor, m_settings);
+    m_position += CellLoadRecordLength(dspm, length - m_position);
+    uint32_t value = 0;
+    if (dspm.GetCoordinateMultiplicationFactor(value) == iso8211::kStatusValid)
+        m_comf = value;
+    // Sounding depths are scaled by the SOMF, not the COMF.
+    if (dspm.GetSoundingMultiplicationFactor(value) == iso8211::kStatusValid)
+        m_somf = value;
+    if (dspm.GetCompilationScale(value) == iso8211::kStatusValid)
+        m_header.compilationScale = static_cast<int32_t>(value);
+    uint8_t byte = 0;
+    if (dspm.GetVerticalDatum(byte) == iso8211::kStatusValid)
+        m_header.verticalDatum = byte;
+    if (dspm.GetSoundingDatum(byte) == iso8211::kStatusValid)
+        m_header.soundingDatum = byte;
+    if (dspm.GetPositionalAccuracyUnits(byte) == iso8211::kStatusValid)
+        m_header.positionalAccuracyUnits = byte;
+    if (dspm.GetDepthUnits(byte) == iso8211::kStatusValid)
+        m_header.depthUnits = byte;
+    if (dspm.GetHeightUnits(byte) == iso8211::kStatusValid)
+        m_header.heightUnits = byte;
+    const uint32_t scale = static_cast<uint32_t>(m_header.compilationScale.value_or(1));
+    m_workingScale = CellWorkingScale(m_header.productAndUsage, scale);
+    if (IsUnscaledProductAndUsage(SProductAndUsage::FromValue(m_header.productAndUsage)))
+        m_header.compilationScale = 1;
+}
+
+void CCellLoadBuild::ReadLineShapes()
+{
+    const size_t length = m_request.length;
+    for (size_t position = m_position; position < length;) {
+        const CFeatureRecord record(m_request.image + position, length - position, m_ddr);
+        uint32_t recordLength = 0;
+        if (!record.GetRecordLength(recordLength) || recordLength == 0 || recordLength > length - position)
+            break; // the record pass reports it
+        position += recordLength;
+        std::string tag;
+        std::wstring value;
+        if (record.GetLevelOneTag(tag) != iso8211::kStatusValid || tag != "FRID" ||
+            record.FindAttributeValue(value, 20677) != iso8211::kStatusValid)
+            continue;
+        const int32_t shape = ParseLineShapeValue(value);
+        for (CFieldIterator it(record, "FSPT"); it.Next();) {
+            const uint8_t* name = nullptr;
+            uint32_t n = 0;
+            int kind = 0;
+            if (it.GetSubfieldData(name, n, kind, "NAME") != iso8211::kStatusValid || n != 5 || name[0] != 130)
+                continue;
+            const uint32_t rcid = CellLoadRcid(name);
+            const auto known = m_lineShapes.find(rcid);
+            if (known != m_lineShapes.end() && known->second != shape)
+                m_monitor.Log(2, Prefix() + L"Vector " + RecordNameToString(name) +
+                                     L", with more than one line shape (linech) value");
+            m_lineShapes[rcid] = shape;
+        }
+    }
+}
+
+void CCellLoadBuild::SelectCatalyst()
+{
+    auto catalyst = std::make_shared<CCellCatalyst>(m_request.catalyst, m_request.catalystLength);
+    const int32_t edition = m_header.edition.value_or(1);
+    const int32_t update = m_header.update.value_or(0);
+    if (catalyst->Matches(static_cast<uint32_t>(edition), static_cast<uint32_t>(update))) {
+        m_catalystInUse = catalyst;
+        m_cellCatalyst = catalyst;
+    } else if (m_request.history && !m_request.history->empty() && m_request.history->back().edition == edition) {
+        for (const SUpdateHistoryEntry& entry : *m_request.history) {
+            if (!m_edgeBlacklist) {
+                if (entry.edition != edition ||
+                    !catalyst->Matches(static_cast<uint32_t>(entry.edition), static_cast<uint32_t>(entry.update - 1)))
+                    continue;
+                m_edgeBlacklist.emplace();
+            }
+            m_edgeBlacklist->insert(entry.edges.begin(), entry.edges.end());
+            m_touchedNodes.insert(entry.connectedNodes.begin(), entry.connectedNodes.end());
+        }
+        if (m_edgeBlacklist)
+            m_catalystInUse = catalyst;
+    }
+    if (m_catalystInUse) {
+        m_tolerance = m_catalystInUse->GetTolerance();
+        return;
+    }
+    wchar_t message[96];
+    std::swprintf(message, 96, L"Ignored catalyst file because its version (%u.%03u) does not match",
+                  static_cast<unsigned>(edition), static_cast<unsigned>(update));
+    m_monitor.Log(2, message);
+}
+
+void CCellLoadBuild::ReadVectorRecord(const uint8_t* data, size_t available)
+{
+    const CVectorRecord record(data, available, m_ddr);
+    record.CheckValidity(m_product, 1, m_monitor, m_settings);
+    const uint8_t* name = nullptr;
+    if (record.GetRecordNamePointer(name) != iso8211::kStatusValid || !name)
+        throw env::CExceptionUser(L"Unable to read data record", L"", kCellLoadUnit, 800);
+    const uint32_t rcid = CellLoadRcid(name);
+    switch (name[0]) {
+    case 110: {
+        int32_t depth = 0;
+        if (detail::ReadVectorCoordinate(record, "SG3D", 0, "VE3D", 0, depth))
+            m_soundings[rcid] = new CVector_Sounding(record, m_comf, m_somf);
+        else
+            m_isolatedNodes[rcid] = new CVector_Point(record, m_comf);
+        break;
+    }
+    case 120: {
+        auto* node = new CVector_Point(record, m_comf);
+        m_connectedNodes[rcid] = node;
+        m_connectedNodePointers[rcid] = node;
+        break;
+    }
+    case 130: {
+        const auto shape = m_lineShapes.find(rcid);
+        const vc::CRefPtr<CVector_Edge> edge =
+            new CVector_Edge(record, shape == m_lineShapes.end() ? 0 : shape->second, m_comf, m_toleranceDistance,
+                             m_connectedNodePointers, m_monitor, m_edgeStatistics, m_settings, m_request.cellName);
+        if (edge->StartPoint() && edge->EndPoint()) {
+            m_edges[rcid] = edge;
+        } else {
+            CheckCellUpdateResult(m_settings.Action(CCellUpdateLogAndCheckSettings::kEdgeGeometry),
+                                  Prefix() + L"Vector " + RecordNameToString(name) +
+                                      L" could not be loaded because one of its end nodes is missing.",
+                                  L"", m_monitor);
+        }
+        break;
+    }
+    default:
+        throw env::CExceptionUser(L"Unable to read data record", RecordNameToString(name), kCellLoadUnit, 800);
+    }
+}
+
+void CCellLoadBuild::EndVectorPhase()
+{
+    for (const auto& [rcid, node] : m_isolatedNodes)
+        if (node->Position().lat != pvc::GeoUndefined && node->Position().lon != pvc::GeoUndefined)
+            m_vectorExtent = m_vectorExtent.IsEmpty() ? pvc::CGeoRect::FromPos(node->Position())
+                                                      : m_vectorExtent.UnionPos(node->Position());
+    auto addRect = [this](const pvc::CGeoRect& rect) {
+        if (!rect.IsEmpty())
+            m_vectorExtent = m_vectorExtent.IsEmpty() ? rect : m_vectorExtent.Union(rect);
+    };
+    for (const auto& [rcid, edge] : m_edges)
+        addRect(edge->BoundingRect());
+    for (const auto& [rcid, sounding] : m_soundings)
+        addRect(sounding->BoundingRect());
+
+    for (const auto& [rcid, edge] : m_edges) {
+        m_edgeIds[edge.get()] = rcid;
+        m_edgesById[rcid] = edge.get();
+    }
+
+    if (m_edgeBlacklist) {
+        std::map<const CVector_Point*, uint32_t> nodeIds;
+        for (const auto& [rcid, node] : m_connectedNodes)
+            nodeIds[node.get()] = rcid;
+        for (const auto& [rcid, edge] : m_edges) {
+            const auto start = nodeIds.find(edge->StartPoint());
+            const auto end = nodeIds.find(edge->EndPoint());
+            if (start == nodeIds.end() || end == nodeIds.end()) {
+                m_monitor.Log(2, L"Failed to find an expected VC when building catalyst blacklist");
+                continue;
+            }
+            if (m_touchedNodes.count(start->second) || m_touchedNodes.count(end->second))
+                m_edgeBlacklist->insert(rcid);
+        }
+    }
+
+    m_spans = ComputeSubCellSpans(m_workingScale, m_vectorExtent);
+    if (m_spans.widened && m_settings.m_logTechnical)
+        m_monitor.Log(2, Prefix() + L"Cell (" +
+                             DescribeProductAndUsage(SProductAndUsage::FromValue(m_header.productAndUsage)) +
+                             L") limited to fewer sub-cells");
+}
+
+void CCellLoadBuild::ReadFeatureRecord(const uint8_t* data, size_t available)
+{
+    const CFeatureRecord record(data, available, m_ddr);
+    record.CheckValidity(m_product, 1, m_monitor, m_settings);
+
+    // Every feature made is held until the end of the build, kept or not.
+    auto Hold = [this](CFeature* made) {
+        if (made)
+            m_featureHolding.emplace_back(made);
+        return made;
+    };
+    SFeatureBuildContext context;
+    context.record = &record;
+    context.features = &m_features;
+    int code = 0;
+    CFeature* feature = nullptr;
+    bool keep = false;
+    const int kind = record.GetGeometryKind();
+    switch (kind) {
+    case 0:
+        feature = Hold(m_cell.NewFeatureNoGeo(context));
+        keep = feature != nullptr;
+        break;
+    case 1: {
+        context.isolatedNodes = &m_isolatedNodes;
+        context.connectedNodes = &m_connectedNodes;
+        feature = Hold(m_cell.NewFeaturePoint(context));
+        keep = feature && static_cast<CFeature_Point*>(feature)->HasPoint();
+        code = feature && !keep ? 1 : 0;
+        break;
+    }
+    case 2: {
+        context.edges = &m_edges;
+        feature = Hold(m_cell.NewFeatureLine(context));
+        if (feature) {
+            CFeature_Line::CEdgeIterator edges(*static_cast<CFeature_Line*>(feature), true,
+                                               pvc::CGeoRect::WholeWorld());
+            keep = edges.Next();
+            code = keep ? 0 : 2;
+        }
+        break;
+    }
+    case 3: {
+        context.edges = &m_edges;
+        context.edgeIds = &m_edgeIds;
+        context.edgesById = &m_edgesById;
+        context.areaGeometry = &m_areaGeometry;
+        context.catalyst = m_catalystInUse.get();
+        context.edgeBlacklist = m_edgeBlacklist ? &*m_edgeBlacklist : nullptr;
+        context.newCatalyst = m_newCatalyst.get();
+        context.areaSettings.retry = m_tolerance > 0;
+        context.areaSettings.lonSpacing = m_spans.lonSpan;
+        context.areaSettings.latSpacing = m_spans.latSpan;
+        context.areaSettings.logger = &m_monitor;
+        context.areaSettings.cancel = m_request.cancel;
+        feature = Hold(m_cell.NewFeatureArea(context));
+        if (feature) {
+            const auto* area = static_cast<CFeature_Area*>(feature);
+            keep = !area->Rings()->Faces().empty();
+            // Only rings that were built can have been spoilt by the
+            // tolerance; an area without edges has nothing to retry.
+            if (!keep && area->HasRings() && m_newCatalyst && m_tolerance != 0)
+                throw CExceptionToleranceTooLarge();
+            code = keep ? 0 : 3;
+        }
+        break;
+    }
+    case 4:
+        context.soundings = &m_soundings;
+        feature = Hold(m_cell.NewFeatureSounding(context));
+        keep = feature != nullptr;
+        break;
+    default:
+        throw env::CExceptionUser(L"Unable to read data record", CellLoadRecordName(record), kCellLoadUnit, 936);
+    }
+
+    const uint8_t* foid = nullptr;
+    const std::wstring foidText =
+        record.GetFoid(foid) == iso8211::kStatusValid && foid ? FoidToString(foid) : FoidToString(0, 0, 0);
+    if (!keep) {
+        std::wstring message = Prefix() + L"Feature " + CellLoadRecordName(record) + L" (" + foidText + L")" +
+                               L" could not be loaded as part of this dataset";
+        message += code != 0 ? L" because it does not have any geometry (code " + std::to_wstring(code) + L")."
+                             : std::wstring(L".");
+        CheckCellUpdateResult(m_settings.Action(CCellUpdateLogAndCheckSettings::kFeatureGeometry), message, L"",
+                              m_monitor);
+        return;
+    }
+    const LongName name = MakeLongName(feature->Foid());
+    if (m_settings.m_logTechnical && m_features.count(name) != 0)
+        m_monitor.Log(2, Prefix() + L"More than one feature in this cell has FeatureIdentifier " + foidText + L".");
+    m_features.emplace(name, feature);
+}
+
+void CCellLoadBuild::TakeFeatures(std::vector<CFeature*>& discrete, std::vector<CFeature*>& slaves,
+                                  pvc::CGeoRect& extent)
+{
+    PruneUnreferencedVectors(m_isolatedNodes, L"VI", m_request.prefix, &m_monitor);
+    m_connectedNodePointers.clear();
+    m_edgeIds.clear();
+    m_edgesById.clear();
+    PruneUnreferencedVectors(m_edges, L"VE", m_request.prefix, &m_monitor);
+    PruneUnreferencedVectors(m_connectedNodes, L"VC", m_request.prefix, &m_monitor);
+    PruneUnreferencedVectors(m_soundings, L"VS", m_request.prefix, &m_monitor);
+
+    // Long names in the order of their eight bytes read as one signed
+    // little-endian number: FIDS decides first, as a signed value.
+    std::vector<std::pair<LongName, CFeature*>> ordered(m_features.begin(), m_features.end());
+    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
+        return static_cast<int64_t>(a.first) < static_cast<int64_t>(b.first);
+    });
+    for (const auto& [name, feature] : ordered) {
+        feature->AddRef();
+        if (feature->RefCount() == 2)
+            discrete.push_back(feature);
+        else
+            slaves.push_back(feature);
+        if (!feature->IsNoCoverage()) {
+            const pvc::CGeoRect rect = GetFeatureGeometryExtent(*feature);
+            if (!rect.IsEmpty())
+                extent = extent.IsEmpty() ? rect : extent.Union(rect);
+        }
+    }
+    m_features.clear();
+    m_featureHolding.clear();
+    m_areaGeometry.clear();
+    m_isolatedNodes.clear();
+    m_edges.clear();
+    m_connectedNodes.clear();
+    m_soundings.clear();
+}
+
+} // namespace s57

@@ -1,0 +1,145 @@
+// The working state of one cell build from a base file's memory image: the
+// data set records, the vectors by record identifier, the features by long
+// name and what area building shares between features. Internal to the
+// Cell_Load units; everything it made is released when it goes, so a build
+// that fails or is cancelled leaves nothing alive but what the cell took.
+#pragma once
+
+#include <s57/CellCatalyst.h>
+#include <s57/CellLoadSteps.h>
+#include <s57/CellUpdateLogAndCheckSettings.h>
+#include <s57/DataSetGeneralInformationRecord.h>
+#include <s57/Feature.h>
+#include <s57/Vector_Edge.h>
+#include <s57/Vector_Point.h>
+#include <s57/Vector_Sounding.h>
+
+#include <iso8211/DataDescriptiveRecord.h>
+#include <pvc/DateTime.h>
+#include <pvc/Distance.h>
+#include <pvc/GeoRect.h>
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace qvx {
+class CProgressMonitor;
+}
+
+namespace s57 {
+
+class CCell;
+struct SUpdateHistoryEntry;
+
+// What one build is asked to do.
+struct SCellLoadRequest {
+    const uint8_t* image = nullptr;
+    uint32_t length = 0;
+    const uint8_t* catalyst = nullptr; // none: build without a catalyst
+    uint32_t catalystLength = 0;
+    const std::vector<SUpdateHistoryEntry>* history = nullptr;
+    bool buildCatalyst = false;
+    qvx::CProgressMonitor* monitor = nullptr;
+    const std::atomic<uint8_t>* cancel = nullptr;
+    const CCellUpdateLogAndCheckSettings* settings = nullptr;
+    std::wstring prefix;   // message prefix, ", " added where it is used
+    std::wstring cellName;
+    double tolerance = 0;  // metres on the chart
+};
+
+// The cell-level values read from the DSID and DSPM; a value that does not
+// read keeps the cell's default.
+struct SCellLoadHeader {
+    uint16_t productAndUsage = 0;
+    std::optional<pvc::CDateTime> issueDate, updateApplicationDate;
+    std::optional<int32_t> edition, update;
+    std::optional<uint16_t> agency;
+    std::optional<std::wstring> comment;
+    std::optional<int32_t> compilationScale;
+    std::optional<uint8_t> verticalDatum, soundingDatum, positionalAccuracyUnits, depthUnits, heightUnits;
+    std::wstring dataSetName; // DSNM, empty when it does not read
+    bool dataSetNameRead = false;
+};
+
+class CCellLoadBuild {
+public:
+    CCellLoadBuild(CCell& cell, const SCellLoadRequest& request);
+    ~CCellLoadBuild();
+    CCellLoadBuild(const CCellLoadBuild&) = delete;
+    CCellLoadBuild& operator=(const CCellLoadBuild&) = delete;
+
+    // Reads every record. False when the cancel flag stopped the build (the
+    // cell must then be discarded).
+    bool ReadRecords();
+    // Prunes unused vectors and sorts the features into the two arrays (each
+    // entry holding one reference); the cell extent of the features kept.
+    void TakeFeatures(std::vector<CFeature*>& discrete, std::vector<CFeature*>& slaves, pvc::CGeoRect& extent);
+
+    const SCellLoadHeader& Header() const { return m_header; }
+    // The catalyst the cell keeps: the given one when it matched exactly,
+    // else the new one when one is being made, else none.
+    std::shared_ptr<CCellCatalyst> CellCatalyst() const { return m_cellCatalyst; }
+    const SEdgeStatistics& EdgeStatistics() const { return m_edgeStatistics; }
+    const SSubCellSpans& Spans() const { return m_spans; }
+    const pvc::CGeoRect& VectorExtent() const { return m_vectorExtent; }
+    double ToleranceInUse() const { return m_tolerance; }
+    uint32_t WorkingScale() const { return m_workingScale; }
+    std::wstring Prefix() const { return m_request.prefix.empty() ? std::wstring() : m_request.prefix + L", "; }
+
+private:
+    void ReadDataSetRecords();
+    void ReadLineShapes();
+    void SelectCatalyst();
+    void ReadVectorRecord(const uint8_t* data, size_t available);
+    void EndVectorPhase();
+    void ReadFeatureRecord(const uint8_t* data, size_t available);
+    bool Cancelled() const;
+
+    CCell& m_cell;
+    const SCellLoadRequest& m_request;
+    qvx::CProgressMonitor& m_monitor;
+    const CCellUpdateLogAndCheckSettings& m_settings;
+
+    iso8211::CDataDescriptiveRecord m_ddr;
+    size_t m_position = 0;
+    uint8_t m_product = 0;
+    uint32_t m_comf = 10000000;
+    uint32_t m_somf = 10;
+    uint32_t m_workingScale = 1;
+    SCellLoadHeader m_header;
+
+    // Features (each held once by the holding list) by long name.
+    std::vector<vc::CRefPtr<CFeature>> m_featureHolding;
+    FeatureLongNameMap m_features;
+    // Vectors by RCID; each map entry holds a reference.
+    VectorMap<CVector_Point> m_isolatedNodes;
+    VectorMap<CVector_Sounding> m_soundings;
+    VectorMap<CVector_Point> m_connectedNodes;
+    VectorMap<CVector_Edge> m_edges;
+    std::map<uint32_t, CVector_Point*> m_connectedNodePointers; // what edge building looks up
+    EdgeIdMap m_edgeIds;
+    EdgeByIdMap m_edgesById;
+    AreaGeometryMap m_areaGeometry;
+    std::map<uint32_t, int32_t> m_lineShapes;
+
+    std::shared_ptr<CCellCatalyst> m_catalystInUse;
+    std::shared_ptr<CCellCatalyst> m_newCatalyst;
+    std::shared_ptr<CCellCatalyst> m_cellCatalyst;
+    std::set<uint32_t> m_touchedNodes;
+    std::optional<std::set<uint32_t>> m_edgeBlacklist;
+
+    double m_tolerance = 0;
+    pvc::CDistance m_toleranceDistance;
+    SEdgeStatistics m_edgeStatistics;
+    SSubCellSpans m_spans;
+    pvc::CGeoRect m_vectorExtent;
+    bool m_vectorPhase = true;
+};
+
+} // namespace s57

@@ -1,0 +1,119 @@
+// Building a large S-57 cell the way the cell updater does: US4MD81M's base
+// read, its three update files applied, the merged base written and the cell
+// built from it (catalyst collected, edge tolerance 0.03 mm, retried smaller
+// while the tolerance spoils an area), beside GDAL's S-57 driver opening
+// the same cell with UPDATES=APPLY and reading every feature, in the same
+// process. The counter gdal_over_ours is GDAL's time divided by ours (the
+// goal is at least 2). A second benchmark reads the written cell file back
+// and reports the heap it takes over the file's size (goal: at most 3).
+#include <s57/BaseFile.h>
+#include <s57/BaseFileUpdater.h>
+#include <s57/ByteSink.h>
+#include <s57/Cell.h>
+#include <s57/CellUpdateLogAndCheckSettings.h>
+#include <s57/Vector_Areas.h>
+
+#include <qvx/ProgressMonitor.h>
+
+#include "BenchS57Peer.h"
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kCellBenchCell = std::string(QV_SHARED_DATA) + "/s57/noaa_US4MD81M/US4MD81M/US4MD81M";
+
+std::vector<uint8_t> CellBenchRead(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
+}
+
+class CCellBenchMonitor : public qvx::CProgressMonitor {
+public:
+    void OnLog(CDestinationSet, const std::wstring&) override {}
+};
+
+// Read, update, write the merged base and build, as the cell updater does.
+std::unique_ptr<s57::CCell> CellBenchBuild(const std::vector<uint8_t>& base,
+                                           const std::vector<std::vector<uint8_t>>& updates,
+                                           qvx::CProgressMonitor& monitor)
+{
+    s57::CBaseFile file(base.data(), base.size(), true);
+    for (const auto& u : updates) {
+        s57::CBaseFileUpdater updater(file, monitor, true, false);
+        updater.Apply(u.data(), uint32_t(u.size()));
+    }
+    s57::CMemorySink sink;
+    file.Write(sink, 1, monitor);
+    const std::vector<uint8_t>& image = sink.GetBytes();
+    const auto settings = s57::CCellUpdateLogAndCheckSettings::Defaults();
+    for (double t = 0.00003;; t = t / 10 < 1e-12 ? 0 : t / 10) {
+        auto cell = std::make_unique<s57::CCell>();
+        try {
+            cell->LoadFromMemoryImage(image.data(), uint32_t(image.size()), true, monitor, nullptr, settings,
+                                      L"US4MD81M", t);
+            return cell;
+        } catch (const s57::CExceptionToleranceTooLarge&) {
+            if (t == 0)
+                throw;
+        }
+    }
+}
+
+struct SCellBenchInput {
+    std::vector<uint8_t> base;
+    std::vector<std::vector<uint8_t>> updates;
+    SCellBenchInput() : base(CellBenchRead(kCellBenchCell + ".000"))
+    {
+        for (int u = 1; u <= 3; ++u)
+            updates.push_back(CellBenchRead(kCellBenchCell + ".00" + std::to_string(u)));
+    }
+};
+
+void BM_S57BuildUpdatedCellBesideGdal(benchmark::State& state)
+{
+    const SCellBenchInput input;
+    CCellBenchMonitor monitor;
+    BenchS57BesideGdal(state, kCellBenchCell + ".000", true, [&] {
+        const auto cell = CellBenchBuild(input.base, input.updates, monitor);
+        benchmark::DoNotOptimize(cell->GetDiscreteFeatures().size());
+    });
+}
+BENCHMARK(BM_S57BuildUpdatedCellBesideGdal)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The heap a cell read from its cell file holds, over the file's size.
+void BM_S57LoadedCellFileMemory(benchmark::State& state)
+{
+    const SCellBenchInput input;
+    CCellBenchMonitor monitor;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qv_bench_cell";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path path = folder / "US4MD81M.current";
+    std::filesystem::remove(path);
+    CellBenchBuild(input.base, input.updates, monitor)->WriteFile(path.wstring());
+    const double fileSize = static_cast<double>(std::filesystem::file_size(path));
+    double ratio = 0;
+    for (auto _ : state) {
+        const size_t before = mallinfo2().uordblks;
+        auto cell = std::make_unique<s57::CCell>();
+        cell->ReadFile(path.wstring());
+        const size_t after = mallinfo2().uordblks;
+        benchmark::DoNotOptimize(cell->GetDiscreteFeatures().size());
+        ratio = static_cast<double>(after - before) / fileSize;
+    }
+    std::filesystem::remove_all(folder);
+    state.counters["file_bytes"] = benchmark::Counter(fileSize);
+    state.counters["heap_over_file"] = benchmark::Counter(ratio);
+}
+BENCHMARK(BM_S57LoadedCellFileMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace

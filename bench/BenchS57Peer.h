@@ -1,0 +1,56 @@
+// GDAL's S-57 driver as the peer of the S-57 benchmarks, in the same process:
+// a cell opened with its updates applied or ignored and every feature read,
+// and the timing of our work beside it. The counters: ours_ms, gdal_ms and
+// gdal_over_ours (GDAL's time divided by ours).
+#pragma once
+
+#include <benchmark/benchmark.h>
+#include <gdal.h>
+#include <ogr_api.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+inline uint64_t BenchS57GdalRead(const std::string& path, bool applyUpdates)
+{
+    GDALAllRegister();
+    const char* options[] = {applyUpdates ? "UPDATES=APPLY" : "UPDATES=IGNORE", nullptr};
+    const char* drivers[] = {"S57", nullptr};
+    GDALDatasetH ds = GDALOpenEx(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, options, nullptr);
+    if (!ds)
+        return 0;
+    uint64_t n = 0;
+    for (int l = 0; l < GDALDatasetGetLayerCount(ds); ++l) {
+        OGRLayerH layer = GDALDatasetGetLayer(ds, l);
+        OGR_L_ResetReading(layer);
+        while (OGRFeatureH f = OGR_L_GetNextFeature(layer)) {
+            n += OGR_F_GetFieldCount(f);
+            OGR_F_Destroy(f);
+        }
+    }
+    GDALClose(ds);
+    return n;
+}
+
+// Each iteration runs ours(), then GDAL on the cell; the benchmark's time is
+// ours alone (manual time).
+template <class Ours>
+void BenchS57BesideGdal(benchmark::State& state, const std::string& path, bool applyUpdates, Ours ours)
+{
+    using Clock = std::chrono::steady_clock;
+    double oursSeconds = 0, gdalSeconds = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        ours();
+        const auto t1 = Clock::now();
+        benchmark::DoNotOptimize(BenchS57GdalRead(path, applyUpdates));
+        const auto t2 = Clock::now();
+        oursSeconds += std::chrono::duration<double>(t1 - t0).count();
+        gdalSeconds += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+    state.counters["ours_ms"] = benchmark::Counter(1000 * oursSeconds / double(state.iterations()));
+    state.counters["gdal_ms"] = benchmark::Counter(1000 * gdalSeconds / double(state.iterations()));
+    state.counters["gdal_over_ours"] = benchmark::Counter(oursSeconds > 0 ? gdalSeconds / oursSeconds : 0);
+}
