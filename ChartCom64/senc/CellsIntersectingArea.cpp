@@ -1,10 +1,17 @@
 #include "senc/CellsIntersectingArea.h"
 
+#include "senc/CellQuery.h"
+#include "senc/SencIterator.h"
+
+#include <s57/CellDirectory.h>
+
 #include <s57/Feature.h>
 #include <s57/FeatureSpatialIndex.h>
 #include <s57/Vector_Areas.h>
 
 #include <vc/Face.h>
+
+#include <set>
 
 namespace s57 {
 
@@ -27,6 +34,35 @@ bool CoverageMeetsArea(const CVector_Areas& area, CSpatialIterator_Features& fea
     if (AreasOverlap(area, *static_cast<const CFeature_Area*>(feature)->Rings())) return true;
   }
   return false;
+}
+
+CCellsIntersectingArea::CCellsIntersectingArea(const CFeature& feature, const std::shared_ptr<CSencState>& state) {
+  if (!state) return;
+  state->RegisterInterest(*this, state);
+  Find(feature, state);
+}
+
+CCellsIntersectingArea::~CCellsIntersectingArea() { Unregister(); }
+
+void CCellsIntersectingArea::Find(const CFeature& feature, const std::shared_ptr<CSencState>& state) {
+  if (feature.Geometry() != FG_Area) return;
+  const CVector_Areas& area = *static_cast<const CFeature_Area&>(feature).Rings();
+  if (area.Faces().empty()) return;
+  CCellQuery query;
+  query.interest = this;
+  query.mode = 4;
+  query.area = area.Bounds();
+  query.primary = false;
+  BuildBandList(query, AllProductAndUsages());
+  std::set<SCellIdentifier> found;
+  CSencSpatialIterator bands(state, query);
+  while (bands.Next())
+    for (CSpatialIterator_Cells& cells = bands.Cells(); cells.Next();) {
+      const SCellIdentifier& id = cells.Current().identifier;
+      if (found.count(id) != 0 || !CoverageMeetsArea(area, cells.Features())) continue;
+      found.insert(id);
+      if (auto entry = state->FindCellEntry(id)) m_result.push_back(std::move(entry));
+    }
 }
 
 } // namespace s57

@@ -1,18 +1,28 @@
-// Small made-up features for the SENC iterator and cells-in-area tests:
-// areas over a rectangle (one closed edge round its corners) with an object
-// class and attributes, and points, built from feature records the way the
-// cell builder builds them.
+// Small made-up features and SENCs for the SENC iterator and cells-in-area
+// tests: areas over a rectangle (one closed edge round its corners) with an
+// object class and attributes, and points, built from feature records the
+// way the cell builder builds them; cells of such features, and a SENC whose
+// state reads its cells from makers in memory instead of cell files.
 #pragma once
 
+#include <s57/Cell.h>
+#include <s57/CellDirectory.h>
 #include <s57/Feature.h>
+#include <s57/SencFolderName.h>
+#include <s57/SencState.h>
 #include <s57/Vector_Edge.h>
 #include <s57/Vector_Point.h>
 
 #include <pvc/GeoRect.h>
 
 #include "../../Libraries/tests/s57/FeatureRecordImage.h"
+#include "../../Libraries/tests/s57/SencStateTestSupport.h"
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace senc_iterator_test {
@@ -97,6 +107,85 @@ private:
   std::vector<s57::CFeature*> m_features;
   size_t m_next = 0;
   s57::CFeature* m_current = nullptr;
+};
+
+using FeatureList = std::vector<vc::CRefPtr<s57::CFeature>>;
+
+// A cell of the directory entry's band, scale and extent holding the
+// features (each array entry holds a reference), with its index over the
+// discrete ones.
+inline std::unique_ptr<s57::CCell> MakeCell(const s57::CCellDirectoryEntry& entry, const FeatureList& discrete,
+                                            const FeatureList& slaves = {}) {
+  auto cell = std::make_unique<s57::CCell>();
+  cell->SetProductAndUsage(entry.identifier.productAndUsage);
+  cell->SetCompilationScale(static_cast<int32_t>(entry.compilationScale));
+  cell->SetExtent(entry.extent);
+  for (const auto& f : discrete) {
+    f->AddRef();
+    cell->DiscreteFeatures().push_back(f.get());
+  }
+  for (const auto& f : slaves) {
+    f->AddRef();
+    cell->SlaveFeatures().push_back(f.get());
+  }
+  cell->SpatialIndex().Build(cell->DiscreteFeatures(), entry.extent);
+  return cell;
+}
+
+// A SENC in a private folder whose cells are made in memory: each version a
+// cell has is made afresh whenever the state reads its file; a version it
+// does not have fails to read, as a missing file does.
+class CMadeUpSenc {
+public:
+  using CellMaker = std::function<std::unique_ptr<s57::CCell>(const s57::CCellDirectoryEntry&)>;
+  using FeatureMaker = std::function<FeatureList()>;
+
+  explicit CMadeUpSenc(const std::string& name) : senc(name) {}
+
+  // A cell of made-up discrete features per version.
+  void AddCell(const s57::CCellDirectoryEntry& entry, const std::map<int, FeatureMaker>& versions) {
+    std::map<int, CellMaker> cells;
+    for (const auto& [kind, make] : versions)
+      cells[kind] = [make](const s57::CCellDirectoryEntry& e) { return MakeCell(e, make()); };
+    AddCellMakers(entry, cells);
+  }
+  void AddCellMakers(const s57::CCellDirectoryEntry& entry, const std::map<int, CellMaker>& versions) {
+    senc.Add(entry);
+    for (const auto& [kind, make] : versions) m_files[Path(entry.identifier, kind)] = {entry, make};
+  }
+
+  // A state filled from the directory (SaveDirectory first).
+  std::shared_ptr<s57::CSencState> NewState() {
+    return std::make_shared<s57::CSencState>(senc.Folder(), L"", 0, s57::CSencState::MemoryStatusSource{},
+                                             [this](const file::CFileName& path) { return Read(path); });
+  }
+
+  // How often the state read that version of the cell.
+  int Reads(const s57::SCellIdentifier& id, int kind) const {
+    const auto it = m_reads.find(Path(id, kind));
+    return it == m_reads.end() ? 0 : it->second;
+  }
+
+  sencstatetest::CTestSenc senc;
+
+private:
+  std::wstring Path(const s57::SCellIdentifier& id, int kind) const {
+    switch (kind) {
+    case s57::CellVersion_Previous: return s57::GetSencPreviousFileName(senc.Folder(), id).AsString();
+    case s57::CellVersion_Coverage: return s57::GetSencCoverageFileName(senc.Folder(), id).AsString();
+    default: return s57::GetSencCurrentFileName(senc.Folder(), id).AsString();
+    }
+  }
+
+  std::unique_ptr<s57::CCell> Read(const file::CFileName& path) {
+    ++m_reads[path.AsString()];
+    const auto it = m_files.find(path.AsString());
+    if (it == m_files.end()) throw env::CExceptionUser(L"Unable to open file", path.AsString(), L"Test", 1);
+    return it->second.second(it->second.first);
+  }
+
+  std::map<std::wstring, std::pair<s57::CCellDirectoryEntry, CellMaker>> m_files;
+  std::map<std::wstring, int> m_reads;
 };
 
 } // namespace senc_iterator_test
