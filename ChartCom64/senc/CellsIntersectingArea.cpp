@@ -17,7 +17,7 @@ namespace s57 {
 
 namespace {
 
-bool AreasOverlap(const CVector_Areas& area, const CVector_Areas& coverage) {
+bool CiaAreasOverlap(const CVector_Areas& area, const CVector_Areas& coverage) {
   for (CVector_Areas::CFaceIterator outer(area); outer.Next();)
     for (CVector_Areas::CFaceIterator inner(coverage); inner.Next();)
       if (vc::FacesIntersect(*outer.Get(), *inner.Get())) return true;
@@ -31,7 +31,7 @@ bool CoverageMeetsArea(const CVector_Areas& area, CSpatialIterator_Features& fea
   while (features.Next()) {
     const CFeature* feature = features.Current();
     if (feature == nullptr || feature->Geometry() != FG_Area || !feature->IsCoverage()) continue;
-    if (AreasOverlap(area, *static_cast<const CFeature_Area*>(feature)->Rings())) return true;
+    if (CiaAreasOverlap(area, *static_cast<const CFeature_Area*>(feature)->Rings())) return true;
   }
   return false;
 }
