@@ -12,6 +12,7 @@
 #include "SencIteratorTestSupport.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <functional>
 #include <map>
 #include <set>
@@ -297,6 +298,49 @@ TEST(SencIterator, AreasEitherSideOfThe180thMeridian) {
     EXPECT_EQ(seen[0].cells, row.cells) << row.why;
     EXPECT_EQ(state->GetInterestCells(interest).size(), row.cells.size()) << row.why;
     state->UnregisterInterest(interest);
+  }
+}
+
+// Enough cells in one band to split the index's nodes: every query finds
+// exactly the cells whose extent meets its area, each once.
+TEST(SencIterator, CellSearchEqualsBruteForceOverASplitIndex) {
+  CMadeUpSenc grid("qv_senciter_grid");
+  std::vector<s57::CCellDirectoryEntry> entries;
+  for (int row = 0; row < 8; ++row)
+    for (int col = 0; col < 12; ++col) {
+      const double south = -60 + row * 15, west = -170 + col * 28.5;
+      wchar_t name[9];
+      std::swprintf(name, 9, L"GR4%02d%03d", row, col);
+      entries.push_back(CTestSenc::Entry(name, 0x0104, south + 4 + (col % 3), south, west + 3 + (row % 4) * 7, west));
+    }
+  // Two that cross the 180th meridian and one over half the world.
+  entries.push_back(CTestSenc::Entry(L"GR4SPAN1", 0x0104, 5, -5, -175, 175));
+  entries.push_back(CTestSenc::Entry(L"GR4SPAN2", 0x0104, 70, 60, -160, 150));
+  entries.push_back(CTestSenc::Entry(L"GR4HALF0", 0x0104, 80, 0, 90, -90));
+  for (const auto& e : entries) grid.AddCell(e, {{s57::CellVersion_Current, [] { return FeatureList{}; }}});
+  grid.senc.SaveDirectory();
+  const auto state = grid.NewState();
+  const auto* index = state->FindCellIndex(0x0104);
+  ASSERT_NE(index, nullptr);
+  ASSERT_TRUE(index->IsSplit(1)) << "the test needs a split index";
+
+  const pvc::CGeoRect areas[] = {
+      pvc::CGeoRect::WholeWorld(), Rect(10, 5, 20, 10),          Rect(-40, -50, -100, -130), Rect(3, -3, -178, 178),
+      Rect(65, 62, 179.9, 179.5),  Rect(50, 40, 175, 100),       Rect(0.5, 0.5, 0.5, 0.5),   Rect(89, 85, 10, -10),
+      Rect(20, -20, 179, -179),    Rect(-10, -15, -100, 120),
+  };
+  for (const pvc::CGeoRect& area : areas) {
+    std::multiset<std::wstring> expected, found;
+    for (const auto& e : entries)
+      if (e.extentWithLights.Intersects(area)) expected.insert(e.identifier.name);
+    CCellQuery query;
+    query.bands = {{0x0104, 0}};
+    query.area = area;
+    CSencSpatialIterator it(state, query);
+    while (it.Next())
+      for (s57::CSpatialIterator_Cells& cells = it.Cells(); cells.Next();) found.insert(cells.Current().identifier.name);
+    const std::wstring text = area.ToText();
+    EXPECT_EQ(found, expected) << std::string(text.begin(), text.end());
   }
 }
 
