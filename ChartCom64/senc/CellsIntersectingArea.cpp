@@ -42,6 +42,11 @@ CCellsIntersectingArea::CCellsIntersectingArea(const CFeature& feature, const st
   Find(feature, state);
 }
 
+CCellsIntersectingArea::CCellsIntersectingArea(const CFeature& feature, CSenc& senc) {
+  Register(senc);
+  if (auto state = GetState()) Find(feature, state);
+}
+
 CCellsIntersectingArea::~CCellsIntersectingArea() { Unregister(); }
 
 void CCellsIntersectingArea::Find(const CFeature& feature, const std::shared_ptr<CSencState>& state) {

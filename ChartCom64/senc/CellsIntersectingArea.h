@@ -18,6 +18,7 @@
 namespace s57 {
 
 class CCellDirectoryEntry;
+class CSenc;
 class CFeature;
 class CSpatialIterator_Features;
 class CVector_Areas;
@@ -29,6 +30,8 @@ public:
   // Registers with the state and finds the cells at once: every band of
   // every product, each cell read for its coverage features only.
   CCellsIntersectingArea(const CFeature& feature, const std::shared_ptr<CSencState>& state);
+  // The same on the SENC's current state, registered with the SENC.
+  CCellsIntersectingArea(const CFeature& feature, CSenc& senc);
   // Unregisters, which releases the cells the walk visited.
   ~CCellsIntersectingArea() override;
 

@@ -11,14 +11,6 @@ namespace s57 {
 
 namespace {
 
-// Every feature of the cell with the FOID, in the cell's feature order.
-std::vector<CFeature*> LookupFeaturesInCell(CCell& cell, const SFoid& foid) {
-  std::vector<CFeature*> found;
-  for (CCell::CFeatureIterator it(cell, false); it.Next();)
-    if (it.Current() != nullptr && it.Current()->Foid() == foid) found.push_back(it.Current());
-  return found;
-}
-
 CCell* LookupLoaded(const CSencState& state, const SCellIdentifier& id, std::initializer_list<int> kinds) {
   const CCellAccess* slot = state.FindCellAccess(id);
   if (slot == nullptr) return nullptr;
@@ -40,7 +32,7 @@ CCell* FindCellRecord(const CSencState& state, const SCellIdentifier& cell) {
 
 std::vector<CFeature*> FindFeatures(const CSencState& state, const SFeatureIdentifier& id, int kind) {
   CCell* cell = FindCell(state, id.cell, kind);
-  return cell != nullptr ? LookupFeaturesInCell(*cell, id.foid) : std::vector<CFeature*>{};
+  return cell != nullptr ? cell->FindFeatures(id.foid) : std::vector<CFeature*>{};
 }
 
 CFeature* FindFeature(const CSencState& state, const SFeatureIdentifier& id, int kind) {
@@ -55,7 +47,7 @@ std::vector<CFeature*> FindFeaturesById(const CSencState& state, const SFoid& fo
   std::set<const CFeature*> seen;
   const auto collect = [&](const SCellIdentifier& id) {
     if (CCell* loaded = FindCell(state, id))
-      for (CFeature* f : LookupFeaturesInCell(*loaded, foid))
+      for (CFeature* f : loaded->FindFeatures(foid))
         if (seen.insert(f).second) out.push_back(f);
   };
   collect(cell);

@@ -46,7 +46,8 @@ CCell* FindCell(const CSencState& state, const SCellIdentifier& cell, int kind =
 CCell* FindCellRecord(const CSencState& state, const SCellIdentifier& cell);
 
 // The features of the cell (as FindCell finds it) that carry the FOID, in
-// the cell's feature order; the first of them, or null.
+// the cell's feature order (the cell keeps its ten most recent answers);
+// the first of them, or null.
 std::vector<CFeature*> FindFeatures(const CSencState& state, const SFeatureIdentifier& id,
                                     int kind = CellVersion_Current);
 CFeature* FindFeature(const CSencState& state, const SFeatureIdentifier& id, int kind = CellVersion_Current);

@@ -5,6 +5,7 @@
 // look-ups, and the cells-in-area query on coverage areas.
 #include "senc/CellsIntersectingArea.h"
 #include "senc/SencIterator.h"
+#include "senc/Senc.h"
 #include "senc/SencIteratorLookup.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace senc_iterator_test {
@@ -459,6 +461,30 @@ TEST(SencIterator, CellsIntersectingArea) {
     for (const auto& [id, slot] : state->GetSlots())
       for (int kind = 0; kind < 3; ++kind) EXPECT_EQ(slot->GetUseCount(kind), 0) << row.why;
   }
+}
+
+// Made on an open SENC object: registered with it, on its current state.
+TEST(SencIterator, CellsIntersectingAreaOfAnOpenSenc) {
+  CIterSenc senc;
+  s57::CSenc opened;
+  opened.SetCellReader(senc.Reader());
+  opened.Open(senc.senc.Folder(), false);
+  const auto area = MakeArea(kDepare, {}, Rect(9.8, 9.2, 20.8, 20.2), 100);
+  {
+    s57::CCellsIntersectingArea query(*area, opened);
+    EXPECT_EQ(query.GetSenc(), &opened);
+    EXPECT_EQ(query.GetState(), opened.GetState());
+    std::set<std::wstring> found;
+    for (const auto& entry : query.GetResult()) found.insert(entry->identifier.name);
+    EXPECT_EQ(found, (std::set<std::wstring>{L"AA5CELL1", L"AA4CELL1"}));
+    EXPECT_FALSE(opened.GetState()->GetInterestCells(query).empty());
+  }
+  for (const auto& [id, slot] : opened.GetState()->GetSlots())
+    for (int kind = 0; kind < 3; ++kind) EXPECT_EQ(slot->GetUseCount(kind), 0);
+  // The SENC's nested names are the iterators.
+  static_assert(std::is_same_v<s57::CSenc::CSpatialIterator, s57::CSencSpatialIterator>);
+  static_assert(std::is_same_v<s57::CSenc::CFeatureIterator, s57::CSencFeatureIterator>);
+  opened.Close();
 }
 
 } // namespace senc_iterator_test

@@ -156,8 +156,11 @@ public:
 
   // A state filled from the directory (SaveDirectory first).
   std::shared_ptr<s57::CSencState> NewState() {
-    return std::make_shared<s57::CSencState>(senc.Folder(), L"", 0, s57::CSencState::MemoryStatusSource{},
-                                             [this](const file::CFileName& path) { return Read(path); });
+    return std::make_shared<s57::CSencState>(senc.Folder(), L"", 0, s57::CSencState::MemoryStatusSource{}, Reader());
+  }
+  // What reads the cells of this SENC (for a SENC object opened on it).
+  s57::CSencState::CellReader Reader() {
+    return [this](const file::CFileName& path) { return Read(path); };
   }
 
   // How often the state read that version of the cell.
