@@ -763,6 +763,16 @@ TEST(SencState, VersionFilesAreReadByTheDefaultReader)
         c.cell.SpatialIndex().Build(c.cell.DiscreteFeatures(), pvc::CGeoRect::FromAngles(20.96, 20.78, -156.60, -156.75));
         c.cell.WriteFile(s57::GetSencCurrentFileName(senc.Folder(), id).AsString());
     }
+    // The same cell as ".previous" with a body schema from a later program
+    // (the int32 after the reserved bytes).
+    {
+        std::ifstream in(fs::path(s57::GetSencCurrentFileName(senc.Folder(), id).AsString()), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GT(bytes.size(), 12u);
+        ASSERT_EQ(bytes[8], 6);
+        bytes[8] = 7;
+        std::ofstream(fs::path(s57::GetSencPreviousFileName(senc.Folder(), id).AsString()), std::ios::binary) << bytes;
+    }
     // Shorter than the reserved leading bytes.
     std::ofstream(fs::path(s57::GetSencCoverageFileName(senc.Folder(), id).AsString()), std::ios::binary) << "abcde";
 
@@ -774,10 +784,15 @@ TEST(SencState, VersionFilesAreReadByTheDefaultReader)
     ASSERT_NE(current, nullptr);
     EXPECT_EQ(current->GetCompilationScale(), 12000);
     EXPECT_EQ(current->GetDiscreteFeatures().size(), 2u);
-    EXPECT_EQ(slot->GetCell(state, s57::CellVersion_Previous), nullptr) << "no such file";
+    EXPECT_EQ(slot->GetCell(state, s57::CellVersion_Previous), nullptr) << "a later schema";
     EXPECT_EQ(slot->GetCell(state, s57::CellVersion_Coverage), nullptr) << "truncated";
     ASSERT_EQ(log.lines.size(), 2u);
-    EXPECT_NE(log.lines[1].find(L"De-Serialising cell data"), std::wstring::npos) << log.lines[1];
+    EXPECT_NE(log.lines[0].find(L"The archive is corrupted or uses a schema from a more recent version of this "
+                                L"software."),
+              std::wstring::npos)
+        << log.lines[0];
+    for (const std::wstring& line : log.lines)
+        EXPECT_NE(line.find(L"De-Serialising cell data"), std::wstring::npos) << line;
     EXPECT_TRUE(env::ThreadContextTrail().empty());
     state.GetLogger().RemoveDestination(CSencState::kLogDestination);
 }
