@@ -37,6 +37,8 @@ class CProgressMonitor;
 
 namespace s57 {
 
+class CCell;
+
 class CCellDirectoryEntry {
 public:
     static constexpr uint8_t kFlagWithdrawn = 0x01;
@@ -78,6 +80,13 @@ public:
     void WriteEntryFile(const file::CFileName& path) const;
 };
 
+// The fields a built or read cell gives: product and usage (the entry's
+// name is kept: a cell does not hold it), compilation scale, the cell extent
+// and the extent with lights of its index, the coverage outlines, edition,
+// update number, issue date, agency, both datums and the WVS band value
+// (the compilation scale for product 25, else 0).
+void FillEntryFromCell(CCellDirectoryEntry& entry, const CCell& cell);
+
 class CCellDirectory {
 public:
     using Map = std::map<SCellIdentifier, std::shared_ptr<const CCellDirectoryEntry>>;
@@ -92,7 +101,8 @@ public:
     // Reads a directory file at any path (the provider directories of the
     // update service, tests).
     static std::shared_ptr<CCellDirectory> OpenFile(const file::CFileName& path);
-    // A new directory of the SENC, built by scanning its cell folders; an
+    // A new directory of the SENC, built by scanning its cell folders: each
+    // cell's ".entry", else (SENCs of version 2) its ".current" cell file; an
     // unreadable cell is listed as such and never fails the scan.
     static std::shared_ptr<CCellDirectory> Create(const file::CFolderName& sencFolder, qvx::CProgressMonitor& monitor);
 

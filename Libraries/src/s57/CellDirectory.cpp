@@ -1,6 +1,7 @@
 #include <s57/CellDirectory.h>
 
 #include <s57/AgencyTable.h>
+#include <s57/Cell.h>
 #include <s57/ProductAndUsage.h>
 #include <s57/ProductNames.h>
 #include <s57/SencFolderName.h>
@@ -277,6 +278,22 @@ void CCellDirectory::ApplyCompilationScaleFixes(const file::CFileName& fixes)
     }
 }
 
+void FillEntryFromCell(CCellDirectoryEntry& entry, const CCell& cell)
+{
+    entry.identifier.productAndUsage = cell.GetProductAndUsage();
+    entry.compilationScale = static_cast<uint32_t>(cell.GetCompilationScale());
+    entry.extent = cell.GetSpatialIndex().CellExtent();
+    entry.extentWithLights = cell.GetSpatialIndex().ExtentWithLights();
+    entry.coverageOutlines = CCell::ToCoverageAreas(cell.GetCoverageOutlines());
+    entry.edition = cell.GetEdition();
+    entry.updateNumber = cell.GetUpdateNumber();
+    entry.issueDate = cell.GetIssueDate();
+    entry.agency = cell.GetAgency();
+    entry.wvsBandValue = cell.GetProduct() == 25 ? cell.GetCompilationScale() : 0;
+    entry.verticalDatum = cell.GetVerticalDatum();
+    entry.soundingDatum = cell.GetSoundingDatum();
+}
+
 std::shared_ptr<CCellDirectory> CCellDirectory::Create(const file::CFolderName& sencFolder,
                                                        qvx::CProgressMonitor& monitor)
 {
@@ -299,22 +316,45 @@ std::shared_ptr<CCellDirectory> CCellDirectory::Create(const file::CFolderName& 
     for (const SCellFolder& folder : folders) {
         monitor.Step(true);
         const SCellIdentifier fromFolders = IdentifierFromFolderNames(folder.shortName, folder.usage, folder.cell);
+        const auto matchesFolder = [&folder](const SCellIdentifier& id) {
+            return id.name == folder.cell && GetSencProductFolderName(id.Product()) == folder.shortName &&
+                   std::to_wstring(id.Usage()) == folder.usage;
+        };
         bool read = false;
-        try {
-            if (IsValidCellName(folder.cell)) {
+        if (IsValidCellName(folder.cell)) {
+            try {
                 const file::CFileName entryFile(
                     plat::text::FromUtf8((folder.path / (folder.cell + L".entry")).string()));
                 auto entry = std::make_shared<CCellDirectoryEntry>(CCellDirectoryEntry::ReadEntryFile(entryFile));
-                const SCellIdentifier& id = entry->identifier;
-                if (id.name == folder.cell && GetSencProductFolderName(id.Product()) == folder.shortName &&
-                    std::to_wstring(id.Usage()) == folder.usage) {
+                if (matchesFolder(entry->identifier)) {
+                    const SCellIdentifier id = entry->identifier;
                     directory->m_map.emplace(id, std::move(entry));
                     read = true;
                 }
+            } catch (const env::CExceptionCancel&) {
+                throw;
+            } catch (const env::CExceptionBase&) {
             }
-        } catch (const env::CExceptionCancel&) {
-            throw;
-        } catch (const env::CExceptionBase&) {
+        }
+        if (!read && IsValidCellName(folder.cell)) {
+            // No usable entry record (a SENC of version 2): the cell file.
+            try {
+                CCell cell;
+                cell.ReadFile((folder.path / (folder.cell + L".current")).wstring());
+                auto entry = std::make_shared<CCellDirectoryEntry>();
+                entry->identifier.name = folder.cell;
+                FillEntryFromCell(*entry, cell);
+                if (matchesFolder(entry->identifier)) {
+                    const SCellIdentifier id = entry->identifier;
+                    directory->m_map.emplace(id, std::move(entry));
+                    read = true;
+                }
+            } catch (const env::CExceptionCancel&) {
+                throw;
+            } catch (const env::CExceptionBase&) {
+            } catch (const plat::mfc::CException&) {
+            } catch (const plat::fs::CFileError&) {
+            }
         }
         if (!read) {
             directory->m_unreadable.insert(fromFolders);

@@ -1,3 +1,4 @@
+#include <s57/Cell.h>
 #include <s57/CellDirectory.h>
 #include <s57/ProductAndUsage.h>
 #include <s57/ProductNames.h>
@@ -13,6 +14,8 @@
 #include <s57/AgencyTable.h>
 
 #include <gtest/gtest.h>
+
+#include "SampleCell.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -569,6 +572,70 @@ TEST(CellDirectory, ScanListsReadableCellsAndNeverFailsOnABadOne)
     CRecordingMonitor cancelling;
     cancelling.RequestCancel();
     EXPECT_THROW(CCellDirectory::Create(t.Folder(), cancelling), env::CExceptionCancel);
+}
+
+// A SENC of version 2 has cell files and no entry records: the scan reads
+// the cell file and fills the entry from the cell.
+TEST(CellDirectory, ScanFallsBackToTheCellFileWithoutAnEntry)
+{
+    STempFolder t("qv_senc_scan_cells");
+    s57::CSencFolderName(t.Folder()).Create();
+    std::unique_ptr<s57::CCell> cell = s57test::AssembleSampleCell(
+        fs::path(QV_SHARED_DATA) / "s57" / "noaa_US5HA24M" / "US5HA24M" / "US5HA24M.000");
+    cell->SetCompilationScale(45000);
+    cell->SetEdition(4);
+    cell->SetUpdateNumber(2);
+    cell->SetIssueDate(pvc::CDateTime::FromUtcFields(2025, 9, 23, 0, 0, 0));
+    cell->SetAgency(550);
+    cell->SetVerticalDatum(12);
+    cell->SetSoundingDatum(13);
+    const SCellIdentifier harbour(L"US5HA24M", 0x0105), shoreline(L"US5HA24M", 0x1905), elsewhere(L"US5HA24M", 0x0104);
+    const auto writeCell = [&](const SCellIdentifier& folder, uint16_t productAndUsage) {
+        fs::create_directories(s57::GetSencCellFolder(t.Folder(), folder).AsString());
+        cell->SetProductAndUsage(productAndUsage);
+        cell->WriteFile(s57::GetSencCurrentFileName(t.Folder(), folder).AsString());
+    };
+    writeCell(harbour, 0x0105);
+    writeCell(shoreline, 0x1905);
+    // A cell file whose product and usage are not those of its folder.
+    writeCell(elsewhere, 0x0105);
+    // A damaged cell file.
+    const SCellIdentifier damaged(L"AA5C1AB1", 0x0105);
+    fs::create_directories(s57::GetSencCellFolder(t.Folder(), damaged).AsString());
+    std::ofstream(fs::path(s57::GetSencCurrentFileName(t.Folder(), damaged).AsString()), std::ios::binary)
+        << std::string(8, '\0') << "\x06\x00\x00\x00 not a cell body";
+
+    CRecordingMonitor monitor;
+    const auto directory = CCellDirectory::Create(t.Folder(), monitor);
+    EXPECT_EQ(directory->GetUnreadable(), (std::set<SCellIdentifier>{damaged, elsewhere}));
+    EXPECT_TRUE(env::ThreadContextTrail().empty());
+    ASSERT_EQ(directory->size(), 2u);
+    const auto entry = directory->Find(harbour);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->identifier, harbour);
+    EXPECT_EQ(entry->compilationScale, 45000u);
+    EXPECT_EQ(entry->extent, cell->GetSpatialIndex().CellExtent());
+    EXPECT_FALSE(entry->extent.IsEmpty());
+    EXPECT_EQ(entry->extentWithLights, cell->GetSpatialIndex().ExtentWithLights());
+    const size_t outlines = cell->GetCoverageOutlines().size();
+    EXPECT_GE(outlines, 1u);
+    EXPECT_EQ(entry->coverageOutlines.size(), outlines);
+    EXPECT_EQ(entry->edition, 4);
+    EXPECT_EQ(entry->updateNumber, 2);
+    EXPECT_EQ(entry->issueDate, pvc::CDateTime::FromUtcFields(2025, 9, 23, 0, 0, 0));
+    EXPECT_EQ(entry->agency, 550);
+    EXPECT_EQ(entry->verticalDatum, 12);
+    EXPECT_EQ(entry->soundingDatum, 13);
+    EXPECT_EQ(entry->wvsBandValue, 0);
+    EXPECT_TRUE(entry->lastChangeDate.IsNull());
+    const auto wvs = directory->Find(shoreline);
+    ASSERT_TRUE(wvs);
+    EXPECT_EQ(wvs->wvsBandValue, 45000) << "the band value of a shoreline cell is its compilation scale";
+
+    // An entry record, when there is one, wins over the cell file.
+    FullEntry(harbour.name, harbour.productAndUsage).WriteEntryFile(s57::GetSencEntryFileName(t.Folder(), harbour));
+    CRecordingMonitor again;
+    EXPECT_EQ(CCellDirectory::Create(t.Folder(), again)->Find(harbour)->compilationScale, 22000u);
 }
 
 #include "../iso8211/FuzzReplay.h"
