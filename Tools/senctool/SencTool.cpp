@@ -21,6 +21,7 @@
 #include "senc/CellUpdater.h"
 #include "senc/ExchangeSetSource.h"
 #include "senc/ImportExchangeSet.h"
+#include "senc/ModelCellBuilder.h"
 
 #include <env/Exception.h>
 #include <qvx/AppRegistry.h>
@@ -224,6 +225,7 @@ int main(int argc, char** argv)
         {"cellfile", CellFile},
     };
     qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportEnc");
+    s57::UseModelCellBuilder();
     if (argc < 2 || commands.count(argv[1]) == 0)
         return Usage();
     try {

@@ -61,6 +61,17 @@ done
 [[ -z "$(ls -A "$WORK/isenc/cells")" ]] || fail "import AA500010 left $(find "$WORK/isenc/cells")"
 [[ -f "$WORK/isenc/directory/quarvane.directory" ]] || fail "import AA500010: no directory"
 
+# import: the harbour cell is built into its cell, catalyst, coverage and entry files.
+out="$(QV_REGISTRY_USER_DIR="$WORK/registry" "$TOOL" import "$WORK/isenc" "$DATA/s57/noaa_US5HA24M" 2>&1)"
+[[ $? -eq 0 ]] || fail "import US5HA24M exit status: $out"
+for text in "Installed US5HA24M" "1 new cells" "Result 1"; do
+  [[ "$out" == *"$text"* ]] || fail "import US5HA24M: no '$text' in: $out"
+done
+for ext in current catalyst coverage entry; do
+  [[ -s "$WORK/isenc/cells/ENC/5/US5HA24M/US5HA24M.$ext" ]] || fail "import US5HA24M: no .$ext"
+done
+expect_output "1 cells, 0 unreadable" "$TOOL" directory "$WORK/isenc"
+
 # hwid: read from standard input into the owner-only user settings; never echoed.
 export QV_REGISTRY_USER_DIR="$WORK/registry"
 out="$(echo 12348 | "$TOOL" hwid 2>&1)" || fail "hwid: $out"
