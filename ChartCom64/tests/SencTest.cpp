@@ -294,3 +294,89 @@ TEST(Senc, SampleCellsWrittenIntoASencLoadOnFirstUseAndAnswerLookupsByIdentifier
         EXPECT_TRUE(state->IsIdle(slot, s57::CellVersion_Current));
     }
 }
+
+namespace {
+
+// Runs senctool in a process of its own; its exit status.
+int RunSencTool(const std::vector<std::string>& arguments, std::string& output)
+{
+    plat::proc::StartInfo info;
+    info.program = QV_SENCTOOL_PATH;
+    info.arguments = arguments;
+    info.captureOutput = true;
+    plat::proc::CProcess tool = plat::proc::CProcess::Start(info);
+    output = tool.ReadAllOutput();
+    return tool.Wait(std::chrono::seconds(300)).value_or(-1);
+}
+
+} // namespace
+
+// The SENC of every sample set, installed by the importer's own tool, open
+// while the tool installs one more cell.
+TEST(Senc, TheSencOfAllSampleSetsOpensWatchesAnInstallAndLoadsTheNewCell)
+{
+    CTestSenc senc("qv_senc_samplesets");
+    const std::string folder = plat::text::ToUtf8(senc.Folder().AsString());
+    const fs::path data = fs::path(QV_SHARED_DATA) / "s57";
+    std::string output;
+    EXPECT_EQ(RunSencTool({"import", folder, (data / "ecdis_chart1").string()}, output), 0) << output;
+    // One cell of the test sets has an update that skips a number and stays out.
+    RunSencTool({"import", folder, (data / "iho_s58").string()}, output);
+    for (const char* file : {"US4MD81M.000", "US4MD81M.001", "US4MD81M.002", "US4MD81M.003"})
+        ASSERT_EQ(RunSencTool({"cellfile", folder, (data / "noaa_US4MD81M/US4MD81M" / file).string()}, output), 0)
+            << output;
+
+    CSenc opened;
+    CCountingCellInterest cells;
+    opened.AddCellInterest(cells);
+    opened.Open(senc.Folder(), true);
+    ASSERT_TRUE(opened.IsWatching());
+    const std::shared_ptr<CSencState> before = opened.GetState();
+    ASSERT_NE(before->GetDirectory(), nullptr);
+    EXPECT_EQ(before->GetDirectory()->size(), 18u);
+    EXPECT_EQ(before->GetSlots().size(), before->GetDirectory()->size()) << "one slot per directory entry";
+    for (const auto& [id, entry] : *before->GetDirectory())
+        EXPECT_NE(before->FindSlot(id), nullptr) << s57::DescribeCellIdentifier(id);
+    std::set<uint16_t> usages;
+    opened.GetInstalledUsages(usages);
+    EXPECT_EQ(usages, (std::set<uint16_t>{0x0103, 0x0104, 0x0105}));
+    const SCellIdentifier harbour(L"US5HA24M", 0x0105), chesapeake(L"US4MD81M", 0x0104);
+    EXPECT_EQ(before->FindSlot(harbour), nullptr);
+
+    CCountingAreaInterest view;
+    view.Register(opened);
+    VisitCell(*before, view, chesapeake);
+    CSencState::CCellSlot* held = before->FindSlot(chesapeake);
+    ASSERT_NE(held->GetCell(*before, s57::CellVersion_Current), nullptr);
+
+    ASSERT_EQ(RunSencTool({"cellfile", folder, (data / "noaa_US5HA24M/US5HA24M/US5HA24M.000").string()}, output), 0)
+        << output;
+    ASSERT_TRUE(PumpSencUntil([&] { return opened.GetState() != before; }, 3000)) << "seen within 3 s";
+    const std::shared_ptr<CSencState> after = opened.GetState();
+    EXPECT_EQ(after->GetSlots().size(), 19u);
+    const auto entry = opened.FindCellEntry(harbour);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->edition, 8);
+    EXPECT_EQ(entry->updateNumber, 0);
+    // The DSID's ISDT 20170829, a day (the importer keeps it at midday).
+    EXPECT_LE(pvc::CDateTime::FromUtcFields(2017, 8, 29), entry->issueDate);
+    EXPECT_LT(entry->issueDate, pvc::CDateTime::FromUtcFields(2017, 8, 30));
+    EXPECT_EQ(view.replaced, 1);
+    EXPECT_EQ(cells.changes, 2);
+    EXPECT_EQ(held->GetUseCount(s57::CellVersion_Current), 1) << "the old state's cell stays pinned";
+    EXPECT_NE(held->GetLoadedCell(s57::CellVersion_Current), nullptr);
+
+    CSencState::CCellSlot* slot = after->FindSlot(harbour);
+    ASSERT_NE(slot, nullptr);
+    for (int kind : {s57::CellVersion_Current, s57::CellVersion_Coverage}) {
+        slot->Pin(*after, kind);
+        const s57::CCell* cell = slot->GetCell(*after, kind);
+        ASSERT_NE(cell, nullptr) << kind;
+        EXPECT_EQ(cell->GetEdition(), 8);
+        EXPECT_FALSE(cell->GetDiscreteFeatures().empty());
+        slot->Unpin(*after, kind);
+    }
+    EXPECT_EQ(slot->GetCell(*after, s57::CellVersion_Previous), nullptr) << "a first edition has no previous file";
+    view.Unregister();
+    EXPECT_EQ(held->GetUseCount(s57::CellVersion_Current), 0);
+}
