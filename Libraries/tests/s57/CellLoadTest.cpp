@@ -336,3 +336,43 @@ TEST(CellLoad, LaterVectorRecordWithTheSameRcidReplacesTheEarlier)
     EXPECT_EQ(cell->GetDiscreteFeatures().size() + cell->GetSlaveFeatures().size() + 1,
               original->GetDiscreteFeatures().size() + original->GetSlaveFeatures().size());
 }
+
+// A harbour cell of ECDIS Chart 1 turned into an unscaled AML cell (PRSP 57
+// naming LND, usage 100): it keeps compilation scale 1. Two of its line
+// features give one edge the line shapes 501 (as "0x1F5") and 502: the
+// conflict is logged once.
+TEST(CellLoad, AmlCellIsUnscaledAndLogsConflictingLineShapes)
+{
+    const auto image = ChangedSample("ecdis_chart1/ENC_ROOT/AA5C1CDE.000", [](s57::CBaseFile& file) {
+        s57::CFileField* dsid = file.GetDsgi().FindField("DSID");
+        dsid->SetByte(0, 3, 100);
+        dsid->SetByte(0, 10, 57);
+        dsid->SetString(0, 11, "LND");
+        std::vector<s57::CFileRecord*> lines;
+        for (const auto& f : file.GetFeatures())
+            if (Frid(*f).GetPrimitive() == 2 && f->FindField("FSPT") && lines.size() < 2)
+                lines.push_back(f.get());
+        ASSERT_EQ(lines.size(), 2u);
+        const char* shapes[] = {"0x1F5", "502"};
+        for (size_t i = 0; i < 2; ++i) {
+            s57::AttributeList attributes;
+            auto* attf = static_cast<s57::CBaseFile::CATTF*>(lines[i]->FindField("ATTF"));
+            ASSERT_NE(attf, nullptr);
+            attf->GetAttributes(attributes);
+            attributes.emplace_back(20677, shapes[i]);
+            attf->SetAttributes(attributes);
+        }
+        // The second line also runs along the first line's first edge.
+        size_t size = 0;
+        const uint8_t* group = lines[0]->FindField("FSPT")->GetGroup(0, size);
+        const std::vector<uint8_t> copy(group, group + size);
+        s57::CFileField* fspt = lines[1]->FindField("FSPT");
+        ASSERT_TRUE(fspt->InsertGroup(fspt->GetGroupCount(), copy.data(), copy.size()));
+    });
+    CRecordingMonitor monitor;
+    const auto cell = BuildOnce(image, monitor, QuietSettings());
+    EXPECT_EQ(cell->GetProductAndUsage(), s57::SProductAndUsage(101, 100).Value());
+    EXPECT_EQ(cell->GetCompilationScale(), 1);
+    EXPECT_EQ(monitor.CountContaining(L", with more than one line shape (linech) value"), 1u);
+    EXPECT_EQ(monitor.CountContaining(L"4:TEST reading from memory image, Vector VE "), 1u);
+}
