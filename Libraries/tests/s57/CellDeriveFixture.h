@@ -27,6 +27,22 @@ inline pvc::CGeoPos DegPos(double lat, double lon)
     return pvc::CGeoPos(pvc::LatToUnits(lat), pvc::LonToUnits(lon));
 }
 
+// The value of a code in an attribute block, "-" when the block has none;
+// how many entries of the code it holds.
+inline std::wstring DerivedValue(const s57::CAttributeBlock& block, uint16_t code)
+{
+    std::wstring value;
+    return block.Find(code, value) ? value : L"-";
+}
+
+inline int DerivedCount(const s57::CAttributeBlock& block, uint16_t code)
+{
+    int n = 0;
+    for (size_t i = 0; i < block.Count(); ++i)
+        n += block.CodeAt(i) == code;
+    return n;
+}
+
 // The maps and features are those of a sample cell's features.
 class CSmallChart : public SCellFeatures {
 public:

@@ -13,24 +13,6 @@
 
 using namespace s57test;
 
-namespace {
-
-std::wstring MidPointOf(const s57::CAttributeBlock& block)
-{
-    std::wstring value;
-    return block.Find(s57::kAttrMidPoint, value) ? value : L"none";
-}
-
-int CountCode(const s57::CAttributeBlock& block, uint16_t code)
-{
-    int n = 0;
-    for (size_t i = 0; i < block.Count(); ++i)
-        n += block.CodeAt(i) == code;
-    return n;
-}
-
-} // namespace
-
 TEST(CellDeriveGeometry, DerivedCodesAreTheCatalogueExtensions)
 {
     const std::pair<uint16_t, const wchar_t*> codes[] = {
@@ -150,7 +132,7 @@ TEST(CellDeriveGeometry, LineMidPointHalfWayAlongTheFlatLength)
             nodes.push_back(chart.Node(lat, lon));
         auto& line = static_cast<s57::CFeature_Line&>(chart.Line(30, chart.Chain(nodes)));
         s57::SetLineMidPoint(line);
-        EXPECT_EQ(MidPointOf(line.Attributes()), c.expected) << c.what;
+        EXPECT_EQ(DerivedValue(line.Attributes(), s57::kAttrMidPoint), c.expected) << c.what;
     }
 }
 
@@ -175,6 +157,6 @@ TEST(CellDeriveGeometry, EdgeMidPointOncePerEdge)
     s57::CVector_Edge& edge = *chart.EdgeAt(e);
     s57::SetEdgeMidPoint(edge);
     s57::SetEdgeMidPoint(edge);
-    EXPECT_EQ(MidPointOf(edge.Attributes()), L"0,20000000");
-    EXPECT_EQ(CountCode(edge.Attributes(), s57::kAttrMidPoint), 1);
+    EXPECT_EQ(DerivedValue(edge.Attributes(), s57::kAttrMidPoint), L"0,20000000");
+    EXPECT_EQ(DerivedCount(edge.Attributes(), s57::kAttrMidPoint), 1);
 }

@@ -14,21 +14,6 @@ using namespace s57test;
 
 namespace {
 
-// The value of a code, "-" when the block has none.
-std::wstring DerivedValue(const s57::CAttributeBlock& block, uint16_t code)
-{
-    std::wstring value;
-    return block.Find(code, value) ? value : L"-";
-}
-
-int DerivedCount(const s57::CAttributeBlock& block, uint16_t code)
-{
-    int n = 0;
-    for (size_t i = 0; i < block.Count(); ++i)
-        n += block.CodeAt(i) == code;
-    return n;
-}
-
 // The chart's features become the cell's discrete features, the index is
 // built over them and the group-1 features are collected, as the builder
 // does; then the derivation runs.
