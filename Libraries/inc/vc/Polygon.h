@@ -160,7 +160,11 @@ private:
     // Appends a created vertex at a relative position, in a span of its own.
     int AppendPoint(const pvc::CGeoPos& relative);
     void ReverseSpan(const CRingSpan& span);
-    bool ValidateBatch(std::vector<CCandidate>& batch, CCandidate& best, const CSegmentIndex& index) const;
+    // The vertices bucketed by position and the tie ranks of the nearest
+    // connection search, kept while the vertices do not change.
+    struct CNearSearch;
+    std::pair<int, int> FindNearestConnection(const std::vector<int>& labels, const CSegmentIndex& index, int point,
+                                              int neighbour, CNearSearch& search) const;
     void BuildRingIndex(CSegmentIndex& index, const CancelFlag& cancel, bool& cancelled) const;
     // The last phase of Split: the planar graph of ring edges and cuts, its
     // spurs, straight cut chains and slivers cleaned, its faces walked.

@@ -1,5 +1,7 @@
 #include <vc/Polygon.h>
 
+#include "PolygonConnections.h"
+
 #include <vc/SegmentPredicates.h>
 
 #include <qvx/Logger.h>
@@ -279,76 +281,6 @@ void CPolygon::GridLineCrossings(std::vector<CGeoPos>& out, const CSegmentIndex&
 // ---------------------------------------------------------------------------
 // Cut searches
 
-bool CPolygon::ValidateBatch(std::vector<CCandidate>& batch, CCandidate& best, const CSegmentIndex& index) const
-{
-    std::stable_sort(batch.begin(), batch.end(),
-                     [](const CCandidate& x, const CCandidate& y) { return x.distance < y.distance; });
-    bool found = false;
-    for (const CCandidate& c : batch) {
-        if (IsValidCut(c.from, c.to, index)) {
-            best = c;
-            found = true;
-            break;
-        }
-    }
-    batch.clear();
-    return found;
-}
-
-std::pair<int, int> CPolygon::FindNearestConnection(const std::vector<int>& labels, const CSegmentIndex& index,
-                                                    int p, int n) const
-{
-    std::vector<int> candidates;
-    for (size_t v = 0; v < m_vertices.size(); ++v)
-        if (labels[v] != labels[static_cast<size_t>(p)])
-            candidates.push_back(static_cast<int>(v));
-    const size_t k = candidates.size();
-    if (k == 0)
-        return {-1, -1};
-    // Coarse to fine over the index range, so that a good bound comes early.
-    std::vector<size_t> order{0};
-    order.reserve(k);
-    size_t d = 1;
-    while (d * 2 <= k)
-        d *= 2;
-    for (; d >= 1; d /= 2) {
-        const size_t before = order.size();
-        for (size_t q = 0; q < before; ++q)
-            if (order[q] + d < k)
-                order.push_back(order[q] + d);
-    }
-
-    const auto single = [&](int v) { return RingSizeOf(v) == 1; };
-    const auto weighted = [&](int a, int b) {
-        double f = DistanceSquared(a, b);
-        const CVertex& x = m_vertices[static_cast<size_t>(a)];
-        const CVertex& y = m_vertices[static_cast<size_t>(b)];
-        if ((x.relLat == y.relLat || x.relLon == y.relLon) && single(a) && single(b))
-            f *= 0.25;
-        return f;
-    };
-
-    CCandidate best{-1, -1, 1e100};
-    size_t threshold = k / 8 >= 1 && k / 8 <= 9999 ? k / 8 : 10000;
-    std::vector<CCandidate> batch;
-    for (size_t idx : order) {
-        const int h = candidates[idx];
-        if (batch.size() >= threshold) {
-            threshold = 10000;
-            ValidateBatch(batch, best, index);
-        }
-        const double f = weighted(p, h);
-        if (f < best.distance) {
-            if (n != -1 && f > weighted(n, h))
-                continue;
-            batch.push_back(CCandidate{p, h, f});
-        }
-    }
-    if (!batch.empty())
-        ValidateBatch(batch, best, index);
-    return {best.from, best.to};
-}
-
 void CPolygon::Shuffle(std::vector<int32_t>& values)
 {
     std::mt19937 generator(1);
@@ -356,44 +288,6 @@ void CPolygon::Shuffle(std::vector<int32_t>& values)
         const size_t j = generator() % i;
         std::swap(values[i - 1], values[j]);
     }
-}
-
-std::pair<int, int> CPolygon::FindComponentConnection(const std::vector<int>& ringLabels,
-                                                      const CSegmentIndex& index, int label) const
-{
-    std::vector<int32_t> in, out;
-    for (size_t s = 0; s < m_rings.size(); ++s) {
-        std::vector<int32_t>& target = ringLabels[s] == label ? in : out;
-        for (int v = m_rings[s].first; v < m_rings[s].first + m_rings[s].count; ++v)
-            target.push_back(v);
-    }
-    Shuffle(in);
-    Shuffle(out);
-    CCandidate best{-1, -1, 1e100};
-    std::vector<CCandidate> batch;
-    const auto visit = [&](size_t i0, size_t i1, size_t j0, size_t j1) {
-        for (size_t i = i0; i < i1; ++i) {
-            for (size_t j = j0; j < j1; ++j) {
-                if (batch.size() >= 10000)
-                    ValidateBatch(batch, best, index);
-                const double d = DistanceSquared(in[i], out[j]);
-                if (d < best.distance)
-                    batch.push_back(CCandidate{in[i], out[j], d});
-            }
-        }
-    };
-    const size_t ni = in.size(), no = out.size();
-    for (size_t base = 0; base < std::max(ni, no) + 64; base += 64) {
-        const size_t i0 = std::min(ni, base), i1 = std::min(ni, base + 64);
-        const size_t j0 = std::min(no, base), j1 = std::min(no, base + 64);
-        visit(i0, i1, j0, j1);
-        visit(0, i0, j0, j1);
-        if (j0 > 0)
-            visit(i0, i1, 0, j0);
-    }
-    if (!batch.empty())
-        ValidateBatch(batch, best, index);
-    return {best.from, best.to};
 }
 
 void CPolygon::GrowComponent(std::set<int>& vertices, std::set<int>& rings,
@@ -634,6 +528,8 @@ void CPolygon::Split(std::vector<CPiece>& pieces, int32_t lonSpacing, int32_t la
     // Each interior point is connected to its nearest valid partner until
     // it has two cuts.
     std::vector<int> queue;
+    CNearSearch search;
+    search.Prepare(*this, labels);
     for (size_t v = firstNew; v < m_vertices.size(); ++v)
         if (adjacency[v].size() < 2)
             queue.push_back(static_cast<int>(v));
@@ -641,7 +537,7 @@ void CPolygon::Split(std::vector<CPiece>& pieces, int32_t lonSpacing, int32_t la
         const int p = queue[qi];
         const auto& ap = adjacency[static_cast<size_t>(p)];
         if (ap.size() < 2) {
-            const auto [x, y] = FindNearestConnection(labels, index, p, ap.size() == 1 ? ap[0] : -1);
+            const auto [x, y] = FindNearestConnection(labels, index, p, ap.size() == 1 ? ap[0] : -1, search);
             if (x != -1) {
                 cuts.emplace_back(x, y);
                 link(x, y);

@@ -8,7 +8,10 @@ namespace vctest {
 
 std::vector<pvc::CGeoPos> ReadAa3mspanEdge(pvc::CGeoPos& node)
 {
-    std::ifstream in(std::string(QV_SHARED_DATA) + "/s57/iho_s58/AA3MSPAN/AA3MSPAN_000.txt");
+    // Appended, not concatenated: GCC 12 warns falsely about the sum.
+    std::string path = QV_SHARED_DATA;
+    path += "/s57/iho_s58/AA3MSPAN/AA3MSPAN_000.txt";
+    std::ifstream in(path);
     if (!in)
         throw std::runtime_error("AA3MSPAN_000.txt not found");
     const std::regex record(R"(^VRID:\s*<(\d+)><(\d+)>)");

@@ -1,0 +1,191 @@
+// The cut searches of the grid splitting: the nearest valid cut from an
+// interior point, and the shortest valid cut joining a component of rings
+// to the rest. Both choose, among the valid cuts, the one of least
+// (weighted) squared distance, ties going to the earlier pair in a fixed
+// visiting order. Pairs are looked at in rounds of growing radius around
+// each searching vertex, taken from a uniform grid of the other vertices,
+// and each round's pairs are validated in that order: the first valid one is
+// the answer, as no later round can give a shorter or earlier one.
+#include "PolygonConnections.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace vc {
+
+namespace {
+
+// A pair of one round, with its place in the visiting order.
+struct SPolyConnPair {
+    double distance;
+    uint64_t order1;
+    uint64_t order2;
+    int32_t from;
+    int32_t to;
+};
+
+bool PolyConnEarlier(const SPolyConnPair& x, const SPolyConnPair& y)
+{
+    if (x.distance != y.distance)
+        return x.distance < y.distance;
+    if (x.order1 != y.order1)
+        return x.order1 < y.order1;
+    return x.order2 < y.order2;
+}
+
+// Rounds of (lo, hi] over the squared distance, hi growing fourfold from
+// the grid cell until it holds every pair; collect(lo, hi, radius) adds the
+// round's pairs (radius infinite in the last round). The first valid pair in
+// order is the answer.
+template <class Collect, class Valid>
+std::pair<int, int> PolyConnRounds(double cell, double farthest, Collect collect, Valid valid)
+{
+    std::vector<SPolyConnPair> round;
+    double lo = -1, hi = cell * cell;
+    for (;;) {
+        const bool last = hi >= farthest;
+        if (last)
+            hi = std::numeric_limits<double>::infinity();
+        round.clear();
+        collect(round, lo, hi, last ? hi : std::sqrt(hi) + 2);
+        std::sort(round.begin(), round.end(), PolyConnEarlier);
+        for (const SPolyConnPair& c : round)
+            if (valid(c.from, c.to))
+                return {c.from, c.to};
+        if (last)
+            return {-1, -1};
+        lo = hi;
+        hi *= 4;
+    }
+}
+
+} // namespace
+
+void CPolygon::CNearSearch::Prepare(const CPolygon& polygon, const std::vector<int>& labels)
+{
+    std::vector<int32_t> all(polygon.Vertices().size());
+    for (size_t v = 0; v < all.size(); ++v) {
+        all[v] = static_cast<int32_t>(v);
+        groups[labels[v]].push_back(static_cast<int32_t>(v));
+    }
+    grid.Build(polygon.Vertices(), all);
+    farthest = 0;
+    for (const CVertex& x : polygon.Vertices())
+        farthest = std::max(farthest, grid.FarthestSquared(x.relLon, x.relLat));
+}
+
+const std::vector<int32_t>& CPolygon::CNearSearch::Places(size_t k)
+{
+    std::vector<int32_t>& place = places[k];
+    if (place.size() == k)
+        return place;
+    // Coarse to fine over the candidate range: 0, then halves, quarters,
+    // ... of the largest power of two within it.
+    std::vector<size_t> order{0};
+    order.reserve(k);
+    size_t d = 1;
+    while (d * 2 <= k)
+        d *= 2;
+    for (; d >= 1; d /= 2) {
+        const size_t before = order.size();
+        for (size_t q = 0; q < before; ++q)
+            if (order[q] + d < k)
+                order.push_back(order[q] + d);
+    }
+    place.assign(k, 0);
+    for (size_t q = 0; q < order.size(); ++q)
+        place[order[q]] = static_cast<int32_t>(q);
+    return place;
+}
+
+std::pair<int, int> CPolygon::FindNearestConnection(const std::vector<int>& labels, const CSegmentIndex& index, int p,
+                                                    int n) const
+{
+    CNearSearch search;
+    search.Prepare(*this, labels);
+    return FindNearestConnection(labels, index, p, n, search);
+}
+
+std::pair<int, int> CPolygon::FindNearestConnection(const std::vector<int>& labels, const CSegmentIndex& index, int p,
+                                                    int n, CNearSearch& search) const
+{
+    // Candidates are the vertices of other labels, numbered in index order.
+    const std::vector<int32_t>& own = search.groups[labels[static_cast<size_t>(p)]];
+    const size_t k = m_vertices.size() - own.size();
+    if (k == 0)
+        return {-1, -1};
+    const std::vector<int32_t>& place = search.Places(k);
+
+    const auto single = [&](int v) { return RingSizeOf(v) == 1; };
+    const auto weighted = [&](int a, int b) {
+        double f = DistanceSquared(a, b);
+        const CVertex& x = m_vertices[static_cast<size_t>(a)];
+        const CVertex& y = m_vertices[static_cast<size_t>(b)];
+        if ((x.relLat == y.relLat || x.relLon == y.relLon) && single(a) && single(b))
+            f *= 0.25;
+        return f;
+    };
+    const CVertex& from = m_vertices[static_cast<size_t>(p)];
+    const int label = labels[static_cast<size_t>(p)];
+    const auto collect = [&](std::vector<SPolyConnPair>& round, double lo, double hi, double radius) {
+        // A weighted distance is at least a quarter of the plain one.
+        search.grid.ForNear(from.relLon, from.relLat, std::isinf(radius) ? radius : 2 * radius, [&](int32_t h) {
+            if (labels[static_cast<size_t>(h)] == label)
+                return;
+            const double f = weighted(p, h);
+            if (f <= lo || f > hi)
+                return;
+            if (n != -1 && f > weighted(n, h))
+                return;
+            const size_t before = static_cast<size_t>(std::lower_bound(own.begin(), own.end(), h) - own.begin());
+            const size_t idx = static_cast<size_t>(h) - before;
+            round.push_back(SPolyConnPair{f, static_cast<uint64_t>(place[idx]), 0, p, h});
+        });
+    };
+    return PolyConnRounds(search.grid.Cell(), search.farthest, collect,
+                          [&](int a, int b) { return IsValidCut(a, b, index); });
+}
+
+std::pair<int, int> CPolygon::FindComponentConnection(const std::vector<int>& ringLabels,
+                                                      const CSegmentIndex& index, int label) const
+{
+    std::vector<int32_t> in, out;
+    for (size_t s = 0; s < m_rings.size(); ++s) {
+        std::vector<int32_t>& target = ringLabels[s] == label ? in : out;
+        for (int v = m_rings[s].first; v < m_rings[s].first + m_rings[s].count; ++v)
+            target.push_back(v);
+    }
+    Shuffle(in);
+    Shuffle(out);
+    if (in.empty() || out.empty())
+        return {-1, -1};
+    CPolyConnGrid grid;
+    grid.Build(m_vertices, out);
+    double farthest = 0;
+    for (int32_t v : in)
+        farthest = std::max(farthest, grid.FarthestSquared(m_vertices[static_cast<size_t>(v)].relLon,
+                                                           m_vertices[static_cast<size_t>(v)].relLat));
+    // The visiting order walks blocks of 64 on either side: block pairs by
+    // their larger block number, the diagonal block first, then the earlier
+    // inside blocks, then the earlier outside blocks; each block pair row by
+    // row.
+    const auto collect = [&](std::vector<SPolyConnPair>& round, double lo, double hi, double radius) {
+        for (size_t i = 0; i < in.size(); ++i) {
+            const CVertex& x = m_vertices[static_cast<size_t>(in[i])];
+            grid.ForNear(x.relLon, x.relLat, radius, [&](int32_t j) {
+                const double d = DistanceSquared(in[i], out[static_cast<size_t>(j)]);
+                if (d <= lo || d > hi)
+                    return;
+                const uint64_t bi = i / 64, bj = static_cast<uint64_t>(j) / 64;
+                const uint64_t kind = bi == bj ? 0 : (bi < bj ? 1 : 2);
+                round.push_back(SPolyConnPair{d, (std::max(bi, bj) << 2) | kind,
+                                              (uint64_t{i} << 32) | static_cast<uint64_t>(j), in[i],
+                                              out[static_cast<size_t>(j)]});
+            });
+        }
+    };
+    return PolyConnRounds(grid.Cell(), farthest, collect, [&](int a, int b) { return IsValidCut(a, b, index); });
+}
+
+} // namespace vc
