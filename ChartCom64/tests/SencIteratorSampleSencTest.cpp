@@ -1,8 +1,7 @@
-// The SENC iterators on a SENC of every sample cell, each built from its
-// base file and updates by the cell builder and written as its ".current"
-// and ".coverage" files, read back by the state through the cell file
-// reader: a whole-world walk visits every cell once in band order and gives
-// each feature once, a coverage walk gives exactly the coverage from the
+// The SENC iterators on the SENC of every sample set as the importer's tool
+// installs it, its cells read back by the state from their cell files: a
+// whole-world walk visits every cell once in band order and gives each
+// feature once, a coverage walk gives exactly the coverage from the
 // coverage files, both sides of the 180th meridian find AA3MSPAN, the
 // feature look-up finds GDAL's FOIDs once a cell is loaded, and an area
 // over part of the harbour cell's coverage lists that cell once.
@@ -11,14 +10,16 @@
 #include "senc/SencIteratorLookup.h"
 
 #include <s57/Cell.h>
-#include <s57/CellDirectory.h>
-#include <s57/SencFolderName.h>
+
+#include <plat/Process.h>
+#include <plat/Text.h>
 
 #include <gtest/gtest.h>
 
-#include "../../Libraries/tests/s57/CellLoadTestSupport.h"
 #include "SencIteratorTestSupport.h"
 
+#include <chrono>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -30,48 +31,35 @@ using s57::CCellQuery;
 using s57::CSencSpatialIterator;
 using s57::SCellIdentifier;
 
-// The sample cells with the update files they come with.
-const std::pair<const char*, int> kSencSamples[] = {
-    {"ecdis_chart1/ENC_ROOT/AA4C1XMS.000", 0}, {"ecdis_chart1/ENC_ROOT/AA5C1AB1.000", 0},
-    {"ecdis_chart1/ENC_ROOT/AA5C1AB2.000", 0}, {"ecdis_chart1/ENC_ROOT/AA5C1CDE.000", 0},
-    {"ecdis_chart1/ENC_ROOT/AA5C1FOO.000", 0}, {"ecdis_chart1/ENC_ROOT/AA5C1HIO.000", 0},
-    {"ecdis_chart1/ENC_ROOT/AA5C1JKL.000", 0}, {"ecdis_chart1/ENC_ROOT/AA5C1MNS.000", 0},
-    {"ecdis_chart1/ENC_ROOT/AA5C1MOO.000", 0}, {"ecdis_chart1/ENC_ROOT/AA5C1NOO.000", 0},
-    {"ecdis_chart1/ENC_ROOT/AA5C1PRS.000", 0}, {"ecdis_chart1/ENC_ROOT/AA5C1QO1.000", 0},
-    {"ecdis_chart1/ENC_ROOT/AA5C1QO2.000", 0}, {"ecdis_chart1/ENC_ROOT/AA5C1WOO.000", 0},
-    {"noaa_US5HA24M/US5HA24M/US5HA24M.000", 0}, {"iho_s58/AA3MSPAN/ENC_ROOT/AA3MSPAN.000", 0},
-    {"iho_s58/AA500012/ENC_ROOT/AA500012.000", 0}, {"iho_s58/AA500006/ENC_ROOT/AA500006.000", 2},
-    {"iho_s58/AA500010/ENC_ROOT/AA500010.000", 0}, {"noaa_US4MD81M/US4MD81M/US4MD81M.000", 3},
-};
+// Runs senctool in a process of its own; false when it fails.
+bool SencToolSucceeds(const std::vector<std::string>& arguments) {
+  plat::proc::StartInfo info;
+  info.program = QV_SENCTOOL_PATH;
+  info.arguments = arguments;
+  info.captureOutput = true;
+  plat::proc::CProcess tool = plat::proc::CProcess::Start(info);
+  tool.ReadAllOutput();
+  return tool.Wait(std::chrono::seconds(300)).value_or(-1) == 0;
+}
 
-// Built once for the tests of this file.
+// The SENC of every sample set, installed once for the tests of this file
+// by the importer's own tool.
 class SampleSenc : public testing::Test {
 protected:
   static void SetUpTestSuite() {
     senc = new sencstatetest::CTestSenc("qv_senciter_samples");
-    const auto settings = s57::CCellUpdateLogAndCheckSettings::Defaults();
-    for (const auto& [path, updates] : kSencSamples) {
-      const std::filesystem::path file = s57test::SampleS57(path);
-      const std::wstring name = file.stem().wstring();
-      s57test::CRecordingMonitor monitor;
-      std::unique_ptr<s57::CCell> cell =
-          s57test::BuildCell(s57test::MakeBaseImage(file, updates).bytes, monitor, settings, name);
-      const SCellIdentifier id(name, cell->GetProductAndUsage());
-      ASSERT_EQ(id.Product(), 1) << path;
-      senc->CellFolder(id);
-      cell->WriteFile(s57::GetSencCurrentFileName(senc->Folder(), id).AsString());
-      s57::CCellDirectoryEntry entry;
-      entry.identifier = id;
-      entry.compilationScale = static_cast<uint32_t>(cell->GetCompilationScale());
-      entry.extent = cell->GetExtent();
-      entry.extentWithLights = cell->GetSpatialIndex().ExtentWithLights();
-      ASSERT_FALSE(entry.extentWithLights.IsEmpty()) << path;
-      cell->ReduceToCoverage();
-      cell->WriteFile(s57::GetSencCoverageFileName(senc->Folder(), id).AsString());
-      senc->Add(entry);
-      cells.push_back(id);
-    }
-    senc->SaveDirectory();
+    const std::string folder = plat::text::ToUtf8(senc->Folder().AsString());
+    const std::filesystem::path data = std::filesystem::path(QV_SHARED_DATA) / "s57";
+    EXPECT_TRUE(SencToolSucceeds({"import", folder, (data / "ecdis_chart1").string()}));
+    // One cell of the test sets has an update that skips a number and stays out.
+    SencToolSucceeds({"import", folder, (data / "iho_s58").string()});
+    for (const char* file : {"noaa_US4MD81M/US4MD81M/US4MD81M.000", "noaa_US4MD81M/US4MD81M/US4MD81M.001",
+                             "noaa_US4MD81M/US4MD81M/US4MD81M.002", "noaa_US4MD81M/US4MD81M/US4MD81M.003",
+                             "noaa_US5HA24M/US5HA24M/US5HA24M.000"})
+      EXPECT_TRUE(SencToolSucceeds({"cellfile", folder, (data / file).string()})) << file;
+    const auto state = NewState();
+    for (const auto& [id, slot] : state->GetSlots()) cells.push_back(id);
+    EXPECT_EQ(cells.size(), 19u);
   }
   static void TearDownTestSuite() {
     delete senc;
