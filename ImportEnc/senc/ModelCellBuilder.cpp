@@ -3,8 +3,6 @@
 #include <s57/Cell.h>
 #include <s57/CellDirectory.h>
 
-#include <geo/GeoArea_Cylindrical.h>
-
 namespace s57 {
 
 namespace {
@@ -17,21 +15,7 @@ public:
     void WriteCatalyst(const file::CFileName& path) override { m_cell->WriteCatalyst(path.AsString()); }
     void ReduceToCoverage() override { m_cell->ReduceToCoverage(); }
 
-    void FillEntry(CCellDirectoryEntry& entry) const override
-    {
-        const CCell& cell = *m_cell;
-        entry.compilationScale = static_cast<uint32_t>(cell.GetCompilationScale());
-        entry.extent = cell.GetExtent().IsEmpty() ? cell.GetSpatialIndex().CellExtent() : cell.GetExtent();
-        entry.extentWithLights = cell.GetSpatialIndex().ExtentWithLights();
-        entry.edition = cell.GetEdition();
-        entry.updateNumber = cell.GetUpdateNumber();
-        entry.issueDate = cell.GetIssueDate();
-        entry.agency = cell.GetAgency();
-        entry.verticalDatum = cell.GetVerticalDatum();
-        entry.soundingDatum = cell.GetSoundingDatum();
-        entry.wvsBandValue = cell.GetProduct() == 25 ? cell.GetCompilationScale() : 0;
-        entry.coverageOutlines = CCell::ToCoverageAreas(cell.GetCoverageOutlines());
-    }
+    void FillEntry(CCellDirectoryEntry& entry) const override { FillEntryFromCell(entry, *m_cell); }
 
 private:
     std::unique_ptr<CCell> m_cell;

@@ -1,9 +1,13 @@
 #include "senc/CellMap.h"
 #include "senc/ImportExchangeSet.h"
+#include "senc/ModelCellBuilder.h"
 
 #include "InstallerTestSupport.h"
 #include "S63Support.h"
 #include "SencTestSupport.h"
+#include "CellLoadTestSupport.h"
+
+#include <s57/Cell.h>
 
 #include <env/Exception.h>
 #include <plat/Text.h>
@@ -433,4 +437,33 @@ TEST(CellMap, RefusedProtectedCellReachesNothingAndTheOtherCellInstalls)
         for (const std::wstring& text : everything.texts)
             EXPECT_FALSE(HoldsASecret(text)) << "technical log: " << text;
     }
+}
+
+// The protected cell built by the cell model: the same features, class by
+// class, as GDAL reads from the plain cell, and the permit's expiry in its
+// directory entry.
+TEST(CellMap, ProtectedCellBuildsTheFeaturesOfThePlainCell)
+{
+    s57::UseModelCellBuilder();
+    SS63Set set("20991231");
+    installertest::SScratchSenc senc("qv_install_s63_model");
+    installertest::CRecordingMonitor monitor;
+    int result = -1;
+    {
+        auto map = std::make_shared<const CCellMap>(set.folder.path, set.Settings(),
+                                                    std::set<std::wstring>{L"AA5C1AB1"}, monitor, SS63Set::NoCrc());
+        s57::CImportExchangeSet import(map, senc.folder, 1, monitor);
+        import.SetSettings(SS63Set::NoCrc());
+        result = installertest::RunImport(import);
+    }
+    s57::SetCellBuilder(nullptr);
+    EXPECT_EQ(result, 1);
+    const SCellIdentifier id(L"AA5C1AB1", 0x0105);
+    const auto entry = s57::CCellDirectory::Open(senc.folder)->Find(id);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->permitExpiry, pvc::CDateTime::FromUtcFields(2099, 12, 31, 0, 0, 0)) << "Permit To";
+    s57::CCell cell;
+    cell.ReadFile(installertest::CellFile(senc.folder, id, L".current").wstring());
+    EXPECT_EQ(s57test::CountByClass(cell),
+              s57test::GdalCountByClass(kS57 / "ecdis_chart1" / "ENC_ROOT" / "AA5C1AB1.000", false));
 }

@@ -72,6 +72,29 @@ for ext in current catalyst coverage entry; do
 done
 expect_output "1 cells, 0 unreadable" "$TOOL" directory "$WORK/isenc"
 
+# import of ECDIS Chart 1: 14 cells built and listed; a second run finds them all up to date.
+"$TOOL" create "$WORK/chart1" >/dev/null || fail "create for chart 1"
+out="$(QV_REGISTRY_USER_DIR="$WORK/registry" "$TOOL" import "$WORK/chart1" "$DATA/s57/ecdis_chart1" 2>&1)"
+[[ $? -eq 0 ]] || fail "import chart 1 exit status: $out"
+[[ $(grep -c "^Installed AA" <<<"$out") -eq 14 ]] || fail "import chart 1: not 14 installed cells: $out"
+[[ "$out" == *"14 new cells, 0 cells updated, 0 cells already up to date, 0 cells withdrawn, 0 cells failed"* ]] ||
+  fail "import chart 1 summary: $out"
+expect_output "14 cells, 0 unreadable" "$TOOL" directory "$WORK/chart1"
+out="$(QV_REGISTRY_USER_DIR="$WORK/registry" "$TOOL" import "$WORK/chart1" "$DATA/s57/ecdis_chart1" 2>&1)"
+[[ "$out" == *"0 new cells, 0 cells updated, 14 cells already up to date"*"Result 1"* ]] ||
+  fail "second import of chart 1: $out"
+
+# cellfile: US4MD81M's base and three updates one file at a time; the cell
+# ends at update 3 with the previous version kept.
+"$TOOL" create "$WORK/md81senc" >/dev/null || fail "create for cellfile"
+for n in 0 1 2 3; do
+  out="$(QV_REGISTRY_USER_DIR="$WORK/registry" "$TOOL" cellfile "$WORK/md81senc" \
+         "$DATA/s57/noaa_US4MD81M/US4MD81M/US4MD81M.00$n" 2>&1)" || fail "cellfile .00$n: $out"
+done
+for ext in current previous catalyst coverage entry; do
+  [[ -s "$WORK/md81senc/cells/ENC/4/US4MD81M/US4MD81M.$ext" ]] || fail "cellfile: no .$ext"
+done
+
 # hwid: read from standard input into the owner-only user settings; never echoed.
 export QV_REGISTRY_USER_DIR="$WORK/registry"
 out="$(echo 12348 | "$TOOL" hwid 2>&1)" || fail "hwid: $out"

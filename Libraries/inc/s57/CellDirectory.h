@@ -81,8 +81,9 @@ public:
 };
 
 // The fields a built or read cell gives: product and usage (the entry's
-// name is kept: a cell does not hold it), compilation scale, the cell extent
-// and the extent with lights of its index, the coverage outlines, edition,
+// name is kept: a cell does not hold it), compilation scale, the cell's
+// extent (the index's cell extent while the cell has none), the index's
+// extent with lights, the coverage outlines, edition,
 // update number, issue date, agency, both datums and the WVS band value
 // (the compilation scale for product 25, else 0).
 void FillEntryFromCell(CCellDirectoryEntry& entry, const CCell& cell);

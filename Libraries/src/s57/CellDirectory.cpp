@@ -282,7 +282,7 @@ void FillEntryFromCell(CCellDirectoryEntry& entry, const CCell& cell)
 {
     entry.identifier.productAndUsage = cell.GetProductAndUsage();
     entry.compilationScale = static_cast<uint32_t>(cell.GetCompilationScale());
-    entry.extent = cell.GetSpatialIndex().CellExtent();
+    entry.extent = cell.GetExtent().IsEmpty() ? cell.GetSpatialIndex().CellExtent() : cell.GetExtent();
     entry.extentWithLights = cell.GetSpatialIndex().ExtentWithLights();
     entry.coverageOutlines = CCell::ToCoverageAreas(cell.GetCoverageOutlines());
     entry.edition = cell.GetEdition();
