@@ -1,7 +1,7 @@
 // Reading features: attribute look-ups and the attribute iterator on small
-// features, and the lights and associations of the harbour cell US5HA24M
-// against GDAL's reading of the same file (fixtures/US5HA24M_*.txt, which
-// name their ogrinfo commands).
+// features, and the lights, associations and edges of the harbour cell
+// US5HA24M, made from its records, against GDAL's reading of the same file
+// (fixtures/US5HA24M_*.txt, which name their ogrinfo commands).
 #include <s57/Feature.h>
 
 #include <plat/MfcException.h>
@@ -10,15 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "HarbourGdalChecks.h"
 #include "SampleCellFeatures.h"
 
 namespace feature_access_test {
@@ -87,119 +83,32 @@ TEST(FeatureAccess, LookUpsAndIterationOnAFeature) {
 
 // ---------------------------------------------------------------- the harbour cell against GDAL
 
-// One feature of an ogrinfo listing: its fields by name, as printed.
-using OgrFields = std::map<std::string, std::string>;
+using s57test::OgrList;
+using s57test::ReadOgrListing;
 
-std::vector<OgrFields> ReadOgrListing(const char* name) {
-  std::ifstream in(std::filesystem::path(QV_TEST_SOURCE_DIR) / "fixtures" / name);
-  EXPECT_TRUE(in.good()) << name;
-  std::vector<OgrFields> features;
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("OGRFeature(", 0) == 0) {
-      features.emplace_back();
-      continue;
-    }
-    // "  NAME (Type) = value"
-    const size_t open = line.find(" ("), equals = line.find(") = ");
-    if (line.rfind("  ", 0) != 0 || open == std::string::npos || equals == std::string::npos || features.empty())
-      continue;
-    features.back()[line.substr(2, open - 2)] = line.substr(equals + 4);
-  }
-  return features;
-}
-
-// The values of a printed list "(n:a,b,c)".
-std::vector<std::string> OgrList(const std::string& text) {
-  std::vector<std::string> items;
-  const size_t colon = text.find(':');
-  if (colon == std::string::npos || text.size() < colon + 2) return items;
-  std::stringstream rest(text.substr(colon + 1, text.size() - colon - 2));
-  for (std::string item; std::getline(rest, item, ',');) items.push_back(item);
-  return items;
-}
-
-// The record fields GDAL adds to every feature; all other fields are the
-// feature's attributes.
-bool IsOgrRecordField(const std::string& name) {
-  static const std::set<std::string> kRecordFields = {"RCID", "PRIM", "GRUP",      "OBJL",     "RVER", "AGEN",
-                                                      "FIDN", "FIDS", "LNAM",      "LNAM_REFS", "FFPT_RIND"};
-  return kRecordFields.count(name) != 0;
-}
-
-std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
-
-std::string LongNameText(const s57::SFoid& foid) {
-  char text[17];
-  std::snprintf(text, sizeof text, "%04X%08X%04X", foid.agen, foid.fidn, foid.fids);
-  return text;
-}
+const std::filesystem::path kFixtures = std::filesystem::path(QV_TEST_SOURCE_DIR) / "fixtures";
 
 const std::filesystem::path kHarbourCell =
     std::filesystem::path(QV_SHARED_DATA) / "s57/noaa_US5HA24M/US5HA24M/US5HA24M.000";
 
+// The feature made from the record GDAL lists under the same RCID.
+s57test::FeatureForOgr ByRecord(const s57test::SCellFeatures& cell) {
+  return [&cell](const s57test::OgrFields& gdal) -> const CFeature* {
+    return cell.ByRcid(static_cast<uint32_t>(std::stoul(gdal.at("RCID"))));
+  };
+}
+
 TEST(FeatureAccess, HarbourLightsReadAsGdalReadsThem) {
   const auto cell = s57test::MakeCellFeatures(kHarbourCell);
-  const auto lights = ReadOgrListing("US5HA24M_LIGHTS.txt");
-  ASSERT_EQ(lights.size(), 18u);
   int ours = 0;
   for (const auto& f : cell->features) ours += f->ObjectCode() == 75;
   EXPECT_EQ(ours, 18);
-  for (const OgrFields& gdal : lights) {
-    SCOPED_TRACE("RCID " + gdal.at("RCID"));
-    const CFeature* f = cell->ByRcid(static_cast<uint32_t>(std::stoul(gdal.at("RCID"))));
-    ASSERT_NE(f, nullptr);
-    ASSERT_EQ(f->ObjectCode(), 75u);
-
-    // VALNMR and SIGPER as reals, COLOUR as a list.
-    for (const auto& [acronym, code] : {std::pair{"VALNMR", kValnmr}, std::pair{"SIGPER", kSigper}}) {
-      double value = -1;
-      const bool read = f->GetAttributeDouble(code, value);
-      if (gdal.count(acronym) != 0) {
-        EXPECT_TRUE(read) << acronym;
-        EXPECT_EQ(value, std::stod(gdal.at(acronym))) << acronym;
-      } else {
-        EXPECT_FALSE(read) << acronym;
-        EXPECT_EQ(value, -1) << acronym;
-      }
-    }
-    s57::CAttributeValueList colours;
-    ASSERT_EQ(f->GetAttributeList(kColour, colours), gdal.count("COLOUR") != 0);
-    std::vector<std::string> ourColours;
-    for (uint16_t v : colours.Values()) ourColours.push_back(std::to_string(v));
-    if (gdal.count("COLOUR") != 0) {
-      EXPECT_EQ(ourColours, OgrList(gdal.at("COLOUR")));
-    }
-
-    // The iterator yields exactly the attributes GDAL shows, texts as GDAL
-    // prints them.
-    std::map<std::string, std::wstring> walked;
-    for (CFeature::CAttributeIterator it(*f); it.Next();)
-      walked[Narrow(s57::CAttribute::GetAcronym(s57::AttributeCode(it.Code())))] = it.Value();
-    std::set<std::string> gdalNames, ourNames;
-    for (const auto& [name, value] : gdal)
-      if (!IsOgrRecordField(name)) gdalNames.insert(name);
-    for (const auto& [name, value] : walked) ourNames.insert(name);
-    EXPECT_EQ(ourNames, gdalNames);
-    for (const char* text : {"SIGSEQ", "SIGGRP", "SORIND", "SORDAT"})
-      if (gdal.count(text) != 0 && walked.count(text) != 0) {
-        EXPECT_EQ(Narrow(walked.at(text)), gdal.at(text)) << text;
-      }
-  }
+  s57test::ExpectHarbourLightsAsGdal(kFixtures, ByRecord(*cell));
 }
 
 TEST(FeatureAccess, HarbourAssociationsHaveGdalsSlavesInOrder) {
   const auto cell = s57test::MakeCellFeatures(kHarbourCell);
-  const auto associations = ReadOgrListing("US5HA24M_C_ASSO.txt");
-  ASSERT_EQ(associations.size(), 7u);
-  for (const OgrFields& gdal : associations) {
-    SCOPED_TRACE("RCID " + gdal.at("RCID"));
-    const CFeature* f = cell->ByRcid(static_cast<uint32_t>(std::stoul(gdal.at("RCID"))));
-    ASSERT_NE(f, nullptr);
-    EXPECT_EQ(LongNameText(f->Foid()), gdal.at("LNAM"));
-    std::vector<std::string> slaves;
-    for (CFeature::CSlaveIterator it(*f); it.Next();) slaves.push_back(LongNameText(it.Current()->Foid()));
-    EXPECT_EQ(slaves, OgrList(gdal.at("LNAM_REFS")));
-  }
+  s57test::ExpectHarbourAssociationsAsGdal(kFixtures, ByRecord(*cell));
 }
 
 // Every line and area of the harbour cell: each stored edge's direction as
@@ -207,10 +116,10 @@ TEST(FeatureAccess, HarbourAssociationsHaveGdalsSlavesInOrder) {
 // only some data-limit edges, so an area is compared when it kept them all.
 TEST(FeatureAccess, HarbourEdgeDirectionsAndMasksMatchGdal) {
   const auto cell = s57test::MakeCellFeatures(kHarbourCell);
-  const auto features = ReadOgrListing("US5HA24M_EDGES.txt");
+  const auto features = ReadOgrListing(kFixtures / "US5HA24M_EDGES.txt");
   ASSERT_GT(features.size(), 400u);
   int lines = 0, areas = 0, shown = 0;
-  for (const OgrFields& gdal : features) {
+  for (const s57test::OgrFields& gdal : features) {
     SCOPED_TRACE("RCID " + gdal.at("RCID"));
     const CFeature* f = cell->ByRcid(static_cast<uint32_t>(std::stoul(gdal.at("RCID"))));
     ASSERT_NE(f, nullptr);
