@@ -24,11 +24,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using installertest::CRecordingMonitor;
+using installertest::ImportSet;
 using s57::SCellIdentifier;
 
 constexpr uint32_t kRealSoundg = 129, kRealWrecks = 159, kRealRivers = 114;
-// The edge tolerance senctool and the importer's job hand to the import.
-constexpr double kRealTolerance = 0.0001;
 
 // The model's builder for the test's lifetime.
 struct SModelBuilderScope {
@@ -41,15 +40,6 @@ std::map<uint32_t, int> InstalledCountByClass(const file::CFolderName& senc, con
     s57::CCell cell;
     cell.ReadFile(installertest::CellFile(senc, id, L".current").wstring());
     return s57test::CountByClass(cell);
-}
-
-int ImportSet(const file::CFolderName& senc, const fs::path& set, CRecordingMonitor& monitor)
-{
-    auto map = std::make_shared<const s57::CCellMap>(set, s63::CAuthenticationSettings(), std::set<std::wstring>{},
-                                                     monitor);
-    s57::CImportExchangeSet import(map, senc, 1, monitor);
-    import.SetLineSimplificationTolerance(kRealTolerance);
-    return installertest::RunImport(import);
 }
 
 size_t CountLines(const CRecordingMonitor& monitor, int destination, const std::wstring& prefix)
@@ -122,7 +112,7 @@ TEST(InstallRealCells, SingleFilesOfUs4md81mThenItsCatalogue)
         request.fileUpdate = n;
         request.file = cellFolder / ("US4MD81M.00" + std::to_string(n));
         request.folder = cellFolder;
-        const auto updater = s57::CCellUpdater::LoadCell(senc.folder, id, monitor, settings, kRealTolerance);
+        const auto updater = s57::CCellUpdater::LoadCell(senc.folder, id, monitor, settings, installertest::kImportTolerance);
         updater->ApplyUpdates(request);
         uint8_t outcome[4] = {0, 0, 0, 0};
         const std::atomic<uint8_t> cancel{0};
@@ -156,7 +146,7 @@ TEST(InstallRealCells, SingleFilesOfUs4md81mThenItsCatalogue)
     fs::remove(installertest::CellFile(senc.folder, id, L".catalyst"));
     CRecordingMonitor regenerating;
     {
-        const auto updater = s57::CCellUpdater::LoadCell(senc.folder, id, regenerating, settings, kRealTolerance);
+        const auto updater = s57::CCellUpdater::LoadCell(senc.folder, id, regenerating, settings, installertest::kImportTolerance);
         uint8_t outcome[4] = {0, 0, 0, 0};
         const std::atomic<uint8_t> cancel{0};
         updater->PersistCell(outcome, cancel);

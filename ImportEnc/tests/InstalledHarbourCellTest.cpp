@@ -1,5 +1,5 @@
 // The harbour cell US5HA24M installed by the importer with the cell model's
-// builder, then read back from the ".current" cell file the install wrote:
+// builder at senctool's edge tolerance, then read back from the ".current" cell file the install wrote:
 // its lights and associations read as GDAL reads the source file, with the
 // same checks as on features made straight from the cell's records
 // (Libraries/tests/s57/HarbourGdalChecks.h). Features are found by the
@@ -7,8 +7,6 @@
 #include "InstallerTestSupport.h"
 #include "SencTestSupport.h"
 
-#include "senc/CellMap.h"
-#include "senc/ImportExchangeSet.h"
 #include "senc/ModelCellBuilder.h"
 
 #include <s57/Cell.h>
@@ -21,7 +19,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <set>
 #include <string>
 
 namespace installed_harbour_cell_test {
@@ -34,15 +31,8 @@ protected:
     {
         s57::UseModelCellBuilder();
         senc = new installertest::SScratchSenc("qv_installed_harbour");
-        qvx::CProgressMonitor quiet;
-        auto map = std::make_shared<const s57::CCellMap>(senctest::kS57 / "noaa_US5HA24M",
-                                                         s63::CAuthenticationSettings(), std::set<std::wstring>{},
-                                                         quiet);
-        ASSERT_EQ(map->GetCells().size(), 1u);
         installertest::CRecordingMonitor monitor;
-        s57::CImportExchangeSet import(map, senc->folder, 1, monitor);
-        ASSERT_EQ(installertest::RunImport(import), 1);
-        ASSERT_EQ(import.GetNewCount(), 1);
+        ASSERT_EQ(installertest::ImportSet(senc->folder, senctest::kS57 / "noaa_US5HA24M", monitor), 1);
         const auto directory = s57::CCellDirectory::Open(senc->folder);
         ASSERT_EQ(directory->size(), 1u);
         const s57::SCellIdentifier id = directory->begin()->first;

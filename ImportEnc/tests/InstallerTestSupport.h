@@ -7,6 +7,7 @@
 #include "SencTestSupport.h"
 
 #include "senc/CellManifests.h"
+#include "senc/CellMap.h"
 #include "senc/CellUpdater.h"
 #include "senc/ImportExchangeSet.h"
 
@@ -183,6 +184,20 @@ inline int RunImport(s57::CImportExchangeSet& import, std::vector<std::wstring>*
         whileRunning();
     EXPECT_TRUE(plat::thread::CMessageLoop::ForThisThread().PumpUntil([&] { return import.IsFinished(); }, 120000));
     return result;
+}
+
+// The edge tolerance senctool and the importer's job hand to the import.
+inline constexpr double kImportTolerance = 0.0001;
+
+// Imports the exchange set in `set` into the SENC as senctool does; the
+// import's result.
+inline int ImportSet(const file::CFolderName& senc, const fs::path& set, CRecordingMonitor& monitor)
+{
+    auto map = std::make_shared<const s57::CCellMap>(set, s63::CAuthenticationSettings(), std::set<std::wstring>{},
+                                                     monitor);
+    s57::CImportExchangeSet import(map, senc, 1, monitor);
+    import.SetLineSimplificationTolerance(kImportTolerance);
+    return RunImport(import);
 }
 
 } // namespace installertest

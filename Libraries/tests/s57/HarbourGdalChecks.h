@@ -98,8 +98,8 @@ inline void ForEachListed(const std::filesystem::path& listing, size_t count, co
 // set, texts as GDAL prints them.
 inline void ExpectHarbourLightsAsGdal(const std::filesystem::path& fixtures, const FeatureForOgr& find)
 {
-    constexpr uint16_t kColour = 75, kSigper = 142, kValnmr = 178;
-    ForEachListed(fixtures / "US5HA24M_LIGHTS.txt", 18, find, [&](const OgrFields& gdal, const s57::CFeature& f) {
+    ForEachListed(fixtures / "US5HA24M_LIGHTS.txt", 18, find, [](const OgrFields& gdal, const s57::CFeature& f) {
+        constexpr uint16_t kColour = 75, kSigper = 142, kValnmr = 178;
         ASSERT_EQ(f.ObjectCode(), 75u);
 
         for (const auto& [acronym, code] : {std::pair{"VALNMR", kValnmr}, std::pair{"SIGPER", kSigper}}) {
