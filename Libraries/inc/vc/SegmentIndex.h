@@ -7,6 +7,8 @@
 // rectangle, go down through its descendants and then up its ancestors.
 // A rectangle narrower than 4098 units either way is widened first so that
 // every leaf has room. The index owns its segments; they are only added.
+// A query walks only the existing cells that meet its rectangle, level by
+// level, and gives the segments in the order of the full level scan.
 #pragma once
 
 #include <geo/SpatialIndex.h>
@@ -51,10 +53,24 @@ public:
         CQuery(const CSegmentIndex& index, const pvc::CGeoRect& query);
         // The next candidate, or null at the end.
         const CSegment* Next();
-        int StartCell() const { return m_it.StartNode(); }
+        int StartCell() const { return m_start; }
 
     private:
-        CTree::CIterator m_it;
+        // Moves to the next cell to read; false at the end.
+        bool NextCell();
+
+        const CTree* m_tree;
+        pvc::CGeoRect m_query;
+        int m_start = 1;
+        // 0: the start cell, 1: cells below it from the queue, 2: the cells
+        // above it, 3: done.
+        int m_phase = 3;
+        uint32_t m_cell = 1;
+        const CTree::SNode* m_node = nullptr;
+        size_t m_item = 0;
+        // Cells below the start that meet the query, in number order.
+        uint16_t m_queue[CTree::NodeCount];
+        uint32_t m_head = 0, m_tail = 0;
     };
 
 private:

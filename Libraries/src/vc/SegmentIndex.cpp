@@ -48,13 +48,64 @@ void CSegmentIndex::Insert(int32_t from, int32_t to, const CGeoPos& a, const CGe
 }
 
 CSegmentIndex::CQuery::CQuery(const CSegmentIndex& index, const CGeoRect& query)
+    : m_tree(&index.m_tree), m_query(query), m_start(index.m_tree.NodeFor(query))
 {
-    m_it.Start(index.m_tree, query, geo::CSpatialIndexNullConstraint{});
+    if (query.IsEmpty() || !query.Intersects(index.m_tree.Rect()))
+        return;
+    m_phase = 0;
+    m_cell = static_cast<uint32_t>(m_start);
+    m_node = m_tree->Node(m_cell);
+}
+
+// The cells below the start are taken breadth first, children in order, so
+// that they come by level and by number within a level as in a scan of
+// every cell; a cell's children lie within it, so a cell that misses the
+// query has no descendant that meets it.
+bool CSegmentIndex::CQuery::NextCell()
+{
+    const auto queueChildren = [this](uint32_t cell) {
+        for (uint32_t child = 2 * cell; child <= 2 * cell + 1 && child < CTree::NodeCount; ++child)
+            if (m_tree->Node(child) && m_tree->NodeRect(child).Intersects(m_query))
+                m_queue[m_tail++] = static_cast<uint16_t>(child);
+    };
+    if (m_phase == 0) {
+        m_phase = 1;
+        queueChildren(m_cell);
+    }
+    if (m_phase == 1) {
+        if (m_head < m_tail) {
+            m_cell = m_queue[m_head++];
+            m_node = m_tree->Node(m_cell);
+            queueChildren(m_cell);
+            return true;
+        }
+        m_phase = 2;
+        m_cell = static_cast<uint32_t>(m_start);
+    }
+    if (m_cell <= 1)
+        return false;
+    m_cell >>= 1;
+    m_node = m_tree->Node(m_cell);
+    return true;
 }
 
 const CSegmentIndex::CSegment* CSegmentIndex::CQuery::Next()
 {
-    return m_it.Next() ? m_it.Item() : nullptr;
+    while (m_phase != 3) {
+        if (m_node) {
+            const auto& items = m_node->items;
+            while (m_item < items.size()) {
+                const CSegment* segment = items[m_item++];
+                if (segment->rect.Intersects(m_query))
+                    return segment;
+            }
+        }
+        m_item = 0;
+        m_node = nullptr;
+        if (!NextCell())
+            m_phase = 3;
+    }
+    return nullptr;
 }
 
 } // namespace vc

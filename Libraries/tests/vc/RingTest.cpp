@@ -231,4 +231,59 @@ TEST(SegmentIndex, QueriesFindExactlyTheSegmentsWhoseRectanglesMeet)
     }
 }
 
+TEST(SegmentIndex, QueriesGiveTheSegmentsInTheOrderOfAFullScanOfTheCells)
+{
+    // The walk through the cells that meet the query gives what a scan of
+    // every cell below the start, level by level, and then of the cells
+    // above it gives, in that order: the self-intersection search numbers
+    // the crossings it makes in that order. Short and long segments, on an
+    // index across the 180th meridian and on one of relative longitudes;
+    // small boxes, long thin rays as the inside tests cast them, and
+    // rectangles partly outside.
+    std::mt19937 random(11);
+    for (const CGeoRect& area : {CGeoRect::FromCorners(Deg(10, -175), Deg(-10, 170)),
+                                 CGeoRect::FromCorners(Deg(39.5, -76.6), Deg(38.9, -76.0))}) {
+        const int64_t width = area.WidthUnits(), height = area.HeightUnits();
+        std::uniform_int_distribution<int64_t> lat(area.latS, area.latN), lon(0, width);
+        std::uniform_int_distribution<int> shortStep(-20000, 20000), kind(0, 9);
+        vc::CSegmentIndex index(area, 3000);
+        size_t found = 0, partial = 0;
+        const auto at = [&](int64_t relLon, int64_t la) {
+            return CGeoPos(static_cast<int32_t>(std::clamp<int64_t>(la, area.latS, area.latN)),
+                           vc::AbsoluteLon(0, area.lonW + std::clamp<int64_t>(relLon, 0, width)));
+        };
+        for (int i = 0; i < 3000; ++i) {
+            const int64_t x = lon(random), y = lat(random);
+            const bool longOne = kind(random) == 0;
+            const CGeoPos a = at(x, y);
+            const CGeoPos b = longOne ? at(lon(random), lat(random)) : at(x + shortStep(random), y + shortStep(random));
+            index.Insert(i, i + 1, a, b);
+        }
+        for (int k = 0; k < 400; ++k) {
+            const int64_t x = lon(random), y = lat(random);
+            CGeoRect query;
+            switch (k % 4) {
+            case 0: query = CGeoRect::FromCorners(at(x, y), at(x + width / 50, y + height / 50)); break;
+            case 1: query = CGeoRect::FromCorners(at(x, y), CGeoPos(pvc::Units90, at(x + 1, y).lon)); break;
+            case 2: query = CGeoRect::FromCorners(at(x, y), at(lon(random), lat(random))); break;
+            default: query = CGeoRect::FromCorners(at(x, y), CGeoPos(-pvc::Units90 + 10, at(x - width / 3, y).lon)); break;
+            }
+            std::vector<int32_t> got, expected;
+            vc::CSegmentIndex::CQuery q(index, query);
+            while (const vc::CSegmentIndex::CSegment* s = q.Next())
+                got.push_back(s->from);
+            vc::CSegmentIndex::CTree::CIterator scan;
+            scan.Start(index.Tree(), query, geo::CSpatialIndexNullConstraint{});
+            while (scan.Next())
+                expected.push_back(scan.Item()->from);
+            ASSERT_EQ(got, expected) << "query " << k;
+            EXPECT_EQ(q.StartCell(), scan.StartNode());
+            found += got.size();
+            partial += !got.empty() && q.StartCell() > 1;
+        }
+        EXPECT_GT(found, 10000u);
+        EXPECT_GT(partial, 50u) << "queries starting below the whole index";
+    }
+}
+
 } // namespace
