@@ -133,8 +133,6 @@ public:
                                               int neighbour) const;
     std::pair<int, int> FindComponentConnection(const std::vector<int>& ringLabels, const CSegmentIndex& index,
                                                 int label) const;
-    void GrowComponent(std::set<int>& vertices, std::set<int>& rings,
-                       const std::vector<std::vector<int>>& adjacency) const;
     // The same permutation for the same input, every time.
     static void Shuffle(std::vector<int32_t>& values);
 

@@ -290,27 +290,6 @@ void CPolygon::Shuffle(std::vector<int32_t>& values)
     }
 }
 
-void CPolygon::GrowComponent(std::set<int>& vertices, std::set<int>& rings,
-                             const std::vector<std::vector<int>>& adjacency) const
-{
-    std::set<int> added;
-    for (int v : vertices) {
-        for (int w : adjacency[static_cast<size_t>(v)]) {
-            if (vertices.count(w))
-                continue;
-            added.insert(w);
-            const int span = m_vertices[static_cast<size_t>(w)].ring;
-            if (rings.insert(span).second) {
-                const CRingSpan& s = m_rings[static_cast<size_t>(span)];
-                for (int u = s.first; u < s.first + s.count; ++u)
-                    if (!vertices.count(u))
-                        added.insert(u);
-            }
-        }
-    }
-    vertices.insert(added.begin(), added.end());
-}
-
 void CPolygon::CPointGroups::AddPoint(const CGeoPos& point)
 {
     if (groups.empty() || (pending != 0 && !groups.back().empty()))
@@ -552,27 +531,23 @@ void CPolygon::Split(std::vector<CPiece>& pieces, int32_t lonSpacing, int32_t la
             return;
     }
 
-    // Components of rings joined by cuts.
+    // Components of rings joined by cuts, each labelled by its lowest ring.
     std::vector<int> ringLabels(m_rings.size());
     for (size_t s = 0; s < m_rings.size(); ++s)
         ringLabels[s] = static_cast<int>(s);
-    for (size_t x = 0; x < m_rings.size(); ++x) {
-        if (ringLabels[x] != static_cast<int>(x))
-            continue;
-        std::set<int> vertices, rings{static_cast<int>(x)};
-        for (int v = m_rings[x].first; v < m_rings[x].first + m_rings[x].count; ++v)
-            vertices.insert(v);
-        for (;;) {
-            const size_t before = vertices.size();
-            GrowComponent(vertices, rings, adjacency);
-            if (PolyCancelled(cancel))
-                return;
-            if (vertices.size() == before)
-                break;
-        }
-        for (int r : rings)
-            ringLabels[static_cast<size_t>(r)] = static_cast<int>(x);
+    const auto root = [&](int r) {
+        while (ringLabels[static_cast<size_t>(r)] != r)
+            r = ringLabels[static_cast<size_t>(r)] = ringLabels[static_cast<size_t>(ringLabels[static_cast<size_t>(r)])];
+        return r;
+    };
+    for (const auto& [x, y] : cuts) {
+        const int a = root(m_vertices[static_cast<size_t>(x)].ring), b = root(m_vertices[static_cast<size_t>(y)].ring);
+        ringLabels[static_cast<size_t>(std::max(a, b))] = std::min(a, b);
     }
+    for (size_t s = 0; s < m_rings.size(); ++s)
+        ringLabels[s] = root(static_cast<int>(s));
+    if (PolyCancelled(cancel))
+        return;
 
     // Every component is joined to the perimeter's.
     for (;;) {
