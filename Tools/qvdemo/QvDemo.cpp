@@ -7,6 +7,7 @@
 // through the raster draw target, and the environment report's system facts.
 #include "RasDemo.h"
 #include "S57Demo.h"
+#include "SencDemo.h"
 #include "WvsDemo.h"
 
 #include <dag/HorizontalDatumSevenTerm.h>
@@ -268,6 +269,16 @@ void SystemDemo()
 
 int main(int argc, char** argv)
 {
+    // "qvdemo --senc <folder>": the SDK's side of the demonstration's SENC.
+    if (argc == 3 && std::string(argv[1]) == "--senc") {
+        try {
+            qvdemo::SencDemo(argv[2]);
+        } catch (const env::CExceptionBase& e) {
+            std::fprintf(stderr, "%s\n", U8(env::FormatException(e)).c_str());
+            return 1;
+        }
+        return 0;
+    }
     const fs::path data = argc > 1 ? fs::path(argv[1]) : fs::path(QV_SHARED_DATA);
     const fs::path out = argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / "qvdemo";
     fs::create_directories(out);
