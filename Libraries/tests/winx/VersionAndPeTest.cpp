@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -49,6 +53,43 @@ TEST(FileVersionInfo, ReadsTheVersionResourceOfPeModules)
     const std::wstring uk = fs::path(QV_PE_FIXTURES).wstring() + L"/version_uk.dll";
     EXPECT_EQ(winx::CFileVersionInfo(uk.c_str()).GetString(L"SpecialBuild"), L"Trial");
     EXPECT_EQ(winx::CFileVersionInfo(uk.c_str()).GetString(L"Missing"), L"");
+}
+
+// A version resource whose directory offsets point outside the resource
+// section: no version is read, nothing outside the section is touched.
+TEST(FileVersionInfo, ResourceOffsetsOutsideTheSectionAreRefused)
+{
+    const fs::path original = fs::path(QV_PE_FIXTURES) / "version_us.dll";
+    std::ifstream in(original, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    const auto u16 = [&](size_t at) { return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8; };
+    const auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+    // The resource section's file offset, from the PE headers.
+    const size_t pe = u32(0x3C), optional = pe + 24, sections = optional + u16(pe + 20);
+    const size_t directory = optional + (u16(optional) == 0x10B ? 96 : 112) + 2 * 8;
+    const uint32_t rva = u32(directory);
+    size_t resources = 0;
+    for (size_t i = 0; i < u16(pe + 6); ++i) {
+        const size_t h = sections + 40 * i;
+        if (u32(h + 12) <= rva && rva < u32(h + 12) + std::max(u32(h + 8), u32(h + 16)))
+            resources = rva - u32(h + 12) + u32(h + 20);
+    }
+    ASSERT_NE(resources, 0u);
+    // The root's first entry (type 16) points at its name directory.
+    ASSERT_EQ(u32(resources + 16), 16u);
+    const fs::path dir = fs::path(testing::TempDir()) / ("qv_pe_offsets_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    for (const uint32_t offset : {0xFFFFFFF0u, 0x80000000u | 0x7FFFFFF0u, 0x80000000u | 0x0FFFFFFFu}) {
+        std::string damaged = bytes;
+        for (int k = 0; k < 4; ++k)
+            damaged[resources + 20 + k] = char(offset >> (8 * k));
+        const fs::path p = dir / "damaged.dll";
+        std::ofstream(p, std::ios::binary) << damaged;
+        const winx::CFileVersionInfo v(p.wstring().c_str());
+        EXPECT_EQ(v.FormatVersion(), L"0,0,0,0") << std::hex << offset;
+        EXPECT_EQ(v.GetString(L"FileDescription"), L"") << std::hex << offset;
+    }
+    fs::remove_all(dir);
 }
 #endif
 
