@@ -79,7 +79,7 @@ TEST(FileVersionInfo, ResourceOffsetsOutsideTheSectionAreRefused)
     ASSERT_EQ(u32(resources + 16), 16u);
     const fs::path dir = fs::path(testing::TempDir()) / ("qv_pe_offsets_" + std::to_string(getpid()));
     fs::create_directories(dir);
-    for (const uint32_t offset : {0xFFFFFFF0u, 0x80000000u | 0x7FFFFFF0u, 0x80000000u | 0x0FFFFFFFu}) {
+    for (const uint32_t offset : {0x7FFFFFF0u, 0xFFFFFFF0u, 0x8FFFFFFFu, 0x80000000u | uint32_t(bytes.size())}) {
         std::string damaged = bytes;
         for (int k = 0; k < 4; ++k)
             damaged[resources + 20 + k] = char(offset >> (8 * k));
