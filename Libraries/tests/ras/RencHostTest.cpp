@@ -51,14 +51,7 @@ public:
 // condition holds.
 bool PumpUntil(const std::function<bool()>& condition, int ms)
 {
-    auto& loop = plat::thread::CMessageLoop::ForThisThread();
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        if (condition())
-            return true;
-        loop.RunOnce(10);
-    }
-    return condition();
+    return plat::thread::CMessageLoop::ForThisThread().PumpUntil(condition, static_cast<uint32_t>(ms));
 }
 void PumpFor(int ms)
 {
