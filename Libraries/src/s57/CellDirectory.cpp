@@ -320,17 +320,21 @@ std::shared_ptr<CCellDirectory> CCellDirectory::Create(const file::CFolderName& 
             return id.name == folder.cell && GetSencProductFolderName(id.Product()) == folder.shortName &&
                    std::to_wstring(id.Usage()) == folder.usage;
         };
+        // An entry counts only when it names the folder it was found in.
+        const auto keepIfInItsFolder = [&](std::shared_ptr<CCellDirectoryEntry> entry) {
+            if (!matchesFolder(entry->identifier))
+                return false;
+            const SCellIdentifier id = entry->identifier;
+            directory->m_map.emplace(id, std::move(entry));
+            return true;
+        };
         bool read = false;
         if (IsValidCellName(folder.cell)) {
             try {
                 const file::CFileName entryFile(
                     plat::text::FromUtf8((folder.path / (folder.cell + L".entry")).string()));
-                auto entry = std::make_shared<CCellDirectoryEntry>(CCellDirectoryEntry::ReadEntryFile(entryFile));
-                if (matchesFolder(entry->identifier)) {
-                    const SCellIdentifier id = entry->identifier;
-                    directory->m_map.emplace(id, std::move(entry));
-                    read = true;
-                }
+                read = keepIfInItsFolder(
+                    std::make_shared<CCellDirectoryEntry>(CCellDirectoryEntry::ReadEntryFile(entryFile)));
             } catch (const env::CExceptionCancel&) {
                 throw;
             } catch (const env::CExceptionBase&) {
@@ -344,11 +348,7 @@ std::shared_ptr<CCellDirectory> CCellDirectory::Create(const file::CFolderName& 
                 auto entry = std::make_shared<CCellDirectoryEntry>();
                 entry->identifier.name = folder.cell;
                 FillEntryFromCell(*entry, cell);
-                if (matchesFolder(entry->identifier)) {
-                    const SCellIdentifier id = entry->identifier;
-                    directory->m_map.emplace(id, std::move(entry));
-                    read = true;
-                }
+                read = keepIfInItsFolder(std::move(entry));
             } catch (const env::CExceptionCancel&) {
                 throw;
             } catch (const env::CExceptionBase&) {
