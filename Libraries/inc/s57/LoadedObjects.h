@@ -8,10 +8,49 @@
 
 #include <plat/Archive.h>
 
+namespace vc {
+class CEdge;
+class CFace;
+class CNode;
+} // namespace vc
+
 #include <cstdint>
 #include <vector>
 
 namespace s57 {
+
+class CFeature;
+class CVector_Areas;
+class CVector_Sounding;
+
+// A cell object with its counted class found once: the counted classes are
+// reached from plat::mfc::CObject by cross-casts, too costly to repeat for
+// every reference on cells of a million objects.
+class CCountedObject {
+public:
+    static CCountedObject Of(const plat::mfc::CObject& object);
+    plat::mfc::CObject* Object() const { return m_object; }
+    // -1 for an object without a count.
+    int32_t Count() const;
+    // False (and nothing done) for an object without a count.
+    bool SetCount(int32_t count) const;
+    // Releases one reference; an object without a count is deleted.
+    void Release() const;
+    // The objects it holds one reference on each (features: slaves and
+    // vectors; rings: faces; faces: edges; edges: nodes).
+    void CollectHeld(std::vector<const plat::mfc::CObject*>& held) const;
+
+private:
+    enum EKind : uint8_t { kNone, kFeature, kEdge, kNode, kSounding, kAreas, kFace };
+    plat::mfc::CObject* m_object = nullptr;
+    EKind m_kind = kNone;
+    CFeature* m_feature = nullptr;
+    vc::CEdge* m_edge = nullptr;
+    vc::CNode* m_node = nullptr;
+    CVector_Sounding* m_sounding = nullptr;
+    CVector_Areas* m_areas = nullptr;
+    vc::CFace* m_face = nullptr;
+};
 
 // The objects a loaded cell object holds one reference on each (features:
 // slaves and vectors; rings: faces; faces: edges; edges: nodes).
@@ -21,6 +60,8 @@ void CollectHeldObjects(const plat::mfc::CObject& object, std::vector<const plat
 // objects and by the extra holders listed (an object once per reference).
 void SetLoadedReferenceCounts(const std::vector<plat::mfc::CObject*>& objects,
                               const std::vector<const plat::mfc::CObject*>& extra);
+void SetHeldReferenceCounts(const std::vector<CCountedObject>& objects,
+                            const std::vector<const plat::mfc::CObject*>& extra);
 
 // The reference count of a cell object (-1 for an object without one), and
 // setting it (nothing for such an object).

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <utility>
 
 namespace s57 {
 namespace {
@@ -37,6 +38,64 @@ uint32_t CatalystListNumber(const std::wstring& token, const wchar_t* problem, i
         throw env::CExceptionUser(problem, L"Not a number: " + env::FormatNamedValue(L"token", token), kCatalystUnit,
                                   line);
     return value;
+}
+
+// Appends a decimal number; the lists of a catalyst hold hundreds of
+// thousands of them, too many to format each through a stream or printf.
+void CatalystAppendNumber(std::wstring& text, int64_t value)
+{
+    wchar_t digits[24];
+    wchar_t* end = digits + 24;
+    wchar_t* p = end;
+    uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    do {
+        *--p = static_cast<wchar_t>(L'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0)
+        *--p = L'-';
+    text.append(p, end);
+}
+
+// Each identifier of a key with the place of its first occurrence, sorted
+// by identifier: a face's entries name their edges by that place.
+std::vector<std::pair<uint32_t, uint32_t>> CatalystKeyPlaces(const AreaEdgeKey& key)
+{
+    std::vector<std::pair<uint32_t, uint32_t>> places;
+    places.reserve(key.size());
+    for (size_t i = 0; i < key.size(); ++i)
+        places.emplace_back(key[i], static_cast<uint32_t>(i));
+    std::stable_sort(places.begin(), places.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    return places;
+}
+
+std::wstring CatalystFormatEdgeRefs(const std::vector<SVector_AreasCatalyst::SEdgeRef>& face,
+                                    const std::vector<std::pair<uint32_t, uint32_t>>& places)
+{
+    std::wstring text;
+    text.reserve(face.size() * 16);
+    for (const auto& ref : face) {
+        if (!text.empty())
+            text += L' ';
+        if (ref.id == 0) {
+            text += L'X';
+        } else {
+            const auto found = std::lower_bound(places.begin(), places.end(), ref.id,
+                                                [](const auto& p, uint32_t id) { return p.first < id; });
+            if (found == places.end() || found->first != ref.id) {
+                text += L'Q';
+                CatalystAppendNumber(text, ref.id);
+            } else {
+                CatalystAppendNumber(text, found->second);
+            }
+        }
+        text += L' ';
+        CatalystAppendNumber(text, ref.first);
+        text += L' ';
+        CatalystAppendNumber(text, ref.count);
+    }
+    return text;
 }
 
 // Drops line breaks and the indentation that starts each line; a line that
@@ -112,8 +171,9 @@ std::string CCellCatalyst::BuildXml() const
         if (!record->positions.empty())
             va.AddChild(CXmlElement(L"positions", FormatPositions(record->positions)));
         CXmlElement areas(L"areas");
+        const auto places = CatalystKeyPlaces(key);
         for (const auto& face : record->areas)
-            areas.AddChild(CXmlElement(L"area", FormatEdgeRefs(face, key)));
+            areas.AddChild(CXmlElement(L"area", CatalystFormatEdgeRefs(face, places)));
         va.AddChild(areas);
         vas.AddChild(va);
     }
@@ -148,10 +208,14 @@ void CCellCatalyst::WriteFile(const std::wstring& fileName) const
 std::wstring CCellCatalyst::FormatEdgeIds(const AreaEdgeKey& key)
 {
     std::wstring text;
+    text.reserve(key.size() * 6);
     for (const uint32_t id : key) {
         if (!text.empty())
             text += L' ';
-        text += id == 0 ? std::wstring(L"X") : std::to_wstring(id);
+        if (id == 0)
+            text += L'X';
+        else
+            CatalystAppendNumber(text, id);
     }
     return text;
 }
@@ -159,22 +223,7 @@ std::wstring CCellCatalyst::FormatEdgeIds(const AreaEdgeKey& key)
 std::wstring CCellCatalyst::FormatEdgeRefs(const std::vector<SVector_AreasCatalyst::SEdgeRef>& face,
                                            const AreaEdgeKey& key)
 {
-    std::wstring text;
-    for (const auto& ref : face) {
-        if (!text.empty())
-            text += L' ';
-        if (ref.id == 0) {
-            text += L'X';
-        } else {
-            const auto it = std::find(key.begin(), key.end(), ref.id);
-            if (it == key.end())
-                text += L'Q' + std::to_wstring(ref.id);
-            else
-                text += std::to_wstring(it - key.begin());
-        }
-        text += L' ' + std::to_wstring(ref.first) + L' ' + std::to_wstring(ref.count);
-    }
-    return text;
+    return CatalystFormatEdgeRefs(face, CatalystKeyPlaces(key));
 }
 
 std::wstring CCellCatalyst::FormatPositions(const std::vector<pvc::CGeoPos>& positions)
@@ -183,7 +232,9 @@ std::wstring CCellCatalyst::FormatPositions(const std::vector<pvc::CGeoPos>& pos
     for (const auto& p : positions) {
         if (!text.empty())
             text += L' ';
-        text += std::to_wstring(p.lat) + L' ' + std::to_wstring(p.lon);
+        CatalystAppendNumber(text, p.lat);
+        text += L' ';
+        CatalystAppendNumber(text, p.lon);
     }
     return text;
 }

@@ -42,25 +42,24 @@ public:
             pending.pop_back();
             if (!seen.insert(o).second)
                 continue;
-            // Cell objects are never const in the cell: the arrays hold them.
-            m_objects.push_back(const_cast<plat::mfc::CObject*>(o));
-            CollectHeldObjects(*o, pending);
+            m_objects.push_back(CCountedObject::Of(*o));
+            m_objects.back().CollectHeld(pending);
         }
         m_counts.reserve(m_objects.size());
-        for (const plat::mfc::CObject* o : m_objects)
-            m_counts.push_back(GetObjectReferenceCount(*o));
-        SetLoadedReferenceCounts(m_objects, arrays);
+        for (const CCountedObject& o : m_objects)
+            m_counts.push_back(o.Count());
+        SetHeldReferenceCounts(m_objects, arrays);
     }
     ~CStoredCountScope()
     {
         for (size_t i = 0; i < m_objects.size(); ++i)
-            SetObjectReferenceCount(*m_objects[i], m_counts[i]);
+            m_objects[i].SetCount(m_counts[i]);
     }
     CStoredCountScope(const CStoredCountScope&) = delete;
     CStoredCountScope& operator=(const CStoredCountScope&) = delete;
 
 private:
-    std::vector<plat::mfc::CObject*> m_objects;
+    std::vector<CCountedObject> m_objects;
     std::vector<int32_t> m_counts;
 };
 

@@ -6,6 +6,7 @@
 #include <s57/Vector_Point.h>
 #include <s57/Vector_Sounding.h>
 
+#include <typeinfo>
 #include <unordered_map>
 
 namespace s57 {
@@ -21,69 +22,185 @@ struct SLoadedCountAccess : vc::CReferenceCount<T> {
     }
 };
 
-// Sets the count of a cell object; false for an object without one.
-bool LoadedSetCount(plat::mfc::CObject& object, int32_t count)
+// A face's run names a cell edge; the exact type is checked first, as a
+// cast from the edge base costs more on a cell of a million runs.
+const CVector_Edge* LoadedRunEdge(const vc::CEdge* edge)
 {
-    if (auto* f = dynamic_cast<CFeature*>(&object)) {
-        f->SetRefCountForLoad(count);
-        return true;
+    if (!edge)
+        return nullptr;
+    if (typeid(*edge) == typeid(CVector_Edge))
+        return static_cast<const CVector_Edge*>(edge);
+    return dynamic_cast<const CVector_Edge*>(edge);
+}
+
+} // namespace
+
+CCountedObject CCountedObject::Of(const plat::mfc::CObject& object)
+{
+    // Cell objects are never const in the cell: the arrays hold them.
+    auto* o = const_cast<plat::mfc::CObject*>(&object);
+    CCountedObject c;
+    c.m_object = o;
+    if ((c.m_feature = dynamic_cast<CFeature*>(o)))
+        c.m_kind = kFeature;
+    else if ((c.m_edge = dynamic_cast<vc::CEdge*>(o)))
+        c.m_kind = kEdge;
+    else if ((c.m_node = dynamic_cast<vc::CNode*>(o)))
+        c.m_kind = kNode;
+    else if ((c.m_sounding = dynamic_cast<CVector_Sounding*>(o)))
+        c.m_kind = kSounding;
+    else if ((c.m_areas = dynamic_cast<CVector_Areas*>(o)))
+        c.m_kind = kAreas;
+    else if ((c.m_face = dynamic_cast<vc::CFace*>(o)))
+        c.m_kind = kFace;
+    return c;
+}
+
+int32_t CCountedObject::Count() const
+{
+    switch (m_kind) {
+    case kFeature:
+        return m_feature->RefCount();
+    case kEdge:
+        return m_edge->RefCount();
+    case kNode:
+        return m_node->RefCount();
+    case kSounding:
+        return m_sounding->RefCount();
+    case kAreas:
+        return m_areas->RefCount();
+    case kFace:
+        return m_face->RefCount();
+    case kNone:
+        break;
     }
-    if (auto* e = dynamic_cast<vc::CEdge*>(&object)) {
-        SLoadedCountAccess<vc::CEdge>::Set(*e, count);
+    return -1;
+}
+
+bool CCountedObject::SetCount(int32_t count) const
+{
+    switch (m_kind) {
+    case kFeature:
+        m_feature->SetRefCountForLoad(count);
         return true;
-    }
-    if (auto* n = dynamic_cast<vc::CNode*>(&object)) {
-        SLoadedCountAccess<vc::CNode>::Set(*n, count);
+    case kEdge:
+        SLoadedCountAccess<vc::CEdge>::Set(*m_edge, count);
         return true;
-    }
-    if (auto* s = dynamic_cast<CVector_Sounding*>(&object)) {
-        SLoadedCountAccess<CVector_Sounding>::Set(*s, count);
+    case kNode:
+        SLoadedCountAccess<vc::CNode>::Set(*m_node, count);
         return true;
-    }
-    if (auto* a = dynamic_cast<CVector_Areas*>(&object)) {
-        SLoadedCountAccess<CVector_Areas>::Set(*a, count);
+    case kSounding:
+        SLoadedCountAccess<CVector_Sounding>::Set(*m_sounding, count);
         return true;
-    }
-    if (auto* face = dynamic_cast<vc::CFace*>(&object)) {
-        SLoadedCountAccess<vc::CFace>::Set(*face, count);
+    case kAreas:
+        SLoadedCountAccess<CVector_Areas>::Set(*m_areas, count);
         return true;
+    case kFace:
+        SLoadedCountAccess<vc::CFace>::Set(*m_face, count);
+        return true;
+    case kNone:
+        break;
     }
     return false;
 }
 
-// Releases one reference (count 1 set before: deletes through its base).
-void LoadedRelease(plat::mfc::CObject& object)
+void CCountedObject::Release() const
 {
-    if (auto* f = dynamic_cast<CFeature*>(&object))
-        f->Release();
-    else if (auto* e = dynamic_cast<vc::CEdge*>(&object))
-        e->Release();
-    else if (auto* n = dynamic_cast<vc::CNode*>(&object))
-        n->Release();
-    else if (auto* s = dynamic_cast<CVector_Sounding*>(&object))
-        s->Release();
-    else if (auto* a = dynamic_cast<CVector_Areas*>(&object))
-        a->Release();
-    else if (auto* face = dynamic_cast<vc::CFace*>(&object))
-        face->Release();
-    else
-        delete &object;
+    switch (m_kind) {
+    case kFeature:
+        m_feature->Release();
+        break;
+    case kEdge:
+        m_edge->Release();
+        break;
+    case kNode:
+        m_node->Release();
+        break;
+    case kSounding:
+        m_sounding->Release();
+        break;
+    case kAreas:
+        m_areas->Release();
+        break;
+    case kFace:
+        m_face->Release();
+        break;
+    case kNone:
+        delete m_object;
+        break;
+    }
 }
 
-std::unordered_map<const plat::mfc::CObject*, int32_t>
-LoadedHolderCounts(const std::vector<plat::mfc::CObject*>& objects, const std::vector<const plat::mfc::CObject*>& extra)
+void CCountedObject::CollectHeld(std::vector<const plat::mfc::CObject*>& held) const
 {
-    std::unordered_map<const plat::mfc::CObject*, int32_t> counts;
-    for (const plat::mfc::CObject* o : objects)
-        counts.emplace(o, 0);
-    std::vector<const plat::mfc::CObject*> held = extra;
-    for (const plat::mfc::CObject* o : objects)
-        CollectHeldObjects(*o, held);
-    for (const plat::mfc::CObject* h : held) {
-        const auto it = counts.find(h);
-        if (it != counts.end()) // the shared "none" objects are nobody's to count
-            ++it->second;
+    switch (m_kind) {
+    case kFeature:
+        m_feature->CollectHeld(held);
+        break;
+    case kAreas:
+        for (const CVector_Area* face : m_areas->Faces())
+            if (face)
+                held.push_back(face);
+        break;
+    case kFace:
+        if (dynamic_cast<const CVector_Area*>(m_face))
+            for (const auto& run : m_face->Runs())
+                if (const CVector_Edge* edge = LoadedRunEdge(run.edge))
+                    held.push_back(edge);
+        break;
+    case kEdge:
+        if (const auto* edge = LoadedRunEdge(m_edge)) {
+            if (const CVector_Point* start = edge->StartPoint())
+                held.push_back(start);
+            if (const CVector_Point* end = edge->EndPoint())
+                held.push_back(end);
+        }
+        break;
+    case kNode:
+    case kSounding:
+    case kNone:
+        break;
     }
+}
+
+namespace {
+
+std::vector<CCountedObject> LoadedClassify(const std::vector<plat::mfc::CObject*>& objects)
+{
+    std::vector<CCountedObject> counted;
+    counted.reserve(objects.size());
+    for (plat::mfc::CObject* o : objects)
+        counted.push_back(CCountedObject::Of(*o));
+    return counted;
+}
+
+// The references held on each object by the others and by the extra
+// holders, in the objects' order.
+std::vector<int32_t> LoadedHolderCounts(const std::vector<CCountedObject>& objects,
+                                        const std::vector<const plat::mfc::CObject*>& extra)
+{
+    std::unordered_map<const plat::mfc::CObject*, size_t> place;
+    place.reserve(objects.size());
+    for (size_t i = 0; i < objects.size(); ++i)
+        place.emplace(objects[i].Object(), i);
+    std::vector<int32_t> counts(objects.size(), 0);
+    const auto count = [&](const std::vector<const plat::mfc::CObject*>& held) {
+        for (const plat::mfc::CObject* h : held) {
+            const auto it = place.find(h);
+            if (it != place.end()) // the shared "none" objects are nobody's to count
+                ++counts[it->second];
+        }
+    };
+    count(extra);
+    std::vector<const plat::mfc::CObject*> held;
+    for (const CCountedObject& o : objects) {
+        held.clear();
+        o.CollectHeld(held);
+        count(held);
+    }
+    // An object listed twice is one object with one count.
+    for (size_t i = 0; i < objects.size(); ++i)
+        counts[i] = counts[place.at(objects[i].Object())];
     return counts;
 }
 
@@ -91,66 +208,46 @@ LoadedHolderCounts(const std::vector<plat::mfc::CObject*>& objects, const std::v
 
 int32_t GetObjectReferenceCount(const plat::mfc::CObject& object)
 {
-    if (const auto* f = dynamic_cast<const CFeature*>(&object))
-        return f->RefCount();
-    if (const auto* e = dynamic_cast<const vc::CEdge*>(&object))
-        return e->RefCount();
-    if (const auto* n = dynamic_cast<const vc::CNode*>(&object))
-        return n->RefCount();
-    if (const auto* s = dynamic_cast<const CVector_Sounding*>(&object))
-        return s->RefCount();
-    if (const auto* a = dynamic_cast<const CVector_Areas*>(&object))
-        return a->RefCount();
-    if (const auto* face = dynamic_cast<const vc::CFace*>(&object))
-        return face->RefCount();
-    return -1;
+    return CCountedObject::Of(object).Count();
 }
 
 void SetObjectReferenceCount(plat::mfc::CObject& object, int32_t count)
 {
-    LoadedSetCount(object, count);
+    CCountedObject::Of(object).SetCount(count);
 }
 
 void CollectHeldObjects(const plat::mfc::CObject& object, std::vector<const plat::mfc::CObject*>& held)
 {
-    if (const auto* f = dynamic_cast<const CFeature*>(&object)) {
-        f->CollectHeld(held);
-    } else if (const auto* areas = dynamic_cast<const CVector_Areas*>(&object)) {
-        for (const CVector_Area* face : areas->Faces())
-            if (face)
-                held.push_back(face);
-    } else if (const auto* face = dynamic_cast<const CVector_Area*>(&object)) {
-        for (const auto& run : face->Runs())
-            if (const auto* edge = dynamic_cast<const CVector_Edge*>(run.edge))
-                held.push_back(edge);
-    } else if (const auto* edge = dynamic_cast<const CVector_Edge*>(&object)) {
-        if (const CVector_Point* start = edge->StartPoint())
-            held.push_back(start);
-        if (const CVector_Point* end = edge->EndPoint())
-            held.push_back(end);
-    }
+    CCountedObject::Of(object).CollectHeld(held);
+}
+
+void SetHeldReferenceCounts(const std::vector<CCountedObject>& objects,
+                            const std::vector<const plat::mfc::CObject*>& extra)
+{
+    const std::vector<int32_t> counts = LoadedHolderCounts(objects, extra);
+    for (size_t i = 0; i < objects.size(); ++i)
+        objects[i].SetCount(counts[i]);
 }
 
 void SetLoadedReferenceCounts(const std::vector<plat::mfc::CObject*>& objects,
                               const std::vector<const plat::mfc::CObject*>& extra)
 {
-    const auto counts = LoadedHolderCounts(objects, extra);
-    for (plat::mfc::CObject* o : objects)
-        LoadedSetCount(*o, counts.at(o));
+    SetHeldReferenceCounts(LoadedClassify(objects), extra);
 }
 
 void DiscardLoadedObjects(const std::vector<plat::mfc::CObject*>& objects)
 {
-    const auto counts = LoadedHolderCounts(objects, {});
-    std::vector<plat::mfc::CObject*> roots;
-    for (plat::mfc::CObject* o : objects) {
-        const int32_t n = counts.at(o);
+    const std::vector<CCountedObject> counted = LoadedClassify(objects);
+    const std::vector<int32_t> counts = LoadedHolderCounts(counted, {});
+    std::vector<const CCountedObject*> roots;
+    for (size_t i = 0; i < counted.size(); ++i) {
+        const int32_t n = counts[i];
         if (n == 0)
-            roots.push_back(o);
-        LoadedSetCount(*o, n == 0 ? 1 : n);
+            roots.push_back(&counted[i]);
+        counted[i].SetCount(n == 0 ? 1 : n);
     }
-    for (plat::mfc::CObject* o : roots)
-        LoadedRelease(*o);
+    for (const CCountedObject* o : roots)
+        o->Release();
 }
 
 } // namespace s57
