@@ -33,10 +33,12 @@ public:
 
     struct SNode {
         std::vector<const TItem*> items;
+        // The node's region, as NodeRect gives it.
+        pvc::CGeoRect rect;
         bool split = false;
     };
 
-    explicit CSpatialIndex(const pvc::CGeoRect& rect) : m_nodes(NodeCount), m_rect(rect)
+    explicit CSpatialIndex(const pvc::CGeoRect& rect) : m_rect(rect)
     {
         if (rect.IsEmpty()) {
             m_width = m_height = 0;
@@ -65,14 +67,18 @@ public:
     int32_t CentreLon() const { return m_centreLon; }
     int32_t MaxNode() const { return m_maxNode; }
     // Node k, or null when it was never created.
-    const SNode* Node(uint32_t k) const { return k < NodeCount ? m_nodes[k].get() : nullptr; }
+    const SNode* Node(uint32_t k) const { return k < m_nodes.size() ? m_nodes[k].get() : nullptr; }
 
+    // Both children of a split node exist, each with its region.
     void Insert(const TItem* item)
     {
         uint32_t a = 1;
-        while (2 * a <= static_cast<uint32_t>(m_maxNode) && m_nodes[a] && m_nodes[a]->split) {
-            const bool west = item->rect.Intersects(NodeRect(2 * a));
-            const bool east = item->rect.Intersects(NodeRect(2 * a + 1));
+        while (2 * a <= static_cast<uint32_t>(m_maxNode)) {
+            const SNode* n = Node(a);
+            if (!n || !n->split)
+                break;
+            const bool west = item->rect.Intersects(m_nodes[2 * a]->rect);
+            const bool east = item->rect.Intersects(m_nodes[2 * a + 1]->rect);
             if (west && east)
                 break;
             a = west ? 2 * a : 2 * a + 1;
@@ -197,7 +203,7 @@ public:
     private:
         void Enter()
         {
-            m_current = m_node < NodeCount ? m_index->m_nodes[m_node].get() : nullptr;
+            m_current = m_index->Node(m_node);
             m_atFirst = true;
             m_cursor = 0;
         }
@@ -221,8 +227,8 @@ public:
                         m_node = m_levelFirst;
                         m_levelEnd *= 2;
                     }
-                    const SNode* n = m_index->m_nodes[m_node].get();
-                    if (n && !n->items.empty() && m_index->NodeRect(m_node).Intersects(m_query))
+                    const SNode* n = m_index->Node(m_node);
+                    if (n && !n->items.empty() && n->rect.Intersects(m_query))
                         return true;
                 }
             }
@@ -289,11 +295,16 @@ private:
         return l - m_rect.lonW;
     }
 
+    // The node table grows with the highest node made, so that a small
+    // index does not pay for every node number.
     SNode& Ensure(uint32_t k)
     {
+        if (k >= m_nodes.size())
+            m_nodes.resize(k + 1);
         if (!m_nodes[k]) {
             m_nodes[k] = std::make_unique<SNode>();
             m_nodes[k]->items.reserve(Capacity);
+            m_nodes[k]->rect = NodeRect(k);
         }
         return *m_nodes[k];
     }
@@ -302,7 +313,7 @@ private:
     {
         SNode& west = Ensure(2 * a);
         SNode& east = Ensure(2 * a + 1);
-        const pvc::CGeoRect westRect = NodeRect(2 * a), eastRect = NodeRect(2 * a + 1);
+        const pvc::CGeoRect westRect = west.rect, eastRect = east.rect;
         SNode& node = *m_nodes[a];
         std::vector<const TItem*> leaving;
         for (const TItem* item : node.items) {

@@ -72,7 +72,19 @@ public:
     bool Contains(const CGeoPos& pos) const;
     bool ContainsPoint(const CGeoPoint& point) const;
     bool ContainsRect(const CGeoRect& other) const;
-    bool Intersects(const CGeoRect& other) const;
+    // Inline: the spatial indexes test it for every node and item they pass.
+    bool Intersects(const CGeoRect& other) const
+    {
+        if (IsEmpty() || other.IsEmpty())
+            return false;
+        if (!(latN >= other.latS && other.latN >= latS))
+            return false;
+        if (CrossesDateLine())
+            return other.CrossesDateLine() || other.lonW <= lonE || other.lonE >= lonW;
+        if (other.CrossesDateLine())
+            return lonE >= other.lonW || other.lonE >= lonW;
+        return lonE >= other.lonW && other.lonE >= lonW;
+    }
     // Writes 0, 1 or 2 pieces (first, then second) and returns their number.
     int Intersection(CGeoRect& first, CGeoRect& second, const CGeoRect& other) const;
     CGeoRect Union(const CGeoRect& other) const;

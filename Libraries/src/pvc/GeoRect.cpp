@@ -315,19 +315,6 @@ bool CGeoRect::ContainsRect(const CGeoRect& other) const
     return other.lonW >= lonW && lonE >= other.lonE;
 }
 
-bool CGeoRect::Intersects(const CGeoRect& other) const
-{
-    if (IsEmpty() || other.IsEmpty())
-        return false;
-    if (!(latN >= other.latS && other.latN >= latS))
-        return false;
-    if (CrossesDateLine())
-        return other.CrossesDateLine() || other.lonW <= lonE || other.lonE >= lonW;
-    if (other.CrossesDateLine())
-        return lonE >= other.lonW || other.lonE >= lonW;
-    return lonE >= other.lonW && other.lonE >= lonW;
-}
-
 int CGeoRect::Intersection(CGeoRect& first, CGeoRect& second, const CGeoRect& other) const
 {
     if (IsEmpty() || other.IsEmpty())

@@ -247,6 +247,14 @@ TEST(SpatialIndex, IndexAcrossTheDateLine)
         }
         for (const Segment& s : items)
             index.Insert(&s);
+        // Every node made keeps the region the node arithmetic gives it.
+        int made = 0;
+        for (uint32_t k = 1; k < Index12::NodeCount; ++k)
+            if (const auto* node = index.Node(k)) {
+                ++made;
+                EXPECT_EQ(node->rect, index.NodeRect(k)) << west << " node " << k;
+            }
+        EXPECT_GT(made, 7);
         for (const Segment& s : items) {
             const int node = index.NodeFor(s.rect);
             EXPECT_TRUE(index.NodeRect(node).ContainsRect(s.rect)) << west << " " << s.rect.LonW();
