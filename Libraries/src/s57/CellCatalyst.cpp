@@ -6,7 +6,6 @@
 #include <file/Utf.h>
 #include <qvx/ItemsFromString.h>
 #include <qvx/XmlElement.h>
-#include <qvx/XmlOutputDocument.h>
 #include <xml/Dom.h>
 
 #include <algorithm>
@@ -98,30 +97,6 @@ std::wstring CatalystFormatEdgeRefs(const std::vector<SVector_AreasCatalyst::SEd
     return text;
 }
 
-// Drops line breaks and the indentation that starts each line; a line that
-// starts with text other than a tag keeps one blank before it.
-std::string CompactCatalystXml(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    bool lineStart = true;
-    for (const char c : text) {
-        if (c == '\n' || c == '\r') {
-            lineStart = true;
-            continue;
-        }
-        if (lineStart) {
-            if (c == ' ' || c == '\t')
-                continue;
-            if (c != '<')
-                out += ' ';
-            lineStart = false;
-        }
-        out += c;
-    }
-    return out;
-}
-
 } // namespace
 
 CCellCatalyst::CCellCatalyst(const void* data, size_t size)
@@ -163,29 +138,55 @@ int32_t CCellCatalyst::EstimateBinarySize() const
 std::string CCellCatalyst::BuildXml() const
 {
     env::CContextScope scope(L"Building catalyst XML", L"", kCatalystUnit, 227);
-    using qvx::CXmlElement;
-    CXmlElement vas(L"vas");
-    for (const auto& [key, record] : m_records) {
-        CXmlElement va(L"va");
-        va.AddChild(CXmlElement(L"id", FormatEdgeIds(key)));
-        if (!record->positions.empty())
-            va.AddChild(CXmlElement(L"positions", FormatPositions(record->positions)));
-        CXmlElement areas(L"areas");
-        const auto places = CatalystKeyPlaces(key);
-        for (const auto& face : record->areas)
-            areas.AddChild(CXmlElement(L"area", CatalystFormatEdgeRefs(face, places)));
-        va.AddChild(areas);
-        vas.AddChild(va);
+    // The one-line document is written straight out: the lists are numbers,
+    // blanks and the letters X and Q, none of which needs escaping, and a
+    // large cell's lists run to hundreds of thousands of entries.
+    std::string out;
+    out.reserve(64 + static_cast<size_t>(std::max(EstimateBinarySize(), 0)) * 3);
+    const auto element = [&out](const char* name, const std::wstring& text) {
+        out += '<';
+        out += name;
+        if (text.empty()) {
+            out += " />";
+            return;
+        }
+        out += '>';
+        for (const wchar_t c : text)
+            out += static_cast<char>(c);
+        out += "</";
+        out += name;
+        out += '>';
+    };
+    out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?><catalyst>";
+    element("schema", L"1");
+    element("edtn", qvx::CXmlElement::ToText(m_edition));
+    element("updn", qvx::CXmlElement::ToText(m_updateNumber));
+    element("et", qvx::CXmlElement::ToText(m_tolerance, 12));
+    element("bs", qvx::CXmlElement::ToText(EstimateBinarySize()));
+    if (m_records.empty()) {
+        out += "<vas />";
+    } else {
+        out += "<vas>";
+        for (const auto& [key, record] : m_records) {
+            out += "<va>";
+            element("id", FormatEdgeIds(key));
+            if (!record->positions.empty())
+                element("positions", FormatPositions(record->positions));
+            if (record->areas.empty()) {
+                out += "<areas />";
+            } else {
+                out += "<areas>";
+                const auto places = CatalystKeyPlaces(key);
+                for (const auto& face : record->areas)
+                    element("area", CatalystFormatEdgeRefs(face, places));
+                out += "</areas>";
+            }
+            out += "</va>";
+        }
+        out += "</vas>";
     }
-    CXmlElement catalyst(L"catalyst");
-    catalyst.AddChild(CXmlElement(L"schema", L"1"));
-    catalyst.AddChild(CXmlElement(L"edtn", CXmlElement::ToText(m_edition)));
-    catalyst.AddChild(CXmlElement(L"updn", CXmlElement::ToText(m_updateNumber)));
-    catalyst.AddChild(CXmlElement(L"et", CXmlElement::ToText(m_tolerance, 12)));
-    catalyst.AddChild(CXmlElement(L"bs", CXmlElement::ToText(EstimateBinarySize())));
-    catalyst.AddChild(vas);
-    return CompactCatalystXml(
-        qvx::CXmlOutputDocument(qvx::CXmlOutputDocument::kUtf8, catalyst).SetWriteEmptyElements(true).Write());
+    out += "</catalyst>";
+    return out;
 }
 
 std::vector<uint8_t> CCellCatalyst::BuildDataBlock() const
