@@ -66,17 +66,23 @@ public:
   private:
     struct SBucket {
       std::vector<const CSegment*> segments;
+      // NodeRect of the node, set when its parent splits.
+      pvc::CGeoRect rect;
       bool split = false;
     };
     // Cell of a longitude / latitude at a level with the given number of cells.
     int LonCell(int32_t lon, int parts) const;
     int LatCell(int32_t lat, int parts) const;
+    // The bucket of a node, or none when nothing was ever put there.
+    const SBucket* Bucket(int node) const {
+      return static_cast<size_t>(node) < m_buckets.size() ? &m_buckets[static_cast<size_t>(node)] : nullptr;
+    }
 
     pvc::CGeoRect m_rect;
     int64_t m_lonSpan = 0;
     int64_t m_latSpan = 0;
-    std::vector<std::unique_ptr<SBucket>> m_buckets;
-    int m_highest = 1;
+    // By node number, grown as nodes split: most chains never leave the root.
+    std::vector<SBucket> m_buckets;
   };
 
   CEdgeSimplifier(const pvc::CGeoPos& start, const std::vector<pvc::CGeoPos>& interior, const pvc::CGeoPos& end);

@@ -1,5 +1,7 @@
 #include <s57/EdgeSimplifier.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <deque>
@@ -91,7 +93,9 @@ bool CEdgeSimplifier::CSegment::Crosses(const CSegment& other) const {
 
 CEdgeSimplifier::CSegmentIndex::CSegmentIndex(const pvc::CGeoRect& rect)
     : m_rect(rect), m_lonSpan(LonSpanUnits(rect)), m_latSpan(static_cast<int64_t>(rect.latN) - rect.latS),
-      m_buckets(kLastNode + 1) {}
+      m_buckets(2) {
+  m_buckets[1].rect = rect;
+}
 
 int CEdgeSimplifier::CSegmentIndex::LonCell(int32_t lon, int parts) const {
   if (m_lonSpan <= 0) return 0;
@@ -135,41 +139,37 @@ int CEdgeSimplifier::CSegmentIndex::NodeForRect(const pvc::CGeoRect& rect) const
 }
 
 void CEdgeSimplifier::CSegmentIndex::Insert(const CSegment* segment) {
+  // A split node's children are there, with their rectangles.
   int node = 1;
   while (2 * node + 1 <= kLastNode) {
-    const SBucket* bucket = m_buckets[node].get();
-    if (bucket == nullptr || !bucket->split) break;
-    const bool first = segment->m_rect.Intersects(NodeRect(2 * node));
-    const bool second = segment->m_rect.Intersects(NodeRect(2 * node + 1));
+    if (!m_buckets[static_cast<size_t>(node)].split) break;
+    const bool first = segment->m_rect.Intersects(m_buckets[static_cast<size_t>(2 * node)].rect);
+    const bool second = segment->m_rect.Intersects(m_buckets[static_cast<size_t>(2 * node + 1)].rect);
     if (first == second) break;  // meets both (or, by rounding, neither): stays here
     node = first ? 2 * node : 2 * node + 1;
   }
-  if (!m_buckets[node]) {
-    m_buckets[node] = std::make_unique<SBucket>();
-    m_buckets[node]->segments.reserve(kBucketSplitSize);
-    m_highest = std::max(m_highest, node);
-  }
-  SBucket& bucket = *m_buckets[node];
+  SBucket& bucket = m_buckets[static_cast<size_t>(node)];
+  if (bucket.segments.empty()) bucket.segments.reserve(kBucketSplitSize);
   bucket.segments.push_back(segment);
   if (bucket.segments.size() >= kBucketSplitSize && !bucket.split && 2 * node + 1 <= kLastNode) Split(node);
 }
 
 void CEdgeSimplifier::CSegmentIndex::Split(int node) {
-  SBucket& bucket = *m_buckets[node];
-  if (bucket.split) return;
-  for (int child : {2 * node, 2 * node + 1})
-    if (!m_buckets[child]) {
-      m_buckets[child] = std::make_unique<SBucket>();
-      m_highest = std::max(m_highest, child);
-    }
-  const pvc::CGeoRect r1 = NodeRect(2 * node), r2 = NodeRect(2 * node + 1);
+  if (m_buckets[static_cast<size_t>(node)].split) return;
+  const size_t left = static_cast<size_t>(2 * node), right = left + 1;
+  if (m_buckets.size() <= right) m_buckets.resize(std::max(right + 1, 2 * m_buckets.size()));
+  SBucket& bucket = m_buckets[static_cast<size_t>(node)];
+  SBucket& first = m_buckets[left];
+  SBucket& second = m_buckets[right];
+  first.rect = NodeRect(2 * node);
+  second.rect = NodeRect(2 * node + 1);
   std::vector<const CSegment*> stay;
   for (const CSegment* s : bucket.segments) {
-    const bool first = s->m_rect.Intersects(r1), second = s->m_rect.Intersects(r2);
-    if (first && !second)
-      m_buckets[2 * node]->segments.push_back(s);
-    else if (second && !first)
-      m_buckets[2 * node + 1]->segments.push_back(s);
+    const bool a = s->m_rect.Intersects(first.rect), b = s->m_rect.Intersects(second.rect);
+    if (a && !b)
+      first.segments.push_back(s);
+    else if (b && !a)
+      second.segments.push_back(s);
     else
       stay.push_back(s);
   }
@@ -184,17 +184,20 @@ CEdgeSimplifier::CSegmentIndex::CQuery::CQuery(const CSegmentIndex& index, const
       if (s->m_rect.Intersects(rect)) m_found.push_back(s);
   };
   const int start = index.NodeForRect(rect);
-  std::vector<int> stack{start};
-  while (!stack.empty()) {
-    const int node = stack.back();
-    stack.pop_back();
-    const SBucket* bucket = index.m_buckets[node].get();
+  // Depth first below the start node: never more pending nodes than levels.
+  std::array<int, 32> stack{};
+  size_t pending = 0;
+  stack[pending++] = start;
+  while (pending != 0) {
+    const int node = stack[--pending];
+    const SBucket* bucket = index.Bucket(node);
     take(bucket);
     if (bucket != nullptr && bucket->split)
       for (int child : {2 * node, 2 * node + 1})
-        if (child <= kLastNode && index.NodeRect(child).Intersects(rect)) stack.push_back(child);
+        if (child <= kLastNode && index.m_buckets[static_cast<size_t>(child)].rect.Intersects(rect))
+          stack[pending++] = child;
   }
-  for (int node = start / 2; node >= 1; node /= 2) take(index.m_buckets[node].get());
+  for (int node = start / 2; node >= 1; node /= 2) take(index.Bucket(node));
 }
 
 bool CEdgeSimplifier::CSegmentIndex::CQuery::Next() {
