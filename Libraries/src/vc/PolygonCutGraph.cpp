@@ -2,13 +2,15 @@
 // graph, one star of neighbours per vertex in counterclockwise order;
 // dangling parts and needless cut chains removed, thin slivers beside cuts
 // to interior points merged, and the faces inside the polygon walked.
+// Stars sit in a table by vertex and are visited in vertex order; the face
+// table keeps the half-edges of each face so that forgetting a face touches
+// only its own.
 #include <vc/Polygon.h>
 
 #include <vc/SegmentPredicates.h>
 
 #include <algorithm>
-#include <map>
-#include <set>
+#include <unordered_map>
 
 namespace vc {
 
@@ -61,14 +63,12 @@ public:
         }
     };
 
-    explicit CCutGraph(const CPolygon& polygon) : m_polygon(polygon) {}
+    explicit CCutGraph(const CPolygon& polygon) : m_polygon(polygon), m_stars(polygon.m_vertices.size()) {}
 
     // Kind 0: ring edge leaving, 1: ring edge arriving, 2: cut.
     void AddHalfEdge(int a, int b, int kind)
     {
-        CStar& star = m_stars[a];
-        star.vertex = a;
-        Insert(star, b, kind == 0 || kind == 2, kind == 1 || kind == 2);
+        Insert(Make(a), b, kind == 0 || kind == 2, kind == 1 || kind == 2);
     }
 
     void Insert(CStar& star, int neighbour, bool out, bool in)
@@ -93,50 +93,85 @@ public:
 
     CStar* Star(int v)
     {
-        const auto it = m_stars.find(v);
-        return it == m_stars.end() ? nullptr : &it->second;
+        if (v < 0 || static_cast<size_t>(v) >= m_stars.size())
+            return nullptr;
+        CStar& star = m_stars[static_cast<size_t>(v)];
+        return star.vertex == -1 ? nullptr : &star;
     }
+
+    // The star of v, made empty when it has none.
+    CStar& Make(int v)
+    {
+        CStar& star = m_stars[static_cast<size_t>(v)];
+        if (star.vertex == -1) {
+            star.vertex = v;
+            ++m_count;
+            m_first = std::min(m_first, v);
+        }
+        return star;
+    }
+
+    void Remove(int v)
+    {
+        CStar& star = m_stars[static_cast<size_t>(v)];
+        star.vertex = -1;
+        star.entries.clear();
+        --m_count;
+    }
+
+    bool Empty() const { return m_count == 0; }
+    // The lowest vertex with a star at v or above; past the table's end when none.
+    int From(int v) const
+    {
+        const int n = static_cast<int>(m_stars.size());
+        while (v < n && m_stars[static_cast<size_t>(v)].vertex == -1)
+            ++v;
+        return v;
+    }
+    int First()
+    {
+        m_first = From(m_first);
+        return m_first;
+    }
+    int End() const { return static_cast<int>(m_stars.size()); }
 
     void EraseIfEmpty(int v)
     {
-        const auto it = m_stars.find(v);
-        if (it != m_stars.end() && it->second.entries.empty())
-            m_stars.erase(it);
+        if (const CStar* star = Star(v); star && star->entries.empty())
+            Remove(v);
     }
 
     void RemoveEmptyStars()
     {
-        for (auto it = m_stars.begin(); it != m_stars.end();)
-            it = it->second.entries.empty() ? m_stars.erase(it) : std::next(it);
+        for (int v = First(); v < End(); v = From(v + 1))
+            EraseIfEmpty(v);
     }
 
     void PruneSpurs()
     {
-        auto it = m_stars.begin();
-        while (it != m_stars.end()) {
-            const int b = it->second.Single();
+        int v = First();
+        while (v < End()) {
+            const int b = m_stars[static_cast<size_t>(v)].Single();
             if (b == -1) {
-                ++it;
+                v = From(v + 1);
                 continue;
             }
-            const int v = it->first;
             if (CStar* other = Star(b))
                 other->Erase(v);
-            m_stars.erase(it);
+            Remove(v);
             // Only b's star changed: the search goes on from the lower of the two.
-            it = m_stars.lower_bound(std::min(v, b));
+            v = From(std::min(v, b));
         }
     }
 
     void MergeStraightCuts()
     {
-        auto it = m_stars.begin();
-        while (it != m_stars.end()) {
-            const CStar& star = it->second;
-            const int v = it->first;
+        int v = First();
+        while (v < End()) {
+            const CStar& star = m_stars[static_cast<size_t>(v)];
             if (star.entries.size() != 2 || !star.entries[0].out || !star.entries[0].in || !star.entries[1].out ||
                 !star.entries[1].in) {
-                ++it;
+                v = From(v + 1);
                 continue;
             }
             const int t = star.entries[0].neighbour, o = star.entries[1].neighbour;
@@ -147,18 +182,16 @@ public:
                                       (int64_t{po.lat} - pv.lat) * (int64_t{pt.lon} - pv.lon) &&
                                   IsWithinSegmentRange(pt, po, pv);
             if (!straight) {
-                ++it;
+                v = From(v + 1);
                 continue;
             }
-            it->second.entries.clear();
-            m_stars.erase(it);
+            Remove(v);
             for (const auto& [from, to] : {std::pair{t, o}, std::pair{o, t}}) {
-                CStar& s = m_stars[from];
-                s.vertex = from;
+                CStar& s = Make(from);
                 s.Erase(v);
                 Insert(s, to, true, true);
             }
-            it = m_stars.lower_bound(std::min({v, t, o}));
+            v = From(std::min({v, t, o}));
         }
     }
 
@@ -189,11 +222,13 @@ public:
         }
     }
 
-    std::map<int, CStar>& Stars() { return m_stars; }
-
 private:
     const CPolygon& m_polygon;
-    std::map<int, CStar> m_stars;
+    // By vertex; vertex -1 marks a vertex without a star.
+    std::vector<CStar> m_stars;
+    size_t m_count = 0;
+    // No vertex below it has a star.
+    int m_first = INT32_MAX;
 };
 
 class CPolygon::CFaceTable {
@@ -204,7 +239,7 @@ public:
 
     bool Trace(CCutGraph& graph, const HalfEdge& e)
     {
-        const auto known = m_faceOf.find(e);
+        const auto known = m_faceOf.find(Key(e));
         if (known != m_faceOf.end())
             return m_faces[static_cast<size_t>(known->second)].valid;
         const auto [p, q] = e;
@@ -215,16 +250,20 @@ public:
             return false;
         const int f = static_cast<int>(m_faces.size());
         m_faces.push_back(CFace{});
-        std::set<HalfEdge> visited;
         std::vector<int32_t> list;
         int i = 0, j = 0;
         HalfEdge h = e;
         for (;;) {
             // A walk that meets a half-edge again without closing on e
-            // would go round that cycle for ever.
-            if (!visited.insert(h).second)
-                return false;
-            m_faceOf[h] = f;
+            // would go round that cycle for ever; the half-edges of this
+            // walk are exactly those already given face f.
+            const auto [at, added] = m_faceOf.try_emplace(Key(h), f);
+            if (!added) {
+                if (at->second == f)
+                    return false;
+                at->second = f;
+            }
+            m_faces[static_cast<size_t>(f)].edges.push_back(Key(h));
             list.push_back(h.first);
             const CCutGraph::CStar* star = graph.Star(h.second);
             const int next = star ? star->NextAfter(h.first) : -1;
@@ -248,24 +287,27 @@ public:
 
     double Area(const HalfEdge& e) const
     {
-        const auto it = m_faceOf.find(e);
+        const auto it = m_faceOf.find(Key(e));
         return it == m_faceOf.end() ? 0 : m_faces[static_cast<size_t>(it->second)].area;
     }
 
     CGeoRect Bounds(const HalfEdge& e) const
     {
-        const auto it = m_faceOf.find(e);
+        const auto it = m_faceOf.find(Key(e));
         return it == m_faceOf.end() ? CGeoRect() : m_faces[static_cast<size_t>(it->second)].bounds;
     }
 
+    // Every half-edge still given e's face loses it.
     void Forget(const HalfEdge& e)
     {
-        const auto it = m_faceOf.find(e);
+        const auto it = m_faceOf.find(Key(e));
         if (it == m_faceOf.end())
             return;
         const int f = it->second;
-        for (auto k = m_faceOf.begin(); k != m_faceOf.end();)
-            k = k->second == f ? m_faceOf.erase(k) : std::next(k);
+        std::vector<uint64_t> edges = std::move(m_faces[static_cast<size_t>(f)].edges);
+        for (uint64_t k : edges)
+            if (const auto x = m_faceOf.find(k); x != m_faceOf.end() && x->second == f)
+                m_faceOf.erase(x);
     }
 
 private:
@@ -273,10 +315,17 @@ private:
         double area = 0;
         CGeoRect bounds;
         bool valid = false;
+        // Every half-edge given this face, some perhaps given a later one since.
+        std::vector<uint64_t> edges;
     };
 
+    static uint64_t Key(const HalfEdge& e)
+    {
+        return (uint64_t{static_cast<uint32_t>(e.first)} << 32) | static_cast<uint32_t>(e.second);
+    }
+
     const CPolygon& m_polygon;
-    std::map<HalfEdge, int> m_faceOf;
+    std::unordered_map<uint64_t, int> m_faceOf;
     std::vector<CFace> m_faces;
 };
 
@@ -302,15 +351,14 @@ bool CPolygon::ExtractPieces(std::vector<CPiece>& pieces, const std::vector<std:
     // Slivers: a cut to an interior point whose smaller neighbouring face is
     // thin and adds nothing to the extent of the two goes.
     CFaceTable faces(*this);
-    auto& stars = graph.Stars();
     bool removed = true;
     while (removed) {
         removed = false;
-        for (auto it = stars.begin(); it != stars.end(); ++it) {
-            if (it->second.entries.empty())
+        for (int s = graph.First(); s < graph.End(); s = graph.From(s + 1)) {
+            const CCutGraph::CStar& star = *graph.Star(s);
+            if (star.entries.empty())
                 continue;
-            const int s = it->first;
-            const int t = it->second.FirstArrival();
+            const int t = star.FirstArrival();
             const CFaceTable::HalfEdge e1(s, t), e2(t, s);
             if (faces.Trace(graph, e1) && faces.Trace(graph, e2)) {
                 const double a1 = faces.Area(e1), a2 = faces.Area(e2);
@@ -334,11 +382,11 @@ bool CPolygon::ExtractPieces(std::vector<CPiece>& pieces, const std::vector<std:
     // Faces: each walk takes the next neighbour counterclockwise after the
     // one it came from, so faces inside the polygon run clockwise.
     size_t entryCount = 0;
-    for (const auto& [v, star] : stars)
-        entryCount += star.entries.size();
-    while (!stars.empty()) {
-        const int b = stars.begin()->first;
-        const int a = stars.begin()->second.FirstArrival();
+    for (int v = graph.First(); v < graph.End(); v = graph.From(v + 1))
+        entryCount += graph.Star(v)->entries.size();
+    while (!graph.Empty()) {
+        const int b = graph.First();
+        const int a = graph.Star(b)->FirstArrival();
         std::vector<int32_t> list;
         bool closed = false;
         int c = a, d = b;
@@ -377,8 +425,8 @@ bool CPolygon::ExtractPieces(std::vector<CPiece>& pieces, const std::vector<std:
         }
         // A walk that consumed nothing of its first star would start there
         // again for ever: that star goes.
-        if (!stars.empty() && stars.begin()->first == b && (list.empty() || !closed))
-            stars.erase(stars.begin());
+        if (!graph.Empty() && graph.First() == b && (list.empty() || !closed))
+            graph.Remove(b);
     }
     return true;
 }
