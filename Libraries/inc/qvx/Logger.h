@@ -82,8 +82,16 @@ public:
     void Log(CDestinationSet destinations, const std::wstring& text);
     void Log(int number, const std::wstring& text);
 
+protected:
+    // A logger that writes to no destination, not even the process-wide
+    // ones: every message goes to OnLog alone (for loggers that keep
+    // messages to pass on later).
+    struct SNoDestinations {};
+    explicit CLogger(SNoDestinations) : m_noDestinations(true) {}
+
 private:
     std::map<int, CDestination*> m_destinations;
+    bool m_noDestinations = false;
 };
 
 } // namespace qvx

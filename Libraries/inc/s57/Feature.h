@@ -33,6 +33,7 @@
 
 namespace s57 {
 
+class CAreaBuildJob;
 class CAttributeValueList;
 class CDataRecord;
 class CFeature;
@@ -86,6 +87,7 @@ struct SFeatureBuildContext {
     const std::set<uint32_t>* edgeBlacklist = nullptr;
     CCellCatalyst* newCatalyst = nullptr;         // collects the faces built, or none
     SAreaBuildSettings areaSettings;              // description: set per feature
+    CAreaBuildJob* areaJob = nullptr;             // full construction built ahead for this record, or none
 };
 
 class CFeature : public plat::mfc::CObject, public vc::CReferenceCount<CFeature> {
@@ -308,6 +310,12 @@ protected:
 // unreadable values count 0). Pointers to unknown edges are skipped.
 void ReadFeatureEdgePointers(const CDataRecord& record, const VectorMap<CVector_Edge>& edges,
                              std::vector<CVector_Edge*>& found, std::vector<uint8_t>& flags);
+// The text that names an area feature in area building's messages: its
+// record name and a blank.
+std::wstring AreaFeatureDescription(const CDataRecord& record);
+// Whether an area with this edge key is built from the catalyst in use
+// (none: never): not when the blacklist holds one of its edges.
+bool AreaUsesCatalyst(const CCellCatalyst* catalyst, const std::set<uint32_t>* blacklist, const AreaEdgeKey& key);
 
 class CFeature_Line : public CFeature, public CFeatureEdges {
     PLAT_DECLARE_SERIAL(CFeature_Line)

@@ -75,6 +75,12 @@ struct SAreaBuildSettings {
     const vc::CPolygon::CancelFlag* cancel = nullptr;
 };
 
+// The threads that build the areas of one cell at once, the cell builder's
+// own included (1: one area after the other, on the builder's thread; 0,
+// the default: the hardware's, at most 8). The cell is the same whatever
+// the count.
+void SetAreaBuildThreads(unsigned threads);
+
 // Archived as "CVector_Areas" (class schema 1, object schema byte 1): count,
 // the faces as references, the bounds.
 class CVector_Areas : public plat::mfc::CObject, public vc::CReferenceCount<CVector_Areas> {
@@ -89,6 +95,17 @@ public:
     // Full construction.
     CVector_Areas(const std::vector<vc::CEdge*>& edges, const std::vector<uint8_t>& flags,
                   const SAreaBuildSettings& settings);
+    // Full construction that leaves the edges' reference counts alone, so it
+    // may run on a thread that does not own them: the faces are kept as runs
+    // until AttachFaces makes them, on the owning thread. Until then the
+    // object holds nothing but its own added-points edge and may be deleted
+    // on any thread.
+    struct SDeferFaces {};
+    CVector_Areas(const std::vector<vc::CEdge*>& edges, const std::vector<uint8_t>& flags,
+                  const SAreaBuildSettings& settings, SDeferFaces);
+    // Makes the faces a deferred construction kept, in their order, and the
+    // bounds; the result is that of the plain full construction.
+    void AttachFaces();
     ~CVector_Areas() override;
     CVector_Areas(const CVector_Areas&) = delete;
     CVector_Areas& operator=(const CVector_Areas&) = delete;
@@ -155,6 +172,8 @@ private:
     pvc::CGeoRect m_bounds;
     vc::CRefPtr<CVector_Edge> m_added;
     std::vector<pvc::CGeoPos> m_addedPoints; // node first, then interior points
+    bool m_deferFaces = false;
+    std::vector<std::vector<SRun>> m_pendingFaces; // deferred faces, until AttachFaces
 };
 
 } // namespace s57

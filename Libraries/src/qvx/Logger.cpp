@@ -49,6 +49,10 @@ void CLogger::RemoveDestination(int number)
 
 void CLogger::Log(CDestinationSet destinations, const std::wstring& text)
 {
+    if (m_noDestinations) {
+        OnLog(destinations, text);
+        return;
+    }
     std::vector<CDestination*> written;
     auto writeOnce = [&](CDestination* destination) {
         if (!destination)

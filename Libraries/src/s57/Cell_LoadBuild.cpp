@@ -25,6 +25,7 @@ namespace s57 {
 namespace {
 
 const wchar_t* const kCellLoadUnit = L"Cell_Load";
+constexpr size_t kAreaAheadMinPositions = 5000;
 
 uint32_t CellLoadRcid(const uint8_t* name)
 {
@@ -66,6 +67,7 @@ CCellLoadBuild::CCellLoadBuild(CCell& cell, const SCellLoadRequest& request)
 // then the maps release what is left.
 CCellLoadBuild::~CCellLoadBuild()
 {
+    m_areaAhead.reset();
     m_features.clear();
     m_featureHolding.clear();
 }
@@ -113,6 +115,8 @@ bool CCellLoadBuild::ReadRecords()
         if (Cancelled())
             return false;
     }
+    m_areaJobs.clear();
+    m_areaAhead.reset();
     return true;
 }
 
@@ -334,6 +338,68 @@ void CCellLoadBuild::EndVectorPhase()
         m_monitor.Log(2, Prefix() + L"Cell (" +
                              DescribeProductAndUsage(SProductAndUsage::FromValue(m_header.productAndUsage)) +
                              L") limited to fewer sub-cells");
+    StartAreaBuildAhead();
+}
+
+SAreaBuildSettings CCellLoadBuild::AreaSettings() const
+{
+    SAreaBuildSettings settings;
+    settings.retry = m_tolerance > 0;
+    settings.lonSpacing = m_spans.lonSpan;
+    settings.latSpacing = m_spans.latSpan;
+    settings.logger = &m_monitor;
+    settings.cancel = m_request.cancel;
+    return settings;
+}
+
+void CCellLoadBuild::StartAreaBuildAhead()
+{
+    const unsigned threads = AreaBuildThreadCount();
+    if (threads < 2)
+        return;
+    std::vector<std::unique_ptr<CAreaBuildJob>> jobs;
+    std::map<size_t, CAreaBuildJob*> byPosition;
+    std::set<AreaEdgeKey, AreaEdgeKeyLess> keys;
+    size_t positions = 0;
+    const size_t length = m_request.length;
+    // Only a forecast: the record pass checks each job against what the
+    // feature really builds. A record that does not read ends it; the record
+    // pass reports it where it meets it.
+    try {
+        for (size_t position = m_position; position < length;) {
+            const CFeatureRecord record(m_request.image + position, length - position, m_ddr);
+            uint32_t recordLength = 0;
+            if (!record.GetRecordLength(recordLength) || recordLength == 0 || recordLength > length - position)
+                break;
+            const size_t at = position;
+            position += recordLength;
+            if (record.GetGeometryKind() != 3)
+                continue;
+            std::vector<CVector_Edge*> working;
+            std::vector<uint8_t> flags;
+            ReadFeatureEdgePointers(record, m_edges, working, flags);
+            if (working.empty())
+                continue;
+            const std::vector<const vc::CEdge*> keyEdges(working.begin(), working.end());
+            const AreaEdgeKey key = MakeAreaEdgeKey(keyEdges, flags, m_edgeIds);
+            if (!keys.insert(key).second ||
+                AreaUsesCatalyst(m_catalystInUse.get(), m_edgeBlacklist ? &*m_edgeBlacklist : nullptr, key))
+                continue;
+            for (const CVector_Edge* edge : working)
+                positions += static_cast<size_t>(edge->PositionCount());
+            SAreaBuildSettings settings = AreaSettings();
+            settings.description = AreaFeatureDescription(record);
+            jobs.push_back(std::make_unique<CAreaBuildJob>(std::vector<vc::CEdge*>(working.begin(), working.end()),
+                                                           std::move(flags), settings));
+            byPosition[at] = jobs.back().get();
+        }
+    } catch (...) {
+    }
+    // Threads cost more than they save on a few small areas.
+    if (jobs.size() < 2 || positions < kAreaAheadMinPositions)
+        return;
+    m_areaJobs = std::move(byPosition);
+    m_areaAhead = std::make_unique<CAreaBuildAhead>(std::move(jobs), threads, m_request.cancel);
 }
 
 void CCellLoadBuild::ReadFeatureRecord(const uint8_t* data, size_t available)
@@ -386,11 +452,9 @@ void CCellLoadBuild::ReadFeatureRecord(const uint8_t* data, size_t available)
         context.catalyst = m_catalystInUse.get();
         context.edgeBlacklist = m_edgeBlacklist ? &*m_edgeBlacklist : nullptr;
         context.newCatalyst = m_newCatalyst.get();
-        context.areaSettings.retry = m_tolerance > 0;
-        context.areaSettings.lonSpacing = m_spans.lonSpan;
-        context.areaSettings.latSpacing = m_spans.latSpan;
-        context.areaSettings.logger = &m_monitor;
-        context.areaSettings.cancel = m_request.cancel;
+        context.areaSettings = AreaSettings();
+        if (const auto job = m_areaJobs.find(m_position); job != m_areaJobs.end())
+            context.areaJob = job->second;
         feature = Hold(m_cell.NewFeatureArea(context));
         if (feature) {
             const auto* area = static_cast<CFeature_Area*>(feature);

@@ -5,6 +5,8 @@
 // that fails or is cancelled leaves nothing alive but what the cell took.
 #pragma once
 
+#include "AreaBuildAhead.h"
+
 #include <s57/CellCatalyst.h>
 #include <s57/CellLoadSteps.h>
 #include <s57/CellUpdateLogAndCheckSettings.h>
@@ -98,6 +100,12 @@ private:
     void SelectCatalyst();
     void ReadVectorRecord(const uint8_t* data, size_t available);
     void EndVectorPhase();
+    // Starts full construction, on other threads, of the areas the feature
+    // records will build that way (the first feature of each edge key that
+    // does not take its faces from the catalyst).
+    void StartAreaBuildAhead();
+    // The settings every area of this cell is built with (no description).
+    SAreaBuildSettings AreaSettings() const;
     void ReadFeatureRecord(const uint8_t* data, size_t available);
     bool Cancelled() const;
 
@@ -140,6 +148,11 @@ private:
     SSubCellSpans m_spans;
     pvc::CGeoRect m_vectorExtent;
     bool m_vectorPhase = true;
+
+    // Areas built ahead, by record position. Last: the threads reading the
+    // edges stop before anything above goes.
+    std::map<size_t, CAreaBuildJob*> m_areaJobs;
+    std::unique_ptr<CAreaBuildAhead> m_areaAhead;
 };
 
 } // namespace s57

@@ -2,6 +2,8 @@
 // and point iterators and records; the area's rings.
 #include <s57/Feature.h>
 
+#include "AreaBuildAhead.h"
+
 #include <s57/DataRecord.h>
 #include <s57/DumpItemLimit.h>
 #include <s57/Vector_Edge.h>
@@ -86,6 +88,24 @@ void ReadFeatureEdgePointers(const CDataRecord& record, const VectorMap<CVector_
         found.push_back(edge);
         flags.push_back(static_cast<uint8_t>(ornt | mask << 2 | usag << 4));
     }
+}
+
+std::wstring AreaFeatureDescription(const CDataRecord& record)
+{
+    const uint8_t* name = nullptr;
+    return (record.GetRecordNamePointer(name) == iso8211::kStatusValid && name) ? RecordNameToString(name) + L" "
+                                                                                : std::wstring(L" ");
+}
+
+bool AreaUsesCatalyst(const CCellCatalyst* catalyst, const std::set<uint32_t>* blacklist, const AreaEdgeKey& key)
+{
+    if (!catalyst)
+        return false;
+    if (blacklist)
+        for (const uint32_t id : key)
+            if (blacklist->count(id) != 0)
+                return false;
+    return true;
 }
 
 // ---------------------------------------------------------------- edges
@@ -306,10 +326,7 @@ CFeature_Area::CFeature_Area(const SFeatureBuildContext& context)
         return;
 
     SAreaBuildSettings settings = context.areaSettings;
-    const uint8_t* name = nullptr;
-    settings.description = (record.GetRecordNamePointer(name) == iso8211::kStatusValid && name)
-                               ? RecordNameToString(name) + L" "
-                               : std::wstring(L" ");
+    settings.description = AreaFeatureDescription(record);
     std::vector<const vc::CEdge*> keyEdges(working.begin(), working.end());
     static const EdgeIdMap kNoIds;
     const AreaEdgeKey key = MakeAreaEdgeKey(keyEdges, flags, context.edgeIds ? *context.edgeIds : kNoIds);
@@ -321,17 +338,15 @@ CFeature_Area::CFeature_Area(const SFeatureBuildContext& context)
     }
     if (!rings) {
         const std::vector<vc::CEdge*> edges(working.begin(), working.end());
-        bool useCatalyst = context.catalyst != nullptr;
-        if (useCatalyst && context.edgeBlacklist)
-            for (const uint32_t id : key)
-                if (context.edgeBlacklist->count(id) != 0)
-                    useCatalyst = false;
-        if (useCatalyst) {
+        if (AreaUsesCatalyst(context.catalyst, context.edgeBlacklist, key)) {
             static const EdgeByIdMap kNoEdges;
             rings = new CVector_Areas(edges, flags, context.edgesById ? *context.edgesById : kNoEdges,
                                       context.catalyst->Find(key), settings);
         } else {
-            rings = new CVector_Areas(edges, flags, settings);
+            if (context.areaJob)
+                rings = context.areaJob->Take(edges, flags, settings);
+            if (!rings)
+                rings = new CVector_Areas(edges, flags, settings);
         }
         if (context.areaGeometry)
             (*context.areaGeometry)[key] = rings;

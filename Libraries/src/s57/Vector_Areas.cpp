@@ -96,6 +96,25 @@ CVector_Areas::CVector_Areas(const std::vector<vc::CEdge*>& edges, const std::ve
     SetBounds();
 }
 
+CVector_Areas::CVector_Areas(const std::vector<vc::CEdge*>& edges, const std::vector<uint8_t>& flags,
+                             const SAreaBuildSettings& settings, SDeferFaces)
+    : m_deferFaces(true)
+{
+    CheckInputs(edges, flags, 262);
+    BuildFromEdges(edges, flags, settings);
+}
+
+void CVector_Areas::AttachFaces()
+{
+    if (!m_deferFaces)
+        return;
+    m_deferFaces = false;
+    for (const auto& runs : m_pendingFaces)
+        AddFace(runs);
+    m_pendingFaces.clear();
+    SetBounds();
+}
+
 void CVector_Areas::SetBounds()
 {
     FinishAddedEdge();
@@ -128,6 +147,10 @@ void CVector_Areas::FinishAddedEdge()
 
 void CVector_Areas::AddFace(const std::vector<SRun>& runs)
 {
+    if (m_deferFaces) {
+        m_pendingFaces.push_back(runs);
+        return;
+    }
     auto* face = new CVector_Area();
     face->AddRef();
     m_faces.push_back(face);

@@ -1,0 +1,156 @@
+#include "AreaBuildAhead.h"
+
+#include <algorithm>
+#include <chrono>
+#include <system_error>
+
+namespace s57 {
+
+namespace {
+
+constexpr unsigned kMaxAreaBuildThreads = 8;
+
+std::atomic<unsigned>& AreaBuildThreadSetting()
+{
+    static std::atomic<unsigned> threads{0};
+    return threads;
+}
+
+} // namespace
+
+void SetAreaBuildThreads(unsigned threads)
+{
+    AreaBuildThreadSetting().store(threads, std::memory_order_relaxed);
+}
+
+unsigned AreaBuildThreadCount()
+{
+    const unsigned set = AreaBuildThreadSetting().load(std::memory_order_relaxed);
+    if (set != 0)
+        return set;
+    return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxAreaBuildThreads);
+}
+
+// ---------------------------------------------------------------- kept log
+
+void CKeptLog::OnLog(CDestinationSet destinations, const std::wstring& text)
+{
+    m_messages.emplace_back(destinations, text);
+}
+
+void CKeptLog::PassOn(qvx::CLogger& logger) const
+{
+    for (const auto& [destinations, text] : m_messages)
+        logger.Log(destinations, text);
+}
+
+// ---------------------------------------------------------------- job
+
+CAreaBuildJob::CAreaBuildJob(std::vector<vc::CEdge*> edges, std::vector<uint8_t> flags,
+                             const SAreaBuildSettings& settings)
+    : m_edges(std::move(edges)), m_flags(std::move(flags)), m_settings(settings)
+{
+    m_settings.logger = &m_log;
+    m_settings.cancel = nullptr;
+}
+
+void CAreaBuildJob::Build(const vc::CPolygon::CancelFlag* cancel)
+{
+    SAreaBuildSettings settings = m_settings;
+    settings.cancel = cancel;
+    try {
+        m_areas = std::make_unique<CVector_Areas>(m_edges, m_flags, settings, CVector_Areas::SDeferFaces{});
+    } catch (...) {
+        m_failure = std::current_exception();
+    }
+}
+
+CVector_Areas* CAreaBuildJob::Take(const std::vector<vc::CEdge*>& edges, const std::vector<uint8_t>& flags,
+                                   const SAreaBuildSettings& settings)
+{
+    if (m_taken || edges != m_edges || flags != m_flags || settings.retry != m_settings.retry ||
+        settings.lonSpacing != m_settings.lonSpacing || settings.latSpacing != m_settings.latSpacing ||
+        settings.description != m_settings.description)
+        return nullptr;
+    m_taken = true;
+    m_owner->Finish(*this);
+    if (settings.logger)
+        m_log.PassOn(*settings.logger);
+    if (m_failure)
+        std::rethrow_exception(m_failure);
+    CVector_Areas* areas = m_areas.release();
+    areas->AttachFaces();
+    return areas;
+}
+
+// ---------------------------------------------------------------- threads
+
+CAreaBuildAhead::CAreaBuildAhead(std::vector<std::unique_ptr<CAreaBuildJob>> jobs, unsigned threads,
+                                 const vc::CPolygon::CancelFlag* cancel)
+    : m_jobs(std::move(jobs)), m_cancel(cancel)
+{
+    for (auto& job : m_jobs)
+        job->m_owner = this;
+    const size_t wanted = std::min<size_t>(threads > 0 ? threads - 1 : 0, m_jobs.size());
+    for (size_t i = 0; i < wanted; ++i) {
+        try {
+            m_threads.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+            break; // fewer threads: the record pass builds what is left
+        }
+    }
+}
+
+CAreaBuildAhead::~CAreaBuildAhead()
+{
+    m_stop.store(1, std::memory_order_relaxed);
+    for (std::thread& thread : m_threads)
+        thread.join();
+}
+
+bool CAreaBuildAhead::Cancelled() const
+{
+    return m_cancel && m_cancel->load(std::memory_order_relaxed) != 0;
+}
+
+void CAreaBuildAhead::Work()
+{
+    for (;;) {
+        if (Cancelled())
+            m_stop.store(1, std::memory_order_relaxed);
+        if (m_stop.load(std::memory_order_relaxed) != 0)
+            return;
+        const size_t index = m_next.fetch_add(1, std::memory_order_relaxed);
+        if (index >= m_jobs.size())
+            return;
+        CAreaBuildJob& job = *m_jobs[index];
+        uint8_t waiting = CAreaBuildJob::kWaiting;
+        if (!job.m_state.compare_exchange_strong(waiting, CAreaBuildJob::kBuilding))
+            continue;
+        job.Build(&m_stop);
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            job.m_state.store(CAreaBuildJob::kBuilt);
+        }
+        m_built.notify_all();
+    }
+}
+
+void CAreaBuildAhead::Finish(CAreaBuildJob& job)
+{
+    uint8_t waiting = CAreaBuildJob::kWaiting;
+    if (job.m_state.compare_exchange_strong(waiting, CAreaBuildJob::kBuilding)) {
+        job.Build(m_cancel);
+        job.m_state.store(CAreaBuildJob::kBuilt);
+        return;
+    }
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (job.m_state.load() != CAreaBuildJob::kBuilt) {
+        // The threads build with their own flag: pass the build's on.
+        if (Cancelled())
+            m_stop.store(1, std::memory_order_relaxed);
+        m_built.wait_for(lock, std::chrono::milliseconds(20));
+    }
+}
+
+} // namespace s57

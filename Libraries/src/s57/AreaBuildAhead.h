@@ -1,0 +1,118 @@
+// Full construction of a cell's area features ahead of the record pass, on
+// several threads. The record pass reads the features in order as before;
+// when an area feature needs full construction and its rings were built
+// ahead, the feature takes them (waiting, or building them itself when no
+// thread has started yet): the messages logged while building are passed on
+// then, in their order, and a failure is thrown then, so the cell, its log
+// and its failures are those of building one feature after the other.
+//
+// Building ahead reads the edges and nodes and writes nothing they own: the
+// faces are made (taking the edge references) when the feature takes them,
+// on the thread of the record pass. Work that no feature takes is dropped.
+#pragma once
+
+#include <s57/AreaEdgeKey.h>
+#include <s57/Vector_Areas.h>
+
+#include <qvx/Logger.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace s57 {
+
+class CAreaBuildAhead;
+
+// Keeps the messages logged to it, written nowhere, to pass them on later.
+class CKeptLog : public qvx::CLogger {
+public:
+    CKeptLog() : CLogger(SNoDestinations{}) {}
+    void OnLog(CDestinationSet destinations, const std::wstring& text) override;
+    // Logs every kept message to the logger, in order.
+    void PassOn(qvx::CLogger& logger) const;
+    const std::vector<std::pair<CDestinationSet, std::wstring>>& Messages() const { return m_messages; }
+
+private:
+    std::vector<std::pair<CDestinationSet, std::wstring>> m_messages;
+};
+
+// One area to build: the inputs of a full construction and, once built,
+// the rings (faces not yet made), the messages and the failure.
+class CAreaBuildJob {
+public:
+    CAreaBuildJob(std::vector<vc::CEdge*> edges, std::vector<uint8_t> flags, const SAreaBuildSettings& settings);
+    CAreaBuildJob(const CAreaBuildJob&) = delete;
+    CAreaBuildJob& operator=(const CAreaBuildJob&) = delete;
+
+    // The rings of a full construction of exactly these inputs (logger and
+    // cancel flag aside): the messages logged while building passed on to
+    // the logger given, a failure thrown, the faces made. Null when the
+    // inputs differ (the caller then builds itself) or the rings were taken.
+    CVector_Areas* Take(const std::vector<vc::CEdge*>& edges, const std::vector<uint8_t>& flags,
+                        const SAreaBuildSettings& settings);
+
+private:
+    friend class CAreaBuildAhead;
+    enum : uint8_t { kWaiting, kBuilding, kBuilt };
+
+    void Build(const vc::CPolygon::CancelFlag* cancel);
+
+    CAreaBuildAhead* m_owner = nullptr;
+    std::vector<vc::CEdge*> m_edges;
+    std::vector<uint8_t> m_flags;
+    SAreaBuildSettings m_settings;
+    std::atomic<uint8_t> m_state{kWaiting};
+    bool m_taken = false;
+    std::unique_ptr<CVector_Areas> m_areas;
+    CKeptLog m_log;
+    std::exception_ptr m_failure;
+};
+
+class CAreaBuildAhead {
+public:
+    // Starts threads - 1 threads over the jobs, in their order (the record
+    // pass is the last thread). The cancel flag (may be null) stops them.
+    CAreaBuildAhead(std::vector<std::unique_ptr<CAreaBuildJob>> jobs, unsigned threads,
+                    const vc::CPolygon::CancelFlag* cancel);
+    // Stops the threads (an area being built stops at its next cancel check)
+    // and waits for them.
+    ~CAreaBuildAhead();
+    CAreaBuildAhead(const CAreaBuildAhead&) = delete;
+    CAreaBuildAhead& operator=(const CAreaBuildAhead&) = delete;
+
+    size_t JobCount() const { return m_jobs.size(); }
+    CAreaBuildJob& Job(size_t index) { return *m_jobs[index]; }
+    unsigned ThreadsStarted() const { return static_cast<unsigned>(m_threads.size()); }
+
+private:
+    friend class CAreaBuildJob;
+    void Work();
+    bool Cancelled() const;
+    // Builds the job here when no thread has started it, else waits for it.
+    void Finish(CAreaBuildJob& job);
+
+    std::vector<std::unique_ptr<CAreaBuildJob>> m_jobs;
+    const vc::CPolygon::CancelFlag* m_cancel;
+    // The cancel flag the threads build with: set when the build's own flag
+    // is seen set, and when the work is dropped.
+    vc::CPolygon::CancelFlag m_stop{0};
+    std::atomic<size_t> m_next{0};
+    std::mutex m_mutex;
+    std::condition_variable m_built;
+    std::vector<std::thread> m_threads;
+};
+
+// Threads for building one cell's areas: the count set, else the
+// hardware's, at most 8.
+unsigned AreaBuildThreadCount();
+
+} // namespace s57

@@ -1,0 +1,199 @@
+// Areas built ahead on several threads: a feature takes the rings of its
+// own inputs with the messages and the failure of their construction at the
+// point where it takes them; real cells built with one thread and with
+// several give the same cell file, the same messages in the same order and
+// the same retries.
+#include "../../src/s57/AreaBuildAhead.h"
+
+#include "AreaRingsFixture.h"
+#include "CellLoadTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <regex>
+
+using namespace s57test;
+
+namespace {
+
+std::vector<vc::CEdge*> AheadJoin(std::vector<vc::CEdge*> a, const std::vector<vc::CEdge*>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The faces as (edge, start, count) runs, the added-points edge as null.
+std::vector<std::tuple<const vc::CEdge*, int, int>> AheadRuns(const s57::CVector_Areas& areas)
+{
+    std::vector<std::tuple<const vc::CEdge*, int, int>> out;
+    for (const auto* face : areas.Faces())
+        for (const auto& r : face->Runs())
+            out.emplace_back(r.edge == areas.AddedPointsEdge() ? nullptr : r.edge, r.start, r.count);
+    return out;
+}
+
+} // namespace
+
+// Three jobs: a square with a hole outside it (one message, one face), the
+// same allowed to retry (the message, then the retry asked for) and a third
+// that is never taken. Whatever the thread count, each job's messages come
+// out when its feature takes it and not before, the failure is thrown there,
+// and the rings and bounds are those of building in place.
+TEST(AreaBuildAhead, TakenInOrderWithMessagesAndFailures)
+{
+    for (const unsigned threads : {1u, 2u, 4u}) {
+        SCOPED_TRACE(threads);
+        AreaRings rings;
+        const auto square = rings.AddRing(kSquare);
+        const auto outside = rings.AddRing(
+            {{5 * kSide, 5 * kSide}, {5 * kSide, 6 * kSide}, {4 * kSide, 6 * kSide}, {4 * kSide, 5 * kSide}});
+        const auto edges = AheadJoin(square, outside);
+        const std::vector<uint8_t> flags(edges.size(), 1);
+        CRecordingLogger log;
+        s57::SAreaBuildSettings kept = AreaSettings(log, false), retried = AreaSettings(log, true),
+                                 third = AreaSettings(log, false);
+        retried.description = L"DEPARE 8: ";
+        third.description = L"DEPARE 9: ";
+        std::vector<std::unique_ptr<s57::CAreaBuildJob>> jobs;
+        for (const auto* settings : {&kept, &retried, &third})
+            jobs.push_back(std::make_unique<s57::CAreaBuildJob>(edges, flags, *settings));
+        const int countBefore = edges[0]->RefCount();
+
+        CRecordingLogger inPlaceLog;
+        const vc::CRefPtr<s57::CVector_Areas> inPlace(new s57::CVector_Areas(edges, flags, AreaSettings(inPlaceLog)));
+        ASSERT_EQ(inPlace->Faces().size(), 1u);
+        const int countInPlace = edges[0]->RefCount();
+        const int runsOnEdge = countInPlace - countBefore;
+        ASSERT_GT(runsOnEdge, 0);
+        {
+            s57::CAreaBuildAhead ahead(std::move(jobs), threads, nullptr);
+            EXPECT_EQ(ahead.ThreadsStarted(), threads - 1);
+            EXPECT_TRUE(log.lines.empty());
+            EXPECT_EQ(edges[0]->RefCount(), countInPlace);
+            // Other inputs than the job's are built by the caller.
+            s57::SAreaBuildSettings other = kept;
+            other.description = L"DEPARE 6: ";
+            EXPECT_EQ(ahead.Job(0).Take(edges, flags, other), nullptr);
+            EXPECT_EQ(ahead.Job(0).Take(square, std::vector<uint8_t>(square.size(), 1), kept), nullptr);
+
+            const vc::CRefPtr<s57::CVector_Areas> first(ahead.Job(0).Take(edges, flags, kept));
+            ASSERT_TRUE(first);
+            EXPECT_EQ(log.lines, inPlaceLog.lines);
+            EXPECT_EQ(AheadRuns(*first), AheadRuns(*inPlace));
+            EXPECT_EQ(first->Bounds(), inPlace->Bounds());
+            // The faces take their edge references when taken, not before.
+            EXPECT_EQ(edges[0]->RefCount(), countInPlace + runsOnEdge);
+            EXPECT_EQ(ahead.Job(0).Take(edges, flags, kept), nullptr); // taken once
+
+            EXPECT_THROW(ahead.Job(1).Take(edges, flags, retried), s57::CExceptionToleranceTooLarge);
+            ASSERT_EQ(log.lines.size(), 2u);
+            EXPECT_NE(log.lines[1].find(L"DEPARE 8: Polygon hole ignored"), std::wstring::npos);
+            EXPECT_NE(log.lines[1].find(L"will retry with less filtering"), std::wstring::npos);
+        }
+        // The third job's rings and messages are dropped with the work.
+        EXPECT_EQ(log.lines.size(), 2u);
+        EXPECT_EQ(edges[0]->RefCount(), countInPlace);
+    }
+}
+
+// A cancelled build: the threads stop; a job none of them built is built by
+// the feature that takes it, with the build's own cancel flag, as in place.
+TEST(AreaBuildAhead, CancelledBeforeStart)
+{
+    AreaRings rings;
+    const auto square = rings.AddRing(kSquare);
+    const std::vector<uint8_t> flags(square.size(), 1);
+    const std::atomic<uint8_t> cancel{1};
+    CRecordingLogger log, inPlaceLog;
+    s57::SAreaBuildSettings settings = AreaSettings(inPlaceLog);
+    settings.cancel = &cancel;
+    const vc::CRefPtr<s57::CVector_Areas> inPlace(new s57::CVector_Areas(square, flags, settings));
+    std::vector<std::unique_ptr<s57::CAreaBuildJob>> jobs;
+    for (int i = 0; i < 6; ++i)
+        jobs.push_back(std::make_unique<s57::CAreaBuildJob>(square, flags, AreaSettings(log)));
+    s57::CAreaBuildAhead ahead(std::move(jobs), 4, &cancel);
+    for (size_t i = 0; i < ahead.JobCount(); ++i) {
+        const vc::CRefPtr<s57::CVector_Areas> areas(ahead.Job(i).Take(square, flags, AreaSettings(log)));
+        ASSERT_TRUE(areas);
+        EXPECT_EQ(AheadRuns(*areas), AheadRuns(*inPlace));
+    }
+    EXPECT_EQ(log.lines.size(), 6 * inPlaceLog.lines.size());
+}
+
+namespace {
+
+std::vector<uint8_t> AheadCellFile(s57::CCell& cell, const std::filesystem::path& path)
+{
+    cell.WriteFile(path.wstring());
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
+}
+
+struct SAheadBuild {
+    std::vector<uint8_t> file;
+    std::vector<std::wstring> lines; // build times blanked
+    int retries = 0;
+};
+
+// Built as the cell updater builds, counting the retries, but from a
+// tolerance of 3 mm on the chart, which spoils areas of both cells.
+SAheadBuild AheadBuild(const SBaseImage& image, const std::wstring& name, unsigned threads,
+                       const std::filesystem::path& path)
+{
+    s57::SetAreaBuildThreads(threads);
+    SAheadBuild out;
+    CRecordingMonitor monitor;
+    auto settings = s57::CCellUpdateLogAndCheckSettings::Defaults();
+    settings.m_logTechnical = 1;
+    for (double t = 0.003;; t = t / 10 < 1e-12 ? 0 : t / 10) {
+        s57::CCell cell;
+        try {
+            cell.LoadFromMemoryImage(image.bytes.data(), static_cast<uint32_t>(image.bytes.size()), true, monitor,
+                                     nullptr, settings, name, t);
+        } catch (const s57::CExceptionToleranceTooLarge&) {
+            ++out.retries;
+            if (t == 0)
+                break;
+            continue;
+        }
+        out.file = AheadCellFile(cell, path);
+        break;
+    }
+    s57::SetAreaBuildThreads(0);
+    const std::wregex time(L"Time = [0-9.]+ ms");
+    for (const auto& line : monitor.lines)
+        out.lines.push_back(std::regex_replace(line, time, L"Time = ms"));
+    return out;
+}
+
+} // namespace
+
+TEST(AreaBuildAhead, RealCellsEqualOneThreadAndSeveral)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qv_area_build_ahead";
+    std::filesystem::create_directories(folder);
+    const std::pair<const char*, int> cells[] = {{"noaa_US5HA24M/US5HA24M/US5HA24M.000", 0},
+                                                 {"noaa_US4MD81M/US4MD81M/US4MD81M.000", 3}};
+    int retries = 0;
+    for (const auto& [relative, updates] : cells) {
+        SCOPED_TRACE(relative);
+        const std::filesystem::path path = SampleS57(relative);
+        const SBaseImage image = MakeBaseImage(path, updates);
+        const std::wstring name = path.stem().wstring();
+        const SAheadBuild one = AheadBuild(image, name, 1, folder / "one.cell");
+        ASSERT_FALSE(one.file.empty());
+        ASSERT_FALSE(one.lines.empty());
+        retries += one.retries;
+        for (const unsigned threads : {2u, 5u}) {
+            const SAheadBuild several = AheadBuild(image, name, threads, folder / "several.cell");
+            EXPECT_EQ(several.retries, one.retries) << threads;
+            EXPECT_EQ(several.lines, one.lines) << threads;
+            EXPECT_TRUE(several.file == one.file) << threads;
+        }
+    }
+    // At least one build failed at an area and was retried.
+    EXPECT_GT(retries, 0);
+    std::filesystem::remove_all(folder);
+}
