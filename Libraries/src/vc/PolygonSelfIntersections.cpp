@@ -3,6 +3,10 @@
 // the ring is cut into chains from crossing to crossing, and chains are
 // joined so that each loop turns away at a crossing instead of passing
 // through it.
+//
+// Most rings do not meet themselves at all: a sweep over longitude first
+// looks for any meeting pair, and only a ring where it finds one (or cannot
+// tell cheaply) goes through the indexed search that numbers the crossings.
 #include <vc/Polygon.h>
 
 #include <vc/SegmentPredicates.h>
@@ -11,11 +15,64 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 
 namespace vc {
 
 using pvc::CGeoPos;
 using pvc::CGeoRect;
+
+namespace {
+
+// Whether two edges of the ring first..last (each from a vertex to the next)
+// that share no vertex may meet: false only when no such pair meets by
+// SegmentIntersection, taken either way round. Every pair whose bounding
+// boxes touch is tested, a superset of the pairs the indexed search tests
+// (its segment rectangles are those boxes while no edge spans half a turn of
+// longitude). An edge spanning that much, or more open edges than the sweep
+// is meant for, answers true.
+bool PolySelfMayMeet(const std::vector<CPolygon::CVertex>& vertices, int first, int last)
+{
+    struct SBox {
+        int32_t latS, latN, lonW, lonE;
+        int32_t from, to;
+    };
+    const size_t n = static_cast<size_t>(last - first + 1);
+    std::vector<SBox> boxes(n);
+    for (int g = first; g <= last; ++g) {
+        const int h = g == last ? first : g + 1;
+        const CPolygon::CVertex& a = vertices[static_cast<size_t>(g)];
+        const CPolygon::CVertex& b = vertices[static_cast<size_t>(h)];
+        if (std::llabs(int64_t{a.relLon} - b.relLon) + 1 >= pvc::Units180)
+            return true;
+        boxes[static_cast<size_t>(g - first)] = SBox{std::min(a.relLat, b.relLat), std::max(a.relLat, b.relLat),
+                                                     std::min(a.relLon, b.relLon), std::max(a.relLon, b.relLon), g, h};
+    }
+    std::sort(boxes.begin(), boxes.end(), [](const SBox& x, const SBox& y) { return x.lonW < y.lonW; });
+    const auto pos = [&](int32_t v) { return vertices[static_cast<size_t>(v)].Relative(); };
+    std::vector<const SBox*> open;
+    size_t budget = 64 * n + 4096;
+    CGeoPos x;
+    for (const SBox& box : boxes) {
+        std::erase_if(open, [&](const SBox* o) { return o->lonE < box.lonW; });
+        if (open.size() > budget)
+            return true;
+        budget -= open.size();
+        for (const SBox* o : open) {
+            if (o->latN < box.latS || box.latN < o->latS)
+                continue;
+            if (o->from == box.from || o->from == box.to || o->to == box.from || o->to == box.to)
+                continue;
+            const CGeoPos p1 = pos(box.from), p2 = pos(box.to), p3 = pos(o->from), p4 = pos(o->to);
+            if (SegmentIntersection(x, p1, p2, p3, p4) || SegmentIntersection(x, p3, p4, p1, p2))
+                return true;
+        }
+        open.push_back(&box);
+    }
+    return false;
+}
+
+} // namespace
 
 void CPolygon::CIntersectionLists::Add(int32_t edgeStart, int32_t vertex)
 {
@@ -45,6 +102,8 @@ bool CPolygon::SplitAtSelfIntersections(std::vector<CPiece>& pieces, qvx::CLogge
     }
     const int first = m_rings[0].first;
     const int last = first + m_rings[0].count - 1;
+    if (!PolySelfMayMeet(m_vertices, first, last))
+        return false;
     CSegmentIndex index(m_relBounds, m_rings[0].count);
     bool stopped = false;
     BuildRingIndex(index, cancel, stopped);

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -239,6 +240,57 @@ TEST_F(SelfIntersections, RealRingsWithTwoFarVerticesSwapped)
     }
     EXPECT_GT(rings, 100);
     EXPECT_GT(split, rings * 9 / 10) << "most swapped rings cross properly and split";
+}
+
+// Random rings on coarse grids, where touches, collinear overlaps and
+// crossings through vertices are common: a ring is split (or its failure
+// logged) exactly when two of its edges that share no vertex meet, found
+// here by trying every pair.
+TEST_F(SelfIntersections, SplitExactlyWhenTwoEdgesMeet)
+{
+    std::mt19937 generator(11);
+    int meeting = 0, apart = 0;
+    for (int t = 0; t < 1500; ++t) {
+        CPolygon polygon;
+        const int n = 4 + static_cast<int>(generator() % 30);
+        const int32_t step = t % 2 == 0 ? 1000 : 1, range = t % 3 == 0 ? 6 : 60;
+        std::vector<std::pair<int32_t, int32_t>> grid;
+        for (int k = 0; k < n; ++k)
+            grid.emplace_back(static_cast<int32_t>(generator() % range), static_cast<int32_t>(generator() % range));
+        // Every fourth ring goes round the grid's centre by angle: mostly
+        // simple, though it may touch itself.
+        if (t % 4 == 3)
+            std::sort(grid.begin(), grid.end(), [&](const auto& a, const auto& b) {
+                return std::atan2(a.first - range / 2.0, a.second - range / 2.0) <
+                       std::atan2(b.first - range / 2.0, b.second - range / 2.0);
+            });
+        for (int k = 0; k < n; ++k)
+            polygon.AddVertex(CGeoPos(380000000 + grid[static_cast<size_t>(k)].first * step,
+                                      -760000000 + grid[static_cast<size_t>(k)].second * step),
+                              k + 1);
+        polygon.CloseRing();
+        if (polygon.Rings().empty())
+            continue;
+        const CPolygon::CRingSpan span = polygon.Rings()[0];
+        bool meets = false;
+        for (int g = span.first; g < span.first + span.count && !meets; ++g) {
+            const int h = polygon.NextInRing(g);
+            for (int s = span.first; s < span.first + span.count && !meets; ++s) {
+                const int e = polygon.NextInRing(s);
+                if (s == g || s == h || e == g || e == h)
+                    continue;
+                CGeoPos x;
+                const auto at = [&](int v) { return polygon.Vertices()[static_cast<size_t>(v)].Relative(); };
+                meets = vc::SegmentIntersection(x, at(g), at(h), at(s), at(e));
+            }
+        }
+        const size_t logged = log.lines.size();
+        const bool split = polygon.SplitAtSelfIntersections(pieces, logger, cancel);
+        EXPECT_EQ(meets, split || log.lines.size() > logged) << "ring " << t;
+        ++(meets ? meeting : apart);
+    }
+    EXPECT_GT(meeting, 300);
+    EXPECT_GT(apart, 100);
 }
 
 TEST_F(SelfIntersections, AreaBuildingChainKeepsEveryPiece)
