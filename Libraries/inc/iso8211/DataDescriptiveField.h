@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace iso8211 {
@@ -31,26 +33,32 @@ public:
     const std::string& GetFormat() const { return m_format; }
     uint32_t GetIndex() const { return m_index; }
     // Bytes per value; 0 when variable.
-    uint32_t GetWidth() const;
-    int GetKind() const;
+    uint32_t GetWidth() const { return m_width; }
+    int GetKind() const { return m_kind; }
     // The number in parentheses from the third character ("A(8)" gives 8), else 0.
     uint32_t GetFormatWidth() const;
     // False for a "b" format, or a "B" format not followed by "(", of fewer than three characters.
     static bool IsWellFormed(const std::string& format);
 
 private:
+    uint32_t WidthOfFormat() const;
+    int KindOfFormat() const;
+
     std::string m_format;
     uint32_t m_index;
     bool m_twoByte;
+    uint32_t m_width = 0;
+    int m_kind = kKindUnreadable;
 };
 
 class CDataDescriptiveField {
 public:
     bool Read(const uint8_t* bytes, uint32_t length, uint32_t fieldControlLength, char inlineCodeExtension);
 
-    const CDataDescriptiveSubfield* FindSubfield(const std::string& name) const;
-    bool GetSubfieldIndex(uint32_t& index, const std::string& name) const;
-    int GetSubfieldKind(const std::string& name) const;
+    // The subfield of that name; the last one when the descriptor repeats a name.
+    const CDataDescriptiveSubfield* FindSubfield(std::string_view name) const;
+    bool GetSubfieldIndex(uint32_t& index, std::string_view name) const;
+    int GetSubfieldKind(std::string_view name) const;
 
     // The format list of the format controls (exposed for its tests).
     static std::vector<std::string> SplitFormatControls(const std::string& formatControls);
@@ -84,10 +92,12 @@ private:
     std::string m_formatControls;
     std::vector<uint32_t> m_widths;
     uint32_t m_fixedGroupSize = 0;
-    std::unordered_map<std::string, std::unique_ptr<CDataDescriptiveSubfield>> m_subfields;
+    std::vector<std::unique_ptr<CDataDescriptiveSubfield>> m_subfields;
     std::vector<const CDataDescriptiveSubfield*> m_inOrder;
-    mutable std::string m_lastName;
-    mutable const CDataDescriptiveSubfield* m_lastSubfield = nullptr;
+    // Names of up to seven bytes by packed key (ShortName.h) in key order,
+    // longer ones by text.
+    std::vector<std::pair<uint64_t, const CDataDescriptiveSubfield*>> m_shortNames;
+    std::unordered_map<std::string, const CDataDescriptiveSubfield*> m_longNames;
 };
 
 } // namespace iso8211

@@ -1,7 +1,7 @@
 // The data descriptive record (DDR) of an ISO/IEC 8211 file, parsed once into
 // its field control field and one field description per tag. Data records
-// (DataRecord.h) are read through it. Not for two threads at once: lookups
-// keep a one-entry cache.
+// (DataRecord.h) are read through it. Once made it is only read, by any
+// number of threads.
 #pragma once
 
 #include <iso8211/DataDescriptiveField.h>
@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace iso8211 {
 
@@ -29,10 +31,12 @@ public:
     size_t GetFieldDescriptionCount() const { return m_fields.size(); }
 
 private:
+    bool ReadDescriptions();
+
     std::unique_ptr<CFieldControlField> m_fieldControlField;
     std::unordered_map<std::string, std::unique_ptr<CDataDescriptiveField>> m_fields;
-    mutable std::string m_lastTag;
-    mutable const CDataDescriptiveField* m_lastField = nullptr;
+    // The fields by packed tag (ShortName.h), in key order.
+    std::vector<std::pair<uint64_t, const CDataDescriptiveField*>> m_byTag;
 };
 
 } // namespace iso8211

@@ -15,6 +15,28 @@ namespace iso8211 {
 
 class CDataRecord : public CRecord {
 public:
+    // One subfield of one field occurrence, its description and field bytes
+    // found once, then read group by group with the answers GetSubfieldData
+    // gives. Valid while the record is.
+    class CSubfieldCursor {
+    public:
+        CSubfieldCursor() = default;
+        CSubfieldCursor(const CDataRecord& record, std::string_view tag, uint32_t occurrence,
+                        std::string_view subfield);
+        int Get(const uint8_t*& data, uint32_t& length, int& kind, uint32_t group) const;
+
+    private:
+        friend class CDataRecord;
+        const CDataRecord* m_record = nullptr;
+        // kStatusValid once the field's bytes are found, else the answer of every read.
+        int m_status = kStatusNoFieldDescription;
+        const CDataDescriptiveField* m_field = nullptr;
+        int m_kind = kKindUnreadable;
+        uint32_t m_index = 0;
+        const uint8_t* m_bytes = nullptr;
+        uint32_t m_fieldLength = 0;
+    };
+
     CDataRecord(const uint8_t* data, size_t available, const CDataDescriptiveRecord& ddr)
         : CRecord(data, available), m_ddr(&ddr) {}
     ~CDataRecord() override = default;
@@ -26,16 +48,19 @@ public:
     int GetFieldCount(uint32_t& count, std::string_view tag) const;
     int GetGroupCount(uint32_t& count, std::string_view tag, uint32_t occurrence) const;
     int GetSubfieldData(const uint8_t*& data, uint32_t& length, int& kind, std::string_view tag, uint32_t occurrence,
-                        const std::string& subfield, uint32_t group) const;
+                        std::string_view subfield, uint32_t group) const;
 
     // Character subfields as text; any other kind answers 5 and leaves the text as it was.
-    int GetSubfieldText(std::wstring& text, std::string_view tag, uint32_t occurrence, const std::string& subfield,
+    int GetSubfieldText(std::wstring& text, std::string_view tag, uint32_t occurrence, std::string_view subfield,
                         uint32_t group) const;
     static int ConvertToReal(double& value, const uint8_t* data, uint32_t length, int kind);
 
 private:
     int Locate(const uint8_t*& data, uint32_t& length, int& kind, const uint8_t*& fieldEnd, std::string_view tag,
-               uint32_t occurrence, const std::string& subfield, uint32_t group) const;
+               uint32_t occurrence, std::string_view subfield, uint32_t group) const;
+    // The value of one group at a cursor's place.
+    static int LocateInField(const CSubfieldCursor& place, const uint8_t*& data, uint32_t& length, int& kind,
+                             const uint8_t*& fieldEnd, uint32_t group);
 
     const CDataDescriptiveRecord* m_ddr;
 };
@@ -44,7 +69,7 @@ class CGroupIterator {
 public:
     CGroupIterator(const CDataRecord& record, std::string_view tag, uint32_t occurrence);
     bool Next();
-    int GetSubfieldData(const uint8_t*& data, uint32_t& length, int& kind, const std::string& subfield) const;
+    int GetSubfieldData(const uint8_t*& data, uint32_t& length, int& kind, std::string_view subfield) const;
     uint32_t GetGroup() const { return static_cast<uint32_t>(m_group); }
     uint32_t GetGroupCount() const { return m_count; }
 

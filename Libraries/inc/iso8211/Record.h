@@ -49,14 +49,22 @@ protected:
     size_t Available() const { return m_available; }
 
 private:
-    // Entry-map sizes and base address, parsed once; false when any is bad.
+    // Entry-map sizes; false when any is bad.
     bool EntryMap(uint32_t& sizeLength, uint32_t& sizePosition, uint32_t& sizeTag) const;
+    bool ParseEntryMap(uint32_t& sizeLength, uint32_t& sizePosition, uint32_t& sizeTag) const;
     bool ParseItem(uint32_t& value, size_t offset, size_t width) const;
 
     const uint8_t* m_data = nullptr;
     // The image as given, even for a record not accepted (for the acceptance checks).
     const uint8_t* m_start = nullptr;
     size_t m_available = 0;
+    // The leader's entry map and base address, parsed once by the constructor.
+    bool m_entryMapValid = false;
+    bool m_baseValid = false;
+    uint32_t m_sizeLength = 0;
+    uint32_t m_sizePosition = 0;
+    uint32_t m_sizeTag = 0;
+    uint32_t m_base = 0;
 };
 
 } // namespace iso8211

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
 namespace qvx {
 class CLogger;
@@ -34,14 +35,14 @@ public:
     // Writes nothing for a plain record.
     virtual void Dump(std::wostream& out, uint32_t flags) const;
 
-    int GetByte(uint8_t& value, std::string_view tag, uint32_t occurrence, const std::string& subfield,
+    int GetByte(uint8_t& value, std::string_view tag, uint32_t occurrence, std::string_view subfield,
                 uint32_t group) const;
-    int GetUInt16(uint16_t& value, std::string_view tag, uint32_t occurrence, const std::string& subfield,
+    int GetUInt16(uint16_t& value, std::string_view tag, uint32_t occurrence, std::string_view subfield,
                   uint32_t group) const;
-    int GetUInt32(uint32_t& value, std::string_view tag, uint32_t occurrence, const std::string& subfield,
+    int GetUInt32(uint32_t& value, std::string_view tag, uint32_t occurrence, std::string_view subfield,
                   uint32_t group) const;
     // Reads a real number (binary doubles or decimal text).
-    int GetReal(double& value, std::string_view tag, uint32_t occurrence, const std::string& subfield,
+    int GetReal(double& value, std::string_view tag, uint32_t occurrence, std::string_view subfield,
                 uint32_t group) const;
 
     // The text parses of character subfields; the text has its leading blanks skipped.
@@ -69,7 +70,7 @@ public:
     uint32_t GetTotalGroupCount() const;
     // ATTL of the current group (16-bit rules), then ATVL as text; the status of the text read.
     int GetAttribute(uint16_t& code, std::wstring& value) const;
-    int GetSubfieldData(const uint8_t*& data, uint32_t& length, int& kind, const std::string& subfield) const;
+    int GetSubfieldData(const uint8_t*& data, uint32_t& length, int& kind, std::string_view subfield) const;
     uint32_t GetOccurrence() const { return m_occurrence; }
     uint32_t GetGroup() const { return m_group; }
 

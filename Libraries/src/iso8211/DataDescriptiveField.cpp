@@ -2,6 +2,9 @@
 
 #include <iso8211/Iso8211.h>
 
+#include "ShortName.h"
+
+#include <algorithm>
 #include <cctype>
 
 namespace iso8211 {
@@ -26,6 +29,8 @@ size_t ReadNarrowText(std::string& text, const uint8_t* bytes, size_t maximum)
 CDataDescriptiveSubfield::CDataDescriptiveSubfield(std::string format, uint32_t index, bool twoByte)
     : m_format(std::move(format)), m_index(index), m_twoByte(twoByte)
 {
+    m_width = WidthOfFormat();
+    m_kind = KindOfFormat();
 }
 
 bool CDataDescriptiveSubfield::IsWellFormed(const std::string& f)
@@ -57,7 +62,7 @@ uint32_t CDataDescriptiveSubfield::GetFormatWidth() const
     return n;
 }
 
-uint32_t CDataDescriptiveSubfield::GetWidth() const
+uint32_t CDataDescriptiveSubfield::WidthOfFormat() const
 {
     const std::string& f = m_format;
     if (f.empty())
@@ -86,7 +91,7 @@ uint32_t CDataDescriptiveSubfield::GetWidth() const
     }
 }
 
-int CDataDescriptiveSubfield::GetKind() const
+int CDataDescriptiveSubfield::KindOfFormat() const
 {
     const std::string& f = m_format;
     if (f.empty())
@@ -237,6 +242,8 @@ bool CDataDescriptiveField::Read(const uint8_t* bytes, uint32_t length, uint32_t
 
     m_subfields.clear();
     m_inOrder.clear();
+    m_shortNames.clear();
+    m_longNames.clear();
     m_widths.clear();
     m_fixedGroupSize = 0;
     if (list.size() == names.size()) {
@@ -249,24 +256,36 @@ bool CDataDescriptiveField::Read(const uint8_t* bytes, uint32_t length, uint32_t
             allFixed = allFixed && w != 0;
             sum += w;
             m_inOrder.push_back(sub.get());
-            m_subfields[names[i]] = std::move(sub);
+            if (const auto key = PackShortName(names[i]))
+                m_shortNames.emplace_back(*key, sub.get());
+            else
+                m_longNames[names[i]] = sub.get();
+            m_subfields.push_back(std::move(sub));
         }
         m_fixedGroupSize = allFixed && sum > 0 && sum <= 0xFFFFFFFFu ? static_cast<uint32_t>(sum) : 0;
+        // A repeated name stands for its last subfield.
+        std::stable_sort(m_shortNames.begin(), m_shortNames.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        const auto last = std::unique(m_shortNames.rbegin(), m_shortNames.rend(),
+                                      [](const auto& a, const auto& b) { return a.first == b.first; });
+        m_shortNames.erase(m_shortNames.begin(), last.base());
     }
     return true;
 }
 
-const CDataDescriptiveSubfield* CDataDescriptiveField::FindSubfield(const std::string& name) const
+const CDataDescriptiveSubfield* CDataDescriptiveField::FindSubfield(std::string_view name) const
 {
-    if (m_lastSubfield && name == m_lastName)
-        return m_lastSubfield;
-    auto it = m_subfields.find(name);
-    m_lastName = name;
-    m_lastSubfield = it == m_subfields.end() ? nullptr : it->second.get();
-    return m_lastSubfield;
+    const auto key = PackShortName(name);
+    if (!key) {
+        const auto it = m_longNames.find(std::string(name));
+        return it == m_longNames.end() ? nullptr : it->second;
+    }
+    const auto it = std::lower_bound(m_shortNames.begin(), m_shortNames.end(), *key,
+                                     [](const auto& entry, uint64_t k) { return entry.first < k; });
+    return it != m_shortNames.end() && it->first == *key ? it->second : nullptr;
 }
 
-bool CDataDescriptiveField::GetSubfieldIndex(uint32_t& index, const std::string& name) const
+bool CDataDescriptiveField::GetSubfieldIndex(uint32_t& index, std::string_view name) const
 {
     const CDataDescriptiveSubfield* s = FindSubfield(name);
     if (!s)
@@ -275,7 +294,7 @@ bool CDataDescriptiveField::GetSubfieldIndex(uint32_t& index, const std::string&
     return true;
 }
 
-int CDataDescriptiveField::GetSubfieldKind(const std::string& name) const
+int CDataDescriptiveField::GetSubfieldKind(std::string_view name) const
 {
     const CDataDescriptiveSubfield* s = FindSubfield(name);
     return s ? s->GetKind() : kKindUnreadable;

@@ -1,8 +1,24 @@
 #include <iso8211/DataDescriptiveRecord.h>
 
+#include "ShortName.h"
+
+#include <algorithm>
+
 namespace iso8211 {
 
 bool CDataDescriptiveRecord::CreateDataDescriptions()
+{
+    const bool read = ReadDescriptions();
+    // Also after a failure: the fields read before it stay findable.
+    m_byTag.clear();
+    for (const auto& [tag, field] : m_fields)
+        if (const auto key = PackShortName(tag))
+            m_byTag.emplace_back(*key, field.get());
+    std::sort(m_byTag.begin(), m_byTag.end());
+    return read;
+}
+
+bool CDataDescriptiveRecord::ReadDescriptions()
 {
     uint32_t recordLength = 0, count = 0, level = 0, fcl = 0, tagSize = 0;
     if (!GetRecordLength(recordLength) || !GetDirectoryEntryCount(count) || !GetInterchangeLevel(level) ||
@@ -12,8 +28,6 @@ bool CDataDescriptiveRecord::CreateDataDescriptions()
         return false;
     if (level == 1 ? (fcl != 0 && fcl != 3) : (fcl != 6 && fcl != 9))
         return false;
-    m_lastTag.clear();
-    m_lastField = nullptr;
     const char ice = GetInlineCodeExtensionIndicator();
     for (uint32_t i = 0; i < count; ++i) {
         std::string tag;
@@ -49,12 +63,14 @@ bool CDataDescriptiveRecord::CreateDataDescriptions()
 
 const CDataDescriptiveField* CDataDescriptiveRecord::FindField(std::string_view tag) const
 {
-    if (!m_lastTag.empty() && tag == m_lastTag)
-        return m_lastField;
-    auto it = m_fields.find(std::string(tag));
-    m_lastTag = tag;
-    m_lastField = it == m_fields.end() ? nullptr : it->second.get();
-    return m_lastField;
+    const auto key = PackShortName(tag);
+    if (!key) {
+        const auto it = m_fields.find(std::string(tag));
+        return it == m_fields.end() ? nullptr : it->second.get();
+    }
+    const auto it = std::lower_bound(m_byTag.begin(), m_byTag.end(), *key,
+                                     [](const auto& entry, uint64_t k) { return entry.first < k; });
+    return it != m_byTag.end() && it->first == *key ? it->second : nullptr;
 }
 
 } // namespace iso8211

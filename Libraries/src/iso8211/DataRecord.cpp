@@ -142,22 +142,51 @@ int CDataRecord::GetGroupCount(uint32_t& count, std::string_view tag, uint32_t o
     return kStatusValid;
 }
 
-int CDataRecord::Locate(const uint8_t*& data, uint32_t& length, int& kind, const uint8_t*& fieldEnd,
-                        std::string_view tag, uint32_t occurrence, const std::string& subfield, uint32_t group) const
+CDataRecord::CSubfieldCursor::CSubfieldCursor(const CDataRecord& record, std::string_view tag, uint32_t occurrence,
+                                              std::string_view subfield)
+    : m_record(&record)
 {
-    const CDataDescriptiveField* field = m_ddr->FindField(tag);
-    if (!field)
+    m_field = record.m_ddr->FindField(tag);
+    if (!m_field)
+        return;
+    const CDataDescriptiveSubfield* description = m_field->FindSubfield(subfield);
+    m_kind = description ? description->GetKind() : kKindUnreadable;
+    m_status = kStatusNoSubfieldDescription;
+    if (m_kind == kKindUnreadable || !description)
+        return;
+    m_index = description->GetIndex();
+    uint32_t position = 0;
+    m_status = kStatusNoField;
+    if (!record.FindDirectoryEntry(position, m_fieldLength, tag, occurrence))
+        return;
+    m_bytes = record.GetFieldPointer(position, m_fieldLength);
+    m_status = m_bytes ? kStatusValid : kStatusBadFieldData;
+}
+
+int CDataRecord::CSubfieldCursor::Get(const uint8_t*& data, uint32_t& length, int& kind, uint32_t group) const
+{
+    const uint8_t* end = nullptr;
+    return LocateInField(*this, data, length, kind, end, group);
+}
+
+int CDataRecord::Locate(const uint8_t*& data, uint32_t& length, int& kind, const uint8_t*& fieldEnd,
+                        std::string_view tag, uint32_t occurrence, std::string_view subfield, uint32_t group) const
+{
+    return LocateInField(CSubfieldCursor(*this, tag, occurrence, subfield), data, length, kind, fieldEnd, group);
+}
+
+int CDataRecord::LocateInField(const CSubfieldCursor& place, const uint8_t*& data, uint32_t& length, int& kind,
+                               const uint8_t*& fieldEnd, uint32_t group)
+{
+    if (!place.m_field)
         return kStatusNoFieldDescription;
-    kind = field->GetSubfieldKind(subfield);
-    uint32_t index = 0;
-    if (kind == kKindUnreadable || !field->GetSubfieldIndex(index, subfield))
-        return kStatusNoSubfieldDescription;
-    uint32_t position = 0, fieldLength = 0;
-    if (!FindDirectoryEntry(position, fieldLength, tag, occurrence))
-        return kStatusNoField;
-    const uint8_t* bytes = GetFieldPointer(position, fieldLength);
-    if (!bytes)
-        return kStatusBadFieldData;
+    kind = place.m_kind;
+    if (place.m_status != kStatusValid)
+        return place.m_status;
+    const CDataDescriptiveField* field = place.m_field;
+    const uint32_t index = place.m_index;
+    const uint32_t fieldLength = place.m_fieldLength;
+    const uint8_t* bytes = place.m_bytes;
     const uint8_t* end = bytes + fieldLength;
     fieldEnd = end;
     if (group != 0 && !field->IsRepeating()) {
@@ -203,14 +232,14 @@ int CDataRecord::Locate(const uint8_t*& data, uint32_t& length, int& kind, const
 }
 
 int CDataRecord::GetSubfieldData(const uint8_t*& data, uint32_t& length, int& kind, std::string_view tag,
-                                 uint32_t occurrence, const std::string& subfield, uint32_t group) const
+                                 uint32_t occurrence, std::string_view subfield, uint32_t group) const
 {
     const uint8_t* end = nullptr;
     return Locate(data, length, kind, end, tag, occurrence, subfield, group);
 }
 
 int CDataRecord::GetSubfieldText(std::wstring& text, std::string_view tag, uint32_t occurrence,
-                                 const std::string& subfield, uint32_t group) const
+                                 std::string_view subfield, uint32_t group) const
 {
     const uint8_t* data = nullptr;
     const uint8_t* end = nullptr;
@@ -274,7 +303,7 @@ bool CGroupIterator::Next()
     return m_group < int64_t(m_count);
 }
 
-int CGroupIterator::GetSubfieldData(const uint8_t*& data, uint32_t& length, int& kind, const std::string& subfield) const
+int CGroupIterator::GetSubfieldData(const uint8_t*& data, uint32_t& length, int& kind, std::string_view subfield) const
 {
     return m_record->GetSubfieldData(data, length, kind, m_tag, m_occurrence, subfield,
                                      static_cast<uint32_t>(m_group < 0 ? 0 : m_group));

@@ -6,10 +6,21 @@ namespace iso8211 {
 
 namespace {
 constexpr size_t kLeaderSize = 24;
+
+// Whether the directory entry's tag bytes are the tag's (of the entry's tag size).
+bool SameTag(std::string_view tag, const uint8_t* entry)
+{
+    for (size_t i = 0; i < tag.size(); ++i)
+        if (static_cast<uint8_t>(tag[i]) != entry[i])
+            return false;
+    return true;
 }
+} // namespace
 
 CRecord::CRecord(const uint8_t* data, size_t available) : m_start(data), m_available(data ? available : 0)
 {
+    m_entryMapValid = ParseEntryMap(m_sizeLength, m_sizePosition, m_sizeTag);
+    m_baseValid = ParseItem(m_base, 12, 5);
     if (!data || available < kLeaderSize)
         return;
     const uint8_t last = data[4];
@@ -66,6 +77,16 @@ bool CRecord::GetRecordLength(uint32_t& length) const
 
 bool CRecord::EntryMap(uint32_t& sizeLength, uint32_t& sizePosition, uint32_t& sizeTag) const
 {
+    if (!m_entryMapValid)
+        return false;
+    sizeLength = m_sizeLength;
+    sizePosition = m_sizePosition;
+    sizeTag = m_sizeTag;
+    return true;
+}
+
+bool CRecord::ParseEntryMap(uint32_t& sizeLength, uint32_t& sizePosition, uint32_t& sizeTag) const
+{
     if (!ParseItem(sizeLength, 20, 1) || !ParseItem(sizePosition, 21, 1) || !ParseItem(sizeTag, 23, 1))
         return false;
     return sizeLength >= 1 && sizeLength <= 9 && sizePosition >= 1 && sizePosition <= 9 && sizeTag >= 1 &&
@@ -74,9 +95,10 @@ bool CRecord::EntryMap(uint32_t& sizeLength, uint32_t& sizePosition, uint32_t& s
 
 bool CRecord::CalculateRecordLength(uint32_t& length) const
 {
-    uint32_t sl = 0, sp = 0, st = 0, base = 0;
-    if (!EntryMap(sl, sp, st) || !ParseItem(base, 12, 5))
+    uint32_t sl = 0, sp = 0, st = 0;
+    if (!EntryMap(sl, sp, st) || !m_baseValid)
         return false;
+    const uint32_t base = m_base;
     const size_t entry = sl + sp + st;
     size_t offset = kLeaderSize;
     size_t last = 0;
@@ -150,7 +172,7 @@ bool CRecord::FindDirectoryEntry(uint32_t& position, uint32_t& length, std::stri
     for (size_t offset = kLeaderSize; Readable(offset, 1) && m_data[offset] != kFieldTerminator; offset += entry) {
         if (!Readable(offset, entry))
             return false;
-        if (tag.compare(0, st, reinterpret_cast<const char*>(m_data + offset), st) != 0)
+        if (!SameTag(tag, m_data + offset))
             continue;
         if (seen++ != occurrence)
             continue;
@@ -170,7 +192,7 @@ bool CRecord::CountDirectoryEntries(uint32_t& count, std::string_view tag) const
     for (; Readable(offset, 1) && m_data[offset] != kFieldTerminator; offset += entry) {
         if (!Readable(offset, entry))
             return false;
-        if (tag.size() == st && tag.compare(0, st, reinterpret_cast<const char*>(m_data + offset), st) == 0)
+        if (tag.size() == st && SameTag(tag, m_data + offset))
             ++n;
     }
     if (!Readable(offset, 1))
@@ -181,10 +203,9 @@ bool CRecord::CountDirectoryEntries(uint32_t& count, std::string_view tag) const
 
 const uint8_t* CRecord::GetFieldPointer(uint32_t position, uint32_t length) const
 {
-    uint32_t base = 0;
-    if (!m_data || !ParseItem(base, 12, 5))
+    if (!m_data || !m_baseValid)
         return nullptr;
-    const size_t offset = size_t(base) + position;
+    const size_t offset = size_t(m_base) + position;
     if (!Readable(offset, length))
         return nullptr;
     return m_data + offset;
@@ -195,7 +216,13 @@ bool CRecord::GetFieldControlLength(uint32_t& length) const { return m_data && P
 bool CRecord::GetSizeOfFieldLength(uint32_t& size) const { return m_data && ParseItem(size, 20, 1); }
 bool CRecord::GetSizeOfFieldPosition(uint32_t& size) const { return m_data && ParseItem(size, 21, 1); }
 bool CRecord::GetSizeOfFieldTag(uint32_t& size) const { return m_data && ParseItem(size, 23, 1); }
-bool CRecord::GetBaseAddress(uint32_t& base) const { return m_data && ParseItem(base, 12, 5); }
+bool CRecord::GetBaseAddress(uint32_t& base) const
+{
+    if (!m_data || !m_baseValid)
+        return false;
+    base = m_base;
+    return true;
+}
 char CRecord::GetInlineCodeExtensionIndicator() const { return m_data ? static_cast<char>(m_data[7]) : 0; }
 
 } // namespace iso8211

@@ -142,7 +142,7 @@ namespace {
 // character value through the text parse of T.
 template <class T>
 int DataRecordReadUnsigned(const CDataRecord& r, T& value, std::string_view tag, uint32_t occurrence,
-                           const std::string& subfield, uint32_t group, int (*parse)(T&, std::string_view))
+                           std::string_view subfield, uint32_t group, int (*parse)(T&, std::string_view))
 {
     const uint8_t* p = nullptr;
     uint32_t n = 0;
@@ -162,25 +162,25 @@ int DataRecordReadUnsigned(const CDataRecord& r, T& value, std::string_view tag,
 }
 } // namespace
 
-int CDataRecord::GetByte(uint8_t& value, std::string_view tag, uint32_t occurrence, const std::string& subfield,
+int CDataRecord::GetByte(uint8_t& value, std::string_view tag, uint32_t occurrence, std::string_view subfield,
                          uint32_t group) const
 {
     return DataRecordReadUnsigned<uint8_t>(*this, value, tag, occurrence, subfield, group, &ParseByteText);
 }
 
-int CDataRecord::GetUInt16(uint16_t& value, std::string_view tag, uint32_t occurrence, const std::string& subfield,
+int CDataRecord::GetUInt16(uint16_t& value, std::string_view tag, uint32_t occurrence, std::string_view subfield,
                            uint32_t group) const
 {
     return DataRecordReadUnsigned<uint16_t>(*this, value, tag, occurrence, subfield, group, &ParseUInt16Text);
 }
 
-int CDataRecord::GetUInt32(uint32_t& value, std::string_view tag, uint32_t occurrence, const std::string& subfield,
+int CDataRecord::GetUInt32(uint32_t& value, std::string_view tag, uint32_t occurrence, std::string_view subfield,
                            uint32_t group) const
 {
     return DataRecordReadUnsigned<uint32_t>(*this, value, tag, occurrence, subfield, group, &ParseUInt32Text);
 }
 
-int CDataRecord::GetReal(double& value, std::string_view tag, uint32_t occurrence, const std::string& subfield,
+int CDataRecord::GetReal(double& value, std::string_view tag, uint32_t occurrence, std::string_view subfield,
                          uint32_t group) const
 {
     const uint8_t* p = nullptr;
@@ -331,7 +331,7 @@ int CFieldIterator::GetAttribute(uint16_t& code, std::wstring& value) const
 }
 
 int CFieldIterator::GetSubfieldData(const uint8_t*& data, uint32_t& length, int& kind,
-                                    const std::string& subfield) const
+                                    std::string_view subfield) const
 {
     return m_record->GetSubfieldData(data, length, kind, m_tag, m_occurrence, subfield, m_group);
 }

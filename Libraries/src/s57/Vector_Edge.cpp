@@ -122,13 +122,10 @@ CVector_Edge::CVector_Edge(const CDataRecord& record, EdgeLineKind lineKind, uin
   if (arcc.GetTotalGroupCount() > 0) {
     std::vector<SArc> arcs;
     CFieldIterator ar2d(record, "AR2D");
+    detail::CCoordinateColumns<6> columns(record, "AR2D", {"STYC", "STXC", "CTYC", "CTXC", "ENYC", "ENXC"});
     while (ar2d.Next()) {
-      int32_t c[6] = {};
-      static const char* const kArcSubfields[6] = {"STYC", "STXC", "CTYC", "CTXC", "ENYC", "ENXC"};
-      bool readable = true;
-      for (int i = 0; i < 6 && readable; ++i)
-        readable = detail::ReadVectorCoordinate(record, "AR2D", ar2d.GetOccurrence(), kArcSubfields[i], ar2d.GetGroup(), c[i]);
-      if (readable)
+      std::array<int32_t, 6> c{};
+      if (columns.Read(ar2d, c))
         arcs.push_back({VectorPosition(c[0], c[1], comf), VectorPosition(c[2], c[3], comf), VectorPosition(c[4], c[5], comf)});
     }
     if (bothNodes)
@@ -148,11 +145,10 @@ CVector_Edge::CVector_Edge(const CDataRecord& record, EdgeLineKind lineKind, uin
   } else {
     CFieldIterator sg2d(record, "SG2D");
     interior.reserve(sg2d.GetTotalGroupCount());
+    detail::CCoordinateColumns<2> columns(record, "SG2D", {"YCOO", "XCOO"});
     while (sg2d.Next()) {
-      int32_t y = 0, x = 0;
-      if (detail::ReadVectorCoordinate(record, "SG2D", sg2d.GetOccurrence(), "YCOO", sg2d.GetGroup(), y) &&
-          detail::ReadVectorCoordinate(record, "SG2D", sg2d.GetOccurrence(), "XCOO", sg2d.GetGroup(), x))
-        interior.push_back(VectorPosition(y, x, comf));
+      std::array<int32_t, 2> yx{};
+      if (columns.Read(sg2d, yx)) interior.push_back(VectorPosition(yx[0], yx[1], comf));
     }
     auto removed = [&](const pvc::CGeoPos& p) {
       ++statistics.duplicateVerticesRemoved;

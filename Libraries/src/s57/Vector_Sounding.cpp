@@ -22,12 +22,11 @@ CVector_Sounding::CVector_Sounding(const CDataRecord& record, uint32_t comf, uin
   const double factor = somf == 0 ? 10.0 : static_cast<double>(somf);
   CFieldIterator it(record, "SG3D");
   m_soundings.reserve(it.GetTotalGroupCount());
+  detail::CCoordinateColumns<3> columns(record, "SG3D", {"YCOO", "XCOO", "VE3D"});
   while (it.Next()) {
-    int32_t y = 0, x = 0, z = 0;
-    if (!detail::ReadVectorCoordinate(record, "SG3D", it.GetOccurrence(), "YCOO", it.GetGroup(), y) ||
-        !detail::ReadVectorCoordinate(record, "SG3D", it.GetOccurrence(), "XCOO", it.GetGroup(), x) ||
-        !detail::ReadVectorCoordinate(record, "SG3D", it.GetOccurrence(), "VE3D", it.GetGroup(), z))
-      continue;
+    std::array<int32_t, 3> yxz{};
+    if (!columns.Read(it, yxz)) continue;
+    const int32_t y = yxz[0], x = yxz[1], z = yxz[2];
     SSounding s{VectorPosition(y, x, comf), z / factor};
     m_rect = m_rect.UnionPos(s.position);
     m_soundings.push_back(s);

@@ -266,6 +266,43 @@ TEST(Iso8211Ddr, FieldDescriptionRules)
     EXPECT_EQ(f.GetSubfieldKind("YCOO"), 6);
 }
 
+TEST(Iso8211Ddr, SubfieldNamesShortLongRepeatedAndPrefixes)
+{
+    // A repeated name stands for its last subfield; every subfield stays in
+    // the walk by index, each with its own format.
+    const Bytes b = Description("1600;&   ", "field", "ATTL!LONGERNAME!A!AB!ATTL!EIGHTCHR",
+                                "(b11,b12,A(3),A,b14,R(2))");
+    iso8211::CDataDescriptiveField f;
+    ASSERT_TRUE(f.Read(b.data(), uint32_t(b.size()), 9, ' '));
+    const struct {
+        const char* name;
+        bool found;
+        uint32_t index;
+        int kind;
+    } rows[] = {
+        {"ATTL", true, 4, iso8211::kKindBinaryLsbFirst}, {"LONGERNAME", true, 1, iso8211::kKindBinaryLsbFirst},
+        {"A", true, 2, iso8211::kKindText},              {"AB", true, 3, iso8211::kKindText},
+        {"EIGHTCHR", true, 5, iso8211::kKindText},       {"ATT", false, 0, iso8211::kKindUnreadable},
+        {"ATTLX", false, 0, iso8211::kKindUnreadable},   {"LONGERNAMF", false, 0, iso8211::kKindUnreadable},
+        {"", false, 0, iso8211::kKindUnreadable},
+    };
+    for (const auto& r : rows) {
+        uint32_t index = 99;
+        EXPECT_EQ(f.GetSubfieldIndex(index, r.name), r.found) << r.name;
+        if (r.found) {
+            EXPECT_EQ(index, r.index) << r.name;
+        }
+        EXPECT_EQ(f.GetSubfieldKind(r.name), r.kind) << r.name;
+    }
+    const auto& inOrder = f.GetSubfieldsInOrder();
+    ASSERT_EQ(inOrder.size(), 6u);
+    const char* formats[] = {"b11", "b12", "A(3)", "A", "b14", "R(2)"};
+    for (uint32_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(inOrder[i]->GetIndex(), i);
+        EXPECT_EQ(inOrder[i]->GetFormat(), formats[i]);
+    }
+}
+
 TEST(Iso8211Ddr, MalformedFormatIsReportedNotThrown)
 {
     const Bytes ddrBytes = SampleDdr({}, "(b1,A)");
@@ -325,7 +362,31 @@ TEST(Iso8211DataRecord, SubfieldsGroupsAndStatuses)
             EXPECT_EQ(len, r.length) << r.why;
             EXPECT_EQ(std::memcmp(p, r.bytes.data(), r.bytes.size()), 0) << r.why;
         }
+        // A cursor found once answers every group as the reads by name do.
+        const iso8211::CDataRecord::CSubfieldCursor cursor(s.data, r.tag, r.occurrence, r.subfield);
+        for (uint32_t g = 0; g < 4; ++g) {
+            const uint8_t* byName = nullptr;
+            const uint8_t* byCursor = nullptr;
+            uint32_t nameLength = 77, cursorLength = 77;
+            int nameKind = -1, cursorKind = -1;
+            EXPECT_EQ(cursor.Get(byCursor, cursorLength, cursorKind, g),
+                      s.data.GetSubfieldData(byName, nameLength, nameKind, r.tag, r.occurrence, r.subfield, g))
+                << r.why << " group " << g;
+            EXPECT_EQ(byCursor, byName) << r.why << " group " << g;
+            EXPECT_EQ(cursorLength, nameLength) << r.why << " group " << g;
+            EXPECT_EQ(cursorKind, nameKind) << r.why << " group " << g;
+        }
+        uint32_t cursorLength = 0;
+        int cursorKind = -1;
+        const uint8_t* q = nullptr;
+        EXPECT_EQ(cursor.Get(q, cursorLength, cursorKind, r.group), r.status) << r.why;
     }
+    const iso8211::CDataRecord::CSubfieldCursor none;
+    const uint8_t* q = nullptr;
+    uint32_t qLength = 5;
+    int qKind = 5;
+    EXPECT_EQ(none.Get(q, qLength, qKind, 0), 0) << "a cursor made empty finds no description";
+    EXPECT_EQ(qKind, 5) << "and leaves the answers as they were";
     uint32_t n = 0;
     EXPECT_EQ(s.data.GetGroupCount(n, "ATTF", 0), 9);
     EXPECT_EQ(n, 3u);
