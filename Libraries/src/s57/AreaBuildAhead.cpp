@@ -52,6 +52,8 @@ CAreaBuildJob::CAreaBuildJob(std::vector<vc::CEdge*> edges, std::vector<uint8_t>
 {
     m_settings.logger = &m_log;
     m_settings.cancel = nullptr;
+    for (const vc::CEdge* edge : m_edges)
+        m_positions += static_cast<size_t>(edge->PositionCount());
 }
 
 void CAreaBuildJob::Build(const vc::CPolygon::CancelFlag* cancel)
@@ -91,6 +93,11 @@ CAreaBuildAhead::CAreaBuildAhead(std::vector<std::unique_ptr<CAreaBuildJob>> job
 {
     for (auto& job : m_jobs)
         job->m_owner = this;
+    m_order.resize(m_jobs.size());
+    for (size_t i = 0; i < m_order.size(); ++i)
+        m_order[i] = i;
+    std::stable_sort(m_order.begin(), m_order.end(),
+                     [this](size_t a, size_t b) { return m_jobs[a]->m_positions > m_jobs[b]->m_positions; });
     const size_t wanted = std::min<size_t>(threads > 0 ? threads - 1 : 0, m_jobs.size());
     for (size_t i = 0; i < wanted; ++i) {
         try {
@@ -120,10 +127,10 @@ void CAreaBuildAhead::Work()
             m_stop.store(1, std::memory_order_relaxed);
         if (m_stop.load(std::memory_order_relaxed) != 0)
             return;
-        const size_t index = m_next.fetch_add(1, std::memory_order_relaxed);
-        if (index >= m_jobs.size())
+        const size_t next = m_next.fetch_add(1, std::memory_order_relaxed);
+        if (next >= m_order.size())
             return;
-        CAreaBuildJob& job = *m_jobs[index];
+        CAreaBuildJob& job = *m_jobs[m_order[next]];
         uint8_t waiting = CAreaBuildJob::kWaiting;
         if (!job.m_state.compare_exchange_strong(waiting, CAreaBuildJob::kBuilding))
             continue;

@@ -67,6 +67,7 @@ private:
     void Build(const vc::CPolygon::CancelFlag* cancel);
 
     CAreaBuildAhead* m_owner = nullptr;
+    size_t m_positions = 0; // of all edges: the expected work
     std::vector<vc::CEdge*> m_edges;
     std::vector<uint8_t> m_flags;
     SAreaBuildSettings m_settings;
@@ -79,8 +80,11 @@ private:
 
 class CAreaBuildAhead {
 public:
-    // Starts threads - 1 threads over the jobs, in their order (the record
-    // pass is the last thread). The cancel flag (may be null) stops them.
+    // Starts threads - 1 threads over the jobs (the record pass is the last
+    // thread). The threads take the jobs with the most positions first, so
+    // the longest ones are not left to the end; the record pass meets them
+    // in record order and builds any not started yet. The cancel flag (may
+    // be null) stops them.
     CAreaBuildAhead(std::vector<std::unique_ptr<CAreaBuildJob>> jobs, unsigned threads,
                     const vc::CPolygon::CancelFlag* cancel);
     // Stops the threads (an area being built stops at its next cancel check)
@@ -101,6 +105,7 @@ private:
     void Finish(CAreaBuildJob& job);
 
     std::vector<std::unique_ptr<CAreaBuildJob>> m_jobs;
+    std::vector<size_t> m_order; // the threads' order: most positions first
     const vc::CPolygon::CancelFlag* m_cancel;
     // The cancel flag the threads build with: set when the build's own flag
     // is seen set, and when the work is dropped.
