@@ -44,12 +44,14 @@ private:
     enum EKind : uint8_t { kNone, kFeature, kEdge, kNode, kSounding, kAreas, kFace };
     plat::mfc::CObject* m_object = nullptr;
     EKind m_kind = kNone;
-    CFeature* m_feature = nullptr;
-    vc::CEdge* m_edge = nullptr;
-    vc::CNode* m_node = nullptr;
-    CVector_Sounding* m_sounding = nullptr;
-    CVector_Areas* m_areas = nullptr;
-    vc::CFace* m_face = nullptr;
+    union {
+        CFeature* m_feature = nullptr;
+        vc::CEdge* m_edge;
+        vc::CNode* m_node;
+        CVector_Sounding* m_sounding;
+        CVector_Areas* m_areas;
+        vc::CFace* m_face;
+    };
 };
 
 // The objects a loaded cell object holds one reference on each (features:
@@ -60,8 +62,6 @@ void CollectHeldObjects(const plat::mfc::CObject& object, std::vector<const plat
 // objects and by the extra holders listed (an object once per reference).
 void SetLoadedReferenceCounts(const std::vector<plat::mfc::CObject*>& objects,
                               const std::vector<const plat::mfc::CObject*>& extra);
-void SetHeldReferenceCounts(const std::vector<CCountedObject>& objects,
-                            const std::vector<const plat::mfc::CObject*>& extra);
 
 // The reference count of a cell object (-1 for an object without one), and
 // setting it (nothing for such an object).

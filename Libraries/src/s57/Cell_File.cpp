@@ -11,7 +11,7 @@
 #include <plat/MfcException.h>
 #include <plat/Text.h>
 
-#include <unordered_set>
+#include <unordered_map>
 
 namespace s57 {
 
@@ -30,25 +30,38 @@ class CStoredCountScope {
 public:
     CStoredCountScope(const std::vector<CFeature*>& discrete, const std::vector<CFeature*>& slaves)
     {
-        std::vector<const plat::mfc::CObject*> arrays(discrete.begin(), discrete.end());
-        arrays.insert(arrays.end(), slaves.begin(), slaves.end());
-        std::unordered_set<const plat::mfc::CObject*> seen;
-        std::vector<const plat::mfc::CObject*> pending;
-        for (const plat::mfc::CObject* o : arrays)
-            if (o)
-                pending.push_back(o);
+        // Every reference met on the walk from the arrays is one the file
+        // holds: the walk lists each object's holds once.
+        std::unordered_map<const plat::mfc::CObject*, size_t> place;
+        std::vector<int32_t> held;
+        std::vector<size_t> pending;
+        const auto meet = [&](const plat::mfc::CObject* o) {
+            const auto [it, added] = place.emplace(o, m_objects.size());
+            if (added) {
+                m_objects.push_back(CCountedObject::Of(*o));
+                held.push_back(0);
+                pending.push_back(it->second);
+            }
+            ++held[it->second];
+        };
+        for (const auto* array : {&discrete, &slaves})
+            for (const CFeature* f : *array)
+                if (f)
+                    meet(f);
+        std::vector<const plat::mfc::CObject*> holds;
         while (!pending.empty()) {
-            const plat::mfc::CObject* o = pending.back();
+            const size_t i = pending.back();
             pending.pop_back();
-            if (!seen.insert(o).second)
-                continue;
-            m_objects.push_back(CCountedObject::Of(*o));
-            m_objects.back().CollectHeld(pending);
+            holds.clear();
+            m_objects[i].CollectHeld(holds);
+            for (const plat::mfc::CObject* o : holds)
+                meet(o);
         }
         m_counts.reserve(m_objects.size());
-        for (const CCountedObject& o : m_objects)
-            m_counts.push_back(o.Count());
-        SetHeldReferenceCounts(m_objects, arrays);
+        for (size_t i = 0; i < m_objects.size(); ++i) {
+            m_counts.push_back(m_objects[i].Count());
+            m_objects[i].SetCount(held[i]);
+        }
     }
     ~CStoredCountScope()
     {

@@ -41,18 +41,25 @@ CCountedObject CCountedObject::Of(const plat::mfc::CObject& object)
     auto* o = const_cast<plat::mfc::CObject*>(&object);
     CCountedObject c;
     c.m_object = o;
-    if ((c.m_feature = dynamic_cast<CFeature*>(o)))
+    if (auto* feature = dynamic_cast<CFeature*>(o)) {
         c.m_kind = kFeature;
-    else if ((c.m_edge = dynamic_cast<vc::CEdge*>(o)))
+        c.m_feature = feature;
+    } else if (auto* edge = dynamic_cast<vc::CEdge*>(o)) {
         c.m_kind = kEdge;
-    else if ((c.m_node = dynamic_cast<vc::CNode*>(o)))
+        c.m_edge = edge;
+    } else if (auto* node = dynamic_cast<vc::CNode*>(o)) {
         c.m_kind = kNode;
-    else if ((c.m_sounding = dynamic_cast<CVector_Sounding*>(o)))
+        c.m_node = node;
+    } else if (auto* sounding = dynamic_cast<CVector_Sounding*>(o)) {
         c.m_kind = kSounding;
-    else if ((c.m_areas = dynamic_cast<CVector_Areas*>(o)))
+        c.m_sounding = sounding;
+    } else if (auto* areas = dynamic_cast<CVector_Areas*>(o)) {
         c.m_kind = kAreas;
-    else if ((c.m_face = dynamic_cast<vc::CFace*>(o)))
+        c.m_areas = areas;
+    } else if (auto* face = dynamic_cast<vc::CFace*>(o)) {
         c.m_kind = kFace;
+        c.m_face = face;
+    }
     return c;
 }
 
@@ -221,18 +228,13 @@ void CollectHeldObjects(const plat::mfc::CObject& object, std::vector<const plat
     CCountedObject::Of(object).CollectHeld(held);
 }
 
-void SetHeldReferenceCounts(const std::vector<CCountedObject>& objects,
-                            const std::vector<const plat::mfc::CObject*>& extra)
-{
-    const std::vector<int32_t> counts = LoadedHolderCounts(objects, extra);
-    for (size_t i = 0; i < objects.size(); ++i)
-        objects[i].SetCount(counts[i]);
-}
-
 void SetLoadedReferenceCounts(const std::vector<plat::mfc::CObject*>& objects,
                               const std::vector<const plat::mfc::CObject*>& extra)
 {
-    SetHeldReferenceCounts(LoadedClassify(objects), extra);
+    const std::vector<CCountedObject> counted = LoadedClassify(objects);
+    const std::vector<int32_t> counts = LoadedHolderCounts(counted, extra);
+    for (size_t i = 0; i < counted.size(); ++i)
+        counted[i].SetCount(counts[i]);
 }
 
 void DiscardLoadedObjects(const std::vector<plat::mfc::CObject*>& objects)
