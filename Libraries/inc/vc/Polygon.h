@@ -163,6 +163,8 @@ private:
     struct CNearSearch;
     std::pair<int, int> FindNearestConnection(const std::vector<int>& labels, const CSegmentIndex& index, int point,
                                               int neighbour, CNearSearch& search) const;
+    std::pair<int, int> FindComponentConnection(const std::vector<int>& ringLabels, const CSegmentIndex& index,
+                                                int label, CNearSearch& search) const;
     void BuildRingIndex(CSegmentIndex& index, const CancelFlag& cancel, bool& cancelled) const;
     // The last phase of Split: the planar graph of ring edges and cuts, its
     // spurs, straight cut chains and slivers cleaned, its faces walked.

@@ -560,7 +560,7 @@ void CPolygon::Split(std::vector<CPiece>& pieces, int32_t lonSpacing, int32_t la
             std::replace(ringLabels.begin(), ringLabels.end(), label, 0);
             continue;
         }
-        const auto [x, y] = FindComponentConnection(ringLabels, index, label);
+        const auto [x, y] = FindComponentConnection(ringLabels, index, label, search);
         if (x == -1) {
             logger.Log(2, L"vc::CPolygon::Split() failed");
             return;

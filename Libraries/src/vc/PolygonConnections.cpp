@@ -64,15 +64,33 @@ std::pair<int, int> PolyConnRounds(double cell, double farthest, Collect collect
 
 void CPolygon::CNearSearch::Prepare(const CPolygon& polygon, const std::vector<int>& labels)
 {
-    std::vector<int32_t> all(polygon.Vertices().size());
-    for (size_t v = 0; v < all.size(); ++v) {
-        all[v] = static_cast<int32_t>(v);
+    for (size_t v = 0; v < polygon.Vertices().size(); ++v)
         groups[labels[v]].push_back(static_cast<int32_t>(v));
-    }
+    PrepareGrid(polygon);
+}
+
+void CPolygon::CNearSearch::PrepareGrid(const CPolygon& polygon)
+{
+    std::vector<int32_t> all(polygon.Vertices().size());
+    for (size_t v = 0; v < all.size(); ++v)
+        all[v] = static_cast<int32_t>(v);
     grid.Build(polygon.Vertices(), all);
     farthest = 0;
     for (const CVertex& x : polygon.Vertices())
         farthest = std::max(farthest, grid.FarthestSquared(x.relLon, x.relLat));
+}
+
+void CPolygon::CNearSearch::Shuffle(std::vector<int32_t>& values)
+{
+    if (values.size() < 2)
+        return;
+    while (draws.size() < values.size() - 1)
+        draws.push_back(static_cast<uint32_t>(generator()));
+    size_t k = 0;
+    for (size_t i = values.size(); i > 1; --i) {
+        const size_t j = draws[k++] % i;
+        std::swap(values[i - 1], values[j]);
+    }
 }
 
 const std::vector<int32_t>& CPolygon::CNearSearch::Places(size_t k)
@@ -150,18 +168,32 @@ std::pair<int, int> CPolygon::FindNearestConnection(const std::vector<int>& labe
 std::pair<int, int> CPolygon::FindComponentConnection(const std::vector<int>& ringLabels,
                                                       const CSegmentIndex& index, int label) const
 {
+    CNearSearch search;
+    search.PrepareGrid(*this);
+    return FindComponentConnection(ringLabels, index, label, search);
+}
+
+// The pairs come from the grid of every vertex, those of the component
+// itself passed over; the rounds find the same least pair whatever grid
+// they draw from.
+std::pair<int, int> CPolygon::FindComponentConnection(const std::vector<int>& ringLabels,
+                                                      const CSegmentIndex& index, int label,
+                                                      CNearSearch& search) const
+{
     std::vector<int32_t> in, out;
     for (size_t s = 0; s < m_rings.size(); ++s) {
         std::vector<int32_t>& target = ringLabels[s] == label ? in : out;
         for (int v = m_rings[s].first; v < m_rings[s].first + m_rings[s].count; ++v)
             target.push_back(v);
     }
-    Shuffle(in);
-    Shuffle(out);
+    search.Shuffle(in);
+    search.Shuffle(out);
     if (in.empty() || out.empty())
         return {-1, -1};
-    CPolyConnGrid grid;
-    grid.Build(m_vertices, out);
+    search.slotOf.resize(m_vertices.size());
+    for (size_t j = 0; j < out.size(); ++j)
+        search.slotOf[static_cast<size_t>(out[j])] = static_cast<int32_t>(j);
+    const CPolyConnGrid& grid = search.grid;
     double farthest = 0;
     for (int32_t v : in)
         farthest = std::max(farthest, grid.FarthestSquared(m_vertices[static_cast<size_t>(v)].relLon,
@@ -173,15 +205,17 @@ std::pair<int, int> CPolygon::FindComponentConnection(const std::vector<int>& ri
     const auto collect = [&](std::vector<SPolyConnPair>& round, double lo, double hi, double radius) {
         for (size_t i = 0; i < in.size(); ++i) {
             const CVertex& x = m_vertices[static_cast<size_t>(in[i])];
-            grid.ForNear(x.relLon, x.relLat, radius, [&](int32_t j) {
-                const double d = DistanceSquared(in[i], out[static_cast<size_t>(j)]);
+            grid.ForNear(x.relLon, x.relLat, radius, [&](int32_t v) {
+                if (ringLabels[static_cast<size_t>(m_vertices[static_cast<size_t>(v)].ring)] == label)
+                    return;
+                const double d = DistanceSquared(in[i], v);
                 if (d <= lo || d > hi)
                     return;
-                const uint64_t bi = i / 64, bj = static_cast<uint64_t>(j) / 64;
+                const uint64_t j = static_cast<uint64_t>(search.slotOf[static_cast<size_t>(v)]);
+                const uint64_t bi = i / 64, bj = j / 64;
                 const uint64_t kind = bi == bj ? 0 : (bi < bj ? 1 : 2);
-                round.push_back(SPolyConnPair{d, (std::max(bi, bj) << 2) | kind,
-                                              (uint64_t{i} << 32) | static_cast<uint64_t>(j), in[i],
-                                              out[static_cast<size_t>(j)]});
+                round.push_back(
+                    SPolyConnPair{d, (std::max(bi, bj) << 2) | kind, (uint64_t{i} << 32) | j, in[i], v});
             });
         }
     };

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <random>
 #include <vector>
 
 namespace vc {
@@ -97,6 +98,7 @@ private:
 };
 
 struct CPolygon::CNearSearch {
+    // Every vertex, its slot its index.
     CPolyConnGrid grid;
     double farthest = 0;
     // Vertices by label, ascending.
@@ -105,8 +107,18 @@ struct CPolygon::CNearSearch {
     // fine order.
     std::map<size_t, std::vector<int32_t>> places;
 
+    // The draws of CPolygon::Shuffle's generator, as many as were needed.
+    std::mt19937 generator{1};
+    std::vector<uint32_t> draws;
+    // A vertex's slot in the shuffled list of the component search.
+    std::vector<int32_t> slotOf;
+
     void Prepare(const CPolygon& polygon, const std::vector<int>& labels);
+    // The grid alone.
+    void PrepareGrid(const CPolygon& polygon);
     const std::vector<int32_t>& Places(size_t k);
+    // As CPolygon::Shuffle, with the draws kept from call to call.
+    void Shuffle(std::vector<int32_t>& values);
 };
 
 } // namespace vc
