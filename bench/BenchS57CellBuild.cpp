@@ -4,8 +4,9 @@
 // while the tolerance spoils an area), beside GDAL's S-57 driver opening
 // the same cell with UPDATES=APPLY and reading every feature, in the same
 // process. The counter gdal_over_ours is GDAL's time divided by ours (the
-// goal is at least 2). A second benchmark reads the written cell file back
-// and reports the heap it takes over the file's size (goal: at most 3).
+// goal is at least 2). A second benchmark builds the same with every area on
+// one thread; a third reads the written cell file back and reports the heap
+// it takes over the file's size (goal: at most 3).
 #include <s57/BaseFile.h>
 #include <s57/BaseFileUpdater.h>
 #include <s57/ByteSink.h>
@@ -89,6 +90,21 @@ void BM_S57BuildUpdatedCellBesideGdal(benchmark::State& state)
     });
 }
 BENCHMARK(BM_S57BuildUpdatedCellBesideGdal)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same build with every area built on the builder's own thread: the
+// gain of building areas on several threads, measured under the same load.
+void BM_S57BuildUpdatedCellOneAreaThread(benchmark::State& state)
+{
+    const SCellBenchInput input;
+    CCellBenchMonitor monitor;
+    s57::SetAreaBuildThreads(1);
+    for (auto _ : state) {
+        const auto cell = CellBenchBuild(input.base, input.updates, monitor);
+        benchmark::DoNotOptimize(cell->GetDiscreteFeatures().size());
+    }
+    s57::SetAreaBuildThreads(0);
+}
+BENCHMARK(BM_S57BuildUpdatedCellOneAreaThread)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The heap a cell read from its cell file holds, over the file's size.
 void BM_S57LoadedCellFileMemory(benchmark::State& state)
