@@ -31,6 +31,27 @@ unsigned AreaBuildThreadCount()
     return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxAreaBuildThreads);
 }
 
+std::atomic<unsigned>& AreaWorkersReserved()
+{
+    static std::atomic<unsigned> reserved{0};
+    return reserved;
+}
+
+CAreaWorkerReservation::CAreaWorkerReservation(unsigned wanted)
+{
+    const unsigned budget = AreaBuildThreadCount() - 1;
+    std::atomic<unsigned>& reserved = AreaWorkersReserved();
+    unsigned now = reserved.load();
+    do {
+        m_count = std::min(wanted, budget > now ? budget - now : 0u);
+    } while (m_count != 0 && !reserved.compare_exchange_weak(now, now + m_count));
+}
+
+CAreaWorkerReservation::~CAreaWorkerReservation()
+{
+    AreaWorkersReserved().fetch_sub(m_count);
+}
+
 // ---------------------------------------------------------------- kept log
 
 void CKeptLog::OnLog(CDestinationSet destinations, const std::wstring& text)
@@ -58,9 +79,9 @@ CAreaBuildJob::CAreaBuildJob(std::vector<vc::CEdge*> edges, std::vector<uint8_t>
 
 void CAreaBuildJob::Build(const vc::CPolygon::CancelFlag* cancel)
 {
-    SAreaBuildSettings settings = m_settings;
-    settings.cancel = cancel;
     try {
+        SAreaBuildSettings settings = m_settings;
+        settings.cancel = cancel;
         m_areas = std::make_unique<CVector_Areas>(m_edges, m_flags, settings, CVector_Areas::SDeferFaces{});
     } catch (...) {
         m_failure = std::current_exception();

@@ -120,4 +120,20 @@ private:
 // hardware's, at most 8.
 unsigned AreaBuildThreadCount();
 
+// Worker threads for building areas, taken from one budget for the whole
+// process (AreaBuildThreadCount() - 1), so cells built at the same time do
+// not start more workers between them than one cell may; held for the
+// reservation's life. Count() may be less than asked, or 0.
+class CAreaWorkerReservation {
+public:
+    explicit CAreaWorkerReservation(unsigned wanted);
+    ~CAreaWorkerReservation();
+    CAreaWorkerReservation(const CAreaWorkerReservation&) = delete;
+    CAreaWorkerReservation& operator=(const CAreaWorkerReservation&) = delete;
+    unsigned Count() const { return m_count; }
+
+private:
+    unsigned m_count = 0;
+};
+
 } // namespace s57

@@ -117,6 +117,7 @@ bool CCellLoadBuild::ReadRecords()
     }
     m_areaJobs.clear();
     m_areaAhead.reset();
+    m_areaWorkers.reset();
     return true;
 }
 
@@ -398,8 +399,12 @@ void CCellLoadBuild::StartAreaBuildAhead()
     // Threads cost more than they save on a few small areas.
     if (jobs.size() < 2 || positions < kAreaAheadMinPositions)
         return;
+    auto workers = std::make_unique<CAreaWorkerReservation>(threads - 1);
+    if (workers->Count() == 0)
+        return; // other cells hold every worker: build in place
     m_areaJobs = std::move(byPosition);
-    m_areaAhead = std::make_unique<CAreaBuildAhead>(std::move(jobs), threads, m_request.cancel);
+    m_areaWorkers = std::move(workers);
+    m_areaAhead = std::make_unique<CAreaBuildAhead>(std::move(jobs), m_areaWorkers->Count() + 1, m_request.cancel);
 }
 
 void CCellLoadBuild::ReadFeatureRecord(const uint8_t* data, size_t available)

@@ -152,6 +152,7 @@ private:
     // Areas built ahead, by record position. Last: the threads reading the
     // edges stop before anything above goes.
     std::map<size_t, CAreaBuildJob*> m_areaJobs;
+    std::unique_ptr<CAreaWorkerReservation> m_areaWorkers;
     std::unique_ptr<CAreaBuildAhead> m_areaAhead;
 };
 

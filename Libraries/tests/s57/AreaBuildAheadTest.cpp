@@ -122,6 +122,32 @@ TEST(AreaBuildAhead, CancelledBeforeStart)
     EXPECT_EQ(log.lines.size(), 6 * inPlaceLog.lines.size());
 }
 
+// Cells built at the same time share one budget of worker threads: the
+// count set less the builder's own thread.
+TEST(AreaBuildAhead, WorkersComeFromOneBudget)
+{
+    s57::SetAreaBuildThreads(4);
+    {
+        s57::CAreaWorkerReservation first(5);
+        EXPECT_EQ(first.Count(), 3u);
+        {
+            s57::CAreaWorkerReservation second(2);
+            EXPECT_EQ(second.Count(), 0u);
+        }
+        s57::CAreaWorkerReservation third(0);
+        EXPECT_EQ(third.Count(), 0u);
+    }
+    {
+        s57::CAreaWorkerReservation first(2);
+        s57::CAreaWorkerReservation second(2);
+        EXPECT_EQ(first.Count(), 2u);
+        EXPECT_EQ(second.Count(), 1u);
+    }
+    s57::CAreaWorkerReservation again(3);
+    EXPECT_EQ(again.Count(), 3u);
+    s57::SetAreaBuildThreads(0);
+}
+
 namespace {
 
 std::vector<uint8_t> AheadCellFile(s57::CCell& cell, const std::filesystem::path& path)
