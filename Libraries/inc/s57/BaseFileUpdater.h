@@ -10,6 +10,7 @@
 #include <iso8211/DataDescriptiveRecord.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ public:
     CBaseFileUpdater(CBaseFile& baseFile, qvx::CLogger& monitor, bool checkSequence, bool carryOverHeader);
     CBaseFileUpdater(const CBaseFileUpdater&) = delete;
     CBaseFileUpdater& operator=(const CBaseFileUpdater&) = delete;
+    ~CBaseFileUpdater();
 
     // Throws env::CExceptionUser when the update file is refused; the base's
     // records are then unchanged.
@@ -36,6 +38,7 @@ public:
 
 private:
     using RecordList = std::vector<std::unique_ptr<CFileRecord>>;
+    class CRecordIndex;
 
     RecordList ReadUpdateFile(const uint8_t* data, uint32_t size);
     static std::unique_ptr<CFileRecord> ReadUpdateRecord(bool vector, uint16_t& highest, const uint8_t* data,
@@ -57,12 +60,19 @@ private:
                      uint32_t index, uint32_t count);
     void Fail(const std::wstring& message);
     void Log(const std::wstring& message);
+    // The base's record of that name, as CBaseFile::FindRecord finds it
+    // (through the index while the records of a file are applied); adding
+    // and removing a record keep the index.
+    CFileRecord* FindBaseRecord(const SRecordName& name) const;
+    bool AddBaseRecord(std::unique_ptr<CFileRecord>& record);
+    bool RemoveBaseRecord(CFileRecord* record, const SRecordName& name);
 
     CBaseFile* m_pBaseFile;
     qvx::CLogger* m_pMonitor;
     bool m_bCheckSequence;
     bool m_bCarryOverHeader;
     std::wstring m_dsnm;
+    std::unique_ptr<CRecordIndex> m_index;
 };
 
 // Update control fields (FFPC, FSPC, VRPC, SGCC): instruction 1 to 3 (other

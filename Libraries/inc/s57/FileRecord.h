@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace s57 {
@@ -50,9 +51,9 @@ public:
     virtual ~CFileRecord() = default;
 
     void AddField(std::unique_ptr<CFileField> field);
-    CFileField* FindField(const std::string& tag) const;
+    CFileField* FindField(std::string_view tag) const;
     // Deletes the first field with the tag and leaves its slot empty.
-    void RemoveField(const std::string& tag);
+    void RemoveField(std::string_view tag);
     // Deep copies of the other record's fields replace this record's.
     void CopyFrom(const CFileRecord& other);
     void Write(CByteSink& sink);

@@ -162,9 +162,22 @@ std::unique_ptr<CBaseFile::CBaseRecord> ReadRawVectorRecord(uint16_t& highest, c
 
 bool GetRecordName(const CFileRecord& record, SRecordName& name)
 {
-    const CFileField* id = record.FindField("VRID");
+    // The first VRID, else the first FRID, in one walk over the fields.
+    const CFileField* id = nullptr;
+    const CFileField* frid = nullptr;
+    for (const auto& f : record.GetFields()) {
+        if (!f)
+            continue;
+        const std::string& tag = f->GetTag();
+        if (tag == "VRID") {
+            id = f.get();
+            break;
+        }
+        if (!frid && tag == "FRID")
+            frid = f.get();
+    }
     if (!id)
-        id = record.FindField("FRID");
+        id = frid;
     if (!id)
         return false;
     name.rcnm = id->GetByte(0, 0);

@@ -118,11 +118,91 @@ size_t MergeNationalAttributeField(CFileField& base, const CFileField& update)
                                     std::wstring(1, L'\x7f'));
 }
 
+// The base file's vector and feature records by name while the records of
+// one update file are applied: each name's records in list order, so that the
+// first is the one CBaseFile::FindRecord finds, without a walk over the lists
+// for every update record.
+class CBaseFileUpdater::CRecordIndex {
+public:
+    explicit CRecordIndex(const CBaseFile& file) { Build(file); }
+
+    void Build(const CBaseFile& file)
+    {
+        m_records.clear();
+        for (const bool features : {true, false})
+            for (const auto& r : features ? file.GetFeatures() : file.GetVectors())
+                if (SRecordName n; GetRecordName(*r, n))
+                    m_records[{features, n}].push_back(r.get());
+    }
+
+    CFileRecord* Find(const SRecordName& name) const
+    {
+        bool features = false;
+        if (!ListOf(name, features))
+            return nullptr;
+        const auto it = m_records.find({features, name});
+        return it == m_records.end() || it->second.empty() ? nullptr : it->second.front();
+    }
+
+    // A record the base took at the end of the list its name chooses.
+    void Added(CFileRecord* record)
+    {
+        bool features = false;
+        if (SRecordName n; GetRecordName(*record, n) && ListOf(n, features))
+            m_records[{features, n}].push_back(record);
+    }
+
+    // A record found by that name, about to leave the base.
+    void Removed(const CFileRecord* record, const SRecordName& name)
+    {
+        bool features = false;
+        if (!ListOf(name, features))
+            return;
+        const auto it = m_records.find({features, name});
+        if (it != m_records.end())
+            std::erase(it->second, record);
+    }
+
+private:
+    // The list CBaseFile keeps records of that name in.
+    static bool ListOf(const SRecordName& name, bool& features)
+    {
+        features = name.rcnm == kRcnmFeature;
+        return features || (name.rcnm >= kRcnmIsolatedNode && name.rcnm <= kRcnmFace && name.rcnm % 10 == 0);
+    }
+
+    std::map<std::pair<bool, SRecordName>, std::vector<CFileRecord*>> m_records;
+};
+
 CBaseFileUpdater::CBaseFileUpdater(CBaseFile& baseFile, qvx::CLogger& monitor, bool checkSequence,
                                    bool carryOverHeader)
     : m_pBaseFile(&baseFile), m_pMonitor(&monitor), m_bCheckSequence(checkSequence),
       m_bCarryOverHeader(carryOverHeader)
 {
+}
+
+CBaseFileUpdater::~CBaseFileUpdater() = default;
+
+CFileRecord* CBaseFileUpdater::FindBaseRecord(const SRecordName& name) const
+{
+    return m_index ? m_index->Find(name) : m_pBaseFile->FindRecord(name);
+}
+
+bool CBaseFileUpdater::AddBaseRecord(std::unique_ptr<CFileRecord>& record)
+{
+    CFileRecord* added = record.get();
+    if (!m_pBaseFile->AddRecord(record))
+        return false;
+    if (m_index)
+        m_index->Added(added);
+    return true;
+}
+
+bool CBaseFileUpdater::RemoveBaseRecord(CFileRecord* record, const SRecordName& name)
+{
+    if (m_index && record)
+        m_index->Removed(record, name);
+    return m_pBaseFile->RemoveRecord(record);
 }
 
 void CBaseFileUpdater::Log(const std::wstring& message) { m_pMonitor->Log(2, message); }
@@ -256,6 +336,11 @@ void CBaseFileUpdater::ApplyRecords(RecordList& list)
 {
     m_dsnm = plat::text::FromAnsi(m_pBaseFile->GetDataSetName());
     env::CContextScope scope(L"Applying updates", m_dsnm, kUpdaterUnit, 410);
+    m_index = std::make_unique<CRecordIndex>(*m_pBaseFile);
+    struct SIndexScope {
+        std::unique_ptr<CRecordIndex>& index;
+        ~SIndexScope() { index.reset(); }
+    } indexScope{m_index};
     for (auto& record : list) {
         if (record->FindField("VRID"))
             ApplyVectorRecord(*record);
@@ -271,13 +356,13 @@ bool CBaseFileUpdater::InsertRecord(const CFileRecord& update, const std::wstrin
     SRecordName n;
     GetRecordName(update, n);
     // A second record of one name would leave later updates changing the older one.
-    if (m_pBaseFile->FindRecord(n)) {
+    if (FindBaseRecord(n)) {
         Fail(L"Update for " + name + L" failed. Record already exists.");
         return false;
     }
     std::unique_ptr<CFileRecord> copy = m_pBaseFile->NewRecord();
     copy->CopyFrom(update);
-    return m_pBaseFile->AddRecord(copy);
+    return AddBaseRecord(copy);
 }
 
 void CBaseFileUpdater::ApplyVectorRecord(CFileRecord& update)
@@ -302,7 +387,7 @@ void CBaseFileUpdater::ApplyVectorRecord(CFileRecord& update)
         InsertRecord(update, name);
     } else if (instruction == 2) {
         Log(m_dsnm + L"  Deleting: " + name);
-        if (!m_pBaseFile->RemoveRecord(m_pBaseFile->FindRecord(n)))
+        if (!RemoveBaseRecord(FindBaseRecord(n), n))
             Fail(L"Update for " + name + L" failed. Original record not found.");
     } else {
         Log(m_dsnm + L"  Modifying: " + name);
@@ -332,16 +417,16 @@ void CBaseFileUpdater::ApplyFeatureRecord(CFileRecord& update)
         if (InsertRecord(update, name))
             featureLine(UpdaterObjectLabel(&update), UpdaterFoid(&update), L"Inserted");
     } else if (instruction == 2) {
-        CFileRecord* base = m_pBaseFile->FindRecord(n);
+        CFileRecord* base = FindBaseRecord(n);
         if (!base) {
             Fail(L"Update for " + name + L" failed. Original record not found.");
             return;
         }
-        m_pBaseFile->RemoveRecord(base);
+        RemoveBaseRecord(base, n);
         featureLine(UpdaterObjectLabel(&update), UpdaterFoid(&update), L"Deleted");
     } else {
         ModifyFeatureRecord(update);
-        const CFileRecord* base = m_pBaseFile->FindRecord(n);
+        const CFileRecord* base = FindBaseRecord(n);
         featureLine(UpdaterObjectLabel(base), UpdaterFoid(base), L"Modified");
     }
 }
@@ -357,7 +442,7 @@ CFileRecord* CBaseFileUpdater::StartModification(const CFileRecord& update, cons
     const std::wstring name = UpdaterRecordName(update);
     SRecordName n;
     GetRecordName(update, n);
-    CFileRecord* base = m_pBaseFile->FindRecord(n);
+    CFileRecord* base = FindBaseRecord(n);
     if (!base) {
         Fail(L"Update for " + name + L" failed. Original record not found.");
         return nullptr;
@@ -404,6 +489,8 @@ void CBaseFileUpdater::ModifyFeatureRecord(const CFileRecord& update)
     const CFileField* ufrid = update.FindField("FRID");
     CFileField* bfrid = base->FindField("FRID");
     if (m_bCarryOverHeader) {
+        SRecordName before;
+        const bool named = GetRecordName(*base, before);
         bfrid->SetDword(0, 1, ufrid->GetDword(0, 1));
         bfrid->SetWord(0, 4, ufrid->GetWord(0, 4));
         const uint8_t prim = ufrid->GetByte(0, 2);
@@ -418,6 +505,11 @@ void CBaseFileUpdater::ModifyFeatureRecord(const CFileRecord& update)
                 base->AddField(std::make_unique<CFileField>(*ufoid));
             }
         }
+        // The update's RCID may have renamed the base record: the index follows.
+        SRecordName after;
+        const bool namedAfter = GetRecordName(*base, after);
+        if (m_index && (namedAfter != named || !(after == before)))
+            m_index->Build(*m_pBaseFile);
     }
     MergeAttributes(*base, update, "ATTF", &MergeAttributeField);
     MergeAttributes(*base, update, "NATF", &MergeNationalAttributeField);

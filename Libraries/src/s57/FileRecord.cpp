@@ -3,7 +3,8 @@
 #include <s57/ByteSink.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
+#include <string>
 
 namespace s57 {
 
@@ -16,6 +17,16 @@ int FileRecordDigits(uint64_t x)
         ++n;
     }
     return n;
+}
+// The number in decimal, zero-padded to at least `width` digits.
+void AppendFileRecordNumber(std::string& out, uint64_t value, int width)
+{
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    const size_t count = static_cast<size_t>(result.ptr - digits);
+    if (width > 0 && static_cast<size_t>(width) > count)
+        out.append(static_cast<size_t>(width) - count, '0');
+    out.append(digits, count);
 }
 } // namespace
 
@@ -37,23 +48,29 @@ void CFileRecord::CLayout::Prepare(const std::vector<const CFileField*>& fields)
     // A value of more than five digits is written as 0: readers then measure
     // the record from its directory.
     const auto five = [](uint64_t v) { return v > 99999 ? uint64_t(0) : v; };
-    char leader[64];
-    std::snprintf(leader, sizeof leader, "%05llu D     %05llu   %d%d04", static_cast<unsigned long long>(five(length)),
-                  static_cast<unsigned long long>(five(base)), m_sizeOfFieldLength, m_sizeOfFieldPosition);
-    m_leader.assign(leader, 24);
+    std::string leader;
+    leader.reserve(32);
+    AppendFileRecordNumber(leader, five(length), 5);
+    leader += " D     ";
+    AppendFileRecordNumber(leader, five(base), 5);
+    leader += "   ";
+    leader += std::to_string(m_sizeOfFieldLength);
+    leader += std::to_string(m_sizeOfFieldPosition);
+    leader += "04";
+    m_leader.assign(leader, 0, 24);
 }
 
 std::string CFileRecord::CLayout::DirectoryBytes() const
 {
     std::string dir;
-    char buf[64];
+    dir.reserve(m_entries.size() * size_t(4 + std::max(m_sizeOfFieldLength, 0) + std::max(m_sizeOfFieldPosition, 0)) +
+                1);
     for (const SEntry& e : m_entries) {
-        std::string tag = e.tag;
-        tag.resize(4, ' ');
-        std::snprintf(buf, sizeof buf, "%0*zu%0*zu", m_sizeOfFieldLength, e.fieldSize, m_sizeOfFieldPosition,
-                      e.position);
-        dir += tag;
-        dir += buf;
+        const size_t tagStart = dir.size();
+        dir.append(e.tag, 0, 4);
+        dir.append(4 - (dir.size() - tagStart), ' ');
+        AppendFileRecordNumber(dir, e.fieldSize, m_sizeOfFieldLength);
+        AppendFileRecordNumber(dir, e.position, m_sizeOfFieldPosition);
     }
     dir += '\x1e';
     return dir;
@@ -67,7 +84,7 @@ CFileRecord::CFileRecord(std::unique_ptr<CFileField> first, int minSizeOfFieldLe
 
 void CFileRecord::AddField(std::unique_ptr<CFileField> field) { m_fields.push_back(std::move(field)); }
 
-CFileField* CFileRecord::FindField(const std::string& tag) const
+CFileField* CFileRecord::FindField(std::string_view tag) const
 {
     for (const auto& f : m_fields)
         if (f && f->GetTag() == tag)
@@ -75,7 +92,7 @@ CFileField* CFileRecord::FindField(const std::string& tag) const
     return nullptr;
 }
 
-void CFileRecord::RemoveField(const std::string& tag)
+void CFileRecord::RemoveField(std::string_view tag)
 {
     for (auto& f : m_fields)
         if (f && f->GetTag() == tag) {

@@ -427,6 +427,36 @@ TEST(BaseFileUpdater, FeatureRecordInstructions)
     EXPECT_EQ(base->FindRecord({100, 3})->FindField("ATTF"), nullptr);
 }
 
+TEST(BaseFileUpdater, RecordsOfOneFileSeeTheChangesOfEarlierOnes)
+{
+    // Within one update file a record deleted, inserted again and modified,
+    // a new record modified and deleted twice; a base holding one name twice
+    // changes its first record, and after that one is deleted the second.
+    auto base = SmallBase();
+    std::unique_ptr<s57::CFileRecord> twin = MakeFeature({1, 5, 1, {}, {77}});
+    base->AddRecord(twin);
+    const SResult res = RunUpdate(
+        *base, Update(MakeDsid(2, "3", "5", "20250923"), MakeFeature({2, 2, 2}), MakeFeature({2, 1, 1, {}, {50}}),
+                      MakeFeature({2, 2, 3, {}, {51}, {1, 2, 1}}), MakeFeature({4, 1, 1}),
+                      MakeFeature({4, 2, 3, {{116, "new"}}}), MakeFeature({4, 3, 2}), MakeFeature({4, 4, 2}),
+                      MakeFeature({1, 2, 3, {}, {12}, {3, 1, 1}}), MakeFeature({1, 3, 2}),
+                      MakeFeature({1, 6, 3, {}, {78}, {1, 2, 1}})));
+    EXPECT_EQ(res.records, 10);
+    EXPECT_EQ(res.invalid, 1);
+    EXPECT_NE(std::find(res.log.begin(), res.log.end(),
+                        L"4:Update for FE 0000000004 failed. Original record not found."),
+              res.log.end())
+        << "the second delete of 4";
+    EXPECT_EQ(PointerFidns(base->FindRecord({100, 2})), (std::vector<uint32_t>{50, 51}));
+    EXPECT_EQ(base->FindRecord({100, 2})->FindField("FRID")->GetWord(0, 5), 2u);
+    EXPECT_EQ(base->FindRecord({100, 4}), nullptr);
+    const s57::CFileRecord* one = base->FindRecord({100, 1});
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(PointerFidns(one), (std::vector<uint32_t>{77, 78})) << "the second record of name 1";
+    EXPECT_EQ(one->FindField("FRID")->GetWord(0, 5), 6u);
+    EXPECT_EQ(base->GetFeatures().size(), 3u) << "3, 2 inserted again, the second 1";
+}
+
 TEST(BaseFileUpdater, AttributeMerge)
 {
     auto base = SmallBase();
