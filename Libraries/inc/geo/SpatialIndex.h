@@ -33,8 +33,6 @@ public:
 
     struct SNode {
         std::vector<const TItem*> items;
-        // The node's region, as NodeRect gives it.
-        pvc::CGeoRect rect;
         bool split = false;
     };
 
@@ -68,6 +66,8 @@ public:
     int32_t MaxNode() const { return m_maxNode; }
     // Node k, or null when it was never created.
     const SNode* Node(uint32_t k) const { return k < m_nodes.size() ? m_nodes[k].get() : nullptr; }
+    // The region of node k, which must exist, as NodeRect gives it.
+    const pvc::CGeoRect& Region(uint32_t k) const { return m_regions[k]; }
 
     // Both children of a split node exist, each with its region.
     void Insert(const TItem* item)
@@ -77,8 +77,8 @@ public:
             const SNode* n = Node(a);
             if (!n || !n->split)
                 break;
-            const bool west = item->rect.Intersects(m_nodes[2 * a]->rect);
-            const bool east = item->rect.Intersects(m_nodes[2 * a + 1]->rect);
+            const bool west = item->rect.Intersects(m_regions[2 * a]);
+            const bool east = item->rect.Intersects(m_regions[2 * a + 1]);
             if (west && east)
                 break;
             a = west ? 2 * a : 2 * a + 1;
@@ -228,7 +228,7 @@ public:
                         m_levelEnd *= 2;
                     }
                     const SNode* n = m_index->Node(m_node);
-                    if (n && !n->items.empty() && n->rect.Intersects(m_query))
+                    if (n && !n->items.empty() && m_index->m_regions[m_node].Intersects(m_query))
                         return true;
                 }
             }
@@ -299,12 +299,14 @@ private:
     // index does not pay for every node number.
     SNode& Ensure(uint32_t k)
     {
-        if (k >= m_nodes.size())
+        if (k >= m_nodes.size()) {
             m_nodes.resize(k + 1);
+            m_regions.resize(k + 1);
+        }
         if (!m_nodes[k]) {
             m_nodes[k] = std::make_unique<SNode>();
             m_nodes[k]->items.reserve(Capacity);
-            m_nodes[k]->rect = NodeRect(k);
+            m_regions[k] = NodeRect(k);
         }
         return *m_nodes[k];
     }
@@ -313,7 +315,7 @@ private:
     {
         SNode& west = Ensure(2 * a);
         SNode& east = Ensure(2 * a + 1);
-        const pvc::CGeoRect westRect = west.rect, eastRect = east.rect;
+        const pvc::CGeoRect westRect = m_regions[2 * a], eastRect = m_regions[2 * a + 1];
         SNode& node = *m_nodes[a];
         std::vector<const TItem*> leaving;
         for (const TItem* item : node.items) {
@@ -336,6 +338,9 @@ private:
     }
 
     std::vector<std::unique_ptr<SNode>> m_nodes;
+    // Beside the nodes, so that a descent reads the children's regions
+    // from one table.
+    std::vector<pvc::CGeoRect> m_regions;
     pvc::CGeoRect m_rect;
     int32_t m_centreLon = 0;
     uint32_t m_width = 0;

@@ -4,12 +4,14 @@
 // to interior points merged, and the faces inside the polygon walked.
 // Stars sit in a table by vertex and are visited in vertex order; the face
 // table keeps the half-edges of each face so that forgetting a face touches
-// only its own.
+// only its own. The many small lists of one extraction come from one arena
+// that is released as a whole at its end.
 #include <vc/Polygon.h>
 
 #include <vc/SegmentPredicates.h>
 
 #include <algorithm>
+#include <memory_resource>
 #include <unordered_map>
 
 namespace vc {
@@ -25,8 +27,10 @@ public:
     };
 
     struct CStar {
+        explicit CStar(std::pmr::memory_resource* arena) : entries(arena) {}
+
         int vertex = -1;
-        std::vector<CStarEntry> entries;
+        std::pmr::vector<CStarEntry> entries;
 
         int Find(int neighbour) const
         {
@@ -63,7 +67,12 @@ public:
         }
     };
 
-    explicit CCutGraph(const CPolygon& polygon) : m_polygon(polygon), m_stars(polygon.m_vertices.size()) {}
+    CCutGraph(const CPolygon& polygon, std::pmr::memory_resource* arena) : m_polygon(polygon)
+    {
+        m_stars.reserve(polygon.m_vertices.size());
+        for (size_t v = 0; v < polygon.m_vertices.size(); ++v)
+            m_stars.emplace_back(arena);
+    }
 
     // Kind 0: ring edge leaving, 1: ring edge arriving, 2: cut.
     void AddHalfEdge(int a, int b, int kind)
@@ -235,7 +244,7 @@ class CPolygon::CFaceTable {
 public:
     using HalfEdge = std::pair<int, int>;
 
-    explicit CFaceTable(const CPolygon& polygon) : m_polygon(polygon) {}
+    CFaceTable(const CPolygon& polygon, std::pmr::memory_resource* arena) : m_polygon(polygon), m_faceOf(arena) {}
 
     bool Trace(CCutGraph& graph, const HalfEdge& e)
     {
@@ -250,7 +259,9 @@ public:
             return false;
         const int f = static_cast<int>(m_faces.size());
         m_faces.push_back(CFace{});
-        std::vector<int32_t> list;
+        m_faces.back().firstEdge = m_faces.back().endEdge = m_edges.size();
+        std::vector<int32_t>& list = m_list;
+        list.clear();
         int i = 0, j = 0;
         HalfEdge h = e;
         for (;;) {
@@ -263,7 +274,8 @@ public:
                     return false;
                 at->second = f;
             }
-            m_faces[static_cast<size_t>(f)].edges.push_back(Key(h));
+            m_edges.push_back(Key(h));
+            m_faces[static_cast<size_t>(f)].endEdge = m_edges.size();
             list.push_back(h.first);
             const CCutGraph::CStar* star = graph.Star(h.second);
             const int next = star ? star->NextAfter(h.first) : -1;
@@ -304,9 +316,9 @@ public:
         if (it == m_faceOf.end())
             return;
         const int f = it->second;
-        std::vector<uint64_t> edges = std::move(m_faces[static_cast<size_t>(f)].edges);
-        for (uint64_t k : edges)
-            if (const auto x = m_faceOf.find(k); x != m_faceOf.end() && x->second == f)
+        const CFace& face = m_faces[static_cast<size_t>(f)];
+        for (size_t k = face.firstEdge; k < face.endEdge; ++k)
+            if (const auto x = m_faceOf.find(m_edges[k]); x != m_faceOf.end() && x->second == f)
                 m_faceOf.erase(x);
     }
 
@@ -315,8 +327,10 @@ private:
         double area = 0;
         CGeoRect bounds;
         bool valid = false;
-        // Every half-edge given this face, some perhaps given a later one since.
-        std::vector<uint64_t> edges;
+        // Its half-edges in the list of every face's (some perhaps given a
+        // later face since).
+        size_t firstEdge = 0;
+        size_t endEdge = 0;
     };
 
     static uint64_t Key(const HalfEdge& e)
@@ -325,14 +339,18 @@ private:
     }
 
     const CPolygon& m_polygon;
-    std::unordered_map<uint64_t, int> m_faceOf;
+    std::pmr::unordered_map<uint64_t, int> m_faceOf;
     std::vector<CFace> m_faces;
+    std::vector<uint64_t> m_edges;
+    // The walk's vertices, kept from walk to walk.
+    std::vector<int32_t> m_list;
 };
 
 bool CPolygon::ExtractPieces(std::vector<CPiece>& pieces, const std::vector<std::pair<int, int>>& cuts,
                              const CancelFlag& cancel) const
 {
-    CCutGraph graph(*this);
+    std::pmr::monotonic_buffer_resource arena(m_vertices.size() * 128);
+    CCutGraph graph(*this, &arena);
     for (const auto& [x, y] : cuts) {
         graph.AddHalfEdge(x, y, 2);
         graph.AddHalfEdge(y, x, 2);
@@ -350,7 +368,7 @@ bool CPolygon::ExtractPieces(std::vector<CPiece>& pieces, const std::vector<std:
 
     // Slivers: a cut to an interior point whose smaller neighbouring face is
     // thin and adds nothing to the extent of the two goes.
-    CFaceTable faces(*this);
+    CFaceTable faces(*this, &arena);
     bool removed = true;
     while (removed) {
         removed = false;

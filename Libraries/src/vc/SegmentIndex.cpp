@@ -65,7 +65,7 @@ bool CSegmentIndex::CQuery::NextCell()
 {
     const auto queueChildren = [this](uint32_t cell) {
         for (uint32_t child = 2 * cell; child <= 2 * cell + 1 && child < CTree::NodeCount; ++child)
-            if (const CTree::SNode* node = m_tree->Node(child); node && node->rect.Intersects(m_query))
+            if (m_tree->Node(child) && m_tree->Region(child).Intersects(m_query))
                 m_queue[m_tail++] = static_cast<uint16_t>(child);
     };
     if (m_phase == 0) {

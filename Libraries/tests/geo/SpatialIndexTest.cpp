@@ -252,7 +252,7 @@ TEST(SpatialIndex, IndexAcrossTheDateLine)
         for (uint32_t k = 1; k < Index12::NodeCount; ++k)
             if (const auto* node = index.Node(k)) {
                 ++made;
-                EXPECT_EQ(node->rect, index.NodeRect(k)) << west << " node " << k;
+                EXPECT_EQ(index.Region(k), index.NodeRect(k)) << west << " node " << k << " holding " << node->items.size();
             }
         EXPECT_GT(made, 7);
         for (const Segment& s : items) {
