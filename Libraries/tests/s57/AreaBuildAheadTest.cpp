@@ -13,6 +13,9 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <string>
+
+#include <stdlib.h>
 
 using namespace s57test;
 
@@ -198,8 +201,10 @@ SAheadBuild AheadBuild(const SBaseImage& image, const std::wstring& name, unsign
 
 TEST(AreaBuildAhead, RealCellsEqualOneThreadAndSeveral)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qv_area_build_ahead";
-    std::filesystem::create_directories(folder);
+    // A folder of this run's own: test programs of other trees may run at once.
+    std::string pattern = (std::filesystem::path(testing::TempDir()) / "qv_area_build_ahead-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path folder = pattern;
     const std::pair<const char*, int> cells[] = {{"noaa_US5HA24M/US5HA24M/US5HA24M.000", 0},
                                                  {"noaa_US4MD81M/US4MD81M/US4MD81M.000", 3}};
     int retries = 0;
@@ -223,3 +228,60 @@ TEST(AreaBuildAhead, RealCellsEqualOneThreadAndSeveral)
     EXPECT_GT(retries, 0);
     std::filesystem::remove_all(folder);
 }
+
+namespace {
+
+// Cancels once the build has passed three quarters of the image: in
+// US4MD81M that is early in the feature records, with the largest areas
+// still being built ahead. By the flag, or by the monitor's own request,
+// which the next progress step throws.
+class CAheadCancellingMonitor : public CRecordingMonitor {
+public:
+    explicit CAheadCancellingMonitor(std::atomic<uint8_t>* flag) : m_flag(flag) {}
+    void ShowProgress(int percent, int, const std::wstring&) override
+    {
+        if (percent < 75 || cancelled)
+            return;
+        cancelled = true;
+        if (m_flag)
+            m_flag->store(1);
+        else
+            RequestCancel();
+    }
+    bool cancelled = false;
+
+private:
+    std::atomic<uint8_t>* m_flag;
+};
+
+} // namespace
+
+// A build cancelled while areas are being built ahead stops like one built
+// in place: the flag leaves an empty cell, the monitor's request throws its
+// cancel exception; the threads are gone either way.
+TEST(AreaBuildAhead, CancelledDuringTheFeatures)
+{
+    const SBaseImage image = MakeBaseImage(SampleS57("noaa_US4MD81M/US4MD81M/US4MD81M.000"), 0);
+    const auto settings = s57::CCellUpdateLogAndCheckSettings::Defaults();
+    s57::SetAreaBuildThreads(4);
+    {
+        std::atomic<uint8_t> flag{0};
+        CAheadCancellingMonitor monitor(&flag);
+        s57::CCell cell;
+        cell.LoadFromMemoryImage(image.bytes.data(), static_cast<uint32_t>(image.bytes.size()), true, monitor, &flag,
+                                 settings, L"US4MD81M", 0);
+        EXPECT_TRUE(monitor.cancelled);
+        EXPECT_TRUE(cell.GetDiscreteFeatures().empty());
+        EXPECT_EQ(monitor.CountContaining(L"CellStats:"), 0u);
+    }
+    {
+        CAheadCancellingMonitor monitor(nullptr);
+        s57::CCell cell;
+        EXPECT_THROW(cell.LoadFromMemoryImage(image.bytes.data(), static_cast<uint32_t>(image.bytes.size()), true,
+                                              monitor, nullptr, settings, L"US4MD81M", 0),
+                     env::CExceptionCancel);
+        EXPECT_TRUE(monitor.cancelled);
+    }
+    s57::SetAreaBuildThreads(0);
+}
+
