@@ -16,11 +16,14 @@ public:
     virtual ~CByteSink() = default;
     // Writes every byte or throws.
     virtual void Write(const void* data, size_t count) = 0;
+    // About this many bytes follow (a hint; a memory sink makes room once).
+    virtual void Expect(size_t) {}
 };
 
 class CMemorySink : public CByteSink {
 public:
     void Write(const void* data, size_t count) override;
+    void Expect(size_t count) override;
     const std::vector<uint8_t>& GetBytes() const { return m_bytes; }
     std::vector<uint8_t>& GetBytes() { return m_bytes; }
 

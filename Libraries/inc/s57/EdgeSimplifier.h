@@ -50,6 +50,11 @@ public:
     pvc::CGeoRect NodeRect(int node) const;
     void Split(int node);
 
+    // Whether any segment whose rectangle meets the rectangle passes the test;
+    // the segments are those CQuery gives, in its order, up to the first that passes.
+    template <class Test>
+    bool Any(const pvc::CGeoRect& rect, Test test) const;
+
     // The segments whose rectangles meet a rectangle.
     class CQuery {
     public:
@@ -77,6 +82,8 @@ public:
     const SBucket* Bucket(int node) const {
       return static_cast<size_t>(node) < m_buckets.size() ? &m_buckets[static_cast<size_t>(node)] : nullptr;
     }
+
+    static constexpr int kLastNode = 4095;
 
     pvc::CGeoRect m_rect;
     int64_t m_lonSpan = 0;
@@ -107,5 +114,31 @@ private:
   pvc::CGeoRect m_rect;
   double m_lonScale = 1.0;
 };
+
+template <class Test>
+bool CEdgeSimplifier::CSegmentIndex::Any(const pvc::CGeoRect& rect, Test test) const {
+  const auto take = [&](const SBucket* bucket) {
+    if (bucket != nullptr)
+      for (const CSegment* s : bucket->segments)
+        if (s->m_rect.Intersects(rect) && test(*s)) return true;
+    return false;
+  };
+  const int start = NodeForRect(rect);
+  // Depth first below the start node: never more pending nodes than levels.
+  int stack[32];
+  size_t pending = 0;
+  stack[pending++] = start;
+  while (pending != 0) {
+    const int node = stack[--pending];
+    const SBucket* bucket = Bucket(node);
+    if (take(bucket)) return true;
+    if (bucket != nullptr && bucket->split)
+      for (int child : {2 * node, 2 * node + 1})
+        if (child <= kLastNode && m_buckets[static_cast<size_t>(child)].rect.Intersects(rect)) stack[pending++] = child;
+  }
+  for (int node = start / 2; node >= 1; node /= 2)
+    if (take(Bucket(node))) return true;
+  return false;
+}
 
 } // namespace s57

@@ -10,6 +10,7 @@
 #include <qvx/LocaleNumberFormat.h>
 #include <qvx/Logger.h>
 
+#include <algorithm>
 #include <map>
 
 namespace s57 {
@@ -128,50 +129,78 @@ public:
 
     void Build(const CBaseFile& file)
     {
-        m_records.clear();
+        m_listed.clear();
+        m_added.clear();
+        m_listed.reserve(file.GetFeatures().size() + file.GetVectors().size());
         for (const bool features : {true, false})
             for (const auto& r : features ? file.GetFeatures() : file.GetVectors())
                 if (SRecordName n; GetRecordName(*r, n))
-                    m_records[{features, n}].push_back(r.get());
+                    m_listed.push_back({{features, n}, r.get()});
+        // Each name's records stay in list order.
+        std::stable_sort(m_listed.begin(), m_listed.end(),
+                         [](const SEntry& a, const SEntry& b) { return a.key < b.key; });
     }
 
     CFileRecord* Find(const SRecordName& name) const
     {
-        bool features = false;
-        if (!ListOf(name, features))
+        Key key;
+        if (!KeyOf(name, key))
             return nullptr;
-        const auto it = m_records.find({features, name});
-        return it == m_records.end() || it->second.empty() ? nullptr : it->second.front();
+        for (auto it = Listed(key); it != m_listed.end() && it->key == key; ++it)
+            if (it->record)
+                return it->record;
+        const auto added = m_added.find(key);
+        return added == m_added.end() || added->second.empty() ? nullptr : added->second.front();
     }
 
     // A record the base took at the end of the list its name chooses.
     void Added(CFileRecord* record)
     {
-        bool features = false;
-        if (SRecordName n; GetRecordName(*record, n) && ListOf(n, features))
-            m_records[{features, n}].push_back(record);
+        Key key;
+        if (SRecordName n; GetRecordName(*record, n) && KeyOf(n, key))
+            m_added[key].push_back(record);
     }
 
     // A record found by that name, about to leave the base.
     void Removed(const CFileRecord* record, const SRecordName& name)
     {
-        bool features = false;
-        if (!ListOf(name, features))
+        Key key;
+        if (!KeyOf(name, key))
             return;
-        const auto it = m_records.find({features, name});
-        if (it != m_records.end())
-            std::erase(it->second, record);
+        for (auto it = m_listed.begin() + (Listed(key) - m_listed.begin()); it != m_listed.end() && it->key == key; ++it)
+            if (it->record == record) {
+                it->record = nullptr;
+                return;
+            }
+        const auto added = m_added.find(key);
+        if (added != m_added.end())
+            std::erase(added->second, record);
     }
 
 private:
-    // The list CBaseFile keeps records of that name in.
-    static bool ListOf(const SRecordName& name, bool& features)
+    // The list CBaseFile keeps records of that name in (true: features), and the name.
+    using Key = std::pair<bool, SRecordName>;
+    struct SEntry {
+        Key key;
+        CFileRecord* record; // none once removed
+    };
+
+    static bool KeyOf(const SRecordName& name, Key& key)
     {
-        features = name.rcnm == kRcnmFeature;
+        const bool features = name.rcnm == kRcnmFeature;
+        key = {features, name};
         return features || (name.rcnm >= kRcnmIsolatedNode && name.rcnm <= kRcnmFace && name.rcnm % 10 == 0);
     }
 
-    std::map<std::pair<bool, SRecordName>, std::vector<CFileRecord*>> m_records;
+    std::vector<SEntry>::const_iterator Listed(const Key& key) const
+    {
+        return std::lower_bound(m_listed.begin(), m_listed.end(), key,
+                                [](const SEntry& e, const Key& k) { return e.key < k; });
+    }
+
+    // The records of the lists when the index was built, by key; then those added since.
+    std::vector<SEntry> m_listed;
+    std::map<Key, std::vector<CFileRecord*>> m_added;
 };
 
 CBaseFileUpdater::CBaseFileUpdater(CBaseFile& baseFile, qvx::CLogger& monitor, bool checkSequence,

@@ -12,7 +12,6 @@ namespace s57 {
 
 namespace {
 
-constexpr int kLastNode = 4095;
 constexpr size_t kBucketSplitSize = 8;
 constexpr int64_t kUnits360 = 3600000000LL;
 constexpr int32_t kMinimumSpan = 4098;
@@ -163,7 +162,8 @@ void CEdgeSimplifier::CSegmentIndex::Split(int node) {
   SBucket& second = m_buckets[right];
   first.rect = NodeRect(2 * node);
   second.rect = NodeRect(2 * node + 1);
-  std::vector<const CSegment*> stay;
+  // Those meeting one child only move there; the others stay, in order.
+  size_t stay = 0;
   for (const CSegment* s : bucket.segments) {
     const bool a = s->m_rect.Intersects(first.rect), b = s->m_rect.Intersects(second.rect);
     if (a && !b)
@@ -171,33 +171,17 @@ void CEdgeSimplifier::CSegmentIndex::Split(int node) {
     else if (b && !a)
       second.segments.push_back(s);
     else
-      stay.push_back(s);
+      bucket.segments[stay++] = s;
   }
-  bucket.segments = std::move(stay);
+  bucket.segments.resize(stay);
   bucket.split = true;
 }
 
 CEdgeSimplifier::CSegmentIndex::CQuery::CQuery(const CSegmentIndex& index, const pvc::CGeoRect& rect) {
-  auto take = [&](const SBucket* bucket) {
-    if (bucket == nullptr) return;
-    for (const CSegment* s : bucket->segments)
-      if (s->m_rect.Intersects(rect)) m_found.push_back(s);
-  };
-  const int start = index.NodeForRect(rect);
-  // Depth first below the start node: never more pending nodes than levels.
-  std::array<int, 32> stack{};
-  size_t pending = 0;
-  stack[pending++] = start;
-  while (pending != 0) {
-    const int node = stack[--pending];
-    const SBucket* bucket = index.Bucket(node);
-    take(bucket);
-    if (bucket != nullptr && bucket->split)
-      for (int child : {2 * node, 2 * node + 1})
-        if (child <= kLastNode && index.m_buckets[static_cast<size_t>(child)].rect.Intersects(rect))
-          stack[pending++] = child;
-  }
-  for (int node = start / 2; node >= 1; node /= 2) take(index.Bucket(node));
+  index.Any(rect, [&](const CSegment& s) {
+    m_found.push_back(&s);
+    return false;
+  });
 }
 
 bool CEdgeSimplifier::CSegmentIndex::CQuery::Next() {
@@ -301,15 +285,13 @@ void CEdgeSimplifier::SelectPoints(std::vector<int32_t>& kept, const pvc::CDista
     bool accept = false;
     if (limit > s) {
       const CSegment chord(v, k, m_points[v], m_points[k]);
-      accept = true;
-      for (CSegmentIndex::CQuery q(*m_index, chord.m_rect); accept && q.Next();) {
-        const int32_t o = q.Current()->m_first;
-        if ((o < v - 1 || o > k) && chord.Crosses(*q.Current())) accept = false;
-      }
-      for (CSegmentIndex::CQuery q(acceptedIndex, chord.m_rect); accept && q.Next();) {
-        const CSegment& c = *q.Current();
-        if (c.m_first != v && c.m_second != v && c.m_first != k && c.m_second != k && chord.Crosses(c)) accept = false;
-      }
+      accept = !m_index->Any(chord.m_rect, [&](const CSegment& s) {
+        const int32_t o = s.m_first;
+        return (o < v - 1 || o > k) && chord.Crosses(s);
+      });
+      accept = accept && !acceptedIndex.Any(chord.m_rect, [&](const CSegment& c) {
+        return c.m_first != v && c.m_second != v && c.m_first != k && c.m_second != k && chord.Crosses(c);
+      });
       if (accept) {
         kept.push_back(v);
         accepted.push_back(chord);

@@ -79,6 +79,8 @@ std::string CFileRecord::CLayout::DirectoryBytes() const
 CFileRecord::CFileRecord(std::unique_ptr<CFileField> first, int minSizeOfFieldLength, int minSizeOfFieldPosition)
     : m_layout(minSizeOfFieldLength, minSizeOfFieldPosition)
 {
+    // Room for the fields of an ordinary vector or feature record.
+    m_fields.reserve(8);
     m_fields.push_back(std::move(first));
 }
 

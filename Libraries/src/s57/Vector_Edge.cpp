@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <ostream>
 
 #include <iso8211/Iso8211.h>
@@ -106,13 +107,20 @@ CVector_Edge::CVector_Edge(const CDataRecord& record, EdgeLineKind lineKind, uin
   SetNodesWithoutReference(start, end);
   const bool bothNodes = start != nullptr && end != nullptr;
 
-  std::wstring messagePrefix = prefix;
-  const uint8_t* name = nullptr;
-  if (record.GetRecordNamePointer(name) == iso8211::kStatusValid && name != nullptr) {
-    const std::wstring recordName = RecordNameToString(name);
-    if (!messagePrefix.empty() && !recordName.empty()) messagePrefix += L" ";
-    messagePrefix += recordName;
-  }
+  // The prefix of this edge's messages, made when the first one is logged.
+  std::optional<std::wstring> messagePrefixText;
+  const auto messagePrefix = [&]() -> const std::wstring& {
+    if (!messagePrefixText) {
+      messagePrefixText = prefix;
+      const uint8_t* name = nullptr;
+      if (record.GetRecordNamePointer(name) == iso8211::kStatusValid && name != nullptr) {
+        const std::wstring recordName = RecordNameToString(name);
+        if (!messagePrefixText->empty() && !recordName.empty()) *messagePrefixText += L" ";
+        *messagePrefixText += recordName;
+      }
+    }
+    return *messagePrefixText;
+  };
 
   int32_t linech = 0;
   if (m_attributes.GetInt(kLinechCode, linech)) lineKind = linech;
@@ -137,7 +145,7 @@ CVector_Edge::CVector_Edge(const CDataRecord& record, EdgeLineKind lineKind, uin
           InterpolateArc_Rhumb(interior, arcs[i]);
         else {
           if (lineKind != kEdgeStraight)
-            logger.Log(2, messagePrefix + L" Unexpected line type (linech) " + EdgeNumber(lineKind) + L" for arc");
+            logger.Log(2, messagePrefix() + L" Unexpected line type (linech) " + EdgeNumber(lineKind) + L" for arc");
           InterpolateArc_Cylindrical(interior, arcs[i]);
         }
       }
@@ -153,7 +161,7 @@ CVector_Edge::CVector_Edge(const CDataRecord& record, EdgeLineKind lineKind, uin
     auto removed = [&](const pvc::CGeoPos& p) {
       ++statistics.duplicateVerticesRemoved;
       if (settings.m_logTechnical)
-        logger.Log(2, messagePrefix + L" Duplicate position " + p.ToText() + L" removed");
+        logger.Log(2, messagePrefix() + L" Duplicate position " + p.ToText() + L" removed");
     };
     while (!interior.empty() && start && interior.front() == start->Position()) {
       removed(interior.front());
@@ -178,7 +186,7 @@ CVector_Edge::CVector_Edge(const CDataRecord& record, EdgeLineKind lineKind, uin
           DensifyEdge_Rhumb(start->Position(), interior, end->Position(), tolerance);
       }
     } else if (lineKind != kEdgeStraight) {
-      logger.Log(2, messagePrefix + L" Unexpected line type (linech) " + EdgeNumber(lineKind) + L" for edge");
+      logger.Log(2, messagePrefix() + L" Unexpected line type (linech) " + EdgeNumber(lineKind) + L" for edge");
     }
     const int32_t ends = start == end ? 1 : 2;
     const int32_t before = static_cast<int32_t>(interior.size()) + ends;
@@ -188,7 +196,7 @@ CVector_Edge::CVector_Edge(const CDataRecord& record, EdgeLineKind lineKind, uin
       std::vector<pvc::CGeoPos> thinned = simplifier.GetInternalPoints();
       if (thinned.size() != interior.size()) {
         if (settings.m_logEdgeFiltering)
-          logger.Log(2, messagePrefix + L" Edge simplified from " + EdgeNumber(static_cast<double>(interior.size())) +
+          logger.Log(2, messagePrefix() + L" Edge simplified from " + EdgeNumber(static_cast<double>(interior.size())) +
                             L" to " + EdgeNumber(static_cast<double>(thinned.size())) + L" internal points");
         interior = std::move(thinned);
       }
