@@ -34,10 +34,14 @@ bool PolyConnEarlier(const SPolyConnPair& x, const SPolyConnPair& y)
     return x.order2 < y.order2;
 }
 
+bool PolyConnLater(const SPolyConnPair& x, const SPolyConnPair& y) { return PolyConnEarlier(y, x); }
+
 // Rounds of (lo, hi] over the squared distance, hi growing fourfold from
 // the grid cell until it holds every pair; collect(lo, hi, radius) adds the
 // round's pairs (radius infinite in the last round). The first valid pair in
-// order is the answer.
+// order is the answer. No two pairs of a round are equal in that order, so
+// taking them off a heap gives them in the order a sort would, without
+// sorting the many a round holds beyond the first valid one.
 template <class Collect, class Valid>
 std::pair<int, int> PolyConnRounds(double cell, double farthest, Collect collect, Valid valid)
 {
@@ -49,10 +53,13 @@ std::pair<int, int> PolyConnRounds(double cell, double farthest, Collect collect
             hi = std::numeric_limits<double>::infinity();
         round.clear();
         collect(round, lo, hi, last ? hi : std::sqrt(hi) + 2);
-        std::sort(round.begin(), round.end(), PolyConnEarlier);
-        for (const SPolyConnPair& c : round)
+        std::make_heap(round.begin(), round.end(), PolyConnLater);
+        for (auto end = round.end(); end != round.begin(); --end) {
+            std::pop_heap(round.begin(), end, PolyConnLater);
+            const SPolyConnPair& c = *(end - 1);
             if (valid(c.from, c.to))
                 return {c.from, c.to};
+        }
         if (last)
             return {-1, -1};
         lo = hi;
