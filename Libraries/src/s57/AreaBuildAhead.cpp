@@ -42,14 +42,25 @@ CAreaWorkerReservation::CAreaWorkerReservation(unsigned wanted)
     const unsigned budget = AreaBuildThreadCount() - 1;
     std::atomic<unsigned>& reserved = AreaWorkersReserved();
     unsigned now = reserved.load();
+    unsigned count = 0;
     do {
-        m_count = std::min(wanted, budget > now ? budget - now : 0u);
-    } while (m_count != 0 && !reserved.compare_exchange_weak(now, now + m_count));
+        count = std::min(wanted, budget > now ? budget - now : 0u);
+    } while (count != 0 && !reserved.compare_exchange_weak(now, now + count));
+    m_count.store(count);
 }
 
 CAreaWorkerReservation::~CAreaWorkerReservation()
 {
-    AreaWorkersReserved().fetch_sub(m_count);
+    AreaWorkersReserved().fetch_sub(m_count.load());
+}
+
+void CAreaWorkerReservation::ReturnOne()
+{
+    unsigned count = m_count.load();
+    while (count != 0 && !m_count.compare_exchange_weak(count, count - 1)) {
+    }
+    if (count != 0)
+        AreaWorkersReserved().fetch_sub(1);
 }
 
 // ---------------------------------------------------------------- kept log
@@ -109,8 +120,8 @@ CVector_Areas* CAreaBuildJob::Take(const std::vector<vc::CEdge*>& edges, const s
 // ---------------------------------------------------------------- threads
 
 CAreaBuildAhead::CAreaBuildAhead(std::vector<std::unique_ptr<CAreaBuildJob>> jobs, unsigned threads,
-                                 const vc::CPolygon::CancelFlag* cancel)
-    : m_jobs(std::move(jobs)), m_cancel(cancel)
+                                 const vc::CPolygon::CancelFlag* cancel, CAreaWorkerReservation* reservation)
+    : m_jobs(std::move(jobs)), m_cancel(cancel), m_reservation(reservation)
 {
     for (auto& job : m_jobs)
         job->m_owner = this;
@@ -119,14 +130,21 @@ CAreaBuildAhead::CAreaBuildAhead(std::vector<std::unique_ptr<CAreaBuildJob>> job
         m_order[i] = i;
     std::stable_sort(m_order.begin(), m_order.end(),
                      [this](size_t a, size_t b) { return m_jobs[a]->m_positions > m_jobs[b]->m_positions; });
-    const size_t wanted = std::min<size_t>(threads > 0 ? threads - 1 : 0, m_jobs.size());
+    const size_t asked = threads > 0 ? threads - 1 : 0;
+    const size_t wanted = std::min<size_t>(asked, m_jobs.size());
     for (size_t i = 0; i < wanted; ++i) {
         try {
-            m_threads.emplace_back([this] { Work(); });
+            m_threads.emplace_back([this] {
+                Work();
+                if (m_reservation)
+                    m_reservation->ReturnOne();
+            });
         } catch (const std::system_error&) {
             break; // fewer threads: the record pass builds what is left
         }
     }
+    for (size_t i = m_threads.size(); i < asked && m_reservation; ++i)
+        m_reservation->ReturnOne();
 }
 
 CAreaBuildAhead::~CAreaBuildAhead()

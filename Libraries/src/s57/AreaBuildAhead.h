@@ -31,6 +31,7 @@
 namespace s57 {
 
 class CAreaBuildAhead;
+class CAreaWorkerReservation;
 
 // Keeps the messages logged to it, written nowhere, to pass them on later.
 class CKeptLog : public qvx::CLogger {
@@ -85,8 +86,10 @@ public:
     // the longest ones are not left to the end; the record pass meets them
     // in record order and builds any not started yet. The cancel flag (may
     // be null) stops them.
+    // A worker that ends, or does not start, gives its place in the
+    // reservation (if any; it outlives this object) back at once.
     CAreaBuildAhead(std::vector<std::unique_ptr<CAreaBuildJob>> jobs, unsigned threads,
-                    const vc::CPolygon::CancelFlag* cancel);
+                    const vc::CPolygon::CancelFlag* cancel, CAreaWorkerReservation* reservation = nullptr);
     // Stops the threads (an area being built stops at its next cancel check)
     // and waits for them.
     ~CAreaBuildAhead();
@@ -107,6 +110,7 @@ private:
     std::vector<std::unique_ptr<CAreaBuildJob>> m_jobs;
     std::vector<size_t> m_order; // the threads' order: most positions first
     const vc::CPolygon::CancelFlag* m_cancel;
+    CAreaWorkerReservation* m_reservation;
     // The cancel flag the threads build with: set when the build's own flag
     // is seen set, and when the work is dropped.
     vc::CPolygon::CancelFlag m_stop{0};
@@ -130,10 +134,12 @@ public:
     ~CAreaWorkerReservation();
     CAreaWorkerReservation(const CAreaWorkerReservation&) = delete;
     CAreaWorkerReservation& operator=(const CAreaWorkerReservation&) = delete;
-    unsigned Count() const { return m_count; }
+    unsigned Count() const { return m_count.load(); }
+    // Gives one worker back to the budget early (a worker that has ended).
+    void ReturnOne();
 
 private:
-    unsigned m_count = 0;
+    std::atomic<unsigned> m_count{0};
 };
 
 } // namespace s57

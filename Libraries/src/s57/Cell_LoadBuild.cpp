@@ -404,7 +404,8 @@ void CCellLoadBuild::StartAreaBuildAhead()
         return; // other cells hold every worker: build in place
     m_areaJobs = std::move(byPosition);
     m_areaWorkers = std::move(workers);
-    m_areaAhead = std::make_unique<CAreaBuildAhead>(std::move(jobs), m_areaWorkers->Count() + 1, m_request.cancel);
+    m_areaAhead = std::make_unique<CAreaBuildAhead>(std::move(jobs), m_areaWorkers->Count() + 1, m_request.cancel,
+                                                     m_areaWorkers.get());
 }
 
 void CCellLoadBuild::ReadFeatureRecord(const uint8_t* data, size_t available)

@@ -148,6 +148,30 @@ TEST(AreaBuildAhead, WorkersComeFromOneBudget)
     }
     s57::CAreaWorkerReservation again(3);
     EXPECT_EQ(again.Count(), 3u);
+    // A worker given back early is free for another cell at once.
+    again.ReturnOne();
+    EXPECT_EQ(again.Count(), 2u);
+    {
+        s57::CAreaWorkerReservation other(2);
+        EXPECT_EQ(other.Count(), 1u);
+    }
+    // Workers that end give their places back before the build does.
+    {
+        AreaRings rings;
+        const auto square = rings.AddRing(kSquare);
+        const std::vector<uint8_t> flags(square.size(), 1);
+        CRecordingLogger log;
+        std::vector<std::unique_ptr<s57::CAreaBuildJob>> jobs;
+        for (int i = 0; i < 4; ++i)
+            jobs.push_back(std::make_unique<s57::CAreaBuildJob>(square, flags, AreaSettings(log)));
+        s57::CAreaWorkerReservation mine(3);
+        ASSERT_EQ(mine.Count(), 1u);
+        {
+            s57::CAreaBuildAhead ahead(std::move(jobs), mine.Count() + 1, nullptr, &mine);
+            EXPECT_EQ(ahead.ThreadsStarted(), 1u);
+        }
+        EXPECT_EQ(mine.Count(), 0u); // the worker has ended
+    }
     s57::SetAreaBuildThreads(0);
 }
 
