@@ -498,6 +498,38 @@ uint32_t CArchive::NextIndex() {
   return m_mapCount++;
 }
 
+size_t CArchive::CStoreMap::SlotOf(const void* key) const {
+  // Fibonacci hashing of the address; objects are at least 8 bytes apart.
+  const uint64_t bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key)) >> 3;
+  const size_t mask = m_slots.size() - 1;
+  size_t slot = static_cast<size_t>((bits * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+  while (m_slots[slot].key && m_slots[slot].key != key) slot = (slot + 1) & mask;
+  return slot;
+}
+
+const uint32_t* CArchive::CStoreMap::Find(const void* key) const {
+  if (m_slots.empty()) return nullptr;
+  const SSlot& s = m_slots[SlotOf(key)];
+  return s.key ? &s.index : nullptr;
+}
+
+bool CArchive::CStoreMap::Insert(const void* key, uint32_t index) {
+  if ((m_count + 1) * 2 > m_slots.size()) Grow();
+  SSlot& s = m_slots[SlotOf(key)];
+  if (s.key) return false;
+  s.key = key;
+  s.index = index;
+  ++m_count;
+  return true;
+}
+
+void CArchive::CStoreMap::Grow() {
+  std::vector<SSlot> old(std::max<size_t>(64, m_slots.size() * 2));
+  old.swap(m_slots);
+  for (const SSlot& s : old)
+    if (s.key) m_slots[SlotOf(s.key)] = s;
+}
+
 void CArchive::WriteIndexTag(uint32_t index, bool isClass) {
   if (index < kBigObjectTag) {
     *this << static_cast<uint16_t>(isClass ? (kClassTag | index) : index);
@@ -510,16 +542,15 @@ void CArchive::WriteClass(const CRuntimeClass* cls) {
   CheckStoring();
   if (!cls || !cls->m_lpszClassName || (cls->m_wSchema & 0xFFFFu) == kNoSchema)
     Throw(CArchiveException::badClass);
-  const auto it = m_storeMap.find(cls);
-  if (it != m_storeMap.end()) {
-    WriteIndexTag(it->second, true);
+  if (const uint32_t* index = m_storeMap.Find(cls)) {
+    WriteIndexTag(*index, true);
     return;
   }
   const std::string_view name(cls->m_lpszClassName);
   if (name.size() > kMaxClassName) Throw(CArchiveException::badClass);
   *this << kNewClassTag << static_cast<uint16_t>(cls->m_wSchema & 0xFFFFu) << static_cast<uint16_t>(name.size());
   Write(name.data(), name.size());
-  m_storeMap.emplace(cls, NextIndex());
+  m_storeMap.Insert(cls, NextIndex());
 }
 
 void CArchive::WriteObject(const CObject* object) {
@@ -528,13 +559,12 @@ void CArchive::WriteObject(const CObject* object) {
     *this << kNullTag;
     return;
   }
-  const auto it = m_storeMap.find(object);
-  if (it != m_storeMap.end()) {
-    WriteIndexTag(it->second, false);
+  if (const uint32_t* index = m_storeMap.Find(object)) {
+    WriteIndexTag(*index, false);
     return;
   }
   WriteClass(object->GetRuntimeClass());
-  m_storeMap.emplace(object, NextIndex());
+  m_storeMap.Insert(object, NextIndex());
   // Storing does not change the object; the framework's signature is not const.
   const_cast<CObject*>(object)->Serialize(*this);
 }
@@ -542,7 +572,7 @@ void CArchive::WriteObject(const CObject* object) {
 void CArchive::MapObject(const CObject* object) {
   if (!m_open) Throw(CArchiveException::genericException);
   if (m_mode == store) {
-    if (object && m_storeMap.emplace(object, m_mapCount).second) NextIndex();
+    if (object && m_storeMap.Insert(object, m_mapCount)) NextIndex();
   } else {
     NextIndex();
     CLoadEntry e;

@@ -324,8 +324,27 @@ private:
   uint32_t m_mapCount = 1;   // index 0 is the null reference
   uint32_t m_objectDepth = 0;  // loading: objects whose Serialize is running
 
-  // Storing: index of each class and object already written.
-  std::unordered_map<const void*, uint32_t> m_storeMap;
+  // Storing: index of each class and object already written. Open
+  // addressing over the pointers: a large cell stores a million objects,
+  // and a node allocated for each cost more than writing them.
+  class CStoreMap {
+  public:
+    // The index stored for a (non-null) key, or null.
+    const uint32_t* Find(const void* key) const;
+    // Adds the key with its index unless it is there; true when added.
+    bool Insert(const void* key, uint32_t index);
+
+  private:
+    struct SSlot {
+      const void* key = nullptr;
+      uint32_t index = 0;
+    };
+    size_t SlotOf(const void* key) const;
+    void Grow();
+    std::vector<SSlot> m_slots;
+    size_t m_count = 0;
+  };
+  CStoreMap m_storeMap;
   // Loading: what each index stands for.
   struct CLoadEntry {
     const CRuntimeClass* cls = nullptr;  // set for a class entry
