@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <memory_resource>
-#include <unordered_map>
 
 namespace vc {
 
@@ -244,13 +243,13 @@ class CPolygon::CFaceTable {
 public:
     using HalfEdge = std::pair<int, int>;
 
-    CFaceTable(const CPolygon& polygon, std::pmr::memory_resource* arena) : m_polygon(polygon), m_faceOf(arena) {}
+    // halfEdges: how many the graph holds; none is added while the table is used.
+    CFaceTable(const CPolygon& polygon, size_t halfEdges) : m_polygon(polygon), m_faceOf(halfEdges) {}
 
     bool Trace(CCutGraph& graph, const HalfEdge& e)
     {
-        const auto known = m_faceOf.find(Key(e));
-        if (known != m_faceOf.end())
-            return m_faces[static_cast<size_t>(known->second)].valid;
+        if (const int* known = m_faceOf.Find(Key(e)))
+            return m_faces[static_cast<size_t>(*known)].valid;
         const auto [p, q] = e;
         if (p == -1 || q == -1 || p == q)
             return false;
@@ -268,11 +267,11 @@ public:
             // A walk that meets a half-edge again without closing on e
             // would go round that cycle for ever; the half-edges of this
             // walk are exactly those already given face f.
-            const auto [at, added] = m_faceOf.try_emplace(Key(h), f);
+            const auto [at, added] = m_faceOf.Add(Key(h), f);
             if (!added) {
-                if (at->second == f)
+                if (*at == f)
                     return false;
-                at->second = f;
+                *at = f;
             }
             m_edges.push_back(Key(h));
             m_faces[static_cast<size_t>(f)].endEdge = m_edges.size();
@@ -299,27 +298,27 @@ public:
 
     double Area(const HalfEdge& e) const
     {
-        const auto it = m_faceOf.find(Key(e));
-        return it == m_faceOf.end() ? 0 : m_faces[static_cast<size_t>(it->second)].area;
+        const int* f = m_faceOf.Find(Key(e));
+        return f ? m_faces[static_cast<size_t>(*f)].area : 0;
     }
 
     CGeoRect Bounds(const HalfEdge& e) const
     {
-        const auto it = m_faceOf.find(Key(e));
-        return it == m_faceOf.end() ? CGeoRect() : m_faces[static_cast<size_t>(it->second)].bounds;
+        const int* f = m_faceOf.Find(Key(e));
+        return f ? m_faces[static_cast<size_t>(*f)].bounds : CGeoRect();
     }
 
     // Every half-edge still given e's face loses it.
     void Forget(const HalfEdge& e)
     {
-        const auto it = m_faceOf.find(Key(e));
-        if (it == m_faceOf.end())
+        const int* known = m_faceOf.Find(Key(e));
+        if (!known)
             return;
-        const int f = it->second;
+        const int f = *known;
         const CFace& face = m_faces[static_cast<size_t>(f)];
         for (size_t k = face.firstEdge; k < face.endEdge; ++k)
-            if (const auto x = m_faceOf.find(m_edges[k]); x != m_faceOf.end() && x->second == f)
-                m_faceOf.erase(x);
+            if (const int* x = m_faceOf.Find(m_edges[k]); x && *x == f)
+                m_faceOf.Erase(m_edges[k]);
     }
 
 private:
@@ -339,7 +338,88 @@ private:
     }
 
     const CPolygon& m_polygon;
-    std::pmr::unordered_map<uint64_t, int> m_faceOf;
+    // Half-edge keys to faces, by open addressing: a table of at least twice
+    // as many slots as half-edges, so probes stay short. An erased key
+    // leaves a marker that a later key may take.
+    class CFaceOf {
+    public:
+        explicit CFaceOf(size_t halfEdges)
+        {
+            size_t n = 16;
+            while (n < 2 * halfEdges + 16)
+                n *= 2;
+            m_keys.assign(n, Empty);
+            m_values.assign(n, -1);
+        }
+
+        const int* Find(uint64_t key) const
+        {
+            const size_t i = Slot(key);
+            return i == NoSlot ? nullptr : &m_values[i];
+        }
+
+        // The key's face, and whether the key was added (with the face given).
+        std::pair<int*, bool> Add(uint64_t key, int face)
+        {
+            if (const size_t known = Slot(key); known != NoSlot)
+                return {&m_values[known], false};
+            if (2 * (m_used + 1) > m_keys.size())
+                Grow();
+            size_t i = Home(key);
+            while (m_keys[i] != Empty && m_keys[i] != Erased)
+                i = (i + 1) & (m_keys.size() - 1);
+            if (m_keys[i] == Empty)
+                ++m_used;
+            m_keys[i] = key;
+            m_values[i] = face;
+            return {&m_values[i], true};
+        }
+
+        void Erase(uint64_t key)
+        {
+            if (const size_t i = Slot(key); i != NoSlot)
+                m_keys[i] = Erased;
+        }
+
+    private:
+        static constexpr uint64_t Empty = ~uint64_t{0};
+        static constexpr uint64_t Erased = ~uint64_t{0} - 1;
+        static constexpr size_t NoSlot = ~size_t{0};
+
+        size_t Home(uint64_t key) const
+        {
+            return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (m_keys.size() - 1);
+        }
+
+        size_t Slot(uint64_t key) const
+        {
+            for (size_t i = Home(key);; i = (i + 1) & (m_keys.size() - 1)) {
+                if (m_keys[i] == key)
+                    return i;
+                if (m_keys[i] == Empty)
+                    return NoSlot;
+            }
+        }
+
+        void Grow()
+        {
+            std::vector<uint64_t> keys = std::move(m_keys);
+            std::vector<int> values = std::move(m_values);
+            m_keys.assign(keys.size() * 2, Empty);
+            m_values.assign(keys.size() * 2, -1);
+            m_used = 0;
+            for (size_t i = 0; i < keys.size(); ++i)
+                if (keys[i] != Empty && keys[i] != Erased)
+                    Add(keys[i], values[i]);
+        }
+
+        std::vector<uint64_t> m_keys;
+        std::vector<int> m_values;
+        // Slots not empty, erased ones included.
+        size_t m_used = 0;
+    };
+
+    CFaceOf m_faceOf;
     std::vector<CFace> m_faces;
     std::vector<uint64_t> m_edges;
     // The walk's vertices, kept from walk to walk.
@@ -368,7 +448,10 @@ bool CPolygon::ExtractPieces(std::vector<CPiece>& pieces, const std::vector<std:
 
     // Slivers: a cut to an interior point whose smaller neighbouring face is
     // thin and adds nothing to the extent of the two goes.
-    CFaceTable faces(*this, &arena);
+    size_t halfEdges = 0;
+    for (int v = graph.First(); v < graph.End(); v = graph.From(v + 1))
+        halfEdges += graph.Star(v)->entries.size();
+    CFaceTable faces(*this, halfEdges);
     bool removed = true;
     while (removed) {
         removed = false;
