@@ -24,6 +24,9 @@ public:
         CSubfieldCursor(const CDataRecord& record, std::string_view tag, uint32_t occurrence,
                         std::string_view subfield);
         int Get(const uint8_t*& data, uint32_t& length, int& kind, uint32_t group) const;
+        // The field occurrence's bytes; none unless it was found.
+        const uint8_t* GetFieldBytes() const { return m_status == kStatusValid ? m_bytes : nullptr; }
+        uint32_t GetFieldLength() const { return m_status == kStatusValid ? m_fieldLength : 0; }
 
     private:
         friend class CDataRecord;

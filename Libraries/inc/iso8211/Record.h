@@ -52,7 +52,8 @@ private:
     // Entry-map sizes; false when any is bad.
     bool EntryMap(uint32_t& sizeLength, uint32_t& sizePosition, uint32_t& sizeTag) const;
     bool ParseEntryMap(uint32_t& sizeLength, uint32_t& sizePosition, uint32_t& sizeTag) const;
-    bool ParseItem(uint32_t& value, size_t offset, size_t width) const;
+    // Defined (inline) in Record.cpp, its only user.
+    inline bool ParseItem(uint32_t& value, size_t offset, size_t width) const;
 
     const uint8_t* m_data = nullptr;
     // The image as given, even for a record not accepted (for the acceptance checks).

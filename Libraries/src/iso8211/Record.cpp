@@ -2,6 +2,8 @@
 
 #include <iso8211/Iso8211.h>
 
+#include <cstring>
+
 namespace iso8211 {
 
 namespace {
@@ -16,6 +18,26 @@ bool SameTag(std::string_view tag, const uint8_t* entry)
     return true;
 }
 } // namespace
+
+inline bool CRecord::ParseItem(uint32_t& value, size_t offset, size_t width) const
+{
+    if (!m_start || !Readable(offset, width))
+        return false;
+    // One to nine plain digits, the common case, without the general conversion.
+    const uint8_t* text = m_start + offset;
+    if (width >= 1 && width <= 9) {
+        uint32_t v = 0;
+        for (size_t i = 0; i < width; ++i) {
+            const uint32_t digit = uint32_t(text[i]) - '0';
+            if (digit > 9)
+                return ParseNumber(value, text, width);
+            v = v * 10 + digit;
+        }
+        value = v;
+        return true;
+    }
+    return ParseNumber(value, text, width);
+}
 
 CRecord::CRecord(const uint8_t* data, size_t available) : m_start(data), m_available(data ? available : 0)
 {
@@ -41,26 +63,6 @@ CRecord::CRecord(const uint8_t* data, size_t available) : m_start(data), m_avail
 bool CRecord::IsDDR(const uint8_t* data, size_t available)
 {
     return data && available >= kLeaderSize && data[6] == 'L';
-}
-
-bool CRecord::ParseItem(uint32_t& value, size_t offset, size_t width) const
-{
-    if (!m_start || !Readable(offset, width))
-        return false;
-    // Plain digits, the common case, without the general conversion.
-    uint32_t v = 0;
-    size_t i = 0;
-    for (; i < width && i < 9; ++i) {
-        const uint8_t c = m_start[offset + i];
-        if (c < '0' || c > '9')
-            break;
-        v = v * 10 + (c - '0');
-    }
-    if (i == width && width > 0) {
-        value = v;
-        return true;
-    }
-    return ParseNumber(value, m_start + offset, width);
 }
 
 bool CRecord::GetRecordLength(uint32_t& length) const
@@ -168,12 +170,22 @@ bool CRecord::FindDirectoryEntry(uint32_t& position, uint32_t& length, std::stri
     if (!m_data || !EntryMap(sl, sp, st) || tag.size() != st)
         return false;
     const size_t entry = sl + sp + st;
+    // Four-character tags (every S-57 one) compare as one word.
+    uint32_t tag4 = 0;
+    if (st == 4)
+        std::memcpy(&tag4, tag.data(), 4);
     uint32_t seen = 0;
     for (size_t offset = kLeaderSize; Readable(offset, 1) && m_data[offset] != kFieldTerminator; offset += entry) {
         if (!Readable(offset, entry))
             return false;
-        if (!SameTag(tag, m_data + offset))
+        if (st == 4) {
+            uint32_t entryTag = 0;
+            std::memcpy(&entryTag, m_data + offset, 4);
+            if (entryTag != tag4)
+                continue;
+        } else if (!SameTag(tag, m_data + offset)) {
             continue;
+        }
         if (seen++ != occurrence)
             continue;
         return ParseItem(length, offset + st, sl) && ParseItem(position, offset + st + sl, sp);

@@ -201,17 +201,15 @@ int CDataRecord::GetRecordNamePointer(const uint8_t*& name) const
     const uint8_t* p = nullptr;
     uint32_t n = 0;
     int kind = 0;
-    st = GetSubfieldData(p, n, kind, tag, 0, "RCNM", 0);
+    const CSubfieldCursor rcnm(*this, tag, 0, "RCNM");
+    st = rcnm.Get(p, n, kind, 0);
     if (st != iso8211::kStatusValid)
         return st;
     if (kind != iso8211::kKindBinaryLsbFirst)
         return iso8211::kStatusIncompatibleStorage;
-    // The name is five bytes: RCNM and the four of RCID after it.
-    uint32_t pos = 0, len = 0;
-    if (!FindDirectoryEntry(pos, len, tag, 0))
-        return iso8211::kStatusNoField;
-    const uint8_t* field = GetFieldPointer(pos, len);
-    if (!field || p + 5 > field + len)
+    // The name is five bytes: RCNM and the four of RCID after it, within the field.
+    const uint8_t* field = rcnm.GetFieldBytes();
+    if (!field || p + 5 > field + rcnm.GetFieldLength())
         return iso8211::kStatusBadFieldData;
     name = p;
     return iso8211::kStatusValid;
