@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <unordered_map>
 
 namespace vc {
 
@@ -158,31 +159,57 @@ bool CPolygon::SplitAtSelfIntersections(std::vector<CPiece>& pieces, qvx::CLogge
     head.insert(head.begin(), chains.back().vertices.begin(), chains.back().vertices.end());
     chains.pop_back();
 
-    while (!chains.empty()) {
-        size_t k = 0, l = 0;
-        bool match = false;
-        for (k = 0; k < chains.size() && !match; ++k) {
-            for (l = 0; l < chains.size(); ++l) {
-                if (cancelled())
-                    return false;
-                if (chains[l].vertices.front() == chains[k].vertices.back() && chains[l].flag == chains[k].flag) {
-                    match = true;
-                    break;
-                }
-            }
-        }
-        if (!match) {
+    // Chains are joined, the earliest chain that has a follower first, to
+    // its earliest follower (a chain that begins where it ends, with its
+    // flag); a chain that follows itself closes a loop. Chains keep their
+    // numbers, so the earliest is the lowest number left. Only the joined
+    // chain can gain a follower by a join (an end changes, a beginning does
+    // not unless the chain was a single vertex), so the search for the
+    // earliest goes on from the joined chain.
+    const size_t count = chains.size();
+    const auto keyOf = [&](int32_t vertex, bool flag) { return (uint64_t{static_cast<uint32_t>(vertex)} << 1) | flag; };
+    std::unordered_map<uint64_t, std::vector<size_t>> followers;
+    for (size_t c = 0; c < count; ++c)
+        followers[keyOf(chains[c].vertices.front(), chains[c].flag)].push_back(c);
+    const auto firstFollower = [&](size_t c) -> size_t {
+        const auto it = followers.find(keyOf(chains[c].vertices.back(), chains[c].flag));
+        return it == followers.end() || it->second.empty() ? count : it->second.front();
+    };
+    const auto forget = [&](size_t c) {
+        std::vector<size_t>& list = followers[keyOf(chains[c].vertices.front(), chains[c].flag)];
+        list.erase(std::lower_bound(list.begin(), list.end(), c));
+    };
+    std::vector<bool> left(count, true);
+    size_t remaining = count, k = 0;
+    while (remaining > 0) {
+        if (cancelled())
+            return false;
+        size_t l = count;
+        while (k < count && (!left[k] || (l = firstFollower(k)) == count))
+            ++k;
+        if (k == count) {
             logger.Log(2, L"Logical error: attempted vc::CPolygon::SplitAtSelfIntersections() with a bad polygon.");
             return false;
         }
-        --k;
+        const bool single = chains[k].vertices.size() == 1;
+        if (single)
+            forget(k);
         chains[k].vertices.pop_back();
         if (k == l) {
             pieces.push_back(CPiece{this, chains[k].vertices});
+            if (!single)
+                forget(k);
         } else {
+            forget(l);
             chains[k].vertices.insert(chains[k].vertices.end(), chains[l].vertices.begin(), chains[l].vertices.end());
+            if (single) {
+                std::vector<size_t>& list = followers[keyOf(chains[k].vertices.front(), chains[k].flag)];
+                list.insert(std::lower_bound(list.begin(), list.end(), k), k);
+                k = 0;
+            }
         }
-        chains.erase(chains.begin() + static_cast<std::ptrdiff_t>(l));
+        left[l] = false;
+        --remaining;
     }
     return true;
 }
