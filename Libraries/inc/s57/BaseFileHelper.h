@@ -8,6 +8,7 @@
 #include <s57/DataRecord.h>
 
 #include <memory>
+#include <string_view>
 
 namespace s57 {
 
@@ -22,7 +23,7 @@ public:
 
     // 9 with the field's first byte and its length (terminator included);
     // 0 no description, 2 no such occurrence, 3 bytes not readable.
-    int GetFieldData(const uint8_t*& bytes, uint32_t& count, const std::string& tag, uint32_t occurrence) const;
+    int GetFieldData(const uint8_t*& bytes, uint32_t& count, std::string_view tag, uint32_t occurrence) const;
 };
 
 // Update control fields.

@@ -106,7 +106,8 @@ public:
   void BuildSegmentIndex();
 
 private:
-  double SquaredLength(const pvc::CGeoPos& a, const pvc::CGeoPos& b, double& dLat, double& dLon) const;
+  // Defined (inline) in EdgeSimplifier.cpp, its only user.
+  inline double SquaredLength(const pvc::CGeoPos& a, const pvc::CGeoPos& b, double& dLat, double& dLon) const;
 
   std::vector<pvc::CGeoPos> m_points;
   std::vector<CSegment> m_segments;

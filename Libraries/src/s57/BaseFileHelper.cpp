@@ -3,7 +3,6 @@
 #include <env/ContextScope.h>
 #include <env/Exception.h>
 
-#include <functional>
 
 namespace s57 {
 
@@ -11,12 +10,11 @@ namespace {
 
 const wchar_t* const kBaseFileHelperUnit = L"BaseFileHelper";
 
-using FieldMaker = std::function<std::unique_ptr<CFileField>(const uint8_t*, size_t)>;
-
+// A field of kind Field made from bytes read from a file.
 template <class Field>
-FieldMaker MakerOf()
+auto MakerOf()
 {
-    return [](const uint8_t* b, size_t n) { return std::make_unique<Field>(b, n); };
+    return [](const uint8_t* b, size_t n) -> std::unique_ptr<CFileField> { return std::make_unique<Field>(b, n); };
 }
 
 // The record's "0001" value; a new record of kind R made with it raises the
@@ -36,6 +34,7 @@ std::unique_ptr<R> StartRawRecord(uint16_t& highest, const CFileRawDataRecord& r
 }
 
 // Adds occurrence 0 of the tag when the record has it.
+template <class FieldMaker>
 void AddOptionalField(CFileRecord& record, const CFileRawDataRecord& raw, const char* tag, const FieldMaker& make)
 {
     const uint8_t* bytes = nullptr;
@@ -45,6 +44,7 @@ void AddOptionalField(CFileRecord& record, const CFileRawDataRecord& raw, const 
 }
 
 // Every occurrence of the tag joined into one field, groups in file order.
+template <class FieldMaker>
 void AddRepeatedField(CFileRecord& record, const CFileRawDataRecord& raw, const char* tag, const FieldMaker& make,
                       const wchar_t* problem, int line)
 {
@@ -77,7 +77,7 @@ void AddRepeatedField(CFileRecord& record, const CFileRawDataRecord& raw, const 
 
 } // namespace
 
-int CFileRawDataRecord::GetFieldData(const uint8_t*& bytes, uint32_t& count, const std::string& tag,
+int CFileRawDataRecord::GetFieldData(const uint8_t*& bytes, uint32_t& count, std::string_view tag,
                                      uint32_t occurrence) const
 {
     if (!GetDDR().FindField(tag))
@@ -131,7 +131,9 @@ std::unique_ptr<CBaseFile::CBaseRecord> ReadRawFeatureRecord(uint16_t& highest, 
     const bool twoByte = natf && natf->IsTwoByte();
     AddRepeatedField(
         *record, raw, "NATF",
-        [twoByte](const uint8_t* b, size_t n) { return std::make_unique<CBaseFile::CNATF>(b, n, twoByte); },
+        [twoByte](const uint8_t* b, size_t n) -> std::unique_ptr<CFileField> {
+            return std::make_unique<CBaseFile::CNATF>(b, n, twoByte);
+        },
         L"Error reading NATF", 426);
     AddRepeatedField(*record, raw, "FFPT", MakerOf<CBaseFile::CFFPT>(), L"Error reading FFPT", 461);
     AddRepeatedField(*record, raw, "FSPT", MakerOf<CBaseFile::CFSPT>(), L"Error reading FSPT", 493);

@@ -213,7 +213,7 @@ CEdgeSimplifier::CEdgeSimplifier(const pvc::CGeoPos& start, const std::vector<pv
   m_lonScale = pvc::DegCos(static_cast<double>(m_rect.Centre().lat) / pvc::UnitsPerDegree);
 }
 
-double CEdgeSimplifier::SquaredLength(const pvc::CGeoPos& a, const pvc::CGeoPos& b, double& dLat, double& dLon) const {
+inline double CEdgeSimplifier::SquaredLength(const pvc::CGeoPos& a, const pvc::CGeoPos& b, double& dLat, double& dLon) const {
   dLat = (static_cast<double>(b.lat) - a.lat) / pvc::UnitsPerDegree;
   double lon = (static_cast<double>(b.lon) - a.lon) / pvc::UnitsPerDegree;
   if (lon > 180.0) lon -= 360.0;
