@@ -45,6 +45,10 @@ void CPolygon::AddVertex(const CGeoPos& pos, int32_t id)
 
 void CPolygon::AddRing(const CRing& ring)
 {
+    // Room for the ring at once, still growing geometrically over many rings.
+    const size_t need = m_vertices.size() + static_cast<size_t>(ring.Count());
+    if (need > m_vertices.capacity())
+        m_vertices.reserve(std::max(need, 2 * m_vertices.capacity()));
     CRing::CVertexIterator it(ring);
     while (it.Next())
         AddVertex(it.Position(), it.Tag());

@@ -39,6 +39,9 @@ bool PolySelfMayMeet(const std::vector<CPolygon::CVertex>& vertices, int first, 
         int32_t from, to;
     };
     const size_t n = static_cast<size_t>(last - first + 1);
+    // Every two edges of a triangle share a vertex.
+    if (n <= 3)
+        return false;
     std::vector<SBox> boxes(n);
     for (int g = first; g <= last; ++g) {
         const int h = g == last ? first : g + 1;
