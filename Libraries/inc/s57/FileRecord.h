@@ -35,6 +35,8 @@ public:
         int GetSizeOfFieldPosition() const { return m_sizeOfFieldPosition; }
         int GetSizeOfFieldTag() const { return 4; }
         std::string DirectoryBytes() const;
+        // The directory's bytes added to the end of the text.
+        void AppendDirectoryBytes(std::string& out) const;
 
     private:
         int m_minSizeOfFieldLength;

@@ -63,7 +63,14 @@ void CFileRecord::CLayout::Prepare(const std::vector<const CFileField*>& fields)
 std::string CFileRecord::CLayout::DirectoryBytes() const
 {
     std::string dir;
-    dir.reserve(m_entries.size() * size_t(4 + std::max(m_sizeOfFieldLength, 0) + std::max(m_sizeOfFieldPosition, 0)) +
+    AppendDirectoryBytes(dir);
+    return dir;
+}
+
+void CFileRecord::CLayout::AppendDirectoryBytes(std::string& dir) const
+{
+    dir.reserve(dir.size() +
+                m_entries.size() * size_t(4 + std::max(m_sizeOfFieldLength, 0) + std::max(m_sizeOfFieldPosition, 0)) +
                 1);
     for (const SEntry& e : m_entries) {
         const size_t tagStart = dir.size();
@@ -73,7 +80,6 @@ std::string CFileRecord::CLayout::DirectoryBytes() const
         AppendFileRecordNumber(dir, e.position, m_sizeOfFieldPosition);
     }
     dir += '\x1e';
-    return dir;
 }
 
 CFileRecord::CFileRecord(std::unique_ptr<CFileField> first, int minSizeOfFieldLength, int minSizeOfFieldPosition)
@@ -119,7 +125,8 @@ void CFileRecord::Write(CByteSink& sink)
         if (f)
             fields.push_back(f.get());
     m_layout.Prepare(fields);
-    std::string head = m_layout.GetLeader() + m_layout.DirectoryBytes();
+    std::string head = m_layout.GetLeader();
+    m_layout.AppendDirectoryBytes(head);
     sink.Write(head.data(), head.size());
     for (const CFileField* f : fields)
         f->Write(sink);
