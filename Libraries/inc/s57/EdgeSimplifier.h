@@ -106,6 +106,7 @@ public:
   void BuildSegmentIndex();
 
 private:
+  void BuildSegments();
   // Defined (inline) in EdgeSimplifier.cpp, its only user.
   inline double SquaredLength(const pvc::CGeoPos& a, const pvc::CGeoPos& b, double& dLat, double& dLon) const;
 

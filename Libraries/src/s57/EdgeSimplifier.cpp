@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <deque>
+#include <optional>
 
 #include <pvc/Angle.h>
 
@@ -250,12 +251,16 @@ std::pair<int32_t, double> CEdgeSimplifier::FarthestPoint(int32_t v, int32_t k) 
   return {best, bestDistance};
 }
 
-void CEdgeSimplifier::BuildSegmentIndex() {
-  if (m_index) return;
+void CEdgeSimplifier::BuildSegments() {
   m_segments.clear();
   m_segments.reserve(m_points.size());
   for (size_t i = 1; i < m_points.size(); ++i)
     m_segments.emplace_back(static_cast<int32_t>(i - 1), static_cast<int32_t>(i), m_points[i - 1], m_points[i]);
+}
+
+void CEdgeSimplifier::BuildSegmentIndex() {
+  if (m_index) return;
+  BuildSegments();
   m_index = std::make_unique<CSegmentIndex>(m_rect);
   for (const CSegment& s : m_segments) m_index->Insert(&s);
 }
@@ -266,9 +271,20 @@ void CEdgeSimplifier::SelectPoints(std::vector<int32_t>& kept, const pvc::CDista
   if (n < 3) return;
   const double t = tolerance.GetMetres() / 1852.0 / 60.0;
   const double limit = t * t;
-  BuildSegmentIndex();
-  CSegmentIndex acceptedIndex(m_rect);
+  // A chain of at most kBucketSplitSize positions never splits a bucket of
+  // either tree (it has fewer segments, and accepts fewer chords): a test
+  // then looks at every segment, as the trees' root would give them. Longer
+  // chains build the trees when the first chord is tested.
+  const bool everySegment = n <= static_cast<int32_t>(kBucketSplitSize);
+  std::optional<CSegmentIndex> acceptedIndex;
   std::deque<CSegment> accepted;
+  const auto anyOf = [&](const auto& segments, const CSegmentIndex* index, const pvc::CGeoRect& rect,
+                         const auto& test) {
+    if (index != nullptr) return index->Any(rect, test);
+    for (const CSegment& s : segments)
+      if (test(s)) return true;
+    return false;
+  };
 
   std::vector<std::pair<int32_t, int32_t>> stack;
   const int32_t first = FarthestPoint(0, n - 1).first;
@@ -285,17 +301,26 @@ void CEdgeSimplifier::SelectPoints(std::vector<int32_t>& kept, const pvc::CDista
     bool accept = false;
     if (limit > s) {
       const CSegment chord(v, k, m_points[v], m_points[k]);
-      accept = !m_index->Any(chord.m_rect, [&](const CSegment& s) {
+      if (everySegment) {
+        if (m_segments.empty()) BuildSegments();
+      } else if (!acceptedIndex) {
+        BuildSegmentIndex();
+        acceptedIndex.emplace(m_rect);
+      }
+      // Crosses() itself refuses segments whose rectangles do not meet.
+      accept = !anyOf(m_segments, everySegment ? nullptr : m_index.get(), chord.m_rect, [&](const CSegment& s) {
         const int32_t o = s.m_first;
         return (o < v - 1 || o > k) && chord.Crosses(s);
       });
-      accept = accept && !acceptedIndex.Any(chord.m_rect, [&](const CSegment& c) {
-        return c.m_first != v && c.m_second != v && c.m_first != k && c.m_second != k && chord.Crosses(c);
-      });
+      accept = accept && !anyOf(accepted, everySegment ? nullptr : &*acceptedIndex, chord.m_rect,
+                                [&](const CSegment& c) {
+                                  return c.m_first != v && c.m_second != v && c.m_first != k && c.m_second != k &&
+                                         chord.Crosses(c);
+                                });
       if (accept) {
         kept.push_back(v);
         accepted.push_back(chord);
-        acceptedIndex.Insert(&accepted.back());
+        if (!everySegment) acceptedIndex->Insert(&accepted.back());
       }
     }
     if (!accept) {
