@@ -56,9 +56,19 @@ public:
   // the RCID of the VRPT pointers (a missing one leaves that end null);
   // "linech" of the record overrides the line kind; a zero tolerance turns
   // thinning off. Messages start with the prefix and the record's name.
+  // With thinLater given, an edge that thinning would log nothing for is
+  // left unthinned and *thinLater set: the caller finishes it with
+  // ThinnedPositions and FinishThinning before anything reads its positions
+  // (thinning edges one by one in record order or later on other threads
+  // gives the same edges and statistics).
   CVector_Edge(const CDataRecord& record, EdgeLineKind lineKind, uint32_t comf, const pvc::CDistance& tolerance,
                const std::map<uint32_t, CVector_Point*>& nodes, qvx::CLogger& logger, SEdgeStatistics& statistics,
-               const CCellUpdateLogAndCheckSettings& settings, const std::wstring& prefix);
+               const CCellUpdateLogAndCheckSettings& settings, const std::wstring& prefix, bool* thinLater = nullptr);
+
+  // The interior positions thinning leaves (reads the edge only).
+  std::vector<pvc::CGeoPos> ThinnedPositions(const pvc::CDistance& tolerance) const;
+  // Takes the thinned positions and counts the final vertices.
+  void FinishThinning(std::vector<pvc::CGeoPos> thinned, SEdgeStatistics& statistics);
 
   const CAttributeBlock& Attributes() const { return m_attributes; }
   // Adds attributes the cell builder derives (portrayal extensions).

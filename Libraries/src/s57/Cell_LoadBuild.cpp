@@ -17,6 +17,9 @@
 #include <qvx/ProgressMonitor.h>
 
 #include <algorithm>
+#include <thread>
+#include <exception>
+#include <atomic>
 #include <climits>
 #include <cstdio>
 
@@ -91,6 +94,7 @@ bool CCellLoadBuild::ReadRecords()
         m_cellCatalyst = m_newCatalyst;
     }
     m_toleranceDistance = pvc::CDistance::Metres(m_workingScale * m_tolerance);
+    m_thinEdgesLater = AreaBuildThreadCount() > 1;
 
     const size_t length = m_request.length;
     while (m_position < length) {
@@ -115,6 +119,7 @@ bool CCellLoadBuild::ReadRecords()
         if (Cancelled())
             return false;
     }
+    FinishEdgeThinning(); // a cell of vectors only
     m_areaJobs.clear();
     m_areaAhead.reset();
     m_areaWorkers.reset();
@@ -280,9 +285,13 @@ void CCellLoadBuild::ReadVectorRecord(const uint8_t* data, size_t available)
     }
     case 130: {
         const auto shape = m_lineShapes.find(rcid);
+        bool thinLater = false;
         const vc::CRefPtr<CVector_Edge> edge =
             new CVector_Edge(record, shape == m_lineShapes.end() ? 0 : shape->second, m_comf, m_toleranceDistance,
-                             m_connectedNodePointers, m_monitor, m_edgeStatistics, m_settings, m_request.cellName);
+                             m_connectedNodePointers, m_monitor, m_edgeStatistics, m_settings, m_request.cellName,
+                             m_thinEdgesLater ? &thinLater : nullptr);
+        if (thinLater)
+            m_thinLater.push_back(edge);
         if (edge->StartPoint() && edge->EndPoint()) {
             m_edges[rcid] = edge;
         } else {
@@ -298,8 +307,55 @@ void CCellLoadBuild::ReadVectorRecord(const uint8_t* data, size_t available)
     }
 }
 
+void CCellLoadBuild::FinishEdgeThinning()
+{
+    if (m_thinLater.empty())
+        return;
+    const size_t count = m_thinLater.size();
+    size_t positions = 0;
+    for (const auto& edge : m_thinLater)
+        positions += static_cast<size_t>(edge->PositionCount());
+    std::vector<std::vector<pvc::CGeoPos>> thinned(count);
+    std::vector<std::exception_ptr> failures(count);
+    std::atomic<size_t> next{0};
+    const auto work = [&] {
+        for (size_t i = next++; i < count; i = next++) {
+            try {
+                thinned[i] = m_thinLater[i]->ThinnedPositions(m_toleranceDistance);
+            } catch (...) {
+                failures[i] = std::current_exception();
+            }
+        }
+    };
+    {
+        // Threads cost more than they save on a few short edges.
+        std::unique_ptr<CAreaWorkerReservation> workers;
+        if (positions >= kAreaAheadMinPositions)
+            workers = std::make_unique<CAreaWorkerReservation>(AreaBuildThreadCount() - 1);
+        std::vector<std::thread> threads;
+        for (unsigned k = 0; workers && k < workers->Count(); ++k) {
+            try {
+                threads.emplace_back(work);
+            } catch (...) {
+                break; // the threads started and this one do the work
+            }
+        }
+        work();
+        for (auto& t : threads)
+            t.join();
+    }
+    // In record order, as thinning each edge with its record would have.
+    for (size_t i = 0; i < count; ++i) {
+        if (failures[i])
+            std::rethrow_exception(failures[i]);
+        m_thinLater[i]->FinishThinning(std::move(thinned[i]), m_edgeStatistics);
+    }
+    m_thinLater.clear();
+}
+
 void CCellLoadBuild::EndVectorPhase()
 {
+    FinishEdgeThinning();
     for (const auto& [rcid, node] : m_isolatedNodes)
         if (node->Position().lat != pvc::GeoUndefined && node->Position().lon != pvc::GeoUndefined)
             m_vectorExtent = m_vectorExtent.IsEmpty() ? pvc::CGeoRect::FromPos(node->Position())

@@ -100,6 +100,9 @@ private:
     void SelectCatalyst();
     void ReadVectorRecord(const uint8_t* data, size_t available);
     void EndVectorPhase();
+    // Thins the edges left unthinned by the vector records, on several
+    // threads, before anything reads their positions.
+    void FinishEdgeThinning();
     // Starts full construction, on other threads, of the areas the feature
     // records will build that way (the first feature of each edge key that
     // does not take its faces from the catalyst).
@@ -148,6 +151,8 @@ private:
     SSubCellSpans m_spans;
     pvc::CGeoRect m_vectorExtent;
     bool m_vectorPhase = true;
+    bool m_thinEdgesLater = false;
+    std::vector<vc::CRefPtr<CVector_Edge>> m_thinLater;
 
     // Areas built ahead, by record position. Last: the threads reading the
     // edges stop before anything above goes.

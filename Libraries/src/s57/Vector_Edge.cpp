@@ -94,8 +94,9 @@ bool RewriteWorldRectangle(const pvc::CGeoPos& node, std::vector<pvc::CGeoPos>& 
 CVector_Edge::CVector_Edge(const CDataRecord& record, EdgeLineKind lineKind, uint32_t comf,
                            const pvc::CDistance& tolerance, const std::map<uint32_t, CVector_Point*>& nodes,
                            qvx::CLogger& logger, SEdgeStatistics& statistics,
-                           const CCellUpdateLogAndCheckSettings& settings, const std::wstring& prefix)
+                           const CCellUpdateLogAndCheckSettings& settings, const std::wstring& prefix, bool* thinLater)
     : m_attributes(CAttributeBlock::FromVectorRecord(record)) {
+  if (thinLater) *thinLater = false;
   // Nodes: one VRPT field of two groups, or two fields of one group each.
   uint32_t vrptFields = 0;
   if (record.GetFieldCount(vrptFields, "VRPT") != iso8211::kStatusValid) vrptFields = 0;
@@ -190,6 +191,13 @@ CVector_Edge::CVector_Edge(const CDataRecord& record, EdgeLineKind lineKind, uin
     }
     const int32_t ends = start == end ? 1 : 2;
     const int32_t before = static_cast<int32_t>(interior.size()) + ends;
+    if (tolerance.GetMetres() != 0 && bothNodes && thinLater && !settings.m_logEdgeFiltering) {
+      statistics.originalVertices += before;
+      ++statistics.edges;
+      *thinLater = true;
+      SetInteriorPositions(std::move(interior));
+      return;
+    }
     if (tolerance.GetMetres() != 0 && bothNodes) {
       CEdgeSimplifier simplifier(start->Position(), interior, end->Position());
       simplifier.Simplify(tolerance);
@@ -207,6 +215,19 @@ CVector_Edge::CVector_Edge(const CDataRecord& record, EdgeLineKind lineKind, uin
   }
   SetInteriorPositions(std::move(interior));
   if (bothNodes) BoundingRect();
+}
+
+std::vector<pvc::CGeoPos> CVector_Edge::ThinnedPositions(const pvc::CDistance& tolerance) const {
+  CEdgeSimplifier simplifier(StartNode()->Position(), InteriorPositions(), EndNode()->Position());
+  simplifier.Simplify(tolerance);
+  return simplifier.GetInternalPoints();
+}
+
+void CVector_Edge::FinishThinning(std::vector<pvc::CGeoPos> thinned, SEdgeStatistics& statistics) {
+  // Thinning only drops positions: as many left means none dropped.
+  if (thinned.size() != InteriorPositions().size()) SetInteriorPositions(std::move(thinned));
+  statistics.finalVertices += static_cast<int32_t>(InteriorPositions().size()) + (StartNode() == EndNode() ? 1 : 2);
+  BoundingRect();
 }
 
 CVector_Point* CVector_Edge::StartPoint() const { return dynamic_cast<CVector_Point*>(StartNode()); }
