@@ -357,19 +357,28 @@ void CBaseFile::GetAuxiliaryFileNames(std::set<std::wstring>& names) const
 {
     names.clear();
     for (const auto& r : m_features) {
+        // Only the values of the file-name attributes are decoded.
         if (const CFileField* attf = r->FindField("ATTF")) {
-            AttributeList list;
-            ReadAttributePairs(*attf, list);
-            for (const auto& [code, value] : list)
-                if ((code == 120 || code == 158) && !value.empty())
+            const uint32_t n = attf->GetGroupCount();
+            for (uint32_t g = 0; g < n; ++g) {
+                const uint16_t code = attf->GetWord(g, 0);
+                if (code != 120 && code != 158)
+                    continue;
+                const std::string value = attf->GetString(g, 1);
+                if (!value.empty())
                     names.insert(plat::text::FromAnsi(value));
+            }
         }
         if (const CFileField* natf = r->FindField("NATF")) {
-            NationalAttributeList list;
-            ReadNationalAttributePairs(*natf, list);
-            for (const auto& [code, value] : list)
-                if (code == 304 && !value.empty())
+            const uint32_t n = natf->GetGroupCount();
+            for (uint32_t g = 0; g < n; ++g) {
+                if (natf->GetWord(g, 0) != 304)
+                    continue;
+                const std::wstring value = natf->IsTwoByte() ? plat::text::FromUtf16(natf->GetWideString(g, 1))
+                                                             : plat::text::FromAnsi(natf->GetString(g, 1));
+                if (!value.empty())
                     names.insert(value);
+            }
         }
     }
 }
