@@ -63,6 +63,29 @@ void CAreaWorkerReservation::ReturnOne()
         AreaWorkersReserved().fetch_sub(1);
 }
 
+void RunOnAreaWorkers(size_t count, bool useWorkers, const std::function<void(size_t)>& work)
+{
+    std::atomic<size_t> next{0};
+    const auto run = [&] {
+        for (size_t i = next++; i < count; i = next++)
+            work(i);
+    };
+    std::unique_ptr<CAreaWorkerReservation> workers;
+    if (useWorkers && count > 1)
+        workers = std::make_unique<CAreaWorkerReservation>(AreaBuildThreadCount() - 1);
+    std::vector<std::thread> threads;
+    for (unsigned k = 0; workers && k < workers->Count(); ++k) {
+        try {
+            threads.emplace_back(run);
+        } catch (const std::system_error&) {
+            break; // the threads started and this one do the work
+        }
+    }
+    run();
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
 // ---------------------------------------------------------------- kept log
 
 void CKeptLog::OnLog(CDestinationSet destinations, const std::wstring& text)

@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -123,6 +124,11 @@ private:
 // Threads for building one cell's areas: the count set, else the
 // hardware's, at most 8.
 unsigned AreaBuildThreadCount();
+
+// Calls work(i) for every i below count, on this thread and, when
+// useWorkers, on the workers the budget gives besides (none when it is
+// spent); returns when every call has returned. work must not throw.
+void RunOnAreaWorkers(size_t count, bool useWorkers, const std::function<void(size_t)>& work);
 
 // Worker threads for building areas, taken from one budget for the whole
 // process (AreaBuildThreadCount() - 1), so cells built at the same time do

@@ -17,9 +17,7 @@
 #include <qvx/ProgressMonitor.h>
 
 #include <algorithm>
-#include <thread>
 #include <exception>
-#include <atomic>
 #include <climits>
 #include <cstdio>
 
@@ -317,33 +315,14 @@ void CCellLoadBuild::FinishEdgeThinning()
         positions += static_cast<size_t>(edge->PositionCount());
     std::vector<std::vector<pvc::CGeoPos>> thinned(count);
     std::vector<std::exception_ptr> failures(count);
-    std::atomic<size_t> next{0};
-    const auto work = [&] {
-        for (size_t i = next++; i < count; i = next++) {
-            try {
-                thinned[i] = m_thinLater[i]->ThinnedPositions(m_toleranceDistance);
-            } catch (...) {
-                failures[i] = std::current_exception();
-            }
+    // Threads cost more than they save on a few short edges.
+    RunOnAreaWorkers(count, positions >= kAreaAheadMinPositions, [&](size_t i) {
+        try {
+            thinned[i] = m_thinLater[i]->ThinnedPositions(m_toleranceDistance);
+        } catch (...) {
+            failures[i] = std::current_exception();
         }
-    };
-    {
-        // Threads cost more than they save on a few short edges.
-        std::unique_ptr<CAreaWorkerReservation> workers;
-        if (positions >= kAreaAheadMinPositions)
-            workers = std::make_unique<CAreaWorkerReservation>(AreaBuildThreadCount() - 1);
-        std::vector<std::thread> threads;
-        for (unsigned k = 0; workers && k < workers->Count(); ++k) {
-            try {
-                threads.emplace_back(work);
-            } catch (...) {
-                break; // the threads started and this one do the work
-            }
-        }
-        work();
-        for (auto& t : threads)
-            t.join();
-    }
+    });
     // In record order, as thinning each edge with its record would have.
     for (size_t i = 0; i < count; ++i) {
         if (failures[i])

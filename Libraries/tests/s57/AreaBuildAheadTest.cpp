@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -172,6 +177,36 @@ TEST(AreaBuildAhead, WorkersComeFromOneBudget)
         }
         EXPECT_EQ(mine.Count(), 0u); // the worker has ended
     }
+    s57::SetAreaBuildThreads(0);
+}
+
+// Every index once, on the workers the budget gives and on the caller;
+// the budget is whole again afterwards, and a spent budget runs everything
+// on the caller.
+TEST(AreaBuildAhead, RunOnWorkersCallsEveryIndexOnce)
+{
+    s57::SetAreaBuildThreads(4);
+    for (const bool useWorkers : {false, true}) {
+        std::vector<std::atomic<int>> calls(1000);
+        std::mutex mutex;
+        std::set<std::thread::id> threads;
+        s57::RunOnAreaWorkers(calls.size(), useWorkers, [&](size_t i) {
+            ++calls[i];
+            const std::lock_guard<std::mutex> lock(mutex);
+            threads.insert(std::this_thread::get_id());
+        });
+        for (size_t i = 0; i < calls.size(); ++i)
+            ASSERT_EQ(calls[i].load(), 1) << i;
+        if (!useWorkers) {
+            EXPECT_EQ(threads, std::set<std::thread::id>{std::this_thread::get_id()});
+        }
+        s57::CAreaWorkerReservation whole(3);
+        EXPECT_EQ(whole.Count(), 3u);
+    }
+    s57::CAreaWorkerReservation all(3);
+    std::vector<std::thread::id> callers;
+    s57::RunOnAreaWorkers(50, true, [&](size_t) { callers.push_back(std::this_thread::get_id()); });
+    EXPECT_EQ(callers, std::vector<std::thread::id>(50, std::this_thread::get_id()));
     s57::SetAreaBuildThreads(0);
 }
 
