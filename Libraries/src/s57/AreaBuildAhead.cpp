@@ -151,8 +151,15 @@ CAreaBuildAhead::CAreaBuildAhead(std::vector<std::unique_ptr<CAreaBuildJob>> job
     m_order.resize(m_jobs.size());
     for (size_t i = 0; i < m_order.size(); ++i)
         m_order[i] = i;
+    // The latest start of a job, in positions built: the record pass reads
+    // about ten bytes of records in the time a position takes to build.
+    // Only an estimate: it orders the work and decides nothing built.
+    const auto latestStart = [this](size_t index) {
+        const CAreaBuildJob& job = *m_jobs[index];
+        return static_cast<int64_t>(job.m_readBefore / 10) - static_cast<int64_t>(job.m_positions);
+    };
     std::stable_sort(m_order.begin(), m_order.end(),
-                     [this](size_t a, size_t b) { return m_jobs[a]->m_positions > m_jobs[b]->m_positions; });
+                     [&](size_t a, size_t b) { return latestStart(a) < latestStart(b); });
     const size_t asked = threads > 0 ? threads - 1 : 0;
     const size_t wanted = std::min<size_t>(asked, m_jobs.size());
     for (size_t i = 0; i < wanted; ++i) {

@@ -55,6 +55,11 @@ public:
     CAreaBuildJob(const CAreaBuildJob&) = delete;
     CAreaBuildJob& operator=(const CAreaBuildJob&) = delete;
 
+    // How much reading the record pass does before it meets this job, in
+    // bytes of records: with the job's size it decides when the threads
+    // start it.
+    void SetReadBefore(size_t bytes) { m_readBefore = bytes; }
+
     // The rings of a full construction of exactly these inputs (logger and
     // cancel flag aside): the messages logged while building passed on to
     // the logger given, a failure thrown, the faces made. Null when the
@@ -70,6 +75,7 @@ private:
 
     CAreaBuildAhead* m_owner = nullptr;
     size_t m_positions = 0; // of all edges: the expected work
+    size_t m_readBefore = 0;
     std::vector<vc::CEdge*> m_edges;
     std::vector<uint8_t> m_flags;
     SAreaBuildSettings m_settings;
@@ -83,10 +89,11 @@ private:
 class CAreaBuildAhead {
 public:
     // Starts threads - 1 threads over the jobs (the record pass is the last
-    // thread). The threads take the jobs with the most positions first, so
-    // the longest ones are not left to the end; the record pass meets them
-    // in record order and builds any not started yet. The cancel flag (may
-    // be null) stops them.
+    // thread). The threads start first the jobs that must start first to be
+    // built by the time the record pass meets them: a long job met soon
+    // before a short one met soon, and that before any job met late. The
+    // record pass meets them in record order and builds any not started
+    // yet. The cancel flag (may be null) stops them.
     // A worker that ends, or does not start, gives its place in the
     // reservation (if any; it outlives this object) back at once.
     CAreaBuildAhead(std::vector<std::unique_ptr<CAreaBuildJob>> jobs, unsigned threads,

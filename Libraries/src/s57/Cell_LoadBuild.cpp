@@ -427,6 +427,7 @@ void CCellLoadBuild::StartAreaBuildAhead()
             settings.description = AreaFeatureDescription(record);
             jobs.push_back(std::make_unique<CAreaBuildJob>(std::vector<vc::CEdge*>(working.begin(), working.end()),
                                                            std::move(flags), settings));
+            jobs.back()->SetReadBefore(at - m_position);
             byPosition[at] = jobs.back().get();
         }
     } catch (...) {
