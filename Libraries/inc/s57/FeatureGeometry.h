@@ -60,6 +60,13 @@ std::optional<pvc::CGeoPos> ChainMidPoint(const std::vector<pvc::CGeoPos>& posit
 // The mid point text: latitude "," longitude in 1e-7 degree.
 std::wstring MidPointText(const pvc::CGeoPos& position);
 
+// The mid point text of a line feature (its positions walked forwards, the
+// reference latitude the centre of its extent) / of an edge (its positions
+// forwards, the centre of its bounding rectangle); none for an empty extent
+// or a chain without length. Read only: safe beside other readers.
+std::optional<std::wstring> LineMidPointText(const CFeature_Line& line);
+std::optional<std::wstring> EdgeMidPointText(const CVector_Edge& edge);
+
 // Appends the mid point attribute to a line feature (its positions walked
 // forwards, the reference latitude the centre of its extent) / to an edge
 // (its positions forwards, the centre of its bounding rectangle). An edge

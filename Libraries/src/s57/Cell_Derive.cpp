@@ -7,13 +7,18 @@
 
 #include <s57/FeatureGeometry.h>
 #include <s57/Vector_Edge.h>
+#include <s57/Vector_Areas.h>
 #include <s57/Vector_Point.h>
+
+#include "AreaBuildAhead.h"
 
 #include <pvc/Distance.h>
 
 #include <algorithm>
 #include <cassert>
 #include <charconv>
+#include <exception>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -64,7 +69,31 @@ const double kDeriveUnsetMetres = pvc::CDistance::Metres(1000000.0).GetMetres();
 
 bool IsDeriveUnset(const pvc::CDistance& d) { return d.GetMetres() == kDeriveUnsetMetres; }
 
-// What the walk learns of one edge.
+// The attributes are found on the area workers first and appended after,
+// each object's in the order of a walk that appends as it goes. Every
+// append has its step in that walk: when appends fail, the first of the walk
+// is thrown, as the walk would have thrown it.
+constexpr size_t kDeriveNoStep = std::numeric_limits<size_t>::max();
+
+// What went wrong first with one object: the step and what was thrown.
+struct SDeriveFailure {
+    size_t step = kDeriveNoStep;
+    std::exception_ptr failure;
+
+    void Set(size_t at)
+    {
+        step = at;
+        failure = std::current_exception();
+    }
+};
+
+// The pairs one step appends (none: the step appends nothing).
+struct SDeriveAppend {
+    size_t step = kDeriveNoStep;
+    AttributePairs pairs;
+};
+
+// What the walk learns of one edge, and what it gets.
 struct SDerivedEdge {
     pvc::CDistance contour = pvc::CDistance::Metres(kDeriveUnsetMetres);
     pvc::CDistance sideA = pvc::CDistance::Metres(kDeriveUnsetMetres);
@@ -72,8 +101,62 @@ struct SDerivedEdge {
     uint8_t land = 0;
     uint8_t shorelineConstruction = 0;
     uint8_t water = 0;
+    bool midPointAsked = false;
+    SDeriveAppend midPoint;
+    SDeriveAppend depths;
+    SDeriveFailure failure;
 };
 using DerivedEdgeMap = std::map<CVector_Edge*, SDerivedEdge>;
+
+// What one feature gets: a line its mid point, a coverage feature the
+// cell's facts, an obstruction, rock or wreck the depths under it.
+struct SDerivedFeature {
+    CFeature* feature = nullptr;
+    bool wantsMidPoint = false;
+    bool wantsUnderlying = false;
+    SDeriveAppend midPoint;
+    SDeriveAppend coverage;
+    SDeriveAppend underlying;
+    SDeriveFailure failure;
+};
+
+// Works out the bounding rectangles that edges and faces keep once asked, so
+// that the workers only read them; false when one stays empty (it would be
+// worked out again at every question).
+bool DeriveSettleBounds(const CFeature& feature)
+{
+    bool settled = true;
+    const auto edge = [&settled](const vc::CEdge* e) {
+        if (e && e->BoundingRect().IsEmpty())
+            settled = false;
+    };
+    if (feature.Geometry() == FG_Line) {
+        for (const CVector_Edge* e : static_cast<const CFeature_Line&>(feature).Edges())
+            edge(e);
+    } else if (feature.Geometry() == FG_Area) {
+        const auto& area = static_cast<const CFeature_Area&>(feature);
+        for (const CVector_Edge* e : area.Edges())
+            edge(e);
+        if (const CVector_Areas* rings = area.Rings())
+            for (const CVector_Area* face : rings->Faces())
+                if (face->BoundingRect().IsEmpty())
+                    settled = false;
+    }
+    return settled;
+}
+
+// Appends one step's pairs unless an earlier step of the object failed.
+template <class Object>
+void DeriveAppend(Object& object, const SDeriveAppend& append, SDeriveFailure& failure)
+{
+    if (append.pairs.empty() || append.step >= failure.step)
+        return;
+    try {
+        object.AppendAttributes(append.pairs);
+    } catch (...) {
+        failure.Set(append.step);
+    }
+}
 
 // Fixed notation with a given number of decimals, "." whatever the locale.
 std::string DeriveFixed(double value, int decimals)
@@ -211,6 +294,53 @@ void DeriveLightGroup(CVector_Point& node, const std::vector<CFeature*>& lights)
     }
 }
 
+// The depths of the group-1, depth and dredged areas under an obstruction,
+// rock or wreck, found through the index; read only.
+AttributePairs DeriveUnderlyingPairs(const CFeatureSpatialIndex& index, const CFeature& feature,
+                                     const CCell::FeatureSet& group1)
+{
+    double least = kDeriveUnsetMetres, leastNonDrying = kDeriveUnsetMetres;
+    const double noGreatest = -kDeriveUnsetMetres;
+    double greatest = noGreatest;
+
+    const pvc::CGeoRect extent = GetFeatureGeometryExtent(feature);
+    for (CFeatureSpatialIndex::CFeatureIterator it(index, extent, 3); it.Next();) {
+        const CFeature* under = it.Current();
+        const S57FeatureGeometry kind = under->Geometry();
+        if (under == &feature || kind == FG_None || kind == FG_Sounding)
+            continue;
+        const uint32_t objl = under->ObjectCode();
+        const bool isGroup1 = objl != kDeriveUnsurveyed && group1.count(under) != 0;
+        const bool isDepthArea = objl == kDeriveDepthArea || objl == kDeriveDredgedArea;
+        double d = 0;
+        if ((!isGroup1 && !isDepthArea) || !under->GetAttributeDouble(kDeriveDrval1, d))
+            continue;
+        if (!FeaturesIntersect(feature, *under))
+            continue;
+        if (isGroup1 && least > d)
+            least = d;
+        if (isDepthArea) {
+            if (d >= 0 && d < leastNonDrying)
+                leastNonDrying = d;
+            if (d > greatest)
+                greatest = d;
+        }
+    }
+
+    AttributePairs pairs;
+    if (least != kDeriveUnsetMetres)
+        pairs.emplace_back(kAttrLeastDepth, DeriveMetresText(pvc::CDistance::Metres(least)));
+    if (leastNonDrying != kDeriveUnsetMetres)
+        pairs.emplace_back(kAttrLeastDryingFreeDepth, DeriveMetresText(pvc::CDistance::Metres(leastNonDrying)));
+    if (greatest != noGreatest)
+        pairs.emplace_back(kAttrGreatestAreaDepth, DeriveMetresText(pvc::CDistance::Metres(greatest)));
+    return pairs;
+}
+
+// Fewer objects than this are derived on the calling thread alone: starting
+// workers would cost more than they save.
+constexpr size_t kDeriveMinWorkerItems = 256;
+
 } // namespace
 
 void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring& baseName, bool nameFlag)
@@ -224,9 +354,23 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
     DerivedEdgeMap edges;
     std::set<CVector_Point*> floatingNodes;
     std::multimap<CVector_Point*, CFeature*> lights;
+    std::vector<SDerivedFeature> features;
+    size_t step = 0;
+    bool boundsSettled = true;
+
+    const auto askEdgeMidPoint = [&step](SDerivedEdge& record) {
+        if (!record.midPointAsked) {
+            record.midPointAsked = true;
+            record.midPoint.step = step++;
+        }
+    };
 
     for (CFeatureIterator it(*this, false); it.Next();) {
         CFeature& feature = *it.Current();
+        if (!DeriveSettleBounds(feature))
+            boundsSettled = false;
+        SDerivedFeature derived;
+        derived.feature = &feature;
         const uint32_t objl = feature.ObjectCode();
         switch (feature.Geometry()) {
         case FG_Point: {
@@ -243,7 +387,8 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
         }
         case FG_Line: {
             auto& line = static_cast<CFeature_Line&>(feature);
-            SetLineMidPoint(line);
+            derived.wantsMidPoint = true;
+            derived.midPoint.step = step++;
             switch (objl) {
             case kDeriveCanals:
             case kDeriveRiver:
@@ -263,8 +408,9 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
                 const pvc::CDistance d =
                     pvc::CDistance::Metres(line.GetAttributeDouble(kDeriveValdco, valdco) ? valdco : 0.0);
                 ForEachLineEdge(line, [&](CVector_Edge& e) {
-                    edges[&e].contour = d;
-                    SetEdgeMidPoint(e);
+                    SDerivedEdge& record = edges[&e];
+                    record.contour = d;
+                    askEdgeMidPoint(record);
                 });
                 break;
             }
@@ -305,7 +451,7 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
                     SDerivedEdge& record = edges[&e];
                     if (IsDeriveUnset(record.sideA)) {
                         record.sideA = d;
-                        SetEdgeMidPoint(e);
+                        askEdgeMidPoint(record);
                     } else if (IsDeriveUnset(record.sideB)) {
                         record.sideB = d;
                     }
@@ -317,9 +463,10 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
                 ForEachAreaEdge(area, [&](CVector_Edge& e) { edges[&e].land = 1; });
                 break;
             case kDeriveCoverage:
-                area.AppendAttributes({{kAttrCompilationScale, std::to_wstring(static_cast<uint32_t>(m_compilationScale))},
-                                       {kAttrOfficial, nameFlag ? L"1" : L"0"},
-                                       {kAttrCellName, baseName}});
+                derived.coverage = {step++,
+                                    {{kAttrCompilationScale, std::to_wstring(static_cast<uint32_t>(m_compilationScale))},
+                                     {kAttrOfficial, nameFlag ? L"1" : L"0"},
+                                     {kAttrCellName, baseName}}};
                 break;
             default:
                 break;
@@ -329,12 +476,85 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
         default:
             continue; // no geometry, soundings
         }
-        if (objl == kDeriveObstruction || objl == kDeriveRock || objl == kDeriveWreck)
-            DeriveUnderlyingDepths(feature, group1);
+        if (objl == kDeriveObstruction || objl == kDeriveRock || objl == kDeriveWreck) {
+            derived.wantsUnderlying = true;
+            derived.underlying.step = step++;
+        }
+        if (derived.wantsMidPoint || derived.wantsUnderlying || !derived.coverage.pairs.empty())
+            features.push_back(std::move(derived));
     }
 
-    for (auto& [edge, record] : edges)
-        edge->AppendAttributes({{kAttrEdgeDepths, DeriveWide(EdgeDepthText(record))}});
+    std::vector<std::pair<CVector_Edge*, SDerivedEdge*>> edgeList;
+    edgeList.reserve(edges.size());
+    for (auto& [edge, record] : edges) {
+        record.depths.step = step++;
+        edgeList.emplace_back(edge, &record);
+    }
+
+    // The mid points, the depths under features and the edge texts, on the
+    // workers: they only read the geometry, the index and the attributes
+    // nothing appends to yet.
+    const size_t count = features.size() + edgeList.size();
+    RunOnAreaWorkers(count, boundsSettled && count >= kDeriveMinWorkerItems, [&](size_t i) {
+        if (i < features.size()) {
+            SDerivedFeature& derived = features[i];
+            size_t at = derived.midPoint.step;
+            try {
+                if (derived.wantsMidPoint)
+                    if (auto text = LineMidPointText(static_cast<const CFeature_Line&>(*derived.feature)))
+                        derived.midPoint.pairs = {{kAttrMidPoint, std::move(*text)}};
+                at = derived.underlying.step;
+                if (derived.wantsUnderlying)
+                    derived.underlying.pairs = DeriveUnderlyingPairs(m_index, *derived.feature, group1);
+            } catch (...) {
+                derived.failure.Set(at);
+            }
+            return;
+        }
+        auto& [edge, record] = edgeList[i - features.size()];
+        size_t at = record->midPoint.step;
+        try {
+            if (record->midPointAsked && !edge->Attributes().Has(kAttrMidPoint))
+                if (auto text = EdgeMidPointText(*edge))
+                    record->midPoint.pairs = {{kAttrMidPoint, std::move(*text)}};
+            at = record->depths.step;
+            record->depths.pairs = {{kAttrEdgeDepths, DeriveWide(EdgeDepthText(*record))}};
+        } catch (...) {
+            record->failure.Set(at);
+        }
+    });
+
+    // Each object's attributes in its own order; objects apart on the
+    // workers, a feature met twice by the walk (not in a built cell) here.
+    std::vector<const CFeature*> met;
+    met.reserve(features.size());
+    for (const SDerivedFeature& derived : features)
+        met.push_back(derived.feature);
+    std::sort(met.begin(), met.end());
+    const bool featuresApart = std::adjacent_find(met.begin(), met.end()) == met.end();
+    RunOnAreaWorkers(count, featuresApart && count >= kDeriveMinWorkerItems, [&](size_t i) {
+        if (i < features.size()) {
+            SDerivedFeature& derived = features[i];
+            DeriveAppend(*derived.feature, derived.midPoint, derived.failure);
+            DeriveAppend(*derived.feature, derived.coverage, derived.failure);
+            DeriveAppend(*derived.feature, derived.underlying, derived.failure);
+            return;
+        }
+        auto& [edge, record] = edgeList[i - features.size()];
+        DeriveAppend(*edge, record->midPoint, record->failure);
+        DeriveAppend(*edge, record->depths, record->failure);
+    });
+    const SDeriveFailure* first = nullptr;
+    const auto earlier = [&first](const SDeriveFailure& failure) {
+        if (failure.failure && (!first || failure.step < first->step))
+            first = &failure;
+    };
+    for (const SDerivedFeature& derived : features)
+        earlier(derived.failure);
+    for (const auto& [edge, record] : edgeList)
+        earlier(record->failure);
+    if (first)
+        std::rethrow_exception(first->failure);
 
     for (CVector_Point* node : floatingNodes)
         node->AppendAttributes({{kAttrFloatingAid, L""}});
@@ -352,41 +572,7 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
 
 void CCell::DeriveUnderlyingDepths(CFeature& feature, const FeatureSet& group1)
 {
-    double least = kDeriveUnsetMetres, leastNonDrying = kDeriveUnsetMetres;
-    const double noGreatest = -kDeriveUnsetMetres;
-    double greatest = noGreatest;
-
-    const pvc::CGeoRect extent = GetFeatureGeometryExtent(feature);
-    for (CFeatureSpatialIndex::CFeatureIterator it(m_index, extent, 3); it.Next();) {
-        const CFeature* under = it.Current();
-        const S57FeatureGeometry kind = under->Geometry();
-        if (under == &feature || kind == FG_None || kind == FG_Sounding)
-            continue;
-        const uint32_t objl = under->ObjectCode();
-        const bool isGroup1 = objl != kDeriveUnsurveyed && group1.count(under) != 0;
-        const bool isDepthArea = objl == kDeriveDepthArea || objl == kDeriveDredgedArea;
-        double d = 0;
-        if ((!isGroup1 && !isDepthArea) || !under->GetAttributeDouble(kDeriveDrval1, d))
-            continue;
-        if (!FeaturesIntersect(feature, *under))
-            continue;
-        if (isGroup1 && least > d)
-            least = d;
-        if (isDepthArea) {
-            if (d >= 0 && d < leastNonDrying)
-                leastNonDrying = d;
-            if (d > greatest)
-                greatest = d;
-        }
-    }
-
-    AttributePairs pairs;
-    if (least != kDeriveUnsetMetres)
-        pairs.emplace_back(kAttrLeastDepth, DeriveMetresText(pvc::CDistance::Metres(least)));
-    if (leastNonDrying != kDeriveUnsetMetres)
-        pairs.emplace_back(kAttrLeastDryingFreeDepth, DeriveMetresText(pvc::CDistance::Metres(leastNonDrying)));
-    if (greatest != noGreatest)
-        pairs.emplace_back(kAttrGreatestAreaDepth, DeriveMetresText(pvc::CDistance::Metres(greatest)));
+    const AttributePairs pairs = DeriveUnderlyingPairs(m_index, feature, group1);
     if (!pairs.empty())
         feature.AppendAttributes(pairs);
 }

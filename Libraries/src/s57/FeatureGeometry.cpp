@@ -175,31 +175,45 @@ std::wstring MidPointText(const pvc::CGeoPos& position)
     return std::to_wstring(position.lat) + L"," + std::to_wstring(position.lon);
 }
 
-void SetLineMidPoint(CFeature_Line& line)
+std::optional<std::wstring> LineMidPointText(const CFeature_Line& line)
 {
     const pvc::CGeoRect& extent = line.BoundingRect();
     if (extent.IsEmpty())
-        return;
+        return std::nullopt;
     std::vector<pvc::CGeoPos> positions;
     for (CFeature_Line::CPointIterator it(line, true, extent); it.Next();)
         positions.push_back(it.Current());
     if (const auto mid = ChainMidPoint(positions, extent.Centre().Lat()))
-        line.AppendAttributes({{kAttrMidPoint, MidPointText(*mid)}});
+        return MidPointText(*mid);
+    return std::nullopt;
+}
+
+std::optional<std::wstring> EdgeMidPointText(const CVector_Edge& edge)
+{
+    const pvc::CGeoRect& rect = edge.BoundingRect();
+    if (rect.IsEmpty())
+        return std::nullopt;
+    std::vector<pvc::CGeoPos> positions;
+    positions.reserve(static_cast<size_t>(edge.PositionCount()));
+    for (vc::CEdge::CPositionIterator it(edge, true); it.Next();)
+        positions.push_back(it.Position());
+    if (const auto mid = ChainMidPoint(positions, rect.Centre().Lat()))
+        return MidPointText(*mid);
+    return std::nullopt;
+}
+
+void SetLineMidPoint(CFeature_Line& line)
+{
+    if (auto text = LineMidPointText(line))
+        line.AppendAttributes({{kAttrMidPoint, std::move(*text)}});
 }
 
 void SetEdgeMidPoint(CVector_Edge& edge)
 {
     if (edge.Attributes().Has(kAttrMidPoint))
         return;
-    const pvc::CGeoRect& rect = edge.BoundingRect();
-    if (rect.IsEmpty())
-        return;
-    std::vector<pvc::CGeoPos> positions;
-    positions.reserve(static_cast<size_t>(edge.PositionCount()));
-    for (vc::CEdge::CPositionIterator it(edge, true); it.Next();)
-        positions.push_back(it.Position());
-    if (const auto mid = ChainMidPoint(positions, rect.Centre().Lat()))
-        edge.AppendAttributes({{kAttrMidPoint, MidPointText(*mid)}});
+    if (auto text = EdgeMidPointText(edge))
+        edge.AppendAttributes({{kAttrMidPoint, std::move(*text)}});
 }
 
 } // namespace s57

@@ -1,0 +1,106 @@
+// The derived portrayal attributes of a real cell do not depend on how many
+// threads the build may use: the attribute blocks of every feature, edge and
+// node come out the same with one thread and with several.
+#include <s57/Cell.h>
+#include <s57/Feature.h>
+#include <s57/FeatureGeometry.h>
+#include <s57/Vector_Areas.h>
+#include <s57/Vector_Edge.h>
+#include <s57/Vector_Point.h>
+
+#include "CellLoadTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+using namespace s57test;
+
+namespace {
+
+// The attribute blocks of a built cell: the features in array order (slaves,
+// then the discrete ones), each followed by its edges or its node, every
+// vector once, where the walk first meets it.
+struct SDerivedBlocks {
+    std::vector<std::vector<uint16_t>> blocks;
+    int leastDepths = 0;
+    int lineMidPoints = 0;
+    int edgeDepths = 0;
+    int edgeMidPoints = 0;
+    int floatingNodes = 0;
+};
+
+SDerivedBlocks CollectBlocks(const s57::CCell& cell)
+{
+    SDerivedBlocks out;
+    std::set<const void*> seen;
+    const auto edge = [&](const s57::CVector_Edge* e) {
+        if (!e || !seen.insert(e).second)
+            return;
+        out.blocks.push_back(e->Attributes().Units());
+        out.edgeDepths += e->Attributes().Has(s57::kAttrEdgeDepths) ? 1 : 0;
+        out.edgeMidPoints += e->Attributes().Has(s57::kAttrMidPoint) ? 1 : 0;
+    };
+    const auto feature = [&](const s57::CFeature* f) {
+        out.blocks.push_back(f->Attributes().Units());
+        out.leastDepths += f->Attributes().Has(s57::kAttrLeastDepth) ? 1 : 0;
+        switch (f->Geometry()) {
+        case s57::FG_Point: {
+            const auto* point = static_cast<const s57::CFeature_Point*>(f);
+            if (point->HasPoint() && seen.insert(point->Point()).second) {
+                out.blocks.push_back(point->Point()->Attributes().Units());
+                out.floatingNodes += point->Point()->Attributes().Has(s57::kAttrFloatingAid) ? 1 : 0;
+            }
+            break;
+        }
+        case s57::FG_Line:
+            out.lineMidPoints += f->Attributes().Has(s57::kAttrMidPoint) ? 1 : 0;
+            for (const s57::CVector_Edge* e : static_cast<const s57::CFeature_Line*>(f)->Edges())
+                edge(e);
+            break;
+        case s57::FG_Area:
+            for (const s57::CVector_Edge* e : static_cast<const s57::CFeature_Area*>(f)->Edges())
+                edge(e);
+            break;
+        default:
+            break;
+        }
+    };
+    for (const s57::CFeature* f : cell.GetSlaveFeatures())
+        feature(f);
+    for (const s57::CFeature* f : cell.GetDiscreteFeatures())
+        feature(f);
+    return out;
+}
+
+SDerivedBlocks DeriveWithThreads(const SBaseImage& image, unsigned threads)
+{
+    s57::SetAreaBuildThreads(threads);
+    CRecordingMonitor monitor;
+    const auto settings = s57::CCellUpdateLogAndCheckSettings::Defaults();
+    const auto cell = BuildCell(image.bytes, monitor, settings, L"US4MD81M");
+    s57::SetAreaBuildThreads(0);
+    return CollectBlocks(*cell);
+}
+
+} // namespace
+
+TEST(CellDeriveThreads, RealCellSameAttributesOnOneThreadAndSeveral)
+{
+    const SBaseImage image = MakeBaseImage(SampleS57("noaa_US4MD81M/US4MD81M/US4MD81M.000"), 3);
+    const SDerivedBlocks one = DeriveWithThreads(image, 1);
+    // The cell has every kind of derived attribute the workers find.
+    EXPECT_GT(one.leastDepths, 0);
+    EXPECT_GT(one.lineMidPoints, 100);
+    EXPECT_GT(one.edgeDepths, 1000);
+    EXPECT_GT(one.edgeMidPoints, 100);
+    EXPECT_GT(one.floatingNodes, 0);
+    for (const unsigned threads : {3u, 8u}) {
+        const SDerivedBlocks several = DeriveWithThreads(image, threads);
+        ASSERT_EQ(several.blocks.size(), one.blocks.size()) << threads;
+        for (size_t i = 0; i < one.blocks.size(); ++i)
+            ASSERT_EQ(several.blocks[i], one.blocks[i]) << "block " << i << ", threads " << threads;
+    }
+}
