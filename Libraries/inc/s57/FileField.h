@@ -62,16 +62,60 @@ public:
     void Write(CByteSink& sink) const;
 
 private:
+    // The field's bytes: the short fields most records are made of (record
+    // identifiers, names, a few pointers) held in the field itself, longer
+    // ones on the heap.
+    class CBytes {
+    public:
+        CBytes() = default;
+        // The bytes and room for `spare` more.
+        CBytes(const uint8_t* bytes, size_t count, size_t spare);
+        CBytes(const CBytes& other) : CBytes(other.data(), other.size(), 0) {}
+        CBytes& operator=(const CBytes&) = delete;
+        ~CBytes()
+        {
+            if (OnHeap())
+                delete[] m_heap;
+        }
+        size_t size() const { return m_size; }
+        uint8_t* data() { return OnHeap() ? m_heap : m_inline; }
+        const uint8_t* data() const { return OnHeap() ? m_heap : m_inline; }
+        uint8_t& operator[](size_t i) { return data()[i]; }
+        uint8_t operator[](size_t i) const { return data()[i]; }
+        void push_back(uint8_t b)
+        {
+            Reserve(m_size + 1);
+            data()[m_size++] = b;
+        }
+        // The `count` bytes from `at` become the `with` bytes given (none:
+        // that many zeros).
+        void Replace(size_t at, size_t count, const uint8_t* with, size_t withCount);
+        void Erase(size_t at, size_t count) { Replace(at, count, nullptr, 0); }
+
+    private:
+        static constexpr size_t kInline = 24;
+        bool OnHeap() const { return m_capacity > kInline; }
+        void Reserve(size_t count);
+
+        size_t m_size = 0;
+        size_t m_capacity = kInline;
+        union {
+            uint8_t* m_heap;
+            uint8_t m_inline[kInline];
+        };
+    };
+
     size_t T() const { return m_definition->TerminatorSize(); }
     size_t TerminatorPosition() const { return m_data.size() >= T() ? m_data.size() - T() : 0; }
     bool IsUnitTerminatorAt(size_t position) const;
     // Bytes of a variable value without its unit terminator.
     size_t ValueLength(size_t position, uint32_t subfield) const;
-    std::vector<uint8_t> EmptyGroup() const;
+    // Inserts one group of zero fixed values and empty variable ones.
+    void InsertEmptyGroup(size_t at);
     void Validate();
 
     const SFieldDefinition* m_definition;
-    std::vector<uint8_t> m_data;
+    CBytes m_data;
 };
 
 } // namespace s57

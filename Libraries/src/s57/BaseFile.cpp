@@ -548,14 +548,13 @@ void CBaseFile::Write(CByteSink& sink, int mode, qvx::CLogger& logger)
     if (CFileField* dssi = m_dsgi->FindField("DSSI"))
         for (uint32_t i = 0; i < 8; ++i)
             dssi->SetDword(0, 3 + i, counts[i]);
-    // Room for the fields' bytes and, per record, a leader and directory.
-    size_t expected = m_ddr.size();
+    // The sink makes room for the whole file once. Sorting attributes (mode 2)
+    // keeps each field's size.
+    size_t expected = m_ddr.size() + m_dsgi->GetWrittenSize() + m_dsgr->GetWrittenSize();
     for (const RecordList* list : {&m_vectors, &m_features})
         for (const auto& r : *list)
-            for (const auto& f : r->GetFields())
-                if (f)
-                    expected += f->GetSize() + 16;
-    sink.Expect(expected + 64 * (m_vectors.size() + m_features.size() + 2));
+            expected += r->GetWrittenSize();
+    sink.Expect(expected);
     sink.Write(m_ddr.data(), m_ddr.size());
     m_dsgi->Write(sink);
     m_dsgr->Write(sink);

@@ -6,6 +6,8 @@
 #include <env/Exception.h>
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace s57 {
 
@@ -17,17 +19,59 @@ constexpr uint8_t kFieldFT = 0x1E;
 std::wstring FileFieldCountText(size_t n) { return std::to_wstring(n); }
 } // namespace
 
+CFileField::CBytes::CBytes(const uint8_t* bytes, size_t count, size_t spare)
+{
+    Reserve(count + spare);
+    if (count != 0)
+        std::memcpy(data(), bytes, count);
+    m_size = count;
+}
+
+void CFileField::CBytes::Reserve(size_t count)
+{
+    if (count <= m_capacity)
+        return;
+    const size_t capacity = std::max(count, 2 * m_capacity);
+    auto* grown = new uint8_t[capacity];
+    if (m_size != 0)
+        std::memcpy(grown, data(), m_size);
+    if (OnHeap())
+        delete[] m_heap;
+    m_heap = grown;
+    m_capacity = capacity;
+}
+
+void CFileField::CBytes::Replace(size_t at, size_t count, const uint8_t* with, size_t withCount)
+{
+    // Bytes given from this field itself are copied before anything moves.
+    std::vector<uint8_t> own;
+    if (with && with >= data() && with < data() + m_size) {
+        own.assign(with, with + withCount);
+        with = own.data();
+    }
+    const size_t size = m_size - count + withCount;
+    Reserve(size);
+    uint8_t* p = data();
+    if (withCount != count)
+        std::memmove(p + at + withCount, p + at + count, m_size - at - count);
+    if (with)
+        std::memcpy(p + at, with, withCount);
+    else
+        std::memset(p + at, 0, withCount);
+    m_size = size;
+}
+
 CFileField::CFileField(const SFieldDefinition& definition) : m_definition(&definition)
 {
     m_data.push_back(kFieldFT);
     if (definition.twoByte)
         m_data.push_back(0);
     if (!definition.repeating)
-        LocateOrAdd(0, 0, 2);
+        InsertEmptyGroup(0);
 }
 
 CFileField::CFileField(const SFieldDefinition& definition, const uint8_t* bytes, size_t count)
-    : m_definition(&definition), m_data(bytes, bytes + count)
+    : m_definition(&definition), m_data(bytes, count, definition.TerminatorSize())
 {
     Validate();
 }
@@ -225,20 +269,21 @@ size_t CFileField::Locate(uint32_t group, uint32_t subfield) const
     return pos;
 }
 
-std::vector<uint8_t> CFileField::EmptyGroup() const
+void CFileField::InsertEmptyGroup(size_t at)
 {
-    std::vector<uint8_t> g;
+    const size_t t = T();
+    size_t size = 0;
+    for (uint32_t s = 0; s < m_definition->subfieldCount; ++s)
+        size += m_definition->widths[s] != 0 ? m_definition->widths[s] : t;
+    m_data.Replace(at, 0, nullptr, size);
+    // Zeros stand for the fixed values; each variable one is just its unit terminator.
+    size_t pos = at;
     for (uint32_t s = 0; s < m_definition->subfieldCount; ++s) {
         const uint32_t w = m_definition->widths[s];
-        if (w != 0) {
-            g.insert(g.end(), w, 0);
-        } else {
-            g.push_back(kFieldUT);
-            if (IsTwoByte())
-                g.push_back(0);
-        }
+        if (w == 0)
+            m_data[pos] = kFieldUT;
+        pos += w != 0 ? w : t;
     }
-    return g;
 }
 
 size_t CFileField::LocateOrAdd(uint32_t group, uint32_t subfield, int mode)
@@ -251,17 +296,15 @@ size_t CFileField::LocateOrAdd(uint32_t group, uint32_t subfield, int mode)
         const size_t pos = Locate(group, subfield);
         if (pos != End() || group != count || !mayAdd)
             return pos;
-        const std::vector<uint8_t> empty = EmptyGroup();
-        m_data.insert(m_data.begin() + static_cast<std::ptrdiff_t>(TerminatorPosition()), empty.begin(), empty.end());
+        InsertEmptyGroup(TerminatorPosition());
         return Locate(group, subfield);
     }
     if (!mayAdd || group > count)
         return mayAdd ? End() : Locate(group, subfield);
-    const std::vector<uint8_t> empty = EmptyGroup();
     const size_t at = group < count ? Locate(group, 0) : TerminatorPosition();
     if (at == End())
         return End();
-    m_data.insert(m_data.begin() + static_cast<std::ptrdiff_t>(at), empty.begin(), empty.end());
+    InsertEmptyGroup(at);
     return Locate(group, subfield);
 }
 
@@ -371,13 +414,12 @@ void CFileField::SetString(uint32_t group, uint32_t subfield, const std::string&
         if (pos + w > m_data.size())
             return;
         const size_t n = std::min<size_t>(text.size(), w);
-        std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n), m_data.begin() + static_cast<std::ptrdiff_t>(pos));
-        std::fill(m_data.begin() + static_cast<std::ptrdiff_t>(pos + n), m_data.begin() + static_cast<std::ptrdiff_t>(pos + w), ' ');
+        std::copy_n(text.data(), n, m_data.data() + pos);
+        std::fill(m_data.data() + pos + n, m_data.data() + pos + w, ' ');
         return;
     }
     const size_t old = ValueLength(pos, subfield);
-    m_data.erase(m_data.begin() + static_cast<std::ptrdiff_t>(pos), m_data.begin() + static_cast<std::ptrdiff_t>(pos + old));
-    m_data.insert(m_data.begin() + static_cast<std::ptrdiff_t>(pos), text.begin(), text.end());
+    m_data.Replace(pos, old, reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
 void CFileField::SetWideString(uint32_t group, uint32_t subfield, const std::u16string& text)
@@ -402,8 +444,7 @@ void CFileField::SetWideString(uint32_t group, uint32_t subfield, const std::u16
         return;
     }
     const size_t old = ValueLength(pos, subfield);
-    m_data.erase(m_data.begin() + static_cast<std::ptrdiff_t>(pos), m_data.begin() + static_cast<std::ptrdiff_t>(pos + old));
-    m_data.insert(m_data.begin() + static_cast<std::ptrdiff_t>(pos), bytes.begin(), bytes.end());
+    m_data.Replace(pos, old, bytes.data(), bytes.size());
 }
 
 bool CFileField::DeleteGroup(uint32_t group)
@@ -412,7 +453,7 @@ bool CFileField::DeleteGroup(uint32_t group)
     if (pos == End())
         return false;
     const size_t size = std::min(GroupSize(pos), TerminatorPosition() - pos);
-    m_data.erase(m_data.begin() + static_cast<std::ptrdiff_t>(pos), m_data.begin() + static_cast<std::ptrdiff_t>(pos + size));
+    m_data.Erase(pos, size);
     return true;
 }
 
@@ -427,7 +468,7 @@ bool CFileField::InsertGroup(uint32_t group, const uint8_t* bytes, size_t count)
         const uint32_t w = m_definition->widths[s];
         if (w != 0) {
             const size_t n = std::min<size_t>(w, count - in);
-            std::copy(bytes + in, bytes + in + n, m_data.begin() + static_cast<std::ptrdiff_t>(pos));
+            std::copy_n(bytes + in, n, m_data.data() + pos);
             in += w;
             pos += w;
             continue;
@@ -451,10 +492,7 @@ bool CFileField::InsertGroup(uint32_t group, const uint8_t* bytes, size_t count)
         const bool terminated =
             len >= T() && bytes[in + len - T()] == kFieldUT && (T() == 1 || bytes[in + len - 1] == 0);
         // A value given without its unit terminator keeps the empty value's one.
-        if (terminated)
-            m_data.erase(m_data.begin() + static_cast<std::ptrdiff_t>(pos),
-                         m_data.begin() + static_cast<std::ptrdiff_t>(pos + T()));
-        m_data.insert(m_data.begin() + static_cast<std::ptrdiff_t>(pos), bytes + in, bytes + in + len);
+        m_data.Replace(pos, terminated ? T() : 0, bytes + in, len);
         in += len;
         pos += len + (terminated ? 0 : T());
     }

@@ -18,72 +18,49 @@ int FileRecordDigits(uint64_t x)
     }
     return n;
 }
-// The number in decimal, zero-padded to at least `width` digits.
-void AppendFileRecordNumber(std::string& out, uint64_t value, int width)
+
+// The number in decimal, zero-padded to at least `width` digits, at `out`;
+// returns the end.
+char* PutFileRecordNumber(char* out, uint64_t value, int width)
 {
     char digits[24];
     const auto result = std::to_chars(digits, digits + sizeof digits, value);
     const size_t count = static_cast<size_t>(result.ptr - digits);
     if (width > 0 && static_cast<size_t>(width) > count)
-        out.append(static_cast<size_t>(width) - count, '0');
-    out.append(digits, count);
+        out = std::fill_n(out, static_cast<size_t>(width) - count, '0');
+    return std::copy_n(digits, count, out);
 }
+
+// Sizes of a record's leader and directory, from its fields.
+struct SFileRecordLayout {
+    int sizeOfFieldLength = 0;
+    int sizeOfFieldPosition = 0;
+    size_t fieldCount = 0;
+    uint64_t fieldBytes = 0;
+
+    SFileRecordLayout(const std::vector<std::unique_ptr<CFileField>>& fields, int minSizeOfFieldLength,
+                      int minSizeOfFieldPosition)
+    {
+        uint64_t largestPosition = 1, largestSize = 1;
+        for (const auto& f : fields) {
+            if (!f)
+                continue;
+            largestPosition = std::max(largestPosition, fieldBytes);
+            largestSize = std::max<uint64_t>(largestSize, f->GetSize());
+            fieldBytes += f->GetSize();
+            ++fieldCount;
+        }
+        sizeOfFieldPosition = std::max(minSizeOfFieldPosition, FileRecordDigits(largestPosition));
+        sizeOfFieldLength = std::max(minSizeOfFieldLength, FileRecordDigits(largestSize));
+    }
+    size_t EntrySize() const { return size_t(4 + sizeOfFieldLength + sizeOfFieldPosition); }
+    // Leader, directory and its terminator.
+    uint64_t BaseAddress() const { return 24 + 1 + fieldCount * uint64_t(EntrySize()); }
+};
 } // namespace
 
-void CFileRecord::CLayout::Prepare(const std::vector<const CFileField*>& fields)
-{
-    uint64_t position = 0, largestPosition = 1, largestSize = 1;
-    m_entries.clear();
-    for (const CFileField* f : fields) {
-        largestPosition = std::max(largestPosition, position);
-        largestSize = std::max<uint64_t>(largestSize, f->GetSize());
-        m_entries.push_back({f->GetTag(), f->GetSize(), static_cast<size_t>(position)});
-        position += f->GetSize();
-    }
-    m_sizeOfFieldPosition = std::max(m_minSizeOfFieldPosition, FileRecordDigits(largestPosition));
-    m_sizeOfFieldLength = std::max(m_minSizeOfFieldLength, FileRecordDigits(largestSize));
-    const uint64_t directory = 1 + m_entries.size() * uint64_t(4 + m_sizeOfFieldLength + m_sizeOfFieldPosition);
-    const uint64_t base = 24 + directory;
-    const uint64_t length = base + position;
-    // A value of more than five digits is written as 0: readers then measure
-    // the record from its directory.
-    const auto five = [](uint64_t v) { return v > 99999 ? uint64_t(0) : v; };
-    std::string leader;
-    leader.reserve(32);
-    AppendFileRecordNumber(leader, five(length), 5);
-    leader += " D     ";
-    AppendFileRecordNumber(leader, five(base), 5);
-    leader += "   ";
-    leader += std::to_string(m_sizeOfFieldLength);
-    leader += std::to_string(m_sizeOfFieldPosition);
-    leader += "04";
-    m_leader.assign(leader, 0, 24);
-}
-
-std::string CFileRecord::CLayout::DirectoryBytes() const
-{
-    std::string dir;
-    AppendDirectoryBytes(dir);
-    return dir;
-}
-
-void CFileRecord::CLayout::AppendDirectoryBytes(std::string& dir) const
-{
-    dir.reserve(dir.size() +
-                m_entries.size() * size_t(4 + std::max(m_sizeOfFieldLength, 0) + std::max(m_sizeOfFieldPosition, 0)) +
-                1);
-    for (const SEntry& e : m_entries) {
-        const size_t tagStart = dir.size();
-        dir.append(e.tag, 0, 4);
-        dir.append(4 - (dir.size() - tagStart), ' ');
-        AppendFileRecordNumber(dir, e.fieldSize, m_sizeOfFieldLength);
-        AppendFileRecordNumber(dir, e.position, m_sizeOfFieldPosition);
-    }
-    dir += '\x1e';
-}
-
 CFileRecord::CFileRecord(std::unique_ptr<CFileField> first, int minSizeOfFieldLength, int minSizeOfFieldPosition)
-    : m_layout(minSizeOfFieldLength, minSizeOfFieldPosition)
+    : m_minSizeOfFieldLength(minSizeOfFieldLength), m_minSizeOfFieldPosition(minSizeOfFieldPosition)
 {
     // Room for the fields of an ordinary vector or feature record.
     m_fields.reserve(8);
@@ -118,18 +95,57 @@ void CFileRecord::CopyFrom(const CFileRecord& other)
     m_fields = std::move(copies);
 }
 
-void CFileRecord::Write(CByteSink& sink)
+size_t CFileRecord::GetWrittenSize() const
 {
-    std::vector<const CFileField*> fields;
+    const SFileRecordLayout layout(m_fields, m_minSizeOfFieldLength, m_minSizeOfFieldPosition);
+    return static_cast<size_t>(layout.BaseAddress() + layout.fieldBytes);
+}
+
+void CFileRecord::Write(CByteSink& sink) const
+{
+    const SFileRecordLayout layout(m_fields, m_minSizeOfFieldLength, m_minSizeOfFieldPosition);
+    const uint64_t base = layout.BaseAddress();
+    const uint64_t length = base + layout.fieldBytes;
+    // Leader and directory in one piece: on the stack for ordinary records.
+    const size_t headSize = static_cast<size_t>(base);
+    char stackHead[512];
+    std::string heapHead;
+    char* head = stackHead;
+    if (headSize > sizeof stackHead) {
+        heapHead.resize(headSize);
+        head = heapHead.data();
+    }
+    // A value of more than five digits is written as 0: readers then measure
+    // the record from its directory.
+    const auto five = [](uint64_t v) { return v > 99999 ? uint64_t(0) : v; };
+    char leader[48];
+    char* out = PutFileRecordNumber(leader, five(length), 5);
+    out = std::copy_n(" D     ", 7, out);
+    out = PutFileRecordNumber(out, five(base), 5);
+    out = std::copy_n("   ", 3, out);
+    out = PutFileRecordNumber(out, uint64_t(layout.sizeOfFieldLength), 0);
+    out = PutFileRecordNumber(out, uint64_t(layout.sizeOfFieldPosition), 0);
+    out = std::copy_n("04", 2, out);
+    // The leader is 24 characters whatever the numbers.
+    std::fill(out, leader + sizeof leader, ' ');
+    char* at = std::copy_n(leader, 24, head);
+    uint64_t position = 0;
+    for (const auto& f : m_fields) {
+        if (!f)
+            continue;
+        const std::string& tag = f->GetTag();
+        const size_t tagLength = std::min<size_t>(tag.size(), 4);
+        at = std::copy_n(tag.data(), tagLength, at);
+        at = std::fill_n(at, 4 - tagLength, ' ');
+        at = PutFileRecordNumber(at, f->GetSize(), layout.sizeOfFieldLength);
+        at = PutFileRecordNumber(at, position, layout.sizeOfFieldPosition);
+        position += f->GetSize();
+    }
+    *at++ = '\x1e';
+    sink.Write(head, static_cast<size_t>(at - head));
     for (const auto& f : m_fields)
         if (f)
-            fields.push_back(f.get());
-    m_layout.Prepare(fields);
-    std::string head = m_layout.GetLeader();
-    m_layout.AppendDirectoryBytes(head);
-    sink.Write(head.data(), head.size());
-    for (const CFileField* f : fields)
-        f->Write(sink);
+            f->Write(sink);
 }
 
 } // namespace s57

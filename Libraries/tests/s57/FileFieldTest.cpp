@@ -156,6 +156,40 @@ TEST(FileField, GroupsInsertedAndDeleted)
     EXPECT_FALSE(frid.InsertGroup(1, one.data(), one.size())) << "a field that does not repeat has its group";
 }
 
+// Short fields keep their bytes in the field, longer ones on the heap: values
+// and copies stay whole while a field grows past that room and shrinks back.
+TEST(FileField, BytesStayWholeAcrossTheInlineRoom)
+{
+    s57::CFileField attf(d::kATTF);
+    std::vector<std::string> values;
+    for (size_t length : {0u, 5u, 19u, 20u, 21u, 40u, 300u}) {
+        const uint32_t g = uint32_t(values.size());
+        values.push_back(std::string(length, char('a' + g)));
+        attf.SetWord(g, 0, uint16_t(100 + g));
+        attf.SetString(g, 1, values.back());
+        const s57::CFileField copy(attf);
+        ASSERT_EQ(FieldBytes(copy), FieldBytes(attf));
+        for (uint32_t i = 0; i <= g; ++i) {
+            EXPECT_EQ(attf.GetWord(i, 0), 100 + i);
+            EXPECT_EQ(copy.GetString(i, 1), values[i]) << "group " << i << " of " << g + 1;
+        }
+        EXPECT_EQ(attf.GetData()[attf.GetSize() - 1], 0x1e);
+    }
+    // Shrinking back below the room, then raw bytes of exactly the room's size.
+    while (attf.GetGroupCount() > 1)
+        ASSERT_TRUE(attf.DeleteGroup(0));
+    EXPECT_EQ(attf.GetString(0, 1), values.back());
+    attf.SetString(0, 1, "xy");
+    EXPECT_EQ(FieldBytes(attf), (Bytes{106, 0, 'x', 'y', 0x1f, 0x1e}));
+    Bytes raw;
+    for (int i = 0; i < 6; ++i)
+        raw.insert(raw.end(), {uint8_t(i), 0, 'v', 0x1f});
+    const s57::CFileField fromRaw(d::kATTF, raw.data(), raw.size());
+    EXPECT_EQ(fromRaw.GetGroupCount(), 6u);
+    EXPECT_EQ(fromRaw.GetSize(), 25u) << "the terminator added to 24 bytes";
+    EXPECT_EQ(fromRaw.GetString(5, 1), "v");
+}
+
 TEST(FileRecord, WriteComputesLeaderAndDirectory)
 {
     s57::CFileRecord rec(std::make_unique<s57::CFileField>(d::k0001), 1, 1);
