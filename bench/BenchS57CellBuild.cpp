@@ -132,4 +132,21 @@ void BM_S57LoadedCellFileMemory(benchmark::State& state)
 }
 BENCHMARK(BM_S57LoadedCellFileMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Writing the built cell's cell file (the updater's ".current"), the cell
+// built once.
+void BM_S57CellWriteFile(benchmark::State& state)
+{
+    const SCellBenchInput input;
+    CCellBenchMonitor monitor;
+    const std::unique_ptr<s57::CCell> cell = CellBenchBuild(input.base, input.updates, monitor);
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qv_bench_cell_write";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path path = folder / "US4MD81M.current";
+    for (auto _ : state)
+        cell->WriteFile(path.wstring());
+    state.counters["file_bytes"] = benchmark::Counter(static_cast<double>(std::filesystem::file_size(path)));
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_S57CellWriteFile)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 } // namespace

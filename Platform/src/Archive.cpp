@@ -282,7 +282,7 @@ void CArchive::ReadExact(void* buffer, size_t count) {
   if (Read(buffer, count) != count) Throw(CArchiveException::endOfFile);
 }
 
-void CArchive::Write(const void* buffer, size_t count) {
+void CArchive::WriteThrough(const void* buffer, size_t count) {
   CheckStoring();
   const auto* in = static_cast<const uint8_t*>(buffer);
   while (count) {
@@ -321,41 +321,6 @@ uint32_t CArchive::ReadDword() {
 uint64_t CArchive::ReadQword() {
   const uint64_t lo = ReadDword();
   return lo | (uint64_t{ReadDword()} << 32);
-}
-
-CArchive& CArchive::operator<<(uint8_t v) {
-  Write(&v, 1);
-  return *this;
-}
-
-CArchive& CArchive::operator<<(uint16_t v) {
-  const uint8_t b[2] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
-  Write(b, 2);
-  return *this;
-}
-
-CArchive& CArchive::operator<<(uint32_t v) {
-  const uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
-                        static_cast<uint8_t>(v >> 24)};
-  Write(b, 4);
-  return *this;
-}
-
-CArchive& CArchive::operator<<(uint64_t v) {
-  *this << static_cast<uint32_t>(v);
-  return *this << static_cast<uint32_t>(v >> 32);
-}
-
-CArchive& CArchive::operator<<(float v) {
-  uint32_t bits;
-  std::memcpy(&bits, &v, 4);
-  return *this << bits;
-}
-
-CArchive& CArchive::operator<<(double v) {
-  uint64_t bits;
-  std::memcpy(&bits, &v, 8);
-  return *this << bits;
 }
 
 CArchive& CArchive::operator>>(uint8_t& v) { v = ReadByte(); return *this; }
@@ -514,7 +479,7 @@ const uint32_t* CArchive::CStoreMap::Find(const void* key) const {
 }
 
 bool CArchive::CStoreMap::Insert(const void* key, uint32_t index) {
-  if ((m_count + 1) * 2 > m_slots.size()) Grow();
+  if ((m_count + 1) * 2 > m_slots.size()) Grow(std::max<size_t>(64, m_slots.size() * 2));
   SSlot& s = m_slots[SlotOf(key)];
   if (s.key) return false;
   s.key = key;
@@ -523,8 +488,15 @@ bool CArchive::CStoreMap::Insert(const void* key, uint32_t index) {
   return true;
 }
 
-void CArchive::CStoreMap::Grow() {
-  std::vector<SSlot> old(std::max<size_t>(64, m_slots.size() * 2));
+void CArchive::CStoreMap::Reserve(size_t count) {
+  // At most half full, in a power of two.
+  size_t slots = std::max<size_t>(64, m_slots.size());
+  while ((m_count + count) * 2 > slots) slots *= 2;
+  if (slots > m_slots.size()) Grow(slots);
+}
+
+void CArchive::CStoreMap::Grow(size_t slots) {
+  std::vector<SSlot> old(slots);
   old.swap(m_slots);
   for (const SSlot& s : old)
     if (s.key) m_slots[SlotOf(s.key)] = s;
@@ -567,6 +539,10 @@ void CArchive::WriteObject(const CObject* object) {
   m_storeMap.Insert(object, NextIndex());
   // Storing does not change the object; the framework's signature is not const.
   const_cast<CObject*>(object)->Serialize(*this);
+}
+
+void CArchive::ReserveObjects(size_t count) {
+  if (m_mode == store) m_storeMap.Reserve(count);
 }
 
 void CArchive::MapObject(const CObject* object) {

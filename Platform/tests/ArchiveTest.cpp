@@ -339,6 +339,50 @@ TEST(Archive, LargeIndicesUseTheBigTag) {
   EXPECT_NE(rother, rlate);
 }
 
+TEST(Archive, RoomReservedAndBufferSizeLeaveTheBytesAlone) {
+  // Shared leaves and nodes, written with a small and a large buffer, with
+  // and without room reserved up front or half-way: one stream.
+  std::vector<std::unique_ptr<CTestLeaf>> leaves;
+  std::vector<std::unique_ptr<CTestNode>> nodes;
+  for (int i = 0; i < 3000; ++i) {
+    leaves.push_back(std::make_unique<CTestLeaf>());
+    leaves.back()->word = static_cast<uint16_t>(i * 7);
+    nodes.push_back(std::make_unique<CTestNode>());
+    nodes.back()->value = i;
+    nodes.back()->child = leaves[static_cast<size_t>(i / 3)].get();
+  }
+  const auto write = [&](size_t buffer, size_t reserveFirst, size_t reserveHalfWay) {
+    CMemoryArchiveStream stream;
+    CArchive ar(stream, CArchive::store, buffer);
+    ar.ReserveObjects(reserveFirst);
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      if (i == nodes.size() / 2) ar.ReserveObjects(reserveHalfWay);
+      ar << nodes[i].get() << static_cast<uint8_t>(i) << 1.5 * static_cast<double>(i);
+      ar.WriteString(L"x");
+    }
+    ar << leaves.front().get() << nodes.back().get();
+    ar.Close();
+    return stream.Bytes();
+  };
+  const Bytes plain = write(64, 0, 0);
+  EXPECT_EQ(write(1 << 16, 0, 0), plain);
+  EXPECT_EQ(write(64, 6000, 0), plain);
+  EXPECT_EQ(write(100, 10, 100000), plain);
+
+  // A closed archive takes no more bytes, however few.
+  CMemoryArchiveStream stream;
+  CArchive ar(stream, CArchive::store);
+  ar << uint32_t{1};
+  ar.Close();
+  try {
+    ar << uint8_t{2};
+    FAIL() << "writing to a closed archive";
+  } catch (const CArchiveException& e) {
+    EXPECT_EQ(e.m_cause, CArchiveException::genericException);
+  }
+  EXPECT_EQ(stream.Bytes(), (Bytes{1, 0, 0, 0}));
+}
+
 TEST(Archive, MalformedObjectStreamsFailWithTheirCause) {
   const Bytes leafClass = Concat({{0xFF, 0xFF, 0x02, 0x00, 0x09, 0x00}, Ascii("CTestLeaf")});
   struct Row { const char* what; Bytes bytes; int cause; };

@@ -30,6 +30,7 @@ class CCountedObject {
 public:
     static CCountedObject Of(const plat::mfc::CObject& object);
     plat::mfc::CObject* Object() const { return m_object; }
+    bool HasCount() const { return m_kind != kNone; }
     // -1 for an object without a count.
     int32_t Count() const;
     // False (and nothing done) for an object without a count.

@@ -11,14 +11,17 @@
 #include <plat/MfcException.h>
 #include <plat/Text.h>
 
-#include <unordered_map>
+#include <limits>
+#include <unordered_set>
 
 namespace s57 {
 
 namespace {
 
-// The cell file's buffer and its reserved leading bytes.
+// The cell file's buffer and its reserved leading bytes. Writing takes a
+// larger buffer: a cell file is written in few large pieces.
 constexpr size_t kCellFileBuffer = 4096;
+constexpr size_t kCellFileWriteBuffer = size_t{1} << 18;
 constexpr size_t kCellFileReserved = 8;
 
 // While a cell is stored, every object of it counts exactly the references
@@ -26,23 +29,66 @@ constexpr size_t kCellFileReserved = 8;
 // arrays), which is what a reader counts: references that only the writer
 // holds in memory (the builder's lists, the rings' own hold on their
 // added-points edge) are not the file's. The counts are put back afterwards.
+//
+// The walk tallies the references in the objects' own counts: an object met
+// first has its count saved and replaced by a mark (kMetBase plus the
+// references met so far), so finding whether it was met before costs no
+// lookup; objects without a count are kept in a set.
 class CStoredCountScope {
 public:
     CStoredCountScope(const std::vector<CFeature*>& discrete, const std::vector<CFeature*>& slaves)
     {
-        // Every reference met on the walk from the arrays is one the file
-        // holds: the walk lists each object's holds once.
-        std::unordered_map<const plat::mfc::CObject*, size_t> place;
-        std::vector<int32_t> held;
+        m_objects.reserve(2 * (discrete.size() + slaves.size()));
+        try {
+            Walk(discrete, slaves);
+        } catch (...) {
+            Restore();
+            throw;
+        }
+        // From the tallies to the counts the file holds.
+        for (const SSaved& s : m_objects)
+            if (s.object.HasCount())
+                s.object.SetCount(s.object.Count() - kMetBase);
+    }
+    ~CStoredCountScope() { Restore(); }
+    // The objects the file holds (those the walk met).
+    size_t ObjectCount() const { return m_objects.size(); }
+    CStoredCountScope(const CStoredCountScope&) = delete;
+    CStoredCountScope& operator=(const CStoredCountScope&) = delete;
+
+private:
+    static constexpr int32_t kMetBase = std::numeric_limits<int32_t>::min();
+    // Counts below this are marks of the walk (a cell's counts are small
+    // and never negative).
+    static constexpr int32_t kMarkLimit = kMetBase / 2;
+
+    struct SSaved {
+        CCountedObject object;
+        int32_t count;
+    };
+
+    void Walk(const std::vector<CFeature*>& discrete, const std::vector<CFeature*>& slaves)
+    {
         std::vector<size_t> pending;
+        // Objects without a count are walked once but given nothing.
+        std::unordered_set<const plat::mfc::CObject*> uncounted;
         const auto meet = [&](const plat::mfc::CObject* o) {
-            const auto [it, added] = place.emplace(o, m_objects.size());
-            if (added) {
-                m_objects.push_back(CCountedObject::Of(*o));
-                held.push_back(0);
-                pending.push_back(it->second);
+            const CCountedObject c = CCountedObject::Of(*o);
+            if (!c.HasCount()) {
+                if (uncounted.insert(o).second) {
+                    m_objects.push_back({c, -1});
+                    pending.push_back(m_objects.size() - 1);
+                }
+                return;
             }
-            ++held[it->second];
+            const int32_t count = c.Count();
+            if (count < kMarkLimit) {
+                c.SetCount(count + 1);
+                return;
+            }
+            m_objects.push_back({c, count});
+            c.SetCount(kMetBase + 1);
+            pending.push_back(m_objects.size() - 1);
         };
         for (const auto* array : {&discrete, &slaves})
             for (const CFeature* f : *array)
@@ -53,27 +99,19 @@ public:
             const size_t i = pending.back();
             pending.pop_back();
             holds.clear();
-            m_objects[i].CollectHeld(holds);
+            m_objects[i].object.CollectHeld(holds);
             for (const plat::mfc::CObject* o : holds)
                 meet(o);
         }
-        m_counts.reserve(m_objects.size());
-        for (size_t i = 0; i < m_objects.size(); ++i) {
-            m_counts.push_back(m_objects[i].Count());
-            m_objects[i].SetCount(held[i]);
-        }
     }
-    ~CStoredCountScope()
-    {
-        for (size_t i = 0; i < m_objects.size(); ++i)
-            m_objects[i].SetCount(m_counts[i]);
-    }
-    CStoredCountScope(const CStoredCountScope&) = delete;
-    CStoredCountScope& operator=(const CStoredCountScope&) = delete;
 
-private:
-    std::vector<CCountedObject> m_objects;
-    std::vector<int32_t> m_counts;
+    void Restore()
+    {
+        for (const SSaved& s : m_objects)
+            s.object.SetCount(s.count);
+    }
+
+    std::vector<SSaved> m_objects;
 };
 
 } // namespace
@@ -103,6 +141,7 @@ void CCell::StoreBody(plat::mfc::CArchive& ar)
     SerializeByte(ar, m_heightUnits);
     ar << m_comment;
     const CStoredCountScope counts(m_discreteFeatures, m_slaveFeatures);
+    ar.ReserveObjects(counts.ObjectCount());
     SerializeObjectArray(ar, m_discreteFeatures);
     SerializeObjectArray(ar, m_slaveFeatures);
     m_index.Serialize(ar, m_discreteFeatures);
@@ -178,7 +217,7 @@ void CCell::WriteFile(const std::wstring& path)
     plat::fs::CFile file(plat::text::ToUtf8(path), plat::fs::Access::Write, plat::fs::Share::DenyAll,
                          plat::fs::Disposition::CreateAlways);
     plat::mfc::CFileArchiveStream stream(file);
-    plat::mfc::CArchive ar(stream, plat::mfc::CArchive::store, kCellFileBuffer);
+    plat::mfc::CArchive ar(stream, plat::mfc::CArchive::store, kCellFileWriteBuffer);
     const uint8_t reserved[kCellFileReserved] = {};
     ar.Write(reserved, sizeof reserved);
     if (m_extent.IsEmpty())

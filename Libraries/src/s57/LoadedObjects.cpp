@@ -22,15 +22,17 @@ struct SLoadedCountAccess : vc::CReferenceCount<T> {
     }
 };
 
-// A face's run names a cell edge; the exact type is checked first, as a
-// cast from the edge base costs more on a cell of a million runs.
-const CVector_Edge* LoadedRunEdge(const vc::CEdge* edge)
+// A cell object as its cell class: a face's run names a cell edge, an edge
+// ends at cell points. The exact type is checked first, as a cast from the
+// base costs more on a cell of a million runs.
+template <class Exact, class Base>
+const Exact* LoadedCellClass(const Base* object)
 {
-    if (!edge)
+    if (!object)
         return nullptr;
-    if (typeid(*edge) == typeid(CVector_Edge))
-        return static_cast<const CVector_Edge*>(edge);
-    return dynamic_cast<const CVector_Edge*>(edge);
+    if (typeid(*object) == typeid(Exact))
+        return static_cast<const Exact*>(object);
+    return dynamic_cast<const Exact*>(object);
 }
 
 } // namespace
@@ -41,7 +43,29 @@ CCountedObject CCountedObject::Of(const plat::mfc::CObject& object)
     auto* o = const_cast<plat::mfc::CObject*>(&object);
     CCountedObject c;
     c.m_object = o;
-    if (auto* feature = dynamic_cast<CFeature*>(o)) {
+    // The cell's own classes by their exact type first: the cross-casts
+    // below cost more than the rest of a walk over a million objects.
+    const std::type_info& type = typeid(*o);
+    if (type == typeid(CVector_Edge)) {
+        c.m_kind = kEdge;
+        c.m_edge = static_cast<CVector_Edge*>(o);
+    } else if (type == typeid(CVector_Point)) {
+        c.m_kind = kNode;
+        c.m_node = static_cast<CVector_Point*>(o);
+    } else if (type == typeid(CFeature_Area) || type == typeid(CFeature_Line) || type == typeid(CFeature_Point) ||
+               type == typeid(CFeature_NoGeo) || type == typeid(CFeature_Sounding)) {
+        c.m_kind = kFeature;
+        c.m_feature = static_cast<CFeature*>(o);
+    } else if (type == typeid(CVector_Area)) {
+        c.m_kind = kFace;
+        c.m_face = static_cast<CVector_Area*>(o);
+    } else if (type == typeid(CVector_Areas)) {
+        c.m_kind = kAreas;
+        c.m_areas = static_cast<CVector_Areas*>(o);
+    } else if (type == typeid(CVector_Sounding)) {
+        c.m_kind = kSounding;
+        c.m_sounding = static_cast<CVector_Sounding*>(o);
+    } else if (auto* feature = dynamic_cast<CFeature*>(o)) {
         c.m_kind = kFeature;
         c.m_feature = feature;
     } else if (auto* edge = dynamic_cast<vc::CEdge*>(o)) {
@@ -150,16 +174,16 @@ void CCountedObject::CollectHeld(std::vector<const plat::mfc::CObject*>& held) c
                 held.push_back(face);
         break;
     case kFace:
-        if (dynamic_cast<const CVector_Area*>(m_face))
+        if (LoadedCellClass<CVector_Area>(m_face))
             for (const auto& run : m_face->Runs())
-                if (const CVector_Edge* edge = LoadedRunEdge(run.edge))
+                if (const CVector_Edge* edge = LoadedCellClass<CVector_Edge>(run.edge))
                     held.push_back(edge);
         break;
     case kEdge:
-        if (const auto* edge = LoadedRunEdge(m_edge)) {
-            if (const CVector_Point* start = edge->StartPoint())
+        if (const auto* edge = LoadedCellClass<CVector_Edge>(m_edge)) {
+            if (const CVector_Point* start = LoadedCellClass<CVector_Point>(edge->StartNode()))
                 held.push_back(start);
-            if (const CVector_Point* end = edge->EndPoint())
+            if (const CVector_Point* end = LoadedCellClass<CVector_Point>(edge->EndNode()))
                 held.push_back(end);
         }
         break;

@@ -27,6 +27,7 @@ class CFile;
 #include <concepts>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -211,7 +212,15 @@ public:
 
   // Raw bytes. Read returns what it could read (short at the end of the data).
   size_t Read(void* buffer, size_t count);
-  void Write(const void* buffer, size_t count);
+  void Write(const void* buffer, size_t count) {
+    // Most writes are a few bytes that fit the buffer.
+    if (m_open && m_mode == store && count <= m_buffer.size() - m_cur) {
+      if (count) std::memcpy(m_buffer.data() + m_cur, buffer, count);
+      m_cur += count;
+      return;
+    }
+    WriteThrough(buffer, count);
+  }
   // Reads exactly count bytes or throws CArchiveException endOfFile.
   void ReadExact(void* buffer, size_t count);
 
@@ -244,6 +253,9 @@ public:
   // Gives an object an index without writing it, as if written before
   // (storing) or read before (loading).
   void MapObject(const CObject* object);
+  // Storing: room for this many more objects and classes, so that a large
+  // graph of a known size is indexed without growing on the way.
+  void ReserveObjects(size_t count);
   // While a versionable class's object is being loaded: the schema it was
   // stored with. Reading it resets it to 0xFFFFFFFF (as does any other time).
   uint32_t GetObjectSchema();
@@ -252,21 +264,44 @@ public:
 
   // Fixed-width values, little-endian. `long` is 64-bit here: code from the
   // 32-bit world must use int32_t for its 32-bit values.
-  CArchive& operator<<(uint8_t v);
+  CArchive& operator<<(uint8_t v) {
+    Write(&v, 1);
+    return *this;
+  }
   CArchive& operator<<(int8_t v) { return *this << static_cast<uint8_t>(v); }
   CArchive& operator<<(char v) { return *this << static_cast<uint8_t>(v); }
   CArchive& operator<<(bool v) { return *this << static_cast<uint8_t>(v ? 1 : 0); }
-  CArchive& operator<<(uint16_t v);
+  CArchive& operator<<(uint16_t v) {
+    const uint8_t b[2] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
+    Write(b, 2);
+    return *this;
+  }
   CArchive& operator<<(int16_t v) { return *this << static_cast<uint16_t>(v); }
   CArchive& operator<<(char16_t v) { return *this << static_cast<uint16_t>(v); }
-  CArchive& operator<<(uint32_t v);
+  CArchive& operator<<(uint32_t v) {
+    const uint8_t b[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+                          static_cast<uint8_t>(v >> 24)};
+    Write(b, 4);
+    return *this;
+  }
   CArchive& operator<<(int32_t v) { return *this << static_cast<uint32_t>(v); }
-  CArchive& operator<<(uint64_t v);
+  CArchive& operator<<(uint64_t v) {
+    *this << static_cast<uint32_t>(v);
+    return *this << static_cast<uint32_t>(v >> 32);
+  }
   CArchive& operator<<(int64_t v) { return *this << static_cast<uint64_t>(v); }
   CArchive& operator<<(long long v) { return *this << static_cast<uint64_t>(v); }
   CArchive& operator<<(unsigned long long v) { return *this << static_cast<uint64_t>(v); }
-  CArchive& operator<<(float v);
-  CArchive& operator<<(double v);
+  CArchive& operator<<(float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    return *this << bits;
+  }
+  CArchive& operator<<(double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    return *this << bits;
+  }
   CArchive& operator<<(const std::wstring& v) { WriteString(v); return *this; }
   CArchive& operator<<(const wchar_t* v) { WriteString(v ? std::wstring_view(v) : std::wstring_view()); return *this; }
   CArchive& operator<<(const std::string& v) { WriteStringA(v); return *this; }
@@ -302,6 +337,8 @@ private:
   [[noreturn]] void Throw(int cause) const;
   void CheckLoading() const;
   void CheckStoring() const;
+  // Write's path for what does not fit the buffer (and for the checks).
+  void WriteThrough(const void* buffer, size_t count);
   uint8_t ReadByte();
   uint16_t ReadWord();
   uint32_t ReadDword();
@@ -333,6 +370,8 @@ private:
     const uint32_t* Find(const void* key) const;
     // Adds the key with its index unless it is there; true when added.
     bool Insert(const void* key, uint32_t index);
+    // Room for count more keys.
+    void Reserve(size_t count);
 
   private:
     struct SSlot {
@@ -340,7 +379,7 @@ private:
       uint32_t index = 0;
     };
     size_t SlotOf(const void* key) const;
-    void Grow();
+    void Grow(size_t slots);
     std::vector<SSlot> m_slots;
     size_t m_count = 0;
   };
