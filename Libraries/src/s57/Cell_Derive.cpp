@@ -15,11 +15,15 @@
 #include <pvc/Distance.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <charconv>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <map>
+#include <mutex>
+#include <unordered_map>
 #include <set>
 #include <string>
 #include <vector>
@@ -71,53 +75,96 @@ bool IsDeriveUnset(const pvc::CDistance& d) { return d.GetMetres() == kDeriveUns
 
 // The attributes are found on the area workers first and appended after,
 // each object's in the order of a walk that appends as it goes. Every
-// append has its step in that walk: when appends fail, the first of the walk
-// is thrown, as the walk would have thrown it.
+// append has its step in that walk (the edge texts share one, taken in
+// address order): when appends fail, the first of the walk is thrown, as the
+// walk would have thrown it.
 constexpr size_t kDeriveNoStep = std::numeric_limits<size_t>::max();
 
 // What went wrong first with one object: the step and what was thrown.
 struct SDeriveFailure {
     size_t step = kDeriveNoStep;
+    const CVector_Edge* edge = nullptr; // of an edge text
     std::exception_ptr failure;
 
-    void Set(size_t at)
+    void Set(size_t at, const CVector_Edge* text = nullptr)
     {
         step = at;
+        edge = text;
         failure = std::current_exception();
+    }
+    bool Before(const SDeriveFailure& other) const
+    {
+        return step != other.step ? step < other.step : std::less<const CVector_Edge*>()(edge, other.edge);
     }
 };
 
-// The pairs one step appends (none: the step appends nothing).
-struct SDeriveAppend {
-    size_t step = kDeriveNoStep;
-    AttributePairs pairs;
-};
-
-// What the walk learns of one edge, and what it gets.
+// What the walk learns of one edge.
 struct SDerivedEdge {
+    CVector_Edge* edge = nullptr;
     pvc::CDistance contour = pvc::CDistance::Metres(kDeriveUnsetMetres);
     pvc::CDistance sideA = pvc::CDistance::Metres(kDeriveUnsetMetres);
     pvc::CDistance sideB = pvc::CDistance::Metres(kDeriveUnsetMetres);
     uint8_t land = 0;
     uint8_t shorelineConstruction = 0;
     uint8_t water = 0;
-    bool midPointAsked = false;
-    SDeriveAppend midPoint;
-    SDeriveAppend depths;
-    SDeriveFailure failure;
+    size_t midPointStep = kDeriveNoStep; // asked by a contour or the first depth area
 };
-using DerivedEdgeMap = std::map<CVector_Edge*, SDerivedEdge>;
 
-// What one feature gets: a line its mid point, a coverage feature the
-// cell's facts, an obstruction, rock or wreck the depths under it.
+// The edges the walk meets, in the order met, found by address.
+class CDerivedEdges {
+public:
+    explicit CDerivedEdges(size_t expected) { m_index.reserve(expected); }
+    SDerivedEdge& operator[](CVector_Edge* edge)
+    {
+        const auto [at, added] = m_index.try_emplace(edge, m_edges.size());
+        if (added)
+            m_edges.emplace_back().edge = edge;
+        return m_edges[at->second];
+    }
+    const std::vector<SDerivedEdge>& Edges() const { return m_edges; }
+
+private:
+    std::unordered_map<const CVector_Edge*, size_t> m_index;
+    std::vector<SDerivedEdge> m_edges;
+};
+
+// What one feature gets, by its steps: a line its mid point, a coverage
+// feature the cell's facts, an obstruction, rock or wreck the depths under
+// it.
 struct SDerivedFeature {
     CFeature* feature = nullptr;
-    bool wantsMidPoint = false;
-    bool wantsUnderlying = false;
-    SDeriveAppend midPoint;
-    SDeriveAppend coverage;
-    SDeriveAppend underlying;
+    size_t midPointStep = kDeriveNoStep;
+    size_t coverageStep = kDeriveNoStep;
+    size_t underlyingStep = kDeriveNoStep;
+};
+
+// What the workers find for one feature: its mid point, the depths under it.
+struct SDerivedFeaturePairs {
+    AttributePairs midPoint;
+    AttributePairs underlying;
     SDeriveFailure failure;
+};
+
+// The first failure of the walk among those of every object.
+class CDeriveFirstFailure {
+public:
+    void Offer(const SDeriveFailure& failure)
+    {
+        if (!failure.failure)
+            return;
+        const std::lock_guard<std::mutex> lock(m_lock);
+        if (!m_first.failure || failure.Before(m_first))
+            m_first = failure;
+    }
+    void Rethrow() const
+    {
+        if (m_first.failure)
+            std::rethrow_exception(m_first.failure);
+    }
+
+private:
+    std::mutex m_lock;
+    SDeriveFailure m_first;
 };
 
 // Works out the bounding rectangles that edges and faces keep once asked, so
@@ -147,14 +194,15 @@ bool DeriveSettleBounds(const CFeature& feature)
 
 // Appends one step's pairs unless an earlier step of the object failed.
 template <class Object>
-void DeriveAppend(Object& object, const SDeriveAppend& append, SDeriveFailure& failure)
+void DeriveAppend(Object& object, const AttributePairs& pairs, size_t step, SDeriveFailure& failure,
+                  const CVector_Edge* text = nullptr)
 {
-    if (append.pairs.empty() || append.step >= failure.step)
+    if (pairs.empty() || step >= failure.step)
         return;
     try {
-        object.AppendAttributes(append.pairs);
+        object.AppendAttributes(pairs);
     } catch (...) {
-        failure.Set(append.step);
+        failure.Set(step, text);
     }
 }
 
@@ -351,18 +399,18 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
         return;
     m_attributesDerived = true;
 
-    DerivedEdgeMap edges;
+    CDerivedEdges edges(m_discreteFeatures.size() + m_slaveFeatures.size());
     std::set<CVector_Point*> floatingNodes;
     std::multimap<CVector_Point*, CFeature*> lights;
     std::vector<SDerivedFeature> features;
+    features.reserve(m_discreteFeatures.size() + m_slaveFeatures.size());
+    AttributePairs coverage;
     size_t step = 0;
     bool boundsSettled = true;
 
     const auto askEdgeMidPoint = [&step](SDerivedEdge& record) {
-        if (!record.midPointAsked) {
-            record.midPointAsked = true;
-            record.midPoint.step = step++;
-        }
+        if (record.midPointStep == kDeriveNoStep)
+            record.midPointStep = step++;
     };
 
     for (CFeatureIterator it(*this, false); it.Next();) {
@@ -387,8 +435,7 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
         }
         case FG_Line: {
             auto& line = static_cast<CFeature_Line&>(feature);
-            derived.wantsMidPoint = true;
-            derived.midPoint.step = step++;
+            derived.midPointStep = step++;
             switch (objl) {
             case kDeriveCanals:
             case kDeriveRiver:
@@ -463,10 +510,11 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
                 ForEachAreaEdge(area, [&](CVector_Edge& e) { edges[&e].land = 1; });
                 break;
             case kDeriveCoverage:
-                derived.coverage = {step++,
-                                    {{kAttrCompilationScale, std::to_wstring(static_cast<uint32_t>(m_compilationScale))},
-                                     {kAttrOfficial, nameFlag ? L"1" : L"0"},
-                                     {kAttrCellName, baseName}}};
+                if (coverage.empty())
+                    coverage = {{kAttrCompilationScale, std::to_wstring(static_cast<uint32_t>(m_compilationScale))},
+                                {kAttrOfficial, nameFlag ? L"1" : L"0"},
+                                {kAttrCellName, baseName}};
+                derived.coverageStep = step++;
                 break;
             default:
                 break;
@@ -476,85 +524,94 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
         default:
             continue; // no geometry, soundings
         }
-        if (objl == kDeriveObstruction || objl == kDeriveRock || objl == kDeriveWreck) {
-            derived.wantsUnderlying = true;
-            derived.underlying.step = step++;
-        }
-        if (derived.wantsMidPoint || derived.wantsUnderlying || !derived.coverage.pairs.empty())
-            features.push_back(std::move(derived));
+        if (objl == kDeriveObstruction || objl == kDeriveRock || objl == kDeriveWreck)
+            derived.underlyingStep = step++;
+        if (derived.midPointStep != kDeriveNoStep || derived.coverageStep != kDeriveNoStep ||
+            derived.underlyingStep != kDeriveNoStep)
+            features.push_back(derived);
     }
 
-    std::vector<std::pair<CVector_Edge*, SDerivedEdge*>> edgeList;
-    edgeList.reserve(edges.size());
-    for (auto& [edge, record] : edges) {
-        record.depths.step = step++;
-        edgeList.emplace_back(edge, &record);
-    }
+    const std::vector<SDerivedEdge>& edgeList = edges.Edges();
+    const size_t textStep = step;
 
-    // The mid points, the depths under features and the edge texts, on the
-    // workers: they only read the geometry, the index and the attributes
-    // nothing appends to yet.
-    const size_t count = features.size() + edgeList.size();
-    RunOnAreaWorkers(count, boundsSettled && count >= kDeriveMinWorkerItems, [&](size_t i) {
-        if (i < features.size()) {
-            SDerivedFeature& derived = features[i];
-            size_t at = derived.midPoint.step;
-            try {
-                if (derived.wantsMidPoint)
-                    if (auto text = LineMidPointText(static_cast<const CFeature_Line&>(*derived.feature)))
-                        derived.midPoint.pairs = {{kAttrMidPoint, std::move(*text)}};
-                at = derived.underlying.step;
-                if (derived.wantsUnderlying)
-                    derived.underlying.pairs = DeriveUnderlyingPairs(m_index, *derived.feature, group1);
-            } catch (...) {
-                derived.failure.Set(at);
-            }
-            return;
-        }
-        auto& [edge, record] = edgeList[i - features.size()];
-        size_t at = record->midPoint.step;
-        try {
-            if (record->midPointAsked && !edge->Attributes().Has(kAttrMidPoint))
-                if (auto text = EdgeMidPointText(*edge))
-                    record->midPoint.pairs = {{kAttrMidPoint, std::move(*text)}};
-            at = record->depths.step;
-            record->depths.pairs = {{kAttrEdgeDepths, DeriveWide(EdgeDepthText(*record))}};
-        } catch (...) {
-            record->failure.Set(at);
-        }
-    });
-
-    // Each object's attributes in its own order; objects apart on the
-    // workers, a feature met twice by the walk (not in a built cell) here.
+    // On the workers: first the mid points, the depths under features and the
+    // edge texts, reading only the geometry, the index and attributes nothing
+    // appends to yet, but an edge's own, which only its task reads: an edge
+    // gets its attributes at once. Once every finding is done, the features'
+    // appends, each feature's in its order. An append waits for every
+    // finding: the indices are handed out in order, so the findings are all
+    // taken by then and end without waiting. A feature met twice by the walk
+    // (not in a built cell) keeps the appends on this thread.
+    std::vector<SDerivedFeaturePairs> found(features.size());
     std::vector<const CFeature*> met;
     met.reserve(features.size());
     for (const SDerivedFeature& derived : features)
         met.push_back(derived.feature);
     std::sort(met.begin(), met.end());
     const bool featuresApart = std::adjacent_find(met.begin(), met.end()) == met.end();
-    RunOnAreaWorkers(count, featuresApart && count >= kDeriveMinWorkerItems, [&](size_t i) {
-        if (i < features.size()) {
-            SDerivedFeature& derived = features[i];
-            DeriveAppend(*derived.feature, derived.midPoint, derived.failure);
-            DeriveAppend(*derived.feature, derived.coverage, derived.failure);
-            DeriveAppend(*derived.feature, derived.underlying, derived.failure);
+    CDeriveFirstFailure failures;
+
+    const auto findForFeature = [&](size_t i) {
+        const SDerivedFeature& derived = features[i];
+        SDerivedFeaturePairs& pairs = found[i];
+        size_t at = derived.midPointStep;
+        try {
+            if (at != kDeriveNoStep)
+                if (auto text = LineMidPointText(static_cast<const CFeature_Line&>(*derived.feature)))
+                    pairs.midPoint = {{kAttrMidPoint, std::move(*text)}};
+            at = derived.underlyingStep;
+            if (at != kDeriveNoStep)
+                pairs.underlying = DeriveUnderlyingPairs(m_index, *derived.feature, group1);
+        } catch (...) {
+            pairs.failure.Set(at);
+        }
+    };
+    const auto deriveEdge = [&](const SDerivedEdge& record) {
+        SDeriveFailure failure;
+        size_t at = record.midPointStep;
+        try {
+            if (at != kDeriveNoStep && !record.edge->Attributes().Has(kAttrMidPoint))
+                if (auto text = EdgeMidPointText(*record.edge))
+                    DeriveAppend(*record.edge, {{kAttrMidPoint, std::move(*text)}}, at, failure);
+            at = textStep;
+            DeriveAppend(*record.edge, {{kAttrEdgeDepths, DeriveWide(EdgeDepthText(record))}}, at, failure,
+                         record.edge);
+        } catch (...) {
+            failure.Set(at, at == textStep ? record.edge : nullptr);
+        }
+        failures.Offer(failure);
+    };
+    const auto appendToFeature = [&](size_t i) {
+        const SDerivedFeature& derived = features[i];
+        SDerivedFeaturePairs& pairs = found[i];
+        DeriveAppend(*derived.feature, pairs.midPoint, derived.midPointStep, pairs.failure);
+        DeriveAppend(*derived.feature, coverage, derived.coverageStep, pairs.failure);
+        DeriveAppend(*derived.feature, pairs.underlying, derived.underlyingStep, pairs.failure);
+        failures.Offer(pairs.failure);
+        pairs = SDerivedFeaturePairs(); // freed on the thread that made them
+    };
+
+    const size_t finds = features.size() + edgeList.size();
+    const size_t appendsThere = featuresApart ? features.size() : 0;
+    std::atomic<size_t> findsDone{0};
+    RunOnAreaWorkers(finds + appendsThere, boundsSettled && finds >= kDeriveMinWorkerItems, [&](size_t i) {
+        if (i < finds) {
+            if (i < features.size())
+                findForFeature(i);
+            else
+                deriveEdge(edgeList[i - features.size()]);
+            if (findsDone.fetch_add(1) + 1 == finds)
+                findsDone.notify_all();
             return;
         }
-        auto& [edge, record] = edgeList[i - features.size()];
-        DeriveAppend(*edge, record->midPoint, record->failure);
-        DeriveAppend(*edge, record->depths, record->failure);
+        for (size_t seen = findsDone.load(); seen < finds; seen = findsDone.load())
+            findsDone.wait(seen);
+        appendToFeature(i - finds);
     });
-    const SDeriveFailure* first = nullptr;
-    const auto earlier = [&first](const SDeriveFailure& failure) {
-        if (failure.failure && (!first || failure.step < first->step))
-            first = &failure;
-    };
-    for (const SDerivedFeature& derived : features)
-        earlier(derived.failure);
-    for (const auto& [edge, record] : edgeList)
-        earlier(record->failure);
-    if (first)
-        std::rethrow_exception(first->failure);
+    if (!featuresApart)
+        for (size_t i = 0; i < features.size(); ++i)
+            appendToFeature(i);
+    failures.Rethrow();
 
     for (CVector_Point* node : floatingNodes)
         node->AppendAttributes({{kAttrFloatingAid, L""}});
