@@ -18,12 +18,12 @@
 #include <atomic>
 #include <cassert>
 #include <charconv>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <limits>
 #include <map>
 #include <mutex>
-#include <unordered_map>
 #include <set>
 #include <string>
 #include <vector>
@@ -113,18 +113,60 @@ struct SDerivedEdge {
 // The edges the walk meets, in the order met, found by address.
 class CDerivedEdges {
 public:
-    explicit CDerivedEdges(size_t expected) { m_index.reserve(expected); }
+    explicit CDerivedEdges(size_t expected)
+    {
+        m_edges.reserve(expected);
+        Grow(expected * 2);
+    }
     SDerivedEdge& operator[](CVector_Edge* edge)
     {
-        const auto [at, added] = m_index.try_emplace(edge, m_edges.size());
-        if (added)
-            m_edges.emplace_back().edge = edge;
-        return m_edges[at->second];
+        for (size_t at = Slot(edge);; at = (at + 1) & m_mask) {
+            SSlot& slot = m_slots[at];
+            if (slot.edge == edge)
+                return m_edges[slot.index];
+            if (!slot.edge) {
+                slot = {edge, m_edges.size()};
+                m_edges.emplace_back().edge = edge;
+                if (m_edges.size() * 2 > m_slots.size())
+                    Grow(m_slots.size() * 2);
+                return m_edges.back();
+            }
+        }
     }
     const std::vector<SDerivedEdge>& Edges() const { return m_edges; }
 
 private:
-    std::unordered_map<const CVector_Edge*, size_t> m_index;
+    // An open table of the edges' places, at most half full.
+    struct SSlot {
+        const CVector_Edge* edge = nullptr;
+        size_t index = 0;
+    };
+    size_t Slot(const CVector_Edge* edge) const
+    {
+        return static_cast<size_t>((reinterpret_cast<uintptr_t>(edge) >> 4) * 0x9E3779B97F4A7C15ull >> m_shift);
+    }
+    void Grow(size_t wanted)
+    {
+        size_t size = 64;
+        unsigned bits = 6;
+        while (size < wanted) {
+            size *= 2;
+            ++bits;
+        }
+        m_slots.assign(size, SSlot{});
+        m_mask = size - 1;
+        m_shift = 64 - bits;
+        for (size_t i = 0; i < m_edges.size(); ++i) {
+            size_t at = Slot(m_edges[i].edge);
+            while (m_slots[at].edge)
+                at = (at + 1) & m_mask;
+            m_slots[at] = {m_edges[i].edge, i};
+        }
+    }
+
+    std::vector<SSlot> m_slots;
+    size_t m_mask = 0;
+    unsigned m_shift = 0;
     std::vector<SDerivedEdge> m_edges;
 };
 
