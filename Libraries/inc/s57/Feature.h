@@ -88,6 +88,9 @@ struct SFeatureBuildContext {
     CCellCatalyst* newCatalyst = nullptr;         // collects the faces built, or none
     SAreaBuildSettings areaSettings;              // description: set per feature
     CAreaBuildJob* areaJob = nullptr;             // full construction built ahead for this record, or none
+    // The record's attribute block decoded ahead (the feature takes it), or
+    // none: the feature decodes the record's own.
+    CAttributeBlock* attributes = nullptr;
 };
 
 class CFeature : public plat::mfc::CObject, public vc::CReferenceCount<CFeature> {
@@ -96,8 +99,9 @@ public:
     CFeature() = default;
     explicit CFeature(const SFoid& foid) : m_foid(foid) {}
     // The common part of every kind: attributes (ATTF, NATF), OBJL, FOID and
-    // the slaves that the FFPT long names find in the map.
-    CFeature(const CDataRecord& record, const FeatureLongNameMap* features);
+    // the slaves that the FFPT long names find in the map. The attributes,
+    // when given, are the record's decoded ahead: they are taken from there.
+    CFeature(const CDataRecord& record, const FeatureLongNameMap* features, CAttributeBlock* attributes = nullptr);
     ~CFeature() override;
 
     void Serialize(plat::mfc::CArchive& ar) override;

@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <iosfwd>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <plat/Archive.h>
 #include <pvc/Distance.h>
@@ -43,6 +45,21 @@ struct SEdgeStatistics {
   int32_t arcs = 0;
 };
 
+// What an edge takes from its record alone, before the nodes are known:
+// its attributes (ATTV), the RCIDs of its VRPT node pointers (none for a
+// pointer that does not read) and its coordinates, arcs (ARCC, AR2D) or
+// positions (SG2D). Decoding needs nothing else, so it may run on any
+// thread, ahead of building the edge.
+struct SEdgeRecordData {
+  CAttributeBlock attributes;
+  std::optional<uint32_t> startNode, endNode;
+  bool hasArcs = false;
+  std::vector<SEdgeArc> arcs;
+  std::vector<pvc::CGeoPos> interior;
+
+  static SEdgeRecordData Read(const CDataRecord& record, uint32_t comf);
+};
+
 class CVector_Edge : public vc::CEdge, public plat::mfc::CObject {
   PLAT_DECLARE_SERIAL(CVector_Edge)
 public:
@@ -64,6 +81,12 @@ public:
   CVector_Edge(const CDataRecord& record, EdgeLineKind lineKind, uint32_t comf, const pvc::CDistance& tolerance,
                const std::map<uint32_t, CVector_Point*>& nodes, qvx::CLogger& logger, SEdgeStatistics& statistics,
                const CCellUpdateLogAndCheckSettings& settings, const std::wstring& prefix, bool* thinLater = nullptr);
+  // The same from the record's data decoded ahead (SEdgeRecordData::Read
+  // of this record); the record gives only the name of the messages.
+  CVector_Edge(const CDataRecord& record, SEdgeRecordData decoded, EdgeLineKind lineKind,
+               const pvc::CDistance& tolerance, const std::map<uint32_t, CVector_Point*>& nodes, qvx::CLogger& logger,
+               SEdgeStatistics& statistics, const CCellUpdateLogAndCheckSettings& settings, const std::wstring& prefix,
+               bool* thinLater = nullptr);
 
   // The interior positions thinning leaves (reads the edge only).
   std::vector<pvc::CGeoPos> ThinnedPositions(const pvc::CDistance& tolerance) const;

@@ -12,6 +12,7 @@
 #include <s57/ProductAndUsage.h>
 #include <s57/VectorRecord.h>
 
+#include <env/ContextScope.h>
 #include <env/Exception.h>
 #include <iso8211/Iso8211.h>
 #include <qvx/ProgressMonitor.h>
@@ -93,13 +94,16 @@ bool CCellLoadBuild::ReadRecords()
     }
     m_toleranceDistance = pvc::CDistance::Metres(m_workingScale * m_tolerance);
     m_thinEdgesLater = AreaBuildThreadCount() > 1;
+    DecodeRecordsAhead();
 
     const size_t length = m_request.length;
     while (m_position < length) {
         const uint8_t* data = m_request.image + m_position;
         const size_t available = length - m_position;
         const CDataRecord record(data, available, m_ddr);
-        record.CheckValidity(m_product, 1, m_monitor, m_settings);
+        SRecordAhead* const ahead = RecordAhead();
+        if (!ahead || ahead->checked == kNotChecked)
+            record.CheckValidity(m_product, 1, m_monitor, m_settings);
         const uint32_t recordLength = CellLoadRecordLength(record, available);
         if (m_vectorPhase) {
             std::string tag;
@@ -109,15 +113,16 @@ bool CCellLoadBuild::ReadRecords()
             }
         }
         if (m_vectorPhase)
-            ReadVectorRecord(data, available);
+            ReadVectorRecord(data, available, ahead);
         else
-            ReadFeatureRecord(data, available);
+            ReadFeatureRecord(data, available, ahead);
         m_position += recordLength;
         m_monitor.SetProgress(true, CellLoadProgress(m_position));
         if (Cancelled())
             return false;
     }
     FinishEdgeThinning(); // a cell of vectors only
+    m_ahead.clear();
     m_areaJobs.clear();
     m_areaAhead.reset();
     m_areaWorkers.reset();
@@ -258,10 +263,84 @@ void CCellLoadBuild::SelectCatalyst()
     m_monitor.Log(2, message);
 }
 
-void CCellLoadBuild::ReadVectorRecord(const uint8_t* data, size_t available)
+void CCellLoadBuild::DecodeRecordsAhead()
+{
+    if (AreaBuildThreadCount() < 2)
+        return;
+    const size_t length = m_request.length;
+    // Up to the first record whose length does not read: the record pass
+    // reports it there.
+    std::vector<size_t> positions;
+    positions.reserve((length - m_position) / 64);
+    for (size_t position = m_position; position < length;) {
+        const iso8211::CRecord record(m_request.image + position, length - position);
+        uint32_t recordLength = 0;
+        if (!record.GetRecordLength(recordLength) || recordLength == 0 || recordLength > length - position)
+            break;
+        positions.push_back(position);
+        position += recordLength;
+    }
+    m_ahead.resize(positions.size());
+    for (size_t i = 0; i < positions.size(); ++i)
+        m_ahead[i].position = positions[i];
+    // Chunks of records, so that the workers meet seldom.
+    constexpr size_t kChunk = 64;
+    const size_t chunks = (m_ahead.size() + kChunk - 1) / kChunk;
+    RunOnAreaWorkers(chunks, chunks >= 4, [this](size_t chunk) {
+        const size_t end = std::min(m_ahead.size(), (chunk + 1) * kChunk);
+        for (size_t i = chunk * kChunk; i < end && !Cancelled(); ++i)
+            DecodeRecordAhead(m_ahead[i]);
+    });
+}
+
+void CCellLoadBuild::DecodeRecordAhead(SRecordAhead& ahead) const
+{
+    // A failure here leaves its steps on this thread's trail: they go again,
+    // the record pass records its own.
+    env::CContextTrail& trail = env::ThreadContextTrail();
+    const size_t trailLength = trail.size();
+    try {
+        const uint8_t* const data = m_request.image + ahead.position;
+        const size_t available = m_request.length - ahead.position;
+        const CDataRecord record(data, available, m_ddr);
+        std::string tag;
+        if (record.GetLevelOneTag(tag) != iso8211::kStatusValid)
+            return;
+        CKeptLog messages;
+        if (tag == "FRID") {
+            CFeatureRecord(data, available, m_ddr).CheckValidity(m_product, 1, messages, m_settings);
+            if (messages.Messages().empty())
+                ahead.checked = kCheckedFeature;
+            ahead.attributes = CAttributeBlock::FromFeatureRecord(record);
+        } else if (tag == "VRID") {
+            CVectorRecord(data, available, m_ddr).CheckValidity(m_product, 1, messages, m_settings);
+            if (messages.Messages().empty())
+                ahead.checked = kCheckedVector;
+            const uint8_t* name = nullptr;
+            if (record.GetRecordNamePointer(name) == iso8211::kStatusValid && name && name[0] == 130)
+                ahead.edge = std::make_unique<SEdgeRecordData>(SEdgeRecordData::Read(record, m_comf));
+        }
+    } catch (...) {
+        ahead.checked = kNotChecked;
+        ahead.attributes.reset();
+        ahead.edge.reset();
+        trail.resize(std::min(trail.size(), trailLength));
+    }
+}
+
+CCellLoadBuild::SRecordAhead* CCellLoadBuild::RecordAhead()
+{
+    while (m_nextAhead < m_ahead.size() && m_ahead[m_nextAhead].position < m_position)
+        ++m_nextAhead;
+    return m_nextAhead < m_ahead.size() && m_ahead[m_nextAhead].position == m_position ? &m_ahead[m_nextAhead]
+                                                                                      : nullptr;
+}
+
+void CCellLoadBuild::ReadVectorRecord(const uint8_t* data, size_t available, SRecordAhead* ahead)
 {
     const CVectorRecord record(data, available, m_ddr);
-    record.CheckValidity(m_product, 1, m_monitor, m_settings);
+    if (!ahead || ahead->checked != kCheckedVector)
+        record.CheckValidity(m_product, 1, m_monitor, m_settings);
     const uint8_t* name = nullptr;
     if (record.GetRecordNamePointer(name) != iso8211::kStatusValid || !name)
         throw env::CExceptionUser(L"Unable to read data record", L"", kCellLoadUnit, 800);
@@ -283,11 +362,18 @@ void CCellLoadBuild::ReadVectorRecord(const uint8_t* data, size_t available)
     }
     case 130: {
         const auto shape = m_lineShapes.find(rcid);
+        const EdgeLineKind lineKind = shape == m_lineShapes.end() ? 0 : shape->second;
         bool thinLater = false;
+        bool* const thinLaterAnswer = m_thinEdgesLater ? &thinLater : nullptr;
         const vc::CRefPtr<CVector_Edge> edge =
-            new CVector_Edge(record, shape == m_lineShapes.end() ? 0 : shape->second, m_comf, m_toleranceDistance,
-                             m_connectedNodePointers, m_monitor, m_edgeStatistics, m_settings, m_request.cellName,
-                             m_thinEdgesLater ? &thinLater : nullptr);
+            ahead && ahead->edge
+                ? new CVector_Edge(record, std::move(*ahead->edge), lineKind, m_toleranceDistance,
+                                   m_connectedNodePointers, m_monitor, m_edgeStatistics, m_settings,
+                                   m_request.cellName, thinLaterAnswer)
+                : new CVector_Edge(record, lineKind, m_comf, m_toleranceDistance, m_connectedNodePointers, m_monitor,
+                                   m_edgeStatistics, m_settings, m_request.cellName, thinLaterAnswer);
+        if (ahead)
+            ahead->edge.reset();
         if (thinLater)
             m_thinLater.push_back(edge);
         if (edge->StartPoint() && edge->EndPoint()) {
@@ -444,10 +530,11 @@ void CCellLoadBuild::StartAreaBuildAhead()
                                                      m_areaWorkers.get());
 }
 
-void CCellLoadBuild::ReadFeatureRecord(const uint8_t* data, size_t available)
+void CCellLoadBuild::ReadFeatureRecord(const uint8_t* data, size_t available, SRecordAhead* ahead)
 {
     const CFeatureRecord record(data, available, m_ddr);
-    record.CheckValidity(m_product, 1, m_monitor, m_settings);
+    if (!ahead || ahead->checked != kCheckedFeature)
+        record.CheckValidity(m_product, 1, m_monitor, m_settings);
 
     // Every feature made is held until the end of the build, kept or not.
     auto Hold = [this](CFeature* made) {
@@ -458,6 +545,8 @@ void CCellLoadBuild::ReadFeatureRecord(const uint8_t* data, size_t available)
     SFeatureBuildContext context;
     context.record = &record;
     context.features = &m_features;
+    if (ahead && ahead->attributes)
+        context.attributes = &*ahead->attributes;
     int code = 0;
     CFeature* feature = nullptr;
     bool keep = false;
@@ -518,11 +607,13 @@ void CCellLoadBuild::ReadFeatureRecord(const uint8_t* data, size_t available)
         throw env::CExceptionUser(L"Unable to read data record", CellLoadRecordName(record), kCellLoadUnit, 936);
     }
 
-    const uint8_t* foid = nullptr;
-    const std::wstring foidText =
-        record.GetFoid(foid) == iso8211::kStatusValid && foid ? FoidToString(foid) : FoidToString(0, 0, 0);
+    // The FOID as messages give it: only a message needs it.
+    const auto foidText = [&record] {
+        const uint8_t* foid = nullptr;
+        return record.GetFoid(foid) == iso8211::kStatusValid && foid ? FoidToString(foid) : FoidToString(0, 0, 0);
+    };
     if (!keep) {
-        std::wstring message = Prefix() + L"Feature " + CellLoadRecordName(record) + L" (" + foidText + L")" +
+        std::wstring message = Prefix() + L"Feature " + CellLoadRecordName(record) + L" (" + foidText() + L")" +
                                L" could not be loaded as part of this dataset";
         message += code != 0 ? L" because it does not have any geometry (code " + std::to_wstring(code) + L")."
                              : std::wstring(L".");
@@ -532,7 +623,7 @@ void CCellLoadBuild::ReadFeatureRecord(const uint8_t* data, size_t available)
     }
     const LongName name = MakeLongName(feature->Foid());
     if (m_settings.m_logTechnical && m_features.count(name) != 0)
-        m_monitor.Log(2, Prefix() + L"More than one feature in this cell has FeatureIdentifier " + foidText + L".");
+        m_monitor.Log(2, Prefix() + L"More than one feature in this cell has FeatureIdentifier " + foidText() + L".");
     m_features.emplace(name, feature);
 }
 

@@ -95,10 +95,25 @@ public:
     std::wstring Prefix() const { return m_request.prefix.empty() ? std::wstring() : m_request.prefix + L", "; }
 
 private:
+    // What the record pass takes from a record decoded ahead instead of
+    // decoding it in place: a feature's attribute block, an edge's record
+    // data, and whether the record's validity check as a vector or feature
+    // record passed without a message (the record pass then skips it).
+    // Decoding reads the record alone, so it runs on several threads; a
+    // record that fails to decode or check is left to the record pass, which
+    // meets the failure or message in its place.
+    enum : uint8_t { kNotChecked, kCheckedVector, kCheckedFeature };
+    struct SRecordAhead {
+        size_t position = 0;
+        uint8_t checked = kNotChecked;
+        std::optional<CAttributeBlock> attributes;
+        std::unique_ptr<SEdgeRecordData> edge;
+    };
+
     void ReadDataSetRecords();
     void ReadLineShapes();
     void SelectCatalyst();
-    void ReadVectorRecord(const uint8_t* data, size_t available);
+    void ReadVectorRecord(const uint8_t* data, size_t available, SRecordAhead* ahead);
     void EndVectorPhase();
     // Thins the edges left unthinned by the vector records, on several
     // threads, before anything reads their positions.
@@ -109,8 +124,15 @@ private:
     void StartAreaBuildAhead();
     // The settings every area of this cell is built with (no description).
     SAreaBuildSettings AreaSettings() const;
-    void ReadFeatureRecord(const uint8_t* data, size_t available);
+    void ReadFeatureRecord(const uint8_t* data, size_t available, SRecordAhead* ahead);
     bool Cancelled() const;
+
+    // Decodes every record after the data set records ahead, when the build
+    // has more than one thread.
+    void DecodeRecordsAhead();
+    void DecodeRecordAhead(SRecordAhead& ahead) const;
+    // The record at m_position decoded ahead, or none.
+    SRecordAhead* RecordAhead();
 
     CCell& m_cell;
     const SCellLoadRequest& m_request;
@@ -153,6 +175,8 @@ private:
     bool m_vectorPhase = true;
     bool m_thinEdgesLater = false;
     std::vector<vc::CRefPtr<CVector_Edge>> m_thinLater;
+    std::vector<SRecordAhead> m_ahead; // by position
+    size_t m_nextAhead = 0;
 
     // Areas built ahead, by record position. Last: the threads reading the
     // edges stop before anything above goes.

@@ -82,8 +82,8 @@ LongName LongNameFromBytes(const uint8_t* b)
 
 // ---------------------------------------------------------------- CFeature
 
-CFeature::CFeature(const CDataRecord& record, const FeatureLongNameMap* features)
-    : m_attributes(CAttributeBlock::FromFeatureRecord(record))
+CFeature::CFeature(const CDataRecord& record, const FeatureLongNameMap* features, CAttributeBlock* attributes)
+    : m_attributes(attributes ? std::move(*attributes) : CAttributeBlock::FromFeatureRecord(record))
 {
     uint16_t objl = 0;
     if (record.GetUInt16(objl, "FRID", 0, "OBJL", 0) == iso8211::kStatusValid)
@@ -238,7 +238,10 @@ void CFeature::CollectHeld(std::vector<const plat::mfc::CObject*>& held) const
 
 // ---------------------------------------------------------------- no geometry
 
-CFeature_NoGeo::CFeature_NoGeo(const SFeatureBuildContext& context) : CFeature(*context.record, context.features) {}
+CFeature_NoGeo::CFeature_NoGeo(const SFeatureBuildContext& context)
+    : CFeature(*context.record, context.features, context.attributes)
+{
+}
 
 // ---------------------------------------------------------------- point
 
@@ -252,7 +255,7 @@ CFeature_Point::CFeature_Point(const SFoid& foid, CVector_Point* point)
 }
 
 CFeature_Point::CFeature_Point(const SFeatureBuildContext& context)
-    : CFeature(*context.record, context.features), m_point(&CVector_Point::NullPoint())
+    : CFeature(*context.record, context.features, context.attributes), m_point(&CVector_Point::NullPoint())
 {
     uint8_t rcnm = 0;
     uint32_t rcid = 0;
@@ -332,7 +335,7 @@ void CFeature_Point::CollectHeldVectors(std::vector<const plat::mfc::CObject*>& 
 CFeature_Sounding::CFeature_Sounding() : m_soundings(&CVector_Sounding::EmptySounding()) {}
 
 CFeature_Sounding::CFeature_Sounding(const SFeatureBuildContext& context)
-    : CFeature(*context.record, context.features), m_soundings(&CVector_Sounding::EmptySounding())
+    : CFeature(*context.record, context.features, context.attributes), m_soundings(&CVector_Sounding::EmptySounding())
 {
     uint8_t rcnm = 0;
     uint32_t rcid = 0;

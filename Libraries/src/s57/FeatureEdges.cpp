@@ -211,7 +211,8 @@ uint8_t CFeatureEdges::CEdgeIterator::Flags() const
 
 // ---------------------------------------------------------------- line
 
-CFeature_Line::CFeature_Line(const SFeatureBuildContext& context) : CFeature(*context.record, context.features)
+CFeature_Line::CFeature_Line(const SFeatureBuildContext& context)
+    : CFeature(*context.record, context.features, context.attributes)
 {
     if (context.edges) {
         std::vector<CVector_Edge*> edges;
@@ -308,7 +309,7 @@ bool CFeature_Area::KeepsDataLimitEdges(uint32_t code)
 }
 
 CFeature_Area::CFeature_Area(const SFeatureBuildContext& context)
-    : CFeature(*context.record, context.features), m_rings(&EmptyAreas())
+    : CFeature(*context.record, context.features, context.attributes), m_rings(&EmptyAreas())
 {
     const CDataRecord& record = *context.record;
     uint8_t grup = 0;

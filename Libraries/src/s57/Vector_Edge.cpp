@@ -32,17 +32,14 @@ constexpr int32_t kEdgeUnits60 = 600000000;
 constexpr int32_t kEdgeUnitsNear180 = 1799999000;  // 179.9999 degrees
 constexpr uint16_t kLinechCode = 20677;
 
-CVector_Point* EdgeNodeOf(const CDataRecord& record, uint32_t occurrence, uint32_t group,
-                          const std::map<uint32_t, CVector_Point*>& nodes) {
+// The RCID of one VRPT node pointer, none when its NAME does not read.
+std::optional<uint32_t> EdgeNodeRcid(const iso8211::CDataRecord::CSubfieldCursor& names, uint32_t group) {
   const uint8_t* p = nullptr;
   uint32_t n = 0;
   int kind = 0;
-  if (record.GetSubfieldData(p, n, kind, "VRPT", occurrence, "NAME", group) != iso8211::kStatusValid || n != 5)
-    return nullptr;
-  const uint32_t rcid = static_cast<uint32_t>(p[1]) | static_cast<uint32_t>(p[2]) << 8 |
-                        static_cast<uint32_t>(p[3]) << 16 | static_cast<uint32_t>(p[4]) << 24;
-  const auto it = nodes.find(rcid);
-  return it == nodes.end() ? nullptr : it->second;
+  if (names.Get(p, n, kind, group) != iso8211::kStatusValid || n != 5) return std::nullopt;
+  return static_cast<uint32_t>(p[1]) | static_cast<uint32_t>(p[2]) << 8 | static_cast<uint32_t>(p[3]) << 16 |
+         static_cast<uint32_t>(p[4]) << 24;
 }
 
 std::wstring EdgeNumber(double value) { return qvx::FormatIntegerForLocale(value); }
@@ -91,18 +88,61 @@ bool RewriteWorldRectangle(const pvc::CGeoPos& node, std::vector<pvc::CGeoPos>& 
 
 } // namespace
 
+SEdgeRecordData SEdgeRecordData::Read(const CDataRecord& record, uint32_t comf) {
+  SEdgeRecordData data;
+  data.attributes = CAttributeBlock::FromVectorRecord(record);
+  // Nodes: one VRPT field of two groups, or two fields of one group each.
+  uint32_t vrptFields = 0;
+  if (record.GetFieldCount(vrptFields, "VRPT") != iso8211::kStatusValid) vrptFields = 0;
+  if (vrptFields > 0) {
+    const iso8211::CDataRecord::CSubfieldCursor first(record, "VRPT", 0, "NAME");
+    data.startNode = EdgeNodeRcid(first, 0);
+    data.endNode = vrptFields == 1 ? EdgeNodeRcid(first, 1)
+                                   : EdgeNodeRcid(iso8211::CDataRecord::CSubfieldCursor(record, "VRPT", 1, "NAME"), 0);
+  }
+  CFieldIterator arcc(record, "ARCC");
+  if (arcc.GetTotalGroupCount() > 0) {
+    data.hasArcs = true;
+    CFieldIterator ar2d(record, "AR2D");
+    detail::CCoordinateColumns<6> columns(record, "AR2D", {"STYC", "STXC", "CTYC", "CTXC", "ENYC", "ENXC"});
+    while (ar2d.Next()) {
+      std::array<int32_t, 6> c{};
+      if (columns.Read(ar2d, c))
+        data.arcs.push_back(
+            {VectorPosition(c[0], c[1], comf), VectorPosition(c[2], c[3], comf), VectorPosition(c[4], c[5], comf)});
+    }
+    return data;
+  }
+  CFieldIterator sg2d(record, "SG2D");
+  data.interior.reserve(sg2d.GetTotalGroupCount());
+  detail::CCoordinateColumns<2> columns(record, "SG2D", {"YCOO", "XCOO"});
+  while (sg2d.Next()) {
+    std::array<int32_t, 2> yx{};
+    if (columns.Read(sg2d, yx)) data.interior.push_back(VectorPosition(yx[0], yx[1], comf));
+  }
+  return data;
+}
+
 CVector_Edge::CVector_Edge(const CDataRecord& record, EdgeLineKind lineKind, uint32_t comf,
                            const pvc::CDistance& tolerance, const std::map<uint32_t, CVector_Point*>& nodes,
                            qvx::CLogger& logger, SEdgeStatistics& statistics,
                            const CCellUpdateLogAndCheckSettings& settings, const std::wstring& prefix, bool* thinLater)
-    : m_attributes(CAttributeBlock::FromVectorRecord(record)) {
+    : CVector_Edge(record, SEdgeRecordData::Read(record, comf), lineKind, tolerance, nodes, logger, statistics,
+                   settings, prefix, thinLater) {}
+
+CVector_Edge::CVector_Edge(const CDataRecord& record, SEdgeRecordData decoded, EdgeLineKind lineKind,
+                           const pvc::CDistance& tolerance, const std::map<uint32_t, CVector_Point*>& nodes,
+                           qvx::CLogger& logger, SEdgeStatistics& statistics,
+                           const CCellUpdateLogAndCheckSettings& settings, const std::wstring& prefix, bool* thinLater)
+    : m_attributes(std::move(decoded.attributes)) {
   if (thinLater) *thinLater = false;
-  // Nodes: one VRPT field of two groups, or two fields of one group each.
-  uint32_t vrptFields = 0;
-  if (record.GetFieldCount(vrptFields, "VRPT") != iso8211::kStatusValid) vrptFields = 0;
-  CVector_Point* start = vrptFields > 0 ? EdgeNodeOf(record, 0, 0, nodes) : nullptr;
-  CVector_Point* end = vrptFields == 1 ? EdgeNodeOf(record, 0, 1, nodes) : vrptFields > 1 ? EdgeNodeOf(record, 1, 0, nodes)
-                                                                                           : nullptr;
+  const auto nodeOf = [&nodes](const std::optional<uint32_t>& rcid) -> CVector_Point* {
+    if (!rcid) return nullptr;
+    const auto it = nodes.find(*rcid);
+    return it == nodes.end() ? nullptr : it->second;
+  };
+  CVector_Point* start = nodeOf(decoded.startNode);
+  CVector_Point* end = nodeOf(decoded.endNode);
   if (start) start->AddRef();
   if (end) end->AddRef();
   SetNodesWithoutReference(start, end);
@@ -126,17 +166,9 @@ CVector_Edge::CVector_Edge(const CDataRecord& record, EdgeLineKind lineKind, uin
   int32_t linech = 0;
   if (m_attributes.GetInt(kLinechCode, linech)) lineKind = linech;
 
-  std::vector<pvc::CGeoPos> interior;
-  CFieldIterator arcc(record, "ARCC");
-  if (arcc.GetTotalGroupCount() > 0) {
-    std::vector<SArc> arcs;
-    CFieldIterator ar2d(record, "AR2D");
-    detail::CCoordinateColumns<6> columns(record, "AR2D", {"STYC", "STXC", "CTYC", "CTXC", "ENYC", "ENXC"});
-    while (ar2d.Next()) {
-      std::array<int32_t, 6> c{};
-      if (columns.Read(ar2d, c))
-        arcs.push_back({VectorPosition(c[0], c[1], comf), VectorPosition(c[2], c[3], comf), VectorPosition(c[4], c[5], comf)});
-    }
+  std::vector<pvc::CGeoPos> interior = std::move(decoded.interior);
+  if (decoded.hasArcs) {
+    const std::vector<SArc>& arcs = decoded.arcs;
     if (bothNodes)
       for (size_t i = 0; i < arcs.size(); ++i) {
         if (i > 0) interior.push_back(arcs[i].start);
@@ -152,13 +184,6 @@ CVector_Edge::CVector_Edge(const CDataRecord& record, EdgeLineKind lineKind, uin
       }
     ++statistics.arcs;
   } else {
-    CFieldIterator sg2d(record, "SG2D");
-    interior.reserve(sg2d.GetTotalGroupCount());
-    detail::CCoordinateColumns<2> columns(record, "SG2D", {"YCOO", "XCOO"});
-    while (sg2d.Next()) {
-      std::array<int32_t, 2> yx{};
-      if (columns.Read(sg2d, yx)) interior.push_back(VectorPosition(yx[0], yx[1], comf));
-    }
     auto removed = [&](const pvc::CGeoPos& p) {
       ++statistics.duplicateVerticesRemoved;
       if (settings.m_logTechnical)

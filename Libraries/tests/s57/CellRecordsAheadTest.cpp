@@ -1,0 +1,126 @@
+// Records decoded and checked ahead on several threads: a real cell built
+// with one thread and with several gives the same cell file and the same
+// messages in the same order, also when some records fail their validity
+// check (logged, or thrown at the first of them).
+#include "CellLoadTestSupport.h"
+
+#include <iso8211/DataDescriptiveRecord.h>
+#include <s57/DataRecord.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <stdlib.h>
+
+using namespace s57test;
+
+namespace {
+
+struct SRecordsAheadBuild {
+    std::vector<uint8_t> file;
+    std::vector<std::wstring> lines;
+    std::wstring failure; // problem and detail of the exception, if one was thrown
+};
+
+SRecordsAheadBuild RecordsAheadBuild(const std::vector<uint8_t>& image, unsigned threads,
+                                     const s57::CCellUpdateLogAndCheckSettings& settings,
+                                     const std::filesystem::path& path)
+{
+    s57::SetAreaBuildThreads(threads);
+    SRecordsAheadBuild out;
+    CRecordingMonitor monitor;
+    s57::CCell cell;
+    try {
+        cell.LoadFromMemoryImage(image.data(), static_cast<uint32_t>(image.size()), true, monitor, nullptr, settings,
+                                 L"US4MD81M", 0);
+        cell.WriteFile(path.wstring());
+        std::ifstream in(path, std::ios::binary);
+        out.file.assign(std::istreambuf_iterator<char>(in), {});
+    } catch (const env::CExceptionUser& e) {
+        out.failure = e.GetProblem() + L" / " + e.GetDetail();
+    }
+    s57::SetAreaBuildThreads(0);
+    for (const auto& line : monitor.lines)
+        if (line.find(L"Time = ") == std::wstring::npos)
+            out.lines.push_back(line);
+    return out;
+}
+
+// Sets the update instruction (RUIN) of every `step`th vector and feature
+// record to 2 (delete), which a base cell must not have; the count changed.
+size_t RecordsAheadSpoilInstructions(std::vector<uint8_t>& image, size_t step)
+{
+    iso8211::CDataDescriptiveRecord ddr(image.data(), image.size());
+    uint32_t length = 0;
+    if (!ddr.CreateDataDescriptions() || !ddr.GetRecordLength(length))
+        return 0;
+    size_t changed = 0, seen = 0;
+    for (size_t position = length; position < image.size(); position += length) {
+        const s57::CDataRecord record(image.data() + position, image.size() - position, ddr);
+        if (!record.GetRecordLength(length) || length == 0)
+            break;
+        std::string tag;
+        if (record.GetLevelOneTag(tag) != iso8211::kStatusValid || (tag != "VRID" && tag != "FRID"))
+            continue;
+        if (seen++ % step != step / 2)
+            continue;
+        const uint8_t* ruin = nullptr;
+        uint32_t n = 0;
+        int kind = 0;
+        if (record.GetSubfieldData(ruin, n, kind, tag, 0, "RUIN", 0) != iso8211::kStatusValid || n != 1)
+            continue;
+        image[static_cast<size_t>(ruin - image.data())] = 2;
+        ++changed;
+    }
+    return changed;
+}
+
+} // namespace
+
+TEST(CellRecordsAhead, SameCellAndMessagesWithOneThreadAndSeveral)
+{
+    std::string pattern = (std::filesystem::path(testing::TempDir()) / "qv_records_ahead-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path folder = pattern;
+    const SBaseImage base = MakeBaseImage(SampleS57("noaa_US4MD81M/US4MD81M/US4MD81M.000"), 3);
+    std::vector<uint8_t> spoilt = base.bytes;
+    const size_t changed = RecordsAheadSpoilInstructions(spoilt, 997);
+    ASSERT_GT(changed, 5u);
+
+    auto settings = s57::CCellUpdateLogAndCheckSettings::Defaults();
+    settings.m_logTechnical = 1;
+    const auto instruction = s57::CCellUpdateLogAndCheckSettings::kUpdateInstruction;
+    struct SCase {
+        const std::vector<uint8_t>* image;
+        int32_t action; // of the update instruction check: 1 logs, 2 throws
+        size_t messages;
+        bool fails;
+    };
+    const SCase cases[] = {{&base.bytes, 1, 0, false}, {&spoilt, 1, changed, false}, {&spoilt, 2, 0, true}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.action);
+        SCOPED_TRACE(c.messages);
+        settings.SetAction(instruction, c.action);
+        const SRecordsAheadBuild one = RecordsAheadBuild(*c.image, 1, settings, folder / "one.cell");
+        EXPECT_EQ(!one.failure.empty(), c.fails) << one.failure;
+        EXPECT_EQ(one.file.empty(), c.fails);
+        size_t messages = 0;
+        for (const auto& line : one.lines)
+            messages += line.find(L"Unexpected Update Instruction: 2") != std::wstring::npos;
+        EXPECT_EQ(messages, c.messages);
+        if (c.fails) {
+            EXPECT_NE(one.failure.find(L"Unexpected Update Instruction"), std::wstring::npos) << one.failure;
+        }
+        for (const unsigned threads : {2u, 6u}) {
+            const SRecordsAheadBuild several = RecordsAheadBuild(*c.image, threads, settings, folder / "several.cell");
+            EXPECT_EQ(several.failure, one.failure) << threads;
+            EXPECT_EQ(several.lines, one.lines) << threads;
+            EXPECT_TRUE(several.file == one.file) << threads;
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
