@@ -1,5 +1,7 @@
 #include <s57/BaseFile.h>
 
+#include "AreaBuildAhead.h"
+
 #include <s57/BaseFileHelper.h>
 #include <s57/ByteSink.h>
 #include <s57/Catalogue.h>
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <exception>
 
 namespace s57 {
 
@@ -165,6 +168,49 @@ void CBaseFile::Reset()
                  CDataDescriptiveRecord::GetData() + CDataDescriptiveRecord::GetLength());
 }
 
+namespace {
+
+// Base files of at least this many records are read on the area workers too.
+constexpr size_t kBaseFileParallelRecords = 2048;
+// Records one worker reads at a time.
+constexpr size_t kBaseFileRecordsPerChunk = 256;
+
+enum class BaseFileRecordKind : uint8_t { Vector, Feature, Dsgi, Dsgr };
+
+// One data record of the image, as the walk over the record lengths finds it.
+struct SBaseFileRecordSpan {
+    size_t offset;
+    size_t available;
+    BaseFileRecordKind kind;
+};
+
+// What reading one record gave: the record (none for a vector or feature
+// record without its identifier field), the highest "0001" value met, or
+// the failure.
+struct SBaseFileRecordRead {
+    std::unique_ptr<CFileRecord> record;
+    uint16_t highest = 0;
+    std::exception_ptr failure;
+};
+
+void ReadBaseFileRecord(const uint8_t* image, const SBaseFileRecordSpan& span,
+                        const iso8211::CDataDescriptiveRecord& ddr, SBaseFileRecordRead& out)
+{
+    const uint8_t* p = image + span.offset;
+    try {
+        switch (span.kind) {
+        case BaseFileRecordKind::Vector: out.record = ReadRawVectorRecord(out.highest, p, span.available, ddr); break;
+        case BaseFileRecordKind::Feature: out.record = ReadRawFeatureRecord(out.highest, p, span.available, ddr); break;
+        case BaseFileRecordKind::Dsgi: out.record = ReadRawDsgiRecord(out.highest, p, span.available, ddr); break;
+        case BaseFileRecordKind::Dsgr: out.record = ReadRawDsgrRecord(out.highest, p, span.available, ddr); break;
+        }
+    } catch (...) {
+        out.failure = std::current_exception();
+    }
+}
+
+} // namespace
+
 void CBaseFile::LoadMemoryImage(const uint8_t* image, size_t length)
 {
     env::CContextScope scope(L"Loading an S-57 base file from a memory image",
@@ -177,34 +223,80 @@ void CBaseFile::LoadMemoryImage(const uint8_t* image, size_t length)
     if (!ddr.GetRecordLength(ddrLength))
         throw env::CExceptionUser(L"Failed to get ddr length.", L"", kBaseFileUnit, 1598);
     m_ddr.assign(image, image + ddrLength);
-    size_t offset = ddrLength;
-    while (offset < length) {
-        const uint8_t* p = image + offset;
-        const size_t available = length - offset;
-        iso8211::CDataRecord record(p, available, ddr);
-        uint32_t recordLength = 0;
-        if (!record.GetRecordLength(recordLength) || recordLength == 0 || !record.IsValid())
-            throw env::CExceptionUser(L"Unable to read memory image correctly", L"Failed to get record length",
-                                      kBaseFileUnit, 1609);
-        std::string tag;
-        if (record.GetLevelOneTag(tag) != iso8211::kStatusValid)
-            throw env::CExceptionUser(L"Unable to read memory image correctly", L"Failed to read level one tag.",
-                                      kBaseFileUnit, 1613);
-        if (tag == "VRID") {
-            if (auto r = ReadRawVectorRecord(m_highest, p, available, ddr))
-                m_vectors.push_back(std::move(r));
-        } else if (tag == "FRID") {
-            if (auto r = ReadRawFeatureRecord(m_highest, p, available, ddr))
-                m_features.push_back(std::move(r));
-        } else if (tag == "DSID") {
-            m_dsgi = ReadRawDsgiRecord(m_highest, p, available, ddr);
-        } else if (tag == "DSPM") {
-            m_dsgr = ReadRawDsgrRecord(m_highest, p, available, ddr);
-        } else {
-            throw env::CExceptionUser(L"Unexpected Level One Tag", plat::text::FromAnsi(tag), kBaseFileUnit, 1644);
+    // First the records' places and kinds, up to the first that cannot be
+    // walked; then the records are read, on the workers too for a large
+    // file, and taken in file order. A failure is the first in file order,
+    // as when the records are read one after the other.
+    std::vector<SBaseFileRecordSpan> spans;
+    std::exception_ptr walkFailure;
+    try {
+        size_t offset = ddrLength;
+        while (offset < length) {
+            const uint8_t* p = image + offset;
+            const size_t available = length - offset;
+            iso8211::CDataRecord record(p, available, ddr);
+            uint32_t recordLength = 0;
+            if (!record.GetRecordLength(recordLength) || recordLength == 0 || !record.IsValid())
+                throw env::CExceptionUser(L"Unable to read memory image correctly", L"Failed to get record length",
+                                          kBaseFileUnit, 1609);
+            std::string tag;
+            if (record.GetLevelOneTag(tag) != iso8211::kStatusValid)
+                throw env::CExceptionUser(L"Unable to read memory image correctly", L"Failed to read level one tag.",
+                                          kBaseFileUnit, 1613);
+            BaseFileRecordKind kind;
+            if (tag == "VRID")
+                kind = BaseFileRecordKind::Vector;
+            else if (tag == "FRID")
+                kind = BaseFileRecordKind::Feature;
+            else if (tag == "DSID")
+                kind = BaseFileRecordKind::Dsgi;
+            else if (tag == "DSPM")
+                kind = BaseFileRecordKind::Dsgr;
+            else
+                throw env::CExceptionUser(L"Unexpected Level One Tag", plat::text::FromAnsi(tag), kBaseFileUnit,
+                                          1644);
+            spans.push_back({offset, available, kind});
+            offset += recordLength;
         }
-        offset += recordLength;
+    } catch (...) {
+        walkFailure = std::current_exception();
     }
+    std::vector<SBaseFileRecordRead> read(spans.size());
+    const size_t chunks = (spans.size() + kBaseFileRecordsPerChunk - 1) / kBaseFileRecordsPerChunk;
+    RunOnAreaWorkers(chunks, spans.size() >= kBaseFileParallelRecords, [&](size_t chunk) {
+        const size_t end = std::min(spans.size(), (chunk + 1) * kBaseFileRecordsPerChunk);
+        for (size_t i = chunk * kBaseFileRecordsPerChunk; i < end; ++i)
+            ReadBaseFileRecord(image, spans[i], ddr, read[i]);
+    });
+    size_t vectors = 0;
+    for (const SBaseFileRecordSpan& span : spans)
+        vectors += span.kind == BaseFileRecordKind::Vector ? 1 : 0;
+    m_vectors.reserve(m_vectors.size() + vectors);
+    m_features.reserve(m_features.size() + spans.size() - vectors);
+    for (size_t i = 0; i < spans.size(); ++i) {
+        SBaseFileRecordRead& r = read[i];
+        m_highest = std::max(m_highest, r.highest);
+        if (r.failure)
+            std::rethrow_exception(r.failure);
+        switch (spans[i].kind) {
+        case BaseFileRecordKind::Vector:
+            if (r.record)
+                m_vectors.push_back(std::move(r.record));
+            break;
+        case BaseFileRecordKind::Feature:
+            if (r.record)
+                m_features.push_back(std::move(r.record));
+            break;
+        case BaseFileRecordKind::Dsgi:
+            m_dsgi.reset(static_cast<CFileRecord_DSGI*>(r.record.release()));
+            break;
+        case BaseFileRecordKind::Dsgr:
+            m_dsgr.reset(static_cast<CFileRecord_DSGR*>(r.record.release()));
+            break;
+        }
+    }
+    if (walkFailure)
+        std::rethrow_exception(walkFailure);
 }
 
 bool CBaseFile::AddRecord(std::unique_ptr<CFileRecord>& record)

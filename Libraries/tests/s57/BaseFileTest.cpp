@@ -2,6 +2,7 @@
 #include <s57/BaseFileHelper.h>
 #include <s57/ByteSink.h>
 #include <s57/DataDescriptiveRecord.h>
+#include <s57/Vector_Areas.h>
 
 #include <env/ContextScope.h>
 #include <env/Exception.h>
@@ -356,6 +357,85 @@ TEST(BaseFile, Mode2SortsRecordsAndAttributePairs)
     EXPECT_EQ(back.GetFeatures().size(), 2u);
     EXPECT_EQ(back.CountRecords(), (std::array<uint32_t, 8>{0, 0, 2, 0, 0, 0, 0, 0}));
     EXPECT_EQ(StoredDssi(back), back.CountRecords()) << "written counts";
+}
+
+// Offsets in a base file's image of each data record and of its FRID field
+// (0 for a record without one), read from the leaders and directories.
+struct SImageRecord {
+    size_t offset;
+    size_t frid;
+};
+std::vector<SImageRecord> ImageRecords(const Bytes& image)
+{
+    const auto number = [&](size_t at, size_t digits) {
+        return size_t(std::stoul(std::string(image.begin() + long(at), image.begin() + long(at + digits))));
+    };
+    std::vector<SImageRecord> records;
+    for (size_t offset = 0; offset < image.size();) {
+        const size_t length = number(offset, 5), base = number(offset + 12, 5);
+        const size_t sizeOfLength = number(offset + 20, 1), sizeOfPosition = number(offset + 21, 1);
+        SImageRecord r{offset, 0};
+        for (size_t e = offset + 24; image[e] != 0x1e; e += 4 + sizeOfLength + sizeOfPosition)
+            if (std::string(image.begin() + long(e), image.begin() + long(e + 4)) == "FRID")
+                r.frid = offset + base + number(e + 4 + sizeOfLength, sizeOfPosition);
+        if (offset != 0)
+            records.push_back(r);
+        offset += length;
+    }
+    return records;
+}
+
+std::wstring LoadProblem(const Bytes& image)
+{
+    try {
+        s57::CBaseFile base(image.data(), image.size(), true);
+    } catch (const env::CExceptionUser& e) {
+        return e.GetProblem() + L" | " + e.GetDetail();
+    }
+    return L"loaded";
+}
+
+// A large file is read on several threads: the same records, and the first
+// failure in file order, as on one.
+TEST(BaseFile, LargeFileReadsAlikeOnOneThreadAndSeveral)
+{
+    const Bytes image = ReadBytes(fs::path(QV_SHARED_DATA) / "s57/noaa_US4MD81M/US4MD81M/US4MD81M.000");
+    const std::vector<SImageRecord> records = ImageRecords(image);
+    ASSERT_GT(records.size(), 20000u);
+    // A feature record well inside the file whose FRID loses its terminator,
+    // and the file cut short in a later record.
+    size_t damaged = 0;
+    for (size_t i = records.size() / 3; i < records.size() && !damaged; ++i)
+        damaged = records[i].frid;
+    ASSERT_NE(damaged, 0u);
+    Bytes badField = image;
+    badField[damaged + 12] = 0;
+    Bytes cut(image.begin(), image.begin() + long(records[records.size() * 2 / 3].offset + 10));
+    Bytes both = cut;
+    both[damaged + 12] = 0;
+
+    std::vector<std::wstring> problems[2];
+    Bytes written[2];
+    size_t features[2] = {};
+    uint16_t highest[2] = {};
+    for (int run = 0; run < 2; ++run) {
+        s57::SetAreaBuildThreads(run == 0 ? 1 : 4);
+        s57::CBaseFile base(image.data(), image.size(), true);
+        written[run] = WriteBase(base, 0);
+        features[run] = base.GetFeatures().size();
+        highest[run] = base.GetHighestRecordId();
+        for (const Bytes* bad : {&badField, &cut, &both})
+            problems[run].push_back(LoadProblem(*bad));
+    }
+    s57::SetAreaBuildThreads(0);
+    EXPECT_TRUE(written[0] == image);
+    EXPECT_TRUE(written[1] == image);
+    EXPECT_EQ(features[1], features[0]);
+    EXPECT_EQ(highest[1], highest[0]);
+    EXPECT_EQ(problems[1], problems[0]);
+    EXPECT_EQ(problems[0][0], L"Bad field terminator | nSpare(1) nNumSubFields(7)");
+    EXPECT_EQ(problems[0][1], L"Unable to read memory image correctly | Failed to get record length");
+    EXPECT_EQ(problems[0][2], problems[0][0]) << "the earlier failure in file order";
 }
 
 } // namespace
