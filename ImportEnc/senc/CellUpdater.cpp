@@ -19,7 +19,11 @@
 #include <plat/Text.h>
 
 #include <cstdio>
+#include <exception>
+#include <functional>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace s57 {
 
@@ -91,13 +95,104 @@ std::vector<uint8_t> ReadUpdaterFile(const fs::path& path)
 }
 
 // Written and flushed to the disk, so a later move publishes complete bytes.
-void WriteUpdaterFile(const file::CFileName& path, const std::vector<uint8_t>& bytes)
+plat::fs::CFile CreateUpdaterFile(const file::CFileName& path)
 {
-    plat::fs::CFile f(plat::text::ToUtf8(path.AsString()), plat::fs::Access::Write, plat::fs::Share::DenyWrite,
-                      plat::fs::Disposition::CreateAlways);
+    return plat::fs::CFile(plat::text::ToUtf8(path.AsString()), plat::fs::Access::Write,
+                           plat::fs::Share::DenyWrite, plat::fs::Disposition::CreateAlways);
+}
+
+void WriteUpdaterBytes(plat::fs::CFile& f, const std::vector<uint8_t>& bytes)
+{
     if (!bytes.empty())
         f.Write(bytes.data(), bytes.size());
     f.Flush();
+}
+
+// A failure caught on one thread to be thrown on another, with the context
+// its scopes recorded on the thread it happened on: thrown, that context
+// joins the throwing thread's, as if the failure had happened there.
+class CCarriedFailure {
+public:
+    // In a catch block.
+    void Catch()
+    {
+        m_failure = std::current_exception();
+        m_trail = env::TakeContextTrail(env::ThreadContextTrail());
+    }
+    void ThrowIfAny()
+    {
+        if (!m_failure)
+            return;
+        env::CContextTrail& trail = env::ThreadContextTrail();
+        trail.insert(trail.end(), m_trail.begin(), m_trail.end());
+        m_trail.clear();
+        std::rethrow_exception(std::exchange(m_failure, nullptr));
+    }
+
+private:
+    std::exception_ptr m_failure;
+    env::CContextTrail m_trail;
+};
+
+// A step of writing the cell's files that runs on a thread of its own while
+// the caller does other work that shares no data with it: a file written
+// while the cell builds, or while another file is written. Wait() returns
+// once the step has ended and throws its failure there. The destructor waits
+// too, dropping a failure nobody waited for (the caller is leaving with a
+// failure of its own). When no thread can be started the step runs at once,
+// on the caller's thread.
+class CUpdaterSideStep {
+public:
+    explicit CUpdaterSideStep(std::function<void()> step) : m_step(std::move(step))
+    {
+        try {
+            m_thread = std::thread([this] { Run(); });
+        } catch (const std::system_error&) {
+            Run();
+        }
+    }
+    ~CUpdaterSideStep()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    CUpdaterSideStep(const CUpdaterSideStep&) = delete;
+    CUpdaterSideStep& operator=(const CUpdaterSideStep&) = delete;
+
+    void Wait()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        m_failure.ThrowIfAny();
+    }
+
+private:
+    void Run()
+    {
+        try {
+            m_step();
+        } catch (...) {
+            m_failure.Catch();
+        }
+    }
+
+    std::function<void()> m_step;
+    CCarriedFailure m_failure;
+    std::thread m_thread;
+};
+
+// Runs work beside the step, then waits for the step: the step's failure
+// comes first, as it would have had the step run before the work.
+template <class Work>
+void RunBesideStep(CUpdaterSideStep& step, Work&& work)
+{
+    try {
+        work();
+    } catch (...) {
+        step.Wait();
+        throw;
+    }
+    step.Wait();
 }
 
 // A plain file name: no folder part, no "..", no control characters.
@@ -291,9 +386,18 @@ void CCellUpdater::PersistCell(uint8_t outcome[4], const std::atomic<uint8_t>& c
 
     CMemorySink sink;
     m_base->Write(sink, 1, m_monitor);
-    WriteUpdaterFile(file::CFileName(working.Combine(m_id.name + L".base")), sink.GetBytes());
-
-    std::unique_ptr<CBuiltCell> cell = BuildCell(*builder, sink.GetBytes(), cancel);
+    // The merged base goes to disk while the cell is built from it. The file
+    // is made first, here, so that a folder that takes no file fails before
+    // the build does anything.
+    plat::fs::CFile baseFile = CreateUpdaterFile(file::CFileName(working.Combine(m_id.name + L".base")));
+    std::unique_ptr<CBuiltCell> cell;
+    {
+        CUpdaterSideStep baseWrite([&] {
+            WriteUpdaterBytes(baseFile, sink.GetBytes());
+            baseFile.Close();
+        });
+        RunBesideStep(baseWrite, [&] { cell = BuildCell(*builder, sink.GetBytes(), cancel); });
+    }
     if (!cell || cancel.load())
         return;
     WriteWorkingFiles(*cell);
@@ -354,9 +458,6 @@ std::unique_ptr<CBuiltCell> CCellUpdater::BuildCell(CCellBuilder& builder, const
 void CCellUpdater::WriteWorkingFiles(CBuiltCell& cell)
 {
     const file::CFolderName working = GetSencWorkingCellFolder(m_senc, m_id);
-    cell.WriteFile(file::CFileName(working.Combine(m_id.name + L".current")));
-    cell.WriteCatalyst(file::CFileName(working.Combine(m_id.name + L".catalyst")));
-
     CCellDirectoryEntry entry;
     cell.FillEntry(entry);
     entry.identifier = m_id;
@@ -371,12 +472,29 @@ void CCellUpdater::WriteWorkingFiles(CBuiltCell& cell)
     if (entry.permitExpiry.IsNull() && m_previousEntry)
         entry.permitExpiry = m_previousEntry->permitExpiry;
     entry.flags = 0;
-    entry.WriteEntryFile(file::CFileName(working.Combine(m_id.name + L".entry")));
 
-    if (m_id.Product() != 25) {
-        cell.ReduceToCoverage();
-        cell.WriteFile(file::CFileName(working.Combine(m_id.name + L".coverage")));
-    }
+    // The cell file, then the coverage file of the reduced cell, are written
+    // while the catalyst and the entry are, which are data of their own. A
+    // failure is reported as the files' order has it: cell file, catalyst,
+    // entry, coverage file.
+    const bool withCoverage = m_id.Product() != 25;
+    CCarriedFailure coverageFailure;
+    CUpdaterSideStep cellFiles([&] {
+        cell.WriteFile(file::CFileName(working.Combine(m_id.name + L".current")));
+        if (!withCoverage)
+            return;
+        try {
+            cell.ReduceToCoverage();
+            cell.WriteFile(file::CFileName(working.Combine(m_id.name + L".coverage")));
+        } catch (...) {
+            coverageFailure.Catch();
+        }
+    });
+    RunBesideStep(cellFiles, [&] {
+        cell.WriteCatalyst(file::CFileName(working.Combine(m_id.name + L".catalyst")));
+        entry.WriteEntryFile(file::CFileName(working.Combine(m_id.name + L".entry")));
+    });
+    coverageFailure.ThrowIfAny();
 }
 
 void CCellUpdater::CopyAuxiliaryFiles()

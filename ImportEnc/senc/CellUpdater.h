@@ -51,7 +51,10 @@ struct SCellBuildInput {
     bool buildCatalyst = false;
 };
 
-// A built cell, as far as the updater needs it.
+// A built cell, as far as the updater needs it. The updater fills the entry
+// first, then writes the cell file and reduces the cell on one thread while
+// it writes the catalyst on another: WriteCatalyst must not share data with
+// WriteFile or ReduceToCoverage that either changes.
 class CBuiltCell {
 public:
     virtual ~CBuiltCell() = default;

@@ -6,6 +6,9 @@
 
 #include <s57/Vector_Areas.h>
 
+#include <env/ContextScope.h>
+#include <env/Exception.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -232,6 +235,96 @@ TEST(CellUpdater, WithoutABuilderTheCellIsNotWritten)
     });
     EXPECT_EQ(failure.problem, L"Cell building is not available");
     EXPECT_FALSE(fs::exists(installertest::CellFile(senc.folder, kUs4Id, L".current")));
+}
+
+// A built cell whose files fail to be written as asked: each with its own
+// problem, the cell and coverage files inside a context scope naming the
+// file.
+struct SUnwritable {
+    bool current = false, catalyst = false, coverage = false;
+};
+
+class CUnwritableCell : public s57::CBuiltCell {
+public:
+    explicit CUnwritableCell(SUnwritable fails) : m_fails(fails) {}
+    void WriteFile(const file::CFileName& path) override
+    {
+        const env::CContextScope scope(L"Writing the cell file", path.AsString(), L"Test", 10);
+        if (!m_reduced && m_fails.current)
+            throw env::CExceptionUser(L"Cell file not written", L"", L"Test", 11);
+        if (m_reduced && m_fails.coverage)
+            throw env::CExceptionUser(L"Coverage file not written", L"", L"Test", 12);
+    }
+    void WriteCatalyst(const file::CFileName&) override
+    {
+        if (m_fails.catalyst)
+            throw env::CExceptionUser(L"Catalyst not written", L"", L"Test", 13);
+    }
+    void FillEntry(s57::CCellDirectoryEntry&) const override {}
+    void ReduceToCoverage() override { m_reduced = true; }
+
+private:
+    SUnwritable m_fails;
+    bool m_reduced = false;
+};
+
+class CUnwritableBuilder : public s57::CCellBuilder {
+public:
+    explicit CUnwritableBuilder(SUnwritable fails) : m_fails(fails) {}
+    std::unique_ptr<s57::CBuiltCell> Build(const s57::SCellBuildInput&, const std::vector<uint8_t>*,
+                                           const std::vector<s57::SUpdateHistoryEntry>&) override
+    {
+        return std::make_unique<CUnwritableCell>(m_fails);
+    }
+
+private:
+    SUnwritable m_fails;
+};
+
+// The cell and coverage files are written beside the catalyst and the
+// entry: a failure is reported in the files' order (cell file, catalyst,
+// coverage file), with the context recorded where it failed, and the
+// installed cell stays as it was.
+TEST(CellUpdater, FailedWritesFailTheRunInTheFilesOrderWithTheirContext)
+{
+    installertest::SScratchSenc senc("qv_updater_unwritable");
+    {
+        installertest::SFakeBuilderScope fake;
+        uint8_t outcome[4] = {};
+        InstallFile(senc.folder, kUs4Id, kUs4 / "US4MD81M.000", 0, outcome);
+    }
+    const auto current = installertest::CellFile(senc.folder, kUs4Id, L".current");
+    const std::string before = installertest::ReadInstalledText(current);
+    struct Row {
+        SUnwritable fails;
+        std::wstring problem;
+        const wchar_t* file; // in the innermost context; null: none
+    };
+    const Row rows[] = {
+        {{true, false, false}, L"Cell file not written", L"US4MD81M.current"},
+        {{true, true, true}, L"Cell file not written", L"US4MD81M.current"},
+        {{false, true, true}, L"Catalyst not written", nullptr},
+        {{false, false, true}, L"Coverage file not written", L"US4MD81M.coverage"},
+    };
+    for (const Row& row : rows) {
+        s57::SetCellBuilder(std::make_shared<CUnwritableBuilder>(row.fails));
+        env::TakeContextTrail(env::ThreadContextTrail());
+        const senctest::SFailure failure = senctest::FailureOf([&] {
+            uint8_t outcome[4] = {};
+            InstallFile(senc.folder, kUs4Id, kUs4 / "US4MD81M.001", 1, outcome);
+        });
+        s57::SetCellBuilder(nullptr);
+        EXPECT_EQ(failure.problem, row.problem);
+        const env::CContextTrail trail = env::TakeContextTrail(env::ThreadContextTrail());
+        if (row.file) {
+            ASSERT_FALSE(trail.empty()) << row.file;
+            EXPECT_EQ(trail.front().description, L"Writing the cell file");
+            EXPECT_NE(trail.front().value.find(row.file), std::wstring::npos) << row.file;
+        } else {
+            EXPECT_TRUE(trail.empty() || trail.front().description != L"Writing the cell file");
+        }
+        EXPECT_EQ(installertest::ReadInstalledText(current), before) << row.problem;
+    }
 }
 
 } // namespace
