@@ -34,6 +34,7 @@
 namespace s57 {
 
 class CAreaBuildJob;
+struct SAreaRecordInputs;
 class CAttributeValueList;
 class CDataRecord;
 class CFeature;
@@ -91,6 +92,7 @@ struct SFeatureBuildContext {
     // The record's attribute block decoded ahead (the feature takes it), or
     // none: the feature decodes the record's own.
     CAttributeBlock* attributes = nullptr;
+    const SAreaRecordInputs* areaInputs = nullptr; // this record's edges and key read ahead, or none
 };
 
 class CFeature : public plat::mfc::CObject, public vc::CReferenceCount<CFeature> {

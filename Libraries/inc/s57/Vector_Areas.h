@@ -55,6 +55,8 @@ class CVector_Area : public plat::mfc::CObject, public vc::CFace {
     PLAT_DECLARE_SERIAL(CVector_Area)
 public:
     CVector_Area() = default;
+    // With the bounding rectangle its runs will give (see RunsBoundingRect).
+    explicit CVector_Area(const pvc::CGeoRect& bounds) : vc::CFace(bounds) {}
     void Serialize(plat::mfc::CArchive& ar) override;
     // Flag 4 the bounds (with 0x80 the reference count); flag 8 each entry
     // with its direction (with 4 its first and last position) and the
@@ -97,9 +99,9 @@ public:
                   const SAreaBuildSettings& settings);
     // Full construction that leaves the edges' reference counts alone, so it
     // may run on a thread that does not own them: the faces are kept as runs
-    // until AttachFaces makes them, on the owning thread. Until then the
-    // object holds nothing but its own added-points edge and may be deleted
-    // on any thread.
+    // with their bounding rectangles until AttachFaces makes them, on the
+    // owning thread. Until then the object holds nothing but its own
+    // added-points edge and may be deleted on any thread.
     struct SDeferFaces {};
     CVector_Areas(const std::vector<vc::CEdge*>& edges, const std::vector<uint8_t>& flags,
                   const SAreaBuildSettings& settings, SDeferFaces);
@@ -173,7 +175,11 @@ private:
     vc::CRefPtr<CVector_Edge> m_added;
     std::vector<pvc::CGeoPos> m_addedPoints; // node first, then interior points
     bool m_deferFaces = false;
-    std::vector<std::vector<SRun>> m_pendingFaces; // deferred faces, until AttachFaces
+    struct SPendingFace {
+        std::vector<vc::CFace::CEdgeRun> runs;
+        pvc::CGeoRect bounds; // set once the construction is done
+    };
+    std::vector<SPendingFace> m_pendingFaces; // deferred faces, until AttachFaces
 };
 
 } // namespace s57

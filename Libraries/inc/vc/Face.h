@@ -93,6 +93,9 @@ public:
     const std::vector<CEdgeRun>& Runs() const { return m_runs; }
 
     const pvc::CGeoRect& BoundingRect() const;
+    // The rectangle BoundingRect gives for these runs, found without a face:
+    // it only reads the edges.
+    static pvc::CGeoRect RunsBoundingRect(const std::vector<CEdgeRun>& runs);
 
     // 0 outside, 1 on the boundary, 2 inside.
     static int Locate(const CFace& face, const pvc::CGeoPos& pos);

@@ -28,6 +28,7 @@ namespace {
 
 const wchar_t* const kCellLoadUnit = L"Cell_Load";
 constexpr size_t kAreaAheadMinPositions = 5000;
+constexpr size_t kAreaAheadMinRecords = 64; // read on the workers from this many on
 
 uint32_t CellLoadRcid(const uint8_t* name)
 {
@@ -123,7 +124,7 @@ bool CCellLoadBuild::ReadRecords()
     }
     FinishEdgeThinning(); // a cell of vectors only
     m_ahead.clear();
-    m_areaJobs.clear();
+    m_areaRecords.clear();
     m_areaAhead.reset();
     m_areaWorkers.reset();
     return true;
@@ -479,52 +480,74 @@ void CCellLoadBuild::StartAreaBuildAhead()
     const unsigned threads = AreaBuildThreadCount();
     if (threads < 2)
         return;
-    std::vector<std::unique_ptr<CAreaBuildJob>> jobs;
-    std::map<size_t, CAreaBuildJob*> byPosition;
-    std::set<AreaEdgeKey, AreaEdgeKeyLess> keys;
-    size_t positions = 0;
-    const size_t length = m_request.length;
     // Only a forecast: the record pass checks each job against what the
     // feature really builds. A record that does not read ends it; the record
     // pass reports it where it meets it.
+    std::vector<SAreaRecordAhead> records;
+    const size_t length = m_request.length;
     try {
         for (size_t position = m_position; position < length;) {
             const CFeatureRecord record(m_request.image + position, length - position, m_ddr);
             uint32_t recordLength = 0;
             if (!record.GetRecordLength(recordLength) || recordLength == 0 || recordLength > length - position)
                 break;
-            const size_t at = position;
+            if (record.GetGeometryKind() == 3)
+                records.emplace_back().position = position;
             position += recordLength;
-            if (record.GetGeometryKind() != 3)
-                continue;
-            std::vector<CVector_Edge*> working;
-            std::vector<uint8_t> flags;
-            ReadFeatureEdgePointers(record, m_edges, working, flags);
-            if (working.empty())
-                continue;
-            const std::vector<const vc::CEdge*> keyEdges(working.begin(), working.end());
-            const AreaEdgeKey key = MakeAreaEdgeKey(keyEdges, flags, m_edgeIds);
-            if (!keys.insert(key).second ||
-                AreaUsesCatalyst(m_catalystInUse.get(), m_edgeBlacklist ? &*m_edgeBlacklist : nullptr, key))
-                continue;
-            for (const CVector_Edge* edge : working)
-                positions += static_cast<size_t>(edge->PositionCount());
-            SAreaBuildSettings settings = AreaSettings();
-            settings.description = AreaFeatureDescription(record);
-            jobs.push_back(std::make_unique<CAreaBuildJob>(std::vector<vc::CEdge*>(working.begin(), working.end()),
-                                                           std::move(flags), settings));
-            jobs.back()->SetReadBefore(at - m_position);
-            byPosition[at] = jobs.back().get();
         }
     } catch (...) {
     }
+    // The records' inputs, on the workers; the first that does not read
+    // ends the forecast there.
+    std::vector<uint8_t> failed(records.size(), 0);
+    RunOnAreaWorkers(records.size(), records.size() >= kAreaAheadMinRecords, [&](size_t i) {
+        // A failure leaves no steps on this thread's trail: the record pass
+        // records its own.
+        env::CContextTrail& trail = env::ThreadContextTrail();
+        const size_t trailLength = trail.size();
+        try {
+            const size_t at = records[i].position;
+            const CFeatureRecord record(m_request.image + at, length - at, m_ddr);
+            ReadAreaRecordInputs(record, m_edges, m_edgeIds, records[i].inputs);
+        } catch (...) {
+            failed[i] = 1;
+            trail.resize(std::min(trail.size(), trailLength));
+        }
+    });
+    const size_t readable =
+        static_cast<size_t>(std::find(failed.begin(), failed.end(), uint8_t{1}) - failed.begin());
+    records.resize(readable);
+
+    std::vector<std::unique_ptr<CAreaBuildJob>> jobs;
+    std::vector<size_t> jobRecords;
+    std::set<AreaEdgeKey, AreaEdgeKeyLess> keys;
+    size_t positions = 0;
+    for (size_t i = 0; i < records.size(); ++i) {
+        const SAreaRecordInputs& inputs = records[i].inputs;
+        if (inputs.edges.empty())
+            continue;
+        if (!keys.insert(inputs.key).second ||
+            AreaUsesCatalyst(m_catalystInUse.get(), m_edgeBlacklist ? &*m_edgeBlacklist : nullptr, inputs.key))
+            continue;
+        for (const CVector_Edge* edge : inputs.edges)
+            positions += static_cast<size_t>(edge->PositionCount());
+        SAreaBuildSettings settings = AreaSettings();
+        settings.description = inputs.description;
+        jobs.push_back(std::make_unique<CAreaBuildJob>(
+            std::vector<vc::CEdge*>(inputs.edges.begin(), inputs.edges.end()), inputs.flags, settings));
+        jobs.back()->SetReadBefore(records[i].position - m_position);
+        jobRecords.push_back(i);
+    }
+    m_areaRecords = std::move(records);
+    m_nextAreaRecord = 0;
     // Threads cost more than they save on a few small areas.
     if (jobs.size() < 2 || positions < kAreaAheadMinPositions)
         return;
     auto workers = std::make_unique<CAreaWorkerReservation>(threads - 1);
     if (workers->Count() == 0)
         return; // other cells hold every worker: build in place
-    m_areaJobs = std::move(byPosition);
+    for (size_t j = 0; j < jobs.size(); ++j)
+        m_areaRecords[jobRecords[j]].job = jobs[j].get();
     m_areaWorkers = std::move(workers);
     m_areaAhead = std::make_unique<CAreaBuildAhead>(std::move(jobs), m_areaWorkers->Count() + 1, m_request.cancel,
                                                      m_areaWorkers.get());
@@ -584,8 +607,12 @@ void CCellLoadBuild::ReadFeatureRecord(const uint8_t* data, size_t available, SR
         context.edgeBlacklist = m_edgeBlacklist ? &*m_edgeBlacklist : nullptr;
         context.newCatalyst = m_newCatalyst.get();
         context.areaSettings = AreaSettings();
-        if (const auto job = m_areaJobs.find(m_position); job != m_areaJobs.end())
-            context.areaJob = job->second;
+        while (m_nextAreaRecord < m_areaRecords.size() && m_areaRecords[m_nextAreaRecord].position < m_position)
+            ++m_nextAreaRecord;
+        if (m_nextAreaRecord < m_areaRecords.size() && m_areaRecords[m_nextAreaRecord].position == m_position) {
+            context.areaInputs = &m_areaRecords[m_nextAreaRecord].inputs;
+            context.areaJob = m_areaRecords[m_nextAreaRecord].job;
+        }
         feature = Hold(m_cell.NewFeatureArea(context));
         if (feature) {
             const auto* area = static_cast<CFeature_Area*>(feature);

@@ -118,9 +118,10 @@ private:
     // Thins the edges left unthinned by the vector records, on several
     // threads, before anything reads their positions.
     void FinishEdgeThinning();
-    // Starts full construction, on other threads, of the areas the feature
-    // records will build that way (the first feature of each edge key that
-    // does not take its faces from the catalyst).
+    // Reads every area record's inputs (on several threads) and starts full
+    // construction, on other threads, of the areas the feature records will
+    // build that way (the first feature of each edge key that does not take
+    // its faces from the catalyst).
     void StartAreaBuildAhead();
     // The settings every area of this cell is built with (no description).
     SAreaBuildSettings AreaSettings() const;
@@ -178,9 +179,16 @@ private:
     std::vector<SRecordAhead> m_ahead; // by position
     size_t m_nextAhead = 0;
 
-    // Areas built ahead, by record position. Last: the threads reading the
-    // edges stop before anything above goes.
-    std::map<size_t, CAreaBuildJob*> m_areaJobs;
+    // Area records read ahead, in record order, with the area built ahead
+    // for each (or none); the record pass meets them in turn. Last: the
+    // threads reading the edges stop before anything above goes.
+    struct SAreaRecordAhead {
+        size_t position = 0;
+        SAreaRecordInputs inputs;
+        CAreaBuildJob* job = nullptr;
+    };
+    std::vector<SAreaRecordAhead> m_areaRecords;
+    size_t m_nextAreaRecord = 0;
     std::unique_ptr<CAreaWorkerReservation> m_areaWorkers;
     std::unique_ptr<CAreaBuildAhead> m_areaAhead;
 };

@@ -97,6 +97,17 @@ std::wstring AreaFeatureDescription(const CDataRecord& record)
                                                                                 : std::wstring(L" ");
 }
 
+void ReadAreaRecordInputs(const CDataRecord& record, const VectorMap<CVector_Edge>& edges, const EdgeIdMap& ids,
+                          SAreaRecordInputs& inputs)
+{
+    ReadFeatureEdgePointers(record, edges, inputs.edges, inputs.flags);
+    if (inputs.edges.empty())
+        return;
+    inputs.description = AreaFeatureDescription(record);
+    inputs.key = MakeAreaEdgeKey(std::vector<const vc::CEdge*>(inputs.edges.begin(), inputs.edges.end()),
+                                 inputs.flags, ids);
+}
+
 bool AreaUsesCatalyst(const CCellCatalyst* catalyst, const std::set<uint32_t>* blacklist, const AreaEdgeKey& key)
 {
     if (!catalyst)
@@ -316,9 +327,15 @@ CFeature_Area::CFeature_Area(const SFeatureBuildContext& context)
     m_group1 = record.GetByte(grup, "FRID", 0, "GRUP", 0) == iso8211::kStatusValid && grup == 1;
     if (!context.edges)
         return;
-    std::vector<CVector_Edge*> working;
-    std::vector<uint8_t> flags;
-    ReadFeatureEdgePointers(record, *context.edges, working, flags);
+    SAreaRecordInputs read;
+    const SAreaRecordInputs* inputs = context.areaInputs;
+    if (!inputs) {
+        static const EdgeIdMap kNoIds;
+        ReadAreaRecordInputs(record, *context.edges, context.edgeIds ? *context.edgeIds : kNoIds, read);
+        inputs = &read;
+    }
+    const std::vector<CVector_Edge*>& working = inputs->edges;
+    const std::vector<uint8_t>& flags = inputs->flags;
     const bool keepLimit = KeepsDataLimitEdges(ObjectCode());
     for (size_t i = 0; i < working.size(); ++i)
         if (EdgeUsage(flags[i]) != 3 || keepLimit)
@@ -327,10 +344,8 @@ CFeature_Area::CFeature_Area(const SFeatureBuildContext& context)
         return;
 
     SAreaBuildSettings settings = context.areaSettings;
-    settings.description = AreaFeatureDescription(record);
-    std::vector<const vc::CEdge*> keyEdges(working.begin(), working.end());
-    static const EdgeIdMap kNoIds;
-    const AreaEdgeKey key = MakeAreaEdgeKey(keyEdges, flags, context.edgeIds ? *context.edgeIds : kNoIds);
+    settings.description = inputs->description;
+    const AreaEdgeKey& key = inputs->key;
     CVector_Areas* rings = nullptr;
     if (context.areaGeometry) {
         const auto hit = context.areaGeometry->find(key);

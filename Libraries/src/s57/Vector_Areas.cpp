@@ -102,6 +102,11 @@ CVector_Areas::CVector_Areas(const std::vector<vc::CEdge*>& edges, const std::ve
 {
     CheckInputs(edges, flags, 262);
     BuildFromEdges(edges, flags, settings);
+    // The rectangles read the positions only: found here, off the owning
+    // thread. The added points are all made by now.
+    FinishAddedEdge();
+    for (SPendingFace& face : m_pendingFaces)
+        face.bounds = vc::CFace::RunsBoundingRect(face.runs);
 }
 
 void CVector_Areas::AttachFaces()
@@ -109,8 +114,14 @@ void CVector_Areas::AttachFaces()
     if (!m_deferFaces)
         return;
     m_deferFaces = false;
-    for (const auto& runs : m_pendingFaces)
-        AddFace(runs);
+    m_faces.reserve(m_pendingFaces.size());
+    for (const SPendingFace& pending : m_pendingFaces) {
+        auto* face = new CVector_Area(pending.bounds);
+        face->AddRef();
+        m_faces.push_back(face);
+        for (const auto& r : pending.runs)
+            face->AddRun(*r.edge, r.start, r.count);
+    }
     m_pendingFaces.clear();
     SetBounds();
 }
@@ -148,7 +159,10 @@ void CVector_Areas::FinishAddedEdge()
 void CVector_Areas::AddFace(const std::vector<SRun>& runs)
 {
     if (m_deferFaces) {
-        m_pendingFaces.push_back(runs);
+        SPendingFace& face = m_pendingFaces.emplace_back();
+        face.runs.reserve(runs.size());
+        for (const auto& r : runs)
+            face.runs.push_back({r.edge, static_cast<uint16_t>(r.first), static_cast<int16_t>(r.count)});
         return;
     }
     auto* face = new CVector_Area();

@@ -57,16 +57,21 @@ const CGeoRect& CFace::BoundingRect() const
 {
     if (!m_rect.IsEmpty())
         return m_rect;
+    m_rect = RunsBoundingRect(m_runs);
+    return m_rect;
+}
+
+CGeoRect CFace::RunsBoundingRect(const std::vector<CEdgeRun>& runs)
+{
     CGeoRect rect;
-    for (const CEdgeRun& run : m_runs) {
+    for (const CEdgeRun& run : runs) {
         if (!run.edge || !run.edge->BoundingRect().Intersects(CGeoRect::WholeWorld()))
             continue;
         CEdge::CPositionIterator it = FaceWholeRun(run);
         while (it.Next())
             rect = rect.UnionPos(it.Position());
     }
-    m_rect = rect;
-    return m_rect;
+    return rect;
 }
 
 // ---------------------------------------------------------------------------

@@ -91,6 +91,10 @@ TEST(AreaBuildAhead, TakenInOrderWithMessagesAndFailures)
             EXPECT_EQ(log.lines, inPlaceLog.lines);
             EXPECT_EQ(AheadRuns(*first), AheadRuns(*inPlace));
             EXPECT_EQ(first->Bounds(), inPlace->Bounds());
+            // The faces' rectangles, found off this thread, are those found here.
+            ASSERT_EQ(first->Faces().size(), inPlace->Faces().size());
+            for (size_t i = 0; i < first->Faces().size(); ++i)
+                EXPECT_EQ(first->Faces()[i]->BoundingRect(), inPlace->Faces()[i]->BoundingRect()) << i;
             // The faces take their edge references when taken, not before.
             EXPECT_EQ(edges[0]->RefCount(), countInPlace + runsOnEdge);
             EXPECT_EQ(ahead.Job(0).Take(edges, flags, kept), nullptr); // taken once
