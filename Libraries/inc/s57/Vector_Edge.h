@@ -92,6 +92,10 @@ public:
   std::vector<pvc::CGeoPos> ThinnedPositions(const pvc::CDistance& tolerance) const;
   // Takes the thinned positions and counts the final vertices.
   void FinishThinning(std::vector<pvc::CGeoPos> thinned, SEdgeStatistics& statistics);
+  // FinishThinning in two steps: the first changes this edge alone (it may
+  // run on another thread), the second counts.
+  void TakeThinned(std::vector<pvc::CGeoPos> thinned);
+  void CountFinalVertices(SEdgeStatistics& statistics) const;
 
   const CAttributeBlock& Attributes() const { return m_attributes; }
   // Adds attributes the cell builder derives (portrayal extensions).

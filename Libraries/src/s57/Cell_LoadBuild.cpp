@@ -400,12 +400,20 @@ void CCellLoadBuild::FinishEdgeThinning()
     size_t positions = 0;
     for (const auto& edge : m_thinLater)
         positions += static_cast<size_t>(edge->PositionCount());
-    std::vector<std::vector<pvc::CGeoPos>> thinned(count);
+    // The longest edges first, so that none is left to the end.
+    std::vector<size_t> order(count);
+    for (size_t i = 0; i < count; ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [this](size_t a, size_t b) {
+        return m_thinLater[a]->PositionCount() > m_thinLater[b]->PositionCount();
+    });
     std::vector<std::exception_ptr> failures(count);
-    // Threads cost more than they save on a few short edges.
-    RunOnAreaWorkers(count, positions >= kAreaAheadMinPositions, [&](size_t i) {
+    // Threads cost more than they save on a few short edges. Each edge takes
+    // its own positions there; a failure leaves the build to be thrown away.
+    RunOnAreaWorkers(count, positions >= kAreaAheadMinPositions, [&](size_t k) {
+        const size_t i = order[k];
         try {
-            thinned[i] = m_thinLater[i]->ThinnedPositions(m_toleranceDistance);
+            m_thinLater[i]->TakeThinned(m_thinLater[i]->ThinnedPositions(m_toleranceDistance));
         } catch (...) {
             failures[i] = std::current_exception();
         }
@@ -414,7 +422,7 @@ void CCellLoadBuild::FinishEdgeThinning()
     for (size_t i = 0; i < count; ++i) {
         if (failures[i])
             std::rethrow_exception(failures[i]);
-        m_thinLater[i]->FinishThinning(std::move(thinned[i]), m_edgeStatistics);
+        m_thinLater[i]->CountFinalVertices(m_edgeStatistics);
     }
     m_thinLater.clear();
 }

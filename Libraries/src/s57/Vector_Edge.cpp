@@ -249,10 +249,18 @@ std::vector<pvc::CGeoPos> CVector_Edge::ThinnedPositions(const pvc::CDistance& t
 }
 
 void CVector_Edge::FinishThinning(std::vector<pvc::CGeoPos> thinned, SEdgeStatistics& statistics) {
+  TakeThinned(std::move(thinned));
+  CountFinalVertices(statistics);
+}
+
+void CVector_Edge::TakeThinned(std::vector<pvc::CGeoPos> thinned) {
   // Thinning only drops positions: as many left means none dropped.
   if (thinned.size() != InteriorPositions().size()) SetInteriorPositions(std::move(thinned));
-  statistics.finalVertices += static_cast<int32_t>(InteriorPositions().size()) + (StartNode() == EndNode() ? 1 : 2);
   BoundingRect();
+}
+
+void CVector_Edge::CountFinalVertices(SEdgeStatistics& statistics) const {
+  statistics.finalVertices += static_cast<int32_t>(InteriorPositions().size()) + (StartNode() == EndNode() ? 1 : 2);
 }
 
 CVector_Point* CVector_Edge::StartPoint() const { return dynamic_cast<CVector_Point*>(StartNode()); }
