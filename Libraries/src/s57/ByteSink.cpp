@@ -2,6 +2,10 @@
 
 #include <plat/File.h>
 
+#include <sys/mman.h>
+
+#include <cstdint>
+
 namespace s57 {
 
 void CMemorySink::Write(const void* data, size_t count)
@@ -10,10 +14,28 @@ void CMemorySink::Write(const void* data, size_t count)
     m_bytes.insert(m_bytes.end(), p, p + count);
 }
 
+namespace {
+// Room of at least this size is made writable in one call, not page by page.
+constexpr size_t kMemorySinkPopulateBytes = size_t(256) << 10;
+}
+
 void CMemorySink::Expect(size_t count)
 {
-    if (count <= m_bytes.max_size() - m_bytes.size())
-        m_bytes.reserve(m_bytes.size() + count);
+    if (count > m_bytes.max_size() - m_bytes.size())
+        return;
+    m_bytes.reserve(m_bytes.size() + count);
+#ifdef MADV_POPULATE_WRITE
+    // A large room is fresh memory: its pages are made present at once
+    // instead of faulting one by one as the bytes arrive (a hint; a kernel
+    // without it refuses and the pages fault as usual).
+    if (count >= kMemorySinkPopulateBytes) {
+        const uintptr_t page = 4096;
+        const uintptr_t from = (reinterpret_cast<uintptr_t>(m_bytes.data() + m_bytes.size()) + page - 1) & ~(page - 1);
+        const uintptr_t to = reinterpret_cast<uintptr_t>(m_bytes.data() + m_bytes.capacity()) & ~(page - 1);
+        if (to > from)
+            madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+    }
+#endif
 }
 
 void CFileSink::Write(const void* data, size_t count) { m_file.Write(data, count); }

@@ -31,6 +31,9 @@ char* PutFileRecordNumber(char* out, uint64_t value, int width)
     return std::copy_n(digits, count, out);
 }
 
+// Records up to this size are written in one piece from the stack.
+constexpr size_t kFileRecordStackBytes = 4096;
+
 // Sizes of a record's leader and directory, from its fields.
 struct SFileRecordLayout {
     int sizeOfFieldLength = 0;
@@ -106,12 +109,14 @@ void CFileRecord::Write(CByteSink& sink) const
     const SFileRecordLayout layout(m_fields, m_minSizeOfFieldLength, m_minSizeOfFieldPosition);
     const uint64_t base = layout.BaseAddress();
     const uint64_t length = base + layout.fieldBytes;
-    // Leader and directory in one piece: on the stack for ordinary records.
+    // An ordinary record is put together on the stack and written in one
+    // piece; a larger one writes its leader and directory, then each field.
     const size_t headSize = static_cast<size_t>(base);
-    char stackHead[512];
+    const bool whole = length <= kFileRecordStackBytes;
+    char stackRecord[kFileRecordStackBytes];
     std::string heapHead;
-    char* head = stackHead;
-    if (headSize > sizeof stackHead) {
+    char* head = stackRecord;
+    if (!whole) {
         heapHead.resize(headSize);
         head = heapHead.data();
     }
@@ -142,6 +147,13 @@ void CFileRecord::Write(CByteSink& sink) const
         position += f->GetSize();
     }
     *at++ = '\x1e';
+    if (whole) {
+        for (const auto& f : m_fields)
+            if (f)
+                at = std::copy_n(reinterpret_cast<const char*>(f->GetData()), f->GetSize(), at);
+        sink.Write(head, static_cast<size_t>(at - head));
+        return;
+    }
     sink.Write(head, static_cast<size_t>(at - head));
     for (const auto& f : m_fields)
         if (f)
