@@ -126,6 +126,9 @@ public:
     // Empty when simple.
     std::shared_ptr<SVector_AreasCatalyst> GetCatalystArea(const EdgeIdMap& ids) const;
     std::shared_ptr<SVector_AreasCatalyst> MakeCatalystArea(const EdgeIdMap& ids) const;
+    // Of a deferred construction before AttachFaces (on any thread): what
+    // GetCatalystArea gives once the faces are made.
+    std::shared_ptr<SVector_AreasCatalyst> GetPendingCatalystArea(const EdgeIdMap& ids) const;
 
     class CFaceIterator {
     public:
@@ -169,6 +172,10 @@ private:
     void FinishAddedEdge();
     void AddFace(const std::vector<SRun>& runs);
     void SetBounds();
+    using FaceRuns = std::vector<const std::vector<vc::CFace::CEdgeRun>*>;
+    static bool IsSimple(const FaceRuns& faces);
+    static std::shared_ptr<SVector_AreasCatalyst> MakeCatalystArea(const FaceRuns& faces, const EdgeIdMap& ids);
+    FaceRuns PendingFaceRuns() const;
 
     std::vector<CVector_Area*> m_faces; // each holds one reference
     pvc::CGeoRect m_bounds;

@@ -117,6 +117,10 @@ void CAreaBuildJob::Build(const vc::CPolygon::CancelFlag* cancel)
         SAreaBuildSettings settings = m_settings;
         settings.cancel = cancel;
         m_areas = std::make_unique<CVector_Areas>(m_edges, m_flags, settings, CVector_Areas::SDeferFaces{});
+        if (m_catalystIds) {
+            m_catalystArea = m_areas->GetPendingCatalystArea(*m_catalystIds);
+            m_catalystAreaFound = true;
+        }
     } catch (...) {
         m_failure = std::current_exception();
     }
@@ -138,6 +142,15 @@ CVector_Areas* CAreaBuildJob::Take(const std::vector<vc::CEdge*>& edges, const s
     CVector_Areas* areas = m_areas.release();
     areas->AttachFaces();
     return areas;
+}
+
+bool CAreaBuildJob::TakeCatalystArea(const EdgeIdMap& ids, std::shared_ptr<SVector_AreasCatalyst>& area)
+{
+    if (!m_taken || !m_catalystAreaFound || &ids != m_catalystIds)
+        return false;
+    m_catalystAreaFound = false;
+    area = std::move(m_catalystArea);
+    return true;
 }
 
 // ---------------------------------------------------------------- threads

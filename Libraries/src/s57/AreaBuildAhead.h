@@ -77,6 +77,9 @@ public:
     // bytes of records: with the job's size it decides when the threads
     // start it.
     void SetReadBefore(size_t bytes) { m_readBefore = bytes; }
+    // The job finds the rings' catalyst area too (see GetCatalystArea),
+    // with these identifiers; they must not change until the work ends.
+    void SetCatalystIds(const EdgeIdMap* ids) { m_catalystIds = ids; }
 
     // The rings of a full construction of exactly these inputs (logger and
     // cancel flag aside): the messages logged while building passed on to
@@ -84,6 +87,9 @@ public:
     // inputs differ (the caller then builds itself) or the rings were taken.
     CVector_Areas* Take(const std::vector<vc::CEdge*>& edges, const std::vector<uint8_t>& flags,
                         const SAreaBuildSettings& settings);
+    // After Take gave rings: true, with the catalyst area of the rings, when
+    // the job found it with these identifiers.
+    bool TakeCatalystArea(const EdgeIdMap& ids, std::shared_ptr<SVector_AreasCatalyst>& area);
 
 private:
     friend class CAreaBuildAhead;
@@ -100,6 +106,9 @@ private:
     std::atomic<uint8_t> m_state{kWaiting};
     bool m_taken = false;
     std::unique_ptr<CVector_Areas> m_areas;
+    const EdgeIdMap* m_catalystIds = nullptr;
+    bool m_catalystAreaFound = false;
+    std::shared_ptr<SVector_AreasCatalyst> m_catalystArea;
     CKeptLog m_log;
     std::exception_ptr m_failure;
 };

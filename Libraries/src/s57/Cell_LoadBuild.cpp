@@ -544,6 +544,8 @@ void CCellLoadBuild::StartAreaBuildAhead()
         jobs.push_back(std::make_unique<CAreaBuildJob>(
             std::vector<vc::CEdge*>(inputs.edges.begin(), inputs.edges.end()), inputs.flags, settings));
         jobs.back()->SetReadBefore(records[i].position - m_position);
+        if (m_newCatalyst)
+            jobs.back()->SetCatalystIds(&m_edgeIds);
         jobRecords.push_back(i);
     }
     m_areaRecords = std::move(records);

@@ -347,6 +347,7 @@ CFeature_Area::CFeature_Area(const SFeatureBuildContext& context)
     settings.description = inputs->description;
     const AreaEdgeKey& key = inputs->key;
     CVector_Areas* rings = nullptr;
+    CAreaBuildJob* builtAhead = nullptr;
     if (context.areaGeometry) {
         const auto hit = context.areaGeometry->find(key);
         if (hit != context.areaGeometry->end())
@@ -361,13 +362,19 @@ CFeature_Area::CFeature_Area(const SFeatureBuildContext& context)
         } else {
             if (context.areaJob)
                 rings = context.areaJob->Take(edges, flags, settings);
-            if (!rings)
+            if (rings)
+                builtAhead = context.areaJob;
+            else
                 rings = new CVector_Areas(edges, flags, settings);
         }
         if (context.areaGeometry)
             (*context.areaGeometry)[key] = rings;
-        if (context.newCatalyst && context.edgeIds)
-            context.newCatalyst->Add(key, rings->GetCatalystArea(*context.edgeIds));
+        if (context.newCatalyst && context.edgeIds) {
+            std::shared_ptr<SVector_AreasCatalyst> area;
+            if (!builtAhead || !builtAhead->TakeCatalystArea(*context.edgeIds, area))
+                area = rings->GetCatalystArea(*context.edgeIds);
+            context.newCatalyst->Add(key, std::move(area));
+        }
     }
     rings->AddRef();
     m_rings = rings;

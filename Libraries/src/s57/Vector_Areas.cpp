@@ -455,9 +455,14 @@ void CVector_Areas::MakeFace(const vc::CPolygon& polygon, const std::vector<int3
 
 bool CVector_Areas::IsSimple() const
 {
-    if (m_faces.size() != 1)
+    return m_faces.size() == 1 && IsSimple(FaceRuns{&m_faces.front()->Runs()});
+}
+
+bool CVector_Areas::IsSimple(const FaceRuns& faces)
+{
+    if (faces.size() != 1)
         return false;
-    const auto& runs = m_faces.front()->Runs();
+    const auto& runs = *faces.front();
     if (runs.empty())
         return false;
     bool firstTakesFirst = false, previousTakesLast = false;
@@ -488,18 +493,40 @@ bool CVector_Areas::IsSimple() const
     return firstTakesFirst != previousTakesLast;
 }
 
+CVector_Areas::FaceRuns CVector_Areas::PendingFaceRuns() const
+{
+    FaceRuns faces;
+    for (const SPendingFace& face : m_pendingFaces)
+        faces.push_back(&face.runs);
+    return faces;
+}
+
 std::shared_ptr<SVector_AreasCatalyst> CVector_Areas::GetCatalystArea(const EdgeIdMap& ids) const
 {
     return IsSimple() ? nullptr : MakeCatalystArea(ids);
 }
 
+std::shared_ptr<SVector_AreasCatalyst> CVector_Areas::GetPendingCatalystArea(const EdgeIdMap& ids) const
+{
+    const FaceRuns faces = PendingFaceRuns();
+    return IsSimple(faces) ? nullptr : MakeCatalystArea(faces, ids);
+}
+
 std::shared_ptr<SVector_AreasCatalyst> CVector_Areas::MakeCatalystArea(const EdgeIdMap& ids) const
+{
+    FaceRuns faces;
+    for (const CVector_Area* face : m_faces)
+        faces.push_back(&face->Runs());
+    return MakeCatalystArea(faces, ids);
+}
+
+std::shared_ptr<SVector_AreasCatalyst> CVector_Areas::MakeCatalystArea(const FaceRuns& faces, const EdgeIdMap& ids)
 {
     auto record = CCellCatalyst::NewArea();
     bool positionsTaken = false;
-    for (const auto& face : m_faces) {
+    for (const auto* runs : faces) {
         std::vector<SVector_AreasCatalyst::SEdgeRef> refs;
-        for (const auto& r : face->Runs()) {
+        for (const auto& r : *runs) {
             const auto found = ids.find(r.edge);
             const uint32_t id = found == ids.end() ? 0u : found->second;
             if (id == 0 && !positionsTaken) {

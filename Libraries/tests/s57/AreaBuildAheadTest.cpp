@@ -1,8 +1,8 @@
 // Areas built ahead on several threads: a feature takes the rings of its
 // own inputs with the messages and the failure of their construction at the
 // point where it takes them; real cells built with one thread and with
-// several give the same cell file, the same messages in the same order and
-// the same retries.
+// several give the same cell file and catalyst, the same messages in the
+// same order and the same retries.
 #include "../../src/s57/AreaBuildAhead.h"
 
 #include "AreaRingsFixture.h"
@@ -225,6 +225,7 @@ std::vector<uint8_t> AheadCellFile(s57::CCell& cell, const std::filesystem::path
 
 struct SAheadBuild {
     std::vector<uint8_t> file;
+    std::vector<uint8_t> catalyst;
     std::vector<std::wstring> lines; // build times blanked
     int retries = 0;
 };
@@ -251,6 +252,10 @@ SAheadBuild AheadBuild(const SBaseImage& image, const std::wstring& name, unsign
             continue;
         }
         out.file = AheadCellFile(cell, path);
+        const std::filesystem::path catalystPath = path.string() + ".catalyst";
+        cell.WriteCatalyst(catalystPath.wstring());
+        std::ifstream in(catalystPath, std::ios::binary);
+        out.catalyst.assign(std::istreambuf_iterator<char>(in), {});
         break;
     }
     s57::SetAreaBuildThreads(0);
@@ -278,6 +283,7 @@ TEST(AreaBuildAhead, RealCellsEqualOneThreadAndSeveral)
         const std::wstring name = path.stem().wstring();
         const SAheadBuild one = AheadBuild(image, name, 1, folder / "one.cell");
         ASSERT_FALSE(one.file.empty());
+        ASSERT_FALSE(one.catalyst.empty());
         ASSERT_FALSE(one.lines.empty());
         retries += one.retries;
         for (const unsigned threads : {2u, 5u}) {
@@ -285,6 +291,7 @@ TEST(AreaBuildAhead, RealCellsEqualOneThreadAndSeveral)
             EXPECT_EQ(several.retries, one.retries) << threads;
             EXPECT_EQ(several.lines, one.lines) << threads;
             EXPECT_TRUE(several.file == one.file) << threads;
+            EXPECT_TRUE(several.catalyst == one.catalyst) << threads;
         }
     }
     // At least one build failed at an area and was retried.
