@@ -1,6 +1,7 @@
 #include <s57/AttributeBlock.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <clocale>
@@ -288,12 +289,12 @@ void WriteAttributeBlock(plat::mfc::CArchive& ar, const CAttributeBlock& block) 
     return;
   }
   ar << static_cast<int32_t>(units.size() * 2) << static_cast<uint8_t>(1);
-  std::vector<uint8_t> bytes(units.size() * 2);
-  for (size_t i = 0; i < units.size(); ++i) {
-    bytes[2 * i] = static_cast<uint8_t>(units[i] & 0xFF);
-    bytes[2 * i + 1] = static_cast<uint8_t>(units[i] >> 8);
+  // The units little-endian: on such a machine, as they lie in memory.
+  if constexpr (std::endian::native == std::endian::little) {
+    ar.Write(units.data(), units.size() * 2);
+  } else {
+    for (const uint16_t unit : units) ar << unit;
   }
-  ar.Write(bytes.data(), bytes.size());
 }
 
 void ReadAttributeBlock(plat::mfc::CArchive& ar, CAttributeBlock& block) {

@@ -1,5 +1,6 @@
 #include <s57/LoadedObjects.h>
 
+#include <s57/CellClass.h>
 #include <s57/Feature.h>
 #include <s57/Vector_Areas.h>
 #include <s57/Vector_Edge.h>
@@ -21,19 +22,6 @@ struct SLoadedCountAccess : vc::CReferenceCount<T> {
         (object.*(&SLoadedCountAccess::RestoreRefCount))(count);
     }
 };
-
-// A cell object as its cell class: a face's run names a cell edge, an edge
-// ends at cell points. The exact type is checked first, as a cast from the
-// base costs more on a cell of a million runs.
-template <class Exact, class Base>
-const Exact* LoadedCellClass(const Base* object)
-{
-    if (!object)
-        return nullptr;
-    if (typeid(*object) == typeid(Exact))
-        return static_cast<const Exact*>(object);
-    return dynamic_cast<const Exact*>(object);
-}
 
 } // namespace
 
@@ -174,16 +162,16 @@ void CCountedObject::CollectHeld(std::vector<const plat::mfc::CObject*>& held) c
                 held.push_back(face);
         break;
     case kFace:
-        if (LoadedCellClass<CVector_Area>(m_face))
+        if (AsCellClass<const CVector_Area>(m_face))
             for (const auto& run : m_face->Runs())
-                if (const CVector_Edge* edge = LoadedCellClass<CVector_Edge>(run.edge))
+                if (const CVector_Edge* edge = AsCellClass<const CVector_Edge>(run.edge))
                     held.push_back(edge);
         break;
     case kEdge:
-        if (const auto* edge = LoadedCellClass<CVector_Edge>(m_edge)) {
-            if (const CVector_Point* start = LoadedCellClass<CVector_Point>(edge->StartNode()))
+        if (const auto* edge = AsCellClass<const CVector_Edge>(m_edge)) {
+            if (const CVector_Point* start = AsCellClass<const CVector_Point>(edge->StartNode()))
                 held.push_back(start);
-            if (const CVector_Point* end = LoadedCellClass<CVector_Point>(edge->EndNode()))
+            if (const CVector_Point* end = AsCellClass<const CVector_Point>(edge->EndNode()))
                 held.push_back(end);
         }
         break;

@@ -1,5 +1,6 @@
 #include <s57/Vector_Areas.h>
 
+#include <s57/CellClass.h>
 #include <s57/DumpItemLimit.h>
 #include <s57/Vector_Edge.h>
 #include <s57/Vector_Point.h>
@@ -598,7 +599,7 @@ void CVector_Area::Serialize(plat::mfc::CArchive& ar)
         pvc::WriteGeoRect(ar, BoundingRect());
         ar << static_cast<int32_t>(Runs().size());
         for (const auto& r : Runs()) {
-            const auto* edge = dynamic_cast<const CVector_Edge*>(r.edge);
+            const auto* edge = AsCellClass<const CVector_Edge>(r.edge);
             if (!edge)
                 throw env::CExceptionUser(L"An area entry names an edge that is not a cell edge", L"", kAreasUnit, 700);
             ar.WriteObject(edge);

@@ -9,6 +9,7 @@
 #include <mfcx/ArchiveSchema.h>
 #include <qvx/LocaleNumberFormat.h>
 #include <qvx/Logger.h>
+#include <s57/CellClass.h>
 #include <s57/CellUpdateLogAndCheckSettings.h>
 #include <s57/DataRecord.h>
 #include <s57/DumpItemLimit.h>
@@ -263,8 +264,8 @@ void CVector_Edge::CountFinalVertices(SEdgeStatistics& statistics) const {
   statistics.finalVertices += static_cast<int32_t>(InteriorPositions().size()) + (StartNode() == EndNode() ? 1 : 2);
 }
 
-CVector_Point* CVector_Edge::StartPoint() const { return dynamic_cast<CVector_Point*>(StartNode()); }
-CVector_Point* CVector_Edge::EndPoint() const { return dynamic_cast<CVector_Point*>(EndNode()); }
+CVector_Point* CVector_Edge::StartPoint() const { return AsCellClass<CVector_Point>(StartNode()); }
+CVector_Point* CVector_Edge::EndPoint() const { return AsCellClass<CVector_Point>(EndNode()); }
 
 void CVector_Edge::Serialize(plat::mfc::CArchive& ar) {
   mfcx::CArchiveSchemaByte schema(ar, 1, 1);
