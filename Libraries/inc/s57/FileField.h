@@ -49,6 +49,16 @@ public:
     bool DeleteGroup(uint32_t group);
 
     size_t Locate(uint32_t group, uint32_t subfield) const;
+    // The first byte of each group (the groups GetGroupCount counts) in one
+    // walk over the field; with LocateInGroup and the ...At readers a loop
+    // over the groups reads each value without walking the field again.
+    void GetGroupStarts(std::vector<size_t>& starts) const;
+    // A subfield of the group that starts at `groupStart`, as Locate finds it.
+    size_t LocateInGroup(size_t groupStart, uint32_t subfield) const;
+    // Values at a position Locate or LocateInGroup gave (End(): none).
+    uint16_t GetWordAt(size_t position) const;
+    std::string GetStringAt(size_t position, uint32_t subfield) const;
+    std::u16string GetWideStringAt(size_t position, uint32_t subfield) const;
     // Mode 0 locate, 1 append one group when `group` equals the count, 2 insert one at `group`.
     size_t LocateOrAdd(uint32_t group, uint32_t subfield, int mode);
     size_t GroupSize(size_t position) const;

@@ -33,9 +33,10 @@ uint8_t InstructionOrInsert(uint8_t ruin) { return ruin >= 1 && ruin <= 3 ? ruin
 void ReadAttributePairs(const CFileField& f, AttributeList& list)
 {
     list.clear();
-    const uint32_t n = f.GetGroupCount();
-    for (uint32_t g = 0; g < n; ++g)
-        list.emplace_back(f.GetWord(g, 0), f.GetString(g, 1));
+    std::vector<size_t> starts;
+    f.GetGroupStarts(starts);
+    for (size_t start : starts)
+        list.emplace_back(f.GetWordAt(f.LocateInGroup(start, 0)), f.GetStringAt(f.LocateInGroup(start, 1), 1));
 }
 
 void WriteAttributePairs(CFileField& f, const AttributeList& list)
@@ -84,12 +85,15 @@ void CBaseFile::CATTF::SetAttributes(const AttributeList& list) { WriteAttribute
 void ReadNationalAttributePairs(const CFileField& f, NationalAttributeList& list)
 {
     list.clear();
-    const uint32_t n = f.GetGroupCount();
-    for (uint32_t g = 0; g < n; ++g) {
+    std::vector<size_t> starts;
+    f.GetGroupStarts(starts);
+    for (size_t start : starts) {
+        const uint16_t code = f.GetWordAt(f.LocateInGroup(start, 0));
+        const size_t value = f.LocateInGroup(start, 1);
         if (f.IsTwoByte())
-            list.emplace_back(f.GetWord(g, 0), plat::text::FromUtf16(f.GetWideString(g, 1)));
+            list.emplace_back(code, plat::text::FromUtf16(f.GetWideStringAt(value, 1)));
         else
-            list.emplace_back(f.GetWord(g, 0), plat::text::FromAnsi(f.GetString(g, 1)));
+            list.emplace_back(code, plat::text::FromAnsi(f.GetStringAt(value, 1)));
     }
 }
 
@@ -448,26 +452,29 @@ void CBaseFile::SetUpdateNumber(uint32_t number)
 void CBaseFile::GetAuxiliaryFileNames(std::set<std::wstring>& names) const
 {
     names.clear();
+    std::vector<size_t> starts;
     for (const auto& r : m_features) {
-        // Only the values of the file-name attributes are decoded.
+        // Only the values of the file-name attributes are decoded, each
+        // field's groups found in one walk.
         if (const CFileField* attf = r->FindField("ATTF")) {
-            const uint32_t n = attf->GetGroupCount();
-            for (uint32_t g = 0; g < n; ++g) {
-                const uint16_t code = attf->GetWord(g, 0);
+            attf->GetGroupStarts(starts);
+            for (size_t start : starts) {
+                const uint16_t code = attf->GetWordAt(attf->LocateInGroup(start, 0));
                 if (code != 120 && code != 158)
                     continue;
-                const std::string value = attf->GetString(g, 1);
+                const std::string value = attf->GetStringAt(attf->LocateInGroup(start, 1), 1);
                 if (!value.empty())
                     names.insert(plat::text::FromAnsi(value));
             }
         }
         if (const CFileField* natf = r->FindField("NATF")) {
-            const uint32_t n = natf->GetGroupCount();
-            for (uint32_t g = 0; g < n; ++g) {
-                if (natf->GetWord(g, 0) != 304)
+            natf->GetGroupStarts(starts);
+            for (size_t start : starts) {
+                if (natf->GetWordAt(natf->LocateInGroup(start, 0)) != 304)
                     continue;
-                const std::wstring value = natf->IsTwoByte() ? plat::text::FromUtf16(natf->GetWideString(g, 1))
-                                                             : plat::text::FromAnsi(natf->GetString(g, 1));
+                const size_t at = natf->LocateInGroup(start, 1);
+                const std::wstring value = natf->IsTwoByte() ? plat::text::FromUtf16(natf->GetWideStringAt(at, 1))
+                                                             : plat::text::FromAnsi(natf->GetStringAt(at, 1));
                 if (!value.empty())
                     names.insert(value);
             }

@@ -238,18 +238,11 @@ size_t CFileField::ValueLength(size_t pos, uint32_t subfield) const
 size_t CFileField::Locate(uint32_t group, uint32_t subfield) const
 {
     const SFieldDefinition& d = *m_definition;
-    const size_t termPos = TerminatorPosition();
     if (subfield >= d.subfieldCount)
         return End();
-    if (d.groupSize != 0) {
-        const uint64_t start = uint64_t(group) * d.groupSize;
-        uint64_t pos = start;
-        for (uint32_t i = 0; i < subfield; ++i)
-            pos += d.widths[i];
-        if (start < termPos && pos + d.widths[subfield] <= termPos)
-            return static_cast<size_t>(pos);
-        return End();
-    }
+    if (d.groupSize != 0)
+        return LocateInGroup(static_cast<size_t>(uint64_t(group) * d.groupSize), subfield);
+    const size_t termPos = TerminatorPosition();
     size_t pos = 0;
     for (uint32_t g = 0; g < group; ++g) {
         if (pos >= termPos)
@@ -259,6 +252,24 @@ size_t CFileField::Locate(uint32_t group, uint32_t subfield) const
             return End();
         pos += gs;
     }
+    return LocateInGroup(pos, subfield);
+}
+
+size_t CFileField::LocateInGroup(size_t groupStart, uint32_t subfield) const
+{
+    const SFieldDefinition& d = *m_definition;
+    const size_t termPos = TerminatorPosition();
+    if (subfield >= d.subfieldCount)
+        return End();
+    if (d.groupSize != 0) {
+        uint64_t pos = groupStart;
+        for (uint32_t i = 0; i < subfield; ++i)
+            pos += d.widths[i];
+        if (groupStart < termPos && pos + d.widths[subfield] <= termPos)
+            return static_cast<size_t>(pos);
+        return End();
+    }
+    size_t pos = groupStart;
     if (pos >= termPos)
         return End();
     for (uint32_t s = 0; s < subfield; ++s) {
@@ -267,6 +278,22 @@ size_t CFileField::Locate(uint32_t group, uint32_t subfield) const
             return End();
     }
     return pos;
+}
+
+void CFileField::GetGroupStarts(std::vector<size_t>& starts) const
+{
+    starts.clear();
+    const uint32_t count = GetGroupCount();
+    if (m_definition->groupSize != 0) {
+        for (uint32_t g = 0; g < count; ++g)
+            starts.push_back(Locate(g, 0));
+        return;
+    }
+    size_t pos = 0;
+    for (uint32_t g = 0; g < count; ++g) {
+        starts.push_back(pos);
+        pos += GroupSize(pos);
+    }
 }
 
 void CFileField::InsertEmptyGroup(size_t at)
@@ -341,9 +368,10 @@ uint8_t CFileField::GetByte(uint32_t group, uint32_t subfield) const
     return pos + 1 <= m_data.size() && pos != End() ? m_data[pos] : 0;
 }
 
-uint16_t CFileField::GetWord(uint32_t group, uint32_t subfield) const
+uint16_t CFileField::GetWord(uint32_t group, uint32_t subfield) const { return GetWordAt(Locate(group, subfield)); }
+
+uint16_t CFileField::GetWordAt(size_t pos) const
 {
-    const size_t pos = Locate(group, subfield);
     if (pos == End() || pos + 2 > m_data.size())
         return 0;
     return static_cast<uint16_t>(m_data[pos] | m_data[pos + 1] << 8);
@@ -360,7 +388,11 @@ uint32_t CFileField::GetDword(uint32_t group, uint32_t subfield) const
 
 std::string CFileField::GetString(uint32_t group, uint32_t subfield) const
 {
-    const size_t pos = Locate(group, subfield);
+    return GetStringAt(Locate(group, subfield), subfield);
+}
+
+std::string CFileField::GetStringAt(size_t pos, uint32_t subfield) const
+{
     if (pos == End())
         return {};
     const size_t len = std::min(ValueLength(pos, subfield), m_data.size() - pos);
@@ -369,7 +401,11 @@ std::string CFileField::GetString(uint32_t group, uint32_t subfield) const
 
 std::u16string CFileField::GetWideString(uint32_t group, uint32_t subfield) const
 {
-    const size_t pos = Locate(group, subfield);
+    return GetWideStringAt(Locate(group, subfield), subfield);
+}
+
+std::u16string CFileField::GetWideStringAt(size_t pos, uint32_t subfield) const
+{
     if (pos == End())
         return {};
     const size_t len = std::min(ValueLength(pos, subfield), m_data.size() - pos);

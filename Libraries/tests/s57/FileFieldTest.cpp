@@ -190,6 +190,44 @@ TEST(FileField, BytesStayWholeAcrossTheInlineRoom)
     EXPECT_EQ(fromRaw.GetString(5, 1), "v");
 }
 
+// One walk over the groups finds what Locate finds group by group, in fields
+// of fixed and variable groups, two-byte values and a last value ended by the
+// field terminator.
+TEST(FileField, GroupStartsLocateAsLocateDoes)
+{
+    s57::CFileField attf(d::kATTF);
+    for (uint32_t g = 0; g < 4; ++g) {
+        attf.SetWord(g, 0, uint16_t(g + 1));
+        attf.SetString(g, 1, std::string(g * 7, 'q'));
+    }
+    s57::CFileField sg2d(d::kSG2D);
+    for (uint32_t g = 0; g < 3; ++g)
+        sg2d.SetDword(g, 1, g);
+    s57::CFileField natf(d::kNATF2);
+    natf.SetWord(0, 0, 304);
+    natf.SetWideString(0, 1, u"name.txt");
+    natf.SetWord(1, 0, 300);
+    const Bytes open{1, 0, 'a', 0x1f, 2, 0, 'b', 'c', 0x1e};
+    const s57::CFileField unterminated(d::kATTF, open.data(), open.size());
+    const s57::CFileField* const fields[] = {&attf, &sg2d, &natf, &unterminated};
+    for (const s57::CFileField* f : fields) {
+        SCOPED_TRACE(f->GetTag());
+        std::vector<size_t> starts;
+        f->GetGroupStarts(starts);
+        ASSERT_EQ(starts.size(), f->GetGroupCount());
+        for (uint32_t g = 0; g < starts.size(); ++g)
+            for (uint32_t sub = 0; sub <= f->GetDefinition().subfieldCount; ++sub)
+                EXPECT_EQ(f->LocateInGroup(starts[g], sub), f->Locate(g, sub)) << g << " " << sub;
+        EXPECT_EQ(f->LocateInGroup(f->End(), 0), f->End());
+    }
+    std::vector<size_t> starts;
+    unterminated.GetGroupStarts(starts);
+    EXPECT_EQ(unterminated.GetStringAt(unterminated.LocateInGroup(starts[1], 1), 1), "bc");
+    natf.GetGroupStarts(starts);
+    EXPECT_EQ(natf.GetWideStringAt(natf.LocateInGroup(starts[0], 1), 1), u"name.txt");
+    EXPECT_EQ(natf.GetWordAt(natf.LocateInGroup(starts[1], 0)), 300);
+}
+
 TEST(FileRecord, WriteComputesLeaderAndDirectory)
 {
     s57::CFileRecord rec(std::make_unique<s57::CFileField>(d::k0001), 1, 1);
