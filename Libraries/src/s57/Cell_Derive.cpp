@@ -180,6 +180,32 @@ struct SDerivedFeature {
     size_t underlyingStep = kDeriveNoStep;
 };
 
+// What a line or area tells its edges in the walk.
+enum class EDeriveEdgeRule : uint8_t { None, Water, Land, ShorelineConstruction, Contour, DepthArea };
+
+// A line or area whose edges the walk reads: its place among the features,
+// its rule and the depth it gives (contours, depth areas).
+struct SDeriveEdgeWalk {
+    const CFeatureEdges* edges = nullptr;
+    size_t ordinal = 0;
+    EDeriveEdgeRule rule = EDeriveEdgeRule::None;
+    bool area = false;
+    pvc::CDistance depth = pvc::CDistance::Metres(0.0);
+};
+
+// The walk is split over shards of the edges by address: each reads the
+// walked features in order and learns of its own edges only, so that every
+// edge learns what one walk would teach it. (Another mix of the address
+// than the table's, whose slots would else crowd.)
+constexpr unsigned kDeriveShardBits = 5;
+constexpr size_t kDeriveShards = size_t{1} << kDeriveShardBits;
+
+size_t DeriveShard(const CVector_Edge* edge)
+{
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(edge) >> 4) * 0xC2B2AE3D27D4EB4Full >>
+                               (64 - kDeriveShardBits));
+}
+
 // What the workers find for one feature: its mid point, the depths under it.
 struct SDerivedFeaturePairs {
     AttributePairs midPoint;
@@ -232,6 +258,54 @@ bool DeriveSettleBounds(const CFeature& feature)
                     settled = false;
     }
     return settled;
+}
+
+// The 16-bit units of a text in a block.
+size_t DeriveUnitLength(const std::wstring& text)
+{
+    size_t units = text.size();
+    for (const wchar_t c : text)
+        if (static_cast<uint32_t>(c) > 0xFFFF)
+            ++units;
+    return units;
+}
+
+// Whether appending the first pairs and then the second to the block
+// certainly succeeds, so that one append of both gives the same block: the
+// block is laid out as appending lays it out (every value after the one
+// before, nothing between or after, so reading it back and writing it again
+// gives the same units) and the result stays addressable.
+bool DeriveAppendsFit(const CAttributeBlock& block, const AttributePairs& first, const AttributePairs& second)
+{
+    const std::vector<uint16_t>& units = block.Units();
+    size_t total = 1;
+    if (!units.empty()) {
+        const size_t count = units[0];
+        size_t at = 1 + 2 * count;
+        if (at > units.size())
+            return false;
+        for (size_t i = 0; i < count; ++i) {
+            if (units[2 + 2 * i] != at)
+                return false;
+            while (at < units.size() && units[at] != 0)
+                ++at;
+            if (at == units.size())
+                return false;
+            ++at;
+        }
+        if (at != units.size())
+            return false;
+        total = units.size();
+    }
+    size_t count = block.Count(), last = 0;
+    for (const AttributePairs* pairs : {&first, &second})
+        for (const auto& pair : *pairs) {
+            last = DeriveUnitLength(pair.second);
+            total += 2 + last + 1;
+            ++count;
+        }
+    // As appending checks: the count and where the last value starts.
+    return count <= 0xFFFF && total - last - 1 <= 0xFFFF;
 }
 
 // Appends one step's pairs unless an earlier step of the object failed.
@@ -293,22 +367,6 @@ bool CollectsByWaterLevel(const CFeature& feature)
     if (!feature.GetAttributeInt(kDeriveWatlev, watlev))
         return true;
     return watlev == 1 || watlev == 2 || watlev == 6;
-}
-
-template <class Visit>
-void ForEachLineEdge(const CFeature_Line& line, Visit visit)
-{
-    for (CFeature_Line::CEdgeIterator it(line, true, pvc::CGeoRect::WholeWorld()); it.Next();)
-        visit(*it.Get());
-}
-
-// The stored edges of an area but its data-limit edges (usage 3).
-template <class Visit>
-void ForEachAreaEdge(const CFeature_Area& area, Visit visit)
-{
-    for (CFeature_Area::CEdgeIterator it(area, true, pvc::CGeoRect::WholeWorld()); it.Next();)
-        if (it.Usage() != 3)
-            visit(*it.Get());
 }
 
 // A light's sector limits, when both read as numbers.
@@ -429,7 +487,7 @@ AttributePairs DeriveUnderlyingPairs(const CFeatureSpatialIndex& index, const CF
 
 // Fewer objects than this are derived on the calling thread alone: starting
 // workers would cost more than they save.
-constexpr size_t kDeriveMinWorkerItems = 256;
+constexpr size_t kDeriveMinWorkerItems = 128;
 
 } // namespace
 
@@ -441,21 +499,24 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
         return;
     m_attributesDerived = true;
 
-    CDerivedEdges edges(m_discreteFeatures.size() + m_slaveFeatures.size());
+    // The steps of feature k (in the order of CFeatureIterator) are k * 2^32
+    // and a place: its mid point 0, the mid points of the edges its walk asks
+    // for from 1, its coverage facts and the depths under it last.
+    static_assert(sizeof(size_t) >= 8, "steps take 64 bits");
+    const auto featureStep = [](size_t k, size_t place) { return (k << 32) | place; };
+    constexpr size_t kCoveragePlace = 0xFFFFFFFE, kUnderlyingPlace = 0xFFFFFFFF;
+
+    // First, on this thread: what each feature gets, the features whose
+    // edges the walk reads, the floating aids and lights, and the settled
+    // rectangles.
     std::set<CVector_Point*> floatingNodes;
     std::multimap<CVector_Point*, CFeature*> lights;
     std::vector<SDerivedFeature> features;
-    features.reserve(m_discreteFeatures.size() + m_slaveFeatures.size());
+    std::vector<SDeriveEdgeWalk> edgeWalk;
     AttributePairs coverage;
-    size_t step = 0;
     bool boundsSettled = true;
-
-    const auto askEdgeMidPoint = [&step](SDerivedEdge& record) {
-        if (record.midPointStep == kDeriveNoStep)
-            record.midPointStep = step++;
-    };
-
-    for (CFeatureIterator it(*this, false); it.Next();) {
+    size_t ordinal = 0;
+    for (CFeatureIterator it(*this, false); it.Next(); ++ordinal) {
         CFeature& feature = *it.Current();
         if (!DeriveSettleBounds(feature))
             boundsSettled = false;
@@ -476,114 +537,174 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
             break;
         }
         case FG_Line: {
-            auto& line = static_cast<CFeature_Line&>(feature);
-            derived.midPointStep = step++;
+            const auto& line = static_cast<const CFeature_Line&>(feature);
+            derived.midPointStep = featureStep(ordinal, 0);
+            SDeriveEdgeWalk walked{&line, ordinal};
             switch (objl) {
             case kDeriveCanals:
             case kDeriveRiver:
-                ForEachLineEdge(line, [&](CVector_Edge& e) { edges[&e].water = 1; });
+                walked.rule = EDeriveEdgeRule::Water;
                 break;
             case kDeriveCauseway:
                 if (CollectsByWaterLevel(line))
-                    CollectLineEdges(edges, line);
+                    walked.rule = EDeriveEdgeRule::ShorelineConstruction;
                 break;
             case kDeriveDam:
             case kDeriveGate:
             case kDeriveShorelineConstruction:
-                CollectLineEdges(edges, line);
+                walked.rule = EDeriveEdgeRule::ShorelineConstruction;
                 break;
             case kDeriveDepthContour: {
                 double valdco = 0;
-                const pvc::CDistance d =
-                    pvc::CDistance::Metres(line.GetAttributeDouble(kDeriveValdco, valdco) ? valdco : 0.0);
-                ForEachLineEdge(line, [&](CVector_Edge& e) {
-                    SDerivedEdge& record = edges[&e];
-                    record.contour = d;
-                    askEdgeMidPoint(record);
-                });
+                walked.rule = EDeriveEdgeRule::Contour;
+                walked.depth = pvc::CDistance::Metres(line.GetAttributeDouble(kDeriveValdco, valdco) ? valdco : 0.0);
                 break;
             }
             case kDeriveLandArea:
             case kDeriveUnsurveyed:
-                ForEachLineEdge(line, [&](CVector_Edge& e) { edges[&e].land = 1; });
+                walked.rule = EDeriveEdgeRule::Land;
                 break;
             default:
                 break;
             }
+            if (walked.rule != EDeriveEdgeRule::None)
+                edgeWalk.push_back(walked);
             break;
         }
         case FG_Area: {
-            auto& area = static_cast<CFeature_Area&>(feature);
+            if (objl == kDeriveCoverage) {
+                if (coverage.empty())
+                    coverage = {{kAttrCompilationScale, std::to_wstring(static_cast<uint32_t>(m_compilationScale))},
+                                {kAttrOfficial, nameFlag ? L"1" : L"0"},
+                                {kAttrCellName, baseName}};
+                derived.coverageStep = featureStep(ordinal, kCoveragePlace);
+                break;
+            }
+            const auto& area = static_cast<const CFeature_Area&>(feature);
+            SDeriveEdgeWalk walked{&area, ordinal};
+            walked.area = true;
             switch (objl) {
             case kDeriveCanals:
             case kDeriveDockArea:
             case kDeriveLake:
             case kDeriveLockBasin:
             case kDeriveRiver:
-                ForEachAreaEdge(area, [&](CVector_Edge& e) { edges[&e].water = 1; });
+                walked.rule = EDeriveEdgeRule::Water;
                 break;
             case kDeriveCauseway:
             case kDeriveShorelineConstruction:
                 if (CollectsByWaterLevel(area))
-                    CollectAreaEdges(edges, area);
+                    walked.rule = EDeriveEdgeRule::ShorelineConstruction;
                 break;
             case kDeriveDam:
             case kDeriveGate:
-                CollectAreaEdges(edges, area);
+                walked.rule = EDeriveEdgeRule::ShorelineConstruction;
                 break;
             case kDeriveDepthArea:
             case kDeriveDredgedArea: {
                 double drval1 = 0;
-                const pvc::CDistance d =
-                    pvc::CDistance::Metres(area.GetAttributeDouble(kDeriveDrval1, drval1) ? drval1 : -1.0);
-                ForEachAreaEdge(area, [&](CVector_Edge& e) {
-                    SDerivedEdge& record = edges[&e];
-                    if (IsDeriveUnset(record.sideA)) {
-                        record.sideA = d;
-                        askEdgeMidPoint(record);
-                    } else if (IsDeriveUnset(record.sideB)) {
-                        record.sideB = d;
-                    }
-                });
+                walked.rule = EDeriveEdgeRule::DepthArea;
+                walked.depth = pvc::CDistance::Metres(area.GetAttributeDouble(kDeriveDrval1, drval1) ? drval1 : -1.0);
                 break;
             }
             case kDeriveLandArea:
             case kDeriveUnsurveyed:
-                ForEachAreaEdge(area, [&](CVector_Edge& e) { edges[&e].land = 1; });
-                break;
-            case kDeriveCoverage:
-                if (coverage.empty())
-                    coverage = {{kAttrCompilationScale, std::to_wstring(static_cast<uint32_t>(m_compilationScale))},
-                                {kAttrOfficial, nameFlag ? L"1" : L"0"},
-                                {kAttrCellName, baseName}};
-                derived.coverageStep = step++;
+                walked.rule = EDeriveEdgeRule::Land;
                 break;
             default:
                 break;
             }
+            if (walked.rule != EDeriveEdgeRule::None)
+                edgeWalk.push_back(walked);
             break;
         }
         default:
             continue; // no geometry, soundings
         }
         if (objl == kDeriveObstruction || objl == kDeriveRock || objl == kDeriveWreck)
-            derived.underlyingStep = step++;
+            derived.underlyingStep = featureStep(ordinal, kUnderlyingPlace);
         if (derived.midPointStep != kDeriveNoStep || derived.coverageStep != kDeriveNoStep ||
             derived.underlyingStep != kDeriveNoStep)
             features.push_back(derived);
     }
+    const size_t textStep = featureStep(ordinal, 0);
 
-    const std::vector<SDerivedEdge>& edgeList = edges.Edges();
-    const size_t textStep = step;
+    // The walk over the edges, shard by shard: what each learns, in the
+    // features' order.
+    std::vector<CDerivedEdges> shards;
+    shards.reserve(kDeriveShards);
+    for (size_t i = 0; i < kDeriveShards; ++i)
+        shards.emplace_back(0);
+    CDeriveFirstFailure failures;
+    const auto walkShard = [&](size_t shard) {
+        CDerivedEdges& edges = shards[shard];
+        size_t k = 0, place = 1;
+        try {
+            for (const SDeriveEdgeWalk& walked : edgeWalk) {
+                k = walked.ordinal;
+                const std::vector<CVector_Edge*>& stored = walked.edges->Edges();
+                const std::vector<uint8_t>& flags = walked.edges->Flags();
+                for (size_t i = 0; i < stored.size(); ++i) {
+                    CVector_Edge* edge = stored[i];
+                    if (DeriveShard(edge) != shard)
+                        continue;
+                    place = 1 + i;
+                    if (walked.rule == EDeriveEdgeRule::ShorelineConstruction) {
+                        if (EdgeUsage(i < flags.size() ? flags[i] : uint8_t{0}) != 3)
+                            edges[edge].shorelineConstruction = 1;
+                        continue;
+                    }
+                    // As the features' edge iterators: edges with a place on
+                    // earth, of areas not the data limits.
+                    if (!edge->BoundingRect().Intersects(pvc::CGeoRect::WholeWorld()))
+                        continue;
+                    if (walked.area && EdgeUsage(flags.at(i)) == 3)
+                        continue;
+                    SDerivedEdge& record = edges[edge];
+                    switch (walked.rule) {
+                    case EDeriveEdgeRule::Water:
+                        record.water = 1;
+                        break;
+                    case EDeriveEdgeRule::Land:
+                        record.land = 1;
+                        break;
+                    case EDeriveEdgeRule::Contour:
+                        record.contour = walked.depth;
+                        if (record.midPointStep == kDeriveNoStep)
+                            record.midPointStep = featureStep(k, place);
+                        break;
+                    case EDeriveEdgeRule::DepthArea:
+                        if (IsDeriveUnset(record.sideA)) {
+                            record.sideA = walked.depth;
+                            if (record.midPointStep == kDeriveNoStep)
+                                record.midPointStep = featureStep(k, place);
+                        } else if (IsDeriveUnset(record.sideB)) {
+                            record.sideB = walked.depth;
+                        }
+                        break;
+                    default:
+                        break;
+                    }
+                }
+            }
+            return true;
+        } catch (...) {
+            SDeriveFailure failure;
+            failure.Set(featureStep(k, place));
+            failures.Offer(failure);
+        }
+        return false;
+    };
 
-    // On the workers: first the mid points, the depths under features and the
-    // edge texts, reading only the geometry, the index and attributes nothing
-    // appends to yet, but an edge's own, which only its task reads: an edge
-    // gets its attributes at once. Once every finding is done, the features'
-    // appends, each feature's in its order. An append waits for every
-    // finding: the indices are handed out in order, so the findings are all
-    // taken by then and end without waiting. A feature met twice by the walk
-    // (not in a built cell) keeps the appends on this thread.
+    // Then, in one fork: the walk; beside it the features' mid points and
+    // the depths under them, reading only the geometry, the index and
+    // attributes nothing appends to yet; once the walk is done, each edge's
+    // mid point and depth text, appended at once (only its own task reads an
+    // edge's attributes); once every feature's finding is done, each
+    // feature's appends in its order. A task that waits only waits for tasks
+    // handed out before it, which wait for nothing it holds: the indices are
+    // handed out in order. A feature met twice by the walk (not in a built
+    // cell) keeps its appends on this thread.
     std::vector<SDerivedFeaturePairs> found(features.size());
     std::vector<const CFeature*> met;
     met.reserve(features.size());
@@ -591,7 +712,6 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
         met.push_back(derived.feature);
     std::sort(met.begin(), met.end());
     const bool featuresApart = std::adjacent_find(met.begin(), met.end()) == met.end();
-    CDeriveFirstFailure failures;
 
     const auto findForFeature = [&](size_t i) {
         const SDerivedFeature& derived = features[i];
@@ -612,12 +732,21 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
         SDeriveFailure failure;
         size_t at = record.midPointStep;
         try {
+            AttributePairs midPoint;
             if (at != kDeriveNoStep && !record.edge->Attributes().Has(kAttrMidPoint))
                 if (auto text = EdgeMidPointText(*record.edge))
-                    DeriveAppend(*record.edge, {{kAttrMidPoint, std::move(*text)}}, at, failure);
-            at = textStep;
-            DeriveAppend(*record.edge, {{kAttrEdgeDepths, DeriveWide(EdgeDepthText(record))}}, at, failure,
-                         record.edge);
+                    midPoint = {{kAttrMidPoint, std::move(*text)}};
+            AttributePairs depths{{kAttrEdgeDepths, DeriveWide(EdgeDepthText(record))}};
+            if (!midPoint.empty() && DeriveAppendsFit(record.edge->Attributes(), midPoint, depths)) {
+                // One append for both: the same block as two.
+                midPoint.push_back(std::move(depths.front()));
+                DeriveAppend(*record.edge, midPoint, at, failure);
+                at = textStep;
+            } else {
+                DeriveAppend(*record.edge, midPoint, at, failure);
+                at = textStep;
+                DeriveAppend(*record.edge, depths, at, failure, record.edge);
+            }
         } catch (...) {
             failure.Set(at, at == textStep ? record.edge : nullptr);
         }
@@ -633,22 +762,31 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
         pairs = SDerivedFeaturePairs(); // freed on the thread that made them
     };
 
-    const size_t finds = features.size() + edgeList.size();
-    const size_t appendsThere = featuresApart ? features.size() : 0;
+    const size_t finds = features.size();
+    const size_t appendsThere = featuresApart ? finds : 0;
+    const size_t firstFind = kDeriveShards, firstShare = firstFind + finds, firstAppend = firstShare + kDeriveShards;
+    std::vector<std::atomic<uint8_t>> walkedShards(kDeriveShards); // 1 done, 2 failed
     std::atomic<size_t> findsDone{0};
-    RunOnAreaWorkers(finds + appendsThere, boundsSettled && finds >= kDeriveMinWorkerItems, [&](size_t i) {
-        if (i < finds) {
-            if (i < features.size())
-                findForFeature(i);
-            else
-                deriveEdge(edgeList[i - features.size()]);
+    const bool useWorkers = boundsSettled && finds + edgeWalk.size() >= kDeriveMinWorkerItems;
+    RunOnAreaWorkers(firstAppend + appendsThere, useWorkers, [&](size_t i) {
+        if (i < firstFind) {
+            walkedShards[i].store(walkShard(i) ? 1 : 2);
+            walkedShards[i].notify_all();
+        } else if (i < firstShare) {
+            findForFeature(i - firstFind);
             if (findsDone.fetch_add(1) + 1 == finds)
                 findsDone.notify_all();
-            return;
+        } else if (i < firstAppend) {
+            const size_t shard = i - firstShare;
+            walkedShards[shard].wait(0);
+            if (walkedShards[shard].load() == 1)
+                for (const SDerivedEdge& record : shards[shard].Edges())
+                    deriveEdge(record);
+        } else {
+            for (size_t seen = findsDone.load(); seen < finds; seen = findsDone.load())
+                findsDone.wait(seen);
+            appendToFeature(i - firstAppend);
         }
-        for (size_t seen = findsDone.load(); seen < finds; seen = findsDone.load())
-            findsDone.wait(seen);
-        appendToFeature(i - finds);
     });
     if (!featuresApart)
         for (size_t i = 0; i < features.size(); ++i)

@@ -9,6 +9,7 @@
 
 #include <pvc/Angle.h>
 
+#include <charconv>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -172,7 +173,14 @@ std::optional<pvc::CGeoPos> ChainMidPoint(const std::vector<pvc::CGeoPos>& posit
 
 std::wstring MidPointText(const pvc::CGeoPos& position)
 {
-    return std::to_wstring(position.lat) + L"," + std::to_wstring(position.lon);
+    // A 32-bit integer in decimal takes at most 11 characters.
+    char lat[16], lon[16];
+    char* const latEnd = std::to_chars(lat, lat + sizeof lat, position.lat).ptr;
+    char* const lonEnd = std::to_chars(lon, lon + sizeof lon, position.lon).ptr;
+    std::wstring text(lat + 0, latEnd);
+    text += L',';
+    text.append(lon + 0, lonEnd);
+    return text;
 }
 
 std::optional<std::wstring> LineMidPointText(const CFeature_Line& line)

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
+
 using namespace s57test;
 
 TEST(CellDeriveGeometry, DerivedCodesAreTheCatalogueExtensions)
@@ -159,4 +162,21 @@ TEST(CellDeriveGeometry, EdgeMidPointOncePerEdge)
     s57::SetEdgeMidPoint(edge);
     EXPECT_EQ(DerivedValue(edge.Attributes(), s57::kAttrMidPoint), L"0,20000000");
     EXPECT_EQ(DerivedCount(edge.Attributes(), s57::kAttrMidPoint), 1);
+}
+
+// Latitude "," longitude in plain decimal, a sign only when negative, the
+// ends of the 32-bit range whole.
+TEST(CellDeriveGeometry, MidPointTextDecimalLatitudeCommaLongitude)
+{
+    const struct {
+        int32_t lat, lon;
+        const wchar_t* expected;
+    } cases[] = {
+        {0, 0, L"0,0"},
+        {384512345, -764123456, L"384512345,-764123456"},
+        {-900000000, 1800000000, L"-900000000,1800000000"},
+        {INT32_MIN, INT32_MAX, L"-2147483648,2147483647"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(s57::MidPointText(pvc::CGeoPos(c.lat, c.lon)), c.expected) << c.lat << "," << c.lon;
 }
