@@ -141,13 +141,9 @@ namespace {
 // A binary value of exactly sizeof(T) bytes (kind 2 byte-swapped), or a
 // character value through the text parse of T.
 template <class T>
-int DataRecordReadUnsigned(const CDataRecord& r, T& value, std::string_view tag, uint32_t occurrence,
-                           std::string_view subfield, uint32_t group, int (*parse)(T&, std::string_view))
+int DataRecordUnsignedValue(int st, const uint8_t* p, uint32_t n, int kind, T& value,
+                            int (*parse)(T&, std::string_view))
 {
-    const uint8_t* p = nullptr;
-    uint32_t n = 0;
-    int kind = 0;
-    const int st = r.GetSubfieldData(p, n, kind, tag, occurrence, subfield, group);
     if (st != iso8211::kStatusValid)
         return st;
     if (kind == iso8211::kKindBinaryLsbFirst || kind == iso8211::kKindBinaryMsbFirst) {
@@ -160,12 +156,32 @@ int DataRecordReadUnsigned(const CDataRecord& r, T& value, std::string_view tag,
         return iso8211::kStatusIncompatibleStorage;
     return parse(value, SkipBlanks(p, n));
 }
+
+template <class T>
+int DataRecordReadUnsigned(const CDataRecord& r, T& value, std::string_view tag, uint32_t occurrence,
+                           std::string_view subfield, uint32_t group, int (*parse)(T&, std::string_view))
+{
+    const uint8_t* p = nullptr;
+    uint32_t n = 0;
+    int kind = 0;
+    const int st = r.GetSubfieldData(p, n, kind, tag, occurrence, subfield, group);
+    return DataRecordUnsignedValue(st, p, n, kind, value, parse);
+}
 } // namespace
 
 int CDataRecord::GetByte(uint8_t& value, std::string_view tag, uint32_t occurrence, std::string_view subfield,
                          uint32_t group) const
 {
     return DataRecordReadUnsigned<uint8_t>(*this, value, tag, occurrence, subfield, group, &ParseByteText);
+}
+
+int CDataRecord::GetByte(uint8_t& value, const CSubfieldCursor& cursor, uint32_t group) const
+{
+    const uint8_t* p = nullptr;
+    uint32_t n = 0;
+    int kind = 0;
+    const int st = cursor.Get(p, n, kind, group);
+    return DataRecordUnsignedValue<uint8_t>(st, p, n, kind, value, &ParseByteText);
 }
 
 int CDataRecord::GetUInt16(uint16_t& value, std::string_view tag, uint32_t occurrence, std::string_view subfield,

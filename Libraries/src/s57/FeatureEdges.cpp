@@ -14,6 +14,7 @@
 #include <plat/MfcException.h>
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 
 namespace s57 {
@@ -27,13 +28,23 @@ std::wstring EdgesPad(int indent) { return std::wstring(static_cast<size_t>(std:
 
 // ORNT, USAG or MASK of one FSPT group: 0 when missing or unreadable, and
 // the null value 255 is 0 too.
-uint8_t EdgesFlagValue(const CDataRecord& record, uint32_t occurrence, uint32_t group, const char* subfield)
+uint8_t EdgesFlagValue(const CDataRecord& record, const CDataRecord::CSubfieldCursor& subfield, uint32_t group)
 {
     uint8_t v = 0;
-    if (record.GetByte(v, "FSPT", occurrence, subfield, group) != iso8211::kStatusValid || v == 255)
+    if (record.GetByte(v, subfield, group) != iso8211::kStatusValid || v == 255)
         return 0;
     return v;
 }
+
+// The FSPT subfields of one field occurrence.
+struct SEdgePointerCursors {
+    SEdgePointerCursors(const CDataRecord& record, uint32_t occurrence)
+        : name(record, "FSPT", occurrence, "NAME"), ornt(record, "FSPT", occurrence, "ORNT"),
+          usag(record, "FSPT", occurrence, "USAG"), mask(record, "FSPT", occurrence, "MASK")
+    {
+    }
+    CDataRecord::CSubfieldCursor name, ornt, usag, mask;
+};
 
 const wchar_t* EdgesUsageWord(int v)
 {
@@ -68,12 +79,19 @@ void ReadFeatureEdgePointers(const CDataRecord& record, const VectorMap<CVector_
 {
     found.clear();
     flags.clear();
+    std::optional<SEdgePointerCursors> cursors; // of occurrence cursorsAt
+    uint32_t cursorsAt = 0;
     for (CFieldIterator it(record, "FSPT"); it.Next();) {
+        const uint32_t occ = it.GetOccurrence(), group = it.GetGroup();
+        if (!cursors || cursorsAt != occ) {
+            cursors.emplace(record, occ);
+            cursorsAt = occ;
+        }
         const uint8_t* p = nullptr;
         uint32_t n = 0;
         int kind = 0;
         CVector_Edge* edge = nullptr;
-        if (it.GetSubfieldData(p, n, kind, "NAME") == iso8211::kStatusValid && n == 5) {
+        if (cursors->name.Get(p, n, kind, group) == iso8211::kStatusValid && n == 5) {
             const uint32_t rcid = uint32_t{p[1]} | uint32_t{p[2]} << 8 | uint32_t{p[3]} << 16 | uint32_t{p[4]} << 24;
             const auto e = edges.find(rcid);
             if (e != edges.end())
@@ -81,10 +99,9 @@ void ReadFeatureEdgePointers(const CDataRecord& record, const VectorMap<CVector_
         }
         if (!edge)
             continue;
-        const uint32_t occ = it.GetOccurrence(), group = it.GetGroup();
-        const uint8_t ornt = EdgesFlagValue(record, occ, group, "ORNT");
-        const uint8_t usag = EdgesFlagValue(record, occ, group, "USAG");
-        const uint8_t mask = EdgesFlagValue(record, occ, group, "MASK");
+        const uint8_t ornt = EdgesFlagValue(record, cursors->ornt, group);
+        const uint8_t usag = EdgesFlagValue(record, cursors->usag, group);
+        const uint8_t mask = EdgesFlagValue(record, cursors->mask, group);
         found.push_back(edge);
         flags.push_back(static_cast<uint8_t>(ornt | mask << 2 | usag << 4));
     }
