@@ -782,6 +782,7 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
             if (walkedShards[shard].load() == 1)
                 for (const SDerivedEdge& record : shards[shard].Edges())
                     deriveEdge(record);
+            shards[shard] = CDerivedEdges(0); // freed on the thread that made it
         } else {
             for (size_t seen = findsDone.load(); seen < finds; seen = findsDone.load())
                 findsDone.wait(seen);
