@@ -90,6 +90,9 @@ public:
 
     // Appends a run and takes a reference on its edge.
     void AddRun(CEdge& edge, uint16_t start, int16_t count);
+    // Appends the runs (every one with an edge) and takes a reference on
+    // each run's edge.
+    void AddRuns(std::vector<CEdgeRun>&& runs);
     const std::vector<CEdgeRun>& Runs() const { return m_runs; }
 
     const pvc::CGeoRect& BoundingRect() const;

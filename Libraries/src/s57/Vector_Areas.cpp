@@ -116,12 +116,11 @@ void CVector_Areas::AttachFaces()
         return;
     m_deferFaces = false;
     m_faces.reserve(m_pendingFaces.size());
-    for (const SPendingFace& pending : m_pendingFaces) {
+    for (SPendingFace& pending : m_pendingFaces) {
         auto* face = new CVector_Area(pending.bounds);
         face->AddRef();
         m_faces.push_back(face);
-        for (const auto& r : pending.runs)
-            face->AddRun(*r.edge, r.start, r.count);
+        face->AddRuns(std::move(pending.runs));
     }
     m_pendingFaces.clear();
     SetBounds();

@@ -53,6 +53,16 @@ void CFace::AddRun(CEdge& edge, uint16_t start, int16_t count)
     m_runs.push_back(CEdgeRun{&edge, start, count});
 }
 
+void CFace::AddRuns(std::vector<CEdgeRun>&& runs)
+{
+    for (const CEdgeRun& run : runs)
+        run.edge->AddRef();
+    if (m_runs.empty())
+        m_runs = std::move(runs);
+    else
+        m_runs.insert(m_runs.end(), runs.begin(), runs.end());
+}
+
 const CGeoRect& CFace::BoundingRect() const
 {
     if (!m_rect.IsEmpty())
