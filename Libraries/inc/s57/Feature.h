@@ -24,11 +24,13 @@
 #include <vc/ReferenceCount.h>
 
 #include <cstddef>
+#include <climits>
 #include <cstdint>
 #include <iosfwd>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace s57 {
@@ -61,10 +63,42 @@ inline LongName MakeLongName(const SFoid& foid)
 // From the eight bytes of an LNAM subfield (or a FOID field).
 LongName LongNameFromBytes(const uint8_t* bytes);
 
-// The cell builder's maps: features by long name (several may share one),
-// vectors by record identifier (each entry holds a reference), built rings
-// by edge key (plain pointers: the features hold the rings).
-using FeatureLongNameMap = std::multimap<LongName, CFeature*>;
+// The cell builder's features by long name, several per name (plain
+// pointers): found by name, and walked in the order of the names read as
+// signed numbers; the features of one name in the order they were added.
+// Named as the standard multimap it stands for.
+class CFeatureLongNameMap {
+public:
+    void emplace(LongName name, CFeature* feature);
+    // The number of features of the name.
+    size_t count(LongName name) const;
+    // Appends the features of the name, in the order added.
+    void Find(LongName name, std::vector<CFeature*>& found) const;
+    std::vector<std::pair<LongName, CFeature*>> Ordered() const;
+    void clear();
+
+private:
+    static constexpr uint32_t kNoEntry = UINT32_MAX;
+    struct SEntry {
+        LongName name;
+        CFeature* feature;
+        uint32_t next; // the name's next entry
+    };
+    struct SName {
+        uint32_t first = kNoEntry, last = kNoEntry; // none: a free slot
+    };
+    // The slot of the name, or the free slot where it goes.
+    size_t Slot(LongName name) const;
+
+    std::vector<SEntry> m_entries; // in the order added
+    std::vector<SName> m_names;    // open addressing, a power of two long, at most half full
+    size_t m_nameCount = 0;
+};
+
+// The cell builder's other maps: vectors by record identifier (each entry
+// holds a reference), built rings by edge key (plain pointers: the features
+// hold the rings).
+using FeatureLongNameMap = CFeatureLongNameMap;
 template <class T>
 using VectorMap = std::map<uint32_t, vc::CRefPtr<T>>;
 using AreaGeometryMap = std::map<AreaEdgeKey, CVector_Areas*, AreaEdgeKeyLess>;

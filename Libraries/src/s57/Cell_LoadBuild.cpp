@@ -677,11 +677,7 @@ void CCellLoadBuild::TakeFeatures(std::vector<CFeature*>& discrete, std::vector<
 
     // Long names in the order of their eight bytes read as one signed
     // little-endian number: FIDS decides first, as a signed value.
-    std::vector<std::pair<LongName, CFeature*>> ordered(m_features.begin(), m_features.end());
-    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
-        return static_cast<int64_t>(a.first) < static_cast<int64_t>(b.first);
-    });
-    for (const auto& [name, feature] : ordered) {
+    for (const auto& [name, feature] : m_features.Ordered()) {
         feature->AddRef();
         if (feature->RefCount() == 2)
             discrete.push_back(feature);

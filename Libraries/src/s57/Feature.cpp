@@ -80,6 +80,78 @@ LongName LongNameFromBytes(const uint8_t* b)
     return v;
 }
 
+// ---------------------------------------------------------------- long names
+
+size_t CFeatureLongNameMap::Slot(LongName name) const
+{
+    const size_t mask = m_names.size() - 1;
+    // The bytes of a long name are far from random: mixed before masking.
+    size_t slot = static_cast<size_t>((name * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    while (m_names[slot].first != kNoEntry && m_entries[m_names[slot].first].name != name)
+        slot = (slot + 1) & mask;
+    return slot;
+}
+
+void CFeatureLongNameMap::emplace(LongName name, CFeature* feature)
+{
+    if (2 * (m_nameCount + 1) > m_names.size()) {
+        std::vector<SName> old(std::max<size_t>(64, 2 * m_names.size()));
+        old.swap(m_names);
+        for (const SName& entry : old)
+            if (entry.first != kNoEntry)
+                m_names[Slot(m_entries[entry.first].name)] = entry;
+    }
+    const auto at = static_cast<uint32_t>(m_entries.size());
+    m_entries.push_back({name, feature, kNoEntry});
+    SName& known = m_names[Slot(name)];
+    if (known.first == kNoEntry) {
+        known.first = known.last = at;
+        ++m_nameCount;
+        return;
+    }
+    m_entries[known.last].next = at;
+    known.last = at;
+}
+
+size_t CFeatureLongNameMap::count(LongName name) const
+{
+    size_t n = 0;
+    if (!m_names.empty())
+        for (uint32_t at = m_names[Slot(name)].first; at != kNoEntry; at = m_entries[at].next)
+            ++n;
+    return n;
+}
+
+void CFeatureLongNameMap::Find(LongName name, std::vector<CFeature*>& found) const
+{
+    if (m_names.empty())
+        return;
+    for (uint32_t at = m_names[Slot(name)].first; at != kNoEntry; at = m_entries[at].next)
+        if (m_entries[at].feature)
+            found.push_back(m_entries[at].feature);
+}
+
+std::vector<std::pair<LongName, CFeature*>> CFeatureLongNameMap::Ordered() const
+{
+    // Features of one name keep the order they were added in.
+    std::vector<std::pair<int64_t, uint32_t>> keys(m_entries.size());
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        keys[i] = {static_cast<int64_t>(m_entries[i].name), static_cast<uint32_t>(i)};
+    std::sort(keys.begin(), keys.end());
+    std::vector<std::pair<LongName, CFeature*>> ordered;
+    ordered.reserve(keys.size());
+    for (const auto& key : keys)
+        ordered.emplace_back(m_entries[key.second].name, m_entries[key.second].feature);
+    return ordered;
+}
+
+void CFeatureLongNameMap::clear()
+{
+    m_entries.clear();
+    m_names.clear();
+    m_nameCount = 0;
+}
+
 // ---------------------------------------------------------------- CFeature
 
 CFeature::CFeature(const CDataRecord& record, const FeatureLongNameMap* features, CAttributeBlock* attributes)
@@ -103,10 +175,7 @@ CFeature::CFeature(const CDataRecord& record, const FeatureLongNameMap* features
         int kind = 0;
         if (it.GetSubfieldData(p, n, kind, "LNAM") != iso8211::kStatusValid || n != 8 || !features)
             continue;
-        const auto [first, last] = features->equal_range(LongNameFromBytes(p));
-        for (auto f = first; f != last; ++f)
-            if (f->second)
-                slaves.push_back(f->second);
+        features->Find(LongNameFromBytes(p), slaves);
     }
     SetSlaves(slaves);
 }
