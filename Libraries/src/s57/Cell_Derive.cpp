@@ -110,7 +110,7 @@ struct SDerivedEdge {
     size_t midPointStep = kDeriveNoStep; // asked by a contour or the first depth area
 };
 
-// The edges the walk meets, in the order met, found by address.
+// The edges the walk meets (never null), in the order met, found by address.
 class CDerivedEdges {
 public:
     explicit CDerivedEdges(size_t expected)
@@ -646,7 +646,7 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
                 const std::vector<uint8_t>& flags = walked.edges->Flags();
                 for (size_t i = 0; i < stored.size(); ++i) {
                     CVector_Edge* edge = stored[i];
-                    if (DeriveShard(edge) != shard)
+                    if (!edge || DeriveShard(edge) != shard)
                         continue;
                     place = 1 + i;
                     if (walked.rule == EDeriveEdgeRule::ShorelineConstruction) {
