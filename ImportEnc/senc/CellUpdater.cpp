@@ -21,9 +21,11 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace s57 {
 
@@ -119,6 +121,7 @@ public:
         m_failure = std::current_exception();
         m_trail = env::TakeContextTrail(env::ThreadContextTrail());
     }
+    bool Has() const { return m_failure != nullptr; }
     void ThrowIfAny()
     {
         if (!m_failure)
@@ -401,8 +404,13 @@ void CCellUpdater::PersistCell(uint8_t outcome[4], const std::atomic<uint8_t>& c
     if (!cell || cancel.load())
         return;
     WriteWorkingFiles(*cell);
-    CopyAuxiliaryFiles();
-    Commit();
+    {
+        // The built cell is freed while its files are moved into place.
+        CUpdaterSideStep release([&cell] { cell.reset(); });
+        CopyAuxiliaryFiles();
+        Commit();
+        release.Wait();
+    }
 
     m_monitor.Log(0, install::FormatText(L"%i cell updates (of which %i were invalid)", m_nUpdateRecords,
                                    m_nInvalidRecords));
@@ -524,11 +532,39 @@ void CCellUpdater::Commit()
     const file::CFileName current = GetSencCurrentFileName(m_senc, m_id);
     if (current.Exists())
         file::MoveFileWithRetry(current, GetSencPreviousFileName(m_senc, m_id));
-    for (const wchar_t* extension : {L".base", L".current", L".catalyst", L".coverage", L".entry"}) {
+    // Each move waits for the disk: the cell's files are moved side by side,
+    // each on a thread of its own, then the entry, which makes them the
+    // installed cell, last. A failure is reported in the files' order.
+    std::vector<std::pair<file::CFileName, file::CFileName>> moves;
+    for (const wchar_t* extension : {L".base", L".current", L".catalyst", L".coverage"}) {
         const file::CFileName from(working.Combine(m_id.name + extension));
         if (from.Exists())
-            file::MoveFileWithRetry(from, file::CFileName(live.Combine(m_id.name + extension)));
+            moves.emplace_back(from, file::CFileName(live.Combine(m_id.name + extension)));
     }
+    if (!moves.empty()) {
+        std::vector<std::unique_ptr<CUpdaterSideStep>> beside;
+        for (size_t i = 1; i < moves.size(); ++i)
+            beside.push_back(std::make_unique<CUpdaterSideStep>(
+                [&moves, i] { file::MoveFileWithRetry(moves[i].first, moves[i].second); }));
+        CCarriedFailure failure;
+        try {
+            file::MoveFileWithRetry(moves[0].first, moves[0].second);
+        } catch (...) {
+            failure.Catch();
+        }
+        for (const auto& step : beside) {
+            try {
+                step->Wait();
+            } catch (...) {
+                if (!failure.Has())
+                    failure.Catch();
+            }
+        }
+        failure.ThrowIfAny();
+    }
+    const file::CFileName entry(working.Combine(m_id.name + L".entry"));
+    if (entry.Exists())
+        file::MoveFileWithRetry(entry, file::CFileName(live.Combine(m_id.name + L".entry")));
 
     std::error_code ec;
     const fs::path liveAuxPath = install::PathOf(liveAux.GetWithoutBackslash());

@@ -54,7 +54,8 @@ struct SCellBuildInput {
 // A built cell, as far as the updater needs it. The updater fills the entry
 // first, then writes the cell file and reduces the cell on one thread while
 // it writes the catalyst on another: WriteCatalyst must not share data with
-// WriteFile or ReduceToCoverage that either changes.
+// WriteFile or ReduceToCoverage that either changes. The built cell is
+// destroyed on a thread of its own while the files are moved into place.
 class CBuiltCell {
 public:
     virtual ~CBuiltCell() = default;

@@ -2,6 +2,9 @@
 
 #include <s57/Cell.h>
 #include <s57/CellDirectory.h>
+#include <s57/Feature.h>
+
+#include <vector>
 
 namespace s57 {
 
@@ -10,15 +13,36 @@ namespace {
 class CModelBuiltCell : public CBuiltCell {
 public:
     explicit CModelBuiltCell(std::unique_ptr<CCell> cell) : m_cell(std::move(cell)) {}
+    ~CModelBuiltCell() override
+    {
+        m_cell.reset();
+        for (CFeature* feature : m_heldPastReduction)
+            feature->Release();
+    }
+    CModelBuiltCell(const CModelBuiltCell&) = delete;
+    CModelBuiltCell& operator=(const CModelBuiltCell&) = delete;
 
     void WriteFile(const file::CFileName& path) override { m_cell->WriteFile(path.AsString()); }
     void WriteCatalyst(const file::CFileName& path) override { m_cell->WriteCatalyst(path.AsString()); }
-    void ReduceToCoverage() override { m_cell->ReduceToCoverage(); }
+    void ReduceToCoverage() override
+    {
+        // The reduction lets go of most of the cell, which frees it: the
+        // features stay held here until the built cell is dropped, so the
+        // coverage file is not kept waiting for that.
+        for (const auto* array : {&m_cell->GetDiscreteFeatures(), &m_cell->GetSlaveFeatures()})
+            for (CFeature* feature : *array)
+                if (feature) {
+                    m_heldPastReduction.push_back(feature);
+                    feature->AddRef();
+                }
+        m_cell->ReduceToCoverage();
+    }
 
     void FillEntry(CCellDirectoryEntry& entry) const override { FillEntryFromCell(entry, *m_cell); }
 
 private:
     std::unique_ptr<CCell> m_cell;
+    std::vector<CFeature*> m_heldPastReduction;
 };
 
 } // namespace

@@ -327,4 +327,32 @@ TEST(CellUpdater, FailedWritesFailTheRunInTheFilesOrderWithTheirContext)
     }
 }
 
+// The cell's files are moved in side by side: when two cannot be, the first
+// in the files' order is the failure, and the entry is not moved, so the
+// installed entry stays that of the run before.
+TEST(CellUpdater, AFailedMoveIsReportedInTheFilesOrderAndKeepsTheEntry)
+{
+    installertest::SFakeBuilderScope fake;
+    installertest::SScratchSenc senc("qv_updater_blocked_move");
+    uint8_t outcome[4] = {};
+    InstallFile(senc.folder, kUs4Id, kUs4 / "US4MD81M.000", 0, outcome);
+    const auto entry = installertest::CellFile(senc.folder, kUs4Id, L".entry");
+    const auto entryBefore = fs::last_write_time(entry);
+    std::string entryBytes = installertest::ReadInstalledText(entry);
+    // A folder, with something in it, where a file is to go.
+    for (const wchar_t* extension : {L".catalyst", L".coverage"}) {
+        const auto blocked = installertest::CellFile(senc.folder, kUs4Id, extension);
+        fs::remove(blocked);
+        fs::create_directories(blocked / "in");
+    }
+    const senctest::SFailure failure = senctest::FailureOf([&] {
+        uint8_t again[4] = {};
+        InstallFile(senc.folder, kUs4Id, kUs4 / "US4MD81M.001", 1, again);
+    });
+    EXPECT_EQ(failure.problem, L"Failed to move file");
+    EXPECT_NE(failure.detail.find(L"US4MD81M.catalyst to "), std::wstring::npos) << failure.detail;
+    EXPECT_EQ(installertest::ReadInstalledText(entry), entryBytes);
+    EXPECT_EQ(fs::last_write_time(entry), entryBefore);
+}
+
 } // namespace
