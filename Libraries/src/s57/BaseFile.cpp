@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <exception>
 
@@ -181,37 +182,23 @@ constexpr size_t kBaseFileRecordsPerChunk = 256;
 
 enum class BaseFileRecordKind : uint8_t { Vector, Feature, Dsgi, Dsgr };
 
-// One data record of the image, as the walk over the record lengths finds it.
+// One data record of the image, as the walk over the record lengths finds
+// it, with its place in the vector or feature list.
 struct SBaseFileRecordSpan {
     size_t offset;
-    size_t available;
+    size_t slot;
     BaseFileRecordKind kind;
 };
 
-// What reading one record gave: the record (none for a vector or feature
-// record without its identifier field), the highest "0001" value met, or
-// the failure.
-struct SBaseFileRecordRead {
-    std::unique_ptr<CFileRecord> record;
+// What reading one chunk of records gave: the highest "0001" value met up
+// to its first failure, that failure and its record, and whether a record
+// without its identifier field left its slot empty.
+struct SBaseFileChunkRead {
     uint16_t highest = 0;
+    size_t failedRecord = SIZE_MAX;
     std::exception_ptr failure;
+    bool emptySlot = false;
 };
-
-void ReadBaseFileRecord(const uint8_t* image, const SBaseFileRecordSpan& span,
-                        const iso8211::CDataDescriptiveRecord& ddr, SBaseFileRecordRead& out)
-{
-    const uint8_t* p = image + span.offset;
-    try {
-        switch (span.kind) {
-        case BaseFileRecordKind::Vector: out.record = ReadRawVectorRecord(out.highest, p, span.available, ddr); break;
-        case BaseFileRecordKind::Feature: out.record = ReadRawFeatureRecord(out.highest, p, span.available, ddr); break;
-        case BaseFileRecordKind::Dsgi: out.record = ReadRawDsgiRecord(out.highest, p, span.available, ddr); break;
-        case BaseFileRecordKind::Dsgr: out.record = ReadRawDsgrRecord(out.highest, p, span.available, ddr); break;
-        }
-    } catch (...) {
-        out.failure = std::current_exception();
-    }
-}
 
 } // namespace
 
@@ -229,9 +216,13 @@ void CBaseFile::LoadMemoryImage(const uint8_t* image, size_t length)
     m_ddr.assign(image, image + ddrLength);
     // First the records' places and kinds, up to the first that cannot be
     // walked; then the records are read, on the workers too for a large
-    // file, and taken in file order. A failure is the first in file order,
-    // as when the records are read one after the other.
+    // file, each into its place in the lists. A failure is the first in file
+    // order, as when the records are read one after the other.
     std::vector<SBaseFileRecordSpan> spans;
+    spans.reserve(length / 128 + 8);
+    size_t vectors = m_vectors.size(), features = m_features.size();
+    // The data set records by their spans, in file order.
+    std::vector<size_t> dataSetSpans;
     std::exception_ptr walkFailure;
     try {
         size_t offset = ddrLength;
@@ -247,60 +238,96 @@ void CBaseFile::LoadMemoryImage(const uint8_t* image, size_t length)
             if (record.GetLevelOneTag(tag) != iso8211::kStatusValid)
                 throw env::CExceptionUser(L"Unable to read memory image correctly", L"Failed to read level one tag.",
                                           kBaseFileUnit, 1613);
-            BaseFileRecordKind kind;
             if (tag == "VRID")
-                kind = BaseFileRecordKind::Vector;
+                spans.push_back({offset, vectors++, BaseFileRecordKind::Vector});
             else if (tag == "FRID")
-                kind = BaseFileRecordKind::Feature;
-            else if (tag == "DSID")
-                kind = BaseFileRecordKind::Dsgi;
-            else if (tag == "DSPM")
-                kind = BaseFileRecordKind::Dsgr;
-            else
+                spans.push_back({offset, features++, BaseFileRecordKind::Feature});
+            else if (tag == "DSID" || tag == "DSPM") {
+                spans.push_back({offset, dataSetSpans.size(),
+                                 tag == "DSID" ? BaseFileRecordKind::Dsgi : BaseFileRecordKind::Dsgr});
+                dataSetSpans.push_back(spans.size() - 1);
+            } else
                 throw env::CExceptionUser(L"Unexpected Level One Tag", plat::text::FromAnsi(tag), kBaseFileUnit,
                                           1644);
-            spans.push_back({offset, available, kind});
             offset += recordLength;
         }
     } catch (...) {
         walkFailure = std::current_exception();
     }
-    std::vector<SBaseFileRecordRead> read(spans.size());
+    m_vectors.resize(vectors);
+    m_features.resize(features);
+    std::vector<std::unique_ptr<CFileRecord>> dataSetRecords(dataSetSpans.size());
     const size_t chunks = (spans.size() + kBaseFileRecordsPerChunk - 1) / kBaseFileRecordsPerChunk;
+    std::vector<SBaseFileChunkRead> read(chunks);
     RunOnAreaWorkers(chunks, spans.size() >= kBaseFileParallelRecords, [&](size_t chunk) {
+        SBaseFileChunkRead& out = read[chunk];
         const size_t end = std::min(spans.size(), (chunk + 1) * kBaseFileRecordsPerChunk);
-        for (size_t i = chunk * kBaseFileRecordsPerChunk; i < end; ++i)
-            ReadBaseFileRecord(image, spans[i], ddr, read[i]);
+        for (size_t i = chunk * kBaseFileRecordsPerChunk; i < end; ++i) {
+            const SBaseFileRecordSpan& span = spans[i];
+            const uint8_t* p = image + span.offset;
+            const size_t available = length - span.offset;
+            try {
+                switch (span.kind) {
+                case BaseFileRecordKind::Vector:
+                    m_vectors[span.slot] = ReadRawVectorRecord(out.highest, p, available, ddr);
+                    out.emptySlot = out.emptySlot || !m_vectors[span.slot];
+                    break;
+                case BaseFileRecordKind::Feature:
+                    m_features[span.slot] = ReadRawFeatureRecord(out.highest, p, available, ddr);
+                    out.emptySlot = out.emptySlot || !m_features[span.slot];
+                    break;
+                case BaseFileRecordKind::Dsgi:
+                    dataSetRecords[span.slot] = ReadRawDsgiRecord(out.highest, p, available, ddr);
+                    break;
+                case BaseFileRecordKind::Dsgr:
+                    dataSetRecords[span.slot] = ReadRawDsgrRecord(out.highest, p, available, ddr);
+                    break;
+                }
+            } catch (...) {
+                out.failedRecord = i;
+                out.failure = std::current_exception();
+                return;
+            }
+        }
     });
-    size_t vectors = 0;
-    for (const SBaseFileRecordSpan& span : spans)
-        vectors += span.kind == BaseFileRecordKind::Vector ? 1 : 0;
-    m_vectors.reserve(m_vectors.size() + vectors);
-    m_features.reserve(m_features.size() + spans.size() - vectors);
-    for (size_t i = 0; i < spans.size(); ++i) {
-        SBaseFileRecordRead& r = read[i];
-        m_highest = std::max(m_highest, r.highest);
-        if (r.failure)
-            std::rethrow_exception(r.failure);
-        switch (spans[i].kind) {
-        case BaseFileRecordKind::Vector:
-            if (r.record)
-                m_vectors.push_back(std::move(r.record));
-            break;
-        case BaseFileRecordKind::Feature:
-            if (r.record)
-                m_features.push_back(std::move(r.record));
-            break;
-        case BaseFileRecordKind::Dsgi:
-            m_dsgi.reset(static_cast<CFileRecord_DSGI*>(r.record.release()));
-            break;
-        case BaseFileRecordKind::Dsgr:
-            m_dsgr.reset(static_cast<CFileRecord_DSGR*>(r.record.release()));
+    // The lists keep the records before the first failure.
+    size_t taken = spans.size();
+    bool emptySlots = false;
+    std::exception_ptr failure = walkFailure;
+    for (const SBaseFileChunkRead& chunk : read) {
+        m_highest = std::max(m_highest, chunk.highest);
+        emptySlots = emptySlots || chunk.emptySlot;
+        if (chunk.failure) {
+            taken = chunk.failedRecord;
+            failure = chunk.failure;
             break;
         }
     }
-    if (walkFailure)
-        std::rethrow_exception(walkFailure);
+    if (taken < spans.size()) {
+        size_t keepVectors = m_vectors.size(), keepFeatures = m_features.size();
+        for (size_t i = taken; i < spans.size(); ++i) {
+            if (spans[i].kind == BaseFileRecordKind::Vector)
+                keepVectors = std::min(keepVectors, spans[i].slot);
+            else if (spans[i].kind == BaseFileRecordKind::Feature)
+                keepFeatures = std::min(keepFeatures, spans[i].slot);
+        }
+        m_vectors.resize(keepVectors);
+        m_features.resize(keepFeatures);
+    }
+    if (emptySlots) {
+        std::erase(m_vectors, nullptr);
+        std::erase(m_features, nullptr);
+    }
+    // The data set records up to the failure in file order: a later one replaces an earlier one.
+    for (size_t i = 0; i < dataSetSpans.size() && dataSetSpans[i] < taken; ++i) {
+        CFileRecord* record = dataSetRecords[i].release();
+        if (spans[dataSetSpans[i]].kind == BaseFileRecordKind::Dsgi)
+            m_dsgi.reset(static_cast<CFileRecord_DSGI*>(record));
+        else
+            m_dsgr.reset(static_cast<CFileRecord_DSGR*>(record));
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 bool CBaseFile::AddRecord(std::unique_ptr<CFileRecord>& record)

@@ -359,11 +359,14 @@ TEST(BaseFile, Mode2SortsRecordsAndAttributePairs)
     EXPECT_EQ(StoredDssi(back), back.CountRecords()) << "written counts";
 }
 
-// Offsets in a base file's image of each data record and of its FRID field
-// (0 for a record without one), read from the leaders and directories.
+// Offsets in a base file's image of each data record, of its FRID field and
+// of its VRID directory entry's field position (0 for a record without
+// one), read from the leaders and directories.
 struct SImageRecord {
     size_t offset;
     size_t frid;
+    size_t vridPosition;
+    size_t positionDigits;
 };
 std::vector<SImageRecord> ImageRecords(const Bytes& image)
 {
@@ -374,10 +377,14 @@ std::vector<SImageRecord> ImageRecords(const Bytes& image)
     for (size_t offset = 0; offset < image.size();) {
         const size_t length = number(offset, 5), base = number(offset + 12, 5);
         const size_t sizeOfLength = number(offset + 20, 1), sizeOfPosition = number(offset + 21, 1);
-        SImageRecord r{offset, 0};
-        for (size_t e = offset + 24; image[e] != 0x1e; e += 4 + sizeOfLength + sizeOfPosition)
-            if (std::string(image.begin() + long(e), image.begin() + long(e + 4)) == "FRID")
+        SImageRecord r{offset, 0, 0, sizeOfPosition};
+        for (size_t e = offset + 24; image[e] != 0x1e; e += 4 + sizeOfLength + sizeOfPosition) {
+            const std::string tag(image.begin() + long(e), image.begin() + long(e + 4));
+            if (tag == "FRID")
                 r.frid = offset + base + number(e + 4 + sizeOfLength, sizeOfPosition);
+            if (tag == "VRID")
+                r.vridPosition = e + 4 + sizeOfLength;
+        }
         if (offset != 0)
             records.push_back(r);
         offset += length;
@@ -413,10 +420,17 @@ TEST(BaseFile, LargeFileReadsAlikeOnOneThreadAndSeveral)
     Bytes cut(image.begin(), image.begin() + long(records[records.size() * 2 / 3].offset + 10));
     Bytes both = cut;
     both[damaged + 12] = 0;
+    // A last vector record whose VRID lies past the file's end is left out.
+    size_t unnamed = records.size() / 2;
+    while (unnamed + 1 < records.size() && !records[unnamed].vridPosition)
+        ++unnamed;
+    ASSERT_LT(unnamed + 1, records.size());
+    Bytes noVrid(image.begin(), image.begin() + long(records[unnamed + 1].offset));
+    std::fill_n(noVrid.begin() + long(records[unnamed].vridPosition), records[unnamed].positionDigits, '9');
 
     std::vector<std::wstring> problems[2];
-    Bytes written[2];
-    size_t features[2] = {};
+    Bytes written[2], writtenNoVrid[2];
+    size_t features[2] = {}, vectors[2] = {}, vectorsNoVrid[2] = {};
     uint16_t highest[2] = {};
     for (int run = 0; run < 2; ++run) {
         s57::SetAreaBuildThreads(run == 0 ? 1 : 4);
@@ -424,6 +438,11 @@ TEST(BaseFile, LargeFileReadsAlikeOnOneThreadAndSeveral)
         written[run] = WriteBase(base, 0);
         features[run] = base.GetFeatures().size();
         highest[run] = base.GetHighestRecordId();
+        vectors[run] = base.GetVectors().size();
+        EXPECT_EQ(LoadProblem(noVrid), L"loaded");
+        s57::CBaseFile partial(noVrid.data(), noVrid.size(), true);
+        writtenNoVrid[run] = WriteBase(partial, 0);
+        vectorsNoVrid[run] = partial.GetVectors().size();
         for (const Bytes* bad : {&badField, &cut, &both})
             problems[run].push_back(LoadProblem(*bad));
     }
@@ -431,7 +450,13 @@ TEST(BaseFile, LargeFileReadsAlikeOnOneThreadAndSeveral)
     EXPECT_TRUE(written[0] == image);
     EXPECT_TRUE(written[1] == image);
     EXPECT_EQ(features[1], features[0]);
+    EXPECT_EQ(vectors[1], vectors[0]);
     EXPECT_EQ(highest[1], highest[0]);
+    EXPECT_GT(vectorsNoVrid[0], 2048u);
+    EXPECT_EQ(vectorsNoVrid[0], size_t(std::count_if(records.begin(), records.begin() + long(unnamed),
+                                                      [](const SImageRecord& r) { return r.vridPosition != 0; })));
+    EXPECT_EQ(vectorsNoVrid[1], vectorsNoVrid[0]);
+    EXPECT_TRUE(writtenNoVrid[1] == writtenNoVrid[0]);
     EXPECT_EQ(problems[1], problems[0]);
     EXPECT_EQ(problems[0][0], L"Bad field terminator | nSpare(1) nNumSubFields(7)");
     EXPECT_EQ(problems[0][1], L"Unable to read memory image correctly | Failed to get record length");
