@@ -36,7 +36,7 @@
 namespace s57 {
 
 class CAreaBuildJob;
-struct SAreaRecordInputs;
+struct SEdgeRecordInputs;
 class CAttributeValueList;
 class CDataRecord;
 class CFeature;
@@ -126,7 +126,7 @@ struct SFeatureBuildContext {
     // The record's attribute block decoded ahead (the feature takes it), or
     // none: the feature decodes the record's own.
     CAttributeBlock* attributes = nullptr;
-    const SAreaRecordInputs* areaInputs = nullptr; // this record's edges and key read ahead, or none
+    const SEdgeRecordInputs* edgeInputs = nullptr; // lines, areas: the record's edges (and key) read ahead, or none
 };
 
 class CFeature : public plat::mfc::CObject, public vc::CReferenceCount<CFeature> {

@@ -37,20 +37,20 @@ class CAreaWorkerReservation;
 class CDataRecord;
 class CVector_Edge;
 
-// What an area feature reads from its record before building: the edges
-// the map has with their flag bytes (see ReadFeatureEdgePointers) and, when
-// there are edges, the description and the edge key. Read once, ahead of
-// the record pass, and handed to the feature.
-struct SAreaRecordInputs {
+// What a line or area feature reads from its record before building: the
+// edges the map has with their flag bytes (see ReadFeatureEdgePointers)
+// and, for an area with edges, the description and the edge key. Read once,
+// ahead of the record pass, and handed to the feature.
+struct SEdgeRecordInputs {
     std::vector<CVector_Edge*> edges;
     std::vector<uint8_t> flags;
     std::wstring description;
     AreaEdgeKey key;
 };
 
-// Reads them; throws what MakeAreaEdgeKey throws.
+// Reads an area's; throws what MakeAreaEdgeKey throws.
 void ReadAreaRecordInputs(const CDataRecord& record, const std::map<uint32_t, vc::CRefPtr<CVector_Edge>>& edges,
-                          const EdgeIdMap& ids, SAreaRecordInputs& inputs);
+                          const EdgeIdMap& ids, SEdgeRecordInputs& inputs);
 
 // Keeps the messages logged to it, written nowhere, to pass them on later.
 class CKeptLog : public qvx::CLogger {

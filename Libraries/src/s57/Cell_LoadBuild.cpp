@@ -124,7 +124,7 @@ bool CCellLoadBuild::ReadRecords()
     }
     FinishEdgeThinning(); // a cell of vectors only
     m_ahead.clear();
-    m_areaRecords.clear();
+    m_edgeRecords.clear();
     m_areaAhead.reset();
     m_areaWorkers.reset();
     return true;
@@ -491,7 +491,7 @@ void CCellLoadBuild::StartAreaBuildAhead()
     // Only a forecast: the record pass checks each job against what the
     // feature really builds. A record that does not read ends it; the record
     // pass reports it where it meets it.
-    std::vector<SAreaRecordAhead> records;
+    std::vector<SEdgeRecordAhead> records;
     const size_t length = m_request.length;
     try {
         for (size_t position = m_position; position < length;) {
@@ -499,8 +499,11 @@ void CCellLoadBuild::StartAreaBuildAhead()
             uint32_t recordLength = 0;
             if (!record.GetRecordLength(recordLength) || recordLength == 0 || recordLength > length - position)
                 break;
-            if (record.GetGeometryKind() == 3)
-                records.emplace_back().position = position;
+            if (const int kind = record.GetGeometryKind(); kind == 2 || kind == 3) {
+                SEdgeRecordAhead& ahead = records.emplace_back();
+                ahead.position = position;
+                ahead.area = kind == 3;
+            }
             position += recordLength;
         }
     } catch (...) {
@@ -516,7 +519,11 @@ void CCellLoadBuild::StartAreaBuildAhead()
         try {
             const size_t at = records[i].position;
             const CFeatureRecord record(m_request.image + at, length - at, m_ddr);
-            ReadAreaRecordInputs(record, m_edges, m_edgeIds, records[i].inputs);
+            SEdgeRecordInputs& inputs = records[i].inputs;
+            if (records[i].area)
+                ReadAreaRecordInputs(record, m_edges, m_edgeIds, inputs);
+            else
+                ReadFeatureEdgePointers(record, m_edges, inputs.edges, inputs.flags);
         } catch (...) {
             failed[i] = 1;
             trail.resize(std::min(trail.size(), trailLength));
@@ -531,8 +538,8 @@ void CCellLoadBuild::StartAreaBuildAhead()
     std::set<AreaEdgeKey, AreaEdgeKeyLess> keys;
     size_t positions = 0;
     for (size_t i = 0; i < records.size(); ++i) {
-        const SAreaRecordInputs& inputs = records[i].inputs;
-        if (inputs.edges.empty())
+        const SEdgeRecordInputs& inputs = records[i].inputs;
+        if (!records[i].area || inputs.edges.empty())
             continue;
         if (!keys.insert(inputs.key).second ||
             AreaUsesCatalyst(m_catalystInUse.get(), m_edgeBlacklist ? &*m_edgeBlacklist : nullptr, inputs.key))
@@ -548,8 +555,8 @@ void CCellLoadBuild::StartAreaBuildAhead()
             jobs.back()->SetCatalystIds(&m_edgeIds);
         jobRecords.push_back(i);
     }
-    m_areaRecords = std::move(records);
-    m_nextAreaRecord = 0;
+    m_edgeRecords = std::move(records);
+    m_nextEdgeRecord = 0;
     // Threads cost more than they save on a few small areas.
     if (jobs.size() < 2 || positions < kAreaAheadMinPositions)
         return;
@@ -557,10 +564,19 @@ void CCellLoadBuild::StartAreaBuildAhead()
     if (workers->Count() == 0)
         return; // other cells hold every worker: build in place
     for (size_t j = 0; j < jobs.size(); ++j)
-        m_areaRecords[jobRecords[j]].job = jobs[j].get();
+        m_edgeRecords[jobRecords[j]].job = jobs[j].get();
     m_areaWorkers = std::move(workers);
     m_areaAhead = std::make_unique<CAreaBuildAhead>(std::move(jobs), m_areaWorkers->Count() + 1, m_request.cancel,
                                                      m_areaWorkers.get());
+}
+
+CCellLoadBuild::SEdgeRecordAhead* CCellLoadBuild::EdgeRecordAhead()
+{
+    while (m_nextEdgeRecord < m_edgeRecords.size() && m_edgeRecords[m_nextEdgeRecord].position < m_position)
+        ++m_nextEdgeRecord;
+    if (m_nextEdgeRecord < m_edgeRecords.size() && m_edgeRecords[m_nextEdgeRecord].position == m_position)
+        return &m_edgeRecords[m_nextEdgeRecord];
+    return nullptr;
 }
 
 void CCellLoadBuild::ReadFeatureRecord(const uint8_t* data, size_t available, SRecordAhead* ahead)
@@ -599,6 +615,8 @@ void CCellLoadBuild::ReadFeatureRecord(const uint8_t* data, size_t available, SR
     }
     case 2: {
         context.edges = &m_edges;
+        if (SEdgeRecordAhead* ahead = EdgeRecordAhead())
+            context.edgeInputs = &ahead->inputs;
         feature = Hold(m_cell.NewFeatureLine(context));
         if (feature) {
             CFeature_Line::CEdgeIterator edges(*static_cast<CFeature_Line*>(feature), true,
@@ -617,11 +635,9 @@ void CCellLoadBuild::ReadFeatureRecord(const uint8_t* data, size_t available, SR
         context.edgeBlacklist = m_edgeBlacklist ? &*m_edgeBlacklist : nullptr;
         context.newCatalyst = m_newCatalyst.get();
         context.areaSettings = AreaSettings();
-        while (m_nextAreaRecord < m_areaRecords.size() && m_areaRecords[m_nextAreaRecord].position < m_position)
-            ++m_nextAreaRecord;
-        if (m_nextAreaRecord < m_areaRecords.size() && m_areaRecords[m_nextAreaRecord].position == m_position) {
-            context.areaInputs = &m_areaRecords[m_nextAreaRecord].inputs;
-            context.areaJob = m_areaRecords[m_nextAreaRecord].job;
+        if (SEdgeRecordAhead* ahead = EdgeRecordAhead()) {
+            context.edgeInputs = &ahead->inputs;
+            context.areaJob = ahead->job;
         }
         feature = Hold(m_cell.NewFeatureArea(context));
         if (feature) {

@@ -110,6 +110,14 @@ private:
         std::unique_ptr<SEdgeRecordData> edge;
     };
 
+    // A line or area record's edges read ahead (see m_edgeRecords).
+    struct SEdgeRecordAhead {
+        size_t position = 0;
+        bool area = false; // else a line
+        SEdgeRecordInputs inputs;
+        CAreaBuildJob* job = nullptr;
+    };
+
     void ReadDataSetRecords();
     void ReadLineShapes();
     void SelectCatalyst();
@@ -118,11 +126,13 @@ private:
     // Thins the edges left unthinned by the vector records, on several
     // threads, before anything reads their positions.
     void FinishEdgeThinning();
-    // Reads every area record's inputs (on several threads) and starts full
-    // construction, on other threads, of the areas the feature records will
-    // build that way (the first feature of each edge key that does not take
-    // its faces from the catalyst).
+    // Reads every line and area record's inputs (on several threads) and
+    // starts full construction, on other threads, of the areas the feature
+    // records will build that way (the first feature of each edge key that
+    // does not take its faces from the catalyst).
     void StartAreaBuildAhead();
+    // The line or area record at m_position read ahead, or none.
+    SEdgeRecordAhead* EdgeRecordAhead();
     // The settings every area of this cell is built with (no description).
     SAreaBuildSettings AreaSettings() const;
     void ReadFeatureRecord(const uint8_t* data, size_t available, SRecordAhead* ahead);
@@ -179,16 +189,11 @@ private:
     std::vector<SRecordAhead> m_ahead; // by position
     size_t m_nextAhead = 0;
 
-    // Area records read ahead, in record order, with the area built ahead
-    // for each (or none); the record pass meets them in turn. Last: the
-    // threads reading the edges stop before anything above goes.
-    struct SAreaRecordAhead {
-        size_t position = 0;
-        SAreaRecordInputs inputs;
-        CAreaBuildJob* job = nullptr;
-    };
-    std::vector<SAreaRecordAhead> m_areaRecords;
-    size_t m_nextAreaRecord = 0;
+    // Line and area records read ahead, in record order, with the area
+    // built ahead for each (or none); the record pass meets them in turn.
+    // Last: the threads reading the edges stop before anything above goes.
+    std::vector<SEdgeRecordAhead> m_edgeRecords;
+    size_t m_nextEdgeRecord = 0;
     std::unique_ptr<CAreaWorkerReservation> m_areaWorkers;
     std::unique_ptr<CAreaBuildAhead> m_areaAhead;
 };

@@ -115,7 +115,7 @@ std::wstring AreaFeatureDescription(const CDataRecord& record)
 }
 
 void ReadAreaRecordInputs(const CDataRecord& record, const VectorMap<CVector_Edge>& edges, const EdgeIdMap& ids,
-                          SAreaRecordInputs& inputs)
+                          SEdgeRecordInputs& inputs)
 {
     ReadFeatureEdgePointers(record, edges, inputs.edges, inputs.flags);
     if (inputs.edges.empty())
@@ -242,7 +242,10 @@ uint8_t CFeatureEdges::CEdgeIterator::Flags() const
 CFeature_Line::CFeature_Line(const SFeatureBuildContext& context)
     : CFeature(*context.record, context.features, context.attributes)
 {
-    if (context.edges) {
+    if (context.edgeInputs) {
+        for (size_t i = 0; i < context.edgeInputs->edges.size(); ++i)
+            AddEdge(context.edgeInputs->edges[i], context.edgeInputs->flags[i]);
+    } else if (context.edges) {
         std::vector<CVector_Edge*> edges;
         std::vector<uint8_t> flags;
         ReadFeatureEdgePointers(*context.record, *context.edges, edges, flags);
@@ -344,8 +347,8 @@ CFeature_Area::CFeature_Area(const SFeatureBuildContext& context)
     m_group1 = record.GetByte(grup, "FRID", 0, "GRUP", 0) == iso8211::kStatusValid && grup == 1;
     if (!context.edges)
         return;
-    SAreaRecordInputs read;
-    const SAreaRecordInputs* inputs = context.areaInputs;
+    SEdgeRecordInputs read;
+    const SEdgeRecordInputs* inputs = context.edgeInputs;
     if (!inputs) {
         static const EdgeIdMap kNoIds;
         ReadAreaRecordInputs(record, *context.edges, context.edgeIds ? *context.edgeIds : kNoIds, read);
