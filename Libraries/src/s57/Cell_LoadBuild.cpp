@@ -28,6 +28,8 @@ namespace {
 
 const wchar_t* const kCellLoadUnit = L"Cell_Load";
 constexpr size_t kAreaAheadMinPositions = 5000;
+// Records decoded ahead are taken in chunks, so that the workers meet seldom.
+constexpr size_t kAheadChunk = 64;
 constexpr size_t kAreaAheadMinRecords = 64; // read on the workers from this many on
 
 uint32_t CellLoadRcid(const uint8_t* name)
@@ -70,6 +72,7 @@ CCellLoadBuild::CCellLoadBuild(CCell& cell, const SCellLoadRequest& request)
 // then the maps release what is left.
 CCellLoadBuild::~CCellLoadBuild()
 {
+    StopDecodingAhead();
     m_areaAhead.reset();
     m_features.clear();
     m_featureHolding.clear();
@@ -123,6 +126,7 @@ bool CCellLoadBuild::ReadRecords()
             return false;
     }
     FinishEdgeThinning(); // a cell of vectors only
+    StopDecodingAhead();
     m_ahead.clear();
     m_edgeRecords.clear();
     m_areaAhead.reset();
@@ -284,14 +288,52 @@ void CCellLoadBuild::DecodeRecordsAhead()
     m_ahead.resize(positions.size());
     for (size_t i = 0; i < positions.size(); ++i)
         m_ahead[i].position = positions[i];
-    // Chunks of records, so that the workers meet seldom.
-    constexpr size_t kChunk = 64;
-    const size_t chunks = (m_ahead.size() + kChunk - 1) / kChunk;
-    RunOnAreaWorkers(chunks, chunks >= 4, [this](size_t chunk) {
-        const size_t end = std::min(m_ahead.size(), (chunk + 1) * kChunk);
-        for (size_t i = chunk * kChunk; i < end && !Cancelled(); ++i)
-            DecodeRecordAhead(m_ahead[i]);
-    });
+    m_aheadChunkCount = (m_ahead.size() + kAheadChunk - 1) / kAheadChunk;
+    m_aheadChunks = std::make_unique<std::atomic<uint8_t>[]>(m_aheadChunkCount);
+    for (size_t c = 0; c < m_aheadChunkCount; ++c)
+        m_aheadChunks[c].store(kChunkWaiting);
+    // Threads cost more than they save on a few records.
+    if (m_aheadChunkCount < 4)
+        return;
+    m_aheadWorkers = std::make_unique<CAreaWorkerReservation>(AreaBuildThreadCount() - 1);
+    const unsigned asked = m_aheadWorkers->Count();
+    for (unsigned k = 0; k < asked; ++k) {
+        try {
+            m_aheadThreads.emplace_back([this] {
+                for (size_t c = m_nextAheadChunk++; c < m_aheadChunkCount && !m_stopAhead.load(); c = m_nextAheadChunk++)
+                    DecodeChunkAhead(c);
+                m_aheadWorkers->ReturnOne(); // the budget gets this worker back at once
+            });
+        } catch (const std::system_error&) {
+            break; // fewer workers: the record pass decodes what is left
+        }
+    }
+    for (size_t k = m_aheadThreads.size(); k < asked; ++k)
+        m_aheadWorkers->ReturnOne();
+}
+
+void CCellLoadBuild::DecodeChunkAhead(size_t chunk)
+{
+    uint8_t state = kChunkWaiting;
+    if (!m_aheadChunks[chunk].compare_exchange_strong(state, kChunkDecoding))
+        return; // taken by the record pass or another worker
+    const size_t end = std::min(m_ahead.size(), (chunk + 1) * kAheadChunk);
+    for (size_t i = chunk * kAheadChunk; i < end && !m_stopAhead.load() && !Cancelled(); ++i)
+        DecodeRecordAhead(m_ahead[i]);
+    {
+        const std::lock_guard<std::mutex> lock(m_aheadMutex);
+        m_aheadChunks[chunk].store(kChunkDecoded);
+    }
+    m_aheadDecoded.notify_all();
+}
+
+void CCellLoadBuild::StopDecodingAhead()
+{
+    m_stopAhead.store(true);
+    for (std::thread& thread : m_aheadThreads)
+        thread.join();
+    m_aheadThreads.clear();
+    m_aheadWorkers.reset();
 }
 
 void CCellLoadBuild::DecodeRecordAhead(SRecordAhead& ahead) const
@@ -333,8 +375,16 @@ CCellLoadBuild::SRecordAhead* CCellLoadBuild::RecordAhead()
 {
     while (m_nextAhead < m_ahead.size() && m_ahead[m_nextAhead].position < m_position)
         ++m_nextAhead;
-    return m_nextAhead < m_ahead.size() && m_ahead[m_nextAhead].position == m_position ? &m_ahead[m_nextAhead]
-                                                                                      : nullptr;
+    if (m_nextAhead >= m_ahead.size() || m_ahead[m_nextAhead].position != m_position)
+        return nullptr;
+    // The chunk decoded here when no worker has started it, else waited for.
+    const size_t chunk = m_nextAhead / kAheadChunk;
+    DecodeChunkAhead(chunk);
+    if (m_aheadChunks[chunk].load() != kChunkDecoded) {
+        std::unique_lock<std::mutex> lock(m_aheadMutex);
+        m_aheadDecoded.wait(lock, [&] { return m_aheadChunks[chunk].load() == kChunkDecoded; });
+    }
+    return &m_ahead[m_nextAhead];
 }
 
 void CCellLoadBuild::ReadVectorRecord(const uint8_t* data, size_t available, SRecordAhead* ahead)

@@ -22,12 +22,15 @@
 #include <pvc/GeoRect.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qvx {
@@ -138,10 +141,16 @@ private:
     void ReadFeatureRecord(const uint8_t* data, size_t available, SRecordAhead* ahead);
     bool Cancelled() const;
 
-    // Decodes every record after the data set records ahead, when the build
-    // has more than one thread.
+    // Starts decoding every record after the data set records ahead, when
+    // the build has more than one thread: workers from the budget take
+    // chunks of records in order while the record pass reads them; the
+    // record pass decodes a chunk no worker has started itself.
     void DecodeRecordsAhead();
+    void DecodeChunkAhead(size_t chunk);
     void DecodeRecordAhead(SRecordAhead& ahead) const;
+    // Stops the workers (a chunk being decoded stops at its next record) and
+    // waits for them.
+    void StopDecodingAhead();
     // The record at m_position decoded ahead, or none.
     SRecordAhead* RecordAhead();
 
@@ -188,6 +197,16 @@ private:
     std::vector<vc::CRefPtr<CVector_Edge>> m_thinLater;
     std::vector<SRecordAhead> m_ahead; // by position
     size_t m_nextAhead = 0;
+    // Each chunk of m_ahead: waiting, being decoded or decoded.
+    enum : uint8_t { kChunkWaiting, kChunkDecoding, kChunkDecoded };
+    std::unique_ptr<std::atomic<uint8_t>[]> m_aheadChunks;
+    size_t m_aheadChunkCount = 0;
+    std::atomic<size_t> m_nextAheadChunk{0};
+    std::atomic<bool> m_stopAhead{false};
+    std::mutex m_aheadMutex;
+    std::condition_variable m_aheadDecoded;
+    std::unique_ptr<CAreaWorkerReservation> m_aheadWorkers;
+    std::vector<std::thread> m_aheadThreads;
 
     // Line and area records read ahead, in record order, with the area
     // built ahead for each (or none); the record pass meets them in turn.
