@@ -18,6 +18,7 @@
 #include <plat/File.h>
 #include <plat/Text.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <functional>
@@ -183,6 +184,36 @@ private:
     CCarriedFailure m_failure;
     std::thread m_thread;
 };
+
+// Moves files into place side by side, a few at a time, each move on a
+// thread of its own (each waits for the disk). A failure is thrown in the
+// list's order once the moves started with it have ended.
+void MoveSideBySide(const std::vector<std::pair<file::CFileName, file::CFileName>>& moves)
+{
+    constexpr size_t kMovesAtOnce = 8;
+    for (size_t first = 0; first < moves.size(); first += kMovesAtOnce) {
+        const size_t end = std::min(moves.size(), first + kMovesAtOnce);
+        std::vector<std::unique_ptr<CUpdaterSideStep>> beside;
+        for (size_t i = first + 1; i < end; ++i)
+            beside.push_back(std::make_unique<CUpdaterSideStep>(
+                [&moves, i] { file::MoveFileWithRetry(moves[i].first, moves[i].second); }));
+        CCarriedFailure failure;
+        try {
+            file::MoveFileWithRetry(moves[first].first, moves[first].second);
+        } catch (...) {
+            failure.Catch();
+        }
+        for (const auto& step : beside) {
+            try {
+                step->Wait();
+            } catch (...) {
+                if (!failure.Has())
+                    failure.Catch();
+            }
+        }
+        failure.ThrowIfAny();
+    }
+}
 
 // Runs work beside the step, then waits for the step: the step's failure
 // comes first, as it would have had the step run before the work.
@@ -532,36 +563,15 @@ void CCellUpdater::Commit()
     const file::CFileName current = GetSencCurrentFileName(m_senc, m_id);
     if (current.Exists())
         file::MoveFileWithRetry(current, GetSencPreviousFileName(m_senc, m_id));
-    // Each move waits for the disk: the cell's files are moved side by side,
-    // each on a thread of its own, then the entry, which makes them the
-    // installed cell, last. A failure is reported in the files' order.
+    // The cell's files go in side by side, then the entry, which makes them
+    // the installed cell, last.
     std::vector<std::pair<file::CFileName, file::CFileName>> moves;
     for (const wchar_t* extension : {L".base", L".current", L".catalyst", L".coverage"}) {
         const file::CFileName from(working.Combine(m_id.name + extension));
         if (from.Exists())
             moves.emplace_back(from, file::CFileName(live.Combine(m_id.name + extension)));
     }
-    if (!moves.empty()) {
-        std::vector<std::unique_ptr<CUpdaterSideStep>> beside;
-        for (size_t i = 1; i < moves.size(); ++i)
-            beside.push_back(std::make_unique<CUpdaterSideStep>(
-                [&moves, i] { file::MoveFileWithRetry(moves[i].first, moves[i].second); }));
-        CCarriedFailure failure;
-        try {
-            file::MoveFileWithRetry(moves[0].first, moves[0].second);
-        } catch (...) {
-            failure.Catch();
-        }
-        for (const auto& step : beside) {
-            try {
-                step->Wait();
-            } catch (...) {
-                if (!failure.Has())
-                    failure.Catch();
-            }
-        }
-        failure.ThrowIfAny();
-    }
+    MoveSideBySide(moves);
     const file::CFileName entry(working.Combine(m_id.name + L".entry"));
     if (entry.Exists())
         file::MoveFileWithRetry(entry, file::CFileName(live.Combine(m_id.name + L".entry")));
@@ -570,9 +580,11 @@ void CCellUpdater::Commit()
     const fs::path liveAuxPath = install::PathOf(liveAux.GetWithoutBackslash());
     fs::remove_all(liveAuxPath, ec);
     fs::create_directories(liveAuxPath, ec);
+    moves.clear();
     for (const auto& item : fs::directory_iterator(install::PathOf(workingAux.GetWithoutBackslash()), ec))
-        file::MoveFileWithRetry(file::CFileName(item.path().wstring()),
-                                file::CFileName(liveAux.Combine(item.path().filename().wstring())));
+        moves.emplace_back(file::CFileName(item.path().wstring()),
+                           file::CFileName(liveAux.Combine(item.path().filename().wstring())));
+    MoveSideBySide(moves);
     install::RemoveEmptyFolder(workingAux);
     install::RemoveEmptyFolder(working);
 }
