@@ -235,28 +235,54 @@ private:
     SDeriveFailure m_first;
 };
 
-// Works out the bounding rectangles that edges and faces keep once asked, so
-// that the workers only read them; false when one stays empty (it would be
-// worked out again at every question).
-bool DeriveSettleBounds(const CFeature& feature)
+// A line's or area's edges and an area's faces, whose bounding rectangles
+// are worked out once asked and kept: they are asked once before the
+// workers read them, split by address so that each is asked on one thread
+// only, the edges (those of the features and those of the faces' runs, by
+// their vc::CEdge address) before the faces, whose rectangles read the
+// edges'. One that stays empty would be worked out again at every question:
+// then everything runs on the calling thread.
+struct SDeriveShape {
+    const CFeatureEdges* edges = nullptr;
+    const CVector_Areas* rings = nullptr;
+};
+constexpr unsigned kDeriveSettleBits = 3;
+constexpr size_t kDeriveSettleParts = size_t{1} << kDeriveSettleBits;
+
+size_t DeriveSettlePart(const void* object)
+{
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(object) >> 4) * 0x9E3779B97F4A7C15ull >>
+                               (64 - kDeriveSettleBits));
+}
+
+// False when an edge of this part keeps an empty rectangle.
+bool DeriveSettleEdges(const std::vector<SDeriveShape>& shapes, size_t part)
 {
     bool settled = true;
-    const auto edge = [&settled](const vc::CEdge* e) {
-        if (e && e->BoundingRect().IsEmpty())
+    const auto ask = [&](const vc::CEdge* edge) {
+        if (edge && DeriveSettlePart(edge) == part && edge->BoundingRect().IsEmpty())
             settled = false;
     };
-    if (feature.Geometry() == FG_Line) {
-        for (const CVector_Edge* e : static_cast<const CFeature_Line&>(feature).Edges())
-            edge(e);
-    } else if (feature.Geometry() == FG_Area) {
-        const auto& area = static_cast<const CFeature_Area&>(feature);
-        for (const CVector_Edge* e : area.Edges())
-            edge(e);
-        if (const CVector_Areas* rings = area.Rings())
-            for (const CVector_Area* face : rings->Faces())
-                if (face->BoundingRect().IsEmpty())
-                    settled = false;
+    for (const SDeriveShape& shape : shapes) {
+        for (const CVector_Edge* edge : shape.edges->Edges())
+            ask(edge);
+        if (shape.rings)
+            for (const CVector_Area* face : shape.rings->Faces())
+                for (const vc::CFace::CEdgeRun& run : face->Runs())
+                    ask(run.edge);
     }
+    return settled;
+}
+
+// False when a face of this part keeps an empty rectangle.
+bool DeriveSettleFaces(const std::vector<SDeriveShape>& shapes, size_t part)
+{
+    bool settled = true;
+    for (const SDeriveShape& shape : shapes)
+        if (shape.rings)
+            for (const CVector_Area* face : shape.rings->Faces())
+                if (DeriveSettlePart(static_cast<const vc::CFace*>(face)) == part && face->BoundingRect().IsEmpty())
+                    settled = false;
     return settled;
 }
 
@@ -502,24 +528,22 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
     // The steps of feature k (in the order of CFeatureIterator) are k * 2^32
     // and a place: its mid point 0, the mid points of the edges its walk asks
     // for from 1, its coverage facts and the depths under it last.
-    static_assert(sizeof(size_t) >= 8, "steps take 64 bits");
+    static_assert(sizeof(size_t) >= 8 && sizeof(uintptr_t) >= 8, "steps and address mixes take 64 bits");
     const auto featureStep = [](size_t k, size_t place) { return (k << 32) | place; };
     constexpr size_t kCoveragePlace = 0xFFFFFFFE, kUnderlyingPlace = 0xFFFFFFFF;
 
     // First, on this thread: what each feature gets, the features whose
-    // edges the walk reads, the floating aids and lights, and the settled
-    // rectangles.
+    // edges the walk reads, the floating aids and lights, and the lines and
+    // areas whose rectangles are settled.
     std::set<CVector_Point*> floatingNodes;
     std::multimap<CVector_Point*, CFeature*> lights;
     std::vector<SDerivedFeature> features;
     std::vector<SDeriveEdgeWalk> edgeWalk;
     AttributePairs coverage;
-    bool boundsSettled = true;
+    std::vector<SDeriveShape> shapes;
     size_t ordinal = 0;
     for (CFeatureIterator it(*this, false); it.Next(); ++ordinal) {
         CFeature& feature = *it.Current();
-        if (!DeriveSettleBounds(feature))
-            boundsSettled = false;
         SDerivedFeature derived;
         derived.feature = &feature;
         const uint32_t objl = feature.ObjectCode();
@@ -538,6 +562,7 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
         }
         case FG_Line: {
             const auto& line = static_cast<const CFeature_Line&>(feature);
+            shapes.push_back({&line, nullptr});
             derived.midPointStep = featureStep(ordinal, 0);
             SDeriveEdgeWalk walked{&line, ordinal};
             switch (objl) {
@@ -572,6 +597,8 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
             break;
         }
         case FG_Area: {
+            shapes.push_back({&static_cast<const CFeature_Area&>(feature),
+                              static_cast<const CFeature_Area&>(feature).Rings()});
             if (objl == kDeriveCoverage) {
                 if (coverage.empty())
                     coverage = {{kAttrCompilationScale, std::to_wstring(static_cast<uint32_t>(m_compilationScale))},
@@ -764,18 +791,47 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
 
     const size_t finds = features.size();
     const size_t appendsThere = featuresApart ? finds : 0;
-    const size_t firstFind = kDeriveShards, firstShare = firstFind + finds, firstAppend = firstShare + kDeriveShards;
+    const size_t firstWalk = 2 * kDeriveSettleParts, firstFind = firstWalk + kDeriveShards;
+    const size_t firstShare = firstFind + finds, firstAppend = firstShare + kDeriveShards;
+    std::atomic<size_t> edgesSettled{0}, facesSettled{0};
+    std::atomic<bool> unsettled{false};
     std::vector<std::atomic<uint8_t>> walkedShards(kDeriveShards); // 1 done, 2 failed
     std::atomic<size_t> findsDone{0};
-    const bool useWorkers = boundsSettled && finds + edgeWalk.size() >= kDeriveMinWorkerItems;
-    RunOnAreaWorkers(firstAppend + appendsThere, useWorkers, [&](size_t i) {
+    const auto waitFor = [](std::atomic<size_t>& done, size_t count) {
+        for (size_t seen = done.load(); seen < count; seen = done.load())
+            done.wait(seen);
+    };
+    const auto doneOne = [](std::atomic<size_t>& done, size_t count) {
+        if (done.fetch_add(1) + 1 == count)
+            done.notify_all();
+    };
+    // The work of index i; with settling, every task after the rectangles
+    // waits for them and does nothing when one stays empty.
+    const auto work = [&](size_t i, bool settling) {
+        if (i < kDeriveSettleParts) {
+            if (settling && !DeriveSettleEdges(shapes, i))
+                unsettled.store(true);
+            doneOne(edgesSettled, kDeriveSettleParts);
+            return;
+        }
+        if (i < firstWalk) {
+            waitFor(edgesSettled, kDeriveSettleParts);
+            if (settling && !unsettled.load() && !DeriveSettleFaces(shapes, i - kDeriveSettleParts))
+                unsettled.store(true);
+            doneOne(facesSettled, kDeriveSettleParts);
+            return;
+        }
+        if (settling) {
+            waitFor(facesSettled, kDeriveSettleParts);
+            if (unsettled.load())
+                return;
+        }
         if (i < firstFind) {
-            walkedShards[i].store(walkShard(i) ? 1 : 2);
-            walkedShards[i].notify_all();
+            walkedShards[i - firstWalk].store(walkShard(i - firstWalk) ? 1 : 2);
+            walkedShards[i - firstWalk].notify_all();
         } else if (i < firstShare) {
             findForFeature(i - firstFind);
-            if (findsDone.fetch_add(1) + 1 == finds)
-                findsDone.notify_all();
+            doneOne(findsDone, finds);
         } else if (i < firstAppend) {
             const size_t shard = i - firstShare;
             walkedShards[shard].wait(0);
@@ -784,11 +840,15 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
                     deriveEdge(record);
             shards[shard] = CDerivedEdges(0); // freed on the thread that made it
         } else {
-            for (size_t seen = findsDone.load(); seen < finds; seen = findsDone.load())
-                findsDone.wait(seen);
+            waitFor(findsDone, finds);
             appendToFeature(i - firstAppend);
         }
-    });
+    };
+    RunOnAreaWorkers(firstAppend + appendsThere, finds + edgeWalk.size() >= kDeriveMinWorkerItems,
+                     [&](size_t i) { work(i, true); });
+    if (unsettled.load())
+        for (size_t i = firstWalk; i < firstAppend + appendsThere; ++i)
+            work(i, false);
     if (!featuresApart)
         for (size_t i = 0; i < features.size(); ++i)
             appendToFeature(i);

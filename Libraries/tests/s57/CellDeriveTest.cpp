@@ -324,3 +324,72 @@ TEST(CellDerive, RunsOncePerCell)
     EXPECT_DEBUG_DEATH(cell.DeriveFeatureAttributes(group1, L"GB5X01SW", true), "once per build");
     EXPECT_EQ(snapshot(), once);
 }
+
+namespace {
+
+struct SDerivedChart {
+    std::vector<s57::AttributePairs> features, edges, nodes;
+};
+
+// Depth areas, a contour, obstructions and lights; with an edge that has no
+// place (both its nodes at undefined positions) carried by a coastline made
+// last, whose rectangle stays empty however often it is asked.
+SDerivedChart DerivedWithPlacelessEdge(bool placeless)
+{
+    CSmallChart chart;
+    for (int lon = 0; lon < 4; ++lon)
+        chart.Area(42, chart.Square(0, lon), {{87, std::to_string(lon * 5)}}, 1);
+    chart.Line(43, {chart.GridEdge(0, 1, 1, 1)}, {{174, "5"}});
+    chart.Point(159, chart.Isolated(0.5, 0.5));
+    chart.Area(86, chart.Box(0.25, 2.25, 0.75, 3.75));
+    const uint32_t light = chart.Isolated(0.5, 1.5);
+    chart.Point(75, light);
+    chart.Point(75, light, {{178, "5"}});
+    if (placeless) {
+        chart.connectedNodes[9001] = new s57::CVector_Point(pvc::CGeoPos());
+        chart.connectedNodes[9002] = new s57::CVector_Point(pvc::CGeoPos());
+        chart.Line(30, {chart.Edge(9001, 9002)});
+    }
+    s57::CCell cell;
+    DeriveChart(chart, cell);
+    SDerivedChart out;
+    for (const auto& f : chart.features)
+        out.features.push_back(f->Attributes().Pairs());
+    for (const auto& edge : chart.edges)
+        out.edges.push_back(edge.second->Attributes().Pairs());
+    for (const auto& node : chart.isolatedNodes)
+        out.nodes.push_back(node.second->Attributes().Pairs());
+    return out;
+}
+
+bool HasCode(const std::vector<s57::AttributePairs>& blocks, uint16_t code)
+{
+    for (const auto& block : blocks)
+        for (const auto& pair : block)
+            if (pair.first == code)
+                return true;
+    return false;
+}
+
+} // namespace
+
+// A rectangle that stays empty keeps the derivation on one thread: the
+// other features, edges and nodes get what they get without it, and the
+// coastline and its edge get nothing.
+TEST(CellDerive, PlacelessEdgeChangesNothingElse)
+{
+    const SDerivedChart plain = DerivedWithPlacelessEdge(false);
+    SDerivedChart placeless = DerivedWithPlacelessEdge(true);
+    EXPECT_TRUE(HasCode(plain.features, s57::kAttrLeastDepth));
+    EXPECT_TRUE(HasCode(plain.edges, s57::kAttrEdgeDepths));
+    EXPECT_TRUE(HasCode(plain.features, s57::kAttrUnsectoredRank));
+    ASSERT_EQ(placeless.features.size(), plain.features.size() + 1);
+    ASSERT_EQ(placeless.edges.size(), plain.edges.size() + 1);
+    EXPECT_TRUE(placeless.features.back().empty());
+    EXPECT_TRUE(placeless.edges.back().empty());
+    placeless.features.pop_back();
+    placeless.edges.pop_back();
+    EXPECT_EQ(placeless.features, plain.features);
+    EXPECT_EQ(placeless.edges, plain.edges);
+    EXPECT_EQ(placeless.nodes, plain.nodes);
+}
