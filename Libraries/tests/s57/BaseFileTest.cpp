@@ -392,6 +392,17 @@ std::vector<SImageRecord> ImageRecords(const Bytes& image)
     return records;
 }
 
+// A sink that takes every byte as it is written, giving no room to fill.
+class CWriteThroughSink : public s57::CByteSink {
+public:
+    void Write(const void* data, size_t count) override
+    {
+        const auto* p = static_cast<const uint8_t*>(data);
+        bytes.insert(bytes.end(), p, p + count);
+    }
+    Bytes bytes;
+};
+
 std::wstring LoadProblem(const Bytes& image)
 {
     try {
@@ -461,6 +472,18 @@ TEST(BaseFile, LargeFileReadsAlikeOnOneThreadAndSeveral)
     EXPECT_EQ(problems[0][0], L"Bad field terminator | nSpare(1) nNumSubFields(7)");
     EXPECT_EQ(problems[0][1], L"Unable to read memory image correctly | Failed to get record length");
     EXPECT_EQ(problems[0][2], problems[0][0]) << "the earlier failure in file order";
+
+    // Ordered and written into the memory sink, which makes its room first,
+    // or through a sink that takes the bytes as they come: the same bytes.
+    s57::SetAreaBuildThreads(4);
+    s57::CBaseFile ordered(image.data(), image.size(), true);
+    const Bytes inRoom = WriteBase(ordered, 1);
+    s57::SetAreaBuildThreads(0);
+    CWriteThroughSink through;
+    CLinesLogger log;
+    ordered.Write(through, 1, log);
+    EXPECT_EQ(inRoom.size(), image.size());
+    EXPECT_TRUE(through.bytes == inRoom);
 }
 
 } // namespace
