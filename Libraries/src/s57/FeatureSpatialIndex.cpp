@@ -124,6 +124,18 @@ std::vector<size_t> CFeatureSpatialIndex::Build(const std::vector<SIndexedFeatur
 
     std::vector<std::vector<size_t>> buckets(1024);
     std::vector<bool> split(1024, false);
+    // The rectangles of the nodes below the root (the grid's, fixed while
+    // building), each found once.
+    std::vector<pvc::CGeoRect> nodeRects(1024);
+    std::vector<bool> nodeRectKnown(1024, false);
+    const auto childRect = [&](int node) -> const pvc::CGeoRect& {
+        const auto n = static_cast<size_t>(node);
+        if (!nodeRectKnown[n]) {
+            nodeRects[n] = NodeRect(node);
+            nodeRectKnown[n] = true;
+        }
+        return nodeRects[n];
+    };
     int highest = 0;
     for (size_t f = 0; f < features.size(); ++f) {
         const uint32_t flags = features[f].lightFlags;
@@ -137,7 +149,7 @@ std::vector<size_t> CFeatureSpatialIndex::Build(const std::vector<SIndexedFeatur
             a = 1;
             while (a <= highest / 2 && split[static_cast<size_t>(a)]) {
                 const int q = 2 * a;
-                const bool t1 = touches(f, NodeRect(q)), t2 = touches(f, NodeRect(q + 1));
+                const bool t1 = touches(f, childRect(q)), t2 = touches(f, childRect(q + 1));
                 if (t1 && t2)
                     break;
                 a = t2 ? q + 1 : q;
@@ -155,7 +167,7 @@ std::vector<size_t> CFeatureSpatialIndex::Build(const std::vector<SIndexedFeatur
             size_t count = bucket.size();
             for (size_t i = bucket.size(); i-- > 0;) {
                 const size_t g = bucket[i];
-                const bool t1 = touches(g, NodeRect(q)), t2 = touches(g, NodeRect(q + 1));
+                const bool t1 = touches(g, childRect(q)), t2 = touches(g, childRect(q + 1));
                 if (t1 && t2)
                     continue;
                 buckets[static_cast<size_t>(!t1 && t2 ? q + 1 : q)].push_back(g);
