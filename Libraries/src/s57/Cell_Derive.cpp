@@ -134,6 +134,12 @@ public:
         }
     }
     const std::vector<SDerivedEdge>& Edges() const { return m_edges; }
+    // Frees the table (allocating nothing); the table is not used after.
+    void Release()
+    {
+        std::vector<SSlot>().swap(m_slots);
+        std::vector<SDerivedEdge>().swap(m_edges);
+    }
 
 private:
     // An open table of the edges' places, at most half full.
@@ -838,7 +844,7 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
             if (walkedShards[shard].load() == 1)
                 for (const SDerivedEdge& record : shards[shard].Edges())
                     deriveEdge(record);
-            shards[shard] = CDerivedEdges(0); // freed on the thread that made it
+            shards[shard].Release(); // freed on the thread that made it
         } else {
             waitFor(findsDone, finds);
             appendToFeature(i - firstAppend);
