@@ -59,6 +59,8 @@ struct SCellBuildInput {
 class CBuiltCell {
 public:
     virtual ~CBuiltCell() = default;
+    // Need not force the file to the disk: the commit does so before it
+    // moves the file into place.
     virtual void WriteFile(const file::CFileName& path) = 0;
     // Writes the cell's catalyst when it holds one, else nothing.
     virtual void WriteCatalyst(const file::CFileName& path) = 0;

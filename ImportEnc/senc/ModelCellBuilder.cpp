@@ -22,7 +22,8 @@ public:
     CModelBuiltCell(const CModelBuiltCell&) = delete;
     CModelBuiltCell& operator=(const CModelBuiltCell&) = delete;
 
-    void WriteFile(const file::CFileName& path) override { m_cell->WriteFile(path.AsString()); }
+    // The commit forces each file to the disk before it moves it into place.
+    void WriteFile(const file::CFileName& path) override { m_cell->WriteFile(path.AsString(), false); }
     void WriteCatalyst(const file::CFileName& path) override { m_cell->WriteCatalyst(path.AsString()); }
     void ReduceToCoverage() override
     {

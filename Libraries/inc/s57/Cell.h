@@ -87,9 +87,11 @@ public:
     // the index to the discrete array). Schemas outside 2..6 fail with
     // mfcx::CArchiveSchemaException; damaged data with CArchiveException.
     void Serialize(plat::mfc::CArchive& ar) override;
-    // Creates the file (exclusive), writes the reserved bytes and the body.
-    // An empty extent is first replaced by the index's cell extent.
-    void WriteFile(const std::wstring& path);
+    // Creates the file (exclusive), writes the reserved bytes and the body,
+    // and forces it to the disk unless told not to (a caller that does so
+    // itself later). An empty extent is first replaced by the index's cell
+    // extent.
+    void WriteFile(const std::wstring& path, bool forceToDisk = true);
     // Fills a freshly constructed cell from a cell file. A failed read
     // deletes what it made and leaves the arrays empty.
     void ReadFile(const std::wstring& path);

@@ -211,7 +211,7 @@ void CCell::LoadBody(plat::mfc::CArchive& ar)
     SetLoadedReferenceCounts(made(), held);
 }
 
-void CCell::WriteFile(const std::wstring& path)
+void CCell::WriteFile(const std::wstring& path, bool forceToDisk)
 {
     env::CContextScope scope(L"Serialising cell data", path, L"Cell", 250);
     plat::fs::CFile file(plat::text::ToUtf8(path), plat::fs::Access::Write, plat::fs::Share::DenyAll,
@@ -224,7 +224,8 @@ void CCell::WriteFile(const std::wstring& path)
         m_extent = m_index.CellExtent();
     Serialize(ar);
     ar.Close();
-    file.Flush();
+    if (forceToDisk)
+        file.Flush();
     file.Close();
 }
 
