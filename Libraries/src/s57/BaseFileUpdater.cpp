@@ -132,13 +132,20 @@ public:
         m_listed.clear();
         m_added.clear();
         m_listed.reserve(file.GetFeatures().size() + file.GetVectors().size());
-        for (const bool features : {true, false})
+        // Vectors first: their keys sort first, so lists kept in name order
+        // need no sorting.
+        for (const bool features : {false, true})
             for (const auto& r : features ? file.GetFeatures() : file.GetVectors())
                 if (SRecordName n; GetRecordName(*r, n))
                     m_listed.push_back({{features, n}, r.get()});
-        // Each name's records stay in list order.
-        std::stable_sort(m_listed.begin(), m_listed.end(),
-                         [](const SEntry& a, const SEntry& b) { return a.key < b.key; });
+        // Each name's records stay in list order: the part after the sorted
+        // start (records added by earlier updates, say) is sorted and merged.
+        const auto byKey = [](const SEntry& a, const SEntry& b) { return a.key < b.key; };
+        const auto sortedEnd = std::is_sorted_until(m_listed.begin(), m_listed.end(), byKey);
+        if (sortedEnd != m_listed.end()) {
+            std::stable_sort(sortedEnd, m_listed.end(), byKey);
+            std::inplace_merge(m_listed.begin(), sortedEnd, m_listed.end(), byKey);
+        }
     }
 
     CFileRecord* Find(const SRecordName& name) const
