@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <system_error>
+
+#include <pthread.h>
 
 namespace s57 {
 
@@ -63,6 +66,150 @@ void CAreaWorkerReservation::ReturnOne()
         AreaWorkersReserved().fetch_sub(1);
 }
 
+// ---------------------------------------------------------------- workers
+
+// The parked area workers of the process. A thread is started only when a
+// task is queued and no worker is parked, up to the budget at that time;
+// tasks a full pool cannot run yet are taken back by their groups. The pool
+// joins its workers when the process ends; a forked child forgets the
+// parent's workers (they do not exist there).
+class CAreaWorkerPool {
+public:
+    static CAreaWorkerPool& Get()
+    {
+        static CAreaWorkerPool pool;
+        return pool;
+    }
+
+    CAreaWorkerPool()
+    {
+        Current().store(this);
+        static const bool registered = [] {
+            return pthread_atfork(&CAreaWorkerPool::BeforeFork, &CAreaWorkerPool::AfterForkParent,
+                                  &CAreaWorkerPool::AfterForkChild) == 0;
+        }();
+        (void)registered;
+    }
+
+    ~CAreaWorkerPool()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_ending = true;
+        }
+        m_wake.notify_all();
+        for (std::thread& thread : m_threads)
+            thread.join();
+        Current().store(nullptr);
+    }
+
+    CAreaWorkerPool(const CAreaWorkerPool&) = delete;
+    CAreaWorkerPool& operator=(const CAreaWorkerPool&) = delete;
+
+    void Start(CAreaWorkerGroup& group, unsigned count)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            group.m_pending += count;
+            m_queue.insert(m_queue.end(), count, &group);
+            const size_t limit = AreaBuildThreadCount() - 1;
+            while (m_queue.size() > m_parked && m_threads.size() < limit) {
+                try {
+                    m_threads.emplace_back([this] { Work(); });
+                } catch (const std::system_error&) {
+                    break; // the group's owner takes back what is left
+                }
+                ++m_parked;
+            }
+        }
+        if (count == 1)
+            m_wake.notify_one();
+        else
+            m_wake.notify_all();
+    }
+
+    unsigned Join(CAreaWorkerGroup& group)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        const size_t before = m_queue.size();
+        m_queue.erase(std::remove(m_queue.begin(), m_queue.end(), &group), m_queue.end());
+        const auto taken = static_cast<unsigned>(before - m_queue.size());
+        group.m_pending -= taken;
+        group.m_done.wait(lock, [&] { return group.m_pending == 0; });
+        return taken;
+    }
+
+private:
+    static std::atomic<CAreaWorkerPool*>& Current()
+    {
+        static std::atomic<CAreaWorkerPool*> current{nullptr};
+        return current;
+    }
+
+    void Work()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_ending || !m_queue.empty(); });
+            if (m_queue.empty())
+                return;
+            CAreaWorkerGroup* group = m_queue.front();
+            m_queue.pop_front();
+            --m_parked;
+            lock.unlock();
+            group->m_task();
+            lock.lock();
+            ++m_parked;
+            // Under the lock: the group may end as soon as it is released.
+            if (--group->m_pending == 0)
+                group->m_done.notify_all();
+        }
+    }
+
+    // The pool's lock is held over fork, so the child's copy is consistent.
+    static void BeforeFork()
+    {
+        if (CAreaWorkerPool* pool = Current().load())
+            pool->m_mutex.lock();
+    }
+    static void AfterForkParent()
+    {
+        if (CAreaWorkerPool* pool = Current().load())
+            pool->m_mutex.unlock();
+    }
+    static void AfterForkChild()
+    {
+        CAreaWorkerPool* pool = Current().load();
+        if (!pool)
+            return;
+        // The handles of threads the child does not have are kept, never
+        // joined; the queued tasks belong to the parent's threads.
+        new std::vector<std::thread>(std::move(pool->m_threads));
+        pool->m_threads.clear();
+        pool->m_queue.clear();
+        pool->m_parked = 0;
+        pool->m_mutex.unlock();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<CAreaWorkerGroup*> m_queue;
+    std::vector<std::thread> m_threads;
+    size_t m_parked = 0;
+    bool m_ending = false;
+};
+
+void CAreaWorkerGroup::Start(unsigned count)
+{
+    if (count != 0)
+        CAreaWorkerPool::Get().Start(*this, count);
+}
+
+unsigned CAreaWorkerGroup::Join()
+{
+    return CAreaWorkerPool::Get().Join(*this);
+}
+
 void RunOnAreaWorkers(size_t count, bool useWorkers, const std::function<void(size_t)>& work)
 {
     std::atomic<size_t> next{0};
@@ -73,17 +220,14 @@ void RunOnAreaWorkers(size_t count, bool useWorkers, const std::function<void(si
     std::unique_ptr<CAreaWorkerReservation> workers;
     if (useWorkers && count > 1)
         workers = std::make_unique<CAreaWorkerReservation>(AreaBuildThreadCount() - 1);
-    std::vector<std::thread> threads;
-    for (unsigned k = 0; workers && k < workers->Count(); ++k) {
-        try {
-            threads.emplace_back(run);
-        } catch (const std::system_error&) {
-            break; // the threads started and this one do the work
-        }
+    if (!workers || workers->Count() == 0) {
+        run();
+        return;
     }
+    CAreaWorkerGroup group(run);
+    group.Start(static_cast<unsigned>(std::min<size_t>(workers->Count(), count - 1)));
     run();
-    for (std::thread& thread : threads)
-        thread.join();
+    group.Join();
 }
 
 // ---------------------------------------------------------------- kept log
@@ -174,27 +318,24 @@ CAreaBuildAhead::CAreaBuildAhead(std::vector<std::unique_ptr<CAreaBuildJob>> job
     std::stable_sort(m_order.begin(), m_order.end(),
                      [&](size_t a, size_t b) { return latestStart(a) < latestStart(b); });
     const size_t asked = threads > 0 ? threads - 1 : 0;
-    const size_t wanted = std::min<size_t>(asked, m_jobs.size());
-    for (size_t i = 0; i < wanted; ++i) {
-        try {
-            m_threads.emplace_back([this] {
-                Work();
-                if (m_reservation)
-                    m_reservation->ReturnOne();
-            });
-        } catch (const std::system_error&) {
-            break; // fewer threads: the record pass builds what is left
-        }
-    }
-    for (size_t i = m_threads.size(); i < asked && m_reservation; ++i)
+    m_started = static_cast<unsigned>(std::min<size_t>(asked, m_jobs.size()));
+    for (size_t i = m_started; i < asked && m_reservation; ++i)
         m_reservation->ReturnOne();
+    // Workers the pool cannot give leave their jobs to the record pass.
+    m_workers = std::make_unique<CAreaWorkerGroup>([this] {
+        Work();
+        if (m_reservation)
+            m_reservation->ReturnOne();
+    });
+    m_workers->Start(m_started);
 }
 
 CAreaBuildAhead::~CAreaBuildAhead()
 {
     m_stop.store(1, std::memory_order_relaxed);
-    for (std::thread& thread : m_threads)
-        thread.join();
+    const unsigned neverBegun = m_workers->Join();
+    for (unsigned i = 0; i < neverBegun && m_reservation; ++i)
+        m_reservation->ReturnOne();
 }
 
 bool CAreaBuildAhead::Cancelled() const

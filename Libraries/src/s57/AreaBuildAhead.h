@@ -33,6 +33,7 @@
 namespace s57 {
 
 class CAreaBuildAhead;
+class CAreaWorkerPool;
 class CAreaWorkerReservation;
 class CDataRecord;
 class CVector_Edge;
@@ -113,19 +114,47 @@ private:
     std::exception_ptr m_failure;
 };
 
+// One task given to several of the process's parked area workers, and
+// waited for by the thread that gave it. The workers are started when first
+// needed, at most AreaBuildThreadCount() - 1 of them, and park between
+// tasks; they end with the process. The task must not throw.
+class CAreaWorkerGroup {
+public:
+    explicit CAreaWorkerGroup(std::function<void()> task) : m_task(std::move(task)) {}
+    // Joins.
+    ~CAreaWorkerGroup() { Join(); }
+    CAreaWorkerGroup(const CAreaWorkerGroup&) = delete;
+    CAreaWorkerGroup& operator=(const CAreaWorkerGroup&) = delete;
+
+    // Queues the task count times for the workers, starting workers when
+    // too few are parked (fewer when the system gives no more threads).
+    void Start(unsigned count);
+    // Takes back the copies of the task no worker has begun and waits for
+    // the others to end; returns how many were taken back. A caller never
+    // waits for work that has not begun, so nested groups cannot deadlock.
+    unsigned Join();
+
+private:
+    friend class CAreaWorkerPool;
+    std::function<void()> m_task;
+    unsigned m_pending = 0; // queued or running; guarded by the pool's mutex
+    std::condition_variable m_done;
+};
+
 class CAreaBuildAhead {
 public:
-    // Starts threads - 1 threads over the jobs (the record pass is the last
-    // thread). The threads start first the jobs that must start first to be
+    // Gives threads - 1 area workers the jobs (the record pass is the last
+    // thread). The workers start first the jobs that must start first to be
     // built by the time the record pass meets them: a long job met soon
     // before a short one met soon, and that before any job met late. The
     // record pass meets them in record order and builds any not started
     // yet. The cancel flag (may be null) stops them.
-    // A worker that ends, or does not start, gives its place in the
-    // reservation (if any; it outlives this object) back at once.
+    // A worker that ends, or is not given the work, gives its place in the
+    // reservation (if any; it outlives this object) back at once; one that
+    // never began gives it back when the work is dropped.
     CAreaBuildAhead(std::vector<std::unique_ptr<CAreaBuildJob>> jobs, unsigned threads,
                     const vc::CPolygon::CancelFlag* cancel, CAreaWorkerReservation* reservation = nullptr);
-    // Stops the threads (an area being built stops at its next cancel check)
+    // Stops the workers (an area being built stops at its next cancel check)
     // and waits for them.
     ~CAreaBuildAhead();
     CAreaBuildAhead(const CAreaBuildAhead&) = delete;
@@ -133,7 +162,8 @@ public:
 
     size_t JobCount() const { return m_jobs.size(); }
     CAreaBuildJob& Job(size_t index) { return *m_jobs[index]; }
-    unsigned ThreadsStarted() const { return static_cast<unsigned>(m_threads.size()); }
+    // The workers given the work.
+    unsigned ThreadsStarted() const { return m_started; }
 
 private:
     friend class CAreaBuildJob;
@@ -152,7 +182,8 @@ private:
     std::atomic<size_t> m_next{0};
     std::mutex m_mutex;
     std::condition_variable m_built;
-    std::vector<std::thread> m_threads;
+    std::unique_ptr<CAreaWorkerGroup> m_workers;
+    unsigned m_started = 0;
 };
 
 // Threads for building one cell's areas: the count set, else the

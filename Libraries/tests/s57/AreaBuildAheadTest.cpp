@@ -214,6 +214,51 @@ TEST(AreaBuildAhead, RunOnWorkersCallsEveryIndexOnce)
     s57::SetAreaBuildThreads(0);
 }
 
+// The workers are parked between calls and used again: many calls in a row
+// each call every index once and leave the budget whole. Calls from inside the work, and calls from two
+// threads at once, complete with every index once.
+TEST(AreaBuildAhead, RunOnWorkersReusesParkedWorkers)
+{
+    s57::SetAreaBuildThreads(4);
+    for (int call = 0; call < 300; ++call) {
+        std::vector<std::atomic<int>> calls(64);
+        s57::RunOnAreaWorkers(calls.size(), true, [&](size_t i) { ++calls[i]; });
+        for (size_t i = 0; i < calls.size(); ++i)
+            ASSERT_EQ(calls[i].load(), 1) << call << " " << i;
+    }
+    {
+        s57::CAreaWorkerReservation whole(3);
+        EXPECT_EQ(whole.Count(), 3u);
+    }
+
+    // Nested: every outer index runs an inner fork of its own; the inner
+    // ones run on the caller or on what the budget has left.
+    std::vector<std::atomic<int>> inner(20 * 30);
+    s57::RunOnAreaWorkers(20, true, [&](size_t i) {
+        s57::RunOnAreaWorkers(30, true, [&](size_t k) { ++inner[i * 30 + k]; });
+    });
+    for (size_t i = 0; i < inner.size(); ++i)
+        ASSERT_EQ(inner[i].load(), 1) << i;
+
+    // Two callers at once share the budget; both finish every index.
+    std::vector<std::atomic<int>> first(5000), second(5000);
+    const auto runAll = [](std::vector<std::atomic<int>>& calls) {
+        for (int round = 0; round < 20; ++round)
+            s57::RunOnAreaWorkers(calls.size() / 20, true,
+                                  [&](size_t i) { ++calls[round * (calls.size() / 20) + i]; });
+    };
+    std::thread other([&] { runAll(second); });
+    runAll(first);
+    other.join();
+    for (size_t i = 0; i < first.size(); ++i) {
+        ASSERT_EQ(first[i].load(), 1) << i;
+        ASSERT_EQ(second[i].load(), 1) << i;
+    }
+    s57::CAreaWorkerReservation whole(3);
+    EXPECT_EQ(whole.Count(), 3u);
+    s57::SetAreaBuildThreads(0);
+}
+
 namespace {
 
 std::vector<uint8_t> AheadCellFile(s57::CCell& cell, const std::filesystem::path& path)
