@@ -296,20 +296,13 @@ void CCellLoadBuild::DecodeRecordsAhead()
     if (m_aheadChunkCount < 4)
         return;
     m_aheadWorkers = std::make_unique<CAreaWorkerReservation>(AreaBuildThreadCount() - 1);
-    const unsigned asked = m_aheadWorkers->Count();
-    for (unsigned k = 0; k < asked; ++k) {
-        try {
-            m_aheadThreads.emplace_back([this] {
-                for (size_t c = m_nextAheadChunk++; c < m_aheadChunkCount && !m_stopAhead.load(); c = m_nextAheadChunk++)
-                    DecodeChunkAhead(c);
-                m_aheadWorkers->ReturnOne(); // the budget gets this worker back at once
-            });
-        } catch (const std::system_error&) {
-            break; // fewer workers: the record pass decodes what is left
-        }
-    }
-    for (size_t k = m_aheadThreads.size(); k < asked; ++k)
-        m_aheadWorkers->ReturnOne();
+    // Workers the pool cannot give leave their chunks to the record pass.
+    m_aheadDecoders = std::make_unique<CAreaWorkerGroup>([this] {
+        for (size_t c = m_nextAheadChunk++; c < m_aheadChunkCount && !m_stopAhead.load(); c = m_nextAheadChunk++)
+            DecodeChunkAhead(c);
+        m_aheadWorkers->ReturnOne(); // the budget gets this worker back at once
+    });
+    m_aheadDecoders->Start(m_aheadWorkers->Count());
 }
 
 void CCellLoadBuild::DecodeChunkAhead(size_t chunk)
@@ -330,9 +323,7 @@ void CCellLoadBuild::DecodeChunkAhead(size_t chunk)
 void CCellLoadBuild::StopDecodingAhead()
 {
     m_stopAhead.store(true);
-    for (std::thread& thread : m_aheadThreads)
-        thread.join();
-    m_aheadThreads.clear();
+    m_aheadDecoders.reset(); // joins
     m_aheadWorkers.reset();
 }
 

@@ -206,7 +206,7 @@ private:
     std::mutex m_aheadMutex;
     std::condition_variable m_aheadDecoded;
     std::unique_ptr<CAreaWorkerReservation> m_aheadWorkers;
-    std::vector<std::thread> m_aheadThreads;
+    std::unique_ptr<CAreaWorkerGroup> m_aheadDecoders;
 
     // Line and area records read ahead, in record order, with the area
     // built ahead for each (or none); the record pass meets them in turn.
