@@ -106,6 +106,20 @@ void BM_S57BuildUpdatedCellOneAreaThread(benchmark::State& state)
 }
 BENCHMARK(BM_S57BuildUpdatedCellOneAreaThread)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Destroying a built cell: every feature, vector and area it owns goes.
+void BM_S57DestroyBuiltCell(benchmark::State& state)
+{
+    const SCellBenchInput input;
+    CCellBenchMonitor monitor;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto cell = CellBenchBuild(input.base, input.updates, monitor);
+        state.ResumeTiming();
+        cell.reset();
+    }
+}
+BENCHMARK(BM_S57DestroyBuiltCell)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 // The heap a cell read from its cell file holds, over the file's size.
 void BM_S57LoadedCellFileMemory(benchmark::State& state)
 {

@@ -1,5 +1,8 @@
 #include <s57/Cell.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace s57 {
 
 PLAT_IMPLEMENT_SERIAL(CCell, plat::mfc::CObject, 1)
@@ -15,12 +18,16 @@ void CCell::ReleaseFeatures()
 {
     // The index reads the discrete array: unbind it before the array goes.
     m_index.SetFeatures(nullptr);
-    for (CFeature* feature : m_discreteFeatures)
-        if (feature)
-            feature->Release();
-    for (CFeature* feature : m_slaveFeatures)
-        if (feature)
-            feature->Release();
+    // The features go in address order: the heap then merges each freed
+    // block with neighbours it has just freed, which costs far less than
+    // the arrays' own scattered order. Sorted in place: both arrays are
+    // emptied below, and a destructor had better not allocate.
+    for (FeatureArray* features : {&m_discreteFeatures, &m_slaveFeatures}) {
+        std::sort(features->begin(), features->end(), std::less<CFeature*>());
+        for (CFeature* feature : *features)
+            if (feature)
+                feature->Release();
+    }
     m_discreteFeatures.clear();
     m_slaveFeatures.clear();
     m_recentLookups.clear();
