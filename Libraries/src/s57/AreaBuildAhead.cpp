@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <new>
 #include <system_error>
 
 #include <pthread.h>
@@ -186,6 +187,10 @@ private:
         // joined; the queued tasks belong to the parent's threads.
         new std::vector<std::thread>(std::move(pool->m_threads));
         pool->m_threads.clear();
+        // The wake-up still counts the parent's parked threads among its
+        // waiters: waking through it would wait for them or lose the call, so
+        // the child starts a fresh one (the old one is left as it lies).
+        new (&pool->m_wake) std::condition_variable();
         pool->m_queue.clear();
         pool->m_parked = 0;
         pool->m_mutex.unlock();

@@ -20,7 +20,10 @@
 #include <regex>
 #include <string>
 
+#include <chrono>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace s57test;
 
@@ -256,6 +259,49 @@ TEST(AreaBuildAhead, RunOnWorkersReusesParkedWorkers)
     }
     s57::CAreaWorkerReservation whole(3);
     EXPECT_EQ(whole.Count(), 3u);
+    s57::SetAreaBuildThreads(0);
+}
+
+// A child forked while workers are parked gets workers of its own that
+// wake for its forks: the parent's parked threads, which the child does not
+// have, must not leave the pool's wake-up in a state that loses its calls.
+TEST(AreaBuildAhead, ForkedChildWorkersWakeForItsForks)
+{
+    s57::SetAreaBuildThreads(4);
+    std::vector<std::atomic<int>> warm(16);
+    s57::RunOnAreaWorkers(warm.size(), true, [&](size_t i) { ++warm[i]; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // the workers park
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(30); // a lost wake-up that hangs ends the child
+        int rounds = 0;
+        for (int round = 0; round < 8; ++round) {
+            std::mutex lock;
+            std::set<std::thread::id> threads;
+            std::vector<std::atomic<int>> calls(8);
+            s57::RunOnAreaWorkers(calls.size(), true, [&](size_t i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                ++calls[i];
+                const std::lock_guard<std::mutex> hold(lock);
+                threads.insert(std::this_thread::get_id());
+            });
+            for (const auto& call : calls)
+                if (call.load() != 1)
+                    _exit(2);
+            if (threads.size() > 1)
+                ++rounds;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10)); // park again
+        }
+        // Every round but the first wakes parked workers; all of them
+        // finding the caller alone means the wake-ups were lost.
+        _exit(rounds >= 6 ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "child ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
     s57::SetAreaBuildThreads(0);
 }
 
