@@ -360,10 +360,8 @@ SAheadBuild AheadBuild(const SBaseImage& image, const std::wstring& name, unsign
 
 TEST(AreaBuildAhead, RealCellsEqualOneThreadAndSeveral)
 {
-    // A folder of this run's own: test programs of other trees may run at once.
-    std::string pattern = (std::filesystem::path(testing::TempDir()) / "qv_area_build_ahead-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const std::filesystem::path folder = pattern;
+    const CScratchFolder scratch("qv_area_build_ahead");
+    const std::filesystem::path& folder = scratch.Path();
     const std::pair<const char*, int> cells[] = {{"noaa_US5HA24M/US5HA24M/US5HA24M.000", 0},
                                                  {"noaa_US4MD81M/US4MD81M/US4MD81M.000", 3}};
     int retries = 0;
@@ -387,7 +385,6 @@ TEST(AreaBuildAhead, RealCellsEqualOneThreadAndSeveral)
     }
     // At least one build failed at an area and was retried.
     EXPECT_GT(retries, 0);
-    std::filesystem::remove_all(folder);
 }
 
 namespace {

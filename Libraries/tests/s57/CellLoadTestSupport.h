@@ -30,7 +30,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#include <stdlib.h>
 
 namespace s57test {
 
@@ -49,6 +52,30 @@ public:
         return n;
     }
     std::vector<std::wstring> lines;
+};
+
+// A new temporary folder of this run's own (test programs of other trees
+// may run at once), removed with everything in it at the end.
+class CScratchFolder {
+public:
+    explicit CScratchFolder(const std::string& name)
+    {
+        std::string pattern = (std::filesystem::path(testing::TempDir()) / (name + "-XXXXXX")).string();
+        if (!::mkdtemp(pattern.data()))
+            throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
+        m_path = pattern;
+    }
+    ~CScratchFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    CScratchFolder(const CScratchFolder&) = delete;
+    CScratchFolder& operator=(const CScratchFolder&) = delete;
+    const std::filesystem::path& Path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
 };
 
 inline std::filesystem::path SampleS57(const std::string& relative)

@@ -83,9 +83,8 @@ size_t RecordsAheadSpoilInstructions(std::vector<uint8_t>& image, size_t step)
 
 TEST(CellRecordsAhead, SameCellAndMessagesWithOneThreadAndSeveral)
 {
-    std::string pattern = (std::filesystem::path(testing::TempDir()) / "qv_records_ahead-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const std::filesystem::path folder = pattern;
+    const CScratchFolder scratch("qv_records_ahead");
+    const std::filesystem::path& folder = scratch.Path();
     const SBaseImage base = MakeBaseImage(SampleS57("noaa_US4MD81M/US4MD81M/US4MD81M.000"), 3);
     std::vector<uint8_t> spoilt = base.bytes;
     const size_t changed = RecordsAheadSpoilInstructions(spoilt, 997);
@@ -122,5 +121,4 @@ TEST(CellRecordsAhead, SameCellAndMessagesWithOneThreadAndSeveral)
             EXPECT_TRUE(several.file == one.file) << threads;
         }
     }
-    std::filesystem::remove_all(folder);
 }
