@@ -308,8 +308,10 @@ CAreaBuildAhead::CAreaBuildAhead(std::vector<std::unique_ptr<CAreaBuildJob>> job
                                  const vc::CPolygon::CancelFlag* cancel, CAreaWorkerReservation* reservation)
     : m_jobs(std::move(jobs)), m_cancel(cancel), m_reservation(reservation)
 {
-    for (auto& job : m_jobs)
-        job->m_owner = this;
+    for (size_t i = 0; i < m_jobs.size(); ++i) {
+        m_jobs[i]->m_owner = this;
+        m_jobs[i]->m_index = i;
+    }
     m_order.resize(m_jobs.size());
     for (size_t i = 0; i < m_order.size(); ++i)
         m_order[i] = i;
@@ -378,6 +380,24 @@ void CAreaBuildAhead::Finish(CAreaBuildJob& job)
         job.Build(m_cancel);
         job.m_state.store(CAreaBuildJob::kBuilt);
         return;
+    }
+    // A worker builds it: rather than wait, build the jobs this thread meets
+    // next that no worker has started, each as in place (the build's own
+    // flag), until it is built. They are built here soon anyway, or else
+    // a worker is free for a later one.
+    m_helpFrom = std::max(m_helpFrom, job.m_index + 1);
+    for (; m_helpFrom < m_jobs.size() && job.m_state.load() != CAreaBuildJob::kBuilt; ++m_helpFrom) {
+        if (Cancelled()) {
+            m_stop.store(1, std::memory_order_relaxed);
+            break;
+        }
+        CAreaBuildJob& other = *m_jobs[m_helpFrom];
+        waiting = CAreaBuildJob::kWaiting;
+        if (other.m_state.compare_exchange_strong(waiting, CAreaBuildJob::kBuilding)) {
+            other.Build(m_cancel);
+            other.m_state.store(CAreaBuildJob::kBuilt);
+            ++m_builtWhileWaiting;
+        }
     }
     std::unique_lock<std::mutex> lock(m_mutex);
     while (job.m_state.load() != CAreaBuildJob::kBuilt) {

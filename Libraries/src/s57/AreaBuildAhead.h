@@ -91,6 +91,8 @@ public:
     // After Take gave rings: true, with the catalyst area of the rings, when
     // the job found it with these identifiers.
     bool TakeCatalystArea(const EdgeIdMap& ids, std::shared_ptr<SVector_AreasCatalyst>& area);
+    // Whether a thread has begun building it.
+    bool Started() const { return m_state.load() != kWaiting; }
 
 private:
     friend class CAreaBuildAhead;
@@ -99,6 +101,7 @@ private:
     void Build(const vc::CPolygon::CancelFlag* cancel);
 
     CAreaBuildAhead* m_owner = nullptr;
+    size_t m_index = 0; // in the owner's jobs: record order
     size_t m_positions = 0; // of all edges: the expected work
     size_t m_readBefore = 0;
     std::vector<vc::CEdge*> m_edges;
@@ -164,12 +167,15 @@ public:
     CAreaBuildJob& Job(size_t index) { return *m_jobs[index]; }
     // The workers given the work.
     unsigned ThreadsStarted() const { return m_started; }
+    // The jobs the record pass built while it waited for a worker.
+    size_t JobsBuiltWhileWaiting() const { return m_builtWhileWaiting; }
 
 private:
     friend class CAreaBuildJob;
     void Work();
     bool Cancelled() const;
-    // Builds the job here when no thread has started it, else waits for it.
+    // Builds the job here when no thread has started it, else builds the
+    // jobs met next that no thread has started until it is built.
     void Finish(CAreaBuildJob& job);
 
     std::vector<std::unique_ptr<CAreaBuildJob>> m_jobs;
@@ -184,6 +190,9 @@ private:
     std::condition_variable m_built;
     std::unique_ptr<CAreaWorkerGroup> m_workers;
     unsigned m_started = 0;
+    // Jobs before this one are started or built (record pass only).
+    size_t m_helpFrom = 0;
+    size_t m_builtWhileWaiting = 0;
 };
 
 // Threads for building one cell's areas: the count set, else the

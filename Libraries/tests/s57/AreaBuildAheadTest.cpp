@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -135,6 +136,74 @@ TEST(AreaBuildAhead, CancelledBeforeStart)
         EXPECT_EQ(AheadRuns(*areas), AheadRuns(*inPlace));
     }
     EXPECT_EQ(log.lines.size(), 6 * inPlaceLog.lines.size());
+}
+
+// While the record pass waits for a job a worker builds, it builds the jobs
+// it meets next that no worker has started: one worker on a large ring, the
+// record pass taking it builds the small ones behind it meanwhile. Each
+// job's rings and messages are those of building it in place, whichever
+// thread built it.
+TEST(AreaBuildAhead, WaitingRecordPassBuildsTheJobsMetNext)
+{
+    AreaRings rings;
+    // A ring of 3000 corners (6000 positions): long enough to build that the
+    // record pass meets it while the worker is still at it.
+    std::vector<pvc::CGeoPos> circle;
+    constexpr int kCorners = 3000;
+    for (int i = 0; i < kCorners; ++i) {
+        const double angle = 2 * 3.14159265358979 * i / kCorners;
+        circle.emplace_back(static_cast<int32_t>(5 * kSide * std::cos(angle)),
+                            static_cast<int32_t>(5 * kSide * std::sin(angle)));
+    }
+    const auto large = rings.AddRing(circle);
+    std::vector<std::vector<vc::CEdge*>> inputs = {large};
+    for (int32_t i = 0; i < 8; ++i) {
+        std::vector<pvc::CGeoPos> square = kSquare;
+        for (auto& p : square)
+            p.lon += (8 + 2 * i) * kSide;
+        inputs.push_back(rings.AddRing(square));
+    }
+    std::vector<std::vector<std::wstring>> inPlaceLines;
+    std::vector<std::vector<std::tuple<const vc::CEdge*, int, int>>> inPlaceRuns;
+    for (const auto& edges : inputs) {
+        CRecordingLogger log;
+        const vc::CRefPtr<s57::CVector_Areas> areas(
+            new s57::CVector_Areas(edges, std::vector<uint8_t>(edges.size(), 1), AreaSettings(log)));
+        inPlaceLines.push_back(log.lines);
+        inPlaceRuns.push_back(AheadRuns(*areas));
+    }
+    ASSERT_FALSE(inPlaceRuns[0].empty());
+
+    size_t builtWhileWaiting = 0;
+    // The worker may not yet have begun when the pass meets the ring (a busy
+    // machine): then nothing is waited for, and the case is tried again.
+    for (int attempt = 0; attempt < 10 && builtWhileWaiting == 0; ++attempt) {
+        CRecordingLogger jobLog;
+        std::vector<std::unique_ptr<s57::CAreaBuildJob>> jobs;
+        for (size_t i = 0; i < inputs.size(); ++i) {
+            jobs.push_back(std::make_unique<s57::CAreaBuildJob>(
+                inputs[i], std::vector<uint8_t>(inputs[i].size(), 1), AreaSettings(jobLog)));
+            jobs.back()->SetReadBefore(i == 0 ? 0 : 100000000); // the worker starts the ring
+        }
+        s57::CAreaBuildAhead ahead(std::move(jobs), 2, nullptr);
+        ASSERT_EQ(ahead.ThreadsStarted(), 1u);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!ahead.Job(0).Started() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        for (size_t i = 0; i < inputs.size(); ++i) {
+            SCOPED_TRACE(i);
+            CRecordingLogger log;
+            const vc::CRefPtr<s57::CVector_Areas> areas(
+                ahead.Job(i).Take(inputs[i], std::vector<uint8_t>(inputs[i].size(), 1), AreaSettings(log)));
+            ASSERT_TRUE(areas);
+            EXPECT_EQ(AheadRuns(*areas), inPlaceRuns[i]);
+            EXPECT_EQ(log.lines, inPlaceLines[i]);
+        }
+        EXPECT_TRUE(jobLog.lines.empty());
+        builtWhileWaiting = ahead.JobsBuiltWhileWaiting();
+        EXPECT_LT(builtWhileWaiting, inputs.size());
+    }
+    EXPECT_GT(builtWhileWaiting, 0u);
 }
 
 // Cells built at the same time share one budget of worker threads: the
