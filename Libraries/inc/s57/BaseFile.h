@@ -207,6 +207,8 @@ public:
                         bool& revisit) const;
 
 private:
+    // Mode 2's attribute order: each ATTV, ATTF and NATF field's pairs by code.
+    void SortAttributes();
     int PointerDepth(size_t index, std::vector<bool>& onPath, const std::map<SFoid, size_t>& foids, bool& revisit,
                      std::vector<int>& known) const;
 

@@ -18,12 +18,17 @@ public:
     virtual void Write(const void* data, size_t count) = 0;
     // About this many bytes follow (a hint; a memory sink makes room once).
     virtual void Expect(size_t) {}
+    // Room for `count` more bytes at the end, for the caller to fill in
+    // whole before the next call; none from a sink that passes its bytes on
+    // (the caller then writes them).
+    virtual uint8_t* Append(size_t) { return nullptr; }
 };
 
 class CMemorySink : public CByteSink {
 public:
     void Write(const void* data, size_t count) override;
     void Expect(size_t count) override;
+    uint8_t* Append(size_t count) override;
     const std::vector<uint8_t>& GetBytes() const { return m_bytes; }
     std::vector<uint8_t>& GetBytes() { return m_bytes; }
 

@@ -29,11 +29,18 @@ public:
     void Write(CByteSink& sink) const;
     // The bytes Write gives: leader, directory and fields.
     size_t GetWrittenSize() const;
+    // Puts the bytes Write gives at `out`, which has room for
+    // GetWrittenSize() of them; returns their count.
+    size_t WriteTo(uint8_t* out) const;
 
     // The slots in order; an empty slot holds none.
     const std::vector<std::unique_ptr<CFileField>>& GetFields() const { return m_fields; }
 
 private:
+    struct SFileRecordLayout;
+    // Leader, directory and its terminator at `out`; returns their end.
+    char* PutHead(char* out, const SFileRecordLayout& layout) const;
+
     std::vector<std::unique_ptr<CFileField>> m_fields;
     // Fewest digits of the directory's field lengths and positions.
     int m_minSizeOfFieldLength;

@@ -664,54 +664,89 @@ void CBaseFile::OrderFeatures(qvx::CLogger& logger, int mode)
     m_features = std::move(ordered);
 }
 
+namespace {
+// Records one worker sizes or writes at a time.
+constexpr size_t kBaseFileWriteChunk = 512;
+} // namespace
+
+void CBaseFile::SortAttributes()
+{
+    const auto byCode = [](const auto& a, const auto& b) { return a.first < b.first; };
+    for (auto& r : m_vectors)
+        if (CFileField* attv = r->FindField("ATTV")) {
+            AttributeList list;
+            ReadAttributePairs(*attv, list);
+            std::stable_sort(list.begin(), list.end(), byCode);
+            WriteAttributePairs(*attv, list);
+        }
+    for (auto& r : m_features) {
+        if (CFileField* attf = r->FindField("ATTF")) {
+            AttributeList list;
+            ReadAttributePairs(*attf, list);
+            std::stable_sort(list.begin(), list.end(), byCode);
+            WriteAttributePairs(*attf, list);
+        }
+        if (CFileField* natf = r->FindField("NATF")) {
+            NationalAttributeList list;
+            ReadNationalAttributePairs(*natf, list);
+            std::stable_sort(list.begin(), list.end(), byCode);
+            WriteNationalAttributePairs(*natf, list);
+        }
+    }
+}
+
 void CBaseFile::Write(CByteSink& sink, int mode, qvx::CLogger& logger)
 {
     if (mode != 0) {
         OrderVectors(mode);
         OrderFeatures(logger, mode);
     }
+    if (mode == 2)
+        SortAttributes();
     const std::array<uint32_t, 8> counts = CountRecords();
     if (CFileField* dssi = m_dsgi->FindField("DSSI"))
         for (uint32_t i = 0; i < 8; ++i)
             dssi->SetDword(0, 3 + i, counts[i]);
-    // The sink makes room for the whole file once. Sorting attributes (mode 2)
-    // keeps each field's size.
-    size_t expected = m_ddr.size() + m_dsgi->GetWrittenSize() + m_dsgr->GetWrittenSize();
-    for (const RecordList* list : {&m_vectors, &m_features})
-        for (const auto& r : *list)
-            expected += r->GetWrittenSize();
-    sink.Expect(expected);
-    sink.Write(m_ddr.data(), m_ddr.size());
-    m_dsgi->Write(sink);
-    m_dsgr->Write(sink);
-    const auto byCode = [](const auto& a, const auto& b) { return a.first < b.first; };
-    for (auto& r : m_vectors) {
-        if (mode == 2)
-            if (CFileField* attv = r->FindField("ATTV")) {
-                AttributeList list;
-                ReadAttributePairs(*attv, list);
-                std::stable_sort(list.begin(), list.end(), byCode);
-                WriteAttributePairs(*attv, list);
-            }
-        r->Write(sink);
+    // The vector records, then the feature records.
+    const size_t records = m_vectors.size() + m_features.size();
+    const auto record = [&](size_t i) -> const CFileRecord& {
+        return i < m_vectors.size() ? *m_vectors[i] : *m_features[i - m_vectors.size()];
+    };
+    // Each record's place in the file, measured on the workers too for a
+    // large file; the last entry is the end of the file.
+    const size_t chunks = (records + kBaseFileWriteChunk - 1) / kBaseFileWriteChunk;
+    const bool parallel = records >= kBaseFileParallelRecords;
+    std::vector<size_t> offsets(records + 1);
+    RunOnAreaWorkers(chunks, parallel, [&](size_t chunk) {
+        const size_t end = std::min(records, (chunk + 1) * kBaseFileWriteChunk);
+        for (size_t i = chunk * kBaseFileWriteChunk; i < end; ++i)
+            offsets[i + 1] = record(i).GetWrittenSize();
+    });
+    const size_t head = m_ddr.size() + m_dsgi->GetWrittenSize() + m_dsgr->GetWrittenSize();
+    offsets[0] = head;
+    for (size_t i = 0; i < records; ++i)
+        offsets[i + 1] += offsets[i];
+    // A memory sink gives the room for the whole file, and the records are
+    // put into their places, by the workers too. Another sink makes room
+    // once and takes the records one after the other.
+    uint8_t* room = parallel ? sink.Append(offsets[records]) : nullptr;
+    if (!room) {
+        sink.Expect(offsets[records]);
+        sink.Write(m_ddr.data(), m_ddr.size());
+        m_dsgi->Write(sink);
+        m_dsgr->Write(sink);
+        for (size_t i = 0; i < records; ++i)
+            record(i).Write(sink);
+        return;
     }
-    for (auto& r : m_features) {
-        if (mode == 2) {
-            if (CFileField* attf = r->FindField("ATTF")) {
-                AttributeList list;
-                ReadAttributePairs(*attf, list);
-                std::stable_sort(list.begin(), list.end(), byCode);
-                WriteAttributePairs(*attf, list);
-            }
-            if (CFileField* natf = r->FindField("NATF")) {
-                NationalAttributeList list;
-                ReadNationalAttributePairs(*natf, list);
-                std::stable_sort(list.begin(), list.end(), byCode);
-                WriteNationalAttributePairs(*natf, list);
-            }
-        }
-        r->Write(sink);
-    }
+    uint8_t* at = std::copy(m_ddr.begin(), m_ddr.end(), room);
+    at += m_dsgi->WriteTo(at);
+    at += m_dsgr->WriteTo(at);
+    RunOnAreaWorkers(chunks, true, [&](size_t chunk) {
+        const size_t end = std::min(records, (chunk + 1) * kBaseFileWriteChunk);
+        for (size_t i = chunk * kBaseFileWriteChunk; i < end; ++i)
+            record(i).WriteTo(room + offsets[i]);
+    });
 }
 
 } // namespace s57

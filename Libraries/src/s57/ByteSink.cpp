@@ -38,6 +38,14 @@ void CMemorySink::Expect(size_t count)
 #endif
 }
 
+uint8_t* CMemorySink::Append(size_t count)
+{
+    Expect(count);
+    const size_t at = m_bytes.size();
+    m_bytes.resize(at + count);
+    return m_bytes.data() + at;
+}
+
 void CFileSink::Write(const void* data, size_t count) { m_file.Write(data, count); }
 
 } // namespace s57

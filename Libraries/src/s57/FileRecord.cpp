@@ -34,8 +34,10 @@ char* PutFileRecordNumber(char* out, uint64_t value, int width)
 // Records up to this size are written in one piece from the stack.
 constexpr size_t kFileRecordStackBytes = 4096;
 
+} // namespace
+
 // Sizes of a record's leader and directory, from its fields.
-struct SFileRecordLayout {
+struct CFileRecord::SFileRecordLayout {
     int sizeOfFieldLength = 0;
     int sizeOfFieldPosition = 0;
     size_t fieldCount = 0;
@@ -60,7 +62,6 @@ struct SFileRecordLayout {
     // Leader, directory and its terminator.
     uint64_t BaseAddress() const { return 24 + 1 + fieldCount * uint64_t(EntrySize()); }
 };
-} // namespace
 
 CFileRecord::CFileRecord(std::unique_ptr<CFileField> first, int minSizeOfFieldLength, int minSizeOfFieldPosition)
     : m_minSizeOfFieldLength(minSizeOfFieldLength), m_minSizeOfFieldPosition(minSizeOfFieldPosition)
@@ -104,36 +105,24 @@ size_t CFileRecord::GetWrittenSize() const
     return static_cast<size_t>(layout.BaseAddress() + layout.fieldBytes);
 }
 
-void CFileRecord::Write(CByteSink& sink) const
+char* CFileRecord::PutHead(char* out, const SFileRecordLayout& layout) const
 {
-    const SFileRecordLayout layout(m_fields, m_minSizeOfFieldLength, m_minSizeOfFieldPosition);
     const uint64_t base = layout.BaseAddress();
     const uint64_t length = base + layout.fieldBytes;
-    // An ordinary record is put together on the stack and written in one
-    // piece; a larger one writes its leader and directory, then each field.
-    const size_t headSize = static_cast<size_t>(base);
-    const bool whole = length <= kFileRecordStackBytes;
-    char stackRecord[kFileRecordStackBytes];
-    std::string heapHead;
-    char* head = stackRecord;
-    if (!whole) {
-        heapHead.resize(headSize);
-        head = heapHead.data();
-    }
     // A value of more than five digits is written as 0: readers then measure
     // the record from its directory.
     const auto five = [](uint64_t v) { return v > 99999 ? uint64_t(0) : v; };
     char leader[48];
-    char* out = PutFileRecordNumber(leader, five(length), 5);
-    out = std::copy_n(" D     ", 7, out);
-    out = PutFileRecordNumber(out, five(base), 5);
-    out = std::copy_n("   ", 3, out);
-    out = PutFileRecordNumber(out, uint64_t(layout.sizeOfFieldLength), 0);
-    out = PutFileRecordNumber(out, uint64_t(layout.sizeOfFieldPosition), 0);
-    out = std::copy_n("04", 2, out);
+    char* at = PutFileRecordNumber(leader, five(length), 5);
+    at = std::copy_n(" D     ", 7, at);
+    at = PutFileRecordNumber(at, five(base), 5);
+    at = std::copy_n("   ", 3, at);
+    at = PutFileRecordNumber(at, uint64_t(layout.sizeOfFieldLength), 0);
+    at = PutFileRecordNumber(at, uint64_t(layout.sizeOfFieldPosition), 0);
+    at = std::copy_n("04", 2, at);
     // The leader is 24 characters whatever the numbers.
-    std::fill(out, leader + sizeof leader, ' ');
-    char* at = std::copy_n(leader, 24, head);
+    std::fill(at, leader + sizeof leader, ' ');
+    at = std::copy_n(leader, 24, out);
     uint64_t position = 0;
     for (const auto& f : m_fields) {
         if (!f)
@@ -147,14 +136,34 @@ void CFileRecord::Write(CByteSink& sink) const
         position += f->GetSize();
     }
     *at++ = '\x1e';
-    if (whole) {
-        for (const auto& f : m_fields)
-            if (f)
-                at = std::copy_n(reinterpret_cast<const char*>(f->GetData()), f->GetSize(), at);
-        sink.Write(head, static_cast<size_t>(at - head));
+    return at;
+}
+
+size_t CFileRecord::WriteTo(uint8_t* out) const
+{
+    const SFileRecordLayout layout(m_fields, m_minSizeOfFieldLength, m_minSizeOfFieldPosition);
+    char* at = PutHead(reinterpret_cast<char*>(out), layout);
+    for (const auto& f : m_fields)
+        if (f)
+            at = std::copy_n(reinterpret_cast<const char*>(f->GetData()), f->GetSize(), at);
+    return static_cast<size_t>(reinterpret_cast<uint8_t*>(at) - out);
+}
+
+void CFileRecord::Write(CByteSink& sink) const
+{
+    const SFileRecordLayout layout(m_fields, m_minSizeOfFieldLength, m_minSizeOfFieldPosition);
+    const uint64_t base = layout.BaseAddress();
+    const uint64_t length = base + layout.fieldBytes;
+    // An ordinary record is put together on the stack and written in one
+    // piece; a larger one writes its leader and directory, then each field.
+    if (length <= kFileRecordStackBytes) {
+        uint8_t stackRecord[kFileRecordStackBytes];
+        sink.Write(stackRecord, WriteTo(stackRecord));
         return;
     }
-    sink.Write(head, static_cast<size_t>(at - head));
+    std::string head(static_cast<size_t>(base), '\0');
+    const char* end = PutHead(head.data(), layout);
+    sink.Write(head.data(), static_cast<size_t>(end - head.data()));
     for (const auto& f : m_fields)
         if (f)
             f->Write(sink);
