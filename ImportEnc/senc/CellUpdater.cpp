@@ -420,28 +420,44 @@ void CCellUpdater::PersistCell(uint8_t outcome[4], const std::atomic<uint8_t>& c
 
     CMemorySink sink;
     m_base->Write(sink, 1, m_monitor);
-    // The merged base goes to disk while the cell is built from it. The file
-    // is made first, here, so that a folder that takes no file fails before
-    // the build does anything.
+    // The merged base goes to disk while the cell is built from it, and the
+    // auxiliary files are copied after it. The base file is made first,
+    // here, so that a folder that takes no file fails before the build does
+    // anything. What the copy found missing is logged, and its failure
+    // thrown, once the cell's files are written, where a copy made then
+    // would have done so.
     plat::fs::CFile baseFile = CreateUpdaterFile(file::CFileName(working.Combine(m_id.name + L".base")));
+    std::vector<std::wstring> missingAuxiliaryFiles;
+    CCarriedFailure auxiliaryFailure;
     std::unique_ptr<CBuiltCell> cell;
     {
         CUpdaterSideStep baseWrite([&] {
             WriteUpdaterBytes(baseFile, sink.GetBytes());
             baseFile.Close();
+            try {
+                CopyAuxiliaryFiles(missingAuxiliaryFiles);
+            } catch (...) {
+                auxiliaryFailure.Catch();
+            }
         });
         RunBesideStep(baseWrite, [&] { cell = BuildCell(*builder, sink.GetBytes(), cancel); });
     }
     if (!cell || cancel.load())
         return;
+    // The merged base is not needed past the build: it is freed while the
+    // cell's files are written and moved into place.
+    CUpdaterSideStep baseRelease([this] { m_base.reset(); });
     WriteWorkingFiles(*cell);
+    for (const std::wstring& name : missingAuxiliaryFiles)
+        m_monitor.Log(2, install::FormatText(L"Auxiliary file %ls not found", name.c_str()));
+    auxiliaryFailure.ThrowIfAny();
     {
         // The built cell is freed while its files are moved into place.
         CUpdaterSideStep release([&cell] { cell.reset(); });
-        CopyAuxiliaryFiles();
         Commit();
         release.Wait();
     }
+    baseRelease.Wait();
 
     m_monitor.Log(0, install::FormatText(L"%i cell updates (of which %i were invalid)", m_nUpdateRecords,
                                    m_nInvalidRecords));
@@ -536,19 +552,29 @@ void CCellUpdater::WriteWorkingFiles(CBuiltCell& cell)
     coverageFailure.ThrowIfAny();
 }
 
-void CCellUpdater::CopyAuxiliaryFiles()
+void CCellUpdater::CopyAuxiliaryFiles(std::vector<std::wstring>& missing) const
 {
     const fs::path target = install::PathOf(GetSencWorkingAuxFolder(m_senc, m_id).AsString());
     for (const auto& [name, folder] : m_auxiliaryFiles) {
         const fs::path found = IsPlainAuxiliaryName(name) ? FindAuxiliaryFile(folder, name) : fs::path();
         std::error_code ec;
         if (found.empty() || !fs::is_regular_file(found, ec)) {
-            m_monitor.Log(2, install::FormatText(L"Auxiliary file %ls not found", name.c_str()));
+            missing.push_back(name);
             continue;
         }
-        fs::copy_file(found, target / found.filename(), fs::copy_options::overwrite_existing, ec);
+        const fs::path copy = target / found.filename();
+        fs::copy_file(found, copy, fs::copy_options::overwrite_existing, ec);
         if (ec)
             throw env::CExceptionUser(L"Failed to copy auxiliary file", found.wstring(), kCellUpdaterUnit, 420);
+        // On the disk now, so that the commit's move of it has nothing to
+        // wait for.
+        try {
+            plat::fs::CFile(copy.string(), plat::fs::Access::Read, plat::fs::Share::DenyNone,
+                            plat::fs::Disposition::OpenExisting)
+                .Flush();
+        } catch (const plat::fs::CFileError&) {
+            throw env::CExceptionUser(L"Failed to copy auxiliary file", found.wstring(), kCellUpdaterUnit, 427);
+        }
     }
 }
 

@@ -103,7 +103,9 @@ public:
 
     // Outcome bytes: [0] cell written, [1] updates skipped as already
     // applied, [2] cell withdrawn, [3] new cell. A set cancel flag after a
-    // build returns with the outcome unchanged.
+    // build returns with the outcome unchanged. Once a cell is built the
+    // merged base is let go of (GetBase() is null from then on): it is the
+    // last step of the updater.
     void PersistCell(uint8_t outcome[4], const std::atomic<uint8_t>& cancel);
 
     bool IsWithdrawn() const { return m_withdrawn; }
@@ -116,7 +118,9 @@ private:
     std::unique_ptr<CBuiltCell> BuildCell(CCellBuilder& builder, const std::vector<uint8_t>& image,
                                           const std::atomic<uint8_t>& cancel);
     void WriteWorkingFiles(CBuiltCell& cell);
-    void CopyAuxiliaryFiles();
+    // Copies the auxiliary files into the working folder, each forced to the
+    // disk; the names not found are listed in missing, for the caller to log.
+    void CopyAuxiliaryFiles(std::vector<std::wstring>& missing) const;
     void Commit();
     void WriteWithdrawnEntry();
 

@@ -92,6 +92,56 @@ TEST(CellUpdater, BaseAndThreeUpdatesInOneRunThroughTheCatalogue)
     EXPECT_TRUE(monitor.Has(2, L"Persisting cell US4MD81M"));
 }
 
+// The text files the cell names are copied beside the build and moved into
+// the live auxiliary folder after the entry; one missing from the set is
+// logged once the cell's files are written, before the update count, and
+// the rest still come.
+TEST(CellUpdater, AuxiliaryFilesAreInstalledAndAMissingOneIsLoggedInItsPlace)
+{
+    installertest::SFakeBuilderScope fake;
+    installertest::SScratchSenc senc("qv_updater_auxiliary");
+    const fs::path set = senc.temp.path / "set";
+    fs::copy(kUs4, set, fs::copy_options::recursive);
+    fs::permissions(set / "US4MD81C.TXT", fs::perms::owner_write, fs::perm_options::add);
+    fs::remove(set / "US4MD81C.TXT");
+    installertest::CRecordingMonitor monitor;
+    uint8_t outcome[4] = {};
+    InstallFile(senc.folder, kUs4Id, set / "US4MD81M.000", 0, outcome, s57::CCellUpdateLogAndCheckSettings::Defaults(),
+                &monitor);
+    ASSERT_EQ(outcome[0], 1);
+
+    const fs::path live(s57::GetSencCellAuxFolder(senc.folder, kUs4Id).AsString());
+    std::vector<std::string> installed;
+    for (const auto& item : fs::directory_iterator(live))
+        installed.push_back(item.path().filename().string());
+    std::sort(installed.begin(), installed.end());
+    EXPECT_EQ(installed, (std::vector<std::string>{"US4MD81A.TXT", "US4MD81B.TXT", "US4MD81D.TXT", "US4MD81E.TXT",
+                                                   "US4MD81F.TXT"}));
+    for (const std::string& name : installed)
+        EXPECT_EQ(installertest::ReadInstalledText(live / name), installertest::ReadInstalledText(kUs4 / name)) << name;
+    EXPECT_FALSE(fs::exists(fs::path(s57::GetSencWorkingCellFolder(senc.folder, kUs4Id).AsString())));
+
+    const std::vector<std::wstring> log = monitor.Texts(2);
+    const auto at = [&log](const std::wstring& text) { return std::find(log.begin(), log.end(), text) - log.begin(); };
+    const auto missing = at(L"Auxiliary file US4MD81C.TXT not found");
+    ASSERT_LT(size_t(missing), log.size());
+    EXPECT_LT(at(L"Persisting cell US4MD81M"), missing);
+    EXPECT_EQ(std::count(log.begin(), log.end(), L"Auxiliary file US4MD81C.TXT not found"), 1);
+    const std::vector<std::wstring> screen = monitor.Texts(0);
+    const auto counted = std::find_if(screen.begin(), screen.end(), [](const std::wstring& text) {
+        return text.find(L"cell updates (of which") != std::wstring::npos;
+    });
+    ASSERT_NE(counted, screen.end());
+    // Both lines went to the log in order: the missing file before the count.
+    const auto inLines = [&monitor](const std::wstring& text) {
+        for (size_t i = 0; i < monitor.lines.size(); ++i)
+            if (monitor.lines[i].second == text)
+                return i;
+        return monitor.lines.size();
+    };
+    EXPECT_LT(inLines(L"Auxiliary file US4MD81C.TXT not found"), inLines(*counted));
+}
+
 TEST(CellUpdater, SingleFileRunsKeepThePreviousCellAndSkipWhatIsInstalled)
 {
     installertest::SFakeBuilderScope fake;
