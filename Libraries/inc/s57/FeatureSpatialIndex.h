@@ -127,6 +127,12 @@ public:
 protected:
     void SetDerived();
 
+    // The node below node a (a parent node) that feature i goes on to, or a
+    // itself when the feature stays there (it touches both children).
+    using FeatureDescend = std::function<int(size_t, int)>;
+    std::vector<size_t> BuildBuckets(const std::vector<SIndexedFeature>& features, const pvc::CGeoRect& extent,
+                                     const FeatureDescend& descend);
+
     pvc::CGeoRect m_indexRect;
     pvc::CGeoRect m_extentWithLights;
     pvc::CGeoRect m_cellExtent;

@@ -100,6 +100,28 @@ void CFeatureSpatialIndex::Serialize(plat::mfc::CArchive& ar)
 std::vector<size_t> CFeatureSpatialIndex::Build(const std::vector<SIndexedFeature>& features,
                                                 const pvc::CGeoRect& extent, const FeatureTouch& touches)
 {
+    // The rectangles of the nodes below the root (the grid's, fixed while
+    // building), each found once.
+    std::vector<pvc::CGeoRect> nodeRects(1024);
+    std::vector<bool> nodeRectKnown(1024, false);
+    const auto childRect = [&](int node) -> const pvc::CGeoRect& {
+        const auto n = static_cast<size_t>(node);
+        if (!nodeRectKnown[n]) {
+            nodeRects[n] = NodeRect(node);
+            nodeRectKnown[n] = true;
+        }
+        return nodeRects[n];
+    };
+    return BuildBuckets(features, extent, [&](size_t f, int a) {
+        const int q = 2 * a;
+        const bool t1 = touches(f, childRect(q)), t2 = touches(f, childRect(q + 1));
+        return t1 && t2 ? a : (t2 ? q + 1 : q);
+    });
+}
+
+std::vector<size_t> CFeatureSpatialIndex::BuildBuckets(const std::vector<SIndexedFeature>& features,
+                                                       const pvc::CGeoRect& extent, const FeatureDescend& descend)
+{
     if (features.size() > 65535)
         throw env::CExceptionUser(L"Too many features for the spatial index",
                                   env::FormatNamedValue(L"features", std::to_wstring(features.size())),
@@ -124,18 +146,6 @@ std::vector<size_t> CFeatureSpatialIndex::Build(const std::vector<SIndexedFeatur
 
     std::vector<std::vector<size_t>> buckets(1024);
     std::vector<bool> split(1024, false);
-    // The rectangles of the nodes below the root (the grid's, fixed while
-    // building), each found once.
-    std::vector<pvc::CGeoRect> nodeRects(1024);
-    std::vector<bool> nodeRectKnown(1024, false);
-    const auto childRect = [&](int node) -> const pvc::CGeoRect& {
-        const auto n = static_cast<size_t>(node);
-        if (!nodeRectKnown[n]) {
-            nodeRects[n] = NodeRect(node);
-            nodeRectKnown[n] = true;
-        }
-        return nodeRects[n];
-    };
     int highest = 0;
     for (size_t f = 0; f < features.size(); ++f) {
         const uint32_t flags = features[f].lightFlags;
@@ -148,11 +158,10 @@ std::vector<size_t> CFeatureSpatialIndex::Build(const std::vector<SIndexedFeatur
         if (!x.IsEmpty() && x.Intersects(r) && !inStrip) {
             a = 1;
             while (a <= highest / 2 && split[static_cast<size_t>(a)]) {
-                const int q = 2 * a;
-                const bool t1 = touches(f, childRect(q)), t2 = touches(f, childRect(q + 1));
-                if (t1 && t2)
+                const int below = descend(f, a);
+                if (below == a)
                     break;
-                a = t2 ? q + 1 : q;
+                a = below;
             }
         } else if (!x.IsEmpty()) {
             if ((flags & 2) != 0)
@@ -167,10 +176,10 @@ std::vector<size_t> CFeatureSpatialIndex::Build(const std::vector<SIndexedFeatur
             size_t count = bucket.size();
             for (size_t i = bucket.size(); i-- > 0;) {
                 const size_t g = bucket[i];
-                const bool t1 = touches(g, childRect(q)), t2 = touches(g, childRect(q + 1));
-                if (t1 && t2)
+                const int below = descend(g, a);
+                if (below == a)
                     continue;
-                buckets[static_cast<size_t>(!t1 && t2 ? q + 1 : q)].push_back(g);
+                buckets[static_cast<size_t>(below)].push_back(g);
                 std::swap(bucket[i], bucket[count - 1]);
                 --count;
             }

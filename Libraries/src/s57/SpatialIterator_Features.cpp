@@ -9,8 +9,16 @@
 #include <s57/Vector_Point.h>
 #include <s57/Vector_Sounding.h>
 
+#include "AreaBuildAhead.h"
+
 #include <plat/MfcException.h>
 #include <pvc/Distance.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <vector>
 
 namespace s57 {
 namespace {
@@ -21,6 +29,15 @@ constexpr uint16_t kSpatialOrient = 117;
 constexpr uint16_t kSpatialSectr1 = 136;
 constexpr uint16_t kSpatialSectr2 = 137;
 constexpr uint16_t kSpatialValnmr = 178;
+
+// Building: fewer features than this are read on the calling thread alone;
+// the workers take them in parts of this many. The tree's nodes, and the
+// first node that is never split.
+constexpr size_t kSpatialMinWorkerFeatures = 128;
+constexpr size_t kSpatialPartFeatures = 64;
+constexpr size_t kSpatialMaxFeatures = 65535;
+constexpr int kSpatialNodes = 1024;
+constexpr int kSpatialFirstUnsplit = 511;
 
 bool SpatialIsDirectional(const CFeature& f)
 {
@@ -139,12 +156,77 @@ bool CFeatureSpatialIndex::FeatureTouchesRect(const CFeature& feature, const pvc
 
 void CFeatureSpatialIndex::Build(std::vector<CFeature*>& features, const pvc::CGeoRect& extent)
 {
-    std::vector<SIndexedFeature> indexed;
-    indexed.reserve(features.size());
-    for (const CFeature* f : features)
-        indexed.push_back(SIndexedFeature{GetFeatureExtent(*f), GetLightFlags(*f)});
-    const std::vector<size_t> order =
-        Build(indexed, extent, [&](size_t i, const pvc::CGeoRect& r) { return FeatureTouchesRect(*features[i], r); });
+    const auto touches = [&](size_t i, const pvc::CGeoRect& r) { return FeatureTouchesRect(*features[i], r); };
+    std::vector<size_t> order;
+    if (features.size() < kSpatialMinWorkerFeatures || features.size() > kSpatialMaxFeatures) {
+        std::vector<SIndexedFeature> indexed;
+        indexed.reserve(features.size());
+        for (const CFeature* f : features)
+            indexed.push_back(SIndexedFeature{GetFeatureExtent(*f), GetLightFlags(*f)});
+        order = Build(indexed, extent, touches);
+    } else {
+        // What each feature brings is worked out on the workers beside
+        // this thread, each feature on its own: its extent, its light flags
+        // and the lowest node it would reach were every node split (the
+        // path down depends on the feature and the grid alone). Building
+        // then only follows a feature's path as far as the nodes split so
+        // far reach: the same buckets as asking the touch test on the way.
+        // A feature whose questions fail there is asked again here, in its
+        // turn, so that what fails fails as it would here.
+        SetIndexRect(extent, false);
+        std::array<pvc::CGeoRect, kSpatialNodes> nodeRects;
+        for (int node = 2; node < kSpatialNodes; ++node)
+            nodeRects[static_cast<size_t>(node)] = NodeRect(node);
+        std::vector<SIndexedFeature> indexed(features.size());
+        std::vector<int> lowest(features.size(), 0);
+        std::vector<uint8_t> unread(features.size(), 0);
+        const pvc::CGeoRect indexRect = m_indexRect;
+        const size_t parts = (features.size() + kSpatialPartFeatures - 1) / kSpatialPartFeatures;
+        RunOnAreaWorkers(parts, true, [&](size_t part) {
+            const size_t end = std::min(features.size(), (part + 1) * kSpatialPartFeatures);
+            for (size_t f = part * kSpatialPartFeatures; f < end; ++f) {
+                const CFeature& feature = *features[f];
+                try {
+                    indexed[f] = SIndexedFeature{GetFeatureExtent(feature), GetLightFlags(feature)};
+                } catch (...) {
+                    unread[f] = 1;
+                    continue;
+                }
+                const pvc::CGeoRect& x = indexed[f].extent;
+                if (x.IsEmpty() || !x.Intersects(indexRect))
+                    continue;
+                try {
+                    int a = 1;
+                    while (a < kSpatialFirstUnsplit) {
+                        const int q = 2 * a;
+                        const bool t1 = FeatureTouchesRect(feature, nodeRects[static_cast<size_t>(q)]);
+                        const bool t2 = FeatureTouchesRect(feature, nodeRects[static_cast<size_t>(q + 1)]);
+                        if (t1 && t2)
+                            break;
+                        a = t2 ? q + 1 : q;
+                    }
+                    lowest[f] = a;
+                } catch (...) {
+                    lowest[f] = 0;
+                }
+            }
+        });
+        for (size_t f = 0; f < features.size(); ++f)
+            if (unread[f] != 0)
+                indexed[f] = SIndexedFeature{GetFeatureExtent(*features[f]), GetLightFlags(*features[f])};
+        order = BuildBuckets(indexed, extent, [&](size_t f, int a) {
+            const int d = lowest[f];
+            const int steps = d > 0 ? std::bit_width(static_cast<unsigned>(d)) - std::bit_width(static_cast<unsigned>(a)) : -1;
+            if (steps == 0 && d == a)
+                return a;
+            if (steps > 0 && (d >> steps) == a)
+                return d >> (steps - 1);
+            const int q = 2 * a;
+            const bool t1 = touches(f, nodeRects[static_cast<size_t>(q)]);
+            const bool t2 = touches(f, nodeRects[static_cast<size_t>(q + 1)]);
+            return t1 && t2 ? a : (t2 ? q + 1 : q);
+        });
+    }
     std::vector<CFeature*> sorted;
     sorted.reserve(features.size());
     for (const size_t i : order)

@@ -5,6 +5,7 @@
 
 #include <s57/Feature.h>
 #include <s57/LightSector.h>
+#include <s57/Vector_Areas.h>
 #include <s57/Vector_Point.h>
 
 #include <plat/Archive.h>
@@ -127,6 +128,52 @@ TEST(SpatialIteratorFeatures, QueriesEqualBruteForceOverSampleCell)
         }
     }
     EXPECT_GT(yielded, 1000u);
+}
+
+// Building over features reads them on the workers (extents, light flags,
+// each feature's way down the tree); the buckets must be those the touch
+// test gives when asked on the way down, as the plain build does: over real
+// cells, over their own extent and over parts of it (features outside, and
+// lights reaching into the border strips, go to bucket 0).
+TEST(SpatialIteratorFeatures, BuildOverFeaturesEqualsTheTouchTestBuild)
+{
+    s57::SetAreaBuildThreads(4);
+    size_t compared = 0;
+    for (const char* name : {"s57/noaa_US4MD81M/US4MD81M/US4MD81M.000", "s57/noaa_US5HA24M/US5HA24M/US5HA24M.000"}) {
+        const auto c = IndexCell(fs::path(QV_SHARED_DATA) / name);
+        ASSERT_GE(c->discrete.size(), 128u) << name;
+        const pvc::CGeoRect& e = c->extent;
+        const int32_t midLat = static_cast<int32_t>((int64_t{e.latN} + e.latS) / 2);
+        const int32_t midLon = static_cast<int32_t>((int64_t{e.lonE} + e.lonW) / 2);
+        for (const pvc::CGeoRect& extent :
+             {e, pvc::CGeoRect(midLat, e.latS, midLon, e.lonW), pvc::CGeoRect(e.latN, midLat, e.lonE, midLon)}) {
+            std::vector<s57::SIndexedFeature> indexed;
+            for (const s57::CFeature* f : c->discrete)
+                indexed.push_back({Index::GetFeatureExtent(*f), Index::GetLightFlags(*f)});
+            Index plain;
+            const std::vector<size_t> order = plain.Build(
+                indexed, extent, [&](size_t i, const pvc::CGeoRect& r) { return Index::FeatureTouchesRect(*c->discrete[i], r); });
+            std::vector<s57::CFeature*> expected;
+            for (const size_t i : order)
+                expected.push_back(c->discrete[i]);
+
+            std::vector<s57::CFeature*> features = c->discrete;
+            Index index;
+            index.Build(features, extent);
+            EXPECT_EQ(features, expected) << name;
+            EXPECT_EQ(index.Table(), plain.Table()) << name;
+            EXPECT_EQ(index.IndexRect(), plain.IndexRect());
+            EXPECT_EQ(index.CellExtent(), plain.CellExtent());
+            EXPECT_EQ(index.ExtentWithLights(), plain.ExtentWithLights());
+            EXPECT_GT(index.Table().size(), 4u) << "the buckets split";
+            if (!(extent == e)) {
+                EXPECT_GT(index.Table()[1], 0) << "bucket 0 holds what lies outside";
+            }
+            ++compared;
+        }
+    }
+    s57::SetAreaBuildThreads(0);
+    EXPECT_EQ(compared, 6u);
 }
 
 // A rectangle on a light's sector or direction line, away from the light
