@@ -151,6 +151,27 @@ private:
         int position = 0;
     };
     using TagMap = std::unordered_map<int32_t, STagTarget>;
+    // What each ring vertex tag stands for: the tags are numbered from 2 up
+    // as they are made, so a table by number holds them.
+    class CTagTable {
+    public:
+        void Reserve(size_t count) { m_targets.reserve(count); }
+        // The next tag, standing for the target.
+        int32_t Add(const STagTarget& target)
+        {
+            m_targets.push_back(target);
+            return static_cast<int32_t>(m_targets.size()) + 1;
+        }
+        // Null when no tag has the number.
+        const STagTarget* Find(int32_t tag) const
+        {
+            return tag >= 2 && static_cast<size_t>(tag) - 2 < m_targets.size() ? &m_targets[static_cast<size_t>(tag) - 2]
+                                                                                 : nullptr;
+        }
+
+    private:
+        std::vector<STagTarget> m_targets;
+    };
     struct SRun {
         vc::CEdge* edge;
         int first;
@@ -164,7 +185,7 @@ private:
                            const SAreaBuildSettings& settings);
     void BuildFromEdges(const std::vector<vc::CEdge*>& edges, const std::vector<uint8_t>& flags,
                         const SAreaBuildSettings& settings);
-    void MakeFace(const vc::CPolygon& polygon, const std::vector<int32_t>& vertices, const TagMap& tags,
+    void MakeFace(const vc::CPolygon& polygon, const std::vector<int32_t>& vertices, const CTagTable& tags,
                   TagMap& cutPoints);
     // Appends a point to the added-points edge (made at the first) and
     // returns its position on it.

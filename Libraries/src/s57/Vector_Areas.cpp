@@ -258,8 +258,11 @@ void CVector_Areas::BuildFromEdges(const std::vector<vc::CEdge*>& edges, const s
     qvx::CLogger nullLogger;
     qvx::CLogger& logger = settings.logger ? *settings.logger : nullLogger;
     const auto& cancel = AreasCancel(settings);
-    TagMap tags;
-    int32_t tagCounter = 1;
+    CTagTable tags;
+    size_t positions = 0;
+    for (const vc::CEdge* edge : edges)
+        positions += static_cast<size_t>(std::max(edge->PositionCount() - 1, 0));
+    tags.Reserve(positions);
     std::vector<vc::CRing> perimeters, holes;
     perimeters.reserve(10);
     holes.reserve(edges.size());
@@ -280,9 +283,7 @@ void CVector_Areas::BuildFromEdges(const std::vector<vc::CEdge*>& edges, const s
         const int last = edge->PositionCount() - 1;
         for (int k = 1; k <= last; ++k) {
             const int p = forwards ? k : last - k;
-            const int32_t tag = ++tagCounter;
-            ring.AddVertex(edge->PositionAt(p), tag);
-            tags[tag] = {edge, p};
+            ring.AddVertex(edge->PositionAt(p), tags.Add({edge, p}));
         }
         if ((forwards ? edge->EndNode() : edge->StartNode()) != ringStart)
             continue;
@@ -310,14 +311,13 @@ void CVector_Areas::BuildFromEdges(const std::vector<vc::CEdge*>& edges, const s
                 for (const int32_t index : piece.vertices) {
                     const auto& v = single.Vertices()[static_cast<size_t>(index)];
                     int32_t tag = v.id;
-                    if (tags.find(tag) == tags.end()) {
+                    if (!tags.Find(tag)) {
                         const auto known = created.find(v.id);
                         if (known != created.end()) {
                             tag = known->second;
                         } else {
                             const int position = AddPoint(v.Position());
-                            tag = ++tagCounter;
-                            tags[tag] = {m_added.get(), position};
+                            tag = tags.Add({m_added.get(), position});
                             created[v.id] = tag;
                         }
                     }
@@ -367,7 +367,7 @@ void CVector_Areas::BuildFromEdges(const std::vector<vc::CEdge*>& edges, const s
     }
 }
 
-void CVector_Areas::MakeFace(const vc::CPolygon& polygon, const std::vector<int32_t>& vertices, const TagMap& tags,
+void CVector_Areas::MakeFace(const vc::CPolygon& polygon, const std::vector<int32_t>& vertices, const CTagTable& tags,
                              TagMap& cutPoints)
 {
     const auto positionCount = [&](const vc::CEdge* edge) {
@@ -378,10 +378,9 @@ void CVector_Areas::MakeFace(const vc::CPolygon& polygon, const std::vector<int3
     SRun run{nullptr, 0, 0};
     for (const int32_t index : vertices) {
         const auto& v = polygon.Vertices()[static_cast<size_t>(index)];
-        auto found = tags.find(v.id);
         STagTarget target;
-        if (found != tags.end()) {
-            target = found->second;
+        if (const STagTarget* found = tags.Find(v.id)) {
+            target = *found;
         } else {
             auto cut = cutPoints.find(v.id);
             if (cut == cutPoints.end()) {

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <unordered_map>
 
@@ -30,48 +31,107 @@ namespace {
 // SegmentIntersection, taken either way round. Every pair whose bounding
 // boxes touch is tested, a superset of the pairs the indexed search tests
 // (its segment rectangles are those boxes while no edge spans half a turn of
-// longitude). An edge spanning that much, or more open edges than the sweep
-// is meant for, answers true.
+// longitude). The boxes go into the cells of a uniform grid over the ring
+// that they cover, and two boxes are compared in the one cell that holds the
+// south-west corner of their overlap. An edge spanning half a turn, or more
+// work than the grid is meant for (boxes over many cells, crowded cells),
+// answers true.
 bool PolySelfMayMeet(const std::vector<CPolygon::CVertex>& vertices, int first, int last)
 {
     struct SBox {
         int32_t latS, latN, lonW, lonE;
         int32_t from, to;
+        // The cells covered: columns c0..c1, rows r0..r1.
+        uint32_t c0, c1, r0, r1;
     };
     const size_t n = static_cast<size_t>(last - first + 1);
     // Every two edges of a triangle share a vertex.
     if (n <= 3)
         return false;
     std::vector<SBox> boxes(n);
+    int64_t south = INT64_MAX, north = INT64_MIN, west = INT64_MAX, east = INT64_MIN;
     for (int g = first; g <= last; ++g) {
         const int h = g == last ? first : g + 1;
         const CPolygon::CVertex& a = vertices[static_cast<size_t>(g)];
         const CPolygon::CVertex& b = vertices[static_cast<size_t>(h)];
         if (std::llabs(int64_t{a.relLon} - b.relLon) + 1 >= pvc::Units180)
             return true;
-        boxes[static_cast<size_t>(g - first)] = SBox{std::min(a.relLat, b.relLat), std::max(a.relLat, b.relLat),
-                                                     std::min(a.relLon, b.relLon), std::max(a.relLon, b.relLon), g, h};
+        SBox& box = boxes[static_cast<size_t>(g - first)];
+        box.latS = std::min(a.relLat, b.relLat);
+        box.latN = std::max(a.relLat, b.relLat);
+        box.lonW = std::min(a.relLon, b.relLon);
+        box.lonE = std::max(a.relLon, b.relLon);
+        box.from = g;
+        box.to = h;
+        south = std::min<int64_t>(south, box.latS);
+        north = std::max<int64_t>(north, box.latN);
+        west = std::min<int64_t>(west, box.lonW);
+        east = std::max<int64_t>(east, box.lonE);
     }
-    std::sort(boxes.begin(), boxes.end(), [](const SBox& x, const SBox& y) { return x.lonW < y.lonW; });
+    // Square cells, about two edges a cell, never more columns or rows than
+    // twice the edges. Offsets from the south-west corner fit 32 bits.
+    const int64_t width = east - west + 1, height = north - south + 1, edges = static_cast<int64_t>(n);
+    const int64_t side = std::max({int64_t{1},
+                                   static_cast<int64_t>(std::sqrt(double(width) * double(height) / (2.0 * double(edges)))),
+                                   width / (2 * edges) + 1, height / (2 * edges) + 1});
+    const uint32_t cell = static_cast<uint32_t>(side);
+    const uint32_t cols = static_cast<uint32_t>((width - 1) / side + 1), rows = static_cast<uint32_t>((height - 1) / side + 1);
+    const auto column = [&](int32_t lon) { return static_cast<uint32_t>(lon - west) / cell; };
+    const auto row = [&](int32_t lat) { return static_cast<uint32_t>(lat - south) / cell; };
+    const auto cellOf = [&](uint32_t c, uint32_t r) { return size_t{r} * cols + c; };
+
+    // The boxes of each cell, by counting.
+    std::vector<int32_t> start(size_t{cols} * rows + 1, 0);
+    size_t entries = 0;
+    for (SBox& box : boxes) {
+        box.c0 = column(box.lonW);
+        box.c1 = column(box.lonE);
+        box.r0 = row(box.latS);
+        box.r1 = row(box.latN);
+        entries += size_t{box.c1 - box.c0 + 1} * (box.r1 - box.r0 + 1);
+        if (entries > 16 * n + 4096)
+            return true;
+        for (uint32_t r = box.r0; r <= box.r1; ++r)
+            for (uint32_t c = box.c0; c <= box.c1; ++c)
+                ++start[cellOf(c, r) + 1];
+    }
+    for (size_t k = 1; k < start.size(); ++k)
+        start[k] += start[k - 1];
+    std::vector<int32_t> fill(start.begin(), start.end() - 1), inCell(entries);
+    for (size_t b = 0; b < n; ++b) {
+        const SBox& box = boxes[b];
+        for (uint32_t r = box.r0; r <= box.r1; ++r)
+            for (uint32_t c = box.c0; c <= box.c1; ++c)
+                inCell[static_cast<size_t>(fill[cellOf(c, r)]++)] = static_cast<int32_t>(b);
+    }
+
     const auto pos = [&](int32_t v) { return vertices[static_cast<size_t>(v)].Relative(); };
-    std::vector<const SBox*> open;
     size_t budget = 64 * n + 4096;
     CGeoPos x;
-    for (const SBox& box : boxes) {
-        std::erase_if(open, [&](const SBox* o) { return o->lonE < box.lonW; });
-        if (open.size() > budget)
+    for (size_t k = 0; k + 1 < start.size(); ++k) {
+        const int32_t begin = start[k], end = start[k + 1];
+        if (end - begin < 2)
+            continue;
+        const size_t pairs = static_cast<size_t>(end - begin) * static_cast<size_t>(end - begin - 1) / 2;
+        if (pairs > budget)
             return true;
-        budget -= open.size();
-        for (const SBox* o : open) {
-            if (o->latN < box.latS || box.latN < o->latS)
-                continue;
-            if (o->from == box.from || o->from == box.to || o->to == box.from || o->to == box.to)
-                continue;
-            const CGeoPos p1 = pos(box.from), p2 = pos(box.to), p3 = pos(o->from), p4 = pos(o->to);
-            if (SegmentIntersection(x, p1, p2, p3, p4) || SegmentIntersection(x, p3, p4, p1, p2))
-                return true;
+        budget -= pairs;
+        for (int32_t i = begin + 1; i < end; ++i) {
+            const SBox& box = boxes[static_cast<size_t>(inCell[static_cast<size_t>(i)])];
+            for (int32_t j = begin; j < i; ++j) {
+                const SBox& o = boxes[static_cast<size_t>(inCell[static_cast<size_t>(j)])];
+                if (o.latN < box.latS || box.latN < o.latS || o.lonE < box.lonW || box.lonE < o.lonW)
+                    continue;
+                // The south-west corner of the overlap lies in this cell.
+                if (cellOf(std::max(o.c0, box.c0), std::max(o.r0, box.r0)) != k)
+                    continue;
+                if (o.from == box.from || o.from == box.to || o.to == box.from || o.to == box.to)
+                    continue;
+                const CGeoPos p1 = pos(box.from), p2 = pos(box.to), p3 = pos(o.from), p4 = pos(o.to);
+                if (SegmentIntersection(x, p1, p2, p3, p4) || SegmentIntersection(x, p3, p4, p1, p2))
+                    return true;
+            }
         }
-        open.push_back(&box);
     }
     return false;
 }
