@@ -5,10 +5,12 @@
 // it stays within the tolerance of every dropped position and crosses
 // neither another segment of the input chain nor a chord already accepted.
 // The end positions (the nodes) are always kept, and so is any position
-// beyond 89.9 degrees of latitude. Two bucket trees of segment rectangles
-// keep the crossing tests local.
+// beyond 89.9 degrees of latitude. Rectangles over runs of segments (of the
+// input chain, and of the chords accepted) keep the crossing tests local.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -39,57 +41,28 @@ public:
     pvc::CGeoRect m_rect;
   };
 
-  // A tree of buckets over a rectangle: node 1 the whole, the children of k
-  // are 2k and 2k+1, cutting longitude and latitude in turn, down to node
-  // 4095; a bucket splits when it holds 8 segments.
-  class CSegmentIndex {
+  // Rectangles over runs of consecutive segments of a chain, by segment
+  // index: level 0 holds one per run of kRun segments, each level above one
+  // per two of the level below, up to one for all. A chain keeps to its
+  // neighbourhood, so the rectangles stay small and a query goes down into
+  // few of them. Built at once, or grown as segments are appended.
+  class CChainRects {
   public:
-    explicit CSegmentIndex(const pvc::CGeoRect& rect);
-    void Insert(const CSegment* segment);
-    int NodeForRect(const pvc::CGeoRect& rect) const;
-    pvc::CGeoRect NodeRect(int node) const;
-    void Split(int node);
+    static constexpr size_t kRun = 8;
 
-    // Whether any segment whose rectangle meets the rectangle passes the test;
-    // the segments are those CQuery gives, in its order, up to the first that passes.
+    CChainRects() : m_levels(1) {}
+    explicit CChainRects(const std::vector<CSegment>& segments);
+    void Append(const pvc::CGeoRect& rect);
+    size_t Count() const { return m_count; }
+
+    // Whether test(i) holds for some segment index i of a run whose
+    // rectangle meets the rectangle (every segment meeting it is among them).
     template <class Test>
     bool Any(const pvc::CGeoRect& rect, Test test) const;
 
-    // The segments whose rectangles meet a rectangle.
-    class CQuery {
-    public:
-      CQuery(const CSegmentIndex& index, const pvc::CGeoRect& rect);
-      bool Next();
-      const CSegment* Current() const { return m_current; }
-
-    private:
-      std::vector<const CSegment*> m_found;
-      size_t m_next = 0;
-      const CSegment* m_current = nullptr;
-    };
-
   private:
-    struct SBucket {
-      std::vector<const CSegment*> segments;
-      // NodeRect of the node, set when its parent splits.
-      pvc::CGeoRect rect;
-      bool split = false;
-    };
-    // Cell of a longitude / latitude at a level with the given number of cells.
-    int LonCell(int32_t lon, int parts) const;
-    int LatCell(int32_t lat, int parts) const;
-    // The bucket of a node, or none when nothing was ever put there.
-    const SBucket* Bucket(int node) const {
-      return static_cast<size_t>(node) < m_buckets.size() ? &m_buckets[static_cast<size_t>(node)] : nullptr;
-    }
-
-    static constexpr int kLastNode = 4095;
-
-    pvc::CGeoRect m_rect;
-    int64_t m_lonSpan = 0;
-    int64_t m_latSpan = 0;
-    // By node number, grown as nodes split: most chains never leave the root.
-    std::vector<SBucket> m_buckets;
+    size_t m_count = 0;
+    std::vector<std::vector<pvc::CGeoRect>> m_levels;
   };
 
   CEdgeSimplifier(const pvc::CGeoPos& start, const std::vector<pvc::CGeoPos>& interior, const pvc::CGeoPos& end);
@@ -112,34 +85,31 @@ private:
 
   std::vector<pvc::CGeoPos> m_points;
   std::vector<CSegment> m_segments;
-  std::unique_ptr<CSegmentIndex> m_index;
+  std::unique_ptr<CChainRects> m_segmentRects;
   pvc::CGeoRect m_rect;
   double m_lonScale = 1.0;
 };
 
 template <class Test>
-bool CEdgeSimplifier::CSegmentIndex::Any(const pvc::CGeoRect& rect, Test test) const {
-  const auto take = [&](const SBucket* bucket) {
-    if (bucket != nullptr)
-      for (const CSegment* s : bucket->segments)
-        if (s->m_rect.Intersects(rect) && test(*s)) return true;
-    return false;
-  };
-  const int start = NodeForRect(rect);
-  // Depth first below the start node: never more pending nodes than levels.
-  int stack[32];
+bool CEdgeSimplifier::CChainRects::Any(const pvc::CGeoRect& rect, Test test) const {
+  if (m_count == 0) return false;
+  // Depth first from the top: never more pending than two per level.
+  std::pair<size_t, size_t> stack[128];
   size_t pending = 0;
-  stack[pending++] = start;
+  stack[pending++] = {m_levels.size() - 1, 0};
   while (pending != 0) {
-    const int node = stack[--pending];
-    const SBucket* bucket = Bucket(node);
-    if (take(bucket)) return true;
-    if (bucket != nullptr && bucket->split)
-      for (int child : {2 * node, 2 * node + 1})
-        if (child <= kLastNode && m_buckets[static_cast<size_t>(child)].rect.Intersects(rect)) stack[pending++] = child;
+    const auto [level, index] = stack[--pending];
+    if (!m_levels[level][index].Intersects(rect)) continue;
+    if (level == 0) {
+      const size_t end = std::min(m_count, (index + 1) * kRun);
+      for (size_t i = index * kRun; i < end; ++i)
+        if (test(i)) return true;
+      continue;
+    }
+    const size_t child = 2 * index;
+    if (child + 1 < m_levels[level - 1].size()) stack[pending++] = {level - 1, child + 1};
+    stack[pending++] = {level - 1, child};
   }
-  for (int node = start / 2; node >= 1; node /= 2)
-    if (take(Bucket(node))) return true;
   return false;
 }
 

@@ -1,10 +1,8 @@
 #include <s57/EdgeSimplifier.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdlib>
-#include <deque>
 #include <optional>
 
 #include <pvc/Angle.h>
@@ -13,52 +11,9 @@ namespace s57 {
 
 namespace {
 
-constexpr size_t kBucketSplitSize = 8;
 constexpr int64_t kUnits360 = 3600000000LL;
 constexpr int32_t kMinimumSpan = 4098;
 constexpr int32_t kPoleLimit = 899000000;  // 89.9 degrees
-
-int NodeDepth(int node) {
-  int depth = 0;
-  while ((node >> (depth + 1)) != 0) ++depth;
-  return depth;
-}
-
-// The cell numbers of a node at its depth: the bit chosen at depth t
-// (t = 1 first) cuts longitude when t is odd, latitude when it is even.
-void NodeCells(int node, int depth, int& lonCell, int& latCell) {
-  const int j = node - (1 << depth);
-  lonCell = latCell = 0;
-  for (int t = 1; t <= depth; ++t) {
-    const int bit = (j >> (depth - t)) & 1;
-    if (t % 2 == 1)
-      lonCell = lonCell * 2 + bit;
-    else
-      latCell = latCell * 2 + bit;
-  }
-}
-
-int NodeOfCells(int lonCell, int latCell, int depth) {
-  const int lonBits = (depth + 1) / 2, latBits = depth / 2;
-  int j = 0, li = lonBits, ai = latBits;
-  for (int t = 1; t <= depth; ++t) {
-    const int bit = t % 2 == 1 ? (lonCell >> --li) & 1 : (latCell >> --ai) & 1;
-    j = j * 2 + bit;
-  }
-  return (1 << depth) + j;
-}
-
-int32_t WrapLongitudeUnits(int64_t lon) {
-  while (lon > pvc::Units180) lon -= kUnits360;
-  while (lon < -pvc::Units180) lon += kUnits360;
-  return static_cast<int32_t>(lon);
-}
-
-int64_t LonSpanUnits(const pvc::CGeoRect& r) {
-  int64_t span = static_cast<int64_t>(r.lonE) - r.lonW;
-  if (r.lonE < r.lonW) span += kUnits360;
-  return span;
-}
 
 } // namespace
 
@@ -89,106 +44,43 @@ bool CEdgeSimplifier::CSegment::Crosses(const CSegment& other) const {
   return t >= 0 && t <= 1 && u >= 0 && u <= 1;
 }
 
-// ---------------------------------------------------------------- segment index
+// ---------------------------------------------------------------- chain rectangles
 
-CEdgeSimplifier::CSegmentIndex::CSegmentIndex(const pvc::CGeoRect& rect)
-    : m_rect(rect), m_lonSpan(LonSpanUnits(rect)), m_latSpan(static_cast<int64_t>(rect.latN) - rect.latS),
-      m_buckets(2) {
-  m_buckets[1].rect = rect;
-}
-
-int CEdgeSimplifier::CSegmentIndex::LonCell(int32_t lon, int parts) const {
-  if (m_lonSpan <= 0) return 0;
-  int64_t off = static_cast<int64_t>(lon) - m_rect.lonW;
-  if (off < 0) off += kUnits360;
-  const int64_t cell = off * parts / m_lonSpan;
-  return static_cast<int>(std::min<int64_t>(std::max<int64_t>(cell, 0), parts - 1));
-}
-
-int CEdgeSimplifier::CSegmentIndex::LatCell(int32_t lat, int parts) const {
-  if (m_latSpan <= 0) return 0;
-  const int64_t cell = (static_cast<int64_t>(lat) - m_rect.latS) * parts / m_latSpan;
-  return static_cast<int>(std::min<int64_t>(std::max<int64_t>(cell, 0), parts - 1));
-}
-
-pvc::CGeoRect CEdgeSimplifier::CSegmentIndex::NodeRect(int node) const {
-  const int depth = NodeDepth(node);
-  const int lonParts = 1 << ((depth + 1) / 2), latParts = 1 << (depth / 2);
-  int a = 0, b = 0;
-  NodeCells(node, depth, a, b);
-  auto lonAt = [&](int cell) { return static_cast<int64_t>(m_rect.lonW) + m_lonSpan * cell / lonParts; };
-  auto latAt = [&](int cell) { return static_cast<int64_t>(m_rect.latS) + m_latSpan * cell / latParts; };
-  pvc::CGeoRect r;
-  r.lonW = WrapLongitudeUnits(lonAt(a));
-  r.lonE = WrapLongitudeUnits(a == lonParts - 1 ? static_cast<int64_t>(m_rect.lonW) + m_lonSpan : lonAt(a + 1) - 1);
-  r.latS = static_cast<int32_t>(latAt(b));
-  r.latN = static_cast<int32_t>(b == latParts - 1 ? m_rect.latN : latAt(b + 1) - 1);
-  return r;
-}
-
-int CEdgeSimplifier::CSegmentIndex::NodeForRect(const pvc::CGeoRect& rect) const {
-  if (rect.IsEmpty() || LonSpanUnits(rect) >= m_lonSpan) return 1;
-  constexpr int kDepth = 11;  // 64 longitude by 32 latitude cells
-  int n1 = NodeOfCells(LonCell(rect.lonW, 64), LatCell(rect.latS, 32), kDepth);
-  int n2 = NodeOfCells(LonCell(rect.lonE, 64), LatCell(rect.latN, 32), kDepth);
-  while (n1 != n2) {
-    n1 >>= 1;
-    n2 >>= 1;
+CEdgeSimplifier::CChainRects::CChainRects(const std::vector<CSegment>& segments) : m_count(segments.size()), m_levels(1) {
+  std::vector<pvc::CGeoRect>& runs = m_levels[0];
+  runs.reserve((m_count + kRun - 1) / kRun);
+  for (size_t i = 0; i < m_count; i += kRun) {
+    pvc::CGeoRect rect = segments[i].m_rect;
+    for (size_t j = i + 1; j < std::min(m_count, i + kRun); ++j) rect = rect.Union(segments[j].m_rect);
+    runs.push_back(rect);
   }
-  return n1;
-}
-
-void CEdgeSimplifier::CSegmentIndex::Insert(const CSegment* segment) {
-  // A split node's children are there, with their rectangles.
-  int node = 1;
-  while (2 * node + 1 <= kLastNode) {
-    if (!m_buckets[static_cast<size_t>(node)].split) break;
-    const bool first = segment->m_rect.Intersects(m_buckets[static_cast<size_t>(2 * node)].rect);
-    const bool second = segment->m_rect.Intersects(m_buckets[static_cast<size_t>(2 * node + 1)].rect);
-    if (first == second) break;  // meets both (or, by rounding, neither): stays here
-    node = first ? 2 * node : 2 * node + 1;
+  while (m_levels.back().size() > 1) {
+    const std::vector<pvc::CGeoRect>& below = m_levels.back();
+    std::vector<pvc::CGeoRect> level;
+    level.reserve((below.size() + 1) / 2);
+    for (size_t i = 0; i < below.size(); i += 2)
+      level.push_back(i + 1 < below.size() ? below[i].Union(below[i + 1]) : below[i]);
+    m_levels.push_back(std::move(level));
   }
-  SBucket& bucket = m_buckets[static_cast<size_t>(node)];
-  if (bucket.segments.empty()) bucket.segments.reserve(kBucketSplitSize);
-  bucket.segments.push_back(segment);
-  if (bucket.segments.size() >= kBucketSplitSize && !bucket.split && 2 * node + 1 <= kLastNode) Split(node);
 }
 
-void CEdgeSimplifier::CSegmentIndex::Split(int node) {
-  if (m_buckets[static_cast<size_t>(node)].split) return;
-  const size_t left = static_cast<size_t>(2 * node), right = left + 1;
-  if (m_buckets.size() <= right) m_buckets.resize(std::max(right + 1, 2 * m_buckets.size()));
-  SBucket& bucket = m_buckets[static_cast<size_t>(node)];
-  SBucket& first = m_buckets[left];
-  SBucket& second = m_buckets[right];
-  first.rect = NodeRect(2 * node);
-  second.rect = NodeRect(2 * node + 1);
-  // Those meeting one child only move there; the others stay, in order.
-  size_t stay = 0;
-  for (const CSegment* s : bucket.segments) {
-    const bool a = s->m_rect.Intersects(first.rect), b = s->m_rect.Intersects(second.rect);
-    if (a && !b)
-      first.segments.push_back(s);
-    else if (b && !a)
-      second.segments.push_back(s);
+void CEdgeSimplifier::CChainRects::Append(const pvc::CGeoRect& rect) {
+  size_t index = m_count++ / kRun;
+  for (size_t level = 0;; ++level, index /= 2) {
+    std::vector<pvc::CGeoRect>& rects = m_levels[level];
+    if (index == rects.size())
+      rects.push_back(rect);
     else
-      bucket.segments[stay++] = s;
+      rects[index] = rects[index].Union(rect);
+    if (level + 1 == m_levels.size()) {
+      // The top has grown a second rectangle: a new top over both.
+      if (rects.size() > 1) {
+        const pvc::CGeoRect top = rects[0].Union(rects[1]);
+        m_levels.push_back({top});
+      }
+      return;
+    }
   }
-  bucket.segments.resize(stay);
-  bucket.split = true;
-}
-
-CEdgeSimplifier::CSegmentIndex::CQuery::CQuery(const CSegmentIndex& index, const pvc::CGeoRect& rect) {
-  index.Any(rect, [&](const CSegment& s) {
-    m_found.push_back(&s);
-    return false;
-  });
-}
-
-bool CEdgeSimplifier::CSegmentIndex::CQuery::Next() {
-  if (m_next >= m_found.size()) return false;
-  m_current = m_found[m_next++];
-  return true;
 }
 
 // ---------------------------------------------------------------- simplifier
@@ -199,8 +91,21 @@ CEdgeSimplifier::CEdgeSimplifier(const pvc::CGeoPos& start, const std::vector<pv
   m_points.push_back(start);
   m_points.insert(m_points.end(), interior.begin(), interior.end());
   m_points.push_back(end);
-  for (size_t i = 1; i < m_points.size(); ++i)
-    m_rect = m_rect.Union(pvc::CGeoRect::FromCorners(m_points[i - 1], m_points[i]));
+  // The union of the segments' rectangles. Within less than 180 degrees of
+  // longitude every segment and every union of them takes the short way,
+  // without the wrap: the union is the positions' extent.
+  int32_t north = m_points[0].lat, south = north, east = m_points[0].lon, west = east;
+  for (const pvc::CGeoPos& p : m_points) {
+    north = std::max(north, p.lat);
+    south = std::min(south, p.lat);
+    east = std::max(east, p.lon);
+    west = std::min(west, p.lon);
+  }
+  if (west >= -pvc::Units180 && east <= pvc::Units180 && int64_t{east} - west < pvc::Units180)
+    m_rect = pvc::CGeoRect(north, south, east, west);
+  else
+    for (size_t i = 1; i < m_points.size(); ++i)
+      m_rect = m_rect.Union(pvc::CGeoRect::FromCorners(m_points[i - 1], m_points[i]));
   if (m_rect.IsEmpty()) m_rect = pvc::CGeoRect::FromPos(start);
   // A chain too thin for the bucket tree is widened away from the pole.
   if (m_rect.HeightUnits() < static_cast<uint32_t>(kMinimumSpan)) {
@@ -259,10 +164,9 @@ void CEdgeSimplifier::BuildSegments() {
 }
 
 void CEdgeSimplifier::BuildSegmentIndex() {
-  if (m_index) return;
+  if (m_segmentRects) return;
   BuildSegments();
-  m_index = std::make_unique<CSegmentIndex>(m_rect);
-  for (const CSegment& s : m_segments) m_index->Insert(&s);
+  m_segmentRects = std::make_unique<CChainRects>(m_segments);
 }
 
 void CEdgeSimplifier::SelectPoints(std::vector<int32_t>& kept, const pvc::CDistance& tolerance) {
@@ -271,16 +175,19 @@ void CEdgeSimplifier::SelectPoints(std::vector<int32_t>& kept, const pvc::CDista
   if (n < 3) return;
   const double t = tolerance.GetMetres() / 1852.0 / 60.0;
   const double limit = t * t;
-  // A chain of at most kBucketSplitSize positions never splits a bucket of
-  // either tree (it has fewer segments, and accepts fewer chords): a test
-  // then looks at every segment, as the trees' root would give them. Longer
-  // chains build the trees when the first chord is tested.
-  const bool everySegment = n <= static_cast<int32_t>(kBucketSplitSize);
-  std::optional<CSegmentIndex> acceptedIndex;
-  std::deque<CSegment> accepted;
-  const auto anyOf = [&](const auto& segments, const CSegmentIndex* index, const pvc::CGeoRect& rect,
+  // A chain of at most one run of positions is tested against every
+  // segment, with no rectangles; longer chains make them when the first
+  // chord is tested.
+  const bool everySegment = n <= static_cast<int32_t>(CChainRects::kRun);
+  std::optional<CChainRects> acceptedRects;
+  std::vector<CSegment> accepted;
+  const auto anyOf = [&](const auto& segments, const CChainRects* rects, const pvc::CGeoRect& rect,
                          const auto& test) {
-    if (index != nullptr) return index->Any(rect, test);
+    if (rects != nullptr)
+      return rects->Any(rect, [&](size_t i) {
+        const CSegment& s = segments[i];
+        return s.m_rect.Intersects(rect) && test(s);
+      });
     for (const CSegment& s : segments)
       if (test(s)) return true;
     return false;
@@ -303,16 +210,16 @@ void CEdgeSimplifier::SelectPoints(std::vector<int32_t>& kept, const pvc::CDista
       const CSegment chord(v, k, m_points[v], m_points[k]);
       if (everySegment) {
         if (m_segments.empty()) BuildSegments();
-      } else if (!acceptedIndex) {
+      } else if (!acceptedRects) {
         BuildSegmentIndex();
-        acceptedIndex.emplace(m_rect);
+        acceptedRects.emplace();
       }
       // Crosses() itself refuses segments whose rectangles do not meet.
-      accept = !anyOf(m_segments, everySegment ? nullptr : m_index.get(), chord.m_rect, [&](const CSegment& s) {
+      accept = !anyOf(m_segments, everySegment ? nullptr : m_segmentRects.get(), chord.m_rect, [&](const CSegment& s) {
         const int32_t o = s.m_first;
         return (o < v - 1 || o > k) && chord.Crosses(s);
       });
-      accept = accept && !anyOf(accepted, everySegment ? nullptr : &*acceptedIndex, chord.m_rect,
+      accept = accept && !anyOf(accepted, everySegment ? nullptr : &*acceptedRects, chord.m_rect,
                                 [&](const CSegment& c) {
                                   return c.m_first != v && c.m_second != v && c.m_first != k && c.m_second != k &&
                                          chord.Crosses(c);
@@ -320,7 +227,7 @@ void CEdgeSimplifier::SelectPoints(std::vector<int32_t>& kept, const pvc::CDista
       if (accept) {
         kept.push_back(v);
         accepted.push_back(chord);
-        if (!everySegment) acceptedIndex->Insert(&accepted.back());
+        if (!everySegment) acceptedRects->Append(chord.m_rect);
       }
     }
     if (!accept) {
@@ -342,7 +249,7 @@ void CEdgeSimplifier::Simplify(const pvc::CDistance& tolerance) {
     if (kept.empty() || static_cast<size_t>(kept.back()) + 1 != n) points.push_back(m_points.back());
     m_points = std::move(points);
   }
-  m_index.reset();
+  m_segmentRects.reset();
   m_segments.clear();
 }
 

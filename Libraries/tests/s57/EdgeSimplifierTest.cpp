@@ -109,27 +109,63 @@ TEST(EdgeSimplifier, CrossingTest) {
   EXPECT_EQ(UnwrapLongitude(100, -100), 100);
 }
 
-TEST(EdgeSimplifier, SegmentIndexFindsWhatMeetsAQuery) {
-  const pvc::CGeoRect world(P(60, 0).lat, P(50, 0).lat, P(0, 20).lon, P(0, 0).lon);
-  CEdgeSimplifier::CSegmentIndex index(world);
-  EXPECT_EQ(index.NodeRect(1), world);
-  EXPECT_EQ(index.NodeRect(2).lonE + 1, index.NodeRect(3).lonW) << "the root's children halve longitude";
-  EXPECT_EQ(index.NodeRect(4).latN + 1, index.NodeRect(5).latS) << "then latitude";
-  std::vector<CEdgeSimplifier::CSegment> segments;
-  for (int i = 0; i < 400; ++i) {
-    const double lat = 50 + (i % 20) * 0.5, lon = (i / 20) * 1.0;
-    segments.emplace_back(i, i + 1, P(lat, lon), P(lat + 0.1, lon + 0.1));
+// The chain's rectangle is the union of its segments' rectangles, near
+// the 180th meridian too, where the union takes the short way round.
+TEST(EdgeSimplifier, RectIsTheUnionOfTheSegments) {
+  const std::vector<std::vector<CGeoPos>> chains = {
+      {P(50, 1), P(50.3, 1.2), P(49.8, 0.7), P(50.1, 1.5)},
+      {P(10, 179.5), P(10.5, -179.6), P(11, 179.9), P(10.2, -179.1)},
+      {P(-20, -100), P(-19, 50), P(-21, 60)},
+      {P(0, -170), P(1, 10), P(2, 175), P(3, -175)},
+  };
+  for (const auto& chain : chains) {
+    pvc::CGeoRect expected;
+    for (size_t i = 1; i < chain.size(); ++i) expected = expected.Union(pvc::CGeoRect::FromCorners(chain[i - 1], chain[i]));
+    const CEdgeSimplifier s(chain.front(), std::vector<CGeoPos>(chain.begin() + 1, chain.end() - 1), chain.back());
+    EXPECT_EQ(s.Rect(), expected) << expected.ToText();
   }
-  for (const auto& s : segments) index.Insert(&s);
-  for (const pvc::CGeoRect& query : {pvc::CGeoRect(P(52.05, 0).lat, P(51.9, 0).lat, P(0, 3.05).lon, P(0, 2.9).lon),
-                                     pvc::CGeoRect(P(59, 0).lat, P(50, 0).lat, P(0, 19).lon, P(0, 0).lon),
-                                     pvc::CGeoRect(P(55, 0).lat, P(55, 0).lat, P(0, 7.3).lon, P(0, 7.3).lon)}) {
-    std::set<int32_t> found, expected;
-    for (CEdgeSimplifier::CSegmentIndex::CQuery q(index, query); q.Next();) found.insert(q.Current()->m_first);
+}
+
+// The rectangles over runs of a chain, made at once or grown segment by
+// segment (through more than one new top), give every segment whose
+// rectangle meets a query, also across the 180th meridian.
+TEST(EdgeSimplifier, ChainRectsFindWhatMeetsAQuery) {
+  std::vector<CEdgeSimplifier::CSegment> segments;
+  // A zigzag walking east over the 180th meridian, then back west lower down.
+  CGeoPos last = P(50, 178);
+  for (int i = 1; i <= 403; ++i) {
+    const double lon = i <= 200 ? 178 + i * 0.02 : 182 - (i - 200) * 0.02;
+    const CGeoPos next = P((i <= 200 ? 50 : 49) + (i % 2) * 0.05, lon > 180 ? lon - 360 : lon);
+    segments.emplace_back(i - 1, i, last, next);
+    last = next;
+  }
+  const CEdgeSimplifier::CChainRects built(segments);
+  CEdgeSimplifier::CChainRects grown;
+  for (const auto& s : segments) grown.Append(s.m_rect);
+  EXPECT_EQ(built.Count(), segments.size());
+  EXPECT_EQ(grown.Count(), segments.size());
+  const CEdgeSimplifier::CChainRects* const both[] = {&built, &grown};
+  const pvc::CGeoRect queries[] = {
+      pvc::CGeoRect(P(50.03, 0).lat, P(50.01, 0).lat, P(0, 179.95).lon, P(0, 179.9).lon),
+      pvc::CGeoRect(P(51, 0).lat, P(48, 0).lat, P(0, -179.5).lon, P(0, 179.5).lon),  // across the meridian
+      pvc::CGeoRect(P(49.02, 0).lat, P(49.02, 0).lat, P(0, -178.9).lon, P(0, -178.9).lon),
+      pvc::CGeoRect(P(60, 0).lat, P(55, 0).lat, P(0, 179).lon, P(0, 178).lon),  // nothing there
+  };
+  for (const pvc::CGeoRect& query : queries) {
+    std::set<int32_t> expected;
     for (const auto& s : segments)
       if (s.m_rect.Intersects(query)) expected.insert(s.m_first);
-    EXPECT_EQ(found, expected);
+    for (const CEdgeSimplifier::CChainRects* rects : both) {
+      std::set<int32_t> found;
+      EXPECT_FALSE(rects->Any(query, [&](size_t i) {
+        if (segments[i].m_rect.Intersects(query)) found.insert(segments[i].m_first);
+        return false;
+      }));
+      EXPECT_EQ(found, expected);
+      EXPECT_EQ(rects->Any(query, [&](size_t i) { return segments[i].m_rect.Intersects(query); }), !expected.empty());
+    }
   }
+  EXPECT_FALSE(CEdgeSimplifier::CChainRects().Any(queries[1], [](size_t) { return true; }));
 }
 
 // Every edge chain of the cells as GDAL gives it (the SG2D chain of its edge
