@@ -209,7 +209,15 @@ public:
 private:
     // Mode 2's attribute order: each ATTV, ATTF and NATF field's pairs by code.
     void SortAttributes();
-    int PointerDepth(size_t index, std::vector<bool>& onPath, const std::map<SFoid, size_t>& foids, bool& revisit,
+    struct SPointerFacts;
+    // The features' facts in list order, and each FOID with its feature's
+    // index, sorted by FOID.
+    struct SPointerWalk {
+        std::vector<SPointerFacts> facts;
+        std::vector<std::pair<SFoid, size_t>> foids;
+    };
+    std::vector<SPointerFacts> ReadPointerFacts() const;
+    int PointerDepth(size_t index, std::vector<bool>& onPath, const SPointerWalk& walk, bool& revisit,
                      std::vector<int>& known) const;
 
     std::vector<uint8_t> m_ddr;

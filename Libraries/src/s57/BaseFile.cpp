@@ -510,16 +510,92 @@ void CBaseFile::GetAuxiliaryFileNames(std::set<std::wstring>& names) const
 }
 
 
+namespace {
+
+// Records one worker reads facts of, sizes or writes at a time.
+constexpr size_t kBaseFileWriteChunk = 512;
+
+// What counting or ordering reads of each record of a list, read for all of
+// them at once, on the workers too for a large list, so the serial steps
+// after it touch no record. `read` must not throw.
+template <class Facts, class Read>
+std::vector<Facts> ReadBaseFileFacts(const CBaseFile::RecordList& list, const Read& read)
+{
+    std::vector<Facts> facts(list.size());
+    const size_t chunks = (list.size() + kBaseFileWriteChunk - 1) / kBaseFileWriteChunk;
+    RunOnAreaWorkers(chunks, list.size() >= kBaseFileParallelRecords, [&](size_t chunk) {
+        const size_t end = std::min(list.size(), (chunk + 1) * kBaseFileWriteChunk);
+        for (size_t i = chunk * kBaseFileWriteChunk; i < end; ++i)
+            facts[i] = read(*list[i]);
+    });
+    return facts;
+}
+
+// A record's name as GetRecordName leaves it (none: the default name).
+struct SBaseFileNameFacts {
+    SRecordName name;
+    bool named = false;
+};
+
+SBaseFileNameFacts BaseFileNameFacts(const CFileRecord& r)
+{
+    SBaseFileNameFacts facts;
+    facts.named = GetRecordName(r, facts.name);
+    return facts;
+}
+
+// The list becomes its records in the order of the groups of indexes, one group after the other.
+template <class Groups>
+void TakeBaseFileRecordsInOrder(CBaseFile::RecordList& list, const Groups& groups)
+{
+    CBaseFile::RecordList ordered;
+    ordered.reserve(list.size());
+    for (const auto& group : groups)
+        for (size_t i : group)
+            ordered.push_back(std::move(list[i]));
+    list = std::move(ordered);
+}
+
+} // namespace
+
+// What the FFPT pointer walk reads of a feature.
+struct CBaseFile::SPointerFacts {
+    SRecordName name;
+    bool frid = false;
+    bool hasFoid = false;
+    SFoid foid;
+    const CFileField* ffpt = nullptr;
+};
+
+std::vector<CBaseFile::SPointerFacts> CBaseFile::ReadPointerFacts() const
+{
+    return ReadBaseFileFacts<SPointerFacts>(m_features, [](const CFileRecord& r) {
+        SPointerFacts facts;
+        GetRecordName(r, facts.name);
+        facts.frid = r.FindField("FRID") != nullptr;
+        facts.hasFoid = BaseFileFoidOf(r, facts.foid);
+        facts.ffpt = r.FindField("FFPT");
+        return facts;
+    });
+}
+
 std::array<uint32_t, 8> CBaseFile::CountRecords() const
 {
     enum { NOMR, NOCR, NOGR, NOLR, NOIN, NOCN, NOED, NOFA };
     std::array<uint32_t, 8> c{};
-    for (const auto& r : m_features) {
+    struct SObjectLabel {
+        bool named = false;
+        uint16_t objl = 0;
+    };
+    const auto features = ReadBaseFileFacts<SObjectLabel>(m_features, [](const CFileRecord& r) {
         SRecordName name;
-        if (!GetRecordName(*r, name))
+        const CFileField* frid = r.FindField("FRID");
+        return SObjectLabel{GetRecordName(r, name), frid ? frid->GetWord(0, 4) : uint16_t(0)};
+    });
+    for (const SObjectLabel& f : features) {
+        if (!f.named)
             continue;
-        const CFileField* frid = r->FindField("FRID");
-        const uint16_t objl = frid ? frid->GetWord(0, 4) : 0;
+        const uint16_t objl = f.objl;
         if (objl >= 300 && objl <= 312)
             ++c[NOMR];
         else if (objl >= 400 && objl <= 402)
@@ -539,11 +615,10 @@ std::array<uint32_t, 8> CBaseFile::CountRecords() const
                 ++c[NOGR];
         }
     }
-    for (const auto& r : m_vectors) {
-        SRecordName name;
-        if (!GetRecordName(*r, name))
+    for (const SBaseFileNameFacts& v : ReadBaseFileFacts<SBaseFileNameFacts>(m_vectors, BaseFileNameFacts)) {
+        if (!v.named)
             continue;
-        switch (name.rcnm) {
+        switch (v.name.rcnm) {
         case kRcnmIsolatedNode: ++c[NOIN]; break;
         case kRcnmConnectedNode: ++c[NOCN]; break;
         case kRcnmEdge: ++c[NOED]; break;
@@ -556,47 +631,46 @@ std::array<uint32_t, 8> CBaseFile::CountRecords() const
 
 void CBaseFile::OrderVectors(int mode)
 {
-    std::array<RecordList, 5> groups;
-    for (auto& r : m_vectors) {
+    struct SVectorFacts {
         SRecordName name;
-        const bool named = GetRecordName(*r, name);
-        size_t g = 4;
-        if (named && name.rcnm == kRcnmIsolatedNode)
-            g = HasSg3d(*r) ? 0 : 1;
-        else if (named && name.rcnm == kRcnmConnectedNode)
-            g = 2;
-        else if (named && name.rcnm == kRcnmEdge)
-            g = 3;
-        groups[g].push_back(std::move(r));
-    }
+        size_t group = 4;
+    };
+    const auto facts = ReadBaseFileFacts<SVectorFacts>(m_vectors, [](const CFileRecord& r) {
+        SVectorFacts f;
+        const bool named = GetRecordName(r, f.name);
+        if (named && f.name.rcnm == kRcnmIsolatedNode)
+            f.group = HasSg3d(r) ? 0 : 1;
+        else if (named && f.name.rcnm == kRcnmConnectedNode)
+            f.group = 2;
+        else if (named && f.name.rcnm == kRcnmEdge)
+            f.group = 3;
+        return f;
+    });
+    std::array<std::vector<size_t>, 5> groups;
+    for (size_t i = 0; i < facts.size(); ++i)
+        groups[facts[i].group].push_back(i);
     if (mode == 2) {
         // Stable, so that equal names keep their order and the file is deterministic.
         for (size_t g = 0; g < 4; ++g)
-            std::stable_sort(groups[g].begin(), groups[g].end(), [](const auto& a, const auto& b) {
-                SRecordName na, nb;
-                GetRecordName(*a, na);
-                GetRecordName(*b, nb);
-                return na < nb;
-            });
+            std::stable_sort(groups[g].begin(), groups[g].end(),
+                             [&](size_t a, size_t b) { return facts[a].name < facts[b].name; });
     }
-    m_vectors.clear();
-    for (auto& g : groups)
-        for (auto& r : g)
-            m_vectors.push_back(std::move(r));
+    TakeBaseFileRecordsInOrder(m_vectors, groups);
 }
 
 int CBaseFile::GetPointerDepth(size_t index, std::vector<bool>& onPath, const std::map<SFoid, size_t>& foids,
                                bool& revisit) const
 {
     std::vector<int> known(m_features.size(), -1);
-    return PointerDepth(index, onPath, foids, revisit, known);
+    const SPointerWalk walk{ReadPointerFacts(), {foids.begin(), foids.end()}};
+    return PointerDepth(index, onPath, walk, revisit, known);
 }
 
-int CBaseFile::PointerDepth(size_t index, std::vector<bool>& onPath, const std::map<SFoid, size_t>& foids,
-                            bool& revisit, std::vector<int>& known) const
+int CBaseFile::PointerDepth(size_t index, std::vector<bool>& onPath, const SPointerWalk& walk, bool& revisit,
+                            std::vector<int>& known) const
 {
-    const CFileRecord& record = *m_features[index];
-    if (!record.FindField("FRID"))
+    const SPointerFacts& record = walk.facts[index];
+    if (!record.frid)
         return 0;
     if (onPath[index]) {
         revisit = true;
@@ -604,7 +678,7 @@ int CBaseFile::PointerDepth(size_t index, std::vector<bool>& onPath, const std::
     }
     if (known[index] >= 0)
         return known[index];
-    const CFileField* ffpt = record.FindField("FFPT");
+    const CFileField* ffpt = record.ffpt;
     if (!ffpt)
         return 0;
     // Only the current chain is on the path: a feature reached along two
@@ -615,9 +689,10 @@ int CBaseFile::PointerDepth(size_t index, std::vector<bool>& onPath, const std::
     const uint32_t groups = ffpt->GetGroupCount();
     for (uint32_t g = 0; g < groups; ++g) {
         const SFoid lnam{ffpt->GetWord(g, 0), ffpt->GetDword(g, 1), ffpt->GetWord(g, 2)};
-        auto it = foids.find(lnam);
-        if (it != foids.end())
-            depth = std::max(depth, PointerDepth(it->second, onPath, foids, cycleBelow, known));
+        const auto it = std::lower_bound(walk.foids.begin(), walk.foids.end(), lnam,
+                                         [](const auto& entry, const SFoid& key) { return entry.first < key; });
+        if (it != walk.foids.end() && it->first == lnam)
+            depth = std::max(depth, PointerDepth(it->second, onPath, walk, cycleBelow, known));
     }
     onPath[index] = false;
     // A depth found without meeting a cycle is the same from every start:
@@ -630,44 +705,53 @@ int CBaseFile::PointerDepth(size_t index, std::vector<bool>& onPath, const std::
 
 void CBaseFile::OrderFeatures(qvx::CLogger& logger, int mode)
 {
-    if (mode == 2)
-        std::stable_sort(m_features.begin(), m_features.end(), [](const auto& a, const auto& b) {
-            SRecordName na, nb;
-            GetRecordName(*a, na);
-            GetRecordName(*b, nb);
-            return na < nb;
-        });
-    std::map<SFoid, size_t> foids;
-    for (size_t i = 0; i < m_features.size(); ++i)
-        if (SFoid foid; BaseFileFoidOf(*m_features[i], foid))
-            foids[foid] = i;
+    SPointerWalk walk{ReadPointerFacts(), {}};
+    if (mode == 2) {
+        std::vector<size_t> order(m_features.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return walk.facts[a].name < walk.facts[b].name; });
+        RecordList sorted;
+        std::vector<SPointerFacts> sortedFacts;
+        sorted.reserve(order.size());
+        sortedFacts.reserve(order.size());
+        for (size_t i : order) {
+            sorted.push_back(std::move(m_features[i]));
+            sortedFacts.push_back(walk.facts[i]);
+        }
+        m_features = std::move(sorted);
+        walk.facts = std::move(sortedFacts);
+    }
+    // Each FOID with the last feature in the list that has it.
+    std::vector<std::pair<SFoid, size_t>> foids;
+    for (size_t i = 0; i < walk.facts.size(); ++i)
+        if (walk.facts[i].hasFoid)
+            foids.emplace_back(walk.facts[i].foid, i);
+    std::stable_sort(foids.begin(), foids.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& entry : foids) {
+        if (!walk.foids.empty() && walk.foids.back().first == entry.first)
+            walk.foids.back() = entry;
+        else
+            walk.foids.push_back(entry);
+    }
     std::vector<std::vector<size_t>> levels(10);
     std::vector<bool> onPath(m_features.size(), false);
     std::vector<int> known(m_features.size(), -1);
     for (size_t i = 0; i < m_features.size(); ++i) {
         bool revisit = false;
-        const int depth = PointerDepth(i, onPath, foids, revisit, known);
+        const int depth = PointerDepth(i, onPath, walk, revisit, known);
         if (revisit) {
-            SFoid f;
-            BaseFileFoidOf(*m_features[i], f);
+            const SFoid& f = walk.facts[i].foid;
             logger.Log(2, L"Circular slave relationship for " + FoidToString(f.agen, f.fidn, f.fids) + L" ignored");
         }
         if (size_t(depth) >= levels.size())
             levels.resize(size_t(depth) + 1);
         levels[size_t(depth)].push_back(i);
     }
-    RecordList ordered;
-    ordered.reserve(m_features.size());
-    for (const auto& level : levels)
-        for (size_t i : level)
-            ordered.push_back(std::move(m_features[i]));
-    m_features = std::move(ordered);
+    TakeBaseFileRecordsInOrder(m_features, levels);
 }
 
-namespace {
-// Records one worker sizes or writes at a time.
-constexpr size_t kBaseFileWriteChunk = 512;
-} // namespace
 
 void CBaseFile::SortAttributes()
 {

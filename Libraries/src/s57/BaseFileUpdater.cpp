@@ -1,5 +1,7 @@
 #include <s57/BaseFileUpdater.h>
 
+#include "AreaBuildAhead.h"
+
 #include <s57/BaseFileHelper.h>
 #include <s57/Catalogue.h>
 #include <s57/DataSetGeneralInformationRecord.h>
@@ -11,6 +13,7 @@
 #include <qvx/Logger.h>
 
 #include <algorithm>
+#include <exception>
 #include <map>
 
 namespace s57 {
@@ -119,33 +122,67 @@ size_t MergeNationalAttributeField(CFileField& base, const CFileField& update)
                                     std::wstring(1, L'\x7f'));
 }
 
-// The base file's vector and feature records by name while the records of
-// one update file are applied: each name's records in list order, so that the
-// first is the one CBaseFile::FindRecord finds, without a walk over the lists
-// for every update record.
+// The base file's records of the names an update file's records have, by
+// name, while they are applied: each name's records in list order, so that
+// the first is the one CBaseFile::FindRecord finds, without a walk over the
+// lists for every update record. A name the update file does not have is
+// looked up in the lists.
 class CBaseFileUpdater::CRecordIndex {
 public:
-    explicit CRecordIndex(const CBaseFile& file) { Build(file); }
+    // The list CBaseFile keeps records of that name in (true: features), and the name.
+    using Key = std::pair<bool, SRecordName>;
 
-    void Build(const CBaseFile& file)
+    static bool KeyOf(const SRecordName& name, Key& key)
+    {
+        const bool features = name.rcnm == kRcnmFeature;
+        key = {features, name};
+        return features || (name.rcnm >= kRcnmIsolatedNode && name.rcnm <= kRcnmFace && name.rcnm % 10 == 0);
+    }
+
+    CRecordIndex(const CBaseFile& file, std::vector<Key> names) : m_file(file), m_names(std::move(names))
+    {
+        std::sort(m_names.begin(), m_names.end());
+        m_names.erase(std::unique(m_names.begin(), m_names.end()), m_names.end());
+        Build();
+    }
+
+    void Build()
     {
         m_listed.clear();
         m_added.clear();
-        m_listed.reserve(file.GetFeatures().size() + file.GetVectors().size());
-        // Vectors first: their keys sort first, so lists kept in name order
-        // need no sorting.
-        for (const bool features : {false, true})
-            for (const auto& r : features ? file.GetFeatures() : file.GetVectors())
-                if (SRecordName n; GetRecordName(*r, n))
-                    m_listed.push_back({{features, n}, r.get()});
-        // Each name's records stay in list order: the part after the sorted
-        // start (records added by earlier updates, say) is sorted and merged.
-        const auto byKey = [](const SEntry& a, const SEntry& b) { return a.key < b.key; };
-        const auto sortedEnd = std::is_sorted_until(m_listed.begin(), m_listed.end(), byKey);
-        if (sortedEnd != m_listed.end()) {
-            std::stable_sort(sortedEnd, m_listed.end(), byKey);
-            std::inplace_merge(m_listed.begin(), sortedEnd, m_listed.end(), byKey);
-        }
+        // The base's records of the names asked for, in list order, vectors
+        // first; found on the workers too for a large base, in chunks taken
+        // in list order.
+        const CBaseFile::RecordList& vectors = m_file.GetVectors();
+        const CBaseFile::RecordList& features = m_file.GetFeatures();
+        const size_t records = vectors.size() + features.size();
+        const size_t chunks = (records + kUpdaterIndexChunk - 1) / kUpdaterIndexChunk;
+        std::vector<std::vector<SEntry>> found(chunks);
+        std::vector<std::exception_ptr> failures(chunks);
+        RunOnAreaWorkers(chunks, records >= kUpdaterParallelRecords, [&](size_t chunk) {
+            try {
+                const size_t end = std::min(records, (chunk + 1) * kUpdaterIndexChunk);
+                for (size_t i = chunk * kUpdaterIndexChunk; i < end; ++i) {
+                    const bool feature = i >= vectors.size();
+                    CFileRecord* r = feature ? features[i - vectors.size()].get() : vectors[i].get();
+                    SRecordName n;
+                    if (!GetRecordName(*r, n))
+                        continue;
+                    const Key key{feature, n};
+                    if (std::binary_search(m_names.begin(), m_names.end(), key))
+                        found[chunk].push_back({key, r});
+                }
+            } catch (...) {
+                failures[chunk] = std::current_exception();
+            }
+        });
+        for (const std::exception_ptr& failure : failures)
+            if (failure)
+                std::rethrow_exception(failure);
+        for (const auto& entries : found)
+            m_listed.insert(m_listed.end(), entries.begin(), entries.end());
+        // Each name's records stay in list order.
+        std::stable_sort(m_listed.begin(), m_listed.end(), [](const SEntry& a, const SEntry& b) { return a.key < b.key; });
     }
 
     CFileRecord* Find(const SRecordName& name) const
@@ -153,6 +190,8 @@ public:
         Key key;
         if (!KeyOf(name, key))
             return nullptr;
+        if (!Indexed(key))
+            return m_file.FindRecord(name);
         for (auto it = Listed(key); it != m_listed.end() && it->key == key; ++it)
             if (it->record)
                 return it->record;
@@ -164,7 +203,7 @@ public:
     void Added(CFileRecord* record)
     {
         Key key;
-        if (SRecordName n; GetRecordName(*record, n) && KeyOf(n, key))
+        if (SRecordName n; GetRecordName(*record, n) && KeyOf(n, key) && Indexed(key))
             m_added[key].push_back(record);
     }
 
@@ -172,7 +211,7 @@ public:
     void Removed(const CFileRecord* record, const SRecordName& name)
     {
         Key key;
-        if (!KeyOf(name, key))
+        if (!KeyOf(name, key) || !Indexed(key))
             return;
         for (auto it = m_listed.begin() + (Listed(key) - m_listed.begin()); it != m_listed.end() && it->key == key; ++it)
             if (it->record == record) {
@@ -185,19 +224,17 @@ public:
     }
 
 private:
-    // The list CBaseFile keeps records of that name in (true: features), and the name.
-    using Key = std::pair<bool, SRecordName>;
+    // Base files of at least this many records are indexed on the area workers too.
+    static constexpr size_t kUpdaterParallelRecords = 2048;
+    // Records one worker looks at at a time.
+    static constexpr size_t kUpdaterIndexChunk = 1024;
+
     struct SEntry {
         Key key;
         CFileRecord* record; // none once removed
     };
 
-    static bool KeyOf(const SRecordName& name, Key& key)
-    {
-        const bool features = name.rcnm == kRcnmFeature;
-        key = {features, name};
-        return features || (name.rcnm >= kRcnmIsolatedNode && name.rcnm <= kRcnmFace && name.rcnm % 10 == 0);
-    }
+    bool Indexed(const Key& key) const { return std::binary_search(m_names.begin(), m_names.end(), key); }
 
     std::vector<SEntry>::const_iterator Listed(const Key& key) const
     {
@@ -205,7 +242,10 @@ private:
                                 [](const SEntry& e, const Key& k) { return e.key < k; });
     }
 
-    // The records of the lists when the index was built, by key; then those added since.
+    const CBaseFile& m_file;
+    // The names indexed, sorted.
+    std::vector<Key> m_names;
+    // Their records in the lists when the index was built, by key; then those added since.
     std::vector<SEntry> m_listed;
     std::map<Key, std::vector<CFileRecord*>> m_added;
 };
@@ -372,7 +412,14 @@ void CBaseFileUpdater::ApplyRecords(RecordList& list)
 {
     m_dsnm = plat::text::FromAnsi(m_pBaseFile->GetDataSetName());
     env::CContextScope scope(L"Applying updates", m_dsnm, kUpdaterUnit, 410);
-    m_index = std::make_unique<CRecordIndex>(*m_pBaseFile);
+    std::vector<CRecordIndex::Key> names;
+    names.reserve(list.size());
+    for (const auto& record : list) {
+        CRecordIndex::Key key;
+        if (SRecordName n; GetRecordName(*record, n) && CRecordIndex::KeyOf(n, key))
+            names.push_back(key);
+    }
+    m_index = std::make_unique<CRecordIndex>(*m_pBaseFile, std::move(names));
     struct SIndexScope {
         std::unique_ptr<CRecordIndex>& index;
         ~SIndexScope() { index.reset(); }
@@ -545,7 +592,7 @@ void CBaseFileUpdater::ModifyFeatureRecord(const CFileRecord& update)
         SRecordName after;
         const bool namedAfter = GetRecordName(*base, after);
         if (m_index && (namedAfter != named || !(after == before)))
-            m_index->Build(*m_pBaseFile);
+            m_index->Build();
     }
     MergeAttributes(*base, update, "ATTF", &MergeAttributeField);
     MergeAttributes(*base, update, "NATF", &MergeNationalAttributeField);

@@ -230,6 +230,18 @@ TEST(BaseFile, FeatureOrderByPointerDepth)
         EXPECT_EQ(FeatureOrder(base), (std::vector<uint32_t>{8, 6, 7, 5}));
         EXPECT_TRUE(log.lines.empty());
     }
+    {
+        // Two features share a FOID: a pointer to it leads to the later one
+        // in the list (Y, which points further), not to X.
+        s57::CBaseFile base(true);
+        Add(base, Feature(base, 9, 75, {2, 1, 1}));
+        Add(base, Feature(base, 12, 75, {2, 4, 1}, {{2, 1, 1}}));
+        Add(base, Feature(base, 10, 75, {2, 1, 1}, {{2, 3, 1}}));
+        Add(base, Feature(base, 11, 75, {2, 3, 1}));
+        base.OrderFeatures(log, 1);
+        EXPECT_EQ(FeatureOrder(base), (std::vector<uint32_t>{9, 11, 10, 12}));
+        EXPECT_TRUE(log.lines.empty());
+    }
 }
 
 TEST(BaseFile, RecordsAddedFoundCountedAndNumbered)
@@ -484,6 +496,20 @@ TEST(BaseFile, LargeFileReadsAlikeOnOneThreadAndSeveral)
     ordered.Write(through, 1, log);
     EXPECT_EQ(inRoom.size(), image.size());
     EXPECT_TRUE(through.bytes == inRoom);
+
+    // Ordered (and in mode 2 sorted) on one thread and on several: the same bytes.
+    for (const int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        Bytes bytes[2];
+        for (int run = 0; run < 2; ++run) {
+            s57::SetAreaBuildThreads(run == 0 ? 1 : 4);
+            s57::CBaseFile base(image.data(), image.size(), true);
+            bytes[run] = WriteBase(base, mode);
+        }
+        s57::SetAreaBuildThreads(0);
+        EXPECT_EQ(bytes[0].size(), image.size());
+        EXPECT_TRUE(bytes[1] == bytes[0]);
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include <s57/BaseFileHelper.h>
 #include <s57/ByteSink.h>
 #include <s57/DataDescriptiveRecord.h>
+#include <s57/Vector_Areas.h>
 
 #include <env/Exception.h>
 #include <qvx/Logger.h>
@@ -151,6 +152,28 @@ TEST(BaseFileUpdater, NoaaCellWithThreeUpdatesAgreesWithGdal)
     for (const char* layer : {"IsolatedNode", "ConnectedNode", "Edge"})
         EXPECT_EQ(ourPrimitives[layer], gdalPrimitives[layer]) << layer;
     fs::remove_all(ours.parent_path());
+}
+
+// The base's records are indexed on the workers for a large base: the
+// same log and the same merged file as on one thread.
+TEST(BaseFileUpdater, LargeBaseUpdatesAlikeOnOneThreadAndSeveral)
+{
+    const fs::path dir = fs::path(QV_SHARED_DATA) / "s57/noaa_US4MD81M/US4MD81M";
+    Bytes written[2];
+    std::vector<std::wstring> lines[2];
+    for (int run = 0; run < 2; ++run) {
+        s57::SetAreaBuildThreads(run == 0 ? 1 : 4);
+        s57::CBaseFile base((dir / "US4MD81M.000").wstring(), true);
+        CUpdateLog log;
+        for (int u = 1; u <= 3; ++u)
+            ApplyFile(base, dir / ("US4MD81M.00" + std::to_string(u)), log);
+        written[run] = WriteBase(base, 1);
+        lines[run] = log.lines;
+    }
+    s57::SetAreaBuildThreads(0);
+    EXPECT_GT(lines[0].size(), 70u);
+    EXPECT_EQ(lines[1], lines[0]);
+    EXPECT_TRUE(written[1] == written[0]);
 }
 
 TEST(BaseFileUpdater, IhoTestCells)
