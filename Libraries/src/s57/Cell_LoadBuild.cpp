@@ -31,6 +31,7 @@ constexpr size_t kAreaAheadMinPositions = 5000;
 // Records decoded ahead are taken in chunks, so that the workers meet seldom.
 constexpr size_t kAheadChunk = 64;
 constexpr size_t kAreaAheadMinRecords = 64; // read on the workers from this many on
+constexpr size_t kThinWakeEdges = 8;         // edges waiting before a decoder is woken to thin them
 
 uint32_t CellLoadRcid(const uint8_t* name)
 {
@@ -300,7 +301,7 @@ void CCellLoadBuild::DecodeRecordsAhead()
     m_aheadDecoders = std::make_unique<CAreaWorkerGroup>([this] {
         for (size_t c = m_nextAheadChunk++; c < m_aheadChunkCount && !m_stopAhead.load(); c = m_nextAheadChunk++)
             DecodeChunkAhead(c);
-        m_aheadWorkers->ReturnOne(); // the budget gets this worker back at once
+        ThinEdgesAhead(); // gives this worker back to the budget
     });
     m_aheadDecoders->Start(m_aheadWorkers->Count());
 }
@@ -323,6 +324,7 @@ void CCellLoadBuild::DecodeChunkAhead(size_t chunk)
 void CCellLoadBuild::StopDecodingAhead()
 {
     m_stopAhead.store(true);
+    StopThinningAhead();
     m_aheadDecoders.reset(); // joins
     m_aheadWorkers.reset();
 }
@@ -416,8 +418,15 @@ void CCellLoadBuild::ReadVectorRecord(const uint8_t* data, size_t available, SRe
                                    m_edgeStatistics, m_settings, m_request.cellName, thinLaterAnswer);
         if (ahead)
             ahead->edge.reset();
-        if (thinLater)
-            m_thinLater.push_back(edge);
+        if (thinLater) {
+            std::unique_lock<std::mutex> lock(m_thinMutex);
+            m_thinLater.push_back({edge, nullptr});
+            // Waking a decoder costs more than thinning a short edge.
+            const bool wake = m_thinWaiting != 0 && m_thinLater.size() - m_thinNext >= kThinWakeEdges;
+            lock.unlock();
+            if (wake)
+                m_thinWake.notify_one();
+        }
         if (edge->StartPoint() && edge->EndPoint()) {
             m_edges[rcid] = edge;
         } else {
@@ -433,39 +442,78 @@ void CCellLoadBuild::ReadVectorRecord(const uint8_t* data, size_t available, SRe
     }
 }
 
+void CCellLoadBuild::ThinLater(SThinLater& entry) const
+{
+    try {
+        entry.edge->TakeThinned(entry.edge->ThinnedPositions(m_toleranceDistance));
+    } catch (...) {
+        entry.failure = std::current_exception();
+    }
+}
+
+void CCellLoadBuild::ThinEdgesAhead()
+{
+    std::unique_lock<std::mutex> lock(m_thinMutex);
+    ++m_thinDecoders;
+    for (;;) {
+        if (!m_thinStop && m_thinNext == m_thinLater.size()) {
+            ++m_thinWaiting;
+            m_thinWake.wait(lock, [this] { return m_thinStop || m_thinNext < m_thinLater.size(); });
+            --m_thinWaiting;
+        }
+        if (m_thinStop)
+            break;
+        SThinLater& entry = m_thinLater[m_thinNext++];
+        lock.unlock();
+        ThinLater(entry);
+        lock.lock();
+    }
+    // The budget gets this worker back before the record pass goes on, so
+    // that the threads of the areas have it.
+    m_aheadWorkers->ReturnOne();
+    if (--m_thinDecoders == 0)
+        m_thinIdle.notify_all();
+}
+
+void CCellLoadBuild::StopThinningAhead()
+{
+    std::unique_lock<std::mutex> lock(m_thinMutex);
+    if (!m_thinStop) {
+        m_thinStop = true;
+        m_thinWake.notify_all();
+    }
+    m_thinIdle.wait(lock, [this] { return m_thinDecoders == 0; });
+}
+
 void CCellLoadBuild::FinishEdgeThinning()
 {
+    StopThinningAhead();
     if (m_thinLater.empty())
         return;
-    const size_t count = m_thinLater.size();
+    // What the decoders left, the longest edges first, so that none is left
+    // to the end.
+    const size_t from = m_thinNext;
+    std::vector<SThinLater*> order;
     size_t positions = 0;
-    for (const auto& edge : m_thinLater)
-        positions += static_cast<size_t>(edge->PositionCount());
-    // The longest edges first, so that none is left to the end.
-    std::vector<size_t> order(count);
-    for (size_t i = 0; i < count; ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [this](size_t a, size_t b) {
-        return m_thinLater[a]->PositionCount() > m_thinLater[b]->PositionCount();
+    for (size_t i = from; i < m_thinLater.size(); ++i) {
+        order.push_back(&m_thinLater[i]);
+        positions += static_cast<size_t>(m_thinLater[i].edge->PositionCount());
+    }
+    std::stable_sort(order.begin(), order.end(), [](const SThinLater* a, const SThinLater* b) {
+        return a->edge->PositionCount() > b->edge->PositionCount();
     });
-    std::vector<std::exception_ptr> failures(count);
     // Threads cost more than they save on a few short edges. Each edge takes
     // its own positions there; a failure leaves the build to be thrown away.
-    RunOnAreaWorkers(count, positions >= kAreaAheadMinPositions, [&](size_t k) {
-        const size_t i = order[k];
-        try {
-            m_thinLater[i]->TakeThinned(m_thinLater[i]->ThinnedPositions(m_toleranceDistance));
-        } catch (...) {
-            failures[i] = std::current_exception();
-        }
-    });
+    RunOnAreaWorkers(order.size(), positions >= kAreaAheadMinPositions, [&](size_t k) { ThinLater(*order[k]); });
     // In record order, as thinning each edge with its record would have.
-    for (size_t i = 0; i < count; ++i) {
-        if (failures[i])
-            std::rethrow_exception(failures[i]);
-        m_thinLater[i]->CountFinalVertices(m_edgeStatistics);
+    for (const SThinLater& entry : m_thinLater) {
+        if (entry.failure)
+            std::rethrow_exception(entry.failure);
+        entry.edge->CountFinalVertices(m_edgeStatistics);
     }
+    const std::lock_guard<std::mutex> lock(m_thinMutex);
     m_thinLater.clear();
+    m_thinNext = 0;
 }
 
 void CCellLoadBuild::EndVectorPhase()

@@ -24,6 +24,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -121,6 +123,12 @@ private:
         CAreaBuildJob* job = nullptr;
     };
 
+    // An edge left unthinned by its record, with the failure of thinning it.
+    struct SThinLater {
+        vc::CRefPtr<CVector_Edge> edge;
+        std::exception_ptr failure;
+    };
+
     void ReadDataSetRecords();
     void ReadLineShapes();
     void SelectCatalyst();
@@ -129,6 +137,12 @@ private:
     // Thins the edges left unthinned by the vector records, on several
     // threads, before anything reads their positions.
     void FinishEdgeThinning();
+    // A decoder with no chunk left: thins edges as the record pass leaves
+    // them, until stopped; then gives its place in the budget back.
+    void ThinEdgesAhead();
+    // Stops the decoders thinning edges and waits until none is at it.
+    void StopThinningAhead();
+    void ThinLater(SThinLater& entry) const;
     // Reads every line and area record's inputs (on several threads) and
     // starts full construction, on other threads, of the areas the feature
     // records will build that way (the first feature of each edge key that
@@ -194,7 +208,18 @@ private:
     pvc::CGeoRect m_vectorExtent;
     bool m_vectorPhase = true;
     bool m_thinEdgesLater = false;
-    std::vector<vc::CRefPtr<CVector_Edge>> m_thinLater;
+    // The edges left unthinned by their records, in record order. Decoders
+    // that find no chunk left thin them from m_thinNext on while the record
+    // pass reads on; FinishEdgeThinning stops them and thins the rest. The
+    // deque keeps its entries in place as the record pass appends.
+    std::deque<SThinLater> m_thinLater;
+    size_t m_thinNext = 0;    // guarded by m_thinMutex, as are the three below
+    size_t m_thinDecoders = 0; // decoders thinning or waiting for edges
+    size_t m_thinWaiting = 0;  // decoders waiting for edges
+    bool m_thinStop = false;
+    std::mutex m_thinMutex;
+    std::condition_variable m_thinWake; // edges to thin, or stop
+    std::condition_variable m_thinIdle; // the last decoder has stopped thinning
     std::vector<SRecordAhead> m_ahead; // by position
     size_t m_nextAhead = 0;
     // Each chunk of m_ahead: waiting, being decoded or decoded.
