@@ -604,14 +604,22 @@ void CCellUpdater::Commit()
 
     std::error_code ec;
     const fs::path liveAuxPath = install::PathOf(liveAux.GetWithoutBackslash());
+    const fs::path workingAuxPath = install::PathOf(workingAux.GetWithoutBackslash());
     fs::remove_all(liveAuxPath, ec);
-    fs::create_directories(liveAuxPath, ec);
-    moves.clear();
-    for (const auto& item : fs::directory_iterator(install::PathOf(workingAux.GetWithoutBackslash()), ec))
-        moves.emplace_back(file::CFileName(item.path().wstring()),
-                           file::CFileName(liveAux.Combine(item.path().filename().wstring())));
-    MoveSideBySide(moves);
-    install::RemoveEmptyFolder(workingAux);
+    if (!fs::exists(liveAuxPath, ec) && fs::is_directory(workingAuxPath, ec)) {
+        // The copies are on the disk already: their folder goes in whole,
+        // one move for all of them.
+        file::MoveFileWithRetry(file::CFileName(workingAux.GetWithoutBackslash()),
+                                file::CFileName(liveAux.GetWithoutBackslash()));
+    } else {
+        fs::create_directories(liveAuxPath, ec);
+        moves.clear();
+        for (const auto& item : fs::directory_iterator(workingAuxPath, ec))
+            moves.emplace_back(file::CFileName(item.path().wstring()),
+                               file::CFileName(liveAux.Combine(item.path().filename().wstring())));
+        MoveSideBySide(moves);
+        install::RemoveEmptyFolder(workingAux);
+    }
     install::RemoveEmptyFolder(working);
 }
 

@@ -140,6 +140,20 @@ TEST(CellUpdater, AuxiliaryFilesAreInstalledAndAMissingOneIsLoggedInItsPlace)
         return monitor.lines.size();
     };
     EXPECT_LT(inLines(L"Auxiliary file US4MD81C.TXT not found"), inLines(*counted));
+
+    // The next run's folder takes the place of the live one as a whole.
+    { std::ofstream(live / "STALE.TXT") << "left from before"; }
+    fs::copy_file(kUs4 / "US4MD81C.TXT", set / "US4MD81C.TXT");
+    uint8_t again[4] = {};
+    InstallFile(senc.folder, kUs4Id, set / "US4MD81M.001", 1, again);
+    ASSERT_EQ(again[0], 1);
+    installed.clear();
+    for (const auto& item : fs::directory_iterator(live))
+        installed.push_back(item.path().filename().string());
+    std::sort(installed.begin(), installed.end());
+    EXPECT_EQ(installed, (std::vector<std::string>{"US4MD81A.TXT", "US4MD81B.TXT", "US4MD81C.TXT", "US4MD81D.TXT",
+                                                   "US4MD81E.TXT", "US4MD81F.TXT"}));
+    EXPECT_FALSE(fs::exists(fs::path(s57::GetSencWorkingCellFolder(senc.folder, kUs4Id).AsString())));
 }
 
 TEST(CellUpdater, SingleFileRunsKeepThePreviousCellAndSkipWhatIsInstalled)

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <plat/Archive.h>
+#include <plat/File.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +37,25 @@ private:
     uint64_t m_length;
     size_t m_archiveBuffer;
     uint64_t m_delivered = 0;
+};
+
+// A cell file being written: each piece the archive hands on goes to the
+// file and is started on its way to the disk at once, without waiting for
+// it, so that forcing the file to the disk afterwards (when it is written,
+// or before it is moved into place) finds little left to write. Reading is
+// refused.
+class CCellWriteStream : public plat::mfc::CArchiveStream {
+public:
+    explicit CCellWriteStream(plat::fs::CFile& file) : m_inner(file), m_file(file) {}
+
+    size_t Read(void* buffer, size_t count) override;
+    void Write(const void* buffer, size_t count) override;
+    std::wstring GetFilePath() const override { return m_inner.GetFilePath(); }
+
+private:
+    plat::mfc::CFileArchiveStream m_inner;
+    plat::fs::CFile& m_file;
+    uint64_t m_written = 0;
 };
 
 // The bound of a loading archive over a CCellReadStream, or over a memory

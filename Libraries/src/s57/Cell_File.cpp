@@ -216,7 +216,7 @@ void CCell::WriteFile(const std::wstring& path, bool forceToDisk)
     env::CContextScope scope(L"Serialising cell data", path, L"Cell", 250);
     plat::fs::CFile file(plat::text::ToUtf8(path), plat::fs::Access::Write, plat::fs::Share::DenyAll,
                          plat::fs::Disposition::CreateAlways);
-    plat::mfc::CFileArchiveStream stream(file);
+    CCellWriteStream stream(file);
     plat::mfc::CArchive ar(stream, plat::mfc::CArchive::store, kCellFileWriteBuffer);
     const uint8_t reserved[kCellFileReserved] = {};
     ar.Write(reserved, sizeof reserved);

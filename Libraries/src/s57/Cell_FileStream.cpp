@@ -2,7 +2,24 @@
 
 #include <plat/MfcException.h>
 
+#include <fcntl.h>
+
 namespace s57 {
+
+size_t CCellWriteStream::Read(void*, size_t)
+{
+    throw plat::mfc::CArchiveException(plat::mfc::CArchiveException::readOnly, GetFilePath());
+}
+
+void CCellWriteStream::Write(const void* buffer, size_t count)
+{
+    m_inner.Write(buffer, count);
+    // Only a hint: a file system that cannot start the write early leaves
+    // it all to the flush.
+    ::sync_file_range(m_file.Descriptor(), static_cast<off64_t>(m_written), static_cast<off64_t>(count),
+                      SYNC_FILE_RANGE_WRITE);
+    m_written += count;
+}
 
 CCellReadStream::CCellReadStream(plat::mfc::CArchiveStream& inner, uint64_t length, size_t archiveBuffer)
     : m_inner(inner), m_length(length), m_archiveBuffer(archiveBuffer)
