@@ -520,6 +520,8 @@ AttributePairs DeriveUnderlyingPairs(const CFeatureSpatialIndex& index, const CF
 // Fewer objects than this are derived on the calling thread alone: starting
 // workers would cost more than they save.
 constexpr size_t kDeriveMinWorkerItems = 128;
+// The features are sorted out in parts of this many.
+constexpr size_t kDeriveSortPart = 512;
 
 } // namespace
 
@@ -538,129 +540,168 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
     const auto featureStep = [](size_t k, size_t place) { return (k << 32) | place; };
     constexpr size_t kCoveragePlace = 0xFFFFFFFE, kUnderlyingPlace = 0xFFFFFFFF;
 
-    // First, on this thread: what each feature gets, the features whose
-    // edges the walk reads, the floating aids and lights, and the lines and
-    // areas whose rectangles are settled.
+    // First what each feature gets, the features whose edges the walk
+    // reads, the floating aids and lights, and the lines and areas whose
+    // rectangles are settled: read in parts of the features (in the order
+    // of CFeatureIterator) on the workers, each part on its own, then put
+    // together in order. A part stops at its first failure; the first
+    // failing part's failure is the walk's first.
+    std::vector<CFeature*> inOrder;
+    inOrder.reserve(m_slaveFeatures.size() + m_discreteFeatures.size());
+    for (CFeatureIterator it(*this, false); it.Next();)
+        inOrder.push_back(it.Current());
+    struct SDerivePart {
+        std::vector<SDerivedFeature> features;
+        std::vector<SDeriveEdgeWalk> edgeWalk;
+        std::vector<SDeriveShape> shapes;
+        std::vector<CVector_Point*> floatingNodes;
+        std::vector<std::pair<CVector_Point*, CFeature*>> lights;
+        bool coverage = false;
+        std::exception_ptr failure;
+    };
+    const size_t partCount = (inOrder.size() + kDeriveSortPart - 1) / kDeriveSortPart;
+    std::vector<SDerivePart> parts(partCount);
+    const auto sortPart = [&](size_t part) {
+        SDerivePart& out = parts[part];
+        try {
+            const size_t end = std::min(inOrder.size(), (part + 1) * kDeriveSortPart);
+            for (size_t ordinal = part * kDeriveSortPart; ordinal < end; ++ordinal) {
+                CFeature& feature = *inOrder[ordinal];
+                SDerivedFeature derived;
+                derived.feature = &feature;
+                const uint32_t objl = feature.ObjectCode();
+                switch (feature.Geometry()) {
+                case FG_Point: {
+                    auto& point = static_cast<CFeature_Point&>(feature);
+                    int32_t catmor = 0;
+                    if (!point.HasPoint())
+                        break;
+                    if ((objl >= 14 && objl <= 19) || objl == kDeriveLightFloat || objl == kDeriveLightVessel ||
+                        (objl == kDeriveMooring && feature.GetAttributeInt(kDeriveCatmor, catmor) && catmor == 7))
+                        out.floatingNodes.push_back(point.Point());
+                    else if (objl == kDeriveLights)
+                        out.lights.emplace_back(point.Point(), &feature);
+                    break;
+                }
+                case FG_Line: {
+                    const auto& line = static_cast<const CFeature_Line&>(feature);
+                    out.shapes.push_back({&line, nullptr});
+                    derived.midPointStep = featureStep(ordinal, 0);
+                    SDeriveEdgeWalk walk{&line, ordinal};
+                    switch (objl) {
+                    case kDeriveCanals:
+                    case kDeriveRiver:
+                        walk.rule = EDeriveEdgeRule::Water;
+                        break;
+                    case kDeriveCauseway:
+                        if (CollectsByWaterLevel(line))
+                            walk.rule = EDeriveEdgeRule::ShorelineConstruction;
+                        break;
+                    case kDeriveDam:
+                    case kDeriveGate:
+                    case kDeriveShorelineConstruction:
+                        walk.rule = EDeriveEdgeRule::ShorelineConstruction;
+                        break;
+                    case kDeriveDepthContour: {
+                        double valdco = 0;
+                        walk.rule = EDeriveEdgeRule::Contour;
+                        walk.depth =
+                            pvc::CDistance::Metres(line.GetAttributeDouble(kDeriveValdco, valdco) ? valdco : 0.0);
+                        break;
+                    }
+                    case kDeriveLandArea:
+                    case kDeriveUnsurveyed:
+                        walk.rule = EDeriveEdgeRule::Land;
+                        break;
+                    default:
+                        break;
+                    }
+                    if (walk.rule != EDeriveEdgeRule::None)
+                        out.edgeWalk.push_back(walk);
+                    break;
+                }
+                case FG_Area: {
+                    out.shapes.push_back({&static_cast<const CFeature_Area&>(feature),
+                                          static_cast<const CFeature_Area&>(feature).Rings()});
+                    if (objl == kDeriveCoverage) {
+                        out.coverage = true;
+                        derived.coverageStep = featureStep(ordinal, kCoveragePlace);
+                        break;
+                    }
+                    const auto& area = static_cast<const CFeature_Area&>(feature);
+                    SDeriveEdgeWalk walk{&area, ordinal};
+                    walk.area = true;
+                    switch (objl) {
+                    case kDeriveCanals:
+                    case kDeriveDockArea:
+                    case kDeriveLake:
+                    case kDeriveLockBasin:
+                    case kDeriveRiver:
+                        walk.rule = EDeriveEdgeRule::Water;
+                        break;
+                    case kDeriveCauseway:
+                    case kDeriveShorelineConstruction:
+                        if (CollectsByWaterLevel(area))
+                            walk.rule = EDeriveEdgeRule::ShorelineConstruction;
+                        break;
+                    case kDeriveDam:
+                    case kDeriveGate:
+                        walk.rule = EDeriveEdgeRule::ShorelineConstruction;
+                        break;
+                    case kDeriveDepthArea:
+                    case kDeriveDredgedArea: {
+                        double drval1 = 0;
+                        walk.rule = EDeriveEdgeRule::DepthArea;
+                        walk.depth =
+                            pvc::CDistance::Metres(area.GetAttributeDouble(kDeriveDrval1, drval1) ? drval1 : -1.0);
+                        break;
+                    }
+                    case kDeriveLandArea:
+                    case kDeriveUnsurveyed:
+                        walk.rule = EDeriveEdgeRule::Land;
+                        break;
+                    default:
+                        break;
+                    }
+                    if (walk.rule != EDeriveEdgeRule::None)
+                        out.edgeWalk.push_back(walk);
+                    break;
+                }
+                default:
+                    continue; // no geometry, soundings
+                }
+                if (objl == kDeriveObstruction || objl == kDeriveRock || objl == kDeriveWreck)
+                    derived.underlyingStep = featureStep(ordinal, kUnderlyingPlace);
+                if (derived.midPointStep != kDeriveNoStep || derived.coverageStep != kDeriveNoStep ||
+                    derived.underlyingStep != kDeriveNoStep)
+                    out.features.push_back(derived);
+            }
+        } catch (...) {
+            out.failure = std::current_exception();
+        }
+    };
+    RunOnAreaWorkers(partCount, inOrder.size() >= kDeriveMinWorkerItems, sortPart);
     std::set<CVector_Point*> floatingNodes;
     std::multimap<CVector_Point*, CFeature*> lights;
     std::vector<SDerivedFeature> features;
     std::vector<SDeriveEdgeWalk> edgeWalk;
     AttributePairs coverage;
     std::vector<SDeriveShape> shapes;
-    size_t ordinal = 0;
-    for (CFeatureIterator it(*this, false); it.Next(); ++ordinal) {
-        CFeature& feature = *it.Current();
-        SDerivedFeature derived;
-        derived.feature = &feature;
-        const uint32_t objl = feature.ObjectCode();
-        switch (feature.Geometry()) {
-        case FG_Point: {
-            auto& point = static_cast<CFeature_Point&>(feature);
-            int32_t catmor = 0;
-            if (!point.HasPoint())
-                break;
-            if ((objl >= 14 && objl <= 19) || objl == kDeriveLightFloat || objl == kDeriveLightVessel ||
-                (objl == kDeriveMooring && feature.GetAttributeInt(kDeriveCatmor, catmor) && catmor == 7))
-                floatingNodes.insert(point.Point());
-            else if (objl == kDeriveLights)
-                lights.emplace(point.Point(), &feature);
-            break;
-        }
-        case FG_Line: {
-            const auto& line = static_cast<const CFeature_Line&>(feature);
-            shapes.push_back({&line, nullptr});
-            derived.midPointStep = featureStep(ordinal, 0);
-            SDeriveEdgeWalk walked{&line, ordinal};
-            switch (objl) {
-            case kDeriveCanals:
-            case kDeriveRiver:
-                walked.rule = EDeriveEdgeRule::Water;
-                break;
-            case kDeriveCauseway:
-                if (CollectsByWaterLevel(line))
-                    walked.rule = EDeriveEdgeRule::ShorelineConstruction;
-                break;
-            case kDeriveDam:
-            case kDeriveGate:
-            case kDeriveShorelineConstruction:
-                walked.rule = EDeriveEdgeRule::ShorelineConstruction;
-                break;
-            case kDeriveDepthContour: {
-                double valdco = 0;
-                walked.rule = EDeriveEdgeRule::Contour;
-                walked.depth = pvc::CDistance::Metres(line.GetAttributeDouble(kDeriveValdco, valdco) ? valdco : 0.0);
-                break;
-            }
-            case kDeriveLandArea:
-            case kDeriveUnsurveyed:
-                walked.rule = EDeriveEdgeRule::Land;
-                break;
-            default:
-                break;
-            }
-            if (walked.rule != EDeriveEdgeRule::None)
-                edgeWalk.push_back(walked);
-            break;
-        }
-        case FG_Area: {
-            shapes.push_back({&static_cast<const CFeature_Area&>(feature),
-                              static_cast<const CFeature_Area&>(feature).Rings()});
-            if (objl == kDeriveCoverage) {
-                if (coverage.empty())
-                    coverage = {{kAttrCompilationScale, std::to_wstring(static_cast<uint32_t>(m_compilationScale))},
-                                {kAttrOfficial, nameFlag ? L"1" : L"0"},
-                                {kAttrCellName, baseName}};
-                derived.coverageStep = featureStep(ordinal, kCoveragePlace);
-                break;
-            }
-            const auto& area = static_cast<const CFeature_Area&>(feature);
-            SDeriveEdgeWalk walked{&area, ordinal};
-            walked.area = true;
-            switch (objl) {
-            case kDeriveCanals:
-            case kDeriveDockArea:
-            case kDeriveLake:
-            case kDeriveLockBasin:
-            case kDeriveRiver:
-                walked.rule = EDeriveEdgeRule::Water;
-                break;
-            case kDeriveCauseway:
-            case kDeriveShorelineConstruction:
-                if (CollectsByWaterLevel(area))
-                    walked.rule = EDeriveEdgeRule::ShorelineConstruction;
-                break;
-            case kDeriveDam:
-            case kDeriveGate:
-                walked.rule = EDeriveEdgeRule::ShorelineConstruction;
-                break;
-            case kDeriveDepthArea:
-            case kDeriveDredgedArea: {
-                double drval1 = 0;
-                walked.rule = EDeriveEdgeRule::DepthArea;
-                walked.depth = pvc::CDistance::Metres(area.GetAttributeDouble(kDeriveDrval1, drval1) ? drval1 : -1.0);
-                break;
-            }
-            case kDeriveLandArea:
-            case kDeriveUnsurveyed:
-                walked.rule = EDeriveEdgeRule::Land;
-                break;
-            default:
-                break;
-            }
-            if (walked.rule != EDeriveEdgeRule::None)
-                edgeWalk.push_back(walked);
-            break;
-        }
-        default:
-            continue; // no geometry, soundings
-        }
-        if (objl == kDeriveObstruction || objl == kDeriveRock || objl == kDeriveWreck)
-            derived.underlyingStep = featureStep(ordinal, kUnderlyingPlace);
-        if (derived.midPointStep != kDeriveNoStep || derived.coverageStep != kDeriveNoStep ||
-            derived.underlyingStep != kDeriveNoStep)
-            features.push_back(derived);
+    for (SDerivePart& part : parts) {
+        if (part.failure)
+            std::rethrow_exception(part.failure);
+        if (part.coverage && coverage.empty())
+            coverage = {{kAttrCompilationScale, std::to_wstring(static_cast<uint32_t>(m_compilationScale))},
+                        {kAttrOfficial, nameFlag ? L"1" : L"0"},
+                        {kAttrCellName, baseName}};
+        features.insert(features.end(), part.features.begin(), part.features.end());
+        edgeWalk.insert(edgeWalk.end(), part.edgeWalk.begin(), part.edgeWalk.end());
+        shapes.insert(shapes.end(), part.shapes.begin(), part.shapes.end());
+        floatingNodes.insert(part.floatingNodes.begin(), part.floatingNodes.end());
+        for (const auto& light : part.lights)
+            lights.emplace(light);
     }
-    const size_t textStep = featureStep(ordinal, 0);
+    const size_t textStep = featureStep(inOrder.size(), 0);
 
     // The walk over the edges, shard by shard: what each learns, in the
     // features' order.
