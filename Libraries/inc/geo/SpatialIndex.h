@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <vector>
 
 namespace geo {
@@ -21,7 +22,8 @@ struct CSpatialIndexNullConstraint {
 };
 
 // TItem must have a member `rect` (pvc::CGeoRect). The index does not own
-// its items; they must outlive it unchanged.
+// its items; they must outlive it unchanged. Its nodes and their item lists
+// come from an arena of its own, released as a whole with the index.
 template <class TItem, int Levels, int Capacity, class TConstraint>
 class CSpatialIndex {
 public:
@@ -32,11 +34,14 @@ public:
     static constexpr uint32_t Rows = 1u << (LeafDepth / 2);
 
     struct SNode {
-        std::vector<const TItem*> items;
+        explicit SNode(std::pmr::memory_resource* arena) : items(arena) {}
+        std::pmr::vector<const TItem*> items;
         bool split = false;
     };
 
-    explicit CSpatialIndex(const pvc::CGeoRect& rect) : m_rect(rect)
+    // expected: about how many items will be added, to size the arena.
+    explicit CSpatialIndex(const pvc::CGeoRect& rect, size_t expected = 0)
+        : m_arena(std::clamp<size_t>(expected * 32, 1024, 16384)), m_rect(rect)
     {
         if (rect.IsEmpty()) {
             m_width = m_height = 0;
@@ -58,6 +63,12 @@ public:
     }
     CSpatialIndex(const CSpatialIndex&) = delete;
     CSpatialIndex& operator=(const CSpatialIndex&) = delete;
+    ~CSpatialIndex()
+    {
+        for (SNode* node : m_nodes)
+            if (node)
+                node->~SNode();
+    }
 
     const pvc::CGeoRect& Rect() const { return m_rect; }
     uint32_t Width() const { return m_width; }
@@ -65,7 +76,7 @@ public:
     int32_t CentreLon() const { return m_centreLon; }
     int32_t MaxNode() const { return m_maxNode; }
     // Node k, or null when it was never created.
-    const SNode* Node(uint32_t k) const { return k < m_nodes.size() ? m_nodes[k].get() : nullptr; }
+    const SNode* Node(uint32_t k) const { return k < m_nodes.size() ? m_nodes[k] : nullptr; }
     // The region of node k, which must exist, as NodeRect gives it.
     const pvc::CGeoRect& Region(uint32_t k) const { return m_regions[k]; }
 
@@ -304,8 +315,11 @@ private:
             m_regions.resize(k + 1);
         }
         if (!m_nodes[k]) {
-            m_nodes[k] = std::make_unique<SNode>();
-            m_nodes[k]->items.reserve(Capacity);
+            std::pmr::polymorphic_allocator<SNode> allocator(&m_arena);
+            SNode* node = allocator.allocate(1);
+            allocator.construct(node, &m_arena);
+            node->items.reserve(Capacity);
+            m_nodes[k] = node;
             m_regions[k] = NodeRect(k);
         }
         return *m_nodes[k];
@@ -317,8 +331,25 @@ private:
         SNode& east = Ensure(2 * a + 1);
         const pvc::CGeoRect westRect = m_regions[2 * a], eastRect = m_regions[2 * a + 1];
         SNode& node = *m_nodes[a];
-        std::vector<const TItem*> leaving;
-        for (const TItem* item : node.items) {
+        auto& items = node.items;
+        const size_t n = items.size();
+        // The items that leave go to their child in order, then come out of
+        // the node in that order, each time the last item moving into the
+        // place left: where[i] is the place of the i-th item, at[p] the item
+        // at place p.
+        uint32_t inlinePlaces[3 * Capacity];
+        std::vector<uint32_t> morePlaces;
+        uint32_t* where = inlinePlaces;
+        if (n > Capacity) {
+            morePlaces.resize(3 * n);
+            where = morePlaces.data();
+        }
+        uint32_t* at = where + n;
+        uint32_t* leaving = at + n;
+        size_t leave = 0;
+        for (size_t i = 0; i < n; ++i) {
+            where[i] = at[i] = static_cast<uint32_t>(i);
+            const TItem* item = items[i];
             const bool inWest = item->rect.Intersects(westRect);
             const bool inEast = item->rect.Intersects(eastRect);
             if (inWest && inEast)
@@ -327,17 +358,23 @@ private:
                 west.items.push_back(item);
             else if (inEast)
                 east.items.push_back(item);
-            leaving.push_back(item);
+            leaving[leave++] = static_cast<uint32_t>(i);
         }
-        for (const TItem* item : leaving) {
-            auto it = std::find(node.items.begin(), node.items.end(), item);
-            *it = node.items.back();
-            node.items.pop_back();
+        size_t size = n;
+        for (size_t k = 0; k < leave; ++k) {
+            const uint32_t p = where[leaving[k]], last = at[size - 1];
+            items[p] = items[size - 1];
+            at[p] = last;
+            where[last] = p;
+            --size;
         }
+        items.resize(size);
         node.split = true;
     }
 
-    std::vector<std::unique_ptr<SNode>> m_nodes;
+    std::pmr::monotonic_buffer_resource m_arena;
+    // Made in the arena; null for a node never made.
+    std::vector<SNode*> m_nodes;
     // Beside the nodes, so that a descent reads the children's regions
     // from one table.
     std::vector<pvc::CGeoRect> m_regions;

@@ -17,7 +17,7 @@
 #include <pvc/GeoRect.h>
 
 #include <cstdint>
-#include <memory>
+#include <deque>
 #include <vector>
 
 namespace vc {
@@ -78,7 +78,8 @@ private:
 
     CTree m_tree;
     std::vector<CSegment> m_store;
-    std::vector<std::unique_ptr<CSegment>> m_extra;
+    // Beyond the reserve; a deque keeps their addresses.
+    std::deque<CSegment> m_extra;
 };
 
 } // namespace vc

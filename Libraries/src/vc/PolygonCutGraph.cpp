@@ -4,14 +4,13 @@
 // to interior points merged, and the faces inside the polygon walked.
 // Stars sit in a table by vertex and are visited in vertex order; the face
 // table keeps the half-edges of each face so that forgetting a face touches
-// only its own. The many small lists of one extraction come from one arena
-// that is released as a whole at its end.
+// only its own. The stars' lists share one table, each star a run with room
+// for the half-edges added to it.
 #include <vc/Polygon.h>
 
 #include <vc/SegmentPredicates.h>
 
 #include <algorithm>
-#include <memory_resource>
 
 namespace vc {
 
@@ -25,11 +24,67 @@ public:
         bool in;
     };
 
+    // A star's neighbours in counterclockwise order: a run of the graph's
+    // one table of entries, with room for as many as were ever added to it.
+    class CEntries {
+    public:
+        CEntries(std::vector<CStarEntry>& table, int32_t first) : m_table(&table), m_first(first) {}
+
+        size_t size() const { return m_size; }
+        bool empty() const { return m_size == 0; }
+        CStarEntry& operator[](size_t i) { return (*m_table)[static_cast<size_t>(m_first) + i]; }
+        const CStarEntry& operator[](size_t i) const { return (*m_table)[static_cast<size_t>(m_first) + i]; }
+        CStarEntry* begin() { return m_table->data() + m_first; }
+        CStarEntry* end() { return begin() + m_size; }
+        const CStarEntry* begin() const { return m_table->data() + m_first; }
+        const CStarEntry* end() const { return begin() + m_size; }
+
+        void insert(size_t at, const CStarEntry& entry)
+        {
+            if (m_size == m_room)
+                Move(std::max<int32_t>(4, 2 * m_room));
+            CStarEntry* b = begin();
+            std::copy_backward(b + at, b + m_size, b + m_size + 1);
+            b[at] = entry;
+            ++m_size;
+        }
+        void push_back(const CStarEntry& entry) { insert(m_size, entry); }
+        void erase(size_t at)
+        {
+            CStarEntry* b = begin();
+            std::copy(b + at + 1, b + m_size, b + at);
+            --m_size;
+        }
+        void clear() { m_size = 0; }
+        template <class Pred>
+        void erase_if(Pred pred)
+        {
+            m_size = static_cast<int32_t>(std::remove_if(begin(), end(), pred) - begin());
+        }
+
+        // Room for n entries at the table's end.
+        void Move(int32_t n)
+        {
+            const size_t to = m_table->size();
+            m_table->resize(to + static_cast<size_t>(n));
+            std::copy(begin(), end(), m_table->data() + to);
+            m_first = static_cast<int32_t>(to);
+            m_room = n;
+        }
+        void SetRoom(int32_t n) { m_room = n; }
+
+    private:
+        std::vector<CStarEntry>* m_table;
+        int32_t m_first = 0;
+        int32_t m_size = 0;
+        int32_t m_room = 0;
+    };
+
     struct CStar {
-        explicit CStar(std::pmr::memory_resource* arena) : entries(arena) {}
+        CStar(std::vector<CStarEntry>& table, int32_t first) : entries(table, first) {}
 
         int vertex = -1;
-        std::pmr::vector<CStarEntry> entries;
+        CEntries entries;
 
         int Find(int neighbour) const
         {
@@ -62,15 +117,43 @@ public:
         {
             const int i = Find(neighbour);
             if (i >= 0)
-                entries.erase(entries.begin() + i);
+                entries.erase(static_cast<size_t>(i));
         }
     };
 
-    CCutGraph(const CPolygon& polygon, std::pmr::memory_resource* arena) : m_polygon(polygon)
+    // The tables of a graph, kept by a thread from one graph to the next so
+    // that a graph reuses memory already touched.
+    struct CScratch {
+        std::vector<CStarEntry> entries;
+        std::vector<CStar> stars;
+        std::vector<int32_t> room;
+    };
+
+    // Every vertex gets room for the half-edges the cuts and its ring will
+    // add to its star.
+    CCutGraph(const CPolygon& polygon, const std::vector<std::pair<int, int>>& cuts, CScratch& scratch)
+        : m_polygon(polygon), m_entries(scratch.entries), m_stars(scratch.stars)
     {
-        m_stars.reserve(polygon.m_vertices.size());
-        for (size_t v = 0; v < polygon.m_vertices.size(); ++v)
-            m_stars.emplace_back(arena);
+        const size_t n = polygon.m_vertices.size();
+        std::vector<int32_t>& room = scratch.room;
+        room.assign(n, 0);
+        for (const auto& [x, y] : cuts) {
+            ++room[static_cast<size_t>(x)];
+            ++room[static_cast<size_t>(y)];
+        }
+        for (size_t v = 0; v < n; ++v)
+            if (polygon.RingSizeOf(static_cast<int>(v)) > 1) {
+                room[v] += 1;
+                room[static_cast<size_t>(polygon.NextInRing(static_cast<int>(v)))] += 1;
+            }
+        int32_t total = 0;
+        m_stars.clear();
+        m_stars.reserve(n);
+        for (size_t v = 0; v < n; ++v) {
+            m_stars.emplace_back(m_entries, total).entries.SetRoom(room[v]);
+            total += room[v];
+        }
+        m_entries.assign(static_cast<size_t>(total), CStarEntry{});
     }
 
     // Kind 0: ring edge leaving, 1: ring edge arriving, 2: cut.
@@ -92,7 +175,7 @@ public:
         for (size_t i = 0; i < n; ++i) {
             const int before = star.entries[(i + n - 1) % n].neighbour;
             if (m_polygon.IsInsideCorner(before, star.vertex, star.entries[i].neighbour, neighbour)) {
-                star.entries.insert(star.entries.begin() + static_cast<std::ptrdiff_t>(i), entry);
+                star.entries.insert(i, entry);
                 return;
             }
         }
@@ -232,8 +315,10 @@ public:
 
 private:
     const CPolygon& m_polygon;
+    // Every star's entries, each star's in a run of its own.
+    std::vector<CStarEntry>& m_entries;
     // By vertex; vertex -1 marks a vertex without a star.
-    std::vector<CStar> m_stars;
+    std::vector<CStar>& m_stars;
     size_t m_count = 0;
     // No vertex below it has a star.
     int m_first = INT32_MAX;
@@ -243,8 +328,19 @@ class CPolygon::CFaceTable {
 public:
     using HalfEdge = std::pair<int, int>;
 
+    // The tables of a face table, kept by a thread from one to the next.
+    struct CScratch {
+        std::vector<uint64_t> keys;
+        std::vector<int> values;
+        std::vector<uint64_t> edges;
+    };
+
     // halfEdges: how many the graph holds; none is added while the table is used.
-    CFaceTable(const CPolygon& polygon, size_t halfEdges) : m_polygon(polygon), m_faceOf(halfEdges) {}
+    CFaceTable(const CPolygon& polygon, size_t halfEdges, CScratch& scratch)
+        : m_polygon(polygon), m_faceOf(halfEdges, scratch.keys, scratch.values), m_edges(scratch.edges)
+    {
+        m_edges.clear();
+    }
 
     bool Trace(CCutGraph& graph, const HalfEdge& e)
     {
@@ -343,7 +439,8 @@ private:
     // leaves a marker that a later key may take.
     class CFaceOf {
     public:
-        explicit CFaceOf(size_t halfEdges)
+        CFaceOf(size_t halfEdges, std::vector<uint64_t>& keys, std::vector<int>& values)
+            : m_keys(keys), m_values(values)
         {
             size_t n = 16;
             while (n < 2 * halfEdges + 16)
@@ -403,8 +500,8 @@ private:
 
         void Grow()
         {
-            std::vector<uint64_t> keys = std::move(m_keys);
-            std::vector<int> values = std::move(m_values);
+            const std::vector<uint64_t> keys = m_keys;
+            const std::vector<int> values = m_values;
             m_keys.assign(keys.size() * 2, Empty);
             m_values.assign(keys.size() * 2, -1);
             m_used = 0;
@@ -413,15 +510,15 @@ private:
                     Add(keys[i], values[i]);
         }
 
-        std::vector<uint64_t> m_keys;
-        std::vector<int> m_values;
+        std::vector<uint64_t>& m_keys;
+        std::vector<int>& m_values;
         // Slots not empty, erased ones included.
         size_t m_used = 0;
     };
 
     CFaceOf m_faceOf;
     std::vector<CFace> m_faces;
-    std::vector<uint64_t> m_edges;
+    std::vector<uint64_t>& m_edges;
     // The walk's vertices, kept from walk to walk.
     std::vector<int32_t> m_list;
 };
@@ -429,8 +526,21 @@ private:
 bool CPolygon::ExtractPieces(std::vector<CPiece>& pieces, const std::vector<std::pair<int, int>>& cuts,
                              const CancelFlag& cancel) const
 {
-    std::pmr::monotonic_buffer_resource arena(m_vertices.size() * 128);
-    CCutGraph graph(*this, &arena);
+    // The tables stay with the thread for the next polygon, unless they
+    // grew very large.
+    thread_local CCutGraph::CScratch graphScratch;
+    thread_local CFaceTable::CScratch faceScratch;
+    struct CScratchTrim {
+        ~CScratchTrim()
+        {
+            constexpr size_t keep = size_t{1} << 20;
+            if (graphScratch.entries.capacity() > keep || graphScratch.stars.capacity() > keep)
+                graphScratch = CCutGraph::CScratch();
+            if (faceScratch.keys.capacity() > 2 * keep || faceScratch.edges.capacity() > keep)
+                faceScratch = CFaceTable::CScratch();
+        }
+    } trim;
+    CCutGraph graph(*this, cuts, graphScratch);
     for (const auto& [x, y] : cuts) {
         graph.AddHalfEdge(x, y, 2);
         graph.AddHalfEdge(y, x, 2);
@@ -451,7 +561,7 @@ bool CPolygon::ExtractPieces(std::vector<CPiece>& pieces, const std::vector<std:
     size_t halfEdges = 0;
     for (int v = graph.First(); v < graph.End(); v = graph.From(v + 1))
         halfEdges += graph.Star(v)->entries.size();
-    CFaceTable faces(*this, halfEdges);
+    CFaceTable faces(*this, halfEdges, faceScratch);
     bool removed = true;
     while (removed) {
         removed = false;
@@ -506,8 +616,7 @@ bool CPolygon::ExtractPieces(std::vector<CPiece>& pieces, const std::vector<std:
             c = d;
             d = f;
         }
-        if (closed && SignedAreaOf(list) > 0)
-            pieces.push_back(CPiece{this, list});
+        const bool piece = closed && SignedAreaOf(list) > 0;
         const size_t n = list.size();
         for (size_t k = 0; k < n; ++k) {
             const int u = list[k];
@@ -521,13 +630,15 @@ bool CPolygon::ExtractPieces(std::vector<CPiece>& pieces, const std::vector<std:
                 if (entry.neighbour == succ)
                     entry.out = false;
             }
-            std::erase_if(star->entries, [](const CCutGraph::CStarEntry& x) { return !x.in && !x.out; });
+            star->entries.erase_if([](const CCutGraph::CStarEntry& x) { return !x.in && !x.out; });
             graph.EraseIfEmpty(u);
         }
         // A walk that consumed nothing of its first star would start there
         // again for ever: that star goes.
         if (!graph.Empty() && graph.First() == b && (list.empty() || !closed))
             graph.Remove(b);
+        if (piece)
+            pieces.push_back(CPiece{this, std::move(list)});
     }
     return true;
 }

@@ -25,7 +25,8 @@ CGeoRect CSegmentIndex::Widened(const CGeoRect& rect)
     return r;
 }
 
-CSegmentIndex::CSegmentIndex(const CGeoRect& rect, int expected) : m_tree(Widened(rect))
+CSegmentIndex::CSegmentIndex(const CGeoRect& rect, int expected)
+    : m_tree(Widened(rect), static_cast<size_t>(expected > 0 ? expected : 0))
 {
     m_store.reserve(static_cast<size_t>(expected > 0 ? expected : 0));
 }
@@ -38,8 +39,7 @@ void CSegmentIndex::Insert(int32_t from, int32_t to, const CGeoPos& a, const CGe
     if (m_store.size() < m_store.capacity()) {
         segment = &m_store.emplace_back();
     } else {
-        m_extra.push_back(std::make_unique<CSegment>());
-        segment = m_extra.back().get();
+        segment = &m_extra.emplace_back();
     }
     segment->from = from;
     segment->to = to;
