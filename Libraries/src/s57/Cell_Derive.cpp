@@ -687,6 +687,15 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
     std::vector<SDeriveEdgeWalk> edgeWalk;
     AttributePairs coverage;
     std::vector<SDeriveShape> shapes;
+    size_t featureCount = 0, walkCount = 0, shapeCount = 0;
+    for (const SDerivePart& part : parts) {
+        featureCount += part.features.size();
+        walkCount += part.edgeWalk.size();
+        shapeCount += part.shapes.size();
+    }
+    features.reserve(featureCount);
+    edgeWalk.reserve(walkCount);
+    shapes.reserve(shapeCount);
     for (SDerivePart& part : parts) {
         if (part.failure)
             std::rethrow_exception(part.failure);
