@@ -4,6 +4,7 @@
 
 #include <s57/BaseFileUpdater.h>
 #include <s57/ByteSink.h>
+#include <s57/DataRecord.h>
 #include <s57/DataSetGeneralInformationRecord.h>
 #include <s57/SencFolderName.h>
 #include <s57/Vector_Areas.h>
@@ -248,6 +249,32 @@ fs::path FindAuxiliaryFile(const fs::path& folder, const std::wstring& name)
 
 } // namespace
 
+bool UpdateMayAddAuxiliaryNames(const uint8_t* bytes, size_t size)
+{
+    iso8211::CDataDescriptiveRecord ddr(bytes, size);
+    uint32_t ddrLength = 0;
+    if (!ddr.CreateDataDescriptions() || !ddr.GetRecordLength(ddrLength) || ddrLength == 0)
+        return true;
+    for (size_t offset = ddrLength; offset < size;) {
+        const CDataRecord record(bytes + offset, size - offset, ddr);
+        uint32_t length = 0;
+        if (!record.IsValid() || !record.GetRecordLength(length) || length == 0)
+            return true;
+        for (const char* tag : {"ATTF", "NATF"}) {
+            CFieldIterator group(record, tag);
+            while (group.Next()) {
+                uint16_t code = 0;
+                if (record.GetUInt16(code, tag, group.GetOccurrence(), "ATTL", group.GetGroup()) !=
+                        iso8211::kStatusValid ||
+                    code == 120 || code == 158 || code == 304)
+                    return true;
+            }
+        }
+        offset += length;
+    }
+    return false;
+}
+
 void SetCellBuilder(std::shared_ptr<CCellBuilder> builder)
 {
     std::lock_guard<std::mutex> lock(CellBuilderMutex());
@@ -315,6 +342,9 @@ void CCellUpdater::ApplyUpdates(const SUpdateRequest& request)
     const uint32_t edition = m_base ? m_base->GetEditionNumber() : 0;
     const uint32_t update = m_base ? m_base->GetUpdateNumber() : 0;
     const bool installed = m_base && (dsid.edtn < edition || (dsid.edtn == edition && dsid.updn <= update));
+    // Whether the base may have been given an auxiliary file name it did
+    // not have; only a new base or an update can.
+    bool mayAddNames = false;
     const auto skip = [&] {
         m_skipped = true;
         if (m_settings.m_logNonUpdates)
@@ -327,6 +357,7 @@ void CCellUpdater::ApplyUpdates(const SUpdateRequest& request)
             skip();
         } else {
             m_base = std::make_unique<CBaseFile>(bytes.data(), bytes.size(), true);
+            mayAddNames = true;
             m_history.clear();
             m_baseIssueDate = dsid.isdt;
             if (!request.longName.empty())
@@ -355,13 +386,19 @@ void CCellUpdater::ApplyUpdates(const SUpdateRequest& request)
             m_history.clear();
         m_history.push_back({int32_t(dsid.edtn), int32_t(dsid.updn), updater.m_connectedNodeIds, updater.m_edgeIds});
         m_applied = true;
+        mayAddNames = UpdateMayAddAuxiliaryNames(bytes.data(), bytes.size());
     }
 
-    if (m_base) {
+    // Each name the base has is taken from the folder of the latest request.
+    // Once the base was read for a folder, a request from the same folder
+    // that gave it no new name can only have taken names away, which stay
+    // listed: the list is as it was.
+    if (m_base && (mayAddNames || m_auxiliaryNamesFolder != request.folder)) {
         std::set<std::wstring> names;
         m_base->GetAuxiliaryFileNames(names);
         for (const std::wstring& name : names)
             m_auxiliaryFiles[name] = request.folder;
+        m_auxiliaryNamesFolder = request.folder;
     }
     m_monitor.Step(false);
     if (m_nRequests == m_nUpdates)

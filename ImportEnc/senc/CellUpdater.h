@@ -81,6 +81,13 @@ public:
                                               const std::vector<SUpdateHistoryEntry>& history) = 0;
 };
 
+// Whether the records of an update file may give a base file an auxiliary
+// file name it did not have. The names come only from the file-name
+// attributes (ATTF 120 and 158, NATF 304) of feature records, so an update
+// whose records carry none of them leaves the names as they were, or fewer.
+// A file that cannot be read through counts as may.
+bool UpdateMayAddAuxiliaryNames(const uint8_t* bytes, size_t size);
+
 // The builder the updaters use; none until the cell model provides one (a
 // PersistCell without it fails with "Cell building is not available").
 void SetCellBuilder(std::shared_ptr<CCellBuilder> builder);
@@ -145,6 +152,8 @@ private:
     int m_nRequests = 0;
     std::vector<SUpdateHistoryEntry> m_history;
     std::map<std::wstring, std::filesystem::path> m_auxiliaryFiles; // name -> its source folder
+    // The folder every name the base has is mapped to, once the base was read for one.
+    std::optional<std::filesystem::path> m_auxiliaryNamesFolder;
     pvc::CDateTime m_baseIssueDate;
     std::wstring m_longName;
     pvc::CDateTime m_permitExpiry;

@@ -156,6 +156,83 @@ TEST(CellUpdater, AuxiliaryFilesAreInstalledAndAMissingOneIsLoggedInItsPlace)
     EXPECT_FALSE(fs::exists(fs::path(s57::GetSencWorkingCellFolder(senc.folder, kUs4Id).AsString())));
 }
 
+// Real files: the base names its text files (TXTDSC), the updates carry no
+// file-name attribute; a file cut short or not ISO 8211 counts as one that
+// may.
+TEST(CellUpdater, OnlyUpdatesWithFileNameAttributesMayAddAuxiliaryNames)
+{
+    const auto may = [](const std::vector<uint8_t>& bytes) {
+        return s57::UpdateMayAddAuxiliaryNames(bytes.data(), bytes.size());
+    };
+    const auto read = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_TRUE(may(read(kUs4 / "US4MD81M.000")));
+    for (const char* update : {"US4MD81M.001", "US4MD81M.002", "US4MD81M.003"})
+        EXPECT_FALSE(may(read(kUs4 / update))) << update;
+    const fs::path iho = senctest::kS57 / "iho_s58" / "AA500006" / "ENC_ROOT";
+    for (const char* update : {"AA500006.001", "AA500006.002"})
+        EXPECT_FALSE(may(read(iho / update))) << update;
+    std::vector<uint8_t> cut = read(kUs4 / "US4MD81M.001");
+    cut.resize(cut.size() / 2);
+    EXPECT_TRUE(may(cut));
+    EXPECT_TRUE(may({}));
+    EXPECT_TRUE(may(std::vector<uint8_t>(64, '0')));
+}
+
+// Each text file comes from the folder of the latest file that had the cell
+// name it: an update from another folder takes them from there, a later one
+// from that same folder leaves them so.
+TEST(CellUpdater, AuxiliaryFilesComeFromTheFolderOfTheLatestFile)
+{
+    installertest::SFakeBuilderScope fake;
+    installertest::SScratchSenc senc("qv_updater_auxiliary_folders");
+    const fs::path first = senc.temp.path / "first", second = senc.temp.path / "second";
+    fs::copy(kUs4, first, fs::copy_options::recursive);
+    fs::copy(kUs4, second, fs::copy_options::recursive);
+    fs::permissions(second / "US4MD81A.TXT", fs::perms::owner_write, fs::perm_options::add);
+    { std::ofstream(second / "US4MD81A.TXT") << "from the second folder"; }
+    const fs::path live(s57::GetSencCellAuxFolder(senc.folder, kUs4Id).AsString());
+    struct Row {
+        fs::path file;
+        int update;
+        const char* text; // of the live US4MD81A.TXT; null: the original
+    };
+    const Row rows[] = {
+        {first / "US4MD81M.000", 0, nullptr},
+        {second / "US4MD81M.001", 1, "from the second folder"},
+        {second / "US4MD81M.002", 2, "from the second folder"},
+        {first / "US4MD81M.003", 3, nullptr},
+    };
+    for (const Row& row : rows) {
+        uint8_t outcome[4] = {};
+        InstallFile(senc.folder, kUs4Id, row.file, row.update, outcome);
+        ASSERT_EQ(outcome[0], 1) << row.file;
+        const std::string expected = row.text ? row.text : installertest::ReadInstalledText(kUs4 / "US4MD81A.TXT");
+        EXPECT_EQ(installertest::ReadInstalledText(live / "US4MD81A.TXT"), expected) << row.file;
+        EXPECT_EQ(installertest::ReadInstalledText(live / "US4MD81F.TXT"),
+                  installertest::ReadInstalledText(kUs4 / "US4MD81F.TXT"));
+    }
+
+    // In one run the updates from the second folder after the base from the
+    // first take the text files from the second.
+    installertest::SScratchSenc run("qv_updater_auxiliary_run");
+    qvx::CProgressMonitor quiet;
+    s57::CCellUpdater updater(run.folder, nullptr, nullptr, kUs4Id, quiet, 4,
+                              s57::CCellUpdateLogAndCheckSettings::Defaults(), true, 0.00003);
+    updater.ApplyUpdates(Request(first / "US4MD81M.000", 0));
+    updater.ApplyUpdates(Request(second / "US4MD81M.001", 1));
+    updater.ApplyUpdates(Request(second / "US4MD81M.002", 2));
+    uint8_t outcome[4] = {};
+    const std::atomic<uint8_t> cancel{0};
+    updater.PersistCell(outcome, cancel);
+    ASSERT_EQ(outcome[0], 1);
+    EXPECT_EQ(installertest::ReadInstalledText(
+                  fs::path(s57::GetSencCellAuxFolder(run.folder, kUs4Id).AsString()) / "US4MD81A.TXT"),
+              "from the second folder");
+}
+
 TEST(CellUpdater, SingleFileRunsKeepThePreviousCellAndSkipWhatIsInstalled)
 {
     installertest::SFakeBuilderScope fake;
