@@ -87,6 +87,12 @@ public:
                const pvc::CDistance& tolerance, const std::map<uint32_t, CVector_Point*>& nodes, qvx::CLogger& logger,
                SEdgeStatistics& statistics, const CCellUpdateLogAndCheckSettings& settings, const std::wstring& prefix,
                bool* thinLater = nullptr);
+  // The same with the nodes the caller found by those RCIDs (null when
+  // missing).
+  CVector_Edge(const CDataRecord& record, SEdgeRecordData&& decoded, CVector_Point* start, CVector_Point* end,
+               EdgeLineKind lineKind, const pvc::CDistance& tolerance, qvx::CLogger& logger,
+               SEdgeStatistics& statistics, const CCellUpdateLogAndCheckSettings& settings, const std::wstring& prefix,
+               bool* thinLater = nullptr);
 
   // The interior positions thinning leaves (reads the edge only).
   std::vector<pvc::CGeoPos> ThinnedPositions(const pvc::CDistance& tolerance) const;

@@ -31,7 +31,7 @@ constexpr size_t kAreaAheadMinPositions = 5000;
 // Records decoded ahead are taken in chunks, so that the workers meet seldom.
 constexpr size_t kAheadChunk = 64;
 constexpr size_t kAreaAheadMinRecords = 64; // read on the workers from this many on
-constexpr size_t kThinWakeEdges = 8;         // edges waiting before a decoder is woken to thin them
+constexpr size_t kThinWakeEdges = 16;        // edges waiting before a decoder is woken to thin them
 
 uint32_t CellLoadRcid(const uint8_t* name)
 {
@@ -401,7 +401,7 @@ void CCellLoadBuild::ReadVectorRecord(const uint8_t* data, size_t available, SRe
     case 120: {
         auto* node = new CVector_Point(record, m_comf);
         m_connectedNodes[rcid] = node;
-        m_connectedNodePointers[rcid] = node;
+        m_connectedNodePointers.Set(rcid, node);
         break;
     }
     case 130: {
@@ -409,20 +409,24 @@ void CCellLoadBuild::ReadVectorRecord(const uint8_t* data, size_t available, SRe
         const EdgeLineKind lineKind = shape == m_lineShapes.end() ? 0 : shape->second;
         bool thinLater = false;
         bool* const thinLaterAnswer = m_thinEdgesLater ? &thinLater : nullptr;
+        std::optional<SEdgeRecordData> decodedHere;
+        SEdgeRecordData& decoded =
+            ahead && ahead->edge ? *ahead->edge : decodedHere.emplace(SEdgeRecordData::Read(record, m_comf));
+        CVector_Point* const start = m_connectedNodePointers.Find(decoded.startNode);
+        CVector_Point* const end = m_connectedNodePointers.Find(decoded.endNode);
         const vc::CRefPtr<CVector_Edge> edge =
-            ahead && ahead->edge
-                ? new CVector_Edge(record, std::move(*ahead->edge), lineKind, m_toleranceDistance,
-                                   m_connectedNodePointers, m_monitor, m_edgeStatistics, m_settings,
-                                   m_request.cellName, thinLaterAnswer)
-                : new CVector_Edge(record, lineKind, m_comf, m_toleranceDistance, m_connectedNodePointers, m_monitor,
-                                   m_edgeStatistics, m_settings, m_request.cellName, thinLaterAnswer);
+            new CVector_Edge(record, std::move(decoded), start, end, lineKind, m_toleranceDistance, m_monitor,
+                             m_edgeStatistics, m_settings, m_request.cellName, thinLaterAnswer);
         if (ahead)
             ahead->edge.reset();
         if (thinLater) {
             std::unique_lock<std::mutex> lock(m_thinMutex);
             m_thinLater.push_back({edge, nullptr});
-            // Waking a decoder costs more than thinning a short edge.
-            const bool wake = m_thinWaiting != 0 && m_thinLater.size() - m_thinNext >= kThinWakeEdges;
+            // Waking a decoder costs more than thinning a short edge; one
+            // woken wakes the next when there is more (see ThinEdgesAhead).
+            const bool wake =
+                m_thinWaiting != 0 && !m_thinWaking && m_thinLater.size() - m_thinNext >= kThinWakeEdges;
+            m_thinWaking = m_thinWaking || wake;
             lock.unlock();
             if (wake)
                 m_thinWake.notify_one();
@@ -460,6 +464,11 @@ void CCellLoadBuild::ThinEdgesAhead()
             ++m_thinWaiting;
             m_thinWake.wait(lock, [this] { return m_thinStop || m_thinNext < m_thinLater.size(); });
             --m_thinWaiting;
+            m_thinWaking = false;
+            if (m_thinWaiting != 0 && m_thinLater.size() - m_thinNext >= 2 * kThinWakeEdges) {
+                m_thinWaking = true;
+                m_thinWake.notify_one();
+            }
         }
         if (m_thinStop)
             break;
@@ -483,6 +492,33 @@ void CCellLoadBuild::StopThinningAhead()
         m_thinWake.notify_all();
     }
     m_thinIdle.wait(lock, [this] { return m_thinDecoders == 0; });
+}
+
+void CConnectedNodeTable::Set(uint32_t rcid, CVector_Point* node)
+{
+    if (rcid >= kTableLimit) {
+        m_beyond[rcid] = node;
+        return;
+    }
+    if (rcid >= m_table.size())
+        m_table.resize(std::min<size_t>(std::max<size_t>(rcid + 1, 2 * m_table.size()), kTableLimit), nullptr);
+    m_table[rcid] = node;
+}
+
+CVector_Point* CConnectedNodeTable::Find(const std::optional<uint32_t>& rcid) const
+{
+    if (!rcid)
+        return nullptr;
+    if (*rcid < kTableLimit)
+        return *rcid < m_table.size() ? m_table[*rcid] : nullptr;
+    const auto it = m_beyond.find(*rcid);
+    return it == m_beyond.end() ? nullptr : it->second;
+}
+
+void CConnectedNodeTable::Clear()
+{
+    m_table = {};
+    m_beyond.clear();
 }
 
 void CCellLoadBuild::FinishEdgeThinning()
@@ -773,7 +809,7 @@ void CCellLoadBuild::TakeFeatures(std::vector<CFeature*>& discrete, std::vector<
                                   pvc::CGeoRect& extent)
 {
     PruneUnreferencedVectors(m_isolatedNodes, L"VI", m_request.prefix, &m_monitor);
-    m_connectedNodePointers.clear();
+    m_connectedNodePointers.Clear();
     m_edgeIds.clear();
     m_edgesById.clear();
     PruneUnreferencedVectors(m_edges, L"VE", m_request.prefix, &m_monitor);

@@ -74,6 +74,23 @@ struct SCellLoadHeader {
     bool dataSetNameRead = false;
 };
 
+// The connected nodes by RCID, as edge building looks them up: in a table
+// for the small RCIDs cells use (a map looked up for every edge end costs a
+// cache miss per level), in a map beyond. Holds no references.
+class CConnectedNodeTable {
+public:
+    void Set(uint32_t rcid, CVector_Point* node);
+    // Null for none or an RCID not set.
+    CVector_Point* Find(const std::optional<uint32_t>& rcid) const;
+    void Clear();
+
+    static constexpr uint32_t kTableLimit = 1u << 18;
+
+private:
+    std::vector<CVector_Point*> m_table;
+    std::map<uint32_t, CVector_Point*> m_beyond;
+};
+
 class CCellLoadBuild {
 public:
     CCellLoadBuild(CCell& cell, const SCellLoadRequest& request);
@@ -189,7 +206,8 @@ private:
     VectorMap<CVector_Sounding> m_soundings;
     VectorMap<CVector_Point> m_connectedNodes;
     VectorMap<CVector_Edge> m_edges;
-    std::map<uint32_t, CVector_Point*> m_connectedNodePointers; // what edge building looks up
+    // What edge building looks up.
+    CConnectedNodeTable m_connectedNodePointers;
     EdgeIdMap m_edgeIds;
     EdgeByIdMap m_edgesById;
     AreaGeometryMap m_areaGeometry;
@@ -213,9 +231,10 @@ private:
     // pass reads on; FinishEdgeThinning stops them and thins the rest. The
     // deque keeps its entries in place as the record pass appends.
     std::deque<SThinLater> m_thinLater;
-    size_t m_thinNext = 0;    // guarded by m_thinMutex, as are the three below
+    size_t m_thinNext = 0;    // guarded by m_thinMutex, as are the four below
     size_t m_thinDecoders = 0; // decoders thinning or waiting for edges
     size_t m_thinWaiting = 0;  // decoders waiting for edges
+    bool m_thinWaking = false; // one of them is being woken
     bool m_thinStop = false;
     std::mutex m_thinMutex;
     std::condition_variable m_thinWake; // edges to thin, or stop

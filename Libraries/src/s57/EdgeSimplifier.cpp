@@ -46,7 +46,8 @@ bool CEdgeSimplifier::CSegment::Crosses(const CSegment& other) const {
 
 // ---------------------------------------------------------------- chain rectangles
 
-CEdgeSimplifier::CChainRects::CChainRects(const std::vector<CSegment>& segments) : m_count(segments.size()), m_levels(1) {
+CEdgeSimplifier::CChainRects::CChainRects(const std::vector<CSegment>& segments)
+    : m_count(segments.size()), m_levels(1) {
   std::vector<pvc::CGeoRect>& runs = m_levels[0];
   runs.reserve((m_count + kRun - 1) / kRun);
   for (size_t i = 0; i < m_count; i += kRun) {

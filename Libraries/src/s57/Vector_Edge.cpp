@@ -131,19 +131,29 @@ CVector_Edge::CVector_Edge(const CDataRecord& record, EdgeLineKind lineKind, uin
     : CVector_Edge(record, SEdgeRecordData::Read(record, comf), lineKind, tolerance, nodes, logger, statistics,
                    settings, prefix, thinLater) {}
 
+namespace {
+
+CVector_Point* EdgeNodeOf(const std::map<uint32_t, CVector_Point*>& nodes, const std::optional<uint32_t>& rcid) {
+  if (!rcid) return nullptr;
+  const auto it = nodes.find(*rcid);
+  return it == nodes.end() ? nullptr : it->second;
+}
+
+} // namespace
+
 CVector_Edge::CVector_Edge(const CDataRecord& record, SEdgeRecordData decoded, EdgeLineKind lineKind,
                            const pvc::CDistance& tolerance, const std::map<uint32_t, CVector_Point*>& nodes,
                            qvx::CLogger& logger, SEdgeStatistics& statistics,
                            const CCellUpdateLogAndCheckSettings& settings, const std::wstring& prefix, bool* thinLater)
+    : CVector_Edge(record, std::move(decoded), EdgeNodeOf(nodes, decoded.startNode), EdgeNodeOf(nodes, decoded.endNode),
+                   lineKind, tolerance, logger, statistics, settings, prefix, thinLater) {}
+
+CVector_Edge::CVector_Edge(const CDataRecord& record, SEdgeRecordData&& decoded, CVector_Point* start,
+                           CVector_Point* end, EdgeLineKind lineKind, const pvc::CDistance& tolerance,
+                           qvx::CLogger& logger, SEdgeStatistics& statistics,
+                           const CCellUpdateLogAndCheckSettings& settings, const std::wstring& prefix, bool* thinLater)
     : m_attributes(std::move(decoded.attributes)) {
   if (thinLater) *thinLater = false;
-  const auto nodeOf = [&nodes](const std::optional<uint32_t>& rcid) -> CVector_Point* {
-    if (!rcid) return nullptr;
-    const auto it = nodes.find(*rcid);
-    return it == nodes.end() ? nullptr : it->second;
-  };
-  CVector_Point* start = nodeOf(decoded.startNode);
-  CVector_Point* end = nodeOf(decoded.endNode);
   if (start) start->AddRef();
   if (end) end->AddRef();
   SetNodesWithoutReference(start, end);

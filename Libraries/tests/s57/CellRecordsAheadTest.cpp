@@ -1,7 +1,10 @@
 // Records decoded and checked ahead on several threads: a real cell built
 // with one thread and with several gives the same cell file and the same
 // messages in the same order, also when some records fail their validity
-// check (logged, or thrown at the first of them).
+// check (logged, or thrown at the first of them); edges find their nodes by
+// RCID.
+#include "../../src/s57/Cell_LoadBuild.h"
+
 #include "CellLoadTestSupport.h"
 
 #include <iso8211/DataDescriptiveRecord.h>
@@ -11,6 +14,8 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -121,4 +126,32 @@ TEST(CellRecordsAhead, SameCellAndMessagesWithOneThreadAndSeveral)
             EXPECT_TRUE(several.file == one.file) << threads;
         }
     }
+}
+
+// The connected nodes the vector records give edge building, by RCID: small
+// RCIDs in the table, large ones beyond it, a later record of the same RCID
+// replacing the earlier, none for an RCID not given or no RCID at all.
+TEST(CellRecordsAhead, ConnectedNodeTableFindsEachNodeByRcid)
+{
+    const vc::CRefPtr<s57::CVector_Point> a(new s57::CVector_Point(pvc::CGeoPos(1, 2)));
+    const vc::CRefPtr<s57::CVector_Point> b(new s57::CVector_Point(pvc::CGeoPos(3, 4)));
+    const uint32_t limit = s57::CConnectedNodeTable::kTableLimit;
+    s57::CConnectedNodeTable nodes;
+    EXPECT_EQ(nodes.Find(1u), nullptr);
+    const std::pair<uint32_t, s57::CVector_Point*> set[] = {
+        {1, a.get()}, {0, b.get()}, {5000, b.get()}, {limit - 1, a.get()}, {limit, b.get()}, {4000000000u, a.get()},
+        {5000, a.get()}, {limit, a.get()}};
+    std::map<uint32_t, s57::CVector_Point*> expected;
+    for (const auto& [rcid, node] : set) {
+        nodes.Set(rcid, node);
+        expected[rcid] = node;
+    }
+    for (const auto& [rcid, node] : expected)
+        EXPECT_EQ(nodes.Find(rcid), node) << rcid;
+    for (const uint32_t missing : {2u, 4999u, 6000u, limit - 2, limit + 1, 4000000001u})
+        EXPECT_EQ(nodes.Find(missing), nullptr) << missing;
+    EXPECT_EQ(nodes.Find(std::nullopt), nullptr);
+    nodes.Clear();
+    EXPECT_EQ(nodes.Find(1u), nullptr);
+    EXPECT_EQ(nodes.Find(limit), nullptr);
 }

@@ -120,7 +120,8 @@ TEST(EdgeSimplifier, RectIsTheUnionOfTheSegments) {
   };
   for (const auto& chain : chains) {
     pvc::CGeoRect expected;
-    for (size_t i = 1; i < chain.size(); ++i) expected = expected.Union(pvc::CGeoRect::FromCorners(chain[i - 1], chain[i]));
+    for (size_t i = 1; i < chain.size(); ++i)
+      expected = expected.Union(pvc::CGeoRect::FromCorners(chain[i - 1], chain[i]));
     const CEdgeSimplifier s(chain.front(), std::vector<CGeoPos>(chain.begin() + 1, chain.end() - 1), chain.back());
     EXPECT_EQ(s.Rect(), expected) << expected.ToText();
   }
