@@ -126,7 +126,7 @@ bool CCellLoadBuild::ReadRecords()
         if (Cancelled())
             return false;
     }
-    FinishEdgeThinning(); // a cell of vectors only
+    FinishEdgeThinning(0, false, nullptr); // a cell of vectors only
     StopDecodingAhead();
     m_ahead.clear();
     m_edgeRecords.clear();
@@ -344,10 +344,13 @@ void CCellLoadBuild::DecodeRecordAhead(SRecordAhead& ahead) const
             return;
         CKeptLog messages;
         if (tag == "FRID") {
-            CFeatureRecord(data, available, m_ddr).CheckValidity(m_product, 1, messages, m_settings);
+            const CFeatureRecord feature(data, available, m_ddr);
+            feature.CheckValidity(m_product, 1, messages, m_settings);
             if (messages.Messages().empty())
                 ahead.checked = kCheckedFeature;
             ahead.attributes = CAttributeBlock::FromFeatureRecord(record);
+            const int kind = feature.GetGeometryKind();
+            ahead.geometryKind = kind >= 0 && kind <= 127 ? static_cast<int8_t>(kind) : int8_t{-1};
         } else if (tag == "VRID") {
             CVectorRecord(data, available, m_ddr).CheckValidity(m_product, 1, messages, m_settings);
             if (messages.Messages().empty())
@@ -358,6 +361,7 @@ void CCellLoadBuild::DecodeRecordAhead(SRecordAhead& ahead) const
         }
     } catch (...) {
         ahead.checked = kNotChecked;
+        ahead.geometryKind = -1;
         ahead.attributes.reset();
         ahead.edge.reset();
         trail.resize(std::min(trail.size(), trailLength));
@@ -521,17 +525,15 @@ void CConnectedNodeTable::Clear()
     m_beyond.clear();
 }
 
-void CCellLoadBuild::FinishEdgeThinning()
+void CCellLoadBuild::FinishEdgeThinning(size_t otherCount, bool otherOnWorkers,
+                                        const std::function<void(size_t)>& other)
 {
     StopThinningAhead();
-    if (m_thinLater.empty())
-        return;
     // What the decoders left, the longest edges first, so that none is left
     // to the end.
-    const size_t from = m_thinNext;
     std::vector<SThinLater*> order;
     size_t positions = 0;
-    for (size_t i = from; i < m_thinLater.size(); ++i) {
+    for (size_t i = m_thinNext; i < m_thinLater.size(); ++i) {
         order.push_back(&m_thinLater[i]);
         positions += static_cast<size_t>(m_thinLater[i].edge->PositionCount());
     }
@@ -540,7 +542,14 @@ void CCellLoadBuild::FinishEdgeThinning()
     });
     // Threads cost more than they save on a few short edges. Each edge takes
     // its own positions there; a failure leaves the build to be thrown away.
-    RunOnAreaWorkers(order.size(), positions >= kAreaAheadMinPositions, [&](size_t k) { ThinLater(*order[k]); });
+    const size_t thin = order.size();
+    if (thin + otherCount != 0)
+        RunOnAreaWorkers(thin + otherCount, positions >= kAreaAheadMinPositions || otherOnWorkers, [&](size_t k) {
+            if (k < thin)
+                ThinLater(*order[k]);
+            else
+                other(k - thin);
+        });
     // In record order, as thinning each edge with its record would have.
     for (const SThinLater& entry : m_thinLater) {
         if (entry.failure)
@@ -554,7 +563,19 @@ void CCellLoadBuild::FinishEdgeThinning()
 
 void CCellLoadBuild::EndVectorPhase()
 {
-    FinishEdgeThinning();
+    for (const auto& [rcid, edge] : m_edges) {
+        m_edgeIds[edge.get()] = rcid;
+        m_edgesById[rcid] = edge.get();
+    }
+    // The line and area records' inputs read the edges' identities, not
+    // their positions: they are read ahead while the edges are thinned.
+    ListEdgeRecords();
+    std::vector<uint8_t> failed(m_edgeRecords.size(), 0);
+    FinishEdgeThinning(m_edgeRecords.size(), m_edgeRecords.size() >= kAreaAheadMinRecords,
+                       [&](size_t i) { failed[i] = ReadEdgeRecordAhead(m_edgeRecords[i]) ? 0 : 1; });
+    // The first record that does not read ends the forecast there.
+    m_edgeRecords.resize(static_cast<size_t>(std::find(failed.begin(), failed.end(), uint8_t{1}) - failed.begin()));
+
     for (const auto& [rcid, node] : m_isolatedNodes)
         if (node->Position().lat != pvc::GeoUndefined && node->Position().lon != pvc::GeoUndefined)
             m_vectorExtent = m_vectorExtent.IsEmpty() ? pvc::CGeoRect::FromPos(node->Position())
@@ -567,11 +588,6 @@ void CCellLoadBuild::EndVectorPhase()
         addRect(edge->BoundingRect());
     for (const auto& [rcid, sounding] : m_soundings)
         addRect(sounding->BoundingRect());
-
-    for (const auto& [rcid, edge] : m_edges) {
-        m_edgeIds[edge.get()] = rcid;
-        m_edgesById[rcid] = edge.get();
-    }
 
     if (m_edgeBlacklist) {
         std::map<const CVector_Point*, uint32_t> nodeIds;
@@ -608,56 +624,70 @@ SAreaBuildSettings CCellLoadBuild::AreaSettings() const
     return settings;
 }
 
+void CCellLoadBuild::ListEdgeRecords()
+{
+    if (AreaBuildThreadCount() < 2)
+        return;
+    // Only a forecast: the record pass checks each job against what the
+    // feature really builds. A record that does not read ends it; the record
+    // pass reports it where it meets it. A record decoded ahead gives its
+    // geometry kind.
+    std::vector<std::pair<size_t, bool>> found; // position, area
+    const size_t length = m_request.length;
+    try {
+        size_t ahead = m_nextAhead;
+        for (size_t position = m_position; position < length;) {
+            const iso8211::CRecord leader(m_request.image + position, length - position);
+            uint32_t recordLength = 0;
+            if (!leader.GetRecordLength(recordLength) || recordLength == 0 || recordLength > length - position)
+                break;
+            while (ahead < m_ahead.size() && m_ahead[ahead].position < position)
+                ++ahead;
+            int kind = -1;
+            if (ahead < m_ahead.size() && m_ahead[ahead].position == position &&
+                m_aheadChunks[ahead / kAheadChunk].load() == kChunkDecoded)
+                kind = m_ahead[ahead].geometryKind;
+            if (kind < 0)
+                kind = CFeatureRecord(m_request.image + position, length - position, m_ddr).GetGeometryKind();
+            if (kind == 2 || kind == 3)
+                found.emplace_back(position, kind == 3);
+            position += recordLength;
+        }
+    } catch (...) {
+    }
+    m_edgeRecords.resize(found.size());
+    for (size_t i = 0; i < found.size(); ++i) {
+        m_edgeRecords[i].position = found[i].first;
+        m_edgeRecords[i].area = found[i].second;
+    }
+    m_nextEdgeRecord = 0;
+}
+
+bool CCellLoadBuild::ReadEdgeRecordAhead(SEdgeRecordAhead& ahead) const
+{
+    // A failure leaves no steps on this thread's trail: the record pass
+    // records its own.
+    env::CContextTrail& trail = env::ThreadContextTrail();
+    const size_t trailLength = trail.size();
+    try {
+        const CFeatureRecord record(m_request.image + ahead.position, m_request.length - ahead.position, m_ddr);
+        if (ahead.area)
+            ReadAreaRecordInputs(record, m_edges, m_edgeIds, ahead.inputs);
+        else
+            ReadFeatureEdgePointers(record, m_edges, ahead.inputs.edges, ahead.inputs.flags);
+        return true;
+    } catch (...) {
+        trail.resize(std::min(trail.size(), trailLength));
+        return false;
+    }
+}
+
 void CCellLoadBuild::StartAreaBuildAhead()
 {
     const unsigned threads = AreaBuildThreadCount();
     if (threads < 2)
         return;
-    // Only a forecast: the record pass checks each job against what the
-    // feature really builds. A record that does not read ends it; the record
-    // pass reports it where it meets it.
-    std::vector<SEdgeRecordAhead> records;
-    const size_t length = m_request.length;
-    try {
-        for (size_t position = m_position; position < length;) {
-            const CFeatureRecord record(m_request.image + position, length - position, m_ddr);
-            uint32_t recordLength = 0;
-            if (!record.GetRecordLength(recordLength) || recordLength == 0 || recordLength > length - position)
-                break;
-            if (const int kind = record.GetGeometryKind(); kind == 2 || kind == 3) {
-                SEdgeRecordAhead& ahead = records.emplace_back();
-                ahead.position = position;
-                ahead.area = kind == 3;
-            }
-            position += recordLength;
-        }
-    } catch (...) {
-    }
-    // The records' inputs, on the workers; the first that does not read
-    // ends the forecast there.
-    std::vector<uint8_t> failed(records.size(), 0);
-    RunOnAreaWorkers(records.size(), records.size() >= kAreaAheadMinRecords, [&](size_t i) {
-        // A failure leaves no steps on this thread's trail: the record pass
-        // records its own.
-        env::CContextTrail& trail = env::ThreadContextTrail();
-        const size_t trailLength = trail.size();
-        try {
-            const size_t at = records[i].position;
-            const CFeatureRecord record(m_request.image + at, length - at, m_ddr);
-            SEdgeRecordInputs& inputs = records[i].inputs;
-            if (records[i].area)
-                ReadAreaRecordInputs(record, m_edges, m_edgeIds, inputs);
-            else
-                ReadFeatureEdgePointers(record, m_edges, inputs.edges, inputs.flags);
-        } catch (...) {
-            failed[i] = 1;
-            trail.resize(std::min(trail.size(), trailLength));
-        }
-    });
-    const size_t readable =
-        static_cast<size_t>(std::find(failed.begin(), failed.end(), uint8_t{1}) - failed.begin());
-    records.resize(readable);
-
+    const std::vector<SEdgeRecordAhead>& records = m_edgeRecords;
     std::vector<std::unique_ptr<CAreaBuildJob>> jobs;
     std::vector<size_t> jobRecords;
     std::set<AreaEdgeKey, AreaEdgeKeyLess> keys;
@@ -680,8 +710,6 @@ void CCellLoadBuild::StartAreaBuildAhead()
             jobs.back()->SetCatalystIds(&m_edgeIds);
         jobRecords.push_back(i);
     }
-    m_edgeRecords = std::move(records);
-    m_nextEdgeRecord = 0;
     // Threads cost more than they save on a few small areas.
     if (jobs.size() < 2 || positions < kAreaAheadMinPositions)
         return;

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -128,6 +129,7 @@ private:
     struct SRecordAhead {
         size_t position = 0;
         uint8_t checked = kNotChecked;
+        int8_t geometryKind = -1; // of a feature record; -1: not known
         std::optional<CAttributeBlock> attributes;
         std::unique_ptr<SEdgeRecordData> edge;
     };
@@ -152,18 +154,25 @@ private:
     void ReadVectorRecord(const uint8_t* data, size_t available, SRecordAhead* ahead);
     void EndVectorPhase();
     // Thins the edges left unthinned by the vector records, on several
-    // threads, before anything reads their positions.
-    void FinishEdgeThinning();
+    // threads, before anything reads their positions; other(i) for each i
+    // below otherCount runs among them (on the workers only when thinning
+    // or otherOnWorkers asks for them). A failure of thinning is thrown in
+    // record order.
+    void FinishEdgeThinning(size_t otherCount, bool otherOnWorkers, const std::function<void(size_t)>& other);
     // A decoder with no chunk left: thins edges as the record pass leaves
     // them, until stopped; then gives its place in the budget back.
     void ThinEdgesAhead();
     // Stops the decoders thinning edges and waits until none is at it.
     void StopThinningAhead();
     void ThinLater(SThinLater& entry) const;
-    // Reads every line and area record's inputs (on several threads) and
-    // starts full construction, on other threads, of the areas the feature
+    // Lists the line and area records in m_edgeRecords, when the build has
+    // more than one thread.
+    void ListEdgeRecords();
+    // Reads one's inputs; false when they do not read.
+    bool ReadEdgeRecordAhead(SEdgeRecordAhead& ahead) const;
+    // Starts full construction, on other threads, of the areas the feature
     // records will build that way (the first feature of each edge key that
-    // does not take its faces from the catalyst).
+    // does not take its faces from the catalyst), from the inputs read.
     void StartAreaBuildAhead();
     // The line or area record at m_position read ahead, or none.
     SEdgeRecordAhead* EdgeRecordAhead();
