@@ -15,6 +15,7 @@
 #include <pvc/Distance.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cassert>
 #include <charconv>
@@ -248,10 +249,6 @@ private:
 // their vc::CEdge address) before the faces, whose rectangles read the
 // edges'. One that stays empty would be worked out again at every question:
 // then everything runs on the calling thread.
-struct SDeriveShape {
-    const CFeatureEdges* edges = nullptr;
-    const CVector_Areas* rings = nullptr;
-};
 constexpr unsigned kDeriveSettleBits = 3;
 constexpr size_t kDeriveSettleParts = size_t{1} << kDeriveSettleBits;
 
@@ -261,34 +258,51 @@ size_t DeriveSettlePart(const void* object)
                                (64 - kDeriveSettleBits));
 }
 
+// The edges and faces some features ask to be settled, listed by the part
+// of their address as the features are sorted out, so that each part's
+// task reads only its own.
+struct SDeriveSettleLists {
+    std::array<std::vector<const vc::CEdge*>, kDeriveSettleParts> edges;
+    std::array<std::vector<const vc::CFace*>, kDeriveSettleParts> faces;
+
+    void AddEdge(const vc::CEdge* edge)
+    {
+        if (edge)
+            edges[DeriveSettlePart(edge)].push_back(edge);
+    }
+    // A line's or area's edges, and an area's faces and their runs' edges.
+    void Add(const CFeatureEdges& shape, const CVector_Areas* rings)
+    {
+        for (const CVector_Edge* edge : shape.Edges())
+            AddEdge(edge);
+        if (!rings)
+            return;
+        for (const CVector_Area* face : rings->Faces()) {
+            for (const vc::CFace::CEdgeRun& run : face->Runs())
+                AddEdge(run.edge);
+            const vc::CFace* asked = face;
+            faces[DeriveSettlePart(asked)].push_back(asked);
+        }
+    }
+};
+
 // False when an edge of this part keeps an empty rectangle.
-bool DeriveSettleEdges(const std::vector<SDeriveShape>& shapes, size_t part)
+bool DeriveSettleEdges(const SDeriveSettleLists& lists, size_t part)
 {
     bool settled = true;
-    const auto ask = [&](const vc::CEdge* edge) {
-        if (edge && DeriveSettlePart(edge) == part && edge->BoundingRect().IsEmpty())
+    for (const vc::CEdge* edge : lists.edges[part])
+        if (edge->BoundingRect().IsEmpty())
             settled = false;
-    };
-    for (const SDeriveShape& shape : shapes) {
-        for (const CVector_Edge* edge : shape.edges->Edges())
-            ask(edge);
-        if (shape.rings)
-            for (const CVector_Area* face : shape.rings->Faces())
-                for (const vc::CFace::CEdgeRun& run : face->Runs())
-                    ask(run.edge);
-    }
     return settled;
 }
 
 // False when a face of this part keeps an empty rectangle.
-bool DeriveSettleFaces(const std::vector<SDeriveShape>& shapes, size_t part)
+bool DeriveSettleFaces(const SDeriveSettleLists& lists, size_t part)
 {
     bool settled = true;
-    for (const SDeriveShape& shape : shapes)
-        if (shape.rings)
-            for (const CVector_Area* face : shape.rings->Faces())
-                if (DeriveSettlePart(static_cast<const vc::CFace*>(face)) == part && face->BoundingRect().IsEmpty())
-                    settled = false;
+    for (const vc::CFace* face : lists.faces[part])
+        if (face->BoundingRect().IsEmpty())
+            settled = false;
     return settled;
 }
 
@@ -553,7 +567,7 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
     struct SDerivePart {
         std::vector<SDerivedFeature> features;
         std::vector<SDeriveEdgeWalk> edgeWalk;
-        std::vector<SDeriveShape> shapes;
+        SDeriveSettleLists settle;
         std::vector<CVector_Point*> floatingNodes;
         std::vector<std::pair<CVector_Point*, CFeature*>> lights;
         bool coverage = false;
@@ -585,7 +599,7 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
                 }
                 case FG_Line: {
                     const auto& line = static_cast<const CFeature_Line&>(feature);
-                    out.shapes.push_back({&line, nullptr});
+                    out.settle.Add(line, nullptr);
                     derived.midPointStep = featureStep(ordinal, 0);
                     SDeriveEdgeWalk walk{&line, ordinal};
                     switch (objl) {
@@ -621,8 +635,8 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
                     break;
                 }
                 case FG_Area: {
-                    out.shapes.push_back({&static_cast<const CFeature_Area&>(feature),
-                                          static_cast<const CFeature_Area&>(feature).Rings()});
+                    out.settle.Add(static_cast<const CFeature_Area&>(feature),
+                                   static_cast<const CFeature_Area&>(feature).Rings());
                     if (objl == kDeriveCoverage) {
                         out.coverage = true;
                         derived.coverageStep = featureStep(ordinal, kCoveragePlace);
@@ -686,16 +700,13 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
     std::vector<SDerivedFeature> features;
     std::vector<SDeriveEdgeWalk> edgeWalk;
     AttributePairs coverage;
-    std::vector<SDeriveShape> shapes;
-    size_t featureCount = 0, walkCount = 0, shapeCount = 0;
+    size_t featureCount = 0, walkCount = 0;
     for (const SDerivePart& part : parts) {
         featureCount += part.features.size();
         walkCount += part.edgeWalk.size();
-        shapeCount += part.shapes.size();
     }
     features.reserve(featureCount);
     edgeWalk.reserve(walkCount);
-    shapes.reserve(shapeCount);
     for (SDerivePart& part : parts) {
         if (part.failure)
             std::rethrow_exception(part.failure);
@@ -705,7 +716,6 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
                         {kAttrCellName, baseName}};
         features.insert(features.end(), part.features.begin(), part.features.end());
         edgeWalk.insert(edgeWalk.end(), part.edgeWalk.begin(), part.edgeWalk.end());
-        shapes.insert(shapes.end(), part.shapes.begin(), part.shapes.end());
         floatingNodes.insert(part.floatingNodes.begin(), part.floatingNodes.end());
         for (const auto& light : part.lights)
             lights.emplace(light);
@@ -865,15 +875,19 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
     // waits for them and does nothing when one stays empty.
     const auto work = [&](size_t i, bool settling) {
         if (i < kDeriveSettleParts) {
-            if (settling && !DeriveSettleEdges(shapes, i))
-                unsettled.store(true);
+            if (settling)
+                for (const SDerivePart& part : parts)
+                    if (!DeriveSettleEdges(part.settle, i))
+                        unsettled.store(true);
             doneOne(edgesSettled, kDeriveSettleParts);
             return;
         }
         if (i < firstWalk) {
             waitFor(edgesSettled, kDeriveSettleParts);
-            if (settling && !unsettled.load() && !DeriveSettleFaces(shapes, i - kDeriveSettleParts))
-                unsettled.store(true);
+            if (settling && !unsettled.load())
+                for (const SDerivePart& part : parts)
+                    if (!DeriveSettleFaces(part.settle, i - kDeriveSettleParts))
+                        unsettled.store(true);
             doneOne(facesSettled, kDeriveSettleParts);
             return;
         }
