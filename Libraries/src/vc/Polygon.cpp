@@ -387,7 +387,9 @@ void CPolygon::Split(std::vector<CPiece>& pieces, int32_t lonSpacing, int32_t la
     const auto phi = [&](uint32_t k) { return static_cast<int32_t>(k < rows ? gridS + k * B : gridN); };
     const auto lambda = [&](uint32_t l) { return static_cast<int32_t>(l < cols ? gridW + l * A : gridE); };
 
-    CSegmentIndex index(m_relBounds, static_cast<int>(m_vertices.size()));
+    // Every use counts or tests the segments it is given, or sorts what it
+    // makes of them.
+    CSegmentIndex index(m_relBounds, static_cast<int>(m_vertices.size()), CSegmentIndex::EOrder::Any);
     bool cancelled = false;
     BuildRingIndex(index, cancel, cancelled);
     if (cancelled)

@@ -182,7 +182,8 @@ bool CRing::ContainsRing(const CRing& other) const
         return false;
     if (!m_index) {
         const int n = Count();
-        m_index = std::make_unique<CSegmentIndex>(m_relRect, n);
+        // Only whether a ray crosses an odd number of edges counts.
+        m_index = std::make_unique<CSegmentIndex>(m_relRect, n, CSegmentIndex::EOrder::Any);
         for (int i = 0; i < n; ++i) {
             const int from = i == 0 ? n - 1 : i - 1;
             m_index->Insert(from, i, m_vertices[static_cast<size_t>(from)].Relative(),

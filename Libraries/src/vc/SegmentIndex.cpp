@@ -1,5 +1,8 @@
 #include <vc/SegmentIndex.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace vc {
 
 using pvc::CGeoPos;
@@ -25,10 +28,31 @@ CGeoRect CSegmentIndex::Widened(const CGeoRect& rect)
     return r;
 }
 
-CSegmentIndex::CSegmentIndex(const CGeoRect& rect, int expected)
+CSegmentIndex::CSegmentIndex(const CGeoRect& rect, int expected, EOrder order)
     : m_tree(Widened(rect), static_cast<size_t>(expected > 0 ? expected : 0))
 {
-    m_store.reserve(static_cast<size_t>(expected > 0 ? expected : 0));
+    const size_t count = static_cast<size_t>(expected > 0 ? expected : 0);
+    m_store.reserve(count);
+    const CGeoRect& r = m_tree.Rect();
+    // The grid keeps to an index rectangle that neither crosses nor touches
+    // the 180th meridian, so that no cell region wraps.
+    m_grid = order == EOrder::Any && !r.IsEmpty() && r.lonW <= r.lonE && r.lonW > -pvc::Units180 &&
+             r.lonE < pvc::Units180;
+    if (!m_grid)
+        return;
+    // Square cells, about one for every two segments expected.
+    const int64_t width = int64_t{r.lonE} - r.lonW + 1, height = int64_t{r.latN} - r.latS + 1;
+    const double cells = std::clamp(double(count) / 2, 1.0, 65536.0);
+    const double side = std::max(1.0, std::sqrt(double(width) * double(height) / cells));
+    m_columns = static_cast<uint32_t>(std::clamp(std::ceil(double(width) / side), 1.0, 4096.0));
+    m_rows = static_cast<uint32_t>(std::clamp(std::ceil(double(height) / side), 1.0, 4096.0));
+    m_cellWidth = (width + m_columns - 1) / m_columns;
+    m_cellHeight = (height + m_rows - 1) / m_rows;
+    m_gridWest = r.lonW;
+    m_gridSouth = r.latS;
+    m_heads.assign(size_t{m_columns} * m_rows, -1);
+    m_entries.reserve(2 * count);
+    m_entryLimit = 8 * count + 4096;
 }
 
 void CSegmentIndex::Insert(int32_t from, int32_t to, const CGeoPos& a, const CGeoPos& b)
@@ -36,25 +60,110 @@ void CSegmentIndex::Insert(int32_t from, int32_t to, const CGeoPos& a, const CGe
     CSegment* segment;
     // The store never grows past its reserve, so earlier segments keep
     // their addresses inside the tree.
-    if (m_store.size() < m_store.capacity()) {
+    if (m_store.size() < m_store.capacity())
         segment = &m_store.emplace_back();
-    } else {
+    else
         segment = &m_extra.emplace_back();
-    }
     segment->from = from;
     segment->to = to;
     segment->rect = CGeoRect::FromCorners(a, b);
-    m_tree.Insert(segment);
+    if (m_grid)
+        AddToGrid(segment);
+    if (!m_grid) {
+        // Only the segments before it may be missing from the tree.
+        FillTree();
+    }
+}
+
+void CSegmentIndex::FillTree() const
+{
+    const size_t total = m_store.size() + m_extra.size();
+    for (; m_inTree < total; ++m_inTree)
+        m_tree.Insert(m_inTree < m_store.size() ? &m_store[m_inTree] : &m_extra[m_inTree - m_store.size()]);
+}
+
+void CSegmentIndex::AddToGrid(const CSegment* segment)
+{
+    const CGeoRect& s = segment->rect;
+    const CGeoRect& r = m_tree.Rect();
+    if (s.lonW > s.lonE || s.lonW < r.lonW || s.lonE > r.lonE || s.latS < r.latS || s.latN > r.latN) {
+        m_grid = false;
+        return;
+    }
+    const uint32_t c0 = GridColumn(s.lonW), c1 = GridColumn(s.lonE), r0 = GridRow(s.latS), r1 = GridRow(s.latN);
+    if (m_entries.size() + size_t{c1 - c0 + 1} * (r1 - r0 + 1) > m_entryLimit) {
+        m_grid = false;
+        return;
+    }
+    for (uint32_t row = r0; row <= r1; ++row) {
+        for (uint32_t column = c0; column <= c1; ++column) {
+            int32_t& head = m_heads[size_t{row} * m_columns + column];
+            m_entries.push_back(CGridEntry{segment, head, static_cast<uint16_t>(c0), static_cast<uint16_t>(r0)});
+            head = static_cast<int32_t>(m_entries.size()) - 1;
+        }
+    }
+}
+
+bool CSegmentIndex::GridAnswers(const CGeoRect& query, int start) const
+{
+    if (!m_grid || query.lonW > query.lonE)
+        return false;
+    const CGeoRect& r = m_tree.Rect();
+    const CGeoRect cell = m_tree.NodeRect(static_cast<uint32_t>(start));
+    return cell.lonW <= cell.lonE && cell.lonW <= std::max(query.lonW, r.lonW) &&
+           cell.lonE >= std::min(query.lonE, r.lonE) && cell.latS <= std::max(query.latS, r.latS) &&
+           cell.latN >= std::min(query.latN, r.latN);
 }
 
 CSegmentIndex::CQuery::CQuery(const CSegmentIndex& index, const CGeoRect& query)
-    : m_tree(&index.m_tree), m_query(query), m_start(index.m_tree.NodeFor(query))
+    : m_tree(&index.m_tree), m_index(&index), m_query(query), m_start(index.m_tree.NodeFor(query))
 {
     if (query.IsEmpty() || !query.Intersects(index.m_tree.Rect()))
         return;
+    if (index.GridAnswers(query, m_start)) {
+        // The cells of the query's part inside the index.
+        const CGeoRect& r = index.m_tree.Rect();
+        m_column0 = index.GridColumn(std::max(query.lonW, r.lonW));
+        m_column1 = index.GridColumn(std::min(query.lonE, r.lonE));
+        m_row0 = index.GridRow(std::max(query.latS, r.latS));
+        m_row1 = index.GridRow(std::min(query.latN, r.latN));
+        m_column = m_column0;
+        m_row = m_row0;
+        m_entry = index.m_heads[size_t{m_row} * index.m_columns + m_column];
+        m_phase = 4;
+        return;
+    }
+    index.FillTree();
     m_phase = 0;
     m_cell = static_cast<uint32_t>(m_start);
     m_node = m_tree->Node(m_cell);
+}
+
+// A segment over several cells of the query is given in the first of them,
+// the cell of the south-west corner of the two ranges' overlap.
+const CSegmentIndex::CSegment* CSegmentIndex::CQuery::NextInGrid()
+{
+    const std::vector<CGridEntry>& entries = m_index->m_entries;
+    for (;;) {
+        while (m_entry >= 0) {
+            const CGridEntry& entry = entries[static_cast<size_t>(m_entry)];
+            m_entry = entry.next;
+            if (std::max<uint32_t>(entry.column, m_column0) != m_column || std::max<uint32_t>(entry.row, m_row0) != m_row)
+                continue;
+            if (entry.segment->rect.Intersects(m_query))
+                return entry.segment;
+        }
+        if (m_column < m_column1) {
+            ++m_column;
+        } else if (m_row < m_row1) {
+            m_column = m_column0;
+            ++m_row;
+        } else {
+            m_phase = 3;
+            return nullptr;
+        }
+        m_entry = m_index->m_heads[size_t{m_row} * m_index->m_columns + m_column];
+    }
 }
 
 // The cells below the start are taken breadth first, children in order, so
@@ -91,6 +200,8 @@ bool CSegmentIndex::CQuery::NextCell()
 
 const CSegmentIndex::CSegment* CSegmentIndex::CQuery::Next()
 {
+    if (m_phase == 4)
+        return NextInGrid();
     while (m_phase != 3) {
         if (m_node) {
             const auto& items = m_node->items;

@@ -287,3 +287,86 @@ TEST(SegmentIndex, QueriesGiveTheSegmentsInTheOrderOfAFullScanOfTheCells)
 }
 
 } // namespace
+
+// Rings whose vertices lie on the longitudes where the tree's leaf columns
+// begin (and one unit west), where a query's start cell can miss a
+// neighbouring column: the grid of an index in any order must give the same
+// segments as the tree, the tree's misses included, for rays like those of
+// the point tests and for rectangles between vertices, while cuts (some
+// leaving the index) are added between queries.
+TEST(SegmentIndex, AnyOrderGivesWhatTheTreeGives)
+{
+    std::mt19937 generator(7);
+    int queries = 0, treeMisses = 0;
+    for (int t = 0; t < 300; ++t) {
+        const int32_t width = 100003 + static_cast<int32_t>(generator() % 50000);
+        const int32_t height = 80000 + static_cast<int32_t>(generator() % 50000);
+        const vc::CSegmentIndex probe(CGeoRect(height, 0, width, 0), 1);
+        std::vector<int32_t> lons{0, width};
+        for (uint32_t x = 1; x < vc::CSegmentIndex::CTree::Columns; ++x) {
+            const CGeoRect cell = probe.CellRect(static_cast<int>(vc::CSegmentIndex::CTree::Leaf(x, 0)));
+            lons.push_back(cell.lonW);
+            lons.push_back(cell.lonW - 1);
+        }
+        // A star-shaped ring round the centre with both corners of the rectangle.
+        std::vector<std::pair<double, CGeoPos>> around{{std::atan2(-1.0, -1.0), CGeoPos(0, 0)},
+                                                       {std::atan2(1.0, 1.0), CGeoPos(height, width)}};
+        const int n = 8 + static_cast<int>(generator() % 40);
+        for (int k = 0; k < n; ++k) {
+            const CGeoPos p(static_cast<int32_t>(generator() % static_cast<uint32_t>(height)),
+                            lons[generator() % lons.size()]);
+            around.emplace_back(std::atan2((double(p.lat) - height / 2) / height, (double(p.lon) - width / 2) / width), p);
+        }
+        std::sort(around.begin(), around.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        CRing ring;
+        int tag = 1;
+        for (const auto& [angle, p] : around)
+            ring.AddVertex(CGeoPos(p.lat + 10000000, p.lon + 20000000), ++tag);
+        ring.Unwrap();
+        const int m = ring.Count();
+        const auto at = [&](size_t k) { return ring.Vertices()[k % static_cast<size_t>(m)].Relative(); };
+        vc::CSegmentIndex tree(ring.RelativeRect(), m);
+        vc::CSegmentIndex any(ring.RelativeRect(), t % 3 == 0 ? 1 : m, vc::CSegmentIndex::EOrder::Any);
+        std::vector<std::pair<std::pair<int32_t, int32_t>, CGeoRect>> added;
+        const auto insert = [&](int32_t from, int32_t to, const CGeoPos& a, const CGeoPos& b) {
+            tree.Insert(from, to, a, b);
+            any.Insert(from, to, a, b);
+            added.push_back({{from, to}, CGeoRect::FromCorners(a, b)});
+        };
+        for (int i = 0; i < m; ++i)
+            insert(i == 0 ? m - 1 : i - 1, i, at(static_cast<size_t>(i == 0 ? m - 1 : i - 1)), at(static_cast<size_t>(i)));
+        const auto found = [](const vc::CSegmentIndex& index, const CGeoRect& rect) {
+            std::multiset<std::pair<int32_t, int32_t>> segments;
+            vc::CSegmentIndex::CQuery query(index, rect);
+            while (const vc::CSegmentIndex::CSegment* s = query.Next())
+                segments.emplace(s->from, s->to);
+            return segments;
+        };
+        for (int k = 0; k < 100; ++k) {
+            if (k % 25 == 24) {
+                CGeoPos b = at(generator());
+                if (t % 7 == 0 && k == 74)
+                    b.lat += 5000000;
+                insert(-1, 1000 + k, at(generator()), b);
+            }
+            const CGeoPos v = at(generator());
+            const CGeoPos point(v.lat - static_cast<int32_t>(generator() % 20000),
+                                k % 2 ? v.lon : at(generator()).lon + static_cast<int32_t>(generator() % 3) - 1);
+            const CGeoRect ray =
+                CGeoRect::FromCorners(CGeoPos(pvc::Units90, point.lon <= 0 ? point.lon + 1 : point.lon - 1), point);
+            const CGeoRect between = CGeoRect::FromCorners(at(generator()), at(generator()));
+            for (const CGeoRect& rect : {ray, between}) {
+                const auto expected = found(tree, rect);
+                EXPECT_EQ(found(any, rect), expected) << "ring " << t << " query " << k;
+                ++queries;
+                std::multiset<std::pair<int32_t, int32_t>> meeting;
+                for (const auto& [segment, box] : added)
+                    if (box.Intersects(rect))
+                        meeting.insert(segment);
+                treeMisses += meeting != expected;
+            }
+        }
+    }
+    EXPECT_EQ(queries, 60000);
+    EXPECT_GT(treeMisses, 0) << "some queries must go to the tree";
+}
