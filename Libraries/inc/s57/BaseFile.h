@@ -209,6 +209,7 @@ public:
 private:
     // Mode 2's attribute order: each ATTV, ATTF and NATF field's pairs by code.
     void SortAttributes();
+    struct SVectorFacts;
     struct SPointerFacts;
     // The features' facts in list order, and each FOID with its feature's
     // index, sorted by FOID.
@@ -216,7 +217,13 @@ private:
         std::vector<SPointerFacts> facts;
         std::vector<std::pair<SFoid, size_t>> foids;
     };
-    std::vector<SPointerFacts> ReadPointerFacts() const;
+    // The facts of the vector and feature records (either may be none), in list order.
+    void ReadFacts(std::vector<SVectorFacts>* vectors, std::vector<SPointerFacts>* features) const;
+    static std::array<uint32_t, 8> CountRecords(const std::vector<SVectorFacts>& vectors,
+                                                const std::vector<SPointerFacts>& features);
+    // Order the list and its facts alike.
+    void OrderVectors(int mode, std::vector<SVectorFacts>& facts);
+    void OrderFeatures(qvx::CLogger& logger, int mode, std::vector<SPointerFacts>& facts);
     int PointerDepth(size_t index, std::vector<bool>& onPath, const SPointerWalk& walk, bool& revisit,
                      std::vector<int>& known) const;
 

@@ -16,6 +16,7 @@
 #include <qvx/Logger.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -175,30 +176,38 @@ void CBaseFile::Reset()
 
 namespace {
 
-// Base files of at least this many records are read on the area workers too.
+// Base files of at least this many records are read and written on the
+// area workers too.
 constexpr size_t kBaseFileParallelRecords = 2048;
 // Records one worker reads at a time.
 constexpr size_t kBaseFileRecordsPerChunk = 256;
 
 enum class BaseFileRecordKind : uint8_t { Vector, Feature, Dsgi, Dsgr };
 
-// One data record of the image, as the walk over the record lengths finds
-// it, with its place in the vector or feature list.
-struct SBaseFileRecordSpan {
-    size_t offset;
-    size_t slot;
-    BaseFileRecordKind kind;
-};
-
 // What reading one chunk of records gave: the highest "0001" value met up
-// to its first failure, that failure and its record, and whether a record
-// without its identifier field left its slot empty.
+// to its first failure, and that failure and its record.
 struct SBaseFileChunkRead {
     uint16_t highest = 0;
     size_t failedRecord = SIZE_MAX;
     std::exception_ptr failure;
-    bool emptySlot = false;
 };
+
+// The length a data record's leader gives in five plain digits, as the
+// record reads it; 0 when the leader says otherwise (the record is then
+// asked).
+size_t BaseFileLeaderLength(const uint8_t* p, size_t available)
+{
+    if (available < 5)
+        return 0;
+    size_t length = 0;
+    for (size_t i = 0; i < 5; ++i) {
+        const unsigned digit = unsigned(p[i]) - '0';
+        if (digit > 9)
+            return 0;
+        length = length * 10 + digit;
+    }
+    return length;
+}
 
 } // namespace
 
@@ -214,75 +223,71 @@ void CBaseFile::LoadMemoryImage(const uint8_t* image, size_t length)
     if (!ddr.GetRecordLength(ddrLength))
         throw env::CExceptionUser(L"Failed to get ddr length.", L"", kBaseFileUnit, 1598);
     m_ddr.assign(image, image + ddrLength);
-    // First the records' places and kinds, up to the first that cannot be
-    // walked; then the records are read, on the workers too for a large
-    // file, each into its place in the lists. A failure is the first in file
-    // order, as when the records are read one after the other.
-    std::vector<SBaseFileRecordSpan> spans;
-    spans.reserve(length / 128 + 8);
-    size_t vectors = m_vectors.size(), features = m_features.size();
-    // The data set records by their spans, in file order.
-    std::vector<size_t> dataSetSpans;
+    // First the records' places, up to the first whose length cannot be
+    // read; then each record is checked (leader, level one tag) and read,
+    // on the workers too for a large file, and the records are taken in
+    // file order. A failure is the first in file order, as when the records
+    // are checked and read one after the other.
+    const auto lengthFailure = [] {
+        return env::CExceptionUser(L"Unable to read memory image correctly", L"Failed to get record length",
+                                   kBaseFileUnit, 1609);
+    };
+    std::vector<size_t> offsets;
+    offsets.reserve(length / 128 + 8);
     std::exception_ptr walkFailure;
     try {
         size_t offset = ddrLength;
         while (offset < length) {
             const uint8_t* p = image + offset;
             const size_t available = length - offset;
-            iso8211::CDataRecord record(p, available, ddr);
-            uint32_t recordLength = 0;
-            if (!record.GetRecordLength(recordLength) || recordLength == 0 || !record.IsValid())
-                throw env::CExceptionUser(L"Unable to read memory image correctly", L"Failed to get record length",
-                                          kBaseFileUnit, 1609);
-            std::string tag;
-            if (record.GetLevelOneTag(tag) != iso8211::kStatusValid)
-                throw env::CExceptionUser(L"Unable to read memory image correctly", L"Failed to read level one tag.",
-                                          kBaseFileUnit, 1613);
-            if (tag == "VRID")
-                spans.push_back({offset, vectors++, BaseFileRecordKind::Vector});
-            else if (tag == "FRID")
-                spans.push_back({offset, features++, BaseFileRecordKind::Feature});
-            else if (tag == "DSID" || tag == "DSPM") {
-                spans.push_back({offset, dataSetSpans.size(),
-                                 tag == "DSID" ? BaseFileRecordKind::Dsgi : BaseFileRecordKind::Dsgr});
-                dataSetSpans.push_back(spans.size() - 1);
-            } else
-                throw env::CExceptionUser(L"Unexpected Level One Tag", plat::text::FromAnsi(tag), kBaseFileUnit,
-                                          1644);
+            size_t recordLength = BaseFileLeaderLength(p, available);
+            if (recordLength == 0) {
+                iso8211::CDataRecord record(p, available, ddr);
+                uint32_t measured = 0;
+                if (!record.GetRecordLength(measured) || measured == 0 || !record.IsValid())
+                    throw lengthFailure();
+                recordLength = measured;
+            }
+            offsets.push_back(offset);
             offset += recordLength;
         }
     } catch (...) {
         walkFailure = std::current_exception();
     }
-    m_vectors.resize(vectors);
-    m_features.resize(features);
-    std::vector<std::unique_ptr<CFileRecord>> dataSetRecords(dataSetSpans.size());
-    const size_t chunks = (spans.size() + kBaseFileRecordsPerChunk - 1) / kBaseFileRecordsPerChunk;
+    std::vector<std::unique_ptr<CFileRecord>> records(offsets.size());
+    std::vector<BaseFileRecordKind> kinds(offsets.size());
+    const size_t chunks = (offsets.size() + kBaseFileRecordsPerChunk - 1) / kBaseFileRecordsPerChunk;
     std::vector<SBaseFileChunkRead> read(chunks);
-    RunOnAreaWorkers(chunks, spans.size() >= kBaseFileParallelRecords, [&](size_t chunk) {
+    RunOnAreaWorkers(chunks, offsets.size() >= kBaseFileParallelRecords, [&](size_t chunk) {
         SBaseFileChunkRead& out = read[chunk];
-        const size_t end = std::min(spans.size(), (chunk + 1) * kBaseFileRecordsPerChunk);
+        const size_t end = std::min(offsets.size(), (chunk + 1) * kBaseFileRecordsPerChunk);
         for (size_t i = chunk * kBaseFileRecordsPerChunk; i < end; ++i) {
-            const SBaseFileRecordSpan& span = spans[i];
-            const uint8_t* p = image + span.offset;
-            const size_t available = length - span.offset;
+            const uint8_t* p = image + offsets[i];
+            const size_t available = length - offsets[i];
             try {
-                switch (span.kind) {
-                case BaseFileRecordKind::Vector:
-                    m_vectors[span.slot] = ReadRawVectorRecord(out.highest, p, available, ddr);
-                    out.emptySlot = out.emptySlot || !m_vectors[span.slot];
-                    break;
-                case BaseFileRecordKind::Feature:
-                    m_features[span.slot] = ReadRawFeatureRecord(out.highest, p, available, ddr);
-                    out.emptySlot = out.emptySlot || !m_features[span.slot];
-                    break;
-                case BaseFileRecordKind::Dsgi:
-                    dataSetRecords[span.slot] = ReadRawDsgiRecord(out.highest, p, available, ddr);
-                    break;
-                case BaseFileRecordKind::Dsgr:
-                    dataSetRecords[span.slot] = ReadRawDsgrRecord(out.highest, p, available, ddr);
-                    break;
-                }
+                iso8211::CDataRecord record(p, available, ddr);
+                uint32_t recordLength = 0;
+                if (!record.GetRecordLength(recordLength) || recordLength == 0 || !record.IsValid())
+                    throw lengthFailure();
+                std::string tag;
+                if (record.GetLevelOneTag(tag) != iso8211::kStatusValid)
+                    throw env::CExceptionUser(L"Unable to read memory image correctly",
+                                              L"Failed to read level one tag.", kBaseFileUnit, 1613);
+                if (tag == "VRID") {
+                    kinds[i] = BaseFileRecordKind::Vector;
+                    records[i] = ReadRawVectorRecord(out.highest, p, available, ddr);
+                } else if (tag == "FRID") {
+                    kinds[i] = BaseFileRecordKind::Feature;
+                    records[i] = ReadRawFeatureRecord(out.highest, p, available, ddr);
+                } else if (tag == "DSID") {
+                    kinds[i] = BaseFileRecordKind::Dsgi;
+                    records[i] = ReadRawDsgiRecord(out.highest, p, available, ddr);
+                } else if (tag == "DSPM") {
+                    kinds[i] = BaseFileRecordKind::Dsgr;
+                    records[i] = ReadRawDsgrRecord(out.highest, p, available, ddr);
+                } else
+                    throw env::CExceptionUser(L"Unexpected Level One Tag", plat::text::FromAnsi(tag), kBaseFileUnit,
+                                              1644);
             } catch (...) {
                 out.failedRecord = i;
                 out.failure = std::current_exception();
@@ -290,41 +295,31 @@ void CBaseFile::LoadMemoryImage(const uint8_t* image, size_t length)
             }
         }
     });
-    // The lists keep the records before the first failure.
-    size_t taken = spans.size();
-    bool emptySlots = false;
+    // The records before the first failure are taken in file order; a
+    // vector or feature record without its identifier field is left out,
+    // and a later data set record replaces an earlier one.
+    size_t taken = offsets.size();
     std::exception_ptr failure = walkFailure;
     for (const SBaseFileChunkRead& chunk : read) {
         m_highest = std::max(m_highest, chunk.highest);
-        emptySlots = emptySlots || chunk.emptySlot;
         if (chunk.failure) {
             taken = chunk.failedRecord;
             failure = chunk.failure;
             break;
         }
     }
-    if (taken < spans.size()) {
-        size_t keepVectors = m_vectors.size(), keepFeatures = m_features.size();
-        for (size_t i = taken; i < spans.size(); ++i) {
-            if (spans[i].kind == BaseFileRecordKind::Vector)
-                keepVectors = std::min(keepVectors, spans[i].slot);
-            else if (spans[i].kind == BaseFileRecordKind::Feature)
-                keepFeatures = std::min(keepFeatures, spans[i].slot);
+    const size_t vectors = size_t(std::count(kinds.begin(), kinds.begin() + long(taken), BaseFileRecordKind::Vector));
+    m_vectors.reserve(m_vectors.size() + vectors);
+    m_features.reserve(m_features.size() + (taken - vectors));
+    for (size_t i = 0; i < taken; ++i) {
+        if (!records[i])
+            continue;
+        switch (kinds[i]) {
+        case BaseFileRecordKind::Vector: m_vectors.push_back(std::move(records[i])); break;
+        case BaseFileRecordKind::Feature: m_features.push_back(std::move(records[i])); break;
+        case BaseFileRecordKind::Dsgi: m_dsgi.reset(static_cast<CFileRecord_DSGI*>(records[i].release())); break;
+        case BaseFileRecordKind::Dsgr: m_dsgr.reset(static_cast<CFileRecord_DSGR*>(records[i].release())); break;
         }
-        m_vectors.resize(keepVectors);
-        m_features.resize(keepFeatures);
-    }
-    if (emptySlots) {
-        std::erase(m_vectors, nullptr);
-        std::erase(m_features, nullptr);
-    }
-    // The data set records up to the failure in file order: a later one replaces an earlier one.
-    for (size_t i = 0; i < dataSetSpans.size() && dataSetSpans[i] < taken; ++i) {
-        CFileRecord* record = dataSetRecords[i].release();
-        if (spans[dataSetSpans[i]].kind == BaseFileRecordKind::Dsgi)
-            m_dsgi.reset(static_cast<CFileRecord_DSGI*>(record));
-        else
-            m_dsgr.reset(static_cast<CFileRecord_DSGR*>(record));
     }
     if (failure)
         std::rethrow_exception(failure);
@@ -515,35 +510,6 @@ namespace {
 // Records one worker reads facts of, sizes or writes at a time.
 constexpr size_t kBaseFileWriteChunk = 512;
 
-// What counting or ordering reads of each record of a list, read for all of
-// them at once, on the workers too for a large list, so the serial steps
-// after it touch no record. `read` must not throw.
-template <class Facts, class Read>
-std::vector<Facts> ReadBaseFileFacts(const CBaseFile::RecordList& list, const Read& read)
-{
-    std::vector<Facts> facts(list.size());
-    const size_t chunks = (list.size() + kBaseFileWriteChunk - 1) / kBaseFileWriteChunk;
-    RunOnAreaWorkers(chunks, list.size() >= kBaseFileParallelRecords, [&](size_t chunk) {
-        const size_t end = std::min(list.size(), (chunk + 1) * kBaseFileWriteChunk);
-        for (size_t i = chunk * kBaseFileWriteChunk; i < end; ++i)
-            facts[i] = read(*list[i]);
-    });
-    return facts;
-}
-
-// A record's name as GetRecordName leaves it (none: the default name).
-struct SBaseFileNameFacts {
-    SRecordName name;
-    bool named = false;
-};
-
-SBaseFileNameFacts BaseFileNameFacts(const CFileRecord& r)
-{
-    SBaseFileNameFacts facts;
-    facts.named = GetRecordName(r, facts.name);
-    return facts;
-}
-
 // The list becomes its records in the order of the groups of indexes, one group after the other.
 template <class Groups>
 void TakeBaseFileRecordsInOrder(CBaseFile::RecordList& list, const Groups& groups)
@@ -558,41 +524,80 @@ void TakeBaseFileRecordsInOrder(CBaseFile::RecordList& list, const Groups& group
 
 } // namespace
 
-// What the FFPT pointer walk reads of a feature.
+// What counting, ordering and writing read of a vector record.
+struct CBaseFile::SVectorFacts {
+    SRecordName name; // as GetRecordName leaves it
+    bool named = false;
+    size_t group = 4; // OrderVectors' group
+    size_t size = 0;  // GetWrittenSize
+};
+
+// What counting, ordering (the FFPT pointer walk) and writing read of a feature record.
 struct CBaseFile::SPointerFacts {
-    SRecordName name;
+    SRecordName name; // as GetRecordName leaves it
+    bool named = false;
     bool frid = false;
+    uint16_t objl = 0;
     bool hasFoid = false;
     SFoid foid;
     const CFileField* ffpt = nullptr;
+    size_t size = 0; // GetWrittenSize
 };
 
-std::vector<CBaseFile::SPointerFacts> CBaseFile::ReadPointerFacts() const
+void CBaseFile::ReadFacts(std::vector<SVectorFacts>* vectors, std::vector<SPointerFacts>* features) const
 {
-    return ReadBaseFileFacts<SPointerFacts>(m_features, [](const CFileRecord& r) {
-        SPointerFacts facts;
-        GetRecordName(r, facts.name);
-        facts.frid = r.FindField("FRID") != nullptr;
-        facts.hasFoid = BaseFileFoidOf(r, facts.foid);
-        facts.ffpt = r.FindField("FFPT");
-        return facts;
+    // Both lists in one pass, on the workers too for a large file; nothing
+    // read here throws.
+    const size_t vectorCount = vectors ? m_vectors.size() : 0;
+    const size_t records = vectorCount + (features ? m_features.size() : 0);
+    if (vectors)
+        vectors->assign(vectorCount, {});
+    if (features)
+        features->assign(m_features.size(), {});
+    const size_t chunks = (records + kBaseFileWriteChunk - 1) / kBaseFileWriteChunk;
+    RunOnAreaWorkers(chunks, records >= kBaseFileParallelRecords, [&](size_t chunk) {
+        const size_t end = std::min(records, (chunk + 1) * kBaseFileWriteChunk);
+        for (size_t i = chunk * kBaseFileWriteChunk; i < end; ++i) {
+            if (i < vectorCount) {
+                const CFileRecord& r = *m_vectors[i];
+                SVectorFacts& f = (*vectors)[i];
+                f.named = GetRecordName(r, f.name);
+                if (f.named && f.name.rcnm == kRcnmIsolatedNode)
+                    f.group = HasSg3d(r) ? 0 : 1;
+                else if (f.named && f.name.rcnm == kRcnmConnectedNode)
+                    f.group = 2;
+                else if (f.named && f.name.rcnm == kRcnmEdge)
+                    f.group = 3;
+                f.size = r.GetWrittenSize();
+                continue;
+            }
+            const CFileRecord& r = *m_features[i - vectorCount];
+            SPointerFacts& f = (*features)[i - vectorCount];
+            f.named = GetRecordName(r, f.name);
+            const CFileField* frid = r.FindField("FRID");
+            f.frid = frid != nullptr;
+            f.objl = frid ? frid->GetWord(0, 4) : 0;
+            f.hasFoid = BaseFileFoidOf(r, f.foid);
+            f.ffpt = r.FindField("FFPT");
+            f.size = r.GetWrittenSize();
+        }
     });
 }
 
 std::array<uint32_t, 8> CBaseFile::CountRecords() const
 {
+    std::vector<SVectorFacts> vectors;
+    std::vector<SPointerFacts> features;
+    ReadFacts(&vectors, &features);
+    return CountRecords(vectors, features);
+}
+
+std::array<uint32_t, 8> CBaseFile::CountRecords(const std::vector<SVectorFacts>& vectors,
+                                                const std::vector<SPointerFacts>& features)
+{
     enum { NOMR, NOCR, NOGR, NOLR, NOIN, NOCN, NOED, NOFA };
     std::array<uint32_t, 8> c{};
-    struct SObjectLabel {
-        bool named = false;
-        uint16_t objl = 0;
-    };
-    const auto features = ReadBaseFileFacts<SObjectLabel>(m_features, [](const CFileRecord& r) {
-        SRecordName name;
-        const CFileField* frid = r.FindField("FRID");
-        return SObjectLabel{GetRecordName(r, name), frid ? frid->GetWord(0, 4) : uint16_t(0)};
-    });
-    for (const SObjectLabel& f : features) {
+    for (const SPointerFacts& f : features) {
         if (!f.named)
             continue;
         const uint16_t objl = f.objl;
@@ -615,7 +620,7 @@ std::array<uint32_t, 8> CBaseFile::CountRecords() const
                 ++c[NOGR];
         }
     }
-    for (const SBaseFileNameFacts& v : ReadBaseFileFacts<SBaseFileNameFacts>(m_vectors, BaseFileNameFacts)) {
+    for (const SVectorFacts& v : vectors) {
         if (!v.named)
             continue;
         switch (v.name.rcnm) {
@@ -631,21 +636,13 @@ std::array<uint32_t, 8> CBaseFile::CountRecords() const
 
 void CBaseFile::OrderVectors(int mode)
 {
-    struct SVectorFacts {
-        SRecordName name;
-        size_t group = 4;
-    };
-    const auto facts = ReadBaseFileFacts<SVectorFacts>(m_vectors, [](const CFileRecord& r) {
-        SVectorFacts f;
-        const bool named = GetRecordName(r, f.name);
-        if (named && f.name.rcnm == kRcnmIsolatedNode)
-            f.group = HasSg3d(r) ? 0 : 1;
-        else if (named && f.name.rcnm == kRcnmConnectedNode)
-            f.group = 2;
-        else if (named && f.name.rcnm == kRcnmEdge)
-            f.group = 3;
-        return f;
-    });
+    std::vector<SVectorFacts> facts;
+    ReadFacts(&facts, nullptr);
+    OrderVectors(mode, facts);
+}
+
+void CBaseFile::OrderVectors(int mode, std::vector<SVectorFacts>& facts)
+{
     std::array<std::vector<size_t>, 5> groups;
     for (size_t i = 0; i < facts.size(); ++i)
         groups[facts[i].group].push_back(i);
@@ -656,13 +653,20 @@ void CBaseFile::OrderVectors(int mode)
                              [&](size_t a, size_t b) { return facts[a].name < facts[b].name; });
     }
     TakeBaseFileRecordsInOrder(m_vectors, groups);
+    std::vector<SVectorFacts> ordered;
+    ordered.reserve(facts.size());
+    for (const auto& g : groups)
+        for (size_t i : g)
+            ordered.push_back(facts[i]);
+    facts = std::move(ordered);
 }
 
 int CBaseFile::GetPointerDepth(size_t index, std::vector<bool>& onPath, const std::map<SFoid, size_t>& foids,
                                bool& revisit) const
 {
     std::vector<int> known(m_features.size(), -1);
-    const SPointerWalk walk{ReadPointerFacts(), {foids.begin(), foids.end()}};
+    SPointerWalk walk{{}, {foids.begin(), foids.end()}};
+    ReadFacts(nullptr, &walk.facts);
     return PointerDepth(index, onPath, walk, revisit, known);
 }
 
@@ -705,30 +709,35 @@ int CBaseFile::PointerDepth(size_t index, std::vector<bool>& onPath, const SPoin
 
 void CBaseFile::OrderFeatures(qvx::CLogger& logger, int mode)
 {
-    SPointerWalk walk{ReadPointerFacts(), {}};
+    std::vector<SPointerFacts> facts;
+    ReadFacts(nullptr, &facts);
+    OrderFeatures(logger, mode, facts);
+}
+
+void CBaseFile::OrderFeatures(qvx::CLogger& logger, int mode, std::vector<SPointerFacts>& facts)
+{
+    SPointerWalk walk{std::move(facts), {}};
     if (mode == 2) {
         std::vector<size_t> order(m_features.size());
         for (size_t i = 0; i < order.size(); ++i)
             order[i] = i;
         std::stable_sort(order.begin(), order.end(),
                          [&](size_t a, size_t b) { return walk.facts[a].name < walk.facts[b].name; });
-        RecordList sorted;
-        std::vector<SPointerFacts> sortedFacts;
+        TakeBaseFileRecordsInOrder(m_features, std::array{order});
+        std::vector<SPointerFacts> sorted;
         sorted.reserve(order.size());
-        sortedFacts.reserve(order.size());
-        for (size_t i : order) {
-            sorted.push_back(std::move(m_features[i]));
-            sortedFacts.push_back(walk.facts[i]);
-        }
-        m_features = std::move(sorted);
-        walk.facts = std::move(sortedFacts);
+        for (size_t i : order)
+            sorted.push_back(walk.facts[i]);
+        walk.facts = std::move(sorted);
     }
     // Each FOID with the last feature in the list that has it.
     std::vector<std::pair<SFoid, size_t>> foids;
     for (size_t i = 0; i < walk.facts.size(); ++i)
         if (walk.facts[i].hasFoid)
             foids.emplace_back(walk.facts[i].foid, i);
-    std::stable_sort(foids.begin(), foids.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(foids.begin(), foids.end(), [](const auto& a, const auto& b) {
+        return a.first < b.first || (a.first == b.first && a.second < b.second);
+    });
     for (const auto& entry : foids) {
         if (!walk.foids.empty() && walk.foids.back().first == entry.first)
             walk.foids.back() = entry;
@@ -750,8 +759,12 @@ void CBaseFile::OrderFeatures(qvx::CLogger& logger, int mode)
         levels[size_t(depth)].push_back(i);
     }
     TakeBaseFileRecordsInOrder(m_features, levels);
+    facts.clear();
+    facts.reserve(walk.facts.size());
+    for (const auto& level : levels)
+        for (size_t i : level)
+            facts.push_back(walk.facts[i]);
 }
-
 
 void CBaseFile::SortAttributes()
 {
@@ -781,38 +794,35 @@ void CBaseFile::SortAttributes()
 
 void CBaseFile::Write(CByteSink& sink, int mode, qvx::CLogger& logger)
 {
-    if (mode != 0) {
-        OrderVectors(mode);
-        OrderFeatures(logger, mode);
-    }
+    // Sorting attributes (mode 2) first: every fact read below stays as read.
     if (mode == 2)
         SortAttributes();
-    const std::array<uint32_t, 8> counts = CountRecords();
+    std::vector<SVectorFacts> vectorFacts;
+    std::vector<SPointerFacts> featureFacts;
+    ReadFacts(&vectorFacts, &featureFacts);
+    if (mode != 0) {
+        OrderVectors(mode, vectorFacts);
+        OrderFeatures(logger, mode, featureFacts);
+    }
+    const std::array<uint32_t, 8> counts = CountRecords(vectorFacts, featureFacts);
     if (CFileField* dssi = m_dsgi->FindField("DSSI"))
         for (uint32_t i = 0; i < 8; ++i)
             dssi->SetDword(0, 3 + i, counts[i]);
-    // The vector records, then the feature records.
+    // The vector records, then the feature records; each one's place in the
+    // file, the last entry the end of the file.
     const size_t records = m_vectors.size() + m_features.size();
     const auto record = [&](size_t i) -> const CFileRecord& {
         return i < m_vectors.size() ? *m_vectors[i] : *m_features[i - m_vectors.size()];
     };
-    // Each record's place in the file, measured on the workers too for a
-    // large file; the last entry is the end of the file.
-    const size_t chunks = (records + kBaseFileWriteChunk - 1) / kBaseFileWriteChunk;
-    const bool parallel = records >= kBaseFileParallelRecords;
     std::vector<size_t> offsets(records + 1);
-    RunOnAreaWorkers(chunks, parallel, [&](size_t chunk) {
-        const size_t end = std::min(records, (chunk + 1) * kBaseFileWriteChunk);
-        for (size_t i = chunk * kBaseFileWriteChunk; i < end; ++i)
-            offsets[i + 1] = record(i).GetWrittenSize();
-    });
-    const size_t head = m_ddr.size() + m_dsgi->GetWrittenSize() + m_dsgr->GetWrittenSize();
-    offsets[0] = head;
+    offsets[0] = m_ddr.size() + m_dsgi->GetWrittenSize() + m_dsgr->GetWrittenSize();
     for (size_t i = 0; i < records; ++i)
-        offsets[i + 1] += offsets[i];
+        offsets[i + 1] = offsets[i] + (i < vectorFacts.size() ? vectorFacts[i].size
+                                                              : featureFacts[i - vectorFacts.size()].size);
     // A memory sink gives the room for the whole file, and the records are
     // put into their places, by the workers too. Another sink makes room
     // once and takes the records one after the other.
+    const bool parallel = records >= kBaseFileParallelRecords;
     uint8_t* room = parallel ? sink.Append(offsets[records]) : nullptr;
     if (!room) {
         sink.Expect(offsets[records]);
@@ -826,11 +836,22 @@ void CBaseFile::Write(CByteSink& sink, int mode, qvx::CLogger& logger)
     uint8_t* at = std::copy(m_ddr.begin(), m_ddr.end(), room);
     at += m_dsgi->WriteTo(at);
     at += m_dsgr->WriteTo(at);
+    // A record goes into its place only when it still has the size its
+    // place was made for.
+    std::atomic<bool> resized{false};
+    const size_t chunks = (records + kBaseFileWriteChunk - 1) / kBaseFileWriteChunk;
     RunOnAreaWorkers(chunks, true, [&](size_t chunk) {
         const size_t end = std::min(records, (chunk + 1) * kBaseFileWriteChunk);
-        for (size_t i = chunk * kBaseFileWriteChunk; i < end; ++i)
+        for (size_t i = chunk * kBaseFileWriteChunk; i < end; ++i) {
+            if (record(i).GetWrittenSize() != offsets[i + 1] - offsets[i]) {
+                resized = true;
+                continue;
+            }
             record(i).WriteTo(room + offsets[i]);
+        }
     });
+    if (resized)
+        throw env::CExceptionUser(L"Base file record changed while written", L"", kBaseFileUnit, 0);
 }
 
 } // namespace s57

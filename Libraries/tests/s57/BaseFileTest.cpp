@@ -451,6 +451,17 @@ TEST(BaseFile, LargeFileReadsAlikeOnOneThreadAndSeveral)
     Bytes noVrid(image.begin(), image.begin() + long(records[unnamed + 1].offset));
     std::fill_n(noVrid.begin() + long(records[unnamed].vridPosition), records[unnamed].positionDigits, '9');
 
+    // A vector record past the middle whose level one tag is unknown, and a
+    // record before it whose leader is not a data record's.
+    Bytes badTag = image;
+    const SImageRecord& tagged = records[unnamed];
+    const size_t tagAt = tagged.vridPosition - 4 - size_t(image[tagged.offset + 20] - '0');
+    std::copy_n("ZZZZ", 4, badTag.begin() + long(tagAt));
+    Bytes badLeader = image;
+    badLeader[records[records.size() / 4].offset + 6] = 'X';
+    Bytes leaderAndTag = badTag;
+    leaderAndTag[records[records.size() / 4].offset + 6] = 'X';
+
     std::vector<std::wstring> problems[2];
     Bytes written[2], writtenNoVrid[2];
     size_t features[2] = {}, vectors[2] = {}, vectorsNoVrid[2] = {};
@@ -466,7 +477,7 @@ TEST(BaseFile, LargeFileReadsAlikeOnOneThreadAndSeveral)
         s57::CBaseFile partial(noVrid.data(), noVrid.size(), true);
         writtenNoVrid[run] = WriteBase(partial, 0);
         vectorsNoVrid[run] = partial.GetVectors().size();
-        for (const Bytes* bad : {&badField, &cut, &both})
+        for (const Bytes* bad : {&badField, &cut, &both, &badTag, &badLeader, &leaderAndTag})
             problems[run].push_back(LoadProblem(*bad));
     }
     s57::SetAreaBuildThreads(0);
@@ -484,6 +495,9 @@ TEST(BaseFile, LargeFileReadsAlikeOnOneThreadAndSeveral)
     EXPECT_EQ(problems[0][0], L"Bad field terminator | nSpare(1) nNumSubFields(7)");
     EXPECT_EQ(problems[0][1], L"Unable to read memory image correctly | Failed to get record length");
     EXPECT_EQ(problems[0][2], problems[0][0]) << "the earlier failure in file order";
+    EXPECT_EQ(problems[0][3], L"Unexpected Level One Tag | ZZZZ");
+    EXPECT_EQ(problems[0][4], problems[0][1]);
+    EXPECT_EQ(problems[0][5], problems[0][1]) << "the leader comes before the tag";
 
     // Ordered and written into the memory sink, which makes its room first,
     // or through a sink that takes the bytes as they come: the same bytes.
