@@ -13,6 +13,7 @@ namespace s57 {
 namespace {
 
 constexpr unsigned kMaxAreaBuildThreads = 8;
+constexpr size_t kLargeJobShare = 32; // a job of 1/32 of all positions or more starts first
 
 std::atomic<unsigned>& AreaBuildThreadSetting()
 {
@@ -322,8 +323,20 @@ CAreaBuildAhead::CAreaBuildAhead(std::vector<std::unique_ptr<CAreaBuildJob>> job
         const CAreaBuildJob& job = *m_jobs[index];
         return static_cast<int64_t>(job.m_readBefore / 10) - static_cast<int64_t>(job.m_positions);
     };
-    std::stable_sort(m_order.begin(), m_order.end(),
-                     [&](size_t a, size_t b) { return latestStart(a) < latestStart(b); });
+    // Started late, a job of a large share of all positions would be the
+    // last to end, the others done long before: such jobs start first,
+    // largest first.
+    size_t total = 0;
+    for (const auto& job : m_jobs)
+        total += job->m_positions;
+    const auto large = [this, total](size_t index) { return m_jobs[index]->m_positions * kLargeJobShare >= total; };
+    std::stable_sort(m_order.begin(), m_order.end(), [&](size_t a, size_t b) {
+        if (large(a) != large(b))
+            return large(a);
+        if (large(a))
+            return m_jobs[a]->m_positions > m_jobs[b]->m_positions;
+        return latestStart(a) < latestStart(b);
+    });
     const size_t asked = threads > 0 ? threads - 1 : 0;
     m_started = static_cast<unsigned>(std::min<size_t>(asked, m_jobs.size()));
     for (size_t i = m_started; i < asked && m_reservation; ++i)

@@ -147,9 +147,10 @@ private:
 class CAreaBuildAhead {
 public:
     // Gives threads - 1 area workers the jobs (the record pass is the last
-    // thread). The workers start first the jobs that must start first to be
-    // built by the time the record pass meets them: a long job met soon
-    // before a short one met soon, and that before any job met late. The
+    // thread). The workers start first the jobs of a large share of all
+    // positions, then those that must start first to be built by the time
+    // the record pass meets them: a long job met soon before a short one met
+    // soon, and that before any job met late. The
     // record pass meets them in record order and builds any not started
     // yet. The cancel flag (may be null) stops them.
     // A worker that ends, or is not given the work, gives its place in the
@@ -179,7 +180,7 @@ private:
     void Finish(CAreaBuildJob& job);
 
     std::vector<std::unique_ptr<CAreaBuildJob>> m_jobs;
-    std::vector<size_t> m_order; // the threads' order: most positions first
+    std::vector<size_t> m_order; // the threads' order
     const vc::CPolygon::CancelFlag* m_cancel;
     CAreaWorkerReservation* m_reservation;
     // The cancel flag the threads build with: set when the build's own flag
