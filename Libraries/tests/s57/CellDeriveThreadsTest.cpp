@@ -25,6 +25,7 @@ namespace {
 // vector once, where the walk first meets it.
 struct SDerivedBlocks {
     std::vector<std::vector<uint16_t>> blocks;
+    std::vector<uint16_t> indexTable; // the spatial index's buckets (built on the workers too)
     int leastDepths = 0;
     int lineMidPoints = 0;
     int edgeDepths = 0;
@@ -72,6 +73,7 @@ SDerivedBlocks CollectBlocks(const s57::CCell& cell)
         feature(f);
     for (const s57::CFeature* f : cell.GetDiscreteFeatures())
         feature(f);
+    out.indexTable = cell.GetSpatialIndex().Table();
     return out;
 }
 
@@ -97,8 +99,10 @@ TEST(CellDeriveThreads, RealCellSameAttributesOnOneThreadAndSeveral)
     EXPECT_GT(one.edgeDepths, 1000);
     EXPECT_GT(one.edgeMidPoints, 100);
     EXPECT_GT(one.floatingNodes, 0);
+    EXPECT_GT(one.indexTable.size(), 100u);
     for (const unsigned threads : {3u, 8u}) {
         const SDerivedBlocks several = DeriveWithThreads(image, threads);
+        EXPECT_EQ(several.indexTable, one.indexTable) << threads;
         ASSERT_EQ(several.blocks.size(), one.blocks.size()) << threads;
         for (size_t i = 0; i < one.blocks.size(); ++i)
             ASSERT_EQ(several.blocks[i], one.blocks[i]) << "block " << i << ", threads " << threads;
