@@ -1,5 +1,7 @@
 #include <vc/Edge.h>
 
+#include "RectBounds.h"
+
 #include <vc/SegmentPredicates.h>
 
 #include "EdgeWalk.h"
@@ -62,7 +64,7 @@ const CGeoRect& CEdge::BoundingRect() const
     CGeoRect rect;
     while (it.Next()) {
         const CGeoPos current = it.Position();
-        rect = rect.Union(CGeoRect::FromCorners(previous, current));
+        rect = BoundsUnion(rect, CGeoRect::FromCorners(previous, current));
         previous = current;
     }
     m_rect = rect;

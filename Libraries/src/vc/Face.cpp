@@ -1,5 +1,7 @@
 #include <vc/Face.h>
 
+#include "RectBounds.h"
+
 #include <vc/SegmentPredicates.h>
 
 #include "EdgeWalk.h"
@@ -79,7 +81,7 @@ CGeoRect CFace::RunsBoundingRect(const std::vector<CEdgeRun>& runs)
             continue;
         CEdge::CPositionIterator it = FaceWholeRun(run);
         while (it.Next())
-            rect = rect.UnionPos(it.Position());
+            rect = BoundsUnionPos(rect, it.Position());
     }
     return rect;
 }

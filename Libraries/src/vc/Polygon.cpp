@@ -1,6 +1,7 @@
 #include <vc/Polygon.h>
 
 #include "PolygonConnections.h"
+#include "RectBounds.h"
 
 #include <vc/SegmentPredicates.h>
 
@@ -40,7 +41,7 @@ void CPolygon::AddVertex(const CGeoPos& pos, int32_t id)
         id = ++m_nextId;
     m_vertices.push_back(CVertex{pos.lat, pos.lon, INT32_MIN, INT32_MIN, static_cast<int32_t>(m_rings.size()), id});
     if (m_rings.empty() && static_cast<int>(m_vertices.size()) - OpenRingStart() > 1)
-        m_bounds = m_bounds.Union(CGeoRect::FromCorners(pos, m_vertices[m_vertices.size() - 2].Position()));
+        m_bounds = BoundsUnion(m_bounds, CGeoRect::FromCorners(pos, m_vertices[m_vertices.size() - 2].Position()));
 }
 
 void CPolygon::AddRing(const CRing& ring)

@@ -8,6 +8,8 @@
 // for the half-edges added to it.
 #include <vc/Polygon.h>
 
+#include "RectBounds.h"
+
 #include <vc/SegmentPredicates.h>
 
 #include <algorithm>
@@ -385,7 +387,7 @@ public:
                 CFace& face = m_faces[static_cast<size_t>(f)];
                 face.area = m_polygon.SignedAreaOf(list);
                 for (int32_t v : list)
-                    face.bounds = face.bounds.UnionPos(m_polygon.m_vertices[static_cast<size_t>(v)].Position());
+                    face.bounds = BoundsUnionPos(face.bounds, m_polygon.m_vertices[static_cast<size_t>(v)].Position());
                 face.valid = true;
                 return true;
             }

@@ -1,5 +1,7 @@
 #include <vc/Ring.h>
 
+#include "RectBounds.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -27,7 +29,7 @@ void CRing::AddVertex(const CGeoPos& pos, int32_t tag)
 {
     m_vertices.push_back(CVertex{pos.lat, pos.lon, INT_MIN, INT_MIN, tag});
     if (m_vertices.size() > 1)
-        m_rect = m_rect.Union(CGeoRect::FromCorners(pos, m_vertices[m_vertices.size() - 2].Position()));
+        m_rect = BoundsUnion(m_rect, CGeoRect::FromCorners(pos, m_vertices[m_vertices.size() - 2].Position()));
     m_index.reset();
 }
 
@@ -152,9 +154,9 @@ void CRing::Unwrap()
     m_relRect.SetEmpty();
     const size_t n = m_vertices.size();
     for (size_t j = 1; j < n; ++j)
-        m_relRect = m_relRect.Union(CGeoRect::FromCorners(m_vertices[j].Relative(), m_vertices[j - 1].Relative()));
+        m_relRect = BoundsUnion(m_relRect, CGeoRect::FromCorners(m_vertices[j].Relative(), m_vertices[j - 1].Relative()));
     if (n > 1)
-        m_relRect = m_relRect.Union(CGeoRect::FromCorners(m_vertices.front().Relative(), m_vertices.back().Relative()));
+        m_relRect = BoundsUnion(m_relRect, CGeoRect::FromCorners(m_vertices.front().Relative(), m_vertices.back().Relative()));
 }
 
 double CRing::SignedArea(int first, int end) const

@@ -1,5 +1,7 @@
 #include "TopologyTestSupport.h"
 
+#include "../../src/vc/RectBounds.h"
+
 #include <vc/Ring.h>
 #include <vc/SegmentIndex.h>
 
@@ -369,4 +371,32 @@ TEST(SegmentIndex, AnyOrderGivesWhatTheTreeGives)
     }
     EXPECT_EQ(queries, 60000);
     EXPECT_GT(treeMisses, 0) << "some queries must go to the tree";
+}
+
+// The in-place bounds agree with pvc::CGeoRect::Union and UnionPos for
+// rectangles anywhere: near each other, across the 180th meridian, about
+// half a turn apart, around the whole world, and empty.
+TEST(RectBounds, AgreeWithTheUnion)
+{
+    std::mt19937 generator(3);
+    const int64_t spans[] = {1000, 100000000, pvc::Units180 / 2, pvc::Units180 - 3, pvc::Units180, 2 * int64_t{pvc::Units180}};
+    const auto lon = [&](int32_t centre, int64_t span) {
+        const int64_t v = int64_t{centre} + static_cast<int64_t>(generator() % (2 * static_cast<uint64_t>(span) + 1)) - span;
+        return static_cast<int32_t>(std::clamp<int64_t>(v, -pvc::Units180, pvc::Units180));
+    };
+    const auto lat = [&] { return static_cast<int32_t>(generator() % 1800000001u) - 900000000; };
+    for (int t = 0; t < 20000; ++t) {
+        const int64_t span = spans[t % 6];
+        const int32_t centre = t % 5 == 0 ? pvc::Units180 - 100 : lon(0, pvc::Units180);
+        CGeoRect rect = CGeoRect::FromCorners(CGeoPos(lat(), lon(centre, span)), CGeoPos(lat(), lon(centre, span)));
+        if (t % 97 == 0)
+            rect = CGeoRect();
+        if (t % 89 == 0)
+            rect = CGeoRect::WholeWorld();
+        const CGeoRect other = CGeoRect::FromCorners(CGeoPos(lat(), lon(centre, span)), CGeoPos(lat(), lon(centre, span)));
+        EXPECT_EQ(vc::BoundsUnion(rect, other), rect.Union(other)) << t;
+        EXPECT_EQ(vc::BoundsUnion(other, rect), other.Union(rect)) << t;
+        const CGeoPos pos(lat(), lon(centre, span));
+        EXPECT_EQ(vc::BoundsUnionPos(rect, pos), rect.UnionPos(pos)) << t;
+    }
 }

@@ -1,0 +1,36 @@
+// Bounding rectangles grown one segment or position at a time, as
+// pvc::CGeoRect::Union and UnionPos grow them, with the usual case done in
+// place: while neither rectangle crosses the 180th meridian and together
+// they span less than half a turn of longitude, the union is their plain
+// bounds (the other way round the globe is then always the longer).
+#pragma once
+
+#include <pvc/GeoPos.h>
+#include <pvc/GeoRect.h>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace vc {
+
+inline pvc::CGeoRect BoundsUnion(const pvc::CGeoRect& rect, const pvc::CGeoRect& other)
+{
+    if (!rect.IsEmpty() && !other.IsEmpty() && rect.lonW <= rect.lonE && other.lonW <= other.lonE) {
+        const int32_t west = std::min(rect.lonW, other.lonW), east = std::max(rect.lonE, other.lonE);
+        if (west >= -pvc::Units180 && east <= pvc::Units180 && int64_t{east} - west < pvc::Units180)
+            return pvc::CGeoRect(std::max(rect.latN, other.latN), std::min(rect.latS, other.latS), east, west);
+    }
+    return rect.Union(other);
+}
+
+inline pvc::CGeoRect BoundsUnionPos(const pvc::CGeoRect& rect, const pvc::CGeoPos& pos)
+{
+    if (!rect.IsEmpty() && rect.lonW <= rect.lonE) {
+        const int32_t west = std::min(rect.lonW, pos.lon), east = std::max(rect.lonE, pos.lon);
+        if (west >= -pvc::Units180 && east <= pvc::Units180 && int64_t{east} - west < pvc::Units180)
+            return pvc::CGeoRect(std::max(rect.latN, pos.lat), std::min(rect.latS, pos.lat), east, west);
+    }
+    return rect.UnionPos(pos);
+}
+
+} // namespace vc
