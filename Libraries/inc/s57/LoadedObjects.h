@@ -35,6 +35,9 @@ public:
     int32_t Count() const;
     // False (and nothing done) for an object without a count.
     bool SetCount(int32_t count) const;
+    // Where the count is kept (null without one), for a walk that tallies
+    // references on several threads at once.
+    int32_t* CountStorage() const;
     // Releases one reference; an object without a count is deleted.
     void Release() const;
     // The objects it holds one reference on each (features: slaves and

@@ -30,6 +30,9 @@ public:
 protected:
     // For objects loaded from an archive that stores their count.
     void RestoreRefCount(int32_t count) { m_count = count; }
+    // The count itself, for a walk that tallies references in it on several
+    // threads at once (through std::atomic_ref).
+    int32_t& RefCountStorage() { return m_count; }
 
 private:
     int32_t m_count = 0;

@@ -5,13 +5,19 @@
 #include <s57/ObjectArray.h>
 #include <s57/SerializeByte.h>
 
+#include "AreaBuildAhead.h"
+
 #include <env/ContextScope.h>
 #include <mfcx/ArchiveSchema.h>
 #include <plat/File.h>
 #include <plat/MfcException.h>
 #include <plat/Text.h>
 
+#include <algorithm>
+#include <atomic>
+#include <exception>
 #include <limits>
+#include <mutex>
 #include <unordered_set>
 
 namespace s57 {
@@ -33,18 +39,43 @@ constexpr size_t kCellFileReserved = 8;
 // The walk tallies the references in the objects' own counts: an object met
 // first has its count saved and replaced by a mark (kMetBase plus the
 // references met so far), so finding whether it was met before costs no
-// lookup; objects without a count are kept in a set.
+// lookup; objects without a count are kept in a set. A large cell is walked
+// from parts of its features on the area workers, the counts changed
+// atomically: whichever part meets an object first walks on from it, and
+// the tallies are the same whatever the order.
 class CStoredCountScope {
 public:
     CStoredCountScope(const std::vector<CFeature*>& discrete, const std::vector<CFeature*>& slaves)
     {
-        m_objects.reserve(2 * (discrete.size() + slaves.size()));
-        try {
-            Walk(discrete, slaves);
-        } catch (...) {
-            Restore();
-            throw;
-        }
+        std::vector<const CFeature*> roots;
+        roots.reserve(discrete.size() + slaves.size());
+        for (const auto* array : {&discrete, &slaves})
+            for (const CFeature* f : *array)
+                if (f)
+                    roots.push_back(f);
+        const size_t parts = (roots.size() + kRootsPerPart - 1) / kRootsPerPart;
+        std::vector<SPart> walked(parts);
+        SUncounted uncounted;
+        RunOnAreaWorkers(parts, parts >= kParallelParts, [&](size_t part) {
+            SPart& mine = walked[part];
+            try {
+                const size_t first = part * kRootsPerPart;
+                Walk(roots.data() + first, std::min(kRootsPerPart, roots.size() - first), mine.objects, uncounted);
+            } catch (...) {
+                mine.failure = std::current_exception();
+            }
+        });
+        size_t total = 0;
+        for (const SPart& part : walked)
+            total += part.objects.size();
+        m_objects.reserve(total);
+        for (SPart& part : walked)
+            m_objects.insert(m_objects.end(), part.objects.begin(), part.objects.end());
+        for (const SPart& part : walked)
+            if (part.failure) {
+                Restore();
+                std::rethrow_exception(part.failure);
+            }
         // From the tallies to the counts the file holds.
         for (const SSaved& s : m_objects)
             if (s.object.HasCount())
@@ -61,45 +92,64 @@ private:
     // Counts below this are marks of the walk (a cell's counts are small
     // and never negative).
     static constexpr int32_t kMarkLimit = kMetBase / 2;
+    // Features a part of the walk starts from, and the parts that make the
+    // walk worth the workers.
+    static constexpr size_t kRootsPerPart = 64;
+    static constexpr size_t kParallelParts = 4;
 
     struct SSaved {
         CCountedObject object;
         int32_t count;
     };
+    struct SPart {
+        std::vector<SSaved> objects;
+        std::exception_ptr failure;
+    };
+    // Objects without a count are walked once but given nothing.
+    struct SUncounted {
+        std::mutex mutex;
+        std::unordered_set<const plat::mfc::CObject*> met;
+    };
 
-    void Walk(const std::vector<CFeature*>& discrete, const std::vector<CFeature*>& slaves)
+    static void Walk(const CFeature* const* roots, size_t count, std::vector<SSaved>& objects, SUncounted& uncounted)
     {
         std::vector<size_t> pending;
-        // Objects without a count are walked once but given nothing.
-        std::unordered_set<const plat::mfc::CObject*> uncounted;
         const auto meet = [&](const plat::mfc::CObject* o) {
             const CCountedObject c = CCountedObject::Of(*o);
-            if (!c.HasCount()) {
-                if (uncounted.insert(o).second) {
-                    m_objects.push_back({c, -1});
-                    pending.push_back(m_objects.size() - 1);
+            int32_t* storage = c.CountStorage();
+            if (!storage) {
+                const std::lock_guard<std::mutex> lock(uncounted.mutex);
+                if (uncounted.met.insert(o).second) {
+                    objects.push_back({c, -1});
+                    pending.push_back(objects.size() - 1);
                 }
                 return;
             }
-            const int32_t count = c.Count();
-            if (count < kMarkLimit) {
-                c.SetCount(count + 1);
-                return;
+            // Room first: an object marked here is always listed, so its
+            // count is put back whatever fails later.
+            if (objects.size() == objects.capacity())
+                objects.reserve(2 * objects.size() + 64);
+            std::atomic_ref<int32_t> tally(*storage);
+            int32_t seen = tally.load(std::memory_order_relaxed);
+            for (;;) {
+                if (seen < kMarkLimit) {
+                    tally.fetch_add(1, std::memory_order_relaxed);
+                    return;
+                }
+                if (tally.compare_exchange_weak(seen, kMetBase + 1, std::memory_order_relaxed))
+                    break;
             }
-            m_objects.push_back({c, count});
-            c.SetCount(kMetBase + 1);
-            pending.push_back(m_objects.size() - 1);
+            objects.push_back({c, seen});
+            pending.push_back(objects.size() - 1);
         };
-        for (const auto* array : {&discrete, &slaves})
-            for (const CFeature* f : *array)
-                if (f)
-                    meet(f);
+        for (size_t i = 0; i < count; ++i)
+            meet(roots[i]);
         std::vector<const plat::mfc::CObject*> holds;
         while (!pending.empty()) {
             const size_t i = pending.back();
             pending.pop_back();
             holds.clear();
-            m_objects[i].object.CollectHeld(holds);
+            objects[i].object.CollectHeld(holds);
             for (const plat::mfc::CObject* o : holds)
                 meet(o);
         }

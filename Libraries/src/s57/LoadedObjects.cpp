@@ -21,6 +21,10 @@ struct SLoadedCountAccess : vc::CReferenceCount<T> {
     {
         (object.*(&SLoadedCountAccess::RestoreRefCount))(count);
     }
+    static int32_t* Storage(vc::CReferenceCount<T>& object)
+    {
+        return &(object.*(&SLoadedCountAccess::RefCountStorage))();
+    }
 };
 
 } // namespace
@@ -121,6 +125,27 @@ bool CCountedObject::SetCount(int32_t count) const
         break;
     }
     return false;
+}
+
+int32_t* CCountedObject::CountStorage() const
+{
+    switch (m_kind) {
+    case kFeature:
+        return SLoadedCountAccess<CFeature>::Storage(*m_feature);
+    case kEdge:
+        return SLoadedCountAccess<vc::CEdge>::Storage(*m_edge);
+    case kNode:
+        return SLoadedCountAccess<vc::CNode>::Storage(*m_node);
+    case kSounding:
+        return SLoadedCountAccess<CVector_Sounding>::Storage(*m_sounding);
+    case kAreas:
+        return SLoadedCountAccess<CVector_Areas>::Storage(*m_areas);
+    case kFace:
+        return SLoadedCountAccess<vc::CFace>::Storage(*m_face);
+    case kNone:
+        break;
+    }
+    return nullptr;
 }
 
 void CCountedObject::Release() const

@@ -6,6 +6,8 @@
 #include <s57/Cell.h>
 
 #include <s57/CellFileStream.h>
+#include <s57/LoadedObjects.h>
+#include <s57/Vector_Areas.h>
 #include <s57/Vector_Edge.h>
 #include <s57/Vector_Point.h>
 
@@ -688,6 +690,45 @@ TEST(CellFile, RealCellWrittenReadAndWrittenAgainIsIdentical)
             ++expected;
     EXPECT_GT(found, 0u);
     EXPECT_LE(found, expected);
+}
+
+// The references a file holds are tallied from parts of the features on the
+// area workers for a large cell: the bytes are those of a walk on one
+// thread, and every object's count is back as it was afterwards.
+TEST(CellFile, CountsTalliedOnSeveralThreadsWriteTheSameBytes)
+{
+    CellFileFolder folder;
+    std::unique_ptr<s57::CCell> cell = AssembleCell(kCellHarbour);
+    ASSERT_GT(cell->GetDiscreteFeatures().size() + cell->GetSlaveFeatures().size(), 4u * 64u);
+    std::vector<std::pair<s57::CCountedObject, int32_t>> counts;
+    {
+        std::vector<const plat::mfc::CObject*> pending(cell->GetDiscreteFeatures().begin(),
+                                                       cell->GetDiscreteFeatures().end());
+        pending.insert(pending.end(), cell->GetSlaveFeatures().begin(), cell->GetSlaveFeatures().end());
+        std::set<const plat::mfc::CObject*> seen;
+        while (!pending.empty()) {
+            const plat::mfc::CObject* o = pending.back();
+            pending.pop_back();
+            if (!o || !seen.insert(o).second)
+                continue;
+            const s57::CCountedObject c = s57::CCountedObject::Of(*o);
+            counts.emplace_back(c, c.Count());
+            c.CollectHeld(pending);
+        }
+    }
+    ASSERT_GT(counts.size(), 1000u);
+    std::vector<std::vector<uint8_t>> written;
+    for (const unsigned threads : {1u, 4u, 0u}) {
+        s57::SetAreaBuildThreads(threads);
+        const std::wstring path = folder.File("US5HA24M." + std::to_string(threads));
+        cell->WriteFile(path);
+        written.push_back(CellFileBytes(path));
+        for (const auto& [object, count] : counts)
+            ASSERT_EQ(object.Count(), count) << threads;
+    }
+    s57::SetAreaBuildThreads(0);
+    EXPECT_TRUE(written[0] == written[1]);
+    EXPECT_TRUE(written[0] == written[2]);
 }
 
 // Every position of the area's edges.
