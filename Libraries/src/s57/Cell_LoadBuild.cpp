@@ -752,7 +752,7 @@ void CCellLoadBuild::ReadFeatureRecord(const uint8_t* data, size_t available, SR
     int code = 0;
     CFeature* feature = nullptr;
     bool keep = false;
-    const int kind = record.GetGeometryKind();
+    const int kind = ahead && ahead->geometryKind >= 0 ? ahead->geometryKind : record.GetGeometryKind();
     switch (kind) {
     case 0:
         feature = Hold(m_cell.NewFeatureNoGeo(context));
