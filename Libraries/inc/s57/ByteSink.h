@@ -20,7 +20,8 @@ public:
     virtual void Expect(size_t) {}
     // Room for `count` more bytes at the end, for the caller to fill in
     // whole before the next call; none from a sink that passes its bytes on
-    // (the caller then writes them).
+    // (the caller then writes them). A writer may ask for it on one of its
+    // worker threads.
     virtual uint8_t* Append(size_t) { return nullptr; }
 };
 

@@ -800,30 +800,62 @@ void CBaseFile::Write(CByteSink& sink, int mode, qvx::CLogger& logger)
     std::vector<SVectorFacts> vectorFacts;
     std::vector<SPointerFacts> featureFacts;
     ReadFacts(&vectorFacts, &featureFacts);
-    if (mode != 0) {
-        OrderVectors(mode, vectorFacts);
-        OrderFeatures(logger, mode, featureFacts);
-    }
+    // Counting and measuring read the facts only, in any order.
     const std::array<uint32_t, 8> counts = CountRecords(vectorFacts, featureFacts);
     if (CFileField* dssi = m_dsgi->FindField("DSSI"))
         for (uint32_t i = 0; i < 8; ++i)
             dssi->SetDword(0, 3 + i, counts[i]);
+    const size_t head = m_ddr.size() + m_dsgi->GetWrittenSize() + m_dsgr->GetWrittenSize();
+    size_t total = head;
+    for (const SVectorFacts& f : vectorFacts)
+        total += f.size;
+    for (const SPointerFacts& f : featureFacts)
+        total += f.size;
+    // A memory sink gives the room for a large file, and the records are
+    // put into their places, by the workers too; its fresh pages are slow to
+    // touch first, so the room is made while the records are ordered (the
+    // order's messages kept and logged after). Another sink makes room once
+    // and takes the records one after the other.
+    const size_t records = m_vectors.size() + m_features.size();
+    const bool parallel = records >= kBaseFileParallelRecords;
+    uint8_t* room = nullptr;
+    if (mode != 0 && parallel) {
+        CKeptLog orderLog;
+        std::exception_ptr failures[2];
+        RunOnAreaWorkers(2, true, [&](size_t task) {
+            try {
+                if (task == 0) {
+                    OrderVectors(mode, vectorFacts);
+                    OrderFeatures(orderLog, mode, featureFacts);
+                } else {
+                    room = sink.Append(total);
+                }
+            } catch (...) {
+                failures[task] = std::current_exception();
+            }
+        });
+        orderLog.PassOn(logger);
+        for (const std::exception_ptr& failure : failures)
+            if (failure)
+                std::rethrow_exception(failure);
+    } else {
+        if (mode != 0) {
+            OrderVectors(mode, vectorFacts);
+            OrderFeatures(logger, mode, featureFacts);
+        }
+        if (parallel)
+            room = sink.Append(total);
+    }
     // The vector records, then the feature records; each one's place in the
     // file, the last entry the end of the file.
-    const size_t records = m_vectors.size() + m_features.size();
     const auto record = [&](size_t i) -> const CFileRecord& {
         return i < m_vectors.size() ? *m_vectors[i] : *m_features[i - m_vectors.size()];
     };
     std::vector<size_t> offsets(records + 1);
-    offsets[0] = m_ddr.size() + m_dsgi->GetWrittenSize() + m_dsgr->GetWrittenSize();
+    offsets[0] = head;
     for (size_t i = 0; i < records; ++i)
         offsets[i + 1] = offsets[i] + (i < vectorFacts.size() ? vectorFacts[i].size
                                                               : featureFacts[i - vectorFacts.size()].size);
-    // A memory sink gives the room for the whole file, and the records are
-    // put into their places, by the workers too. Another sink makes room
-    // once and takes the records one after the other.
-    const bool parallel = records >= kBaseFileParallelRecords;
-    uint8_t* room = parallel ? sink.Append(offsets[records]) : nullptr;
     if (!room) {
         sink.Expect(offsets[records]);
         sink.Write(m_ddr.data(), m_ddr.size());
@@ -833,6 +865,8 @@ void CBaseFile::Write(CByteSink& sink, int mode, qvx::CLogger& logger)
             record(i).Write(sink);
         return;
     }
+    if (offsets[records] != total)
+        throw env::CExceptionUser(L"Base file record changed while written", L"", kBaseFileUnit, 0);
     uint8_t* at = std::copy(m_ddr.begin(), m_ddr.end(), room);
     at += m_dsgi->WriteTo(at);
     at += m_dsgr->WriteTo(at);

@@ -511,18 +511,40 @@ TEST(BaseFile, LargeFileReadsAlikeOnOneThreadAndSeveral)
     EXPECT_EQ(inRoom.size(), image.size());
     EXPECT_TRUE(through.bytes == inRoom);
 
-    // Ordered (and in mode 2 sorted) on one thread and on several: the same bytes.
+    // Ordered (and in mode 2 sorted) on one thread and on several: the same
+    // bytes and messages. Two features made to point at each other are a
+    // cycle the order reports.
     for (const int mode : {1, 2}) {
         SCOPED_TRACE(mode);
         Bytes bytes[2];
+        std::vector<std::wstring> lines[2];
         for (int run = 0; run < 2; ++run) {
             s57::SetAreaBuildThreads(run == 0 ? 1 : 4);
             s57::CBaseFile base(image.data(), image.size(), true);
-            bytes[run] = WriteBase(base, mode);
+            s57::CFileRecord& a = *base.GetFeatures()[10];
+            s57::CFileRecord& b = *base.GetFeatures()[20];
+            for (auto [from, to] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
+                const s57::CFileField* foid = to->FindField("FOID");
+                ASSERT_NE(foid, nullptr);
+                ASSERT_EQ(from->FindField("FFPT"), nullptr);
+                auto ffpt = std::make_unique<s57::CBaseFile::CFFPT>();
+                ffpt->SetWord(0, 0, foid->GetWord(0, 0));
+                ffpt->SetDword(0, 1, foid->GetDword(0, 1));
+                ffpt->SetWord(0, 2, foid->GetWord(0, 2));
+                from->AddField(std::move(ffpt));
+            }
+            CLinesLogger order;
+            s57::CMemorySink sink;
+            base.Write(sink, mode, order);
+            bytes[run] = sink.GetBytes();
+            lines[run] = order.lines;
         }
         s57::SetAreaBuildThreads(0);
-        EXPECT_EQ(bytes[0].size(), image.size());
+        EXPECT_GT(bytes[0].size(), image.size());
         EXPECT_TRUE(bytes[1] == bytes[0]);
+        ASSERT_EQ(lines[0].size(), 2u);
+        EXPECT_EQ(lines[0][0].rfind(L"4:Circular slave relationship for ", 0), 0u) << lines[0][0];
+        EXPECT_EQ(lines[1], lines[0]);
     }
 }
 
