@@ -16,16 +16,7 @@ namespace vc {
 
 namespace {
 
-// A pair of one round, with its place in the visiting order.
-struct SPolyConnPair {
-    double distance;
-    uint64_t order1;
-    uint64_t order2;
-    int32_t from;
-    int32_t to;
-};
-
-bool PolyConnEarlier(const SPolyConnPair& x, const SPolyConnPair& y)
+bool PolyConnEarlier(const CPolyConnPair& x, const CPolyConnPair& y)
 {
     if (x.distance != y.distance)
         return x.distance < y.distance;
@@ -34,7 +25,7 @@ bool PolyConnEarlier(const SPolyConnPair& x, const SPolyConnPair& y)
     return x.order2 < y.order2;
 }
 
-bool PolyConnLater(const SPolyConnPair& x, const SPolyConnPair& y) { return PolyConnEarlier(y, x); }
+bool PolyConnLater(const CPolyConnPair& x, const CPolyConnPair& y) { return PolyConnEarlier(y, x); }
 
 // Rounds of (lo, hi] over the squared distance, hi growing fourfold from
 // the grid cell until it holds every pair; collect(lo, hi, radius) adds the
@@ -43,9 +34,9 @@ bool PolyConnLater(const SPolyConnPair& x, const SPolyConnPair& y) { return Poly
 // taking them off a heap gives them in the order a sort would, without
 // sorting the many a round holds beyond the first valid one.
 template <class Collect, class Valid>
-std::pair<int, int> PolyConnRounds(double cell, double farthest, Collect collect, Valid valid)
+std::pair<int, int> PolyConnRounds(std::vector<CPolyConnPair>& round, double cell, double farthest, Collect collect,
+                                   Valid valid)
 {
-    std::vector<SPolyConnPair> round;
     double lo = -1, hi = cell * cell;
     for (;;) {
         const bool last = hi >= farthest;
@@ -56,7 +47,7 @@ std::pair<int, int> PolyConnRounds(double cell, double farthest, Collect collect
         std::make_heap(round.begin(), round.end(), PolyConnLater);
         for (auto end = round.end(); end != round.begin(); --end) {
             std::pop_heap(round.begin(), end, PolyConnLater);
-            const SPolyConnPair& c = *(end - 1);
+            const CPolyConnPair& c = *(end - 1);
             if (valid(c.from, c.to))
                 return {c.from, c.to};
         }
@@ -153,7 +144,7 @@ std::pair<int, int> CPolygon::FindNearestConnection(const std::vector<int>& labe
     };
     const CVertex& from = m_vertices[static_cast<size_t>(p)];
     const int label = labels[static_cast<size_t>(p)];
-    const auto collect = [&](std::vector<SPolyConnPair>& round, double lo, double hi, double radius) {
+    const auto collect = [&](std::vector<CPolyConnPair>& round, double lo, double hi, double radius) {
         // A weighted distance is at least a quarter of the plain one.
         search.grid.ForNear(from.relLon, from.relLat, std::isinf(radius) ? radius : 2 * radius, [&](int32_t h) {
             if (labels[static_cast<size_t>(h)] == label)
@@ -165,10 +156,10 @@ std::pair<int, int> CPolygon::FindNearestConnection(const std::vector<int>& labe
                 return;
             const size_t before = static_cast<size_t>(std::lower_bound(own.begin(), own.end(), h) - own.begin());
             const size_t idx = static_cast<size_t>(h) - before;
-            round.push_back(SPolyConnPair{f, static_cast<uint64_t>(place[idx]), 0, p, h});
+            round.push_back(CPolyConnPair{f, static_cast<uint64_t>(place[idx]), 0, p, h});
         });
     };
-    return PolyConnRounds(search.grid.Cell(), search.farthest, collect,
+    return PolyConnRounds(search.round, search.grid.Cell(), search.farthest, collect,
                           [&](int a, int b) { return IsValidCut(a, b, index); });
 }
 
@@ -187,7 +178,10 @@ std::pair<int, int> CPolygon::FindComponentConnection(const std::vector<int>& ri
                                                       const CSegmentIndex& index, int label,
                                                       CNearSearch& search) const
 {
-    std::vector<int32_t> in, out;
+    std::vector<int32_t>& in = search.inside;
+    std::vector<int32_t>& out = search.outside;
+    in.clear();
+    out.clear();
     for (size_t s = 0; s < m_rings.size(); ++s) {
         std::vector<int32_t>& target = ringLabels[s] == label ? in : out;
         for (int v = m_rings[s].first; v < m_rings[s].first + m_rings[s].count; ++v)
@@ -209,7 +203,7 @@ std::pair<int, int> CPolygon::FindComponentConnection(const std::vector<int>& ri
     // their larger block number, the diagonal block first, then the earlier
     // inside blocks, then the earlier outside blocks; each block pair row by
     // row.
-    const auto collect = [&](std::vector<SPolyConnPair>& round, double lo, double hi, double radius) {
+    const auto collect = [&](std::vector<CPolyConnPair>& round, double lo, double hi, double radius) {
         for (size_t i = 0; i < in.size(); ++i) {
             const CVertex& x = m_vertices[static_cast<size_t>(in[i])];
             grid.ForNear(x.relLon, x.relLat, radius, [&](int32_t v) {
@@ -222,11 +216,12 @@ std::pair<int, int> CPolygon::FindComponentConnection(const std::vector<int>& ri
                 const uint64_t bi = i / 64, bj = j / 64;
                 const uint64_t kind = bi == bj ? 0 : (bi < bj ? 1 : 2);
                 round.push_back(
-                    SPolyConnPair{d, (std::max(bi, bj) << 2) | kind, (uint64_t{i} << 32) | j, in[i], v});
+                    CPolyConnPair{d, (std::max(bi, bj) << 2) | kind, (uint64_t{i} << 32) | j, in[i], v});
             });
         }
     };
-    return PolyConnRounds(grid.Cell(), farthest, collect, [&](int a, int b) { return IsValidCut(a, b, index); });
+    return PolyConnRounds(search.round, grid.Cell(), farthest, collect,
+                          [&](int a, int b) { return IsValidCut(a, b, index); });
 }
 
 } // namespace vc

@@ -97,6 +97,15 @@ private:
     std::vector<int32_t> m_slots;
 };
 
+// A pair of one round of a cut search, with its place in the visiting order.
+struct CPolyConnPair {
+    double distance;
+    uint64_t order1;
+    uint64_t order2;
+    int32_t from;
+    int32_t to;
+};
+
 struct CPolygon::CNearSearch {
     // Every vertex, its slot its index.
     CPolyConnGrid grid;
@@ -112,6 +121,9 @@ struct CPolygon::CNearSearch {
     std::vector<uint32_t> draws;
     // A vertex's slot in the shuffled list of the component search.
     std::vector<int32_t> slotOf;
+    // The lists of one search, kept from search to search.
+    std::vector<CPolyConnPair> round;
+    std::vector<int32_t> inside, outside;
 
     void Prepare(const CPolygon& polygon, const std::vector<int>& labels);
     // The grid alone.
