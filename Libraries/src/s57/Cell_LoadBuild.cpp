@@ -688,7 +688,6 @@ void CCellLoadBuild::StartAreaBuildAhead()
     if (threads < 2)
         return;
     const std::vector<SEdgeRecordAhead>& records = m_edgeRecords;
-    std::vector<std::unique_ptr<CAreaBuildJob>> jobs;
     std::vector<size_t> jobRecords;
     std::set<AreaEdgeKey, AreaEdgeKeyLess> keys;
     size_t positions = 0;
@@ -701,18 +700,34 @@ void CCellLoadBuild::StartAreaBuildAhead()
             continue;
         for (const CVector_Edge* edge : inputs.edges)
             positions += static_cast<size_t>(edge->PositionCount());
-        SAreaBuildSettings settings = AreaSettings();
-        settings.description = inputs.description;
-        jobs.push_back(std::make_unique<CAreaBuildJob>(
-            std::vector<vc::CEdge*>(inputs.edges.begin(), inputs.edges.end()), inputs.flags, settings));
-        jobs.back()->SetReadBefore(records[i].position - m_position);
-        if (m_newCatalyst)
-            jobs.back()->SetCatalystIds(&m_edgeIds);
         jobRecords.push_back(i);
     }
     // Threads cost more than they save on a few small areas.
-    if (jobs.size() < 2 || positions < kAreaAheadMinPositions)
+    if (jobRecords.size() < 2 || positions < kAreaAheadMinPositions)
         return;
+    // The jobs are made on the workers too (thousands of them, each several
+    // allocations), before the area workers are reserved; a failure is
+    // thrown here, the first in record order.
+    std::vector<std::unique_ptr<CAreaBuildJob>> jobs(jobRecords.size());
+    std::vector<std::exception_ptr> failures(jobRecords.size());
+    RunOnAreaWorkers(jobRecords.size(), jobRecords.size() >= kAreaAheadMinRecords, [&](size_t j) {
+        try {
+            const SEdgeRecordAhead& record = records[jobRecords[j]];
+            SAreaBuildSettings settings = AreaSettings();
+            settings.description = record.inputs.description;
+            jobs[j] = std::make_unique<CAreaBuildJob>(
+                std::vector<vc::CEdge*>(record.inputs.edges.begin(), record.inputs.edges.end()), record.inputs.flags,
+                settings);
+            jobs[j]->SetReadBefore(record.position - m_position);
+            if (m_newCatalyst)
+                jobs[j]->SetCatalystIds(&m_edgeIds);
+        } catch (...) {
+            failures[j] = std::current_exception();
+        }
+    });
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
     auto workers = std::make_unique<CAreaWorkerReservation>(threads - 1);
     if (workers->Count() == 0)
         return; // other cells hold every worker: build in place
