@@ -181,6 +181,8 @@ namespace {
 constexpr size_t kBaseFileParallelRecords = 2048;
 // Records one worker reads at a time.
 constexpr size_t kBaseFileRecordsPerChunk = 256;
+// Features one worker looks for file names in at a time.
+constexpr size_t kBaseFileAuxiliaryChunk = 512;
 
 enum class BaseFileRecordKind : uint8_t { Vector, Feature, Dsgi, Dsgr };
 
@@ -474,36 +476,58 @@ void CBaseFile::SetUpdateNumber(uint32_t number)
 void CBaseFile::GetAuxiliaryFileNames(std::set<std::wstring>& names) const
 {
     names.clear();
-    std::vector<size_t> starts;
-    for (const auto& r : m_features) {
-        // Only the values of the file-name attributes are decoded, each
-        // field's groups found in one walk.
-        if (const CFileField* attf = r->FindField("ATTF")) {
-            attf->GetGroupStarts(starts);
-            for (size_t start : starts) {
-                const uint16_t code = attf->GetWordAt(attf->LocateInGroup(start, 0));
-                if (code != 120 && code != 158)
-                    continue;
-                const std::string value = attf->GetStringAt(attf->LocateInGroup(start, 1), 1);
-                if (!value.empty())
-                    names.insert(plat::text::FromAnsi(value));
+    // The features in chunks, on the workers too for a large file; each
+    // chunk's names up to its failure, merged in list order up to the first.
+    struct SChunkNames {
+        std::set<std::wstring> names;
+        std::exception_ptr failure;
+    };
+    const size_t count = m_features.size();
+    std::vector<SChunkNames> chunks((count + kBaseFileAuxiliaryChunk - 1) / kBaseFileAuxiliaryChunk);
+    RunOnAreaWorkers(chunks.size(), count >= kBaseFileParallelRecords, [&](size_t chunk) {
+        SChunkNames& out = chunks[chunk];
+        try {
+            std::vector<size_t> starts;
+            const size_t end = std::min(count, (chunk + 1) * kBaseFileAuxiliaryChunk);
+            for (size_t i = chunk * kBaseFileAuxiliaryChunk; i < end; ++i) {
+                const CFileRecord& r = *m_features[i];
+                // Only the values of the file-name attributes are decoded, each
+                // field's groups found in one walk.
+                if (const CFileField* attf = r.FindField("ATTF")) {
+                    attf->GetGroupStarts(starts);
+                    for (size_t start : starts) {
+                        const uint16_t code = attf->GetWordAt(attf->LocateInGroup(start, 0));
+                        if (code != 120 && code != 158)
+                            continue;
+                        const std::string value = attf->GetStringAt(attf->LocateInGroup(start, 1), 1);
+                        if (!value.empty())
+                            out.names.insert(plat::text::FromAnsi(value));
+                    }
+                }
+                if (const CFileField* natf = r.FindField("NATF")) {
+                    natf->GetGroupStarts(starts);
+                    for (size_t start : starts) {
+                        if (natf->GetWordAt(natf->LocateInGroup(start, 0)) != 304)
+                            continue;
+                        const size_t at = natf->LocateInGroup(start, 1);
+                        const std::wstring value = natf->IsTwoByte()
+                                                       ? plat::text::FromUtf16(natf->GetWideStringAt(at, 1))
+                                                       : plat::text::FromAnsi(natf->GetStringAt(at, 1));
+                        if (!value.empty())
+                            out.names.insert(value);
+                    }
+                }
             }
+        } catch (...) {
+            out.failure = std::current_exception();
         }
-        if (const CFileField* natf = r->FindField("NATF")) {
-            natf->GetGroupStarts(starts);
-            for (size_t start : starts) {
-                if (natf->GetWordAt(natf->LocateInGroup(start, 0)) != 304)
-                    continue;
-                const size_t at = natf->LocateInGroup(start, 1);
-                const std::wstring value = natf->IsTwoByte() ? plat::text::FromUtf16(natf->GetWideStringAt(at, 1))
-                                                             : plat::text::FromAnsi(natf->GetStringAt(at, 1));
-                if (!value.empty())
-                    names.insert(value);
-            }
-        }
+    });
+    for (SChunkNames& chunk : chunks) {
+        names.merge(chunk.names);
+        if (chunk.failure)
+            std::rethrow_exception(chunk.failure);
     }
 }
-
 
 namespace {
 

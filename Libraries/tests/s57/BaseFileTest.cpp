@@ -19,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 
 #include "S57TestSupport.h"
 
@@ -463,6 +464,7 @@ TEST(BaseFile, LargeFileReadsAlikeOnOneThreadAndSeveral)
     leaderAndTag[records[records.size() / 4].offset + 6] = 'X';
 
     std::vector<std::wstring> problems[2];
+    std::set<std::wstring> auxiliary[2];
     Bytes written[2], writtenNoVrid[2];
     size_t features[2] = {}, vectors[2] = {}, vectorsNoVrid[2] = {};
     uint16_t highest[2] = {};
@@ -470,6 +472,7 @@ TEST(BaseFile, LargeFileReadsAlikeOnOneThreadAndSeveral)
         s57::SetAreaBuildThreads(run == 0 ? 1 : 4);
         s57::CBaseFile base(image.data(), image.size(), true);
         written[run] = WriteBase(base, 0);
+        base.GetAuxiliaryFileNames(auxiliary[run]);
         features[run] = base.GetFeatures().size();
         highest[run] = base.GetHighestRecordId();
         vectors[run] = base.GetVectors().size();
@@ -484,6 +487,8 @@ TEST(BaseFile, LargeFileReadsAlikeOnOneThreadAndSeveral)
     EXPECT_TRUE(written[0] == image);
     EXPECT_TRUE(written[1] == image);
     EXPECT_EQ(features[1], features[0]);
+    EXPECT_EQ(auxiliary[0].size(), 6u);
+    EXPECT_EQ(auxiliary[1], auxiliary[0]);
     EXPECT_EQ(vectors[1], vectors[0]);
     EXPECT_EQ(highest[1], highest[0]);
     EXPECT_GT(vectorsNoVrid[0], 2048u);
