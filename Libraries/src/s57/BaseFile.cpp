@@ -195,8 +195,9 @@ struct SBaseFileChunkRead {
 };
 
 // The length a data record's leader gives in five plain digits, as the
-// record reads it; 0 when the leader says otherwise (the record is then
-// asked).
+// record reads it; 0 when the leader says otherwise or gives less than a
+// leader's 24 bytes (the record is then asked, and refuses such a length),
+// so the walk takes at least a leader's size at every step.
 size_t BaseFileLeaderLength(const uint8_t* p, size_t available)
 {
     if (available < 5)
@@ -208,7 +209,7 @@ size_t BaseFileLeaderLength(const uint8_t* p, size_t available)
             return 0;
         length = length * 10 + digit;
     }
-    return length;
+    return length >= 24 ? length : 0;
 }
 
 } // namespace

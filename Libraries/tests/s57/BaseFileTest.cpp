@@ -460,6 +460,9 @@ TEST(BaseFile, LargeFileReadsAlikeOnOneThreadAndSeveral)
     std::copy_n("ZZZZ", 4, badTag.begin() + long(tagAt));
     Bytes badLeader = image;
     badLeader[records[records.size() / 4].offset + 6] = 'X';
+    // A record whose leader gives a length shorter than a leader.
+    Bytes shortLength = image;
+    std::copy_n("00010", 5, shortLength.begin() + long(records[records.size() / 4].offset));
     Bytes leaderAndTag = badTag;
     leaderAndTag[records[records.size() / 4].offset + 6] = 'X';
 
@@ -480,7 +483,7 @@ TEST(BaseFile, LargeFileReadsAlikeOnOneThreadAndSeveral)
         s57::CBaseFile partial(noVrid.data(), noVrid.size(), true);
         writtenNoVrid[run] = WriteBase(partial, 0);
         vectorsNoVrid[run] = partial.GetVectors().size();
-        for (const Bytes* bad : {&badField, &cut, &both, &badTag, &badLeader, &leaderAndTag})
+        for (const Bytes* bad : {&badField, &cut, &both, &badTag, &badLeader, &leaderAndTag, &shortLength})
             problems[run].push_back(LoadProblem(*bad));
     }
     s57::SetAreaBuildThreads(0);
@@ -503,6 +506,7 @@ TEST(BaseFile, LargeFileReadsAlikeOnOneThreadAndSeveral)
     EXPECT_EQ(problems[0][3], L"Unexpected Level One Tag | ZZZZ");
     EXPECT_EQ(problems[0][4], problems[0][1]);
     EXPECT_EQ(problems[0][5], problems[0][1]) << "the leader comes before the tag";
+    EXPECT_EQ(problems[0][6], problems[0][1]);
 
     // Ordered and written into the memory sink, which makes its room first,
     // or through a sink that takes the bytes as they come: the same bytes.
