@@ -563,6 +563,8 @@ void CCellLoadBuild::FinishEdgeThinning(size_t otherCount, bool otherOnWorkers,
 
 void CCellLoadBuild::EndVectorPhase()
 {
+    m_edgeIds.reserve(m_edges.size());
+    m_edgesById.reserve(m_edges.size());
     for (const auto& [rcid, edge] : m_edges) {
         m_edgeIds[edge.get()] = rcid;
         m_edgesById[rcid] = edge.get();
