@@ -48,7 +48,14 @@ public:
         Any,  // any: the grid may answer
     };
 
-    CSegmentIndex(const pvc::CGeoRect& rect, int expected, EOrder order = EOrder::Tree);
+    // The shape of the queries an index in any order expects most.
+    enum class EQueries {
+        Any,
+        Meridians, // tall and thin, like rays along a meridian: narrow grid columns
+    };
+
+    CSegmentIndex(const pvc::CGeoRect& rect, int expected, EOrder order = EOrder::Tree,
+                  EQueries queries = EQueries::Any);
     CSegmentIndex(const CSegmentIndex&) = delete;
     CSegmentIndex& operator=(const CSegmentIndex&) = delete;
 

@@ -185,7 +185,8 @@ bool CRing::ContainsRing(const CRing& other) const
     if (!m_index) {
         const int n = Count();
         // Only whether a ray crosses an odd number of edges counts.
-        m_index = std::make_unique<CSegmentIndex>(m_relRect, n, CSegmentIndex::EOrder::Any);
+        m_index = std::make_unique<CSegmentIndex>(m_relRect, n, CSegmentIndex::EOrder::Any,
+                                                  CSegmentIndex::EQueries::Meridians);
         for (int i = 0; i < n; ++i) {
             const int from = i == 0 ? n - 1 : i - 1;
             m_index->Insert(from, i, m_vertices[static_cast<size_t>(from)].Relative(),

@@ -28,7 +28,7 @@ CGeoRect CSegmentIndex::Widened(const CGeoRect& rect)
     return r;
 }
 
-CSegmentIndex::CSegmentIndex(const CGeoRect& rect, int expected, EOrder order)
+CSegmentIndex::CSegmentIndex(const CGeoRect& rect, int expected, EOrder order, EQueries queries)
     : m_tree(Widened(rect), static_cast<size_t>(expected > 0 ? expected : 0))
 {
     const size_t count = static_cast<size_t>(expected > 0 ? expected : 0);
@@ -40,12 +40,14 @@ CSegmentIndex::CSegmentIndex(const CGeoRect& rect, int expected, EOrder order)
              r.lonE < pvc::Units180;
     if (!m_grid)
         return;
-    // Square cells, about one for every two segments expected.
+    // About one cell for every two segments expected: square cells, or
+    // cells 32 times as tall as wide for queries along meridians.
     const int64_t width = int64_t{r.lonE} - r.lonW + 1, height = int64_t{r.latN} - r.latS + 1;
     const double cells = std::clamp(double(count) / 2, 1.0, 65536.0);
-    const double side = std::max(1.0, std::sqrt(double(width) * double(height) / cells));
+    const double aspect = queries == EQueries::Meridians ? 32.0 : 1.0;
+    const double side = std::max(1.0, std::sqrt(double(width) * double(height) / (cells * aspect)));
     m_columns = static_cast<uint32_t>(std::clamp(std::ceil(double(width) / side), 1.0, 4096.0));
-    m_rows = static_cast<uint32_t>(std::clamp(std::ceil(double(height) / side), 1.0, 4096.0));
+    m_rows = static_cast<uint32_t>(std::clamp(std::ceil(double(height) / (side * aspect)), 1.0, 4096.0));
     m_cellWidth = (width + m_columns - 1) / m_columns;
     m_cellHeight = (height + m_rows - 1) / m_rows;
     m_gridWest = r.lonW;

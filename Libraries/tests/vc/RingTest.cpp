@@ -329,10 +329,13 @@ TEST(SegmentIndex, AnyOrderGivesWhatTheTreeGives)
         const auto at = [&](size_t k) { return ring.Vertices()[k % static_cast<size_t>(m)].Relative(); };
         vc::CSegmentIndex tree(ring.RelativeRect(), m);
         vc::CSegmentIndex any(ring.RelativeRect(), t % 3 == 0 ? 1 : m, vc::CSegmentIndex::EOrder::Any);
+        vc::CSegmentIndex columns(ring.RelativeRect(), t % 3 == 1 ? 1 : m, vc::CSegmentIndex::EOrder::Any,
+                                  vc::CSegmentIndex::EQueries::Meridians);
         std::vector<std::pair<std::pair<int32_t, int32_t>, CGeoRect>> added;
         const auto insert = [&](int32_t from, int32_t to, const CGeoPos& a, const CGeoPos& b) {
             tree.Insert(from, to, a, b);
             any.Insert(from, to, a, b);
+            columns.Insert(from, to, a, b);
             added.push_back({{from, to}, CGeoRect::FromCorners(a, b)});
         };
         for (int i = 0; i < m; ++i)
@@ -360,6 +363,7 @@ TEST(SegmentIndex, AnyOrderGivesWhatTheTreeGives)
             for (const CGeoRect& rect : {ray, between}) {
                 const auto expected = found(tree, rect);
                 EXPECT_EQ(found(any, rect), expected) << "ring " << t << " query " << k;
+                EXPECT_EQ(found(columns, rect), expected) << "ring " << t << " query " << k;
                 ++queries;
                 std::multiset<std::pair<int32_t, int32_t>> meeting;
                 for (const auto& [segment, box] : added)
