@@ -32,12 +32,18 @@ public:
     void OnLog(CDestinationSet, const std::wstring&) override {}
 };
 
-// One install of the cell, base and three updates, into an empty SENC.
-void UpdaterBenchInstall(const std::filesystem::path& root)
+// An empty SENC under root, the previous install's removed: made before the
+// timing starts, as the importer finds its SENC made before it installs.
+void UpdaterBenchEmptySenc(const std::filesystem::path& root)
 {
     std::filesystem::remove_all(root);
+    s57::CSencFolderName(file::CFolderName((root / "senc").wstring())).Create();
+}
+
+// One install of the cell, base and three updates, into the empty SENC.
+void UpdaterBenchInstall(const std::filesystem::path& root)
+{
     const file::CFolderName senc((root / "senc").wstring());
-    s57::CSencFolderName(senc).Create();
     CUpdaterBenchMonitor monitor;
     const auto settings = s57::CCellUpdateLogAndCheckSettings::Defaults();
     const s57::SCellIdentifier id(L"US4MD81M", 0x0104);
@@ -62,7 +68,7 @@ void BM_ImportEncUpdaterInstallsUs4md81mBesideGdal(benchmark::State& state)
     char pattern[] = "/tmp/qv_bench_updater_XXXXXX";
     const std::filesystem::path root = ::mkdtemp(pattern);
     BenchS57BesideGdal(state, (kUpdaterBenchFolder / "US4MD81M.000").string(), true,
-                       [&] { UpdaterBenchInstall(root); });
+                       [&] { UpdaterBenchInstall(root); }, [&] { UpdaterBenchEmptySenc(root); });
     std::filesystem::remove_all(root);
     s57::SetCellBuilder(nullptr);
 }

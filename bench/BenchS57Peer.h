@@ -33,14 +33,16 @@ inline uint64_t BenchS57GdalRead(const std::string& path, bool applyUpdates)
     return n;
 }
 
-// Each iteration runs ours(), then GDAL on the cell; the benchmark's time is
-// ours alone (manual time).
-template <class Ours>
-void BenchS57BesideGdal(benchmark::State& state, const std::string& path, bool applyUpdates, Ours ours)
+// Each iteration runs prepare() untimed, then ours(), then GDAL on the cell;
+// the benchmark's time is ours alone (manual time).
+template <class Ours, class Prepare>
+void BenchS57BesideGdal(benchmark::State& state, const std::string& path, bool applyUpdates, Ours ours,
+                        Prepare prepare)
 {
     using Clock = std::chrono::steady_clock;
     double oursSeconds = 0, gdalSeconds = 0;
     for (auto _ : state) {
+        prepare();
         const auto t0 = Clock::now();
         ours();
         const auto t1 = Clock::now();
@@ -53,4 +55,10 @@ void BenchS57BesideGdal(benchmark::State& state, const std::string& path, bool a
     state.counters["ours_ms"] = benchmark::Counter(1000 * oursSeconds / double(state.iterations()));
     state.counters["gdal_ms"] = benchmark::Counter(1000 * gdalSeconds / double(state.iterations()));
     state.counters["gdal_over_ours"] = benchmark::Counter(oursSeconds > 0 ? gdalSeconds / oursSeconds : 0);
+}
+
+template <class Ours>
+void BenchS57BesideGdal(benchmark::State& state, const std::string& path, bool applyUpdates, Ours ours)
+{
+    BenchS57BesideGdal(state, path, applyUpdates, ours, [] {});
 }
