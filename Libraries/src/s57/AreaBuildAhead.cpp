@@ -33,7 +33,10 @@ unsigned AreaBuildThreadCount()
     const unsigned set = AreaBuildThreadSetting().load(std::memory_order_relaxed);
     if (set != 0)
         return set;
-    return std::clamp(std::thread::hardware_concurrency(), 1u, kMaxAreaBuildThreads);
+    // Asked of the system once: the answer reads a system file, and every
+    // fork of a build asks.
+    static const unsigned processors = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxAreaBuildThreads);
+    return processors;
 }
 
 std::atomic<unsigned>& AreaWorkersReserved()
