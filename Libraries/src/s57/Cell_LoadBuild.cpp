@@ -853,31 +853,70 @@ void CCellLoadBuild::ReadFeatureRecord(const uint8_t* data, size_t available, SR
 void CCellLoadBuild::TakeFeatures(std::vector<CFeature*>& discrete, std::vector<CFeature*>& slaves,
                                   pvc::CGeoRect& extent)
 {
-    PruneUnreferencedVectors(m_isolatedNodes, L"VI", m_request.prefix, &m_monitor);
-    m_connectedNodePointers.Clear();
+    // Three parts that share nothing run beside each other: pruning the
+    // vectors no feature holds (a pruned edge releases its nodes, so the
+    // kinds go in this order; the messages are kept and logged after),
+    // sorting and counting the features (their own counts and geometry
+    // only), and freeing the lookups that hold no references.
+    CKeptLog pruned;
+    std::exception_ptr failures[2];
+    EdgeIdMap edgeIds = std::move(m_edgeIds);
+    EdgeByIdMap edgesById = std::move(m_edgesById);
+    AreaGeometryMap areaGeometry = std::move(m_areaGeometry);
+    CConnectedNodeTable nodePointers = std::move(m_connectedNodePointers);
     m_edgeIds.clear();
     m_edgesById.clear();
-    PruneUnreferencedVectors(m_edges, L"VE", m_request.prefix, &m_monitor);
-    PruneUnreferencedVectors(m_connectedNodes, L"VC", m_request.prefix, &m_monitor);
-    PruneUnreferencedVectors(m_soundings, L"VS", m_request.prefix, &m_monitor);
-
-    // Long names in the order of their eight bytes read as one signed
-    // little-endian number: FIDS decides first, as a signed value.
-    for (const auto& [name, feature] : m_features.Ordered()) {
-        feature->AddRef();
-        if (feature->RefCount() == 2)
-            discrete.push_back(feature);
-        else
-            slaves.push_back(feature);
-        if (!feature->IsNoCoverage()) {
-            const pvc::CGeoRect rect = GetFeatureGeometryExtent(*feature);
-            if (!rect.IsEmpty())
-                extent = extent.IsEmpty() ? rect : extent.Union(rect);
+    m_areaGeometry.clear();
+    m_connectedNodePointers.Clear();
+    RunOnAreaWorkers(3, true, [&](size_t part) {
+        try {
+            if (part == 0) {
+                PruneUnreferencedVectors(m_isolatedNodes, L"VI", m_request.prefix, &pruned);
+                PruneUnreferencedVectors(m_edges, L"VE", m_request.prefix, &pruned);
+                PruneUnreferencedVectors(m_connectedNodes, L"VC", m_request.prefix, &pruned);
+                PruneUnreferencedVectors(m_soundings, L"VS", m_request.prefix, &pruned);
+            } else if (part == 1) {
+                // Long names in the order of their eight bytes read as one
+                // signed little-endian number: FIDS decides first, as a
+                // signed value.
+                for (const auto& [name, feature] : m_features.Ordered()) {
+                    feature->AddRef();
+                    if (feature->RefCount() == 2)
+                        discrete.push_back(feature);
+                    else
+                        slaves.push_back(feature);
+                    if (!feature->IsNoCoverage()) {
+                        const pvc::CGeoRect rect = GetFeatureGeometryExtent(*feature);
+                        if (!rect.IsEmpty())
+                            extent = extent.IsEmpty() ? rect : extent.Union(rect);
+                    }
+                }
+            } else {
+                EdgeIdMap().swap(edgeIds);
+                EdgeByIdMap().swap(edgesById);
+                AreaGeometryMap().swap(areaGeometry);
+                nodePointers.Clear();
+            }
+        } catch (...) {
+            if (part < 2)
+                failures[part] = std::current_exception();
         }
+    });
+    pruned.PassOn(m_monitor);
+    for (const std::exception_ptr& failure : failures) {
+        if (!failure)
+            continue;
+        // The features keep only the holding list's references.
+        for (CFeature* feature : discrete)
+            feature->Release();
+        for (CFeature* feature : slaves)
+            feature->Release();
+        discrete.clear();
+        slaves.clear();
+        std::rethrow_exception(failure);
     }
     m_features.clear();
     m_featureHolding.clear();
-    m_areaGeometry.clear();
     m_isolatedNodes.clear();
     m_edges.clear();
     m_connectedNodes.clear();

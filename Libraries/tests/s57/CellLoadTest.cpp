@@ -376,3 +376,48 @@ TEST(CellLoad, AmlCellIsUnscaledAndLogsConflictingLineShapes)
     EXPECT_EQ(monitor.CountContaining(L", with more than one line shape (linech) value"), 1u);
     EXPECT_EQ(monitor.CountContaining(L"4:TEST reading from memory image, Vector VE "), 1u);
 }
+
+// With every second feature gone, many vectors are held by no feature: they
+// are pruned beside the sorting of the features, isolated nodes, then
+// edges, then the connected nodes only those edges held, then soundings.
+// One thread and several: the same messages in the same order, the same
+// features in the same order.
+TEST(CellLoad, PrunedVectorsLoggedInOrderWithOneThreadAndSeveral)
+{
+    const auto image = ChangedSample("noaa_US5HA24M/US5HA24M/US5HA24M.000", [](s57::CBaseFile& file) {
+        auto& features = file.GetFeatures();
+        for (size_t i = features.size(); i-- > 0;)
+            if (i % 2 == 1)
+                features.erase(features.begin() + static_cast<std::ptrdiff_t>(i));
+    });
+    auto settings = QuietSettings();
+    settings.m_logTechnical = 1;
+    std::vector<std::wstring> lines[2];
+    std::vector<s57::LongName> names[2];
+    for (int run = 0; run < 2; ++run) {
+        s57::SetAreaBuildThreads(run == 0 ? 1 : 4);
+        CRecordingMonitor monitor;
+        const auto cell = BuildOnce(image, monitor, settings);
+        for (const std::wstring& line : monitor.lines)
+            if (line.find(L"not referenced by any feature") != std::wstring::npos)
+                lines[run].push_back(line);
+        for (const s57::CFeature* feature : cell->GetDiscreteFeatures())
+            names[run].push_back(s57::MakeLongName(feature->Foid()));
+        for (const s57::CFeature* feature : cell->GetSlaveFeatures())
+            names[run].push_back(s57::MakeLongName(feature->Foid()));
+    }
+    s57::SetAreaBuildThreads(0);
+    EXPECT_EQ(lines[1], lines[0]);
+    EXPECT_EQ(names[1], names[0]);
+    ASSERT_FALSE(names[0].empty());
+    const auto at = [&](const wchar_t* kind) {
+        for (size_t i = 0; i < lines[0].size(); ++i)
+            if (lines[0][i].find(kind) != std::wstring::npos)
+                return i;
+        return lines[0].size();
+    };
+    // Edges and their nodes both pruned, the edges first.
+    ASSERT_LT(at(L"Vector VE "), lines[0].size());
+    ASSERT_LT(at(L"Vector VC "), lines[0].size());
+    EXPECT_LT(at(L"Vector VE "), at(L"Vector VC "));
+}
