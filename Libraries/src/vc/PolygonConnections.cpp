@@ -25,17 +25,20 @@ bool PolyConnEarlier(const CPolyConnPair& x, const CPolyConnPair& y)
     return x.order2 < y.order2;
 }
 
-bool PolyConnLater(const CPolyConnPair& x, const CPolyConnPair& y) { return PolyConnEarlier(y, x); }
+bool PolyConnFarther(const CPolyConnPair& x, const CPolyConnPair& y) { return x.distance > y.distance; }
 
 // Rounds of (lo, hi] over the squared distance, hi growing fourfold from
 // the grid cell until it holds every pair; collect(lo, hi, radius) adds the
 // round's pairs (radius infinite in the last round). The first valid pair in
-// order is the answer. No two pairs of a round are equal in that order, so
-// taking them off a heap gives them in the order a sort would, without
-// sorting the many a round holds beyond the first valid one.
-template <class Collect, class Valid>
+// order is the answer. The pairs come off a heap by distance, those of one
+// distance together, so the many a round holds beyond the first valid one
+// are never sorted. Only pairs of equal distance need their places in the
+// visiting order: settle(first, last) gives them those places (a search
+// whose pairs already have them does nothing), and they are then looked at
+// in that order. No two pairs of a round are equal in that order.
+template <class Collect, class Settle, class Valid>
 std::pair<int, int> PolyConnRounds(std::vector<CPolyConnPair>& round, double cell, double farthest, Collect collect,
-                                   Valid valid)
+                                   Settle settle, Valid valid)
 {
     double lo = -1, hi = cell * cell;
     for (;;) {
@@ -44,12 +47,23 @@ std::pair<int, int> PolyConnRounds(std::vector<CPolyConnPair>& round, double cel
             hi = std::numeric_limits<double>::infinity();
         round.clear();
         collect(round, lo, hi, last ? hi : std::sqrt(hi) + 2);
-        std::make_heap(round.begin(), round.end(), PolyConnLater);
-        for (auto end = round.end(); end != round.begin(); --end) {
-            std::pop_heap(round.begin(), end, PolyConnLater);
-            const CPolyConnPair& c = *(end - 1);
-            if (valid(c.from, c.to))
-                return {c.from, c.to};
+        std::make_heap(round.begin(), round.end(), PolyConnFarther);
+        auto end = round.end();
+        while (end != round.begin()) {
+            // The nearest pairs go to [end, tieEnd).
+            const auto tieEnd = end;
+            const double d = round.front().distance;
+            do {
+                std::pop_heap(round.begin(), end, PolyConnFarther);
+                --end;
+            } while (end != round.begin() && round.front().distance == d);
+            if (tieEnd - end > 1) {
+                settle(end, tieEnd);
+                std::sort(end, tieEnd, PolyConnEarlier);
+            }
+            for (auto c = end; c != tieEnd; ++c)
+                if (valid(c->from, c->to))
+                    return {c->from, c->to};
         }
         if (last)
             return {-1, -1};
@@ -159,8 +173,9 @@ std::pair<int, int> CPolygon::FindNearestConnection(const std::vector<int>& labe
             round.push_back(CPolyConnPair{f, static_cast<uint64_t>(place[idx]), 0, p, h});
         });
     };
-    return PolyConnRounds(search.round, search.grid.Cell(), search.farthest, collect,
-                          [&](int a, int b) { return IsValidCut(a, b, index); });
+    return PolyConnRounds(
+        search.round, search.grid.Cell(), search.farthest, collect, [](auto, auto) {},
+        [&](int a, int b) { return IsValidCut(a, b, index); });
 }
 
 std::pair<int, int> CPolygon::FindComponentConnection(const std::vector<int>& ringLabels,
@@ -173,36 +188,48 @@ std::pair<int, int> CPolygon::FindComponentConnection(const std::vector<int>& ri
 
 // The pairs come from the grid of every vertex, those of the component
 // itself passed over; the rounds find the same least pair whatever grid
-// they draw from.
+// they draw from. The visiting order numbers the component's vertices and
+// the others each in a shuffled order. The others are many and the order
+// only parts pairs of equal distance, so they are listed and shuffled only
+// when such pairs come up.
 std::pair<int, int> CPolygon::FindComponentConnection(const std::vector<int>& ringLabels,
                                                       const CSegmentIndex& index, int label,
                                                       CNearSearch& search) const
 {
     std::vector<int32_t>& in = search.inside;
-    std::vector<int32_t>& out = search.outside;
     in.clear();
-    out.clear();
+    size_t others = 0;
     for (size_t s = 0; s < m_rings.size(); ++s) {
-        std::vector<int32_t>& target = ringLabels[s] == label ? in : out;
+        if (ringLabels[s] != label) {
+            others += static_cast<size_t>(m_rings[s].count);
+            continue;
+        }
         for (int v = m_rings[s].first; v < m_rings[s].first + m_rings[s].count; ++v)
-            target.push_back(v);
+            in.push_back(v);
     }
     search.Shuffle(in);
-    search.Shuffle(out);
-    if (in.empty() || out.empty())
+    if (in.empty() || others == 0)
         return {-1, -1};
-    search.slotOf.resize(m_vertices.size());
-    for (size_t j = 0; j < out.size(); ++j)
-        search.slotOf[static_cast<size_t>(out[j])] = static_cast<int32_t>(j);
+    bool slotted = false;
+    const auto slotOthers = [&] {
+        std::vector<int32_t>& out = search.outside;
+        out.clear();
+        for (size_t s = 0; s < m_rings.size(); ++s)
+            if (ringLabels[s] != label)
+                for (int v = m_rings[s].first; v < m_rings[s].first + m_rings[s].count; ++v)
+                    out.push_back(v);
+        search.Shuffle(out);
+        search.slotOf.resize(m_vertices.size());
+        for (size_t j = 0; j < out.size(); ++j)
+            search.slotOf[static_cast<size_t>(out[j])] = static_cast<int32_t>(j);
+        slotted = true;
+    };
     const CPolyConnGrid& grid = search.grid;
     double farthest = 0;
     for (int32_t v : in)
         farthest = std::max(farthest, grid.FarthestSquared(m_vertices[static_cast<size_t>(v)].relLon,
                                                            m_vertices[static_cast<size_t>(v)].relLat));
-    // The visiting order walks blocks of 64 on either side: block pairs by
-    // their larger block number, the diagonal block first, then the earlier
-    // inside blocks, then the earlier outside blocks; each block pair row by
-    // row.
+    // A pair holds its inside slot in order2 until it is settled.
     const auto collect = [&](std::vector<CPolyConnPair>& round, double lo, double hi, double radius) {
         for (size_t i = 0; i < in.size(); ++i) {
             const CVertex& x = m_vertices[static_cast<size_t>(in[i])];
@@ -212,15 +239,27 @@ std::pair<int, int> CPolygon::FindComponentConnection(const std::vector<int>& ri
                 const double d = DistanceSquared(in[i], v);
                 if (d <= lo || d > hi)
                     return;
-                const uint64_t j = static_cast<uint64_t>(search.slotOf[static_cast<size_t>(v)]);
-                const uint64_t bi = i / 64, bj = j / 64;
-                const uint64_t kind = bi == bj ? 0 : (bi < bj ? 1 : 2);
-                round.push_back(
-                    CPolyConnPair{d, (std::max(bi, bj) << 2) | kind, (uint64_t{i} << 32) | j, in[i], v});
+                round.push_back(CPolyConnPair{d, 0, uint64_t{i}, in[i], v});
             });
         }
     };
-    return PolyConnRounds(search.round, grid.Cell(), farthest, collect,
+    // The visiting order walks blocks of 64 on either side: block pairs by
+    // their larger block number, the diagonal block first, then the earlier
+    // inside blocks, then the earlier outside blocks; each block pair row by
+    // row.
+    const auto settle = [&](std::vector<CPolyConnPair>::iterator first, std::vector<CPolyConnPair>::iterator last) {
+        if (!slotted)
+            slotOthers();
+        for (auto c = first; c != last; ++c) {
+            const uint64_t i = c->order2;
+            const uint64_t j = static_cast<uint64_t>(search.slotOf[static_cast<size_t>(c->to)]);
+            const uint64_t bi = i / 64, bj = j / 64;
+            const uint64_t kind = bi == bj ? 0 : (bi < bj ? 1 : 2);
+            c->order1 = (std::max(bi, bj) << 2) | kind;
+            c->order2 = (i << 32) | j;
+        }
+    };
+    return PolyConnRounds(search.round, grid.Cell(), farthest, collect, settle,
                           [&](int a, int b) { return IsValidCut(a, b, index); });
 }
 

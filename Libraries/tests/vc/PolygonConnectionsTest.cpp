@@ -159,6 +159,50 @@ TEST(PolygonConnectionsTest, ComponentConnectionIsTheShortestValidCutOfThePlainS
     EXPECT_GT(found, 10);
 }
 
+// A lattice of square holes in a square, every side finely divided: from
+// each hole many pairs lie at one least distance, so the visiting order
+// alone picks the cut, with more than one block of 64 on either side.
+TEST(PolygonConnectionsTest, ComponentConnectionBreaksDistanceTiesAsThePlainSearch)
+{
+    const auto square = [](int32_t lat, int32_t lon, int32_t side, int32_t step) {
+        std::vector<pvc::CGeoPos> ring;
+        for (int32_t k = 0; k < side; k += step)
+            ring.emplace_back(lat, lon + k);
+        for (int32_t k = 0; k < side; k += step)
+            ring.emplace_back(lat + k, lon + side);
+        for (int32_t k = 0; k < side; k += step)
+            ring.emplace_back(lat + side, lon + side - k);
+        for (int32_t k = 0; k < side; k += step)
+            ring.emplace_back(lat + side - k, lon);
+        return ring;
+    };
+    std::vector<std::vector<pvc::CGeoPos>> rings{square(0, 0, 800, 10)};
+    for (int32_t row = 0; row < 3; ++row)
+        for (int32_t col = 0; col < 3; ++col)
+            rings.push_back(square(100 + 250 * row, 100 + 250 * col, 100, 5));
+    SConnectionsCase c;
+    vctest::SArea area;
+    area.rings = rings;
+    PrepareCase(c, area);
+    const size_t count = c.polygon.Rings().size();
+    ASSERT_EQ(count, 10u);
+    std::vector<std::vector<int>> labelings(2, std::vector<int>(count));
+    for (size_t s = 0; s < count; ++s) {
+        labelings[0][s] = static_cast<int>(s);
+        labelings[1][s] = s == 0 ? 0 : static_cast<int>((s + 1) / 2 * 2 - 1);
+    }
+    int found = 0;
+    for (const std::vector<int>& labels : labelings)
+        for (size_t s = 1; s < count; ++s) {
+            if (labels[s] != static_cast<int>(s))
+                continue;
+            const auto got = c.polygon.FindComponentConnection(labels, *c.index, labels[s]);
+            EXPECT_EQ(got, PlainComponentConnection(c.polygon, labels, *c.index, labels[s])) << "ring " << s;
+            found += got.first != -1;
+        }
+    EXPECT_EQ(found, 9 + 5);
+}
+
 TEST(PolygonConnectionsTest, NearestConnectionIsTheNearestValidCutOfThePlainSearch)
 {
     int compared = 0, found = 0;
