@@ -128,7 +128,8 @@ bool CCellLoadBuild::ReadRecords()
     }
     FinishEdgeThinning(0, false, nullptr); // a cell of vectors only
     StopDecodingAhead();
-    m_ahead.clear();
+    m_aheadRecords.reset();
+    m_aheadPositions.clear();
     m_edgeRecords.clear();
     m_areaAhead.reset();
     m_areaWorkers.reset();
@@ -276,7 +277,7 @@ void CCellLoadBuild::DecodeRecordsAhead()
     const size_t length = m_request.length;
     // Up to the first record whose length does not read: the record pass
     // reports it there.
-    std::vector<size_t> positions;
+    std::vector<size_t>& positions = m_aheadPositions;
     positions.reserve((length - m_position) / 64);
     for (size_t position = m_position; position < length;) {
         const iso8211::CRecord record(m_request.image + position, length - position);
@@ -286,13 +287,12 @@ void CCellLoadBuild::DecodeRecordsAhead()
         positions.push_back(position);
         position += recordLength;
     }
-    m_ahead.resize(positions.size());
-    for (size_t i = 0; i < positions.size(); ++i)
-        m_ahead[i].position = positions[i];
-    m_aheadChunkCount = (m_ahead.size() + kAheadChunk - 1) / kAheadChunk;
+    m_aheadChunkCount = (positions.size() + kAheadChunk - 1) / kAheadChunk;
     m_aheadChunks = std::make_unique<std::atomic<uint8_t>[]>(m_aheadChunkCount);
     for (size_t c = 0; c < m_aheadChunkCount; ++c)
         m_aheadChunks[c].store(kChunkWaiting);
+    // Each chunk's entries are made by whoever decodes it.
+    m_aheadRecords = std::make_unique<std::unique_ptr<SRecordAhead[]>[]>(m_aheadChunkCount);
     // Threads cost more than they save on a few records.
     if (m_aheadChunkCount < 4)
         return;
@@ -311,9 +311,19 @@ void CCellLoadBuild::DecodeChunkAhead(size_t chunk)
     uint8_t state = kChunkWaiting;
     if (!m_aheadChunks[chunk].compare_exchange_strong(state, kChunkDecoding))
         return; // taken by the record pass or another worker
-    const size_t end = std::min(m_ahead.size(), (chunk + 1) * kAheadChunk);
-    for (size_t i = chunk * kAheadChunk; i < end && !m_stopAhead.load() && !Cancelled(); ++i)
-        DecodeRecordAhead(m_ahead[i]);
+    const size_t begin = chunk * kAheadChunk;
+    const size_t end = std::min(m_aheadPositions.size(), begin + kAheadChunk);
+    // Without room for its entries the chunk is left to the record pass.
+    try {
+        m_aheadRecords[chunk] = std::make_unique<SRecordAhead[]>(end - begin);
+    } catch (...) {
+    }
+    if (SRecordAhead* const records = m_aheadRecords[chunk].get()) {
+        for (size_t i = begin; i < end; ++i)
+            records[i - begin].position = m_aheadPositions[i];
+        for (size_t i = begin; i < end && !m_stopAhead.load() && !Cancelled(); ++i)
+            DecodeRecordAhead(records[i - begin]);
+    }
     {
         const std::lock_guard<std::mutex> lock(m_aheadMutex);
         m_aheadChunks[chunk].store(kChunkDecoded);
@@ -370,9 +380,9 @@ void CCellLoadBuild::DecodeRecordAhead(SRecordAhead& ahead) const
 
 CCellLoadBuild::SRecordAhead* CCellLoadBuild::RecordAhead()
 {
-    while (m_nextAhead < m_ahead.size() && m_ahead[m_nextAhead].position < m_position)
+    while (m_nextAhead < m_aheadPositions.size() && m_aheadPositions[m_nextAhead] < m_position)
         ++m_nextAhead;
-    if (m_nextAhead >= m_ahead.size() || m_ahead[m_nextAhead].position != m_position)
+    if (m_nextAhead >= m_aheadPositions.size() || m_aheadPositions[m_nextAhead] != m_position)
         return nullptr;
     // The chunk decoded here when no worker has started it, else waited for.
     const size_t chunk = m_nextAhead / kAheadChunk;
@@ -381,7 +391,7 @@ CCellLoadBuild::SRecordAhead* CCellLoadBuild::RecordAhead()
         std::unique_lock<std::mutex> lock(m_aheadMutex);
         m_aheadDecoded.wait(lock, [&] { return m_aheadChunks[chunk].load() == kChunkDecoded; });
     }
-    return &m_ahead[m_nextAhead];
+    return m_aheadRecords[chunk] ? &m_aheadRecords[chunk][m_nextAhead % kAheadChunk] : nullptr;
 }
 
 void CCellLoadBuild::ReadVectorRecord(const uint8_t* data, size_t available, SRecordAhead* ahead)
@@ -643,12 +653,12 @@ void CCellLoadBuild::ListEdgeRecords()
             uint32_t recordLength = 0;
             if (!leader.GetRecordLength(recordLength) || recordLength == 0 || recordLength > length - position)
                 break;
-            while (ahead < m_ahead.size() && m_ahead[ahead].position < position)
+            while (ahead < m_aheadPositions.size() && m_aheadPositions[ahead] < position)
                 ++ahead;
             int kind = -1;
-            if (ahead < m_ahead.size() && m_ahead[ahead].position == position &&
-                m_aheadChunks[ahead / kAheadChunk].load() == kChunkDecoded)
-                kind = m_ahead[ahead].geometryKind;
+            if (ahead < m_aheadPositions.size() && m_aheadPositions[ahead] == position &&
+                m_aheadChunks[ahead / kAheadChunk].load() == kChunkDecoded && m_aheadRecords[ahead / kAheadChunk])
+                kind = m_aheadRecords[ahead / kAheadChunk][ahead % kAheadChunk].geometryKind;
             if (kind < 0)
                 kind = CFeatureRecord(m_request.image + position, length - position, m_ddr).GetGeometryKind();
             if (kind == 2 || kind == 3)

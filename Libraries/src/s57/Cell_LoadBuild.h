@@ -248,9 +248,13 @@ private:
     std::mutex m_thinMutex;
     std::condition_variable m_thinWake; // edges to thin, or stop
     std::condition_variable m_thinIdle; // the last decoder has stopped thinning
-    std::vector<SRecordAhead> m_ahead; // by position
+    // The records after the data set records by position, and what was
+    // decoded ahead of each, by chunk: a chunk's entries exist once its
+    // decoding has started.
+    std::vector<size_t> m_aheadPositions;
+    std::unique_ptr<std::unique_ptr<SRecordAhead[]>[]> m_aheadRecords;
     size_t m_nextAhead = 0;
-    // Each chunk of m_ahead: waiting, being decoded or decoded.
+    // Each chunk of m_aheadPositions: waiting, being decoded or decoded.
     enum : uint8_t { kChunkWaiting, kChunkDecoding, kChunkDecoded };
     std::unique_ptr<std::atomic<uint8_t>[]> m_aheadChunks;
     size_t m_aheadChunkCount = 0;
