@@ -865,9 +865,11 @@ void CCellLoadBuild::TakeFeatures(std::vector<CFeature*>& discrete, std::vector<
 {
     // Three parts that share nothing run beside each other: pruning the
     // vectors no feature holds (a pruned edge releases its nodes, so the
-    // kinds go in this order; the messages are kept and logged after),
-    // sorting and counting the features (their own counts and geometry
-    // only), and freeing the lookups that hold no references.
+    // kinds go in this order; the messages are kept and logged after) and
+    // then dropping the maps' references to the others (each is held by a
+    // feature or another vector, so none goes), sorting and counting the
+    // features (their own counts and geometry only), and freeing the lookups
+    // that hold no references.
     CKeptLog pruned;
     std::exception_ptr failures[2];
     EdgeIdMap edgeIds = std::move(m_edgeIds);
@@ -885,6 +887,10 @@ void CCellLoadBuild::TakeFeatures(std::vector<CFeature*>& discrete, std::vector<
                 PruneUnreferencedVectors(m_edges, L"VE", m_request.prefix, &pruned);
                 PruneUnreferencedVectors(m_connectedNodes, L"VC", m_request.prefix, &pruned);
                 PruneUnreferencedVectors(m_soundings, L"VS", m_request.prefix, &pruned);
+                m_isolatedNodes.clear();
+                m_edges.clear();
+                m_connectedNodes.clear();
+                m_soundings.clear();
             } else if (part == 1) {
                 // Long names in the order of their eight bytes read as one
                 // signed little-endian number: FIDS decides first, as a
@@ -927,10 +933,6 @@ void CCellLoadBuild::TakeFeatures(std::vector<CFeature*>& discrete, std::vector<
     }
     m_features.clear();
     m_featureHolding.clear();
-    m_isolatedNodes.clear();
-    m_edges.clear();
-    m_connectedNodes.clear();
-    m_soundings.clear();
 }
 
 } // namespace s57
