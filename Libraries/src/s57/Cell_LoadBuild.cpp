@@ -128,9 +128,7 @@ bool CCellLoadBuild::ReadRecords()
     }
     FinishEdgeThinning(0, false, nullptr); // a cell of vectors only
     StopDecodingAhead();
-    m_aheadRecords.reset();
-    m_aheadPositions.clear();
-    m_edgeRecords.clear();
+    // What was read ahead goes in TakeFeatures, beside other work.
     m_areaAhead.reset();
     m_areaWorkers.reset();
     return true;
@@ -869,7 +867,7 @@ void CCellLoadBuild::TakeFeatures(std::vector<CFeature*>& discrete, std::vector<
     // then dropping the maps' references to the others (each is held by a
     // feature or another vector, so none goes), sorting and counting the
     // features (their own counts and geometry only), and freeing the lookups
-    // that hold no references.
+    // and what was read ahead, which hold no references.
     CKeptLog pruned;
     std::exception_ptr failures[2];
     EdgeIdMap edgeIds = std::move(m_edgeIds);
@@ -912,6 +910,9 @@ void CCellLoadBuild::TakeFeatures(std::vector<CFeature*>& discrete, std::vector<
                 EdgeByIdMap().swap(edgesById);
                 AreaGeometryMap().swap(areaGeometry);
                 nodePointers.Clear();
+                m_aheadRecords.reset();
+                std::vector<size_t>().swap(m_aheadPositions);
+                std::vector<SEdgeRecordAhead>().swap(m_edgeRecords);
             }
         } catch (...) {
             if (part < 2)
