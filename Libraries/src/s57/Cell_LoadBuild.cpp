@@ -861,15 +861,17 @@ void CCellLoadBuild::ReadFeatureRecord(const uint8_t* data, size_t available, SR
 void CCellLoadBuild::TakeFeatures(std::vector<CFeature*>& discrete, std::vector<CFeature*>& slaves,
                                   pvc::CGeoRect& extent)
 {
-    // Three parts that share nothing run beside each other: pruning the
-    // vectors no feature holds (a pruned edge releases its nodes, so the
-    // kinds go in this order; the messages are kept and logged after) and
-    // then dropping the maps' references to the others (each is held by a
-    // feature or another vector, so none goes), sorting and counting the
-    // features (their own counts and geometry only), and freeing the lookups
-    // and what was read ahead, which hold no references.
-    CKeptLog pruned;
-    std::exception_ptr failures[2];
+    // Parts that share nothing run beside each other: for each kind of
+    // vector, pruning those no feature holds (a pruned edge releases its
+    // connected nodes, so these two go in this order) and then dropping the
+    // map's references to the others (each is held by a feature or another
+    // vector, so none goes); sorting and counting the features (their own
+    // counts and geometry only); freeing the lookups and what was read
+    // ahead, which hold no references. The prune messages are kept and
+    // logged after, in the order of the kinds.
+    enum : size_t { kEdgesAndNodes, kFeatures, kIsolatedNodes, kSoundings, kLookups, kPartCount };
+    CKeptLog pruned[kPartCount];
+    std::exception_ptr failures[kPartCount];
     EdgeIdMap edgeIds = std::move(m_edgeIds);
     EdgeByIdMap edgesById = std::move(m_edgesById);
     AreaGeometryMap areaGeometry = std::move(m_areaGeometry);
@@ -878,18 +880,24 @@ void CCellLoadBuild::TakeFeatures(std::vector<CFeature*>& discrete, std::vector<
     m_edgesById.clear();
     m_areaGeometry.clear();
     m_connectedNodePointers.Clear();
-    RunOnAreaWorkers(3, true, [&](size_t part) {
+    RunOnAreaWorkers(kPartCount, true, [&](size_t part) {
         try {
-            if (part == 0) {
-                PruneUnreferencedVectors(m_isolatedNodes, L"VI", m_request.prefix, &pruned);
-                PruneUnreferencedVectors(m_edges, L"VE", m_request.prefix, &pruned);
-                PruneUnreferencedVectors(m_connectedNodes, L"VC", m_request.prefix, &pruned);
-                PruneUnreferencedVectors(m_soundings, L"VS", m_request.prefix, &pruned);
-                m_isolatedNodes.clear();
+            switch (part) {
+            case kEdgesAndNodes:
+                PruneUnreferencedVectors(m_edges, L"VE", m_request.prefix, &pruned[part]);
+                PruneUnreferencedVectors(m_connectedNodes, L"VC", m_request.prefix, &pruned[part]);
                 m_edges.clear();
                 m_connectedNodes.clear();
+                break;
+            case kIsolatedNodes:
+                PruneUnreferencedVectors(m_isolatedNodes, L"VI", m_request.prefix, &pruned[part]);
+                m_isolatedNodes.clear();
+                break;
+            case kSoundings:
+                PruneUnreferencedVectors(m_soundings, L"VS", m_request.prefix, &pruned[part]);
                 m_soundings.clear();
-            } else if (part == 1) {
+                break;
+            case kFeatures:
                 // Long names in the order of their eight bytes read as one
                 // signed little-endian number: FIDS decides first, as a
                 // signed value.
@@ -905,7 +913,8 @@ void CCellLoadBuild::TakeFeatures(std::vector<CFeature*>& discrete, std::vector<
                             extent = extent.IsEmpty() ? rect : extent.Union(rect);
                     }
                 }
-            } else {
+                break;
+            default:
                 EdgeIdMap().swap(edgeIds);
                 EdgeByIdMap().swap(edgesById);
                 AreaGeometryMap().swap(areaGeometry);
@@ -913,15 +922,16 @@ void CCellLoadBuild::TakeFeatures(std::vector<CFeature*>& discrete, std::vector<
                 m_aheadRecords.reset();
                 std::vector<size_t>().swap(m_aheadPositions);
                 std::vector<SEdgeRecordAhead>().swap(m_edgeRecords);
+                break;
             }
         } catch (...) {
-            if (part < 2)
-                failures[part] = std::current_exception();
+            failures[part] = std::current_exception();
         }
     });
-    pruned.PassOn(m_monitor);
-    for (const std::exception_ptr& failure : failures) {
-        if (!failure)
+    // The messages up to the first failure, as one thread would have met them.
+    for (const size_t part : {kIsolatedNodes, kEdgesAndNodes, kSoundings, kFeatures, kLookups}) {
+        pruned[part].PassOn(m_monitor);
+        if (!failures[part])
             continue;
         // The features keep only the holding list's references.
         for (CFeature* feature : discrete)
@@ -930,7 +940,7 @@ void CCellLoadBuild::TakeFeatures(std::vector<CFeature*>& discrete, std::vector<
             feature->Release();
         discrete.clear();
         slaves.clear();
-        std::rethrow_exception(failure);
+        std::rethrow_exception(failures[part]);
     }
     m_features.clear();
     m_featureHolding.clear();
