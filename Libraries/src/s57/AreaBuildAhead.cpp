@@ -239,6 +239,22 @@ void RunOnAreaWorkers(size_t count, bool useWorkers, const std::function<void(si
     group.Join();
 }
 
+std::exception_ptr RunOnAreaWorkersCatching(size_t count, bool useWorkers, const std::function<void(size_t)>& work)
+{
+    std::vector<std::exception_ptr> failures(count);
+    RunOnAreaWorkers(count, useWorkers, [&](size_t i) {
+        try {
+            work(i);
+        } catch (...) {
+            failures[i] = std::current_exception();
+        }
+    });
+    for (std::exception_ptr& failure : failures)
+        if (failure)
+            return std::move(failure);
+    return nullptr;
+}
+
 // ---------------------------------------------------------------- kept log
 
 void CKeptLog::OnLog(CDestinationSet destinations, const std::wstring& text)

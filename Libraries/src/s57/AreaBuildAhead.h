@@ -205,6 +205,11 @@ unsigned AreaBuildThreadCount();
 // spent); returns when every call has returned. work must not throw.
 void RunOnAreaWorkers(size_t count, bool useWorkers, const std::function<void(size_t)>& work);
 
+// The same for work that may throw: what each call throws is caught, and the
+// failure of the lowest i that failed is given back (null when none did),
+// for the caller to throw where one thread doing the calls in order would.
+std::exception_ptr RunOnAreaWorkersCatching(size_t count, bool useWorkers, const std::function<void(size_t)>& work);
+
 // Worker threads for building areas, taken from one budget for the whole
 // process (AreaBuildThreadCount() - 1), so cells built at the same time do
 // not start more workers between them than one cell may; held for the

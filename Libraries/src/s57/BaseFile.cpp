@@ -846,23 +846,17 @@ void CBaseFile::Write(CByteSink& sink, int mode, qvx::CLogger& logger)
     uint8_t* room = nullptr;
     if (mode != 0 && parallel) {
         CKeptLog orderLog;
-        std::exception_ptr failures[2];
-        RunOnAreaWorkers(2, true, [&](size_t task) {
-            try {
-                if (task == 0) {
-                    OrderVectors(mode, vectorFacts);
-                    OrderFeatures(orderLog, mode, featureFacts);
-                } else {
-                    room = sink.Append(total);
-                }
-            } catch (...) {
-                failures[task] = std::current_exception();
+        const std::exception_ptr failure = RunOnAreaWorkersCatching(2, true, [&](size_t task) {
+            if (task == 0) {
+                OrderVectors(mode, vectorFacts);
+                OrderFeatures(orderLog, mode, featureFacts);
+            } else {
+                room = sink.Append(total);
             }
         });
         orderLog.PassOn(logger);
-        for (const std::exception_ptr& failure : failures)
-            if (failure)
-                std::rethrow_exception(failure);
+        if (failure)
+            std::rethrow_exception(failure);
     } else {
         if (mode != 0) {
             OrderVectors(mode, vectorFacts);

@@ -158,9 +158,8 @@ public:
         const size_t records = vectors.size() + features.size();
         const size_t chunks = (records + kUpdaterIndexChunk - 1) / kUpdaterIndexChunk;
         std::vector<std::vector<SEntry>> found(chunks);
-        std::vector<std::exception_ptr> failures(chunks);
-        RunOnAreaWorkers(chunks, records >= kUpdaterParallelRecords, [&](size_t chunk) {
-            try {
+        const std::exception_ptr failure =
+            RunOnAreaWorkersCatching(chunks, records >= kUpdaterParallelRecords, [&](size_t chunk) {
                 const size_t end = std::min(records, (chunk + 1) * kUpdaterIndexChunk);
                 for (size_t i = chunk * kUpdaterIndexChunk; i < end; ++i) {
                     const bool feature = i >= vectors.size();
@@ -172,13 +171,9 @@ public:
                     if (std::binary_search(m_names.begin(), m_names.end(), key))
                         found[chunk].push_back({key, r});
                 }
-            } catch (...) {
-                failures[chunk] = std::current_exception();
-            }
-        });
-        for (const std::exception_ptr& failure : failures)
-            if (failure)
-                std::rethrow_exception(failure);
+            });
+        if (failure)
+            std::rethrow_exception(failure);
         for (const auto& entries : found)
             m_listed.insert(m_listed.end(), entries.begin(), entries.end());
         // Each name's records stay in list order.

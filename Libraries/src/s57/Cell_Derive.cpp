@@ -207,10 +207,15 @@ struct SDeriveEdgeWalk {
 constexpr unsigned kDeriveShardBits = 5;
 constexpr size_t kDeriveShards = size_t{1} << kDeriveShardBits;
 
+// One of 2^bits parts of the objects, by their address mixed by mix.
+size_t DeriveAddressPart(const void* object, unsigned bits, uint64_t mix)
+{
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(object) >> 4) * mix >> (64 - bits));
+}
+
 size_t DeriveShard(const CVector_Edge* edge)
 {
-    return static_cast<size_t>((reinterpret_cast<uintptr_t>(edge) >> 4) * 0xC2B2AE3D27D4EB4Full >>
-                               (64 - kDeriveShardBits));
+    return DeriveAddressPart(edge, kDeriveShardBits, 0xC2B2AE3D27D4EB4Full);
 }
 
 // What the workers find for one feature: its mid point, the depths under it.
@@ -254,8 +259,7 @@ constexpr size_t kDeriveSettleParts = size_t{1} << kDeriveSettleBits;
 
 size_t DeriveSettlePart(const void* object)
 {
-    return static_cast<size_t>((reinterpret_cast<uintptr_t>(object) >> 4) * 0x9E3779B97F4A7C15ull >>
-                               (64 - kDeriveSettleBits));
+    return DeriveAddressPart(object, kDeriveSettleBits, 0x9E3779B97F4A7C15ull);
 }
 
 // The edges and faces some features ask to be settled, listed by the part

@@ -719,9 +719,8 @@ void CCellLoadBuild::StartAreaBuildAhead()
     // allocations), before the area workers are reserved; a failure is
     // thrown here, the first in record order.
     std::vector<std::unique_ptr<CAreaBuildJob>> jobs(jobRecords.size());
-    std::vector<std::exception_ptr> failures(jobRecords.size());
-    RunOnAreaWorkers(jobRecords.size(), jobRecords.size() >= kAreaAheadMinRecords, [&](size_t j) {
-        try {
+    const std::exception_ptr failure =
+        RunOnAreaWorkersCatching(jobRecords.size(), jobRecords.size() >= kAreaAheadMinRecords, [&](size_t j) {
             const SEdgeRecordAhead& record = records[jobRecords[j]];
             SAreaBuildSettings settings = AreaSettings();
             settings.description = record.inputs.description;
@@ -731,13 +730,9 @@ void CCellLoadBuild::StartAreaBuildAhead()
             jobs[j]->SetReadBefore(record.position - m_position);
             if (m_newCatalyst)
                 jobs[j]->SetCatalystIds(&m_edgeIds);
-        } catch (...) {
-            failures[j] = std::current_exception();
-        }
-    });
-    for (const std::exception_ptr& failure : failures)
-        if (failure)
-            std::rethrow_exception(failure);
+        });
+    if (failure)
+        std::rethrow_exception(failure);
     auto workers = std::make_unique<CAreaWorkerReservation>(threads - 1);
     if (workers->Count() == 0)
         return; // other cells hold every worker: build in place

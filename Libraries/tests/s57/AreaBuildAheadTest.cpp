@@ -19,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <stdexcept>
 #include <string>
 
 #include <chrono>
@@ -259,6 +260,31 @@ TEST(AreaBuildAhead, WorkersComeFromOneBudget)
 // Every index once, on the workers the budget gives and on the caller;
 // the budget is whole again afterwards, and a spent budget runs everything
 // on the caller.
+// Every call runs even when some throw, and the failure given back is the
+// lowest index's, whichever thread met it first.
+TEST(AreaBuildAhead, RunCatchingGivesTheLowestFailure)
+{
+    s57::SetAreaBuildThreads(4);
+    for (const bool useWorkers : {false, true}) {
+        std::vector<std::atomic<int>> calls(500);
+        const std::exception_ptr failure = s57::RunOnAreaWorkersCatching(calls.size(), useWorkers, [&](size_t i) {
+            ++calls[i];
+            if (i % 97 == 50)
+                throw std::runtime_error(std::to_string(i));
+        });
+        for (size_t i = 0; i < calls.size(); ++i)
+            ASSERT_EQ(calls[i].load(), 1) << i;
+        ASSERT_TRUE(failure);
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "50");
+        }
+        EXPECT_FALSE(s57::RunOnAreaWorkersCatching(100, useWorkers, [](size_t) {}));
+    }
+    s57::SetAreaBuildThreads(0);
+}
+
 TEST(AreaBuildAhead, RunOnWorkersCallsEveryIndexOnce)
 {
     s57::SetAreaBuildThreads(4);
