@@ -1,12 +1,13 @@
 // Building a large S-57 cell the way the cell updater does: US4MD81M's base
 // read, its three update files applied, the merged base written and the cell
 // built from it (catalyst collected, edge tolerance 0.03 mm, retried smaller
-// while the tolerance spoils an area), beside GDAL's S-57 driver opening
-// the same cell with UPDATES=APPLY and reading every feature, in the same
-// process. The counter gdal_over_ours is GDAL's time divided by ours (the
-// goal is at least 2). A second benchmark builds the same with every area on
-// one thread; a third reads the written cell file back and reports the heap
-// it takes over the file's size (goal: at most 3).
+// while the tolerance spoils an area), then the cell released and the base
+// freed beside it; beside GDAL's S-57 driver opening the same cell with
+// UPDATES=APPLY and reading every feature, in the same process. The counter
+// gdal_over_ours is GDAL's time divided by ours (the goal is at least 2). A
+// second benchmark builds the same with every area on one thread; a third
+// reads the written cell file back and reports the heap it takes over the
+// file's size (goal: at most 3).
 #include <s57/BaseFile.h>
 #include <s57/BaseFileUpdater.h>
 #include <s57/ByteSink.h>
@@ -26,6 +27,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -43,18 +45,47 @@ public:
     void OnLog(CDestinationSet, const std::wstring&) override {}
 };
 
+// A built cell and the merged base it was built from. As in the cell
+// updater, the base is released on a thread of its own beside the cell's
+// release, and both are gone when this is.
+class CCellBenchBuilt {
+public:
+    CCellBenchBuilt(std::unique_ptr<s57::CBaseFile> base, std::unique_ptr<s57::CCell> cell)
+        : m_base(std::move(base)), m_cell(std::move(cell))
+    {
+    }
+    CCellBenchBuilt(const CCellBenchBuilt&) = delete;
+    CCellBenchBuilt& operator=(const CCellBenchBuilt&) = delete;
+    ~CCellBenchBuilt()
+    {
+        std::thread baseRelease([this] { m_base.reset(); });
+        m_cell.reset();
+        baseRelease.join();
+    }
+    s57::CCell& Cell() const { return *m_cell; }
+    std::unique_ptr<s57::CCell> TakeCell()
+    {
+        m_base.reset();
+        return std::move(m_cell);
+    }
+
+private:
+    std::unique_ptr<s57::CBaseFile> m_base;
+    std::unique_ptr<s57::CCell> m_cell;
+};
+
 // Read, update, write the merged base and build, as the cell updater does.
-std::unique_ptr<s57::CCell> CellBenchBuild(const std::vector<uint8_t>& base,
-                                           const std::vector<std::vector<uint8_t>>& updates,
-                                           qvx::CProgressMonitor& monitor)
+std::unique_ptr<CCellBenchBuilt> CellBenchBuild(const std::vector<uint8_t>& base,
+                                                const std::vector<std::vector<uint8_t>>& updates,
+                                                qvx::CProgressMonitor& monitor)
 {
-    s57::CBaseFile file(base.data(), base.size(), true);
+    auto file = std::make_unique<s57::CBaseFile>(base.data(), base.size(), true);
     for (const auto& u : updates) {
-        s57::CBaseFileUpdater updater(file, monitor, true, false);
+        s57::CBaseFileUpdater updater(*file, monitor, true, false);
         updater.Apply(u.data(), uint32_t(u.size()));
     }
     s57::CMemorySink sink;
-    file.Write(sink, 1, monitor);
+    file->Write(sink, 1, monitor);
     const std::vector<uint8_t>& image = sink.GetBytes();
     const auto settings = s57::CCellUpdateLogAndCheckSettings::Defaults();
     for (double t = 0.00003;; t = t / 10 < 1e-12 ? 0 : t / 10) {
@@ -62,7 +93,7 @@ std::unique_ptr<s57::CCell> CellBenchBuild(const std::vector<uint8_t>& base,
         try {
             cell->LoadFromMemoryImage(image.data(), uint32_t(image.size()), true, monitor, nullptr, settings,
                                       L"US4MD81M", t);
-            return cell;
+            return std::make_unique<CCellBenchBuilt>(std::move(file), std::move(cell));
         } catch (const s57::CExceptionToleranceTooLarge&) {
             if (t == 0)
                 throw;
@@ -85,8 +116,8 @@ void BM_S57BuildUpdatedCellBesideGdal(benchmark::State& state)
     const SCellBenchInput input;
     CCellBenchMonitor monitor;
     BenchS57BesideGdal(state, kCellBenchCell + ".000", true, [&] {
-        const auto cell = CellBenchBuild(input.base, input.updates, monitor);
-        benchmark::DoNotOptimize(cell->GetDiscreteFeatures().size());
+        const auto built = CellBenchBuild(input.base, input.updates, monitor);
+        benchmark::DoNotOptimize(built->Cell().GetDiscreteFeatures().size());
     });
 }
 BENCHMARK(BM_S57BuildUpdatedCellBesideGdal)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -99,8 +130,8 @@ void BM_S57BuildUpdatedCellOneAreaThread(benchmark::State& state)
     CCellBenchMonitor monitor;
     s57::SetAreaBuildThreads(1);
     for (auto _ : state) {
-        const auto cell = CellBenchBuild(input.base, input.updates, monitor);
-        benchmark::DoNotOptimize(cell->GetDiscreteFeatures().size());
+        const auto built = CellBenchBuild(input.base, input.updates, monitor);
+        benchmark::DoNotOptimize(built->Cell().GetDiscreteFeatures().size());
     }
     s57::SetAreaBuildThreads(0);
 }
@@ -113,7 +144,7 @@ void BM_S57DestroyBuiltCell(benchmark::State& state)
     CCellBenchMonitor monitor;
     for (auto _ : state) {
         state.PauseTiming();
-        auto cell = CellBenchBuild(input.base, input.updates, monitor);
+        std::unique_ptr<s57::CCell> cell = CellBenchBuild(input.base, input.updates, monitor)->TakeCell();
         state.ResumeTiming();
         cell.reset();
     }
@@ -129,7 +160,7 @@ void BM_S57LoadedCellFileMemory(benchmark::State& state)
     std::filesystem::create_directories(folder);
     const std::filesystem::path path = folder / "US4MD81M.current";
     std::filesystem::remove(path);
-    CellBenchBuild(input.base, input.updates, monitor)->WriteFile(path.wstring());
+    CellBenchBuild(input.base, input.updates, monitor)->Cell().WriteFile(path.wstring());
     const double fileSize = static_cast<double>(std::filesystem::file_size(path));
     double ratio = 0;
     for (auto _ : state) {
@@ -152,7 +183,7 @@ void BM_S57CellWriteFile(benchmark::State& state)
 {
     const SCellBenchInput input;
     CCellBenchMonitor monitor;
-    const std::unique_ptr<s57::CCell> cell = CellBenchBuild(input.base, input.updates, monitor);
+    const std::unique_ptr<s57::CCell> cell = CellBenchBuild(input.base, input.updates, monitor)->TakeCell();
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qv_bench_cell_write";
     std::filesystem::create_directories(folder);
     const std::filesystem::path path = folder / "US4MD81M.current";
