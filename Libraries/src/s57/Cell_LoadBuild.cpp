@@ -56,6 +56,17 @@ uint32_t CellLoadRecordLength(const iso8211::CRecord& record, size_t available)
     return length;
 }
 
+// Records come in RCID order as a rule: one past the last goes in at the
+// end without a search.
+template <class T>
+void SetVectorByRcid(VectorMap<T>& map, uint32_t rcid, T* vector)
+{
+    if (map.empty() || map.rbegin()->first < rcid)
+        map.emplace_hint(map.end(), rcid, vector);
+    else
+        map[rcid] = vector;
+}
+
 int CellLoadProgress(size_t position)
 {
     return position > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(position);
@@ -285,6 +296,11 @@ void CCellLoadBuild::DecodeRecordsAhead()
         positions.push_back(position);
         position += recordLength;
     }
+    // Room for an edge to thin later per record, before any decoder looks.
+    if (m_thinEdgesLater) {
+        m_thinCapacity = positions.size();
+        m_thinEntries = std::make_unique<SThinLater[]>(m_thinCapacity);
+    }
     m_aheadChunkCount = (positions.size() + kAheadChunk - 1) / kAheadChunk;
     m_aheadChunks = std::make_unique<std::atomic<uint8_t>[]>(m_aheadChunkCount);
     for (size_t c = 0; c < m_aheadChunkCount; ++c)
@@ -405,14 +421,14 @@ void CCellLoadBuild::ReadVectorRecord(const uint8_t* data, size_t available, SRe
     case 110: {
         int32_t depth = 0;
         if (detail::ReadVectorCoordinate(record, "SG3D", 0, "VE3D", 0, depth))
-            m_soundings[rcid] = new CVector_Sounding(record, m_comf, m_somf);
+            SetVectorByRcid(m_soundings, rcid, new CVector_Sounding(record, m_comf, m_somf));
         else
-            m_isolatedNodes[rcid] = new CVector_Point(record, m_comf);
+            SetVectorByRcid(m_isolatedNodes, rcid, new CVector_Point(record, m_comf));
         break;
     }
     case 120: {
         auto* node = new CVector_Point(record, m_comf);
-        m_connectedNodes[rcid] = node;
+        SetVectorByRcid(m_connectedNodes, rcid, node);
         m_connectedNodePointers.Set(rcid, node);
         break;
     }
@@ -429,22 +445,12 @@ void CCellLoadBuild::ReadVectorRecord(const uint8_t* data, size_t available, SRe
         const vc::CRefPtr<CVector_Edge> edge =
             new CVector_Edge(record, std::move(decoded), start, end, lineKind, m_toleranceDistance, m_monitor,
                              m_edgeStatistics, m_settings, m_request.cellName, thinLaterAnswer);
-        if (ahead)
-            ahead->edge.reset();
-        if (thinLater) {
-            std::unique_lock<std::mutex> lock(m_thinMutex);
-            m_thinLater.push_back({edge, nullptr});
-            // Waking a decoder costs more than thinning a short edge; one
-            // woken wakes the next when there is more (see ThinEdgesAhead).
-            const bool wake =
-                m_thinWaiting != 0 && !m_thinWaking && m_thinLater.size() - m_thinNext >= kThinWakeEdges;
-            m_thinWaking = m_thinWaking || wake;
-            lock.unlock();
-            if (wake)
-                m_thinWake.notify_one();
-        }
+        // What was decoded ahead is freed with the rest of it, on a worker:
+        // freeing it here would take the arena of the thread that made it.
+        if (thinLater)
+            AppendThinLater(edge);
         if (edge->StartPoint() && edge->EndPoint()) {
-            m_edges[rcid] = edge;
+            SetVectorByRcid(m_edges, rcid, edge.get());
         } else {
             CheckCellUpdateResult(m_settings.Action(CCellUpdateLogAndCheckSettings::kEdgeGeometry),
                                   Prefix() + L"Vector " + RecordNameToString(name) +
@@ -467,31 +473,58 @@ void CCellLoadBuild::ThinLater(SThinLater& entry) const
     }
 }
 
+void CCellLoadBuild::AppendThinLater(const vc::CRefPtr<CVector_Edge>& edge)
+{
+    if (m_thinCount == m_thinCapacity) {
+        // Only when the records were not counted ahead: the decoders stop
+        // before the entries move.
+        StopThinningAhead();
+        const size_t capacity = std::max<size_t>(2 * m_thinCapacity, 64);
+        auto entries = std::make_unique<SThinLater[]>(capacity);
+        std::move(m_thinEntries.get(), m_thinEntries.get() + m_thinCount, entries.get());
+        m_thinEntries = std::move(entries);
+        m_thinCapacity = capacity;
+    }
+    m_thinEntries[m_thinCount].edge = edge;
+    m_thinPublished.store(++m_thinCount);
+    // Waking a decoder costs more than thinning a short edge; one woken
+    // wakes the next when there is more (see ThinEdgesAhead).
+    if (m_thinWaiting.load() != 0 && m_thinCount - m_thinNext.load() >= kThinWakeEdges &&
+        !m_thinWaking.exchange(true)) {
+        // Through the lock: a decoder about to wait then waits already.
+        { const std::lock_guard<std::mutex> lock(m_thinMutex); }
+        m_thinWake.notify_one();
+    }
+}
+
 void CCellLoadBuild::ThinEdgesAhead()
 {
-    std::unique_lock<std::mutex> lock(m_thinMutex);
-    ++m_thinDecoders;
-    for (;;) {
-        if (!m_thinStop && m_thinNext == m_thinLater.size()) {
-            ++m_thinWaiting;
-            m_thinWake.wait(lock, [this] { return m_thinStop || m_thinNext < m_thinLater.size(); });
-            --m_thinWaiting;
-            m_thinWaking = false;
-            if (m_thinWaiting != 0 && m_thinLater.size() - m_thinNext >= 2 * kThinWakeEdges) {
-                m_thinWaking = true;
-                m_thinWake.notify_one();
-            }
+    {
+        const std::lock_guard<std::mutex> lock(m_thinMutex);
+        ++m_thinDecoders;
+    }
+    while (!m_thinStop.load()) {
+        size_t next = m_thinNext.load();
+        if (next < m_thinPublished.load()) {
+            if (m_thinNext.compare_exchange_weak(next, next + 1))
+                ThinLater(m_thinEntries[next]);
+            continue;
         }
-        if (m_thinStop)
-            break;
-        SThinLater& entry = m_thinLater[m_thinNext++];
-        lock.unlock();
-        ThinLater(entry);
-        lock.lock();
+        std::unique_lock<std::mutex> lock(m_thinMutex);
+        ++m_thinWaiting;
+        m_thinWake.wait(lock, [this] { return m_thinStop.load() || m_thinNext.load() < m_thinPublished.load(); });
+        --m_thinWaiting;
+        m_thinWaking.store(false);
+        if (m_thinWaiting.load() != 0 && m_thinPublished.load() - m_thinNext.load() >= 2 * kThinWakeEdges &&
+            !m_thinWaking.exchange(true)) {
+            lock.unlock();
+            m_thinWake.notify_one();
+        }
     }
     // The budget gets this worker back before the record pass goes on, so
     // that the threads of the areas have it.
     m_aheadWorkers->ReturnOne();
+    const std::lock_guard<std::mutex> lock(m_thinMutex);
     if (--m_thinDecoders == 0)
         m_thinIdle.notify_all();
 }
@@ -499,8 +532,8 @@ void CCellLoadBuild::ThinEdgesAhead()
 void CCellLoadBuild::StopThinningAhead()
 {
     std::unique_lock<std::mutex> lock(m_thinMutex);
-    if (!m_thinStop) {
-        m_thinStop = true;
+    if (!m_thinStop.load()) {
+        m_thinStop.store(true);
         m_thinWake.notify_all();
     }
     m_thinIdle.wait(lock, [this] { return m_thinDecoders == 0; });
@@ -541,9 +574,9 @@ void CCellLoadBuild::FinishEdgeThinning(size_t otherCount, bool otherOnWorkers,
     // to the end.
     std::vector<SThinLater*> order;
     size_t positions = 0;
-    for (size_t i = m_thinNext; i < m_thinLater.size(); ++i) {
-        order.push_back(&m_thinLater[i]);
-        positions += static_cast<size_t>(m_thinLater[i].edge->PositionCount());
+    for (size_t i = m_thinNext.load(); i < m_thinCount; ++i) {
+        order.push_back(&m_thinEntries[i]);
+        positions += static_cast<size_t>(m_thinEntries[i].edge->PositionCount());
     }
     std::stable_sort(order.begin(), order.end(), [](const SThinLater* a, const SThinLater* b) {
         return a->edge->PositionCount() > b->edge->PositionCount();
@@ -559,14 +592,17 @@ void CCellLoadBuild::FinishEdgeThinning(size_t otherCount, bool otherOnWorkers,
                 other(k - thin);
         });
     // In record order, as thinning each edge with its record would have.
-    for (const SThinLater& entry : m_thinLater) {
+    for (size_t i = 0; i < m_thinCount; ++i) {
+        const SThinLater& entry = m_thinEntries[i];
         if (entry.failure)
             std::rethrow_exception(entry.failure);
         entry.edge->CountFinalVertices(m_edgeStatistics);
     }
-    const std::lock_guard<std::mutex> lock(m_thinMutex);
-    m_thinLater.clear();
-    m_thinNext = 0;
+    m_thinEntries.reset();
+    m_thinCapacity = 0;
+    m_thinCount = 0;
+    m_thinPublished.store(0);
+    m_thinNext.store(0);
 }
 
 void CCellLoadBuild::EndVectorPhase()

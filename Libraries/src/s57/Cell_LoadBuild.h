@@ -24,7 +24,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <map>
@@ -165,6 +164,8 @@ private:
     // Stops the decoders thinning edges and waits until none is at it.
     void StopThinningAhead();
     void ThinLater(SThinLater& entry) const;
+    // Appends an edge to thin later, waking a decoder when enough wait.
+    void AppendThinLater(const vc::CRefPtr<CVector_Edge>& edge);
     // Lists the line and area records in m_edgeRecords, when the build has
     // more than one thread.
     void ListEdgeRecords();
@@ -235,16 +236,21 @@ private:
     pvc::CGeoRect m_vectorExtent;
     bool m_vectorPhase = true;
     bool m_thinEdgesLater = false;
-    // The edges left unthinned by their records, in record order. Decoders
-    // that find no chunk left thin them from m_thinNext on while the record
-    // pass reads on; FinishEdgeThinning stops them and thins the rest. The
-    // deque keeps its entries in place as the record pass appends.
-    std::deque<SThinLater> m_thinLater;
-    size_t m_thinNext = 0;    // guarded by m_thinMutex, as are the four below
-    size_t m_thinDecoders = 0; // decoders thinning or waiting for edges
-    size_t m_thinWaiting = 0;  // decoders waiting for edges
-    bool m_thinWaking = false; // one of them is being woken
-    bool m_thinStop = false;
+    // The edges left unthinned by their records, in record order: the
+    // record pass appends one (m_thinCount of m_thinCapacity, the count
+    // published in m_thinPublished) without a lock; decoders that find no
+    // chunk left claim them from m_thinNext on while the record pass reads
+    // on; FinishEdgeThinning stops them and thins the rest. The entries stay
+    // in place: the record pass stops the decoders before it moves them.
+    std::unique_ptr<SThinLater[]> m_thinEntries;
+    size_t m_thinCapacity = 0;
+    size_t m_thinCount = 0; // record pass only
+    std::atomic<size_t> m_thinPublished{0};
+    std::atomic<size_t> m_thinNext{0};
+    std::atomic<size_t> m_thinWaiting{0}; // decoders waiting for edges
+    std::atomic<bool> m_thinWaking{false}; // one of them is being woken
+    std::atomic<bool> m_thinStop{false};
+    size_t m_thinDecoders = 0; // decoders thinning or waiting; guarded by m_thinMutex
     std::mutex m_thinMutex;
     std::condition_variable m_thinWake; // edges to thin, or stop
     std::condition_variable m_thinIdle; // the last decoder has stopped thinning
