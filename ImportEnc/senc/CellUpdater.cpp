@@ -17,6 +17,7 @@
 #include <qvx/ProgressMonitor.h>
 
 #include <plat/File.h>
+#include <plat/SharedMemory.h>
 #include <plat/Text.h>
 
 #include <algorithm>
@@ -28,6 +29,8 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+
+#include <sys/mman.h>
 
 namespace s57 {
 
@@ -57,13 +60,13 @@ struct SUpdaterDsid {
     pvc::CDateTime isdt;
 };
 
-SUpdaterDsid ReadUpdaterDsid(const std::vector<uint8_t>& bytes, const std::wstring& fileName)
+SUpdaterDsid ReadUpdaterDsid(const uint8_t* bytes, size_t size, const std::wstring& fileName)
 {
-    iso8211::CDataDescriptiveRecord ddr(bytes.data(), bytes.size());
+    iso8211::CDataDescriptiveRecord ddr(bytes, size);
     uint32_t ddrLength = 0;
-    if (!ddr.CreateDataDescriptions() || !ddr.GetRecordLength(ddrLength) || ddrLength >= bytes.size())
+    if (!ddr.CreateDataDescriptions() || !ddr.GetRecordLength(ddrLength) || ddrLength >= size)
         throw env::CExceptionUser(L"Not an S-57 file", fileName, kCellUpdaterUnit, 80);
-    const CDataSetGeneralInformationRecord dsid(bytes.data() + ddrLength, bytes.size() - ddrLength, ddr);
+    const CDataSetGeneralInformationRecord dsid(bytes + ddrLength, size - ddrLength, ddr);
     SUpdaterDsid values;
     if (dsid.GetExchangePurpose(values.expp) != iso8211::kStatusValid ||
         dsid.GetEditionNumber(values.edtn) != iso8211::kStatusValid ||
@@ -97,6 +100,58 @@ std::vector<uint8_t> ReadUpdaterFile(const fs::path& path)
                                   kCellUpdaterUnit, 111);
     }
 }
+
+// The bytes of one file a request hands the updater: those the source
+// reader gave, or the file itself mapped read-only (no copy, no fresh memory
+// to fill). The file stays open, denying writers, while its bytes are used.
+// A file whose view cannot be made, or whose pages cannot all be brought in,
+// is read as before, so that a failure is reported as a read's.
+class CUpdaterBytes {
+public:
+    explicit CUpdaterBytes(std::vector<uint8_t> bytes) : m_owned(std::move(bytes)) {}
+    explicit CUpdaterBytes(const fs::path& path)
+    {
+        if (MapFile(path))
+            return;
+        m_view.Unmap();
+        m_file.Close();
+        m_owned = ReadUpdaterFile(path);
+    }
+    CUpdaterBytes(const CUpdaterBytes&) = delete;
+    CUpdaterBytes& operator=(const CUpdaterBytes&) = delete;
+
+    const uint8_t* Data() const
+    {
+        return m_view.Data() ? static_cast<const uint8_t*>(m_view.Data()) : m_owned.data();
+    }
+    size_t Size() const { return m_view.Data() ? m_view.Size() : m_owned.size(); }
+
+private:
+    bool MapFile(const fs::path& path)
+    {
+        std::error_code ec;
+        if (path.empty() || !fs::is_regular_file(path, ec))
+            return false;
+        try {
+            m_file.Open(path.string(), plat::fs::Access::Read, plat::fs::Share::DenyWrite);
+        } catch (const plat::fs::CFileError&) {
+            return false;
+        }
+        if (m_view.Map(m_file, plat::shm::Access::ReadOnly) != 0 || !m_view.Data())
+            return false;
+#ifdef MADV_POPULATE_READ
+        // Every page is read now, where a failure can still fall back to
+        // reading the file, and not later by whoever touches it first.
+        return ::madvise(m_view.Data(), m_view.Size(), MADV_POPULATE_READ) == 0;
+#else
+        return false;
+#endif
+    }
+
+    plat::fs::CFile m_file;
+    plat::shm::CFileView m_view;
+    std::vector<uint8_t> m_owned;
+};
 
 // Written and flushed to the disk, so a later move publishes complete bytes.
 plat::fs::CFile CreateUpdaterFile(const file::CFileName& path)
@@ -328,17 +383,19 @@ void CCellUpdater::ApplyUpdates(const SUpdateRequest& request)
         return;
     }
 
-    std::vector<uint8_t> bytes;
+    std::unique_ptr<CUpdaterBytes> file;
     if (m_reader && m_entry) {
         SLoadedFile loaded = m_reader->Load(request, *m_entry, m_monitor);
-        bytes = std::move(loaded.bytes);
+        file = std::make_unique<CUpdaterBytes>(std::move(loaded.bytes));
         if (!loaded.permitExpiry.IsNull())
             m_permitExpiry = loaded.permitExpiry;
     } else {
-        bytes = ReadUpdaterFile(request.file);
+        file = std::make_unique<CUpdaterBytes>(request.file);
     }
+    const uint8_t* const bytes = file->Data();
+    const size_t size = file->Size();
     const std::wstring fileName = request.file.filename().wstring();
-    const SUpdaterDsid dsid = ReadUpdaterDsid(bytes, fileName);
+    const SUpdaterDsid dsid = ReadUpdaterDsid(bytes, size, fileName);
     const uint32_t edition = m_base ? m_base->GetEditionNumber() : 0;
     const uint32_t update = m_base ? m_base->GetUpdateNumber() : 0;
     const bool installed = m_base && (dsid.edtn < edition || (dsid.edtn == edition && dsid.updn <= update));
@@ -356,7 +413,7 @@ void CCellUpdater::ApplyUpdates(const SUpdateRequest& request)
         if (installed) {
             skip();
         } else {
-            m_base = std::make_unique<CBaseFile>(bytes.data(), bytes.size(), true);
+            m_base = std::make_unique<CBaseFile>(bytes, size, true);
             mayAddNames = true;
             m_history.clear();
             m_baseIssueDate = dsid.isdt;
@@ -379,14 +436,14 @@ void CCellUpdater::ApplyUpdates(const SUpdateRequest& request)
     } else {
         m_monitor.Log(0, install::FormatText(L"Applying %ls %03d", m_id.name.c_str(), request.fileUpdate));
         CBaseFileUpdater updater(*m_base, m_monitor, true, false);
-        updater.Apply(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        updater.Apply(bytes, static_cast<uint32_t>(size));
         m_nUpdateRecords += updater.m_nUpdateRecords;
         m_nInvalidRecords += updater.m_nInvalidUpdates;
         if (!m_history.empty() && m_history.back().edition != int32_t(dsid.edtn))
             m_history.clear();
         m_history.push_back({int32_t(dsid.edtn), int32_t(dsid.updn), updater.m_connectedNodeIds, updater.m_edgeIds});
         m_applied = true;
-        mayAddNames = UpdateMayAddAuxiliaryNames(bytes.data(), bytes.size());
+        mayAddNames = UpdateMayAddAuxiliaryNames(bytes, size);
     }
 
     // Each name the base has is taken from the folder of the latest request.

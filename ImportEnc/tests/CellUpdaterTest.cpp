@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -276,7 +278,13 @@ TEST(CellUpdater, RefusedFilesLeaveTheSencAsItWas)
     };
     const s57::SCellIdentifier aa(L"AA500010", 0x0105);
     const fs::path aaRoot = senctest::kS57 / "iho_s58" / "AA500010" / "ENC_ROOT";
+    // An empty file cannot be mapped: it is read, and refused as a read one was.
+    const fs::path emptyFolder = fs::temp_directory_path() / "qv_updater_refused_empty";
+    fs::create_directories(emptyFolder);
+    const fs::path empty = emptyFolder / "US4MD81M.001";
+    std::ofstream(empty, std::ios::binary | std::ios::trunc).close();
     const Row rows[] = {
+        {nullptr, empty, 1, L"Not an S-57 file", L"US4MD81M.001", "empty file"},
         {[&](const file::CFolderName& f) {
              uint8_t outcome[4] = {};
              InstallFile(f, aa, aaRoot / "AA500010.000", 0, outcome);
@@ -301,6 +309,7 @@ TEST(CellUpdater, RefusedFilesLeaveTheSencAsItWas)
         EXPECT_EQ(fs::exists(current) ? installertest::ReadInstalledText(current) : "", before) << row.why;
         EXPECT_FALSE(fs::exists(fs::path(s57::GetSencWorkingCellFolder(senc.folder, id).AsString()))) << row.why;
     }
+    fs::remove_all(emptyFolder);
 }
 
 TEST(CellUpdater, ToleranceRetriesAndTheCatalystFallBackInOrder)
