@@ -532,8 +532,10 @@ void CBaseFile::GetAuxiliaryFileNames(std::set<std::wstring>& names) const
 
 namespace {
 
-// Records one worker reads facts of, sizes or writes at a time.
-constexpr size_t kBaseFileWriteChunk = 512;
+// Records one worker reads facts of, sizes or writes at a time; small, so
+// that the caller, done with its own chunks, waits little for the last one
+// a late worker took.
+constexpr size_t kBaseFileWriteChunk = 256;
 
 // The list becomes its records in the order of the groups of indexes, one group after the other.
 template <class Groups>

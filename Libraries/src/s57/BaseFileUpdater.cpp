@@ -221,8 +221,9 @@ public:
 private:
     // Base files of at least this many records are indexed on the area workers too.
     static constexpr size_t kUpdaterParallelRecords = 2048;
-    // Records one worker looks at at a time.
-    static constexpr size_t kUpdaterIndexChunk = 1024;
+    // Records one worker looks at at a time; small, so that the applying
+    // thread waits little for the last chunk a late worker took.
+    static constexpr size_t kUpdaterIndexChunk = 256;
 
     struct SEntry {
         Key key;
