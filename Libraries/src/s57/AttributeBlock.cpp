@@ -83,6 +83,55 @@ uint16_t WordAt(const std::vector<uint8_t>& bytes, size_t at) {
   return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
 }
 
+// Appending to a block laid out as Assign lays it out (each value right
+// after the one before, nothing after the last) whose values hold no
+// surrogate units: the old values' units are moved as they are, after two
+// more units per new entry, and the new values follow. The same units as
+// rebuilding the block from its pairs and the new ones. False, and the
+// units untouched, when the block is laid out otherwise or the result would
+// be refused: the caller then rebuilds it.
+bool AppendPackedUnits(std::vector<uint16_t>& units, const AttributePairs& pairs) {
+  if (units.empty()) return false;
+  const size_t count = units[0];
+  const size_t valuesStart = 1 + 2 * count;
+  size_t at = valuesStart;
+  if (at > units.size()) return false;
+  for (size_t i = 0; i < count; ++i) {
+    if (units[2 + 2 * i] != at) return false;
+    for (; at < units.size() && units[at] != 0; ++at)
+      if (units[at] >= 0xD800 && units[at] <= 0xDFFF) return false;
+    if (at == units.size()) return false;
+    ++at;
+  }
+  if (at != units.size()) return false;
+  std::vector<std::u16string> texts;
+  texts.reserve(pairs.size());
+  size_t total = units.size() + 2 * pairs.size();
+  for (const auto& pair : pairs) {
+    texts.push_back(plat::text::ToUtf16(pair.second));
+    total += texts.back().size() + 1;
+  }
+  if (count + pairs.size() > 0xFFFF || total - texts.back().size() - 1 > 0xFFFF) return false;
+  const size_t shift = 2 * pairs.size();
+  std::vector<uint16_t> appended(total);
+  appended[0] = static_cast<uint16_t>(count + pairs.size());
+  for (size_t i = 0; i < count; ++i) {
+    appended[1 + 2 * i] = units[1 + 2 * i];
+    appended[2 + 2 * i] = static_cast<uint16_t>(units[2 + 2 * i] + shift);
+  }
+  std::copy(units.begin() + static_cast<std::ptrdiff_t>(valuesStart), units.end(),
+            appended.begin() + static_cast<std::ptrdiff_t>(valuesStart + shift));
+  at = units.size() + shift;
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    appended[1 + 2 * (count + i)] = pairs[i].first;
+    appended[2 + 2 * (count + i)] = static_cast<uint16_t>(at);
+    for (char16_t c : texts[i]) appended[at++] = c;
+    appended[at++] = 0;
+  }
+  units = std::move(appended);
+  return true;
+}
+
 } // namespace
 
 CAttributeBlock CAttributeBlock::FromFeatureRecord(const CDataRecord& record) {
@@ -124,6 +173,7 @@ void CAttributeBlock::Assign(const AttributePairs& pairs) {
 
 void CAttributeBlock::Append(const AttributePairs& pairs) {
   if (pairs.empty()) return;
+  if (AppendPackedUnits(m_units, pairs)) return;
   AttributePairs all = Pairs();
   all.insert(all.end(), pairs.begin(), pairs.end());
   Assign(all);

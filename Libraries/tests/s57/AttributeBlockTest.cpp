@@ -130,6 +130,28 @@ TEST(AttributeBlock, AppendKeepsOlderValuesFirst) {
   EXPECT_EQ(empty, Block({{kColour, L"2"}}));
 }
 
+TEST(AttributeBlock, AppendGivesTheUnitsOfTheRebuiltBlock) {
+  // Appending moves the packed units unless a value holds surrogates; either
+  // way the block equals the one built from all the pairs at once.
+  const std::wstring pair(1, static_cast<wchar_t>(0x1F600)), lone(1, static_cast<wchar_t>(0xD800));
+  const std::vector<std::pair<AttributePairs, AttributePairs>> cases = {
+      {{{kObjnam, L"old"}}, {{kScamin, L"22000"}}},
+      {{{kObjnam, L""}, {kColour, L"1,3"}, {kObjnam, L"again"}}, {{kValsou, L""}, {kNobjnm, L"\u00e9t\u00e9"}}},
+      {{{kNobjnm, L"x" + pair + L"y"}}, {{kObjnam, L"after"}}},
+      {{{kNobjnm, lone}}, {{kObjnam, L"after"}}},
+      {{{kObjnam, L"before"}}, {{kNobjnm, pair}, {kValsou, lone}}},
+      {{{kObjnam, std::wstring(30000, L'a')}}, {{kNobjnm, std::wstring(40000, L'b')}}},
+  };
+  for (const auto& [first, second] : cases) {
+    CAttributeBlock b = Block(first);
+    b.Append(second);
+    AttributePairs all = first;
+    all.insert(all.end(), second.begin(), second.end());
+    EXPECT_EQ(b, Block(all)) << first.front().second.size();
+    EXPECT_EQ(b.Pairs(), all);
+  }
+}
+
 TEST(AttributeBlock, TooLongForItsOffsetsIsRefused) {
   const std::wstring big(40000, L'a');
   EXPECT_THROW(Block({{kObjnam, big}, {kNobjnm, big}, {kValsou, L"1"}}), env::CExceptionUser);
