@@ -13,7 +13,10 @@ namespace s57 {
 namespace {
 
 constexpr unsigned kMaxAreaBuildThreads = 8;
-constexpr size_t kLargeJobShare = 32; // a job of 1/32 of all positions or more starts first
+// A job of 1/16 of one thread's share of all positions or more starts first:
+// one of a few thousand positions takes milliseconds, more when every thread
+// builds, and started as late as the record pass allows it ends last.
+constexpr size_t kLongJobShare = 16;
 
 std::atomic<unsigned>& AreaBuildThreadSetting()
 {
@@ -342,17 +345,19 @@ CAreaBuildAhead::CAreaBuildAhead(std::vector<std::unique_ptr<CAreaBuildJob>> job
         const CAreaBuildJob& job = *m_jobs[index];
         return static_cast<int64_t>(job.m_readBefore / 10) - static_cast<int64_t>(job.m_positions);
     };
-    // Started late, a job of a large share of all positions would be the
-    // last to end, the others done long before: such jobs start first,
-    // largest first.
+    // Started late, a long job would be the last to end, the others done
+    // long before: every job that can end last starts first, longest first
+    // (the threads then end about together), the short ones after it by
+    // their latest start.
     size_t total = 0;
     for (const auto& job : m_jobs)
         total += job->m_positions;
-    const auto large = [this, total](size_t index) { return m_jobs[index]->m_positions * kLargeJobShare >= total; };
+    const size_t shares = static_cast<size_t>(std::max(threads, 1u)) * kLongJobShare;
+    const auto longJob = [this, total, shares](size_t index) { return m_jobs[index]->m_positions * shares >= total; };
     std::stable_sort(m_order.begin(), m_order.end(), [&](size_t a, size_t b) {
-        if (large(a) != large(b))
-            return large(a);
-        if (large(a))
+        if (longJob(a) != longJob(b))
+            return longJob(a);
+        if (longJob(a))
             return m_jobs[a]->m_positions > m_jobs[b]->m_positions;
         return latestStart(a) < latestStart(b);
     });

@@ -147,12 +147,12 @@ private:
 class CAreaBuildAhead {
 public:
     // Gives threads - 1 area workers the jobs (the record pass is the last
-    // thread). The workers start first the jobs of a large share of all
-    // positions, then those that must start first to be built by the time
-    // the record pass meets them: a long job met soon before a short one met
-    // soon, and that before any job met late. The
-    // record pass meets them in record order and builds any not started
-    // yet. The cancel flag (may be null) stops them.
+    // thread). The workers start first, longest first, the jobs long enough
+    // to end last (a share of one thread's part of all positions), then
+    // those that must start first to be built by the time the record pass
+    // meets them: a long job met soon before a short one met soon, and that
+    // before any job met late. The record pass meets them in record order
+    // and builds any not started yet. The cancel flag (may be null) stops them.
     // A worker that ends, or is not given the work, gives its place in the
     // reservation (if any; it outlives this object) back at once; one that
     // never began gives it back when the work is dropped.
