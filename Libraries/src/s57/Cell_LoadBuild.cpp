@@ -67,6 +67,13 @@ void SetVectorByRcid(VectorMap<T>& map, uint32_t rcid, T* vector)
         map[rcid] = vector;
 }
 
+// Whether an isolated node record is a sounding (a 3-D coordinate).
+bool CellLoadHasDepth(const CDataRecord& record)
+{
+    int32_t depth = 0;
+    return detail::ReadVectorCoordinate(record, "SG3D", 0, "VE3D", 0, depth);
+}
+
 int CellLoadProgress(size_t position)
 {
     return position > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(position);
@@ -380,14 +387,19 @@ void CCellLoadBuild::DecodeRecordAhead(SRecordAhead& ahead) const
             if (messages.Messages().empty())
                 ahead.checked = kCheckedVector;
             const uint8_t* name = nullptr;
-            if (record.GetRecordNamePointer(name) == iso8211::kStatusValid && name && name[0] == 130)
-                ahead.edge = std::make_unique<SEdgeRecordData>(SEdgeRecordData::Read(record, m_comf));
+            if (record.GetRecordNamePointer(name) == iso8211::kStatusValid && name) {
+                if (name[0] == 130)
+                    ahead.edge = std::make_unique<SEdgeRecordData>(SEdgeRecordData::Read(record, m_comf));
+                else if (name[0] == 120 || (name[0] == 110 && !CellLoadHasDepth(record)))
+                    ahead.node = std::make_unique<CVector_Point>(record, m_comf);
+            }
         }
     } catch (...) {
         ahead.checked = kNotChecked;
         ahead.geometryKind = -1;
         ahead.attributes.reset();
         ahead.edge.reset();
+        ahead.node.reset();
         trail.resize(std::min(trail.size(), trailLength));
     }
 }
@@ -419,15 +431,16 @@ void CCellLoadBuild::ReadVectorRecord(const uint8_t* data, size_t available, SRe
     const uint32_t rcid = CellLoadRcid(name);
     switch (name[0]) {
     case 110: {
-        int32_t depth = 0;
-        if (detail::ReadVectorCoordinate(record, "SG3D", 0, "VE3D", 0, depth))
+        if (CellLoadHasDepth(record))
             SetVectorByRcid(m_soundings, rcid, new CVector_Sounding(record, m_comf, m_somf));
         else
-            SetVectorByRcid(m_isolatedNodes, rcid, new CVector_Point(record, m_comf));
+            SetVectorByRcid(m_isolatedNodes, rcid, ahead && ahead->node ? ahead->node.release()
+                                                                        : new CVector_Point(record, m_comf));
         break;
     }
     case 120: {
-        auto* node = new CVector_Point(record, m_comf);
+        // A node made ahead has no reference yet: the map takes the first.
+        auto* node = ahead && ahead->node ? ahead->node.release() : new CVector_Point(record, m_comf);
         SetVectorByRcid(m_connectedNodes, rcid, node);
         m_connectedNodePointers.Set(rcid, node);
         break;

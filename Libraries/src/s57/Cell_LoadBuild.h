@@ -119,7 +119,7 @@ public:
 private:
     // What the record pass takes from a record decoded ahead instead of
     // decoding it in place: a feature's attribute block, an edge's record
-    // data, and whether the record's validity check as a vector or feature
+    // data, a node made from its record (no reference held yet), and whether the record's validity check as a vector or feature
     // record passed without a message (the record pass then skips it).
     // Decoding reads the record alone, so it runs on several threads; a
     // record that fails to decode or check is left to the record pass, which
@@ -131,6 +131,7 @@ private:
         int8_t geometryKind = -1; // of a feature record; -1: not known
         std::optional<CAttributeBlock> attributes;
         std::unique_ptr<SEdgeRecordData> edge;
+        std::unique_ptr<CVector_Point> node; // of a connected or isolated node record
     };
 
     // A line or area record's edges read ahead (see m_edgeRecords).
