@@ -51,6 +51,8 @@ public:
     CRing& operator=(const CRing& other);
     ~CRing();
 
+    // Room for n vertices, so that a ring built vertex by vertex is not moved as it grows.
+    void Reserve(size_t n) { m_vertices.reserve(n); }
     void AddVertex(const pvc::CGeoPos& pos, int32_t tag);
     void Add(const pvc::CGeoPos& pos, int32_t tag) { AddVertex(pos, tag); }
     void Clear();

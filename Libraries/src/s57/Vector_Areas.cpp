@@ -269,7 +269,9 @@ void CVector_Areas::BuildFromEdges(const std::vector<vc::CEdge*>& edges, const s
     bool firstClosed = true;
 
     // Phase 1: rings.
+    // The first ring is mostly the whole area; later rings reuse its room.
     vc::CRing ring;
+    ring.Reserve(positions);
     const vc::CNode* ringStart = nullptr;
     bool ringOpen = false;
     for (size_t i = 0; i < edges.size(); ++i) {
