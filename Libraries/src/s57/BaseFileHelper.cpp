@@ -182,6 +182,15 @@ bool GetRecordName(const CFileRecord& record, SRecordName& name)
         id = frid;
     if (!id)
         return false;
+    // RCNM and RCID lead a VRID or FRID field: read in place when the field
+    // holds them whole before its terminator, where GetByte and GetDword find them.
+    const SFieldDefinition* definition = &id->GetDefinition();
+    if ((definition == &fielddef::kVRID || definition == &fielddef::kFRID) && id->GetSize() >= 6) {
+        const uint8_t* bytes = id->GetData();
+        name.rcnm = bytes[0];
+        name.rcid = uint32_t(bytes[1]) | uint32_t(bytes[2]) << 8 | uint32_t(bytes[3]) << 16 | uint32_t(bytes[4]) << 24;
+        return true;
+    }
     name.rcnm = id->GetByte(0, 0);
     name.rcid = id->GetDword(0, 1);
     return true;
