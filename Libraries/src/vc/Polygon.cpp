@@ -476,7 +476,12 @@ void CPolygon::Split(std::vector<CPiece>& pieces, int32_t lonSpacing, int32_t la
         }
     }
 
-    // Points become vertices, each group's cut recorded.
+    // Points become vertices, each group's cut recorded. The vertices get
+    // room for them at once rather than moving as they come.
+    size_t pointCount = 0;
+    for (const std::vector<CGeoPos>& group : groups.groups)
+        pointCount += group.size();
+    m_vertices.reserve(m_vertices.size() + pointCount);
     const size_t firstNew = m_vertices.size();
     std::vector<int> labels(m_vertices.size(), -1);
     std::vector<std::pair<int, int>> cuts;
