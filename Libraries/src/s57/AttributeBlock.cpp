@@ -83,18 +83,54 @@ uint16_t WordAt(const std::vector<uint8_t>& bytes, size_t at) {
   return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
 }
 
-// Appending to a block laid out as Assign lays it out (each value right
-// after the one before, nothing after the last) whose values hold no
-// surrogate units: the old values' units are moved as they are, after two
-// more units per new entry, and the new values follow. The same units as
-// rebuilding the block from its pairs and the new ones. False, and the
-// units untouched, when the block is laid out otherwise or the result would
-// be refused: the caller then rebuilds it.
-bool AppendPackedUnits(std::vector<uint16_t>& units, const AttributePairs& pairs) {
+// Lays out a block: the entries and values of `packed` (a block laid out
+// as this lays it out: each value right after the one before, nothing after
+// the last; empty for none) as they are, then the pairs. False, with
+// `total` the units the block would take, when the count or an offset would
+// not fit in 16 bits.
+bool LayOutUnits(const std::vector<uint16_t>& packed, const AttributePairs& pairs, std::vector<uint16_t>& units,
+                 size_t& total) {
+  const size_t count = packed.empty() ? 0 : packed[0];
+  const size_t valuesStart = 1 + 2 * count;
+  const size_t shift = 2 * pairs.size();
+  std::vector<std::u16string> texts;
+  texts.reserve(pairs.size());
+  total = std::max(packed.size(), size_t{1}) + shift;
+  for (const auto& pair : pairs) {
+    texts.push_back(plat::text::ToUtf16(pair.second));
+    total += texts.back().size() + 1;
+  }
+  // Offsets are 16-bit units from the block start: the last value must
+  // start within reach, and the count must fit.
+  if (count + pairs.size() > 0xFFFF || total - texts.back().size() - 1 > 0xFFFF) return false;
+  units.assign(total, 0);
+  units[0] = static_cast<uint16_t>(count + pairs.size());
+  for (size_t i = 0; i < count; ++i) {
+    units[1 + 2 * i] = packed[1 + 2 * i];
+    units[2 + 2 * i] = static_cast<uint16_t>(packed[2 + 2 * i] + shift);
+  }
+  size_t at = valuesStart + shift;
+  if (!packed.empty()) {
+    std::copy(packed.begin() + static_cast<std::ptrdiff_t>(valuesStart), packed.end(),
+              units.begin() + static_cast<std::ptrdiff_t>(at));
+    at += packed.size() - valuesStart;
+  }
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    units[1 + 2 * (count + i)] = pairs[i].first;
+    units[2 + 2 * (count + i)] = static_cast<uint16_t>(at);
+    for (char16_t c : texts[i]) units[at++] = c;
+    units[at++] = 0;
+  }
+  return true;
+}
+
+// Whether a block is laid out as LayOutUnits lays it out, its values
+// holding no surrogate units: appending to it then keeps its units as they
+// are, which rebuilding it from its pairs would give too.
+bool IsPackedWithoutSurrogates(const std::vector<uint16_t>& units) {
   if (units.empty()) return false;
   const size_t count = units[0];
-  const size_t valuesStart = 1 + 2 * count;
-  size_t at = valuesStart;
+  size_t at = 1 + 2 * count;
   if (at > units.size()) return false;
   for (size_t i = 0; i < count; ++i) {
     if (units[2 + 2 * i] != at) return false;
@@ -103,33 +139,7 @@ bool AppendPackedUnits(std::vector<uint16_t>& units, const AttributePairs& pairs
     if (at == units.size()) return false;
     ++at;
   }
-  if (at != units.size()) return false;
-  std::vector<std::u16string> texts;
-  texts.reserve(pairs.size());
-  size_t total = units.size() + 2 * pairs.size();
-  for (const auto& pair : pairs) {
-    texts.push_back(plat::text::ToUtf16(pair.second));
-    total += texts.back().size() + 1;
-  }
-  if (count + pairs.size() > 0xFFFF || total - texts.back().size() - 1 > 0xFFFF) return false;
-  const size_t shift = 2 * pairs.size();
-  std::vector<uint16_t> appended(total);
-  appended[0] = static_cast<uint16_t>(count + pairs.size());
-  for (size_t i = 0; i < count; ++i) {
-    appended[1 + 2 * i] = units[1 + 2 * i];
-    appended[2 + 2 * i] = static_cast<uint16_t>(units[2 + 2 * i] + shift);
-  }
-  std::copy(units.begin() + static_cast<std::ptrdiff_t>(valuesStart), units.end(),
-            appended.begin() + static_cast<std::ptrdiff_t>(valuesStart + shift));
-  at = units.size() + shift;
-  for (size_t i = 0; i < pairs.size(); ++i) {
-    appended[1 + 2 * (count + i)] = pairs[i].first;
-    appended[2 + 2 * (count + i)] = static_cast<uint16_t>(at);
-    for (char16_t c : texts[i]) appended[at++] = c;
-    appended[at++] = 0;
-  }
-  units = std::move(appended);
-  return true;
+  return at == units.size();
 }
 
 } // namespace
@@ -147,33 +157,24 @@ void CAttributeBlock::Assign(const AttributePairs& pairs) {
     m_units.clear();
     return;
   }
-  std::vector<std::u16string> texts;
-  texts.reserve(pairs.size());
-  size_t total = 1 + 2 * pairs.size();
-  for (const auto& pair : pairs) {
-    texts.push_back(plat::text::ToUtf16(pair.second));
-    total += texts.back().size() + 1;
-  }
-  // Offsets are 16-bit units from the block start: the last value must
-  // start within reach, and the count must fit.
-  if (pairs.size() > 0xFFFF || total - texts.back().size() - 1 > 0xFFFF)
+  std::vector<uint16_t> units;
+  size_t total = 0;
+  if (!LayOutUnits({}, pairs, units, total))
     throw env::CExceptionUser(L"The attributes are too long to be stored",
                               L"units(" + std::to_wstring(total) + L")", kAttributeBlockUnit, 108);
-  std::vector<uint16_t> units(total);
-  units[0] = static_cast<uint16_t>(pairs.size());
-  size_t at = 1 + 2 * pairs.size();
-  for (size_t i = 0; i < pairs.size(); ++i) {
-    units[1 + 2 * i] = pairs[i].first;
-    units[2 + 2 * i] = static_cast<uint16_t>(at);
-    for (char16_t c : texts[i]) units[at++] = c;
-    units[at++] = 0;
-  }
   m_units = std::move(units);
 }
 
 void CAttributeBlock::Append(const AttributePairs& pairs) {
   if (pairs.empty()) return;
-  if (AppendPackedUnits(m_units, pairs)) return;
+  // A block as building lays it out keeps its units; a result too long is
+  // refused by the rebuild below, the block untouched.
+  std::vector<uint16_t> units;
+  size_t total = 0;
+  if (IsPackedWithoutSurrogates(m_units) && LayOutUnits(m_units, pairs, units, total)) {
+    m_units = std::move(units);
+    return;
+  }
   AttributePairs all = Pairs();
   all.insert(all.end(), pairs.begin(), pairs.end());
   Assign(all);
