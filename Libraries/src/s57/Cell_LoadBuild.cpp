@@ -431,11 +431,13 @@ void CCellLoadBuild::ReadVectorRecord(const uint8_t* data, size_t available, SRe
     const uint32_t rcid = CellLoadRcid(name);
     switch (name[0]) {
     case 110: {
-        if (CellLoadHasDepth(record))
+        // A node made ahead was found to have no depth there.
+        if (ahead && ahead->node)
+            SetVectorByRcid(m_isolatedNodes, rcid, ahead->node.release());
+        else if (CellLoadHasDepth(record))
             SetVectorByRcid(m_soundings, rcid, new CVector_Sounding(record, m_comf, m_somf));
         else
-            SetVectorByRcid(m_isolatedNodes, rcid, ahead && ahead->node ? ahead->node.release()
-                                                                        : new CVector_Point(record, m_comf));
+            SetVectorByRcid(m_isolatedNodes, rcid, new CVector_Point(record, m_comf));
         break;
     }
     case 120: {

@@ -119,8 +119,9 @@ public:
 private:
     // What the record pass takes from a record decoded ahead instead of
     // decoding it in place: a feature's attribute block, an edge's record
-    // data, a node made from its record (no reference held yet), and whether the record's validity check as a vector or feature
-    // record passed without a message (the record pass then skips it).
+    // data, a node made from its record (no reference held yet), and whether
+    // the record's validity check as a vector or feature record passed
+    // without a message (the record pass then skips it).
     // Decoding reads the record alone, so it runs on several threads; a
     // record that fails to decode or check is left to the record pass, which
     // meets the failure or message in its place.
