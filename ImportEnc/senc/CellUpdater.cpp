@@ -11,13 +11,13 @@
 
 #include <env/ContextScope.h>
 #include <env/Exception.h>
+#include <file/FileMapping.h>
 #include <file/WorkingFolder.h>
 #include <iso8211/DataDescriptiveRecord.h>
 #include <iso8211/DataRecord.h>
 #include <qvx/ProgressMonitor.h>
 
 #include <plat/File.h>
-#include <plat/SharedMemory.h>
 #include <plat/Text.h>
 
 #include <algorithm>
@@ -111,20 +111,19 @@ public:
     explicit CUpdaterBytes(std::vector<uint8_t> bytes) : m_owned(std::move(bytes)) {}
     explicit CUpdaterBytes(const fs::path& path)
     {
-        if (MapFile(path))
-            return;
-        m_view.Unmap();
-        m_file.Close();
-        m_owned = ReadUpdaterFile(path);
+        if (!MapFile(path)) {
+            m_mapping.reset();
+            m_owned = ReadUpdaterFile(path);
+        }
     }
     CUpdaterBytes(const CUpdaterBytes&) = delete;
     CUpdaterBytes& operator=(const CUpdaterBytes&) = delete;
 
     const uint8_t* Data() const
     {
-        return m_view.Data() ? static_cast<const uint8_t*>(m_view.Data()) : m_owned.data();
+        return m_mapping ? static_cast<const uint8_t*>(m_mapping->GetView()) : m_owned.data();
     }
-    size_t Size() const { return m_view.Data() ? m_view.Size() : m_owned.size(); }
+    size_t Size() const { return m_mapping ? static_cast<size_t>(m_mapping->GetSize()) : m_owned.size(); }
 
 private:
     bool MapFile(const fs::path& path)
@@ -132,24 +131,24 @@ private:
         std::error_code ec;
         if (path.empty() || !fs::is_regular_file(path, ec))
             return false;
-        try {
-            m_file.Open(path.string(), plat::fs::Access::Read, plat::fs::Share::DenyWrite);
-        } catch (const plat::fs::CFileError&) {
-            return false;
-        }
-        if (m_view.Map(m_file, plat::shm::Access::ReadOnly) != 0 || !m_view.Data())
+        // The mapping opens the file denying writers; a name it cannot take
+        // back to the same path fails to open and is read as before.
+        m_mapping = std::make_unique<file::CFileMapping>();
+        std::wstring error;
+        if (!m_mapping->OpenInternal(error, plat::text::FromUtf8(path.string()), false, 0, false) ||
+            !m_mapping->GetView())
             return false;
 #ifdef MADV_POPULATE_READ
         // Every page is read now, where a failure can still fall back to
         // reading the file, and not later by whoever touches it first.
-        return ::madvise(m_view.Data(), m_view.Size(), MADV_POPULATE_READ) == 0;
+        return ::madvise(const_cast<void*>(m_mapping->GetView()), static_cast<size_t>(m_mapping->GetSize()),
+                         MADV_POPULATE_READ) == 0;
 #else
         return false;
 #endif
     }
 
-    plat::fs::CFile m_file;
-    plat::shm::CFileView m_view;
+    std::unique_ptr<file::CFileMapping> m_mapping;
     std::vector<uint8_t> m_owned;
 };
 
