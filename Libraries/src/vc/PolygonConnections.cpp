@@ -16,16 +16,22 @@ namespace vc {
 
 namespace {
 
-bool PolyConnEarlier(const CPolyConnPair& x, const CPolyConnPair& y)
-{
-    if (x.distance != y.distance)
-        return x.distance < y.distance;
-    if (x.order1 != y.order1)
-        return x.order1 < y.order1;
-    return x.order2 < y.order2;
-}
+// Function objects rather than functions, so that the heap and the sort
+// call them inline.
+struct SPolyConnEarlier {
+    bool operator()(const CPolyConnPair& x, const CPolyConnPair& y) const
+    {
+        if (x.distance != y.distance)
+            return x.distance < y.distance;
+        if (x.order1 != y.order1)
+            return x.order1 < y.order1;
+        return x.order2 < y.order2;
+    }
+};
 
-bool PolyConnFarther(const CPolyConnPair& x, const CPolyConnPair& y) { return x.distance > y.distance; }
+struct SPolyConnFarther {
+    bool operator()(const CPolyConnPair& x, const CPolyConnPair& y) const { return x.distance > y.distance; }
+};
 
 // Rounds of (lo, hi] over the squared distance, hi growing fourfold from
 // the grid cell until it holds every pair; collect(lo, hi, radius) adds the
@@ -47,19 +53,19 @@ std::pair<int, int> PolyConnRounds(std::vector<CPolyConnPair>& round, double cel
             hi = std::numeric_limits<double>::infinity();
         round.clear();
         collect(round, lo, hi, last ? hi : std::sqrt(hi) + 2);
-        std::make_heap(round.begin(), round.end(), PolyConnFarther);
+        std::make_heap(round.begin(), round.end(), SPolyConnFarther());
         auto end = round.end();
         while (end != round.begin()) {
             // The nearest pairs go to [end, tieEnd).
             const auto tieEnd = end;
             const double d = round.front().distance;
             do {
-                std::pop_heap(round.begin(), end, PolyConnFarther);
+                std::pop_heap(round.begin(), end, SPolyConnFarther());
                 --end;
             } while (end != round.begin() && round.front().distance == d);
             if (tieEnd - end > 1) {
                 settle(end, tieEnd);
-                std::sort(end, tieEnd, PolyConnEarlier);
+                std::sort(end, tieEnd, SPolyConnEarlier());
             }
             for (auto c = end; c != tieEnd; ++c)
                 if (valid(c->from, c->to))
@@ -76,8 +82,17 @@ std::pair<int, int> PolyConnRounds(std::vector<CPolyConnPair>& round, double cel
 
 void CPolygon::CNearSearch::Prepare(const CPolygon& polygon, const std::vector<int>& labels)
 {
-    for (size_t v = 0; v < polygon.Vertices().size(); ++v)
-        groups[labels[v]].push_back(static_cast<int32_t>(v));
+    // Labels come in runs (the rings' vertices, then each group's points):
+    // one look-up a run.
+    std::vector<int32_t>* group = nullptr;
+    int groupLabel = 0;
+    for (size_t v = 0; v < polygon.Vertices().size(); ++v) {
+        if (!group || labels[v] != groupLabel) {
+            groupLabel = labels[v];
+            group = &groups[groupLabel];
+        }
+        group->push_back(static_cast<int32_t>(v));
+    }
     PrepareGrid(polygon);
 }
 
@@ -96,6 +111,8 @@ void CPolygon::CNearSearch::Shuffle(std::vector<int32_t>& values)
 {
     if (values.size() < 2)
         return;
+    thread_local std::mt19937 generator(1);
+    thread_local std::vector<uint32_t> draws;
     while (draws.size() < values.size() - 1)
         draws.push_back(static_cast<uint32_t>(generator()));
     size_t k = 0;

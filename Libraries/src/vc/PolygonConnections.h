@@ -116,9 +116,6 @@ struct CPolygon::CNearSearch {
     // fine order.
     std::map<size_t, std::vector<int32_t>> places;
 
-    // The draws of CPolygon::Shuffle's generator, as many as were needed.
-    std::mt19937 generator{1};
-    std::vector<uint32_t> draws;
     // A vertex's slot in the shuffled list of the component search.
     std::vector<int32_t> slotOf;
     // The lists of one search, kept from search to search.
@@ -129,8 +126,9 @@ struct CPolygon::CNearSearch {
     // The grid alone.
     void PrepareGrid(const CPolygon& polygon);
     const std::vector<int32_t>& Places(size_t k);
-    // As CPolygon::Shuffle, with the draws kept from call to call.
-    void Shuffle(std::vector<int32_t>& values);
+    // As CPolygon::Shuffle. Its generator always starts from the same seed,
+    // so its draws are made once by a thread and kept for every search.
+    static void Shuffle(std::vector<int32_t>& values);
 };
 
 } // namespace vc

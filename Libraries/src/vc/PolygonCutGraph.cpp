@@ -107,7 +107,8 @@ public:
             const int i = Find(neighbour);
             if (i < 0)
                 return -1;
-            return entries[(static_cast<size_t>(i) + 1) % entries.size()].neighbour;
+            const size_t next = static_cast<size_t>(i) + 1;
+            return entries[next == entries.size() ? 0 : next].neighbour;
         }
         // A star with exactly one neighbour, that neighbour; else -1.
         int Single() const
@@ -175,7 +176,7 @@ public:
         }
         const size_t n = star.entries.size();
         for (size_t i = 0; i < n; ++i) {
-            const int before = star.entries[(i + n - 1) % n].neighbour;
+            const int before = star.entries[i == 0 ? n - 1 : i - 1].neighbour;
             if (m_polygon.IsInsideCorner(before, star.vertex, star.entries[i].neighbour, neighbour)) {
                 star.entries.insert(i, entry);
                 return;
@@ -330,30 +331,46 @@ class CPolygon::CFaceTable {
 public:
     using HalfEdge = std::pair<int, int>;
 
+    struct CFace {
+        double area = 0;
+        CGeoRect bounds;
+        bool valid = false;
+        // Its half-edges in the list of every face's (some perhaps given a
+        // later face since).
+        size_t firstEdge = 0;
+        size_t endEdge = 0;
+    };
+
+    // A slot of the half-edge table: a key and its face.
+    struct CSlot {
+        uint64_t key;
+        int32_t face;
+    };
+
     // The tables of a face table, kept by a thread from one to the next.
     struct CScratch {
-        std::vector<uint64_t> keys;
-        std::vector<int> values;
+        std::vector<CSlot> slots;
         std::vector<uint64_t> edges;
     };
 
     // halfEdges: how many the graph holds; none is added while the table is used.
     CFaceTable(const CPolygon& polygon, size_t halfEdges, CScratch& scratch)
-        : m_polygon(polygon), m_faceOf(halfEdges, scratch.keys, scratch.values), m_edges(scratch.edges)
+        : m_polygon(polygon), m_faceOf(halfEdges, scratch.slots), m_edges(scratch.edges)
     {
         m_edges.clear();
     }
 
-    bool Trace(CCutGraph& graph, const HalfEdge& e)
+    // The face of e when it is walked (or was) and closes; else null.
+    const CFace* Trace(CCutGraph& graph, const HalfEdge& e)
     {
         if (const int* known = m_faceOf.Find(Key(e)))
-            return m_faces[static_cast<size_t>(*known)].valid;
+            return ValidFace(*known);
         const auto [p, q] = e;
         if (p == -1 || q == -1 || p == q)
-            return false;
+            return nullptr;
         // A cut between two ring vertices, like a ring edge, is never merged.
         if (m_polygon.RingSizeOf(p) > 1 && m_polygon.RingSizeOf(q) > 1)
-            return false;
+            return nullptr;
         const int f = static_cast<int>(m_faces.size());
         m_faces.push_back(CFace{});
         m_faces.back().firstEdge = m_faces.back().endEdge = m_edges.size();
@@ -368,7 +385,7 @@ public:
             const auto [at, added] = m_faceOf.Add(Key(h), f);
             if (!added) {
                 if (*at == f)
-                    return false;
+                    return nullptr;
                 *at = f;
             }
             m_edges.push_back(Key(h));
@@ -377,33 +394,28 @@ public:
             const CCutGraph::CStar* star = graph.Star(h.second);
             const int next = star ? star->NextAfter(h.first) : -1;
             if (next == -1)
-                return false;
+                return nullptr;
             i += h.first == p;
             j += h.first == q;
             h = HalfEdge(h.second, next);
             if (h == e) {
                 if (i != 1 || j != 1)
-                    return false;
+                    return nullptr;
                 CFace& face = m_faces[static_cast<size_t>(f)];
                 face.area = m_polygon.SignedAreaOf(list);
                 for (int32_t v : list)
                     face.bounds = BoundsUnionPos(face.bounds, m_polygon.m_vertices[static_cast<size_t>(v)].Position());
                 face.valid = true;
-                return true;
+                return &face;
             }
         }
     }
 
-    double Area(const HalfEdge& e) const
+    // The face e is given now, if any.
+    const CFace* Find(const HalfEdge& e) const
     {
         const int* f = m_faceOf.Find(Key(e));
-        return f ? m_faces[static_cast<size_t>(*f)].area : 0;
-    }
-
-    CGeoRect Bounds(const HalfEdge& e) const
-    {
-        const int* f = m_faceOf.Find(Key(e));
-        return f ? m_faces[static_cast<size_t>(*f)].bounds : CGeoRect();
+        return f ? &m_faces[static_cast<size_t>(*f)] : nullptr;
     }
 
     // Every half-edge still given e's face loses it.
@@ -420,64 +432,58 @@ public:
     }
 
 private:
-    struct CFace {
-        double area = 0;
-        CGeoRect bounds;
-        bool valid = false;
-        // Its half-edges in the list of every face's (some perhaps given a
-        // later face since).
-        size_t firstEdge = 0;
-        size_t endEdge = 0;
-    };
-
     static uint64_t Key(const HalfEdge& e)
     {
         return (uint64_t{static_cast<uint32_t>(e.first)} << 32) | static_cast<uint32_t>(e.second);
     }
 
+    const CFace* ValidFace(int f) const
+    {
+        const CFace& face = m_faces[static_cast<size_t>(f)];
+        return face.valid ? &face : nullptr;
+    }
+
     const CPolygon& m_polygon;
     // Half-edge keys to faces, by open addressing: a table of at least twice
-    // as many slots as half-edges, so probes stay short. An erased key
-    // leaves a marker that a later key may take.
+    // as many slots as half-edges, so probes stay short, each slot holding
+    // its key and face together. An erased key leaves a marker that a later
+    // key may take.
     class CFaceOf {
     public:
-        CFaceOf(size_t halfEdges, std::vector<uint64_t>& keys, std::vector<int>& values)
-            : m_keys(keys), m_values(values)
+        CFaceOf(size_t halfEdges, std::vector<CSlot>& slots) : m_slots(slots)
         {
             size_t n = 16;
             while (n < 2 * halfEdges + 16)
                 n *= 2;
-            m_keys.assign(n, Empty);
-            m_values.assign(n, -1);
+            m_slots.assign(n, CSlot{Empty, -1});
         }
 
         const int* Find(uint64_t key) const
         {
             const size_t i = Slot(key);
-            return i == NoSlot ? nullptr : &m_values[i];
+            return i == NoSlot ? nullptr : &m_slots[i].face;
         }
 
         // The key's face, and whether the key was added (with the face given).
         std::pair<int*, bool> Add(uint64_t key, int face)
         {
             if (const size_t known = Slot(key); known != NoSlot)
-                return {&m_values[known], false};
-            if (2 * (m_used + 1) > m_keys.size())
+                return {&m_slots[known].face, false};
+            if (2 * (m_used + 1) > m_slots.size())
                 Grow();
             size_t i = Home(key);
-            while (m_keys[i] != Empty && m_keys[i] != Erased)
-                i = (i + 1) & (m_keys.size() - 1);
-            if (m_keys[i] == Empty)
+            while (m_slots[i].key != Empty && m_slots[i].key != Erased)
+                i = (i + 1) & (m_slots.size() - 1);
+            if (m_slots[i].key == Empty)
                 ++m_used;
-            m_keys[i] = key;
-            m_values[i] = face;
-            return {&m_values[i], true};
+            m_slots[i] = CSlot{key, face};
+            return {&m_slots[i].face, true};
         }
 
         void Erase(uint64_t key)
         {
             if (const size_t i = Slot(key); i != NoSlot)
-                m_keys[i] = Erased;
+                m_slots[i].key = Erased;
         }
 
     private:
@@ -487,33 +493,30 @@ private:
 
         size_t Home(uint64_t key) const
         {
-            return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (m_keys.size() - 1);
+            return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (m_slots.size() - 1);
         }
 
         size_t Slot(uint64_t key) const
         {
-            for (size_t i = Home(key);; i = (i + 1) & (m_keys.size() - 1)) {
-                if (m_keys[i] == key)
+            for (size_t i = Home(key);; i = (i + 1) & (m_slots.size() - 1)) {
+                if (m_slots[i].key == key)
                     return i;
-                if (m_keys[i] == Empty)
+                if (m_slots[i].key == Empty)
                     return NoSlot;
             }
         }
 
         void Grow()
         {
-            const std::vector<uint64_t> keys = m_keys;
-            const std::vector<int> values = m_values;
-            m_keys.assign(keys.size() * 2, Empty);
-            m_values.assign(keys.size() * 2, -1);
+            const std::vector<CSlot> slots = m_slots;
+            m_slots.assign(slots.size() * 2, CSlot{Empty, -1});
             m_used = 0;
-            for (size_t i = 0; i < keys.size(); ++i)
-                if (keys[i] != Empty && keys[i] != Erased)
-                    Add(keys[i], values[i]);
+            for (const CSlot& slot : slots)
+                if (slot.key != Empty && slot.key != Erased)
+                    Add(slot.key, slot.face);
         }
 
-        std::vector<uint64_t>& m_keys;
-        std::vector<int>& m_values;
+        std::vector<CSlot>& m_slots;
         // Slots not empty, erased ones included.
         size_t m_used = 0;
     };
@@ -538,7 +541,7 @@ bool CPolygon::ExtractPieces(std::vector<CPiece>& pieces, const std::vector<std:
             constexpr size_t keep = size_t{1} << 20;
             if (graphScratch.entries.capacity() > keep || graphScratch.stars.capacity() > keep)
                 graphScratch = CCutGraph::CScratch();
-            if (faceScratch.keys.capacity() > 2 * keep || faceScratch.edges.capacity() > keep)
+            if (faceScratch.slots.capacity() > 2 * keep || faceScratch.edges.capacity() > keep)
                 faceScratch = CFaceTable::CScratch();
         }
     } trim;
@@ -573,10 +576,13 @@ bool CPolygon::ExtractPieces(std::vector<CPiece>& pieces, const std::vector<std:
                 continue;
             const int t = star.FirstArrival();
             const CFaceTable::HalfEdge e1(s, t), e2(t, s);
-            if (faces.Trace(graph, e1) && faces.Trace(graph, e2)) {
-                const double a1 = faces.Area(e1), a2 = faces.Area(e2);
+            const CFaceTable::CFace* f2 = faces.Trace(graph, e1) ? faces.Trace(graph, e2) : nullptr;
+            if (f2) {
+                // The walk of e2 may have given e1 to its own face.
+                const CFaceTable::CFace* f1 = faces.Find(e1);
+                const double a1 = f1 ? f1->area : 0, a2 = f2->area;
                 const double d = DistanceSquared(s, t);
-                const CGeoRect b1 = faces.Bounds(e1), b2 = faces.Bounds(e2), u = b1.Union(b2);
+                const CGeoRect b1 = f1 ? f1->bounds : CGeoRect(), b2 = f2->bounds, u = b1.Union(b2);
                 if (0.01 * d > std::min(a1, a2) &&
                     1.1 * std::max(b1.WidthUnits(), b2.WidthUnits()) > double(u.WidthUnits()) &&
                     1.1 * std::max(b1.HeightUnits(), b2.HeightUnits()) > double(u.HeightUnits())) {
@@ -625,7 +631,7 @@ bool CPolygon::ExtractPieces(std::vector<CPiece>& pieces, const std::vector<std:
             CCutGraph::CStar* star = graph.Star(u);
             if (!star)
                 continue;
-            const int pred = list[(k + n - 1) % n], succ = list[(k + 1) % n];
+            const int pred = list[k == 0 ? n - 1 : k - 1], succ = list[k + 1 == n ? 0 : k + 1];
             for (CCutGraph::CStarEntry& entry : star->entries) {
                 if (entry.neighbour == pred)
                     entry.in = false;
