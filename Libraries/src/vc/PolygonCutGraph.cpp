@@ -13,6 +13,7 @@
 #include <vc/SegmentPredicates.h>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace vc {
 
@@ -341,21 +342,23 @@ public:
         size_t endEdge = 0;
     };
 
-    // A slot of the half-edge table: a key and its face.
+    // A half-edge of the table: its end and its face (-1 when erased).
     struct CSlot {
-        uint64_t key;
+        int32_t to;
         int32_t face;
     };
 
     // The tables of a face table, kept by a thread from one to the next.
     struct CScratch {
+        std::vector<int32_t> runFirst;
+        std::vector<int32_t> runUsed;
         std::vector<CSlot> slots;
         std::vector<uint64_t> edges;
     };
 
-    // halfEdges: how many the graph holds; none is added while the table is used.
-    CFaceTable(const CPolygon& polygon, size_t halfEdges, CScratch& scratch)
-        : m_polygon(polygon), m_faceOf(halfEdges, scratch.slots), m_edges(scratch.edges)
+    // No half-edge is added to the graph while the table is used.
+    CFaceTable(const CPolygon& polygon, CCutGraph& graph, CScratch& scratch)
+        : m_polygon(polygon), m_faceOf(graph, scratch), m_edges(scratch.edges)
     {
         m_edges.clear();
     }
@@ -363,7 +366,7 @@ public:
     // The face of e when it is walked (or was) and closes; else null.
     const CFace* Trace(CCutGraph& graph, const HalfEdge& e)
     {
-        if (const int* known = m_faceOf.Find(Key(e)))
+        if (const int* known = m_faceOf.Find(e))
             return ValidFace(*known);
         const auto [p, q] = e;
         if (p == -1 || q == -1 || p == q)
@@ -382,7 +385,7 @@ public:
             // A walk that meets a half-edge again without closing on e
             // would go round that cycle for ever; the half-edges of this
             // walk are exactly those already given face f.
-            const auto [at, added] = m_faceOf.Add(Key(h), f);
+            const auto [at, added] = m_faceOf.Add(h, f);
             if (!added) {
                 if (*at == f)
                     return nullptr;
@@ -414,27 +417,33 @@ public:
     // The face e is given now, if any.
     const CFace* Find(const HalfEdge& e) const
     {
-        const int* f = m_faceOf.Find(Key(e));
+        const int* f = m_faceOf.Find(e);
         return f ? &m_faces[static_cast<size_t>(*f)] : nullptr;
     }
 
     // Every half-edge still given e's face loses it.
     void Forget(const HalfEdge& e)
     {
-        const int* known = m_faceOf.Find(Key(e));
+        const int* known = m_faceOf.Find(e);
         if (!known)
             return;
         const int f = *known;
         const CFace& face = m_faces[static_cast<size_t>(f)];
-        for (size_t k = face.firstEdge; k < face.endEdge; ++k)
-            if (const int* x = m_faceOf.Find(m_edges[k]); x && *x == f)
-                m_faceOf.Erase(m_edges[k]);
+        for (size_t k = face.firstEdge; k < face.endEdge; ++k) {
+            const HalfEdge x = Unkey(m_edges[k]);
+            if (const int* g = m_faceOf.Find(x); g && *g == f)
+                m_faceOf.Erase(x);
+        }
     }
 
 private:
     static uint64_t Key(const HalfEdge& e)
     {
         return (uint64_t{static_cast<uint32_t>(e.first)} << 32) | static_cast<uint32_t>(e.second);
+    }
+    static HalfEdge Unkey(uint64_t key)
+    {
+        return HalfEdge(static_cast<int32_t>(key >> 32), static_cast<int32_t>(key & 0xFFFFFFFFu));
     }
 
     const CFace* ValidFace(int f) const
@@ -444,81 +453,82 @@ private:
     }
 
     const CPolygon& m_polygon;
-    // Half-edge keys to faces, by open addressing: a table of at least twice
-    // as many slots as half-edges, so probes stay short, each slot holding
-    // its key and face together. An erased key leaves a marker that a later
-    // key may take.
+    // Half-edges to faces. The half-edges from a vertex sit in a run of
+    // their own, as many places as its star holds when the table is made,
+    // since the graph only loses half-edges meanwhile: a look-up reads a
+    // few neighbouring places instead of hashing. A walk may start on a
+    // half-edge that is not in the graph; one that finds its run full goes
+    // to a map. An erased half-edge keeps its place for a later face.
     class CFaceOf {
     public:
-        CFaceOf(size_t halfEdges, std::vector<CSlot>& slots) : m_slots(slots)
+        CFaceOf(CCutGraph& graph, CScratch& scratch)
+            : m_first(scratch.runFirst), m_used(scratch.runUsed), m_slots(scratch.slots)
         {
-            size_t n = 16;
-            while (n < 2 * halfEdges + 16)
-                n *= 2;
-            m_slots.assign(n, CSlot{Empty, -1});
+            const int n = graph.End();
+            m_first.resize(static_cast<size_t>(n) + 1);
+            m_used.assign(static_cast<size_t>(n), 0);
+            int32_t total = 0;
+            for (int v = 0; v < n; ++v) {
+                m_first[static_cast<size_t>(v)] = total;
+                if (const CCutGraph::CStar* star = graph.Star(v))
+                    total += static_cast<int32_t>(star->entries.size());
+            }
+            m_first[static_cast<size_t>(n)] = total;
+            m_slots.resize(static_cast<size_t>(total));
         }
 
-        const int* Find(uint64_t key) const
+        const int* Find(const HalfEdge& e) const
         {
-            const size_t i = Slot(key);
-            return i == NoSlot ? nullptr : &m_slots[i].face;
+            const int* face = Place(e);
+            return face && *face >= 0 ? face : nullptr;
         }
 
-        // The key's face, and whether the key was added (with the face given).
-        std::pair<int*, bool> Add(uint64_t key, int face)
+        // The half-edge's face, and whether it was added (with the face given).
+        std::pair<int*, bool> Add(const HalfEdge& e, int face)
         {
-            if (const size_t known = Slot(key); known != NoSlot)
-                return {&m_slots[known].face, false};
-            if (2 * (m_used + 1) > m_slots.size())
-                Grow();
-            size_t i = Home(key);
-            while (m_slots[i].key != Empty && m_slots[i].key != Erased)
-                i = (i + 1) & (m_slots.size() - 1);
-            if (m_slots[i].key == Empty)
-                ++m_used;
-            m_slots[i] = CSlot{key, face};
-            return {&m_slots[i].face, true};
+            int* place = Place(e);
+            if (place) {
+                const bool added = *place < 0;
+                if (added)
+                    *place = face;
+                return {place, added};
+            }
+            const size_t a = static_cast<size_t>(e.first);
+            if (m_first[a] + m_used[a] < m_first[a + 1]) {
+                CSlot& slot = m_slots[static_cast<size_t>(m_first[a] + m_used[a]++)];
+                slot = CSlot{e.second, face};
+                return {&slot.face, true};
+            }
+            return {&m_more.emplace(Key(e), face).first->second, true};
         }
 
-        void Erase(uint64_t key)
+        void Erase(const HalfEdge& e)
         {
-            if (const size_t i = Slot(key); i != NoSlot)
-                m_slots[i].key = Erased;
+            if (int* face = Place(e))
+                *face = -1;
         }
 
     private:
-        static constexpr uint64_t Empty = ~uint64_t{0};
-        static constexpr uint64_t Erased = ~uint64_t{0} - 1;
-        static constexpr size_t NoSlot = ~size_t{0};
-
-        size_t Home(uint64_t key) const
+        // The half-edge's place, erased or not; null when it has none.
+        int* Place(const HalfEdge& e) const
         {
-            return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (m_slots.size() - 1);
+            if (e.first < 0 || static_cast<size_t>(e.first) >= m_used.size())
+                return nullptr;
+            const size_t a = static_cast<size_t>(e.first);
+            const int32_t first = m_first[a], end = first + m_used[a];
+            for (int32_t k = first; k < end; ++k)
+                if (m_slots[static_cast<size_t>(k)].to == e.second)
+                    return &m_slots[static_cast<size_t>(k)].face;
+            if (end < m_first[a + 1] || m_more.empty())
+                return nullptr;
+            const auto found = m_more.find(Key(e));
+            return found == m_more.end() ? nullptr : &found->second;
         }
 
-        size_t Slot(uint64_t key) const
-        {
-            for (size_t i = Home(key);; i = (i + 1) & (m_slots.size() - 1)) {
-                if (m_slots[i].key == key)
-                    return i;
-                if (m_slots[i].key == Empty)
-                    return NoSlot;
-            }
-        }
-
-        void Grow()
-        {
-            const std::vector<CSlot> slots = m_slots;
-            m_slots.assign(slots.size() * 2, CSlot{Empty, -1});
-            m_used = 0;
-            for (const CSlot& slot : slots)
-                if (slot.key != Empty && slot.key != Erased)
-                    Add(slot.key, slot.face);
-        }
-
+        std::vector<int32_t>& m_first;
+        std::vector<int32_t>& m_used;
         std::vector<CSlot>& m_slots;
-        // Slots not empty, erased ones included.
-        size_t m_used = 0;
+        mutable std::unordered_map<uint64_t, int> m_more;
     };
 
     CFaceOf m_faceOf;
@@ -541,7 +551,8 @@ bool CPolygon::ExtractPieces(std::vector<CPiece>& pieces, const std::vector<std:
             constexpr size_t keep = size_t{1} << 20;
             if (graphScratch.entries.capacity() > keep || graphScratch.stars.capacity() > keep)
                 graphScratch = CCutGraph::CScratch();
-            if (faceScratch.slots.capacity() > 2 * keep || faceScratch.edges.capacity() > keep)
+            if (faceScratch.slots.capacity() > keep || faceScratch.runFirst.capacity() > keep ||
+                faceScratch.edges.capacity() > keep)
                 faceScratch = CFaceTable::CScratch();
         }
     } trim;
@@ -563,10 +574,7 @@ bool CPolygon::ExtractPieces(std::vector<CPiece>& pieces, const std::vector<std:
 
     // Slivers: a cut to an interior point whose smaller neighbouring face is
     // thin and adds nothing to the extent of the two goes.
-    size_t halfEdges = 0;
-    for (int v = graph.First(); v < graph.End(); v = graph.From(v + 1))
-        halfEdges += graph.Star(v)->entries.size();
-    CFaceTable faces(*this, halfEdges, faceScratch);
+    CFaceTable faces(*this, graph, faceScratch);
     bool removed = true;
     while (removed) {
         removed = false;
