@@ -699,8 +699,6 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
         }
     };
     RunOnAreaWorkers(partCount, inOrder.size() >= kDeriveMinWorkerItems, sortPart);
-    std::set<CVector_Point*> floatingNodes;
-    std::multimap<CVector_Point*, CFeature*> lights;
     std::vector<SDerivedFeature> features;
     std::vector<SDeriveEdgeWalk> edgeWalk;
     AttributePairs coverage;
@@ -720,9 +718,6 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
                         {kAttrCellName, baseName}};
         features.insert(features.end(), part.features.begin(), part.features.end());
         edgeWalk.insert(edgeWalk.end(), part.edgeWalk.begin(), part.edgeWalk.end());
-        floatingNodes.insert(part.floatingNodes.begin(), part.floatingNodes.end());
-        for (const auto& light : part.lights)
-            lights.emplace(light);
     }
     const size_t textStep = featureStep(inOrder.size(), 0);
 
@@ -793,15 +788,18 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
         return false;
     };
 
-    // Then, in one fork: the walk; beside it the features' mid points and
-    // the depths under them, reading only the geometry, the index and
-    // attributes nothing appends to yet; once the walk is done, each edge's
-    // mid point and depth text, appended at once (only its own task reads an
-    // edge's attributes); once every feature's finding is done, each
-    // feature's appends in its order. A task that waits only waits for tasks
-    // handed out before it, which wait for nothing it holds: the indices are
-    // handed out in order. A feature met twice by the walk (not in a built
-    // cell) keeps its appends on this thread.
+    // Then, in one fork: the walk; once a shard of it is done, its edges'
+    // mid points and depth texts, appended at once (only its own task reads
+    // an edge's attributes), handed out before the features' finds, being
+    // the longer tasks; beside them the features' mid points and the depths
+    // under them, reading only the geometry, the index and attributes
+    // nothing appends to yet; once every feature's finding is done (the
+    // finds read the lights' attributes), the floating aids' and the lights'
+    // appends to their nodes and lights in one task, and each feature's
+    // appends in its order. A task that waits only waits for tasks handed
+    // out before it, which wait for nothing it holds: the indices are handed
+    // out in order. A feature met twice by the walk (not in a built cell)
+    // keeps its appends on this thread.
     std::vector<SDerivedFeaturePairs> found(features.size());
     std::vector<const CFeature*> met;
     met.reserve(features.size());
@@ -849,6 +847,34 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
         }
         failures.Offer(failure);
     };
+    // The floating aids' nodes and the lights sharing a node, in the order
+    // met; what fails is thrown after the failures of the walk.
+    std::exception_ptr nodeFailure;
+    const auto deriveNodes = [&] {
+        try {
+            std::set<CVector_Point*> floatingNodes;
+            std::multimap<CVector_Point*, CFeature*> lights;
+            for (const SDerivePart& part : parts) {
+                floatingNodes.insert(part.floatingNodes.begin(), part.floatingNodes.end());
+                for (const auto& light : part.lights)
+                    lights.emplace(light);
+            }
+            for (CVector_Point* node : floatingNodes)
+                node->AppendAttributes({{kAttrFloatingAid, L""}});
+            std::vector<CFeature*> atNode;
+            for (auto group = lights.begin(); group != lights.end();) {
+                const auto end = lights.upper_bound(group->first);
+                atNode.clear();
+                for (auto it = group; it != end; ++it)
+                    atNode.push_back(it->second);
+                if (atNode.size() > 1)
+                    DeriveLightGroup(*group->first, atNode);
+                group = end;
+            }
+        } catch (...) {
+            nodeFailure = std::current_exception();
+        }
+    };
     const auto appendToFeature = [&](size_t i) {
         const SDerivedFeature& derived = features[i];
         SDerivedFeaturePairs& pairs = found[i];
@@ -861,8 +887,8 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
 
     const size_t finds = features.size();
     const size_t appendsThere = featuresApart ? finds : 0;
-    const size_t firstWalk = 2 * kDeriveSettleParts, firstFind = firstWalk + kDeriveShards;
-    const size_t firstShare = firstFind + finds, firstAppend = firstShare + kDeriveShards;
+    const size_t firstWalk = 2 * kDeriveSettleParts, firstShare = firstWalk + kDeriveShards;
+    const size_t firstFind = firstShare + kDeriveShards, nodesAt = firstFind + finds, firstAppend = nodesAt + 1;
     std::atomic<size_t> edgesSettled{0}, facesSettled{0};
     std::atomic<bool> unsettled{false};
     std::vector<std::atomic<uint8_t>> walkedShards(kDeriveShards); // 1 done, 2 failed
@@ -900,19 +926,22 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
             if (unsettled.load())
                 return;
         }
-        if (i < firstFind) {
+        if (i < firstShare) {
             walkedShards[i - firstWalk].store(walkShard(i - firstWalk) ? 1 : 2);
             walkedShards[i - firstWalk].notify_all();
-        } else if (i < firstShare) {
-            findForFeature(i - firstFind);
-            doneOne(findsDone, finds);
-        } else if (i < firstAppend) {
+        } else if (i < firstFind) {
             const size_t shard = i - firstShare;
             walkedShards[shard].wait(0);
             if (walkedShards[shard].load() == 1)
                 for (const SDerivedEdge& record : shards[shard].Edges())
                     deriveEdge(record);
             shards[shard].Release(); // freed on the thread that made it
+        } else if (i < nodesAt) {
+            findForFeature(i - firstFind);
+            doneOne(findsDone, finds);
+        } else if (i == nodesAt) {
+            waitFor(findsDone, finds);
+            deriveNodes();
         } else {
             waitFor(findsDone, finds);
             appendToFeature(i - firstAppend);
@@ -927,19 +956,8 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
         for (size_t i = 0; i < features.size(); ++i)
             appendToFeature(i);
     failures.Rethrow();
-
-    for (CVector_Point* node : floatingNodes)
-        node->AppendAttributes({{kAttrFloatingAid, L""}});
-
-    for (auto group = lights.begin(); group != lights.end();) {
-        const auto end = lights.upper_bound(group->first);
-        std::vector<CFeature*> atNode;
-        for (auto it = group; it != end; ++it)
-            atNode.push_back(it->second);
-        if (atNode.size() > 1)
-            DeriveLightGroup(*group->first, atNode);
-        group = end;
-    }
+    if (nodeFailure)
+        std::rethrow_exception(nodeFailure);
 }
 
 void CCell::DeriveUnderlyingDepths(CFeature& feature, const FeatureSet& group1)
