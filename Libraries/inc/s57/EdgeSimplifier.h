@@ -7,6 +7,11 @@
 // The end positions (the nodes) are always kept, and so is any position
 // beyond 89.9 degrees of latitude. Rectangles over runs of segments (of the
 // input chain, and of the chords accepted) keep the crossing tests local.
+// A chain within less than 180 degrees of longitude (nearly every one)
+// takes a path of its own: there no rectangle wraps and no longitude needs
+// unwrapping, so plain boxes stand for the rectangles, and each chord's
+// search for its farthest position takes over the offsets its parent chord
+// found from the end they share. Both paths select the same positions.
 #pragma once
 
 #include <algorithm>
@@ -72,13 +77,27 @@ public:
   const std::vector<pvc::CGeoPos>& Points() const { return m_points; }
   const pvc::CGeoRect& Rect() const { return m_rect; }
 
+  // The positions kept, by index, in order (the end position left out).
   void SelectPoints(std::vector<int32_t>& kept, const pvc::CDistance& tolerance);
+  // The same through the path that takes any chain, near the 180th
+  // meridian too.
+  void SelectPointsAnywhere(std::vector<int32_t>& kept, const pvc::CDistance& tolerance);
+  // The interior positions Simplify followed by GetInternalPoints gives,
+  // leaving this simplifier as it is.
+  std::vector<pvc::CGeoPos> ThinnedInterior(const pvc::CDistance& tolerance);
   // The point of v+1..k-1 farthest from the chord v-k and its squared
   // distance (degrees); (v, -1) when there is none.
   std::pair<int32_t, double> FarthestPoint(int32_t v, int32_t k) const;
   void BuildSegmentIndex();
 
 private:
+  struct SFarthest;
+  // FarthestPoint through this thread's scratch offsets (room for every
+  // position): those from v are there already when fromV holds, those to k
+  // when toK does; it leaves both there for v+1..k-1 (up to a position
+  // beyond the pole limit, where it stops).
+  SFarthest FarthestAlong(int32_t v, int32_t k, bool fromV, bool toK) const;
+  void SelectPointsWithin180(std::vector<int32_t>& kept, double limit);
   void BuildSegments();
   // Defined (inline) in EdgeSimplifier.cpp, its only user.
   inline double SquaredLength(const pvc::CGeoPos& a, const pvc::CGeoPos& b, double& dLat, double& dLon) const;
@@ -88,6 +107,7 @@ private:
   std::unique_ptr<CChainRects> m_segmentRects;
   pvc::CGeoRect m_rect;
   double m_lonScale = 1.0;
+  bool m_within180 = false; // every position within less than 180 degrees of longitude
 };
 
 template <class Test>

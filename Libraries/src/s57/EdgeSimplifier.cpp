@@ -15,7 +15,175 @@ constexpr int64_t kUnits360 = 3600000000LL;
 constexpr int32_t kMinimumSpan = 4098;
 constexpr int32_t kPoleLimit = 899000000;  // 89.9 degrees
 
+// The extent of a segment or of a run of them in a chain within less than
+// 180 degrees of longitude: there it is the rectangle the segments'
+// rectangles and their unions would give, none of them wrapping.
+struct SThinBox {
+  int32_t north, south, east, west;
+
+  static SThinBox Of(const pvc::CGeoPos& a, const pvc::CGeoPos& b) {
+    return {std::max(a.lat, b.lat), std::min(a.lat, b.lat), std::max(a.lon, b.lon), std::min(a.lon, b.lon)};
+  }
+  bool Meets(const SThinBox& o) const {
+    return north >= o.south && o.north >= south && east >= o.west && o.east >= west;
+  }
+  void Add(const SThinBox& o) {
+    north = std::max(north, o.north);
+    south = std::min(south, o.south);
+    east = std::max(east, o.east);
+    west = std::min(west, o.west);
+  }
+};
+
+// Whether the segments a1-b1 and a2-b2 (latitude y, longitude x, in units,
+// on one side of any wrap) meet; parallel segments never do.
+bool ThinLinesMeet(double a1y, double a1x, double b1y, double b1x, double a2y, double a2x, double b2y, double b2x) {
+  const double d1y = b1y - a1y, d1x = b1x - a1x, d2y = b2y - a2y, d2x = b2x - a2x;
+  const double w = d1y * d2x - d1x * d2y;
+  if (std::fabs(w) < 1) return false;
+  const double ey = a2y - a1y, ex = a2x - a1x;
+  const double t = (ey * d2x - ex * d2y) / w;
+  const double u = (ey * d1x - ex * d1y) / w;
+  return t >= 0 && t <= 1 && u >= 0 && u <= 1;
+}
+
+// CSegment::Crosses for segments whose boxes meet, of a chain within less
+// than 180 degrees of longitude: no longitude is unwrapped there.
+bool ThinSegmentsCross(const pvc::CGeoPos& a1, const pvc::CGeoPos& b1, const pvc::CGeoPos& a2,
+                       const pvc::CGeoPos& b2) {
+  if (a1 == a2 || a1 == b2 || b1 == a2 || b1 == b2) return true;
+  return ThinLinesMeet(a1.lat, a1.lon, b1.lat, b1.lon, a2.lat, a2.lon, b2.lat, b2.lon);
+}
+
+// CChainRects over boxes, grown as boxes are appended; its levels keep
+// their room from one chain to the next.
+class CThinBoxRuns {
+public:
+  static constexpr size_t kRun = CEdgeSimplifier::CChainRects::kRun;
+
+  void Clear() {
+    m_count = 0;
+    m_height = 1;
+    for (std::vector<SThinBox>& level : m_levels) level.clear();
+    if (m_levels.empty()) m_levels.emplace_back();
+  }
+
+  // The runs over the boxes, at once.
+  void Build(const std::vector<SThinBox>& boxes) {
+    Clear();
+    m_count = boxes.size();
+    std::vector<SThinBox>& runs = m_levels[0];
+    for (size_t i = 0; i < m_count; i += kRun) {
+      SThinBox box = boxes[i];
+      for (size_t j = i + 1; j < std::min(m_count, i + kRun); ++j) box.Add(boxes[j]);
+      runs.push_back(box);
+    }
+    while (m_levels[m_height - 1].size() > 1) {
+      if (m_levels.size() == m_height) m_levels.emplace_back();
+      const std::vector<SThinBox>& below = m_levels[m_height - 1];
+      std::vector<SThinBox>& level = m_levels[m_height++];
+      for (size_t i = 0; i < below.size(); i += 2) {
+        level.push_back(below[i]);
+        if (i + 1 < below.size()) level.back().Add(below[i + 1]);
+      }
+    }
+  }
+
+  void Append(const SThinBox& box) {
+    size_t index = m_count++ / kRun;
+    for (size_t level = 0;; ++level, index /= 2) {
+      std::vector<SThinBox>& boxes = m_levels[level];
+      if (index == boxes.size())
+        boxes.push_back(box);
+      else
+        boxes[index].Add(box);
+      if (level + 1 == m_height) {
+        if (boxes.size() > 1) {
+          SThinBox top = boxes[0];
+          top.Add(boxes[1]);
+          if (m_levels.size() == m_height) m_levels.emplace_back();
+          m_levels[m_height++].push_back(top);
+        }
+        return;
+      }
+    }
+  }
+
+  // Whether test(i) holds for some index i outside skipFirst..skipLast
+  // whose run's box meets the box (every box meeting it is among them).
+  template <class Test>
+  bool Any(const SThinBox& box, int64_t skipFirst, int64_t skipLast, Test test) const {
+    if (m_count == 0) return false;
+    // Depth first from the top: never more pending than two per level. Left
+    // uninitialised: clearing it would cost more than most searches.
+    struct {
+      size_t level, index;
+    } stack[128];
+    size_t pending = 0;
+    stack[pending++] = {m_height - 1, 0};
+    while (pending != 0) {
+      const auto [level, index] = stack[--pending];
+      const size_t width = kRun << level;
+      const int64_t first = static_cast<int64_t>(index * width);
+      const int64_t last = static_cast<int64_t>(std::min(m_count, (index + 1) * width)) - 1;
+      if ((first >= skipFirst && last <= skipLast) || !m_levels[level][index].Meets(box)) continue;
+      if (level == 0) {
+        for (int64_t i = first; i <= last; ++i)
+          if ((i < skipFirst || i > skipLast) && test(static_cast<size_t>(i))) return true;
+        continue;
+      }
+      const size_t child = 2 * index;
+      if (child + 1 < m_levels[level - 1].size()) stack[pending++] = {level - 1, child + 1};
+      stack[pending++] = {level - 1, child};
+    }
+    return false;
+  }
+
+private:
+  size_t m_count = 0;
+  size_t m_height = 1;
+  std::vector<std::vector<SThinBox>> m_levels;
+};
+
+// For a position between a chord's ends: its offsets and squared length
+// from the chord's first end, and its squared length from the last.
+struct SThinOffsets {
+  double lat, lon, fromFirst, fromLast;
+};
+
+struct SThinChord {
+  int32_t first, second;
+};
+
+// What thinning a chain within 180 degrees of longitude works in, kept by
+// each thread from one chain to the next.
+struct SThinScratch {
+  std::vector<SThinOffsets> offsets;
+  std::vector<SThinBox> segments;
+  CThinBoxRuns segmentRuns;
+  std::vector<SThinChord> accepted;
+  CThinBoxRuns acceptedRuns;
+  // Chords to look at, with which of their positions' offsets are there.
+  struct SPending {
+    int32_t v, k;
+    bool fromV, toK;
+  };
+  std::vector<SPending> pending;
+  std::vector<int32_t> kept;
+};
+
+SThinScratch& ThinScratch() {
+  thread_local SThinScratch scratch;
+  return scratch;
+}
+
 } // namespace
+
+struct CEdgeSimplifier::SFarthest {
+  int32_t index;
+  double distance;
+  bool complete; // every position v+1..k-1 looked at (none beyond the pole limit)
+};
 
 int64_t UnwrapLongitude(int64_t lon, int64_t c) {
   if (std::llabs(lon - c) > kUnits360 / 2) return c <= 0 ? lon - kUnits360 : lon + kUnits360;
@@ -31,17 +199,10 @@ bool CEdgeSimplifier::CSegment::Crosses(const CSegment& other) const {
   if (!m_rect.Intersects(other.m_rect)) return false;
   if (m_a == other.m_a || m_a == other.m_b || m_b == other.m_a || m_b == other.m_b) return true;
   const int64_t c = m_rect.Union(other.m_rect).Centre().lon;
-  const double a1y = m_a.lat, a1x = static_cast<double>(UnwrapLongitude(m_a.lon, c));
-  const double b1y = m_b.lat, b1x = static_cast<double>(UnwrapLongitude(m_b.lon, c));
-  const double a2y = other.m_a.lat, a2x = static_cast<double>(UnwrapLongitude(other.m_a.lon, c));
-  const double b2y = other.m_b.lat, b2x = static_cast<double>(UnwrapLongitude(other.m_b.lon, c));
-  const double d1y = b1y - a1y, d1x = b1x - a1x, d2y = b2y - a2y, d2x = b2x - a2x;
-  const double w = d1y * d2x - d1x * d2y;
-  if (std::fabs(w) < 1) return false;
-  const double ey = a2y - a1y, ex = a2x - a1x;
-  const double t = (ey * d2x - ex * d2y) / w;
-  const double u = (ey * d1x - ex * d1y) / w;
-  return t >= 0 && t <= 1 && u >= 0 && u <= 1;
+  return ThinLinesMeet(m_a.lat, static_cast<double>(UnwrapLongitude(m_a.lon, c)), m_b.lat,
+                       static_cast<double>(UnwrapLongitude(m_b.lon, c)), other.m_a.lat,
+                       static_cast<double>(UnwrapLongitude(other.m_a.lon, c)), other.m_b.lat,
+                       static_cast<double>(UnwrapLongitude(other.m_b.lon, c)));
 }
 
 // ---------------------------------------------------------------- chain rectangles
@@ -102,7 +263,8 @@ CEdgeSimplifier::CEdgeSimplifier(const pvc::CGeoPos& start, const std::vector<pv
     east = std::max(east, p.lon);
     west = std::min(west, p.lon);
   }
-  if (west >= -pvc::Units180 && east <= pvc::Units180 && int64_t{east} - west < pvc::Units180)
+  m_within180 = west >= -pvc::Units180 && east <= pvc::Units180 && int64_t{east} - west < pvc::Units180;
+  if (m_within180)
     m_rect = pvc::CGeoRect(north, south, east, west);
   else
     for (size_t i = 1; i < m_points.size(); ++i)
@@ -129,32 +291,109 @@ inline double CEdgeSimplifier::SquaredLength(const pvc::CGeoPos& a, const pvc::C
   return dLat * dLat + dLon * dLon;
 }
 
-std::pair<int32_t, double> CEdgeSimplifier::FarthestPoint(int32_t v, int32_t k) const {
-  if (k <= v + 1) return {v, -1.0};
+CEdgeSimplifier::SFarthest CEdgeSimplifier::FarthestAlong(int32_t v, int32_t k, bool fromV, bool toK) const {
+  if (k <= v + 1) return {v, -1.0, true};
+  SThinOffsets* const offsets = ThinScratch().offsets.data();
   double kLat = 0, kLon = 0;
   const double d = SquaredLength(m_points[v], m_points[k], kLat, kLon);
   int32_t best = v;
   double bestDistance = -1.0;
+  // Below this the square of a cross product, divided by d, cannot come
+  // out above bestDistance (with room for the roundings of the product).
+  double below = -1.0;
   for (int32_t i = v + 1; i < k; ++i) {
-    if (std::abs(m_points[i].lat) > kPoleLimit) return {i, 1e100};
-    double iLat = 0, iLon = 0, gLat = 0, gLon = 0;
-    const double a = SquaredLength(m_points[v], m_points[i], iLat, iLon);
-    const double g = SquaredLength(m_points[k], m_points[i], gLat, gLon);
+    if (std::abs(m_points[i].lat) > kPoleLimit) return {i, 1e100, false};
+    SThinOffsets& o = offsets[i];
+    if (!fromV) o.fromFirst = SquaredLength(m_points[v], m_points[i], o.lat, o.lon);
+    if (!toK) {
+      double gLat = 0, gLon = 0;
+      o.fromLast = SquaredLength(m_points[k], m_points[i], gLat, gLon);
+    }
+    const double a = o.fromFirst, g = o.fromLast;
     double distance = 0;
     if (a >= g + d)
       distance = g;
     else if (g >= a + d)
       distance = a;
     else {
-      const double cross = iLat * kLon - iLon * kLat;
-      distance = cross * cross / d;
+      const double cross = o.lat * kLon - o.lon * kLat;
+      const double square = cross * cross;
+      if (square < below) continue;
+      distance = square / d;
     }
     if (distance > bestDistance) {
       best = i;
       bestDistance = distance;
+      const double product = bestDistance * d * (1.0 - 0x1p-50);
+      below = product > 1e-290 ? product : -1.0;
     }
   }
-  return {best, bestDistance};
+  return {best, bestDistance, true};
+}
+
+std::pair<int32_t, double> CEdgeSimplifier::FarthestPoint(int32_t v, int32_t k) const {
+  std::vector<SThinOffsets>& offsets = ThinScratch().offsets;
+  if (offsets.size() < m_points.size()) offsets.resize(m_points.size());
+  const SFarthest farthest = FarthestAlong(v, k, false, false);
+  return {farthest.index, farthest.distance};
+}
+
+void CEdgeSimplifier::SelectPointsWithin180(std::vector<int32_t>& kept, double limit) {
+  const int32_t n = static_cast<int32_t>(m_points.size());
+  SThinScratch& scratch = ThinScratch();
+  if (scratch.offsets.size() < m_points.size()) scratch.offsets.resize(m_points.size());
+  std::vector<SThinBox>& segments = scratch.segments;
+  segments.clear();
+  std::vector<SThinChord>& accepted = scratch.accepted;
+  accepted.clear();
+  scratch.acceptedRuns.Clear();
+  constexpr int64_t kSkipNone = -2;
+
+  std::vector<SThinScratch::SPending>& pending = scratch.pending;
+  pending.clear();
+  const SFarthest first = FarthestAlong(0, n - 1, false, false);
+  pending.push_back({first.index, n - 1, false, first.complete});
+  pending.push_back({0, first.index, true, false});
+  while (!pending.empty()) {
+    const SThinScratch::SPending chord = pending.back();
+    pending.pop_back();
+    const int32_t v = chord.v, k = chord.k;
+    if (k - v < 2) {
+      kept.push_back(v);
+      continue;
+    }
+    const SFarthest farthest = FarthestAlong(v, k, chord.fromV, chord.toK);
+    bool accept = false;
+    if (limit > farthest.distance) {
+      if (segments.empty()) {
+        for (int32_t i = 1; i < n; ++i) segments.push_back(SThinBox::Of(m_points[i - 1], m_points[i]));
+        scratch.segmentRuns.Build(segments);
+      }
+      const pvc::CGeoPos& a = m_points[v];
+      const pvc::CGeoPos& b = m_points[k];
+      const SThinBox box = SThinBox::Of(a, b);
+      // Segments v-1..k touch the chord at an end or are replaced by it.
+      accept = !scratch.segmentRuns.Any(box, v - 1, k, [&](size_t i) {
+        return segments[i].Meets(box) && ThinSegmentsCross(a, b, m_points[i], m_points[i + 1]);
+      });
+      accept = accept && !scratch.acceptedRuns.Any(box, kSkipNone, kSkipNone, [&](size_t i) {
+        const SThinChord& c = accepted[i];
+        return c.first != v && c.second != v && c.first != k && c.second != k &&
+               SThinBox::Of(m_points[c.first], m_points[c.second]).Meets(box) &&
+               ThinSegmentsCross(a, b, m_points[c.first], m_points[c.second]);
+      });
+      if (accept) {
+        kept.push_back(v);
+        accepted.push_back({v, k});
+        scratch.acceptedRuns.Append(box);
+      }
+    }
+    if (!accept) {
+      const int32_t m = farthest.index;
+      pending.push_back({m, k, false, farthest.complete});
+      pending.push_back({v, m, true, false});
+    }
+  }
 }
 
 void CEdgeSimplifier::BuildSegments() {
@@ -171,6 +410,17 @@ void CEdgeSimplifier::BuildSegmentIndex() {
 }
 
 void CEdgeSimplifier::SelectPoints(std::vector<int32_t>& kept, const pvc::CDistance& tolerance) {
+  if (!m_within180) {
+    SelectPointsAnywhere(kept, tolerance);
+    return;
+  }
+  kept.clear();
+  if (m_points.size() < 3) return;
+  const double t = tolerance.GetMetres() / 1852.0 / 60.0;
+  SelectPointsWithin180(kept, t * t);
+}
+
+void CEdgeSimplifier::SelectPointsAnywhere(std::vector<int32_t>& kept, const pvc::CDistance& tolerance) {
   kept.clear();
   const int32_t n = static_cast<int32_t>(m_points.size());
   if (n < 3) return;
@@ -236,6 +486,22 @@ void CEdgeSimplifier::SelectPoints(std::vector<int32_t>& kept, const pvc::CDista
       stack.emplace_back(v, m);
     }
   }
+}
+
+std::vector<pvc::CGeoPos> CEdgeSimplifier::ThinnedInterior(const pvc::CDistance& tolerance) {
+  std::vector<int32_t>& kept = ThinScratch().kept;
+  SelectPoints(kept, tolerance);
+  const size_t n = m_points.size();
+  if (kept.size() == n) return std::vector<pvc::CGeoPos>(m_points.begin() + 1, m_points.end() - 1);
+  // Simplify's positions without the ends: the kept ones, after the start
+  // when it is not among them.
+  const size_t from = !kept.empty() && kept.front() == 0 ? 1 : 0;
+  std::vector<pvc::CGeoPos> interior;
+  interior.reserve(kept.size() - from);
+  for (size_t i = from; i < kept.size(); ++i) interior.push_back(m_points[static_cast<size_t>(kept[i])]);
+  // The last kept one is the end itself when the end was kept.
+  if (!kept.empty() && static_cast<size_t>(kept.back()) + 1 == n) interior.pop_back();
+  return interior;
 }
 
 void CEdgeSimplifier::Simplify(const pvc::CDistance& tolerance) {

@@ -236,8 +236,7 @@ CVector_Edge::CVector_Edge(const CDataRecord& record, SEdgeRecordData&& decoded,
     }
     if (tolerance.GetMetres() != 0 && bothNodes) {
       CEdgeSimplifier simplifier(start->Position(), interior, end->Position());
-      simplifier.Simplify(tolerance);
-      std::vector<pvc::CGeoPos> thinned = simplifier.GetInternalPoints();
+      std::vector<pvc::CGeoPos> thinned = simplifier.ThinnedInterior(tolerance);
       if (thinned.size() != interior.size()) {
         if (settings.m_logEdgeFiltering)
           logger.Log(2, messagePrefix() + L" Edge simplified from " + EdgeNumber(static_cast<double>(interior.size())) +
@@ -255,8 +254,7 @@ CVector_Edge::CVector_Edge(const CDataRecord& record, SEdgeRecordData&& decoded,
 
 std::vector<pvc::CGeoPos> CVector_Edge::ThinnedPositions(const pvc::CDistance& tolerance) const {
   CEdgeSimplifier simplifier(StartNode()->Position(), InteriorPositions(), EndNode()->Position());
-  simplifier.Simplify(tolerance);
-  return simplifier.GetInternalPoints();
+  return simplifier.ThinnedInterior(tolerance);
 }
 
 void CVector_Edge::FinishThinning(std::vector<pvc::CGeoPos> thinned, SEdgeStatistics& statistics) {

@@ -39,6 +39,38 @@ double OffChord(const CGeoPos& p, const CGeoPos& a, const CGeoPos& b) {
   return std::hypot(px - ax - t * dx, py - ay - t * dy) * 60 * 1852;
 }
 
+// The edge chains of a cell as GDAL gives them (the SG2D chain of each
+// edge primitive), of two positions or more.
+std::vector<std::vector<CGeoPos>> GdalEdgeChains(const char* cell) {
+  std::vector<std::vector<CGeoPos>> chains;
+  GDALDatasetH ds = s57test::OpenWithGdal(fs::path(QV_SHARED_DATA) / "s57" / cell, {"RETURN_PRIMITIVES=ON"});
+  if (ds == nullptr) return chains;
+  if (OGRLayerH layer = GDALDatasetGetLayerByName(ds, "Edge"))
+    while (OGRFeatureH f = OGR_L_GetNextFeature(layer)) {
+      OGRGeometryH g = OGR_F_GetGeometryRef(f);
+      std::vector<CGeoPos> chain;
+      for (int i = 0; g && i < OGR_G_GetPointCount(g); ++i) chain.push_back(P(OGR_G_GetY(g, i), OGR_G_GetX(g, i)));
+      OGR_F_Destroy(f);
+      if (chain.size() >= 2) chains.push_back(std::move(chain));
+    }
+  GDALClose(ds);
+  return chains;
+}
+
+// A wandering chain of random steps of up to step degrees (a fixed seed):
+// it runs back over itself now and then, so that chords meet crossings.
+std::vector<CGeoPos> RandomWalk(double lat, double lon, double step, size_t count, uint32_t seed) {
+  std::vector<CGeoPos> chain;
+  for (size_t i = 0; i < count; ++i) {
+    chain.push_back(P(lat, lon));
+    seed = seed * 1664525u + 1013904223u;
+    lat += (static_cast<int>((seed >> 8) % 2001) - 1000) / 1000.0 * step;
+    seed = seed * 1664525u + 1013904223u;
+    lon += (static_cast<int>((seed >> 8) % 2001) - 1000) / 1000.0 * step;
+  }
+  return chain;
+}
+
 } // namespace
 
 TEST(EdgeSimplifier, SmallChains) {
@@ -230,4 +262,41 @@ TEST(EdgeSimplifier, SampleEdgesThinnedWithoutCrossings) {
     EXPECT_LT(after, before) << "positions thinned";
     std::cout << c.cell << ": " << edges << " edges, " << before << " positions, " << after << " kept\n";
   }
+}
+
+// Chains within 180 degrees of longitude take a path of their own: it must
+// keep exactly the positions the path for any chain keeps, and
+// ThinnedInterior must give what Simplify leaves. Every edge of two sample
+// cells, with a build's tolerance and with coarser ones that make more
+// chords meet crossings, and random walks: tight ones that cross
+// themselves, and one about the 89.9 degree limit near the pole.
+TEST(EdgeSimplifier, BothPathsKeepTheSamePositions) {
+  std::vector<std::vector<CGeoPos>> chains = GdalEdgeChains("noaa_US4MD81M/US4MD81M/US4MD81M.000");
+  ASSERT_GT(chains.size(), 1000u);
+  const std::vector<std::vector<CGeoPos>> chart1 = GdalEdgeChains("ecdis_chart1/ENC_ROOT/AA5C1CDE.000");
+  ASSERT_GT(chart1.size(), 10u);
+  chains.insert(chains.end(), chart1.begin(), chart1.end());
+  for (uint32_t seed = 1; seed <= 20; ++seed) chains.push_back(RandomWalk(50, 1, 1e-4, 40 + 20 * seed, seed));
+  chains.push_back(RandomWalk(89.9, 10, 2e-5, 2000, 3));
+  size_t pole = 0;
+  for (const CGeoPos& p : chains.back()) pole += std::abs(p.lat) > 899000000 ? 1 : 0;
+  ASSERT_GT(pole, 10u) << "the walk goes beyond the limit";
+  ASSERT_LT(pole, 1990u) << "and stays within it too";
+  size_t differentFromInput = 0;
+  for (const double metres : {2.4, 20.0, 200.0}) {
+    for (size_t c = 0; c < chains.size(); ++c) {
+      const std::vector<CGeoPos>& chain = chains[c];
+      const std::vector<CGeoPos> interior(chain.begin() + 1, chain.end() - 1);
+      CEdgeSimplifier s(chain.front(), interior, chain.back());
+      std::vector<int32_t> kept, anywhere;
+      s.SelectPoints(kept, CDistance::Metres(metres));
+      s.SelectPointsAnywhere(anywhere, CDistance::Metres(metres));
+      ASSERT_EQ(kept, anywhere) << "chain " << c << " at " << metres << " m";
+      const std::vector<CGeoPos> thinned = s.ThinnedInterior(CDistance::Metres(metres));
+      s.Simplify(CDistance::Metres(metres));
+      ASSERT_EQ(thinned, s.GetInternalPoints()) << "chain " << c << " at " << metres << " m";
+      differentFromInput += thinned != interior ? 1 : 0;
+    }
+  }
+  EXPECT_GT(differentFromInput, chains.size()) << "positions were dropped";
 }
