@@ -91,6 +91,9 @@ CCellLoadBuild::CCellLoadBuild(CCell& cell, const SCellLoadRequest& request)
 // then the maps release what is left.
 CCellLoadBuild::~CCellLoadBuild()
 {
+    if (m_leftoverFreeing)
+        m_leftoverFreeing->Join(); // a task taken back leaves the leftovers to be freed here
+    m_leftovers.reset();
     StopDecodingAhead();
     m_areaAhead.reset();
     m_features.clear();
@@ -904,6 +907,25 @@ void CCellLoadBuild::ReadFeatureRecord(const uint8_t* data, size_t available, SR
     m_features.emplace(name, feature);
 }
 
+void CCellLoadBuild::FreeBeside(std::unique_ptr<SRecordPassLeftovers> leftovers)
+{
+    if (m_leftoverFreeing)
+        m_leftoverFreeing->Join(); // one at a time
+    m_leftovers.reset();
+    m_leftoverFreeing.reset();
+    m_leftoverWorker.reset();
+    auto worker = std::make_unique<CAreaWorkerReservation>(1);
+    if (worker->Count() == 0)
+        return; // every worker is taken: freed here
+    m_leftovers = std::move(leftovers);
+    m_leftoverWorker = std::move(worker);
+    m_leftoverFreeing = std::make_unique<CAreaWorkerGroup>([this] {
+        m_leftovers.reset();
+        m_leftoverWorker->ReturnOne();
+    });
+    m_leftoverFreeing->Start(1);
+}
+
 void CCellLoadBuild::TakeFeatures(std::vector<CFeature*>& discrete, std::vector<CFeature*>& slaves,
                                   pvc::CGeoRect& extent)
 {
@@ -912,20 +934,27 @@ void CCellLoadBuild::TakeFeatures(std::vector<CFeature*>& discrete, std::vector<
     // connected nodes, so these two go in this order) and then dropping the
     // map's references to the others (each is held by a feature or another
     // vector, so none goes); sorting and counting the features (their own
-    // counts and geometry only); freeing the lookups and what was read
-    // ahead, which hold no references. The prune messages are kept and
-    // logged after, in the order of the kinds.
-    enum : size_t { kEdgesAndNodes, kFeatures, kIsolatedNodes, kSoundings, kLookups, kPartCount };
+    // counts and geometry only). The prune messages are kept and logged
+    // after, in the order of the kinds. Freeing the lookups and what was read
+    // ahead, which hold no references, goes beside the rest of the build.
+    enum : size_t { kEdgesAndNodes, kFeatures, kIsolatedNodes, kSoundings, kPartCount };
     CKeptLog pruned[kPartCount];
     std::exception_ptr failures[kPartCount];
-    EdgeIdMap edgeIds = std::move(m_edgeIds);
-    EdgeByIdMap edgesById = std::move(m_edgesById);
-    AreaGeometryMap areaGeometry = std::move(m_areaGeometry);
-    CConnectedNodeTable nodePointers = std::move(m_connectedNodePointers);
+    auto leftovers = std::make_unique<SRecordPassLeftovers>();
+    leftovers->edgeIds = std::move(m_edgeIds);
+    leftovers->edgesById = std::move(m_edgesById);
+    leftovers->areaGeometry = std::move(m_areaGeometry);
+    leftovers->nodePointers = std::move(m_connectedNodePointers);
+    leftovers->aheadRecords = std::move(m_aheadRecords);
+    leftovers->aheadPositions = std::move(m_aheadPositions);
+    leftovers->edgeRecords = std::move(m_edgeRecords);
     m_edgeIds.clear();
     m_edgesById.clear();
     m_areaGeometry.clear();
     m_connectedNodePointers.Clear();
+    m_aheadPositions.clear();
+    m_edgeRecords.clear();
+    FreeBeside(std::move(leftovers));
     RunOnAreaWorkers(kPartCount, true, [&](size_t part) {
         try {
             switch (part) {
@@ -960,22 +989,13 @@ void CCellLoadBuild::TakeFeatures(std::vector<CFeature*>& discrete, std::vector<
                     }
                 }
                 break;
-            default:
-                EdgeIdMap().swap(edgeIds);
-                EdgeByIdMap().swap(edgesById);
-                AreaGeometryMap().swap(areaGeometry);
-                nodePointers.Clear();
-                m_aheadRecords.reset();
-                std::vector<size_t>().swap(m_aheadPositions);
-                std::vector<SEdgeRecordAhead>().swap(m_edgeRecords);
-                break;
             }
         } catch (...) {
             failures[part] = std::current_exception();
         }
     });
     // The messages up to the first failure, as one thread would have met them.
-    for (const size_t part : {kIsolatedNodes, kEdgesAndNodes, kSoundings, kFeatures, kLookups}) {
+    for (const size_t part : {kIsolatedNodes, kEdgesAndNodes, kSoundings, kFeatures}) {
         pruned[part].PassOn(m_monitor);
         if (!failures[part])
             continue;

@@ -143,6 +143,19 @@ private:
         CAreaBuildJob* job = nullptr;
     };
 
+    // What only the record pass reads, left when the features are taken:
+    // nothing in it holds a reference or is shared with the cell, so it is
+    // freed on a worker beside the rest of the build (see FreeBeside).
+    struct SRecordPassLeftovers {
+        EdgeIdMap edgeIds;
+        EdgeByIdMap edgesById;
+        AreaGeometryMap areaGeometry;
+        CConnectedNodeTable nodePointers;
+        std::unique_ptr<std::unique_ptr<SRecordAhead[]>[]> aheadRecords;
+        std::vector<size_t> aheadPositions;
+        std::vector<SEdgeRecordAhead> edgeRecords;
+    };
+
     // An edge left unthinned by its record, with the failure of thinning it.
     struct SThinLater {
         vc::CRefPtr<CVector_Edge> edge;
@@ -183,6 +196,9 @@ private:
     SAreaBuildSettings AreaSettings() const;
     void ReadFeatureRecord(const uint8_t* data, size_t available, SRecordAhead* ahead);
     bool Cancelled() const;
+    // Frees the leftovers on a worker of the budget, when one is free, while
+    // this thread goes on; else here. The destructor waits for it.
+    void FreeBeside(std::unique_ptr<SRecordPassLeftovers> leftovers);
 
     // Starts decoding every record after the data set records ahead, when
     // the build has more than one thread: workers from the budget take
@@ -280,6 +296,11 @@ private:
     size_t m_nextEdgeRecord = 0;
     std::unique_ptr<CAreaWorkerReservation> m_areaWorkers;
     std::unique_ptr<CAreaBuildAhead> m_areaAhead;
+
+    // The leftovers being freed beside (see FreeBeside), the worker doing it.
+    std::unique_ptr<SRecordPassLeftovers> m_leftovers;
+    std::unique_ptr<CAreaWorkerReservation> m_leftoverWorker;
+    std::unique_ptr<CAreaWorkerGroup> m_leftoverFreeing;
 };
 
 } // namespace s57
