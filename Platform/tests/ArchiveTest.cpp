@@ -383,6 +383,75 @@ TEST(Archive, RoomReservedAndBufferSizeLeaveTheBytesAlone) {
   EXPECT_EQ(stream.Bytes(), (Bytes{1, 0, 0, 0}));
 }
 
+TEST(Archive, LargeObjectTablesTakenOverFromEarlierArchivesKeepNoOldObjects) {
+  // A large table is handed from one archive to the next: objects the
+  // earlier archive stored, at the very same addresses, are new to the next
+  // one, whether it takes the table first, after growing, or while another
+  // large archive is open beside it.
+  std::vector<std::unique_ptr<CTestLeaf>> leaves;
+  std::vector<std::unique_ptr<CTestNode>> nodes;
+  for (int i = 0; i < 2000; ++i) {
+    leaves.push_back(std::make_unique<CTestLeaf>());
+    leaves.back()->word = static_cast<uint16_t>(i);
+    nodes.push_back(std::make_unique<CTestNode>());
+    nodes.back()->value = i;
+    nodes.back()->child = leaves[static_cast<size_t>(i / 2)].get();
+  }
+  const auto store = [&](CArchive& ar, size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) ar << nodes[i].get();
+    ar << leaves.front().get();
+  };
+  const auto write = [&](size_t reserveFirst, size_t reserveHalfWay) {
+    CMemoryArchiveStream stream;
+    CArchive ar(stream, CArchive::store);
+    ar.ReserveObjects(reserveFirst);
+    store(ar, 0, nodes.size() / 2);
+    ar.ReserveObjects(reserveHalfWay);
+    store(ar, nodes.size() / 2, nodes.size());
+    ar.Close();
+    return stream.Bytes();
+  };
+  const Bytes plain = write(0, 0);
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(write(200000, 0), plain) << round;
+    EXPECT_EQ(write(0, 300000), plain) << round;
+  }
+
+  // Two large archives at once, the second open while the first holds the
+  // table taken over, storing the same objects in turn.
+  CMemoryArchiveStream first, second;
+  {
+    CArchive a(first, CArchive::store), b(second, CArchive::store);
+    a.ReserveObjects(200000);
+    b.ReserveObjects(200000);
+    store(a, 0, nodes.size() / 2);
+    store(b, 0, nodes.size() / 2);
+    store(a, nodes.size() / 2, nodes.size());
+    store(b, nodes.size() / 2, nodes.size());
+    a.Close();
+    b.Close();
+  }
+  EXPECT_EQ(first.Bytes(), plain);
+  EXPECT_EQ(second.Bytes(), plain);
+  EXPECT_EQ(write(400000, 0), plain);
+
+  // What was written reads back to the same graph.
+  CMemoryArchiveStream in(plain);
+  CArchive ar(in, CArchive::load);
+  CLoadedObjects objects;
+  std::vector<CTestNode*> loaded(nodes.size());
+  CTestLeaf *front = nullptr, *frontAgain = nullptr;
+  for (size_t i = 0; i < loaded.size() / 2; ++i) ar >> loaded[i];
+  ar >> front;
+  for (size_t i = loaded.size() / 2; i < loaded.size(); ++i) ar >> loaded[i];
+  ar >> frontAgain;
+  objects.Adopt(ar);
+  EXPECT_EQ(loaded.back()->value, 1999);
+  EXPECT_EQ(loaded[0]->child, loaded[1]->child);
+  EXPECT_EQ(front, loaded[0]->child);
+  EXPECT_EQ(frontAgain, front);
+}
+
 TEST(Archive, MalformedObjectStreamsFailWithTheirCause) {
   const Bytes leafClass = Concat({{0xFF, 0xFF, 0x02, 0x00, 0x09, 0x00}, Ascii("CTestLeaf")});
   struct Row { const char* what; Bytes bytes; int cause; };
