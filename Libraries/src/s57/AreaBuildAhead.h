@@ -49,8 +49,13 @@ struct SEdgeRecordInputs {
     AreaEdgeKey key;
 };
 
+// ReadFeatureEdgePointers with the edges found by RCID through findEdge
+// (null for none).
+void ReadFeatureEdgePointers(const CDataRecord& record, const std::function<CVector_Edge*(uint32_t)>& findEdge,
+                             std::vector<CVector_Edge*>& found, std::vector<uint8_t>& flags);
+
 // Reads an area's; throws what MakeAreaEdgeKey throws.
-void ReadAreaRecordInputs(const CDataRecord& record, const std::map<uint32_t, vc::CRefPtr<CVector_Edge>>& edges,
+void ReadAreaRecordInputs(const CDataRecord& record, const std::function<CVector_Edge*(uint32_t)>& findEdge,
                           const EdgeIdMap& ids, SEdgeRecordInputs& inputs);
 
 // Keeps the messages logged to it, written nowhere, to pass them on later.

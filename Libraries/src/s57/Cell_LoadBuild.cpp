@@ -469,6 +469,7 @@ void CCellLoadBuild::ReadVectorRecord(const uint8_t* data, size_t available, SRe
             AppendThinLater(edge);
         if (edge->StartPoint() && edge->EndPoint()) {
             SetVectorByRcid(m_edges, rcid, edge.get());
+            m_edgePointers.Set(rcid, edge.get());
         } else {
             CheckCellUpdateResult(m_settings.Action(CCellUpdateLogAndCheckSettings::kEdgeGeometry),
                                   Prefix() + L"Vector " + RecordNameToString(name) +
@@ -557,33 +558,6 @@ void CCellLoadBuild::StopThinningAhead()
     m_thinIdle.wait(lock, [this] { return m_thinDecoders == 0; });
 }
 
-void CConnectedNodeTable::Set(uint32_t rcid, CVector_Point* node)
-{
-    if (rcid >= kTableLimit) {
-        m_beyond[rcid] = node;
-        return;
-    }
-    if (rcid >= m_table.size())
-        m_table.resize(std::min<size_t>(std::max<size_t>(rcid + 1, 2 * m_table.size()), kTableLimit), nullptr);
-    m_table[rcid] = node;
-}
-
-CVector_Point* CConnectedNodeTable::Find(const std::optional<uint32_t>& rcid) const
-{
-    if (!rcid)
-        return nullptr;
-    if (*rcid < kTableLimit)
-        return *rcid < m_table.size() ? m_table[*rcid] : nullptr;
-    const auto it = m_beyond.find(*rcid);
-    return it == m_beyond.end() ? nullptr : it->second;
-}
-
-void CConnectedNodeTable::Clear()
-{
-    m_table = {};
-    m_beyond.clear();
-}
-
 void CCellLoadBuild::FinishEdgeThinning(size_t otherCount, bool otherOnWorkers,
                                         const std::function<void(size_t)>& other)
 {
@@ -639,6 +613,7 @@ void CCellLoadBuild::EndVectorPhase()
                        [&](size_t i) { failed[i] = ReadEdgeRecordAhead(m_edgeRecords[i]) ? 0 : 1; });
     // The first record that does not read ends the forecast there.
     m_edgeRecords.resize(static_cast<size_t>(std::find(failed.begin(), failed.end(), uint8_t{1}) - failed.begin()));
+    m_edgePointers.Clear();
 
     for (const auto& [rcid, node] : m_isolatedNodes)
         if (node->Position().lat != pvc::GeoUndefined && node->Position().lon != pvc::GeoUndefined)
@@ -735,10 +710,11 @@ bool CCellLoadBuild::ReadEdgeRecordAhead(SEdgeRecordAhead& ahead) const
     const size_t trailLength = trail.size();
     try {
         const CFeatureRecord record(m_request.image + ahead.position, m_request.length - ahead.position, m_ddr);
+        const auto findEdge = [this](uint32_t rcid) { return m_edgePointers.Find(rcid); };
         if (ahead.area)
-            ReadAreaRecordInputs(record, m_edges, m_edgeIds, ahead.inputs);
+            ReadAreaRecordInputs(record, findEdge, m_edgeIds, ahead.inputs);
         else
-            ReadFeatureEdgePointers(record, m_edges, ahead.inputs.edges, ahead.inputs.flags);
+            ReadFeatureEdgePointers(record, findEdge, ahead.inputs.edges, ahead.inputs.flags);
         return true;
     } catch (...) {
         trail.resize(std::min(trail.size(), trailLength));

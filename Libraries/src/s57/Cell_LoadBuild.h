@@ -21,6 +21,7 @@
 #include <pvc/Distance.h>
 #include <pvc/GeoRect.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -74,22 +75,47 @@ struct SCellLoadHeader {
     bool dataSetNameRead = false;
 };
 
-// The connected nodes by RCID, as edge building looks them up: in a table
-// for the small RCIDs cells use (a map looked up for every edge end costs a
+// Vectors by RCID, as the record pass looks them up (connected nodes for
+// every edge end, edges for every pointer of a line or area record): in a
+// table for the small RCIDs cells use (a map looked up for each costs a
 // cache miss per level), in a map beyond. Holds no references.
-class CConnectedNodeTable {
+template <class T>
+class CRcidTable {
 public:
-    void Set(uint32_t rcid, CVector_Point* node);
-    // Null for none or an RCID not set.
-    CVector_Point* Find(const std::optional<uint32_t>& rcid) const;
-    void Clear();
+    void Set(uint32_t rcid, T* vector)
+    {
+        if (rcid >= kTableLimit) {
+            m_beyond[rcid] = vector;
+            return;
+        }
+        if (rcid >= m_table.size())
+            m_table.resize(std::min<size_t>(std::max<size_t>(rcid + 1, 2 * m_table.size()), kTableLimit), nullptr);
+        m_table[rcid] = vector;
+    }
+    // Null for an RCID not set.
+    T* Find(uint32_t rcid) const
+    {
+        if (rcid < kTableLimit)
+            return rcid < m_table.size() ? m_table[rcid] : nullptr;
+        const auto it = m_beyond.find(rcid);
+        return it == m_beyond.end() ? nullptr : it->second;
+    }
+    // Null for none too.
+    T* Find(const std::optional<uint32_t>& rcid) const { return rcid ? Find(*rcid) : nullptr; }
+    void Clear()
+    {
+        m_table = {};
+        m_beyond.clear();
+    }
 
     static constexpr uint32_t kTableLimit = 1u << 18;
 
 private:
-    std::vector<CVector_Point*> m_table;
-    std::map<uint32_t, CVector_Point*> m_beyond;
+    std::vector<T*> m_table;
+    std::map<uint32_t, T*> m_beyond;
 };
+
+using CConnectedNodeTable = CRcidTable<CVector_Point>;
 
 class CCellLoadBuild {
 public:
@@ -236,6 +262,9 @@ private:
     VectorMap<CVector_Edge> m_edges;
     // What edge building looks up.
     CConnectedNodeTable m_connectedNodePointers;
+    // The edges of m_edges, for reading the line and area records' inputs
+    // at the end of the vector phase; cleared there.
+    CRcidTable<CVector_Edge> m_edgePointers;
     EdgeIdMap m_edgeIds;
     EdgeByIdMap m_edgesById;
     AreaGeometryMap m_areaGeometry;

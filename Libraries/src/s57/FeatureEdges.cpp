@@ -72,9 +72,24 @@ const wchar_t* EdgesOrientationWord(int v, bool area)
     }
 }
 
+// The edges of the map by RCID, null for none.
+std::function<CVector_Edge*(uint32_t)> EdgeFinderOfMap(const VectorMap<CVector_Edge>& edges)
+{
+    return [&edges](uint32_t rcid) {
+        const auto e = edges.find(rcid);
+        return e == edges.end() ? nullptr : e->second.get();
+    };
+}
+
 } // namespace
 
 void ReadFeatureEdgePointers(const CDataRecord& record, const VectorMap<CVector_Edge>& edges,
+                             std::vector<CVector_Edge*>& found, std::vector<uint8_t>& flags)
+{
+    ReadFeatureEdgePointers(record, EdgeFinderOfMap(edges), found, flags);
+}
+
+void ReadFeatureEdgePointers(const CDataRecord& record, const std::function<CVector_Edge*(uint32_t)>& findEdge,
                              std::vector<CVector_Edge*>& found, std::vector<uint8_t>& flags)
 {
     found.clear();
@@ -92,10 +107,7 @@ void ReadFeatureEdgePointers(const CDataRecord& record, const VectorMap<CVector_
         int kind = 0;
         CVector_Edge* edge = nullptr;
         if (cursors->name.Get(p, n, kind, group) == iso8211::kStatusValid && n == 5) {
-            const uint32_t rcid = uint32_t{p[1]} | uint32_t{p[2]} << 8 | uint32_t{p[3]} << 16 | uint32_t{p[4]} << 24;
-            const auto e = edges.find(rcid);
-            if (e != edges.end())
-                edge = e->second.get();
+            edge = findEdge(uint32_t{p[1]} | uint32_t{p[2]} << 8 | uint32_t{p[3]} << 16 | uint32_t{p[4]} << 24);
         }
         if (!edge)
             continue;
@@ -114,10 +126,10 @@ std::wstring AreaFeatureDescription(const CDataRecord& record)
                                                                                 : std::wstring(L" ");
 }
 
-void ReadAreaRecordInputs(const CDataRecord& record, const VectorMap<CVector_Edge>& edges, const EdgeIdMap& ids,
-                          SEdgeRecordInputs& inputs)
+void ReadAreaRecordInputs(const CDataRecord& record, const std::function<CVector_Edge*(uint32_t)>& findEdge,
+                          const EdgeIdMap& ids, SEdgeRecordInputs& inputs)
 {
-    ReadFeatureEdgePointers(record, edges, inputs.edges, inputs.flags);
+    ReadFeatureEdgePointers(record, findEdge, inputs.edges, inputs.flags);
     if (inputs.edges.empty())
         return;
     inputs.description = AreaFeatureDescription(record);
@@ -351,7 +363,8 @@ CFeature_Area::CFeature_Area(const SFeatureBuildContext& context)
     const SEdgeRecordInputs* inputs = context.edgeInputs;
     if (!inputs) {
         static const EdgeIdMap kNoIds;
-        ReadAreaRecordInputs(record, *context.edges, context.edgeIds ? *context.edgeIds : kNoIds, read);
+        ReadAreaRecordInputs(record, EdgeFinderOfMap(*context.edges), context.edgeIds ? *context.edgeIds : kNoIds,
+                             read);
         inputs = &read;
     }
     const std::vector<CVector_Edge*>& working = inputs->edges;
