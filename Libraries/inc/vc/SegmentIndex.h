@@ -121,8 +121,8 @@ private:
     void AddToGrid(const CSegment* segment);
     // Whether the grid gives what the tree would for the query.
     bool GridAnswers(const pvc::CGeoRect& query, int start) const;
-    uint32_t GridColumn(int32_t lon) const { return static_cast<uint32_t>((int64_t{lon} - m_gridWest) / m_cellWidth); }
-    uint32_t GridRow(int32_t lat) const { return static_cast<uint32_t>((int64_t{lat} - m_gridSouth) / m_cellHeight); }
+    uint32_t GridColumn(int32_t lon) const { return static_cast<uint32_t>((int64_t{lon} - m_gridWest) >> m_columnShift); }
+    uint32_t GridRow(int32_t lat) const { return static_cast<uint32_t>((int64_t{lat} - m_gridSouth) >> m_rowShift); }
 
     mutable CTree m_tree;
     // How many of the segments the tree holds.
@@ -133,7 +133,9 @@ private:
 
     // The grid over the index rectangle, while every segment fits it.
     bool m_grid = false;
-    int64_t m_gridWest = 0, m_gridSouth = 0, m_cellWidth = 1, m_cellHeight = 1;
+    int64_t m_gridWest = 0, m_gridSouth = 0;
+    // A cell is 1 << m_columnShift wide and 1 << m_rowShift tall.
+    int m_columnShift = 0, m_rowShift = 0;
     uint32_t m_columns = 0, m_rows = 0;
     size_t m_entryLimit = 0;
     // Each cell's first entry (-1 none); entries chained by next.

@@ -41,7 +41,7 @@ void CPolygon::AddVertex(const CGeoPos& pos, int32_t id)
         id = ++m_nextId;
     m_vertices.push_back(CVertex{pos.lat, pos.lon, INT32_MIN, INT32_MIN, static_cast<int32_t>(m_rings.size()), id});
     if (m_rings.empty() && static_cast<int>(m_vertices.size()) - OpenRingStart() > 1)
-        m_bounds = BoundsUnion(m_bounds, CGeoRect::FromCorners(pos, m_vertices[m_vertices.size() - 2].Position()));
+        m_bounds = BoundsUnion(m_bounds, SegmentBounds(pos, m_vertices[m_vertices.size() - 2].Position()));
 }
 
 void CPolygon::AddRing(const CRing& ring)
@@ -60,7 +60,7 @@ void CPolygon::CloseRing()
 {
     const size_t start = static_cast<size_t>(OpenRingStart());
     if (m_rings.empty() && m_vertices.size() - start > 1)
-        m_bounds = m_bounds.Union(CGeoRect::FromCorners(m_vertices.back().Position(), m_vertices[start].Position()));
+        m_bounds = m_bounds.Union(SegmentBounds(m_vertices.back().Position(), m_vertices[start].Position()));
     const int32_t c = CentreLon();
 
     size_t i = start;
@@ -187,7 +187,7 @@ double CPolygon::SignedAreaOf(const std::vector<int32_t>& vertices) const
 bool CPolygon::ContainsPoint(const CGeoPos& p, const CSegmentIndex& index) const
 {
     const CGeoPos r(m_relBounds.latN == pvc::Units90 ? -pvc::Units90 : pvc::Units90, p.lon <= 0 ? p.lon + 1 : p.lon - 1);
-    CSegmentIndex::CQuery query(index, CGeoRect::FromCorners(r, p));
+    CSegmentIndex::CQuery query(index, SegmentBounds(r, p));
     int perimeter = 0, holes = 0;
     while (const CSegmentIndex::CSegment* seg = query.Next()) {
         const CVertex& a = m_vertices[static_cast<size_t>(seg->from)];
@@ -231,7 +231,7 @@ bool CPolygon::IsValidCut(int i, int j, const CSegmentIndex& index) const
         return false;
     const CGeoPos pi = m_vertices[static_cast<size_t>(i)].Relative();
     const CGeoPos pj = m_vertices[static_cast<size_t>(j)].Relative();
-    CSegmentIndex::CQuery query(index, CGeoRect::FromCorners(pi, pj));
+    CSegmentIndex::CQuery query(index, SegmentBounds(pi, pj));
     while (const CSegmentIndex::CSegment* seg = query.Next()) {
         if (seg->from == i || seg->from == j || seg->to == i || seg->to == j)
             continue;
@@ -247,7 +247,7 @@ void CPolygon::GridLineCrossings(std::vector<CGeoPos>& out, const CSegmentIndex&
 {
     out.clear();
     const bool latitudeLine = a.lat == b.lat;
-    CSegmentIndex::CQuery query(index, CGeoRect::FromCorners(a, b));
+    CSegmentIndex::CQuery query(index, SegmentBounds(a, b));
     while (const CSegmentIndex::CSegment* seg = query.Next()) {
         const CGeoPos s1 = m_vertices[static_cast<size_t>(seg->from)].Relative();
         const CGeoPos s2 = m_vertices[static_cast<size_t>(seg->to)].Relative();

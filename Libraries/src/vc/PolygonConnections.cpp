@@ -34,19 +34,23 @@ struct SPolyConnFarther {
 };
 
 // Rounds of (lo, hi] over the squared distance, hi growing fourfold from
-// the grid cell until it holds every pair; collect(lo, hi, radius) adds the
-// round's pairs (radius infinite in the last round). The first valid pair in
-// order is the answer. The pairs come off a heap by distance, those of one
-// distance together, so the many a round holds beyond the first valid one
-// are never sorted. Only pairs of equal distance need their places in the
-// visiting order: settle(first, last) gives them those places (a search
-// whose pairs already have them does nothing), and they are then looked at
-// in that order. No two pairs of a round are equal in that order.
+// a quarter of the grid cell (squared) until it holds every pair;
+// collect(lo, hi, radius) adds the round's pairs (radius infinite in the
+// last round). The first valid pair in order is the answer, wherever the
+// rounds end: they only share out the work. Vertices crowd where a chart
+// is detailed, so the answer mostly lies well within a cell, and a first
+// round of a whole cell would gather many more pairs than are looked at.
+// The pairs come off a heap by distance, those of one distance together,
+// so the many a round holds beyond the first valid one are never sorted.
+// Only pairs of equal distance need their places in the visiting order:
+// settle(first, last) gives them those places (a search whose pairs
+// already have them does nothing), and they are then looked at in that
+// order. No two pairs of a round are equal in that order.
 template <class Collect, class Settle, class Valid>
 std::pair<int, int> PolyConnRounds(std::vector<CPolyConnPair>& round, double cell, double farthest, Collect collect,
                                    Settle settle, Valid valid)
 {
-    double lo = -1, hi = cell * cell;
+    double lo = -1, hi = cell * cell / 16;
     for (;;) {
         const bool last = hi >= farthest;
         if (last)

@@ -9,6 +9,8 @@
 // tell cheaply) goes through the indexed search that numbers the crossings.
 #include <vc/Polygon.h>
 
+#include "RectBounds.h"
+
 #include <vc/SegmentPredicates.h>
 
 #include <qvx/Logger.h>
@@ -35,12 +37,13 @@ namespace {
 // that they cover, and two boxes are compared in the one cell that holds the
 // south-west corner of their overlap. An edge spanning half a turn, or more
 // work than the grid is meant for (boxes over many cells, crowded cells),
-// answers true.
+// answers true. The answer does not depend on the cell size, only the work
+// does: cells are square with a side that is a power of two.
 bool PolySelfMayMeet(const std::vector<CPolygon::CVertex>& vertices, int first, int last)
 {
+    // Edge b runs from vertex first + b to the next one.
     struct SBox {
         int32_t latS, latN, lonW, lonE;
-        int32_t from, to;
         // The cells covered: columns c0..c1, rows r0..r1.
         uint32_t c0, c1, r0, r1;
     };
@@ -48,7 +51,20 @@ bool PolySelfMayMeet(const std::vector<CPolygon::CVertex>& vertices, int first, 
     // Every two edges of a triangle share a vertex.
     if (n <= 3)
         return false;
-    std::vector<SBox> boxes(n);
+    // The tables stay with the thread for the next ring.
+    thread_local std::vector<SBox> boxes;
+    thread_local std::vector<int32_t> start, inCell;
+    struct SScratchTrim {
+        ~SScratchTrim()
+        {
+            constexpr size_t keep = size_t{1} << 20;
+            if (boxes.capacity() > keep)
+                boxes = std::vector<SBox>();
+            if (start.capacity() > 4 * keep || inCell.capacity() > 16 * keep)
+                start = inCell = std::vector<int32_t>();
+        }
+    } trim;
+    boxes.resize(n);
     int64_t south = INT64_MAX, north = INT64_MIN, west = INT64_MAX, east = INT64_MIN;
     for (int g = first; g <= last; ++g) {
         const int h = g == last ? first : g + 1;
@@ -61,27 +77,31 @@ bool PolySelfMayMeet(const std::vector<CPolygon::CVertex>& vertices, int first, 
         box.latN = std::max(a.relLat, b.relLat);
         box.lonW = std::min(a.relLon, b.relLon);
         box.lonE = std::max(a.relLon, b.relLon);
-        box.from = g;
-        box.to = h;
         south = std::min<int64_t>(south, box.latS);
         north = std::max<int64_t>(north, box.latN);
         west = std::min<int64_t>(west, box.lonW);
         east = std::max<int64_t>(east, box.lonE);
     }
-    // Square cells, about two edges a cell, never more columns or rows than
-    // twice the edges. Offsets from the south-west corner fit 32 bits.
+    // About two edges a cell, never many more columns or rows than edges:
+    // the side is the power of two nearest to the one that gives that.
+    // Offsets from the south-west corner fit 32 bits.
     const int64_t width = east - west + 1, height = north - south + 1, edges = static_cast<int64_t>(n);
     const int64_t side = std::max({int64_t{1},
                                    static_cast<int64_t>(std::sqrt(double(width) * double(height) / (2.0 * double(edges)))),
                                    width / (2 * edges) + 1, height / (2 * edges) + 1});
-    const uint32_t cell = static_cast<uint32_t>(side);
-    const uint32_t cols = static_cast<uint32_t>((width - 1) / side + 1), rows = static_cast<uint32_t>((height - 1) / side + 1);
-    const auto column = [&](int32_t lon) { return static_cast<uint32_t>(lon - west) / cell; };
-    const auto row = [&](int32_t lat) { return static_cast<uint32_t>(lat - south) / cell; };
+    int shift = 0;
+    while (shift < 32 && (int64_t{3} << shift) < 2 * side)
+        ++shift;
+    const uint64_t cellSide = uint64_t{1} << shift;
+    const uint32_t cols = static_cast<uint32_t>((static_cast<uint64_t>(width) - 1) / cellSide + 1);
+    const uint32_t rows = static_cast<uint32_t>((static_cast<uint64_t>(height) - 1) / cellSide + 1);
+    const auto column = [&](int32_t lon) { return static_cast<uint32_t>(static_cast<uint64_t>(lon - west) >> shift); };
+    const auto row = [&](int32_t lat) { return static_cast<uint32_t>(static_cast<uint64_t>(lat - south) >> shift); };
     const auto cellOf = [&](uint32_t c, uint32_t r) { return size_t{r} * cols + c; };
 
-    // The boxes of each cell, by counting.
-    std::vector<int32_t> start(size_t{cols} * rows + 1, 0);
+    // The boxes of each cell, by counting: cell k's boxes end up at
+    // start[k - 1] (0 for the first cell) up to start[k], in edge order.
+    start.assign(size_t{cols} * rows + 1, 0);
     size_t entries = 0;
     for (SBox& box : boxes) {
         box.c0 = column(box.lonW);
@@ -97,19 +117,23 @@ bool PolySelfMayMeet(const std::vector<CPolygon::CVertex>& vertices, int first, 
     }
     for (size_t k = 1; k < start.size(); ++k)
         start[k] += start[k - 1];
-    std::vector<int32_t> fill(start.begin(), start.end() - 1), inCell(entries);
+    inCell.resize(entries);
     for (size_t b = 0; b < n; ++b) {
         const SBox& box = boxes[b];
         for (uint32_t r = box.r0; r <= box.r1; ++r)
             for (uint32_t c = box.c0; c <= box.c1; ++c)
-                inCell[static_cast<size_t>(fill[cellOf(c, r)]++)] = static_cast<int32_t>(b);
+                inCell[static_cast<size_t>(start[cellOf(c, r)]++)] = static_cast<int32_t>(b);
     }
 
-    const auto pos = [&](int32_t v) { return vertices[static_cast<size_t>(v)].Relative(); };
+    const auto from = [&](int32_t b) { return vertices[static_cast<size_t>(first + b)].Relative(); };
+    const auto to = [&](int32_t b) {
+        return vertices[static_cast<size_t>(static_cast<size_t>(b) + 1 == n ? first : first + b + 1)].Relative();
+    };
+    const int32_t lastBox = static_cast<int32_t>(n) - 1;
     size_t budget = 64 * n + 4096;
     CGeoPos x;
     for (size_t k = 0; k + 1 < start.size(); ++k) {
-        const int32_t begin = start[k], end = start[k + 1];
+        const int32_t begin = k == 0 ? 0 : start[k - 1], end = start[k];
         if (end - begin < 2)
             continue;
         const size_t pairs = static_cast<size_t>(end - begin) * static_cast<size_t>(end - begin - 1) / 2;
@@ -117,17 +141,21 @@ bool PolySelfMayMeet(const std::vector<CPolygon::CVertex>& vertices, int first, 
             return true;
         budget -= pairs;
         for (int32_t i = begin + 1; i < end; ++i) {
-            const SBox& box = boxes[static_cast<size_t>(inCell[static_cast<size_t>(i)])];
+            const int32_t bi = inCell[static_cast<size_t>(i)];
+            const SBox& box = boxes[static_cast<size_t>(bi)];
             for (int32_t j = begin; j < i; ++j) {
-                const SBox& o = boxes[static_cast<size_t>(inCell[static_cast<size_t>(j)])];
+                // A cell lists its edges in order: neighbours in the ring
+                // share a vertex.
+                const int32_t bj = inCell[static_cast<size_t>(j)];
+                if (bi - bj == 1 || (bi == lastBox && bj == 0))
+                    continue;
+                const SBox& o = boxes[static_cast<size_t>(bj)];
                 if (o.latN < box.latS || box.latN < o.latS || o.lonE < box.lonW || box.lonE < o.lonW)
                     continue;
                 // The south-west corner of the overlap lies in this cell.
                 if (cellOf(std::max(o.c0, box.c0), std::max(o.r0, box.r0)) != k)
                     continue;
-                if (o.from == box.from || o.from == box.to || o.to == box.from || o.to == box.to)
-                    continue;
-                const CGeoPos p1 = pos(box.from), p2 = pos(box.to), p3 = pos(o.from), p4 = pos(o.to);
+                const CGeoPos p1 = from(bi), p2 = to(bi), p3 = from(bj), p4 = to(bj);
                 if (SegmentIntersection(x, p1, p2, p3, p4) || SegmentIntersection(x, p3, p4, p1, p2))
                     return true;
             }
@@ -182,7 +210,7 @@ bool CPolygon::SplitAtSelfIntersections(std::vector<CPiece>& pieces, qvx::CLogge
         const int h = g == last ? first : g + 1;
         const CGeoPos p1 = m_vertices[static_cast<size_t>(g)].Relative();
         const CGeoPos p2 = m_vertices[static_cast<size_t>(h)].Relative();
-        CSegmentIndex::CQuery query(index, CGeoRect::FromCorners(p1, p2));
+        CSegmentIndex::CQuery query(index, SegmentBounds(p1, p2));
         while (const CSegmentIndex::CSegment* seg = query.Next()) {
             const int s = seg->from, e = seg->to;
             if (g == s || g == e || h == s || h == e)

@@ -13,6 +13,19 @@
 
 namespace vc {
 
+// The rectangle of the segment p-q, as pvc::CGeoRect::FromCorners gives it,
+// with the usual case done in place: corners less than half a turn of
+// longitude apart bound it the short way, west to east.
+inline pvc::CGeoRect SegmentBounds(const pvc::CGeoPos& p, const pvc::CGeoPos& q)
+{
+    const int32_t north = std::max(p.lat, q.lat), south = std::min(p.lat, q.lat);
+    if (p.lon <= q.lon && int64_t{q.lon} - p.lon < pvc::Units180)
+        return pvc::CGeoRect(north, south, q.lon, p.lon);
+    if (q.lon < p.lon && int64_t{p.lon} - q.lon < pvc::Units180)
+        return pvc::CGeoRect(north, south, p.lon, q.lon);
+    return pvc::CGeoRect::FromCorners(p, q);
+}
+
 inline pvc::CGeoRect BoundsUnion(const pvc::CGeoRect& rect, const pvc::CGeoRect& other)
 {
     if (!rect.IsEmpty() && !other.IsEmpty() && rect.lonW <= rect.lonE && other.lonW <= other.lonE) {

@@ -29,7 +29,7 @@ void CRing::AddVertex(const CGeoPos& pos, int32_t tag)
 {
     m_vertices.push_back(CVertex{pos.lat, pos.lon, INT_MIN, INT_MIN, tag});
     if (m_vertices.size() > 1)
-        m_rect = BoundsUnion(m_rect, CGeoRect::FromCorners(pos, m_vertices[m_vertices.size() - 2].Position()));
+        m_rect = BoundsUnion(m_rect, SegmentBounds(pos, m_vertices[m_vertices.size() - 2].Position()));
     m_index.reset();
 }
 
@@ -57,7 +57,7 @@ void CRing::Clean()
 {
     m_index.reset();
     if (m_vertices.size() > 1)
-        m_rect = m_rect.Union(CGeoRect::FromCorners(m_vertices.back().Position(), m_vertices.front().Position()));
+        m_rect = m_rect.Union(SegmentBounds(m_vertices.back().Position(), m_vertices.front().Position()));
     const int32_t c = m_rect.IsEmpty() ? 0 : m_rect.Centre().lon;
 
     // Widening inserts a vertex; each original vertex can cause one, so a
@@ -154,9 +154,9 @@ void CRing::Unwrap()
     m_relRect.SetEmpty();
     const size_t n = m_vertices.size();
     for (size_t j = 1; j < n; ++j)
-        m_relRect = BoundsUnion(m_relRect, CGeoRect::FromCorners(m_vertices[j].Relative(), m_vertices[j - 1].Relative()));
+        m_relRect = BoundsUnion(m_relRect, SegmentBounds(m_vertices[j].Relative(), m_vertices[j - 1].Relative()));
     if (n > 1)
-        m_relRect = BoundsUnion(m_relRect, CGeoRect::FromCorners(m_vertices.front().Relative(), m_vertices.back().Relative()));
+        m_relRect = BoundsUnion(m_relRect, SegmentBounds(m_vertices.front().Relative(), m_vertices.back().Relative()));
 }
 
 double CRing::SignedArea(int first, int end) const
@@ -204,7 +204,7 @@ bool CRing::ContainsPoint(const CGeoPos& point, const CSegmentIndex& index) cons
 {
     const CGeoPos rayEnd(point.lat == pvc::Units90 ? -pvc::Units90 : pvc::Units90,
                          point.lon <= 0 ? point.lon + 1 : point.lon - 1);
-    CSegmentIndex::CQuery query(index, CGeoRect::FromCorners(rayEnd, point));
+    CSegmentIndex::CQuery query(index, SegmentBounds(rayEnd, point));
     int crossings = 0;
     while (const CSegmentIndex::CSegment* seg = query.Next()) {
         const CGeoPos a = m_vertices[static_cast<size_t>(seg->from)].Relative();

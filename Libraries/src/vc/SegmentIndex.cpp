@@ -1,5 +1,7 @@
 #include <vc/SegmentIndex.h>
 
+#include "RectBounds.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -41,15 +43,25 @@ CSegmentIndex::CSegmentIndex(const CGeoRect& rect, int expected, EOrder order, E
     if (!m_grid)
         return;
     // About one cell for every two segments expected: square cells, or
-    // cells 32 times as tall as wide for queries along meridians.
+    // cells 32 times as tall as wide for queries along meridians. A cell's
+    // sides are powers of two (the nearest to those sizes, no more than
+    // 4096 cells either way), so that finding a cell only shifts.
     const int64_t width = int64_t{r.lonE} - r.lonW + 1, height = int64_t{r.latN} - r.latS + 1;
     const double cells = std::clamp(double(count) / 2, 1.0, 65536.0);
     const double aspect = queries == EQueries::Meridians ? 32.0 : 1.0;
     const double side = std::max(1.0, std::sqrt(double(width) * double(height) / (cells * aspect)));
-    m_columns = static_cast<uint32_t>(std::clamp(std::ceil(double(width) / side), 1.0, 4096.0));
-    m_rows = static_cast<uint32_t>(std::clamp(std::ceil(double(height) / (side * aspect)), 1.0, 4096.0));
-    m_cellWidth = (width + m_columns - 1) / m_columns;
-    m_cellHeight = (height + m_rows - 1) / m_rows;
+    const auto shiftFor = [](double size, int64_t extent) {
+        int shift = 0;
+        while (shift < 40 && double(int64_t{3} << shift) < 2 * size)
+            ++shift;
+        while (((extent - 1) >> shift) + 1 > 4096)
+            ++shift;
+        return shift;
+    };
+    m_columnShift = shiftFor(side, width);
+    m_rowShift = shiftFor(side * aspect, height);
+    m_columns = static_cast<uint32_t>(((width - 1) >> m_columnShift) + 1);
+    m_rows = static_cast<uint32_t>(((height - 1) >> m_rowShift) + 1);
     m_gridWest = r.lonW;
     m_gridSouth = r.latS;
     m_heads.assign(size_t{m_columns} * m_rows, -1);
@@ -68,7 +80,7 @@ void CSegmentIndex::Insert(int32_t from, int32_t to, const CGeoPos& a, const CGe
         segment = &m_extra.emplace_back();
     segment->from = from;
     segment->to = to;
-    segment->rect = CGeoRect::FromCorners(a, b);
+    segment->rect = SegmentBounds(a, b);
     if (m_grid)
         AddToGrid(segment);
     if (!m_grid) {

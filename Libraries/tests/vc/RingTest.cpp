@@ -404,3 +404,30 @@ TEST(RectBounds, AgreeWithTheUnion)
         EXPECT_EQ(vc::BoundsUnionPos(rect, pos), rect.UnionPos(pos)) << t;
     }
 }
+
+// The in-place segment rectangle agrees with pvc::CGeoRect::FromCorners:
+// corners in either order, just under, at and just over half a turn apart,
+// across the 180th meridian, on one meridian, and undefined.
+TEST(RectBounds, SegmentBoundsAgreeWithFromCorners)
+{
+    const int32_t h = pvc::Units180;
+    const std::vector<std::pair<int32_t, int32_t>> lons{
+        {0, 0},         {-5, 7},         {7, -5},         {-h, h},        {h, -h},         {-h / 2, h / 2},
+        {h / 2, -h / 2}, {-h / 2, h / 2 - 1}, {-h / 2 - 1, h / 2}, {-h / 2, h / 2 + 1}, {h - 10, -h + 10}, {-h + 10, h - 10},
+        {0, h - 1},     {0, h},          {-1, h},         {h, 0},         {-h, 0},         {-h, 1}};
+    for (const auto& [a, b] : lons) {
+        const CGeoPos p(100, a), q(-300, b);
+        EXPECT_EQ(vc::SegmentBounds(p, q), CGeoRect::FromCorners(p, q)) << a << " " << b;
+        EXPECT_EQ(vc::SegmentBounds(q, p), CGeoRect::FromCorners(q, p)) << a << " " << b;
+    }
+    const CGeoPos undefined(pvc::GeoUndefined, pvc::GeoUndefined);
+    EXPECT_EQ(vc::SegmentBounds(undefined, undefined), CGeoRect::FromCorners(undefined, undefined));
+    std::mt19937 generator(5);
+    const auto lon = [&] { return static_cast<int32_t>(generator() % 3600000001u) - h; };
+    for (int t = 0; t < 20000; ++t) {
+        const int32_t a = lon();
+        const int32_t b = t % 2 ? lon() : static_cast<int32_t>(std::clamp<int64_t>(int64_t{a} + h - 2 + t % 5, -h, h));
+        const CGeoPos p(static_cast<int32_t>(generator() % 1000), a), q(static_cast<int32_t>(generator() % 1000), b);
+        EXPECT_EQ(vc::SegmentBounds(p, q), CGeoRect::FromCorners(p, q)) << t;
+    }
+}
