@@ -18,6 +18,7 @@
 #include <qvx/ProgressMonitor.h>
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <climits>
 #include <cstdio>
@@ -32,6 +33,7 @@ constexpr size_t kAreaAheadMinPositions = 5000;
 constexpr size_t kAheadChunk = 64;
 constexpr size_t kAreaAheadMinRecords = 64; // read on the workers from this many on
 constexpr size_t kThinWakeEdges = 16;        // edges waiting before a decoder is woken to thin them
+constexpr size_t kTakeFeaturesPart = 256;    // features taken per task once they are sorted
 
 uint32_t CellLoadRcid(const uint8_t* name)
 {
@@ -909,11 +911,13 @@ void CCellLoadBuild::TakeFeatures(std::vector<CFeature*>& discrete, std::vector<
     // vector, pruning those no feature holds (a pruned edge releases its
     // connected nodes, so these two go in this order) and then dropping the
     // map's references to the others (each is held by a feature or another
-    // vector, so none goes); sorting and counting the features (their own
-    // counts and geometry only). The prune messages are kept and logged
-    // after, in the order of the kinds. Freeing the lookups and what was read
-    // ahead, which hold no references, goes beside the rest of the build.
-    enum : size_t { kEdgesAndNodes, kFeatures, kIsolatedNodes, kSoundings, kPartCount };
+    // vector, so none goes); sorting the features, then taking them in
+    // parts of the sorted list (a feature's own count and geometry only:
+    // each is taken by one task), the parts waiting for the sort, which is
+    // handed out first. The prune messages are kept and logged after, in
+    // the order of the kinds. Freeing the lookups and what was read ahead,
+    // which hold no references, goes beside the rest of the build.
+    enum : size_t { kFeatures, kEdgesAndNodes, kIsolatedNodes, kSoundings, kPartCount };
     CKeptLog pruned[kPartCount];
     std::exception_ptr failures[kPartCount];
     auto leftovers = std::make_unique<SRecordPassLeftovers>();
@@ -931,55 +935,92 @@ void CCellLoadBuild::TakeFeatures(std::vector<CFeature*>& discrete, std::vector<
     m_aheadPositions.clear();
     m_edgeRecords.clear();
     FreeBeside(std::move(leftovers));
-    RunOnAreaWorkers(kPartCount, true, [&](size_t part) {
+
+    // Long names in the order of their eight bytes read as one signed
+    // little-endian number: FIDS decides first, as a signed value. Each
+    // feature is taken with a reference: discrete when the holding list's
+    // was its only one, else a slave; with its extent unless it is a
+    // no-coverage feature. A part stops at its first failure: the first
+    // failing part's is the first in the sorted order.
+    enum : uint8_t { kNotTaken, kDiscrete, kSlave };
+    std::vector<std::pair<LongName, CFeature*>> ordered;
+    std::vector<uint8_t> taken;
+    std::vector<pvc::CGeoRect> rects;
+    std::atomic<bool> sorted{false};
+    // Every feature sorted is held: parts past the sorted ones take none.
+    const size_t featureParts = (m_featureHolding.size() + kTakeFeaturesPart - 1) / kTakeFeaturesPart;
+    std::vector<std::exception_ptr> partFailures(featureParts);
+    const auto takePart = [&](size_t part) {
+        const size_t end = std::min(ordered.size(), (part + 1) * kTakeFeaturesPart);
         try {
-            switch (part) {
+            for (size_t i = part * kTakeFeaturesPart; i < end; ++i) {
+                CFeature* const feature = ordered[i].second;
+                feature->AddRef();
+                taken[i] = feature->RefCount() == 2 ? kDiscrete : kSlave;
+                if (!feature->IsNoCoverage())
+                    rects[i] = GetFeatureGeometryExtent(*feature);
+            }
+        } catch (...) {
+            partFailures[part] = std::current_exception();
+        }
+    };
+    RunOnAreaWorkers(kPartCount + featureParts, true, [&](size_t task) {
+        if (task >= kPartCount) {
+            sorted.wait(false);
+            if (!failures[kFeatures])
+                takePart(task - kPartCount);
+            return;
+        }
+        try {
+            switch (task) {
+            case kFeatures:
+                try {
+                    ordered = m_features.Ordered();
+                    taken.assign(ordered.size(), kNotTaken);
+                    rects.assign(ordered.size(), pvc::CGeoRect());
+                } catch (...) {
+                    failures[kFeatures] = std::current_exception();
+                }
+                sorted.store(true);
+                sorted.notify_all();
+                break;
             case kEdgesAndNodes:
-                PruneUnreferencedVectors(m_edges, L"VE", m_request.prefix, &pruned[part]);
-                PruneUnreferencedVectors(m_connectedNodes, L"VC", m_request.prefix, &pruned[part]);
+                PruneUnreferencedVectors(m_edges, L"VE", m_request.prefix, &pruned[task]);
+                PruneUnreferencedVectors(m_connectedNodes, L"VC", m_request.prefix, &pruned[task]);
                 m_edges.clear();
                 m_connectedNodes.clear();
                 break;
             case kIsolatedNodes:
-                PruneUnreferencedVectors(m_isolatedNodes, L"VI", m_request.prefix, &pruned[part]);
+                PruneUnreferencedVectors(m_isolatedNodes, L"VI", m_request.prefix, &pruned[task]);
                 m_isolatedNodes.clear();
                 break;
             case kSoundings:
-                PruneUnreferencedVectors(m_soundings, L"VS", m_request.prefix, &pruned[part]);
+                PruneUnreferencedVectors(m_soundings, L"VS", m_request.prefix, &pruned[task]);
                 m_soundings.clear();
-                break;
-            case kFeatures:
-                // Long names in the order of their eight bytes read as one
-                // signed little-endian number: FIDS decides first, as a
-                // signed value.
-                for (const auto& [name, feature] : m_features.Ordered()) {
-                    feature->AddRef();
-                    if (feature->RefCount() == 2)
-                        discrete.push_back(feature);
-                    else
-                        slaves.push_back(feature);
-                    if (!feature->IsNoCoverage()) {
-                        const pvc::CGeoRect rect = GetFeatureGeometryExtent(*feature);
-                        if (!rect.IsEmpty())
-                            extent = extent.IsEmpty() ? rect : extent.Union(rect);
-                    }
-                }
                 break;
             }
         } catch (...) {
-            failures[part] = std::current_exception();
+            failures[task] = std::current_exception();
         }
     });
+    for (size_t part = 0; part < featureParts && !failures[kFeatures]; ++part)
+        failures[kFeatures] = partFailures[part];
+    if (!failures[kFeatures])
+        for (size_t i = 0; i < ordered.size(); ++i) {
+            (taken[i] == kDiscrete ? discrete : slaves).push_back(ordered[i].second);
+            if (!rects[i].IsEmpty())
+                extent = extent.IsEmpty() ? rects[i] : extent.Union(rects[i]);
+        }
     // The messages up to the first failure, as one thread would have met them.
     for (const size_t part : {kIsolatedNodes, kEdgesAndNodes, kSoundings, kFeatures}) {
         pruned[part].PassOn(m_monitor);
         if (!failures[part])
             continue;
-        // The features keep only the holding list's references.
-        for (CFeature* feature : discrete)
-            feature->Release();
-        for (CFeature* feature : slaves)
-            feature->Release();
+        // The features keep only the holding list's references: those
+        // taken after the first failure too.
+        for (size_t i = 0; i < taken.size(); ++i)
+            if (taken[i] != kNotTaken)
+                ordered[i].second->Release();
         discrete.clear();
         slaves.clear();
         std::rethrow_exception(failures[part]);

@@ -26,6 +26,7 @@ namespace {
 struct SDerivedBlocks {
     std::vector<std::vector<uint16_t>> blocks;
     std::vector<uint16_t> indexTable; // the spatial index's buckets (built on the workers too)
+    pvc::CGeoRect indexRect;          // from the features' extent, taken in parts on the workers
     int leastDepths = 0;
     int lineMidPoints = 0;
     int edgeDepths = 0;
@@ -74,6 +75,7 @@ SDerivedBlocks CollectBlocks(const s57::CCell& cell)
     for (const s57::CFeature* f : cell.GetDiscreteFeatures())
         feature(f);
     out.indexTable = cell.GetSpatialIndex().Table();
+    out.indexRect = cell.GetSpatialIndex().IndexRect();
     return out;
 }
 
@@ -100,9 +102,11 @@ TEST(CellDeriveThreads, RealCellSameAttributesOnOneThreadAndSeveral)
     EXPECT_GT(one.edgeMidPoints, 100);
     EXPECT_GT(one.floatingNodes, 0);
     EXPECT_GT(one.indexTable.size(), 100u);
+    EXPECT_FALSE(one.indexRect.IsEmpty());
     for (const unsigned threads : {3u, 8u}) {
         const SDerivedBlocks several = DeriveWithThreads(image, threads);
         EXPECT_EQ(several.indexTable, one.indexTable) << threads;
+        EXPECT_TRUE(several.indexRect == one.indexRect) << threads;
         ASSERT_EQ(several.blocks.size(), one.blocks.size()) << threads;
         for (size_t i = 0; i < one.blocks.size(); ++i)
             ASSERT_EQ(several.blocks[i], one.blocks[i]) << "block " << i << ", threads " << threads;
