@@ -324,9 +324,17 @@ void CCellLoadBuild::DecodeRecordsAhead()
         return;
     m_aheadWorkers = std::make_unique<CAreaWorkerReservation>(AreaBuildThreadCount() - 1);
     // Workers the pool cannot give leave their chunks to the record pass.
+    // Between chunks a decoder thins the edges the record pass has left:
+    // they pile up at the end of the vector records otherwise, while the
+    // chunks the record pass needs then (features) are far ahead.
     m_aheadDecoders = std::make_unique<CAreaWorkerGroup>([this] {
-        for (size_t c = m_nextAheadChunk++; c < m_aheadChunkCount && !m_stopAhead.load(); c = m_nextAheadChunk++)
+        for (;;) {
+            ThinWaitingEdges(kAheadChunk);
+            const size_t c = m_nextAheadChunk++;
+            if (c >= m_aheadChunkCount || m_stopAhead.load())
+                break;
             DecodeChunkAhead(c);
+        }
         ThinEdgesAhead(); // gives this worker back to the budget
     });
     m_aheadDecoders->Start(m_aheadWorkers->Count());
@@ -545,6 +553,30 @@ void CCellLoadBuild::ThinEdgesAhead()
     // The budget gets this worker back before the record pass goes on, so
     // that the threads of the areas have it.
     m_aheadWorkers->ReturnOne();
+    const std::lock_guard<std::mutex> lock(m_thinMutex);
+    if (--m_thinDecoders == 0)
+        m_thinIdle.notify_all();
+}
+
+void CCellLoadBuild::ThinWaitingEdges(size_t limit)
+{
+    if (m_thinStop.load() || m_thinNext.load() >= m_thinPublished.load())
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(m_thinMutex);
+        if (m_thinStop.load())
+            return;
+        ++m_thinDecoders;
+    }
+    for (size_t done = 0; done < limit && !m_thinStop.load();) {
+        size_t next = m_thinNext.load();
+        if (next >= m_thinPublished.load())
+            break;
+        if (m_thinNext.compare_exchange_weak(next, next + 1)) {
+            ThinLater(m_thinEntries[next]);
+            ++done;
+        }
+    }
     const std::lock_guard<std::mutex> lock(m_thinMutex);
     if (--m_thinDecoders == 0)
         m_thinIdle.notify_all();

@@ -202,6 +202,9 @@ private:
     // A decoder with no chunk left: thins edges as the record pass leaves
     // them, until stopped; then gives its place in the budget back.
     void ThinEdgesAhead();
+    // A decoder between chunks: thins up to limit edges the record pass has
+    // left, without waiting for more (nothing once thinning ahead stopped).
+    void ThinWaitingEdges(size_t limit);
     // Stops the decoders thinning edges and waits until none is at it.
     void StopThinningAhead();
     void ThinLater(SThinLater& entry) const;
