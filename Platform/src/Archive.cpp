@@ -202,7 +202,8 @@ std::wstring CFileArchiveStream::GetFilePath() const { return text::FromUtf8(m_f
 // ---- archive: buffer and raw bytes ------------------------------------------
 
 CArchive::CArchive(CArchiveStream& stream, Mode mode, size_t bufferSize)
-    : m_stream(stream), m_mode(mode), m_buffer(std::max<size_t>(bufferSize, 64)) {
+    : m_stream(stream), m_mode(mode), m_bufferSize(std::max<size_t>(bufferSize, 64)),
+      m_buffer(std::make_unique_for_overwrite<uint8_t[]>(m_bufferSize)) {
   if (m_mode == load) m_loadArray.resize(1);  // index 0: the null reference
 }
 
@@ -234,7 +235,7 @@ void CArchive::Flush() {
     if (m_cur) {
       const size_t n = m_cur;
       m_cur = 0;
-      m_stream.Write(m_buffer.data(), n);
+      m_stream.Write(m_buffer.get(), n);
     }
     m_stream.Flush();
   } else if (m_max > m_cur) {
@@ -261,17 +262,17 @@ size_t CArchive::Read(void* buffer, size_t count) {
   while (done < count) {
     if (m_cur == m_max) {
       // Large reads go straight to the stream; small ones refill the buffer.
-      if (count - done >= m_buffer.size()) {
+      if (count - done >= m_bufferSize) {
         const size_t n = m_stream.Read(out + done, count - done);
         done += n;
         break;
       }
       m_cur = 0;
-      m_max = m_stream.Read(m_buffer.data(), m_buffer.size());
+      m_max = m_stream.Read(m_buffer.get(), m_bufferSize);
       if (m_max == 0) break;
     }
     const size_t n = std::min(count - done, m_max - m_cur);
-    std::memcpy(out + done, m_buffer.data() + m_cur, n);
+    std::memcpy(out + done, m_buffer.get() + m_cur, n);
     m_cur += n;
     done += n;
   }
@@ -286,12 +287,12 @@ void CArchive::WriteThrough(const void* buffer, size_t count) {
   CheckStoring();
   const auto* in = static_cast<const uint8_t*>(buffer);
   while (count) {
-    if (m_cur == m_buffer.size()) {
+    if (m_cur == m_bufferSize) {
       m_cur = 0;
-      m_stream.Write(m_buffer.data(), m_buffer.size());
+      m_stream.Write(m_buffer.get(), m_bufferSize);
     }
-    const size_t n = std::min(count, m_buffer.size() - m_cur);
-    std::memcpy(m_buffer.data() + m_cur, in, n);
+    const size_t n = std::min(count, m_bufferSize - m_cur);
+    std::memcpy(m_buffer.get() + m_cur, in, n);
     m_cur += n;
     in += n;
     count -= n;

@@ -28,6 +28,7 @@ class CFile;
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -214,8 +215,8 @@ public:
   size_t Read(void* buffer, size_t count);
   void Write(const void* buffer, size_t count) {
     // Most writes are a few bytes that fit the buffer.
-    if (m_open && m_mode == store && count <= m_buffer.size() - m_cur) {
-      if (count) std::memcpy(m_buffer.data() + m_cur, buffer, count);
+    if (m_open && m_mode == store && count <= m_bufferSize - m_cur) {
+      if (count) std::memcpy(m_buffer.get() + m_cur, buffer, count);
       m_cur += count;
       return;
     }
@@ -354,7 +355,9 @@ private:
   CArchiveStream& m_stream;
   Mode m_mode;
   bool m_open = true;
-  std::vector<uint8_t> m_buffer;
+  // Not zero-filled: only the bytes stored or read into it are ever used.
+  size_t m_bufferSize;
+  std::unique_ptr<uint8_t[]> m_buffer;
   size_t m_cur = 0;   // loading: next byte to hand out; storing: bytes held
   size_t m_max = 0;   // loading: bytes in the buffer
   uint32_t m_objectSchema = 0xFFFFFFFFu;
