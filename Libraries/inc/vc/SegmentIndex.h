@@ -121,7 +121,10 @@ private:
     void AddToGrid(const CSegment* segment);
     // Whether the grid gives what the tree would for the query.
     bool GridAnswers(const pvc::CGeoRect& query, int start) const;
-    uint32_t GridColumn(int32_t lon) const { return static_cast<uint32_t>((int64_t{lon} - m_gridWest) >> m_columnShift); }
+    uint32_t GridColumn(int32_t lon) const
+    {
+        return static_cast<uint32_t>((int64_t{lon} - m_gridWest) >> m_columnShift);
+    }
     uint32_t GridRow(int32_t lat) const { return static_cast<uint32_t>((int64_t{lat} - m_gridSouth) >> m_rowShift); }
 
     mutable CTree m_tree;

@@ -267,6 +267,10 @@ void CVector_Areas::BuildFromEdges(const std::vector<vc::CEdge*>& edges, const s
     perimeters.reserve(10);
     holes.reserve(edges.size());
     bool firstClosed = true;
+    // The polygon of a perimeter that did not cross itself holds what the
+    // polygon of phase 2 starts from: it is taken over.
+    vc::CPolygon firstPolygon;
+    bool firstPolygonKept = false;
 
     // Phase 1: rings.
     // The first ring is mostly the whole area; later rings reuse its room.
@@ -283,9 +287,14 @@ void CVector_Areas::BuildFromEdges(const std::vector<vc::CEdge*>& edges, const s
             ringOpen = true;
         }
         const int last = edge->PositionCount() - 1;
+        // The positions between the nodes straight from the edge's list.
+        const std::vector<pvc::CGeoPos>& interior = edge->InteriorPositions();
+        const auto at = [&](int p) {
+            return p > 0 && p < last ? interior[static_cast<size_t>(p - 1)] : edge->PositionAt(p);
+        };
         for (int k = 1; k <= last; ++k) {
             const int p = forwards ? k : last - k;
-            ring.AddVertex(edge->PositionAt(p), tags.Add({edge, p}));
+            ring.AddVertex(at(p), tags.Add({edge, p}));
         }
         if ((forwards ? edge->EndNode() : edge->StartNode()) != ringStart)
             continue;
@@ -332,6 +341,11 @@ void CVector_Areas::BuildFromEdges(const std::vector<vc::CEdge*>& edges, const s
             }
         } else {
             target.push_back(ring);
+            // Unchanged unless it was cut and then given up on.
+            if (perimeter && single.Rings().size() == 1) {
+                firstPolygon = std::move(single);
+                firstPolygonKept = true;
+            }
         }
         ring.Clear();
     }
@@ -340,7 +354,10 @@ void CVector_Areas::BuildFromEdges(const std::vector<vc::CEdge*>& edges, const s
     std::vector<vc::CPolygon> polygons(perimeters.size());
     std::vector<bool> taken(holes.size(), false);
     for (size_t p = 0; p < perimeters.size(); ++p) {
-        polygons[p].AddRing(perimeters[p]);
+        if (p == 0 && firstPolygonKept)
+            polygons[p] = std::move(firstPolygon);
+        else
+            polygons[p].AddRing(perimeters[p]);
         for (size_t h = 0; h < holes.size(); ++h)
             if (!taken[h] && perimeters[p].Contains(holes[h])) {
                 polygons[p].AddRing(holes[h]);

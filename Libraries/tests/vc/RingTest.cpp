@@ -412,9 +412,10 @@ TEST(RectBounds, SegmentBoundsAgreeWithFromCorners)
 {
     const int32_t h = pvc::Units180;
     const std::vector<std::pair<int32_t, int32_t>> lons{
-        {0, 0},         {-5, 7},         {7, -5},         {-h, h},        {h, -h},         {-h / 2, h / 2},
-        {h / 2, -h / 2}, {-h / 2, h / 2 - 1}, {-h / 2 - 1, h / 2}, {-h / 2, h / 2 + 1}, {h - 10, -h + 10}, {-h + 10, h - 10},
-        {0, h - 1},     {0, h},          {-1, h},         {h, 0},         {-h, 0},         {-h, 1}};
+        {0, 0},          {-5, 7},           {7, -5},           {-h, h},           {h, -h},
+        {-h / 2, h / 2}, {h / 2, -h / 2},   {-h / 2, h / 2 - 1}, {-h / 2 - 1, h / 2}, {-h / 2, h / 2 + 1},
+        {h - 10, -h + 10}, {-h + 10, h - 10}, {0, h - 1},      {0, h},            {-1, h},
+        {h, 0},          {-h, 0},           {-h, 1}};
     for (const auto& [a, b] : lons) {
         const CGeoPos p(100, a), q(-300, b);
         EXPECT_EQ(vc::SegmentBounds(p, q), CGeoRect::FromCorners(p, q)) << a << " " << b;
