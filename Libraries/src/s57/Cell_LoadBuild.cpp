@@ -703,28 +703,23 @@ void CCellLoadBuild::ListEdgeRecords()
         return;
     // Only a forecast: the record pass checks each job against what the
     // feature really builds. A record that does not read ends it; the record
-    // pass reports it where it meets it. A record decoded ahead gives its
-    // geometry kind.
+    // pass reports it where it meets it. The records are those listed ahead
+    // (up to the first whose length does not read), m_position among them;
+    // a record decoded ahead gives its geometry kind.
     std::vector<std::pair<size_t, bool>> found; // position, area
     const size_t length = m_request.length;
     try {
-        size_t ahead = m_nextAhead;
-        for (size_t position = m_position; position < length;) {
-            const iso8211::CRecord leader(m_request.image + position, length - position);
-            uint32_t recordLength = 0;
-            if (!leader.GetRecordLength(recordLength) || recordLength == 0 || recordLength > length - position)
-                break;
-            while (ahead < m_aheadPositions.size() && m_aheadPositions[ahead] < position)
-                ++ahead;
+        for (size_t ahead = m_nextAhead; ahead < m_aheadPositions.size(); ++ahead) {
+            const size_t position = m_aheadPositions[ahead];
+            if (position < m_position)
+                continue;
             int kind = -1;
-            if (ahead < m_aheadPositions.size() && m_aheadPositions[ahead] == position &&
-                m_aheadChunks[ahead / kAheadChunk].load() == kChunkDecoded && m_aheadRecords[ahead / kAheadChunk])
+            if (m_aheadChunks[ahead / kAheadChunk].load() == kChunkDecoded && m_aheadRecords[ahead / kAheadChunk])
                 kind = m_aheadRecords[ahead / kAheadChunk][ahead % kAheadChunk].geometryKind;
             if (kind < 0)
                 kind = CFeatureRecord(m_request.image + position, length - position, m_ddr).GetGeometryKind();
             if (kind == 2 || kind == 3)
                 found.emplace_back(position, kind == 3);
-            position += recordLength;
         }
     } catch (...) {
     }
