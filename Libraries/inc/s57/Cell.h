@@ -34,6 +34,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <set>
@@ -71,7 +72,7 @@ public:
 
     CCell();
     // Releases the discrete features, then the slaves (a feature whose
-    // count falls below 1 is deleted), then the catalyst.
+    // count falls below 1 is deleted), and the catalyst.
     ~CCell() override;
     CCell(const CCell&) = delete;
     CCell& operator=(const CCell&) = delete;
@@ -244,7 +245,8 @@ private:
     // count is what the cell and the loaded objects hold on it).
     void LoadBody(plat::mfc::CArchive& ar);
     void StoreBody(plat::mfc::CArchive& ar);
-    void ReleaseFeatures();
+    // Releases the features, calling alongside once meanwhile or after.
+    void ReleaseFeatures(const std::function<void()>& alongside = [] {});
 
     int32_t m_compilationScale = 1;
     uint16_t m_productAndUsage = 0;

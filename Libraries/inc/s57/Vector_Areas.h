@@ -57,6 +57,7 @@ public:
     CVector_Area() = default;
     // With the bounding rectangle its runs will give (see RunsBoundingRect).
     explicit CVector_Area(const pvc::CGeoRect& bounds) : vc::CFace(bounds) {}
+    ~CVector_Area() override;
     void Serialize(plat::mfc::CArchive& ar) override;
     // Flag 4 the bounds (with 0x80 the reference count); flag 8 each entry
     // with its direction (with 4 its first and last position) and the

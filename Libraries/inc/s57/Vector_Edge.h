@@ -66,6 +66,7 @@ public:
   using SArc = SEdgeArc;
 
   CVector_Edge() = default;
+  ~CVector_Edge() override;
   // An edge of positions only (no record, no attributes): takes a reference
   // on each node.
   CVector_Edge(std::vector<pvc::CGeoPos> interior, CVector_Point* start, CVector_Point* end);

@@ -26,6 +26,7 @@ class CVector_Point : public vc::CNode, public plat::mfc::CObject {
 public:
   CVector_Point() : vc::CNode(pvc::CGeoPos()) {}
   explicit CVector_Point(const pvc::CGeoPos& position) : vc::CNode(position) {}
+  ~CVector_Point() override;
   // From the first SG2D group and the ATTV field of a node record; a
   // coordinate that cannot be read leaves the position undefined.
   CVector_Point(const CDataRecord& record, uint32_t comf);

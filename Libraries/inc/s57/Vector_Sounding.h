@@ -31,6 +31,7 @@ public:
   };
 
   CVector_Sounding() = default;
+  ~CVector_Sounding() override;
   // Every SG3D group whose YCOO, XCOO and VE3D can be read; depth VE3D / SOMF
   // metres (SOMF 0 counts as 10).
   CVector_Sounding(const CDataRecord& record, uint32_t comf, uint32_t somf);

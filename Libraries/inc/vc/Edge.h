@@ -115,6 +115,8 @@ protected:
         m_start = start;
         m_end = end;
     }
+    // For a derived edge going: hands over the interior positions.
+    std::vector<pvc::CGeoPos> TakeInteriorPositions() { return std::move(m_interior); }
     void SetStoredBoundingRect(const pvc::CGeoRect& rect)
     {
         m_rect = rect;

@@ -1,7 +1,11 @@
 #include <s57/Cell.h>
 
+#include "AreaBuildAhead.h"
+#include "TeardownFrees.h"
+
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace s57 {
 
@@ -9,15 +13,35 @@ PLAT_IMPLEMENT_SERIAL(CCell, plat::mfc::CObject, 1)
 
 CCell::CCell() = default;
 
+namespace {
+
+// The features of a cell whose teardown leaves the lists of other threads'
+// heaps to the area workers (see TeardownFrees.h): below, the workers'
+// start costs more than they save.
+constexpr size_t kTeardownFreesMinFeatures = 1024;
+
+} // namespace
+
 CCell::~CCell()
 {
-    ReleaseFeatures();
+    // The catalyst holds none of the cell's objects: a large cell lets it
+    // go beside them.
+    std::shared_ptr<CCellCatalyst> catalyst = std::move(m_catalyst);
+    ReleaseFeatures([&catalyst] { catalyst.reset(); });
 }
 
-void CCell::ReleaseFeatures()
+void CCell::ReleaseFeatures(const std::function<void()>& alongside)
 {
     // The index reads the discrete array: unbind it before the array goes.
     m_index.SetFeatures(nullptr);
+    std::optional<CTeardownFrees> frees;
+    if (m_discreteFeatures.size() + m_slaveFeatures.size() >= kTeardownFreesMinFeatures && AreaBuildThreadCount() > 1) {
+        try {
+            frees.emplace(alongside);
+        } catch (...) {
+            // Then everything goes here.
+        }
+    }
     // The features go in address order: the heap then merges each freed
     // block with neighbours it has just freed, which costs far less than
     // the arrays' own scattered order. Sorted in place: both arrays are
@@ -31,6 +55,10 @@ void CCell::ReleaseFeatures()
     m_discreteFeatures.clear();
     m_slaveFeatures.clear();
     m_recentLookups.clear();
+    if (frees)
+        frees->FreeAll();
+    else
+        alongside();
 }
 
 CFeature* CCell::NewFeatureNoGeo(const SFeatureBuildContext& context)

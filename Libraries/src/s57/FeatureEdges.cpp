@@ -3,6 +3,7 @@
 #include <s57/Feature.h>
 
 #include "AreaBuildAhead.h"
+#include "TeardownFrees.h"
 
 #include <s57/DataRecord.h>
 #include <s57/DumpItemLimit.h>
@@ -155,6 +156,10 @@ CFeatureEdges::~CFeatureEdges()
     for (CVector_Edge* edge : m_edges)
         if (edge)
             edge->Release();
+    if (CTeardownFrees* frees = CTeardownFrees::Current()) {
+        frees->Take(m_edges);
+        frees->Take(m_flags);
+    }
 }
 
 void CFeatureEdges::AddEdge(CVector_Edge* edge, uint8_t flags)

@@ -5,6 +5,8 @@
 #include <s57/Vector_Edge.h>
 #include <s57/Vector_Point.h>
 
+#include "TeardownFrees.h"
+
 #include <mfcx/ArchiveSchema.h>
 #include <plat/MfcException.h>
 #include <qvx/Logger.h>
@@ -53,6 +55,18 @@ CVector_Areas::~CVector_Areas()
     for (CVector_Area* face : m_faces)
         if (face)
             face->Release();
+    if (CTeardownFrees* frees = CTeardownFrees::Current()) {
+        frees->Take(m_faces);
+        frees->Take(m_addedPoints);
+    }
+}
+
+CVector_Area::~CVector_Area()
+{
+    if (CTeardownFrees* frees = CTeardownFrees::Current()) {
+        std::vector<CEdgeRun> runs = ReleaseRuns();
+        frees->Take(runs);
+    }
 }
 
 const vc::CEdge* CVector_Areas::AddedPointsEdge() const
