@@ -41,6 +41,13 @@ public:
     // Builds the index over the cell's discrete features, puts them in
     // bucket order and keeps the array (which must outlive the index).
     void Build(std::vector<CFeature*>& features, const pvc::CGeoRect& extent);
+    // The same with what each feature brings read ahead (its extent and
+    // light flags, see GetFeatureExtent and GetLightFlags), one entry per
+    // feature: a feature marked unread is read while building, in its turn,
+    // so that a failure to read it is thrown there. Lists of another length
+    // are read again whole.
+    void Build(std::vector<CFeature*>& features, const pvc::CGeoRect& extent, std::vector<SIndexedFeature> indexed,
+               std::vector<uint8_t> unread);
 
     // Steps 1 to 3 of building: an empty extent without features becomes
     // (0, 0, 0, 0); the rectangle is widened to at least 16 by 32 units; all

@@ -125,6 +125,8 @@ void CCell::Load(const uint8_t* image, uint32_t length, const uint8_t* catalyst,
 
     std::vector<CFeature*> discrete, slaves;
     pvc::CGeoRect extent;
+    std::vector<SIndexedFeature> indexed;
+    std::vector<uint8_t> unread;
     SEdgeStatistics statistics;
     {
         CCellLoadBuild build(*this, request);
@@ -157,12 +159,12 @@ void CCell::Load(const uint8_t* image, uint32_t length, const uint8_t* catalyst,
         if (header.heightUnits)
             m_heightUnits = *header.heightUnits;
         m_catalyst = build.CellCatalyst();
-        build.TakeFeatures(discrete, slaves, extent);
+        build.TakeFeatures(discrete, slaves, extent, indexed, unread);
         statistics = build.EdgeStatistics();
 
         m_discreteFeatures = std::move(discrete);
         m_slaveFeatures = std::move(slaves);
-        m_index.Build(m_discreteFeatures, extent);
+        m_index.Build(m_discreteFeatures, extent, std::move(indexed), std::move(unread));
 
         // The derived portrayal attributes, once: the group-1 features in the
         // order the index gave the discrete array.

@@ -932,7 +932,8 @@ void CCellLoadBuild::FreeBeside(std::unique_ptr<SRecordPassLeftovers> leftovers)
 }
 
 void CCellLoadBuild::TakeFeatures(std::vector<CFeature*>& discrete, std::vector<CFeature*>& slaves,
-                                  pvc::CGeoRect& extent)
+                                  pvc::CGeoRect& extent, std::vector<SIndexedFeature>& indexed,
+                                  std::vector<uint8_t>& unread)
 {
     // Parts that share nothing run beside each other: for each kind of
     // vector, pruning those no feature holds (a pruned edge releases its
@@ -967,12 +968,16 @@ void CCellLoadBuild::TakeFeatures(std::vector<CFeature*>& discrete, std::vector<
     // little-endian number: FIDS decides first, as a signed value. Each
     // feature is taken with a reference: discrete when the holding list's
     // was its only one, else a slave; with its extent unless it is a
-    // no-coverage feature. A part stops at its first failure: the first
-    // failing part's is the first in the sorted order.
+    // no-coverage feature; a discrete one with what the spatial index reads
+    // of it, unless reading that fails (the index reads it again in its
+    // turn). A part stops at its first failure: the first failing part's is
+    // the first in the sorted order.
     enum : uint8_t { kNotTaken, kDiscrete, kSlave };
     std::vector<std::pair<LongName, CFeature*>> ordered;
     std::vector<uint8_t> taken;
     std::vector<pvc::CGeoRect> rects;
+    std::vector<SIndexedFeature> read;
+    std::vector<uint8_t> readFailed;
     std::atomic<bool> sorted{false};
     // Every feature sorted is held: parts past the sorted ones take none.
     const size_t featureParts = (m_featureHolding.size() + kTakeFeaturesPart - 1) / kTakeFeaturesPart;
@@ -986,6 +991,14 @@ void CCellLoadBuild::TakeFeatures(std::vector<CFeature*>& discrete, std::vector<
                 taken[i] = feature->RefCount() == 2 ? kDiscrete : kSlave;
                 if (!feature->IsNoCoverage())
                     rects[i] = GetFeatureGeometryExtent(*feature);
+                if (taken[i] == kDiscrete) {
+                    try {
+                        read[i] = SIndexedFeature{CFeatureSpatialIndex::GetFeatureExtent(*feature),
+                                                  CFeatureSpatialIndex::GetLightFlags(*feature)};
+                    } catch (...) {
+                        readFailed[i] = 1;
+                    }
+                }
             }
         } catch (...) {
             partFailures[part] = std::current_exception();
@@ -1005,6 +1018,8 @@ void CCellLoadBuild::TakeFeatures(std::vector<CFeature*>& discrete, std::vector<
                     ordered = m_features.Ordered();
                     taken.assign(ordered.size(), kNotTaken);
                     rects.assign(ordered.size(), pvc::CGeoRect());
+                    read.assign(ordered.size(), SIndexedFeature{});
+                    readFailed.assign(ordered.size(), 0);
                 } catch (...) {
                     failures[kFeatures] = std::current_exception();
                 }
@@ -1034,7 +1049,13 @@ void CCellLoadBuild::TakeFeatures(std::vector<CFeature*>& discrete, std::vector<
         failures[kFeatures] = partFailures[part];
     if (!failures[kFeatures])
         for (size_t i = 0; i < ordered.size(); ++i) {
-            (taken[i] == kDiscrete ? discrete : slaves).push_back(ordered[i].second);
+            if (taken[i] == kDiscrete) {
+                discrete.push_back(ordered[i].second);
+                indexed.push_back(read[i]);
+                unread.push_back(readFailed[i]);
+            } else {
+                slaves.push_back(ordered[i].second);
+            }
             if (!rects[i].IsEmpty())
                 extent = extent.IsEmpty() ? rects[i] : extent.Union(rects[i]);
         }
@@ -1050,6 +1071,8 @@ void CCellLoadBuild::TakeFeatures(std::vector<CFeature*>& discrete, std::vector<
                 ordered[i].second->Release();
         discrete.clear();
         slaves.clear();
+        indexed.clear();
+        unread.clear();
         std::rethrow_exception(failures[part]);
     }
     m_features.clear();

@@ -12,6 +12,7 @@
 #include <s57/CellUpdateLogAndCheckSettings.h>
 #include <s57/DataSetGeneralInformationRecord.h>
 #include <s57/Feature.h>
+#include <s57/FeatureSpatialIndex.h>
 #include <s57/Vector_Edge.h>
 #include <s57/Vector_Point.h>
 #include <s57/Vector_Sounding.h>
@@ -128,8 +129,11 @@ public:
     // cell must then be discarded).
     bool ReadRecords();
     // Prunes unused vectors and sorts the features into the two arrays (each
-    // entry holding one reference); the cell extent of the features kept.
-    void TakeFeatures(std::vector<CFeature*>& discrete, std::vector<CFeature*>& slaves, pvc::CGeoRect& extent);
+    // entry holding one reference); the cell extent of the features kept;
+    // what the spatial index reads of each discrete feature, read ahead (see
+    // CFeatureSpatialIndex::Build), marked unread where reading it failed.
+    void TakeFeatures(std::vector<CFeature*>& discrete, std::vector<CFeature*>& slaves, pvc::CGeoRect& extent,
+                      std::vector<SIndexedFeature>& indexed, std::vector<uint8_t>& unread);
 
     const SCellLoadHeader& Header() const { return m_header; }
     // The catalyst the cell keeps: the given one when it matched exactly,

@@ -156,30 +156,42 @@ bool CFeatureSpatialIndex::FeatureTouchesRect(const CFeature& feature, const pvc
 
 void CFeatureSpatialIndex::Build(std::vector<CFeature*>& features, const pvc::CGeoRect& extent)
 {
+    Build(features, extent, {}, {});
+}
+
+void CFeatureSpatialIndex::Build(std::vector<CFeature*>& features, const pvc::CGeoRect& extent,
+                                 std::vector<SIndexedFeature> indexed, std::vector<uint8_t> unread)
+{
+    if (indexed.size() != features.size() || unread.size() != features.size()) {
+        indexed.assign(features.size(), SIndexedFeature{});
+        unread.assign(features.size(), 1);
+    }
     const auto touches = [&](size_t i, const pvc::CGeoRect& r) { return FeatureTouchesRect(*features[i], r); };
+    const auto read = [&](size_t f) {
+        indexed[f] = SIndexedFeature{GetFeatureExtent(*features[f]), GetLightFlags(*features[f])};
+        unread[f] = 0;
+    };
     std::vector<size_t> order;
     if (features.size() < kSpatialMinWorkerFeatures || features.size() > kSpatialMaxFeatures) {
-        std::vector<SIndexedFeature> indexed;
-        indexed.reserve(features.size());
-        for (const CFeature* f : features)
-            indexed.push_back(SIndexedFeature{GetFeatureExtent(*f), GetLightFlags(*f)});
+        for (size_t f = 0; f < features.size(); ++f)
+            if (unread[f] != 0)
+                read(f);
         order = Build(indexed, extent, touches);
     } else {
         // What each feature brings is worked out on the workers beside
-        // this thread, each feature on its own: its extent, its light flags
-        // and the lowest node it would reach were every node split (the
-        // path down depends on the feature and the grid alone). Building
-        // then only follows a feature's path as far as the nodes split so
-        // far reach: the same buckets as asking the touch test on the way.
-        // A feature whose questions fail there is asked again here, in its
-        // turn, so that what fails fails as it would here.
+        // this thread, each feature on its own: its extent and light flags
+        // unless they were read ahead, and the lowest node it would reach
+        // were every node split (the path down depends on the feature and
+        // the grid alone). Building then only follows a feature's path as
+        // far as the nodes split so far reach: the same buckets as asking
+        // the touch test on the way. A feature whose questions fail there is
+        // asked again here, in its turn, so that what fails fails as it
+        // would here.
         SetIndexRect(extent, false);
         std::array<pvc::CGeoRect, kSpatialNodes> nodeRects;
         for (int node = 2; node < kSpatialNodes; ++node)
             nodeRects[static_cast<size_t>(node)] = NodeRect(node);
-        std::vector<SIndexedFeature> indexed(features.size());
         std::vector<int> lowest(features.size(), 0);
-        std::vector<uint8_t> unread(features.size(), 0);
         const pvc::CGeoRect indexRect = m_indexRect;
         const size_t parts = (features.size() + kSpatialPartFeatures - 1) / kSpatialPartFeatures;
         RunOnAreaWorkers(parts, true, [&](size_t part) {
@@ -187,9 +199,9 @@ void CFeatureSpatialIndex::Build(std::vector<CFeature*>& features, const pvc::CG
             for (size_t f = part * kSpatialPartFeatures; f < end; ++f) {
                 const CFeature& feature = *features[f];
                 try {
-                    indexed[f] = SIndexedFeature{GetFeatureExtent(feature), GetLightFlags(feature)};
+                    if (unread[f] != 0)
+                        read(f);
                 } catch (...) {
-                    unread[f] = 1;
                     continue;
                 }
                 const pvc::CGeoRect& x = indexed[f].extent;
@@ -213,7 +225,7 @@ void CFeatureSpatialIndex::Build(std::vector<CFeature*>& features, const pvc::CG
         });
         for (size_t f = 0; f < features.size(); ++f)
             if (unread[f] != 0)
-                indexed[f] = SIndexedFeature{GetFeatureExtent(*features[f]), GetLightFlags(*features[f])};
+                read(f);
         order = BuildBuckets(indexed, extent, [&](size_t f, int a) {
             const int d = lowest[f];
             const int steps = d > 0 ? std::bit_width(static_cast<unsigned>(d)) - std::bit_width(static_cast<unsigned>(a)) : -1;

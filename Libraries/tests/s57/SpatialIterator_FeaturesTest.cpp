@@ -169,6 +169,25 @@ TEST(SpatialIteratorFeatures, BuildOverFeaturesEqualsTheTouchTestBuild)
             if (!(extent == e)) {
                 EXPECT_GT(index.Table()[1], 0) << "bucket 0 holds what lies outside";
             }
+            // Read ahead, every third feature left unread (its entry holding
+            // nothing of it): the build reads those itself, the same index;
+            // the same over fewer features than go to the workers.
+            for (const size_t count : {c->discrete.size(), size_t{100}}) {
+                std::vector<s57::SIndexedFeature> ahead(indexed.begin(), indexed.begin() + static_cast<std::ptrdiff_t>(count));
+                std::vector<uint8_t> unread(count, 0);
+                for (size_t i = 0; i < count; i += 3) {
+                    ahead[i] = s57::SIndexedFeature{};
+                    unread[i] = 1;
+                }
+                std::vector<s57::CFeature*> some(c->discrete.begin(), c->discrete.begin() + static_cast<std::ptrdiff_t>(count));
+                std::vector<s57::CFeature*> again = some;
+                Index readAhead, readHere;
+                readAhead.Build(some, extent, std::move(ahead), std::move(unread));
+                readHere.Build(again, extent);
+                EXPECT_EQ(some, again) << name << ", " << count;
+                EXPECT_EQ(readAhead.Table(), readHere.Table()) << name << ", " << count;
+                EXPECT_EQ(readAhead.ExtentWithLights(), readHere.ExtentWithLights()) << name << ", " << count;
+            }
             ++compared;
         }
     }
