@@ -401,6 +401,7 @@ void CCellLoadBuild::DecodeRecordAhead(SRecordAhead& ahead) const
                 ahead.checked = kCheckedVector;
             const uint8_t* name = nullptr;
             if (record.GetRecordNamePointer(name) == iso8211::kStatusValid && name) {
+                ahead.name = name;
                 if (name[0] == 130)
                     ahead.edge = std::make_unique<SEdgeRecordData>(SEdgeRecordData::Read(record, m_comf));
                 else if (name[0] == 120 || (name[0] == 110 && !CellLoadHasDepth(record)))
@@ -413,6 +414,7 @@ void CCellLoadBuild::DecodeRecordAhead(SRecordAhead& ahead) const
         ahead.attributes.reset();
         ahead.edge.reset();
         ahead.node.reset();
+        ahead.name = nullptr;
         trail.resize(std::min(trail.size(), trailLength));
     }
 }
@@ -438,8 +440,9 @@ void CCellLoadBuild::ReadVectorRecord(const uint8_t* data, size_t available, SRe
     const CVectorRecord record(data, available, m_ddr);
     if (!ahead || ahead->checked != kCheckedVector)
         record.CheckValidity(m_product, 1, m_monitor, m_settings);
-    const uint8_t* name = nullptr;
-    if (record.GetRecordNamePointer(name) != iso8211::kStatusValid || !name)
+    // The name found ahead is the one read here.
+    const uint8_t* name = ahead ? ahead->name : nullptr;
+    if (!name && (record.GetRecordNamePointer(name) != iso8211::kStatusValid || !name))
         throw env::CExceptionUser(L"Unable to read data record", L"", kCellLoadUnit, 800);
     const uint32_t rcid = CellLoadRcid(name);
     switch (name[0]) {

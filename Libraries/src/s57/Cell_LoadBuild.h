@@ -163,6 +163,7 @@ private:
         std::optional<CAttributeBlock> attributes;
         std::unique_ptr<SEdgeRecordData> edge;
         std::unique_ptr<CVector_Point> node; // of a connected or isolated node record
+        const uint8_t* name = nullptr;       // of a vector record: its record name, in the image
     };
 
     // A line or area record's edges read ahead (see m_edgeRecords).
