@@ -50,11 +50,16 @@ void CPolygon::AddRing(const CRing& ring)
     const size_t need = m_vertices.size() + static_cast<size_t>(ring.Count());
     if (need > m_vertices.capacity())
         m_vertices.reserve(std::max(need, 2 * m_vertices.capacity()));
-    // As AddVertex for each, in one loop: only the first ring grows the bounds.
+    // As AddVertex for each, in one loop: only the first ring grows the
+    // bounds, at once when it is the polygon's first vertices.
     const int32_t ringIndex = static_cast<int32_t>(m_rings.size());
-    const bool bounds = m_rings.empty();
+    const std::vector<CRing::CVertex>& vertices = ring.Vertices();
+    bool bounds = m_rings.empty();
+    if (bounds && m_vertices.empty() && m_bounds.IsEmpty() &&
+        PlainBounds(vertices.size(), [&](size_t k) { return vertices[k].Position(); }, m_bounds))
+        bounds = false;
     const size_t start = static_cast<size_t>(OpenRingStart());
-    for (const CRing::CVertex& v : ring.Vertices()) {
+    for (const CRing::CVertex& v : vertices) {
         m_vertices.push_back(CVertex{v.lat, v.lon, INT32_MIN, INT32_MIN, ringIndex, v.tag != 0 ? v.tag : ++m_nextId});
         if (bounds && m_vertices.size() - start > 1)
             m_bounds = BoundsUnion(m_bounds, SegmentBounds(v.Position(), m_vertices[m_vertices.size() - 2].Position()));

@@ -9,6 +9,7 @@
 #include <pvc/GeoRect.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 
 namespace vc {
@@ -44,6 +45,29 @@ inline pvc::CGeoRect BoundsUnionPos(const pvc::CGeoRect& rect, const pvc::CGeoPo
             return pvc::CGeoRect(std::max(rect.latN, pos.lat), std::min(rect.latS, pos.lat), east, west);
     }
     return rect.UnionPos(pos);
+}
+
+// The plain bounds of n positions (at(k) the k-th) when they lie within
+// less than half a turn of longitude, inside -180..180 degrees: growing an
+// empty rectangle by BoundsUnion with the SegmentBounds of segments between
+// them (two at least) then always gives those bounds. False otherwise.
+template <class At>
+bool PlainBounds(size_t n, At at, pvc::CGeoRect& bounds)
+{
+    if (n < 2)
+        return false;
+    int32_t north = INT32_MIN, south = INT32_MAX, east = INT32_MIN, west = INT32_MAX;
+    for (size_t k = 0; k < n; ++k) {
+        const pvc::CGeoPos p = at(k);
+        north = std::max(north, p.lat);
+        south = std::min(south, p.lat);
+        east = std::max(east, p.lon);
+        west = std::min(west, p.lon);
+    }
+    if (west < -pvc::Units180 || east > pvc::Units180 || int64_t{east} - west >= pvc::Units180)
+        return false;
+    bounds = pvc::CGeoRect(north, south, east, west);
+    return true;
 }
 
 } // namespace vc

@@ -153,6 +153,8 @@ void CRing::Unwrap()
     }
     m_relRect.SetEmpty();
     const size_t n = m_vertices.size();
+    if (PlainBounds(n, [&](size_t k) { return m_vertices[k].Relative(); }, m_relRect))
+        return;
     for (size_t j = 1; j < n; ++j)
         m_relRect = BoundsUnion(m_relRect, SegmentBounds(m_vertices[j].Relative(), m_vertices[j - 1].Relative()));
     if (n > 1)

@@ -432,3 +432,39 @@ TEST(RectBounds, SegmentBoundsAgreeWithFromCorners)
         EXPECT_EQ(vc::SegmentBounds(p, q), CGeoRect::FromCorners(p, q)) << t;
     }
 }
+
+// Plain bounds, where they are given, are what growing an empty rectangle
+// segment by segment gives; chains reaching half a turn of longitude or
+// beyond, or past the 180th meridian, get none.
+TEST(RectBounds, PlainBoundsAreThoseOfTheSegments)
+{
+    std::mt19937 generator(9);
+    const int64_t spans[] = {1000, pvc::Units180 / 2 - 1, pvc::Units180 / 2 + 1, pvc::Units180};
+    int plain = 0, refused = 0;
+    for (int t = 0; t < 4000; ++t) {
+        const int64_t span = spans[t % 4];
+        const int64_t centre =
+            t % 3 == 0 ? pvc::Units180 - 1000 : static_cast<int64_t>(generator() % 2000000001u) - 1000000000;
+        std::vector<CGeoPos> chain(2 + generator() % 20);
+        for (CGeoPos& p : chain) {
+            const uint64_t offset = generator() % (2 * static_cast<uint64_t>(span) + 1);
+            const int64_t lon = std::min<int64_t>(centre + static_cast<int64_t>(offset) - span, pvc::Units180 + 5);
+            p = CGeoPos(static_cast<int32_t>(generator() % 1000000), static_cast<int32_t>(lon));
+        }
+        CGeoRect grown;
+        for (size_t k = 1; k < chain.size(); ++k)
+            grown = vc::BoundsUnion(grown, vc::SegmentBounds(chain[k], chain[k - 1]));
+        CGeoRect bounds;
+        if (vc::PlainBounds(chain.size(), [&](size_t k) { return chain[k]; }, bounds)) {
+            EXPECT_EQ(bounds, grown) << t;
+            ++plain;
+        } else {
+            ++refused;
+        }
+    }
+    EXPECT_GT(plain, 1000);
+    EXPECT_GT(refused, 500);
+    CGeoRect untouched;
+    EXPECT_FALSE(vc::PlainBounds(1, [](size_t) { return CGeoPos(0, 0); }, untouched));
+    EXPECT_TRUE(untouched.IsEmpty());
+}
