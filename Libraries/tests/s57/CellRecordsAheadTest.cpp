@@ -33,7 +33,7 @@ struct SRecordsAheadBuild {
 
 SRecordsAheadBuild RecordsAheadBuild(const std::vector<uint8_t>& image, unsigned threads,
                                      const s57::CCellUpdateLogAndCheckSettings& settings,
-                                     const std::filesystem::path& path)
+                                     const std::filesystem::path& path, double tolerance = 0)
 {
     s57::SetAreaBuildThreads(threads);
     SRecordsAheadBuild out;
@@ -41,7 +41,7 @@ SRecordsAheadBuild RecordsAheadBuild(const std::vector<uint8_t>& image, unsigned
     s57::CCell cell;
     try {
         cell.LoadFromMemoryImage(image.data(), static_cast<uint32_t>(image.size()), true, monitor, nullptr, settings,
-                                 L"US4MD81M", 0);
+                                 L"US4MD81M", tolerance);
         cell.WriteFile(path.wstring());
         std::ifstream in(path, std::ios::binary);
         out.file.assign(std::istreambuf_iterator<char>(in), {});
@@ -125,6 +125,33 @@ TEST(CellRecordsAhead, SameCellAndMessagesWithOneThreadAndSeveral)
             EXPECT_EQ(several.lines, one.lines) << threads;
             EXPECT_TRUE(several.file == one.file) << threads;
         }
+    }
+}
+
+// Edges thinned with an edge tolerance: on several threads the record
+// decoders thin the edges the vector records leave, between their chunks and
+// after them, and the end of the vector records thins the rest; the cell and
+// its messages are those of one thread, which thins each edge with its
+// record.
+TEST(CellRecordsAhead, ThinnedEdgesAlikeWithOneThreadAndSeveral)
+{
+    const CScratchFolder scratch("qv_records_ahead_thinned");
+    const std::filesystem::path& folder = scratch.Path();
+    const SBaseImage base = MakeBaseImage(SampleS57("noaa_US4MD81M/US4MD81M/US4MD81M.000"), 3);
+    auto settings = s57::CCellUpdateLogAndCheckSettings::Defaults();
+    settings.m_logTechnical = 1;
+    const double tolerance = 0.00003;
+    const SRecordsAheadBuild one = RecordsAheadBuild(base.bytes, 1, settings, folder / "one.cell", tolerance);
+    ASSERT_TRUE(one.failure.empty()) << one.failure;
+    const SRecordsAheadBuild unthinned = RecordsAheadBuild(base.bytes, 1, settings, folder / "unthinned.cell");
+    ASSERT_TRUE(unthinned.failure.empty()) << unthinned.failure;
+    EXPECT_LT(one.file.size(), unthinned.file.size()) << "edges were thinned";
+    for (const unsigned threads : {2u, 6u}) {
+        const SRecordsAheadBuild several =
+            RecordsAheadBuild(base.bytes, threads, settings, folder / "several.cell", tolerance);
+        EXPECT_EQ(several.failure, one.failure) << threads;
+        EXPECT_EQ(several.lines, one.lines) << threads;
+        EXPECT_TRUE(several.file == one.file) << threads;
     }
 }
 
