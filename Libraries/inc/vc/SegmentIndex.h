@@ -56,6 +56,7 @@ public:
 
     CSegmentIndex(const pvc::CGeoRect& rect, int expected, EOrder order = EOrder::Tree,
                   EQueries queries = EQueries::Any);
+    ~CSegmentIndex();
     CSegmentIndex(const CSegmentIndex&) = delete;
     CSegmentIndex& operator=(const CSegmentIndex&) = delete;
 
@@ -114,6 +115,10 @@ private:
         uint16_t column;
         uint16_t row;
     };
+
+    // The tables of indexes that are gone, kept by a thread for its next
+    // indexes so that these reuse memory already touched.
+    struct CPool;
 
     static pvc::CGeoRect Widened(const pvc::CGeoRect& rect);
     // Adds the segments not yet in the tree, in the order they came.

@@ -515,7 +515,20 @@ void CPolygon::Split(std::vector<CPiece>& pieces, int32_t lonSpacing, int32_t la
             return;
     }
 
-    std::vector<std::vector<int>> adjacency(m_vertices.size());
+    // The lists stay with the thread for the next polygon, keeping their
+    // room, unless there were very many.
+    thread_local std::vector<std::vector<int>> adjacencyScratch;
+    struct SAdjacencyTrim {
+        ~SAdjacencyTrim()
+        {
+            if (adjacencyScratch.capacity() > (size_t{1} << 20))
+                adjacencyScratch = std::vector<std::vector<int>>();
+        }
+    } adjacencyTrim;
+    std::vector<std::vector<int>>& adjacency = adjacencyScratch;
+    for (size_t v = 0; v < std::min(adjacency.size(), m_vertices.size()); ++v)
+        adjacency[v].clear();
+    adjacency.resize(m_vertices.size());
     const auto link = [&](int x, int y) {
         auto& ax = adjacency[static_cast<size_t>(x)];
         if (std::find(ax.begin(), ax.end(), y) == ax.end())

@@ -30,10 +30,69 @@ CGeoRect CSegmentIndex::Widened(const CGeoRect& rect)
     return r;
 }
 
+namespace {
+
+// Set once the thread's pool is gone, so that an index destroyed later in
+// the thread's exit keeps its tables to itself.
+thread_local bool t_segmentPoolGone = false;
+
+} // namespace
+
+struct CSegmentIndex::CPool {
+    // A few tables of each kind, none very large.
+    static constexpr size_t Keep = 4;
+    static constexpr size_t Largest = size_t{1} << 20;
+
+    std::vector<std::vector<CSegment>> stores;
+    std::vector<std::vector<CGridEntry>> entries;
+    std::vector<std::vector<int32_t>> heads;
+
+    ~CPool() { t_segmentPoolGone = true; }
+
+    static CPool* OfThread()
+    {
+        if (t_segmentPoolGone)
+            return nullptr;
+        thread_local CPool pool;
+        return &pool;
+    }
+
+    template <class T>
+    static void Take(std::vector<std::vector<T>>& kept, std::vector<T>& table)
+    {
+        if (kept.empty())
+            return;
+        table = std::move(kept.back());
+        kept.pop_back();
+        table.clear();
+    }
+
+    template <class T>
+    static void Give(std::vector<std::vector<T>>& kept, std::vector<T>& table)
+    {
+        if (kept.size() < Keep && table.capacity() > 0 && table.capacity() <= Largest)
+            kept.push_back(std::move(table));
+    }
+};
+
+CSegmentIndex::~CSegmentIndex()
+{
+    if (CPool* pool = CPool::OfThread()) {
+        CPool::Give(pool->stores, m_store);
+        CPool::Give(pool->entries, m_entries);
+        CPool::Give(pool->heads, m_heads);
+    }
+}
+
 CSegmentIndex::CSegmentIndex(const CGeoRect& rect, int expected, EOrder order, EQueries queries)
     : m_tree(Widened(rect), static_cast<size_t>(expected > 0 ? expected : 0))
 {
     const size_t count = static_cast<size_t>(expected > 0 ? expected : 0);
+    CPool* pool = CPool::OfThread();
+    // A store taken over may hold more than the reserve asks: it is then
+    // filled to its capacity before the segments go elsewhere.
+    if (pool)
+        CPool::Take(pool->stores, m_store);
     m_store.reserve(count);
     const CGeoRect& r = m_tree.Rect();
     // The grid keeps to an index rectangle that neither crosses nor touches
@@ -64,6 +123,10 @@ CSegmentIndex::CSegmentIndex(const CGeoRect& rect, int expected, EOrder order, E
     m_rows = static_cast<uint32_t>(((height - 1) >> m_rowShift) + 1);
     m_gridWest = r.lonW;
     m_gridSouth = r.latS;
+    if (pool) {
+        CPool::Take(pool->heads, m_heads);
+        CPool::Take(pool->entries, m_entries);
+    }
     m_heads.assign(size_t{m_columns} * m_rows, -1);
     m_entries.reserve(2 * count);
     m_entryLimit = 8 * count + 4096;
