@@ -48,8 +48,16 @@ CTeardownFrees::CTeardownFrees(std::function<void()> alongside)
     m_home = TeardownHeapStretch(std::make_unique<char>().get());
     m_alongsideWorker = std::make_unique<CAreaWorkerReservation>(1);
     if (m_alongsideWorker->Count() != 0) {
-        m_alongsideGroup = std::make_unique<CAreaWorkerGroup>(m_alongside);
-        m_alongsideGroup->Start(1);
+        m_alongsideGroup = std::make_unique<CAreaWorkerGroup>([this] {
+            m_alongside();
+            m_alongsideRan = true;
+        });
+        try {
+            m_alongsideGroup->Start(1);
+        } catch (...) {
+            // Whether or not a worker was given it: FreeAll calls it when
+            // none ran it.
+        }
     }
     t_teardownFrees = this;
 }
@@ -76,8 +84,10 @@ void CTeardownFrees::FreeAll()
         t_teardownFrees = m_previous;
     m_freed = true;
     FreeTaken();
-    // Alongside, when no worker has begun it: here.
-    if (!m_alongsideGroup || m_alongsideGroup->Join() != 0)
+    // Alongside, when no worker ran it: here.
+    if (m_alongsideGroup)
+        m_alongsideGroup->Join();
+    if (!m_alongsideRan)
         m_alongside();
 }
 

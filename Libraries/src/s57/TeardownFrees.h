@@ -61,7 +61,7 @@ public:
     }
     // Stops collecting, frees what was taken, each heap's on one thread, on
     // the area workers, and waits for alongside (or calls it, when no worker
-    // began it).
+    // ran it).
     void FreeAll();
 
 private:
@@ -87,6 +87,7 @@ private:
     std::function<void()> m_alongside;
     std::unique_ptr<CAreaWorkerReservation> m_alongsideWorker;
     std::unique_ptr<CAreaWorkerGroup> m_alongsideGroup;
+    bool m_alongsideRan = false; // set by the worker, read after joining it
     bool m_freed = false;
 };
 
