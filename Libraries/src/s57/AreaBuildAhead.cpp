@@ -301,7 +301,7 @@ void CAreaBuildJob::Build(const vc::CPolygon::CancelFlag* cancel)
 CVector_Areas* CAreaBuildJob::Take(const std::vector<vc::CEdge*>& edges, const std::vector<uint8_t>& flags,
                                    const SAreaBuildSettings& settings)
 {
-    if (m_taken || edges != m_edges || flags != m_flags || settings.retry != m_settings.retry ||
+    if (m_taken || !m_owner || edges != m_edges || flags != m_flags || settings.retry != m_settings.retry ||
         settings.lonSpacing != m_settings.lonSpacing || settings.latSpacing != m_settings.latSpacing ||
         settings.description != m_settings.description)
         return nullptr;
@@ -376,10 +376,27 @@ CAreaBuildAhead::CAreaBuildAhead(std::vector<std::unique_ptr<CAreaBuildJob>> job
 
 CAreaBuildAhead::~CAreaBuildAhead()
 {
+    Stop();
+}
+
+void CAreaBuildAhead::Stop()
+{
     m_stop.store(1, std::memory_order_relaxed);
     const unsigned neverBegun = m_workers->Join();
     for (unsigned i = 0; i < neverBegun && m_reservation; ++i)
         m_reservation->ReturnOne();
+}
+
+std::vector<std::unique_ptr<CAreaBuildJob>> CAreaBuildAhead::StopAndTakeJobs()
+{
+    Stop();
+    // The threads' order and the next one point into the jobs: none is
+    // handed out again.
+    m_order.clear();
+    m_helpFrom = m_jobs.size();
+    for (const auto& job : m_jobs)
+        job->m_owner = nullptr;
+    return std::move(m_jobs);
 }
 
 bool CAreaBuildAhead::Cancelled() const

@@ -90,7 +90,8 @@ public:
     // The rings of a full construction of exactly these inputs (logger and
     // cancel flag aside): the messages logged while building passed on to
     // the logger given, a failure thrown, the faces made. Null when the
-    // inputs differ (the caller then builds itself) or the rings were taken.
+    // inputs differ or the job was given away (the caller then builds
+    // itself), or the rings were taken.
     CVector_Areas* Take(const std::vector<vc::CEdge*>& edges, const std::vector<uint8_t>& flags,
                         const SAreaBuildSettings& settings);
     // After Take gave rings: true, with the catalyst area of the rings, when
@@ -166,6 +167,10 @@ public:
     // Stops the workers (an area being built stops at its next cancel check)
     // and waits for them.
     ~CAreaBuildAhead();
+    // Stops the workers as the destructor does and gives the jobs away, for
+    // the caller to free where it likes (they hold no references; the
+    // rings no feature took are dropped with them). Nothing is built after.
+    std::vector<std::unique_ptr<CAreaBuildJob>> StopAndTakeJobs();
     CAreaBuildAhead(const CAreaBuildAhead&) = delete;
     CAreaBuildAhead& operator=(const CAreaBuildAhead&) = delete;
 
@@ -178,6 +183,7 @@ public:
 
 private:
     friend class CAreaBuildJob;
+    void Stop();
     void Work();
     bool Cancelled() const;
     // Builds the job here when no thread has started it, else builds the

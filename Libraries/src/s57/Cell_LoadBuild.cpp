@@ -151,7 +151,9 @@ bool CCellLoadBuild::ReadRecords()
     }
     FinishEdgeThinning(0, false, nullptr); // a cell of vectors only
     StopDecodingAhead();
-    // What was read ahead goes in TakeFeatures, beside other work.
+    // What was read and built ahead goes in TakeFeatures, beside other work.
+    if (m_areaAhead)
+        m_areaJobs = m_areaAhead->StopAndTakeJobs();
     m_areaAhead.reset();
     m_areaWorkers.reset();
     return true;
@@ -959,12 +961,14 @@ void CCellLoadBuild::TakeFeatures(std::vector<CFeature*>& discrete, std::vector<
     leftovers->aheadRecords = std::move(m_aheadRecords);
     leftovers->aheadPositions = std::move(m_aheadPositions);
     leftovers->edgeRecords = std::move(m_edgeRecords);
+    leftovers->areaJobs = std::move(m_areaJobs);
     m_edgeIds.clear();
     m_edgesById.clear();
     m_areaGeometry.clear();
     m_connectedNodePointers.Clear();
     m_aheadPositions.clear();
     m_edgeRecords.clear();
+    m_areaJobs.clear();
     FreeBeside(std::move(leftovers));
 
     // Long names in the order of their eight bytes read as one signed

@@ -185,6 +185,7 @@ private:
         std::unique_ptr<std::unique_ptr<SRecordAhead[]>[]> aheadRecords;
         std::vector<size_t> aheadPositions;
         std::vector<SEdgeRecordAhead> edgeRecords;
+        std::vector<std::unique_ptr<CAreaBuildJob>> areaJobs;
     };
 
     // An edge left unthinned by its record, with the failure of thinning it.
@@ -333,6 +334,8 @@ private:
     size_t m_nextEdgeRecord = 0;
     std::unique_ptr<CAreaWorkerReservation> m_areaWorkers;
     std::unique_ptr<CAreaBuildAhead> m_areaAhead;
+    // Its jobs once it has stopped, freed with the leftovers.
+    std::vector<std::unique_ptr<CAreaBuildJob>> m_areaJobs;
 
     // The leftovers being freed beside (see FreeBeside), the worker doing it.
     std::unique_ptr<SRecordPassLeftovers> m_leftovers;

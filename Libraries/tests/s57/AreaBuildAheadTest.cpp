@@ -257,6 +257,49 @@ TEST(AreaBuildAhead, WorkersComeFromOneBudget)
     s57::SetAreaBuildThreads(0);
 }
 
+// Stopped with its jobs given away: the workers end and give their places
+// back, every job comes back in record order, one taken stays taken, and
+// those never taken are dropped with the jobs, holding no edge reference.
+TEST(AreaBuildAhead, StoppedWorkGivesItsJobsAway)
+{
+    s57::SetAreaBuildThreads(4);
+    {
+        AreaRings rings;
+        const auto square = rings.AddRing(kSquare);
+        const std::vector<uint8_t> flags(square.size(), 1);
+        CRecordingLogger log;
+        std::vector<std::unique_ptr<s57::CAreaBuildJob>> jobs;
+        std::vector<const s57::CAreaBuildJob*> made;
+        for (int i = 0; i < 6; ++i) {
+            jobs.push_back(std::make_unique<s57::CAreaBuildJob>(square, flags, AreaSettings(log)));
+            made.push_back(jobs.back().get());
+        }
+        const int countBefore = square[0]->RefCount();
+        s57::CAreaWorkerReservation mine(3);
+        ASSERT_EQ(mine.Count(), 3u);
+        std::vector<std::unique_ptr<s57::CAreaBuildJob>> back;
+        vc::CRefPtr<s57::CVector_Areas> first;
+        {
+            s57::CAreaBuildAhead ahead(std::move(jobs), mine.Count() + 1, nullptr, &mine);
+            first = vc::CRefPtr<s57::CVector_Areas>(ahead.Job(0).Take(square, flags, AreaSettings(log)));
+            ASSERT_TRUE(first);
+            back = ahead.StopAndTakeJobs();
+            EXPECT_EQ(mine.Count(), 0u) << "the workers have ended";
+            EXPECT_EQ(ahead.JobCount(), 0u);
+        }
+        ASSERT_EQ(back.size(), made.size());
+        for (size_t i = 0; i < made.size(); ++i)
+            EXPECT_EQ(back[i].get(), made[i]) << i;
+        EXPECT_EQ(back[0]->Take(square, flags, AreaSettings(log)), nullptr) << "taken once";
+        EXPECT_EQ(back[1]->Take(square, flags, AreaSettings(log)), nullptr) << "given away: built by the caller";
+        const int countTaken = square[0]->RefCount();
+        EXPECT_GT(countTaken, countBefore) << "the taken rings hold their edges";
+        back.clear();
+        EXPECT_EQ(square[0]->RefCount(), countTaken) << "the jobs never taken held no edge";
+    }
+    s57::SetAreaBuildThreads(0);
+}
+
 // Every index once, on the workers the budget gives and on the caller;
 // the budget is whole again afterwards, and a spent budget runs everything
 // on the caller.
