@@ -540,6 +540,9 @@ AttributePairs DeriveUnderlyingPairs(const CFeatureSpatialIndex& index, const CF
 constexpr size_t kDeriveMinWorkerItems = 128;
 // The features are sorted out in parts of this many.
 constexpr size_t kDeriveSortPart = 512;
+// In the fork, a task finds for this many features, or appends to this many.
+constexpr size_t kDeriveFindsPerTask = 4;
+constexpr size_t kDeriveAppendsPerTask = 32;
 
 } // namespace
 
@@ -885,10 +888,18 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
         pairs = SDerivedFeaturePairs(); // freed on the thread that made them
     };
 
-    const size_t finds = features.size();
-    const size_t appendsThere = featuresApart ? finds : 0;
+    // The features' finds and appends go a few to a task: thousands of
+    // tasks of a microsecond would mostly meet at the counter that hands
+    // them out.
+    const size_t findTasks = (features.size() + kDeriveFindsPerTask - 1) / kDeriveFindsPerTask;
+    const size_t appendTasks = featuresApart ? (features.size() + kDeriveAppendsPerTask - 1) / kDeriveAppendsPerTask : 0;
     const size_t firstWalk = 2 * kDeriveSettleParts, firstShare = firstWalk + kDeriveShards;
-    const size_t firstFind = firstShare + kDeriveShards, nodesAt = firstFind + finds, firstAppend = nodesAt + 1;
+    const size_t firstFind = firstShare + kDeriveShards, nodesAt = firstFind + findTasks, firstAppend = nodesAt + 1;
+    const auto inTask = [&features](size_t task, size_t perTask, const auto& each) {
+        const size_t end = std::min(features.size(), (task + 1) * perTask);
+        for (size_t i = task * perTask; i < end; ++i)
+            each(i);
+    };
     std::atomic<size_t> edgesSettled{0}, facesSettled{0};
     std::atomic<bool> unsettled{false};
     std::vector<std::atomic<uint8_t>> walkedShards(kDeriveShards); // 1 done, 2 failed
@@ -937,20 +948,20 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
                     deriveEdge(record);
             shards[shard].Release(); // freed on the thread that made it
         } else if (i < nodesAt) {
-            findForFeature(i - firstFind);
-            doneOne(findsDone, finds);
+            inTask(i - firstFind, kDeriveFindsPerTask, findForFeature);
+            doneOne(findsDone, findTasks);
         } else if (i == nodesAt) {
-            waitFor(findsDone, finds);
+            waitFor(findsDone, findTasks);
             deriveNodes();
         } else {
-            waitFor(findsDone, finds);
-            appendToFeature(i - firstAppend);
+            waitFor(findsDone, findTasks);
+            inTask(i - firstAppend, kDeriveAppendsPerTask, appendToFeature);
         }
     };
-    RunOnAreaWorkers(firstAppend + appendsThere, finds + edgeWalk.size() >= kDeriveMinWorkerItems,
+    RunOnAreaWorkers(firstAppend + appendTasks, features.size() + edgeWalk.size() >= kDeriveMinWorkerItems,
                      [&](size_t i) { work(i, true); });
     if (unsettled.load())
-        for (size_t i = firstWalk; i < firstAppend + appendsThere; ++i)
+        for (size_t i = firstWalk; i < firstAppend + appendTasks; ++i)
             work(i, false);
     if (!featuresApart)
         for (size_t i = 0; i < features.size(); ++i)
