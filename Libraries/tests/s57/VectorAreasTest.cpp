@@ -1,3 +1,4 @@
+#include <s57/LoadedObjects.h>
 #include <s57/Vector_Areas.h>
 #include <s57/Vector_Edge.h>
 #include <s57/Vector_Point.h>
@@ -349,12 +350,20 @@ TEST(VectorAreas, ArchivedOnceForTwoHoldersAndReadBackAsStored)
 
     // What was read is released by its holders: the areas by the two
     // features (its faces then release their edges), the edges by the cell,
-    // the nodes by the cell's point array.
+    // the nodes by the cell's point array. The counts are set from those
+    // holders, as a cell file's load sets them: the stored count of the
+    // added-points edge includes the building object's own hold on it,
+    // which a read object does not have.
     std::vector<s57::CVector_Point*> nodesBack;
     for (auto* o : ar.LoadedObjects())
         if (auto* p = dynamic_cast<s57::CVector_Point*>(o))
             nodesBack.push_back(p);
     EXPECT_EQ(nodesBack.size(), cell.nodes.size() + 1); // and the added-points node
+    std::vector<const plat::mfc::CObject*> holders{first, second};
+    holders.insert(holders.end(), edgesBack.begin(), edgesBack.end());
+    holders.insert(holders.end(), nodesBack.begin(), nodesBack.begin() + static_cast<ptrdiff_t>(cell.nodes.size()));
+    s57::SetLoadedReferenceCounts(ar.LoadedObjects(), holders);
+    EXPECT_EQ(first->RefCount(), 2);
     first->Release();
     first->Release();
     for (auto* e : edgesBack)
