@@ -1,6 +1,7 @@
 // Point and sounding vectors: built from node records, archived in the cell
 // file's encoding (golden bytes, refusals, round trips) and checked against
 // GDAL's reading of the sample cells.
+#include <s57/LoadedObjects.h>
 #include <s57/Vector_Point.h>
 #include <s57/Vector_Sounding.h>
 
@@ -59,7 +60,13 @@ std::vector<plat::mfc::CObject*> LoadObjects(Bytes bytes) {
   int32_t n = 0;
   ar >> n;
   std::vector<plat::mfc::CObject*> objects;
-  for (int32_t i = 0; i < n; ++i) objects.push_back(ar.ReadObject());
+  try {
+    for (int32_t i = 0; i < n; ++i) objects.push_back(ar.ReadObject());
+  } catch (...) {
+    // What a refused stream made goes, as a cell file's failed load does.
+    s57::DiscardLoadedObjects(ar.LoadedObjects());
+    throw;
+  }
   return objects;
 }
 
