@@ -266,6 +266,10 @@ TEST(AreaBuildAhead, StoppedWorkGivesItsJobsAway)
     {
         AreaRings rings;
         const auto square = rings.AddRing(kSquare);
+        // The jobs share these edges: their rectangles are made here first,
+        // as the build makes every edge's before its area work starts.
+        for (const vc::CEdge* edge : square)
+            edge->BoundingRect();
         const std::vector<uint8_t> flags(square.size(), 1);
         CRecordingLogger log;
         std::vector<std::unique_ptr<s57::CAreaBuildJob>> jobs;
