@@ -9,6 +9,7 @@
 // tell cheaply) goes through the indexed search that numbers the crossings.
 #include <vc/Polygon.h>
 
+#include "GridCells.h"
 #include "RectBounds.h"
 
 #include <vc/SegmentPredicates.h>
@@ -89,9 +90,7 @@ bool PolySelfMayMeet(const std::vector<CPolygon::CVertex>& vertices, int first, 
     const int64_t side = std::max({int64_t{1},
                                    static_cast<int64_t>(std::sqrt(double(width) * double(height) / (2.0 * double(edges)))),
                                    width / (2 * edges) + 1, height / (2 * edges) + 1});
-    int shift = 0;
-    while (shift < 32 && (int64_t{3} << shift) < 2 * side)
-        ++shift;
+    const int shift = GridShiftNear(double(side), 32);
     const uint64_t cellSide = uint64_t{1} << shift;
     const uint32_t cols = static_cast<uint32_t>((static_cast<uint64_t>(width) - 1) / cellSide + 1);
     const uint32_t rows = static_cast<uint32_t>((static_cast<uint64_t>(height) - 1) / cellSide + 1);

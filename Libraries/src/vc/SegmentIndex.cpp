@@ -1,5 +1,6 @@
 #include <vc/SegmentIndex.h>
 
+#include "GridCells.h"
 #include "RectBounds.h"
 
 #include <algorithm>
@@ -110,9 +111,7 @@ CSegmentIndex::CSegmentIndex(const CGeoRect& rect, int expected, EOrder order, E
     const double aspect = queries == EQueries::Meridians ? 32.0 : 1.0;
     const double side = std::max(1.0, std::sqrt(double(width) * double(height) / (cells * aspect)));
     const auto shiftFor = [](double size, int64_t extent) {
-        int shift = 0;
-        while (shift < 40 && double(int64_t{3} << shift) < 2 * size)
-            ++shift;
+        int shift = GridShiftNear(size, 40);
         while (((extent - 1) >> shift) + 1 > 4096)
             ++shift;
         return shift;
