@@ -538,12 +538,8 @@ void CCellLoadBuild::ThinEdgesAhead()
         ++m_thinDecoders;
     }
     while (!m_thinStop.load()) {
-        size_t next = m_thinNext.load();
-        if (next < m_thinPublished.load()) {
-            if (m_thinNext.compare_exchange_weak(next, next + 1))
-                ThinLater(m_thinEntries[next]);
+        if (ThinNextWaiting())
             continue;
-        }
         std::unique_lock<std::mutex> lock(m_thinMutex);
         ++m_thinWaiting;
         m_thinWake.wait(lock, [this] { return m_thinStop.load() || m_thinNext.load() < m_thinPublished.load(); });
@@ -573,18 +569,25 @@ void CCellLoadBuild::ThinWaitingEdges(size_t limit)
             return;
         ++m_thinDecoders;
     }
-    for (size_t done = 0; done < limit && !m_thinStop.load();) {
-        size_t next = m_thinNext.load();
-        if (next >= m_thinPublished.load())
-            break;
-        if (m_thinNext.compare_exchange_weak(next, next + 1)) {
-            ThinLater(m_thinEntries[next]);
-            ++done;
-        }
-    }
+    size_t done = 0;
+    while (done < limit && !m_thinStop.load() && ThinNextWaiting())
+        ++done;
     const std::lock_guard<std::mutex> lock(m_thinMutex);
     if (--m_thinDecoders == 0)
         m_thinIdle.notify_all();
+}
+
+bool CCellLoadBuild::ThinNextWaiting()
+{
+    for (;;) {
+        size_t next = m_thinNext.load();
+        if (next >= m_thinPublished.load())
+            return false;
+        if (m_thinNext.compare_exchange_weak(next, next + 1)) {
+            ThinLater(m_thinEntries[next]);
+            return true;
+        }
+    }
 }
 
 void CCellLoadBuild::StopThinningAhead()

@@ -211,6 +211,8 @@ private:
     // A decoder between chunks: thins up to limit edges the record pass has
     // left, without waiting for more (nothing once thinning ahead stopped).
     void ThinWaitingEdges(size_t limit);
+    // Takes the next edge the record pass has left, if any, and thins it.
+    bool ThinNextWaiting();
     // Stops the decoders thinning edges and waits until none is at it.
     void StopThinningAhead();
     void ThinLater(SThinLater& entry) const;
