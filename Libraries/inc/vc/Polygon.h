@@ -115,9 +115,18 @@ public:
         const double dLat = double(a.relLat) - b.relLat, dLon = double(a.relLon) - b.relLon;
         return dLat * dLat + dLon * dLon;
     }
-    int NextInRing(int v) const;
-    int PrevInRing(int v) const;
-    int RingSizeOf(int v) const;
+    // Inline: the cut graph and the searches ask for every vertex they pass.
+    int NextInRing(int v) const
+    {
+        const CRingSpan& span = m_rings[static_cast<size_t>(m_vertices[static_cast<size_t>(v)].ring)];
+        return v + 1 < span.first + span.count ? v + 1 : span.first;
+    }
+    int PrevInRing(int v) const
+    {
+        const CRingSpan& span = m_rings[static_cast<size_t>(m_vertices[static_cast<size_t>(v)].ring)];
+        return v > span.first ? v - 1 : span.first + span.count - 1;
+    }
+    int RingSizeOf(int v) const { return m_rings[static_cast<size_t>(m_vertices[static_cast<size_t>(v)].ring)].count; }
     // Twice the signed area on relative coordinates, positive clockwise.
     double SignedArea(int first, int end) const;
     double SignedAreaOf(const std::vector<int32_t>& vertices) const;

@@ -11,24 +11,53 @@
 
 #include <pvc/GeoPos.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace vc {
 
 // Longitude x relative to the meridian c, within +-180 degrees: x - c, moved
 // by 360 degrees (down when c <= 0, up when c > 0) when further than 180
-// degrees away; exactly 180 degrees is kept.
-int32_t RelativeLon(int32_t x, int64_t c);
+// degrees away; exactly 180 degrees is kept. Inline, like the three below:
+// the polygon code calls them for every vertex and segment it passes.
+inline int32_t RelativeLon(int32_t x, int64_t c)
+{
+    int64_t r = int64_t{x} - c;
+    if (r > pvc::Units180 || r < -int64_t{pvc::Units180})
+        r += c > 0 ? pvc::Units360 : -pvc::Units360;
+    return static_cast<int32_t>(r);
+}
+
 // A relative longitude back to an absolute one within +-180 degrees.
-int32_t AbsoluteLon(int32_t relative, int64_t c);
+inline int32_t AbsoluteLon(int32_t relative, int64_t c)
+{
+    int64_t x = c + relative;
+    if (x > pvc::Units180)
+        x -= pvc::Units360;
+    else if (x < -int64_t{pvc::Units180})
+        x += pvc::Units360;
+    return static_cast<int32_t>(x);
+}
 
 // 1 when A, B, C turn clockwise (longitude east, latitude north), -1 when
 // counterclockwise, 0 when collinear.
-int Orientation(const pvc::CGeoPos& a, const pvc::CGeoPos& b, const pvc::CGeoPos& c);
+inline int Orientation(const pvc::CGeoPos& a, const pvc::CGeoPos& b, const pvc::CGeoPos& c)
+{
+    // Comparing the two products avoids overflowing their difference, which
+    // can exceed 64 bits on relative longitudes.
+    const int64_t p = (int64_t{a.lon} - c.lon) * (int64_t{b.lat} - c.lat);
+    const int64_t q = (int64_t{b.lon} - c.lon) * (int64_t{a.lat} - c.lat);
+    return p < q ? 1 : (p == q ? 0 : -1);
+}
 
 // For C already collinear with A-B: whether C lies within the segment's
 // extent (by longitude when A and B share a latitude, else by latitude).
-bool IsWithinSegmentRange(const pvc::CGeoPos& a, const pvc::CGeoPos& b, const pvc::CGeoPos& c);
+inline bool IsWithinSegmentRange(const pvc::CGeoPos& a, const pvc::CGeoPos& b, const pvc::CGeoPos& c)
+{
+    if (a.lat == b.lat)
+        return std::min(a.lon, b.lon) <= c.lon && c.lon <= std::max(a.lon, b.lon);
+    return std::min(a.lat, b.lat) <= c.lat && c.lat <= std::max(a.lat, b.lat);
+}
 
 // Whether P1-P2 and P3-P4 meet. Strict: only a proper crossing counts; any
 // endpoint on the other segment's line gives false.

@@ -144,23 +144,6 @@ void CPolygon::OrientRings()
 // ---------------------------------------------------------------------------
 // Geometry
 
-int CPolygon::NextInRing(int v) const
-{
-    const CRingSpan& span = m_rings[static_cast<size_t>(m_vertices[static_cast<size_t>(v)].ring)];
-    return v + 1 < span.first + span.count ? v + 1 : span.first;
-}
-
-int CPolygon::PrevInRing(int v) const
-{
-    const CRingSpan& span = m_rings[static_cast<size_t>(m_vertices[static_cast<size_t>(v)].ring)];
-    return v > span.first ? v - 1 : span.first + span.count - 1;
-}
-
-int CPolygon::RingSizeOf(int v) const
-{
-    return m_rings[static_cast<size_t>(m_vertices[static_cast<size_t>(v)].ring)].count;
-}
-
 namespace {
 
 template <class IndexAt>

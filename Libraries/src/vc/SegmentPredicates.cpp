@@ -11,44 +11,6 @@ namespace vc {
 
 using pvc::CGeoPos;
 
-int32_t RelativeLon(int32_t x, int64_t c)
-{
-    int64_t r = int64_t{x} - c;
-    if (r > pvc::Units180 || r < -int64_t{pvc::Units180})
-        r += c > 0 ? pvc::Units360 : -pvc::Units360;
-    return static_cast<int32_t>(r);
-}
-
-int32_t AbsoluteLon(int32_t relative, int64_t c)
-{
-    int64_t x = c + relative;
-    if (x > pvc::Units180)
-        x -= pvc::Units360;
-    else if (x < -int64_t{pvc::Units180})
-        x += pvc::Units360;
-    return static_cast<int32_t>(x);
-}
-
-int Orientation(const CGeoPos& a, const CGeoPos& b, const CGeoPos& c)
-{
-    // c = p - q; comparing the two products avoids overflowing their
-    // difference, which can exceed 64 bits on relative longitudes.
-    const int64_t p = (int64_t{a.lon} - c.lon) * (int64_t{b.lat} - c.lat);
-    const int64_t q = (int64_t{b.lon} - c.lon) * (int64_t{a.lat} - c.lat);
-    if (p < q)
-        return 1;
-    if (p == q)
-        return 0;
-    return -1;
-}
-
-bool IsWithinSegmentRange(const CGeoPos& a, const CGeoPos& b, const CGeoPos& c)
-{
-    if (a.lat == b.lat)
-        return std::min(a.lon, b.lon) <= c.lon && c.lon <= std::max(a.lon, b.lon);
-    return std::min(a.lat, b.lat) <= c.lat && c.lat <= std::max(a.lat, b.lat);
-}
-
 namespace {
 
 bool SegPredLatitudesApart(const CGeoPos& p1, const CGeoPos& p2, const CGeoPos& p3, const CGeoPos& p4)
