@@ -34,8 +34,8 @@ namespace {
 // SegmentIntersection, taken either way round. Every pair whose bounding
 // boxes touch is tested, a superset of the pairs the indexed search tests
 // (its segment rectangles are those boxes while no edge spans half a turn of
-// longitude). The boxes go into the cells of a uniform grid over the ring
-// that they cover, and two boxes are compared in the one cell that holds the
+// longitude). A ring of few edges compares every pair; otherwise the boxes
+// go into the cells of a uniform grid over the ring that they cover, and two boxes are compared in the one cell that holds the
 // south-west corner of their overlap. An edge spanning half a turn, or more
 // work than the grid is meant for (boxes over many cells, crowded cells),
 // answers true. The answer does not depend on the cell size, only the work
@@ -83,6 +83,31 @@ bool PolySelfMayMeet(const std::vector<CPolygon::CVertex>& vertices, int first, 
         west = std::min<int64_t>(west, box.lonW);
         east = std::max<int64_t>(east, box.lonE);
     }
+    const auto from = [&](int32_t b) { return vertices[static_cast<size_t>(first + b)].Relative(); };
+    const auto to = [&](int32_t b) {
+        return vertices[static_cast<size_t>(static_cast<size_t>(b) + 1 == n ? first : first + b + 1)].Relative();
+    };
+    CGeoPos x;
+    const auto meet = [&](int32_t bi, int32_t bj) {
+        const CGeoPos p1 = from(bi), p2 = to(bi), p3 = from(bj), p4 = to(bj);
+        return SegmentIntersection(x, p1, p2, p3, p4) || SegmentIntersection(x, p3, p4, p1, p2);
+    };
+    // Cheaper than laying a grid.
+    constexpr size_t kFewEdges = 16;
+    if (n <= kFewEdges) {
+        for (int32_t i = 2; i < static_cast<int32_t>(n); ++i) {
+            const SBox& box = boxes[static_cast<size_t>(i)];
+            // Edge 0 is the last edge's neighbour.
+            for (int32_t j = i + 1 == static_cast<int32_t>(n) ? 1 : 0; j + 1 < i; ++j) {
+                const SBox& o = boxes[static_cast<size_t>(j)];
+                if (o.latN < box.latS || box.latN < o.latS || o.lonE < box.lonW || box.lonE < o.lonW)
+                    continue;
+                if (meet(i, j))
+                    return true;
+            }
+        }
+        return false;
+    }
     // About two edges a cell, never many more columns or rows than edges:
     // the side is the power of two nearest to the one that gives that.
     // Offsets from the south-west corner fit 32 bits.
@@ -124,13 +149,8 @@ bool PolySelfMayMeet(const std::vector<CPolygon::CVertex>& vertices, int first, 
                 inCell[static_cast<size_t>(start[cellOf(c, r)]++)] = static_cast<int32_t>(b);
     }
 
-    const auto from = [&](int32_t b) { return vertices[static_cast<size_t>(first + b)].Relative(); };
-    const auto to = [&](int32_t b) {
-        return vertices[static_cast<size_t>(static_cast<size_t>(b) + 1 == n ? first : first + b + 1)].Relative();
-    };
     const int32_t lastBox = static_cast<int32_t>(n) - 1;
     size_t budget = 64 * n + 4096;
-    CGeoPos x;
     for (size_t k = 0; k + 1 < start.size(); ++k) {
         const int32_t begin = k == 0 ? 0 : start[k - 1], end = start[k];
         if (end - begin < 2)
@@ -154,8 +174,7 @@ bool PolySelfMayMeet(const std::vector<CPolygon::CVertex>& vertices, int first, 
                 // The south-west corner of the overlap lies in this cell.
                 if (cellOf(std::max(o.c0, box.c0), std::max(o.r0, box.r0)) != k)
                     continue;
-                const CGeoPos p1 = from(bi), p2 = to(bi), p3 = from(bj), p4 = to(bj);
-                if (SegmentIntersection(x, p1, p2, p3, p4) || SegmentIntersection(x, p3, p4, p1, p2))
+                if (meet(bi, bj))
                     return true;
             }
         }

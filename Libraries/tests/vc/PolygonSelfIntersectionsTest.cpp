@@ -245,14 +245,17 @@ TEST_F(SelfIntersections, RealRingsWithTwoFarVerticesSwapped)
 // Random rings on coarse grids, where touches, collinear overlaps and
 // crossings through vertices are common: a ring is split (or its failure
 // logged) exactly when two of its edges that share no vertex meet, found
-// here by trying every pair.
+// here by trying every pair. Rings of up to 16 edges and longer ones are
+// looked at in different ways before the search; every fifth grid lies
+// across the 180th meridian.
 TEST_F(SelfIntersections, SplitExactlyWhenTwoEdgesMeet)
 {
     std::mt19937 generator(11);
-    int meeting = 0, apart = 0;
+    int meeting = 0, apart = 0, fewMeeting = 0, fewApart = 0, acrossMeeting = 0;
     for (int t = 0; t < 1500; ++t) {
         CPolygon polygon;
         const int n = 4 + static_cast<int>(generator() % 30);
+        const bool across = t % 5 == 4;
         const int32_t step = t % 2 == 0 ? 1000 : 1, range = t % 3 == 0 ? 6 : 60;
         std::vector<std::pair<int32_t, int32_t>> grid;
         for (int k = 0; k < n; ++k)
@@ -264,10 +267,13 @@ TEST_F(SelfIntersections, SplitExactlyWhenTwoEdgesMeet)
                 return std::atan2(a.first - range / 2.0, a.second - range / 2.0) <
                        std::atan2(b.first - range / 2.0, b.second - range / 2.0);
             });
-        for (int k = 0; k < n; ++k)
+        for (int k = 0; k < n; ++k) {
+            const int64_t lon = (across ? int64_t{pvc::Units180} - range / 2 * step : -760000000) +
+                                int64_t{grid[static_cast<size_t>(k)].second} * step;
             polygon.AddVertex(CGeoPos(380000000 + grid[static_cast<size_t>(k)].first * step,
-                                      -760000000 + grid[static_cast<size_t>(k)].second * step),
+                                      static_cast<int32_t>(lon > pvc::Units180 ? lon - pvc::Units360 : lon)),
                               k + 1);
+        }
         polygon.CloseRing();
         if (polygon.Rings().empty())
             continue;
@@ -288,9 +294,15 @@ TEST_F(SelfIntersections, SplitExactlyWhenTwoEdgesMeet)
         const bool split = polygon.SplitAtSelfIntersections(pieces, logger, cancel);
         EXPECT_EQ(meets, split || log.lines.size() > logged) << "ring " << t;
         ++(meets ? meeting : apart);
+        if (span.count <= 16)
+            ++(meets ? fewMeeting : fewApart);
+        acrossMeeting += across && meets;
     }
     EXPECT_GT(meeting, 300);
     EXPECT_GT(apart, 100);
+    EXPECT_GT(fewMeeting, 100);
+    EXPECT_GT(fewApart, 50);
+    EXPECT_GT(acrossMeeting, 50);
 }
 
 TEST_F(SelfIntersections, AreaBuildingChainKeepsEveryPiece)
