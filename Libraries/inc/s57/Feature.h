@@ -26,6 +26,7 @@
 #include <cstddef>
 #include <climits>
 #include <cstdint>
+#include <new>
 #include <iosfwd>
 #include <map>
 #include <set>
@@ -139,6 +140,9 @@ public:
     // when given, are the record's decoded ahead: they are taken from there.
     CFeature(const CDataRecord& record, const FeatureLongNameMap* features, CAttributeBlock* attributes = nullptr);
     ~CFeature() override;
+    // Plain blocks; a cell's teardown may free them later, elsewhere.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block) noexcept;
 
     void Serialize(plat::mfc::CArchive& ar) override;
 

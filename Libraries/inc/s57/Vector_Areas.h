@@ -18,7 +18,9 @@
 #include <vc/Polygon.h>
 #include <vc/ReferenceCount.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -58,6 +60,9 @@ public:
     // With the bounding rectangle its runs will give (see RunsBoundingRect).
     explicit CVector_Area(const pvc::CGeoRect& bounds) : vc::CFace(bounds) {}
     ~CVector_Area() override;
+    // Plain blocks; a cell's teardown may free them later, elsewhere.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block) noexcept;
     void Serialize(plat::mfc::CArchive& ar) override;
     // Flag 4 the bounds (with 0x80 the reference count); flag 8 each entry
     // with its direction (with 4 its first and last position) and the
@@ -110,6 +115,9 @@ public:
     // bounds; the result is that of the plain full construction.
     void AttachFaces();
     ~CVector_Areas() override;
+    // Plain blocks; a cell's teardown may free them later, elsewhere.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block) noexcept;
     CVector_Areas(const CVector_Areas&) = delete;
     CVector_Areas& operator=(const CVector_Areas&) = delete;
     void Serialize(plat::mfc::CArchive& ar) override;

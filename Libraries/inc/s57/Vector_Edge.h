@@ -6,7 +6,9 @@
 // (class schema 1, object schema byte 1) with its nodes as object references.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <iosfwd>
 #include <map>
 #include <optional>
@@ -67,6 +69,9 @@ public:
 
   CVector_Edge() = default;
   ~CVector_Edge() override;
+  // Plain blocks; a cell's teardown may free them later, elsewhere.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block) noexcept;
   // An edge of positions only (no record, no attributes): takes a reference
   // on each node.
   CVector_Edge(std::vector<pvc::CGeoPos> interior, CVector_Point* start, CVector_Point* end);

@@ -4,7 +4,9 @@
 // (class schema 1, object schema byte 1).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <iosfwd>
 
 #include <plat/Archive.h>
@@ -27,6 +29,9 @@ public:
   CVector_Point() : vc::CNode(pvc::CGeoPos()) {}
   explicit CVector_Point(const pvc::CGeoPos& position) : vc::CNode(position) {}
   ~CVector_Point() override;
+  // Plain blocks; a cell's teardown may free them later, elsewhere.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block) noexcept;
   // From the first SG2D group and the ATTV field of a node record; a
   // coordinate that cannot be read leaves the position undefined.
   CVector_Point(const CDataRecord& record, uint32_t comf);

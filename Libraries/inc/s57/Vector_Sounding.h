@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <iosfwd>
 #include <vector>
 
@@ -32,6 +33,9 @@ public:
 
   CVector_Sounding() = default;
   ~CVector_Sounding() override;
+  // Plain blocks; a cell's teardown may free them later, elsewhere.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block) noexcept;
   // Every SG3D group whose YCOO, XCOO and VE3D can be read; depth VE3D / SOMF
   // metres (SOMF 0 counts as 10).
   CVector_Sounding(const CDataRecord& record, uint32_t comf, uint32_t somf);

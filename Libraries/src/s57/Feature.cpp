@@ -182,6 +182,16 @@ CFeature::CFeature(const CDataRecord& record, const FeatureLongNameMap* features
     SetSlaves(slaves);
 }
 
+void* CFeature::operator new(std::size_t size)
+{
+    return ::operator new(size);
+}
+
+void CFeature::operator delete(void* block) noexcept
+{
+    CTeardownFrees::FreeObject(block);
+}
+
 CFeature::~CFeature()
 {
     for (CFeature* slave : m_slaves)

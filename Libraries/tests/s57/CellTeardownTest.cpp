@@ -15,6 +15,7 @@
 #include "CellLoadTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cstdint>
 #include <map>
@@ -249,52 +250,69 @@ TEST_F(CellTeardown, HeldObjectsKeepTheirContentsAndCountsOnOneThreadAndSeveral)
     EXPECT_EQ(countsByThreads[8], countsByThreads[1]);
 }
 
-// The collector on its own: lists made on another thread (in its heap) and
-// freed by a teardown on this one, with objects still held untouched, and
-// the task beside it run once, with and without area workers.
+// The collector on its own: objects made on another thread (in its heap),
+// enough for many batches, freed by a teardown on this one while the
+// workers free the batches handed to them; objects still held stay
+// untouched, the task beside it runs once, with and without area workers,
+// and what went is given back to the heap (a second round ends where it
+// began; the first makes the batches kept between teardowns).
 TEST_F(CellTeardown, CollectorFreesWhatGoesAndRunsAlongsideOnce)
 {
+    constexpr int kEdges = 3000;
     for (const unsigned threads : {1u, 8u}) {
         s57::SetAreaBuildThreads(threads);
-        std::vector<s57::CVector_Edge*> edges;
-        std::vector<s57::CVector_Area*> faces;
-        std::thread maker([&] {
-            for (int i = 0; i < 200; ++i) {
-                std::vector<pvc::CGeoPos> interior(50 + i, pvc::CGeoPos(i, 2 * i));
-                auto* node = new s57::CVector_Point(pvc::CGeoPos(i, i));
-                auto* edge = new s57::CVector_Edge(std::move(interior), node, node);
-                edge->AddRef();
-                edges.push_back(edge);
-                auto* face = new s57::CVector_Area();
-                face->AddRef();
-                face->AddRun(*edge, 0, static_cast<int16_t>(10 + i % 20));
-                faces.push_back(face);
+        size_t inUseBefore = 0;
+        for (int round = 0; round < 2; ++round) {
+            inUseBefore = mallinfo2().uordblks;
+            std::vector<s57::CVector_Edge*> edges;
+            std::vector<s57::CVector_Area*> faces;
+            std::thread maker([&] {
+                for (int i = 0; i < kEdges; ++i) {
+                    // Larger than the blocks a thread keeps aside for reuse.
+                    std::vector<pvc::CGeoPos> interior(200 + i % 100, pvc::CGeoPos(i, 2 * i));
+                    auto* node = new s57::CVector_Point(pvc::CGeoPos(i, i));
+                    auto* edge = new s57::CVector_Edge(std::move(interior), node, node);
+                    edge->AddRef();
+                    edges.push_back(edge);
+                    auto* face = new s57::CVector_Area();
+                    face->AddRef();
+                    face->AddRun(*edge, 0, static_cast<int16_t>(10 + i % 20));
+                    faces.push_back(face);
+                }
+            });
+            maker.join();
+            const size_t inUseMade = mallinfo2().uordblks;
+            ASSERT_GT(inUseMade, inUseBefore + 4 * (size_t{1} << 20));
+            // Every other edge is held on (and its face's run with it).
+            std::vector<vc::CRefPtr<vc::CEdge>> kept;
+            for (size_t i = 0; i < edges.size(); i += 2)
+                kept.emplace_back(edges[i]);
+            int alongside = 0;
+            {
+                s57::CTeardownFrees frees([&alongside] { ++alongside; });
+                ASSERT_EQ(s57::CTeardownFrees::Current(), &frees);
+                for (s57::CVector_Area* face : faces)
+                    face->Release();
+                for (s57::CVector_Edge* edge : edges)
+                    edge->Release();
+                frees.FreeAll();
+                EXPECT_EQ(s57::CTeardownFrees::Current(), nullptr);
             }
-        });
-        maker.join();
-        // Every other edge is held on (and its face's run with it).
-        std::vector<vc::CRefPtr<vc::CEdge>> kept;
-        for (size_t i = 0; i < edges.size(); i += 2)
-            kept.emplace_back(edges[i]);
-        int alongside = 0;
-        {
-            s57::CTeardownFrees frees([&alongside] { ++alongside; });
-            ASSERT_EQ(s57::CTeardownFrees::Current(), &frees);
-            for (s57::CVector_Area* face : faces)
-                face->Release();
-            for (s57::CVector_Edge* edge : edges)
-                edge->Release();
-            frees.FreeAll();
-            EXPECT_EQ(s57::CTeardownFrees::Current(), nullptr);
+            EXPECT_EQ(alongside, 1) << threads;
+            for (size_t k = 0; k < kept.size(); ++k) {
+                const size_t i = 2 * k;
+                EXPECT_EQ(kept[k]->RefCount(), 1);
+                ASSERT_EQ(kept[k]->InteriorPositions().size(), 200 + i % 100);
+                EXPECT_EQ(kept[k]->InteriorPositions().back(),
+                          pvc::CGeoPos(static_cast<int32_t>(i), static_cast<int32_t>(2 * i)));
+                EXPECT_EQ(kept[k]->StartNode()->RefCount(), 2);
+            }
+            // Half the edges went: about half the memory is back.
+            EXPECT_LT(mallinfo2().uordblks, inUseMade - (inUseMade - inUseBefore) / 3) << threads;
+            kept.clear();
         }
-        EXPECT_EQ(alongside, 1) << threads;
-        for (size_t k = 0; k < kept.size(); ++k) {
-            const size_t i = 2 * k;
-            EXPECT_EQ(kept[k]->RefCount(), 1);
-            ASSERT_EQ(kept[k]->InteriorPositions().size(), 50 + i);
-            EXPECT_EQ(kept[k]->InteriorPositions().back(), pvc::CGeoPos(static_cast<int32_t>(i), static_cast<int32_t>(2 * i)));
-            EXPECT_EQ(kept[k]->StartNode()->RefCount(), 2);
-        }
+        // All of it is back after the second round.
+        EXPECT_LT(mallinfo2().uordblks, inUseBefore + (size_t{1} << 20)) << threads;
     }
 }
 
