@@ -54,6 +54,20 @@ public:
     // Room for n vertices, so that a ring built vertex by vertex is not moved as it grows.
     void Reserve(size_t n) { m_vertices.reserve(n); }
     void AddVertex(const pvc::CGeoPos& pos, int32_t tag);
+    // As AddVertex(at(k), tagOf(k)) for k = 0 .. n-1 in turn, the rectangle
+    // grown once at the end.
+    template <class At, class TagOf>
+    void AddVertices(size_t n, At at, TagOf tagOf)
+    {
+        const size_t from = m_vertices.size();
+        m_vertices.reserve(from + n);
+        for (size_t k = 0; k < n; ++k) {
+            const pvc::CGeoPos pos = at(k);
+            m_vertices.push_back(CVertex{pos.lat, pos.lon, INT_MIN, INT_MIN, tagOf(k)});
+        }
+        GrowRect(from);
+        m_index.reset();
+    }
     void Add(const pvc::CGeoPos& pos, int32_t tag) { AddVertex(pos, tag); }
     void Clear();
     void Clean();
@@ -80,6 +94,8 @@ public:
     const pvc::CGeoRect& RelativeRect() const { return m_relRect; }
 
 private:
+    // The rectangle grown by the segments that end at vertices from onwards.
+    void GrowRect(size_t from);
     // Inserts the vertex that widens the thin spike at k.
     void WidenSpike(size_t k, size_t p, size_t q, double s, double dPV, double dQV);
 

@@ -327,10 +327,10 @@ void CVector_Areas::BuildFromEdges(const std::vector<vc::CEdge*>& edges, const s
         const auto at = [&](int p) {
             return p > 0 && p < last ? interior[static_cast<size_t>(p - 1)] : edge->PositionAt(p);
         };
-        for (int k = 1; k <= last; ++k) {
-            const int p = forwards ? k : last - k;
-            ring.AddVertex(at(p), tags.Add({edge, p}));
-        }
+        const auto position = [&](size_t k) { return forwards ? static_cast<int>(k) + 1 : last - 1 - static_cast<int>(k); };
+        ring.AddVertices(
+            static_cast<size_t>(std::max(last, 0)), [&](size_t k) { return at(position(k)); },
+            [&](size_t k) { return tags.Add({edge, position(k)}); });
         if ((forwards ? edge->EndNode() : edge->StartNode()) != ringStart)
             continue;
         ringOpen = false;

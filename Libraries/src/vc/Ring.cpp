@@ -33,6 +33,32 @@ void CRing::AddVertex(const CGeoPos& pos, int32_t tag)
     m_index.reset();
 }
 
+void CRing::GrowRect(size_t from)
+{
+    const size_t n = m_vertices.size(), begin = std::max<size_t>(from, 1);
+    if (begin >= n)
+        return;
+    // While the rectangle and the new positions lie within less than half
+    // a turn, every union on the way is plain: the result is the plain
+    // bounds of both.
+    CGeoRect added;
+    if (PlainBounds(n - begin + 1, [&](size_t k) { return m_vertices[begin - 1 + k].Position(); }, added)) {
+        if (m_rect.IsEmpty()) {
+            m_rect = added;
+            return;
+        }
+        if (m_rect.lonW <= m_rect.lonE) {
+            const int32_t west = std::min(m_rect.lonW, added.lonW), east = std::max(m_rect.lonE, added.lonE);
+            if (west >= -pvc::Units180 && east <= pvc::Units180 && int64_t{east} - west < pvc::Units180) {
+                m_rect = CGeoRect(std::max(m_rect.latN, added.latN), std::min(m_rect.latS, added.latS), east, west);
+                return;
+            }
+        }
+    }
+    for (size_t k = begin; k < n; ++k)
+        m_rect = BoundsUnion(m_rect, SegmentBounds(m_vertices[k].Position(), m_vertices[k - 1].Position()));
+}
+
 void CRing::Clear()
 {
     m_vertices.clear();

@@ -468,3 +468,46 @@ TEST(RectBounds, PlainBoundsAreThoseOfTheSegments)
     EXPECT_FALSE(vc::PlainBounds(1, [](size_t) { return CGeoPos(0, 0); }, untouched));
     EXPECT_TRUE(untouched.IsEmpty());
 }
+
+// A ring built edge by edge in runs of vertices has the vertices and the
+// rectangle of one built a vertex at a time: runs close to or across the
+// 180th meridian, runs spanning more than half a turn, repeated and
+// collinear positions.
+TEST(Ring, AddingRunsOfVerticesGrowsTheRectangleAsSingleVertices)
+{
+    std::mt19937 generator(21);
+    const int64_t spans[] = {0, 1000, pvc::Units180 / 3, pvc::Units180 / 2 + 1, pvc::Units180};
+    int plainRuns = 0, wideRuns = 0;
+    for (int t = 0; t < 3000; ++t) {
+        const int64_t span = spans[t % 5];
+        const int64_t centre =
+            t % 3 == 0 ? pvc::Units180 - 500 : static_cast<int64_t>(generator() % 2000000001u) - 1000000000;
+        CRing single, runs;
+        int32_t tag = 1;
+        for (int run = 0; run < 1 + t % 4; ++run) {
+            std::vector<CGeoPos> positions(generator() % 12);
+            for (CGeoPos& p : positions) {
+                const uint64_t offset = generator() % (2 * static_cast<uint64_t>(span) + 1);
+                int64_t lon = centre + static_cast<int64_t>(offset) - span;
+                lon = lon > pvc::Units180 ? lon - pvc::Units360 : lon;
+                // Every fourth position repeats or lines up with the last.
+                p = CGeoPos(static_cast<int32_t>(generator() % 1000000), static_cast<int32_t>(lon));
+                if (generator() % 4 == 0 && &p != positions.data())
+                    p = generator() % 2 ? *(&p - 1) : CGeoPos((&p - 1)->lat, (&p - 1)->lon + 10);
+            }
+            for (const CGeoPos& p : positions)
+                single.AddVertex(p, tag++);
+            runs.AddVertices(positions.size(), [&](size_t k) { return positions[k]; },
+                             [&](size_t k) { return tag - static_cast<int32_t>(positions.size()) + static_cast<int32_t>(k); });
+            ASSERT_EQ(runs.Rect(), single.Rect()) << t << " run " << run;
+            ++(runs.Rect().lonW <= runs.Rect().lonE && runs.Rect().WidthUnits() < pvc::Units180 ? plainRuns : wideRuns);
+        }
+        ASSERT_EQ(runs.Count(), single.Count());
+        for (int k = 0; k < single.Count(); ++k) {
+            EXPECT_EQ(runs.Vertices()[static_cast<size_t>(k)].Position(), single.Vertices()[static_cast<size_t>(k)].Position());
+            EXPECT_EQ(runs.Vertices()[static_cast<size_t>(k)].tag, single.Vertices()[static_cast<size_t>(k)].tag);
+        }
+    }
+    EXPECT_GT(plainRuns, 1000);
+    EXPECT_GT(wideRuns, 300);
+}
