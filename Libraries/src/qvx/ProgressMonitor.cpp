@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -10,6 +11,7 @@ const wchar_t* const kProgressMonitorSource = L"ProgressMonitor.cpp";
 
 constexpr double kOneHour = 1.0 / 24.0;
 constexpr double kDisplayInterval = 0.2 / 86400.0; // 200 ms in days
+constexpr double kUnixEpochDay = 719529.0;         // 1 January 1970
 
 // Rounded half away from zero, then clamped to 0..100.
 int Percent(double value)
@@ -71,7 +73,14 @@ CProgressMonitor::~CProgressMonitor() = default;
 
 pvc::CDateTime CProgressMonitor::CurrentTime() const
 {
-    return pvc::CDateTime::Now();
+    // Read at every position, for the spacing of the displays only: the
+    // coarse system clock (steps of a few milliseconds) is plenty for that
+    // and costs far less than the calendar fields Now() goes through.
+    timespec now{};
+    if (clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0)
+        return pvc::CDateTime::Now();
+    return pvc::CDateTime(kUnixEpochDay + (static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9) /
+                                              86400.0);
 }
 
 void CProgressMonitor::AddOperations(int count)

@@ -427,9 +427,13 @@ CCellLoadBuild::SRecordAhead* CCellLoadBuild::RecordAhead()
         ++m_nextAhead;
     if (m_nextAhead >= m_aheadPositions.size() || m_aheadPositions[m_nextAhead] != m_position)
         return nullptr;
-    // The chunk decoded here when no worker has started it, else waited for.
+    // The chunk decoded here when no worker has started it, else waited for:
+    // thinning the edges left to thin meanwhile, one at a time, as the
+    // decoders do between their chunks (they decode more then).
     const size_t chunk = m_nextAhead / kAheadChunk;
     DecodeChunkAhead(chunk);
+    while (m_aheadChunks[chunk].load() != kChunkDecoded && ThinNextWaiting()) {
+    }
     if (m_aheadChunks[chunk].load() != kChunkDecoded) {
         std::unique_lock<std::mutex> lock(m_aheadMutex);
         m_aheadDecoded.wait(lock, [&] { return m_aheadChunks[chunk].load() == kChunkDecoded; });

@@ -260,6 +260,8 @@ CFeature_Line::CFeature_Line(const SFeatureBuildContext& context)
     : CFeature(*context.record, context.features, context.attributes)
 {
     if (context.edgeInputs) {
+        m_edges.reserve(context.edgeInputs->edges.size());
+        m_flags.reserve(context.edgeInputs->edges.size());
         for (size_t i = 0; i < context.edgeInputs->edges.size(); ++i)
             AddEdge(context.edgeInputs->edges[i], context.edgeInputs->flags[i]);
     } else if (context.edges) {
@@ -375,6 +377,8 @@ CFeature_Area::CFeature_Area(const SFeatureBuildContext& context)
     const std::vector<CVector_Edge*>& working = inputs->edges;
     const std::vector<uint8_t>& flags = inputs->flags;
     const bool keepLimit = KeepsDataLimitEdges(ObjectCode());
+    m_edges.reserve(working.size());
+    m_flags.reserve(working.size());
     for (size_t i = 0; i < working.size(); ++i)
         if (EdgeUsage(flags[i]) != 3 || keepLimit)
             AddEdge(working[i], flags[i]);

@@ -297,6 +297,21 @@ TEST_F(ProgressMonitorTest, DisplayIsCalledOnChangeOrAfter200Milliseconds)
     EXPECT_EQ(monitor.journal.back(), L"1/1 steps");
 }
 
+// The clock the monitor spaces its displays by, without a test's clock: the
+// system's UTC time, a few milliseconds coarse.
+TEST_F(ProgressMonitorTest, OwnClockGivesTheUtcTime)
+{
+    struct CClockMonitor : qvx::CProgressMonitor {
+        pvc::CDateTime Clock() const { return CurrentTime(); }
+    } monitor;
+    const pvc::CDateTime before = pvc::CDateTime::Now();
+    const pvc::CDateTime read = monitor.Clock();
+    const pvc::CDateTime after = pvc::CDateTime::Now();
+    constexpr double kSlack = 0.05 / 86400.0; // 50 ms
+    EXPECT_GE(read.Value(), before.Value() - kSlack);
+    EXPECT_LE(read.Value(), after.Value() + kSlack);
+}
+
 TEST_F(ProgressMonitorTest, PercentagesRoundHalfAwayFromZeroAndClamp)
 {
     struct Row {
