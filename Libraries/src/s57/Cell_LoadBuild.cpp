@@ -31,6 +31,9 @@ const wchar_t* const kCellLoadUnit = L"Cell_Load";
 constexpr size_t kAreaAheadMinPositions = 5000;
 // Records decoded ahead are taken in chunks, so that the workers meet seldom.
 constexpr size_t kAheadChunk = 64;
+// Decoders this many chunks ahead of the record pass thin every edge it has
+// left before they decode on.
+constexpr size_t kAheadChunksBeforeThinning = 16;
 constexpr size_t kAreaAheadMinRecords = 64; // read on the workers from this many on
 constexpr size_t kThinWakeEdges = 16;        // edges waiting before a decoder is woken to thin them
 constexpr size_t kTakeFeaturesPart = 256;    // features taken per task once they are sorted
@@ -331,7 +334,10 @@ void CCellLoadBuild::DecodeRecordsAhead()
     // chunks the record pass needs then (features) are far ahead.
     m_aheadDecoders = std::make_unique<CAreaWorkerGroup>([this] {
         for (;;) {
-            ThinWaitingEdges(kAheadChunk);
+            // Far ahead of the record pass, every edge it has left goes
+            // first: it needs them all at the end of the vector records.
+            const bool farAhead = m_nextAheadChunk.load() >= m_passChunk.load() + kAheadChunksBeforeThinning;
+            ThinWaitingEdges(farAhead ? SIZE_MAX : kAheadChunk);
             const size_t c = m_nextAheadChunk++;
             if (c >= m_aheadChunkCount || m_stopAhead.load())
                 break;
@@ -431,6 +437,7 @@ CCellLoadBuild::SRecordAhead* CCellLoadBuild::RecordAhead()
     // thinning the edges left to thin meanwhile, one at a time, as the
     // decoders do between their chunks (they decode more then).
     const size_t chunk = m_nextAhead / kAheadChunk;
+    m_passChunk.store(chunk, std::memory_order_relaxed);
     DecodeChunkAhead(chunk);
     while (m_aheadChunks[chunk].load() != kChunkDecoded && ThinNextWaiting()) {
     }
@@ -645,18 +652,46 @@ void CCellLoadBuild::FinishEdgeThinning(size_t otherCount, bool otherOnWorkers,
 
 void CCellLoadBuild::EndVectorPhase()
 {
-    m_edgeIds.reserve(m_edges.size());
-    m_edgesById.reserve(m_edges.size());
-    for (const auto& [rcid, edge] : m_edges) {
-        m_edgeIds[edge.get()] = rcid;
-        m_edgesById[rcid] = edge.get();
-    }
     // The line and area records' inputs read the edges' identities, not
-    // their positions: they are read ahead while the edges are thinned.
+    // their positions: they are read ahead while the edges are thinned,
+    // beside the two maps of the identities. The first task after the
+    // thinning makes the map an area's inputs read: the area records wait
+    // for it (it is handed out before them, so it is always under way).
     ListEdgeRecords();
     std::vector<uint8_t> failed(m_edgeRecords.size(), 0);
-    FinishEdgeThinning(m_edgeRecords.size(), m_edgeRecords.size() >= kAreaAheadMinRecords,
-                       [&](size_t i) { failed[i] = ReadEdgeRecordAhead(m_edgeRecords[i]) ? 0 : 1; });
+    enum : size_t { kEdgeIdsTask, kEdgesByIdTask, kFirstRecordTask };
+    std::atomic<bool> edgeIdsMade{false};
+    std::exception_ptr mapFailures[kFirstRecordTask];
+    FinishEdgeThinning(
+        kFirstRecordTask + m_edgeRecords.size(), m_edgeRecords.size() >= kAreaAheadMinRecords, [&](size_t task) {
+            if (task < kFirstRecordTask) {
+                try {
+                    if (task == kEdgeIdsTask) {
+                        m_edgeIds.reserve(m_edges.size());
+                        for (const auto& [rcid, edge] : m_edges)
+                            m_edgeIds[edge.get()] = rcid;
+                    } else {
+                        m_edgesById.reserve(m_edges.size());
+                        for (const auto& [rcid, edge] : m_edges)
+                            m_edgesById[rcid] = edge.get();
+                    }
+                } catch (...) {
+                    mapFailures[task] = std::current_exception();
+                }
+                if (task == kEdgeIdsTask) {
+                    edgeIdsMade.store(true);
+                    edgeIdsMade.notify_all();
+                }
+                return;
+            }
+            SEdgeRecordAhead& record = m_edgeRecords[task - kFirstRecordTask];
+            if (record.area)
+                edgeIdsMade.wait(false);
+            failed[task - kFirstRecordTask] = ReadEdgeRecordAhead(record) ? 0 : 1;
+        });
+    for (const std::exception_ptr& failure : mapFailures)
+        if (failure)
+            std::rethrow_exception(failure);
     // The first record that does not read ends the forecast there.
     m_edgeRecords.resize(static_cast<size_t>(std::find(failed.begin(), failed.end(), uint8_t{1}) - failed.begin()));
     m_edgePointers.Clear();

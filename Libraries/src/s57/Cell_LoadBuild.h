@@ -323,6 +323,7 @@ private:
     std::unique_ptr<std::atomic<uint8_t>[]> m_aheadChunks;
     size_t m_aheadChunkCount = 0;
     std::atomic<size_t> m_nextAheadChunk{0};
+    std::atomic<size_t> m_passChunk{0}; // the chunk the record pass is at
     std::atomic<bool> m_stopAhead{false};
     std::mutex m_aheadMutex;
     std::condition_variable m_aheadDecoded;
