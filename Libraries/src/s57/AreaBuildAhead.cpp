@@ -394,8 +394,14 @@ std::vector<std::unique_ptr<CAreaBuildJob>> CAreaBuildAhead::StopAndTakeJobs()
     // handed out again.
     m_order.clear();
     m_helpFrom = m_jobs.size();
-    for (const auto& job : m_jobs)
+    m_attachFrom = m_jobs.size();
+    for (const auto& job : m_jobs) {
         job->m_owner = nullptr;
+        // Faces made ahead hold edge references: released here, on the
+        // thread that owns the counts, wherever the jobs are freed.
+        if (job->m_facesAttached && !job->m_taken)
+            job->m_areas.reset();
+    }
     return std::move(m_jobs);
 }
 
@@ -451,6 +457,18 @@ void CAreaBuildAhead::Finish(CAreaBuildJob& job)
             other.Build(m_cancel);
             other.m_state.store(CAreaBuildJob::kBuilt);
             ++m_builtWhileWaiting;
+        }
+    }
+    // Still building: the faces of the jobs met next that are built are
+    // made meanwhile (this thread owns the edges' counts), so that taking
+    // them is quick.
+    m_attachFrom = std::max(m_attachFrom, job.m_index + 1);
+    for (; m_attachFrom < m_jobs.size() && job.m_state.load() != CAreaBuildJob::kBuilt; ++m_attachFrom) {
+        CAreaBuildJob& other = *m_jobs[m_attachFrom];
+        if (other.m_state.load() == CAreaBuildJob::kBuilt && other.m_areas && !other.m_failure) {
+            other.m_areas->AttachFaces();
+            other.m_facesAttached = true;
+            ++m_attachedWhileWaiting;
         }
     }
     std::unique_lock<std::mutex> lock(m_mutex);

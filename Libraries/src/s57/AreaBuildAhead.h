@@ -7,8 +7,10 @@
 // and its failures are those of building one feature after the other.
 //
 // Building ahead reads the edges and nodes and writes nothing they own: the
-// faces are made (taking the edge references) when the feature takes them,
-// on the thread of the record pass. Work that no feature takes is dropped.
+// faces are made (taking the edge references) on the thread of the record
+// pass, when the feature takes them or, for a job built by then, while the
+// record pass waits for an earlier one. Work that no feature takes is
+// dropped (faces made ahead released by the record pass).
 #pragma once
 
 #include <s57/AreaEdgeKey.h>
@@ -115,6 +117,7 @@ private:
     SAreaBuildSettings m_settings;
     std::atomic<uint8_t> m_state{kWaiting};
     bool m_taken = false;
+    bool m_facesAttached = false; // made by the record pass while it waited for another
     std::unique_ptr<CVector_Areas> m_areas;
     const EdgeIdMap* m_catalystIds = nullptr;
     bool m_catalystAreaFound = false;
@@ -180,6 +183,8 @@ public:
     unsigned ThreadsStarted() const { return m_started; }
     // The jobs the record pass built while it waited for a worker.
     size_t JobsBuiltWhileWaiting() const { return m_builtWhileWaiting; }
+    // The jobs whose faces it made then, once nothing was left to build.
+    size_t JobsAttachedWhileWaiting() const { return m_attachedWhileWaiting; }
 
 private:
     friend class CAreaBuildJob;
@@ -187,7 +192,8 @@ private:
     void Work();
     bool Cancelled() const;
     // Builds the job here when no thread has started it, else builds the
-    // jobs met next that no thread has started until it is built.
+    // jobs met next that no thread has started until it is built, then
+    // makes the faces of those met next that are built.
     void Finish(CAreaBuildJob& job);
 
     std::vector<std::unique_ptr<CAreaBuildJob>> m_jobs;
@@ -205,6 +211,9 @@ private:
     // Jobs before this one are started or built (record pass only).
     size_t m_helpFrom = 0;
     size_t m_builtWhileWaiting = 0;
+    // Jobs before this one had their faces made, or were passed over.
+    size_t m_attachFrom = 0;
+    size_t m_attachedWhileWaiting = 0;
 };
 
 // Threads for building one cell's areas: the count set, else the

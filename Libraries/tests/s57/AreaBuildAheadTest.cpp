@@ -47,6 +47,46 @@ std::vector<std::tuple<const vc::CEdge*, int, int>> AheadRuns(const s57::CVector
     return out;
 }
 
+// A ring of 3000 corners (6000 positions): long enough to build that the
+// record pass meets it while a worker is still at it; then eight squares
+// east of it, apart.
+std::vector<std::vector<vc::CEdge*>> AheadRingAndSquares(AreaRings& rings)
+{
+    std::vector<pvc::CGeoPos> circle;
+    constexpr int kCorners = 3000;
+    for (int i = 0; i < kCorners; ++i) {
+        const double angle = 2 * 3.14159265358979 * i / kCorners;
+        circle.emplace_back(static_cast<int32_t>(5 * kSide * std::cos(angle)),
+                            static_cast<int32_t>(5 * kSide * std::sin(angle)));
+    }
+    std::vector<std::vector<vc::CEdge*>> inputs = {rings.AddRing(circle)};
+    for (int32_t i = 0; i < 8; ++i) {
+        std::vector<pvc::CGeoPos> square = kSquare;
+        for (auto& p : square)
+            p.lon += (8 + 2 * i) * kSide;
+        inputs.push_back(rings.AddRing(square));
+    }
+    return inputs;
+}
+
+// The ring and squares as jobs, the worker starting the ring (the squares
+// are met far later), and the work started on one worker once it has.
+std::unique_ptr<s57::CAreaBuildAhead> AheadRingFirst(const std::vector<std::vector<vc::CEdge*>>& inputs,
+                                                     CRecordingLogger& log)
+{
+    std::vector<std::unique_ptr<s57::CAreaBuildJob>> jobs;
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        jobs.push_back(std::make_unique<s57::CAreaBuildJob>(inputs[i], std::vector<uint8_t>(inputs[i].size(), 1),
+                                                            AreaSettings(log)));
+        jobs.back()->SetReadBefore(i == 0 ? 0 : 100000000);
+    }
+    auto ahead = std::make_unique<s57::CAreaBuildAhead>(std::move(jobs), 2, nullptr);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!ahead->Job(0).Started() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    return ahead;
+}
+
 } // namespace
 
 // Three jobs: a square with a hole outside it (one message, one face), the
@@ -147,23 +187,7 @@ TEST(AreaBuildAhead, CancelledBeforeStart)
 TEST(AreaBuildAhead, WaitingRecordPassBuildsTheJobsMetNext)
 {
     AreaRings rings;
-    // A ring of 3000 corners (6000 positions): long enough to build that the
-    // record pass meets it while the worker is still at it.
-    std::vector<pvc::CGeoPos> circle;
-    constexpr int kCorners = 3000;
-    for (int i = 0; i < kCorners; ++i) {
-        const double angle = 2 * 3.14159265358979 * i / kCorners;
-        circle.emplace_back(static_cast<int32_t>(5 * kSide * std::cos(angle)),
-                            static_cast<int32_t>(5 * kSide * std::sin(angle)));
-    }
-    const auto large = rings.AddRing(circle);
-    std::vector<std::vector<vc::CEdge*>> inputs = {large};
-    for (int32_t i = 0; i < 8; ++i) {
-        std::vector<pvc::CGeoPos> square = kSquare;
-        for (auto& p : square)
-            p.lon += (8 + 2 * i) * kSide;
-        inputs.push_back(rings.AddRing(square));
-    }
+    const std::vector<std::vector<vc::CEdge*>> inputs = AheadRingAndSquares(rings);
     std::vector<std::vector<std::wstring>> inPlaceLines;
     std::vector<std::vector<std::tuple<const vc::CEdge*, int, int>>> inPlaceRuns;
     for (const auto& edges : inputs) {
@@ -180,17 +204,9 @@ TEST(AreaBuildAhead, WaitingRecordPassBuildsTheJobsMetNext)
     // machine): then nothing is waited for, and the case is tried again.
     for (int attempt = 0; attempt < 10 && builtWhileWaiting == 0; ++attempt) {
         CRecordingLogger jobLog;
-        std::vector<std::unique_ptr<s57::CAreaBuildJob>> jobs;
-        for (size_t i = 0; i < inputs.size(); ++i) {
-            jobs.push_back(std::make_unique<s57::CAreaBuildJob>(
-                inputs[i], std::vector<uint8_t>(inputs[i].size(), 1), AreaSettings(jobLog)));
-            jobs.back()->SetReadBefore(i == 0 ? 0 : 100000000); // the worker starts the ring
-        }
-        s57::CAreaBuildAhead ahead(std::move(jobs), 2, nullptr);
+        const std::unique_ptr<s57::CAreaBuildAhead> aheadHeld = AheadRingFirst(inputs, jobLog);
+        s57::CAreaBuildAhead& ahead = *aheadHeld;
         ASSERT_EQ(ahead.ThreadsStarted(), 1u);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!ahead.Job(0).Started() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::yield();
         for (size_t i = 0; i < inputs.size(); ++i) {
             SCOPED_TRACE(i);
             CRecordingLogger log;
@@ -205,6 +221,45 @@ TEST(AreaBuildAhead, WaitingRecordPassBuildsTheJobsMetNext)
         EXPECT_LT(builtWhileWaiting, inputs.size());
     }
     EXPECT_GT(builtWhileWaiting, 0u);
+}
+
+// Once it has built every job it meets next and still waits, the record
+// pass makes the faces of those built: a feature taking one gets the rings
+// of building in place, and the jobs never taken release the edges their
+// faces held when the work is stopped and its jobs given away.
+TEST(AreaBuildAhead, FacesMadeWhileWaitingAreTakenOrReleased)
+{
+    AreaRings rings;
+    const std::vector<std::vector<vc::CEdge*>> inputs = AheadRingAndSquares(rings);
+    std::vector<int> countsBefore;
+    std::vector<std::vector<std::tuple<const vc::CEdge*, int, int>>> inPlaceRuns;
+    for (const auto& edges : inputs) {
+        countsBefore.push_back(edges[0]->RefCount());
+        CRecordingLogger log;
+        const vc::CRefPtr<s57::CVector_Areas> areas(
+            new s57::CVector_Areas(edges, std::vector<uint8_t>(edges.size(), 1), AreaSettings(log)));
+        inPlaceRuns.push_back(AheadRuns(*areas));
+    }
+    const size_t taken = 4; // the ring and three squares; the other five never
+    size_t attached = 0;
+    for (int attempt = 0; attempt < 10 && attached == 0; ++attempt) {
+        CRecordingLogger log;
+        const std::unique_ptr<s57::CAreaBuildAhead> ahead = AheadRingFirst(inputs, log);
+        std::vector<vc::CRefPtr<s57::CVector_Areas>> takenAreas;
+        for (size_t i = 0; i < taken; ++i) {
+            SCOPED_TRACE(i);
+            takenAreas.emplace_back(
+                ahead->Job(i).Take(inputs[i], std::vector<uint8_t>(inputs[i].size(), 1), AreaSettings(log)));
+            ASSERT_TRUE(takenAreas.back());
+            EXPECT_EQ(AheadRuns(*takenAreas.back()), inPlaceRuns[i]);
+        }
+        attached = ahead->JobsAttachedWhileWaiting();
+        const std::vector<std::unique_ptr<s57::CAreaBuildJob>> back = ahead->StopAndTakeJobs();
+        for (size_t i = taken; i < inputs.size(); ++i)
+            EXPECT_EQ(inputs[i][0]->RefCount(), countsBefore[i]) << i << ": released when given away";
+        EXPECT_GT(inputs[1][0]->RefCount(), countsBefore[1]) << "held by the rings taken";
+    }
+    EXPECT_GT(attached, taken - 1) << "faces made for squares never taken too";
 }
 
 // Cells built at the same time share one budget of worker threads: the
