@@ -104,6 +104,28 @@ template <class T>
 using VectorMap = std::map<uint32_t, vc::CRefPtr<T>>;
 using AreaGeometryMap = std::map<AreaEdgeKey, CVector_Areas*, AreaEdgeKeyLess>;
 
+// What the kinds of feature read from their record besides the attributes:
+// OBJL, FOID and the FFPT long names (the common part), GRUP (areas) and the
+// NAME of the first FSPT pointer (points, soundings). Reading it touches the
+// record alone, so it may be read ahead on another thread and handed to the
+// feature (see SFeatureBuildContext::fields).
+struct SFeatureRecordFields {
+    uint32_t objectCode = 0;          // 0 when OBJL does not read
+    SFoid foid;                       // as the FOID field reads
+    bool slaveField = false;          // an FFPT field: the feature has a slave array
+    std::vector<LongName> slaveNames; // its long names that read, in order
+    bool group1 = false;              // GRUP reads as 1
+    bool spatialPointer = false;      // the first FSPT NAME reads, as these two
+    uint8_t spatialRcnm = 0;
+    uint32_t spatialRcid = 0;
+
+    // All of it, the common part alone, GRUP alone, the first FSPT NAME alone.
+    static SFeatureRecordFields Read(const CDataRecord& record);
+    static SFeatureRecordFields ReadCommon(const CDataRecord& record);
+    static bool ReadGroup1(const CDataRecord& record);
+    static bool ReadSpatialPointer(const CDataRecord& record, uint8_t& rcnm, uint32_t& rcid);
+};
+
 // What the feature constructors read: the feature record and the maps the
 // builder has filled so far. Only the maps a kind uses need be set; the
 // area inputs (edge identifiers, shared rings, catalysts, blacklist,
@@ -128,6 +150,8 @@ struct SFeatureBuildContext {
     // none: the feature decodes the record's own.
     CAttributeBlock* attributes = nullptr;
     const SEdgeRecordInputs* edgeInputs = nullptr; // lines, areas: the record's edges (and key) read ahead, or none
+    // The record's fields read ahead, or none: the feature reads the record.
+    const SFeatureRecordFields* fields = nullptr;
 };
 
 class CFeature : public plat::mfc::CObject, public vc::CReferenceCount<CFeature> {
@@ -136,9 +160,10 @@ public:
     CFeature() = default;
     explicit CFeature(const SFoid& foid) : m_foid(foid) {}
     // The common part of every kind: attributes (ATTF, NATF), OBJL, FOID and
-    // the slaves that the FFPT long names find in the map. The attributes,
-    // when given, are the record's decoded ahead: they are taken from there.
-    CFeature(const CDataRecord& record, const FeatureLongNameMap* features, CAttributeBlock* attributes = nullptr);
+    // the slaves that the FFPT long names find in the map. The attributes and
+    // fields, when given, are the record's read ahead: they are taken from
+    // there.
+    explicit CFeature(const SFeatureBuildContext& context);
     ~CFeature() override;
     // Plain blocks; a cell's teardown may free them later, elsewhere.
     static void* operator new(std::size_t size);

@@ -401,6 +401,7 @@ void CCellLoadBuild::DecodeRecordAhead(SRecordAhead& ahead) const
             if (messages.Messages().empty())
                 ahead.checked = kCheckedFeature;
             ahead.attributes = CAttributeBlock::FromFeatureRecord(record);
+            ahead.fields = SFeatureRecordFields::Read(feature);
             const int kind = feature.GetGeometryKind();
             ahead.geometryKind = kind >= 0 && kind <= 127 ? static_cast<int8_t>(kind) : int8_t{-1};
         } else if (tag == "VRID") {
@@ -420,6 +421,7 @@ void CCellLoadBuild::DecodeRecordAhead(SRecordAhead& ahead) const
         ahead.checked = kNotChecked;
         ahead.geometryKind = -1;
         ahead.attributes.reset();
+        ahead.fields.reset();
         ahead.edge.reset();
         ahead.node.reset();
         ahead.name = nullptr;
@@ -805,17 +807,19 @@ void CCellLoadBuild::StartAreaBuildAhead()
         return;
     const std::vector<SEdgeRecordAhead>& records = m_edgeRecords;
     std::vector<size_t> jobRecords;
-    std::set<AreaEdgeKey, AreaEdgeKeyLess> keys;
-    size_t positions = 0;
+    // The keys stay in the records while they are compared.
+    const auto keyLess = [](const AreaEdgeKey* a, const AreaEdgeKey* b) { return AreaEdgeKeyLess()(*a, *b); };
+    std::set<const AreaEdgeKey*, decltype(keyLess)> keys(keyLess);
+    size_t positions = 0; // counted up to the least worth the threads
     for (size_t i = 0; i < records.size(); ++i) {
         const SEdgeRecordInputs& inputs = records[i].inputs;
         if (!records[i].area || inputs.edges.empty())
             continue;
-        if (!keys.insert(inputs.key).second ||
+        if (!keys.insert(&inputs.key).second ||
             AreaUsesCatalyst(m_catalystInUse.get(), m_edgeBlacklist ? &*m_edgeBlacklist : nullptr, inputs.key))
             continue;
-        for (const CVector_Edge* edge : inputs.edges)
-            positions += static_cast<size_t>(edge->PositionCount());
+        for (size_t e = 0; e < inputs.edges.size() && positions < kAreaAheadMinPositions; ++e)
+            positions += static_cast<size_t>(inputs.edges[e]->PositionCount());
         jobRecords.push_back(i);
     }
     // Threads cost more than they save on a few small areas.
@@ -875,6 +879,8 @@ void CCellLoadBuild::ReadFeatureRecord(const uint8_t* data, size_t available, SR
     context.features = &m_features;
     if (ahead && ahead->attributes)
         context.attributes = &*ahead->attributes;
+    if (ahead && ahead->fields)
+        context.fields = &*ahead->fields;
     int code = 0;
     CFeature* feature = nullptr;
     bool keep = false;

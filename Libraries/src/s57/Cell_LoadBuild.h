@@ -148,7 +148,7 @@ public:
 
 private:
     // What the record pass takes from a record decoded ahead instead of
-    // decoding it in place: a feature's attribute block, an edge's record
+    // decoding it in place: a feature's attribute block and fields, an edge's record
     // data, a node made from its record (no reference held yet), and whether
     // the record's validity check as a vector or feature record passed
     // without a message (the record pass then skips it).
@@ -161,6 +161,7 @@ private:
         uint8_t checked = kNotChecked;
         int8_t geometryKind = -1; // of a feature record; -1: not known
         std::optional<CAttributeBlock> attributes;
+        std::optional<SFeatureRecordFields> fields; // of a feature record
         std::unique_ptr<SEdgeRecordData> edge;
         std::unique_ptr<CVector_Point> node; // of a connected or isolated node record
         const uint8_t* name = nullptr;       // of a vector record: its record name, in the image

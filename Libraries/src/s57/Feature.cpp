@@ -14,6 +14,7 @@
 #include <plat/MfcException.h>
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 
 namespace s57 {
@@ -47,8 +48,10 @@ uint32_t FeatureNameRcid(const uint8_t* p)
     return uint32_t{p[1]} | uint32_t{p[2]} << 8 | uint32_t{p[3]} << 16 | uint32_t{p[4]} << 24;
 }
 
+} // namespace
+
 // The NAME (RCNM, RCID) of the first FSPT group.
-bool FirstSpatialPointer(const CDataRecord& record, uint8_t& rcnm, uint32_t& rcid)
+bool SFeatureRecordFields::ReadSpatialPointer(const CDataRecord& record, uint8_t& rcnm, uint32_t& rcid)
 {
     CFieldIterator it(record, "FSPT");
     if (!it.Next())
@@ -61,6 +64,57 @@ bool FirstSpatialPointer(const CDataRecord& record, uint8_t& rcnm, uint32_t& rci
     rcnm = p[0];
     rcid = FeatureNameRcid(p);
     return true;
+}
+
+bool SFeatureRecordFields::ReadGroup1(const CDataRecord& record)
+{
+    uint8_t grup = 0;
+    return record.GetByte(grup, "FRID", 0, "GRUP", 0) == iso8211::kStatusValid && grup == 1;
+}
+
+SFeatureRecordFields SFeatureRecordFields::ReadCommon(const CDataRecord& record)
+{
+    SFeatureRecordFields fields;
+    uint16_t objl = 0;
+    if (record.GetUInt16(objl, "FRID", 0, "OBJL", 0) == iso8211::kStatusValid)
+        fields.objectCode = objl;
+    uint32_t count = 0;
+    if (record.GetFieldCount(count, "FOID") == iso8211::kStatusValid && count > 0) {
+        record.GetUInt16(fields.foid.agen, "FOID", 0, "AGEN", 0);
+        record.GetUInt32(fields.foid.fidn, "FOID", 0, "FIDN", 0);
+        record.GetUInt16(fields.foid.fids, "FOID", 0, "FIDS", 0);
+    }
+    if (record.GetFieldCount(count, "FFPT") != iso8211::kStatusValid || count == 0)
+        return fields;
+    fields.slaveField = true;
+    for (CFieldIterator it(record, "FFPT"); it.Next();) {
+        const uint8_t* p = nullptr;
+        uint32_t n = 0;
+        int kind = 0;
+        if (it.GetSubfieldData(p, n, kind, "LNAM") == iso8211::kStatusValid && n == 8)
+            fields.slaveNames.push_back(LongNameFromBytes(p));
+    }
+    return fields;
+}
+
+SFeatureRecordFields SFeatureRecordFields::Read(const CDataRecord& record)
+{
+    SFeatureRecordFields fields = ReadCommon(record);
+    fields.group1 = ReadGroup1(record);
+    fields.spatialPointer = ReadSpatialPointer(record, fields.spatialRcnm, fields.spatialRcid);
+    return fields;
+}
+
+namespace {
+
+// The first FSPT NAME as read ahead, else from the record.
+bool FeatureSpatialPointer(const SFeatureBuildContext& context, uint8_t& rcnm, uint32_t& rcid)
+{
+    if (!context.fields)
+        return SFeatureRecordFields::ReadSpatialPointer(*context.record, rcnm, rcid);
+    rcnm = context.fields->spatialRcnm;
+    rcid = context.fields->spatialRcid;
+    return context.fields->spatialPointer;
 }
 
 template <class T>
@@ -156,29 +210,21 @@ void CFeatureLongNameMap::clear()
 
 // ---------------------------------------------------------------- CFeature
 
-CFeature::CFeature(const CDataRecord& record, const FeatureLongNameMap* features, CAttributeBlock* attributes)
-    : m_attributes(attributes ? std::move(*attributes) : CAttributeBlock::FromFeatureRecord(record))
+CFeature::CFeature(const SFeatureBuildContext& context)
+    : m_attributes(context.attributes ? std::move(*context.attributes)
+                                      : CAttributeBlock::FromFeatureRecord(*context.record))
 {
-    uint16_t objl = 0;
-    if (record.GetUInt16(objl, "FRID", 0, "OBJL", 0) == iso8211::kStatusValid)
-        m_objectCode = objl;
-    uint32_t count = 0;
-    if (record.GetFieldCount(count, "FOID") == iso8211::kStatusValid && count > 0) {
-        record.GetUInt16(m_foid.agen, "FOID", 0, "AGEN", 0);
-        record.GetUInt32(m_foid.fidn, "FOID", 0, "FIDN", 0);
-        record.GetUInt16(m_foid.fids, "FOID", 0, "FIDS", 0);
-    }
-    if (record.GetFieldCount(count, "FFPT") != iso8211::kStatusValid || count == 0)
+    std::optional<SFeatureRecordFields> read;
+    const SFeatureRecordFields& fields =
+        context.fields ? *context.fields : read.emplace(SFeatureRecordFields::ReadCommon(*context.record));
+    m_objectCode = fields.objectCode;
+    m_foid = fields.foid;
+    if (!fields.slaveField)
         return;
     std::vector<CFeature*> slaves;
-    for (CFieldIterator it(record, "FFPT"); it.Next();) {
-        const uint8_t* p = nullptr;
-        uint32_t n = 0;
-        int kind = 0;
-        if (it.GetSubfieldData(p, n, kind, "LNAM") != iso8211::kStatusValid || n != 8 || !features)
-            continue;
-        features->Find(LongNameFromBytes(p), slaves);
-    }
+    if (context.features)
+        for (const LongName name : fields.slaveNames)
+            context.features->Find(name, slaves);
     SetSlaves(slaves);
 }
 
@@ -324,7 +370,7 @@ void CFeature::CollectHeld(std::vector<const plat::mfc::CObject*>& held) const
 // ---------------------------------------------------------------- no geometry
 
 CFeature_NoGeo::CFeature_NoGeo(const SFeatureBuildContext& context)
-    : CFeature(*context.record, context.features, context.attributes)
+    : CFeature(context)
 {
 }
 
@@ -340,11 +386,11 @@ CFeature_Point::CFeature_Point(const SFoid& foid, CVector_Point* point)
 }
 
 CFeature_Point::CFeature_Point(const SFeatureBuildContext& context)
-    : CFeature(*context.record, context.features, context.attributes), m_point(&CVector_Point::NullPoint())
+    : CFeature(context), m_point(&CVector_Point::NullPoint())
 {
     uint8_t rcnm = 0;
     uint32_t rcid = 0;
-    if (!FirstSpatialPointer(*context.record, rcnm, rcid))
+    if (!FeatureSpatialPointer(context, rcnm, rcid))
         return;
     CVector_Point* point = nullptr;
     if (rcnm == 110)
@@ -420,11 +466,11 @@ void CFeature_Point::CollectHeldVectors(std::vector<const plat::mfc::CObject*>& 
 CFeature_Sounding::CFeature_Sounding() : m_soundings(&CVector_Sounding::EmptySounding()) {}
 
 CFeature_Sounding::CFeature_Sounding(const SFeatureBuildContext& context)
-    : CFeature(*context.record, context.features, context.attributes), m_soundings(&CVector_Sounding::EmptySounding())
+    : CFeature(context), m_soundings(&CVector_Sounding::EmptySounding())
 {
     uint8_t rcnm = 0;
     uint32_t rcid = 0;
-    if (!FirstSpatialPointer(*context.record, rcnm, rcid))
+    if (!FeatureSpatialPointer(context, rcnm, rcid))
         return;
     if (CVector_Sounding* s = FindVector(context.soundings, rcid)) {
         s->AddRef();

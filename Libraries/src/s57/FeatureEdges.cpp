@@ -257,7 +257,7 @@ uint8_t CFeatureEdges::CEdgeIterator::Flags() const
 // ---------------------------------------------------------------- line
 
 CFeature_Line::CFeature_Line(const SFeatureBuildContext& context)
-    : CFeature(*context.record, context.features, context.attributes)
+    : CFeature(context)
 {
     if (context.edgeInputs) {
         m_edges.reserve(context.edgeInputs->edges.size());
@@ -359,11 +359,10 @@ bool CFeature_Area::KeepsDataLimitEdges(uint32_t code)
 }
 
 CFeature_Area::CFeature_Area(const SFeatureBuildContext& context)
-    : CFeature(*context.record, context.features, context.attributes), m_rings(&EmptyAreas())
+    : CFeature(context), m_rings(&EmptyAreas())
 {
     const CDataRecord& record = *context.record;
-    uint8_t grup = 0;
-    m_group1 = record.GetByte(grup, "FRID", 0, "GRUP", 0) == iso8211::kStatusValid && grup == 1;
+    m_group1 = context.fields ? context.fields->group1 : SFeatureRecordFields::ReadGroup1(record);
     if (!context.edges)
         return;
     SEdgeRecordInputs read;
