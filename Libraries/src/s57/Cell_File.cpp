@@ -54,10 +54,11 @@ public:
                 if (f)
                     roots.push_back(f);
         const size_t parts = (roots.size() + kRootsPerPart - 1) / kRootsPerPart;
-        std::vector<SPart> walked(parts);
+        m_parts.resize(parts);
         SUncounted uncounted;
-        RunOnAreaWorkers(parts, parts >= kParallelParts, [&](size_t part) {
-            SPart& mine = walked[part];
+        const bool useWorkers = parts >= kParallelParts;
+        RunOnAreaWorkers(parts, useWorkers, [&](size_t part) {
+            SPart& mine = m_parts[part];
             try {
                 const size_t first = part * kRootsPerPart;
                 Walk(roots.data() + first, std::min(kRootsPerPart, roots.size() - first), mine.objects, uncounted);
@@ -65,25 +66,24 @@ public:
                 mine.failure = std::current_exception();
             }
         });
-        size_t total = 0;
-        for (const SPart& part : walked)
-            total += part.objects.size();
-        m_objects.reserve(total);
-        for (SPart& part : walked)
-            m_objects.insert(m_objects.end(), part.objects.begin(), part.objects.end());
-        for (const SPart& part : walked)
+        for (const SPart& part : m_parts)
             if (part.failure) {
                 Restore();
                 std::rethrow_exception(part.failure);
             }
-        // From the tallies to the counts the file holds.
-        for (const SSaved& s : m_objects)
-            if (s.object.HasCount())
-                s.object.SetCount(s.object.Count() - kMetBase);
+        // From the tallies to the counts the file holds, each part's objects
+        // where they were listed (once every part is walked).
+        RunOnAreaWorkers(parts, useWorkers, [&](size_t part) {
+            for (const SSaved& s : m_parts[part].objects)
+                if (s.object.HasCount())
+                    s.object.SetCount(s.object.Count() - kMetBase);
+        });
+        for (const SPart& part : m_parts)
+            m_objectCount += part.objects.size();
     }
     ~CStoredCountScope() { Restore(); }
     // The objects the file holds (those the walk met).
-    size_t ObjectCount() const { return m_objects.size(); }
+    size_t ObjectCount() const { return m_objectCount; }
     CStoredCountScope(const CStoredCountScope&) = delete;
     CStoredCountScope& operator=(const CStoredCountScope&) = delete;
 
@@ -157,11 +157,14 @@ private:
 
     void Restore()
     {
-        for (const SSaved& s : m_objects)
-            s.object.SetCount(s.count);
+        for (const SPart& part : m_parts)
+            for (const SSaved& s : part.objects)
+                s.object.SetCount(s.count);
     }
 
-    std::vector<SSaved> m_objects;
+    // The objects each part of the walk met first, with their counts before.
+    std::vector<SPart> m_parts;
+    size_t m_objectCount = 0;
 };
 
 } // namespace
