@@ -24,6 +24,9 @@ uintptr_t TeardownHeapStretch(const void* block)
 constexpr size_t kTeardownSpareBatches = 32;
 // Made at the start, before the workers free into this thread's heap.
 constexpr size_t kTeardownFirstBatches = 16;
+// The workers that free beside the releasing thread: a teardown's blocks
+// lie in few heaps, and most in the releasing thread's own.
+constexpr unsigned kTeardownDrainWorkers = 4;
 
 } // namespace
 
@@ -47,7 +50,7 @@ CTeardownFrees::CTeardownFrees(std::function<void()> alongside)
     while (m_spare.size() < kTeardownFirstBatches)
         m_spare.emplace_back(new SBatch);
     m_alongsideWorker = std::make_unique<CAreaWorkerReservation>(1);
-    m_drainWorkers = std::make_unique<CAreaWorkerReservation>(AreaBuildThreadCount() - 1);
+    m_drainWorkers = std::make_unique<CAreaWorkerReservation>(kTeardownDrainWorkers);
     m_busy.reserve(m_drainWorkers->Count() + 1);
     if (m_drainWorkers->Count() != 0)
         m_drainGroup = std::make_unique<CAreaWorkerGroup>([this] { Drain(); });
@@ -202,31 +205,58 @@ void CTeardownFrees::FreeBatch(SBatch& batch) noexcept
 std::unique_ptr<CTeardownFrees::SBatch> CTeardownFrees::Hand(std::unique_ptr<SBatch> batch, bool wantNext) noexcept
 {
     std::unique_ptr<SBatch> next;
-    bool wake = false;
     if (m_drainGroup) {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         try {
             m_queued.push_back(std::move(batch));
         } catch (...) {
             // Freed below, here.
         }
-        if (wantNext && !m_spare.empty()) {
-            next = std::move(m_spare.back());
-            m_spare.pop_back();
-        }
         // A parked worker is woken here only when none is awake: the
         // awake ones wake the others (a wake costs the waker more than a
         // batch's frees).
-        wake = m_waiting != 0 && m_waiting == m_draining;
+        if (m_waiting != 0 && m_waiting == m_draining) {
+            lock.unlock();
+            m_wake.notify_one();
+            lock.lock();
+        }
+        if (wantNext && !m_spare.empty()) {
+            next = std::move(m_spare.back());
+            m_spare.pop_back();
+        } else if (wantNext && !batch) {
+            // The workers lag: this thread frees a batch (and fills it
+            // next) rather than asking its heap for a new one.
+            next = FreeOldest(lock);
+        }
     }
     if (batch) {
         FreeBatch(*batch);
         if (wantNext && !next)
             next = std::move(batch);
     }
+    return next;
+}
+
+std::unique_ptr<CTeardownFrees::SBatch> CTeardownFrees::FreeOldest(std::unique_lock<std::mutex>& lock) noexcept
+{
+    const auto takeable = [this](const std::unique_ptr<SBatch>& batch) {
+        return std::find(m_busy.begin(), m_busy.end(), batch->stretch) == m_busy.end();
+    };
+    const auto it = std::find_if(m_queued.begin(), m_queued.end(), takeable);
+    if (it == m_queued.end())
+        return nullptr;
+    std::unique_ptr<SBatch> batch = std::move(*it);
+    m_queued.erase(it);
+    m_busy.push_back(batch->stretch); // within the room reserved: one per thread
+    // More than this thread can take: a parked one helps.
+    const bool wake = m_waiting != 0 && std::any_of(m_queued.begin(), m_queued.end(), takeable);
+    lock.unlock();
     if (wake)
         m_wake.notify_one();
-    return next;
+    FreeBatch(*batch);
+    lock.lock();
+    m_busy.erase(std::find(m_busy.begin(), m_busy.end(), batch->stretch));
+    return batch;
 }
 
 void CTeardownFrees::Drain() noexcept
@@ -234,41 +264,23 @@ void CTeardownFrees::Drain() noexcept
     std::unique_lock<std::mutex> lock(m_mutex);
     ++m_draining;
     for (;;) {
-        // The oldest batch of a heap no other thread frees into.
-        const auto it = std::find_if(m_queued.begin(), m_queued.end(), [this](const std::unique_ptr<SBatch>& batch) {
-            return std::find(m_busy.begin(), m_busy.end(), batch->stretch) == m_busy.end();
-        });
-        if (it == m_queued.end()) {
-            // What is queued belongs to heaps being freed into: their
-            // threads take it next.
-            if (m_closed)
-                break;
-            ++m_waiting;
-            m_wake.wait(lock);
-            --m_waiting;
+        if (std::unique_ptr<SBatch> batch = FreeOldest(lock)) {
+            if (m_spare.size() < m_spare.capacity()) {
+                m_spare.push_back(std::move(batch));
+            } else {
+                lock.unlock();
+                batch.reset();
+                lock.lock();
+            }
             continue;
         }
-        std::unique_ptr<SBatch> batch = std::move(*it);
-        m_queued.erase(it);
-        m_busy.push_back(batch->stretch); // within the room reserved: one per thread
-        // More than this thread can take: a parked one helps.
-        const bool wake =
-            m_waiting != 0 && std::any_of(m_queued.begin(), m_queued.end(), [this](const std::unique_ptr<SBatch>& b) {
-                return std::find(m_busy.begin(), m_busy.end(), b->stretch) == m_busy.end();
-            });
-        lock.unlock();
-        if (wake)
-            m_wake.notify_one();
-        FreeBatch(*batch);
-        lock.lock();
-        m_busy.erase(std::find(m_busy.begin(), m_busy.end(), batch->stretch));
-        if (m_spare.size() < m_spare.capacity()) {
-            m_spare.push_back(std::move(batch));
-        } else {
-            lock.unlock();
-            batch.reset();
-            lock.lock();
-        }
+        // What is queued belongs to heaps being freed into: their threads
+        // take it next.
+        if (m_closed)
+            break;
+        ++m_waiting;
+        m_wake.wait(lock);
+        --m_waiting;
     }
     --m_draining;
 }

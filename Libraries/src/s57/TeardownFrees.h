@@ -104,6 +104,10 @@ private:
     // The batches kept between teardowns.
     static std::mutex& KeptBatchesMutex();
     static std::vector<std::unique_ptr<SBatch>>& KeptBatches();
+    // Frees the oldest queued batch of a heap no other thread frees into
+    // and gives it back emptied; null when there is none. Called and left
+    // with the lock held.
+    std::unique_ptr<SBatch> FreeOldest(std::unique_lock<std::mutex>& lock) noexcept;
     // Frees queued batches until the collecting has stopped and none is
     // left; on the workers and, at the end, on the collecting thread.
     void Drain() noexcept;
