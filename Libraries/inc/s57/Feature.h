@@ -71,6 +71,8 @@ LongName LongNameFromBytes(const uint8_t* bytes);
 class CFeatureLongNameMap {
 public:
     void emplace(LongName name, CFeature* feature);
+    // Room for this many features (of as many names) without growing.
+    void reserve(size_t count);
     // The number of features of the name.
     size_t count(LongName name) const;
     // Appends the features of the name, in the order added.
@@ -90,6 +92,8 @@ private:
     };
     // The slot of the name, or the free slot where it goes.
     size_t Slot(LongName name) const;
+    // Lays the names out again in a table of this many slots.
+    void Rehash(size_t slots);
 
     std::vector<SEntry> m_entries; // in the order added
     std::vector<SName> m_names;    // open addressing, a power of two long, at most half full

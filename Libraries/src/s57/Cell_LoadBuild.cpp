@@ -654,6 +654,11 @@ void CCellLoadBuild::FinishEdgeThinning(size_t otherCount, bool otherOnWorkers,
 
 void CCellLoadBuild::EndVectorPhase()
 {
+    // Every record left is taken for a feature record: room for them all.
+    if (m_nextAhead < m_aheadPositions.size()) {
+        m_features.reserve(m_aheadPositions.size() - m_nextAhead);
+        m_featureHolding.reserve(m_aheadPositions.size() - m_nextAhead);
+    }
     // The line and area records' inputs read the edges' identities, not
     // their positions: they are read ahead while the edges are thinned,
     // beside the two maps of the identities. The first task after the

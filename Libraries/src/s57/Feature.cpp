@@ -148,15 +148,29 @@ size_t CFeatureLongNameMap::Slot(LongName name) const
     return slot;
 }
 
+void CFeatureLongNameMap::Rehash(size_t slots)
+{
+    std::vector<SName> old(slots);
+    old.swap(m_names);
+    for (const SName& entry : old)
+        if (entry.first != kNoEntry)
+            m_names[Slot(m_entries[entry.first].name)] = entry;
+}
+
+void CFeatureLongNameMap::reserve(size_t count)
+{
+    m_entries.reserve(count);
+    size_t slots = std::max<size_t>(64, m_names.size());
+    while (slots < 2 * count)
+        slots *= 2;
+    if (slots > m_names.size())
+        Rehash(slots);
+}
+
 void CFeatureLongNameMap::emplace(LongName name, CFeature* feature)
 {
-    if (2 * (m_nameCount + 1) > m_names.size()) {
-        std::vector<SName> old(std::max<size_t>(64, 2 * m_names.size()));
-        old.swap(m_names);
-        for (const SName& entry : old)
-            if (entry.first != kNoEntry)
-                m_names[Slot(m_entries[entry.first].name)] = entry;
-    }
+    if (2 * (m_nameCount + 1) > m_names.size())
+        Rehash(std::max<size_t>(64, 2 * m_names.size()));
     const auto at = static_cast<uint32_t>(m_entries.size());
     m_entries.push_back({name, feature, kNoEntry});
     SName& known = m_names[Slot(name)];
