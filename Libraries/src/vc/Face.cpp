@@ -6,6 +6,8 @@
 
 #include "EdgeWalk.h"
 
+#include <algorithm>
+#include <climits>
 #include <string>
 
 namespace vc {
@@ -85,6 +87,42 @@ const CGeoRect& CFace::BoundingRect() const
 
 CGeoRect CFace::RunsBoundingRect(const std::vector<CEdgeRun>& runs)
 {
+    // The plain bounds of the runs' positions, read straight from the
+    // edges (a run steps cyclically over its edge's n positions; more than
+    // n repeat them): when they lie within less than half a turn of
+    // longitude, inside -180..180 degrees, growing a rectangle position by
+    // position keeps it plain all the way, so these are its bounds.
+    int32_t north = INT32_MIN, south = INT32_MAX, east = INT32_MIN, west = INT32_MAX;
+    bool any = false;
+    for (const CEdgeRun& run : runs) {
+        if (!run.edge || !run.edge->BoundingRect().Intersects(CGeoRect::WholeWorld()))
+            continue;
+        const CEdge& edge = *run.edge;
+        const int n = edge.PositionCount(), count = std::min(run.AbsCount(), n);
+        if (int{run.start} >= n || count <= 0)
+            continue;
+        any = true;
+        const std::vector<CGeoPos>& interior = edge.InteriorPositions();
+        const CGeoPos first = edge.StartNode() ? edge.StartNode()->Position() : CGeoPos();
+        const CGeoPos last = edge.EndNode() ? edge.EndNode()->Position() : CGeoPos();
+        const int step = run.Forwards() ? 1 : n - 1;
+        int index = run.start;
+        for (int k = 0; k < count; ++k) {
+            const CGeoPos p = index == 0 ? first : (index == n - 1 ? last : interior[static_cast<size_t>(index - 1)]);
+            north = std::max(north, p.lat);
+            south = std::min(south, p.lat);
+            east = std::max(east, p.lon);
+            west = std::min(west, p.lon);
+            index += step;
+            if (index >= n)
+                index -= n;
+        }
+    }
+    if (!any)
+        return CGeoRect();
+    if (west >= -pvc::Units180 && east <= pvc::Units180 && int64_t{east} - west < pvc::Units180)
+        return CGeoRect(north, south, east, west);
+
     CGeoRect rect;
     for (const CEdgeRun& run : runs) {
         if (!run.edge || !run.edge->BoundingRect().Intersects(CGeoRect::WholeWorld()))

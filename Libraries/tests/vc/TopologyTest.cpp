@@ -1,4 +1,7 @@
+#include "AreaFixture.h"
 #include "TopologyTestSupport.h"
+
+#include "../../src/vc/RectBounds.h"
 
 #include <vc/Edge.h>
 #include <vc/Face.h>
@@ -8,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -154,6 +159,78 @@ TEST(Topology, BoundingRectanglesAndTheInteriorSetter)
     CFace face;
     face.AddRun(*long_, 0, 3);
     EXPECT_EQ(face.BoundingRect(), CGeoRect(pvc::LatToUnits(1), 0, pvc::LonToUnits(1), 0));
+}
+
+// A face's rectangle, read straight from its edges, is the one grown
+// position by position along its runs: runs of the chart's rings cut into
+// edges, and random runs forwards and backwards, wrapping past the end
+// node, longer than their edge or starting outside it, on edges near,
+// across and all round the 180th meridian.
+TEST(Topology, FaceRectangleIsTheOneGrownAlongItsRuns)
+{
+    const auto grown = [](const std::vector<CFace::CEdgeRun>& runs) {
+        CGeoRect rect;
+        for (const CFace::CEdgeRun& run : runs) {
+            if (!run.edge || !run.edge->BoundingRect().Intersects(CGeoRect::WholeWorld()))
+                continue;
+            CEdge::CPositionIterator it(*run.edge, run.start, run.AbsCount(), run.Forwards());
+            while (it.Next())
+                rect = vc::BoundsUnionPos(rect, it.Position());
+        }
+        return rect;
+    };
+    std::mt19937 generator(17);
+    const auto runOf = [&](const CRefPtr<CEdge>& edge, bool wild) {
+        const int n = edge->PositionCount();
+        const int start = static_cast<int>(generator() % static_cast<unsigned>(wild ? n + 2 : n));
+        const int count = 1 + static_cast<int>(generator() % static_cast<unsigned>(wild ? 2 * n : n));
+        return CFace::CEdgeRun{edge.get(), static_cast<uint16_t>(start),
+                               static_cast<int16_t>(generator() % 2 ? count : -count)};
+    };
+
+    int real = 0;
+    for (const vctest::SArea& area : vctest::Us4md81mAreas()) {
+        std::vector<CRefPtr<CEdge>> edges;
+        std::vector<CFace::CEdgeRun> runs;
+        for (const std::vector<CGeoPos>& ring : area.rings) {
+            for (size_t from = 0; from + 1 < ring.size(); from += 40) {
+                const size_t to = std::min(ring.size(), from + 41);
+                edges.push_back(MakeEdge(std::vector<CGeoPos>(ring.begin() + static_cast<std::ptrdiff_t>(from),
+                                                              ring.begin() + static_cast<std::ptrdiff_t>(to))));
+                runs.push_back(runOf(edges.back(), false));
+            }
+        }
+        EXPECT_EQ(CFace::RunsBoundingRect(runs), grown(runs)) << area.objectClass << " " << area.rcid;
+        ++real;
+    }
+    EXPECT_GT(real, 100);
+
+    const int32_t spans[] = {1000, pvc::Units180 / 4, pvc::Units180 / 2 + 1, pvc::Units180};
+    int plain = 0, wide = 0;
+    for (int t = 0; t < 2000; ++t) {
+        const int64_t span = spans[t % 4];
+        const int64_t centre =
+            t % 3 == 0 ? pvc::Units180 - 300 : static_cast<int64_t>(generator() % 2000000001u) - 1000000000;
+        std::vector<CRefPtr<CEdge>> edges;
+        std::vector<CFace::CEdgeRun> runs;
+        for (int e = 0; e < 1 + t % 3; ++e) {
+            std::vector<CGeoPos> all(2 + generator() % 6);
+            for (CGeoPos& p : all) {
+                int64_t lon = centre + static_cast<int64_t>(generator() % (2 * static_cast<uint64_t>(span) + 1)) - span;
+                lon = lon > pvc::Units180 ? lon - pvc::Units360 : lon;
+                p = CGeoPos(static_cast<int32_t>(generator() % 2000000) - 1000000, static_cast<int32_t>(lon));
+            }
+            edges.push_back(MakeEdge(all));
+            runs.push_back(runOf(edges.back(), true));
+        }
+        const CGeoRect expected = grown(runs);
+        EXPECT_EQ(CFace::RunsBoundingRect(runs), expected) << t;
+        ++(expected.IsEmpty() || (expected.lonW <= expected.lonE && expected.WidthUnits() < pvc::Units180) ? plain
+                                                                                                          : wide);
+    }
+    EXPECT_GT(plain, 500);
+    EXPECT_GT(wide, 300);
+    EXPECT_TRUE(CFace::RunsBoundingRect({}).IsEmpty());
 }
 
 TEST(FaceIterator, RunsChordsAndCounts)
