@@ -160,21 +160,30 @@ void CCell::Load(const uint8_t* image, uint32_t length, const uint8_t* catalyst,
             m_heightUnits = *header.heightUnits;
         m_catalyst = build.CellCatalyst();
         build.TakeFeatures(discrete, slaves, extent, indexed, unread);
-        statistics = build.EdgeStatistics();
+        // The prunes TakeFeatures left going are finished after the index
+        // and the derivation, which read only the features; their messages
+        // and failures come first, as if they had finished before.
+        try {
+            statistics = build.EdgeStatistics();
 
-        m_discreteFeatures = std::move(discrete);
-        m_slaveFeatures = std::move(slaves);
-        m_index.Build(m_discreteFeatures, extent, std::move(indexed), std::move(unread));
+            m_discreteFeatures = std::move(discrete);
+            m_slaveFeatures = std::move(slaves);
+            m_index.Build(m_discreteFeatures, extent, std::move(indexed), std::move(unread));
 
-        // The derived portrayal attributes, once: the group-1 features in the
-        // order the index gave the discrete array.
-        FeatureSet group1;
-        for (const CFeature* feature : m_discreteFeatures)
-            if (feature->IsGroup1())
-                group1.insert(feature);
-        const std::wstring& dsnm = header.dataSetName;
-        const bool named = header.dataSetNameRead && !dsnm.empty() && !(dsnm[0] >= L'0' && dsnm[0] <= L'9');
-        DeriveFeatureAttributes(group1, CellLoadBaseName(dsnm), named);
+            // The derived portrayal attributes, once: the group-1 features in
+            // the order the index gave the discrete array.
+            FeatureSet group1;
+            for (const CFeature* feature : m_discreteFeatures)
+                if (feature->IsGroup1())
+                    group1.insert(feature);
+            const std::wstring& dsnm = header.dataSetName;
+            const bool named = header.dataSetNameRead && !dsnm.empty() && !(dsnm[0] >= L'0' && dsnm[0] <= L'9');
+            DeriveFeatureAttributes(group1, CellLoadBaseName(dsnm), named);
+        } catch (...) {
+            build.FinishTakingFeatures();
+            throw;
+        }
+        build.FinishTakingFeatures();
     }
     m_sizeEstimate = static_cast<int32_t>(length);
 

@@ -96,6 +96,9 @@ CCellLoadBuild::CCellLoadBuild(CCell& cell, const SCellLoadRequest& request)
 // then the maps release what is left.
 CCellLoadBuild::~CCellLoadBuild()
 {
+    if (m_pruning && m_pruning->group)
+        m_pruning->group->Join(); // a prune not begun is left to the maps
+    m_pruning.reset();
     if (m_leftoverFreeing)
         m_leftoverFreeing->Join(); // a task taken back leaves the leftovers to be freed here
     m_leftovers.reset();
@@ -989,23 +992,60 @@ void CCellLoadBuild::FreeBeside(std::unique_ptr<SRecordPassLeftovers> leftovers)
     m_leftoverFreeing->Start(1);
 }
 
+void CCellLoadBuild::PruneVectors(SPruning& pruning)
+{
+    const auto prune = [&](size_t kind, const auto& work) {
+        try {
+            work(&pruning.kept[kind]);
+        } catch (...) {
+            pruning.failures[kind] = std::current_exception();
+        }
+    };
+    prune(SPruning::kIsolatedNodes, [&](CKeptLog* kept) {
+        PruneUnreferencedVectors(m_isolatedNodes, L"VI", m_request.prefix, kept);
+        m_isolatedNodes.clear();
+    });
+    prune(SPruning::kEdgesAndNodes, [&](CKeptLog* kept) {
+        PruneUnreferencedVectors(m_edges, L"VE", m_request.prefix, kept);
+        PruneUnreferencedVectors(m_connectedNodes, L"VC", m_request.prefix, kept);
+        m_edges.clear();
+        m_connectedNodes.clear();
+    });
+    prune(SPruning::kSoundings, [&](CKeptLog* kept) {
+        PruneUnreferencedVectors(m_soundings, L"VS", m_request.prefix, kept);
+        m_soundings.clear();
+    });
+}
+
+void CCellLoadBuild::FinishTakingFeatures()
+{
+    if (!m_pruning)
+        return;
+    const std::unique_ptr<SPruning> pruning = std::move(m_pruning);
+    if (pruning->group && pruning->group->Join() != 0)
+        PruneVectors(*pruning); // not begun on the worker: here
+    for (size_t kind = 0; kind < SPruning::kKinds; ++kind) {
+        pruning->kept[kind].PassOn(m_monitor);
+        if (pruning->failures[kind])
+            std::rethrow_exception(pruning->failures[kind]);
+    }
+}
+
 void CCellLoadBuild::TakeFeatures(std::vector<CFeature*>& discrete, std::vector<CFeature*>& slaves,
                                   pvc::CGeoRect& extent, std::vector<SIndexedFeature>& indexed,
                                   std::vector<uint8_t>& unread)
 {
-    // Parts that share nothing run beside each other: for each kind of
-    // vector, pruning those no feature holds (a pruned edge releases its
-    // connected nodes, so these two go in this order) and then dropping the
-    // map's references to the others (each is held by a feature or another
-    // vector, so none goes); sorting the features, then taking them in
-    // parts of the sorted list (a feature's own count and geometry only:
-    // each is taken by one task), the parts waiting for the sort, which is
-    // handed out first. The prune messages are kept and logged after, in
-    // the order of the kinds. Freeing the lookups and what was read ahead,
-    // which hold no references, goes beside the rest of the build.
-    enum : size_t { kFeatures, kEdgesAndNodes, kIsolatedNodes, kSoundings, kPartCount };
-    CKeptLog pruned[kPartCount];
-    std::exception_ptr failures[kPartCount];
+    // The prunes of the vectors no feature holds go on a worker of the
+    // budget beside the rest (a pruned edge releases its connected nodes,
+    // so edges go before connected nodes; the others release only the
+    // map's references to vectors features hold, which nothing else counts
+    // meanwhile); their messages are kept and logged when they are
+    // finished, in the order of the kinds. Without a free worker they run
+    // here. Sorting the features, then taking them in parts of the sorted
+    // list (a feature's own count and geometry only: each is taken by one
+    // task), the parts waiting for the sort, which is handed out first.
+    // Freeing the lookups and what was read ahead, which hold no
+    // references, goes beside the rest of the build.
     auto leftovers = std::make_unique<SRecordPassLeftovers>();
     leftovers->edgeIds = std::move(m_edgeIds);
     leftovers->edgesById = std::move(m_edgesById);
@@ -1024,6 +1064,18 @@ void CCellLoadBuild::TakeFeatures(std::vector<CFeature*>& discrete, std::vector<
     m_areaJobs.clear();
     FreeBeside(std::move(leftovers));
 
+    m_pruning = std::make_unique<SPruning>();
+    m_pruning->worker = std::make_unique<CAreaWorkerReservation>(1);
+    if (m_pruning->worker->Count() == 0) {
+        PruneVectors(*m_pruning);
+    } else {
+        m_pruning->group = std::make_unique<CAreaWorkerGroup>([this, pruning = m_pruning.get()] {
+            PruneVectors(*pruning);
+            pruning->worker->ReturnOne();
+        });
+        m_pruning->group->Start(1);
+    }
+
     // Long names in the order of their eight bytes read as one signed
     // little-endian number: FIDS decides first, as a signed value. Each
     // feature is taken with a reference: discrete when the holding list's
@@ -1038,6 +1090,7 @@ void CCellLoadBuild::TakeFeatures(std::vector<CFeature*>& discrete, std::vector<
     std::vector<pvc::CGeoRect> rects;
     std::vector<SIndexedFeature> read;
     std::vector<uint8_t> readFailed;
+    std::exception_ptr sortFailure;
     std::atomic<bool> sorted{false};
     // Every feature sorted is held: parts past the sorted ones take none.
     const size_t featureParts = (m_featureHolding.size() + kTakeFeaturesPart - 1) / kTakeFeaturesPart;
@@ -1064,76 +1117,56 @@ void CCellLoadBuild::TakeFeatures(std::vector<CFeature*>& discrete, std::vector<
             partFailures[part] = std::current_exception();
         }
     };
-    RunOnAreaWorkers(kPartCount + featureParts, true, [&](size_t task) {
-        if (task >= kPartCount) {
+    RunOnAreaWorkers(1 + featureParts, true, [&](size_t task) {
+        if (task > 0) {
             sorted.wait(false);
-            if (!failures[kFeatures])
-                takePart(task - kPartCount);
+            if (!sortFailure)
+                takePart(task - 1);
             return;
         }
         try {
-            switch (task) {
-            case kFeatures:
-                try {
-                    ordered = m_features.Ordered();
-                    taken.assign(ordered.size(), kNotTaken);
-                    rects.assign(ordered.size(), pvc::CGeoRect());
-                    read.assign(ordered.size(), SIndexedFeature{});
-                    readFailed.assign(ordered.size(), 0);
-                } catch (...) {
-                    failures[kFeatures] = std::current_exception();
-                }
-                sorted.store(true);
-                sorted.notify_all();
-                break;
-            case kEdgesAndNodes:
-                PruneUnreferencedVectors(m_edges, L"VE", m_request.prefix, &pruned[task]);
-                PruneUnreferencedVectors(m_connectedNodes, L"VC", m_request.prefix, &pruned[task]);
-                m_edges.clear();
-                m_connectedNodes.clear();
-                break;
-            case kIsolatedNodes:
-                PruneUnreferencedVectors(m_isolatedNodes, L"VI", m_request.prefix, &pruned[task]);
-                m_isolatedNodes.clear();
-                break;
-            case kSoundings:
-                PruneUnreferencedVectors(m_soundings, L"VS", m_request.prefix, &pruned[task]);
-                m_soundings.clear();
-                break;
-            }
+            ordered = m_features.Ordered();
+            taken.assign(ordered.size(), kNotTaken);
+            rects.assign(ordered.size(), pvc::CGeoRect());
+            read.assign(ordered.size(), SIndexedFeature{});
+            readFailed.assign(ordered.size(), 0);
         } catch (...) {
-            failures[task] = std::current_exception();
+            sortFailure = std::current_exception();
         }
+        sorted.store(true);
+        sorted.notify_all();
     });
-    for (size_t part = 0; part < featureParts && !failures[kFeatures]; ++part)
-        failures[kFeatures] = partFailures[part];
-    if (!failures[kFeatures])
-        for (size_t i = 0; i < ordered.size(); ++i) {
-            if (taken[i] == kDiscrete) {
-                discrete.push_back(ordered[i].second);
-                indexed.push_back(read[i]);
-                unread.push_back(readFailed[i]);
-            } else {
-                slaves.push_back(ordered[i].second);
-            }
-            if (!rects[i].IsEmpty())
-                extent = extent.IsEmpty() ? rects[i] : extent.Union(rects[i]);
+    std::exception_ptr failure = sortFailure;
+    for (size_t part = 0; part < featureParts && !failure; ++part)
+        failure = partFailures[part];
+    if (failure) {
+        // The prunes' messages and failures come first, as one thread would
+        // have met them; the features keep only the holding list's
+        // references: those taken after the first failure too.
+        const auto release = [&] {
+            for (size_t i = 0; i < taken.size(); ++i)
+                if (taken[i] != kNotTaken)
+                    ordered[i].second->Release();
+        };
+        try {
+            FinishTakingFeatures();
+        } catch (...) {
+            release();
+            throw;
         }
-    // The messages up to the first failure, as one thread would have met them.
-    for (const size_t part : {kIsolatedNodes, kEdgesAndNodes, kSoundings, kFeatures}) {
-        pruned[part].PassOn(m_monitor);
-        if (!failures[part])
-            continue;
-        // The features keep only the holding list's references: those
-        // taken after the first failure too.
-        for (size_t i = 0; i < taken.size(); ++i)
-            if (taken[i] != kNotTaken)
-                ordered[i].second->Release();
-        discrete.clear();
-        slaves.clear();
-        indexed.clear();
-        unread.clear();
-        std::rethrow_exception(failures[part]);
+        release();
+        std::rethrow_exception(failure);
+    }
+    for (size_t i = 0; i < ordered.size(); ++i) {
+        if (taken[i] == kDiscrete) {
+            discrete.push_back(ordered[i].second);
+            indexed.push_back(read[i]);
+            unread.push_back(readFailed[i]);
+        } else {
+            slaves.push_back(ordered[i].second);
+        }
+        if (!rects[i].IsEmpty())
+            extent = extent.IsEmpty() ? rects[i] : extent.Union(rects[i]);
     }
     m_features.clear();
     m_featureHolding.clear();

@@ -132,8 +132,14 @@ public:
     // entry holding one reference); the cell extent of the features kept;
     // what the spatial index reads of each discrete feature, read ahead (see
     // CFeatureSpatialIndex::Build), marked unread where reading it failed.
+    // The prunes may go on beside what the caller does next with the
+    // features (they touch no feature): FinishTakingFeatures must follow,
+    // also when that fails.
     void TakeFeatures(std::vector<CFeature*>& discrete, std::vector<CFeature*>& slaves, pvc::CGeoRect& extent,
                       std::vector<SIndexedFeature>& indexed, std::vector<uint8_t>& unread);
+    // Waits for the prunes, logs their messages and throws the first
+    // prune's failure, as TakeFeatures would have done before returning.
+    void FinishTakingFeatures();
 
     const SCellLoadHeader& Header() const { return m_header; }
     // The catalyst the cell keeps: the given one when it matched exactly,
@@ -237,6 +243,18 @@ private:
     // Frees the leftovers on a worker of the budget, when one is free, while
     // this thread goes on; else here. The destructor waits for it.
     void FreeBeside(std::unique_ptr<SRecordPassLeftovers> leftovers);
+
+    // The prunes of the vectors no feature holds, by kind in the order
+    // their messages are logged (isolated nodes, edges then connected
+    // nodes, soundings): each kind's messages kept and its failure.
+    struct SPruning {
+        enum : size_t { kIsolatedNodes, kEdgesAndNodes, kSoundings, kKinds };
+        CKeptLog kept[kKinds];
+        std::exception_ptr failures[kKinds];
+        std::unique_ptr<CAreaWorkerReservation> worker;
+        std::unique_ptr<CAreaWorkerGroup> group;
+    };
+    void PruneVectors(SPruning& pruning);
 
     // Starts decoding every record after the data set records ahead, when
     // the build has more than one thread: workers from the budget take
@@ -345,6 +363,8 @@ private:
     std::unique_ptr<SRecordPassLeftovers> m_leftovers;
     std::unique_ptr<CAreaWorkerReservation> m_leftoverWorker;
     std::unique_ptr<CAreaWorkerGroup> m_leftoverFreeing;
+    // The prunes TakeFeatures started (see FinishTakingFeatures).
+    std::unique_ptr<SPruning> m_pruning;
 };
 
 } // namespace s57

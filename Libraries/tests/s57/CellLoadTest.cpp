@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <regex>
 
 using namespace s57test;
 
@@ -380,8 +382,10 @@ TEST(CellLoad, AmlCellIsUnscaledAndLogsConflictingLineShapes)
 // With every second feature gone, many vectors are held by no feature: they
 // are pruned beside the sorting of the features, isolated nodes, then
 // edges, then the connected nodes only those edges held, then soundings.
-// One thread and several: the same messages in the same order, the same
-// features in the same order.
+// One thread and several: the same messages in the same order (with
+// several the prunes go on beside the index and the derivation, their
+// messages still before the cell's statistics), the same features in the
+// same order.
 TEST(CellLoad, PrunedVectorsLoggedInOrderWithOneThreadAndSeveral)
 {
     const auto image = ChangedSample("noaa_US5HA24M/US5HA24M/US5HA24M.000", [](s57::CBaseFile& file) {
@@ -392,15 +396,18 @@ TEST(CellLoad, PrunedVectorsLoggedInOrderWithOneThreadAndSeveral)
     });
     auto settings = QuietSettings();
     settings.m_logTechnical = 1;
-    std::vector<std::wstring> lines[2];
+    std::vector<std::wstring> lines[2], all[2];
     std::vector<s57::LongName> names[2];
     for (int run = 0; run < 2; ++run) {
         s57::SetAreaBuildThreads(run == 0 ? 1 : 4);
         CRecordingMonitor monitor;
         const auto cell = BuildOnce(image, monitor, settings);
-        for (const std::wstring& line : monitor.lines)
+        for (const std::wstring& line : monitor.lines) {
             if (line.find(L"not referenced by any feature") != std::wstring::npos)
                 lines[run].push_back(line);
+            // Every line, the times left out.
+            all[run].push_back(std::regex_replace(line, std::wregex(L"Time = [0-9.]+ ms"), L"Time"));
+        }
         for (const s57::CFeature* feature : cell->GetDiscreteFeatures())
             names[run].push_back(s57::MakeLongName(feature->Foid()));
         for (const s57::CFeature* feature : cell->GetSlaveFeatures())
@@ -408,6 +415,14 @@ TEST(CellLoad, PrunedVectorsLoggedInOrderWithOneThreadAndSeveral)
     }
     s57::SetAreaBuildThreads(0);
     EXPECT_EQ(lines[1], lines[0]);
+    EXPECT_EQ(all[1], all[0]);
+    const auto stats = std::find_if(all[1].begin(), all[1].end(),
+                                    [](const std::wstring& line) { return line.find(L"CellStats: ") != std::wstring::npos; });
+    ASSERT_NE(stats, all[1].end());
+    EXPECT_EQ(std::find_if(stats, all[1].end(), [](const std::wstring& line) {
+                  return line.find(L"not referenced by any feature") != std::wstring::npos;
+              }),
+              all[1].end());
     EXPECT_EQ(names[1], names[0]);
     ASSERT_FALSE(names[0].empty());
     const auto at = [&](const wchar_t* kind) {
