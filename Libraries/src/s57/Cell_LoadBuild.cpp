@@ -797,10 +797,11 @@ bool CCellLoadBuild::ReadEdgeRecordAhead(SEdgeRecordAhead& ahead) const
     try {
         const CFeatureRecord record(m_request.image + ahead.position, m_request.length - ahead.position, m_ddr);
         const auto findEdge = [this](uint32_t rcid) { return m_edgePointers.Find(rcid); };
+        ahead.inputs = std::make_unique<SEdgeRecordInputs>();
         if (ahead.area)
-            ReadAreaRecordInputs(record, findEdge, m_edgeIds, ahead.inputs);
+            ReadAreaRecordInputs(record, findEdge, m_edgeIds, *ahead.inputs);
         else
-            ReadFeatureEdgePointers(record, findEdge, ahead.inputs.edges, ahead.inputs.flags);
+            ReadFeatureEdgePointers(record, findEdge, ahead.inputs->edges, ahead.inputs->flags);
         return true;
     } catch (...) {
         trail.resize(std::min(trail.size(), trailLength));
@@ -820,7 +821,7 @@ void CCellLoadBuild::StartAreaBuildAhead()
     std::set<const AreaEdgeKey*, decltype(keyLess)> keys(keyLess);
     size_t positions = 0; // counted up to the least worth the threads
     for (size_t i = 0; i < records.size(); ++i) {
-        const SEdgeRecordInputs& inputs = records[i].inputs;
+        const SEdgeRecordInputs& inputs = *records[i].inputs;
         if (!records[i].area || inputs.edges.empty())
             continue;
         if (!keys.insert(&inputs.key).second ||
@@ -841,10 +842,10 @@ void CCellLoadBuild::StartAreaBuildAhead()
         RunOnAreaWorkersCatching(jobRecords.size(), jobRecords.size() >= kAreaAheadMinRecords, [&](size_t j) {
             const SEdgeRecordAhead& record = records[jobRecords[j]];
             SAreaBuildSettings settings = AreaSettings();
-            settings.description = record.inputs.description;
-            jobs[j] = std::make_unique<CAreaBuildJob>(
-                std::vector<vc::CEdge*>(record.inputs.edges.begin(), record.inputs.edges.end()), record.inputs.flags,
-                settings);
+            const SEdgeRecordInputs& inputs = *record.inputs;
+            settings.description = inputs.description;
+            jobs[j] = std::make_unique<CAreaBuildJob>(std::vector<vc::CEdge*>(inputs.edges.begin(), inputs.edges.end()),
+                                                      inputs.flags, settings);
             jobs[j]->SetReadBefore(record.position - m_position);
             if (m_newCatalyst)
                 jobs[j]->SetCatalystIds(&m_edgeIds);
@@ -909,7 +910,7 @@ void CCellLoadBuild::ReadFeatureRecord(const uint8_t* data, size_t available, SR
     case 2: {
         context.edges = &m_edges;
         if (SEdgeRecordAhead* ahead = EdgeRecordAhead())
-            context.edgeInputs = &ahead->inputs;
+            context.edgeInputs = ahead->inputs.get();
         feature = Hold(m_cell.NewFeatureLine(context));
         if (feature) {
             CFeature_Line::CEdgeIterator edges(*static_cast<CFeature_Line*>(feature), true,
@@ -929,7 +930,7 @@ void CCellLoadBuild::ReadFeatureRecord(const uint8_t* data, size_t available, SR
         context.newCatalyst = m_newCatalyst.get();
         context.areaSettings = AreaSettings();
         if (SEdgeRecordAhead* ahead = EdgeRecordAhead()) {
-            context.edgeInputs = &ahead->inputs;
+            context.edgeInputs = ahead->inputs.get();
             context.areaJob = ahead->job;
         }
         feature = Hold(m_cell.NewFeatureArea(context));

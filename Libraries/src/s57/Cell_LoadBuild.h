@@ -173,11 +173,13 @@ private:
         const uint8_t* name = nullptr;       // of a vector record: its record name, in the image
     };
 
-    // A line or area record's edges read ahead (see m_edgeRecords).
+    // A line or area record's edges read ahead (see m_edgeRecords). The
+    // inputs are made by the thread that reads them: the list is made on
+    // the record pass, small.
     struct SEdgeRecordAhead {
         size_t position = 0;
         bool area = false; // else a line
-        SEdgeRecordInputs inputs;
+        std::unique_ptr<SEdgeRecordInputs> inputs;
         CAreaBuildJob* job = nullptr;
     };
 

@@ -389,10 +389,12 @@ CFeature_Area::CFeature_Area(const SFeatureBuildContext& context)
     const AreaEdgeKey& key = inputs->key;
     CVector_Areas* rings = nullptr;
     CAreaBuildJob* builtAhead = nullptr;
+    // Where the key is or goes: the map does not change until it goes in.
+    AreaGeometryMap::iterator place;
     if (context.areaGeometry) {
-        const auto hit = context.areaGeometry->find(key);
-        if (hit != context.areaGeometry->end())
-            rings = hit->second;
+        place = context.areaGeometry->lower_bound(key);
+        if (place != context.areaGeometry->end() && !context.areaGeometry->key_comp()(key, place->first))
+            rings = place->second;
     }
     if (!rings) {
         const std::vector<vc::CEdge*> edges(working.begin(), working.end());
@@ -409,7 +411,7 @@ CFeature_Area::CFeature_Area(const SFeatureBuildContext& context)
                 rings = new CVector_Areas(edges, flags, settings);
         }
         if (context.areaGeometry)
-            (*context.areaGeometry)[key] = rings;
+            context.areaGeometry->emplace_hint(place, key, rings);
         if (context.newCatalyst && context.edgeIds) {
             std::shared_ptr<SVector_AreasCatalyst> area;
             if (!builtAhead || !builtAhead->TakeCatalystArea(*context.edgeIds, area))
