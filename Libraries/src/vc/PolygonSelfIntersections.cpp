@@ -108,12 +108,13 @@ bool PolySelfMayMeet(const std::vector<CPolygon::CVertex>& vertices, int first, 
         }
         return false;
     }
-    // About two edges a cell, never many more columns or rows than edges:
+    // About one edge a cell (fewer pairs to compare than with two, for
+    // little more to count), never many more columns or rows than edges:
     // the side is the power of two nearest to the one that gives that.
     // Offsets from the south-west corner fit 32 bits.
     const int64_t width = east - west + 1, height = north - south + 1, edges = static_cast<int64_t>(n);
     const int64_t side = std::max({int64_t{1},
-                                   static_cast<int64_t>(std::sqrt(double(width) * double(height) / (2.0 * double(edges)))),
+                                   static_cast<int64_t>(std::sqrt(double(width) * double(height) / double(edges))),
                                    width / (2 * edges) + 1, height / (2 * edges) + 1});
     const int shift = GridShiftNear(double(side), 32);
     const uint64_t cellSide = uint64_t{1} << shift;
