@@ -16,8 +16,7 @@ public:
     ~CModelBuiltCell() override
     {
         m_cell.reset();
-        for (CFeature* feature : m_heldPastReduction)
-            feature->Release();
+        CCell::ReleaseFeatureList(m_heldPastReduction);
     }
     CModelBuiltCell(const CModelBuiltCell&) = delete;
     CModelBuiltCell& operator=(const CModelBuiltCell&) = delete;

@@ -200,6 +200,12 @@ public:
     int32_t GetSizeEstimate() const { return m_sizeEstimate; }
     void SetSizeEstimate(int32_t bytes) { m_sizeEstimate = bytes; }
 
+    // Lets go of one reference on each feature of the list and empties it,
+    // as a cell lets go of its own features when it goes (in address
+    // order; a long list with the memory of what dies freed on the area
+    // workers): for features held past their cell.
+    static void ReleaseFeatureList(FeatureArray& features);
+
     const FeatureArray& GetDiscreteFeatures() const { return m_discreteFeatures; }
     const FeatureArray& GetSlaveFeatures() const { return m_slaveFeatures; }
     // The arrays themselves, for the builder: every entry holds one

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
 namespace s57 {
@@ -30,35 +31,53 @@ CCell::~CCell()
     ReleaseFeatures([&catalyst] { catalyst.reset(); });
 }
 
-void CCell::ReleaseFeatures(const std::function<void()>& alongside)
+namespace {
+
+// Lets go of one reference on each feature of the arrays and empties them,
+// calling alongside once meanwhile or after. The features go in address
+// order: the heap then merges each freed block with neighbours it has just
+// freed, which costs far less than the arrays' own scattered order. Sorted
+// in place: the arrays are emptied, and a destructor had better not
+// allocate.
+void ReleaseFeatureArrays(std::initializer_list<CCell::FeatureArray*> arrays, const std::function<void()>& alongside)
 {
-    // The index reads the discrete array: unbind it before the array goes.
-    m_index.SetFeatures(nullptr);
+    size_t count = 0;
+    for (const CCell::FeatureArray* features : arrays)
+        count += features->size();
     std::optional<CTeardownFrees> frees;
-    if (m_discreteFeatures.size() + m_slaveFeatures.size() >= kTeardownFreesMinFeatures && AreaBuildThreadCount() > 1) {
+    if (count >= kTeardownFreesMinFeatures && AreaBuildThreadCount() > 1) {
         try {
             frees.emplace(alongside);
         } catch (...) {
             // Then everything goes here.
         }
     }
-    // The features go in address order: the heap then merges each freed
-    // block with neighbours it has just freed, which costs far less than
-    // the arrays' own scattered order. Sorted in place: both arrays are
-    // emptied below, and a destructor had better not allocate.
-    for (FeatureArray* features : {&m_discreteFeatures, &m_slaveFeatures}) {
+    for (CCell::FeatureArray* features : arrays) {
         std::sort(features->begin(), features->end(), std::less<CFeature*>());
         for (CFeature* feature : *features)
             if (feature)
                 feature->Release();
+        features->clear();
     }
-    m_discreteFeatures.clear();
-    m_slaveFeatures.clear();
-    m_recentLookups.clear();
     if (frees)
         frees->FreeAll();
     else
         alongside();
+}
+
+} // namespace
+
+void CCell::ReleaseFeatures(const std::function<void()>& alongside)
+{
+    // The index reads the discrete array: unbind it before the array goes.
+    m_index.SetFeatures(nullptr);
+    m_recentLookups.clear();
+    ReleaseFeatureArrays({&m_discreteFeatures, &m_slaveFeatures}, alongside);
+}
+
+void CCell::ReleaseFeatureList(FeatureArray& features)
+{
+    ReleaseFeatureArrays({&features}, [] {});
 }
 
 CFeature* CCell::NewFeatureNoGeo(const SFeatureBuildContext& context)

@@ -216,38 +216,66 @@ protected:
     void TearDown() override { s57::SetAreaBuildThreads(0); }
 };
 
+// Builds the cell with the threads, holds some of it outside and lets the
+// cell go; with listPastCell every feature is first held by a list too,
+// which goes after the cell, as features kept past their cell do. Checks
+// the survivors then and after the second cell goes; gives their counts.
+std::vector<int32_t> TearDownHoldingSome(const SBaseImage& image, unsigned threads, bool listPastCell)
+{
+    s57::SetAreaBuildThreads(threads);
+    CRecordingMonitor monitor;
+    auto cell = BuildCell(image.bytes, monitor, s57::CCellUpdateLogAndCheckSettings::Defaults(), L"US4MD81M");
+    // Large enough for the workers, with a catalyst going beside.
+    EXPECT_GE(cell->GetDiscreteFeatures().size(), 1024u);
+    EXPECT_TRUE(cell->GetCatalyst());
+    SOutsideHolders holders = HoldSome(*cell);
+    EXPECT_EQ(holders.features.size(), 4u) << "a line, a point, a sounding and an area";
+    EXPECT_TRUE(holders.rings && holders.face && holders.edge);
+    const SSurvivors survivors = Reached(holders.Holders());
+    EXPECT_GT(survivors.objects.size(), 1000u);
+    s57::CCell::FeatureArray pastCell;
+    if (listPastCell)
+        for (const auto* array : {&cell->GetDiscreteFeatures(), &cell->GetSlaveFeatures()})
+            for (s57::CFeature* feature : *array) {
+                feature->AddRef();
+                pastCell.push_back(feature);
+            }
+
+    cell.reset();
+    if (listPastCell) {
+        s57::CCell::ReleaseFeatureList(pastCell);
+        EXPECT_TRUE(pastCell.empty());
+    }
+    std::vector<int32_t> counts = CheckSurvivors(survivors);
+
+    // The second cell goes in turn (large too); the caller's holds stay as
+    // they were.
+    EXPECT_GE(holders.otherCell->GetDiscreteFeatures().size(), 1024u);
+    holders.otherCell.reset();
+    const SSurvivors callerOnly = Reached(holders.Holders());
+    for (Object o : callerOnly.objects) {
+        EXPECT_EQ(s57::GetObjectReferenceCount(*o), callerOnly.expected.at(o));
+        EXPECT_EQ(Fingerprint(o), survivors.fingerprints.at(o));
+    }
+    return counts;
+}
+
 TEST_F(CellTeardown, HeldObjectsKeepTheirContentsAndCountsOnOneThreadAndSeveral)
 {
     const SBaseImage image = MakeBaseImage(SampleS57("noaa_US4MD81M/US4MD81M/US4MD81M.000"), 3);
-    const auto settings = s57::CCellUpdateLogAndCheckSettings::Defaults();
-    std::map<unsigned, std::vector<int32_t>> countsByThreads;
-    for (const unsigned threads : {1u, 8u}) {
-        s57::SetAreaBuildThreads(threads);
-        CRecordingMonitor monitor;
-        auto cell = BuildCell(image.bytes, monitor, settings, L"US4MD81M");
-        // Large enough for the workers, with a catalyst going beside.
-        ASSERT_GE(cell->GetDiscreteFeatures().size(), 1024u);
-        ASSERT_TRUE(cell->GetCatalyst());
-        SOutsideHolders holders = HoldSome(*cell);
-        ASSERT_EQ(holders.features.size(), 4u) << "a line, a point, a sounding and an area";
-        ASSERT_TRUE(holders.rings && holders.face && holders.edge);
-        const SSurvivors survivors = Reached(holders.Holders());
-        ASSERT_GT(survivors.objects.size(), 1000u);
+    const std::vector<int32_t> one = TearDownHoldingSome(image, 1, false);
+    EXPECT_EQ(TearDownHoldingSome(image, 8, false), one);
+}
 
-        cell.reset();
-        countsByThreads[threads] = CheckSurvivors(survivors);
-
-        // The second cell goes in turn (large too); the caller's holds
-        // stay as they were.
-        ASSERT_GE(holders.otherCell->GetDiscreteFeatures().size(), 1024u);
-        holders.otherCell.reset();
-        const SSurvivors callerOnly = Reached(holders.Holders());
-        for (Object o : callerOnly.objects) {
-            EXPECT_EQ(s57::GetObjectReferenceCount(*o), callerOnly.expected.at(o));
-            EXPECT_EQ(Fingerprint(o), survivors.fingerprints.at(o));
-        }
-    }
-    EXPECT_EQ(countsByThreads[8], countsByThreads[1]);
+// The same when every feature is held past the cell by a list let go
+// afterwards (the updater keeps a built cell's features past its reduction
+// to coverage): the list goes as the cell's own features would.
+TEST_F(CellTeardown, FeaturesHeldPastTheirCellGoAsTheCellsOwnWould)
+{
+    const SBaseImage image = MakeBaseImage(SampleS57("noaa_US4MD81M/US4MD81M/US4MD81M.000"), 3);
+    const std::vector<int32_t> one = TearDownHoldingSome(image, 1, true);
+    EXPECT_EQ(TearDownHoldingSome(image, 8, true), one);
+    EXPECT_EQ(TearDownHoldingSome(image, 8, false), one);
 }
 
 // The collector on its own: objects made on another thread (in its heap),
