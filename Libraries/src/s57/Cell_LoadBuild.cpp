@@ -995,6 +995,7 @@ void CCellLoadBuild::FreeBeside(std::unique_ptr<SRecordPassLeftovers> leftovers)
 
 void CCellLoadBuild::PruneVectors(SPruning& pruning)
 {
+    pruning.pruned = true;
     const auto prune = [&](size_t kind, const auto& work) {
         try {
             work(&pruning.kept[kind]);
@@ -1023,8 +1024,10 @@ void CCellLoadBuild::FinishTakingFeatures()
     if (!m_pruning)
         return;
     const std::unique_ptr<SPruning> pruning = std::move(m_pruning);
-    if (pruning->group && pruning->group->Join() != 0)
-        PruneVectors(*pruning); // not begun on the worker: here
+    // Not begun on the worker, or not started: here.
+    const bool here = pruning->group ? pruning->group->Join() != 0 : !pruning->pruned;
+    if (here)
+        PruneVectors(*pruning);
     for (size_t kind = 0; kind < SPruning::kKinds; ++kind) {
         pruning->kept[kind].PassOn(m_monitor);
         if (pruning->failures[kind])
@@ -1036,17 +1039,19 @@ void CCellLoadBuild::TakeFeatures(std::vector<CFeature*>& discrete, std::vector<
                                   pvc::CGeoRect& extent, std::vector<SIndexedFeature>& indexed,
                                   std::vector<uint8_t>& unread)
 {
-    // The prunes of the vectors no feature holds go on a worker of the
-    // budget beside the rest (a pruned edge releases its connected nodes,
-    // so edges go before connected nodes; the others release only the
-    // map's references to vectors features hold, which nothing else counts
-    // meanwhile); their messages are kept and logged when they are
-    // finished, in the order of the kinds. Without a free worker they run
-    // here. Sorting the features, then taking them in parts of the sorted
-    // list (a feature's own count and geometry only: each is taken by one
-    // task), the parts waiting for the sort, which is handed out first.
-    // Freeing the lookups and what was read ahead, which hold no
-    // references, goes beside the rest of the build.
+    // Sorting the features, then taking them in parts of the sorted list (a
+    // feature's own count and geometry only: each is taken by one task),
+    // the parts waiting for the sort, which is handed out first. Then the
+    // prunes of the vectors no feature holds go on a worker of the budget
+    // beside what the caller does next (a pruned edge releases its
+    // connected nodes, so edges go before connected nodes; the others
+    // release only the map's references to vectors features hold, which
+    // nothing else counts meanwhile): they start once the holding list is
+    // gone, whose features that were not kept release their vectors here.
+    // Their messages are kept and logged when they are finished, in the
+    // order of the kinds; without a free worker they run here. Freeing the
+    // lookups and what was read ahead, which hold no references, goes
+    // beside the rest of the build.
     auto leftovers = std::make_unique<SRecordPassLeftovers>();
     leftovers->edgeIds = std::move(m_edgeIds);
     leftovers->edgesById = std::move(m_edgesById);
@@ -1065,18 +1070,6 @@ void CCellLoadBuild::TakeFeatures(std::vector<CFeature*>& discrete, std::vector<
     m_areaJobs.clear();
     FreeBeside(std::move(leftovers));
 
-    m_pruning = std::make_unique<SPruning>();
-    m_pruning->worker = std::make_unique<CAreaWorkerReservation>(1);
-    if (m_pruning->worker->Count() == 0) {
-        PruneVectors(*m_pruning);
-    } else {
-        m_pruning->group = std::make_unique<CAreaWorkerGroup>([this, pruning = m_pruning.get()] {
-            PruneVectors(*pruning);
-            pruning->worker->ReturnOne();
-        });
-        m_pruning->group->Start(1);
-    }
-
     // Long names in the order of their eight bytes read as one signed
     // little-endian number: FIDS decides first, as a signed value. Each
     // feature is taken with a reference: discrete when the holding list's
@@ -1094,8 +1087,15 @@ void CCellLoadBuild::TakeFeatures(std::vector<CFeature*>& discrete, std::vector<
     std::exception_ptr sortFailure;
     std::atomic<bool> sorted{false};
     // Every feature sorted is held: parts past the sorted ones take none.
+    // Once every part is taken without a failure, the holding list's
+    // references to the features taken go in parts of the list beside each
+    // other (each feature is held once by the list, so none goes; nothing
+    // else counts them meanwhile); those not kept go with the list after,
+    // here.
     const size_t featureParts = (m_featureHolding.size() + kTakeFeaturesPart - 1) / kTakeFeaturesPart;
     std::vector<std::exception_ptr> partFailures(featureParts);
+    std::atomic<size_t> partsTaken{0};
+    std::atomic<bool> takeFailed{false};
     const auto takePart = [&](size_t part) {
         const size_t end = std::min(ordered.size(), (part + 1) * kTakeFeaturesPart);
         try {
@@ -1116,13 +1116,28 @@ void CCellLoadBuild::TakeFeatures(std::vector<CFeature*>& discrete, std::vector<
             }
         } catch (...) {
             partFailures[part] = std::current_exception();
+            takeFailed.store(true);
         }
     };
-    RunOnAreaWorkers(1 + featureParts, true, [&](size_t task) {
+    RunOnAreaWorkers(1 + 2 * featureParts, true, [&](size_t task) {
+        if (task > featureParts) {
+            for (size_t seen = partsTaken.load(); seen < featureParts; seen = partsTaken.load())
+                partsTaken.wait(seen);
+            if (sortFailure || takeFailed.load())
+                return;
+            const size_t part = task - featureParts - 1;
+            const size_t end = std::min(m_featureHolding.size(), (part + 1) * kTakeFeaturesPart);
+            for (size_t i = part * kTakeFeaturesPart; i < end; ++i)
+                if (m_featureHolding[i] && m_featureHolding[i]->RefCount() > 1)
+                    m_featureHolding[i] = nullptr;
+            return;
+        }
         if (task > 0) {
             sorted.wait(false);
             if (!sortFailure)
                 takePart(task - 1);
+            if (partsTaken.fetch_add(1) + 1 == featureParts)
+                partsTaken.notify_all();
             return;
         }
         try {
@@ -1149,6 +1164,7 @@ void CCellLoadBuild::TakeFeatures(std::vector<CFeature*>& discrete, std::vector<
                 if (taken[i] != kNotTaken)
                     ordered[i].second->Release();
         };
+        m_pruning = std::make_unique<SPruning>();
         try {
             FinishTakingFeatures();
         } catch (...) {
@@ -1171,6 +1187,18 @@ void CCellLoadBuild::TakeFeatures(std::vector<CFeature*>& discrete, std::vector<
     }
     m_features.clear();
     m_featureHolding.clear();
+
+    m_pruning = std::make_unique<SPruning>();
+    m_pruning->worker = std::make_unique<CAreaWorkerReservation>(1);
+    if (m_pruning->worker->Count() == 0) {
+        PruneVectors(*m_pruning);
+    } else {
+        m_pruning->group = std::make_unique<CAreaWorkerGroup>([this, pruning = m_pruning.get()] {
+            PruneVectors(*pruning);
+            pruning->worker->ReturnOne();
+        });
+        m_pruning->group->Start(1);
+    }
 }
 
 } // namespace s57

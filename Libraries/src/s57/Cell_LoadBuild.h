@@ -255,6 +255,7 @@ private:
         std::exception_ptr failures[kKinds];
         std::unique_ptr<CAreaWorkerReservation> worker;
         std::unique_ptr<CAreaWorkerGroup> group;
+        bool pruned = false; // without a group: the prunes ran in place
     };
     void PruneVectors(SPruning& pruning);
 
