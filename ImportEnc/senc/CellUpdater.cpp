@@ -240,21 +240,21 @@ private:
     std::thread m_thread;
 };
 
-// Moves files into place side by side, a few at a time, each move on a
-// thread of its own (each waits for the disk). A failure is thrown in the
-// list's order once the moves started with it have ended.
-void MoveSideBySide(const std::vector<std::pair<file::CFileName, file::CFileName>>& moves)
+// Runs step(i) for every i below count side by side, a few at a time, each
+// on a thread of its own (each waits for the disk). A failure is thrown in
+// the order of i once the steps started with it have ended.
+template <class Step>
+void RunSideBySide(size_t count, const Step& step)
 {
-    constexpr size_t kMovesAtOnce = 8;
-    for (size_t first = 0; first < moves.size(); first += kMovesAtOnce) {
-        const size_t end = std::min(moves.size(), first + kMovesAtOnce);
+    constexpr size_t kStepsAtOnce = 8;
+    for (size_t first = 0; first < count; first += kStepsAtOnce) {
+        const size_t end = std::min(count, first + kStepsAtOnce);
         std::vector<std::unique_ptr<CUpdaterSideStep>> beside;
         for (size_t i = first + 1; i < end; ++i)
-            beside.push_back(std::make_unique<CUpdaterSideStep>(
-                [&moves, i] { file::MoveFileWithRetry(moves[i].first, moves[i].second); }));
+            beside.push_back(std::make_unique<CUpdaterSideStep>([&step, i] { step(i); }));
         CCarriedFailure failure;
         try {
-            file::MoveFileWithRetry(moves[first].first, moves[first].second);
+            step(first);
         } catch (...) {
             failure.Catch();
         }
@@ -268,6 +268,43 @@ void MoveSideBySide(const std::vector<std::pair<file::CFileName, file::CFileName
         }
         failure.ThrowIfAny();
     }
+}
+
+using FileMoves = std::vector<std::pair<file::CFileName, file::CFileName>>;
+
+// Moves files into place side by side, each move forced to the disk.
+void MoveSideBySide(const FileMoves& moves)
+{
+    RunSideBySide(moves.size(), [&moves](size_t i) { file::MoveFileWithRetry(moves[i].first, moves[i].second); });
+}
+
+// Forces the files (or folders) to be moved to the disk, side by side, before
+// they are moved: a file that cannot be fails its move, which is not tried
+// again (a failed flush need not fail a second time, with the data still lost).
+void FlushBeforeMoving(const FileMoves& moves)
+{
+    RunSideBySide(moves.size(), [&moves](size_t i) {
+        try {
+            plat::fs::FlushToDisk(plat::text::ToUtf8(moves[i].first.AsString()));
+        } catch (const plat::fs::CFileError&) {
+            throw env::CExceptionUser(L"Failed to move file",
+                                      moves[i].first.AsString() + L" to " + moves[i].second.AsString(),
+                                      kCellUpdaterUnit, 290);
+        }
+    });
+}
+
+// Forces the entries of the folders files were moved between to the disk,
+// side by side, once a batch of unflushed moves has ended.
+void FlushFoldersAfterMoving(const std::vector<file::CFolderName>& folders)
+{
+    RunSideBySide(folders.size(), [&folders](size_t i) {
+        try {
+            plat::fs::FlushFolder(plat::text::ToUtf8(folders[i].GetWithoutBackslash()));
+        } catch (const plat::fs::CFileError&) {
+            throw env::CExceptionUser(L"Failed to move file", folders[i].GetWithoutBackslash(), kCellUpdaterUnit, 304);
+        }
+    });
 }
 
 // Runs work beside the step, then waits for the step: the step's failure
@@ -683,27 +720,45 @@ void CCellUpdater::Commit()
     if (current.Exists())
         file::MoveFileWithRetry(current, GetSencPreviousFileName(m_senc, m_id));
     // The cell's files go in side by side, then the entry, which makes them
-    // the installed cell, last.
-    std::vector<std::pair<file::CFileName, file::CFileName>> moves;
+    // the installed cell, last. Every file (and the auxiliary folder) is
+    // forced to the disk first; each batch of moves is followed by a flush
+    // of both folders, so the cell's files are on the disk before the entry
+    // is moved, and the entry before the auxiliary files replace the old.
+    FileMoves moves;
     for (const wchar_t* extension : {L".base", L".current", L".catalyst", L".coverage"}) {
         const file::CFileName from(working.Combine(m_id.name + extension));
         if (from.Exists())
             moves.emplace_back(from, file::CFileName(live.Combine(m_id.name + extension)));
     }
-    MoveSideBySide(moves);
-    const file::CFileName entry(working.Combine(m_id.name + L".entry"));
-    if (entry.Exists())
-        file::MoveFileWithRetry(entry, file::CFileName(live.Combine(m_id.name + L".entry")));
-
+    const file::CFileName entryFrom(working.Combine(m_id.name + L".entry"));
+    const bool withEntry = entryFrom.Exists();
+    FileMoves flushed = moves;
+    if (withEntry)
+        flushed.emplace_back(entryFrom, file::CFileName(live.Combine(m_id.name + L".entry")));
     std::error_code ec;
     const fs::path liveAuxPath = install::PathOf(liveAux.GetWithoutBackslash());
     const fs::path workingAuxPath = install::PathOf(workingAux.GetWithoutBackslash());
+    const file::CFileName workingAuxName(workingAux.GetWithoutBackslash());
+    const file::CFileName liveAuxName(liveAux.GetWithoutBackslash());
+    if (fs::is_directory(workingAuxPath, ec))
+        flushed.emplace_back(workingAuxName, liveAuxName);
+    FlushBeforeMoving(flushed);
+    const std::vector<file::CFolderName> folders{live, working};
+
+    RunSideBySide(moves.size(),
+                  [&moves](size_t i) { file::MoveFileUnflushedWithRetry(moves[i].first, moves[i].second); });
+    FlushFoldersAfterMoving(folders);
+    if (withEntry) {
+        file::MoveFileUnflushedWithRetry(entryFrom, file::CFileName(live.Combine(m_id.name + L".entry")));
+        FlushFoldersAfterMoving(folders);
+    }
+
     fs::remove_all(liveAuxPath, ec);
     if (!fs::exists(liveAuxPath, ec) && fs::is_directory(workingAuxPath, ec)) {
         // The copies are on the disk already: their folder goes in whole,
         // one move for all of them.
-        file::MoveFileWithRetry(file::CFileName(workingAux.GetWithoutBackslash()),
-                                file::CFileName(liveAux.GetWithoutBackslash()));
+        file::MoveFileUnflushedWithRetry(workingAuxName, liveAuxName);
+        FlushFoldersAfterMoving(folders);
     } else {
         fs::create_directories(liveAuxPath, ec);
         moves.clear();

@@ -574,22 +574,39 @@ void ReplaceFileContent(const std::string& path, const void* data, size_t size)
     SyncFolder(folder);
 }
 
-void ReplaceFile(const std::string& source, const std::string& target)
+void FlushToDisk(const std::string& path)
 {
-    CReplaceGuard guard(target);
-    const int fd = RetryOpen(source.c_str(), O_RDONLY);
+    const int fd = RetryOpen(path.c_str(), O_RDONLY);
     if (fd < 0)
-        throw CFileError(errno, source, "Opening");
+        throw CFileError(errno, path, "Opening");
     const int rc = fsync(fd);
     const int error = errno;
     ::close(fd);
     if (rc != 0 && error != EINVAL)
-        throw CFileError(error, source, "Flushing");
+        throw CFileError(error, path, "Flushing");
+}
+
+void FlushFolder(const std::string& folder)
+{
+    SyncFolder(folder);
+}
+
+void ReplaceFile(const std::string& source, const std::string& target)
+{
+    CReplaceGuard guard(target);
+    FlushToDisk(source);
     if (::rename(source.c_str(), target.c_str()) != 0)
         throw CFileError(errno, target, "Replacing");
     SyncFolder(FolderOf(target));
     if (FolderOf(source) != FolderOf(target))
         SyncFolder(FolderOf(source));
+}
+
+void MoveFileOver(const std::string& source, const std::string& target)
+{
+    CReplaceGuard guard(target);
+    if (::rename(source.c_str(), target.c_str()) != 0)
+        throw CFileError(errno, target, "Replacing");
 }
 
 void RemoveFile(const std::string& path)

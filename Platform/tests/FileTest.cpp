@@ -375,6 +375,44 @@ TEST_F(FileTest, ReplaceFileContentIsAtomicAndHonoursDenyWrite)
     EXPECT_EQ(names, (std::vector<std::string> {"fresh.dat", "metadata.renc"}));
 }
 
+// The move without flushes is refused as a replacement is (held with
+// deny-write, read-only) and leaves the source then; the flushes fail as
+// their opens do.
+TEST_F(FileTest, MoveFileOverIsRefusedAsAReplacementAndFlushesReportFailures)
+{
+    const std::string target = MakeFile("live.dat", "old");
+    const std::string source = MakeFile("source.tmp", "new");
+    {
+        CFile holder(target, Access::Read, Share::DenyWrite);
+        try {
+            plat::fs::MoveFileOver(source, target);
+            ADD_FAILURE() << "moved over a file held with deny-write";
+        } catch (const CFileError& e) {
+            EXPECT_TRUE(e.IsSharingViolation());
+        }
+    }
+    plat::fs::SetReadOnly(target, true);
+    EXPECT_THROW(plat::fs::MoveFileOver(source, target), CFileError);
+    plat::fs::SetReadOnly(target, false);
+    EXPECT_EQ(Content(target), "old");
+    EXPECT_EQ(Content(source), "new");
+
+    plat::fs::FlushToDisk(source);
+    plat::fs::MoveFileOver(source, target);
+    plat::fs::FlushFolder(m_dir);
+    EXPECT_EQ(Content(target), "new");
+    EXPECT_FALSE(std::filesystem::exists(source));
+
+    for (const auto& flush : {&plat::fs::FlushToDisk, &plat::fs::FlushFolder}) {
+        try {
+            flush(source);
+            ADD_FAILURE() << "flushed a file that is not there";
+        } catch (const CFileError& e) {
+            EXPECT_EQ(e.Error(), ENOENT);
+        }
+    }
+}
+
 TEST_F(FileTest, RemoveFileHonoursDenyWriteAndReadOnly)
 {
     const std::string path = MakeFile("live.dat", "live");

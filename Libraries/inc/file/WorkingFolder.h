@@ -14,6 +14,10 @@ namespace file {
 // folder first; returns only once the move is on the disk. Up to 10 tries,
 // 100 ms apart; then env::CExceptionUser "Failed to move file".
 void MoveFileWithRetry(const CFileName& source, const CFileName& destination);
+// The same move, tried as often, forcing nothing to the disk: the caller
+// forces the file before and both folders after (plat::fs::FlushToDisk,
+// FlushFolder), which lets a batch of moves share the folders' flushes.
+void MoveFileUnflushedWithRetry(const CFileName& source, const CFileName& destination);
 
 class CWorkingFolder {
 public:

@@ -10,7 +10,10 @@
 
 namespace file {
 
-void MoveFileWithRetry(const CFileName& source, const CFileName& destination)
+namespace {
+
+template <class Move>
+void MoveWithRetry(const CFileName& source, const CFileName& destination, Move move)
 {
     constexpr int kTries = 10;
     for (int attempt = 0; attempt < kTries; ++attempt) {
@@ -18,7 +21,7 @@ void MoveFileWithRetry(const CFileName& source, const CFileName& destination)
             const CFolderName folder = destination.GetFolderName();
             if (!folder.IsEmpty() && !folder.Exists())
                 CreateFolderPath(folder);
-            plat::fs::ReplaceFile(plat::text::ToUtf8(source.AsString()), plat::text::ToUtf8(destination.AsString()));
+            move(plat::text::ToUtf8(source.AsString()), plat::text::ToUtf8(destination.AsString()));
             return;
         } catch (const plat::fs::CFileError&) {
         } catch (const env::CExceptionBase&) {
@@ -28,6 +31,18 @@ void MoveFileWithRetry(const CFileName& source, const CFileName& destination)
     }
     throw env::CExceptionUser(L"Failed to move file", source.AsString() + L" to " + destination.AsString(),
                               L"WorkingFolder", 60);
+}
+
+} // namespace
+
+void MoveFileWithRetry(const CFileName& source, const CFileName& destination)
+{
+    MoveWithRetry(source, destination, plat::fs::ReplaceFile);
+}
+
+void MoveFileUnflushedWithRetry(const CFileName& source, const CFileName& destination)
+{
+    MoveWithRetry(source, destination, plat::fs::MoveFileOver);
 }
 
 CWorkingFolder::CWorkingFolder(const CFolderName& folder) : m_folder(folder)

@@ -50,57 +50,62 @@ std::string ReadText(const fs::path& p)
 
 } // namespace
 
+// The move that leaves the flushes to its caller is tried the same way.
 TEST(MoveFileWithRetry, ReplacesCreatesFoldersAndWaitsForAReader)
 {
-    ScratchTree t("qv_move_retry");
-    const fs::path src1 = t.Write("a.tmp", "new");
-    const fs::path dst1 = t.Write("out/live.txt", "old");
-    file::MoveFileWithRetry(src1.wstring(), dst1.wstring());
-    EXPECT_EQ(ReadText(dst1), "new");
-    EXPECT_FALSE(fs::exists(src1));
+    for (const auto& move : {&file::MoveFileWithRetry, &file::MoveFileUnflushedWithRetry}) {
+        ScratchTree t("qv_move_retry");
+        const fs::path src1 = t.Write("a.tmp", "new");
+        const fs::path dst1 = t.Write("out/live.txt", "old");
+        move(src1.wstring(), dst1.wstring());
+        EXPECT_EQ(ReadText(dst1), "new");
+        EXPECT_FALSE(fs::exists(src1));
 
-    // A destination folder that does not exist yet is created first.
-    const fs::path src2 = t.Write("b.tmp", "deep");
-    const fs::path dst2 = t.root / "x" / "y" / "z.txt";
-    file::MoveFileWithRetry(src2.wstring(), dst2.wstring());
-    EXPECT_EQ(ReadText(dst2), "deep");
+        // A destination folder that does not exist yet is created first.
+        const fs::path src2 = t.Write("b.tmp", "deep");
+        const fs::path dst2 = t.root / "x" / "y" / "z.txt";
+        move(src2.wstring(), dst2.wstring());
+        EXPECT_EQ(ReadText(dst2), "deep");
 
-    // A reader denying writers for half a second: a later try succeeds.
-    const fs::path src3 = t.Write("c.tmp", "after");
-    {
-        auto reader = std::make_unique<plat::fs::CFile>(dst1.string(), plat::fs::Access::Read,
-                                                        plat::fs::Share::DenyWrite);
-        std::thread release([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(450));
-            reader.reset();
-        });
-        file::MoveFileWithRetry(src3.wstring(), dst1.wstring());
-        release.join();
+        // A reader denying writers for half a second: a later try succeeds.
+        const fs::path src3 = t.Write("c.tmp", "after");
+        {
+            auto reader = std::make_unique<plat::fs::CFile>(dst1.string(), plat::fs::Access::Read,
+                                                            plat::fs::Share::DenyWrite);
+            std::thread release([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(450));
+                reader.reset();
+            });
+            move(src3.wstring(), dst1.wstring());
+            release.join();
+        }
+        EXPECT_EQ(ReadText(dst1), "after");
     }
-    EXPECT_EQ(ReadText(dst1), "after");
 }
 
 TEST(MoveFileWithRetry, GivesUpAfterTenTriesAboutOneSecond)
 {
-    ScratchTree t("qv_move_giveup");
-    const fs::path src = t.Write("a.tmp", "new");
-    const fs::path dst = t.Write("live.txt", "old");
-    plat::fs::CFile reader(dst.string(), plat::fs::Access::Read, plat::fs::Share::DenyWrite);
-    const auto start = std::chrono::steady_clock::now();
-    try {
-        file::MoveFileWithRetry(src.wstring(), dst.wstring());
-        FAIL() << "the move went through a deny-write open";
-    } catch (const env::CExceptionBase& e) {
-        EXPECT_EQ(e.GetProblem(), L"Failed to move file");
-        EXPECT_EQ(e.GetDetail(), src.wstring() + L" to " + dst.wstring());
-        EXPECT_EQ(e.GetSourceFile(), L"WorkingFolder");
-        EXPECT_EQ(e.GetSourceLine(), 60);
+    for (const auto& move : {&file::MoveFileWithRetry, &file::MoveFileUnflushedWithRetry}) {
+        ScratchTree t("qv_move_giveup");
+        const fs::path src = t.Write("a.tmp", "new");
+        const fs::path dst = t.Write("live.txt", "old");
+        plat::fs::CFile reader(dst.string(), plat::fs::Access::Read, plat::fs::Share::DenyWrite);
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            move(src.wstring(), dst.wstring());
+            FAIL() << "the move went through a deny-write open";
+        } catch (const env::CExceptionBase& e) {
+            EXPECT_EQ(e.GetProblem(), L"Failed to move file");
+            EXPECT_EQ(e.GetDetail(), src.wstring() + L" to " + dst.wstring());
+            EXPECT_EQ(e.GetSourceFile(), L"WorkingFolder");
+            EXPECT_EQ(e.GetSourceLine(), 60);
+        }
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(elapsed, std::chrono::milliseconds(850));
+        EXPECT_LT(elapsed, std::chrono::milliseconds(3000));
+        EXPECT_EQ(ReadText(dst), "old");
+        EXPECT_EQ(ReadText(src), "new");
     }
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(elapsed, std::chrono::milliseconds(850));
-    EXPECT_LT(elapsed, std::chrono::milliseconds(3000));
-    EXPECT_EQ(ReadText(dst), "old");
-    EXPECT_EQ(ReadText(src), "new");
 }
 
 TEST(WorkingFolder, CommitMovesInOrderAndAnUncommittedStepLeavesItsFiles)

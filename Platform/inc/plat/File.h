@@ -159,6 +159,13 @@ void ReplaceFileContent(const std::string& path, const void* data, size_t size);
 // The same with a complete file of the caller's: moves source over target
 // (same file system), fsynced before and after the move.
 void ReplaceFile(const std::string& source, const std::string& target);
+// ReplaceFile's move alone (refused as it is), forcing nothing to the disk:
+// for a caller that forces the files before and the folders after a batch
+// of moves (FlushToDisk, FlushFolder).
+void MoveFileOver(const std::string& source, const std::string& target);
+// Forces a file's content to the disk, or a folder's entries.
+void FlushToDisk(const std::string& path);
+void FlushFolder(const std::string& folder);
 // Deletes a file. Like a replacement it is refused with a sharing violation
 // while an open of the file denies writing, and with EACCES while the file
 // is read-only; opens that allow writing keep reading what they opened.
