@@ -49,6 +49,8 @@ public:
     CRing() = default;
     CRing(const CRing& other);
     CRing& operator=(const CRing& other);
+    CRing(CRing&& other) noexcept;
+    CRing& operator=(CRing&& other) noexcept;
     ~CRing();
 
     // Room for n vertices, so that a ring built vertex by vertex is not moved as it grows.

@@ -308,9 +308,11 @@ void CVector_Areas::BuildFromEdges(const std::vector<vc::CEdge*>& edges, const s
     bool firstPolygonKept = false;
 
     // Phase 1: rings.
-    // The first ring is mostly the whole area; later rings reuse its room.
+    // The first ring is mostly the whole area: a perimeter kept whole takes
+    // the room with it, and the later rings get room for what is left.
     vc::CRing ring;
     ring.Reserve(positions);
+    size_t consumed = 0;
     const vc::CNode* ringStart = nullptr;
     bool ringOpen = false;
     for (size_t i = 0; i < edges.size(); ++i) {
@@ -331,6 +333,7 @@ void CVector_Areas::BuildFromEdges(const std::vector<vc::CEdge*>& edges, const s
         ring.AddVertices(
             static_cast<size_t>(std::max(last, 0)), [&](size_t k) { return at(position(k)); },
             [&](size_t k) { return tags.Add({edge, position(k)}); });
+        consumed += static_cast<size_t>(std::max(last, 0));
         if ((forwards ? edge->EndNode() : edge->StartNode()) != ringStart)
             continue;
         ringOpen = false;
@@ -374,13 +377,17 @@ void CVector_Areas::BuildFromEdges(const std::vector<vc::CEdge*>& edges, const s
                     part.Reverse();
                 target.push_back(std::move(part));
             }
-        } else {
-            target.push_back(ring);
+        } else if (perimeter) {
+            target.push_back(std::move(ring));
+            ring = vc::CRing();
+            ring.Reserve(positions - consumed);
             // Unchanged unless it was cut and then given up on.
-            if (perimeter && single.Rings().size() == 1) {
+            if (single.Rings().size() == 1) {
                 firstPolygon = std::move(single);
                 firstPolygonKept = true;
             }
+        } else {
+            target.push_back(ring);
         }
         ring.Clear();
     }

@@ -23,6 +23,8 @@ CRing& CRing::operator=(const CRing& other)
     return *this;
 }
 
+CRing::CRing(CRing&& other) noexcept = default;
+CRing& CRing::operator=(CRing&& other) noexcept = default;
 CRing::~CRing() = default;
 
 void CRing::AddVertex(const CGeoPos& pos, int32_t tag)
