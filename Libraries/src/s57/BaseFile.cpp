@@ -183,6 +183,9 @@ constexpr size_t kBaseFileParallelRecords = 2048;
 constexpr size_t kBaseFileRecordsPerChunk = 256;
 // Features one worker looks for file names in at a time.
 constexpr size_t kBaseFileAuxiliaryChunk = 512;
+// How far ahead of the walk over the records' lengths their bytes are
+// fetched.
+constexpr size_t kBaseFileWalkAhead = 2048;
 
 enum class BaseFileRecordKind : uint8_t { Vector, Feature, Dsgi, Dsgr };
 
@@ -240,7 +243,13 @@ void CBaseFile::LoadMemoryImage(const uint8_t* image, size_t length)
     std::exception_ptr walkFailure;
     try {
         size_t offset = ddrLength;
+        // The walk goes from record to record through their lengths, one
+        // read waiting for the last: the bytes ahead of it (records lie one
+        // after the other) are asked for well before it gets there.
+        size_t fetched = offset;
         while (offset < length) {
+            for (const size_t ahead = std::min(length, offset + kBaseFileWalkAhead); fetched < ahead; fetched += 64)
+                __builtin_prefetch(image + fetched);
             const uint8_t* p = image + offset;
             const size_t available = length - offset;
             size_t recordLength = BaseFileLeaderLength(p, available);
