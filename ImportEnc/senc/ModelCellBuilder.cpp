@@ -4,6 +4,7 @@
 #include <s57/CellDirectory.h>
 #include <s57/Feature.h>
 
+#include <memory>
 #include <vector>
 
 namespace s57 {
@@ -15,8 +16,10 @@ public:
     explicit CModelBuiltCell(std::unique_ptr<CCell> cell) : m_cell(std::move(cell)) {}
     ~CModelBuiltCell() override
     {
+        // The catalyst goes beside the features held past the reduction.
+        std::shared_ptr<CCellCatalyst> catalyst = m_cell ? m_cell->GetCatalyst() : nullptr;
         m_cell.reset();
-        CCell::ReleaseFeatureList(m_heldPastReduction);
+        CCell::ReleaseFeatureList(m_heldPastReduction, [&catalyst] { catalyst.reset(); });
     }
     CModelBuiltCell(const CModelBuiltCell&) = delete;
     CModelBuiltCell& operator=(const CModelBuiltCell&) = delete;

@@ -203,8 +203,9 @@ public:
     // Lets go of one reference on each feature of the list and empties it,
     // as a cell lets go of its own features when it goes (in address
     // order; a long list with the memory of what dies freed on the area
-    // workers): for features held past their cell.
-    static void ReleaseFeatureList(FeatureArray& features);
+    // workers, alongside called on one of them meanwhile, else after): for
+    // features held past their cell.
+    static void ReleaseFeatureList(FeatureArray& features, const std::function<void()>& alongside = [] {});
 
     const FeatureArray& GetDiscreteFeatures() const { return m_discreteFeatures; }
     const FeatureArray& GetSlaveFeatures() const { return m_slaveFeatures; }

@@ -75,9 +75,9 @@ void CCell::ReleaseFeatures(const std::function<void()>& alongside)
     ReleaseFeatureArrays({&m_discreteFeatures, &m_slaveFeatures}, alongside);
 }
 
-void CCell::ReleaseFeatureList(FeatureArray& features)
+void CCell::ReleaseFeatureList(FeatureArray& features, const std::function<void()>& alongside)
 {
-    ReleaseFeatureArrays({&features}, [] {});
+    ReleaseFeatureArrays({&features}, alongside);
 }
 
 CFeature* CCell::NewFeatureNoGeo(const SFeatureBuildContext& context)

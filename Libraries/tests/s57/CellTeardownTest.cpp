@@ -243,8 +243,10 @@ std::vector<int32_t> TearDownHoldingSome(const SBaseImage& image, unsigned threa
 
     cell.reset();
     if (listPastCell) {
-        s57::CCell::ReleaseFeatureList(pastCell);
+        int alongside = 0;
+        s57::CCell::ReleaseFeatureList(pastCell, [&alongside] { ++alongside; });
         EXPECT_TRUE(pastCell.empty());
+        EXPECT_EQ(alongside, 1);
     }
     std::vector<int32_t> counts = CheckSurvivors(survivors);
 
