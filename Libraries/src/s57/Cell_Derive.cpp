@@ -218,6 +218,14 @@ size_t DeriveShard(const CVector_Edge* edge)
     return DeriveAddressPart(edge, kDeriveShardBits, 0xC2B2AE3D27D4EB4Full);
 }
 
+// An edge of a walked line or area that one shard of the walk reads: the
+// walk's entry (within its part of the features) and the edge's place
+// among the feature's edges.
+struct SDeriveShardEdge {
+    uint32_t walk = 0;
+    uint32_t index = 0;
+};
+
 // What the workers find for one feature: its mid point, the depths under it.
 struct SDerivedFeaturePairs {
     AttributePairs midPoint;
@@ -574,6 +582,8 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
     struct SDerivePart {
         std::vector<SDerivedFeature> features;
         std::vector<SDeriveEdgeWalk> edgeWalk;
+        // Each shard's edges of the walk's entries, in the walk's order.
+        std::array<std::vector<SDeriveShardEdge>, kDeriveShards> shardEdges;
         SDeriveSettleLists settle;
         std::vector<CVector_Point*> floatingNodes;
         std::vector<std::pair<CVector_Point*, CFeature*>> lights;
@@ -582,6 +592,14 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
     };
     const size_t partCount = (inOrder.size() + kDeriveSortPart - 1) / kDeriveSortPart;
     std::vector<SDerivePart> parts(partCount);
+    const auto addWalk = [](SDerivePart& out, const SDeriveEdgeWalk& walk) {
+        const auto at = static_cast<uint32_t>(out.edgeWalk.size());
+        out.edgeWalk.push_back(walk);
+        const std::vector<CVector_Edge*>& stored = walk.edges->Edges();
+        for (size_t i = 0; i < stored.size(); ++i)
+            if (stored[i])
+                out.shardEdges[DeriveShard(stored[i])].push_back({at, static_cast<uint32_t>(i)});
+    };
     const auto sortPart = [&](size_t part) {
         SDerivePart& out = parts[part];
         try {
@@ -638,7 +656,7 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
                         break;
                     }
                     if (walk.rule != EDeriveEdgeRule::None)
-                        out.edgeWalk.push_back(walk);
+                        addWalk(out, walk);
                     break;
                 }
                 case FG_Area: {
@@ -685,7 +703,7 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
                         break;
                     }
                     if (walk.rule != EDeriveEdgeRule::None)
-                        out.edgeWalk.push_back(walk);
+                        addWalk(out, walk);
                     break;
                 }
                 default:
@@ -703,7 +721,6 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
     };
     RunOnAreaWorkers(partCount, inOrder.size() >= kDeriveMinWorkerItems, sortPart);
     std::vector<SDerivedFeature> features;
-    std::vector<SDeriveEdgeWalk> edgeWalk;
     AttributePairs coverage;
     size_t featureCount = 0, walkCount = 0;
     for (const SDerivePart& part : parts) {
@@ -711,7 +728,6 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
         walkCount += part.edgeWalk.size();
     }
     features.reserve(featureCount);
-    edgeWalk.reserve(walkCount);
     for (SDerivePart& part : parts) {
         if (part.failure)
             std::rethrow_exception(part.failure);
@@ -720,12 +736,12 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
                         {kAttrOfficial, nameFlag ? L"1" : L"0"},
                         {kAttrCellName, baseName}};
         features.insert(features.end(), part.features.begin(), part.features.end());
-        edgeWalk.insert(edgeWalk.end(), part.edgeWalk.begin(), part.edgeWalk.end());
     }
     const size_t textStep = featureStep(inOrder.size(), 0);
 
     // The walk over the edges, shard by shard: what each learns, in the
-    // features' order.
+    // features' order (each shard reads only its own edges, listed as the
+    // features were sorted out).
     std::vector<CDerivedEdges> shards;
     shards.reserve(kDeriveShards);
     for (size_t i = 0; i < kDeriveShards; ++i)
@@ -735,14 +751,13 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
         CDerivedEdges& edges = shards[shard];
         size_t k = 0, place = 1;
         try {
-            for (const SDeriveEdgeWalk& walked : edgeWalk) {
-                k = walked.ordinal;
-                const std::vector<CVector_Edge*>& stored = walked.edges->Edges();
-                const std::vector<uint8_t>& flags = walked.edges->Flags();
-                for (size_t i = 0; i < stored.size(); ++i) {
-                    CVector_Edge* edge = stored[i];
-                    if (!edge || DeriveShard(edge) != shard)
-                        continue;
+            for (const SDerivePart& part : parts) {
+                for (const SDeriveShardEdge& entry : part.shardEdges[shard]) {
+                    const SDeriveEdgeWalk& walked = part.edgeWalk[entry.walk];
+                    k = walked.ordinal;
+                    const std::vector<uint8_t>& flags = walked.edges->Flags();
+                    const size_t i = entry.index;
+                    CVector_Edge* const edge = walked.edges->Edges()[i];
                     place = 1 + i;
                     if (walked.rule == EDeriveEdgeRule::ShorelineConstruction) {
                         if (EdgeUsage(i < flags.size() ? flags[i] : uint8_t{0}) != 3)
@@ -958,7 +973,7 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
             inTask(i - firstAppend, kDeriveAppendsPerTask, appendToFeature);
         }
     };
-    RunOnAreaWorkers(firstAppend + appendTasks, features.size() + edgeWalk.size() >= kDeriveMinWorkerItems,
+    RunOnAreaWorkers(firstAppend + appendTasks, features.size() + walkCount >= kDeriveMinWorkerItems,
                      [&](size_t i) { work(i, true); });
     if (unsettled.load())
         for (size_t i = firstWalk; i < firstAppend + appendTasks; ++i)
