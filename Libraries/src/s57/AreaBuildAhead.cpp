@@ -1,5 +1,7 @@
 #include "AreaBuildAhead.h"
 
+#include <s57/Vector_Edge.h>
+
 #include <algorithm>
 #include <chrono>
 #include <deque>
@@ -301,7 +303,20 @@ void CAreaBuildJob::Build(const vc::CPolygon::CancelFlag* cancel)
 CVector_Areas* CAreaBuildJob::Take(const std::vector<vc::CEdge*>& edges, const std::vector<uint8_t>& flags,
                                    const SAreaBuildSettings& settings)
 {
-    if (m_taken || !m_owner || edges != m_edges || flags != m_flags || settings.retry != m_settings.retry ||
+    return edges == m_edges ? TakeSameEdges(flags, settings) : nullptr;
+}
+
+CVector_Areas* CAreaBuildJob::Take(const std::vector<CVector_Edge*>& edges, const std::vector<uint8_t>& flags,
+                                   const SAreaBuildSettings& settings)
+{
+    const bool same = std::equal(edges.begin(), edges.end(), m_edges.begin(), m_edges.end(),
+                                 [](const CVector_Edge* edge, const vc::CEdge* mine) { return edge == mine; });
+    return same ? TakeSameEdges(flags, settings) : nullptr;
+}
+
+CVector_Areas* CAreaBuildJob::TakeSameEdges(const std::vector<uint8_t>& flags, const SAreaBuildSettings& settings)
+{
+    if (m_taken || !m_owner || flags != m_flags || settings.retry != m_settings.retry ||
         settings.lonSpacing != m_settings.lonSpacing || settings.latSpacing != m_settings.latSpacing ||
         settings.description != m_settings.description)
         return nullptr;

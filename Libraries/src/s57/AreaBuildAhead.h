@@ -96,6 +96,9 @@ public:
     // itself), or the rings were taken.
     CVector_Areas* Take(const std::vector<vc::CEdge*>& edges, const std::vector<uint8_t>& flags,
                         const SAreaBuildSettings& settings);
+    // The same for a feature's own edges, without a copy of them.
+    CVector_Areas* Take(const std::vector<CVector_Edge*>& edges, const std::vector<uint8_t>& flags,
+                        const SAreaBuildSettings& settings);
     // After Take gave rings: true, with the catalyst area of the rings, when
     // the job found it with these identifiers.
     bool TakeCatalystArea(const EdgeIdMap& ids, std::shared_ptr<SVector_AreasCatalyst>& area);
@@ -107,6 +110,8 @@ private:
     enum : uint8_t { kWaiting, kBuilding, kBuilt };
 
     void Build(const vc::CPolygon::CancelFlag* cancel);
+    // Take once the edges matched.
+    CVector_Areas* TakeSameEdges(const std::vector<uint8_t>& flags, const SAreaBuildSettings& settings);
 
     CAreaBuildAhead* m_owner = nullptr;
     size_t m_index = 0; // in the owner's jobs: record order

@@ -397,18 +397,18 @@ CFeature_Area::CFeature_Area(const SFeatureBuildContext& context)
             rings = place->second;
     }
     if (!rings) {
-        const std::vector<vc::CEdge*> edges(working.begin(), working.end());
+        const auto edges = [&working] { return std::vector<vc::CEdge*>(working.begin(), working.end()); };
         if (AreaUsesCatalyst(context.catalyst, context.edgeBlacklist, key)) {
             static const EdgeByIdMap kNoEdges;
-            rings = new CVector_Areas(edges, flags, context.edgesById ? *context.edgesById : kNoEdges,
+            rings = new CVector_Areas(edges(), flags, context.edgesById ? *context.edgesById : kNoEdges,
                                       context.catalyst->Find(key), settings);
         } else {
             if (context.areaJob)
-                rings = context.areaJob->Take(edges, flags, settings);
+                rings = context.areaJob->Take(working, flags, settings);
             if (rings)
                 builtAhead = context.areaJob;
             else
-                rings = new CVector_Areas(edges, flags, settings);
+                rings = new CVector_Areas(edges(), flags, settings);
         }
         if (context.areaGeometry)
             context.areaGeometry->emplace_hint(place, key, rings);
