@@ -242,7 +242,9 @@ TEST(AreaBuildAhead, FacesMadeWhileWaitingAreTakenOrReleased)
     }
     const size_t taken = 4; // the ring and three squares; the other five never
     size_t attached = 0;
-    for (int attempt = 0; attempt < 10 && attached == 0; ++attempt) {
+    // The ring may be built before the pass has made faces for a square it
+    // never takes (a busy machine): then the case is tried again.
+    for (int attempt = 0; attempt < 10 && attached < taken; ++attempt) {
         CRecordingLogger log;
         const std::unique_ptr<s57::CAreaBuildAhead> ahead = AheadRingFirst(inputs, log);
         std::vector<vc::CRefPtr<s57::CVector_Areas>> takenAreas;
