@@ -123,12 +123,13 @@ std::optional<pvc::CGeoPos> ChainMidPoint(const std::vector<pvc::CGeoPos>& posit
 {
     struct SPoint {
         double lat, lon; // radians
+        double length;   // of the segment that ends here, once measured
     };
     std::vector<SPoint> points;
     points.reserve(positions.size());
     for (const pvc::CGeoPos& p : positions)
         if (p.lat != pvc::GeoUndefined && p.lon != pvc::GeoUndefined)
-            points.push_back({p.Lat(pvc::AngleUnits::Radians), p.Lon(pvc::AngleUnits::Radians)});
+            points.push_back({p.Lat(pvc::AngleUnits::Radians), p.Lon(pvc::AngleUnits::Radians), 0});
     const double c = std::cos(referenceLatitude * pvc::DegreesToRadians);
     // Longitude steps the short way round, so that a segment across the
     // 180th meridian is not measured (and interpolated) across the globe.
@@ -145,8 +146,10 @@ std::optional<pvc::CGeoPos> ChainMidPoint(const std::vector<pvc::CGeoPos>& posit
         return std::sqrt(dlat * dlat + dlon * dlon);
     };
     double total = 0;
-    for (size_t i = 1; i < points.size(); ++i)
-        total += length(points[i - 1], points[i]);
+    for (size_t i = 1; i < points.size(); ++i) {
+        points[i].length = length(points[i - 1], points[i]);
+        total += points[i].length;
+    }
     if (!(total > 0))
         return std::nullopt;
     const double half = total / 2;
@@ -154,7 +157,7 @@ std::optional<pvc::CGeoPos> ChainMidPoint(const std::vector<pvc::CGeoPos>& posit
     for (size_t i = 1; i < points.size(); ++i) {
         const SPoint& s = points[i - 1];
         const SPoint& e = points[i];
-        const double segment = length(s, e);
+        const double segment = e.length;
         if (run + segment > half) {
             const double f = (half - run) / segment;
             const double lat = s.lat + (e.lat - s.lat) * f;
