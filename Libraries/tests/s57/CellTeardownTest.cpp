@@ -289,6 +289,9 @@ TEST_F(CellTeardown, FeaturesHeldPastTheirCellGoAsTheCellsOwnWould)
 TEST_F(CellTeardown, CollectorFreesWhatGoesAndRunsAlongsideOnce)
 {
     constexpr int kEdges = 3000;
+    // The heap's own figures (a sanitizer's heap gives none: its leak check
+    // stands in for them).
+    const bool heapCounted = mallinfo2().arena != 0;
     for (const unsigned threads : {1u, 8u}) {
         s57::SetAreaBuildThreads(threads);
         size_t inUseBefore = 0;
@@ -312,7 +315,9 @@ TEST_F(CellTeardown, CollectorFreesWhatGoesAndRunsAlongsideOnce)
             });
             maker.join();
             const size_t inUseMade = mallinfo2().uordblks;
-            ASSERT_GT(inUseMade, inUseBefore + 4 * (size_t{1} << 20));
+            if (heapCounted) {
+                EXPECT_GT(inUseMade, inUseBefore + 4 * (size_t{1} << 20));
+            }
             // Every other edge is held on (and its face's run with it).
             std::vector<vc::CRefPtr<vc::CEdge>> kept;
             for (size_t i = 0; i < edges.size(); i += 2)
@@ -338,11 +343,15 @@ TEST_F(CellTeardown, CollectorFreesWhatGoesAndRunsAlongsideOnce)
                 EXPECT_EQ(kept[k]->StartNode()->RefCount(), 2);
             }
             // Half the edges went: about half the memory is back.
-            EXPECT_LT(mallinfo2().uordblks, inUseMade - (inUseMade - inUseBefore) / 3) << threads;
+            if (heapCounted) {
+                EXPECT_LT(mallinfo2().uordblks, inUseMade - (inUseMade - inUseBefore) / 3) << threads;
+            }
             kept.clear();
         }
         // All of it is back after the second round.
-        EXPECT_LT(mallinfo2().uordblks, inUseBefore + (size_t{1} << 20)) << threads;
+        if (heapCounted) {
+            EXPECT_LT(mallinfo2().uordblks, inUseBefore + (size_t{1} << 20)) << threads;
+        }
     }
 }
 
