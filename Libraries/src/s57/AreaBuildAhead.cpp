@@ -52,6 +52,11 @@ std::atomic<unsigned>& AreaWorkersReserved()
 
 CAreaWorkerReservation::CAreaWorkerReservation(unsigned wanted)
 {
+    Grow(wanted);
+}
+
+unsigned CAreaWorkerReservation::Grow(unsigned wanted)
+{
     const unsigned budget = AreaBuildThreadCount() - 1;
     std::atomic<unsigned>& reserved = AreaWorkersReserved();
     unsigned now = reserved.load();
@@ -59,7 +64,8 @@ CAreaWorkerReservation::CAreaWorkerReservation(unsigned wanted)
     do {
         count = std::min(wanted, budget > now ? budget - now : 0u);
     } while (count != 0 && !reserved.compare_exchange_weak(now, now + count));
-    m_count.store(count);
+    m_count.fetch_add(count);
+    return count;
 }
 
 CAreaWorkerReservation::~CAreaWorkerReservation()
@@ -231,16 +237,23 @@ void RunOnAreaWorkers(size_t count, bool useWorkers, const std::function<void(si
         for (size_t i = next++; i < count; i = next++)
             work(i);
     };
-    std::unique_ptr<CAreaWorkerReservation> workers;
-    if (useWorkers && count > 1)
-        workers = std::make_unique<CAreaWorkerReservation>(AreaBuildThreadCount() - 1);
-    if (!workers || workers->Count() == 0) {
+    if (!useWorkers || count < 2) {
         run();
         return;
     }
+    const auto wanted = static_cast<unsigned>(std::min<size_t>(AreaBuildThreadCount() - 1, count - 1));
+    CAreaWorkerReservation workers(wanted);
     CAreaWorkerGroup group(run);
-    group.Start(static_cast<unsigned>(std::min<size_t>(workers->Count(), count - 1)));
-    run();
+    group.Start(workers.Count());
+    // Places the budget gets back while this runs (threads of other work
+    // that end, such as the decoders of the record pass) join the calls
+    // left: looked for between calls, one load when the budget is spent.
+    for (size_t i = next++; i < count; i = next++) {
+        work(i);
+        if (workers.Count() < wanted && next.load(std::memory_order_relaxed) + 1 < count &&
+            AreaWorkersReserved().load(std::memory_order_relaxed) < AreaBuildThreadCount() - 1)
+            group.Start(workers.Grow(wanted - workers.Count()));
+    }
     group.Join();
 }
 

@@ -246,6 +246,9 @@ public:
     CAreaWorkerReservation(const CAreaWorkerReservation&) = delete;
     CAreaWorkerReservation& operator=(const CAreaWorkerReservation&) = delete;
     unsigned Count() const { return m_count.load(); }
+    // Takes up to wanted more workers from what the budget has now (places
+    // given back since); returns how many it took.
+    unsigned Grow(unsigned wanted);
     // Gives one worker back to the budget early (a worker that has ended).
     void ReturnOne();
 

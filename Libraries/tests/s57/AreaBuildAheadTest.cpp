@@ -416,6 +416,39 @@ TEST(AreaBuildAhead, RunOnWorkersCallsEveryIndexOnce)
     s57::SetAreaBuildThreads(0);
 }
 
+// Places given back to the budget while a call runs are taken by it: the
+// calls left go to workers as well, not to the caller alone.
+TEST(AreaBuildAhead, RunOnWorkersTakesPlacesGivenBackMeanwhile)
+{
+    s57::SetAreaBuildThreads(4);
+    auto spent = std::make_unique<s57::CAreaWorkerReservation>(3);
+    ASSERT_EQ(spent->Count(), 3u);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<bool> workerCalled{false};
+    std::vector<std::atomic<int>> calls(400);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    s57::RunOnAreaWorkers(calls.size(), true, [&](size_t i) {
+        ++calls[i];
+        if (std::this_thread::get_id() != caller) {
+            workerCalled.store(true);
+            return;
+        }
+        if (i == 0) {
+            spent.reset(); // the places come back after the call began
+            return;
+        }
+        // The caller waits for a worker; without one it goes on alone.
+        while (!workerCalled.load() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    });
+    for (size_t i = 0; i < calls.size(); ++i)
+        ASSERT_EQ(calls[i].load(), 1) << i;
+    EXPECT_TRUE(workerCalled.load()) << "no worker joined after the budget was given back";
+    s57::CAreaWorkerReservation whole(3);
+    EXPECT_EQ(whole.Count(), 3u) << "the places taken are given back";
+    s57::SetAreaBuildThreads(0);
+}
+
 // The workers are parked between calls and used again: many calls in a row
 // each call every index once and leave the budget whole. Calls from inside the work, and calls from two
 // threads at once, complete with every index once.
