@@ -23,15 +23,23 @@ namespace s57 {
 
 PLAT_IMPLEMENT_SERIAL(CVector_Edge, plat::mfc::CObject, 1)
 
-void* CVector_Edge::operator new(std::size_t size) { return ::operator new(size); }
-void CVector_Edge::operator delete(void* block) noexcept { CTeardownFrees::FreeObject(block); }
+void* CVector_Edge::operator new(std::size_t size)
+{
+    return ::operator new(size);
+}
 
-CVector_Edge::~CVector_Edge() {
-  if (CTeardownFrees* frees = CTeardownFrees::Current()) {
-    std::vector<pvc::CGeoPos> interior = TakeInteriorPositions();
-    frees->Take(interior);
-    frees->Take(m_attributes);
-  }
+void CVector_Edge::operator delete(void* block) noexcept
+{
+    CTeardownFrees::FreeObject(block);
+}
+
+CVector_Edge::~CVector_Edge()
+{
+    if (CTeardownFrees* frees = CTeardownFrees::Current()) {
+        std::vector<pvc::CGeoPos> interior = TakeInteriorPositions();
+        frees->Take(interior);
+        frees->Take(m_attributes);
+    }
 }
 
 CVector_Edge::CVector_Edge(std::vector<pvc::CGeoPos> interior, CVector_Point* start, CVector_Point* end)

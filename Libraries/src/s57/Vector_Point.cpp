@@ -13,11 +13,20 @@ namespace s57 {
 
 PLAT_IMPLEMENT_SERIAL(CVector_Point, plat::mfc::CObject, 1)
 
-void* CVector_Point::operator new(std::size_t size) { return ::operator new(size); }
-void CVector_Point::operator delete(void* block) noexcept { CTeardownFrees::FreeObject(block); }
+void* CVector_Point::operator new(std::size_t size)
+{
+    return ::operator new(size);
+}
 
-CVector_Point::~CVector_Point() {
-  if (CTeardownFrees* frees = CTeardownFrees::Current()) frees->Take(m_attributes);
+void CVector_Point::operator delete(void* block) noexcept
+{
+    CTeardownFrees::FreeObject(block);
+}
+
+CVector_Point::~CVector_Point()
+{
+    if (CTeardownFrees* frees = CTeardownFrees::Current())
+        frees->Take(m_attributes);
 }
 
 pvc::CGeoPos VectorPosition(int32_t ycoo, int32_t xcoo, uint32_t comf) {

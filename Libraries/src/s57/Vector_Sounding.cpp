@@ -17,14 +17,22 @@ namespace s57 {
 
 PLAT_IMPLEMENT_SERIAL(CVector_Sounding, plat::mfc::CObject, 1)
 
-void* CVector_Sounding::operator new(std::size_t size) { return ::operator new(size); }
-void CVector_Sounding::operator delete(void* block) noexcept { CTeardownFrees::FreeObject(block); }
+void* CVector_Sounding::operator new(std::size_t size)
+{
+    return ::operator new(size);
+}
 
-CVector_Sounding::~CVector_Sounding() {
-  if (CTeardownFrees* frees = CTeardownFrees::Current()) {
-    frees->Take(m_soundings);
-    frees->Take(m_attributes);
-  }
+void CVector_Sounding::operator delete(void* block) noexcept
+{
+    CTeardownFrees::FreeObject(block);
+}
+
+CVector_Sounding::~CVector_Sounding()
+{
+    if (CTeardownFrees* frees = CTeardownFrees::Current()) {
+        frees->Take(m_soundings);
+        frees->Take(m_attributes);
+    }
 }
 
 CVector_Sounding::CVector_Sounding(const CDataRecord& record, uint32_t comf, uint32_t somf)
