@@ -85,6 +85,10 @@ public:
   // The interior positions Simplify followed by GetInternalPoints gives,
   // leaving this simplifier as it is.
   std::vector<pvc::CGeoPos> ThinnedInterior(const pvc::CDistance& tolerance);
+  // The same as indices into the interior positions this simplifier was
+  // made from, ascending: kept in this thread's scratch until its next
+  // thinning.
+  const std::vector<int32_t>& KeptInterior(const pvc::CDistance& tolerance);
   // The point of v+1..k-1 farthest from the chord v-k and its squared
   // distance (degrees); (v, -1) when there is none.
   std::pair<int32_t, double> FarthestPoint(int32_t v, int32_t k) const;

@@ -81,9 +81,9 @@ public:
   // thinning off. Messages start with the prefix and the record's name.
   // With thinLater given, an edge that thinning would log nothing for is
   // left unthinned and *thinLater set: the caller finishes it with
-  // ThinnedPositions and FinishThinning before anything reads its positions
-  // (thinning edges one by one in record order or later on other threads
-  // gives the same edges and statistics).
+  // ThinLeftPositions and CountFinalVertices before anything reads its
+  // positions (thinning edges one by one in record order or later on other
+  // threads gives the same edges and statistics).
   CVector_Edge(const CDataRecord& record, EdgeLineKind lineKind, uint32_t comf, const pvc::CDistance& tolerance,
                const std::map<uint32_t, CVector_Point*>& nodes, qvx::CLogger& logger, SEdgeStatistics& statistics,
                const CCellUpdateLogAndCheckSettings& settings, const std::wstring& prefix, bool* thinLater = nullptr);
@@ -100,13 +100,11 @@ public:
                SEdgeStatistics& statistics, const CCellUpdateLogAndCheckSettings& settings, const std::wstring& prefix,
                bool* thinLater = nullptr);
 
-  // The interior positions thinning leaves (reads the edge only).
-  std::vector<pvc::CGeoPos> ThinnedPositions(const pvc::CDistance& tolerance) const;
-  // Takes the thinned positions and counts the final vertices.
-  void FinishThinning(std::vector<pvc::CGeoPos> thinned, SEdgeStatistics& statistics);
-  // FinishThinning in two steps: the first changes this edge alone (it may
-  // run on another thread), the second counts.
-  void TakeThinned(std::vector<pvc::CGeoPos> thinned);
+  // Thins the positions of an edge left unthinned, in place (their storage
+  // stays: the thread that made it need not be this one), and computes the
+  // rectangle. Changes this edge alone: it may run on another thread.
+  void ThinLeftPositions(const pvc::CDistance& tolerance);
+  // Then, in record order, on the builder's thread.
   void CountFinalVertices(SEdgeStatistics& statistics) const;
 
   const CAttributeBlock& Attributes() const { return m_attributes; }

@@ -81,6 +81,11 @@ public:
     // nodes). A rectangle computed from the old positions is dropped; one
     // given at construction stays.
     void SetInteriorPositions(std::vector<pvc::CGeoPos> interior);
+    // Keeps only the interior positions at these indices (ascending, each
+    // below the count), in place: the storage stays, so whichever thread
+    // thins an edge frees nothing another thread made. A rectangle computed
+    // from the old positions is dropped; one given at construction stays.
+    void KeepInteriorPositions(const std::vector<int32_t>& kept);
 
     // n+2, the nodes included.
     int PositionCount() const { return static_cast<int>(m_interior.size()) + 2; }

@@ -517,7 +517,7 @@ void CCellLoadBuild::ReadVectorRecord(const uint8_t* data, size_t available, SRe
 void CCellLoadBuild::ThinLater(SThinLater& entry) const
 {
     try {
-        entry.edge->TakeThinned(entry.edge->ThinnedPositions(m_toleranceDistance));
+        entry.edge->ThinLeftPositions(m_toleranceDistance);
     } catch (...) {
         entry.failure = std::current_exception();
     }

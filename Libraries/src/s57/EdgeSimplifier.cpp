@@ -504,6 +504,18 @@ std::vector<pvc::CGeoPos> CEdgeSimplifier::ThinnedInterior(const pvc::CDistance&
   return interior;
 }
 
+const std::vector<int32_t>& CEdgeSimplifier::KeptInterior(const pvc::CDistance& tolerance) {
+  std::vector<int32_t>& kept = ThinScratch().kept;
+  SelectPoints(kept, tolerance);
+  // Positions 1..n-2 are the interior; the ends go.
+  const int32_t last = static_cast<int32_t>(m_points.size()) - 2;
+  size_t count = 0;
+  for (const int32_t k : kept)
+    if (k >= 1 && k <= last) kept[count++] = k - 1;
+  kept.resize(count);
+  return kept;
+}
+
 void CEdgeSimplifier::Simplify(const pvc::CDistance& tolerance) {
   std::vector<int32_t> kept;
   SelectPoints(kept, tolerance);

@@ -272,19 +272,9 @@ CVector_Edge::CVector_Edge(const CDataRecord& record, SEdgeRecordData&& decoded,
   if (bothNodes) BoundingRect();
 }
 
-std::vector<pvc::CGeoPos> CVector_Edge::ThinnedPositions(const pvc::CDistance& tolerance) const {
+void CVector_Edge::ThinLeftPositions(const pvc::CDistance& tolerance) {
   CEdgeSimplifier simplifier(StartNode()->Position(), InteriorPositions(), EndNode()->Position());
-  return simplifier.ThinnedInterior(tolerance);
-}
-
-void CVector_Edge::FinishThinning(std::vector<pvc::CGeoPos> thinned, SEdgeStatistics& statistics) {
-  TakeThinned(std::move(thinned));
-  CountFinalVertices(statistics);
-}
-
-void CVector_Edge::TakeThinned(std::vector<pvc::CGeoPos> thinned) {
-  // Thinning only drops positions: as many left means none dropped.
-  if (thinned.size() != InteriorPositions().size()) SetInteriorPositions(std::move(thinned));
+  KeepInteriorPositions(simplifier.KeptInterior(tolerance));
   BoundingRect();
 }
 

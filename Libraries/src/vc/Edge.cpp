@@ -42,6 +42,19 @@ void CEdge::SetInteriorPositions(std::vector<CGeoPos> interior)
         m_rect.SetEmpty();
 }
 
+void CEdge::KeepInteriorPositions(const std::vector<int32_t>& kept)
+{
+    if (kept.size() == m_interior.size())
+        return; // every one kept
+    // Each kept index is at or after its new place: copying forwards reads
+    // nothing already overwritten.
+    for (size_t i = 0; i < kept.size(); ++i)
+        m_interior[i] = m_interior[static_cast<size_t>(kept[i])];
+    m_interior.resize(kept.size());
+    if (!m_rectGiven)
+        m_rect.SetEmpty();
+}
+
 CGeoPos CEdge::PositionAt(int index) const
 {
     const int n = static_cast<int>(m_interior.size());

@@ -266,7 +266,7 @@ TEST(EdgeSimplifier, SampleEdgesThinnedWithoutCrossings) {
 
 // Chains within 180 degrees of longitude take a path of their own: it must
 // keep exactly the positions the path for any chain keeps, and
-// ThinnedInterior must give what Simplify leaves. Every edge of two sample
+// ThinnedInterior and KeptInterior must give what Simplify leaves. Every edge of two sample
 // cells, with a build's tolerance and with coarser ones that make more
 // chords meet crossings, and random walks: tight ones that cross
 // themselves, and one about the 89.9 degree limit near the pole.
@@ -293,6 +293,10 @@ TEST(EdgeSimplifier, BothPathsKeepTheSamePositions) {
       s.SelectPointsAnywhere(anywhere, CDistance::Metres(metres));
       ASSERT_EQ(kept, anywhere) << "chain " << c << " at " << metres << " m";
       const std::vector<CGeoPos> thinned = s.ThinnedInterior(CDistance::Metres(metres));
+      // The same positions kept by index, as an edge thins itself in place.
+      std::vector<CGeoPos> inPlace;
+      for (const int32_t k : s.KeptInterior(CDistance::Metres(metres))) inPlace.push_back(interior.at(k));
+      ASSERT_EQ(thinned, inPlace) << "chain " << c << " at " << metres << " m";
       s.Simplify(CDistance::Metres(metres));
       ASSERT_EQ(thinned, s.GetInternalPoints()) << "chain " << c << " at " << metres << " m";
       differentFromInput += thinned != interior ? 1 : 0;

@@ -150,6 +150,21 @@ TEST(Topology, BoundingRectanglesAndTheInteriorSetter)
     kept.SetInteriorPositions({Deg(5, 5)});
     EXPECT_EQ(kept.BoundingRect(), given);
 
+    // Keeping some positions in place drops the rectangle of the old ones
+    // and leaves the storage as it was.
+    CRefPtr<CEdge> thinned = MakeEdge({Deg(0, 0), Deg(4, 4), Deg(2, -3), Deg(3, 3), Deg(-1, 1), Deg(1, 1)});
+    EXPECT_EQ(thinned->BoundingRect().latS, pvc::LatToUnits(-1));
+    const CGeoPos* storage = thinned->InteriorPositions().data();
+    thinned->KeepInteriorPositions({1, 2});
+    EXPECT_EQ(thinned->InteriorPositions(), (std::vector<CGeoPos>{Deg(2, -3), Deg(3, 3)}));
+    EXPECT_EQ(thinned->InteriorPositions().data(), storage);
+    EXPECT_EQ(thinned->BoundingRect(), CGeoRect(pvc::LatToUnits(3), 0, pvc::LonToUnits(3), pvc::LonToUnits(-3)));
+    thinned->KeepInteriorPositions({0, 1});
+    EXPECT_EQ(thinned->InteriorPositions().size(), 2u) << "every one kept";
+    thinned->KeepInteriorPositions({});
+    EXPECT_TRUE(thinned->InteriorPositions().empty());
+    EXPECT_EQ(thinned->BoundingRect(), CGeoRect(pvc::LatToUnits(1), 0, pvc::LonToUnits(1), 0));
+
     CEdge bare;
     EXPECT_TRUE(bare.BoundingRect().IsEmpty()) << "no nodes, no rectangle";
 
