@@ -185,6 +185,9 @@ struct SDerivedFeature {
     size_t midPointStep = kDeriveNoStep;
     size_t coverageStep = kDeriveNoStep;
     size_t underlyingStep = kDeriveNoStep;
+    // No find reads its attributes (it is no light, coverage feature, depth
+    // or dredged area, nor of group 1): its appends may follow its own find.
+    bool appendsAfterFind = false;
 };
 
 // What a line or area tells its edges in the walk.
@@ -711,6 +714,9 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
                 }
                 if (objl == kDeriveObstruction || objl == kDeriveRock || objl == kDeriveWreck)
                     derived.underlyingStep = featureStep(ordinal, kUnderlyingPlace);
+                derived.appendsAfterFind = objl != kDeriveLights && objl != kDeriveCoverage &&
+                                           objl != kDeriveDepthArea && objl != kDeriveDredgedArea &&
+                                           group1.count(&feature) == 0;
                 if (derived.midPointStep != kDeriveNoStep || derived.coverageStep != kDeriveNoStep ||
                     derived.underlyingStep != kDeriveNoStep)
                     out.features.push_back(derived);
@@ -806,15 +812,18 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
         return false;
     };
 
-    // Then, in one fork: the walk; once a shard of it is done, its edges'
-    // mid points and depth texts, appended at once (only its own task reads
-    // an edge's attributes), handed out before the features' finds, being
-    // the longer tasks; beside them the features' mid points and the depths
-    // under them, reading only the geometry, the index and attributes
-    // nothing appends to yet; once every feature's finding is done (the
-    // finds read the lights' attributes), the floating aids' and the lights'
-    // appends to their nodes and lights in one task, and each feature's
-    // appends in its order. A task that waits only waits for tasks handed
+    // Then, in one fork: the walk; the depths under the features that ask
+    // for them, the longest and least even of the finds, one feature to a
+    // task; once a shard of the walk is done, its edges' mid points and
+    // depth texts, appended at once (only its own task reads an edge's
+    // attributes); then the features' mid points, short and even, a few to
+    // a task, so that the threads end the finds close together. The finds
+    // read only the geometry, the index and the attributes of lights,
+    // coverage features, depth and dredged areas and group-1 features: a
+    // feature of none of these has its appends right after its own find;
+    // once every feature's finding is done, the floating aids' and the
+    // lights' appends to their nodes and lights in one task, and the other
+    // features' appends, each feature's in its order. A task that waits only waits for tasks handed
     // out before it, which wait for nothing it holds: the indices are handed
     // out in order. A feature met twice by the walk (not in a built cell)
     // keeps its appends on this thread.
@@ -903,15 +912,35 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
         pairs = SDerivedFeaturePairs(); // freed on the thread that made them
     };
 
-    // The features' finds and appends go a few to a task: thousands of
+    // The features by what their tasks do: the depths under them (and a
+    // line's mid point), a mid point alone, appends once every find is done.
+    // The mid point finds and the appends go a few to a task: thousands of
     // tasks of a microsecond would mostly meet at the counter that hands
     // them out.
-    const size_t findTasks = (features.size() + kDeriveFindsPerTask - 1) / kDeriveFindsPerTask;
-    const size_t appendTasks = featuresApart ? (features.size() + kDeriveAppendsPerTask - 1) / kDeriveAppendsPerTask : 0;
-    const size_t firstWalk = 2 * kDeriveSettleParts, firstShare = firstWalk + kDeriveShards;
-    const size_t firstFind = firstShare + kDeriveShards, nodesAt = firstFind + findTasks, firstAppend = nodesAt + 1;
-    const auto inTask = [&features](size_t task, size_t perTask, const auto& each) {
-        const size_t end = std::min(features.size(), (task + 1) * perTask);
+    std::vector<size_t> underlyingFinds, midPointFinds, appendsAfterAll;
+    for (size_t i = 0; i < features.size(); ++i) {
+        const SDerivedFeature& derived = features[i];
+        if (derived.underlyingStep != kDeriveNoStep)
+            underlyingFinds.push_back(i);
+        else if (derived.midPointStep != kDeriveNoStep)
+            midPointFinds.push_back(i);
+        const bool hasFind = derived.underlyingStep != kDeriveNoStep || derived.midPointStep != kDeriveNoStep;
+        if (featuresApart && !(hasFind && derived.appendsAfterFind))
+            appendsAfterAll.push_back(i);
+    }
+    const auto findAndAppend = [&](size_t i) {
+        findForFeature(i);
+        if (featuresApart && features[i].appendsAfterFind)
+            appendToFeature(i);
+    };
+    const size_t midPointTasks = (midPointFinds.size() + kDeriveFindsPerTask - 1) / kDeriveFindsPerTask;
+    const size_t findTasks = underlyingFinds.size() + midPointTasks;
+    const size_t appendTasks = (appendsAfterAll.size() + kDeriveAppendsPerTask - 1) / kDeriveAppendsPerTask;
+    const size_t firstWalk = 2 * kDeriveSettleParts, firstUnderlying = firstWalk + kDeriveShards;
+    const size_t firstShare = firstUnderlying + underlyingFinds.size(), firstMidPoint = firstShare + kDeriveShards;
+    const size_t nodesAt = firstMidPoint + midPointTasks, firstAppend = nodesAt + 1;
+    const auto inTask = [](size_t task, size_t perTask, size_t count, const auto& each) {
+        const size_t end = std::min(count, (task + 1) * perTask);
         for (size_t i = task * perTask; i < end; ++i)
             each(i);
     };
@@ -952,10 +981,13 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
             if (unsettled.load())
                 return;
         }
-        if (i < firstShare) {
+        if (i < firstUnderlying) {
             walkedShards[i - firstWalk].store(walkShard(i - firstWalk) ? 1 : 2);
             walkedShards[i - firstWalk].notify_all();
-        } else if (i < firstFind) {
+        } else if (i < firstShare) {
+            findAndAppend(underlyingFinds[i - firstUnderlying]);
+            doneOne(findsDone, findTasks);
+        } else if (i < firstMidPoint) {
             const size_t shard = i - firstShare;
             walkedShards[shard].wait(0);
             if (walkedShards[shard].load() == 1)
@@ -963,14 +995,16 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
                     deriveEdge(record);
             shards[shard].Release(); // freed on the thread that made it
         } else if (i < nodesAt) {
-            inTask(i - firstFind, kDeriveFindsPerTask, findForFeature);
+            inTask(i - firstMidPoint, kDeriveFindsPerTask, midPointFinds.size(),
+                   [&](size_t k) { findAndAppend(midPointFinds[k]); });
             doneOne(findsDone, findTasks);
         } else if (i == nodesAt) {
             waitFor(findsDone, findTasks);
             deriveNodes();
         } else {
             waitFor(findsDone, findTasks);
-            inTask(i - firstAppend, kDeriveAppendsPerTask, appendToFeature);
+            inTask(i - firstAppend, kDeriveAppendsPerTask, appendsAfterAll.size(),
+                   [&](size_t k) { appendToFeature(appendsAfterAll[k]); });
         }
     };
     RunOnAreaWorkers(firstAppend + appendTasks, features.size() + walkCount >= kDeriveMinWorkerItems,

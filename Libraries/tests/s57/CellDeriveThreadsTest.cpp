@@ -28,6 +28,7 @@ struct SDerivedBlocks {
     std::vector<uint16_t> indexTable; // the spatial index's buckets (built on the workers too)
     pvc::CGeoRect indexRect;          // from the features' extent, taken in parts on the workers
     int leastDepths = 0;
+    int coverageFacts = 0; // appended once every find is done, the others mostly after each find
     int lineMidPoints = 0;
     int edgeDepths = 0;
     int edgeMidPoints = 0;
@@ -48,6 +49,7 @@ SDerivedBlocks CollectBlocks(const s57::CCell& cell)
     const auto feature = [&](const s57::CFeature* f) {
         out.blocks.push_back(f->Attributes().Units());
         out.leastDepths += f->Attributes().Has(s57::kAttrLeastDepth) ? 1 : 0;
+        out.coverageFacts += f->Attributes().Has(s57::kAttrCellName) ? 1 : 0;
         switch (f->Geometry()) {
         case s57::FG_Point: {
             const auto* point = static_cast<const s57::CFeature_Point*>(f);
@@ -97,6 +99,7 @@ TEST(CellDeriveThreads, RealCellSameAttributesOnOneThreadAndSeveral)
     const SDerivedBlocks one = DeriveWithThreads(image, 1);
     // The cell has every kind of derived attribute the workers find.
     EXPECT_GT(one.leastDepths, 0);
+    EXPECT_GT(one.coverageFacts, 0);
     EXPECT_GT(one.lineMidPoints, 100);
     EXPECT_GT(one.edgeDepths, 1000);
     EXPECT_GT(one.edgeMidPoints, 100);
