@@ -7,6 +7,8 @@
 #include <s57/Vector_Point.h>
 #include <s57/Vector_Sounding.h>
 
+#include <vc/Node.h>
+
 #include <pvc/Angle.h>
 
 #include <charconv>
@@ -119,21 +121,48 @@ bool FeaturesIntersect(const CFeature& a, const CFeature& b)
     return false;
 }
 
-std::optional<pvc::CGeoPos> ChainMidPoint(const std::vector<pvc::CGeoPos>& positions, double referenceLatitude)
+namespace {
+
+// A position of a chain in radians, with the length of the segment that
+// ends at it once measured.
+struct SChainPoint {
+    double lat, lon;
+    double length;
+};
+
+// Adds a position to a chain unless it is undefined.
+void AddChainPoint(std::vector<SChainPoint>& points, const pvc::CGeoPos& p)
 {
-    struct SPoint {
-        double lat, lon; // radians
-        double length;   // of the segment that ends here, once measured
-    };
-    std::vector<SPoint> points;
-    points.reserve(positions.size());
-    for (const pvc::CGeoPos& p : positions)
-        if (p.lat != pvc::GeoUndefined && p.lon != pvc::GeoUndefined)
-            points.push_back({p.Lat(pvc::AngleUnits::Radians), p.Lon(pvc::AngleUnits::Radians), 0});
+    if (p.lat != pvc::GeoUndefined && p.lon != pvc::GeoUndefined)
+        points.push_back({p.Lat(pvc::AngleUnits::Radians), p.Lon(pvc::AngleUnits::Radians), 0});
+}
+
+// Adds an edge's positions as its position iterator gives them (a missing
+// node as an undefined position), read in place; skipFirst leaves out the
+// first of them.
+void AddEdgeChainPoints(std::vector<SChainPoint>& points, const vc::CEdge& edge, bool forwards, bool skipFirst)
+{
+    const vc::CNode* const startNode = forwards ? edge.StartNode() : edge.EndNode();
+    const vc::CNode* const endNode = forwards ? edge.EndNode() : edge.StartNode();
+    const std::vector<pvc::CGeoPos>& interior = edge.InteriorPositions();
+    if (!skipFirst)
+        AddChainPoint(points, startNode ? startNode->Position() : pvc::CGeoPos());
+    if (forwards)
+        for (const pvc::CGeoPos& p : interior)
+            AddChainPoint(points, p);
+    else
+        for (auto p = interior.rbegin(); p != interior.rend(); ++p)
+            AddChainPoint(points, *p);
+    AddChainPoint(points, endNode ? endNode->Position() : pvc::CGeoPos());
+}
+
+// The mid point of the chain (see ChainMidPoint).
+std::optional<pvc::CGeoPos> ChainPointsMidPoint(std::vector<SChainPoint>& points, double referenceLatitude)
+{
     const double c = std::cos(referenceLatitude * pvc::DegreesToRadians);
     // Longitude steps the short way round, so that a segment across the
     // 180th meridian is not measured (and interpolated) across the globe.
-    const auto lonStep = [](const SPoint& s, const SPoint& e) {
+    const auto lonStep = [](const SChainPoint& s, const SChainPoint& e) {
         double d = e.lon - s.lon;
         if (d > std::numbers::pi)
             d -= 2 * std::numbers::pi;
@@ -141,7 +170,7 @@ std::optional<pvc::CGeoPos> ChainMidPoint(const std::vector<pvc::CGeoPos>& posit
             d += 2 * std::numbers::pi;
         return d;
     };
-    const auto length = [&](const SPoint& s, const SPoint& e) {
+    const auto length = [&](const SChainPoint& s, const SChainPoint& e) {
         const double dlat = e.lat - s.lat, dlon = lonStep(s, e) * c;
         return std::sqrt(dlat * dlat + dlon * dlon);
     };
@@ -155,8 +184,8 @@ std::optional<pvc::CGeoPos> ChainMidPoint(const std::vector<pvc::CGeoPos>& posit
     const double half = total / 2;
     double run = 0;
     for (size_t i = 1; i < points.size(); ++i) {
-        const SPoint& s = points[i - 1];
-        const SPoint& e = points[i];
+        const SChainPoint& s = points[i - 1];
+        const SChainPoint& e = points[i];
         const double segment = e.length;
         if (run + segment > half) {
             const double f = (half - run) / segment;
@@ -169,9 +198,20 @@ std::optional<pvc::CGeoPos> ChainMidPoint(const std::vector<pvc::CGeoPos>& posit
         run += segment;
     }
     // Rounding kept the running sum at or below the half: the last position.
-    const SPoint& last = points.back();
+    const SChainPoint& last = points.back();
     return pvc::CGeoPos(pvc::LatToUnits(last.lat, pvc::AngleUnits::Radians),
                         pvc::LonToUnits(last.lon, pvc::AngleUnits::Radians));
+}
+
+} // namespace
+
+std::optional<pvc::CGeoPos> ChainMidPoint(const std::vector<pvc::CGeoPos>& positions, double referenceLatitude)
+{
+    std::vector<SChainPoint> points;
+    points.reserve(positions.size());
+    for (const pvc::CGeoPos& p : positions)
+        AddChainPoint(points, p);
+    return ChainPointsMidPoint(points, referenceLatitude);
 }
 
 std::wstring MidPointText(const pvc::CGeoPos& position)
@@ -191,10 +231,25 @@ std::optional<std::wstring> LineMidPointText(const CFeature_Line& line)
     const pvc::CGeoRect& extent = line.BoundingRect();
     if (extent.IsEmpty())
         return std::nullopt;
-    std::vector<pvc::CGeoPos> positions;
-    for (CFeature_Line::CPointIterator it(line, true, extent); it.Next();)
-        positions.push_back(it.Current());
-    if (const auto mid = ChainMidPoint(positions, extent.Centre().Lat()))
+    // The positions of the line's point iterator over its extent, read in
+    // place: the edges that meet the extent, each in its own direction, a
+    // following edge without its first position.
+    const std::vector<CVector_Edge*>& edges = line.Edges();
+    const std::vector<uint8_t>& flags = line.Flags();
+    size_t count = 0;
+    for (const CVector_Edge* edge : edges)
+        if (edge)
+            count += edge->InteriorPositions().size() + 2;
+    std::vector<SChainPoint> points;
+    points.reserve(count);
+    bool walkedOne = false;
+    for (size_t i = 0; i < edges.size(); ++i) {
+        if (!edges[i]->BoundingRect().Intersects(extent))
+            continue;
+        AddEdgeChainPoints(points, *edges[i], EdgeOrientation(flags.at(i)) == 1, walkedOne);
+        walkedOne = true;
+    }
+    if (const auto mid = ChainPointsMidPoint(points, extent.Centre().Lat()))
         return MidPointText(*mid);
     return std::nullopt;
 }
@@ -204,11 +259,10 @@ std::optional<std::wstring> EdgeMidPointText(const CVector_Edge& edge)
     const pvc::CGeoRect& rect = edge.BoundingRect();
     if (rect.IsEmpty())
         return std::nullopt;
-    std::vector<pvc::CGeoPos> positions;
-    positions.reserve(static_cast<size_t>(edge.PositionCount()));
-    for (vc::CEdge::CPositionIterator it(edge, true); it.Next();)
-        positions.push_back(it.Position());
-    if (const auto mid = ChainMidPoint(positions, rect.Centre().Lat()))
+    std::vector<SChainPoint> points;
+    points.reserve(edge.InteriorPositions().size() + 2);
+    AddEdgeChainPoints(points, edge, true, false);
+    if (const auto mid = ChainPointsMidPoint(points, rect.Centre().Lat()))
         return MidPointText(*mid);
     return std::nullopt;
 }

@@ -34,6 +34,48 @@ CEdge::CPositionIterator FaceWholeRun(const CFace::CEdgeRun& run)
     return CEdge::CPositionIterator(*run.edge, run.start, run.AbsCount(), run.Forwards());
 }
 
+// The positions FaceWholeRun gives, read in place: the run's count of the
+// edge's n + 2 positions (a missing node an undefined one), stepping
+// cyclically from the start index; none from a start outside them.
+class CFaceRunPositions {
+public:
+    explicit CFaceRunPositions(const CFace::CEdgeRun& run)
+        : m_edge(*run.edge), m_interior(run.edge->InteriorPositions()),
+          m_size(static_cast<int>(m_interior.size()) + 2), m_index(run.start), m_step(run.Forwards() ? 1 : -1),
+          m_remaining(m_index < m_size ? run.AbsCount() : 0)
+    {
+    }
+
+    bool Next(CGeoPos& position)
+    {
+        if (m_remaining <= 0)
+            return false;
+        --m_remaining;
+        if (m_index == 0)
+            position = NodePosition(m_edge.StartNode());
+        else if (m_index == m_size - 1)
+            position = NodePosition(m_edge.EndNode());
+        else
+            position = m_interior[static_cast<size_t>(m_index - 1)];
+        m_index += m_step;
+        if (m_index == m_size)
+            m_index = 0;
+        else if (m_index < 0)
+            m_index = m_size - 1;
+        return true;
+    }
+
+private:
+    static CGeoPos NodePosition(const CNode* node) { return node ? node->Position() : CGeoPos(); }
+
+    const CEdge& m_edge;
+    const std::vector<CGeoPos>& m_interior;
+    int m_size;
+    int m_index;
+    int m_step;
+    int m_remaining;
+};
+
 } // namespace
 
 int CFace::CEdgeRun::LastIndex() const
@@ -240,9 +282,8 @@ int CFace::Locate(const CFace& face, const CGeoPos& pos)
         if (!run.edge || run.edge->BoundingRect().IsEmpty())
             continue;
         const bool near = run.edge->BoundingRect().Intersects(rayRect);
-        CEdge::CPositionIterator it = FaceWholeRun(run);
-        while (it.Next()) {
-            const CGeoPos current = it.Position();
+        CFaceRunPositions positions(run);
+        for (CGeoPos current; positions.Next(current);) {
             if (current == pos)
                 return 1;
             if (!haveFirst) {

@@ -1,6 +1,7 @@
 // The derived portrayal attributes of a real cell do not depend on how many
 // threads the build may use: the attribute blocks of every feature, edge and
-// node come out the same with one thread and with several.
+// node come out the same with one thread and with several. Its mid points
+// come out as the position iterators walk its lines and edges.
 #include <s57/Cell.h>
 #include <s57/Feature.h>
 #include <s57/FeatureGeometry.h>
@@ -13,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 using namespace s57test;
@@ -114,4 +117,54 @@ TEST(CellDeriveThreads, RealCellSameAttributesOnOneThreadAndSeveral)
         for (size_t i = 0; i < one.blocks.size(); ++i)
             ASSERT_EQ(several.blocks[i], one.blocks[i]) << "block " << i << ", threads " << threads;
     }
+}
+
+// The mid points read the edges' positions in place: the same texts as the
+// chain of a line's point iterator (each edge in its own direction, a
+// following edge without its first position) and of an edge's own position
+// iterator, for every line and edge of a real cell.
+TEST(CellDeriveThreads, RealCellMidPointsAsTheIteratorsWalkThem)
+{
+    const SBaseImage image = MakeBaseImage(SampleS57("noaa_US4MD81M/US4MD81M/US4MD81M.000"), 3);
+    CRecordingMonitor monitor;
+    const auto cell = BuildCell(image.bytes, monitor, s57::CCellUpdateLogAndCheckSettings::Defaults(), L"US4MD81M");
+    const auto chainText = [](const std::vector<pvc::CGeoPos>& positions,
+                              const pvc::CGeoRect& rect) -> std::optional<std::wstring> {
+        if (rect.IsEmpty())
+            return std::nullopt;
+        if (const auto mid = s57::ChainMidPoint(positions, rect.Centre().Lat()))
+            return s57::MidPointText(*mid);
+        return std::nullopt;
+    };
+    int lines = 0, reversedFollowing = 0, edges = 0;
+    std::set<const s57::CVector_Edge*> seen;
+    const auto check = [&](const s57::CFeature* feature) {
+        if (feature->Geometry() != s57::FG_Line)
+            return;
+        const auto& line = static_cast<const s57::CFeature_Line&>(*feature);
+        std::vector<pvc::CGeoPos> positions;
+        for (s57::CFeature_Line::CPointIterator it(line, true, line.BoundingRect()); it.Next();)
+            positions.push_back(it.Current());
+        EXPECT_EQ(s57::LineMidPointText(line), chainText(positions, line.BoundingRect())) << "line " << lines;
+        ++lines;
+        for (size_t i = 0; i < line.Edges().size(); ++i) {
+            const s57::CVector_Edge* edge = line.Edges()[i];
+            if (i > 0 && s57::EdgeOrientation(line.Flags().at(i)) != 1)
+                ++reversedFollowing;
+            if (!edge || !seen.insert(edge).second)
+                continue;
+            std::vector<pvc::CGeoPos> own;
+            for (vc::CEdge::CPositionIterator it(*edge, true); it.Next();)
+                own.push_back(it.Position());
+            EXPECT_EQ(s57::EdgeMidPointText(*edge), chainText(own, edge->BoundingRect())) << "edge " << edges;
+            ++edges;
+        }
+    };
+    for (const s57::CFeature* f : cell->GetSlaveFeatures())
+        check(f);
+    for (const s57::CFeature* f : cell->GetDiscreteFeatures())
+        check(f);
+    EXPECT_GT(lines, 100);
+    EXPECT_GT(reversedFollowing, 0);
+    EXPECT_GT(edges, 1000);
 }

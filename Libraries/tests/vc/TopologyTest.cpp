@@ -309,6 +309,35 @@ TEST(FaceIterator, OutOfRangeRunStartYieldsNothingForThatRun)
     EXPECT_EQ(Drain(it), (std::vector<CGeoPos>{Deg(0, 0), Deg(0, 1), Deg(1, 1)}));
 }
 
+TEST(Topology, PointLocationOverRunsThatWrapRoundAClosedEdge)
+{
+    // One closed edge round a square, positions 0 to 4 (0 and 4 its node):
+    // runs that start inside it and step round past the node.
+    CRefPtr<CEdge> ring = MakeEdge({Deg(0, 0), Deg(0, 10), Deg(10, 10), Deg(10, 0), Deg(0, 0)});
+    struct Row {
+        const char* why;
+        uint16_t start;
+        int16_t count;
+        CGeoPos pos;
+        int expected;
+    };
+    const std::vector<Row> rows = {
+        {"forwards round past the node: the whole square", 2, 5, Deg(2, 8), 2},
+        {"the same run: a segment after the wrap", 2, 5, Deg(0, 5), 1},
+        {"stopping at the node: a triangle without that corner", 2, 4, Deg(2, 8), 0},
+        {"the triangle's own inside", 2, 4, Deg(8, 2), 2},
+        {"backwards round past the node: the whole square", 1, -5, Deg(2, 8), 2},
+        {"the backwards run: a segment after the wrap", 1, -5, Deg(10, 5), 1},
+        {"backwards from the last position", 4, -4, Deg(2, 8), 2},
+        {"backwards from the last position, one short", 4, -3, Deg(2, 8), 0},
+    };
+    for (const Row& r : rows) {
+        CFace face;
+        face.AddRun(*ring, r.start, r.count);
+        EXPECT_EQ(CFace::Locate(face, r.pos), r.expected) << r.why;
+    }
+}
+
 class SquareFaces : public ::testing::Test {
 protected:
     // Two squares side by side sharing the edge at longitude 10 degrees:
