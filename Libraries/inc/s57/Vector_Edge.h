@@ -58,6 +58,10 @@ struct SEdgeRecordData {
   bool hasArcs = false;
   std::vector<SEdgeArc> arcs;
   std::vector<pvc::CGeoPos> interior;
+  // Known to hold no position equal to the one before it (Read finds out,
+  // on the thread that decodes, so that building the edge need not read
+  // every position again).
+  bool noRepeatedPositions = false;
 
   static SEdgeRecordData Read(const CDataRecord& record, uint32_t comf);
 };
@@ -99,6 +103,19 @@ public:
                EdgeLineKind lineKind, const pvc::CDistance& tolerance, qvx::CLogger& logger,
                SEdgeStatistics& statistics, const CCellUpdateLogAndCheckSettings& settings, const std::wstring& prefix,
                bool* thinLater = nullptr);
+
+  // An edge of a record's decoded data before its nodes are known: takes
+  // the attributes and positions, the rest stays for FinishFromRecord.
+  // Touches nothing shared, so a record decoder may make it ahead.
+  explicit CVector_Edge(SEdgeRecordData& decoded);
+  // Builds such an edge as the constructor from the record's decoded data
+  // does, from the data it left and the nodes the caller found; once, on
+  // the thread of the build.
+  void FinishFromRecord(const CDataRecord& record, const SEdgeRecordData& decoded, CVector_Point* start,
+                        CVector_Point* end, EdgeLineKind lineKind, const pvc::CDistance& tolerance,
+                        qvx::CLogger& logger, SEdgeStatistics& statistics,
+                        const CCellUpdateLogAndCheckSettings& settings, const std::wstring& prefix,
+                        bool* thinLater = nullptr);
 
   // Thins the positions of an edge left unthinned, in place (their storage
   // stays: the thread that made it need not be this one), and computes the

@@ -34,6 +34,9 @@ constexpr size_t kAheadChunk = 64;
 // Decoders this many chunks ahead of the record pass thin every edge it has
 // left before they decode on.
 constexpr size_t kAheadChunksBeforeThinning = 16;
+// Vector records decoded ahead are fetched into the cache in steps this
+// many records apart.
+constexpr size_t kPrefetchRecords = 4;
 constexpr size_t kAreaAheadMinRecords = 64; // read on the workers from this many on
 constexpr size_t kThinWakeEdges = 16;        // edges waiting before a decoder is woken to thin them
 constexpr size_t kTakeFeaturesPart = 256;    // features taken per task once they are sorted
@@ -414,10 +417,14 @@ void CCellLoadBuild::DecodeRecordAhead(SRecordAhead& ahead) const
             const uint8_t* name = nullptr;
             if (record.GetRecordNamePointer(name) == iso8211::kStatusValid && name) {
                 ahead.name = name;
-                if (name[0] == 130)
+                if (name[0] == 130) {
                     ahead.edge = std::make_unique<SEdgeRecordData>(SEdgeRecordData::Read(record, m_comf));
+                    ahead.edgeObject = std::make_unique<CVector_Edge>(*ahead.edge);
+                }
                 else if (name[0] == 120 || (name[0] == 110 && !CellLoadHasDepth(record)))
                     ahead.node = std::make_unique<CVector_Point>(record, m_comf);
+                else if (name[0] == 110)
+                    ahead.sounding = std::make_unique<CVector_Sounding>(record, m_comf, m_somf);
             }
         }
     } catch (...) {
@@ -425,8 +432,10 @@ void CCellLoadBuild::DecodeRecordAhead(SRecordAhead& ahead) const
         ahead.geometryKind = -1;
         ahead.attributes.reset();
         ahead.fields.reset();
+        ahead.edgeObject.reset();
         ahead.edge.reset();
         ahead.node.reset();
+        ahead.sounding.reset();
         ahead.name = nullptr;
         trail.resize(std::min(trail.size(), trailLength));
     }
@@ -453,8 +462,41 @@ CCellLoadBuild::SRecordAhead* CCellLoadBuild::RecordAhead()
     return m_aheadRecords[chunk] ? &m_aheadRecords[chunk][m_nextAhead % kAheadChunk] : nullptr;
 }
 
+const CCellLoadBuild::SRecordAhead* CCellLoadBuild::DecodedAhead(size_t index) const
+{
+    if (index >= m_aheadPositions.size())
+        return nullptr;
+    const size_t chunk = index / kAheadChunk;
+    if (m_aheadChunks[chunk].load() != kChunkDecoded || !m_aheadRecords[chunk])
+        return nullptr;
+    return &m_aheadRecords[chunk][index % kAheadChunk];
+}
+
+void CCellLoadBuild::PrefetchVectorRecordsAhead() const
+{
+    // What the record pass reads and writes of a record decoded ahead (its
+    // entry, the node or edge made of it, an edge's nodes and their
+    // reference counts) was made on another thread: it is fetched in three
+    // steps over the records ahead, each reading only what the one before
+    // fetched.
+    if (const SRecordAhead* record = DecodedAhead(m_nextAhead + 3 * kPrefetchRecords))
+        __builtin_prefetch(&record->edge);
+    if (const SRecordAhead* record = DecodedAhead(m_nextAhead + 2 * kPrefetchRecords)) {
+        __builtin_prefetch(record->node.get(), 1);
+        __builtin_prefetch(record->edgeObject.get(), 1);
+        if (record->edge)
+            __builtin_prefetch(&record->edge->startNode);
+    }
+    if (const SRecordAhead* record = DecodedAhead(m_nextAhead + kPrefetchRecords); record && record->edge) {
+        __builtin_prefetch(m_connectedNodePointers.Find(record->edge->startNode), 1);
+        __builtin_prefetch(m_connectedNodePointers.Find(record->edge->endNode), 1);
+    }
+}
+
 void CCellLoadBuild::ReadVectorRecord(const uint8_t* data, size_t available, SRecordAhead* ahead)
 {
+    if (ahead)
+        PrefetchVectorRecordsAhead();
     const CVectorRecord record(data, available, m_ddr);
     if (!ahead || ahead->checked != kCheckedVector)
         record.CheckValidity(m_product, 1, m_monitor, m_settings);
@@ -465,9 +507,12 @@ void CCellLoadBuild::ReadVectorRecord(const uint8_t* data, size_t available, SRe
     const uint32_t rcid = CellLoadRcid(name);
     switch (name[0]) {
     case 110: {
-        // A node made ahead was found to have no depth there.
+        // A node made ahead was found to have no depth there, a sounding to
+        // have depths.
         if (ahead && ahead->node)
             SetVectorByRcid(m_isolatedNodes, rcid, ahead->node.release());
+        else if (ahead && ahead->sounding)
+            SetVectorByRcid(m_soundings, rcid, ahead->sounding.release());
         else if (CellLoadHasDepth(record))
             SetVectorByRcid(m_soundings, rcid, new CVector_Sounding(record, m_comf, m_somf));
         else
@@ -491,9 +536,17 @@ void CCellLoadBuild::ReadVectorRecord(const uint8_t* data, size_t available, SRe
             ahead && ahead->edge ? *ahead->edge : decodedHere.emplace(SEdgeRecordData::Read(record, m_comf));
         CVector_Point* const start = m_connectedNodePointers.Find(decoded.startNode);
         CVector_Point* const end = m_connectedNodePointers.Find(decoded.endNode);
-        const vc::CRefPtr<CVector_Edge> edge =
-            new CVector_Edge(record, std::move(decoded), start, end, lineKind, m_toleranceDistance, m_monitor,
-                             m_edgeStatistics, m_settings, m_request.cellName, thinLaterAnswer);
+        // An edge made ahead (allocated and filled by the decoder) is only
+        // finished here.
+        vc::CRefPtr<CVector_Edge> edge;
+        if (ahead && ahead->edgeObject) {
+            ahead->edgeObject->FinishFromRecord(record, decoded, start, end, lineKind, m_toleranceDistance, m_monitor,
+                                                m_edgeStatistics, m_settings, m_request.cellName, thinLaterAnswer);
+            edge = ahead->edgeObject.release();
+        } else {
+            edge = new CVector_Edge(record, std::move(decoded), start, end, lineKind, m_toleranceDistance, m_monitor,
+                                    m_edgeStatistics, m_settings, m_request.cellName, thinLaterAnswer);
+        }
         // What was decoded ahead is freed with the rest of it, on a worker:
         // freeing it here would take the arena of the thread that made it.
         if (thinLater)

@@ -155,7 +155,7 @@ public:
 private:
     // What the record pass takes from a record decoded ahead instead of
     // decoding it in place: a feature's attribute block and fields, an edge's record
-    // data, a node made from its record (no reference held yet), and whether
+    // data, a node or sounding made from its record (no reference held yet), and whether
     // the record's validity check as a vector or feature record passed
     // without a message (the record pass then skips it).
     // Decoding reads the record alone, so it runs on several threads; a
@@ -169,7 +169,11 @@ private:
         std::optional<CAttributeBlock> attributes;
         std::optional<SFeatureRecordFields> fields; // of a feature record
         std::unique_ptr<SEdgeRecordData> edge;
+        // The edge made of it (its attributes and positions taken), to be
+        // finished by the record pass.
+        std::unique_ptr<CVector_Edge> edgeObject;
         std::unique_ptr<CVector_Point> node; // of a connected or isolated node record
+        std::unique_ptr<CVector_Sounding> sounding; // of an isolated node record with depths
         const uint8_t* name = nullptr;       // of a vector record: its record name, in the image
     };
 
@@ -207,6 +211,12 @@ private:
     void ReadLineShapes();
     void SelectCatalyst();
     void ReadVectorRecord(const uint8_t* data, size_t available, SRecordAhead* ahead);
+    // Fetches into the cache what the record pass will read of the vector
+    // records decoded ahead a few records on.
+    void PrefetchVectorRecordsAhead() const;
+    // The record at that index of m_aheadPositions decoded ahead, when its
+    // chunk is decoded.
+    const SRecordAhead* DecodedAhead(size_t index) const;
     void EndVectorPhase();
     // Thins the edges left unthinned by the vector records, on several
     // threads, before anything reads their positions; other(i) for each i
@@ -325,9 +335,11 @@ private:
     std::unique_ptr<SThinLater[]> m_thinEntries;
     size_t m_thinCapacity = 0;
     size_t m_thinCount = 0; // record pass only
-    std::atomic<size_t> m_thinPublished{0};
-    std::atomic<size_t> m_thinNext{0};
-    std::atomic<size_t> m_thinWaiting{0}; // decoders waiting for edges
+    // The count the record pass publishes for every edge and the next one
+    // the decoders claim, each on a cache line of its own.
+    alignas(64) std::atomic<size_t> m_thinPublished{0};
+    alignas(64) std::atomic<size_t> m_thinNext{0};
+    alignas(64) std::atomic<size_t> m_thinWaiting{0}; // decoders waiting for edges
     std::atomic<bool> m_thinWaking{false}; // one of them is being woken
     std::atomic<bool> m_thinStop{false};
     size_t m_thinDecoders = 0; // decoders thinning or waiting; guarded by m_thinMutex

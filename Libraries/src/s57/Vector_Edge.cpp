@@ -141,6 +141,7 @@ SEdgeRecordData SEdgeRecordData::Read(const CDataRecord& record, uint32_t comf) 
     std::array<int32_t, 2> yx{};
     if (columns.Read(sg2d, yx)) data.interior.push_back(VectorPosition(yx[0], yx[1], comf));
   }
+  data.noRepeatedPositions = std::adjacent_find(data.interior.begin(), data.interior.end()) == data.interior.end();
   return data;
 }
 
@@ -172,7 +173,19 @@ CVector_Edge::CVector_Edge(const CDataRecord& record, SEdgeRecordData&& decoded,
                            CVector_Point* end, EdgeLineKind lineKind, const pvc::CDistance& tolerance,
                            qvx::CLogger& logger, SEdgeStatistics& statistics,
                            const CCellUpdateLogAndCheckSettings& settings, const std::wstring& prefix, bool* thinLater)
-    : m_attributes(std::move(decoded.attributes)) {
+    : CVector_Edge(decoded) {
+  FinishFromRecord(record, decoded, start, end, lineKind, tolerance, logger, statistics, settings, prefix, thinLater);
+}
+
+CVector_Edge::CVector_Edge(SEdgeRecordData& decoded) : m_attributes(std::move(decoded.attributes)) {
+  SetInteriorPositions(std::move(decoded.interior));
+}
+
+void CVector_Edge::FinishFromRecord(const CDataRecord& record, const SEdgeRecordData& decoded, CVector_Point* start,
+                                    CVector_Point* end, EdgeLineKind lineKind, const pvc::CDistance& tolerance,
+                                    qvx::CLogger& logger, SEdgeStatistics& statistics,
+                                    const CCellUpdateLogAndCheckSettings& settings, const std::wstring& prefix,
+                                    bool* thinLater) {
   if (thinLater) *thinLater = false;
   if (start) start->AddRef();
   if (end) end->AddRef();
@@ -197,7 +210,7 @@ CVector_Edge::CVector_Edge(const CDataRecord& record, SEdgeRecordData&& decoded,
   int32_t linech = 0;
   if (m_attributes.GetInt(kLinechCode, linech)) lineKind = linech;
 
-  std::vector<pvc::CGeoPos> interior = std::move(decoded.interior);
+  std::vector<pvc::CGeoPos> interior = TakeInteriorPositions();
   if (decoded.hasArcs) {
     const std::vector<SArc>& arcs = decoded.arcs;
     if (bothNodes)
@@ -228,7 +241,8 @@ CVector_Edge::CVector_Edge(const CDataRecord& record, SEdgeRecordData&& decoded,
       removed(interior.back());
       interior.pop_back();
     }
-    for (;;) {
+    // Dropping positions at the ends leaves none repeated where none was.
+    while (!decoded.noRepeatedPositions) {
       const auto pair = std::adjacent_find(interior.begin(), interior.end());
       if (pair == interior.end()) break;
       removed(*pair);

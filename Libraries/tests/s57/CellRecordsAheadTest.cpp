@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -55,32 +56,65 @@ SRecordsAheadBuild RecordsAheadBuild(const std::vector<uint8_t>& image, unsigned
     return out;
 }
 
-// Sets the update instruction (RUIN) of every `step`th vector and feature
-// record to 2 (delete), which a base cell must not have; the count changed.
-size_t RecordsAheadSpoilInstructions(std::vector<uint8_t>& image, size_t step)
+// Calls visit with each data record of the image, in order.
+template <class Visit>
+void RecordsAheadForEachRecord(const std::vector<uint8_t>& image, Visit visit)
 {
     iso8211::CDataDescriptiveRecord ddr(image.data(), image.size());
     uint32_t length = 0;
     if (!ddr.CreateDataDescriptions() || !ddr.GetRecordLength(length))
-        return 0;
-    size_t changed = 0, seen = 0;
+        return;
     for (size_t position = length; position < image.size(); position += length) {
         const s57::CDataRecord record(image.data() + position, image.size() - position, ddr);
         if (!record.GetRecordLength(length) || length == 0)
             break;
+        visit(record);
+    }
+}
+
+// Sets the update instruction (RUIN) of every `step`th vector and feature
+// record to 2 (delete), which a base cell must not have; the count changed.
+size_t RecordsAheadSpoilInstructions(std::vector<uint8_t>& image, size_t step)
+{
+    size_t changed = 0, seen = 0;
+    RecordsAheadForEachRecord(image, [&](const s57::CDataRecord& record) {
         std::string tag;
         if (record.GetLevelOneTag(tag) != iso8211::kStatusValid || (tag != "VRID" && tag != "FRID"))
-            continue;
+            return;
         if (seen++ % step != step / 2)
-            continue;
+            return;
         const uint8_t* ruin = nullptr;
         uint32_t n = 0;
         int kind = 0;
         if (record.GetSubfieldData(ruin, n, kind, tag, 0, "RUIN", 0) != iso8211::kStatusValid || n != 1)
-            continue;
+            return;
         image[static_cast<size_t>(ruin - image.data())] = 2;
         ++changed;
-    }
+    });
+    return changed;
+}
+
+// Repeats a position in every `step`th edge record of at least three SG2D
+// positions: the third takes the second's coordinates (the record keeps its
+// length); the count changed.
+size_t RecordsAheadRepeatPositions(std::vector<uint8_t>& image, size_t step)
+{
+    size_t changed = 0, seen = 0;
+    RecordsAheadForEachRecord(image, [&](const s57::CDataRecord& record) {
+        uint32_t groups = 0;
+        if (record.GetGroupCount(groups, "SG2D", 0) != iso8211::kStatusValid || groups < 3 || seen++ % step != 0)
+            return;
+        const uint8_t* second = nullptr;
+        const uint8_t* third = nullptr;
+        uint32_t n = 0;
+        int kind = 0;
+        if (record.GetSubfieldData(second, n, kind, "SG2D", 0, "YCOO", 1) != iso8211::kStatusValid || n != 4 ||
+            record.GetSubfieldData(third, n, kind, "SG2D", 0, "YCOO", 2) != iso8211::kStatusValid || n != 4 ||
+            third - second != 8)
+            return;
+        std::copy(second, second + 8, image.begin() + (third - image.data()));
+        ++changed;
+    });
     return changed;
 }
 
@@ -149,6 +183,32 @@ TEST(CellRecordsAhead, ThinnedEdgesAlikeWithOneThreadAndSeveral)
     for (const unsigned threads : {2u, 6u}) {
         const SRecordsAheadBuild several =
             RecordsAheadBuild(base.bytes, threads, settings, folder / "several.cell", tolerance);
+        EXPECT_EQ(several.failure, one.failure) << threads;
+        EXPECT_EQ(several.lines, one.lines) << threads;
+        EXPECT_TRUE(several.file == one.file) << threads;
+    }
+}
+
+// Edges with a position repeated: the edges made ahead by the decoders drop
+// the same positions with the same messages as one thread does.
+TEST(CellRecordsAhead, RepeatedPositionsDroppedAlikeWithOneThreadAndSeveral)
+{
+    const CScratchFolder scratch("qv_records_ahead_repeats");
+    const std::filesystem::path& folder = scratch.Path();
+    SBaseImage base = MakeBaseImage(SampleS57("noaa_US4MD81M/US4MD81M/US4MD81M.000"), 3);
+    const size_t changed = RecordsAheadRepeatPositions(base.bytes, 7);
+    ASSERT_GT(changed, 100u);
+    auto settings = s57::CCellUpdateLogAndCheckSettings::Defaults();
+    settings.m_logTechnical = 1;
+    const SRecordsAheadBuild one = RecordsAheadBuild(base.bytes, 1, settings, folder / "one.cell", 0.00003);
+    ASSERT_TRUE(one.failure.empty()) << one.failure;
+    size_t dropped = 0;
+    for (const auto& line : one.lines)
+        dropped += line.find(L"Duplicate position") != std::wstring::npos;
+    EXPECT_EQ(dropped, changed);
+    for (const unsigned threads : {2u, 6u}) {
+        const SRecordsAheadBuild several =
+            RecordsAheadBuild(base.bytes, threads, settings, folder / "several.cell", 0.00003);
         EXPECT_EQ(several.failure, one.failure) << threads;
         EXPECT_EQ(several.lines, one.lines) << threads;
         EXPECT_TRUE(several.file == one.file) << threads;
