@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 
 namespace vc {
@@ -32,6 +34,21 @@ bool FaceRunHolds(const CFace::CEdgeRun& run, int index, int n)
 CEdge::CPositionIterator FaceWholeRun(const CFace::CEdgeRun& run)
 {
     return CEdge::CPositionIterator(*run.edge, run.start, run.AbsCount(), run.Forwards());
+}
+
+// Whether a segment certainly misses a ray that runs along no more than the
+// longitudes lo..hi without crossing the 180th meridian: the segment does not
+// cross it either and lies beside those longitudes (the wrapped segment test
+// would find them apart).
+bool FaceCrossesAntimeridian(const CGeoPos& a, const CGeoPos& b)
+{
+    const int64_t d = std::llabs(int64_t{b.lon} - a.lon);
+    return static_cast<uint32_t>(d) > static_cast<uint32_t>(pvc::Units180);
+}
+
+bool FaceSegmentBesideRay(const CGeoPos& a, const CGeoPos& b, int32_t lo, int32_t hi)
+{
+    return !FaceCrossesAntimeridian(a, b) && (std::max(a.lon, b.lon) < lo || std::min(a.lon, b.lon) > hi);
 }
 
 // The positions FaceWholeRun gives, read in place: the run's count of the
@@ -274,6 +291,9 @@ int CFace::Locate(const CFace& face, const CGeoPos& pos)
     const CGeoPos rayEnd(rect.latN == pvc::Units90 ? -pvc::Units90 : pvc::Units90,
                          pos.lon <= 0 ? pos.lon + 1 : pos.lon - 1);
     const CGeoRect rayRect = CGeoRect::FromCorners(rayEnd, pos).Inflated(1, 1, pvc::UnitsPerDegree);
+    // The ray is one unit wide: most segments lie beside it.
+    const bool rayPlain = !FaceCrossesAntimeridian(rayEnd, pos);
+    const int32_t rayLo = std::min(rayEnd.lon, pos.lon), rayHi = std::max(rayEnd.lon, pos.lon);
 
     int crossings = 0;
     bool haveFirst = false;
@@ -289,7 +309,8 @@ int CFace::Locate(const CFace& face, const CGeoPos& pos)
             if (!haveFirst) {
                 first = current;
                 haveFirst = true;
-            } else if (SegmentsIntersectWrapped(previous, current, rayEnd, pos, false)) {
+            } else if (!(rayPlain && FaceSegmentBesideRay(previous, current, rayLo, rayHi)) &&
+                       SegmentsIntersectWrapped(previous, current, rayEnd, pos, false)) {
                 if (!SegmentsIntersectWrapped(previous, current, rayEnd, pos, true))
                     return 1;
                 ++crossings;
