@@ -1,5 +1,6 @@
 #include <vc/Polygon.h>
 
+#include "FreshPages.h"
 #include "PolygonConnections.h"
 #include "RectBounds.h"
 
@@ -49,7 +50,7 @@ void CPolygon::AddRing(const CRing& ring)
     // Room for the ring at once, still growing geometrically over many rings.
     const size_t need = m_vertices.size() + static_cast<size_t>(ring.Count());
     if (need > m_vertices.capacity())
-        m_vertices.reserve(std::max(need, 2 * m_vertices.capacity()));
+        ReservePresent(m_vertices, std::max(need, 2 * m_vertices.capacity()), need - m_vertices.size());
     // As AddVertex for each, in one loop: only the first ring grows the
     // bounds, at once when it is the polygon's first vertices.
     const int32_t ringIndex = static_cast<int32_t>(m_rings.size());
@@ -475,7 +476,7 @@ void CPolygon::Split(std::vector<CPiece>& pieces, int32_t lonSpacing, int32_t la
     size_t pointCount = 0;
     for (const std::vector<CGeoPos>& group : groups.groups)
         pointCount += group.size();
-    m_vertices.reserve(m_vertices.size() + pointCount);
+    ReservePresent(m_vertices, m_vertices.size() + pointCount);
     const size_t firstNew = m_vertices.size();
     std::vector<int> labels(m_vertices.size(), -1);
     std::vector<std::pair<int, int>> cuts;
@@ -511,6 +512,7 @@ void CPolygon::Split(std::vector<CPiece>& pieces, int32_t lonSpacing, int32_t la
     std::vector<std::vector<int>>& adjacency = adjacencyScratch;
     for (size_t v = 0; v < std::min(adjacency.size(), m_vertices.size()); ++v)
         adjacency[v].clear();
+    ReservePresent(adjacency, m_vertices.size());
     adjacency.resize(m_vertices.size());
     const auto link = [&](int x, int y) {
         auto& ax = adjacency[static_cast<size_t>(x)];

@@ -4,6 +4,7 @@
 
 #include <vc/Polygon.h>
 
+#include "FreshPages.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -42,6 +43,7 @@ public:
         m_cols = static_cast<int>(w / m_cell) + 1;
         m_rows = static_cast<int>(h / m_cell) + 1;
         std::vector<int32_t> cellOf(points.size());
+        ReservePresent(m_start, static_cast<size_t>(m_cols) * static_cast<size_t>(m_rows) + 1);
         m_start.assign(static_cast<size_t>(m_cols) * static_cast<size_t>(m_rows) + 1, 0);
         for (size_t s = 0; s < points.size(); ++s) {
             const CPolygon::CVertex& x = vertices[static_cast<size_t>(points[s])];
@@ -52,6 +54,7 @@ public:
         }
         for (size_t c = 1; c < m_start.size(); ++c)
             m_start[c] += m_start[c - 1];
+        ReservePresent(m_slots, points.size());
         m_slots.resize(points.size());
         std::vector<int32_t> fill(m_start.begin(), m_start.end() - 1);
         for (size_t s = 0; s < points.size(); ++s)

@@ -8,6 +8,7 @@
 // for the half-edges added to it.
 #include <vc/Polygon.h>
 
+#include "FreshPages.h"
 #include "RectBounds.h"
 
 #include <vc/SegmentPredicates.h>
@@ -140,6 +141,7 @@ public:
     {
         const size_t n = polygon.m_vertices.size();
         std::vector<int32_t>& room = scratch.room;
+        ReservePresent(room, n);
         room.assign(n, 0);
         for (const auto& [x, y] : cuts) {
             ++room[static_cast<size_t>(x)];
@@ -152,11 +154,12 @@ public:
             }
         int32_t total = 0;
         m_stars.clear();
-        m_stars.reserve(n);
+        ReservePresent(m_stars, n);
         for (size_t v = 0; v < n; ++v) {
             m_stars.emplace_back(m_entries, total).entries.SetRoom(room[v]);
             total += room[v];
         }
+        ReservePresent(m_entries, static_cast<size_t>(total));
         m_entries.assign(static_cast<size_t>(total), CStarEntry{});
     }
 
@@ -465,7 +468,9 @@ private:
             : m_first(scratch.runFirst), m_used(scratch.runUsed), m_slots(scratch.slots)
         {
             const int n = graph.End();
+            ReservePresent(m_first, static_cast<size_t>(n) + 1);
             m_first.resize(static_cast<size_t>(n) + 1);
+            ReservePresent(m_used, static_cast<size_t>(n));
             m_used.assign(static_cast<size_t>(n), 0);
             int32_t total = 0;
             for (int v = 0; v < n; ++v) {
@@ -474,6 +479,7 @@ private:
                     total += static_cast<int32_t>(star->entries.size());
             }
             m_first[static_cast<size_t>(n)] = total;
+            ReservePresent(m_slots, static_cast<size_t>(total));
             m_slots.resize(static_cast<size_t>(total));
         }
 

@@ -9,6 +9,7 @@
 // tell cheaply) goes through the indexed search that numbers the crossings.
 #include <vc/Polygon.h>
 
+#include "FreshPages.h"
 #include "GridCells.h"
 #include "RectBounds.h"
 
@@ -65,6 +66,7 @@ bool PolySelfMayMeet(const std::vector<CPolygon::CVertex>& vertices, int first, 
                 start = inCell = std::vector<int32_t>();
         }
     } trim;
+    ReservePresent(boxes, n);
     boxes.resize(n);
     int64_t south = INT64_MAX, north = INT64_MIN, west = INT64_MAX, east = INT64_MIN;
     for (int g = first; g <= last; ++g) {
@@ -126,6 +128,7 @@ bool PolySelfMayMeet(const std::vector<CPolygon::CVertex>& vertices, int first, 
 
     // The boxes of each cell, by counting: cell k's boxes end up at
     // start[k - 1] (0 for the first cell) up to start[k], in edge order.
+    ReservePresent(start, size_t{cols} * rows + 1);
     start.assign(size_t{cols} * rows + 1, 0);
     size_t entries = 0;
     for (SBox& box : boxes) {
@@ -142,6 +145,7 @@ bool PolySelfMayMeet(const std::vector<CPolygon::CVertex>& vertices, int first, 
     }
     for (size_t k = 1; k < start.size(); ++k)
         start[k] += start[k - 1];
+    ReservePresent(inCell, entries);
     inCell.resize(entries);
     for (size_t b = 0; b < n; ++b) {
         const SBox& box = boxes[b];

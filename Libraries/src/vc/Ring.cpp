@@ -1,5 +1,6 @@
 #include <vc/Ring.h>
 
+#include "FreshPages.h"
 #include "RectBounds.h"
 
 #include <algorithm>
@@ -26,6 +27,8 @@ CRing& CRing::operator=(const CRing& other)
 CRing::CRing(CRing&& other) noexcept = default;
 CRing& CRing::operator=(CRing&& other) noexcept = default;
 CRing::~CRing() = default;
+
+void CRing::Reserve(size_t n) { ReservePresent(m_vertices, n); }
 
 void CRing::AddVertex(const CGeoPos& pos, int32_t tag)
 {

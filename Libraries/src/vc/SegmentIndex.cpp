@@ -1,5 +1,6 @@
 #include <vc/SegmentIndex.h>
 
+#include "FreshPages.h"
 #include "GridCells.h"
 #include "RectBounds.h"
 
@@ -94,7 +95,7 @@ CSegmentIndex::CSegmentIndex(const CGeoRect& rect, int expected, EOrder order, E
     // filled to its capacity before the segments go elsewhere.
     if (pool)
         CPool::Take(pool->stores, m_store);
-    m_store.reserve(count);
+    ReservePresent(m_store, count);
     const CGeoRect& r = m_tree.Rect();
     // The grid keeps to an index rectangle that neither crosses nor touches
     // the 180th meridian, so that no cell region wraps.
@@ -126,8 +127,9 @@ CSegmentIndex::CSegmentIndex(const CGeoRect& rect, int expected, EOrder order, E
         CPool::Take(pool->heads, m_heads);
         CPool::Take(pool->entries, m_entries);
     }
+    ReservePresent(m_heads, size_t{m_columns} * m_rows);
     m_heads.assign(size_t{m_columns} * m_rows, -1);
-    m_entries.reserve(2 * count);
+    ReservePresent(m_entries, 2 * count, count);
     m_entryLimit = 8 * count + 4096;
 }
 
