@@ -6,6 +6,7 @@
 #pragma once
 
 #include <s57/FieldDefinition.h>
+#include <s57/FileStore.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +28,10 @@ public:
     CFileField(const CFileField& other);
     CFileField& operator=(const CFileField&) = delete;
     virtual ~CFileField() = default;
+    // From the thread's current file store, when there is one (eight-byte
+    // aligned, as the class needs).
+    static void* operator new(size_t size) { return CFileStore::Allocate(size); }
+    static void operator delete(void* field) noexcept { CFileStore::Free(field); }
 
     // Position meaning "no such value": one past the last byte.
     size_t End() const { return m_data.size(); }
@@ -74,7 +79,7 @@ public:
 private:
     // The field's bytes: the short fields most records are made of (record
     // identifiers, names, a few pointers) held in the field itself, longer
-    // ones on the heap.
+    // ones on the heap (the thread's current file store, when there is one).
     class CBytes {
     public:
         CBytes() = default;
@@ -85,7 +90,7 @@ private:
         ~CBytes()
         {
             if (OnHeap())
-                delete[] m_heap;
+                CFileStore::Free(m_heap);
         }
         size_t size() const { return m_size; }
         uint8_t* data() { return OnHeap() ? m_heap : m_inline; }
@@ -127,5 +132,7 @@ private:
     const SFieldDefinition* m_definition;
     CBytes m_data;
 };
+
+static_assert(alignof(CFileField) <= 8);
 
 } // namespace s57

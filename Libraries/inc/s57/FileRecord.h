@@ -3,6 +3,7 @@
 #pragma once
 
 #include <s57/FileField.h>
+#include <s57/FileStore.h>
 
 #include <memory>
 #include <string>
@@ -15,10 +16,16 @@ class CByteSink;
 
 class CFileRecord {
 public:
+    using FieldList = std::vector<std::unique_ptr<CFileField>, CFileStoreAllocator<std::unique_ptr<CFileField>>>;
+
     CFileRecord(std::unique_ptr<CFileField> first, int minSizeOfFieldLength, int minSizeOfFieldPosition);
     CFileRecord(const CFileRecord&) = delete;
     CFileRecord& operator=(const CFileRecord&) = delete;
     virtual ~CFileRecord() = default;
+    // From the thread's current file store, when there is one (eight-byte
+    // aligned, as the class needs).
+    static void* operator new(size_t size) { return CFileStore::Allocate(size); }
+    static void operator delete(void* record) noexcept { CFileStore::Free(record); }
 
     void AddField(std::unique_ptr<CFileField> field);
     CFileField* FindField(std::string_view tag) const;
@@ -34,17 +41,19 @@ public:
     size_t WriteTo(uint8_t* out) const;
 
     // The slots in order; an empty slot holds none.
-    const std::vector<std::unique_ptr<CFileField>>& GetFields() const { return m_fields; }
+    const FieldList& GetFields() const { return m_fields; }
 
 private:
     struct SFileRecordLayout;
     // Leader, directory and its terminator at `out`; returns their end.
     char* PutHead(char* out, const SFileRecordLayout& layout) const;
 
-    std::vector<std::unique_ptr<CFileField>> m_fields;
+    FieldList m_fields;
     // Fewest digits of the directory's field lengths and positions.
     int m_minSizeOfFieldLength;
     int m_minSizeOfFieldPosition;
 };
+
+static_assert(alignof(CFileRecord) <= 8);
 
 } // namespace s57

@@ -7,6 +7,7 @@
 #include <s57/Catalogue.h>
 #include <s57/DataDescriptiveRecord.h>
 #include <s57/DataRecord.h>
+#include <s57/FileStore.h>
 
 #include <env/ContextScope.h>
 #include <env/Exception.h>
@@ -21,6 +22,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
+#include <mutex>
 
 namespace s57 {
 
@@ -270,8 +272,35 @@ void CBaseFile::LoadMemoryImage(const uint8_t* image, size_t length)
     std::vector<BaseFileRecordKind> kinds(offsets.size());
     const size_t chunks = (offsets.size() + kBaseFileRecordsPerChunk - 1) / kBaseFileRecordsPerChunk;
     std::vector<SBaseFileChunkRead> read(chunks);
+    // The records and fields read go into the large blocks of file stores:
+    // fewer allocations here, and far fewer frees when the file goes. A
+    // chunk's reader takes a store another chunk left, so that a store
+    // fills its blocks over several chunks.
+    std::mutex storesMutex;
+    std::vector<std::unique_ptr<CFileStore>> stores;
+    stores.reserve(chunks); // giving one back never allocates
     RunOnAreaWorkers(chunks, offsets.size() >= kBaseFileParallelRecords, [&](size_t chunk) {
         SBaseFileChunkRead& out = read[chunk];
+        struct SStoreTaken {
+            std::mutex& mutex;
+            std::vector<std::unique_ptr<CFileStore>>& stores;
+            std::unique_ptr<CFileStore> store;
+            ~SStoreTaken()
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                stores.push_back(std::move(store));
+            }
+        } taken{storesMutex, stores, nullptr};
+        {
+            const std::lock_guard<std::mutex> lock(storesMutex);
+            if (!stores.empty()) {
+                taken.store = std::move(stores.back());
+                stores.pop_back();
+            }
+        }
+        if (!taken.store)
+            taken.store = std::make_unique<CFileStore>();
+        const CFileStore::CScope storeScope(*taken.store);
         const size_t end = std::min(offsets.size(), (chunk + 1) * kBaseFileRecordsPerChunk);
         for (size_t i = chunk * kBaseFileRecordsPerChunk; i < end; ++i) {
             const uint8_t* p = image + offsets[i];
@@ -856,16 +885,23 @@ void CBaseFile::Write(CByteSink& sink, int mode, qvx::CLogger& logger)
     const bool parallel = records >= kBaseFileParallelRecords;
     uint8_t* room = nullptr;
     if (mode != 0 && parallel) {
+        // The two lists are ordered side by side (each reads and moves only
+        // its own records and facts); the features' messages are logged only
+        // when the vectors were ordered, as when one followed the other.
         CKeptLog orderLog;
-        const std::exception_ptr failure = RunOnAreaWorkersCatching(2, true, [&](size_t task) {
+        bool vectorsOrdered = false;
+        const std::exception_ptr failure = RunOnAreaWorkersCatching(3, true, [&](size_t task) {
             if (task == 0) {
                 OrderVectors(mode, vectorFacts);
+                vectorsOrdered = true;
+            } else if (task == 1) {
                 OrderFeatures(orderLog, mode, featureFacts);
             } else {
                 room = sink.Append(total);
             }
         });
-        orderLog.PassOn(logger);
+        if (vectorsOrdered)
+            orderLog.PassOn(logger);
         if (failure)
             std::rethrow_exception(failure);
     } else {

@@ -43,7 +43,7 @@ struct CFileRecord::SFileRecordLayout {
     size_t fieldCount = 0;
     uint64_t fieldBytes = 0;
 
-    SFileRecordLayout(const std::vector<std::unique_ptr<CFileField>>& fields, int minSizeOfFieldLength,
+    SFileRecordLayout(const FieldList& fields, int minSizeOfFieldLength,
                       int minSizeOfFieldPosition)
     {
         uint64_t largestPosition = 1, largestSize = 1;
@@ -92,7 +92,7 @@ void CFileRecord::RemoveField(std::string_view tag)
 
 void CFileRecord::CopyFrom(const CFileRecord& other)
 {
-    std::vector<std::unique_ptr<CFileField>> copies;
+    FieldList copies;
     for (const auto& f : other.m_fields)
         if (f)
             copies.push_back(std::make_unique<CFileField>(*f));
