@@ -221,9 +221,11 @@ private:
     void ReadFacts(std::vector<SVectorFacts>* vectors, std::vector<SPointerFacts>* features) const;
     static std::array<uint32_t, 8> CountRecords(const std::vector<SVectorFacts>& vectors,
                                                 const std::vector<SPointerFacts>& features);
-    // Order the list and its facts alike.
-    void OrderVectors(int mode, std::vector<SVectorFacts>& facts);
-    void OrderFeatures(qvx::CLogger& logger, int mode, std::vector<SPointerFacts>& facts);
+    // Order the list; the list's i-th record is the one the facts' entry
+    // order[i] (returned) is of. The vectors' facts stay in list order as
+    // read; the features' come back in the order mode 2 sorts them into.
+    std::vector<size_t> OrderVectors(int mode, const std::vector<SVectorFacts>& facts);
+    std::vector<size_t> OrderFeatures(qvx::CLogger& logger, int mode, std::vector<SPointerFacts>& facts);
     int PointerDepth(size_t index, std::vector<bool>& onPath, const SPointerWalk& walk, bool& revisit,
                      std::vector<int>& known) const;
 

@@ -575,15 +575,13 @@ namespace {
 // a late worker took.
 constexpr size_t kBaseFileWriteChunk = 256;
 
-// The list becomes its records in the order of the groups of indexes, one group after the other.
-template <class Groups>
-void TakeBaseFileRecordsInOrder(CBaseFile::RecordList& list, const Groups& groups)
+// The list becomes its records in the order of the indexes.
+void TakeBaseFileRecordsInOrder(CBaseFile::RecordList& list, const std::vector<size_t>& order)
 {
     CBaseFile::RecordList ordered;
     ordered.reserve(list.size());
-    for (const auto& group : groups)
-        for (size_t i : group)
-            ordered.push_back(std::move(list[i]));
+    for (size_t i : order)
+        ordered.push_back(std::move(list[i]));
     list = std::move(ordered);
 }
 
@@ -706,24 +704,26 @@ void CBaseFile::OrderVectors(int mode)
     OrderVectors(mode, facts);
 }
 
-void CBaseFile::OrderVectors(int mode, std::vector<SVectorFacts>& facts)
+std::vector<size_t> CBaseFile::OrderVectors(int mode, const std::vector<SVectorFacts>& facts)
 {
-    std::array<std::vector<size_t>, 5> groups;
+    // The groups one after the other, each in list order.
+    std::array<size_t, 6> start{};
+    for (const SVectorFacts& f : facts)
+        ++start[f.group + 1];
+    for (size_t g = 1; g < start.size(); ++g)
+        start[g] += start[g - 1];
+    std::vector<size_t> order(facts.size());
+    std::array<size_t, 6> next = start;
     for (size_t i = 0; i < facts.size(); ++i)
-        groups[facts[i].group].push_back(i);
+        order[next[facts[i].group]++] = i;
     if (mode == 2) {
         // Stable, so that equal names keep their order and the file is deterministic.
         for (size_t g = 0; g < 4; ++g)
-            std::stable_sort(groups[g].begin(), groups[g].end(),
+            std::stable_sort(order.begin() + long(start[g]), order.begin() + long(start[g + 1]),
                              [&](size_t a, size_t b) { return facts[a].name < facts[b].name; });
     }
-    TakeBaseFileRecordsInOrder(m_vectors, groups);
-    std::vector<SVectorFacts> ordered;
-    ordered.reserve(facts.size());
-    for (const auto& g : groups)
-        for (size_t i : g)
-            ordered.push_back(facts[i]);
-    facts = std::move(ordered);
+    TakeBaseFileRecordsInOrder(m_vectors, order);
+    return order;
 }
 
 int CBaseFile::GetPointerDepth(size_t index, std::vector<bool>& onPath, const std::map<SFoid, size_t>& foids,
@@ -779,7 +779,7 @@ void CBaseFile::OrderFeatures(qvx::CLogger& logger, int mode)
     OrderFeatures(logger, mode, facts);
 }
 
-void CBaseFile::OrderFeatures(qvx::CLogger& logger, int mode, std::vector<SPointerFacts>& facts)
+std::vector<size_t> CBaseFile::OrderFeatures(qvx::CLogger& logger, int mode, std::vector<SPointerFacts>& facts)
 {
     SPointerWalk walk{std::move(facts), {}};
     if (mode == 2) {
@@ -788,7 +788,7 @@ void CBaseFile::OrderFeatures(qvx::CLogger& logger, int mode, std::vector<SPoint
             order[i] = i;
         std::stable_sort(order.begin(), order.end(),
                          [&](size_t a, size_t b) { return walk.facts[a].name < walk.facts[b].name; });
-        TakeBaseFileRecordsInOrder(m_features, std::array{order});
+        TakeBaseFileRecordsInOrder(m_features, order);
         std::vector<SPointerFacts> sorted;
         sorted.reserve(order.size());
         for (size_t i : order)
@@ -797,12 +797,14 @@ void CBaseFile::OrderFeatures(qvx::CLogger& logger, int mode, std::vector<SPoint
     }
     // Each FOID with the last feature in the list that has it.
     std::vector<std::pair<SFoid, size_t>> foids;
+    foids.reserve(walk.facts.size());
     for (size_t i = 0; i < walk.facts.size(); ++i)
         if (walk.facts[i].hasFoid)
             foids.emplace_back(walk.facts[i].foid, i);
     std::sort(foids.begin(), foids.end(), [](const auto& a, const auto& b) {
         return a.first < b.first || (a.first == b.first && a.second < b.second);
     });
+    walk.foids.reserve(foids.size());
     for (const auto& entry : foids) {
         if (!walk.foids.empty() && walk.foids.back().first == entry.first)
             walk.foids.back() = entry;
@@ -823,12 +825,13 @@ void CBaseFile::OrderFeatures(qvx::CLogger& logger, int mode, std::vector<SPoint
             levels.resize(size_t(depth) + 1);
         levels[size_t(depth)].push_back(i);
     }
-    TakeBaseFileRecordsInOrder(m_features, levels);
-    facts.clear();
-    facts.reserve(walk.facts.size());
+    std::vector<size_t> order;
+    order.reserve(m_features.size());
     for (const auto& level : levels)
-        for (size_t i : level)
-            facts.push_back(walk.facts[i]);
+        order.insert(order.end(), level.begin(), level.end());
+    TakeBaseFileRecordsInOrder(m_features, order);
+    facts = std::move(walk.facts);
+    return order;
 }
 
 void CBaseFile::SortAttributes()
@@ -884,6 +887,9 @@ void CBaseFile::Write(CByteSink& sink, int mode, qvx::CLogger& logger)
     const size_t records = m_vectors.size() + m_features.size();
     const bool parallel = records >= kBaseFileParallelRecords;
     uint8_t* room = nullptr;
+    // Ordering leaves the facts as they were and tells where each record's
+    // are: the list's i-th record's at order[i] (no order: in list order).
+    std::vector<size_t> vectorOrder, featureOrder;
     if (mode != 0 && parallel) {
         // The two lists are ordered side by side (each reads and moves only
         // its own records and facts); the features' messages are logged only
@@ -892,10 +898,10 @@ void CBaseFile::Write(CByteSink& sink, int mode, qvx::CLogger& logger)
         bool vectorsOrdered = false;
         const std::exception_ptr failure = RunOnAreaWorkersCatching(3, true, [&](size_t task) {
             if (task == 0) {
-                OrderVectors(mode, vectorFacts);
+                vectorOrder = OrderVectors(mode, vectorFacts);
                 vectorsOrdered = true;
             } else if (task == 1) {
-                OrderFeatures(orderLog, mode, featureFacts);
+                featureOrder = OrderFeatures(orderLog, mode, featureFacts);
             } else {
                 room = sink.Append(total);
             }
@@ -906,8 +912,8 @@ void CBaseFile::Write(CByteSink& sink, int mode, qvx::CLogger& logger)
             std::rethrow_exception(failure);
     } else {
         if (mode != 0) {
-            OrderVectors(mode, vectorFacts);
-            OrderFeatures(logger, mode, featureFacts);
+            vectorOrder = OrderVectors(mode, vectorFacts);
+            featureOrder = OrderFeatures(logger, mode, featureFacts);
         }
         if (parallel)
             room = sink.Append(total);
@@ -917,11 +923,16 @@ void CBaseFile::Write(CByteSink& sink, int mode, qvx::CLogger& logger)
     const auto record = [&](size_t i) -> const CFileRecord& {
         return i < m_vectors.size() ? *m_vectors[i] : *m_features[i - m_vectors.size()];
     };
+    const auto writtenSize = [&](size_t i) {
+        if (i < vectorFacts.size())
+            return vectorFacts[vectorOrder.empty() ? i : vectorOrder[i]].size;
+        const size_t f = i - vectorFacts.size();
+        return featureFacts[featureOrder.empty() ? f : featureOrder[f]].size;
+    };
     std::vector<size_t> offsets(records + 1);
     offsets[0] = head;
     for (size_t i = 0; i < records; ++i)
-        offsets[i + 1] = offsets[i] + (i < vectorFacts.size() ? vectorFacts[i].size
-                                                              : featureFacts[i - vectorFacts.size()].size);
+        offsets[i + 1] = offsets[i] + writtenSize(i);
     if (!room) {
         sink.Expect(offsets[records]);
         sink.Write(m_ddr.data(), m_ddr.size());
