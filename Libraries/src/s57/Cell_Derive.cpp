@@ -549,8 +549,10 @@ AttributePairs DeriveUnderlyingPairs(const CFeatureSpatialIndex& index, const CF
 // Fewer objects than this are derived on the calling thread alone: starting
 // workers would cost more than they save.
 constexpr size_t kDeriveMinWorkerItems = 128;
-// The features are sorted out in parts of this many.
-constexpr size_t kDeriveSortPart = 512;
+// The features are sorted out in parts of this many: small enough that a
+// part rich in areas, many times slower than one of points, does not end
+// the fork alone.
+constexpr size_t kDeriveSortPart = 256;
 // In the fork, a task finds for this many features, or appends to this many.
 constexpr size_t kDeriveFindsPerTask = 4;
 constexpr size_t kDeriveAppendsPerTask = 32;

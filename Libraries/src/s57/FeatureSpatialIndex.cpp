@@ -144,7 +144,15 @@ std::vector<size_t> CFeatureSpatialIndex::BuildBuckets(const std::vector<SIndexe
     const std::array<pvc::CGeoRect, 4> strips = {pvc::CGeoRect(n2, s2, r.lonW, w2), pvc::CGeoRect(n2, s2, e2, r.lonE),
                                                   pvc::CGeoRect(n2, r.latN, e2, w2), pvc::CGeoRect(r.latS, s2, e2, w2)};
 
-    std::vector<std::vector<size_t>> buckets(1024);
+    // Features by bucket (at most 65535 of them), each bucket given room for
+    // a few when first used rather than growing one at a time.
+    std::vector<std::vector<uint32_t>> buckets(1024);
+    const auto add = [&buckets](int node, size_t f) {
+        auto& bucket = buckets[static_cast<size_t>(node)];
+        if (bucket.capacity() == 0)
+            bucket.reserve(16);
+        bucket.push_back(static_cast<uint32_t>(f));
+    };
     std::vector<bool> split(1024, false);
     int highest = 0;
     for (size_t f = 0; f < features.size(); ++f) {
@@ -168,8 +176,8 @@ std::vector<size_t> CFeatureSpatialIndex::BuildBuckets(const std::vector<SIndexe
                 m_cellExtent = m_cellExtent.Union(x);
             m_extentWithLights = m_extentWithLights.Union(x);
         }
+        add(a, f);
         auto& bucket = buckets[static_cast<size_t>(a)];
-        bucket.push_back(f);
         highest = std::max(highest, a);
         if (bucket.size() > 8 && !split[static_cast<size_t>(a)] && a != 0 && a < 511) {
             const int q = 2 * a;
@@ -179,7 +187,7 @@ std::vector<size_t> CFeatureSpatialIndex::BuildBuckets(const std::vector<SIndexe
                 const int below = descend(g, a);
                 if (below == a)
                     continue;
-                buckets[static_cast<size_t>(below)].push_back(g);
+                add(below, g);
                 std::swap(bucket[i], bucket[count - 1]);
                 --count;
             }
