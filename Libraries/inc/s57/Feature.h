@@ -150,6 +150,9 @@ struct SFeatureBuildContext {
     CCellCatalyst* newCatalyst = nullptr;         // collects the faces built, or none
     SAreaBuildSettings areaSettings;              // description: set per feature
     CAreaBuildJob* areaJob = nullptr;             // full construction built ahead for this record, or none
+    // Areas with edge inputs: made without their rings, which TakeRings
+    // builds or takes later with the same context.
+    bool ringsLater = false;
     // The record's attribute block decoded ahead (the feature takes it), or
     // none: the feature decodes the record's own.
     CAttributeBlock* attributes = nullptr;
@@ -445,6 +448,9 @@ public:
     // replayed from the catalyst when one is in use.
     explicit CFeature_Area(const SFeatureBuildContext& context);
     ~CFeature_Area() override;
+    // The rings of one made with ringsLater, from the context it was made
+    // with (its record aside): what the constructor would have done then.
+    void TakeRings(const SFeatureBuildContext& context);
 
     void Serialize(plat::mfc::CArchive& ar) override;
     S57FeatureGeometry Geometry() const override { return FG_Area; }
@@ -474,6 +480,8 @@ protected:
     void CollectHeldVectors(std::vector<const plat::mfc::CObject*>& held) const override;
 
 private:
+    void BuildRings(const SFeatureBuildContext& context, const SEdgeRecordInputs& inputs);
+
     CVector_Areas* m_rings;
     bool m_group1 = false;
 };

@@ -282,8 +282,13 @@ void CKeptLog::OnLog(CDestinationSet destinations, const std::wstring& text)
 
 void CKeptLog::PassOn(qvx::CLogger& logger) const
 {
-    for (const auto& [destinations, text] : m_messages)
-        logger.Log(destinations, text);
+    PassOn(logger, 0, m_messages.size());
+}
+
+void CKeptLog::PassOn(qvx::CLogger& logger, size_t from, size_t to) const
+{
+    for (size_t i = from; i < std::min(to, m_messages.size()); ++i)
+        logger.Log(m_messages[i].first, m_messages[i].second);
 }
 
 // ---------------------------------------------------------------- job

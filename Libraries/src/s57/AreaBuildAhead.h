@@ -67,6 +67,9 @@ public:
     void OnLog(CDestinationSet destinations, const std::wstring& text) override;
     // Logs every kept message to the logger, in order.
     void PassOn(qvx::CLogger& logger) const;
+    // Those from the first given up to the other (not past the last).
+    void PassOn(qvx::CLogger& logger, size_t from, size_t to) const;
+    void Clear() { m_messages.clear(); }
     const std::vector<std::pair<CDestinationSet, std::wstring>>& Messages() const { return m_messages; }
 
 private:
@@ -104,6 +107,8 @@ public:
     bool TakeCatalystArea(const EdgeIdMap& ids, std::shared_ptr<SVector_AreasCatalyst>& area);
     // Whether a thread has begun building it.
     bool Started() const { return m_state.load() != kWaiting; }
+    // Whether it is built: taking it then waits for nothing.
+    bool Built() const { return m_state.load() == kBuilt; }
 
 private:
     friend class CAreaBuildAhead;

@@ -21,7 +21,9 @@
 #include <atomic>
 #include <exception>
 #include <climits>
+#include <cstddef>
 #include <cstdio>
+#include <iterator>
 
 namespace s57 {
 
@@ -89,6 +91,53 @@ int CellLoadProgress(size_t position)
 
 } // namespace
 
+CLongNameSet::CLongNameSet(size_t names)
+{
+    unsigned bits = 4;
+    while ((size_t{1} << bits) < 2 * names)
+        ++bits;
+    m_slots.assign(size_t{1} << bits, kFree);
+    m_shift = 64 - bits;
+}
+
+size_t CLongNameSet::Slot(LongName name) const
+{
+    size_t slot = static_cast<size_t>((name * 0x9E3779B97F4A7C15ull) >> m_shift);
+    while (m_slots[slot] != kFree && m_slots[slot] != name)
+        slot = (slot + 1) & (m_slots.size() - 1);
+    return slot;
+}
+
+void CLongNameSet::Insert(LongName name)
+{
+    if (name == kFree)
+        return; // always found
+    if (2 * (m_count + 1) > m_slots.size()) {
+        CLongNameSet larger(m_count + 1);
+        for (const LongName used : m_slots)
+            if (used != kFree)
+                larger.Insert(used);
+        *this = std::move(larger);
+    }
+    const size_t slot = Slot(name);
+    if (m_slots[slot] == kFree) {
+        m_slots[slot] = name;
+        ++m_count;
+    }
+}
+
+bool CLongNameSet::Contains(LongName name) const
+{
+    return name == kFree || m_slots[Slot(name)] == name;
+}
+
+void CLongNameSet::Clear()
+{
+    if (m_count != 0)
+        std::fill(m_slots.begin(), m_slots.end(), kFree);
+    m_count = 0;
+}
+
 CCellLoadBuild::CCellLoadBuild(CCell& cell, const SCellLoadRequest& request)
     : m_cell(cell), m_request(request), m_monitor(*request.monitor), m_settings(*request.settings),
       m_ddr(request.image, request.length), m_tolerance(request.tolerance)
@@ -134,30 +183,41 @@ bool CCellLoadBuild::ReadRecords()
     DecodeRecordsAhead();
 
     const size_t length = m_request.length;
+    env::CContextTrail& trail = env::ThreadContextTrail();
     while (m_position < length) {
-        const uint8_t* data = m_request.image + m_position;
-        const size_t available = length - m_position;
-        const CDataRecord record(data, available, m_ddr);
-        SRecordAhead* const ahead = RecordAhead();
-        if (!ahead || ahead->checked == kNotChecked)
-            record.CheckValidity(m_product, 1, m_monitor, m_settings);
-        const uint32_t recordLength = CellLoadRecordLength(record, available);
-        if (m_vectorPhase) {
-            std::string tag;
-            if (record.GetLevelOneTag(tag) != iso8211::kStatusValid || tag != "VRID") {
-                m_vectorPhase = false;
-                EndVectorPhase();
+        const size_t trailLength = trail.size();
+        try {
+            const uint8_t* data = m_request.image + m_position;
+            const size_t available = length - m_position;
+            const CDataRecord record(data, available, m_ddr);
+            SRecordAhead* const ahead = RecordAhead();
+            if (!ahead || ahead->checked == kNotChecked)
+                record.CheckValidity(m_product, 1, PassLog(), m_settings);
+            const uint32_t recordLength = CellLoadRecordLength(record, available);
+            if (m_vectorPhase) {
+                std::string tag;
+                if (record.GetLevelOneTag(tag) != iso8211::kStatusValid || tag != "VRID") {
+                    m_vectorPhase = false;
+                    EndVectorPhase();
+                }
             }
+            if (m_vectorPhase)
+                ReadVectorRecord(data, available, ahead);
+            else
+                ReadFeatureRecord(data, available, ahead);
+            m_position += recordLength;
+            m_monitor.SetProgress(true, CellLoadProgress(m_position));
+        } catch (...) {
+            if (m_ringsLater.empty())
+                throw;
+            FailAfterRingsLater(std::current_exception(), trailLength);
         }
-        if (m_vectorPhase)
-            ReadVectorRecord(data, available, ahead);
-        else
-            ReadFeatureRecord(data, available, ahead);
-        m_position += recordLength;
-        m_monitor.SetProgress(true, CellLoadProgress(m_position));
-        if (Cancelled())
+        if (Cancelled()) {
+            TakeRingsLater();
             return false;
+        }
     }
+    TakeRingsLater();
     FinishEdgeThinning(0, false, nullptr); // a cell of vectors only
     StopDecodingAhead();
     // What was read and built ahead goes in TakeFeatures, beside other work.
@@ -867,17 +927,20 @@ void CCellLoadBuild::StartAreaBuildAhead()
     const unsigned threads = AreaBuildThreadCount();
     if (threads < 2)
         return;
-    const std::vector<SEdgeRecordAhead>& records = m_edgeRecords;
+    std::vector<SEdgeRecordAhead>& records = m_edgeRecords;
     std::vector<size_t> jobRecords;
     // The keys stay in the records while they are compared.
     const auto keyLess = [](const AreaEdgeKey* a, const AreaEdgeKey* b) { return AreaEdgeKeyLess()(*a, *b); };
-    std::set<const AreaEdgeKey*, decltype(keyLess)> keys(keyLess);
+    std::map<const AreaEdgeKey*, size_t, decltype(keyLess)> keys(keyLess); // the first record of each
     size_t positions = 0; // counted up to the least worth the threads
     for (size_t i = 0; i < records.size(); ++i) {
         const SEdgeRecordInputs& inputs = *records[i].inputs;
         if (!records[i].area || inputs.edges.empty())
             continue;
-        if (!keys.insert(&inputs.key).second ||
+        const auto [first, fresh] = keys.emplace(&inputs.key, i);
+        if (!fresh)
+            records[i].keyFirst = first->second;
+        if (!fresh ||
             AreaUsesCatalyst(m_catalystInUse.get(), m_edgeBlacklist ? &*m_edgeBlacklist : nullptr, inputs.key))
             continue;
         for (size_t e = 0; e < inputs.edges.size() && positions < kAreaAheadMinPositions; ++e)
@@ -924,11 +987,109 @@ CCellLoadBuild::SEdgeRecordAhead* CCellLoadBuild::EdgeRecordAhead()
     return nullptr;
 }
 
+qvx::CLogger& CCellLoadBuild::PassLog()
+{
+    if (m_ringsLater.empty())
+        return m_monitor;
+    return m_ringsLaterLog;
+}
+
+bool CCellLoadBuild::NeedsRingsTaken(const SRecordAhead* ahead, int kind)
+{
+    if (!ahead || !ahead->fields)
+        return true;
+    const SFeatureRecordFields& fields = *ahead->fields;
+    if (m_ringsLaterNames.Contains(MakeLongName(fields.foid)))
+        return true;
+    if (fields.slaveField)
+        for (const LongName name : fields.slaveNames)
+            if (m_ringsLaterNames.Contains(name))
+                return true;
+    if (kind != 3)
+        return false;
+    // An area of the edge key of one of them comes later too (see
+    // ReadFeatureRecord); one whose key is not known reads its own.
+    const SEdgeRecordAhead* edges = EdgeRecordAhead();
+    return !edges || !edges->area || !edges->inputs;
+}
+
+void CCellLoadBuild::TakeRingsLater()
+{
+    // Taken out first: after a failure none is taken again.
+    std::vector<SRingsLater> areas;
+    areas.swap(m_ringsLater);
+    m_ringsLaterNames.Clear();
+    for (SRingsLater& later : areas)
+        later.edges->ringsLater = false;
+    for (size_t i = 0; i < areas.size(); ++i) {
+        const SRingsLater& later = areas[i];
+        SFeatureBuildContext context;
+        SetAreaContext(context, later.edges, m_monitor);
+        later.area->TakeRings(context);
+        const CFeatureRecord record(m_request.image + later.position, m_request.length - later.position, m_ddr);
+        int code = 0;
+        const bool keep = KeepArea(*later.area, code);
+        EndFeatureRecord(record, later.area, keep, code, m_monitor);
+        m_ringsLaterLog.PassOn(m_monitor, later.messagesAfter,
+                               i + 1 < areas.size() ? areas[i + 1].messagesAfter : SIZE_MAX);
+    }
+    m_ringsLaterLog.Clear();
+    // The room is kept for those to come.
+    areas.clear();
+    m_ringsLater.swap(areas);
+}
+
+void CCellLoadBuild::FailAfterRingsLater(std::exception_ptr failure, size_t trailLength)
+{
+    env::CContextTrail& trail = env::ThreadContextTrail();
+    env::CContextTrail steps;
+    if (trail.size() > trailLength) {
+        steps.assign(std::make_move_iterator(trail.begin() + static_cast<std::ptrdiff_t>(trailLength)),
+                     std::make_move_iterator(trail.end()));
+        trail.resize(trailLength);
+    }
+    TakeRingsLater();
+    trail.insert(trail.end(), std::make_move_iterator(steps.begin()), std::make_move_iterator(steps.end()));
+    std::rethrow_exception(failure);
+}
+
+void CCellLoadBuild::SetAreaContext(SFeatureBuildContext& context, SEdgeRecordAhead* edges, qvx::CLogger& log)
+{
+    context.edges = &m_edges;
+    context.edgeIds = &m_edgeIds;
+    context.edgesById = &m_edgesById;
+    context.areaGeometry = &m_areaGeometry;
+    context.catalyst = m_catalystInUse.get();
+    context.edgeBlacklist = m_edgeBlacklist ? &*m_edgeBlacklist : nullptr;
+    context.newCatalyst = m_newCatalyst.get();
+    context.areaSettings = AreaSettings();
+    context.areaSettings.logger = &log;
+    if (edges) {
+        context.edgeInputs = edges->inputs.get();
+        context.areaJob = edges->job;
+    }
+}
+
+bool CCellLoadBuild::KeepArea(const CFeature_Area& area, int& code) const
+{
+    const bool keep = !area.Rings()->Faces().empty();
+    // Only rings that were built can have been spoilt by the tolerance; an
+    // area without edges has nothing to retry.
+    if (!keep && area.HasRings() && m_newCatalyst && m_tolerance != 0)
+        throw CExceptionToleranceTooLarge();
+    code = keep ? 0 : 3;
+    return keep;
+}
+
 void CCellLoadBuild::ReadFeatureRecord(const uint8_t* data, size_t available, SRecordAhead* ahead)
 {
     const CFeatureRecord record(data, available, m_ddr);
     if (!ahead || ahead->checked != kCheckedFeature)
-        record.CheckValidity(m_product, 1, m_monitor, m_settings);
+        record.CheckValidity(m_product, 1, PassLog(), m_settings);
+    const int kind = ahead && ahead->geometryKind >= 0 ? ahead->geometryKind : record.GetGeometryKind();
+    if (!m_ringsLater.empty() && NeedsRingsTaken(ahead, kind))
+        TakeRingsLater();
+    qvx::CLogger& log = PassLog();
 
     // Every feature made is held until the end of the build, kept or not.
     auto Hold = [this](CFeature* made) {
@@ -946,7 +1107,6 @@ void CCellLoadBuild::ReadFeatureRecord(const uint8_t* data, size_t available, SR
     int code = 0;
     CFeature* feature = nullptr;
     bool keep = false;
-    const int kind = ahead && ahead->geometryKind >= 0 ? ahead->geometryKind : record.GetGeometryKind();
     switch (kind) {
     case 0:
         feature = Hold(m_cell.NewFeatureNoGeo(context));
@@ -974,28 +1134,32 @@ void CCellLoadBuild::ReadFeatureRecord(const uint8_t* data, size_t available, SR
         break;
     }
     case 3: {
-        context.edges = &m_edges;
-        context.edgeIds = &m_edgeIds;
-        context.edgesById = &m_edgesById;
-        context.areaGeometry = &m_areaGeometry;
-        context.catalyst = m_catalystInUse.get();
-        context.edgeBlacklist = m_edgeBlacklist ? &*m_edgeBlacklist : nullptr;
-        context.newCatalyst = m_newCatalyst.get();
-        context.areaSettings = AreaSettings();
-        if (SEdgeRecordAhead* ahead = EdgeRecordAhead()) {
-            context.edgeInputs = ahead->inputs.get();
-            context.areaJob = ahead->job;
-        }
+        SEdgeRecordAhead* const edges = EdgeRecordAhead();
+        SetAreaContext(context, edges, log);
+        // A job still being built: the pass reads on, the rings are taken
+        // in their turn later (see TakeRingsLater); so are those of an area
+        // of the same edge key, which shares them.
+        context.ringsLater =
+            edges && edges->inputs &&
+            ((edges->job && !edges->job->Built()) ||
+             (edges->keyFirst != SIZE_MAX && m_edgeRecords[edges->keyFirst].ringsLater));
         feature = Hold(m_cell.NewFeatureArea(context));
-        if (feature) {
-            const auto* area = static_cast<CFeature_Area*>(feature);
-            keep = !area->Rings()->Faces().empty();
-            // Only rings that were built can have been spoilt by the
-            // tolerance; an area without edges has nothing to retry.
-            if (!keep && area->HasRings() && m_newCatalyst && m_tolerance != 0)
-                throw CExceptionToleranceTooLarge();
-            code = keep ? 0 : 3;
+        if (feature && context.ringsLater) {
+            if (m_ringsLater.empty()) {
+                m_ringsLater.reserve(m_edgeRecords.size());
+                m_ringsLaterLog.Clear(); // what a failure left
+            }
+            SRingsLater& later = m_ringsLater.emplace_back();
+            later.area = static_cast<CFeature_Area*>(feature);
+            later.edges = edges;
+            later.position = m_position;
+            later.messagesAfter = m_ringsLaterLog.Messages().size();
+            edges->ringsLater = true;
+            m_ringsLaterNames.Insert(MakeLongName(feature->Foid()));
+            return;
         }
+        if (feature)
+            keep = KeepArea(*static_cast<CFeature_Area*>(feature), code);
         break;
     }
     case 4:
@@ -1006,7 +1170,12 @@ void CCellLoadBuild::ReadFeatureRecord(const uint8_t* data, size_t available, SR
     default:
         throw env::CExceptionUser(L"Unable to read data record", CellLoadRecordName(record), kCellLoadUnit, 936);
     }
+    EndFeatureRecord(record, feature, keep, code, log);
+}
 
+void CCellLoadBuild::EndFeatureRecord(const CFeatureRecord& record, CFeature* feature, bool keep, int code,
+                                      qvx::CLogger& log)
+{
     // The FOID as messages give it: only a message needs it.
     const auto foidText = [&record] {
         const uint8_t* foid = nullptr;
@@ -1018,12 +1187,12 @@ void CCellLoadBuild::ReadFeatureRecord(const uint8_t* data, size_t available, SR
         message += code != 0 ? L" because it does not have any geometry (code " + std::to_wstring(code) + L")."
                              : std::wstring(L".");
         CheckCellUpdateResult(m_settings.Action(CCellUpdateLogAndCheckSettings::kFeatureGeometry), message, L"",
-                              m_monitor);
+                              log);
         return;
     }
     const LongName name = MakeLongName(feature->Foid());
     if (m_settings.m_logTechnical && m_features.count(name) != 0)
-        m_monitor.Log(2, Prefix() + L"More than one feature in this cell has FeatureIdentifier " + foidText() + L".");
+        log.Log(2, Prefix() + L"More than one feature in this cell has FeatureIdentifier " + foidText() + L".");
     m_features.emplace(name, feature);
 }
 

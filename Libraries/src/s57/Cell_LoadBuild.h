@@ -44,6 +44,7 @@ class CProgressMonitor;
 namespace s57 {
 
 class CCell;
+class CFeatureRecord;
 struct SUpdateHistoryEntry;
 
 // What one build is asked to do.
@@ -118,6 +119,25 @@ private:
 
 using CConnectedNodeTable = CRcidTable<CVector_Point>;
 
+// A set of long names, in one table of a fixed number of slots: up to half
+// of them may be used. A name is never lost; one name (all bits set) is
+// always found.
+class CLongNameSet {
+public:
+    explicit CLongNameSet(size_t names = 0);
+    void Insert(LongName name);
+    bool Contains(LongName name) const;
+    void Clear();
+
+private:
+    static constexpr LongName kFree = ~LongName{0};
+    size_t Slot(LongName name) const;
+
+    std::vector<LongName> m_slots;
+    size_t m_count = 0;
+    unsigned m_shift = 64;
+};
+
 class CCellLoadBuild {
 public:
     CCellLoadBuild(CCell& cell, const SCellLoadRequest& request);
@@ -185,6 +205,10 @@ private:
         bool area = false; // else a line
         std::unique_ptr<SEdgeRecordInputs> inputs;
         CAreaBuildJob* job = nullptr;
+        // An area after the first of its edge key with edges: that one's
+        // index (it builds the rings this one shares).
+        size_t keyFirst = SIZE_MAX;
+        bool ringsLater = false; // an area made without its rings, not taken yet
     };
 
     // What only the record pass reads, left when the features are taken:
@@ -251,6 +275,30 @@ private:
     // The settings every area of this cell is built with (no description).
     SAreaBuildSettings AreaSettings() const;
     void ReadFeatureRecord(const uint8_t* data, size_t available, SRecordAhead* ahead);
+    // What follows the making of a kept feature or not: the message for one
+    // not kept, the map entry of one kept.
+    void EndFeatureRecord(const CFeatureRecord& record, CFeature* feature, bool keep, int code, qvx::CLogger& log);
+    // Sets what an area feature reads besides its record (edges: its area
+    // record read ahead, or none); the area logs to log.
+    void SetAreaContext(SFeatureBuildContext& context, SEdgeRecordAhead* edges, qvx::CLogger& log);
+    // Whether an area is kept, with the code of the message when it is not;
+    // throws when the tolerance spoilt its rings.
+    bool KeepArea(const CFeature_Area& area, int& code) const;
+    // Where the record pass logs: the messages of the records after an area
+    // whose rings come later are kept until they are taken.
+    qvx::CLogger& PassLog();
+    // Whether the feature of the record at m_position reads what the areas
+    // whose rings come later leave to do: a slave or a name of theirs in the
+    // feature map, the rings of their edge key.
+    bool NeedsRingsTaken(const SRecordAhead* ahead, int kind);
+    // Takes the rings of the areas left for later in record order, each
+    // followed by the end of its record and the messages kept after it.
+    void TakeRingsLater();
+    // A failure of a record after an area whose rings come later: the
+    // areas' rings are taken first (their failure is thrown first, as in
+    // record order), then the record's messages are logged and its failure
+    // thrown as it left, with the steps it recorded on the trail.
+    [[noreturn]] void FailAfterRingsLater(std::exception_ptr failure, size_t trailLength);
     bool Cancelled() const;
     // Frees the leftovers on a worker of the budget, when one is free, while
     // this thread goes on; else here. The destructor waits for it.
@@ -373,6 +421,21 @@ private:
     std::unique_ptr<CAreaBuildAhead> m_areaAhead;
     // Its jobs once it has stopped, freed with the leftovers.
     std::vector<std::unique_ptr<CAreaBuildJob>> m_areaJobs;
+    // Area features met while their job was still being built, made
+    // without their rings, and those of the same edge keys: the record pass
+    // reads on and takes the rings in record order when it has read every
+    // record, or before a record that needs them (see NeedsRingsTaken), or
+    // fails. Until then what it logs is kept after the last of them, and
+    // what follows the making of each waits with it.
+    struct SRingsLater {
+        CFeature_Area* area = nullptr; // held by the holding list
+        SEdgeRecordAhead* edges = nullptr;
+        size_t position = 0;
+        size_t messagesAfter = 0; // in m_ringsLaterLog: the first the records after it logged
+    };
+    std::vector<SRingsLater> m_ringsLater;
+    CKeptLog m_ringsLaterLog;
+    CLongNameSet m_ringsLaterNames;
 
     // The leftovers being freed beside (see FreeBeside), the worker doing it.
     std::unique_ptr<SRecordPassLeftovers> m_leftovers;

@@ -381,12 +381,24 @@ CFeature_Area::CFeature_Area(const SFeatureBuildContext& context)
     for (size_t i = 0; i < working.size(); ++i)
         if (EdgeUsage(flags[i]) != 3 || keepLimit)
             AddEdge(working[i], flags[i]);
+    if (!context.ringsLater || !context.edgeInputs)
+        BuildRings(context, *inputs);
+}
+
+void CFeature_Area::TakeRings(const SFeatureBuildContext& context)
+{
+    BuildRings(context, *context.edgeInputs);
+}
+
+void CFeature_Area::BuildRings(const SFeatureBuildContext& context, const SEdgeRecordInputs& inputs)
+{
+    const std::vector<CVector_Edge*>& working = inputs.edges;
+    const std::vector<uint8_t>& flags = inputs.flags;
     if (working.empty())
         return;
-
     SAreaBuildSettings settings = context.areaSettings;
-    settings.description = inputs->description;
-    const AreaEdgeKey& key = inputs->key;
+    settings.description = inputs.description;
+    const AreaEdgeKey& key = inputs.key;
     CVector_Areas* rings = nullptr;
     CAreaBuildJob* builtAhead = nullptr;
     // Where the key is or goes: the map does not change until it goes in.

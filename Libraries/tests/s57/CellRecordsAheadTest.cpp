@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -46,7 +47,7 @@ SRecordsAheadBuild RecordsAheadBuild(const std::vector<uint8_t>& image, unsigned
         cell.WriteFile(path.wstring());
         std::ifstream in(path, std::ios::binary);
         out.file.assign(std::istreambuf_iterator<char>(in), {});
-    } catch (const env::CExceptionUser& e) {
+    } catch (const env::CExceptionBase& e) {
         out.failure = e.GetProblem() + L" / " + e.GetDetail();
     }
     s57::SetAreaBuildThreads(0);
@@ -54,6 +55,20 @@ SRecordsAheadBuild RecordsAheadBuild(const std::vector<uint8_t>& image, unsigned
         if (line.find(L"Time = ") == std::wstring::npos)
             out.lines.push_back(line);
     return out;
+}
+
+// The same build with two and six threads gives what one gave: failure,
+// messages and cell file.
+void ExpectRecordsAheadAsOneThread(const SRecordsAheadBuild& one, const std::vector<uint8_t>& image,
+                                   const s57::CCellUpdateLogAndCheckSettings& settings,
+                                   const std::filesystem::path& folder, double tolerance = 0)
+{
+    for (const unsigned threads : {2u, 6u}) {
+        const SRecordsAheadBuild several = RecordsAheadBuild(image, threads, settings, folder / "several.cell", tolerance);
+        EXPECT_EQ(several.failure, one.failure) << threads;
+        EXPECT_EQ(several.lines, one.lines) << threads;
+        EXPECT_TRUE(several.file == one.file) << threads;
+    }
 }
 
 // Calls visit with each data record of the image, in order.
@@ -92,6 +107,24 @@ size_t RecordsAheadSpoilInstructions(std::vector<uint8_t>& image, size_t step)
         ++changed;
     });
     return changed;
+}
+
+// Where the update instruction (RUIN) of each feature record is, in record
+// order; SIZE_MAX where it does not read.
+std::vector<size_t> RecordsAheadFeatureInstructions(const std::vector<uint8_t>& image)
+{
+    std::vector<size_t> found;
+    RecordsAheadForEachRecord(image, [&](const s57::CDataRecord& record) {
+        std::string tag;
+        if (record.GetLevelOneTag(tag) != iso8211::kStatusValid || tag != "FRID")
+            return;
+        const uint8_t* ruin = nullptr;
+        uint32_t n = 0;
+        int kind = 0;
+        const bool reads = record.GetSubfieldData(ruin, n, kind, tag, 0, "RUIN", 0) == iso8211::kStatusValid && n == 1;
+        found.push_back(reads ? static_cast<size_t>(ruin - image.data()) : SIZE_MAX);
+    });
+    return found;
 }
 
 // Repeats a position in every `step`th edge record of at least three SG2D
@@ -153,12 +186,7 @@ TEST(CellRecordsAhead, SameCellAndMessagesWithOneThreadAndSeveral)
         if (c.fails) {
             EXPECT_NE(one.failure.find(L"Unexpected Update Instruction"), std::wstring::npos) << one.failure;
         }
-        for (const unsigned threads : {2u, 6u}) {
-            const SRecordsAheadBuild several = RecordsAheadBuild(*c.image, threads, settings, folder / "several.cell");
-            EXPECT_EQ(several.failure, one.failure) << threads;
-            EXPECT_EQ(several.lines, one.lines) << threads;
-            EXPECT_TRUE(several.file == one.file) << threads;
-        }
+        ExpectRecordsAheadAsOneThread(one, *c.image, settings, folder);
     }
 }
 
@@ -180,13 +208,7 @@ TEST(CellRecordsAhead, ThinnedEdgesAlikeWithOneThreadAndSeveral)
     const SRecordsAheadBuild unthinned = RecordsAheadBuild(base.bytes, 1, settings, folder / "unthinned.cell");
     ASSERT_TRUE(unthinned.failure.empty()) << unthinned.failure;
     EXPECT_LT(one.file.size(), unthinned.file.size()) << "edges were thinned";
-    for (const unsigned threads : {2u, 6u}) {
-        const SRecordsAheadBuild several =
-            RecordsAheadBuild(base.bytes, threads, settings, folder / "several.cell", tolerance);
-        EXPECT_EQ(several.failure, one.failure) << threads;
-        EXPECT_EQ(several.lines, one.lines) << threads;
-        EXPECT_TRUE(several.file == one.file) << threads;
-    }
+    ExpectRecordsAheadAsOneThread(one, base.bytes, settings, folder, tolerance);
 }
 
 // Edges with a position repeated: the edges made ahead by the decoders drop
@@ -206,12 +228,62 @@ TEST(CellRecordsAhead, RepeatedPositionsDroppedAlikeWithOneThreadAndSeveral)
     for (const auto& line : one.lines)
         dropped += line.find(L"Duplicate position") != std::wstring::npos;
     EXPECT_EQ(dropped, changed);
-    for (const unsigned threads : {2u, 6u}) {
-        const SRecordsAheadBuild several =
-            RecordsAheadBuild(base.bytes, threads, settings, folder / "several.cell", 0.00003);
-        EXPECT_EQ(several.failure, one.failure) << threads;
-        EXPECT_EQ(several.lines, one.lines) << threads;
-        EXPECT_TRUE(several.file == one.file) << threads;
+    ExpectRecordsAheadAsOneThread(one, base.bytes, settings, folder, 0.00003);
+}
+
+// With several threads the record pass reads on past an area whose rings a
+// worker still builds, keeping what the records after it log; the rings are
+// taken in record order later. Messages and failures of feature records
+// met meanwhile (spoilt update instructions, logged or thrown) and of the
+// areas (a tolerance that spoils rings fails the build at an area) come in
+// the order of one thread: an area's failure before a record's, the
+// messages after a failure never logged.
+TEST(CellRecordsAhead, FeatureFailuresAfterAreasBuiltAheadAsWithOneThread)
+{
+    const CScratchFolder scratch("qv_records_ahead_features");
+    const std::filesystem::path& folder = scratch.Path();
+    const SBaseImage base = MakeBaseImage(SampleS57("noaa_US4MD81M/US4MD81M/US4MD81M.000"), 3);
+    const std::vector<size_t> instructions = RecordsAheadFeatureInstructions(base.bytes);
+    ASSERT_GT(instructions.size(), 1000u);
+    ASSERT_EQ(std::count(instructions.begin(), instructions.end(), SIZE_MAX), 0);
+    std::vector<uint8_t> spread = base.bytes; // every 101st feature record from the 50th
+    size_t spoilt = 0;
+    for (size_t i = 50; i < instructions.size(); i += 101, ++spoilt)
+        spread[instructions[i]] = 2;
+    std::vector<uint8_t> last = base.bytes; // the last feature record alone
+    last[instructions.back()] = 2;
+
+    auto settings = s57::CCellUpdateLogAndCheckSettings::Defaults();
+    settings.m_logTechnical = 1;
+    const auto instruction = s57::CCellUpdateLogAndCheckSettings::kUpdateInstruction;
+    struct SCase {
+        const std::vector<uint8_t>* image;
+        int32_t action; // of the update instruction check: 1 logs, 2 throws
+        double tolerance;
+        const wchar_t* failure; // in the failure's text, or none
+    };
+    const SCase cases[] = {{&spread, 1, 0, nullptr},
+                           {&spread, 2, 0, L"Unexpected Update Instruction"},
+                           {&spread, 1, 0.003, L"olerance"},
+                           {&last, 2, 0.003, L"olerance"}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.action);
+        SCOPED_TRACE(c.tolerance);
+        SCOPED_TRACE(c.image == &last ? "last" : "spread");
+        settings.SetAction(instruction, c.action);
+        const SRecordsAheadBuild one = RecordsAheadBuild(*c.image, 1, settings, folder / "one.cell", c.tolerance);
+        size_t messages = 0;
+        for (const auto& line : one.lines)
+            messages += line.find(L"Unexpected Update Instruction: 2") != std::wstring::npos;
+        if (c.failure) {
+            EXPECT_NE(one.failure.find(c.failure), std::wstring::npos) << one.failure;
+            EXPECT_TRUE(one.file.empty());
+            EXPECT_LT(messages, spoilt);
+        } else {
+            EXPECT_TRUE(one.failure.empty()) << one.failure;
+            EXPECT_EQ(messages, spoilt);
+        }
+        ExpectRecordsAheadAsOneThread(one, *c.image, settings, folder, c.tolerance);
     }
 }
 
