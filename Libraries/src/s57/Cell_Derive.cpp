@@ -221,6 +221,27 @@ size_t DeriveShard(const CVector_Edge* edge)
     return DeriveAddressPart(edge, kDeriveShardBits, 0xC2B2AE3D27D4EB4Full);
 }
 
+// Whether no feature is met twice: an open table of their addresses, at
+// most half full.
+bool DeriveFeaturesApart(const std::vector<SDerivedFeature>& features)
+{
+    size_t size = 64;
+    unsigned bits = 6;
+    while (size < 2 * features.size()) {
+        size *= 2;
+        ++bits;
+    }
+    std::vector<const CFeature*> slots(size, nullptr);
+    for (const SDerivedFeature& derived : features) {
+        size_t at = DeriveAddressPart(derived.feature, bits, 0x9E3779B97F4A7C15ull);
+        for (; slots[at]; at = (at + 1) & (size - 1))
+            if (slots[at] == derived.feature)
+                return false;
+        slots[at] = derived.feature;
+    }
+    return true;
+}
+
 // An edge of a walked line or area that one shard of the walk reads: the
 // walk's entry (within its part of the features) and the edge's place
 // among the feature's edges.
@@ -830,12 +851,7 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
     // out in order. A feature met twice by the walk (not in a built cell)
     // keeps its appends on this thread.
     std::vector<SDerivedFeaturePairs> found(features.size());
-    std::vector<const CFeature*> met;
-    met.reserve(features.size());
-    for (const SDerivedFeature& derived : features)
-        met.push_back(derived.feature);
-    std::sort(met.begin(), met.end());
-    const bool featuresApart = std::adjacent_find(met.begin(), met.end()) == met.end();
+    const bool featuresApart = DeriveFeaturesApart(features);
 
     const auto findForFeature = [&](size_t i) {
         const SDerivedFeature& derived = features[i];

@@ -12,8 +12,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <set>
+#include <vector>
 
 namespace s57 {
 
@@ -168,14 +170,39 @@ void CCell::Load(const uint8_t* image, uint32_t length, const uint8_t* catalyst,
 
             m_discreteFeatures = std::move(discrete);
             m_slaveFeatures = std::move(slaves);
-            m_index.Build(m_discreteFeatures, extent, std::move(indexed), std::move(unread));
 
-            // The derived portrayal attributes, once: the group-1 features in
-            // the order the index gave the discrete array.
+            // The group-1 features, for the derivation, are gathered on a
+            // worker beside the index (from a copy of the discrete array, which
+            // the index reorders), or here when no worker is free.
             FeatureSet group1;
-            for (const CFeature* feature : m_discreteFeatures)
-                if (feature->IsGroup1())
-                    group1.insert(feature);
+            std::exception_ptr gatherFailure;
+            const std::vector<const CFeature*> candidates(m_discreteFeatures.begin(), m_discreteFeatures.end());
+            const auto gather = [&] {
+                try {
+                    for (const CFeature* feature : candidates)
+                        if (feature->IsGroup1())
+                            group1.insert(feature);
+                } catch (...) {
+                    gatherFailure = std::current_exception();
+                }
+            };
+            {
+                CAreaWorkerReservation worker(1);
+                CAreaWorkerGroup gathering([&] {
+                    gather();
+                    worker.ReturnOne();
+                });
+                const bool beside = worker.Count() != 0;
+                gathering.Start(worker.Count());
+                m_index.Build(m_discreteFeatures, extent, std::move(indexed), std::move(unread));
+                const bool takenBack = gathering.Join() != 0;
+                if (takenBack || !beside)
+                    gather();
+            }
+            if (gatherFailure)
+                std::rethrow_exception(gatherFailure);
+
+            // The derived portrayal attributes, once.
             const std::wstring& dsnm = header.dataSetName;
             const bool named = header.dataSetNameRead && !dsnm.empty() && !(dsnm[0] >= L'0' && dsnm[0] <= L'9');
             DeriveFeatureAttributes(group1, CellLoadBaseName(dsnm), named);
