@@ -110,8 +110,9 @@ public:
   explicit CVector_Edge(SEdgeRecordData& decoded);
   // Builds such an edge as the constructor from the record's decoded data
   // does, from the data it left and the nodes the caller found; once, on
-  // the thread of the build.
-  void FinishFromRecord(const CDataRecord& record, const SEdgeRecordData& decoded, CVector_Point* start,
+  // the thread of the build. The record's name (none: null) goes in its
+  // messages.
+  void FinishFromRecord(const uint8_t* name, const SEdgeRecordData& decoded, CVector_Point* start,
                         CVector_Point* end, EdgeLineKind lineKind, const pvc::CDistance& tolerance,
                         qvx::CLogger& logger, SEdgeStatistics& statistics,
                         const CCellUpdateLogAndCheckSettings& settings, const std::wstring& prefix,

@@ -189,8 +189,19 @@ bool CCellLoadBuild::ReadRecords()
         try {
             const uint8_t* data = m_request.image + m_position;
             const size_t available = length - m_position;
-            const CDataRecord record(data, available, m_ddr);
             SRecordAhead* const ahead = RecordAhead();
+            // A vector record checked ahead gives its tag and length: it is
+            // not parsed here.
+            if (const size_t checkedLength = m_vectorPhase && ahead ? CheckedVectorRecordLength(*ahead) : 0) {
+                ReadVectorRecord(data, available, ahead);
+                m_position += checkedLength;
+                m_monitor.SetProgress(true, CellLoadProgress(m_position));
+                if (!Cancelled())
+                    continue;
+                TakeRingsLater();
+                return false;
+            }
+            const CDataRecord record(data, available, m_ddr);
             if (!ahead || ahead->checked == kNotChecked)
                 record.CheckValidity(m_product, 1, PassLog(), m_settings);
             const uint32_t recordLength = CellLoadRecordLength(record, available);
@@ -553,16 +564,32 @@ void CCellLoadBuild::PrefetchVectorRecordsAhead() const
     }
 }
 
+size_t CCellLoadBuild::CheckedVectorRecordLength(const SRecordAhead& ahead) const
+{
+    // Records were listed ahead by their lengths: the next one's position
+    // gives this one's.
+    if (ahead.checked != kCheckedVector || !ahead.name || m_nextAhead + 1 >= m_aheadPositions.size())
+        return 0;
+    return m_aheadPositions[m_nextAhead + 1] - ahead.position;
+}
+
 void CCellLoadBuild::ReadVectorRecord(const uint8_t* data, size_t available, SRecordAhead* ahead)
 {
     if (ahead)
         PrefetchVectorRecordsAhead();
-    const CVectorRecord record(data, available, m_ddr);
+    // Read only where what was decoded ahead does not do: a node, sounding
+    // or edge made ahead needs nothing more of its record.
+    std::optional<CVectorRecord> parsed;
+    const auto record = [&]() -> const CVectorRecord& {
+        if (!parsed)
+            parsed.emplace(data, available, m_ddr);
+        return *parsed;
+    };
     if (!ahead || ahead->checked != kCheckedVector)
-        record.CheckValidity(m_product, 1, m_monitor, m_settings);
+        record().CheckValidity(m_product, 1, m_monitor, m_settings);
     // The name found ahead is the one read here.
     const uint8_t* name = ahead ? ahead->name : nullptr;
-    if (!name && (record.GetRecordNamePointer(name) != iso8211::kStatusValid || !name))
+    if (!name && (record().GetRecordNamePointer(name) != iso8211::kStatusValid || !name))
         throw env::CExceptionUser(L"Unable to read data record", L"", kCellLoadUnit, 800);
     const uint32_t rcid = CellLoadRcid(name);
     switch (name[0]) {
@@ -573,15 +600,15 @@ void CCellLoadBuild::ReadVectorRecord(const uint8_t* data, size_t available, SRe
             SetVectorByRcid(m_isolatedNodes, rcid, ahead->node.release());
         else if (ahead && ahead->sounding)
             SetVectorByRcid(m_soundings, rcid, ahead->sounding.release());
-        else if (CellLoadHasDepth(record))
-            SetVectorByRcid(m_soundings, rcid, new CVector_Sounding(record, m_comf, m_somf));
+        else if (CellLoadHasDepth(record()))
+            SetVectorByRcid(m_soundings, rcid, new CVector_Sounding(record(), m_comf, m_somf));
         else
-            SetVectorByRcid(m_isolatedNodes, rcid, new CVector_Point(record, m_comf));
+            SetVectorByRcid(m_isolatedNodes, rcid, new CVector_Point(record(), m_comf));
         break;
     }
     case 120: {
         // A node made ahead has no reference yet: the map takes the first.
-        auto* node = ahead && ahead->node ? ahead->node.release() : new CVector_Point(record, m_comf);
+        auto* node = ahead && ahead->node ? ahead->node.release() : new CVector_Point(record(), m_comf);
         SetVectorByRcid(m_connectedNodes, rcid, node);
         m_connectedNodePointers.Set(rcid, node);
         break;
@@ -593,18 +620,18 @@ void CCellLoadBuild::ReadVectorRecord(const uint8_t* data, size_t available, SRe
         bool* const thinLaterAnswer = m_thinEdgesLater ? &thinLater : nullptr;
         std::optional<SEdgeRecordData> decodedHere;
         SEdgeRecordData& decoded =
-            ahead && ahead->edge ? *ahead->edge : decodedHere.emplace(SEdgeRecordData::Read(record, m_comf));
+            ahead && ahead->edge ? *ahead->edge : decodedHere.emplace(SEdgeRecordData::Read(record(), m_comf));
         CVector_Point* const start = m_connectedNodePointers.Find(decoded.startNode);
         CVector_Point* const end = m_connectedNodePointers.Find(decoded.endNode);
         // An edge made ahead (allocated and filled by the decoder) is only
         // finished here.
         vc::CRefPtr<CVector_Edge> edge;
         if (ahead && ahead->edgeObject) {
-            ahead->edgeObject->FinishFromRecord(record, decoded, start, end, lineKind, m_toleranceDistance, m_monitor,
+            ahead->edgeObject->FinishFromRecord(name, decoded, start, end, lineKind, m_toleranceDistance, m_monitor,
                                                 m_edgeStatistics, m_settings, m_request.cellName, thinLaterAnswer);
             edge = ahead->edgeObject.release();
         } else {
-            edge = new CVector_Edge(record, std::move(decoded), start, end, lineKind, m_toleranceDistance, m_monitor,
+            edge = new CVector_Edge(record(), std::move(decoded), start, end, lineKind, m_toleranceDistance, m_monitor,
                                     m_edgeStatistics, m_settings, m_request.cellName, thinLaterAnswer);
         }
         // What was decoded ahead is freed with the rest of it, on a worker:

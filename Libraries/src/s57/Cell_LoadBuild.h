@@ -235,6 +235,10 @@ private:
     void ReadLineShapes();
     void SelectCatalyst();
     void ReadVectorRecord(const uint8_t* data, size_t available, SRecordAhead* ahead);
+    // The length of the record at m_position when it was decoded ahead as a
+    // vector record that passed its check (its tag is then VRID); 0 when
+    // the record pass reads them from the record.
+    size_t CheckedVectorRecordLength(const SRecordAhead& ahead) const;
     // Fetches into the cache what the record pass will read of the vector
     // records decoded ahead a few records on.
     void PrefetchVectorRecordsAhead() const;

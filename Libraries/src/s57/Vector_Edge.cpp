@@ -174,14 +174,16 @@ CVector_Edge::CVector_Edge(const CDataRecord& record, SEdgeRecordData&& decoded,
                            qvx::CLogger& logger, SEdgeStatistics& statistics,
                            const CCellUpdateLogAndCheckSettings& settings, const std::wstring& prefix, bool* thinLater)
     : CVector_Edge(decoded) {
-  FinishFromRecord(record, decoded, start, end, lineKind, tolerance, logger, statistics, settings, prefix, thinLater);
+  const uint8_t* name = nullptr;
+  if (record.GetRecordNamePointer(name) != iso8211::kStatusValid) name = nullptr;
+  FinishFromRecord(name, decoded, start, end, lineKind, tolerance, logger, statistics, settings, prefix, thinLater);
 }
 
 CVector_Edge::CVector_Edge(SEdgeRecordData& decoded) : m_attributes(std::move(decoded.attributes)) {
   SetInteriorPositions(std::move(decoded.interior));
 }
 
-void CVector_Edge::FinishFromRecord(const CDataRecord& record, const SEdgeRecordData& decoded, CVector_Point* start,
+void CVector_Edge::FinishFromRecord(const uint8_t* name, const SEdgeRecordData& decoded, CVector_Point* start,
                                     CVector_Point* end, EdgeLineKind lineKind, const pvc::CDistance& tolerance,
                                     qvx::CLogger& logger, SEdgeStatistics& statistics,
                                     const CCellUpdateLogAndCheckSettings& settings, const std::wstring& prefix,
@@ -197,8 +199,7 @@ void CVector_Edge::FinishFromRecord(const CDataRecord& record, const SEdgeRecord
   const auto messagePrefix = [&]() -> const std::wstring& {
     if (!messagePrefixText) {
       messagePrefixText = prefix;
-      const uint8_t* name = nullptr;
-      if (record.GetRecordNamePointer(name) == iso8211::kStatusValid && name != nullptr) {
+      if (name != nullptr) {
         const std::wstring recordName = RecordNameToString(name);
         if (!messagePrefixText->empty() && !recordName.empty()) *messagePrefixText += L" ";
         *messagePrefixText += recordName;
