@@ -1,4 +1,4 @@
-#include "FreshPages.h"
+#include <vc/FreshPages.h>
 
 #include <sys/mman.h>
 

@@ -1,9 +1,9 @@
 #include <vc/Polygon.h>
 
-#include "FreshPages.h"
 #include "PolygonConnections.h"
 #include "RectBounds.h"
 
+#include <vc/FreshPages.h>
 #include <vc/SegmentPredicates.h>
 
 #include <qvx/Logger.h>

@@ -8,9 +8,9 @@
 // for the half-edges added to it.
 #include <vc/Polygon.h>
 
-#include "FreshPages.h"
 #include "RectBounds.h"
 
+#include <vc/FreshPages.h>
 #include <vc/SegmentPredicates.h>
 
 #include <algorithm>
@@ -364,6 +364,8 @@ public:
         : m_polygon(polygon), m_faceOf(graph, scratch), m_edges(scratch.edges)
     {
         m_edges.clear();
+        // About one walk over each half-edge.
+        ReservePresent(m_edges, scratch.slots.size());
     }
 
     // The face of e when it is walked (or was) and closes; else null.

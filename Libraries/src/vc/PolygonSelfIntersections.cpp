@@ -9,10 +9,10 @@
 // tell cheaply) goes through the indexed search that numbers the crossings.
 #include <vc/Polygon.h>
 
-#include "FreshPages.h"
 #include "GridCells.h"
 #include "RectBounds.h"
 
+#include <vc/FreshPages.h>
 #include <vc/SegmentPredicates.h>
 
 #include <qvx/Logger.h>

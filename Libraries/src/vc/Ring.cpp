@@ -1,7 +1,8 @@
 #include <vc/Ring.h>
 
-#include "FreshPages.h"
 #include "RectBounds.h"
+
+#include <vc/FreshPages.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,9 @@
 #include <vc/SegmentIndex.h>
 
-#include "FreshPages.h"
 #include "GridCells.h"
 #include "RectBounds.h"
+
+#include <vc/FreshPages.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "../../src/vc/FreshPages.h"
+#include <vc/FreshPages.h>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-// Large tables of the polygon operations (internal to vc). A table that
-// needs new memory gets it as fresh pages of the heap, whose first touch
+// Large tables of area building (rings, polygons and their operations,
+// the area builder's tag table). A table that needs new memory gets it as fresh pages of the heap, whose first touch
 // costs a page fault each; its pages are made present in one call
 // instead (a hint: a kernel without it refuses and the pages fault as
 // usual). Memory the heap reuses is present already and costs the call
