@@ -33,6 +33,7 @@ const wchar_t* const kCellLoadUnit = L"Cell_Load";
 constexpr size_t kAreaAheadMinPositions = 5000;
 // Records decoded ahead are taken in chunks, so that the workers meet seldom.
 constexpr size_t kAheadChunk = 64;
+static_assert(kAheadChunk <= 64, "a bit per record of a chunk");
 // Decoders this many chunks ahead of the record pass thin every edge it has
 // left before they decode on.
 constexpr size_t kAheadChunksBeforeThinning = 16;
@@ -397,6 +398,7 @@ void CCellLoadBuild::DecodeRecordsAhead()
     }
     m_aheadChunkCount = (positions.size() + kAheadChunk - 1) / kAheadChunk;
     m_aheadChunks = std::make_unique<std::atomic<uint8_t>[]>(m_aheadChunkCount);
+    m_aheadKinds = std::make_unique<SChunkKinds[]>(m_aheadChunkCount);
     for (size_t c = 0; c < m_aheadChunkCount; ++c)
         m_aheadChunks[c].store(kChunkWaiting);
     // Each chunk's entries are made by whoever decodes it.
@@ -440,8 +442,16 @@ void CCellLoadBuild::DecodeChunkAhead(size_t chunk)
     if (SRecordAhead* const records = m_aheadRecords[chunk].get()) {
         for (size_t i = begin; i < end; ++i)
             records[i - begin].position = m_aheadPositions[i];
-        for (size_t i = begin; i < end && !m_stopAhead.load() && !Cancelled(); ++i)
+        SChunkKinds kinds;
+        for (size_t i = begin; i < end && !m_stopAhead.load() && !Cancelled(); ++i) {
             DecodeRecordAhead(records[i - begin]);
+            const int8_t kind = records[i - begin].geometryKind;
+            const uint64_t bit = uint64_t{1} << (i - begin);
+            kinds.known |= kind >= 0 ? bit : 0;
+            kinds.edges |= kind == 2 || kind == 3 ? bit : 0;
+            kinds.areas |= kind == 3 ? bit : 0;
+        }
+        m_aheadKinds[chunk] = kinds;
     }
     {
         const std::lock_guard<std::mutex> lock(m_aheadMutex);
@@ -902,7 +912,7 @@ void CCellLoadBuild::ListEdgeRecords()
     // feature really builds. A record that does not read ends it; the record
     // pass reports it where it meets it. The records are those listed ahead
     // (up to the first whose length does not read), m_position among them;
-    // a record decoded ahead gives its geometry kind.
+    // a record decoded ahead gives its geometry kind (from its chunk's bits).
     std::vector<std::pair<size_t, bool>> found; // position, area
     const size_t length = m_request.length;
     try {
@@ -911,8 +921,13 @@ void CCellLoadBuild::ListEdgeRecords()
             if (position < m_position)
                 continue;
             int kind = -1;
-            if (m_aheadChunks[ahead / kAheadChunk].load() == kChunkDecoded && m_aheadRecords[ahead / kAheadChunk])
-                kind = m_aheadRecords[ahead / kAheadChunk][ahead % kAheadChunk].geometryKind;
+            const size_t chunk = ahead / kAheadChunk;
+            if (m_aheadChunks[chunk].load() == kChunkDecoded && m_aheadRecords[chunk]) {
+                const SChunkKinds& kinds = m_aheadKinds[chunk];
+                const uint64_t bit = uint64_t{1} << (ahead % kAheadChunk);
+                if ((kinds.known & bit) != 0)
+                    kind = (kinds.areas & bit) != 0 ? 3 : (kinds.edges & bit) != 0 ? 2 : 0;
+            }
             if (kind < 0)
                 kind = CFeatureRecord(m_request.image + position, length - position, m_ddr).GetGeometryKind();
             if (kind == 2 || kind == 3)

@@ -407,6 +407,14 @@ private:
     // Each chunk of m_aheadPositions: waiting, being decoded or decoded.
     enum : uint8_t { kChunkWaiting, kChunkDecoding, kChunkDecoded };
     std::unique_ptr<std::atomic<uint8_t>[]> m_aheadChunks;
+    // Each decoded chunk's feature records by geometry kind, a bit per
+    // record: known, line or area (2 or 3), area; written with the records
+    // (the end of the vector phase lists the line and area records from
+    // them without reading each record's entry).
+    struct SChunkKinds {
+        uint64_t known = 0, edges = 0, areas = 0;
+    };
+    std::unique_ptr<SChunkKinds[]> m_aheadKinds;
     size_t m_aheadChunkCount = 0;
     std::atomic<size_t> m_nextAheadChunk{0};
     std::atomic<size_t> m_passChunk{0}; // the chunk the record pass is at
