@@ -1188,7 +1188,12 @@ void CCellLoadBuild::ReadFeatureRecord(const uint8_t* data, size_t available, SR
         feature = Hold(m_cell.NewFeatureArea(context));
         if (feature && context.ringsLater) {
             if (m_ringsLater.empty()) {
-                m_ringsLater.reserve(m_edgeRecords.size());
+                if (m_ringsLater.capacity() == 0) {
+                    // Room for every area record read ahead: the names'
+                    // table does not grow, the entries do not move.
+                    m_ringsLater.reserve(m_edgeRecords.size());
+                    m_ringsLaterNames = CLongNameSet(m_edgeRecords.size());
+                }
                 m_ringsLaterLog.Clear(); // what a failure left
             }
             SRingsLater& later = m_ringsLater.emplace_back();
