@@ -130,6 +130,20 @@ struct SChainPoint {
     double length;
 };
 
+// The chain of the thread's last mid point, emptied for the next: the
+// derivation asks for thousands, each would else allocate and free one. The
+// room a long chain took is not kept for short ones.
+std::vector<SChainPoint>& ChainPointsBuffer(size_t count)
+{
+    constexpr size_t kKept = 4096;
+    thread_local std::vector<SChainPoint> points;
+    if (points.capacity() > kKept && count <= kKept)
+        std::vector<SChainPoint>().swap(points);
+    points.clear();
+    points.reserve(count);
+    return points;
+}
+
 // Adds a position to a chain unless it is undefined.
 void AddChainPoint(std::vector<SChainPoint>& points, const pvc::CGeoPos& p)
 {
@@ -240,8 +254,7 @@ std::optional<std::wstring> LineMidPointText(const CFeature_Line& line)
     for (const CVector_Edge* edge : edges)
         if (edge)
             count += edge->InteriorPositions().size() + 2;
-    std::vector<SChainPoint> points;
-    points.reserve(count);
+    std::vector<SChainPoint>& points = ChainPointsBuffer(count);
     bool walkedOne = false;
     for (size_t i = 0; i < edges.size(); ++i) {
         if (!edges[i]->BoundingRect().Intersects(extent))
@@ -259,8 +272,7 @@ std::optional<std::wstring> EdgeMidPointText(const CVector_Edge& edge)
     const pvc::CGeoRect& rect = edge.BoundingRect();
     if (rect.IsEmpty())
         return std::nullopt;
-    std::vector<SChainPoint> points;
-    points.reserve(edge.InteriorPositions().size() + 2);
+    std::vector<SChainPoint>& points = ChainPointsBuffer(edge.InteriorPositions().size() + 2);
     AddEdgeChainPoints(points, edge, true, false);
     if (const auto mid = ChainPointsMidPoint(points, rect.Centre().Lat()))
         return MidPointText(*mid);
