@@ -32,6 +32,19 @@ public:
     // The entry numbered `occurrence` (from 0) among those bearing the tag.
     bool FindDirectoryEntry(uint32_t& position, uint32_t& length, std::string_view tag, uint32_t occurrence) const;
     bool CountDirectoryEntries(uint32_t& count, std::string_view tag) const;
+    // The directory's entries in one walk, for a reader that looks up many
+    // tags: each entry's four-character tag as one word and its place, as
+    // FindDirectoryEntry meets them (up to the terminator or the first entry
+    // not readable whole). False, and none listed, when the record is not
+    // accepted, its tags are not four characters or more than `room` entries
+    // are there.
+    struct SDirectoryTag {
+        uint32_t tag;
+        uint32_t offset;
+    };
+    bool ListDirectoryTags(SDirectoryTag* out, size_t room, size_t& count) const;
+    // What FindDirectoryEntry gives for a listed entry.
+    bool ListedDirectoryEntry(const SDirectoryTag& entry, uint32_t& position, uint32_t& length) const;
     // Address of a field's first byte, or none when its bytes are not all in the image.
     const uint8_t* GetFieldPointer(uint32_t position, uint32_t length) const;
 

@@ -193,6 +193,35 @@ bool CRecord::FindDirectoryEntry(uint32_t& position, uint32_t& length, std::stri
     return false;
 }
 
+bool CRecord::ListDirectoryTags(SDirectoryTag* out, size_t room, size_t& count) const
+{
+    count = 0;
+    uint32_t sl = 0, sp = 0, st = 0;
+    if (!m_data || !EntryMap(sl, sp, st) || st != 4)
+        return false;
+    const size_t entry = sl + sp + st;
+    size_t n = 0;
+    for (size_t offset = kLeaderSize; Readable(offset, 1) && m_data[offset] != kFieldTerminator; offset += entry) {
+        if (!Readable(offset, entry))
+            break;
+        if (n == room || offset > UINT32_MAX)
+            return false;
+        std::memcpy(&out[n].tag, m_data + offset, 4);
+        out[n].offset = static_cast<uint32_t>(offset);
+        ++n;
+    }
+    count = n;
+    return true;
+}
+
+bool CRecord::ListedDirectoryEntry(const SDirectoryTag& entry, uint32_t& position, uint32_t& length) const
+{
+    uint32_t sl = 0, sp = 0, st = 0;
+    if (!m_data || !EntryMap(sl, sp, st))
+        return false;
+    return ParseItem(length, entry.offset + st, sl) && ParseItem(position, entry.offset + st + sl, sp);
+}
+
 bool CRecord::CountDirectoryEntries(uint32_t& count, std::string_view tag) const
 {
     uint32_t sl = 0, sp = 0, st = 0;

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace iso8211test;
 
@@ -128,6 +130,57 @@ TEST(Iso8211Record, DirectoryEntriesByIndexAndByTag)
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p[len - 1], 0x1e);
     EXPECT_EQ(rec.GetFieldPointer(pos, len + 1), nullptr) << "one byte past the image";
+}
+
+// The directory listed in one walk answers as FindDirectoryEntry does for
+// every entry, repeated tags and an entry whose numbers do not read
+// included; too little room, or tags of another size, list nothing.
+TEST(Iso8211Record, ListedDirectoryTagsAnswerAsFindDirectoryEntry)
+{
+    SLeader d;
+    d.level = ' ';
+    d.id = 'D';
+    d.ice = ' ';
+    d.fcl = "  ";
+    const std::vector<std::pair<std::string, Bytes>> fields = {
+        {"0001", {5, 0, 0x1e}}, {"ATTF", {1, 0, 0x1f, 0x1e}}, {"SG2D", Bytes(9, 1)}, {"ATTF", {2, 0, 0x1e}}};
+    Bytes r = BuildRecord(d, fields);
+    Bytes damaged = r;
+    damaged[24 + 2 * 11 + 4 + 1] = 'x'; // the SG2D entry's length (entries of 4 + 3 + 4 bytes)
+    d.sizeTag = 3;
+    const Bytes shortTags = BuildRecord(d, {{"001", {5, 0, 0x1e}}, {"ATF", {1, 0, 0x1e}}});
+    for (const Bytes* image : {&r, &damaged}) {
+        iso8211::CRecord rec(image->data(), image->size());
+        ASSERT_TRUE(rec.IsValid());
+        iso8211::CRecord::SDirectoryTag tags[8];
+        size_t count = 99;
+        ASSERT_TRUE(rec.ListDirectoryTags(tags, 8, count));
+        ASSERT_EQ(count, fields.size());
+        std::vector<std::string> seen;
+        for (size_t i = 0; i < count; ++i) {
+            const std::string tag(reinterpret_cast<const char*>(&tags[i].tag), 4);
+            EXPECT_EQ(tag, fields[i].first);
+            const auto occurrence = uint32_t(std::count(seen.begin(), seen.end(), tag));
+            seen.push_back(tag);
+            uint32_t pos = 0, len = 0, foundPos = 0, foundLen = 0;
+            const bool listed = rec.ListedDirectoryEntry(tags[i], pos, len);
+            EXPECT_EQ(listed, rec.FindDirectoryEntry(foundPos, foundLen, tag, occurrence)) << i;
+            EXPECT_EQ(listed, image == &r || i != 2) << i;
+            if (listed) {
+                EXPECT_EQ(pos, foundPos) << i;
+                EXPECT_EQ(len, foundLen) << i;
+                EXPECT_EQ(len, fields[i].second.size()) << i;
+            }
+        }
+        EXPECT_FALSE(rec.ListDirectoryTags(tags, 3, count)) << "more entries than room";
+        EXPECT_EQ(count, 0u);
+    }
+    iso8211::CRecord rec(shortTags.data(), shortTags.size());
+    ASSERT_TRUE(rec.IsValid());
+    iso8211::CRecord::SDirectoryTag tags[8];
+    size_t count = 99;
+    EXPECT_FALSE(rec.ListDirectoryTags(tags, 8, count)) << "three-character tags";
+    EXPECT_EQ(count, 0u);
 }
 
 TEST(Iso8211Ddr, ControlFieldTagTreeAndPassedOverTags)
