@@ -784,12 +784,16 @@ void CCellLoadBuild::FinishEdgeThinning(size_t otherCount, bool otherOnWorkers,
     // Threads cost more than they save on a few short edges. Each edge takes
     // its own positions there; a failure leaves the build to be thrown away.
     const size_t thin = order.size();
+    m_thinUnfinished.store(thin);
     if (thin + otherCount != 0)
         RunOnAreaWorkers(thin + otherCount, positions >= kAreaAheadMinPositions || otherOnWorkers, [&](size_t k) {
-            if (k < thin)
-                ThinLater(*order[k]);
-            else
+            if (k >= thin) {
                 other(k - thin);
+            } else {
+                ThinLater(*order[k]);
+                if (m_thinUnfinished.fetch_sub(1) == 1)
+                    m_thinUnfinished.notify_all();
+            }
         });
     // In record order, as thinning each edge with its record would have.
     for (size_t i = 0; i < m_thinCount; ++i) {
@@ -819,14 +823,21 @@ void CCellLoadBuild::EndVectorPhase()
     // for it (it is handed out before them, so it is always under way).
     ListEdgeRecords();
     std::vector<uint8_t> failed(m_edgeRecords.size(), 0);
-    enum : size_t { kEdgeIdsTask, kEdgesByIdTask, kFirstRecordTask };
+    // The extent of the vectors is taken once every edge is thinned, beside
+    // the rest (the edges' thinning tasks are handed out before it, so they
+    // are all under way when it waits).
+    enum : size_t { kEdgeIdsTask, kEdgesByIdTask, kExtentTask, kFirstRecordTask };
     std::atomic<bool> edgeIdsMade{false};
     std::exception_ptr mapFailures[kFirstRecordTask];
     FinishEdgeThinning(
         kFirstRecordTask + m_edgeRecords.size(), m_edgeRecords.size() >= kAreaAheadMinRecords, [&](size_t task) {
             if (task < kFirstRecordTask) {
                 try {
-                    if (task == kEdgeIdsTask) {
+                    if (task == kExtentTask) {
+                        for (size_t left = m_thinUnfinished.load(); left != 0; left = m_thinUnfinished.load())
+                            m_thinUnfinished.wait(left);
+                        TakeVectorExtent();
+                    } else if (task == kEdgeIdsTask) {
                         m_edgeIds.reserve(m_edges.size());
                         for (const auto& [rcid, edge] : m_edges)
                             m_edgeIds[edge.get()] = rcid;
@@ -856,19 +867,6 @@ void CCellLoadBuild::EndVectorPhase()
     m_edgeRecords.resize(static_cast<size_t>(std::find(failed.begin(), failed.end(), uint8_t{1}) - failed.begin()));
     m_edgePointers.Clear();
 
-    for (const auto& [rcid, node] : m_isolatedNodes)
-        if (node->Position().lat != pvc::GeoUndefined && node->Position().lon != pvc::GeoUndefined)
-            m_vectorExtent = m_vectorExtent.IsEmpty() ? pvc::CGeoRect::FromPos(node->Position())
-                                                      : m_vectorExtent.UnionPos(node->Position());
-    auto addRect = [this](const pvc::CGeoRect& rect) {
-        if (!rect.IsEmpty())
-            m_vectorExtent = m_vectorExtent.IsEmpty() ? rect : m_vectorExtent.Union(rect);
-    };
-    for (const auto& [rcid, edge] : m_edges)
-        addRect(edge->BoundingRect());
-    for (const auto& [rcid, sounding] : m_soundings)
-        addRect(sounding->BoundingRect());
-
     if (m_edgeBlacklist) {
         std::map<const CVector_Point*, uint32_t> nodeIds;
         for (const auto& [rcid, node] : m_connectedNodes)
@@ -891,6 +889,22 @@ void CCellLoadBuild::EndVectorPhase()
                              DescribeProductAndUsage(SProductAndUsage::FromValue(m_header.productAndUsage)) +
                              L") limited to fewer sub-cells");
     StartAreaBuildAhead();
+}
+
+void CCellLoadBuild::TakeVectorExtent()
+{
+    for (const auto& [rcid, node] : m_isolatedNodes)
+        if (node->Position().lat != pvc::GeoUndefined && node->Position().lon != pvc::GeoUndefined)
+            m_vectorExtent = m_vectorExtent.IsEmpty() ? pvc::CGeoRect::FromPos(node->Position())
+                                                      : m_vectorExtent.UnionPos(node->Position());
+    auto addRect = [this](const pvc::CGeoRect& rect) {
+        if (!rect.IsEmpty())
+            m_vectorExtent = m_vectorExtent.IsEmpty() ? rect : m_vectorExtent.Union(rect);
+    };
+    for (const auto& [rcid, edge] : m_edges)
+        addRect(edge->BoundingRect());
+    for (const auto& [rcid, sounding] : m_soundings)
+        addRect(sounding->BoundingRect());
 }
 
 SAreaBuildSettings CCellLoadBuild::AreaSettings() const

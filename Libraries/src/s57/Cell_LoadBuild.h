@@ -246,6 +246,8 @@ private:
     // chunk is decoded.
     const SRecordAhead* DecodedAhead(size_t index) const;
     void EndVectorPhase();
+    // The extent of the isolated nodes, edges and soundings, in that order.
+    void TakeVectorExtent();
     // Thins the edges left unthinned by the vector records, on several
     // threads, before anything reads their positions; other(i) for each i
     // below otherCount runs among them (on the workers only when thinning
@@ -394,6 +396,8 @@ private:
     alignas(64) std::atomic<size_t> m_thinWaiting{0}; // decoders waiting for edges
     std::atomic<bool> m_thinWaking{false}; // one of them is being woken
     std::atomic<bool> m_thinStop{false};
+    // Edges FinishEdgeThinning has yet to finish thinning.
+    std::atomic<size_t> m_thinUnfinished{0};
     size_t m_thinDecoders = 0; // decoders thinning or waiting; guarded by m_thinMutex
     std::mutex m_thinMutex;
     std::condition_variable m_thinWake; // edges to thin, or stop
