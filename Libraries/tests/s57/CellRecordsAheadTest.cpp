@@ -314,3 +314,33 @@ TEST(CellRecordsAhead, ConnectedNodeTableFindsEachNodeByRcid)
     EXPECT_EQ(nodes.Find(1u), nullptr);
     EXPECT_EQ(nodes.Find(limit), nullptr);
 }
+
+// The names of the areas whose rings come later: every name inserted is
+// found, also after the table grew past its first size and with names that
+// share a slot; others are not, but for the one name (all bits set) that is
+// always taken for present; Clear forgets them all.
+TEST(CellRecordsAhead, LongNameSetFindsEveryNameInserted)
+{
+    for (const size_t room : {size_t{0}, size_t{3}, size_t{5000}}) {
+        SCOPED_TRACE(room);
+        s57::CLongNameSet names(room);
+        std::vector<s57::LongName> inserted;
+        for (uint64_t i = 1; i <= 3000; ++i)
+            inserted.push_back(i * 0x10001 + (i % 7) * (uint64_t{1} << 48));
+        for (const s57::LongName name : inserted) {
+            names.Insert(name);
+            names.Insert(name); // twice: still once
+        }
+        for (const s57::LongName name : inserted)
+            EXPECT_TRUE(names.Contains(name)) << name;
+        for (const s57::LongName absent : {s57::LongName{0}, s57::LongName{2}, s57::LongName{0x10001 * 3001}})
+            EXPECT_FALSE(names.Contains(absent)) << absent;
+        EXPECT_TRUE(names.Contains(~s57::LongName{0}));
+        names.Clear();
+        for (const s57::LongName name : inserted)
+            EXPECT_FALSE(names.Contains(name)) << name;
+        names.Insert(inserted[10]);
+        EXPECT_TRUE(names.Contains(inserted[10]));
+        EXPECT_FALSE(names.Contains(inserted[11]));
+    }
+}
