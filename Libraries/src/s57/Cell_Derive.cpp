@@ -221,24 +221,49 @@ size_t DeriveShard(const CVector_Edge* edge)
     return DeriveAddressPart(edge, kDeriveShardBits, 0xC2B2AE3D27D4EB4Full);
 }
 
-// Whether no feature is met twice: an open table of their addresses, at
-// most half full.
+// A set of features by address: an open table, at most half full, that any
+// thread may read once it is filled.
+class CDeriveFeatureTable {
+public:
+    explicit CDeriveFeatureTable(size_t expected)
+    {
+        while (m_slots.size() < 2 * expected) {
+            m_slots.resize(m_slots.size() * 2);
+            ++m_bits;
+        }
+    }
+    // False when the feature is in already.
+    bool Insert(const CFeature* feature)
+    {
+        size_t at = Slot(feature);
+        for (; m_slots[at]; at = (at + 1) & (m_slots.size() - 1))
+            if (m_slots[at] == feature)
+                return false;
+        m_slots[at] = feature;
+        return true;
+    }
+    bool Has(const CFeature* feature) const
+    {
+        for (size_t at = Slot(feature); m_slots[at]; at = (at + 1) & (m_slots.size() - 1))
+            if (m_slots[at] == feature)
+                return true;
+        return false;
+    }
+
+private:
+    size_t Slot(const CFeature* feature) const { return DeriveAddressPart(feature, m_bits, 0x9E3779B97F4A7C15ull); }
+
+    std::vector<const CFeature*> m_slots = std::vector<const CFeature*>(64, nullptr);
+    unsigned m_bits = 6;
+};
+
+// Whether no feature is met twice.
 bool DeriveFeaturesApart(const std::vector<SDerivedFeature>& features)
 {
-    size_t size = 64;
-    unsigned bits = 6;
-    while (size < 2 * features.size()) {
-        size *= 2;
-        ++bits;
-    }
-    std::vector<const CFeature*> slots(size, nullptr);
-    for (const SDerivedFeature& derived : features) {
-        size_t at = DeriveAddressPart(derived.feature, bits, 0x9E3779B97F4A7C15ull);
-        for (; slots[at]; at = (at + 1) & (size - 1))
-            if (slots[at] == derived.feature)
-                return false;
-        slots[at] = derived.feature;
-    }
+    CDeriveFeatureTable met(features.size());
+    for (const SDerivedFeature& derived : features)
+        if (!met.Insert(derived.feature))
+            return false;
     return true;
 }
 
@@ -526,8 +551,9 @@ void DeriveLightGroup(CVector_Point& node, const std::vector<CFeature*>& lights)
 
 // The depths of the group-1, depth and dredged areas under an obstruction,
 // rock or wreck, found through the index; read only.
+template <class InGroup1>
 AttributePairs DeriveUnderlyingPairs(const CFeatureSpatialIndex& index, const CFeature& feature,
-                                     const CCell::FeatureSet& group1)
+                                     const InGroup1& inGroup1)
 {
     double least = kDeriveUnsetMetres, leastNonDrying = kDeriveUnsetMetres;
     const double noGreatest = -kDeriveUnsetMetres;
@@ -540,7 +566,7 @@ AttributePairs DeriveUnderlyingPairs(const CFeatureSpatialIndex& index, const CF
         if (under == &feature || kind == FG_None || kind == FG_Sounding)
             continue;
         const uint32_t objl = under->ObjectCode();
-        const bool isGroup1 = objl != kDeriveUnsurveyed && group1.count(under) != 0;
+        const bool isGroup1 = objl != kDeriveUnsurveyed && inGroup1(under);
         const bool isDepthArea = objl == kDeriveDepthArea || objl == kDeriveDredgedArea;
         double d = 0;
         if ((!isGroup1 && !isDepthArea) || !under->GetAttributeDouble(kDeriveDrval1, d))
@@ -601,6 +627,11 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
     // of CFeatureIterator) on the workers, each part on its own, then put
     // together in order. A part stops at its first failure; the first
     // failing part's failure is the walk's first.
+    // The group-1 features by address, for the workers' many questions.
+    CDeriveFeatureTable group1Table(group1.size());
+    for (const CFeature* feature : group1)
+        group1Table.Insert(feature);
+    const auto inGroup1 = [&group1Table](const CFeature* feature) { return group1Table.Has(feature); };
     std::vector<CFeature*> inOrder;
     inOrder.reserve(m_slaveFeatures.size() + m_discreteFeatures.size());
     for (CFeatureIterator it(*this, false); it.Next();)
@@ -739,7 +770,7 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
                     derived.underlyingStep = featureStep(ordinal, kUnderlyingPlace);
                 derived.appendsAfterFind = objl != kDeriveLights && objl != kDeriveCoverage &&
                                            objl != kDeriveDepthArea && objl != kDeriveDredgedArea &&
-                                           group1.count(&feature) == 0;
+                                           !group1Table.Has(&feature);
                 if (derived.midPointStep != kDeriveNoStep || derived.coverageStep != kDeriveNoStep ||
                     derived.underlyingStep != kDeriveNoStep)
                     out.features.push_back(derived);
@@ -863,7 +894,7 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
                     pairs.midPoint = {{kAttrMidPoint, std::move(*text)}};
             at = derived.underlyingStep;
             if (at != kDeriveNoStep)
-                pairs.underlying = DeriveUnderlyingPairs(m_index, *derived.feature, group1);
+                pairs.underlying = DeriveUnderlyingPairs(m_index, *derived.feature, inGroup1);
         } catch (...) {
             pairs.failure.Set(at);
         }
@@ -1040,7 +1071,8 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
 
 void CCell::DeriveUnderlyingDepths(CFeature& feature, const FeatureSet& group1)
 {
-    const AttributePairs pairs = DeriveUnderlyingPairs(m_index, feature, group1);
+    const AttributePairs pairs =
+        DeriveUnderlyingPairs(m_index, feature, [&group1](const CFeature* f) { return group1.count(f) != 0; });
     if (!pairs.empty())
         feature.AppendAttributes(pairs);
 }
