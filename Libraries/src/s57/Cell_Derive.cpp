@@ -186,7 +186,8 @@ struct SDerivedFeature {
     size_t coverageStep = kDeriveNoStep;
     size_t underlyingStep = kDeriveNoStep;
     // No find reads its attributes (it is no light, coverage feature, depth
-    // or dredged area, nor of group 1): its appends may follow its own find.
+    // or dredged area, nor of group 1, known once the features are put
+    // together): its appends may follow its own find.
     bool appendsAfterFind = false;
 };
 
@@ -626,11 +627,10 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
     // rectangles are settled: read in parts of the features (in the order
     // of CFeatureIterator) on the workers, each part on its own, then put
     // together in order. A part stops at its first failure; the first
-    // failing part's failure is the walk's first.
-    // The group-1 features by address, for the workers' many questions.
+    // failing part's failure is the walk's first. Beside the parts, one
+    // task lays the group-1 features out by address, for the workers' many
+    // questions later.
     CDeriveFeatureTable group1Table(group1.size());
-    for (const CFeature* feature : group1)
-        group1Table.Insert(feature);
     const auto inGroup1 = [&group1Table](const CFeature* feature) { return group1Table.Has(feature); };
     std::vector<CFeature*> inOrder;
     inOrder.reserve(m_slaveFeatures.size() + m_discreteFeatures.size());
@@ -769,8 +769,7 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
                 if (objl == kDeriveObstruction || objl == kDeriveRock || objl == kDeriveWreck)
                     derived.underlyingStep = featureStep(ordinal, kUnderlyingPlace);
                 derived.appendsAfterFind = objl != kDeriveLights && objl != kDeriveCoverage &&
-                                           objl != kDeriveDepthArea && objl != kDeriveDredgedArea &&
-                                           !group1Table.Has(&feature);
+                                           objl != kDeriveDepthArea && objl != kDeriveDredgedArea;
                 if (derived.midPointStep != kDeriveNoStep || derived.coverageStep != kDeriveNoStep ||
                     derived.underlyingStep != kDeriveNoStep)
                     out.features.push_back(derived);
@@ -779,7 +778,14 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
             out.failure = std::current_exception();
         }
     };
-    RunOnAreaWorkers(partCount, inOrder.size() >= kDeriveMinWorkerItems, sortPart);
+    RunOnAreaWorkers(1 + partCount, inOrder.size() >= kDeriveMinWorkerItems, [&](size_t task) {
+        if (task > 0) {
+            sortPart(task - 1);
+            return;
+        }
+        for (const CFeature* feature : group1)
+            group1Table.Insert(feature);
+    });
     std::vector<SDerivedFeature> features;
     AttributePairs coverage;
     size_t featureCount = 0, walkCount = 0;
@@ -968,7 +974,9 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
     // them out.
     std::vector<size_t> underlyingFinds, midPointFinds, appendsAfterAll;
     for (size_t i = 0; i < features.size(); ++i) {
-        const SDerivedFeature& derived = features[i];
+        SDerivedFeature& derived = features[i];
+        if (derived.appendsAfterFind && inGroup1(derived.feature))
+            derived.appendsAfterFind = false;
         if (derived.underlyingStep != kDeriveNoStep)
             underlyingFinds.push_back(i);
         else if (derived.midPointStep != kDeriveNoStep)
