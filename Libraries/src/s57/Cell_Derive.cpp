@@ -1039,8 +1039,18 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
                 return;
         }
         if (i < firstUnderlying) {
-            walkedShards[i - firstWalk].store(walkShard(i - firstWalk) ? 1 : 2);
-            walkedShards[i - firstWalk].notify_all();
+            const size_t shard = i - firstWalk;
+            walkedShards[shard].store(walkShard(shard) ? 1 : 2);
+            walkedShards[shard].notify_all();
+            // Only this walk reads the shard's lists, and the rectangles are
+            // settled: lists go here, beside the other tasks, not after them.
+            for (SDerivePart& part : parts) {
+                std::vector<SDeriveShardEdge>().swap(part.shardEdges[shard]);
+                if (shard < kDeriveSettleParts)
+                    std::vector<const vc::CEdge*>().swap(part.settle.edges[shard]);
+                else if (shard < 2 * kDeriveSettleParts)
+                    std::vector<const vc::CFace*>().swap(part.settle.faces[shard - kDeriveSettleParts]);
+            }
         } else if (i < firstShare) {
             findAndAppend(underlyingFinds[i - firstUnderlying]);
             doneOne(findsDone, findTasks);
