@@ -151,6 +151,15 @@ size_t RecordsAheadRepeatPositions(std::vector<uint8_t>& image, size_t step)
     return changed;
 }
 
+// The default settings with the technical messages logged, which the
+// comparisons read.
+s57::CCellUpdateLogAndCheckSettings RecordsAheadSettings()
+{
+    auto settings = s57::CCellUpdateLogAndCheckSettings::Defaults();
+    settings.m_logTechnical = 1;
+    return settings;
+}
+
 } // namespace
 
 TEST(CellRecordsAhead, SameCellAndMessagesWithOneThreadAndSeveral)
@@ -162,8 +171,7 @@ TEST(CellRecordsAhead, SameCellAndMessagesWithOneThreadAndSeveral)
     const size_t changed = RecordsAheadSpoilInstructions(spoilt, 997);
     ASSERT_GT(changed, 5u);
 
-    auto settings = s57::CCellUpdateLogAndCheckSettings::Defaults();
-    settings.m_logTechnical = 1;
+    auto settings = RecordsAheadSettings();
     const auto instruction = s57::CCellUpdateLogAndCheckSettings::kUpdateInstruction;
     struct SCase {
         const std::vector<uint8_t>* image;
@@ -200,8 +208,7 @@ TEST(CellRecordsAhead, ThinnedEdgesAlikeWithOneThreadAndSeveral)
     const CScratchFolder scratch("qv_records_ahead_thinned");
     const std::filesystem::path& folder = scratch.Path();
     const SBaseImage base = MakeBaseImage(SampleS57("noaa_US4MD81M/US4MD81M/US4MD81M.000"), 3);
-    auto settings = s57::CCellUpdateLogAndCheckSettings::Defaults();
-    settings.m_logTechnical = 1;
+    auto settings = RecordsAheadSettings();
     const double tolerance = 0.00003;
     const SRecordsAheadBuild one = RecordsAheadBuild(base.bytes, 1, settings, folder / "one.cell", tolerance);
     ASSERT_TRUE(one.failure.empty()) << one.failure;
@@ -220,8 +227,7 @@ TEST(CellRecordsAhead, RepeatedPositionsDroppedAlikeWithOneThreadAndSeveral)
     SBaseImage base = MakeBaseImage(SampleS57("noaa_US4MD81M/US4MD81M/US4MD81M.000"), 3);
     const size_t changed = RecordsAheadRepeatPositions(base.bytes, 7);
     ASSERT_GT(changed, 100u);
-    auto settings = s57::CCellUpdateLogAndCheckSettings::Defaults();
-    settings.m_logTechnical = 1;
+    auto settings = RecordsAheadSettings();
     const SRecordsAheadBuild one = RecordsAheadBuild(base.bytes, 1, settings, folder / "one.cell", 0.00003);
     ASSERT_TRUE(one.failure.empty()) << one.failure;
     size_t dropped = 0;
@@ -253,8 +259,7 @@ TEST(CellRecordsAhead, FeatureFailuresAfterAreasBuiltAheadAsWithOneThread)
     std::vector<uint8_t> last = base.bytes; // the last feature record alone
     last[instructions.back()] = 2;
 
-    auto settings = s57::CCellUpdateLogAndCheckSettings::Defaults();
-    settings.m_logTechnical = 1;
+    auto settings = RecordsAheadSettings();
     const auto instruction = s57::CCellUpdateLogAndCheckSettings::kUpdateInstruction;
     struct SCase {
         const std::vector<uint8_t>* image;
