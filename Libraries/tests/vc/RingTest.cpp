@@ -424,7 +424,7 @@ TEST(RectBounds, SegmentBoundsAgreeWithFromCorners)
     const CGeoPos undefined(pvc::GeoUndefined, pvc::GeoUndefined);
     EXPECT_EQ(vc::SegmentBounds(undefined, undefined), CGeoRect::FromCorners(undefined, undefined));
     std::mt19937 generator(5);
-    const auto lon = [&] { return static_cast<int32_t>(int64_t{generator() % 3600000001u} - h); };
+    const auto lon = [&] { return static_cast<int32_t>(static_cast<int64_t>(generator() % 3600000001u) - h); };
     for (int t = 0; t < 20000; ++t) {
         const int32_t a = lon();
         const int32_t b = t % 2 ? lon() : static_cast<int32_t>(std::clamp<int64_t>(int64_t{a} + h - 2 + t % 5, -h, h));
