@@ -15,6 +15,7 @@
 #include <s57/AttributeBlock.h>
 #include <s57/BaseFile.h>
 #include <s57/CellCatalyst.h>
+#include <s57/TeardownBlock.h>
 #include <s57/Vector_Areas.h>
 
 #include <plat/Archive.h>
@@ -161,7 +162,7 @@ struct SFeatureBuildContext {
     const SFeatureRecordFields* fields = nullptr;
 };
 
-class CFeature : public plat::mfc::CObject, public vc::CReferenceCount<CFeature> {
+class CFeature : public plat::mfc::CObject, public vc::CReferenceCount<CFeature>, public CTeardownBlock {
     PLAT_DECLARE_DYNAMIC(CFeature)
 public:
     CFeature() = default;
@@ -172,9 +173,6 @@ public:
     // there.
     explicit CFeature(const SFeatureBuildContext& context);
     ~CFeature() override;
-    // Plain blocks; a cell's teardown may free them later, elsewhere.
-    static void* operator new(std::size_t size);
-    static void operator delete(void* block) noexcept;
 
     void Serialize(plat::mfc::CArchive& ar) override;
 

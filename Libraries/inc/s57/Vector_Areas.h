@@ -10,6 +10,7 @@
 
 #include <s57/AreaEdgeKey.h>
 #include <s57/CellCatalyst.h>
+#include <s57/TeardownBlock.h>
 
 #include <env/Exception.h>
 #include <plat/Archive.h>
@@ -54,16 +55,13 @@ class CVector_Edge;
 // Archived as "CVector_Area" (class schema 1, object schema byte 1): count,
 // a reserved 0, the bounds, then the entries as (edge reference, first,
 // count). Reading adds no references: the stored counts hold them.
-class CVector_Area : public plat::mfc::CObject, public vc::CFace {
+class CVector_Area : public plat::mfc::CObject, public vc::CFace, public CTeardownBlock {
     PLAT_DECLARE_SERIAL(CVector_Area)
 public:
     CVector_Area() = default;
     // With the bounding rectangle its runs will give (see RunsBoundingRect).
     explicit CVector_Area(const pvc::CGeoRect& bounds) : vc::CFace(bounds) {}
     ~CVector_Area() override;
-    // Plain blocks; a cell's teardown may free them later, elsewhere.
-    static void* operator new(std::size_t size);
-    static void operator delete(void* block) noexcept;
     void Serialize(plat::mfc::CArchive& ar) override;
     // Flag 4 the bounds (with 0x80 the reference count); flag 8 each entry
     // with its direction (with 4 its first and last position) and the
@@ -92,7 +90,7 @@ void SetAreaBuildThreads(unsigned threads);
 
 // Archived as "CVector_Areas" (class schema 1, object schema byte 1): count,
 // the faces as references, the bounds.
-class CVector_Areas : public plat::mfc::CObject, public vc::CReferenceCount<CVector_Areas> {
+class CVector_Areas : public plat::mfc::CObject, public vc::CReferenceCount<CVector_Areas>, public CTeardownBlock {
     PLAT_DECLARE_SERIAL(CVector_Areas)
 public:
     // Empty (no faces).
@@ -116,9 +114,6 @@ public:
     // bounds; the result is that of the plain full construction.
     void AttachFaces();
     ~CVector_Areas() override;
-    // Plain blocks; a cell's teardown may free them later, elsewhere.
-    static void* operator new(std::size_t size);
-    static void operator delete(void* block) noexcept;
     CVector_Areas(const CVector_Areas&) = delete;
     CVector_Areas& operator=(const CVector_Areas&) = delete;
     void Serialize(plat::mfc::CArchive& ar) override;

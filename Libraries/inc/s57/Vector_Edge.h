@@ -19,6 +19,7 @@
 #include <pvc/Distance.h>
 #include <s57/AttributeBlock.h>
 #include <s57/EdgeResampling.h>
+#include <s57/TeardownBlock.h>
 #include <vc/Edge.h>
 
 namespace qvx {
@@ -66,16 +67,13 @@ struct SEdgeRecordData {
   static SEdgeRecordData Read(const CDataRecord& record, uint32_t comf);
 };
 
-class CVector_Edge : public vc::CEdge, public plat::mfc::CObject {
+class CVector_Edge : public vc::CEdge, public plat::mfc::CObject, public CTeardownBlock {
   PLAT_DECLARE_SERIAL(CVector_Edge)
 public:
   using SArc = SEdgeArc;
 
   CVector_Edge() = default;
   ~CVector_Edge() override;
-  // Plain blocks; a cell's teardown may free them later, elsewhere.
-  static void* operator new(std::size_t size);
-  static void operator delete(void* block) noexcept;
   // An edge of positions only (no record, no attributes): takes a reference
   // on each node.
   CVector_Edge(std::vector<pvc::CGeoPos> interior, CVector_Point* start, CVector_Point* end);

@@ -14,13 +14,14 @@
 #include <pvc/GeoPos.h>
 #include <pvc/GeoRect.h>
 #include <s57/AttributeBlock.h>
+#include <s57/TeardownBlock.h>
 #include <vc/ReferenceCount.h>
 
 namespace s57 {
 
 class CDataRecord;
 
-class CVector_Sounding : public vc::CReferenceCount<CVector_Sounding>, public plat::mfc::CObject {
+class CVector_Sounding : public vc::CReferenceCount<CVector_Sounding>, public plat::mfc::CObject, public CTeardownBlock {
   PLAT_DECLARE_SERIAL(CVector_Sounding)
 public:
   struct SSounding {
@@ -33,9 +34,6 @@ public:
 
   CVector_Sounding() = default;
   ~CVector_Sounding() override;
-  // Plain blocks; a cell's teardown may free them later, elsewhere.
-  static void* operator new(std::size_t size);
-  static void operator delete(void* block) noexcept;
   // Every SG3D group whose YCOO, XCOO and VE3D can be read; depth VE3D / SOMF
   // metres (SOMF 0 counts as 10).
   CVector_Sounding(const CDataRecord& record, uint32_t comf, uint32_t somf);

@@ -242,16 +242,6 @@ CFeature::CFeature(const SFeatureBuildContext& context)
     SetSlaves(slaves);
 }
 
-void* CFeature::operator new(std::size_t size)
-{
-    return ::operator new(size);
-}
-
-void CFeature::operator delete(void* block) noexcept
-{
-    CTeardownFrees::FreeObject(block);
-}
-
 CFeature::~CFeature()
 {
     for (CFeature* slave : m_slaves)

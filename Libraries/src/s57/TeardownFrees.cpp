@@ -1,5 +1,7 @@
 #include "TeardownFrees.h"
 
+#include <s57/TeardownBlock.h>
+
 #include "AreaBuildAhead.h"
 
 #include <algorithm>
@@ -119,6 +121,16 @@ void CTeardownFrees::FreeObject(void* block) noexcept
         frees->TakeBlock(block);
     else
         ::operator delete(block);
+}
+
+void* CTeardownBlock::operator new(std::size_t size)
+{
+    return ::operator new(size);
+}
+
+void CTeardownBlock::operator delete(void* block) noexcept
+{
+    CTeardownFrees::FreeObject(block);
 }
 
 void CTeardownFrees::TakeBlock(void* block) noexcept

@@ -50,26 +50,6 @@ void CheckAreaEdgeSize(const vc::CEdge& edge, const SAreaBuildSettings& settings
 
 } // namespace
 
-void* CVector_Areas::operator new(std::size_t size)
-{
-    return ::operator new(size);
-}
-
-void CVector_Areas::operator delete(void* block) noexcept
-{
-    CTeardownFrees::FreeObject(block);
-}
-
-void* CVector_Area::operator new(std::size_t size)
-{
-    return ::operator new(size);
-}
-
-void CVector_Area::operator delete(void* block) noexcept
-{
-    CTeardownFrees::FreeObject(block);
-}
-
 CVector_Areas::~CVector_Areas()
 {
     for (CVector_Area* face : m_faces)

@@ -23,16 +23,6 @@ namespace s57 {
 
 PLAT_IMPLEMENT_SERIAL(CVector_Edge, plat::mfc::CObject, 1)
 
-void* CVector_Edge::operator new(std::size_t size)
-{
-    return ::operator new(size);
-}
-
-void CVector_Edge::operator delete(void* block) noexcept
-{
-    CTeardownFrees::FreeObject(block);
-}
-
 CVector_Edge::~CVector_Edge()
 {
     if (CTeardownFrees* frees = CTeardownFrees::Current()) {

@@ -13,16 +13,6 @@ namespace s57 {
 
 PLAT_IMPLEMENT_SERIAL(CVector_Point, plat::mfc::CObject, 1)
 
-void* CVector_Point::operator new(std::size_t size)
-{
-    return ::operator new(size);
-}
-
-void CVector_Point::operator delete(void* block) noexcept
-{
-    CTeardownFrees::FreeObject(block);
-}
-
 CVector_Point::~CVector_Point()
 {
     if (CTeardownFrees* frees = CTeardownFrees::Current())

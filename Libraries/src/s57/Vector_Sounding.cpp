@@ -17,16 +17,6 @@ namespace s57 {
 
 PLAT_IMPLEMENT_SERIAL(CVector_Sounding, plat::mfc::CObject, 1)
 
-void* CVector_Sounding::operator new(std::size_t size)
-{
-    return ::operator new(size);
-}
-
-void CVector_Sounding::operator delete(void* block) noexcept
-{
-    CTeardownFrees::FreeObject(block);
-}
-
 CVector_Sounding::~CVector_Sounding()
 {
     if (CTeardownFrees* frees = CTeardownFrees::Current()) {
