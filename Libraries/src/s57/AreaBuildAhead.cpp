@@ -318,20 +318,6 @@ void CAreaBuildJob::Build(const vc::CPolygon::CancelFlag* cancel)
     }
 }
 
-CVector_Areas* CAreaBuildJob::Take(const std::vector<vc::CEdge*>& edges, const std::vector<uint8_t>& flags,
-                                   const SAreaBuildSettings& settings)
-{
-    return edges == m_edges ? TakeSameEdges(flags, settings) : nullptr;
-}
-
-CVector_Areas* CAreaBuildJob::Take(const std::vector<CVector_Edge*>& edges, const std::vector<uint8_t>& flags,
-                                   const SAreaBuildSettings& settings)
-{
-    const bool same = std::equal(edges.begin(), edges.end(), m_edges.begin(), m_edges.end(),
-                                 [](const CVector_Edge* edge, const vc::CEdge* mine) { return edge == mine; });
-    return same ? TakeSameEdges(flags, settings) : nullptr;
-}
-
 CVector_Areas* CAreaBuildJob::TakeSameEdges(const std::vector<uint8_t>& flags, const SAreaBuildSettings& settings)
 {
     if (m_taken || !m_owner || flags != m_flags || settings.retry != m_settings.retry ||

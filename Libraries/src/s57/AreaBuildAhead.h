@@ -18,6 +18,7 @@
 
 #include <qvx/Logger.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -96,12 +97,16 @@ public:
     // cancel flag aside): the messages logged while building passed on to
     // the logger given, a failure thrown, the faces made. Null when the
     // inputs differ or the job was given away (the caller then builds
-    // itself), or the rings were taken.
-    CVector_Areas* Take(const std::vector<vc::CEdge*>& edges, const std::vector<uint8_t>& flags,
-                        const SAreaBuildSettings& settings);
-    // The same for a feature's own edges, without a copy of them.
-    CVector_Areas* Take(const std::vector<CVector_Edge*>& edges, const std::vector<uint8_t>& flags,
-                        const SAreaBuildSettings& settings);
+    // itself), or the rings were taken. The edges may be of a class of
+    // their own (a feature's CVector_Edge list, without a copy of it).
+    template <class Edge>
+    CVector_Areas* Take(const std::vector<Edge*>& edges, const std::vector<uint8_t>& flags,
+                        const SAreaBuildSettings& settings)
+    {
+        const bool same = std::equal(edges.begin(), edges.end(), m_edges.begin(), m_edges.end(),
+                                     [](const Edge* edge, const vc::CEdge* mine) { return edge == mine; });
+        return same ? TakeSameEdges(flags, settings) : nullptr;
+    }
     // After Take gave rings: true, with the catalyst area of the rings, when
     // the job found it with these identifiers.
     bool TakeCatalystArea(const EdgeIdMap& ids, std::shared_ptr<SVector_AreasCatalyst>& area);
