@@ -7,6 +7,7 @@
 #include <deque>
 #include <new>
 #include <system_error>
+#include <thread>
 
 #include <pthread.h>
 
@@ -84,6 +85,13 @@ void CAreaWorkerReservation::ReturnOne()
 
 // ---------------------------------------------------------------- workers
 
+// How long a worker whose task ended stays awake, yielding, before it parks.
+// The forks of one build come a few milliseconds apart at most; a parked
+// worker woken again is often put on a processor another thread of the build
+// runs on, and the two share it until the next load balancing, milliseconds
+// later, while other processors idle.
+constexpr std::chrono::milliseconds kAwakeBeforeParking{10};
+
 // The parked area workers of the process. A thread is started only when a
 // task is queued and no worker is parked, up to the budget at that time;
 // tasks a full pool cannot run yet are taken back by their groups. The pool
@@ -112,6 +120,7 @@ public:
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
             m_ending = true;
+            m_posted.fetch_add(1, std::memory_order_relaxed);
         }
         m_wake.notify_all();
         for (std::thread& thread : m_threads)
@@ -128,6 +137,7 @@ public:
             const std::lock_guard<std::mutex> lock(m_mutex);
             group.m_pending += count;
             m_queue.insert(m_queue.end(), count, &group);
+            m_posted.fetch_add(1, std::memory_order_relaxed);
             const size_t limit = AreaBuildThreadCount() - 1;
             while (m_queue.size() > m_parked && m_threads.size() < limit) {
                 try {
@@ -166,6 +176,8 @@ private:
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
+            if (m_queue.empty() && !m_ending)
+                StayAwake(lock);
             m_wake.wait(lock, [this] { return m_ending || !m_queue.empty(); });
             if (m_queue.empty())
                 return;
@@ -180,6 +192,18 @@ private:
             if (--group->m_pending == 0)
                 group->m_done.notify_all();
         }
+    }
+
+    // Counted as parked meanwhile: a task queued then is taken at once, with
+    // no thread started or woken for it.
+    void StayAwake(std::unique_lock<std::mutex>& lock)
+    {
+        const uint64_t seen = m_posted.load(std::memory_order_relaxed);
+        lock.unlock();
+        const auto until = std::chrono::steady_clock::now() + kAwakeBeforeParking;
+        while (m_posted.load(std::memory_order_relaxed) == seen && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        lock.lock();
     }
 
     // The pool's lock is held over fork, so the child's copy is consistent.
@@ -214,6 +238,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<CAreaWorkerGroup*> m_queue;
+    // Counts the tasks queued and the pool's end, for the workers awake.
+    std::atomic<uint64_t> m_posted{0};
     std::vector<std::thread> m_threads;
     size_t m_parked = 0;
     bool m_ending = false;

@@ -24,6 +24,7 @@
 
 #include <chrono>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -491,6 +492,27 @@ TEST(AreaBuildAhead, RunOnWorkersReusesParkedWorkers)
     }
     s57::CAreaWorkerReservation whole(3);
     EXPECT_EQ(whole.Count(), 3u);
+    s57::SetAreaBuildThreads(0);
+}
+
+// A worker stays awake a little after its task, for the next fork of the
+// build, and then parks: an idle process uses no processor time.
+TEST(AreaBuildAhead, IdleWorkersPark)
+{
+    const auto processorSeconds = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    };
+    s57::SetAreaBuildThreads(4);
+    std::vector<std::atomic<int>> calls(64);
+    s57::RunOnAreaWorkers(calls.size(), true, [&](size_t i) { ++calls[i]; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const double before = processorSeconds();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Three workers awake all the time would use about 0.9 s.
+    EXPECT_LT(processorSeconds() - before, 0.1);
     s57::SetAreaBuildThreads(0);
 }
 
