@@ -114,6 +114,8 @@ struct SDerivedEdge {
 // The edges the walk meets (never null), in the order met, found by address.
 class CDerivedEdges {
 public:
+    // Empty, with no room: sized by assigning a table made for its walk.
+    CDerivedEdges() = default;
     explicit CDerivedEdges(size_t expected)
     {
         m_edges.reserve(expected);
@@ -811,12 +813,18 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
     std::vector<CDerivedEdges> shards;
     shards.reserve(kDeriveShards);
     for (size_t i = 0; i < kDeriveShards; ++i)
-        shards.emplace_back(0);
+        shards.emplace_back();
     CDeriveFirstFailure failures;
     const auto walkShard = [&](size_t shard) {
         CDerivedEdges& edges = shards[shard];
         size_t k = 0, place = 1;
         try {
+            // Room for every entry of the shard at once (an edge is met once
+            // or twice): the table never grows while walking.
+            size_t entries = 0;
+            for (const SDerivePart& part : parts)
+                entries += part.shardEdges[shard].size();
+            edges = CDerivedEdges(entries);
             for (const SDerivePart& part : parts) {
                 for (const SDeriveShardEdge& entry : part.shardEdges[shard]) {
                     const SDeriveEdgeWalk& walked = part.edgeWalk[entry.walk];
