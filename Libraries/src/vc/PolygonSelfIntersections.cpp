@@ -68,6 +68,7 @@ bool PolySelfMayMeet(const std::vector<CPolygon::CVertex>& vertices, int first, 
     } trim;
     ReservePresent(boxes, n);
     boxes.resize(n);
+    SBox* const boxAt = boxes.data();
     int64_t south = INT64_MAX, north = INT64_MIN, west = INT64_MAX, east = INT64_MIN;
     for (int g = first; g <= last; ++g) {
         const int h = g == last ? first : g + 1;
@@ -75,7 +76,7 @@ bool PolySelfMayMeet(const std::vector<CPolygon::CVertex>& vertices, int first, 
         const CPolygon::CVertex& b = vertices[static_cast<size_t>(h)];
         if (std::llabs(int64_t{a.relLon} - b.relLon) + 1 >= pvc::Units180)
             return true;
-        SBox& box = boxes[static_cast<size_t>(g - first)];
+        SBox& box = boxAt[g - first];
         box.latS = std::min(a.relLat, b.relLat);
         box.latN = std::max(a.relLat, b.relLat);
         box.lonW = std::min(a.relLon, b.relLon);
@@ -98,10 +99,10 @@ bool PolySelfMayMeet(const std::vector<CPolygon::CVertex>& vertices, int first, 
     constexpr size_t kFewEdges = 16;
     if (n <= kFewEdges) {
         for (int32_t i = 2; i < static_cast<int32_t>(n); ++i) {
-            const SBox& box = boxes[static_cast<size_t>(i)];
+            const SBox& box = boxAt[i];
             // Edge 0 is the last edge's neighbour.
             for (int32_t j = i + 1 == static_cast<int32_t>(n) ? 1 : 0; j + 1 < i; ++j) {
-                const SBox& o = boxes[static_cast<size_t>(j)];
+                const SBox& o = boxAt[j];
                 if (o.latN < box.latS || box.latN < o.latS || o.lonE < box.lonW || box.lonE < o.lonW)
                     continue;
                 if (meet(i, j))
@@ -154,10 +155,15 @@ bool PolySelfMayMeet(const std::vector<CPolygon::CVertex>& vertices, int first, 
                 inCell[static_cast<size_t>(start[cellOf(c, r)]++)] = static_cast<int32_t>(b);
     }
 
+    // The thread's tables would be looked up again after every
+    // intersection test.
+    const int32_t* const cellStart = start.data();
+    const int32_t* const cellBoxes = inCell.data();
+    const size_t cells = start.size() - 1;
     const int32_t lastBox = static_cast<int32_t>(n) - 1;
     size_t budget = 64 * n + 4096;
-    for (size_t k = 0; k + 1 < start.size(); ++k) {
-        const int32_t begin = k == 0 ? 0 : start[k - 1], end = start[k];
+    for (size_t k = 0; k < cells; ++k) {
+        const int32_t begin = k == 0 ? 0 : cellStart[k - 1], end = cellStart[k];
         if (end - begin < 2)
             continue;
         const size_t pairs = static_cast<size_t>(end - begin) * static_cast<size_t>(end - begin - 1) / 2;
@@ -165,15 +171,15 @@ bool PolySelfMayMeet(const std::vector<CPolygon::CVertex>& vertices, int first, 
             return true;
         budget -= pairs;
         for (int32_t i = begin + 1; i < end; ++i) {
-            const int32_t bi = inCell[static_cast<size_t>(i)];
-            const SBox& box = boxes[static_cast<size_t>(bi)];
+            const int32_t bi = cellBoxes[i];
+            const SBox& box = boxAt[bi];
             for (int32_t j = begin; j < i; ++j) {
                 // A cell lists its edges in order: neighbours in the ring
                 // share a vertex.
-                const int32_t bj = inCell[static_cast<size_t>(j)];
+                const int32_t bj = cellBoxes[j];
                 if (bi - bj == 1 || (bi == lastBox && bj == 0))
                     continue;
-                const SBox& o = boxes[static_cast<size_t>(bj)];
+                const SBox& o = boxAt[bj];
                 if (o.latN < box.latS || box.latN < o.latS || o.lonE < box.lonW || box.lonE < o.lonW)
                     continue;
                 // The south-west corner of the overlap lies in this cell.
