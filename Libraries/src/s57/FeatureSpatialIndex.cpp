@@ -8,6 +8,9 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstddef>
+#include <memory>
+#include <memory_resource>
 #include <numbers>
 
 namespace s57 {
@@ -145,8 +148,13 @@ std::vector<size_t> CFeatureSpatialIndex::BuildBuckets(const std::vector<SIndexe
                                                   pvc::CGeoRect(n2, r.latN, e2, w2), pvc::CGeoRect(r.latS, s2, e2, w2)};
 
     // Features by bucket (at most 65535 of them), each bucket given room for
-    // a few when first used rather than growing one at a time.
-    std::vector<std::vector<uint32_t>> buckets(1024);
+    // a few when first used rather than growing one at a time. The buckets
+    // take their room from one block sized for the usual build (more comes
+    // from the heap when it runs out): not a thousand allocations apiece.
+    const size_t blockBytes = (1024 * 16 + 4 * features.size()) * sizeof(uint32_t);
+    const auto bucketBlock = std::make_unique_for_overwrite<std::byte[]>(blockBytes);
+    std::pmr::monotonic_buffer_resource bucketRoom(bucketBlock.get(), blockBytes);
+    std::pmr::vector<std::pmr::vector<uint32_t>> buckets(1024, &bucketRoom);
     const auto add = [&buckets](int node, size_t f) {
         auto& bucket = buckets[static_cast<size_t>(node)];
         if (bucket.capacity() == 0)
