@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace s57 {
@@ -15,7 +16,22 @@ namespace s57 {
 struct SFieldDefinition {
     SFieldDefinition(const char* tag, bool repeating, bool twoByte, std::initializer_list<uint32_t> widths);
 
+    // A tag of four characters as one number (its first character in the
+    // low byte), so that fields are found by tag without comparing strings;
+    // kNoTagCode for a tag of another length.
+    static constexpr uint64_t kNoTagCode = uint64_t(1) << 32;
+    static constexpr uint64_t TagCode(std::string_view tag)
+    {
+        if (tag.size() != 4)
+            return kNoTagCode;
+        uint64_t code = 0;
+        for (size_t i = 4; i-- > 0;)
+            code = code << 8 | static_cast<unsigned char>(tag[i]);
+        return code;
+    }
+
     std::string tag;
+    uint64_t tagCode = kNoTagCode; // TagCode(tag)
     bool twoByte = false;
     bool repeating = false;
     std::vector<uint32_t> widths;

@@ -179,17 +179,19 @@ std::unique_ptr<CBaseFile::CBaseRecord> ReadRawVectorRecord(uint16_t& highest, c
 bool GetRecordName(const CFileRecord& record, SRecordName& name)
 {
     // The first VRID, else the first FRID, in one walk over the fields.
+    constexpr uint64_t kVrid = SFieldDefinition::TagCode("VRID");
+    constexpr uint64_t kFrid = SFieldDefinition::TagCode("FRID");
     const CFileField* id = nullptr;
     const CFileField* frid = nullptr;
     for (const auto& f : record.GetFields()) {
         if (!f)
             continue;
-        const std::string& tag = f->GetTag();
-        if (tag == "VRID") {
+        const uint64_t tag = f->GetDefinition().tagCode;
+        if (tag == kVrid) {
             id = f.get();
             break;
         }
-        if (!frid && tag == "FRID")
+        if (!frid && tag == kFrid)
             frid = f.get();
     }
     if (!id)

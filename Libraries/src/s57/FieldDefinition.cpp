@@ -4,7 +4,7 @@ namespace s57 {
 
 SFieldDefinition::SFieldDefinition(const char* tag_, bool repeating_, bool twoByte_,
                                    std::initializer_list<uint32_t> widths_)
-    : tag(tag_), twoByte(twoByte_), repeating(repeating_), widths(widths_), subfieldCount(widths_.size())
+    : tag(tag_), tagCode(TagCode(tag_)), twoByte(twoByte_), repeating(repeating_), widths(widths_), subfieldCount(widths_.size())
 {
     uint32_t sum = 0;
     for (uint32_t w : widths) {

@@ -73,18 +73,28 @@ CFileRecord::CFileRecord(std::unique_ptr<CFileField> first, int minSizeOfFieldLe
 
 void CFileRecord::AddField(std::unique_ptr<CFileField> field) { m_fields.push_back(std::move(field)); }
 
+namespace {
+// Whether the field has the tag whose code (SFieldDefinition::TagCode) is given.
+bool FileFieldHasTag(const CFileField& field, std::string_view tag, uint64_t code)
+{
+    return code != SFieldDefinition::kNoTagCode ? field.GetDefinition().tagCode == code : field.GetTag() == tag;
+}
+} // namespace
+
 CFileField* CFileRecord::FindField(std::string_view tag) const
 {
+    const uint64_t code = SFieldDefinition::TagCode(tag);
     for (const auto& f : m_fields)
-        if (f && f->GetTag() == tag)
+        if (f && FileFieldHasTag(*f, tag, code))
             return f.get();
     return nullptr;
 }
 
 void CFileRecord::RemoveField(std::string_view tag)
 {
+    const uint64_t code = SFieldDefinition::TagCode(tag);
     for (auto& f : m_fields)
-        if (f && f->GetTag() == tag) {
+        if (f && FileFieldHasTag(*f, tag, code)) {
             f.reset();
             return;
         }

@@ -272,6 +272,36 @@ TEST(FileRecord, WriteComputesLeaderAndDirectory)
     EXPECT_EQ(copy.FindField("0001")->GetWord(0, 0), 7u);
 }
 
+// Fields are found by their whole tag: a shorter or longer tag, or one that
+// differs in one character, finds none; fields of one tag under two
+// definitions (8-bit and two-byte NATF) both answer to it.
+TEST(FileRecord, FieldsAreFoundByTheirWholeTag)
+{
+    s57::CFileRecord rec(std::make_unique<s57::CFileField>(d::k0001), 1, 1);
+    rec.AddField(std::make_unique<s57::CFileField>(d::kFRID));
+    rec.AddField(std::make_unique<s57::CFileField>(d::kNATF2));
+    const struct {
+        const char* tag;
+        const s57::SFieldDefinition* found;
+    } cases[] = {
+        {"0001", &d::k0001}, {"FRID", &d::kFRID}, {"NATF", &d::kNATF2}, {"FRI", nullptr}, {"FRIDS", nullptr},
+        {"", nullptr},        {"FRIE", nullptr},    {"ERID", nullptr},    {"VRID", nullptr},
+    };
+    for (const auto& c : cases) {
+        const s57::CFileField* f = rec.FindField(c.tag);
+        EXPECT_EQ(f ? &f->GetDefinition() : nullptr, c.found) << c.tag;
+    }
+    s57::CFileRecord plain(std::make_unique<s57::CFileField>(d::kNATF), 1, 1);
+    ASSERT_NE(plain.FindField("NATF"), nullptr);
+    EXPECT_EQ(&plain.FindField("NATF")->GetDefinition(), &d::kNATF);
+    rec.RemoveField("FRI");
+    rec.RemoveField("FRIDX");
+    EXPECT_NE(rec.FindField("FRID"), nullptr) << "no field has a tag of another length";
+    rec.RemoveField("FRID");
+    EXPECT_EQ(rec.FindField("FRID"), nullptr);
+    EXPECT_NE(rec.FindField("NATF"), nullptr);
+}
+
 // A large memory sink's room goes to the next sink that needs as much, with
 // none of the old bytes in it; a sink alive beside another gets its own.
 TEST(FileRecordTest, MemorySinkReusesTheRoomOfTheLastLargeSink)
