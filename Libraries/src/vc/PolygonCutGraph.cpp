@@ -14,6 +14,7 @@
 #include <vc/SegmentPredicates.h>
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 
 namespace vc {
@@ -28,66 +29,72 @@ public:
         bool in;
     };
 
-    // A star's neighbours in counterclockwise order: a run of the graph's
-    // one table of entries, with room for as many as were ever added to it.
+    // Where a star's neighbours lie in the graph's one table of entries:
+    // a run with room for as many as were ever added to it. Kept apart from
+    // the table, so that a vertex's star costs 16 bytes.
+    struct CStarRun {
+        // -1 for a vertex without a star.
+        int32_t vertex = -1;
+        int32_t first = 0;
+        int32_t size = 0;
+        int32_t room = 0;
+    };
+
+    // A star's neighbours in counterclockwise order.
     class CEntries {
     public:
-        CEntries(std::vector<CStarEntry>& table, int32_t first) : m_table(&table), m_first(first) {}
+        CEntries(std::vector<CStarEntry>& table, CStarRun& run) : m_table(&table), m_run(&run) {}
 
-        size_t size() const { return m_size; }
-        bool empty() const { return m_size == 0; }
-        CStarEntry& operator[](size_t i) { return (*m_table)[static_cast<size_t>(m_first) + i]; }
-        const CStarEntry& operator[](size_t i) const { return (*m_table)[static_cast<size_t>(m_first) + i]; }
-        CStarEntry* begin() { return m_table->data() + m_first; }
-        CStarEntry* end() { return begin() + m_size; }
-        const CStarEntry* begin() const { return m_table->data() + m_first; }
-        const CStarEntry* end() const { return begin() + m_size; }
+        size_t size() const { return static_cast<size_t>(m_run->size); }
+        bool empty() const { return m_run->size == 0; }
+        CStarEntry& operator[](size_t i) const { return (*m_table)[static_cast<size_t>(m_run->first) + i]; }
+        CStarEntry* begin() const { return m_table->data() + m_run->first; }
+        CStarEntry* end() const { return begin() + m_run->size; }
 
-        void insert(size_t at, const CStarEntry& entry)
+        void insert(size_t at, const CStarEntry& entry) const
         {
-            if (m_size == m_room)
-                Move(std::max<int32_t>(4, 2 * m_room));
+            if (m_run->size == m_run->room)
+                Move(std::max<int32_t>(4, 2 * m_run->room));
             CStarEntry* b = begin();
-            std::copy_backward(b + at, b + m_size, b + m_size + 1);
+            std::copy_backward(b + at, b + m_run->size, b + m_run->size + 1);
             b[at] = entry;
-            ++m_size;
+            ++m_run->size;
         }
-        void push_back(const CStarEntry& entry) { insert(m_size, entry); }
-        void erase(size_t at)
+        void push_back(const CStarEntry& entry) const { insert(size(), entry); }
+        void erase(size_t at) const
         {
             CStarEntry* b = begin();
-            std::copy(b + at + 1, b + m_size, b + at);
-            --m_size;
+            std::copy(b + at + 1, b + m_run->size, b + at);
+            --m_run->size;
         }
-        void clear() { m_size = 0; }
+        void clear() const { m_run->size = 0; }
         template <class Pred>
-        void erase_if(Pred pred)
+        void erase_if(Pred pred) const
         {
-            m_size = static_cast<int32_t>(std::remove_if(begin(), end(), pred) - begin());
+            m_run->size = static_cast<int32_t>(std::remove_if(begin(), end(), pred) - begin());
         }
 
         // Room for n entries at the table's end.
-        void Move(int32_t n)
+        void Move(int32_t n) const
         {
             const size_t to = m_table->size();
             m_table->resize(to + static_cast<size_t>(n));
             std::copy(begin(), end(), m_table->data() + to);
-            m_first = static_cast<int32_t>(to);
-            m_room = n;
+            m_run->first = static_cast<int32_t>(to);
+            m_run->room = n;
         }
-        void SetRoom(int32_t n) { m_room = n; }
 
     private:
         std::vector<CStarEntry>* m_table;
-        int32_t m_first = 0;
-        int32_t m_size = 0;
-        int32_t m_room = 0;
+        CStarRun* m_run;
     };
 
+    // The star of a vertex, as the graph hands it out: valid until the
+    // graph's stars change.
     struct CStar {
-        CStar(std::vector<CStarEntry>& table, int32_t first) : entries(table, first) {}
+        CStar(std::vector<CStarEntry>& table, CStarRun& run) : vertex(run.vertex), entries(table, run) {}
 
-        int vertex = -1;
+        int vertex;
         CEntries entries;
 
         int Find(int neighbour) const
@@ -118,7 +125,7 @@ public:
             const int a = FirstArrival();
             return a != -1 && NextAfter(a) == a ? a : -1;
         }
-        void Erase(int neighbour)
+        void Erase(int neighbour) const
         {
             const int i = Find(neighbour);
             if (i >= 0)
@@ -130,7 +137,7 @@ public:
     // that a graph reuses memory already touched.
     struct CScratch {
         std::vector<CStarEntry> entries;
-        std::vector<CStar> stars;
+        std::vector<CStarRun> stars;
         std::vector<int32_t> room;
     };
 
@@ -156,7 +163,7 @@ public:
         m_stars.clear();
         ReservePresent(m_stars, n);
         for (size_t v = 0; v < n; ++v) {
-            m_stars.emplace_back(m_entries, total).entries.SetRoom(room[v]);
+            m_stars.push_back(CStarRun{-1, total, 0, room[v]});
             total += room[v];
         }
         ReservePresent(m_entries, static_cast<size_t>(total));
@@ -169,7 +176,7 @@ public:
         Insert(Make(a), b, kind == 0 || kind == 2, kind == 1 || kind == 2);
     }
 
-    void Insert(CStar& star, int neighbour, bool out, bool in)
+    void Insert(const CStar& star, int neighbour, bool out, bool in)
     {
         if (star.Find(neighbour) >= 0)
             return;
@@ -189,31 +196,36 @@ public:
         // Its direction is that of an existing neighbour: left out here.
     }
 
-    CStar* Star(int v)
+    std::optional<CStar> Star(int v)
     {
         if (v < 0 || static_cast<size_t>(v) >= m_stars.size())
-            return nullptr;
-        CStar& star = m_stars[static_cast<size_t>(v)];
-        return star.vertex == -1 ? nullptr : &star;
+            return std::nullopt;
+        CStarRun& run = m_stars[static_cast<size_t>(v)];
+        if (run.vertex == -1)
+            return std::nullopt;
+        return CStar(m_entries, run);
     }
 
     // The star of v, made empty when it has none.
-    CStar& Make(int v)
+    CStar Make(int v)
     {
-        CStar& star = m_stars[static_cast<size_t>(v)];
-        if (star.vertex == -1) {
-            star.vertex = v;
+        CStarRun& run = m_stars[static_cast<size_t>(v)];
+        if (run.vertex == -1) {
+            run.vertex = v;
             ++m_count;
             m_first = std::min(m_first, v);
         }
-        return star;
+        return CStar(m_entries, run);
     }
+
+    // The star of a vertex known to have one.
+    CStar At(int v) { return CStar(m_entries, m_stars[static_cast<size_t>(v)]); }
 
     void Remove(int v)
     {
-        CStar& star = m_stars[static_cast<size_t>(v)];
-        star.vertex = -1;
-        star.entries.clear();
+        CStarRun& run = m_stars[static_cast<size_t>(v)];
+        run.vertex = -1;
+        run.size = 0;
         --m_count;
     }
 
@@ -235,7 +247,7 @@ public:
 
     void EraseIfEmpty(int v)
     {
-        if (const CStar* star = Star(v); star && star->entries.empty())
+        if (const std::optional<CStar> star = Star(v); star && star->entries.empty())
             Remove(v);
     }
 
@@ -249,12 +261,12 @@ public:
     {
         int v = First();
         while (v < End()) {
-            const int b = m_stars[static_cast<size_t>(v)].Single();
+            const int b = At(v).Single();
             if (b == -1) {
                 v = From(v + 1);
                 continue;
             }
-            if (CStar* other = Star(b))
+            if (const std::optional<CStar> other = Star(b))
                 other->Erase(v);
             Remove(v);
             // Only b's star changed: the search goes on from the lower of the two.
@@ -266,7 +278,7 @@ public:
     {
         int v = First();
         while (v < End()) {
-            const CStar& star = m_stars[static_cast<size_t>(v)];
+            const CStar star = At(v);
             if (star.entries.size() != 2 || !star.entries[0].out || !star.entries[0].in || !star.entries[1].out ||
                 !star.entries[1].in) {
                 v = From(v + 1);
@@ -285,7 +297,7 @@ public:
             }
             Remove(v);
             for (const auto& [from, to] : {std::pair{t, o}, std::pair{o, t}}) {
-                CStar& s = Make(from);
+                const CStar s = Make(from);
                 s.Erase(v);
                 Insert(s, to, true, true);
             }
@@ -296,14 +308,14 @@ public:
     // Removes the cut p-q and any chain of vertices it leaves dangling.
     void RemoveCut(int p, int q)
     {
-        if (CStar* s = Star(p))
+        if (const std::optional<CStar> s = Star(p))
             s->Erase(q);
-        if (CStar* s = Star(q))
+        if (const std::optional<CStar> s = Star(q))
             s->Erase(p);
         for (int start : {p, q}) {
             int v = start;
             for (;;) {
-                CStar* s = Star(v);
+                const std::optional<CStar> s = Star(v);
                 if (!s)
                     break;
                 const int a = s->Single();
@@ -313,7 +325,7 @@ public:
                 }
                 s->Erase(a);
                 EraseIfEmpty(v);
-                if (CStar* next = Star(a))
+                if (const std::optional<CStar> next = Star(a))
                     next->Erase(v);
                 v = a;
             }
@@ -325,7 +337,7 @@ private:
     // Every star's entries, each star's in a run of its own.
     std::vector<CStarEntry>& m_entries;
     // By vertex; vertex -1 marks a vertex without a star.
-    std::vector<CStar>& m_stars;
+    std::vector<CStarRun>& m_stars;
     size_t m_count = 0;
     // No vertex below it has a star.
     int m_first = INT32_MAX;
@@ -399,7 +411,7 @@ public:
             m_edges.push_back(Key(h));
             m_faces[static_cast<size_t>(f)].endEdge = m_edges.size();
             list.push_back(h.first);
-            const CCutGraph::CStar* star = graph.Star(h.second);
+            const std::optional<CCutGraph::CStar> star = graph.Star(h.second);
             const int next = star ? star->NextAfter(h.first) : -1;
             if (next == -1)
                 return nullptr;
@@ -477,7 +489,7 @@ private:
             int32_t total = 0;
             for (int v = 0; v < n; ++v) {
                 m_first[static_cast<size_t>(v)] = total;
-                if (const CCutGraph::CStar* star = graph.Star(v))
+                if (const std::optional<CCutGraph::CStar> star = graph.Star(v))
                     total += static_cast<int32_t>(star->entries.size());
             }
             m_first[static_cast<size_t>(n)] = total;
@@ -587,7 +599,7 @@ bool CPolygon::ExtractPieces(std::vector<CPiece>& pieces, const std::vector<std:
     while (removed) {
         removed = false;
         for (int s = graph.First(); s < graph.End(); s = graph.From(s + 1)) {
-            const CCutGraph::CStar& star = *graph.Star(s);
+            const CCutGraph::CStar star = *graph.Star(s);
             if (star.entries.empty())
                 continue;
             const int t = star.FirstArrival();
@@ -626,7 +638,7 @@ bool CPolygon::ExtractPieces(std::vector<CPiece>& pieces, const std::vector<std:
         bool closed = false;
         int c = a, d = b;
         while (list.size() <= entryCount) {
-            const CCutGraph::CStar* star = graph.Star(d);
+            const std::optional<CCutGraph::CStar> star = graph.Star(d);
             if (!star)
                 break;
             list.push_back(d);
@@ -644,7 +656,7 @@ bool CPolygon::ExtractPieces(std::vector<CPiece>& pieces, const std::vector<std:
         const size_t n = list.size();
         for (size_t k = 0; k < n; ++k) {
             const int u = list[k];
-            CCutGraph::CStar* star = graph.Star(u);
+            const std::optional<CCutGraph::CStar> star = graph.Star(u);
             if (!star)
                 continue;
             const int pred = list[k == 0 ? n - 1 : k - 1], succ = list[k + 1 == n ? 0 : k + 1];
