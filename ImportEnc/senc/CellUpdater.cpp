@@ -1,6 +1,7 @@
 #include "senc/CellUpdater.h"
 
 #include "senc/InstallHelpers.h"
+#include "senc/UpdaterSideStep.h"
 
 #include <s57/BaseFileUpdater.h>
 #include <s57/ByteSink.h>
@@ -23,11 +24,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <system_error>
-#include <thread>
 #include <utility>
 
 #include <sys/mman.h>
@@ -165,80 +164,6 @@ void WriteUpdaterBytes(plat::fs::CFile& f, const std::vector<uint8_t>& bytes)
         f.Write(bytes.data(), bytes.size());
     f.Flush();
 }
-
-// A failure caught on one thread to be thrown on another, with the context
-// its scopes recorded on the thread it happened on: thrown, that context
-// joins the throwing thread's, as if the failure had happened there.
-class CCarriedFailure {
-public:
-    // In a catch block.
-    void Catch()
-    {
-        m_failure = std::current_exception();
-        m_trail = env::TakeContextTrail(env::ThreadContextTrail());
-    }
-    bool Has() const { return m_failure != nullptr; }
-    void ThrowIfAny()
-    {
-        if (!m_failure)
-            return;
-        env::CContextTrail& trail = env::ThreadContextTrail();
-        trail.insert(trail.end(), m_trail.begin(), m_trail.end());
-        m_trail.clear();
-        std::rethrow_exception(std::exchange(m_failure, nullptr));
-    }
-
-private:
-    std::exception_ptr m_failure;
-    env::CContextTrail m_trail;
-};
-
-// A step of writing the cell's files that runs on a thread of its own while
-// the caller does other work that shares no data with it: a file written
-// while the cell builds, or while another file is written. Wait() returns
-// once the step has ended and throws its failure there. The destructor waits
-// too, dropping a failure nobody waited for (the caller is leaving with a
-// failure of its own). When no thread can be started the step runs at once,
-// on the caller's thread.
-class CUpdaterSideStep {
-public:
-    explicit CUpdaterSideStep(std::function<void()> step) : m_step(std::move(step))
-    {
-        try {
-            m_thread = std::thread([this] { Run(); });
-        } catch (const std::system_error&) {
-            Run();
-        }
-    }
-    ~CUpdaterSideStep()
-    {
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-    CUpdaterSideStep(const CUpdaterSideStep&) = delete;
-    CUpdaterSideStep& operator=(const CUpdaterSideStep&) = delete;
-
-    void Wait()
-    {
-        if (m_thread.joinable())
-            m_thread.join();
-        m_failure.ThrowIfAny();
-    }
-
-private:
-    void Run()
-    {
-        try {
-            m_step();
-        } catch (...) {
-            m_failure.Catch();
-        }
-    }
-
-    std::function<void()> m_step;
-    CCarriedFailure m_failure;
-    std::thread m_thread;
-};
 
 // Runs step(i) for every i below count side by side, a few at a time, each
 // on a thread of its own (each waits for the disk). A failure is thrown in
