@@ -7,12 +7,15 @@
 #include <clocale>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <ostream>
+#include <string_view>
 
 #include <locale.h>
 #include <stdlib.h>
 
 #include <env/Exception.h>
+#include <iso8211/DataRecord.h>
 #include <plat/Archive.h>
 #include <plat/MfcException.h>
 #include <plat/Text.h>
@@ -26,36 +29,116 @@ namespace {
 
 const wchar_t* const kAttributeBlockUnit = L"AttributeBlock";
 
-// Reads the pairs of one attribute field of a record.
-void AttributeBlockPairs(const CDataRecord& record, const char* tag, AttributePairs& pairs) {
-  CFieldIterator it(record, tag);
-  while (it.Next()) {
-    uint16_t code = 0;
-    std::wstring value;
-    const int status = it.GetAttribute(code, value);
-    if (status == 9)
-      pairs.emplace_back(code, std::move(value));
-    else if (status == 8)
-      pairs.emplace_back(code, std::wstring());
-  }
-}
-
 std::wstring AttributeBlockRecordName(const CDataRecord& record) {
   const uint8_t* name = nullptr;
   return record.GetRecordNamePointer(name) == 9 && name != nullptr ? RecordNameToString(name) : std::wstring();
 }
 
-CAttributeBlock AttributeBlockFromRecord(const CDataRecord& record, std::initializer_list<const char*> tags) {
-  AttributePairs pairs;
-  for (const char* tag : tags) AttributeBlockPairs(record, tag, pairs);
-  CAttributeBlock block;
+// A record's attribute fields read straight into the units of a block, as
+// Assign lays out their pairs: the codes and the values' UTF-16 units are
+// gathered in buffers this thread keeps, then copied into one block. A pair
+// is what CFieldIterator::GetAttribute gives, an empty value for an empty
+// answer; the place of the values is found once per field occurrence.
+class CAttributeUnitsReader {
+public:
+  void Read(const CDataRecord& record, const char* tag) {
+    m_values.reset();
+    for (CFieldIterator it(record, tag); it.Next();) {
+      if (!m_values || m_occurrence != it.GetOccurrence()) {
+        m_occurrence = it.GetOccurrence();
+        m_values.emplace(record, tag, m_occurrence, "ATVL");
+      }
+      uint16_t code = 0;
+      uint16_t read = 0;
+      int status = record.GetUInt16(read, tag, m_occurrence, "ATTL", it.GetGroup());
+      const uint8_t* data = nullptr;
+      uint32_t length = 0;
+      int kind = iso8211::kKindUnreadable;
+      if (status == iso8211::kStatusValid) {
+        code = read;
+        status = m_values->Get(data, length, kind, it.GetGroup());
+        if (status == iso8211::kStatusValid && kind != iso8211::kKindText && kind != iso8211::kKindTwoByteText)
+          status = iso8211::kStatusIncompatibleStorage;
+      }
+      if (status != iso8211::kStatusValid && status != iso8211::kStatusEmpty) continue;
+      m_codes.push_back(code);
+      m_starts.push_back(m_units.size());
+      if (status == iso8211::kStatusValid && kind == iso8211::kKindText)
+        AppendAnsi(data, length);
+      else if (status == iso8211::kStatusValid)
+        AppendTwoByteText(record, tag, it.GetGroup());
+      m_units.push_back(0);
+    }
+  }
+
+  // The block's units; false, with `total` the units it would take, when
+  // the count or the last value's offset would not fit in 16 bits.
+  bool LayOut(std::vector<uint16_t>& units, size_t& total) const {
+    const size_t count = m_codes.size();
+    if (count == 0) return true;
+    const size_t valuesStart = 1 + 2 * count;
+    total = valuesStart + m_units.size();
+    if (count > 0xFFFF || valuesStart + m_starts.back() > 0xFFFF) return false;
+    units.reserve(total);
+    units.push_back(static_cast<uint16_t>(count));
+    for (size_t i = 0; i < count; ++i) {
+      units.push_back(m_codes[i]);
+      units.push_back(static_cast<uint16_t>(valuesStart + m_starts[i]));
+    }
+    units.insert(units.end(), m_units.begin(), m_units.end());
+    return true;
+  }
+
+  void Clear() {
+    m_codes.clear();
+    m_starts.clear();
+    m_units.clear();
+  }
+
+private:
+  // Eight-bit text in the ANSI code page: only its bytes 0x80 to 0x9F are
+  // not their own code points.
+  void AppendAnsi(const uint8_t* data, uint32_t length) {
+    for (uint32_t i = 0; i < length; ++i) {
+      const uint8_t byte = data[i];
+      if (byte < 0x80 || byte > 0x9F) {
+        m_units.push_back(byte);
+      } else {
+        const char c = static_cast<char>(byte);
+        for (const char16_t unit : plat::text::ToUtf16(plat::text::FromAnsi(std::string_view(&c, 1))))
+          m_units.push_back(unit);
+      }
+    }
+  }
+
+  void AppendTwoByteText(const CDataRecord& record, const char* tag, uint32_t group) {
+    std::wstring text;
+    record.GetSubfieldText(text, tag, m_occurrence, "ATVL", group);
+    for (const char16_t unit : plat::text::ToUtf16(text)) m_units.push_back(unit);
+  }
+
+  std::optional<iso8211::CDataRecord::CSubfieldCursor> m_values;
+  uint32_t m_occurrence = 0;
+  std::vector<uint16_t> m_codes;
+  std::vector<size_t> m_starts;
+  std::vector<uint16_t> m_units;
+};
+
+std::vector<uint16_t> AttributeUnitsFromRecord(const CDataRecord& record, std::initializer_list<const char*> tags) {
+  thread_local CAttributeUnitsReader reader;
+  reader.Clear();
+  for (const char* tag : tags) reader.Read(record, tag);
+  std::vector<uint16_t> units;
+  size_t total = 0;
   try {
-    block.Assign(pairs);
+    if (!reader.LayOut(units, total))
+      throw env::CExceptionUser(L"The attributes are too long to be stored",
+                                L"units(" + std::to_wstring(total) + L")", kAttributeBlockUnit, 108);
   } catch (const env::CExceptionUser& e) {
     throw env::CExceptionUser(e.GetProblem(), e.GetDetail() + L" record(" + AttributeBlockRecordName(record) + L")",
                               kAttributeBlockUnit, 61);
   }
-  return block;
+  return units;
 }
 
 bool OnlyBlanks(const wchar_t* p) {
@@ -145,11 +228,15 @@ bool IsPackedWithoutSurrogates(const std::vector<uint16_t>& units) {
 } // namespace
 
 CAttributeBlock CAttributeBlock::FromFeatureRecord(const CDataRecord& record) {
-  return AttributeBlockFromRecord(record, {"ATTF", "NATF"});
+  CAttributeBlock block;
+  block.m_units = AttributeUnitsFromRecord(record, {"ATTF", "NATF"});
+  return block;
 }
 
 CAttributeBlock CAttributeBlock::FromVectorRecord(const CDataRecord& record) {
-  return AttributeBlockFromRecord(record, {"ATTV"});
+  CAttributeBlock block;
+  block.m_units = AttributeUnitsFromRecord(record, {"ATTV"});
+  return block;
 }
 
 void CAttributeBlock::Assign(const AttributePairs& pairs) {

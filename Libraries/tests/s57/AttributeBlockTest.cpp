@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -223,18 +224,60 @@ TEST(AttributeBlock, DamagedOrForgedBlocksAreRefused) {
   for (const auto& row : rows) EXPECT_EQ(LoadCause(row.bytes), row.cause) << row.why;
 }
 
-// A feature record whose NATF holds two-byte values (lexical level 2), as no
-// sample cell has one: the block gets ATTF's pairs, then NATF's, in UTF-16.
-TEST(AttributeBlock, TwoByteNationalValuesFromARecord) {
-  using namespace iso8211test;
-  SLeader l;
-  const Bytes ddrBytes =
-      BuildRecord(l, {{"0000", B("0000;&   \x1f" "0001FRID\x1e")},
-                      {"0001", Description("0500;&   ", "id", "", "(b12)")},
-                      {"FRID", Description("1600;&   ", "frid", "RCNM!RCID!PRIM!GRUP!OBJL!RVER!RUIN", "(b11,b14,2b11,2b12,b11)")},
-                      {"ATTF", Description("2600;&   ", "attf", "*ATTL!ATVL", "(b12,A)")},
-                      {"NATF", Description("2600;&%/A", "natf", "*ATTL!ATVL", "(b12,A)")}});
-  auto utf16 = [](Bytes& b, uint16_t code, const std::u16string& text) {
+// A feature record of the given ATTF and NATF field bytes (NATF two-byte,
+// lexical level 2), with its DDR.
+class CAttributeRecord {
+public:
+  CAttributeRecord(const iso8211test::Bytes& attf, const iso8211test::Bytes& natf) {
+    using namespace iso8211test;
+    SLeader l;
+    m_ddrBytes =
+        BuildRecord(l, {{"0000", B("0000;&   \x1f" "0001FRID\x1e")},
+                        {"0001", Description("0500;&   ", "id", "", "(b12)")},
+                        {"FRID", Description("1600;&   ", "frid", "RCNM!RCID!PRIM!GRUP!OBJL!RVER!RUIN", "(b11,b14,2b11,2b12,b11)")},
+                        {"ATTF", Description("2600;&   ", "attf", "*ATTL!ATVL", "(b12,A)")},
+                        {"NATF", Description("2600;&%/A", "natf", "*ATTL!ATVL", "(b12,A)")}});
+    SLeader dl;
+    dl.id = 'D';
+    dl.sizeLength = 5;
+    dl.sizePosition = 5;
+    m_data = BuildRecord(dl, {{"0001", {1, 0, 0x1e}},
+                              {"FRID", {100, 5, 0, 0, 0, 1, 1, 75, 0, 1, 0, 1, 0x1e}},
+                              {"ATTF", attf},
+                              {"NATF", natf}});
+    m_ddr = std::make_unique<iso8211::CDataDescriptiveRecord>(m_ddrBytes.data(), m_ddrBytes.size());
+    EXPECT_TRUE(m_ddr->CreateDataDescriptions());
+    m_record = std::make_unique<CDataRecord>(m_data.data(), m_data.size(), *m_ddr);
+  }
+  const CDataRecord& Record() const { return *m_record; }
+
+  // The pairs as the field iterator reads them: an empty answer is an
+  // empty value.
+  AttributePairs Pairs() const {
+    AttributePairs pairs;
+    for (const char* tag : {"ATTF", "NATF"}) {
+      for (CFieldIterator it(*m_record, tag); it.Next();) {
+        uint16_t code = 0;
+        std::wstring value;
+        const int status = it.GetAttribute(code, value);
+        if (status == iso8211::kStatusValid || status == iso8211::kStatusEmpty)
+          pairs.emplace_back(code, status == iso8211::kStatusValid ? value : std::wstring());
+      }
+    }
+    return pairs;
+  }
+
+private:
+  iso8211test::Bytes m_ddrBytes;
+  iso8211test::Bytes m_data;
+  std::unique_ptr<iso8211::CDataDescriptiveRecord> m_ddr;
+  std::unique_ptr<CDataRecord> m_record;
+};
+
+// A two-byte attribute field: each code, then its value in UTF-16.
+iso8211test::Bytes NatfField(std::initializer_list<std::pair<uint16_t, std::u16string>> values) {
+  iso8211test::Bytes b;
+  for (const auto& [code, text] : values) {
     b.push_back(static_cast<uint8_t>(code & 0xFF));
     b.push_back(static_cast<uint8_t>(code >> 8));
     for (char16_t c : text) {
@@ -243,23 +286,58 @@ TEST(AttributeBlock, TwoByteNationalValuesFromARecord) {
     }
     b.push_back(0x1f);
     b.push_back(0);
-  };
-  Bytes natf;
-  utf16(natf, kNobjnm, u"\u00C5g\u00E5rd");
-  utf16(natf, 300, u"\u03A9 \u4E2D");
-  natf.push_back(0x1e);
-  natf.push_back(0);
-  const Bytes attf = {116, 0, 'B', 'a', 'y', 0x1f, 0x1e};
-  SLeader dl;
-  dl.id = 'D';
-  const Bytes data = BuildRecord(dl, {{"0001", {1, 0, 0x1e}},
-                                      {"FRID", {100, 5, 0, 0, 0, 1, 1, 75, 0, 1, 0, 1, 0x1e}},
-                                      {"ATTF", attf},
-                                      {"NATF", natf}});
-  iso8211::CDataDescriptiveRecord ddr(ddrBytes.data(), ddrBytes.size());
-  ASSERT_TRUE(ddr.CreateDataDescriptions());
-  const CDataRecord record(data.data(), data.size(), ddr);
-  const CAttributeBlock b = CAttributeBlock::FromFeatureRecord(record);
+  }
+  b.push_back(0x1e);
+  b.push_back(0);
+  return b;
+}
+
+// A feature record whose NATF holds two-byte values, as no sample cell has
+// one: the block gets ATTF's pairs, then NATF's, in UTF-16.
+TEST(AttributeBlock, TwoByteNationalValuesFromARecord) {
+  const CAttributeRecord record({116, 0, 'B', 'a', 'y', 0x1f, 0x1e},
+                                NatfField({{kNobjnm, u"\u00C5g\u00E5rd"}, {300, u"\u03A9 \u4E2D"}}));
+  const CAttributeBlock b = CAttributeBlock::FromFeatureRecord(record.Record());
   EXPECT_EQ(b.Pairs(), (AttributePairs{{kObjnam, L"Bay"}, {kNobjnm, L"\u00C5g\u00E5rd"}, {300, L"\u03A9 \u4E2D"}}));
   EXPECT_EQ(Load(Store(b)), b);
+}
+
+// The block a record gives is the one its pairs give: eight-bit values in
+// the ANSI code page (0x80 to 0x9F are not their own code points), empty
+// values, values beyond the basic plane as surrogate pairs.
+TEST(AttributeBlock, RecordValuesLaidOutAsTheirPairs) {
+  const CAttributeRecord record({116, 0, 0x80, 'a', 0x9f, 0xe9, 0x1f, 179, 0, 0x1f, 75, 0, '1', ',', '3', 0x1f, 0x1e},
+                                NatfField({{kNobjnm, u"\U0001F600 x"}, {300, u""}}));
+  const CAttributeBlock b = CAttributeBlock::FromFeatureRecord(record.Record());
+  const AttributePairs pairs = record.Pairs();
+  EXPECT_EQ(pairs, (AttributePairs{{kObjnam, L"\u20ACa\u0178\u00E9"},
+                                   {kValsou, L""},
+                                   {kColour, L"1,3"},
+                                   {kNobjnm, L"\U0001F600 x"},
+                                   {300, L""}}));
+  EXPECT_EQ(b, Block(pairs));
+  EXPECT_EQ(b.Pairs(), pairs);
+  EXPECT_TRUE(CAttributeBlock::FromFeatureRecord(CAttributeRecord({0x1e}, {0x1e, 0}).Record()).IsEmpty());
+}
+
+// Offsets beyond 16 bits refuse the record's block, naming the record.
+TEST(AttributeBlock, RecordTooLongForItsOffsetsIsRefused) {
+  const auto attf = [](size_t values) {
+    iso8211test::Bytes b;
+    for (size_t i = 0; i < values; ++i) {
+      b.insert(b.end(), {116, 0});
+      b.insert(b.end(), 33000, 'a');
+      b.push_back(0x1f);
+    }
+    b.push_back(0x1e);
+    return b;
+  };
+  EXPECT_EQ(CAttributeBlock::FromFeatureRecord(CAttributeRecord(attf(2), {0x1e, 0}).Record()).Count(), 2u);
+  try {
+    CAttributeBlock::FromFeatureRecord(CAttributeRecord(attf(3), {0x1e, 0}).Record());
+    ADD_FAILURE() << "no exception";
+  } catch (const env::CExceptionUser& e) {
+    EXPECT_EQ(e.GetProblem(), L"The attributes are too long to be stored");
+    EXPECT_EQ(e.GetDetail(), L"units(99010) record(FE 0000000005)") << e.GetDetail();
+  }
 }
