@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <exception>
 #include <mutex>
+#include <thread>
 
 namespace s57 {
 
@@ -874,38 +875,121 @@ void CBaseFile::Write(CByteSink& sink, int mode, qvx::CLogger& logger)
         for (uint32_t i = 0; i < 8; ++i)
             dssi->SetDword(0, 3 + i, counts[i]);
     const size_t head = m_ddr.size() + m_dsgi->GetWrittenSize() + m_dsgr->GetWrittenSize();
-    size_t total = head;
+    size_t vectorBytes = 0, featureBytes = 0;
     for (const SVectorFacts& f : vectorFacts)
-        total += f.size;
+        vectorBytes += f.size;
     for (const SPointerFacts& f : featureFacts)
-        total += f.size;
-    // A memory sink gives the room for a large file, and the records are
-    // put into their places, by the workers too; its fresh pages are slow to
-    // touch first, so the room is made while the records are ordered (the
-    // order's messages kept and logged after). Another sink makes room once
-    // and takes the records one after the other.
-    const size_t records = m_vectors.size() + m_features.size();
-    const bool parallel = records >= kBaseFileParallelRecords;
-    uint8_t* room = nullptr;
-    // Ordering leaves the facts as they were and tells where each record's
-    // are: the list's i-th record's at order[i] (no order: in list order).
+        featureBytes += f.size;
+    const size_t total = head + vectorBytes + featureBytes;
+    // The vector records, then the feature records: record i is read
+    // through the list it is in only, so that a list being ordered is never
+    // read for the other's records.
+    const size_t vectors = vectorFacts.size();
+    const size_t records = vectors + featureFacts.size();
+    const auto record = [&](size_t i) -> const CFileRecord& {
+        return i < vectors ? *m_vectors[i] : *m_features[i - vectors];
+    };
+    // Each record's place in the file, the last entry the end of the file.
+    // The features' places start after all vectors whatever their order, so
+    // each list's places are found from its own order alone. Ordering
+    // leaves the facts as they were and tells where each record's are: the
+    // list's i-th record's at order[i] (no order: in list order).
+    std::vector<size_t> offsets(records + 1);
+    offsets[0] = head;
+    offsets[vectors] = head + vectorBytes;
     std::vector<size_t> vectorOrder, featureOrder;
-    if (mode != 0 && parallel) {
-        // The two lists are ordered side by side (each reads and moves only
-        // its own records and facts); the features' messages are logged only
-        // when the vectors were ordered, as when one followed the other.
+    const auto placeVectors = [&] {
+        for (size_t i = 0; i + 1 < vectors; ++i)
+            offsets[i + 1] = offsets[i] + vectorFacts[vectorOrder.empty() ? i : vectorOrder[i]].size;
+    };
+    const auto placeFeatures = [&] {
+        for (size_t f = 0; f < featureFacts.size(); ++f)
+            offsets[vectors + f + 1] =
+                offsets[vectors + f] + featureFacts[featureOrder.empty() ? f : featureOrder[f]].size;
+    };
+    // A record goes into its place only when it still has the size its
+    // place was made for.
+    std::atomic<bool> resized{false};
+    const auto putRecords = [&](uint8_t* room, size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            if (record(i).GetWrittenSize() != offsets[i + 1] - offsets[i]) {
+                resized = true;
+                continue;
+            }
+            record(i).WriteTo(room + offsets[i]);
+        }
+    };
+    // A memory sink gives the room for a large file, and the records are
+    // put into their places by the workers too. The two lists are ordered
+    // side by side (each reads and moves only its own records and facts)
+    // while the room is made (its fresh pages are slow to touch first); a
+    // list's records go into the room as soon as it is ordered and the room
+    // is there, the vectors' while the features are still being ordered.
+    // The order's messages are kept and logged after, the features' only
+    // when the vectors were ordered, as when one followed the other.
+    // Another sink makes room once and takes the records one after the other.
+    uint8_t* room = nullptr;
+    if (records >= kBaseFileParallelRecords) {
+        enum : int { kPending, kReady, kFailed };
+        std::atomic<int> vectorsPlaced{kPending}, featuresPlaced{kPending}, roomMade{kPending};
+        // Marks a step's end: ready when it got through, failed when it threw.
+        struct SStepEnd {
+            std::atomic<int>& state;
+            int result = kFailed;
+            ~SStepEnd() { state.store(result, std::memory_order_release); }
+        };
+        // Waits for both steps; false when either failed. A call waits only
+        // for the first three, which wait for nothing and were handed out
+        // before it.
+        const auto bothReady = [](const std::atomic<int>& a, const std::atomic<int>& b) {
+            for (;;) {
+                const int x = a.load(std::memory_order_acquire), y = b.load(std::memory_order_acquire);
+                if (x == kFailed || y == kFailed)
+                    return false;
+                if (x == kReady && y == kReady)
+                    return true;
+                std::this_thread::yield();
+            }
+        };
         CKeptLog orderLog;
         bool vectorsOrdered = false;
-        const std::exception_ptr failure = RunOnAreaWorkersCatching(3, true, [&](size_t task) {
-            if (task == 0) {
-                vectorOrder = OrderVectors(mode, vectorFacts);
-                vectorsOrdered = true;
-            } else if (task == 1) {
-                featureOrder = OrderFeatures(orderLog, mode, featureFacts);
-            } else {
-                room = sink.Append(total);
-            }
-        });
+        const size_t vectorChunks = (vectors + kBaseFileWriteChunk - 1) / kBaseFileWriteChunk;
+        const size_t featureChunks = (featureFacts.size() + kBaseFileWriteChunk - 1) / kBaseFileWriteChunk;
+        const std::exception_ptr failure =
+            RunOnAreaWorkersCatching(3 + vectorChunks + featureChunks, true, [&](size_t task) {
+                if (task == 0) {
+                    SStepEnd end{vectorsPlaced};
+                    if (mode != 0) {
+                        vectorOrder = OrderVectors(mode, vectorFacts);
+                        vectorsOrdered = true;
+                    }
+                    placeVectors();
+                    end.result = kReady;
+                } else if (task == 1) {
+                    SStepEnd end{featuresPlaced};
+                    if (mode != 0)
+                        featureOrder = OrderFeatures(orderLog, mode, featureFacts);
+                    placeFeatures();
+                    end.result = kReady;
+                } else if (task == 2) {
+                    SStepEnd end{roomMade};
+                    room = sink.Append(total);
+                    if (room) {
+                        uint8_t* at = std::copy(m_ddr.begin(), m_ddr.end(), room);
+                        at += m_dsgi->WriteTo(at);
+                        m_dsgr->WriteTo(at);
+                    }
+                    end.result = kReady;
+                } else if (const size_t chunk = task - 3; chunk < vectorChunks) {
+                    if (bothReady(vectorsPlaced, roomMade) && room)
+                        putRecords(room, chunk * kBaseFileWriteChunk,
+                                   std::min(vectors, (chunk + 1) * kBaseFileWriteChunk));
+                } else if (bothReady(featuresPlaced, roomMade) && room) {
+                    const size_t first = (chunk - vectorChunks) * kBaseFileWriteChunk;
+                    const size_t last = std::min(featureFacts.size(), first + kBaseFileWriteChunk);
+                    putRecords(room, vectors + first, vectors + last);
+                }
+            });
         if (vectorsOrdered)
             orderLog.PassOn(logger);
         if (failure)
@@ -915,24 +999,11 @@ void CBaseFile::Write(CByteSink& sink, int mode, qvx::CLogger& logger)
             vectorOrder = OrderVectors(mode, vectorFacts);
             featureOrder = OrderFeatures(logger, mode, featureFacts);
         }
-        if (parallel)
-            room = sink.Append(total);
+        placeVectors();
+        placeFeatures();
     }
-    // The vector records, then the feature records; each one's place in the
-    // file, the last entry the end of the file.
-    const auto record = [&](size_t i) -> const CFileRecord& {
-        return i < m_vectors.size() ? *m_vectors[i] : *m_features[i - m_vectors.size()];
-    };
-    const auto writtenSize = [&](size_t i) {
-        if (i < vectorFacts.size())
-            return vectorFacts[vectorOrder.empty() ? i : vectorOrder[i]].size;
-        const size_t f = i - vectorFacts.size();
-        return featureFacts[featureOrder.empty() ? f : featureOrder[f]].size;
-    };
-    std::vector<size_t> offsets(records + 1);
-    offsets[0] = head;
-    for (size_t i = 0; i < records; ++i)
-        offsets[i + 1] = offsets[i] + writtenSize(i);
+    if (offsets[records] != total)
+        throw env::CExceptionUser(L"Base file record changed while written", L"", kBaseFileUnit, 0);
     if (!room) {
         sink.Expect(offsets[records]);
         sink.Write(m_ddr.data(), m_ddr.size());
@@ -942,25 +1013,6 @@ void CBaseFile::Write(CByteSink& sink, int mode, qvx::CLogger& logger)
             record(i).Write(sink);
         return;
     }
-    if (offsets[records] != total)
-        throw env::CExceptionUser(L"Base file record changed while written", L"", kBaseFileUnit, 0);
-    uint8_t* at = std::copy(m_ddr.begin(), m_ddr.end(), room);
-    at += m_dsgi->WriteTo(at);
-    at += m_dsgr->WriteTo(at);
-    // A record goes into its place only when it still has the size its
-    // place was made for.
-    std::atomic<bool> resized{false};
-    const size_t chunks = (records + kBaseFileWriteChunk - 1) / kBaseFileWriteChunk;
-    RunOnAreaWorkers(chunks, true, [&](size_t chunk) {
-        const size_t end = std::min(records, (chunk + 1) * kBaseFileWriteChunk);
-        for (size_t i = chunk * kBaseFileWriteChunk; i < end; ++i) {
-            if (record(i).GetWrittenSize() != offsets[i + 1] - offsets[i]) {
-                resized = true;
-                continue;
-            }
-            record(i).WriteTo(room + offsets[i]);
-        }
-    });
     if (resized)
         throw env::CExceptionUser(L"Base file record changed while written", L"", kBaseFileUnit, 0);
 }

@@ -20,6 +20,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <stdexcept>
 
 #include "S57TestSupport.h"
 
@@ -426,6 +427,22 @@ std::wstring LoadProblem(const Bytes& image)
     return L"loaded";
 }
 
+// Two features without pointers made to point at each other: a cycle of
+// the order.
+void PointAtEachOther(s57::CFileRecord& a, s57::CFileRecord& b)
+{
+    for (auto [from, to] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
+        const s57::CFileField* foid = to->FindField("FOID");
+        ASSERT_NE(foid, nullptr);
+        ASSERT_EQ(from->FindField("FFPT"), nullptr);
+        auto ffpt = std::make_unique<s57::CBaseFile::CFFPT>();
+        ffpt->SetWord(0, 0, foid->GetWord(0, 0));
+        ffpt->SetDword(0, 1, foid->GetDword(0, 1));
+        ffpt->SetWord(0, 2, foid->GetWord(0, 2));
+        from->AddField(std::move(ffpt));
+    }
+}
+
 // A large file is read on several threads: the same records, and the first
 // failure in file order, as on one.
 TEST(BaseFile, LargeFileReadsAlikeOnOneThreadAndSeveral)
@@ -530,18 +547,7 @@ TEST(BaseFile, LargeFileReadsAlikeOnOneThreadAndSeveral)
         for (int run = 0; run < 2; ++run) {
             s57::SetAreaBuildThreads(run == 0 ? 1 : 4);
             s57::CBaseFile base(image.data(), image.size(), true);
-            s57::CFileRecord& a = *base.GetFeatures()[10];
-            s57::CFileRecord& b = *base.GetFeatures()[20];
-            for (auto [from, to] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
-                const s57::CFileField* foid = to->FindField("FOID");
-                ASSERT_NE(foid, nullptr);
-                ASSERT_EQ(from->FindField("FFPT"), nullptr);
-                auto ffpt = std::make_unique<s57::CBaseFile::CFFPT>();
-                ffpt->SetWord(0, 0, foid->GetWord(0, 0));
-                ffpt->SetDword(0, 1, foid->GetDword(0, 1));
-                ffpt->SetWord(0, 2, foid->GetWord(0, 2));
-                from->AddField(std::move(ffpt));
-            }
+            ASSERT_NO_FATAL_FAILURE(PointAtEachOther(*base.GetFeatures()[10], *base.GetFeatures()[20]));
             CLinesLogger order;
             s57::CMemorySink sink;
             base.Write(sink, mode, order);
@@ -555,6 +561,38 @@ TEST(BaseFile, LargeFileReadsAlikeOnOneThreadAndSeveral)
         EXPECT_EQ(lines[0][0].rfind(L"4:Circular slave relationship for ", 0), 0u) << lines[0][0];
         EXPECT_EQ(lines[1], lines[0]);
     }
+}
+
+// A large file's room refused by the sink while the records are ordered
+// and written on several threads: the sink's failure comes back, as on one
+// thread, and the messages of the order are logged before it.
+TEST(BaseFile, LargeFileWriteGivesBackTheSinksFailure)
+{
+    class CRefusingSink : public s57::CByteSink {
+    public:
+        void Write(const void*, size_t) override { ADD_FAILURE() << "nothing is written without room"; }
+        uint8_t* Append(size_t) override { throw std::runtime_error("no room"); }
+    };
+    const Bytes image = ReadBytes(fs::path(QV_SHARED_DATA) / "s57/noaa_US4MD81M/US4MD81M/US4MD81M.000");
+    for (const int mode : {0, 1, 2}) {
+        for (const unsigned threads : {1u, 4u}) {
+            SCOPED_TRACE(std::to_string(mode) + " on " + std::to_string(threads));
+            s57::SetAreaBuildThreads(threads);
+            s57::CBaseFile base(image.data(), image.size(), true);
+            ASSERT_NO_FATAL_FAILURE(PointAtEachOther(*base.GetFeatures()[10], *base.GetFeatures()[20]));
+            CRefusingSink sink;
+            CLinesLogger log;
+            std::string what;
+            try {
+                base.Write(sink, mode, log);
+            } catch (const std::runtime_error& e) {
+                what = e.what();
+            }
+            EXPECT_EQ(what, "no room");
+            EXPECT_EQ(log.lines.size(), mode == 0 ? 0u : 2u) << "the cycle, met from both of its features";
+        }
+    }
+    s57::SetAreaBuildThreads(0);
 }
 
 } // namespace
