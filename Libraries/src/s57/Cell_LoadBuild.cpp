@@ -984,20 +984,31 @@ void CCellLoadBuild::StartAreaBuildAhead()
     if (threads < 2)
         return;
     std::vector<SEdgeRecordAhead>& records = m_edgeRecords;
+    const auto hasKey = [&](size_t i) { return records[i].area && !records[i].inputs->edges.empty(); };
+    // The areas sorted by their keys, those of one key in record order:
+    // each after the first of its key takes that one's index. The keys stay
+    // in the records while they are compared.
+    std::vector<size_t> byKey;
+    for (size_t i = 0; i < records.size(); ++i)
+        if (hasKey(i))
+            byKey.push_back(i);
+    const auto keyLess = [&](size_t a, size_t b) {
+        return AreaEdgeKeyLess()(records[a].inputs->key, records[b].inputs->key);
+    };
+    std::stable_sort(byKey.begin(), byKey.end(), keyLess);
+    for (size_t k = 1, first = 0; k < byKey.size(); ++k) {
+        if (keyLess(byKey[first], byKey[k]))
+            first = k;
+        else
+            records[byKey[k]].keyFirst = byKey[first];
+    }
     std::vector<size_t> jobRecords;
-    // The keys stay in the records while they are compared.
-    const auto keyLess = [](const AreaEdgeKey* a, const AreaEdgeKey* b) { return AreaEdgeKeyLess()(*a, *b); };
-    std::map<const AreaEdgeKey*, size_t, decltype(keyLess)> keys(keyLess); // the first record of each
     size_t positions = 0; // counted up to the least worth the threads
     for (size_t i = 0; i < records.size(); ++i) {
-        const SEdgeRecordInputs& inputs = *records[i].inputs;
-        if (!records[i].area || inputs.edges.empty())
+        if (!hasKey(i) || records[i].keyFirst != SIZE_MAX)
             continue;
-        const auto [first, fresh] = keys.emplace(&inputs.key, i);
-        if (!fresh)
-            records[i].keyFirst = first->second;
-        if (!fresh ||
-            AreaUsesCatalyst(m_catalystInUse.get(), m_edgeBlacklist ? &*m_edgeBlacklist : nullptr, inputs.key))
+        const SEdgeRecordInputs& inputs = *records[i].inputs;
+        if (AreaUsesCatalyst(m_catalystInUse.get(), m_edgeBlacklist ? &*m_edgeBlacklist : nullptr, inputs.key))
             continue;
         for (size_t e = 0; e < inputs.edges.size() && positions < kAreaAheadMinPositions; ++e)
             positions += static_cast<size_t>(inputs.edges[e]->PositionCount());
