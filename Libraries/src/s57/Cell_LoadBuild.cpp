@@ -668,6 +668,9 @@ void CCellLoadBuild::ThinLater(SThinLater& entry) const
 {
     try {
         entry.edge->ThinLeftPositions(m_toleranceDistance);
+        SEdgeStatistics counted;
+        entry.edge->CountFinalVertices(counted);
+        entry.finalVertices = counted.finalVertices;
     } catch (...) {
         entry.failure = std::current_exception();
     }
@@ -800,7 +803,7 @@ void CCellLoadBuild::FinishEdgeThinning(size_t otherCount, bool otherOnWorkers,
         const SThinLater& entry = m_thinEntries[i];
         if (entry.failure)
             std::rethrow_exception(entry.failure);
-        entry.edge->CountFinalVertices(m_edgeStatistics);
+        m_edgeStatistics.finalVertices += entry.finalVertices;
     }
     m_thinEntries.reset();
     m_thinCapacity = 0;

@@ -229,6 +229,9 @@ private:
     struct SThinLater {
         vc::CRefPtr<CVector_Edge> edge;
         std::exception_ptr failure;
+        // Counted by whoever thins the edge: the end of the vector records
+        // adds them up without reading the edges again.
+        int32_t finalVertices = 0;
     };
 
     void ReadDataSetRecords();
