@@ -182,6 +182,8 @@ namespace {
 // Base files of at least this many records are read and written on the
 // area workers too.
 constexpr size_t kBaseFileParallelRecords = 2048;
+// Base files of at least this many bytes are read on the area workers too.
+constexpr size_t kBaseFileParallelBytes = size_t(256) << 10;
 // Records one worker reads at a time.
 constexpr size_t kBaseFileRecordsPerChunk = 256;
 // Features one worker looks for file names in at a time.
@@ -192,9 +194,12 @@ constexpr size_t kBaseFileWalkAhead = 2048;
 
 enum class BaseFileRecordKind : uint8_t { Vector, Feature, Dsgi, Dsgr };
 
-// What reading one chunk of records gave: the highest "0001" value met up
-// to its first failure, and that failure and its record.
+// What reading one chunk of records gave: the records, each with its kind,
+// the highest "0001" value met up to its first failure, and that failure
+// and its record (counted in the chunk).
 struct SBaseFileChunkRead {
+    std::vector<std::unique_ptr<CFileRecord>> records;
+    std::vector<BaseFileRecordKind> kinds;
     uint16_t highest = 0;
     size_t failedRecord = SIZE_MAX;
     std::exception_ptr failure;
@@ -232,46 +237,72 @@ void CBaseFile::LoadMemoryImage(const uint8_t* image, size_t length)
     if (!ddr.GetRecordLength(ddrLength))
         throw env::CExceptionUser(L"Failed to get ddr length.", L"", kBaseFileUnit, 1598);
     m_ddr.assign(image, image + ddrLength);
-    // First the records' places, up to the first whose length cannot be
-    // read; then each record is checked (leader, level one tag) and read,
-    // on the workers too for a large file, and the records are taken in
-    // file order. A failure is the first in file order, as when the records
-    // are checked and read one after the other.
+    // The records' places are found by a walk from record to record through
+    // their lengths, up to the first whose length cannot be read; each
+    // record is then checked (leader, level one tag) and read, in chunks
+    // that the workers too take up as soon as the walk has passed them for
+    // a large file, and the records are taken in file order. A failure is
+    // the first in file order, as when the records are checked and read
+    // one after the other.
     const auto lengthFailure = [] {
         return env::CExceptionUser(L"Unable to read memory image correctly", L"Failed to get record length",
                                    kBaseFileUnit, 1609);
     };
-    std::vector<size_t> offsets;
-    offsets.reserve(length / 128 + 8);
+    // A readable record is at least a leader long, which bounds their count;
+    // the room for their places is touched only as far as the walk gets.
+    const size_t bound = (length > ddrLength ? (length - ddrLength) / 24 : 0) + 1;
+    const std::unique_ptr<size_t[]> offsets(new size_t[bound]);
+    // Records whose places are known, raised as the walk passes each chunk.
+    std::atomic<size_t> walked{0};
+    std::atomic<bool> walkEnded{false};
     std::exception_ptr walkFailure;
-    try {
-        size_t offset = ddrLength;
-        // The walk goes from record to record through their lengths, one
-        // read waiting for the last: the bytes ahead of it (records lie one
-        // after the other) are asked for well before it gets there.
-        size_t fetched = offset;
-        while (offset < length) {
-            for (const size_t ahead = std::min(length, offset + kBaseFileWalkAhead); fetched < ahead; fetched += 64)
-                __builtin_prefetch(image + fetched);
-            const uint8_t* p = image + offset;
-            const size_t available = length - offset;
-            size_t recordLength = BaseFileLeaderLength(p, available);
-            if (recordLength == 0) {
-                iso8211::CDataRecord record(p, available, ddr);
-                uint32_t measured = 0;
-                if (!record.GetRecordLength(measured) || measured == 0 || !record.IsValid())
+    const auto walk = [&] {
+        size_t count = 0;
+        try {
+            size_t offset = ddrLength;
+            // One read waits for the last: the bytes ahead of it (records lie
+            // one after the other) are asked for well before it gets there.
+            size_t fetched = offset;
+            while (offset < length) {
+                for (const size_t ahead = std::min(length, offset + kBaseFileWalkAhead); fetched < ahead;
+                     fetched += 64)
+                    __builtin_prefetch(image + fetched);
+                const uint8_t* p = image + offset;
+                const size_t available = length - offset;
+                size_t recordLength = BaseFileLeaderLength(p, available);
+                if (recordLength == 0) {
+                    iso8211::CDataRecord record(p, available, ddr);
+                    uint32_t measured = 0;
+                    if (!record.GetRecordLength(measured) || measured == 0 || !record.IsValid())
+                        throw lengthFailure();
+                    recordLength = measured;
+                }
+                if (count == bound)
                     throw lengthFailure();
-                recordLength = measured;
+                offsets[count++] = offset;
+                if (count % kBaseFileRecordsPerChunk == 0)
+                    walked.store(count, std::memory_order_release);
+                offset += recordLength;
             }
-            offsets.push_back(offset);
-            offset += recordLength;
+        } catch (...) {
+            walkFailure = std::current_exception();
         }
-    } catch (...) {
-        walkFailure = std::current_exception();
-    }
-    std::vector<std::unique_ptr<CFileRecord>> records(offsets.size());
-    std::vector<BaseFileRecordKind> kinds(offsets.size());
-    const size_t chunks = (offsets.size() + kBaseFileRecordsPerChunk - 1) / kBaseFileRecordsPerChunk;
+        walked.store(count, std::memory_order_release);
+        walkEnded.store(true, std::memory_order_release);
+    };
+    // The records of chunk c once the walk has passed it: their count (none
+    // when the walk ended before the chunk).
+    const auto walkedPast = [&](size_t chunk) {
+        const size_t end = (chunk + 1) * kBaseFileRecordsPerChunk;
+        for (;;) {
+            const bool ended = walkEnded.load(std::memory_order_acquire);
+            const size_t known = walked.load(std::memory_order_acquire);
+            if (known >= end || ended)
+                return std::min(known, end) - std::min(known, end - kBaseFileRecordsPerChunk);
+            std::this_thread::yield();
+        }
+    };
+    const size_t chunks = (bound + kBaseFileRecordsPerChunk - 1) / kBaseFileRecordsPerChunk;
     std::vector<SBaseFileChunkRead> read(chunks);
     // The records and fields read go into the large blocks of file stores:
     // fewer allocations here, and far fewer frees when the file goes. A
@@ -280,8 +311,21 @@ void CBaseFile::LoadMemoryImage(const uint8_t* image, size_t length)
     std::mutex storesMutex;
     std::vector<std::unique_ptr<CFileStore>> stores;
     stores.reserve(chunks); // giving one back never allocates
-    RunOnAreaWorkers(chunks, offsets.size() >= kBaseFileParallelRecords, [&](size_t chunk) {
+    // Call 0 walks; call c + 1 reads chunk c once the walk has passed it. A
+    // call waits only for the walk, which waits for nothing and is handed
+    // out first.
+    RunOnAreaWorkers(chunks + 1, length >= kBaseFileParallelBytes, [&](size_t call) {
+        if (call == 0) {
+            walk();
+            return;
+        }
+        const size_t chunk = call - 1;
+        const size_t count = walkedPast(chunk);
+        if (count == 0)
+            return;
         SBaseFileChunkRead& out = read[chunk];
+        out.records.resize(count);
+        out.kinds.resize(count);
         struct SStoreTaken {
             std::mutex& mutex;
             std::vector<std::unique_ptr<CFileStore>>& stores;
@@ -302,8 +346,8 @@ void CBaseFile::LoadMemoryImage(const uint8_t* image, size_t length)
         if (!taken.store)
             taken.store = std::make_unique<CFileStore>();
         const CFileStore::CScope storeScope(*taken.store);
-        const size_t end = std::min(offsets.size(), (chunk + 1) * kBaseFileRecordsPerChunk);
-        for (size_t i = chunk * kBaseFileRecordsPerChunk; i < end; ++i) {
+        for (size_t k = 0; k < count; ++k) {
+            const size_t i = chunk * kBaseFileRecordsPerChunk + k;
             const uint8_t* p = image + offsets[i];
             const size_t available = length - offsets[i];
             try {
@@ -316,22 +360,22 @@ void CBaseFile::LoadMemoryImage(const uint8_t* image, size_t length)
                     throw env::CExceptionUser(L"Unable to read memory image correctly",
                                               L"Failed to read level one tag.", kBaseFileUnit, 1613);
                 if (tag == "VRID") {
-                    kinds[i] = BaseFileRecordKind::Vector;
-                    records[i] = ReadRawVectorRecord(out.highest, p, available, ddr);
+                    out.kinds[k] = BaseFileRecordKind::Vector;
+                    out.records[k] = ReadRawVectorRecord(out.highest, p, available, ddr);
                 } else if (tag == "FRID") {
-                    kinds[i] = BaseFileRecordKind::Feature;
-                    records[i] = ReadRawFeatureRecord(out.highest, p, available, ddr);
+                    out.kinds[k] = BaseFileRecordKind::Feature;
+                    out.records[k] = ReadRawFeatureRecord(out.highest, p, available, ddr);
                 } else if (tag == "DSID") {
-                    kinds[i] = BaseFileRecordKind::Dsgi;
-                    records[i] = ReadRawDsgiRecord(out.highest, p, available, ddr);
+                    out.kinds[k] = BaseFileRecordKind::Dsgi;
+                    out.records[k] = ReadRawDsgiRecord(out.highest, p, available, ddr);
                 } else if (tag == "DSPM") {
-                    kinds[i] = BaseFileRecordKind::Dsgr;
-                    records[i] = ReadRawDsgrRecord(out.highest, p, available, ddr);
+                    out.kinds[k] = BaseFileRecordKind::Dsgr;
+                    out.records[k] = ReadRawDsgrRecord(out.highest, p, available, ddr);
                 } else
                     throw env::CExceptionUser(L"Unexpected Level One Tag", plat::text::FromAnsi(tag), kBaseFileUnit,
                                               1644);
             } catch (...) {
-                out.failedRecord = i;
+                out.failedRecord = k;
                 out.failure = std::current_exception();
                 return;
             }
@@ -340,27 +384,35 @@ void CBaseFile::LoadMemoryImage(const uint8_t* image, size_t length)
     // The records before the first failure are taken in file order; a
     // vector or feature record without its identifier field is left out,
     // and a later data set record replaces an earlier one.
-    size_t taken = offsets.size();
     std::exception_ptr failure = walkFailure;
+    size_t taken = 0;
+    size_t vectors = 0;
     for (const SBaseFileChunkRead& chunk : read) {
-        m_highest = std::max(m_highest, chunk.highest);
-        if (chunk.failure) {
-            taken = chunk.failedRecord;
-            failure = chunk.failure;
+        const size_t end = chunk.failure ? chunk.failedRecord : chunk.kinds.size();
+        taken += end;
+        vectors += size_t(std::count(chunk.kinds.begin(), chunk.kinds.begin() + long(end), BaseFileRecordKind::Vector));
+        if (chunk.failure)
             break;
-        }
     }
-    const size_t vectors = size_t(std::count(kinds.begin(), kinds.begin() + long(taken), BaseFileRecordKind::Vector));
     m_vectors.reserve(m_vectors.size() + vectors);
     m_features.reserve(m_features.size() + (taken - vectors));
-    for (size_t i = 0; i < taken; ++i) {
-        if (!records[i])
-            continue;
-        switch (kinds[i]) {
-        case BaseFileRecordKind::Vector: m_vectors.push_back(std::move(records[i])); break;
-        case BaseFileRecordKind::Feature: m_features.push_back(std::move(records[i])); break;
-        case BaseFileRecordKind::Dsgi: m_dsgi.reset(static_cast<CFileRecord_DSGI*>(records[i].release())); break;
-        case BaseFileRecordKind::Dsgr: m_dsgr.reset(static_cast<CFileRecord_DSGR*>(records[i].release())); break;
+    for (SBaseFileChunkRead& chunk : read) {
+        m_highest = std::max(m_highest, chunk.highest);
+        const size_t end = chunk.failure ? chunk.failedRecord : chunk.kinds.size();
+        for (size_t k = 0; k < end; ++k) {
+            std::unique_ptr<CFileRecord>& record = chunk.records[k];
+            if (!record)
+                continue;
+            switch (chunk.kinds[k]) {
+            case BaseFileRecordKind::Vector: m_vectors.push_back(std::move(record)); break;
+            case BaseFileRecordKind::Feature: m_features.push_back(std::move(record)); break;
+            case BaseFileRecordKind::Dsgi: m_dsgi.reset(static_cast<CFileRecord_DSGI*>(record.release())); break;
+            case BaseFileRecordKind::Dsgr: m_dsgr.reset(static_cast<CFileRecord_DSGR*>(record.release())); break;
+            }
+        }
+        if (chunk.failure) {
+            failure = chunk.failure;
+            break;
         }
     }
     if (failure)
