@@ -40,6 +40,7 @@ public:
     // The same, at a group of the field occurrence and subfield the cursor
     // (of this record) names.
     int GetByte(uint8_t& value, const CSubfieldCursor& cursor, uint32_t group) const;
+    int GetUInt16(uint16_t& value, const CSubfieldCursor& cursor, uint32_t group) const;
     int GetUInt16(uint16_t& value, std::string_view tag, uint32_t occurrence, std::string_view subfield,
                   uint32_t group) const;
     int GetUInt32(uint32_t& value, std::string_view tag, uint32_t occurrence, std::string_view subfield,

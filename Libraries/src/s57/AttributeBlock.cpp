@@ -38,19 +38,22 @@ std::wstring AttributeBlockRecordName(const CDataRecord& record) {
 // Assign lays out their pairs: the codes and the values' UTF-16 units are
 // gathered in buffers this thread keeps, then copied into one block. A pair
 // is what CFieldIterator::GetAttribute gives, an empty value for an empty
-// answer; the place of the values is found once per field occurrence.
+// answer; the places of the codes and values are found once per field
+// occurrence.
 class CAttributeUnitsReader {
 public:
   void Read(const CDataRecord& record, const char* tag) {
+    m_codesPlace.reset();
     m_values.reset();
     for (CFieldIterator it(record, tag); it.Next();) {
       if (!m_values || m_occurrence != it.GetOccurrence()) {
         m_occurrence = it.GetOccurrence();
+        m_codesPlace.emplace(record, tag, m_occurrence, "ATTL");
         m_values.emplace(record, tag, m_occurrence, "ATVL");
       }
       uint16_t code = 0;
       uint16_t read = 0;
-      int status = record.GetUInt16(read, tag, m_occurrence, "ATTL", it.GetGroup());
+      int status = record.GetUInt16(read, *m_codesPlace, it.GetGroup());
       const uint8_t* data = nullptr;
       uint32_t length = 0;
       int kind = iso8211::kKindUnreadable;
@@ -117,6 +120,7 @@ private:
     for (const char16_t unit : plat::text::ToUtf16(text)) m_units.push_back(unit);
   }
 
+  std::optional<iso8211::CDataRecord::CSubfieldCursor> m_codesPlace;
   std::optional<iso8211::CDataRecord::CSubfieldCursor> m_values;
   uint32_t m_occurrence = 0;
   std::vector<uint16_t> m_codes;

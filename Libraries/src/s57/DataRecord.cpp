@@ -167,6 +167,17 @@ int DataRecordReadUnsigned(const CDataRecord& r, T& value, std::string_view tag,
     const int st = r.GetSubfieldData(p, n, kind, tag, occurrence, subfield, group);
     return DataRecordUnsignedValue(st, p, n, kind, value, parse);
 }
+
+template <class T>
+int DataRecordCursorUnsigned(const CDataRecord::CSubfieldCursor& cursor, uint32_t group, T& value,
+                             int (*parse)(T&, std::string_view))
+{
+    const uint8_t* p = nullptr;
+    uint32_t n = 0;
+    int kind = 0;
+    const int st = cursor.Get(p, n, kind, group);
+    return DataRecordUnsignedValue<T>(st, p, n, kind, value, parse);
+}
 } // namespace
 
 int CDataRecord::GetByte(uint8_t& value, std::string_view tag, uint32_t occurrence, std::string_view subfield,
@@ -177,17 +188,18 @@ int CDataRecord::GetByte(uint8_t& value, std::string_view tag, uint32_t occurren
 
 int CDataRecord::GetByte(uint8_t& value, const CSubfieldCursor& cursor, uint32_t group) const
 {
-    const uint8_t* p = nullptr;
-    uint32_t n = 0;
-    int kind = 0;
-    const int st = cursor.Get(p, n, kind, group);
-    return DataRecordUnsignedValue<uint8_t>(st, p, n, kind, value, &ParseByteText);
+    return DataRecordCursorUnsigned<uint8_t>(cursor, group, value, &ParseByteText);
 }
 
 int CDataRecord::GetUInt16(uint16_t& value, std::string_view tag, uint32_t occurrence, std::string_view subfield,
                            uint32_t group) const
 {
     return DataRecordReadUnsigned<uint16_t>(*this, value, tag, occurrence, subfield, group, &ParseUInt16Text);
+}
+
+int CDataRecord::GetUInt16(uint16_t& value, const CSubfieldCursor& cursor, uint32_t group) const
+{
+    return DataRecordCursorUnsigned<uint16_t>(cursor, group, value, &ParseUInt16Text);
 }
 
 int CDataRecord::GetUInt32(uint32_t& value, std::string_view tag, uint32_t occurrence, std::string_view subfield,
