@@ -407,6 +407,12 @@ void CCellUpdater::ApplyUpdates(const SUpdateRequest& request)
         mayAddNames = UpdateMayAddAuxiliaryNames(bytes, size);
     }
 
+    // The file's bytes are not used past here: their view is taken down
+    // (which stops every thread of the process a moment) and the file
+    // closed beside the rest of the install.
+    m_releases.push_back(std::make_unique<CUpdaterSideStep>(
+        [bytes = std::shared_ptr<CUpdaterBytes>(std::move(file))]() mutable { bytes.reset(); }));
+
     // Each name the base has is taken from the folder of the latest request.
     // Once the base was read for a folder, a request from the same folder
     // that gave it no new name can only have taken names away, which stay
@@ -513,6 +519,8 @@ void CCellUpdater::PersistCell(uint8_t outcome[4], const std::atomic<uint8_t>& c
         release.Wait();
     }
     baseRelease.Wait();
+    // The files read are let go of before the install counts as done.
+    m_releases.clear();
 
     m_monitor.Log(0, install::FormatText(L"%i cell updates (of which %i were invalid)", m_nUpdateRecords,
                                    m_nInvalidRecords));

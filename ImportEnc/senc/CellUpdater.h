@@ -15,6 +15,7 @@
 #pragma once
 
 #include "senc/CellMap.h"
+#include "senc/UpdaterSideStep.h"
 
 #include <s57/BaseFile.h>
 #include <s57/CellDirectory.h>
@@ -157,6 +158,8 @@ private:
     pvc::CDateTime m_baseIssueDate;
     std::wstring m_longName;
     pvc::CDateTime m_permitExpiry;
+    // The request files' bytes, being let go of beside the install.
+    std::vector<std::unique_ptr<CUpdaterSideStep>> m_releases;
 };
 
 } // namespace s57
