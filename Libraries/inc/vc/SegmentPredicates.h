@@ -28,6 +28,14 @@ inline int32_t RelativeLon(int32_t x, int64_t c)
     return static_cast<int32_t>(r);
 }
 
+// Whether the segment a-b runs the short way across the 180th meridian: its
+// longitudes more than 180 degrees apart.
+inline bool SegmentCrossesAntimeridian(const pvc::CGeoPos& a, const pvc::CGeoPos& b)
+{
+    const int64_t d = int64_t{b.lon} - a.lon;
+    return static_cast<uint32_t>(d < 0 ? -d : d) > static_cast<uint32_t>(pvc::Units180);
+}
+
 // A relative longitude back to an absolute one within +-180 degrees.
 inline int32_t AbsoluteLon(int32_t relative, int64_t c)
 {

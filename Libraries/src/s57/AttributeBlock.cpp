@@ -134,14 +134,10 @@ std::vector<uint16_t> AttributeUnitsFromRecord(const CDataRecord& record, std::i
   for (const char* tag : tags) reader.Read(record, tag);
   std::vector<uint16_t> units;
   size_t total = 0;
-  try {
-    if (!reader.LayOut(units, total))
-      throw env::CExceptionUser(L"The attributes are too long to be stored",
-                                L"units(" + std::to_wstring(total) + L")", kAttributeBlockUnit, 108);
-  } catch (const env::CExceptionUser& e) {
-    throw env::CExceptionUser(e.GetProblem(), e.GetDetail() + L" record(" + AttributeBlockRecordName(record) + L")",
+  if (!reader.LayOut(units, total))
+    throw env::CExceptionUser(L"The attributes are too long to be stored",
+                              L"units(" + std::to_wstring(total) + L") record(" + AttributeBlockRecordName(record) + L")",
                               kAttributeBlockUnit, 61);
-  }
   return units;
 }
 

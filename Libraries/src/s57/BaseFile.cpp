@@ -944,8 +944,9 @@ void CBaseFile::Write(CByteSink& sink, int mode, qvx::CLogger& logger)
     // Each record's place in the file, the last entry the end of the file.
     // The features' places start after all vectors whatever their order, so
     // each list's places are found from its own order alone. Ordering
-    // leaves the facts as they were and tells where each record's are: the
-    // list's i-th record's at order[i] (no order: in list order).
+    // tells where each record's facts are: the list's i-th record's at
+    // order[i] (no order: in list order); the features' facts may come back
+    // sorted by name, the order then over them as sorted.
     std::vector<size_t> offsets(records + 1);
     offsets[0] = head;
     offsets[vectors] = head + vectorBytes;

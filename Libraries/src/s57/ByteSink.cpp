@@ -1,8 +1,7 @@
 #include <s57/ByteSink.h>
 
 #include <plat/File.h>
-
-#include <sys/mman.h>
+#include <vc/FreshPages.h>
 
 #include <cstdint>
 #include <mutex>
@@ -63,18 +62,10 @@ void CMemorySink::Expect(size_t count)
         }
     }
     m_bytes.reserve(m_bytes.size() + count);
-#ifdef MADV_POPULATE_WRITE
     // A large room is fresh memory: its pages are made present at once
-    // instead of faulting one by one as the bytes arrive (a hint; a kernel
-    // without it refuses and the pages fault as usual).
-    if (count >= kMemorySinkPopulateBytes) {
-        const uintptr_t page = 4096;
-        const uintptr_t from = (reinterpret_cast<uintptr_t>(m_bytes.data() + m_bytes.size()) + page - 1) & ~(page - 1);
-        const uintptr_t to = reinterpret_cast<uintptr_t>(m_bytes.data() + m_bytes.capacity()) & ~(page - 1);
-        if (to > from)
-            madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
-    }
-#endif
+    // instead of faulting one by one as the bytes arrive.
+    if (count >= kMemorySinkPopulateBytes)
+        vc::MakePagesPresent(m_bytes.data() + m_bytes.size(), m_bytes.capacity() - m_bytes.size());
 }
 
 uint8_t* CMemorySink::Append(size_t count)

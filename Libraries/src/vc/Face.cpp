@@ -40,15 +40,9 @@ CEdge::CPositionIterator FaceWholeRun(const CFace::CEdgeRun& run)
 // longitudes lo..hi without crossing the 180th meridian: the segment does not
 // cross it either and lies beside those longitudes (the wrapped segment test
 // would find them apart).
-bool FaceCrossesAntimeridian(const CGeoPos& a, const CGeoPos& b)
-{
-    const int64_t d = std::llabs(int64_t{b.lon} - a.lon);
-    return static_cast<uint32_t>(d) > static_cast<uint32_t>(pvc::Units180);
-}
-
 bool FaceSegmentBesideRay(const CGeoPos& a, const CGeoPos& b, int32_t lo, int32_t hi)
 {
-    return !FaceCrossesAntimeridian(a, b) && (std::max(a.lon, b.lon) < lo || std::min(a.lon, b.lon) > hi);
+    return !SegmentCrossesAntimeridian(a, b) && (std::max(a.lon, b.lon) < lo || std::min(a.lon, b.lon) > hi);
 }
 
 // The positions FaceWholeRun gives, read in place: the run's count of the
@@ -291,8 +285,8 @@ int CFace::Locate(const CFace& face, const CGeoPos& pos)
     const CGeoPos rayEnd(rect.latN == pvc::Units90 ? -pvc::Units90 : pvc::Units90,
                          pos.lon <= 0 ? pos.lon + 1 : pos.lon - 1);
     const CGeoRect rayRect = CGeoRect::FromCorners(rayEnd, pos).Inflated(1, 1, pvc::UnitsPerDegree);
-    // The ray is one unit wide: most segments lie beside it.
-    const bool rayPlain = !FaceCrossesAntimeridian(rayEnd, pos);
+    // The ray is one unit wide and, its end a unit nearer the prime meridian,
+    // never crosses the 180th: most segments lie beside it.
     const int32_t rayLo = std::min(rayEnd.lon, pos.lon), rayHi = std::max(rayEnd.lon, pos.lon);
 
     int crossings = 0;
@@ -309,7 +303,7 @@ int CFace::Locate(const CFace& face, const CGeoPos& pos)
             if (!haveFirst) {
                 first = current;
                 haveFirst = true;
-            } else if (!(rayPlain && FaceSegmentBesideRay(previous, current, rayLo, rayHi)) &&
+            } else if (!FaceSegmentBesideRay(previous, current, rayLo, rayHi) &&
                        SegmentsIntersectWrapped(previous, current, rayEnd, pos, false)) {
                 if (!SegmentsIntersectWrapped(previous, current, rayEnd, pos, true))
                     return 1;

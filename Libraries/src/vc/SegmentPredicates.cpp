@@ -20,13 +20,6 @@ bool SegPredLatitudesApart(const CGeoPos& p1, const CGeoPos& p2, const CGeoPos& 
 
 constexpr int64_t kSegPredHalfTurn = pvc::Units180;
 
-// Longitude difference as the unsigned 32-bit value the wrap test compares.
-bool SegPredCrossesAntimeridian(const CGeoPos& a, const CGeoPos& b)
-{
-    const int64_t d = std::llabs(int64_t{b.lon} - a.lon);
-    return static_cast<uint32_t>(d) > static_cast<uint32_t>(kSegPredHalfTurn);
-}
-
 int32_t SegPredHalfTurn(int32_t x)
 {
     return static_cast<int32_t>(x >= 0 ? int64_t{x} - kSegPredHalfTurn : int64_t{x} + kSegPredHalfTurn);
@@ -57,8 +50,8 @@ WrapFrame SegPredWrapFrame(const CGeoPos& p1, const CGeoPos& p2, const CGeoPos& 
 {
     if (SegPredLatitudesApart(p1, p2, p3, p4))
         return WrapFrame::Apart;
-    const bool first = SegPredCrossesAntimeridian(p1, p2);
-    const bool second = SegPredCrossesAntimeridian(p3, p4);
+    const bool first = SegmentCrossesAntimeridian(p1, p2);
+    const bool second = SegmentCrossesAntimeridian(p3, p4);
     if (first && second)
         return WrapFrame::HalfTurn;
     const int32_t lo1 = std::min(p1.lon, p2.lon), hi1 = std::max(p1.lon, p2.lon);
