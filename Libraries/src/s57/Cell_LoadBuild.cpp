@@ -199,7 +199,7 @@ bool CCellLoadBuild::ReadRecords()
                 m_monitor.SetProgress(true, CellLoadProgress(m_position));
                 if (!Cancelled())
                     continue;
-                TakeRingsLater();
+                DropRingsLater();
                 return false;
             }
             const CDataRecord record(data, available, m_ddr);
@@ -225,7 +225,7 @@ bool CCellLoadBuild::ReadRecords()
             FailAfterRingsLater(std::current_exception(), trailLength);
         }
         if (Cancelled()) {
-            TakeRingsLater();
+            DropRingsLater();
             return false;
         }
     }
@@ -1107,6 +1107,16 @@ void CCellLoadBuild::TakeRingsLater()
     // The room is kept for those to come.
     areas.clear();
     m_ringsLater.swap(areas);
+}
+
+void CCellLoadBuild::DropRingsLater()
+{
+    for (SRingsLater& later : m_ringsLater)
+        later.edges->ringsLater = false;
+    m_ringsLater.clear();
+    m_ringsLaterNames.Clear();
+    m_ringsLaterLog.PassOn(m_monitor);
+    m_ringsLaterLog.Clear();
 }
 
 void CCellLoadBuild::FailAfterRingsLater(std::exception_ptr failure, size_t trailLength)

@@ -649,10 +649,13 @@ namespace {
 // which the next progress step throws.
 class CAheadCancellingMonitor : public CRecordingMonitor {
 public:
-    explicit CAheadCancellingMonitor(std::atomic<uint8_t>* flag) : m_flag(flag) {}
+    explicit CAheadCancellingMonitor(std::atomic<uint8_t>* flag, int atPercent = 75)
+        : m_flag(flag), m_atPercent(atPercent)
+    {
+    }
     void ShowProgress(int percent, int, const std::wstring&) override
     {
-        if (percent < 75 || cancelled)
+        if (percent < m_atPercent || cancelled)
             return;
         cancelled = true;
         if (m_flag)
@@ -664,6 +667,7 @@ public:
 
 private:
     std::atomic<uint8_t>* m_flag;
+    int m_atPercent;
 };
 
 } // namespace
@@ -695,5 +699,38 @@ TEST(AreaBuildAhead, CancelledDuringTheFeatures)
         EXPECT_TRUE(monitor.cancelled);
     }
     s57::SetAreaBuildThreads(0);
+}
+
+// Areas met while their rings were still being built wait to be made after
+// later records. A build cancelled then makes none of them: with a tolerance
+// that spoils areas, a build stopped by its flag either failed at an area
+// before the cancel or ends cancelled, never failing after it.
+TEST(AreaBuildAhead, CancelledBuildMakesNoWaitingArea)
+{
+    const SBaseImage image = MakeBaseImage(SampleS57("noaa_US4MD81M/US4MD81M/US4MD81M.000"), 0);
+    const auto settings = s57::CCellUpdateLogAndCheckSettings::Defaults();
+    int cancelledRuns = 0;
+    for (const unsigned threads : {2u, 4u, 8u}) {
+        s57::SetAreaBuildThreads(threads);
+        for (const int percent : {70, 76, 82, 88, 94}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads, cancel at " << percent << "%");
+            std::atomic<uint8_t> flag{0};
+            CAheadCancellingMonitor monitor(&flag, percent);
+            s57::CCell cell;
+            try {
+                cell.LoadFromMemoryImage(image.bytes.data(), static_cast<uint32_t>(image.bytes.size()), true,
+                                         monitor, &flag, settings, L"US4MD81M", 0.003);
+            } catch (const s57::CExceptionToleranceTooLarge&) {
+                EXPECT_FALSE(monitor.cancelled) << "failed at an area after the cancel";
+                continue;
+            }
+            EXPECT_TRUE(monitor.cancelled);
+            EXPECT_TRUE(cell.GetDiscreteFeatures().empty());
+            EXPECT_EQ(monitor.CountContaining(L"CellStats:"), 0u);
+            ++cancelledRuns;
+        }
+    }
+    s57::SetAreaBuildThreads(0);
+    EXPECT_GT(cancelledRuns, 0);
 }
 
