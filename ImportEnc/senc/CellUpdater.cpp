@@ -609,7 +609,22 @@ void CCellUpdater::WriteWorkingFiles(CBuiltCell& cell)
         }
     });
     RunBesideStep(cellFiles, [&] {
-        cell.WriteCatalyst(file::CFileName(working.Combine(m_id.name + L".catalyst")));
+        const file::CFileName catalyst(working.Combine(m_id.name + L".catalyst"));
+        cell.WriteCatalyst(catalyst);
+        // Forced to the disk here, while the cell file is still being
+        // written, so that the commit finds it there already. Its failure is
+        // the one the commit's flush would have reported: a second flush
+        // could not tell that the data were lost.
+        if (catalyst.Exists()) {
+            try {
+                plat::fs::FlushToDisk(plat::text::ToUtf8(catalyst.AsString()));
+            } catch (const plat::fs::CFileError&) {
+                throw env::CExceptionUser(
+                    L"Failed to move file",
+                    catalyst.AsString() + L" to " + GetSencCellFolder(m_senc, m_id).Combine(m_id.name + L".catalyst"),
+                    kCellUpdaterUnit, 290);
+            }
+        }
         entry.WriteEntryFile(file::CFileName(working.Combine(m_id.name + L".entry")));
     });
     coverageFailure.ThrowIfAny();
