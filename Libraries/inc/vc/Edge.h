@@ -13,6 +13,7 @@
 #include <pvc/GeoPos.h>
 #include <pvc/GeoRect.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <vector>
@@ -21,37 +22,150 @@ namespace vc {
 
 class CEdge : public CReferenceCount<CEdge> {
 public:
-    // Walks positions of an edge. The state code says where the iterator
-    // stands; its sign is the direction (positive forwards):
+    class CPositionIterator;
+
+    // Reads an edge's positions in place, cheaply enough for the hot loops
+    // (face locate, derivation): at most count positions, the first at the
+    // index, stepping cyclically; a missing node gives an undefined position
+    // and an index outside 0..n+1 yields nothing. The edge must outlive the
+    // walk and keep its positions while it lasts.
+    class CPositionWalk {
+    public:
+        // Yields nothing.
+        CPositionWalk() = default;
+        // All n+2 positions: start node to end node forwards, end node to
+        // start node backwards.
+        CPositionWalk(const CEdge& edge, bool forwards)
+            : CPositionWalk(edge, forwards ? 0 : edge.PositionCount() - 1, edge.PositionCount(), forwards)
+        {
+        }
+        CPositionWalk(const CEdge& edge, int startIndex, int count, bool forwards)
+            : m_edge(&edge), m_interior(edge.m_interior.data()), m_size(edge.PositionCount()), m_index(startIndex),
+              m_step(forwards ? 1 : m_size - 1),
+              // Runs come from cell files: a start outside the edge yields
+              // nothing rather than a read outside it.
+              m_remaining(startIndex >= 0 && startIndex < m_size ? count : 0)
+        {
+        }
+
+        // Gives the next position; false once the count is used up.
+        bool Next(pvc::CGeoPos& position)
+        {
+            if (m_remaining <= 0)
+                return false;
+            --m_remaining;
+            // Nodes are read when reached: many walks stop after one step.
+            if (m_index == 0)
+                position = NodePosition(m_edge->m_start);
+            else if (m_index == m_size - 1)
+                position = NodePosition(m_edge->m_end);
+            else
+                position = m_interior[m_index - 1];
+            // Backwards steps n+1 forwards: one compare wraps either way.
+            m_index += m_step;
+            if (m_index >= m_size)
+                m_index -= m_size;
+            return true;
+        }
+
+        // Calls f(position) with each position left until f answers true;
+        // answers whether it did. Interior stretches go in a plain loop,
+        // without the node checks of Next; f is called from one place only,
+        // so that it is inlined.
+        template <class F>
+        bool Until(F&& f)
+        {
+            while (m_remaining > 0) {
+                // A node is a stretch of one, read from a copy.
+                pvc::CGeoPos node;
+                const pvc::CGeoPos* from = &node;
+                int j = 0, step = 0, k = 1;
+                const int index = m_index, last = m_size - 1;
+                if (index == 0 || index == last) {
+                    Next(node);
+                } else {
+                    // With interior positions the step tells the direction
+                    // (one position back is n+1 >= 2 forwards).
+                    from = m_interior;
+                    j = index - 1;
+                    step = m_step == 1 ? 1 : -1;
+                    k = std::min(m_remaining, step == 1 ? last - index : index);
+                    m_remaining -= k;
+                    m_index = index + step * k;
+                }
+                for (int i = 0; i < k; ++i, j += step)
+                    if (f(from[j])) {
+                        // The stretch's unread positions go back to the walk.
+                        const int unread = k - i - 1;
+                        m_remaining += unread;
+                        m_index -= step * unread;
+                        return true;
+                    }
+            }
+            return false;
+        }
+
+        // Calls f(position) with each position left.
+        template <class F>
+        void ForEach(F&& f)
+        {
+            Until([&f](const pvc::CGeoPos& position) {
+                f(position);
+                return false;
+            });
+        }
+
+    private:
+        friend class CPositionIterator;
+
+        static pvc::CGeoPos NodePosition(const CNode* node) { return node ? node->Position() : pvc::CGeoPos(); }
+
+        const CEdge* m_edge = nullptr;
+        const pvc::CGeoPos* m_interior = nullptr;
+        int32_t m_size = 0;
+        int32_t m_index = 0; // of the position the next step gives
+        int32_t m_step = 1;
+        int32_t m_remaining = 0;
+    };
+
+    // Walks positions of an edge, as CPositionWalk does, keeping the current
+    // one. The state code says where the iterator stands; its sign is the
+    // direction (positive forwards):
     //   4 before the start node, 3 at it, 6 before an interior position,
     //   2 at one, 5 before the end node, 1 at it; the negative codes the
     //   same backwards (-4 before the start node, -1 at it, -3 at the end
-    //   node, ...); 0 exhausted or reset.
+    //   node, ...); 0 for a start outside the edge, or reset. Exhausted, it
+    //   stays at the last position.
     class CPositionIterator {
     public:
         CPositionIterator() = default;
         // All n+2 positions: start node to end node forwards, end node to
         // start node backwards.
-        CPositionIterator(const CEdge& edge, bool forwards);
+        CPositionIterator(const CEdge& edge, bool forwards)
+            : m_walk(edge, forwards), m_initialCount(edge.PositionCount()), m_forwards(forwards)
+        {
+        }
         // At most count positions, the first at the index, stepping
         // cyclically. An index outside 0..n+1 yields nothing.
-        CPositionIterator(const CEdge& edge, int startIndex, int count, bool forwards);
+        CPositionIterator(const CEdge& edge, int startIndex, int count, bool forwards)
+            : m_walk(edge, startIndex, count, forwards), m_initialCount(count), m_forwards(forwards)
+        {
+        }
 
         void Reset() { *this = CPositionIterator(); }
-        bool Next();
+        bool Next() { return m_walk.Next(m_position); }
         // The current position; undefined before the first successful step.
-        pvc::CGeoPos Position() const;
+        pvc::CGeoPos Position() const { return m_position; }
 
-        int State() const { return m_state; }
+        int State() const;
         int InitialCount() const { return m_initialCount; }
-        const CEdge* Edge() const { return m_edge; }
+        const CEdge* Edge() const { return m_walk.m_edge; }
 
     private:
-        const CEdge* m_edge = nullptr;
-        const pvc::CGeoPos* m_current = nullptr;
-        int32_t m_state = 0;
+        CPositionWalk m_walk;
+        pvc::CGeoPos m_position;
         int32_t m_initialCount = 0;
-        int32_t m_remaining = 0;
+        bool m_forwards = true;
     };
     using CPointIterator = CPositionIterator;
 

@@ -151,23 +151,16 @@ void AddChainPoint(std::vector<SChainPoint>& points, const pvc::CGeoPos& p)
         points.push_back({p.Lat(pvc::AngleUnits::Radians), p.Lon(pvc::AngleUnits::Radians), 0});
 }
 
-// Adds an edge's positions as its position iterator gives them (a missing
-// node as an undefined position), read in place; skipFirst leaves out the
-// first of them.
+// Adds an edge's positions in the direction (a missing node as an undefined
+// position, which AddChainPoint leaves out); skipFirst leaves out the first
+// of them.
 void AddEdgeChainPoints(std::vector<SChainPoint>& points, const vc::CEdge& edge, bool forwards, bool skipFirst)
 {
-    const vc::CNode* const startNode = forwards ? edge.StartNode() : edge.EndNode();
-    const vc::CNode* const endNode = forwards ? edge.EndNode() : edge.StartNode();
-    const std::vector<pvc::CGeoPos>& interior = edge.InteriorPositions();
-    if (!skipFirst)
-        AddChainPoint(points, startNode ? startNode->Position() : pvc::CGeoPos());
-    if (forwards)
-        for (const pvc::CGeoPos& p : interior)
-            AddChainPoint(points, p);
-    else
-        for (auto p = interior.rbegin(); p != interior.rend(); ++p)
-            AddChainPoint(points, *p);
-    AddChainPoint(points, endNode ? endNode->Position() : pvc::CGeoPos());
+    vc::CEdge::CPositionWalk walk(edge, forwards);
+    pvc::CGeoPos first;
+    if (skipFirst)
+        walk.Next(first);
+    walk.ForEach([&points](const pvc::CGeoPos& p) { AddChainPoint(points, p); });
 }
 
 // The mid point of the chain (see ChainMidPoint).

@@ -71,15 +71,14 @@ const CGeoRect& CEdge::BoundingRect() const
 {
     if (!m_rect.IsEmpty() || !m_start || !m_end)
         return m_rect;
-    CPositionIterator it(*this, true);
-    it.Next();
-    CGeoPos previous = it.Position();
+    CPositionWalk walk(*this, true);
+    CGeoPos previous;
+    walk.Next(previous);
     CGeoRect rect;
-    while (it.Next()) {
-        const CGeoPos current = it.Position();
+    walk.ForEach([&](const CGeoPos& current) {
         rect = BoundsUnion(rect, CGeoRect::FromCorners(previous, current));
         previous = current;
-    }
+    });
     m_rect = rect;
     return m_rect;
 }
@@ -87,114 +86,26 @@ const CGeoRect& CEdge::BoundingRect() const
 // ---------------------------------------------------------------------------
 // Position iterator
 
-CEdge::CPositionIterator::CPositionIterator(const CEdge& edge, bool forwards)
-    : m_edge(&edge), m_state(forwards ? 4 : -5), m_initialCount(edge.PositionCount()),
-      m_remaining(edge.PositionCount())
+int CEdge::CPositionIterator::State() const
 {
-}
-
-CEdge::CPositionIterator::CPositionIterator(const CEdge& edge, int startIndex, int count, bool forwards)
-    : m_edge(&edge), m_initialCount(count), m_remaining(count)
-{
-    const int n = static_cast<int>(edge.m_interior.size());
-    const int sign = forwards ? 1 : -1;
-    if (startIndex == 0) {
-        m_state = 4 * sign;
-    } else if (startIndex == n + 1) {
-        m_state = 5 * sign;
-    } else if (startIndex >= 1 && startIndex <= n) {
-        m_state = 6 * sign;
-        m_current = &edge.m_interior[static_cast<size_t>(startIndex - 1)];
-    } else {
-        // Runs come from cell files and VPF tables: a start outside the edge
-        // yields nothing rather than reading outside it.
-        m_state = 0;
-    }
-}
-
-bool CEdge::CPositionIterator::Next()
-{
-    if (m_remaining <= 0) {
-        m_remaining = -1;
-        return false;
-    }
-    --m_remaining;
-    if (!m_edge)
-        return false;
-    const std::vector<CGeoPos>& interior = m_edge->m_interior;
-    const CGeoPos* first = interior.empty() ? nullptr : interior.data();
-    const CGeoPos* last = interior.empty() ? nullptr : interior.data() + interior.size() - 1;
-    switch (m_state) {
-    case 4:
-        m_state = 3;
-        return true;
-    case 3:
-        if (first) {
-            m_current = first;
-            m_state = 2;
-        } else {
-            m_state = 1;
-        }
-        return true;
-    case 6:
-        m_state = 2;
-        return true;
-    case 2:
-        if (m_current != last)
-            ++m_current;
-        else
-            m_state = 1;
-        return true;
-    case 5:
-    case 1:
-        m_state = m_state == 5 ? 1 : 3;
-        return true;
-    case -4:
-        m_state = -1;
-        return true;
-    case -1:
-    case -5:
-        m_state = -3;
-        return true;
-    case -6:
-        m_state = -2;
-        return true;
-    case -2:
-        if (m_current != first)
-            --m_current;
-        else
-            m_state = -1;
-        return true;
-    case -3:
-        if (last) {
-            m_current = last;
-            m_state = -2;
-        } else {
-            m_state = -1;
-        }
-        return true;
-    default:
-        return false;
-    }
-}
-
-CGeoPos CEdge::CPositionIterator::Position() const
-{
-    if (!m_edge)
-        return CGeoPos();
-    switch (m_state) {
-    case 3:
-    case -1:
-        return m_edge->m_start ? m_edge->m_start->Position() : CGeoPos();
-    case 1:
-    case -3:
-        return m_edge->m_end ? m_edge->m_end->Position() : CGeoPos();
-    case 2:
-    case -2:
-        return *m_current;
-    default:
-        return CGeoPos();
-    }
+    const int size = m_walk.m_size;
+    const int next = m_walk.m_index;
+    if (next < 0 || next >= size)
+        return 0;
+    const int sign = m_forwards ? 1 : -1;
+    if (m_walk.m_remaining == m_initialCount)
+        return sign * (next == 0 ? 4 : next == size - 1 ? 5 : 6);
+    // The index of the position given last, one step back.
+    int at = m_forwards ? next - 1 : next + 1;
+    if (at < 0)
+        at = size - 1;
+    else if (at >= size)
+        at = 0;
+    if (at == 0)
+        return m_forwards ? 3 : -1;
+    if (at == size - 1)
+        return m_forwards ? 1 : -3;
+    return 2 * sign;
 }
 
 // ---------------------------------------------------------------------------
@@ -207,10 +118,10 @@ void CEdge::IntersectionPoints(const CEdge& edge, std::vector<CGeoPos>& points, 
     const CGeoRect& otherRect = other.BoundingRect();
     if (!edge.BoundingRect().Intersects(otherRect))
         return;
-    detail::WalkSegments(CPositionIterator(edge, true), [&](const CGeoPos& a, const CGeoPos& b) {
+    detail::WalkSegments(CPositionWalk(edge, true), [&](const CGeoPos& a, const CGeoPos& b) {
         if (!CGeoRect::FromCorners(a, b).Intersects(otherRect))
             return false;
-        detail::WalkSegments(CPositionIterator(other, true), [&](const CGeoPos& c, const CGeoPos& d) {
+        detail::WalkSegments(CPositionWalk(other, true), [&](const CGeoPos& c, const CGeoPos& d) {
             CGeoPos found;
             if (SegmentIntersectionWrapped(found, a, b, c, d))
                 points.push_back(found);
@@ -226,10 +137,10 @@ bool CEdge::RunsIntersect(const CEdge& a, int startA, int countA, bool forwardsA
     const CGeoRect& rectB = b.BoundingRect();
     if (!a.BoundingRect().Intersects(rectB))
         return false;
-    return detail::WalkSegments(CPositionIterator(a, startA, countA, forwardsA), [&](const CGeoPos& p1, const CGeoPos& p2) {
+    return detail::WalkSegments(CPositionWalk(a, startA, countA, forwardsA), [&](const CGeoPos& p1, const CGeoPos& p2) {
         if (!CGeoRect::FromCorners(p1, p2).Intersects(rectB))
             return false;
-        return detail::WalkSegments(CPositionIterator(b, startB, countB, forwardsB),
+        return detail::WalkSegments(CPositionWalk(b, startB, countB, forwardsB),
                                 [&](const CGeoPos& p3, const CGeoPos& p4) {
                                     return SegmentsIntersectWrapped(p1, p2, p3, p4, true);
                                 });
@@ -241,10 +152,10 @@ bool CEdge::Intersects(const CEdge& other) const
     const CGeoRect& otherRect = other.BoundingRect();
     if (!BoundingRect().Intersects(otherRect))
         return false;
-    return detail::WalkSegments(CPositionIterator(*this, true), [&](const CGeoPos& p1, const CGeoPos& p2) {
+    return detail::WalkSegments(CPositionWalk(*this, true), [&](const CGeoPos& p1, const CGeoPos& p2) {
         if (!CGeoRect::FromCorners(p1, p2).Intersects(otherRect))
             return false;
-        return detail::WalkSegments(CPositionIterator(other, true), [&](const CGeoPos& p3, const CGeoPos& p4) {
+        return detail::WalkSegments(CPositionWalk(other, true), [&](const CGeoPos& p3, const CGeoPos& p4) {
             return SegmentsIntersectWrapped(p1, p2, p3, p4, false);
         });
     });

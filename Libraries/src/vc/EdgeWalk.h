@@ -5,21 +5,20 @@
 
 namespace vc::detail {
 
-// Calls f(previous, current) for each segment the iterator yields; stops and
+// Calls f(previous, current) for each segment the walk yields; stops and
 // answers true at the first call that answers true.
 template <class F>
-bool WalkSegments(CEdge::CPositionIterator it, F&& f)
+bool WalkSegments(CEdge::CPositionWalk walk, F&& f)
 {
-    if (!it.Next())
+    pvc::CGeoPos previous;
+    if (!walk.Next(previous))
         return false;
-    pvc::CGeoPos previous = it.Position();
-    while (it.Next()) {
-        const pvc::CGeoPos current = it.Position();
+    return walk.Until([&](const pvc::CGeoPos& current) {
         if (f(previous, current))
             return true;
         previous = current;
-    }
-    return false;
+        return false;
+    });
 }
 
 } // namespace vc::detail

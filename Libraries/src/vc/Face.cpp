@@ -31,9 +31,9 @@ bool FaceRunHolds(const CFace::CEdgeRun& run, int index, int n)
     return offset < c;
 }
 
-CEdge::CPositionIterator FaceWholeRun(const CFace::CEdgeRun& run)
+CEdge::CPositionWalk FaceWholeRun(const CFace::CEdgeRun& run)
 {
-    return CEdge::CPositionIterator(*run.edge, run.start, run.AbsCount(), run.Forwards());
+    return CEdge::CPositionWalk(*run.edge, run.start, run.AbsCount(), run.Forwards());
 }
 
 // Whether a segment certainly misses a ray that runs along no more than the
@@ -44,48 +44,6 @@ bool FaceSegmentBesideRay(const CGeoPos& a, const CGeoPos& b, int32_t lo, int32_
 {
     return !SegmentCrossesAntimeridian(a, b) && (std::max(a.lon, b.lon) < lo || std::min(a.lon, b.lon) > hi);
 }
-
-// The positions FaceWholeRun gives, read in place: the run's count of the
-// edge's n + 2 positions (a missing node an undefined one), stepping
-// cyclically from the start index; none from a start outside them.
-class CFaceRunPositions {
-public:
-    explicit CFaceRunPositions(const CFace::CEdgeRun& run)
-        : m_edge(*run.edge), m_interior(run.edge->InteriorPositions()),
-          m_size(static_cast<int>(m_interior.size()) + 2), m_index(run.start), m_step(run.Forwards() ? 1 : -1),
-          m_remaining(m_index < m_size ? run.AbsCount() : 0)
-    {
-    }
-
-    bool Next(CGeoPos& position)
-    {
-        if (m_remaining <= 0)
-            return false;
-        --m_remaining;
-        if (m_index == 0)
-            position = NodePosition(m_edge.StartNode());
-        else if (m_index == m_size - 1)
-            position = NodePosition(m_edge.EndNode());
-        else
-            position = m_interior[static_cast<size_t>(m_index - 1)];
-        m_index += m_step;
-        if (m_index == m_size)
-            m_index = 0;
-        else if (m_index < 0)
-            m_index = m_size - 1;
-        return true;
-    }
-
-private:
-    static CGeoPos NodePosition(const CNode* node) { return node ? node->Position() : CGeoPos(); }
-
-    const CEdge& m_edge;
-    const std::vector<CGeoPos>& m_interior;
-    int m_size;
-    int m_index;
-    int m_step;
-    int m_remaining;
-};
 
 } // namespace
 
@@ -155,20 +113,13 @@ CGeoRect CFace::RunsBoundingRect(const std::vector<CEdgeRun>& runs)
         if (int{run.start} >= n || count <= 0)
             continue;
         any = true;
-        const std::vector<CGeoPos>& interior = edge.InteriorPositions();
-        const CGeoPos first = edge.StartNode() ? edge.StartNode()->Position() : CGeoPos();
-        const CGeoPos last = edge.EndNode() ? edge.EndNode()->Position() : CGeoPos();
-        const int step = run.Forwards() ? 1 : n - 1;
-        int index = run.start;
-        for (int k = 0; k < count; ++k) {
-            const CGeoPos p = index == 0 ? first : (index == n - 1 ? last : interior[static_cast<size_t>(index - 1)]);
+        CEdge::CPositionWalk walk(edge, run.start, count, run.Forwards());
+        // Stepped rather than by stretches: cheaper for these mostly short runs.
+        for (CGeoPos p; walk.Next(p);) {
             north = std::max(north, p.lat);
             south = std::min(south, p.lat);
             east = std::max(east, p.lon);
             west = std::min(west, p.lon);
-            index += step;
-            if (index >= n)
-                index -= n;
         }
     }
     if (!any)
@@ -180,9 +131,7 @@ CGeoRect CFace::RunsBoundingRect(const std::vector<CEdgeRun>& runs)
     for (const CEdgeRun& run : runs) {
         if (!run.edge || !run.edge->BoundingRect().Intersects(CGeoRect::WholeWorld()))
             continue;
-        CEdge::CPositionIterator it = FaceWholeRun(run);
-        while (it.Next())
-            rect = BoundsUnionPos(rect, it.Position());
+        FaceWholeRun(run).ForEach([&rect](const CGeoPos& p) { rect = BoundsUnionPos(rect, p); });
     }
     return rect;
 }
@@ -296,7 +245,7 @@ int CFace::Locate(const CFace& face, const CGeoPos& pos)
         if (!run.edge || run.edge->BoundingRect().IsEmpty())
             continue;
         const bool near = run.edge->BoundingRect().Intersects(rayRect);
-        CFaceRunPositions positions(run);
+        CEdge::CPositionWalk positions = FaceWholeRun(run);
         for (CGeoPos current; positions.Next(current);) {
             if (current == pos)
                 return 1;
@@ -385,7 +334,7 @@ void CFace::IntersectionPoints(const CFace& face, std::vector<CGeoPos>& points, 
     const auto test = [&](const CGeoPos& a, const CGeoPos& b) {
         if (!CGeoRect::FromCorners(a, b).Intersects(edgeRect))
             return;
-        detail::WalkSegments(CEdge::CPositionIterator(edge, true), [&](const CGeoPos& c, const CGeoPos& d) {
+        detail::WalkSegments(CEdge::CPositionWalk(edge, true), [&](const CGeoPos& c, const CGeoPos& d) {
             CGeoPos found;
             if (SegmentIntersectionWrapped(found, a, b, c, d))
                 points.push_back(found);

@@ -96,6 +96,117 @@ TEST(EdgeIterator, StatesAndPositions)
     EXPECT_EQ(it.State(), 0);
 }
 
+// An edge whose start or end node may be missing, as a derived edge can
+// leave them.
+class CEdgeMissingNodes : public CEdge {
+public:
+    CEdgeMissingNodes(std::vector<CGeoPos> interior, const CGeoPos* start, const CGeoPos* end)
+    {
+        SetInteriorPositions(std::move(interior));
+        SetNodesWithoutReference(Node(start), Node(end));
+    }
+
+private:
+    // The destructor releases what is set: each node gets its reference.
+    static vc::CNode* Node(const CGeoPos* position)
+    {
+        if (!position)
+            return nullptr;
+        auto* node = new vc::CNode(*position);
+        node->AddRef();
+        return node;
+    }
+};
+
+TEST(EdgeWalk, PositionsInPlaceByStepAndByStretch)
+{
+    const CGeoPos s(0, 0), a(1, 1), b(2, 2), c(3, 3), e(4, 4), u;
+    CRefPtr<CEdge> plain = MakeEdge({s, e});
+    CRefPtr<CEdge> three = MakeEdge({s, a, b, c, e});
+    const CEdgeMissingNodes noStart({a, b}, nullptr, &e), noEnd({a, b}, &s, nullptr), neither({}, nullptr, nullptr);
+
+    struct Row {
+        const char* why;
+        const CEdge* edge;
+        int start; // -100: all positions
+        int count;
+        bool forwards;
+        std::vector<CGeoPos> positions;
+    };
+    const std::vector<Row> rows = {
+        {"all forwards", three.get(), -100, 0, true, {s, a, b, c, e}},
+        {"all backwards", three.get(), -100, 0, false, {e, c, b, a, s}},
+        {"all forwards, no interior", plain.get(), -100, 0, true, {s, e}},
+        {"all backwards, no interior", plain.get(), -100, 0, false, {e, s}},
+        {"missing start node forwards", &noStart, -100, 0, true, {u, a, b, e}},
+        {"missing start node backwards", &noStart, -100, 0, false, {e, b, a, u}},
+        {"missing end node forwards", &noEnd, -100, 0, true, {s, a, b, u}},
+        {"missing end node backwards", &noEnd, -100, 0, false, {u, b, a, s}},
+        {"no nodes, no interior", &neither, -100, 0, true, {u, u}},
+        {"forwards wraps past the end node", three.get(), 3, 5, true, {c, e, s, a, b}},
+        {"backwards wraps before the start node", three.get(), 1, 4, false, {a, s, e, c}},
+        {"forwards over more than a cycle", three.get(), 2, 7, true, {b, c, e, s, a, b, c}},
+        {"backwards over more than a cycle", three.get(), 3, 8, false, {c, b, a, s, e, c, b, a}},
+        {"backwards from the end node, no interior", plain.get(), 1, 3, false, {e, s, e}},
+        {"wrap across a missing start node", &noStart, 1, 3, false, {a, u, e}},
+        {"wrap across a missing end node", &noEnd, 2, 3, true, {b, u, s}},
+        {"from the last interior position forwards", three.get(), 3, 2, true, {c, e}},
+        {"count 0", three.get(), 2, 0, true, {}},
+        {"negative count", three.get(), 2, -3, false, {}},
+        {"start after the end node", three.get(), 5, 3, true, {}},
+        {"negative start", three.get(), -1, 3, false, {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        const CEdge::CPositionWalk walk = r.start == -100 ? CEdge::CPositionWalk(*r.edge, r.forwards)
+                                                          : CEdge::CPositionWalk(*r.edge, r.start, r.count, r.forwards);
+        const size_t n = r.positions.size();
+
+        // Some steps, then the rest as stretches: every split gives the same.
+        for (size_t steps = 0; steps <= n; ++steps) {
+            CEdge::CPositionWalk w = walk;
+            std::vector<CGeoPos> got;
+            for (CGeoPos p; got.size() < steps && w.Next(p);)
+                got.push_back(p);
+            w.ForEach([&got](const CGeoPos& p) { got.push_back(p); });
+            EXPECT_EQ(got, r.positions) << steps << " steps first";
+            CGeoPos p;
+            EXPECT_FALSE(w.Next(p)) << "used up";
+        }
+
+        // Stopped after any position, a walk goes on from the next one,
+        // whether by steps or by stretches again.
+        for (size_t stop = 1; stop <= n; ++stop)
+            for (const bool stepOn : {true, false}) {
+                CEdge::CPositionWalk w = walk;
+                std::vector<CGeoPos> got;
+                EXPECT_TRUE(w.Until([&](const CGeoPos& p) {
+                    got.push_back(p);
+                    return got.size() == stop;
+                }));
+                if (stepOn)
+                    for (CGeoPos p; w.Next(p);)
+                        got.push_back(p);
+                else
+                    EXPECT_FALSE(w.Until([&got](const CGeoPos& p) {
+                        got.push_back(p);
+                        return false;
+                    }));
+                EXPECT_EQ(got, r.positions) << "stopped after " << stop << (stepOn ? ", stepped on" : ", stretched on");
+            }
+
+        // The iterator gives the same positions.
+        CEdge::CPositionIterator it = r.start == -100 ? CEdge::CPositionIterator(*r.edge, r.forwards)
+                                                      : CEdge::CPositionIterator(*r.edge, r.start, r.count, r.forwards);
+        EXPECT_EQ(Drain(it), r.positions);
+    }
+
+    CEdge::CPositionWalk none;
+    CGeoPos p;
+    EXPECT_FALSE(none.Next(p));
+    EXPECT_FALSE(none.Until([](const CGeoPos&) { return true; })) << "a default walk yields nothing";
+}
+
 TEST(Topology, ReferenceCountsDeleteWithTheLastHolder)
 {
     struct CountedNode : vc::CNode {
