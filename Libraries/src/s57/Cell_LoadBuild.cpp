@@ -196,28 +196,24 @@ bool CCellLoadBuild::ReadRecords()
             if (const size_t checkedLength = m_vectorPhase && ahead ? CheckedVectorRecordLength(*ahead) : 0) {
                 ReadVectorRecord(data, available, ahead);
                 m_position += checkedLength;
-                m_monitor.SetProgress(true, CellLoadProgress(m_position));
-                if (!Cancelled())
-                    continue;
-                DropRingsLater();
-                return false;
-            }
-            const CDataRecord record(data, available, m_ddr);
-            if (!ahead || ahead->checked == kNotChecked)
-                record.CheckValidity(m_product, 1, PassLog(), m_settings);
-            const uint32_t recordLength = CellLoadRecordLength(record, available);
-            if (m_vectorPhase) {
-                std::string tag;
-                if (record.GetLevelOneTag(tag) != iso8211::kStatusValid || tag != "VRID") {
-                    m_vectorPhase = false;
-                    EndVectorPhase();
+            } else {
+                const CDataRecord record(data, available, m_ddr);
+                if (!ahead || ahead->checked == kNotChecked)
+                    record.CheckValidity(m_product, 1, PassLog(), m_settings);
+                const uint32_t recordLength = CellLoadRecordLength(record, available);
+                if (m_vectorPhase) {
+                    std::string tag;
+                    if (record.GetLevelOneTag(tag) != iso8211::kStatusValid || tag != "VRID") {
+                        m_vectorPhase = false;
+                        EndVectorPhase();
+                    }
                 }
+                if (m_vectorPhase)
+                    ReadVectorRecord(data, available, ahead);
+                else
+                    ReadFeatureRecord(data, available, ahead);
+                m_position += recordLength;
             }
-            if (m_vectorPhase)
-                ReadVectorRecord(data, available, ahead);
-            else
-                ReadFeatureRecord(data, available, ahead);
-            m_position += recordLength;
             m_monitor.SetProgress(true, CellLoadProgress(m_position));
         } catch (...) {
             if (m_ringsLater.empty())
