@@ -215,6 +215,11 @@ bool CCellLoadBuild::ReadRecords()
                 m_position += recordLength;
             }
             m_monitor.SetProgress(true, CellLoadProgress(m_position));
+        } catch (const env::CExceptionCancel&) {
+            // A cancel asked of the monitor: as for the flag, nothing waiting
+            // is made.
+            DropRingsLater();
+            throw;
         } catch (...) {
             if (m_ringsLater.empty())
                 throw;

@@ -303,9 +303,9 @@ private:
     // Takes the rings of the areas left for later in record order, each
     // followed by the end of its record and the messages kept after it.
     void TakeRingsLater();
-    // A cancelled pass makes none of the areas left for later: they go with
-    // the rest of the working state, and what the records after them logged
-    // is passed on.
+    // A cancelled pass (by the flag or by the monitor's request) makes none
+    // of the areas left for later: they go with the rest of the working
+    // state, and what the records after them logged is passed on.
     void DropRingsLater();
     // A failure of a record after an area whose rings come later: the
     // areas' rings are taken first (their failure is thrown first, as in

@@ -703,34 +703,42 @@ TEST(AreaBuildAhead, CancelledDuringTheFeatures)
 
 // Areas met while their rings were still being built wait to be made after
 // later records. A build cancelled then makes none of them: with a tolerance
-// that spoils areas, a build stopped by its flag either failed at an area
-// before the cancel or ends cancelled, never failing after it.
+// that spoils areas, a cancelled build either failed at an area before the
+// cancel or ends cancelled (by its flag: an empty cell; by the monitor's own
+// request: the cancel exception), never failing at an area after it.
 TEST(AreaBuildAhead, CancelledBuildMakesNoWaitingArea)
 {
     const SBaseImage image = MakeBaseImage(SampleS57("noaa_US4MD81M/US4MD81M/US4MD81M.000"), 0);
     const auto settings = s57::CCellUpdateLogAndCheckSettings::Defaults();
-    int cancelledRuns = 0;
-    for (const unsigned threads : {2u, 4u, 8u}) {
-        s57::SetAreaBuildThreads(threads);
-        for (const int percent : {70, 76, 82, 88, 94}) {
-            SCOPED_TRACE(testing::Message() << threads << " threads, cancel at " << percent << "%");
-            std::atomic<uint8_t> flag{0};
-            CAheadCancellingMonitor monitor(&flag, percent);
-            s57::CCell cell;
-            try {
-                cell.LoadFromMemoryImage(image.bytes.data(), static_cast<uint32_t>(image.bytes.size()), true,
-                                         monitor, &flag, settings, L"US4MD81M", 0.003);
-            } catch (const s57::CExceptionToleranceTooLarge&) {
-                EXPECT_FALSE(monitor.cancelled) << "failed at an area after the cancel";
-                continue;
+    int cancelledRuns[2] = {0, 0};
+    for (const bool byFlag : {true, false}) {
+        for (const unsigned threads : {2u, 4u, 8u}) {
+            s57::SetAreaBuildThreads(threads);
+            for (const int percent : {70, 76, 82, 88, 94}) {
+                SCOPED_TRACE(testing::Message() << (byFlag ? "flag, " : "request, ") << threads
+                                                << " threads, cancel at " << percent << "%");
+                std::atomic<uint8_t> flag{0};
+                CAheadCancellingMonitor monitor(byFlag ? &flag : nullptr, percent);
+                s57::CCell cell;
+                try {
+                    cell.LoadFromMemoryImage(image.bytes.data(), static_cast<uint32_t>(image.bytes.size()), true,
+                                             monitor, &flag, settings, L"US4MD81M", 0.003);
+                    EXPECT_TRUE(byFlag) << "a requested cancel ended without its exception";
+                } catch (const s57::CExceptionToleranceTooLarge&) {
+                    EXPECT_FALSE(monitor.cancelled) << "failed at an area after the cancel";
+                    continue;
+                } catch (const env::CExceptionCancel&) {
+                    EXPECT_FALSE(byFlag);
+                }
+                EXPECT_TRUE(monitor.cancelled);
+                EXPECT_TRUE(cell.GetDiscreteFeatures().empty());
+                EXPECT_EQ(monitor.CountContaining(L"CellStats:"), 0u);
+                ++cancelledRuns[byFlag ? 0 : 1];
             }
-            EXPECT_TRUE(monitor.cancelled);
-            EXPECT_TRUE(cell.GetDiscreteFeatures().empty());
-            EXPECT_EQ(monitor.CountContaining(L"CellStats:"), 0u);
-            ++cancelledRuns;
         }
     }
     s57::SetAreaBuildThreads(0);
-    EXPECT_GT(cancelledRuns, 0);
+    EXPECT_GT(cancelledRuns[0], 0);
+    EXPECT_GT(cancelledRuns[1], 0);
 }
 
