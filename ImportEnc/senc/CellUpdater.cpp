@@ -203,20 +203,24 @@ void MoveSideBySide(const FileMoves& moves)
     RunSideBySide(moves.size(), [&moves](size_t i) { file::MoveFileWithRetry(moves[i].first, moves[i].second); });
 }
 
+// Forces a file (or folder) to be moved to the disk: one that cannot be fails
+// its move, which is not tried again (a failed flush need not fail a second
+// time, with the data still lost).
+void FlushBeforeMove(const file::CFileName& from, const file::CFileName& to)
+{
+    try {
+        plat::fs::FlushToDisk(plat::text::ToUtf8(from.AsString()));
+    } catch (const plat::fs::CFileError&) {
+        throw env::CExceptionUser(L"Failed to move file", from.AsString() + L" to " + to.AsString(), kCellUpdaterUnit,
+                                  290);
+    }
+}
+
 // Forces the files (or folders) to be moved to the disk, side by side, before
-// they are moved: a file that cannot be fails its move, which is not tried
-// again (a failed flush need not fail a second time, with the data still lost).
+// they are moved.
 void FlushBeforeMoving(const FileMoves& moves)
 {
-    RunSideBySide(moves.size(), [&moves](size_t i) {
-        try {
-            plat::fs::FlushToDisk(plat::text::ToUtf8(moves[i].first.AsString()));
-        } catch (const plat::fs::CFileError&) {
-            throw env::CExceptionUser(L"Failed to move file",
-                                      moves[i].first.AsString() + L" to " + moves[i].second.AsString(),
-                                      kCellUpdaterUnit, 290);
-        }
-    });
+    RunSideBySide(moves.size(), [&moves](size_t i) { FlushBeforeMove(moves[i].first, moves[i].second); });
 }
 
 // Forces the entries of the folders files were moved between to the disk,
@@ -612,19 +616,11 @@ void CCellUpdater::WriteWorkingFiles(CBuiltCell& cell)
         const file::CFileName catalyst(working.Combine(m_id.name + L".catalyst"));
         cell.WriteCatalyst(catalyst);
         // Forced to the disk here, while the cell file is still being
-        // written, so that the commit finds it there already. Its failure is
-        // the one the commit's flush would have reported: a second flush
-        // could not tell that the data were lost.
-        if (catalyst.Exists()) {
-            try {
-                plat::fs::FlushToDisk(plat::text::ToUtf8(catalyst.AsString()));
-            } catch (const plat::fs::CFileError&) {
-                throw env::CExceptionUser(
-                    L"Failed to move file",
-                    catalyst.AsString() + L" to " + GetSencCellFolder(m_senc, m_id).Combine(m_id.name + L".catalyst"),
-                    kCellUpdaterUnit, 290);
-            }
-        }
+        // written, so that the commit finds it there already; a failure is
+        // the commit's own.
+        if (catalyst.Exists())
+            FlushBeforeMove(catalyst,
+                            file::CFileName(GetSencCellFolder(m_senc, m_id).Combine(m_id.name + L".catalyst")));
         entry.WriteEntryFile(file::CFileName(working.Combine(m_id.name + L".entry")));
     });
     coverageFailure.ThrowIfAny();
