@@ -6,6 +6,7 @@
 #include <plat/Text.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -306,6 +307,10 @@ void CFolderSnapshot::Take(const CFolderName& folder)
         if (!entry)
             break;
         ++m_count;
+        // ".." is the parent folder: its times move with the parent's
+        // other entries, which are no change of this folder.
+        if (std::strcmp(entry->d_name, "..") == 0)
+            continue;
         struct stat es {};
         const std::string path = Native(folder.AsString()) + entry->d_name;
         if (::lstat(path.c_str(), &es) == 0) {

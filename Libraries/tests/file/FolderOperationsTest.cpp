@@ -188,3 +188,18 @@ TEST(FolderSnapshot, NoticesNewEntries)
     missing.Take(CFolderName(t.Folder() + L"missing"));
     EXPECT_TRUE(missing.Differs(missing));
 }
+
+TEST(FolderSnapshot, AChangeBesideTheFolderIsNoChangeOfIt)
+{
+    // A new entry in the parent folder moves the parent's times, which the
+    // folder's ".." entry shows: the folder itself has not changed.
+    TempFolder t("qv_snapshot_parent");
+    fs::create_directories(t.path / "watched");
+    const CFolderName watched(t.Folder() + L"watched");
+    file::CFolderSnapshot before, after;
+    before.Take(watched);
+    Write(t.path / "beside.txt");
+    fs::create_directories(t.path / "beside");
+    after.Take(watched);
+    EXPECT_FALSE(before.Differs(after));
+}
