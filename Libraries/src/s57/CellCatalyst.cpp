@@ -41,18 +41,21 @@ uint32_t CatalystListNumber(const std::wstring& token, const wchar_t* problem, i
 
 // Appends a decimal number; the lists of a catalyst hold hundreds of
 // thousands of them, too many to format each through a stream or printf.
-void CatalystAppendNumber(std::wstring& text, int64_t value)
+// The lists are appended to the document's bytes or to a text alike.
+template <class Text>
+void CatalystAppendNumber(Text& text, int64_t value)
 {
-    wchar_t digits[24];
-    wchar_t* end = digits + 24;
-    wchar_t* p = end;
+    using Char = typename Text::value_type;
+    Char digits[24];
+    Char* end = digits + 24;
+    Char* p = end;
     uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
     do {
-        *--p = static_cast<wchar_t>(L'0' + magnitude % 10);
+        *--p = static_cast<Char>('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
     if (value < 0)
-        *--p = L'-';
+        *--p = static_cast<Char>('-');
     text.append(p, end);
 }
 
@@ -69,32 +72,61 @@ std::vector<std::pair<uint32_t, uint32_t>> CatalystKeyPlaces(const AreaEdgeKey& 
     return places;
 }
 
-std::wstring CatalystFormatEdgeRefs(const std::vector<SVector_AreasCatalyst::SEdgeRef>& face,
-                                    const std::vector<std::pair<uint32_t, uint32_t>>& places)
+template <class Text>
+void CatalystAppendEdgeIds(Text& text, const AreaEdgeKey& key)
 {
-    std::wstring text;
-    text.reserve(face.size() * 16);
+    bool first = true;
+    for (const uint32_t id : key) {
+        if (!first)
+            text += ' ';
+        first = false;
+        if (id == 0)
+            text += 'X';
+        else
+            CatalystAppendNumber(text, id);
+    }
+}
+
+template <class Text>
+void CatalystAppendPositions(Text& text, const std::vector<pvc::CGeoPos>& positions)
+{
+    bool first = true;
+    for (const auto& p : positions) {
+        if (!first)
+            text += ' ';
+        first = false;
+        CatalystAppendNumber(text, p.lat);
+        text += ' ';
+        CatalystAppendNumber(text, p.lon);
+    }
+}
+
+template <class Text>
+void CatalystAppendEdgeRefs(Text& text, const std::vector<SVector_AreasCatalyst::SEdgeRef>& face,
+                            const std::vector<std::pair<uint32_t, uint32_t>>& places)
+{
+    bool first = true;
     for (const auto& ref : face) {
-        if (!text.empty())
-            text += L' ';
+        if (!first)
+            text += ' ';
+        first = false;
         if (ref.id == 0) {
-            text += L'X';
+            text += 'X';
         } else {
             const auto found = std::lower_bound(places.begin(), places.end(), ref.id,
                                                 [](const auto& p, uint32_t id) { return p.first < id; });
             if (found == places.end() || found->first != ref.id) {
-                text += L'Q';
+                text += 'Q';
                 CatalystAppendNumber(text, ref.id);
             } else {
                 CatalystAppendNumber(text, found->second);
             }
         }
-        text += L' ';
+        text += ' ';
         CatalystAppendNumber(text, ref.first);
-        text += L' ';
+        text += ' ';
         CatalystAppendNumber(text, ref.count);
     }
-    return text;
 }
 
 } // namespace
@@ -166,19 +198,37 @@ std::string CCellCatalyst::BuildXml() const
     if (m_records.empty()) {
         out += "<vas />";
     } else {
+        // The lists go straight into the document (none is empty when its
+        // element is written with a text).
         out += "<vas>";
         for (const auto& [key, record] : m_records) {
             out += "<va>";
-            element("id", FormatEdgeIds(key));
-            if (!record->positions.empty())
-                element("positions", FormatPositions(record->positions));
+            if (key.empty()) {
+                out += "<id />";
+            } else {
+                out += "<id>";
+                CatalystAppendEdgeIds(out, key);
+                out += "</id>";
+            }
+            if (!record->positions.empty()) {
+                out += "<positions>";
+                CatalystAppendPositions(out, record->positions);
+                out += "</positions>";
+            }
             if (record->areas.empty()) {
                 out += "<areas />";
             } else {
                 out += "<areas>";
                 const auto places = CatalystKeyPlaces(key);
-                for (const auto& face : record->areas)
-                    element("area", CatalystFormatEdgeRefs(face, places));
+                for (const auto& face : record->areas) {
+                    if (face.empty()) {
+                        out += "<area />";
+                        continue;
+                    }
+                    out += "<area>";
+                    CatalystAppendEdgeRefs(out, face, places);
+                    out += "</area>";
+                }
                 out += "</areas>";
             }
             out += "</va>";
@@ -210,33 +260,23 @@ std::wstring CCellCatalyst::FormatEdgeIds(const AreaEdgeKey& key)
 {
     std::wstring text;
     text.reserve(key.size() * 6);
-    for (const uint32_t id : key) {
-        if (!text.empty())
-            text += L' ';
-        if (id == 0)
-            text += L'X';
-        else
-            CatalystAppendNumber(text, id);
-    }
+    CatalystAppendEdgeIds(text, key);
     return text;
 }
 
 std::wstring CCellCatalyst::FormatEdgeRefs(const std::vector<SVector_AreasCatalyst::SEdgeRef>& face,
                                            const AreaEdgeKey& key)
 {
-    return CatalystFormatEdgeRefs(face, CatalystKeyPlaces(key));
+    std::wstring text;
+    text.reserve(face.size() * 16);
+    CatalystAppendEdgeRefs(text, face, CatalystKeyPlaces(key));
+    return text;
 }
 
 std::wstring CCellCatalyst::FormatPositions(const std::vector<pvc::CGeoPos>& positions)
 {
     std::wstring text;
-    for (const auto& p : positions) {
-        if (!text.empty())
-            text += L' ';
-        CatalystAppendNumber(text, p.lat);
-        text += L' ';
-        CatalystAppendNumber(text, p.lon);
-    }
+    CatalystAppendPositions(text, positions);
     return text;
 }
 
