@@ -621,7 +621,8 @@ void CCellUpdater::WriteWorkingFiles(CBuiltCell& cell)
         if (catalyst.Exists())
             FlushBeforeMove(catalyst,
                             file::CFileName(GetSencCellFolder(m_senc, m_id).Combine(m_id.name + L".catalyst")));
-        entry.WriteEntryFile(file::CFileName(working.Combine(m_id.name + L".entry")));
+        // Forced to the disk by the commit, with the other working files.
+        entry.WriteWorkingEntryFile(file::CFileName(working.Combine(m_id.name + L".entry")));
     });
     coverageFailure.ThrowIfAny();
 }

@@ -77,7 +77,12 @@ public:
 
     // The entry file of one cell holds this record alone.
     static CCellDirectoryEntry ReadEntryFile(const file::CFileName& path);
+    // Replaces the file as one step, on the disk when it returns.
     void WriteEntryFile(const file::CFileName& path) const;
+    // Writes a new file (one there is replaced), left to its writer to force
+    // to the disk: an installer's working file, flushed before it is moved
+    // into place.
+    void WriteWorkingEntryFile(const file::CFileName& path) const;
 };
 
 // The fields a built or read cell gives: product and usage (the entry's

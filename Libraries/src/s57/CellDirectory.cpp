@@ -192,19 +192,41 @@ CCellDirectoryEntry CCellDirectoryEntry::ReadEntryFile(const file::CFileName& pa
     return entry;
 }
 
+namespace {
+
+std::vector<uint8_t> EntryFileBytes(const CCellDirectoryEntry& entry)
+{
+    plat::mfc::CMemoryArchiveStream stream;
+    {
+        plat::mfc::CArchive ar(stream, plat::mfc::CArchive::store);
+        CCellDirectoryEntry copy = entry;
+        copy.Serialize(ar);
+        ar.Close();
+    }
+    return stream.Bytes();
+}
+
+} // namespace
+
 void CCellDirectoryEntry::WriteEntryFile(const file::CFileName& path) const
 {
     try {
-        plat::mfc::CMemoryArchiveStream stream;
-        {
-            plat::mfc::CArchive ar(stream, plat::mfc::CArchive::store);
-            CCellDirectoryEntry copy = *this;
-            copy.Serialize(ar);
-            ar.Close();
-        }
-        plat::fs::ReplaceFileContent(plat::text::ToUtf8(path.AsString()), stream.Bytes().data(), stream.Bytes().size());
+        const std::vector<uint8_t> bytes = EntryFileBytes(*this);
+        plat::fs::ReplaceFileContent(plat::text::ToUtf8(path.AsString()), bytes.data(), bytes.size());
     }
     QV_CONVERT_EXCEPTIONS(kCellDirectoryUnit, 228)
+}
+
+void CCellDirectoryEntry::WriteWorkingEntryFile(const file::CFileName& path) const
+{
+    try {
+        const std::vector<uint8_t> bytes = EntryFileBytes(*this);
+        plat::fs::CFile file(plat::text::ToUtf8(path.AsString()), plat::fs::Access::Write, plat::fs::Share::DenyWrite,
+                             plat::fs::Disposition::CreateAlways);
+        file.Write(bytes.data(), bytes.size());
+        file.Close();
+    }
+    QV_CONVERT_EXCEPTIONS(kCellDirectoryUnit, 244)
 }
 
 CCellDirectory::CCellDirectory(const file::CFileName& path, Map map) : m_path(path), m_map(std::move(map)) {}
