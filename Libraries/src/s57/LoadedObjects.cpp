@@ -36,9 +36,25 @@ CCountedObject CCountedObject::Of(const plat::mfc::CObject& object)
     CCountedObject c;
     c.m_object = o;
     // The cell's own classes by their exact type first: the cross-casts
-    // below cost more than the rest of a walk over a million objects.
+    // below cost more than the rest of a walk over a million objects. Their
+    // type records are tried first (one per type in a program, whose names
+    // are compared only when the records differ).
     const std::type_info& type = typeid(*o);
-    if (type == typeid(CVector_Edge)) {
+    if (&type == &typeid(CVector_Edge)) {
+        c.m_kind = kEdge;
+        c.m_edge = static_cast<CVector_Edge*>(o);
+    } else if (&type == &typeid(CVector_Point)) {
+        c.m_kind = kNode;
+        c.m_node = static_cast<CVector_Point*>(o);
+    } else if (&type == &typeid(CFeature_Area) || &type == &typeid(CFeature_Line) ||
+               &type == &typeid(CFeature_Point) || &type == &typeid(CFeature_NoGeo) ||
+               &type == &typeid(CFeature_Sounding)) {
+        c.m_kind = kFeature;
+        c.m_feature = static_cast<CFeature*>(o);
+    } else if (&type == &typeid(CVector_Area)) {
+        c.m_kind = kFace;
+        c.m_face = static_cast<CVector_Area*>(o);
+    } else if (type == typeid(CVector_Edge)) {
         c.m_kind = kEdge;
         c.m_edge = static_cast<CVector_Edge*>(o);
     } else if (type == typeid(CVector_Point)) {
