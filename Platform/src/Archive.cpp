@@ -566,12 +566,39 @@ void CArchive::CStoreMap::Grow(size_t slots) {
     if (s.generation == old) m_slots[SlotOf(s.key)] = SSlot{s.key, s.index, m_generation};
 }
 
-void CArchive::WriteIndexTag(uint32_t index, bool isClass) {
+namespace {
+
+// The bytes of an index tag (an object or class back-reference): 2, or 6 for
+// a big index; the count is returned.
+size_t EncodeIndexTag(uint8_t (&out)[6], uint32_t index, bool isClass) {
   if (index < kBigObjectTag) {
-    *this << static_cast<uint16_t>(isClass ? (kClassTag | index) : index);
-  } else {
-    *this << kBigObjectTag << (isClass ? (kBigClassTag | index) : index);
+    const auto tag = static_cast<uint16_t>(isClass ? (kClassTag | index) : index);
+    out[0] = static_cast<uint8_t>(tag);
+    out[1] = static_cast<uint8_t>(tag >> 8);
+    return 2;
   }
+  const uint32_t tag = isClass ? (kBigClassTag | index) : index;
+  out[0] = static_cast<uint8_t>(kBigObjectTag);
+  out[1] = static_cast<uint8_t>(kBigObjectTag >> 8);
+  for (int i = 0; i < 4; ++i) out[2 + i] = static_cast<uint8_t>(tag >> (8 * i));
+  return 6;
+}
+
+// The bytes that open a class's first appearance, before its name.
+void EncodeNewClassTag(uint8_t (&out)[6], const CRuntimeClass* cls, size_t nameLength) {
+  const uint16_t words[3] = {kNewClassTag, static_cast<uint16_t>(cls->m_wSchema & 0xFFFFu),
+                             static_cast<uint16_t>(nameLength)};
+  for (int i = 0; i < 3; ++i) {
+    out[2 * i] = static_cast<uint8_t>(words[i]);
+    out[2 * i + 1] = static_cast<uint8_t>(words[i] >> 8);
+  }
+}
+
+} // namespace
+
+void CArchive::WriteIndexTag(uint32_t index, bool isClass) {
+  uint8_t tag[6];
+  Write(tag, EncodeIndexTag(tag, index, isClass));
 }
 
 void CArchive::CheckClassWritable(const CRuntimeClass* cls) const {
@@ -597,7 +624,9 @@ void CArchive::WriteClass(const CRuntimeClass* cls) {
   }
   const std::string_view name(cls->m_lpszClassName);
   if (name.size() > kMaxClassName) Throw(CArchiveException::badClass);
-  *this << kNewClassTag << static_cast<uint16_t>(cls->m_wSchema & 0xFFFFu) << static_cast<uint16_t>(name.size());
+  uint8_t tag[6];
+  EncodeNewClassTag(tag, cls, name.size());
+  Write(tag, sizeof tag);
   Write(name.data(), name.size());
   m_storeMap.Insert(cls, NextIndex());
 }
@@ -627,28 +656,15 @@ void CArchive::WriteObject(const CObject* object) {
 namespace {
 
 void AppendIndexTag(std::vector<uint8_t>& out, uint32_t index, bool isClass) {
-  const auto put16 = [&out](uint16_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-  };
-  if (index < kBigObjectTag) {
-    put16(static_cast<uint16_t>(isClass ? (kClassTag | index) : index));
-    return;
-  }
-  const uint32_t tag = isClass ? (kBigClassTag | index) : index;
-  put16(kBigObjectTag);
-  put16(static_cast<uint16_t>(tag));
-  put16(static_cast<uint16_t>(tag >> 16));
+  uint8_t tag[6];
+  out.insert(out.end(), tag, tag + EncodeIndexTag(tag, index, isClass));
 }
 
 void AppendNewClassTag(std::vector<uint8_t>& out, const CRuntimeClass* cls) {
   const std::string_view name(cls->m_lpszClassName);
-  const uint16_t words[3] = {kNewClassTag, static_cast<uint16_t>(cls->m_wSchema & 0xFFFFu),
-                             static_cast<uint16_t>(name.size())};
-  for (const uint16_t w : words) {
-    out.push_back(static_cast<uint8_t>(w));
-    out.push_back(static_cast<uint8_t>(w >> 8));
-  }
+  uint8_t tag[6];
+  EncodeNewClassTag(tag, cls, name.size());
+  out.insert(out.end(), tag, tag + sizeof tag);
   out.insert(out.end(), name.begin(), name.end());
 }
 

@@ -37,43 +37,55 @@ CCountedObject CCountedObject::Of(const plat::mfc::CObject& object)
     c.m_object = o;
     // The cell's own classes by their exact type first: the cross-casts
     // below cost more than the rest of a walk over a million objects. Their
-    // type records are tried first (one per type in a program, whose names
-    // are compared only when the records differ).
+    // type records are tried first (one per type in a program), and their
+    // names only when no record is the object's: a name comparison costs a
+    // string comparison for every type tried.
+    struct SExactType {
+        const std::type_info& type;
+        EKind kind;
+    };
+    static const SExactType exact[] = {
+        {typeid(CVector_Edge), kEdge},        {typeid(CVector_Point), kNode},     {typeid(CFeature_Area), kFeature},
+        {typeid(CFeature_Line), kFeature},    {typeid(CFeature_Point), kFeature}, {typeid(CFeature_NoGeo), kFeature},
+        {typeid(CFeature_Sounding), kFeature}, {typeid(CVector_Area), kFace},      {typeid(CVector_Areas), kAreas},
+        {typeid(CVector_Sounding), kSounding}};
     const std::type_info& type = typeid(*o);
-    if (&type == &typeid(CVector_Edge)) {
-        c.m_kind = kEdge;
+    EKind kind = kNone;
+    for (const SExactType& e : exact)
+        if (&e.type == &type) {
+            kind = e.kind;
+            break;
+        }
+    if (kind == kNone)
+        for (const SExactType& e : exact)
+            if (e.type == type) {
+                kind = e.kind;
+                break;
+            }
+    c.m_kind = kind;
+    switch (kind) {
+    case kEdge:
         c.m_edge = static_cast<CVector_Edge*>(o);
-    } else if (&type == &typeid(CVector_Point)) {
-        c.m_kind = kNode;
+        return c;
+    case kNode:
         c.m_node = static_cast<CVector_Point*>(o);
-    } else if (&type == &typeid(CFeature_Area) || &type == &typeid(CFeature_Line) ||
-               &type == &typeid(CFeature_Point) || &type == &typeid(CFeature_NoGeo) ||
-               &type == &typeid(CFeature_Sounding)) {
-        c.m_kind = kFeature;
+        return c;
+    case kFeature:
         c.m_feature = static_cast<CFeature*>(o);
-    } else if (&type == &typeid(CVector_Area)) {
-        c.m_kind = kFace;
+        return c;
+    case kFace:
         c.m_face = static_cast<CVector_Area*>(o);
-    } else if (type == typeid(CVector_Edge)) {
-        c.m_kind = kEdge;
-        c.m_edge = static_cast<CVector_Edge*>(o);
-    } else if (type == typeid(CVector_Point)) {
-        c.m_kind = kNode;
-        c.m_node = static_cast<CVector_Point*>(o);
-    } else if (type == typeid(CFeature_Area) || type == typeid(CFeature_Line) || type == typeid(CFeature_Point) ||
-               type == typeid(CFeature_NoGeo) || type == typeid(CFeature_Sounding)) {
-        c.m_kind = kFeature;
-        c.m_feature = static_cast<CFeature*>(o);
-    } else if (type == typeid(CVector_Area)) {
-        c.m_kind = kFace;
-        c.m_face = static_cast<CVector_Area*>(o);
-    } else if (type == typeid(CVector_Areas)) {
-        c.m_kind = kAreas;
+        return c;
+    case kAreas:
         c.m_areas = static_cast<CVector_Areas*>(o);
-    } else if (type == typeid(CVector_Sounding)) {
-        c.m_kind = kSounding;
+        return c;
+    case kSounding:
         c.m_sounding = static_cast<CVector_Sounding*>(o);
-    } else if (auto* feature = dynamic_cast<CFeature*>(o)) {
+        return c;
+    case kNone:
+        break;
+    }
+    if (auto* feature = dynamic_cast<CFeature*>(o)) {
         c.m_kind = kFeature;
         c.m_feature = feature;
     } else if (auto* edge = dynamic_cast<vc::CEdge*>(o)) {
