@@ -220,6 +220,9 @@ public:
     bool IsValid() const override { return true; }
     std::span<const uint32_t> GetWidths() const override;
     std::wstring GetToken() const { return GetSubfield(0); }
+    // The colour (0x00BBGGRR) of x, y and luminance through the process's
+    // CIE converter (PresLibFile_Palettes.h).
+    uint32_t GetColour() const;
 };
 
 // A point symbol's definition: SYNM, SYDF, SYCL, SYRW, SYHL, SYVL, SBXC,
