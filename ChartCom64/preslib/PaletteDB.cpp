@@ -4,6 +4,7 @@
 #include "senc/ColourTokenTable.h"
 
 #include <env/ContextScope.h>
+#include <env/Exception.h>
 #include <gdix/Colour.h>
 #include <gdix/HalftonePalette.h>
 #include <qvx/LocaleNumberFormat.h>
@@ -12,7 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <stdexcept>
+#include <string>
 
 namespace s57 {
 
@@ -102,7 +103,7 @@ CPaletteDB::CPaletteDB(const SScreenPalette& screen)
 const SPalette& CPaletteDB::GetPalette(int palette) const
 {
     if (palette < 0 || palette >= kPaletteCount)
-        throw std::out_of_range("palette number");
+        throw env::CExceptionUser(L"There is no S-57 palette " + std::to_wstring(palette), L"", kPaletteDBUnit, 106);
     return m_palettes[palette];
 }
 
@@ -196,7 +197,7 @@ void CPaletteDB::Build(const char* text, size_t length, qvx::CProgressMonitor& m
 {
     if (m_built)
         return;
-    env::CContextScope scope(L"Building S-57 palettes", L"", kPaletteDBUnit, 199);
+    env::CContextScope scope(L"Building S-57 palettes", L"", kPaletteDBUnit, 200);
     const std::vector<SPresLibPaletteEntry> colours = ImportPalettes(text, length, monitor);
 
     bool loaded[kPaletteCount] = {};

@@ -59,6 +59,7 @@ public:
 
     explicit CPaletteDB(const SScreenPalette& screen = SScreenPalette{});
 
+    // Palettes 0 to 5; any other number throws env::CExceptionUser.
     const SPalette& GetPalette(int palette) const;
     bool IsBuilt() const { return m_built; }
 

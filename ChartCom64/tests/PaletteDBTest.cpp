@@ -11,6 +11,7 @@
 #include "preslib/PresLibTexts.h"
 #include "senc/ColourTokenTable.h"
 
+#include <env/Exception.h>
 #include <gdix/Colour.h>
 #include <gdix/HalftonePalette.h>
 #include <plat/gdi/Bitmap.h>
@@ -139,6 +140,7 @@ TEST(PaletteDB, BindingExchangesWithTheNearestFreeEntry)
     EXPECT_FALSE(db.SetEntry(6, 40, 0, true));
     EXPECT_FALSE(db.SetEntry(-1, 40, 0, true));
     EXPECT_FALSE(db.SetEntry(1, 256, 0, true));
+    EXPECT_THROW((void)db.GetPalette(6), env::CExceptionUser);
 }
 
 TEST(PaletteDB, EditionFourBuildsSixPalettes)
