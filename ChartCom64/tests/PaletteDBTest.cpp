@@ -86,7 +86,7 @@ TEST(PaletteDB, PaletteDisplayKeepsItsSystemColoursAtBothEnds)
     };
     for (const Row& row : rows) {
         screen.use = row.use;
-        const s57::SPalette& p = s57::CPaletteDB(screen).GetPalette(1);
+        const s57::SPalette p = s57::CPaletteDB(screen).GetPalette(1);
         EXPECT_EQ(p.firstUsable, row.firstUsable) << row.why;
         EXPECT_EQ(p.end, row.end) << row.why;
         for (int k = 1; k < row.firstUsable; ++k) {
