@@ -37,6 +37,11 @@ void CLogger::RemoveGlobalDestination(int number)
     GlobalDestinations().erase(number);
 }
 
+size_t CLogger::GlobalDestinationCount()
+{
+    return GlobalDestinations().size();
+}
+
 void CLogger::SetDestination(int number, CDestination* destination)
 {
     m_destinations[number] = destination;
