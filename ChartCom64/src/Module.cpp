@@ -3,6 +3,8 @@
 // load); unloading the library destroys them.
 #include "preslib/LoadTimeObjects.h"
 
+#include <plat/ComError.h>
+#include <plat/KeptObjects.h>
 #include <plat/Text.h>
 #include <plat/VersionInfo.h>
 
@@ -35,4 +37,14 @@ extern "C" __attribute__((visibility("default"))) const char* ChartComLoadedObje
         return lines;
     }();
     return text.c_str();
+}
+
+// Whether the host may unload the SDK now. No object of the SDK outlives its
+// client yet, so the answer is yes; the objects the libraries it is built
+// from keep for the run are then given back when the host unloads it, after
+// the load's own objects.
+extern "C" __attribute__((visibility("default"))) plat::com::HRESULT DllCanUnloadNow()
+{
+    plat::module::ReleaseKeptObjectsAtUnload();
+    return plat::com::S_OK;
 }

@@ -1,9 +1,11 @@
 // The SDK makes its objects on the first entry into the library and lets
-// them go when it is unloaded: a second load makes them again, once.
+// them go when it is unloaded: a second load makes them again, once, and
+// nothing is left behind (the sanitizer build checks for leaks).
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,6 +47,12 @@ TEST(LoadTimeObjectsModule, EachLoadMakesEveryObjectOnceAndUnloadingLetsThemGo)
         version();
         EXPECT_EQ(loaded(), first);
         EXPECT_EQ(Lines(loaded()), expected);
+        // The host asks before it unloads: the objects the libraries keep for
+        // the run go with the library.
+        using CanUnloadFn = int32_t (*)();
+        const auto canUnload = reinterpret_cast<CanUnloadFn>(dlsym(lib, "DllCanUnloadNow"));
+        ASSERT_NE(canUnload, nullptr);
+        EXPECT_EQ(canUnload(), 0);
         ASSERT_EQ(dlclose(lib), 0);
         // Really unloaded: nothing of it pins it in the process.
         void* still = dlopen(QV_CHARTCOM_PATH, RTLD_NOW | RTLD_NOLOAD);

@@ -1,4 +1,5 @@
 #include <qvx/Logger.h>
+#include <plat/KeptObjects.h>
 
 #include <vector>
 
@@ -11,7 +12,7 @@ constexpr int kLastDestinationNumber = 2;
 std::map<int, CLogger::CDestination*>& GlobalDestinations()
 {
     // Never destroyed: loggers may still run during static destruction.
-    static auto* destinations = new std::map<int, CLogger::CDestination*>;
+    static auto* destinations = plat::module::KeepForRun(new std::map<int, CLogger::CDestination*>);
     return *destinations;
 }
 
