@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace load_time_objects_module_test {
 
 std::vector<std::string> Lines(const char* text)
 {
@@ -62,4 +62,4 @@ TEST(LoadTimeObjectsModule, EachLoadMakesEveryObjectOnceAndUnloadingLetsThemGo)
     }
 }
 
-} // namespace
+} // namespace load_time_objects_module_test
