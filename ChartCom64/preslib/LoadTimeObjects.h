@@ -9,9 +9,13 @@
 //
 // The initialiser is made on the first entry into the SDK (LoadTimeObjects)
 // and destroyed when the SDK is unloaded: its own objects in reverse order
-// of creation, then the singletons it touched, in reverse order of theirs.
-// Everything it holds is read-only after loading except the locks and
-// what they guard.
+// of creation, then the singletons it touched, in reverse order of theirs;
+// those the lower layers keep for the whole run go last, once the host has
+// asked whether it may unload the SDK (plat/KeptObjects.h). Everything it
+// holds is read-only after loading except the locks and what they guard.
+//
+// An object of a later part of the SDK joins the initialiser at its place
+// in the order below.
 #pragma once
 
 #include "preslib/ProcedureNames.h"
