@@ -71,9 +71,10 @@ TEST(LoadTimeObjects, ConditionalProcedureIndex)
 TEST(LoadTimeObjects, ColourTokenTableHoldsItsBuiltInPairs)
 {
     s57::LoadTimeObjects();
-    // Numbers 20 to 100, one token each, and none beyond.
+    // Numbers 20 to 100, one token each: the 81 built-in pairs. (A loaded
+    // library, or another test, adds its tokens from 101 upward.)
     int named = 0;
-    for (int number = 0; number <= 200; ++number)
+    for (int number = -1; number <= 100; ++number)
         if (s57::ColourTokenName(number) != L"Unknown")
             ++named;
     EXPECT_EQ(named, 81);
