@@ -3,6 +3,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdint>
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -21,6 +22,12 @@ int main(int argc, char** argv)
         return 1;
     }
     std::puts(fn());
+    // Asked before unloading, the library gives back what it keeps.
+    using CanUnloadFn = int32_t (*)();
+    if (auto canUnload = reinterpret_cast<CanUnloadFn>(dlsym(lib, "DllCanUnloadNow")); canUnload && canUnload() != 0) {
+        std::fprintf(stderr, "%s cannot be unloaded now\n", path);
+        return 0;
+    }
     dlclose(lib);
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -22,6 +23,11 @@ TEST(ChartComModule, LoadsAndReportsItsVersionLine)
     EXPECT_EQ(line, "ChartCom64 " + std::string(version.begin(), version.end()) + " (Quarvane)");
     // Only the entry points are visible: the library's internals stay hidden.
     EXPECT_EQ(dlsym(lib, "_ZN4plat7version10ThisModuleEv"), nullptr);
+    // A host asks before it unloads the library.
+    using CanUnloadFn = int32_t (*)();
+    const auto canUnload = reinterpret_cast<CanUnloadFn>(dlsym(lib, "DllCanUnloadNow"));
+    ASSERT_NE(canUnload, nullptr);
+    EXPECT_EQ(canUnload(), 0);
     dlclose(lib);
 }
 

@@ -1,4 +1,5 @@
 #include "plat/Archive.h"
+#include "plat/KeptObjects.h"
 
 #include "plat/File.h"
 #include "plat/Text.h"
@@ -482,7 +483,7 @@ struct CArchive::CStoreMap::SSpare {
 
 CArchive::CStoreMap::SSpare& CArchive::CStoreMap::Spare() {
   // Never destroyed: a map may end after static destruction has begun.
-  static SSpare* const spare = new SSpare;
+  static SSpare* const spare = plat::module::KeepForRun(new SSpare);
   return *spare;
 }
 

@@ -48,9 +48,9 @@ struct CItemRectOf {
     }
 };
 
-namespace detail {
-
-// Bit k of the argument moved to bit 2k, for arguments below 256.
+// Bit k of the argument moved to bit 2k, for arguments below 256: the
+// interleaving of a column and a row into a node key. One table for every
+// reader of the process.
 inline const std::array<uint16_t, 256>& SpreadBitsTable()
 {
     static const std::array<uint16_t, 256> table = [] {
@@ -65,8 +65,6 @@ inline const std::array<uint16_t, 256>& SpreadBitsTable()
     }();
     return table;
 }
-
-} // namespace detail
 
 template <class T, int Bits, int Capacity, class TConstraint = CNullConstraint, class TRectOf = CItemRectOf>
 class CSpatialIndex2 {
@@ -305,7 +303,7 @@ private:
 
     static uint32_t LastLevelNode(uint32_t column, uint32_t row)
     {
-        const auto& spread = detail::SpreadBitsTable();
+        const auto& spread = SpreadBitsTable();
         const uint32_t c = spread[column], r = spread[row];
         return (1u << LastLevel) + (LastLevel % 2 == 1 ? c + 2 * r : 2 * c + r);
     }

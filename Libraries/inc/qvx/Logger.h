@@ -6,6 +6,7 @@
 // order, and keeps each destination's writes apart from each other.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -70,6 +71,9 @@ public:
     // and remove them on one thread while no other thread logs.
     static void SetGlobalDestination(int number, CDestination* destination);
     static void RemoveGlobalDestination(int number);
+    // How many process-wide destinations are registered (the map is made
+    // on first use; a library's load makes it before any logging).
+    static size_t GlobalDestinationCount();
 
     // This logger's own destinations; not owned.
     void SetDestination(int number, CDestination* destination);

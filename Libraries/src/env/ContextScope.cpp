@@ -1,4 +1,5 @@
 #include <env/ContextScope.h>
+#include <plat/KeptObjects.h>
 
 #include <sys/types.h>
 #include <unistd.h>
@@ -24,7 +25,7 @@ TrailRegistry& Registry()
 {
     // Never destroyed: scopes on threads still running at process exit may
     // record after static destruction has begun.
-    static TrailRegistry* registry = new TrailRegistry;
+    static TrailRegistry* registry = plat::module::KeepForRun(new TrailRegistry);
     return *registry;
 }
 

@@ -1,4 +1,5 @@
 #include <env/SETranslator.h>
+#include <plat/KeptObjects.h>
 
 #include <signal.h>
 #include <sys/types.h>
@@ -203,7 +204,7 @@ std::shared_ptr<CTranslator> FindRecord()
 CThreadTranslators& ThreadTranslators()
 {
     // Never destroyed: a record must outlive every thread that may fault.
-    static CThreadTranslators* translators = new CThreadTranslators;
+    static CThreadTranslators* translators = plat::module::KeepForRun(new CThreadTranslators);
     return *translators;
 }
 

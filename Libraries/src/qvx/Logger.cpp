@@ -1,4 +1,5 @@
 #include <qvx/Logger.h>
+#include <plat/KeptObjects.h>
 
 #include <vector>
 
@@ -11,7 +12,7 @@ constexpr int kLastDestinationNumber = 2;
 std::map<int, CLogger::CDestination*>& GlobalDestinations()
 {
     // Never destroyed: loggers may still run during static destruction.
-    static auto* destinations = new std::map<int, CLogger::CDestination*>;
+    static auto* destinations = plat::module::KeepForRun(new std::map<int, CLogger::CDestination*>);
     return *destinations;
 }
 
@@ -35,6 +36,11 @@ void CLogger::SetGlobalDestination(int number, CDestination* destination)
 void CLogger::RemoveGlobalDestination(int number)
 {
     GlobalDestinations().erase(number);
+}
+
+size_t CLogger::GlobalDestinationCount()
+{
+    return GlobalDestinations().size();
 }
 
 void CLogger::SetDestination(int number, CDestination* destination)

@@ -1,4 +1,5 @@
 #include <qvx/PooledText.h>
+#include <plat/KeptObjects.h>
 
 #include <mutex>
 
@@ -6,7 +7,7 @@ CTextPool& CTextPool::Instance()
 {
     // Made on first use and never destroyed, so records destroyed late in
     // the process's exit still find it.
-    static CTextPool* pool = new CTextPool;
+    static CTextPool* pool = plat::module::KeepForRun(new CTextPool);
     return *pool;
 }
 

@@ -1,4 +1,5 @@
 #include <s57/ByteSink.h>
+#include <plat/KeptObjects.h>
 
 #include <plat/File.h>
 #include <vc/FreshPages.h>
@@ -30,7 +31,7 @@ struct SMemorySinkSpare {
 
 SMemorySinkSpare& MemorySinkSpare()
 {
-    static SMemorySinkSpare* const spare = new SMemorySinkSpare;
+    static SMemorySinkSpare* const spare = plat::module::KeepForRun(new SMemorySinkSpare);
     return *spare;
 }
 } // namespace

@@ -1,4 +1,5 @@
 #include <s57/Feature.h>
+#include <plat/KeptObjects.h>
 
 #include <s57/AttributeValueList.h>
 #include <s57/Catalogue.h>
@@ -428,7 +429,7 @@ CFeature_Point& CFeature_Point::NullFeature()
     static CFeature_Point* const feature = [] {
         auto* f = new CFeature_Point(SFoid{}, nullptr);
         f->AddRef(); // held for the whole run
-        return f;
+        return plat::module::KeepReferenceForRun(f);
     }();
     return *feature;
 }

@@ -1,6 +1,7 @@
 // Line and area features: their stored edges with flag bytes, their edge
 // and point iterators and records; the area's rings.
 #include <s57/Feature.h>
+#include <plat/KeptObjects.h>
 
 #include "AreaBuildAhead.h"
 #include "TeardownFrees.h"
@@ -336,7 +337,7 @@ CVector_Areas& CFeature_Area::EmptyAreas()
     static CVector_Areas* const areas = [] {
         auto* a = new CVector_Areas();
         a->AddRef(); // held for the whole run
-        return a;
+        return plat::module::KeepReferenceForRun(a);
     }();
     return *areas;
 }

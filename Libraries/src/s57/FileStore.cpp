@@ -1,4 +1,5 @@
 #include <s57/FileStore.h>
+#include <plat/KeptObjects.h>
 
 #include <mutex>
 #include <vector>
@@ -37,7 +38,7 @@ struct SFileStoreKept {
 
 SFileStoreKept& FileStoreKept()
 {
-    static SFileStoreKept* const kept = new SFileStoreKept;
+    static SFileStoreKept* const kept = plat::module::KeepForRun(new SFileStoreKept);
     return *kept;
 }
 

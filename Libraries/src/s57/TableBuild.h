@@ -5,6 +5,8 @@
 // with a clear message rather than going on without it.
 #pragma once
 
+#include <plat/KeptObjects.h>
+
 #include <cstdio>
 #include <exception>
 
@@ -13,7 +15,7 @@ namespace s57::detail {
 template <class Table>
 Table* BuildTableOrEnd(const char* name) {
   try {
-    return new Table();
+    return plat::module::KeepForRun(new Table());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "Cannot build the %s table: %s\n", name, e.what());
   } catch (...) {

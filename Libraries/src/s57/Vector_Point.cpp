@@ -1,4 +1,5 @@
 #include <s57/Vector_Point.h>
+#include <plat/KeptObjects.h>
 
 #include <ostream>
 
@@ -60,7 +61,7 @@ CVector_Point& CVector_Point::NullPoint() {
   static CVector_Point* const point = [] {
     auto* p = new CVector_Point();
     p->AddRef();  // held for the whole run
-    return p;
+    return plat::module::KeepReferenceForRun(p);
   }();
   return *point;
 }

@@ -1,4 +1,5 @@
 #include <s57/Vector_Sounding.h>
+#include <plat/KeptObjects.h>
 
 #include <algorithm>
 #include <ostream>
@@ -97,7 +98,7 @@ CVector_Sounding& CVector_Sounding::EmptySounding() {
   static CVector_Sounding* const sounding = [] {
     auto* s = new CVector_Sounding();
     s->AddRef();  // held for the whole run
-    return s;
+    return plat::module::KeepReferenceForRun(s);
   }();
   return *sounding;
 }
