@@ -76,7 +76,14 @@ TEST(MoveFileWithRetry, ReplacesCreatesFoldersAndWaitsForAReader)
                 std::this_thread::sleep_for(std::chrono::milliseconds(450));
                 reader.reset();
             });
-            move(src3.wstring(), dst1.wstring());
+            // A move that gives up (a heavily loaded machine can hold the
+            // releasing thread past the retries) fails the test instead of
+            // ending the program with the thread still running.
+            try {
+                move(src3.wstring(), dst1.wstring());
+            } catch (const env::CExceptionBase&) {
+                ADD_FAILURE() << "the move gave up before the reader let go";
+            }
             release.join();
         }
         EXPECT_EQ(ReadText(dst1), "after");
