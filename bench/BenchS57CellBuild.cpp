@@ -129,13 +129,13 @@ void BM_S57BuildUpdatedCellOneAreaThread(benchmark::State& state)
     const SCellBenchInput input;
     CCellBenchMonitor monitor;
     s57::SetAreaBuildThreads(1);
-    for (auto _ : state) {
+    BenchS57BesideGdal(state, kCellBenchCell + ".000", true, [&] {
         const auto built = CellBenchBuild(input.base, input.updates, monitor);
         benchmark::DoNotOptimize(built->Cell().GetDiscreteFeatures().size());
-    }
+    });
     s57::SetAreaBuildThreads(0);
 }
-BENCHMARK(BM_S57BuildUpdatedCellOneAreaThread)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_S57BuildUpdatedCellOneAreaThread)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Destroying a built cell: every feature, vector and area it owns goes.
 void BM_S57DestroyBuiltCell(benchmark::State& state)
