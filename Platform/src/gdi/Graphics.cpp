@@ -89,46 +89,12 @@ void ApplyColorMatrix(cairo_surface_t* s, const ColorMatrix& cm)
     cairo_surface_mark_dirty(s);
 }
 
-// A whole number within the range of pixel coordinates, as an int.
-bool WholePixel(double v, int64_t& out)
+// A whole number within the range of pixel coordinates.
+bool WholePixelOffset(double v, int64_t& out)
 {
     if (!(v >= -1e9 && v <= 1e9) || v != std::floor(v))
         return false;
     out = static_cast<int64_t>(v);
-    return true;
-}
-
-// The clip step's path when it is one axis-aligned rectangle with
-// whole-pixel corners: its bounds, x0 <= x1, y0 <= y1.
-bool WholePixelRectangle(const GraphicsPath& path, int64_t box[4])
-{
-    std::vector<PointF> points;
-    int moves = 0;
-    for (const GraphicsPath::Element& e : path.Elements()) {
-        if (e.op == GraphicsPath::Op::Curve)
-            return false;
-        if (e.op == GraphicsPath::Op::Move && ++moves > 1)
-            return false;
-        if (e.op != GraphicsPath::Op::Close)
-            points.push_back(e.p[0]);
-    }
-    if (points.size() == 5 && points[4].X == points[0].X && points[4].Y == points[0].Y)
-        points.pop_back();
-    if (points.size() != 4)
-        return false;
-    for (size_t i = 0; i < 4; ++i) {
-        const PointF a = points[i], b = points[(i + 1) % 4];
-        if ((a.X == b.X) == (a.Y == b.Y)) // each side runs along one axis
-            return false;
-    }
-    int64_t xs[2], ys[2];
-    if (!WholePixel(std::min(points[0].X, points[2].X), xs[0]) || !WholePixel(std::max(points[0].X, points[2].X), xs[1]) ||
-        !WholePixel(std::min(points[0].Y, points[2].Y), ys[0]) || !WholePixel(std::max(points[0].Y, points[2].Y), ys[1]))
-        return false;
-    box[0] = xs[0];
-    box[1] = ys[0];
-    box[2] = xs[1];
-    box[3] = ys[1];
     return true;
 }
 
@@ -728,27 +694,21 @@ Status Graphics::WriteOpaqueRows(int x, int y, int width, int height, const Opaq
     const Matrix device = DeviceMatrix();
     const double* m = device.Elements();
     int64_t tx = 0, ty = 0;
-    if (m[0] != 1.0 || m[1] != 0.0 || m[2] != 0.0 || m[3] != 1.0 || !WholePixel(m[4], tx) || !WholePixel(m[5], ty))
+    if (m[0] != 1.0 || m[1] != 0.0 || m[2] != 0.0 || m[3] != 1.0 || !WholePixelOffset(m[4], tx) || !WholePixelOffset(m[5], ty))
         return Status::NotImplemented;
     // The image's place on the surface, cut to the surface and the clip.
     const int64_t left = x + tx, top = y + ty;
     int64_t box[4] = {std::max<int64_t>(left, 0), std::max<int64_t>(top, 0),
                       std::min<int64_t>(left + width, cairo_image_surface_get_width(surface)),
                       std::min<int64_t>(top + height, cairo_image_surface_get_height(surface))};
-    if (m_clip && !m_clip->IsInfinite()) {
-        if (!m_clip->IsIntersectionOnly())
-            return Status::NotImplemented;
-        for (const Region::Step& step : m_clip->Steps()) {
-            if (step.infinite)
-                continue;
-            int64_t r[4];
-            if (!WholePixelRectangle(step.path, r))
-                return Status::NotImplemented;
-            box[0] = std::max(box[0], r[0]);
-            box[1] = std::max(box[1], r[1]);
-            box[2] = std::min(box[2], r[2]);
-            box[3] = std::min(box[3], r[3]);
-        }
+    int64_t clip[4];
+    if (m_clip && !detail::WholePixelBox(*m_clip, clip))
+        return Status::NotImplemented;
+    if (m_clip) {
+        box[0] = std::max(box[0], clip[0]);
+        box[1] = std::max(box[1], clip[1]);
+        box[2] = std::min(box[2], clip[2]);
+        box[3] = std::min(box[3], clip[3]);
     }
     if (box[0] >= box[2] || box[1] >= box[3])
         return Status::Ok;
