@@ -1,6 +1,8 @@
 // Drawing a 1920 x 1080 view of a raster chart at 100 % through the raster
 // draw target: from a cold tile grid (every visible tile decoded and drawn)
 // and after a scroll of one tile (one column decoded, the rest reused).
+// The cold draw reports GDAL's read of a window of the same size with its
+// palette expanded beside it (gdal_ms, gdal_over_ours: GDAL's time over ours).
 // The chart, 4000 x 3000 pixels of colour fields, lines and text-like runs,
 // is written into a temporary folder once.
 #include <ras/ArcCreate.h>
@@ -12,8 +14,11 @@
 #include <plat/gdi/Graphics.h>
 #include <pvc/GeoPoint.h>
 
+#include "BenchRasGdalPeer.h"
+
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -108,18 +113,27 @@ void BM_ChartDrawColdGrid(benchmark::State& state)
         return;
     }
     auto dc = plat::gdi::DeviceContext::CreateImage(1920, 1080);
+    // Beside each draw, untimed: GDAL's read of a window of the sample KAP.
+    double ours = 0, gdal = 0;
+    std::vector<uint32_t> gdalPixels;
     for (auto _ : state) {
         state.PauseTiming();
         auto target = std::make_unique<ras::CChartDibDraw>();
         target->SetRect({640, 512, 640 + 1920, 512 + 1080});
         target->OpenChart(store.cache->Load(L"BENCH1"));
         state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
         BenchDrawView(*target, *dc);
+        const auto t1 = std::chrono::steady_clock::now();
         state.PauseTiming();
         target.reset();
+        ours += std::chrono::duration<double>(t1 - t0).count();
+        gdal += BenchGdalKapWindowSeconds(gdalPixels);
         state.ResumeTiming();
     }
     state.counters["pixels"] = benchmark::Counter(1920.0 * 1080.0, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["gdal_ms"] = benchmark::Counter(1000 * gdal / double(state.iterations()));
+    state.counters["gdal_over_ours"] = benchmark::Counter(ours > 0 ? gdal / ours : 0);
 }
 BENCHMARK(BM_ChartDrawColdGrid)->Unit(benchmark::kMillisecond);
 

@@ -4,14 +4,15 @@
 // while the tolerance spoils an area), then the cell released and the base
 // freed beside it; beside GDAL's S-57 driver opening the same cell with
 // UPDATES=APPLY and reading every feature, in the same process. The counter
-// gdal_over_ours is GDAL's time divided by ours (the goal is at least 2). A
-// second benchmark builds the same with every area on one thread; a third
-// reads the written cell file back and reports the heap it takes over the
-// file's size (goal: at most 3).
+// gdal_over_ours is GDAL's time divided by ours (the goal is at least 2), and
+// the build's phases are reported beside it. A second benchmark builds the
+// same on one thread; a third reads the written cell file back and reports
+// the heap it takes over the file's size (goal: at most 3).
 #include <s57/BaseFile.h>
 #include <s57/BaseFileUpdater.h>
 #include <s57/ByteSink.h>
 #include <s57/Cell.h>
+#include <s57/CellBuildPhases.h>
 #include <s57/CellUpdateLogAndCheckSettings.h>
 #include <s57/Vector_Areas.h>
 
@@ -111,14 +112,35 @@ struct SCellBenchInput {
     }
 };
 
+// The phases of the builds, per iteration, as counters: base_release_ms the
+// base read, updated and written and the cell and base released after, then
+// the build's record pass, edges, areas, index and derivation (s57::SCellBuildPhaseTimes: the building thread's
+// time; what area workers do beside it is not counted).
+void CellBenchPhaseCounters(benchmark::State& state, const s57::SCellBuildPhaseTimes& times)
+{
+    using s57::ECellBuildPhase;
+    const double n = double(state.iterations());
+    const auto ms = [n](double seconds) { return benchmark::Counter(1000 * seconds / n); };
+    state.counters["base_release_ms"] =
+        benchmark::Counter(double(state.counters["ours_ms"]) - 1000 * times.Seconds(ECellBuildPhase::Whole) / n);
+    state.counters["records_ms"] = ms(times.RecordPassSeconds());
+    state.counters["edges_ms"] = ms(times.Seconds(ECellBuildPhase::Edges));
+    state.counters["areas_ms"] = ms(times.Seconds(ECellBuildPhase::Areas));
+    state.counters["index_ms"] = ms(times.Seconds(ECellBuildPhase::Index));
+    state.counters["derivation_ms"] = ms(times.Seconds(ECellBuildPhase::Derivation));
+}
+
 void BM_S57BuildUpdatedCellBesideGdal(benchmark::State& state)
 {
     const SCellBenchInput input;
     CCellBenchMonitor monitor;
+    s57::SCellBuildPhaseTimes phases;
+    const s57::CCellBuildPhaseRecording recording(phases);
     BenchS57BesideGdal(state, kCellBenchCell + ".000", true, [&] {
         const auto built = CellBenchBuild(input.base, input.updates, monitor);
         benchmark::DoNotOptimize(built->Cell().GetDiscreteFeatures().size());
     });
+    CellBenchPhaseCounters(state, phases);
 }
 BENCHMARK(BM_S57BuildUpdatedCellBesideGdal)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -129,13 +151,16 @@ void BM_S57BuildUpdatedCellOneAreaThread(benchmark::State& state)
     const SCellBenchInput input;
     CCellBenchMonitor monitor;
     s57::SetAreaBuildThreads(1);
-    for (auto _ : state) {
+    s57::SCellBuildPhaseTimes phases;
+    const s57::CCellBuildPhaseRecording recording(phases);
+    BenchS57BesideGdal(state, kCellBenchCell + ".000", true, [&] {
         const auto built = CellBenchBuild(input.base, input.updates, monitor);
         benchmark::DoNotOptimize(built->Cell().GetDiscreteFeatures().size());
-    }
+    });
     s57::SetAreaBuildThreads(0);
+    CellBenchPhaseCounters(state, phases);
 }
-BENCHMARK(BM_S57BuildUpdatedCellOneAreaThread)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_S57BuildUpdatedCellOneAreaThread)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Destroying a built cell: every feature, vector and area it owns goes.
 void BM_S57DestroyBuiltCell(benchmark::State& state)

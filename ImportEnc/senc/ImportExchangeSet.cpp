@@ -9,6 +9,7 @@
 
 #include <env/Exception.h>
 #include <plat/Locale.h>
+#include <plat/Processors.h>
 #include <pvcui/DateTimeSpanFormatter.h>
 
 #include <algorithm>
@@ -38,7 +39,7 @@ std::wstring ImportSourceText(const CCellMap& map)
 CImportExchangeSet::CImportExchangeSet(std::shared_ptr<const CCellMap> cellMap, const file::CFolderName& sencFolder,
                                        int32_t buildCatalyst, qvx::CProgressMonitor& monitor)
     : m_cellMap(std::move(cellMap)), m_senc(sencFolder), m_buildCatalyst(buildCatalyst), m_monitor(monitor),
-      m_maxRunners(std::max(1u, std::thread::hardware_concurrency()))
+      m_maxRunners(plat::proc::AllowedProcessorCount())
 {
 }
 

@@ -48,7 +48,8 @@ public:
 
     void SetSettings(const CCellUpdateLogAndCheckSettings& settings) { m_settings = settings; }
     void SetLineSimplificationTolerance(double tolerance) { m_tolerance = tolerance; }
-    // At most this many runners at once (default: the processor count).
+    // At most this many runners at once (default: the processors this process
+    // may run on).
     void SetMaxRunners(unsigned count) { m_maxRunners = count == 0 ? 1 : count; }
 
     // Starts the import and returns; with no cells the completion runs at

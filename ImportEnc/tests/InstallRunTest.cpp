@@ -9,6 +9,7 @@
 #include <s57/CellDirectory.h>
 
 #include <plat/MessageLoop.h>
+#include <plat/Processors.h>
 
 #include <gtest/gtest.h>
 
@@ -165,8 +166,8 @@ TEST(ImportExchangeSet, InstallsEveryCellOnceAndAgainFindsThemUpToDate)
         EXPECT_EQ(installertest::RunImport(import, &messages), 1);
         EXPECT_EQ(CountOf(messages, L"Installed "), 14u);
         EXPECT_EQ(import.GetNewCount(), 14);
-        EXPECT_LE(import.GetPeakRunners(), std::max(1u, std::thread::hardware_concurrency()));
-        EXPECT_LE(fake.builder->peak.load(), int(std::max(1u, std::thread::hardware_concurrency())));
+        EXPECT_LE(import.GetPeakRunners(), plat::proc::AllowedProcessorCount());
+        EXPECT_LE(fake.builder->peak.load(), int(plat::proc::AllowedProcessorCount()));
         EXPECT_EQ(messages.front(), L"Preparing to install updates...");
         EXPECT_TRUE(monitor.Has(1, L"14 new cells, 0 cells updated, 0 cells already up to date, 0 cells withdrawn, "
                                    L"0 cells failed"));

@@ -2,6 +2,8 @@
 
 #include <s57/Vector_Edge.h>
 
+#include <plat/Processors.h>
+
 #include <algorithm>
 #include <chrono>
 #include <deque>
@@ -39,9 +41,8 @@ unsigned AreaBuildThreadCount()
     const unsigned set = AreaBuildThreadSetting().load(std::memory_order_relaxed);
     if (set != 0)
         return set;
-    // Asked of the system once: the answer reads a system file, and every
-    // fork of a build asks.
-    static const unsigned processors = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxAreaBuildThreads);
+    // The processors this process may run on, asked once.
+    static const unsigned processors = std::clamp(plat::proc::AllowedProcessorCount(), 1u, kMaxAreaBuildThreads);
     return processors;
 }
 

@@ -4,6 +4,7 @@
 
 #include "Cell_LoadBuild.h"
 
+#include <s57/CellBuildPhases.h>
 #include <s57/CellUpdateHistory.h>
 
 #include <env/ContextScope.h>
@@ -108,6 +109,7 @@ void CCell::Load(const uint8_t* image, uint32_t length, const uint8_t* catalyst,
     if (monitor.IsCancelRequested())
         return;
     env::CContextScope scope(prefix, cellName, kCellLoadUnitName, 470);
+    const CCellBuildPhaseScope wholeTime(ECellBuildPhase::Whole);
     const pvc::CDateTime start = pvc::CDateTime::Now();
     monitor.Start(length > static_cast<uint32_t>(INT_MAX) ? INT_MAX : static_cast<int>(length), prefix);
 
@@ -194,6 +196,7 @@ void CCell::Load(const uint8_t* image, uint32_t length, const uint8_t* catalyst,
                 });
                 const bool beside = worker.Count() != 0;
                 gathering.Start(worker.Count());
+                const CCellBuildPhaseScope indexTime(ECellBuildPhase::Index);
                 m_index.Build(m_discreteFeatures, extent, std::move(indexed), std::move(unread));
                 const bool takenBack = gathering.Join() != 0;
                 if (takenBack || !beside)
@@ -205,6 +208,7 @@ void CCell::Load(const uint8_t* image, uint32_t length, const uint8_t* catalyst,
             // The derived portrayal attributes, once.
             const std::wstring& dsnm = header.dataSetName;
             const bool named = header.dataSetNameRead && !dsnm.empty() && !(dsnm[0] >= L'0' && dsnm[0] <= L'9');
+            const CCellBuildPhaseScope derivationTime(ECellBuildPhase::Derivation);
             DeriveFeatureAttributes(group1, CellLoadBaseName(dsnm), named);
         } catch (...) {
             build.FinishTakingFeatures();

@@ -5,6 +5,7 @@
 #include "VectorCoordinate.h"
 
 #include <s57/Cell.h>
+#include <s57/CellBuildPhases.h>
 #include <s57/CellUpdateHistory.h>
 #include <s57/CellVectorHelpers.h>
 #include <s57/DataSetGeographicReferenceRecord.h>
@@ -205,6 +206,7 @@ bool CCellLoadBuild::ReadRecords()
                     std::string tag;
                     if (record.GetLevelOneTag(tag) != iso8211::kStatusValid || tag != "VRID") {
                         m_vectorPhase = false;
+                        const CCellBuildPhaseScope edgeTime(ECellBuildPhase::Edges);
                         EndVectorPhase();
                     }
                 }
@@ -625,6 +627,7 @@ void CCellLoadBuild::ReadVectorRecord(const uint8_t* data, size_t available, SRe
         break;
     }
     case 130: {
+        const CCellBuildPhaseScope edgeTime(ECellBuildPhase::Edges);
         const auto shape = m_lineShapes.find(rcid);
         const EdgeLineKind lineKind = shape == m_lineShapes.end() ? 0 : shape->second;
         bool thinLater = false;
@@ -1086,6 +1089,7 @@ bool CCellLoadBuild::NeedsRingsTaken(const SRecordAhead* ahead, int kind)
 
 void CCellLoadBuild::TakeRingsLater()
 {
+    const CCellBuildPhaseScope areaTime(ECellBuildPhase::Areas);
     // Taken out first: after a failure none is taken again.
     std::vector<SRingsLater> areas;
     areas.swap(m_ringsLater);
@@ -1215,6 +1219,7 @@ void CCellLoadBuild::ReadFeatureRecord(const uint8_t* data, size_t available, SR
         break;
     }
     case 3: {
+        const CCellBuildPhaseScope areaTime(ECellBuildPhase::Areas);
         SEdgeRecordAhead* const edges = EdgeRecordAhead();
         SetAreaContext(context, edges, log);
         // A job still being built: the pass reads on, the rings are taken

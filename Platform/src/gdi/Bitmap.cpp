@@ -387,6 +387,12 @@ cairo_surface_t* Bitmap::ToCairoSurface() const
             std::memcpy(d, Row(y), size_t(m_width) * 4);
             continue;
         }
+        if (m_format == PixelFormat::Rgb32) { // opaque: the colour with full alpha
+            const uint32_t* s = reinterpret_cast<const uint32_t*>(Row(y));
+            for (int x = 0; x < m_width; ++x)
+                d[x] = 0xFF000000u | (s[x] & 0xFFFFFFu);
+            continue;
+        }
         for (int x = 0; x < m_width; ++x) {
             ARGB c = 0;
             GetPixel(x, y, c);

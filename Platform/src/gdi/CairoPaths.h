@@ -6,6 +6,8 @@
 
 #include <cairo.h>
 
+#include <cstdint>
+
 namespace plat::gdi::detail {
 
 // Appends the path's figures to the context's current path (in user space).
@@ -19,5 +21,12 @@ void PaintRegion(cairo_t* cr, const Region& region);
 // coverage of device pixel (window.X + i, window.Y + j). Null when the window
 // has no area.
 cairo_surface_t* RasteriseRegion(const Region& region, const Rect& window);
+
+// True when the region is the plane cut down by intersections with
+// axis-aligned rectangles whose corners are whole pixels, or the plane
+// itself: box receives the pixels it holds, [box[0], box[2]) x [box[1],
+// box[3]) (far beyond any surface for the plane). Such a region holds
+// exactly the pixels of that box when rasterised.
+bool WholePixelBox(const Region& region, int64_t box[4]);
 
 } // namespace plat::gdi::detail

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace plat::gdi {
 
@@ -85,6 +87,15 @@ void ApplyColorMatrix(cairo_surface_t* s, const ColorMatrix& cm)
         }
     }
     cairo_surface_mark_dirty(s);
+}
+
+// A whole number within the range of pixel coordinates.
+bool WholePixelOffset(double v, int64_t& out)
+{
+    if (!(v >= -1e9 && v <= 1e9) || v != std::floor(v))
+        return false;
+    out = static_cast<int64_t>(v);
+    return true;
 }
 
 } // namespace
@@ -666,6 +677,53 @@ Status Graphics::DrawImage(const Bitmap& image, const RectF& dest, const RectF& 
     });
     cairo_surface_destroy(img);
     return s;
+}
+
+Status Graphics::WriteOpaqueRows(int x, int y, int width, int height, const OpaqueRowWriter& write)
+{
+    if (!m_cr || m_dc->IsClosed())
+        return Keep(Status::WrongState);
+    if (width <= 0 || height <= 0)
+        return Keep(Status::InvalidParameter);
+    cairo_surface_t* surface = m_dc->Surface();
+    if (cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE)
+        return Status::NotImplemented;
+    const cairo_format_t format = cairo_image_surface_get_format(surface);
+    if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24)
+        return Status::NotImplemented;
+    const Matrix device = DeviceMatrix();
+    const double* m = device.Elements();
+    int64_t tx = 0, ty = 0;
+    if (m[0] != 1.0 || m[1] != 0.0 || m[2] != 0.0 || m[3] != 1.0 || !WholePixelOffset(m[4], tx) || !WholePixelOffset(m[5], ty))
+        return Status::NotImplemented;
+    // The image's place on the surface, cut to the surface and the clip.
+    const int64_t left = x + tx, top = y + ty;
+    int64_t box[4] = {std::max<int64_t>(left, 0), std::max<int64_t>(top, 0),
+                      std::min<int64_t>(left + width, cairo_image_surface_get_width(surface)),
+                      std::min<int64_t>(top + height, cairo_image_surface_get_height(surface))};
+    int64_t clip[4];
+    if (m_clip && !detail::WholePixelBox(*m_clip, clip))
+        return Status::NotImplemented;
+    if (m_clip) {
+        box[0] = std::max(box[0], clip[0]);
+        box[1] = std::max(box[1], clip[1]);
+        box[2] = std::min(box[2], clip[2]);
+        box[3] = std::min(box[3], clip[3]);
+    }
+    if (box[0] >= box[2] || box[1] >= box[3])
+        return Status::Ok;
+    cairo_surface_flush(surface);
+    uint8_t* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    if (!data)
+        return Keep(Status::WrongState);
+    const int first = static_cast<int>(box[0] - left), count = static_cast<int>(box[2] - box[0]);
+    for (int64_t row = box[1]; row < box[3]; ++row)
+        write(static_cast<int>(row - top), first, count,
+              reinterpret_cast<uint32_t*>(data + size_t(row) * size_t(stride)) + box[0]);
+    cairo_surface_mark_dirty_rectangle(surface, static_cast<int>(box[0]), static_cast<int>(box[1]), count,
+                                       static_cast<int>(box[3] - box[1]));
+    return Status::Ok;
 }
 
 Status Graphics::DrawImage(const Bitmap& image, const RectF& dest)

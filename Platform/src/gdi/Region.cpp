@@ -203,6 +203,71 @@ cairo_surface_t* RasteriseRegion(const Region& region, const Rect& window)
     return s;
 }
 
+namespace {
+
+// A whole number within the range of pixel coordinates.
+bool WholePixelCoordinate(float v, int64_t& out)
+{
+    if (!(v >= -1e9f && v <= 1e9f) || v != std::floor(v))
+        return false;
+    out = static_cast<int64_t>(v);
+    return true;
+}
+
+// The path's bounds when it is one axis-aligned rectangle with whole-pixel
+// corners.
+bool WholePixelRectangle(const GraphicsPath& path, int64_t box[4])
+{
+    PointF points[5];
+    size_t count = 0;
+    int moves = 0;
+    for (const GraphicsPath::Element& e : path.Elements()) {
+        if (e.op == GraphicsPath::Op::Curve || (e.op == GraphicsPath::Op::Move && ++moves > 1))
+            return false;
+        if (e.op == GraphicsPath::Op::Close)
+            continue;
+        if (count == 5)
+            return false;
+        points[count++] = e.p[0];
+    }
+    if (count == 5 && points[4].X == points[0].X && points[4].Y == points[0].Y)
+        --count;
+    if (count != 4)
+        return false;
+    for (size_t i = 0; i < 4; ++i) {
+        const PointF a = points[i], b = points[(i + 1) % 4];
+        if ((a.X == b.X) == (a.Y == b.Y)) // each side runs along one axis
+            return false;
+    }
+    return WholePixelCoordinate(std::min(points[0].X, points[2].X), box[0]) &&
+           WholePixelCoordinate(std::min(points[0].Y, points[2].Y), box[1]) &&
+           WholePixelCoordinate(std::max(points[0].X, points[2].X), box[2]) &&
+           WholePixelCoordinate(std::max(points[0].Y, points[2].Y), box[3]);
+}
+
+} // namespace
+
+bool WholePixelBox(const Region& region, int64_t box[4])
+{
+    if (!region.IsIntersectionOnly())
+        return false;
+    constexpr int64_t kFar = int64_t(1) << 40;
+    box[0] = box[1] = -kFar;
+    box[2] = box[3] = kFar;
+    for (const Region::Step& step : region.Steps()) {
+        if (step.infinite)
+            continue;
+        int64_t r[4];
+        if (!WholePixelRectangle(step.path, r))
+            return false;
+        box[0] = std::max(box[0], r[0]);
+        box[1] = std::max(box[1], r[1]);
+        box[2] = std::min(box[2], r[2]);
+        box[3] = std::min(box[3], r[3]);
+    }
+    return true;
+}
+
 } // namespace detail
 
 Region::Region()
@@ -269,6 +334,12 @@ bool Region::IsVisible(const RectF& rect) const
     if (!(rect.Width > 0 && rect.Height > 0))
         return false;
     const Rect w = WindowOf(rect);
+    // A box of whole pixels answers without being rasterised.
+    int64_t box[4];
+    if (detail::WholePixelBox(*this, box))
+        return w.Width > 0 && w.Height > 0 &&
+               std::max<int64_t>(w.X, box[0]) < std::min<int64_t>(int64_t {w.X} + w.Width, box[2]) &&
+               std::max<int64_t>(w.Y, box[1]) < std::min<int64_t>(int64_t {w.Y} + w.Height, box[3]);
     cairo_surface_t* s = detail::RasteriseRegion(*this, w);
     if (!s)
         return false;

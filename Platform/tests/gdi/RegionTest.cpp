@@ -82,3 +82,32 @@ TEST(GdiRegion, InfiniteAndEmptyRegions)
     EXPECT_FALSE(r.IsVisible(RectF{0, 0, 100, 100}));
     EXPECT_EQ(r.GetBounds(), Rect{});
 }
+
+// A region of whole-pixel rectangles answers visibility without being
+// rasterised: the answers are those of the same rectangles given as
+// eight-point polygons, which are rasterised.
+TEST(GdiRegion, WholePixelRectanglesAnswerAsTheirRasterisedPolygons)
+{
+    const auto eightPoints = [](const Rect& r) {
+        const float x0 = float(r.X), y0 = float(r.Y), x1 = float(r.X + r.Width), y1 = float(r.Y + r.Height);
+        const float mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
+        return Polygon({{x0, y0}, {mx, y0}, {x1, y0}, {x1, my}, {x1, y1}, {mx, y1}, {x0, y1}, {x0, my}});
+    };
+    const Rect a {3, -2, 40, 30}, b {-10, 5, 30, 60};
+    Region boxes(a), polygons(eightPoints(a));
+    boxes.Intersect(RectF {float(b.X), float(b.Y), float(b.Width), float(b.Height)});
+    polygons.Intersect(eightPoints(b));
+    const Region plane, plus(eightPoints(a));
+    Region planeCut;
+    planeCut.Intersect(RectF {float(a.X), float(a.Y), float(a.Width), float(a.Height)});
+    int visible = 0;
+    for (float x = -14.5f; x < 48; x += 3.25f)
+        for (float y = -6.75f; y < 40; y += 2.5f)
+            for (const RectF q : {RectF {x, y, 0.5f, 0.5f}, RectF {x, y, 2.0f, 1.25f}, RectF {x, y, 0.0f, 3.0f}}) {
+                EXPECT_EQ(boxes.IsVisible(q), polygons.IsVisible(q)) << q.X << ", " << q.Y << " " << q.Width;
+                EXPECT_EQ(planeCut.IsVisible(q), plus.IsVisible(q)) << q.X << ", " << q.Y << " " << q.Width;
+                EXPECT_EQ(plane.IsVisible(q), q.Width > 0 && q.Height > 0);
+                visible += boxes.IsVisible(q);
+            }
+    EXPECT_GT(visible, 20) << "the queries meet the box";
+}

@@ -1,9 +1,10 @@
 // Second process for the platform tests: takes share locks, writes the
-// registry, holds named memory, echoes its arguments, so the tests can see
-// what another process sees. Each command reports on stdout, one line per
+// registry, holds named memory, echoes its arguments, tells the processors it
+// may run on, so the tests can see what another process sees. Each command reports on stdout, one line per
 // step, flushed at once; commands that hold something keep it until their
 // input ends.
 #include <plat/File.h>
+#include <plat/Processors.h>
 #include <plat/Registry.h>
 #include <plat/SharedMemory.h>
 #include <plat/Text.h>
@@ -185,6 +186,10 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         std::fputs("to stderr\n", stderr);
         std::fflush(stderr);
+        return 0;
+    }
+    if (command == "processors") {
+        Say(std::to_string(plat::proc::AllowedProcessorCount()));
         return 0;
     }
     if (command == "session") {

@@ -20,6 +20,7 @@
 #include <plat/gdi/Region.h>
 #include <plat/gdi/Types.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -135,6 +136,17 @@ public:
                      const ImageAttributes* attributes = nullptr);
     Status DrawImage(const Bitmap& image, const RectF& dest);
     Status DrawImage(const Bitmap& image, int x, int y, int width, int height);
+
+    // Opaque pixels written straight into the surface's memory, as drawing
+    // an opaque width x height image 1:1 at (x, y) would leave them: where
+    // the drawing is a whole-pixel translation onto an image surface and the
+    // clip is none or whole-pixel rectangles. write(row, first, count, out)
+    // gives count pixels (0xFFRRGGBB) of the image's row from its column
+    // first; it is called for the rows and columns that land on the surface
+    // and in the clip, top row first. NotImplemented when the drawing is not
+    // of that kind (nothing is written; the caller draws the image).
+    using OpaqueRowWriter = std::function<void(int row, int first, int count, uint32_t* out)>;
+    Status WriteOpaqueRows(int x, int y, int width, int height, const OpaqueRowWriter& write);
 
     // Text in the rectangle (wrapped to its width when it has one, unless
     // the format says no wrap) or at the point, aligned by the format.
