@@ -1,6 +1,7 @@
 #include "senc/ImportExchangeSet.h"
 
 #include "senc/CellDeleter.h"
+#include "senc/CellUpdater.h"
 #include "senc/InstallHelpers.h"
 
 #include <s57/CellDirectory.h>
@@ -65,6 +66,8 @@ void CImportExchangeSet::Run(Completion completion, Message message)
     Log(qvx::CLogger::CDestinationSet(0, 1), L"Preparing to install updates...");
     if (CSencMetaData(m_senc).GetReadOnly())
         throw env::CExceptionUser(L"Cannot update a read-only senc", m_senc.AsString(), kImportExchangeSetUnit, 60);
+    // What a killed run left half done is put right before anything else.
+    RecoverInterruptedInstalls(m_senc, m_cellMap->GetExtractionFolder(), m_monitor);
 
     const CCellMap::Map& cells = m_cellMap->GetCells();
     const int n = static_cast<int>(cells.size());

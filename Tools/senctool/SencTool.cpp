@@ -192,6 +192,7 @@ int CellFile(int argc, char** argv)
     request.fileUpdate = extension.size() == 4 ? std::wcstol(extension.c_str() + 1, nullptr, 10) : -1;
     request.file = path;
     request.folder = path.parent_path();
+    s57::RecoverInterruptedInstalls(folder, {}, monitor);
     const auto settings = s57::CCellUpdateLogAndCheckSettings::FromProfile();
     const auto updater = s57::CCellUpdater::LoadCell(folder, s57::SCellIdentifier(id.name, productAndUsage), monitor,
                                                      settings, kImportTolerance);
