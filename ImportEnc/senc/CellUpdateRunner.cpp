@@ -135,7 +135,7 @@ uint32_t CCellUpdateRunner::RunBody()
                 break;
             wchar_t text[96];
             std::swprintf(text, 96, L"Applying Edition %li Update %li", long(request.edition), long(request.update));
-            const env::CContextScope updateScope(std::wstring(text), request.file.wstring(), kCellUpdateRunnerUnit,
+            const env::CContextScope updateScope(std::wstring(text), install::TextOf(request.file), kCellUpdateRunnerUnit,
                                                  89);
             updater.ApplyUpdates(request);
         }

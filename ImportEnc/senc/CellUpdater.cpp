@@ -124,7 +124,7 @@ std::vector<uint8_t> ReadUpdaterFile(const fs::path& path)
 {
     std::error_code ec;
     if (path.empty() || !fs::is_regular_file(path, ec))
-        throw env::CExceptionUser(L"Could not find the update file in the transmittal", path.wstring(),
+        throw env::CExceptionUser(L"Could not find the update file in the transmittal", install::TextOf(path),
                                   kCellUpdaterUnit, 96);
     try {
         plat::fs::CFile f(path.string(), plat::fs::Access::Read, plat::fs::Share::DenyWrite);
@@ -139,7 +139,7 @@ std::vector<uint8_t> ReadUpdaterFile(const fs::path& path)
         bytes.resize(done);
         return bytes;
     } catch (const plat::fs::CFileError&) {
-        throw env::CExceptionUser(L"Could not find the update file in the transmittal", path.wstring(),
+        throw env::CExceptionUser(L"Could not find the update file in the transmittal", install::TextOf(path),
                                   kCellUpdaterUnit, 111);
     }
 }
@@ -490,7 +490,7 @@ std::unique_ptr<CCellUpdater> CCellUpdater::LoadCell(const file::CFolderName& se
 void CCellUpdater::ApplyUpdates(const SUpdateRequest& request)
 {
     const env::CContextScope scope(install::FormatText(L"Applying %ls %03d", m_id.name.c_str(), request.fileUpdate),
-                                   request.file.wstring(), kCellUpdaterUnit, 200);
+                                   install::TextOf(request.file), kCellUpdaterUnit, 200);
     if (m_nRequests++ == 0)
         m_monitor.Start(m_nUpdates, L"Updating cell " + m_id.name);
     if (m_withdrawn) {
@@ -509,7 +509,7 @@ void CCellUpdater::ApplyUpdates(const SUpdateRequest& request)
     }
     const uint8_t* const bytes = file->Data();
     const size_t size = file->Size();
-    const std::wstring fileName = request.file.filename().wstring();
+    const std::wstring fileName = install::TextOf(request.file.filename());
     const SUpdaterDsid dsid = ReadUpdaterDsid(bytes, size, fileName);
     const uint32_t edition = m_base ? m_base->GetEditionNumber() : 0;
     const uint32_t update = m_base ? m_base->GetUpdateNumber() : 0;
@@ -802,7 +802,7 @@ void CCellUpdater::CopyAuxiliaryFiles(std::vector<std::wstring>& missing) const
         const fs::path copy = target / found.filename();
         fs::copy_file(found, copy, fs::copy_options::overwrite_existing, ec);
         if (ec)
-            throw env::CExceptionUser(L"Failed to copy auxiliary file", found.wstring(), kCellUpdaterUnit, 420);
+            throw env::CExceptionUser(L"Failed to copy auxiliary file", install::TextOf(found), kCellUpdaterUnit, 420);
         // On the disk now, so that the commit's move of it has nothing to
         // wait for.
         try {
@@ -810,7 +810,7 @@ void CCellUpdater::CopyAuxiliaryFiles(std::vector<std::wstring>& missing) const
                             plat::fs::Disposition::OpenExisting)
                 .Flush();
         } catch (const plat::fs::CFileError&) {
-            throw env::CExceptionUser(L"Failed to copy auxiliary file", found.wstring(), kCellUpdaterUnit, 427);
+            throw env::CExceptionUser(L"Failed to copy auxiliary file", install::TextOf(found), kCellUpdaterUnit, 427);
         }
     }
 }

@@ -9,6 +9,8 @@
 // resolve, symbolic links followed, to a file inside ENC_ROOT.
 #pragma once
 
+#include "senc/InstallHelpers.h"
+
 #include <s57/CellIdentifier.h>
 
 #include <file/FileName.h>
@@ -63,7 +65,7 @@ public:
     const std::filesystem::path& GetPath() const { return m_path; }
     const std::filesystem::path& GetRoot() const { return m_root; }
     const std::filesystem::path& GetEncRoot() const { return m_encRoot; }
-    std::wstring GetSourceText() const { return m_root.wstring(); }
+    std::wstring GetSourceText() const { return s57::install::TextOf(m_root); }
 
     // The producer's authority, "Unknown Producer" when no code is known.
     std::wstring GetProducerText();
