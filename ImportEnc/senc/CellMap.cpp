@@ -142,6 +142,40 @@ const CProductList* CSourceReader::FindProductList(const SCellEntry& entry) cons
     return found == m_productLists.end() || !found->second.IsPresent() ? nullptr : &found->second;
 }
 
+void CSourceReader::CheckCatalogueCrc(const fs::path& file, const std::wstring& crcText, qvx::CLogger& logger) const
+{
+    // A CRCS of blanks is none; anything else must be the CRC, one to eight
+    // hexadecimal digits and nothing more, or the check fails as for a wrong one.
+    if (crcText.find_first_not_of(L' ') == std::wstring::npos)
+        return;
+    const bool wellFormed = crcText.size() <= 8 && std::all_of(crcText.begin(), crcText.end(), [](wchar_t c) {
+                                return (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'F') || (c >= L'a' && c <= L'f');
+                            });
+    const uint32_t expected = wellFormed ? static_cast<uint32_t>(std::wcstoul(crcText.c_str(), nullptr, 16)) : 0;
+    uint32_t actual = 0;
+    try {
+        plat::fs::CFile f(file.string(), plat::fs::Access::Read, plat::fs::Share::DenyWrite);
+        actual = qvx::CalculateCrc32(f, 65536, true);
+    } catch (const plat::fs::CFileError&) {
+        throw env::CExceptionUser(L"Could not find the update file in the transmittal", install::TextOf(file),
+                                  kCellMapUnit, 160);
+    }
+    if (!wellFormed || actual != expected)
+        CheckCellUpdateResult(m_settings.Action(CCellUpdateLogAndCheckSettings::kCatalogueCrc),
+                              L"CRC check failed for " + install::TextOf(file.filename()),
+                              L"expected(" + (wellFormed ? Hex8(expected) : crcText) + L") actual(" + Hex8(actual) +
+                                  L")",
+                              logger);
+}
+
+void CSourceReader::CheckListedFile(const fs::path& file, qvx::CLogger& logger) const
+{
+    std::error_code ec;
+    const auto found = m_listedFileCrcs.find(fs::canonical(file, ec));
+    if (!ec && found != m_listedFileCrcs.end())
+        CheckCatalogueCrc(file, found->second, logger);
+}
+
 SLoadedFile CSourceReader::Load(const SUpdateRequest& request, const SCellEntry& entry, qvx::CLogger& logger) const
 {
     std::error_code ec;
@@ -149,20 +183,7 @@ SLoadedFile CSourceReader::Load(const SUpdateRequest& request, const SCellEntry&
         throw env::CExceptionUser(L"Could not find the update file in the transmittal",
                                   request.file.empty() ? request.relativeName : install::TextOf(request.file), kCellMapUnit, 150);
     const std::wstring fileName = install::TextOf(request.file.filename());
-    if (request.expectedCrc != 0) {
-        uint32_t actual = 0;
-        try {
-            plat::fs::CFile f(request.file.string(), plat::fs::Access::Read, plat::fs::Share::DenyWrite);
-            actual = qvx::CalculateCrc32(f, 65536, true);
-        } catch (const plat::fs::CFileError&) {
-            throw env::CExceptionUser(L"Could not find the update file in the transmittal", install::TextOf(request.file),
-                                      kCellMapUnit, 160);
-        }
-        if (actual != request.expectedCrc)
-            CheckCellUpdateResult(m_settings.Action(CCellUpdateLogAndCheckSettings::kCatalogueCrc),
-                                  L"CRC check failed for " + fileName,
-                                  L"expected(" + Hex8(request.expectedCrc) + L") actual(" + Hex8(actual) + L")", logger);
-    }
+    CheckCatalogueCrc(request.file, request.crcText, logger);
     SLoadedFile loaded;
     loaded.bytes = ReadWholeFile(request.file);
     if (!entry.source || !entry.source->IsS63())
@@ -263,6 +284,7 @@ void CCellMap::Build(const fs::path& path, const s63::CAuthenticationSettings& a
                          });
     }
     m_reader = std::make_unique<CSourceReader>(settings, authentication, m_sources, &logger);
+    m_reader->SetListedFileCrcs(std::move(m_listedFileCrcs));
 }
 
 CCellMap::~CCellMap()
@@ -278,8 +300,13 @@ void CCellMap::AddSource(const std::shared_ptr<CExchangeSetSource>& source, cons
     for (const SCellIdentifier& id : source->GetCells(&logger))
         products[id.name] = id.productAndUsage;
     for (const SCatalogueEntry& e : source->ReadCatalogue()) {
-        if (e.recordClass != SCatalogueEntry::EClass::CellFile)
+        if (e.recordClass != SCatalogueEntry::EClass::CellFile) {
+            std::error_code ec;
+            const fs::path canonical = e.path.empty() ? fs::path() : fs::canonical(e.path, ec);
+            if (!canonical.empty() && !ec)
+                m_listedFileCrcs.emplace(canonical, e.crcText);
             continue;
+        }
         const auto product = products.find(e.cellName);
         if (product == products.end())
             continue; // an invalid name, already reported
@@ -291,6 +318,7 @@ void CCellMap::AddSource(const std::shared_ptr<CExchangeSetSource>& source, cons
         SUpdateRequest request;
         request.fileUpdate = e.fileUpdate;
         request.expectedCrc = e.crc;
+        request.crcText = e.crcText;
         request.file = e.path;
         request.folder = e.path.empty() ? fs::path() : e.path.parent_path();
         request.longName = e.longName;

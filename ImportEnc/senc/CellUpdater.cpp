@@ -54,6 +54,17 @@ std::shared_ptr<CCellBuilder>& CellBuilderSlot()
     return builder;
 }
 
+// Keeps what is logged on a side step, for the calling thread to log.
+class CUpdaterHeldLog : public qvx::CLogger {
+public:
+    CUpdaterHeldLog() : CLogger(SNoDestinations{}) {}
+    void OnLog(CDestinationSet destinations, const std::wstring& text) override
+    {
+        m_lines.emplace_back(destinations, text);
+    }
+    std::vector<std::pair<CDestinationSet, std::wstring>> m_lines;
+};
+
 // The working entry of a cell whose install is not committed yet.
 const wchar_t* const kUpdaterStagedEntryExtension = L".entry.new";
 
@@ -654,6 +665,7 @@ void CCellUpdater::PersistCell(uint8_t outcome[4], const std::atomic<uint8_t>& c
     // would have done so.
     plat::fs::CFile baseFile = CreateUpdaterFile(file::CFileName(working.Combine(m_id.name + L".base")));
     std::vector<std::wstring> missingAuxiliaryFiles;
+    CUpdaterHeldLog auxiliaryLog;
     CCarriedFailure auxiliaryFailure;
     std::unique_ptr<CBuiltCell> cell;
     {
@@ -661,7 +673,7 @@ void CCellUpdater::PersistCell(uint8_t outcome[4], const std::atomic<uint8_t>& c
             WriteUpdaterBytes(baseFile, sink.GetBytes());
             baseFile.Close();
             try {
-                CopyAuxiliaryFiles(missingAuxiliaryFiles);
+                CopyAuxiliaryFiles(missingAuxiliaryFiles, auxiliaryLog);
             } catch (...) {
                 auxiliaryFailure.Catch();
             }
@@ -676,6 +688,8 @@ void CCellUpdater::PersistCell(uint8_t outcome[4], const std::atomic<uint8_t>& c
     WriteWorkingFiles(*cell);
     for (const std::wstring& name : missingAuxiliaryFiles)
         m_monitor.Log(2, install::FormatText(L"Auxiliary file %ls not found", name.c_str()));
+    for (const auto& [destinations, text] : auxiliaryLog.m_lines)
+        m_monitor.Log(destinations, text);
     auxiliaryFailure.ThrowIfAny();
     {
         // The built cell is freed while its files are moved into place.
@@ -789,7 +803,7 @@ void CCellUpdater::WriteWorkingFiles(CBuiltCell& cell)
     coverageFailure.ThrowIfAny();
 }
 
-void CCellUpdater::CopyAuxiliaryFiles(std::vector<std::wstring>& missing) const
+void CCellUpdater::CopyAuxiliaryFiles(std::vector<std::wstring>& missing, qvx::CLogger& held) const
 {
     const fs::path target = install::PathOf(GetSencWorkingAuxFolder(m_senc, m_id).AsString());
     for (const auto& [name, folder] : m_auxiliaryFiles) {
@@ -799,6 +813,9 @@ void CCellUpdater::CopyAuxiliaryFiles(std::vector<std::wstring>& missing) const
             missing.push_back(name);
             continue;
         }
+        // A file the catalogue gives a CRC for is checked as a cell file is.
+        if (m_reader)
+            m_reader->CheckListedFile(found, held);
         const fs::path copy = target / found.filename();
         fs::copy_file(found, copy, fs::copy_options::overwrite_existing, ec);
         if (ec)

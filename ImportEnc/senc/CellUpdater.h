@@ -151,8 +151,9 @@ private:
                                           const std::atomic<uint8_t>& cancel);
     void WriteWorkingFiles(CBuiltCell& cell);
     // Copies the auxiliary files into the working folder, each forced to the
-    // disk; the names not found are listed in missing, for the caller to log.
-    void CopyAuxiliaryFiles(std::vector<std::wstring>& missing) const;
+    // disk; the names not found are listed in missing, for the caller to log,
+    // and what the catalogue CRC check of each logs goes to `held`.
+    void CopyAuxiliaryFiles(std::vector<std::wstring>& missing, qvx::CLogger& held) const;
     void Commit();
     void WriteWithdrawnEntry();
 

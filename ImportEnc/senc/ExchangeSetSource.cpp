@@ -330,6 +330,7 @@ void CExchangeSetSource::ParseCatalogue(const uint8_t* data, size_t size)
         e.volume = record.GetVolume();
         e.comment = record.GetComment();
         e.crc = record.GetCrc();
+        e.crcText = record.GetCrcText();
         e.extent = record.GetExtent();
         std::wstring cell;
         if (record.GetCellName(cell)) {

@@ -40,7 +40,8 @@ struct SCatalogueEntry {
     std::wstring cellName;           // cell files: the name, upper-cased
     int32_t fileUpdate = -1;         // cell files: the number the extension spells
     std::wstring longName, volume, comment;
-    uint32_t crc = 0;                // 0: no check
+    uint32_t crc = 0;                // the CRCS value; 0 when absent or not one
+    std::wstring crcText;            // CRCS as it stands; blank: no check
     pvc::CGeoRect extent;
 };
 

@@ -39,7 +39,7 @@ struct SInputCase {
     std::function<fs::path(const fs::path&)> make;
     int result;                         // of the import: 1 all done, 2 some cells failed
     size_t installed;                   // cells in the SENC's directory afterwards
-    std::vector<std::wstring> logged;   // texts the run log holds
+    std::vector<std::wstring> logged;   // texts the run log and the problem log hold
 };
 
 class ExchangeSetInputs : public ::testing::TestWithParam<SInputCase> {};
@@ -64,8 +64,10 @@ TEST_P(ExchangeSetInputs, ImportAsTheSetDeserves)
     EXPECT_EQ(result, kase.result);
     EXPECT_EQ(s57::CCellDirectory::Open(senc.folder)->size(), kase.installed);
     std::wstring log;
-    for (const std::wstring& text : monitor.Texts(0))
-        log += text + L"\n";
+    // The run log and the problems' own lines (the problem, then its detail).
+    for (const auto& [bits, text] : monitor.lines)
+        if (bits & 3u)
+            log += text + L"\n";
     for (const std::wstring& text : kase.logged)
         EXPECT_NE(log.find(text), std::wstring::npos) << plat::text::ToUtf8(text) << " not in\n"
                                                       << plat::text::ToUtf8(log);
@@ -89,6 +91,32 @@ const SInputCase kInputCases[] = {
          return set;
      },
      1, 1, {L"Installed US5HA24M", L"1 new cells"}},
+    // A CRC field that is no CRC fails the check as a wrong CRC does.
+    {"crc_not_hex",
+     [](const fs::path& root) {
+         const fs::path set = InputsCopy("noaa_US5HA24M", root);
+         InputsPatchFile(set / "CATALOG.031", "\x1f" "6069D2EB\x1f", "\x1f" "6069D2EG\x1f");
+         return set;
+     },
+     2, 0, {L"CRC check failed for US5HA24M.000\nexpected(6069D2EG) actual(6069D2EB)", L"Failed to install US5HA24M"}},
+    {"crc_blank_left_over",
+     [](const fs::path& root) {
+         const fs::path set = InputsCopy("noaa_US5HA24M", root);
+         InputsPatchFile(set / "CATALOG.031", "\x1f" "6069D2EB\x1f", "\x1f" "6069D2E \x1f");
+         return set;
+     },
+     2, 0, {L"CRC check failed for US5HA24M.000\nexpected(6069D2E ) actual(6069D2EB)", L"Failed to install US5HA24M"}},
+    // A text file the cell names, changed under the catalogue's CRC.
+    {"text_file_crc",
+     [](const fs::path& root) {
+         const fs::path set = InputsCopy("noaa_US5HA24M", root);
+         std::ofstream(set / "US5HA24M" / "US5HA24A.TXT", std::ios::app) << "changed";
+         return set;
+     },
+     2, 0, {L"CRC check failed for US5HA24A.TXT\nexpected(3A901486)", L"Failed to install US5HA24M"}},
+    // The sample as it is: its text files' CRCs check.
+    {"sample_as_is", [](const fs::path& root) { return InputsCopy("noaa_US5HA24M", root); }, 1, 1,
+     {L"Installed US5HA24M"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sets, ExchangeSetInputs, ::testing::ValuesIn(kInputCases),
