@@ -254,8 +254,7 @@ void CCellMap::Build(const fs::path& path, const s63::CAuthenticationSettings& a
         const file::CFolderName working = authentication.GetSencFolder().CombineFolder(L"working");
         file::CreateFolderPath(working);
         m_extraction = plat::text::ToUtf8(file::MakeUniqueFolderName(working, L"zip").GetWithoutBackslash());
-        zipped.ExtractTo(m_extraction);
-        auto extracted = std::make_shared<CExchangeSetSource>(m_extraction);
+        auto extracted = std::make_shared<CExchangeSetSource>(zipped.ExtractTo(m_extraction));
         if (extracted->GetKind() == CExchangeSetSource::kNone)
             throw env::CExceptionUser(L"Not a valid source of S57 data", install::TextOf(path), kCellMapUnit, 222);
         m_sources.push_back(extracted);

@@ -426,12 +426,18 @@ CZippedExchangeSetSource::CZippedExchangeSetSource(const fs::path& zip) : m_zip(
         std::replace(catalogueName.begin(), catalogueName.end(), L'\\', L'/');
         const size_t slash = catalogueName.find_last_of(L'/');
         const std::wstring encRootPrefix = slash == std::wstring::npos ? L"" : catalogueName.substr(0, slash + 1);
-        // The set's root: ENC_ROOT's parent, or ENC_ROOT itself at the top.
+        // The set's root: the parent of the catalogue's folder when that is
+        // ENC_ROOT, else the catalogue's folder itself (as a folder of the
+        // set unzipped is read).
         std::wstring parent = encRootPrefix;
         if (!parent.empty()) {
             parent.pop_back();
             const size_t up = parent.find_last_of(L'/');
-            parent = up == std::wstring::npos ? L"" : parent.substr(0, up + 1);
+            const std::wstring folderName = up == std::wstring::npos ? parent : parent.substr(up + 1);
+            if (UpperText(folderName) == L"ENC_ROOT")
+                parent = up == std::wstring::npos ? L"" : parent.substr(0, up + 1);
+            else
+                parent = encRootPrefix;
         }
         m_rootPrefix = parent;
         std::vector<uint8_t> catalogue;
