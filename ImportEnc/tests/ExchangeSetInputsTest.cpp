@@ -148,6 +148,15 @@ const SInputCase kInputCases[] = {
          return InputsZip(InputsCopy("noaa_US5HA24M", root), "cd/ENC_ROOT/", root / "set.zip");
      },
      1, 1, {L"Installed US5HA24M"}},
+    // An empty cell file the catalogue gives no CRC for.
+    {"empty_cell_file",
+     [](const fs::path& root) {
+         const fs::path set = InputsCopy("noaa_US5HA24M", root);
+         InputsPatchFile(set / "CATALOG.031", "\x1f" "6069D2EB\x1f", "\x1f" "        \x1f");
+         std::ofstream(set / "US5HA24M" / "US5HA24M.000", std::ios::trunc);
+         return set;
+     },
+     2, 0, {L"Unable to open file\nThe file is empty", L"Failed to install US5HA24M"}},
     // The sample as it is: its text files' CRCs check.
     {"sample_as_is", [](const fs::path& root) { return InputsCopy("noaa_US5HA24M", root); }, 1, 1,
      {L"Installed US5HA24M"}},
