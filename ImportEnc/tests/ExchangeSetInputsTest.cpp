@@ -7,10 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <zip.h>
-
 #include <functional>
-#include <list>
 
 namespace {
 
@@ -34,25 +31,6 @@ fs::path InputsCopy(const char* sample, const fs::path& root)
     for (const auto& item : fs::recursive_directory_iterator(set))
         fs::permissions(item.path(), fs::perms::owner_write, fs::perm_options::add);
     return set;
-}
-
-// A zip of the folder's files, each named prefix + its path below the folder.
-fs::path InputsZip(const fs::path& folder, const std::string& prefix, const fs::path& zipPath)
-{
-    int error = 0;
-    zip_t* archive = zip_open(zipPath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    EXPECT_NE(archive, nullptr);
-    std::list<std::string> kept; // libzip reads the buffers at close
-    for (const auto& item : fs::recursive_directory_iterator(folder)) {
-        if (!item.is_regular_file())
-            continue;
-        kept.push_back(installertest::ReadInstalledText(item.path()));
-        const std::string name = prefix + fs::relative(item.path(), folder).string();
-        zip_source_t* source = zip_source_buffer(archive, kept.back().data(), kept.back().size(), 0);
-        EXPECT_GE(zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8), 0) << name;
-    }
-    EXPECT_EQ(zip_close(archive), 0);
-    return zipPath;
 }
 
 struct SInputCase {
@@ -140,12 +118,12 @@ const SInputCase kInputCases[] = {
     // and one with ENC_ROOT below a folder.
     {"zip_top_folder",
      [](const fs::path& root) {
-         return InputsZip(InputsCopy("noaa_US5HA24M", root), "noaa_US5HA24M/", root / "set.zip");
+         return installertest::ZipFolder(InputsCopy("noaa_US5HA24M", root), "noaa_US5HA24M/", root / "set.zip");
      },
      1, 1, {L"Updating from zipped Exchange Set", L"Installed US5HA24M"}},
     {"zip_enc_root_in_folder",
      [](const fs::path& root) {
-         return InputsZip(InputsCopy("noaa_US5HA24M", root), "cd/ENC_ROOT/", root / "set.zip");
+         return installertest::ZipFolder(InputsCopy("noaa_US5HA24M", root), "cd/ENC_ROOT/", root / "set.zip");
      },
      1, 1, {L"Installed US5HA24M"}},
     // An empty cell file the catalogue gives no CRC for.

@@ -11,10 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <zip.h>
-
 #include <chrono>
-#include <list>
 #include <random>
 
 #include <csignal>
@@ -90,24 +87,6 @@ std::string KillTestDifferences(const std::map<std::string, std::string>& a,
     return text;
 }
 
-// The set's files as a zip with the exchange set under ENC_ROOT/.
-void KillTestZip(const fs::path& set, const fs::path& zipPath)
-{
-    int error = 0;
-    zip_t* archive = zip_open(zipPath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    ASSERT_NE(archive, nullptr);
-    std::list<std::string> kept; // libzip reads the buffers at close
-    for (const auto& item : fs::recursive_directory_iterator(set)) {
-        if (!item.is_regular_file())
-            continue;
-        kept.push_back(installertest::ReadInstalledText(item.path()));
-        const std::string name = "ENC_ROOT/" + fs::relative(item.path(), set).string();
-        zip_source_t* source = zip_source_buffer(archive, kept.back().data(), kept.back().size(), 0);
-        ASSERT_GE(zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8), 0) << name;
-    }
-    ASSERT_EQ(zip_close(archive), 0);
-}
-
 struct SKillCase {
     const char* name;
     bool cellAtUpdate1; // the SENC holds US4MD81M at update 1 before the run
@@ -140,8 +119,7 @@ TEST_P(ImportKilled, NextImportGivesTheSencOfAnUninterruptedRun)
         fs::copy(senctest::kS57 / "noaa_US5HA24M", set, fs::copy_options::recursive);
     }
     if (kase.zipped) {
-        KillTestZip(set, root / "set.zip");
-        set = root / "set.zip";
+        set = installertest::ZipFolder(set, "ENC_ROOT/", root / "set.zip");
     }
     const fs::path baseline = root / "senc";
 

@@ -35,17 +35,33 @@ std::wstring Stored(const std::wstring& section, const std::wstring& name)
     return text;
 }
 
+// A user hive of the test's own (other test processes run at the same time)
+// and the application key the settings are read under.
+struct SCheckSettingsHive {
+    fs::path root;
+    explicit SCheckSettingsHive(const wchar_t* application)
+    {
+        std::string pattern = (fs::path(testing::TempDir()) / "qv_check_settings-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            ADD_FAILURE() << pattern;
+        root = pattern;
+        setenv("QV_REGISTRY_USER_DIR", root.c_str(), 1);
+        g_checkSettingsApplication = application;
+        qvx::SetApplicationRegistryKey(L"Quarvane", g_checkSettingsApplication);
+    }
+    ~SCheckSettingsHive()
+    {
+        qvx::SetApplicationRegistryKey(L"");
+        unsetenv("QV_REGISTRY_USER_DIR");
+        fs::remove_all(root);
+    }
+};
+
 } // namespace
 
 TEST(CellUpdateLogAndCheckSettings, FromProfileReadsWritesBackAndRefusesValuesOutOfRange)
 {
-    // A hive of its own: other test processes run at the same time.
-    std::string pattern = (fs::path(testing::TempDir()) / "qv_check_settings-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << pattern;
-    const fs::path root = pattern;
-    setenv("QV_REGISTRY_USER_DIR", root.c_str(), 1);
-    g_checkSettingsApplication = L"CheckSettingsTest";
-    qvx::SetApplicationRegistryKey(L"Quarvane", g_checkSettingsApplication);
+    const SCheckSettingsHive hive(L"CheckSettingsTest");
     ASSERT_TRUE(qvx::WriteApplicationProfileString(L"S57 Data Validity Checks", L"Group", L"5"));
     ASSERT_TRUE(qvx::WriteApplicationProfileString(L"S57 Data Validity Checks", L"Record Name", L"2"));
     ASSERT_TRUE(qvx::WriteApplicationProfileString(L"S57 Data Validity Checks", L"Catalogue CRC", L"1"));
@@ -84,10 +100,6 @@ TEST(CellUpdateLogAndCheckSettings, FromProfileReadsWritesBackAndRefusesValuesOu
     for (const wchar_t* flag : {L"Log Technical", L"Log Timings", L"Log Edge Filtering", L"Log Non-updates"})
         EXPECT_NE(Stored(L"Debug", flag), L"<absent>");
     EXPECT_EQ(Stored(L"Debug", L"Log Timings"), L"0");
-
-    qvx::SetApplicationRegistryKey(L"");
-    unsetenv("QV_REGISTRY_USER_DIR");
-    fs::remove_all(root);
 }
 
 std::string HiveBytes(const fs::path& file)
@@ -101,12 +113,8 @@ std::string HiveBytes(const fs::path& file)
 // closed, over 100 runs.
 TEST(CellUpdateLogAndCheckSettings, ReadingThemAgainLeavesTheHiveAsItIs)
 {
-    std::string pattern = (fs::path(testing::TempDir()) / "qv_check_settings_flat-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << pattern;
-    const fs::path root = pattern;
-    setenv("QV_REGISTRY_USER_DIR", root.c_str(), 1);
-    g_checkSettingsApplication = L"CheckSettingsFlatTest";
-    qvx::SetApplicationRegistryKey(L"Quarvane", g_checkSettingsApplication);
+    const SCheckSettingsHive hive(L"CheckSettingsFlatTest");
+    const fs::path& root = hive.root;
     ASSERT_TRUE(qvx::WriteApplicationProfileString(L"S57 Data Validity Checks", L"Group", L"2"));
     EXPECT_EQ(CCellUpdateLogAndCheckSettings::FromProfile().Action(CCellUpdateLogAndCheckSettings::kGroup), 2);
     const std::string stored = HiveBytes(root / "hkcu.db");
@@ -122,10 +130,6 @@ TEST(CellUpdateLogAndCheckSettings, ReadingThemAgainLeavesTheHiveAsItIs)
     ASSERT_TRUE(qvx::WriteApplicationProfileString(L"S57 Data Validity Checks", L"Group", L"1"));
     EXPECT_EQ(CCellUpdateLogAndCheckSettings::FromProfile().Action(CCellUpdateLogAndCheckSettings::kGroup), 1);
     EXPECT_EQ(Stored(L"S57 Data Validity Checks", L"Group"), L"1");
-
-    qvx::SetApplicationRegistryKey(L"");
-    unsetenv("QV_REGISTRY_USER_DIR");
-    fs::remove_all(root);
 }
 
 // The 21 checks in their order, with the names they are stored under and
