@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 
 namespace {
@@ -41,6 +43,12 @@ struct SInputCase {
     size_t installed;                   // cells in the SENC's directory afterwards
     std::vector<std::wstring> logged;   // texts the run log and the problem log hold
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const SInputCase& kase, std::ostream* out)
+{
+    *out << kase.name;
+}
 
 class ExchangeSetInputs : public ::testing::TestWithParam<SInputCase> {};
 

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <chrono>
 #include <random>
 
@@ -93,6 +95,12 @@ struct SKillCase {
     bool zipped;
     int randomKills;
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const SKillCase& kase, std::ostream* out)
+{
+    *out << kase.name;
+}
 
 class ImportKilled : public ::testing::TestWithParam<SKillCase> {};
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -53,6 +55,12 @@ struct SLimitCase {
     int installed;           // cells in the directory afterwards
     const char* logged;      // a technical-log text, "" for none
 };
+
+// Test names and failure messages show the case by its name.
+void PrintTo(const SLimitCase& kase, std::ostream* out)
+{
+    *out << kase.name;
+}
 
 class ImportUnderLimit : public ::testing::TestWithParam<SLimitCase> {};
 
