@@ -181,7 +181,8 @@ SLoadedFile CSourceReader::Load(const SUpdateRequest& request, const SCellEntry&
     std::error_code ec;
     if (request.file.empty() || !fs::is_regular_file(request.file, ec))
         throw env::CExceptionUser(L"Could not find the update file in the transmittal",
-                                  request.file.empty() ? request.relativeName : install::TextOf(request.file), kCellMapUnit, 150);
+                                  request.file.empty() ? request.relativeName : install::TextOf(request.file),
+                                  kCellMapUnit, 150);
     const std::wstring fileName = install::TextOf(request.file.filename());
     CheckCatalogueCrc(request.file, request.crcText, logger);
     SLoadedFile loaded;
@@ -192,9 +193,11 @@ SLoadedFile CSourceReader::Load(const SUpdateRequest& request, const SCellEntry&
     // Authenticate before anything reads or decrypts the bytes.
     const fs::path signature = FindSignatureFile(request, entry);
     if (signature.empty())
-        throw env::CExceptionUser(L"Signature file missing for " + fileName, install::TextOf(request.file), kCellMapUnit, 177);
+        throw env::CExceptionUser(L"Signature file missing for " + fileName, install::TextOf(request.file),
+                                  kCellMapUnit, 177);
     s63::VerifyCellSignature(loaded.bytes.data(), loaded.bytes.size(), ReadWholeFile(signature),
-                             m_authentication.GetSchemeAdministratorKey(), install::TextOf(request.file), install::TextOf(signature));
+                             m_authentication.GetSchemeAdministratorKey(), install::TextOf(request.file),
+                             install::TextOf(signature));
 
     const auto list = m_productLists.find(entry.source->GetRoot());
     const CProductList::SProduct* product =

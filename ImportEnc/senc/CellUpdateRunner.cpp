@@ -159,8 +159,8 @@ uint32_t CCellUpdateRunner::RunBody()
                 break;
             wchar_t text[96];
             std::swprintf(text, 96, L"Applying Edition %li Update %li", long(request.edition), long(request.update));
-            const env::CContextScope updateScope(std::wstring(text), install::TextOf(request.file), kCellUpdateRunnerUnit,
-                                                 89);
+            const env::CContextScope updateScope(std::wstring(text), install::TextOf(request.file),
+                                                 kCellUpdateRunnerUnit, 89);
             updater.ApplyUpdates(request);
         }
         if (m_cancel.load())

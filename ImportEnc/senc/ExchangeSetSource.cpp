@@ -169,7 +169,8 @@ void CExchangeSetSource::Locate()
         m_root = m_path;
         m_encRoot = sub;
     } else if (UpperText(install::TextOf(m_path.filename())) == L"ENC_ROOT" ||
-               (m_path.filename().empty() && UpperText(install::TextOf(m_path.parent_path().filename())) == L"ENC_ROOT")) {
+               (m_path.filename().empty() &&
+                UpperText(install::TextOf(m_path.parent_path().filename())) == L"ENC_ROOT")) {
         m_encRoot = m_path;
         m_root = m_path.filename().empty() ? m_path.parent_path().parent_path() : m_path.parent_path();
     } else {
@@ -273,10 +274,11 @@ fs::path CExchangeSetSource::LocateCatalogue() const
         if (it->is_regular_file(ec) && file::PathMatchSpec(install::TextOf(it->path().filename()), L"catalog.*"))
             found.push_back(it->path());
     if (found.empty())
-        throw env::CExceptionUser(L"Unable to locate a catalog file", install::TextOf(m_encRoot), kExchangeSetSourceUnit, 262);
+        throw env::CExceptionUser(L"Unable to locate a catalog file", install::TextOf(m_encRoot),
+                                  kExchangeSetSourceUnit, 262);
     if (found.size() > 1)
-        throw env::CExceptionUser(L"Found multiple catalog files. There should only be one.", install::TextOf(m_encRoot),
-                                  kExchangeSetSourceUnit, 265);
+        throw env::CExceptionUser(L"Found multiple catalog files. There should only be one.",
+                                  install::TextOf(m_encRoot), kExchangeSetSourceUnit, 265);
     return found.front();
 }
 
@@ -285,7 +287,8 @@ const std::vector<SCatalogueEntry>& CExchangeSetSource::ReadCatalogue()
     if (m_catalogueRead)
         return m_catalogue;
     const fs::path catalogue = LocateCatalogue();
-    env::CContextScope scope(L"Reading the exchange set catalogue", install::TextOf(catalogue), kExchangeSetSourceUnit, 275);
+    env::CContextScope scope(L"Reading the exchange set catalogue", install::TextOf(catalogue), kExchangeSetSourceUnit,
+                             275);
     const file::CFileMapping mapping(file::CFileName(install::TextOf(catalogue)), false, 0, false);
     ParseCatalogue(static_cast<const uint8_t*>(mapping.GetView()), static_cast<size_t>(mapping.GetSize()));
     return m_catalogue;
@@ -310,7 +313,8 @@ CExchangeSetSource CExchangeSetSource::FromMemory(const fs::path& path, const st
 void CExchangeSetSource::ParseCatalogue(const uint8_t* data, size_t size)
 {
     auto bad = [&](int line) {
-        throw env::CExceptionUser(L"Catalogue file is not readable", install::TextOf(m_encRoot), kExchangeSetSourceUnit, line);
+        throw env::CExceptionUser(L"Catalogue file is not readable", install::TextOf(m_encRoot),
+                                  kExchangeSetSourceUnit, line);
     };
     if (data == nullptr || size == 0)
         bad(289);
@@ -464,8 +468,8 @@ fs::path CZippedExchangeSetSource::ExtractTo(const fs::path& folder, uint64_t ma
 {
     CUnzipper unzipper(m_bytes.data(), static_cast<uint32_t>(m_bytes.size()));
     if (unzipper.GetEntryCount() > maxEntries || unzipper.GetEntryCount() > 0x10000)
-        throw env::CExceptionUser(L"Too many files in the zipped exchange set", install::TextOf(m_zip), kExchangeSetSourceUnit,
-                                  520);
+        throw env::CExceptionUser(L"Too many files in the zipped exchange set", install::TextOf(m_zip),
+                                  kExchangeSetSourceUnit, 520);
     uint64_t total = 0;
     for (uint64_t i = 0; i < unzipper.GetEntryCount(); ++i) {
         std::wstring name = unzipper.GetFileName(i);

@@ -86,8 +86,9 @@ TEST_P(ImportUnderLimit, EveryCellIsInstalledOrFailsAlone)
     if (child == 0) {
         installertest::CRecordingMonitor monitor;
         monitor.SetAskOnProblem(false);
-        auto map = std::make_shared<const s57::CCellMap>(senctest::kS57 / "ecdis_chart1", s63::CAuthenticationSettings(),
-                                                         std::set<std::wstring>{}, monitor);
+        auto map = std::make_shared<const s57::CCellMap>(senctest::kS57 / "ecdis_chart1",
+                                                         s63::CAuthenticationSettings(), std::set<std::wstring>{},
+                                                         monitor);
         s57::CImportExchangeSet import(map, senc.folder, 1, monitor);
         import.SetMaxRunners(64);
         // One heap for every thread (no arena of its own to reserve), and

@@ -41,7 +41,8 @@ const fs::path& FuzzExchangeSetFolder()
 
 void FuzzExchangeSetWrite(const fs::path& path, const uint8_t* data, size_t size)
 {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
 } // namespace

@@ -28,8 +28,8 @@ std::wstring Stored(const std::wstring& section, const std::wstring& name)
 {
     CKey key;
     std::wstring text;
-    if (CKey::Open(Hive::CurrentUser, L"Software\\Quarvane\\" + g_checkSettingsApplication + L"\\" + section, Access::Read, key) !=
-            Error::Success ||
+    const std::wstring path = L"Software\\Quarvane\\" + g_checkSettingsApplication + L"\\" + section;
+    if (CKey::Open(Hive::CurrentUser, path, Access::Read, key) != Error::Success ||
         key.GetString(name, text) != Error::Success)
         return L"<absent>";
     return text;
