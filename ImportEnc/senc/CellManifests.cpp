@@ -1,5 +1,6 @@
 #include "senc/CellManifests.h"
 
+#include "senc/InstallHelpers.h"
 #include <s57/ByteSink.h>
 #include <s57/FieldDefinition.h>
 #include <s57/FileField.h>
@@ -66,7 +67,7 @@ bool StartsWithDdr(const fs::path& path)
 
 std::string Implementation(const fs::path& path)
 {
-    const std::string extension = plat::text::ToUtf8(plat::text::ToUpper(path.extension().wstring()));
+    const std::string extension = plat::text::ToUtf8(plat::text::ToUpper(install::TextOf(path.extension())));
     const bool numbered = extension.size() == 4 && std::all_of(extension.begin() + 1, extension.end(),
                                                                  [](char c) { return c >= '0' && c <= '9'; });
     if (numbered)
@@ -104,9 +105,9 @@ void WriteExchangeSetCatalogue(const fs::path& encRoot, qvx::CProgressMonitor& m
 {
     std::error_code ec;
     if (!fs::is_directory(encRoot, ec))
-        throw env::CExceptionUser(L"Folder not found", env::FormatNamedValue(L"fnENCRoot", encRoot.wstring()),
+        throw env::CExceptionUser(L"Folder not found", env::FormatNamedValue(L"fnENCRoot", install::TextOf(encRoot)),
                                   kCellManifestsUnit, 19);
-    env::CContextScope scope(L"Writing the exchange set catalogue", encRoot.wstring(), kCellManifestsUnit, 123);
+    env::CContextScope scope(L"Writing the exchange set catalogue", install::TextOf(encRoot), kCellManifestsUnit, 123);
     struct SListed {
         std::wstring key;
         fs::path path;
@@ -117,10 +118,10 @@ void WriteExchangeSetCatalogue(const fs::path& encRoot, qvx::CProgressMonitor& m
         if (it->is_symlink(ec) || !it->is_regular_file(ec))
             continue;
         const fs::path relative = fs::relative(it->path(), encRoot, ec);
-        const std::wstring upper = plat::text::ToUpper(relative.wstring());
+        const std::wstring upper = plat::text::ToUpper(install::TextOf(relative));
         if (upper == L"CATALOG.031" || upper == L"CATALOG.031.TMP")
             continue;
-        std::string stored = plat::text::ToAnsi(relative.wstring());
+        std::string stored = plat::text::ToAnsi(install::TextOf(relative));
         std::replace(stored.begin(), stored.end(), '/', '\\');
         files.push_back({upper, it->path(), stored});
     }

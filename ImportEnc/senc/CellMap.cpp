@@ -1,5 +1,6 @@
 #include "senc/CellMap.h"
 
+#include "senc/InstallHelpers.h"
 #include <s63/S63Signature.h>
 
 #include <env/ContextScope.h>
@@ -54,7 +55,7 @@ bool CommentValue(const std::wstring& comment, const wchar_t* key, int16_t& valu
 
 std::vector<uint8_t> ReadWholeFile(const fs::path& path)
 {
-    const file::CFileMapping mapping(file::CFileName(path.wstring()), false, 0, false);
+    const file::CFileMapping mapping(file::CFileName(install::TextOf(path)), false, 0, false);
     const uint8_t* data = static_cast<const uint8_t*>(mapping.GetView());
     return std::vector<uint8_t>(data, data + mapping.GetSize());
 }
@@ -80,9 +81,9 @@ void ParseEditionAndUpdate(const std::wstring& comment, const fs::path& file, co
     const fs::path updateFolder = file.parent_path();
     const fs::path editionFolder = updateFolder.parent_path();
     int16_t pathEdition = -1, pathUpdate = -1;
-    if (plat::text::ToUpper(editionFolder.parent_path().filename().wstring()) == plat::text::ToUpper(cellName) &&
-        ParseSmallNumber(editionFolder.filename().wstring(), pathEdition) &&
-        ParseSmallNumber(updateFolder.filename().wstring(), pathUpdate)) {
+    if (plat::text::ToUpper(install::TextOf(editionFolder.parent_path().filename())) == plat::text::ToUpper(cellName) &&
+        ParseSmallNumber(install::TextOf(editionFolder.filename()), pathEdition) &&
+        ParseSmallNumber(install::TextOf(updateFolder.filename()), pathUpdate)) {
         if (!e)
             edition = pathEdition;
         if (!u)
@@ -101,7 +102,7 @@ CSourceReader::CSourceReader(const CCellUpdateLogAndCheckSettings& settings,
         m_productLists[source->GetRoot()] = CProductList(source->GetRoot(), logger);
         try {
             m_permits[source->GetRoot()] =
-                m_authentication.ReadPermits(file::CFolderName(source->GetRoot().wstring()), logger);
+                m_authentication.ReadPermits(file::CFolderName(install::TextOf(source->GetRoot())), logger);
         } catch (const env::CExceptionBase& e) {
             m_permitErrors[source->GetRoot()] = e.GetProblem(); // every encrypted cell of it fails with this
         }
@@ -110,13 +111,13 @@ CSourceReader::CSourceReader(const CCellUpdateLogAndCheckSettings& settings,
 
 fs::path CSourceReader::FindSignatureFile(const SUpdateRequest& request, const SCellEntry& entry) const
 {
-    const std::wstring extension = plat::text::ToUpper(request.file.extension().wstring());
+    const std::wstring extension = plat::text::ToUpper(install::TextOf(request.file.extension()));
     const fs::path folder = request.file.parent_path();
     auto matches = [&](const fs::path& candidate) {
         return !candidate.empty() && candidate.parent_path() == folder &&
-               plat::text::ToUpper(candidate.extension().wstring()) == extension &&
-               s63::IsSignatureTitleFor(candidate.stem().wstring(), entry.identifier.name) &&
-               plat::text::ToUpper(candidate.stem().wstring()) != plat::text::ToUpper(entry.identifier.name);
+               plat::text::ToUpper(install::TextOf(candidate.extension())) == extension &&
+               s63::IsSignatureTitleFor(install::TextOf(candidate.stem()), entry.identifier.name) &&
+               plat::text::ToUpper(install::TextOf(candidate.stem())) != plat::text::ToUpper(entry.identifier.name);
     };
     try {
         for (const SCatalogueEntry& e : entry.source->ReadCatalogue())
@@ -141,27 +142,49 @@ const CProductList* CSourceReader::FindProductList(const SCellEntry& entry) cons
     return found == m_productLists.end() || !found->second.IsPresent() ? nullptr : &found->second;
 }
 
+void CSourceReader::CheckCatalogueCrc(const fs::path& file, const std::wstring& crcText, qvx::CLogger& logger) const
+{
+    // A CRCS of blanks is none; anything else must be the CRC, one to eight
+    // hexadecimal digits and nothing more, or the check fails as for a wrong one.
+    if (crcText.find_first_not_of(L' ') == std::wstring::npos)
+        return;
+    const bool wellFormed = crcText.size() <= 8 && std::all_of(crcText.begin(), crcText.end(), [](wchar_t c) {
+                                return (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'F') || (c >= L'a' && c <= L'f');
+                            });
+    const uint32_t expected = wellFormed ? static_cast<uint32_t>(std::wcstoul(crcText.c_str(), nullptr, 16)) : 0;
+    uint32_t actual = 0;
+    try {
+        plat::fs::CFile f(file.string(), plat::fs::Access::Read, plat::fs::Share::DenyWrite);
+        actual = qvx::CalculateCrc32(f, 65536, true);
+    } catch (const plat::fs::CFileError&) {
+        throw env::CExceptionUser(L"Could not find the update file in the transmittal", install::TextOf(file),
+                                  kCellMapUnit, 160);
+    }
+    if (!wellFormed || actual != expected)
+        CheckCellUpdateResult(m_settings.Action(CCellUpdateLogAndCheckSettings::kCatalogueCrc),
+                              L"CRC check failed for " + install::TextOf(file.filename()),
+                              L"expected(" + (wellFormed ? Hex8(expected) : crcText) + L") actual(" + Hex8(actual) +
+                                  L")",
+                              logger);
+}
+
+void CSourceReader::CheckListedFile(const fs::path& file, qvx::CLogger& logger) const
+{
+    std::error_code ec;
+    const auto found = m_listedFileCrcs.find(fs::canonical(file, ec));
+    if (!ec && found != m_listedFileCrcs.end())
+        CheckCatalogueCrc(file, found->second, logger);
+}
+
 SLoadedFile CSourceReader::Load(const SUpdateRequest& request, const SCellEntry& entry, qvx::CLogger& logger) const
 {
     std::error_code ec;
     if (request.file.empty() || !fs::is_regular_file(request.file, ec))
         throw env::CExceptionUser(L"Could not find the update file in the transmittal",
-                                  request.file.empty() ? request.relativeName : request.file.wstring(), kCellMapUnit, 150);
-    const std::wstring fileName = request.file.filename().wstring();
-    if (request.expectedCrc != 0) {
-        uint32_t actual = 0;
-        try {
-            plat::fs::CFile f(request.file.string(), plat::fs::Access::Read, plat::fs::Share::DenyWrite);
-            actual = qvx::CalculateCrc32(f, 65536, true);
-        } catch (const plat::fs::CFileError&) {
-            throw env::CExceptionUser(L"Could not find the update file in the transmittal", request.file.wstring(),
-                                      kCellMapUnit, 160);
-        }
-        if (actual != request.expectedCrc)
-            CheckCellUpdateResult(m_settings.Action(CCellUpdateLogAndCheckSettings::kCatalogueCrc),
-                                  L"CRC check failed for " + fileName,
-                                  L"expected(" + Hex8(request.expectedCrc) + L") actual(" + Hex8(actual) + L")", logger);
-    }
+                                  request.file.empty() ? request.relativeName : install::TextOf(request.file),
+                                  kCellMapUnit, 150);
+    const std::wstring fileName = install::TextOf(request.file.filename());
+    CheckCatalogueCrc(request.file, request.crcText, logger);
     SLoadedFile loaded;
     loaded.bytes = ReadWholeFile(request.file);
     if (!entry.source || !entry.source->IsS63())
@@ -170,13 +193,15 @@ SLoadedFile CSourceReader::Load(const SUpdateRequest& request, const SCellEntry&
     // Authenticate before anything reads or decrypts the bytes.
     const fs::path signature = FindSignatureFile(request, entry);
     if (signature.empty())
-        throw env::CExceptionUser(L"Signature file missing for " + fileName, request.file.wstring(), kCellMapUnit, 177);
+        throw env::CExceptionUser(L"Signature file missing for " + fileName, install::TextOf(request.file),
+                                  kCellMapUnit, 177);
     s63::VerifyCellSignature(loaded.bytes.data(), loaded.bytes.size(), ReadWholeFile(signature),
-                             m_authentication.GetSchemeAdministratorKey(), request.file.wstring(), signature.wstring());
+                             m_authentication.GetSchemeAdministratorKey(), install::TextOf(request.file),
+                             install::TextOf(signature));
 
     const auto list = m_productLists.find(entry.source->GetRoot());
     const CProductList::SProduct* product =
-        list == m_productLists.end() ? nullptr : list->second.Find(request.file.filename().wstring());
+        list == m_productLists.end() ? nullptr : list->second.Find(install::TextOf(request.file.filename()));
     if (product && product->hasFlags && !product->encrypted)
         return loaded; // authenticated, stored plain
     const auto error = m_permitErrors.find(entry.source->GetRoot());
@@ -228,14 +253,13 @@ void CCellMap::Build(const fs::path& path, const s63::CAuthenticationSettings& a
         logger.Log(qvx::CLogger::CDestinationSet(0, 1), L"Updating from zipped Exchange Set");
         CZippedExchangeSetSource zipped(path);
         if (!zipped.IsValid() || authentication.GetSencFolder().IsEmpty())
-            throw env::CExceptionUser(L"Not a valid source of S57 data", path.wstring(), kCellMapUnit, 214);
+            throw env::CExceptionUser(L"Not a valid source of S57 data", install::TextOf(path), kCellMapUnit, 214);
         const file::CFolderName working = authentication.GetSencFolder().CombineFolder(L"working");
         file::CreateFolderPath(working);
         m_extraction = plat::text::ToUtf8(file::MakeUniqueFolderName(working, L"zip").GetWithoutBackslash());
-        zipped.ExtractTo(m_extraction);
-        auto extracted = std::make_shared<CExchangeSetSource>(m_extraction);
+        auto extracted = std::make_shared<CExchangeSetSource>(zipped.ExtractTo(m_extraction));
         if (extracted->GetKind() == CExchangeSetSource::kNone)
-            throw env::CExceptionUser(L"Not a valid source of S57 data", path.wstring(), kCellMapUnit, 222);
+            throw env::CExceptionUser(L"Not a valid source of S57 data", install::TextOf(path), kCellMapUnit, 222);
         m_sources.push_back(extracted);
     } else if (single->GetKind() != CExchangeSetSource::kNone) {
         logger.Log(qvx::CLogger::CDestinationSet(0, 1), L"Updating from single Exchange Set");
@@ -244,7 +268,7 @@ void CCellMap::Build(const fs::path& path, const s63::CAuthenticationSettings& a
         logger.Log(qvx::CLogger::CDestinationSet(0, 1), L"Updating from multiple Exchange Sets");
         const CExchangeSetVolumes volumes(path);
         if (volumes.Count() == 0)
-            throw env::CExceptionUser(L"Not a valid source of S57 data", path.wstring(), kCellMapUnit, 223);
+            throw env::CExceptionUser(L"Not a valid source of S57 data", install::TextOf(path), kCellMapUnit, 223);
         for (const fs::path& volume : volumes.GetVolumes())
             m_sources.push_back(std::make_shared<CExchangeSetSource>(volume));
     }
@@ -262,6 +286,7 @@ void CCellMap::Build(const fs::path& path, const s63::CAuthenticationSettings& a
                          });
     }
     m_reader = std::make_unique<CSourceReader>(settings, authentication, m_sources, &logger);
+    m_reader->SetListedFileCrcs(std::move(m_listedFileCrcs));
 }
 
 CCellMap::~CCellMap()
@@ -277,8 +302,13 @@ void CCellMap::AddSource(const std::shared_ptr<CExchangeSetSource>& source, cons
     for (const SCellIdentifier& id : source->GetCells(&logger))
         products[id.name] = id.productAndUsage;
     for (const SCatalogueEntry& e : source->ReadCatalogue()) {
-        if (e.recordClass != SCatalogueEntry::EClass::CellFile)
+        if (e.recordClass != SCatalogueEntry::EClass::CellFile) {
+            std::error_code ec;
+            const fs::path canonical = e.path.empty() ? fs::path() : fs::canonical(e.path, ec);
+            if (!canonical.empty() && !ec)
+                m_listedFileCrcs.emplace(canonical, e.crcText);
             continue;
+        }
         const auto product = products.find(e.cellName);
         if (product == products.end())
             continue; // an invalid name, already reported
@@ -290,6 +320,7 @@ void CCellMap::AddSource(const std::shared_ptr<CExchangeSetSource>& source, cons
         SUpdateRequest request;
         request.fileUpdate = e.fileUpdate;
         request.expectedCrc = e.crc;
+        request.crcText = e.crcText;
         request.file = e.path;
         request.folder = e.path.empty() ? fs::path() : e.path.parent_path();
         request.longName = e.longName;

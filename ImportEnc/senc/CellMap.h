@@ -33,7 +33,8 @@ struct SUpdateRequest {
     int32_t fileUpdate = -1;      // the number the extension spells (0 for the base); -1 unknown
     int16_t edition = -1;         // COMT "EDTN=", else the path .../<CELL>/<e>/<u>/; -1 unknown
     int16_t update = -1;          // COMT "UPDN=", else the path; -1 unknown
-    uint32_t expectedCrc = 0;     // 0: no check
+    uint32_t expectedCrc = 0;     // the catalogue's CRC value (see crcText)
+    std::wstring crcText;         // the catalogue's CRCS as it stands; blank: no check
     std::filesystem::path file;   // resolved; empty when the catalogue names nothing usable
     std::filesystem::path folder; // where the file's auxiliary files lie
     std::wstring longName;        // catalogue LFIL
@@ -66,11 +67,19 @@ public:
     // permit or a cell that does not decrypt.
     SLoadedFile Load(const SUpdateRequest& request, const SCellEntry& entry, qvx::CLogger& logger) const;
 
+    // Checks a file the catalogue lists beside the cells (a text or picture
+    // file) against the catalogue's CRC as Load checks a cell file; a file it
+    // gives no CRC passes. Thread-safe.
+    void CheckListedFile(const std::filesystem::path& file, qvx::CLogger& logger) const;
+    // The CRCs of the catalogues' other files, by the file's canonical path.
+    void SetListedFileCrcs(std::map<std::filesystem::path, std::wstring> crcs) { m_listedFileCrcs = std::move(crcs); }
+
     const s63::CAuthenticationSettings& GetAuthentication() const { return m_authentication; }
     // The product list of the entry's source; null when it has none.
     const CProductList* FindProductList(const SCellEntry& entry) const;
 
 private:
+    void CheckCatalogueCrc(const std::filesystem::path& file, const std::wstring& crcText, qvx::CLogger& logger) const;
     std::filesystem::path FindSignatureFile(const SUpdateRequest& request, const SCellEntry& entry) const;
 
     CCellUpdateLogAndCheckSettings m_settings;
@@ -78,6 +87,7 @@ private:
     std::map<std::filesystem::path, std::map<std::wstring, s63::SCellPermit>> m_permits; // by source root
     std::map<std::filesystem::path, std::wstring> m_permitErrors;                        // by source root
     std::map<std::filesystem::path, CProductList> m_productLists;                        // by source root
+    std::map<std::filesystem::path, std::wstring> m_listedFileCrcs;
 };
 
 class CCellMap {
@@ -109,6 +119,7 @@ private:
                    std::set<std::wstring>& seenFiles, qvx::CLogger& logger);
 
     std::vector<std::shared_ptr<CExchangeSetSource>> m_sources;
+    std::map<std::filesystem::path, std::wstring> m_listedFileCrcs; // handed to the reader once built
     Map m_cells;
     std::unique_ptr<CSourceReader> m_reader;
     std::filesystem::path m_extraction;

@@ -13,9 +13,12 @@
 #include <plat/MfcException.h>
 #include <plat/Text.h>
 
+#include <chrono>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -103,20 +106,41 @@ void CCellUpdateRunner::Join()
 
 uint32_t CCellUpdateRunner::Run()
 {
-    const env::CSETranslatorScope translator;
     uint32_t code = kFailed;
-    m_result.id = m_entry->identifier;
     try {
-        code = RunBody();
-    } catch (const env::CExceptionBase& e) {
-        m_result.error = SCellUpdateError(e);
-    } catch (const env::CExceptionWin32& e) {
-        m_result.error = SCellUpdateError(e);
+        const env::CSETranslatorScope translator;
+        m_result.id = m_entry->identifier;
+        try {
+            code = RunBody();
+        } catch (const env::CExceptionBase& e) {
+            m_result.error = SCellUpdateError(e);
+        } catch (const env::CExceptionWin32& e) {
+            m_result.error = SCellUpdateError(e);
+        }
+        if (code == kFailed)
+            RemoveEmptyCellFolders();
+    } catch (...) {
+        // Memory ran out even for the failure's record: the cell fails with
+        // what can still be kept, and the thread ends as it should.
+        code = kFailed;
+        try {
+            m_result.error = SCellUpdateError(env::CExceptionUser(L"Out of memory", L"", kCellUpdateRunnerUnit, 112));
+        } catch (...) {
+        }
     }
-    if (code == kFailed)
-        RemoveEmptyCellFolders();
-    // After this the runner belongs to the import again.
-    m_window.Post(m_message, code, reinterpret_cast<int64_t>(this));
+    // After this the runner belongs to the import again. The message must
+    // reach it, or the import would wait for ever: a post that finds no
+    // memory is tried again.
+    for (int tries = 0;; ++tries) {
+        try {
+            m_window.Post(m_message, code, reinterpret_cast<int64_t>(this));
+            break;
+        } catch (...) {
+            if (tries >= 1000)
+                std::terminate();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
     return code;
 }
 
@@ -135,8 +159,8 @@ uint32_t CCellUpdateRunner::RunBody()
                 break;
             wchar_t text[96];
             std::swprintf(text, 96, L"Applying Edition %li Update %li", long(request.edition), long(request.update));
-            const env::CContextScope updateScope(std::wstring(text), request.file.wstring(), kCellUpdateRunnerUnit,
-                                                 89);
+            const env::CContextScope updateScope(std::wstring(text), install::TextOf(request.file),
+                                                 kCellUpdateRunnerUnit, 89);
             updater.ApplyUpdates(request);
         }
         if (m_cancel.load())

@@ -10,6 +10,8 @@
 #include <s57/SencFolderName.h>
 #include <s57/Vector_Areas.h>
 
+#include <qvx/Logger.h>
+
 #include <env/ContextScope.h>
 #include <env/Exception.h>
 #include <file/FileMapping.h>
@@ -30,6 +32,7 @@
 #include <utility>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace s57 {
 
@@ -49,6 +52,58 @@ std::shared_ptr<CCellBuilder>& CellBuilderSlot()
 {
     static std::shared_ptr<CCellBuilder> builder;
     return builder;
+}
+
+// Keeps what is logged on a side step, for the calling thread to log.
+class CUpdaterHeldLog : public qvx::CLogger {
+public:
+    CUpdaterHeldLog() : CLogger(SNoDestinations{}) {}
+    void OnLog(CDestinationSet destinations, const std::wstring& text) override
+    {
+        m_lines.emplace_back(destinations, text);
+    }
+    std::vector<std::pair<CDestinationSet, std::wstring>> m_lines;
+};
+
+// The working entry of a cell whose install is not committed yet.
+const wchar_t* const kUpdaterStagedEntryExtension = L".entry.new";
+
+std::atomic<uint64_t> g_updaterInstallSteps{0};
+
+std::mutex& InstallStepHookMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::function<void(uint64_t)>& InstallStepHookSlot()
+{
+    static std::function<void(uint64_t)> hook;
+    return hook;
+}
+
+// Counts a step of an install that changes a file on the disk; the tests'
+// hook sees it before it is taken.
+void TakeInstallStep()
+{
+    const uint64_t step = ++g_updaterInstallSteps;
+    std::function<void(uint64_t)> hook;
+    {
+        std::lock_guard<std::mutex> lock(InstallStepHookMutex());
+        hook = InstallStepHookSlot();
+    }
+    if (hook)
+        hook(step);
+}
+
+file::CFileName UpdaterFileNameOf(const fs::path& path)
+{
+    return file::CFileName(plat::text::FromUtf8(path.string()));
+}
+
+file::CFolderName UpdaterFolderNameOf(const fs::path& path)
+{
+    return file::CFolderName(plat::text::FromUtf8(path.string()));
 }
 
 // The DSID values that decide what a file is.
@@ -80,7 +135,7 @@ std::vector<uint8_t> ReadUpdaterFile(const fs::path& path)
 {
     std::error_code ec;
     if (path.empty() || !fs::is_regular_file(path, ec))
-        throw env::CExceptionUser(L"Could not find the update file in the transmittal", path.wstring(),
+        throw env::CExceptionUser(L"Could not find the update file in the transmittal", install::TextOf(path),
                                   kCellUpdaterUnit, 96);
     try {
         plat::fs::CFile f(path.string(), plat::fs::Access::Read, plat::fs::Share::DenyWrite);
@@ -95,7 +150,7 @@ std::vector<uint8_t> ReadUpdaterFile(const fs::path& path)
         bytes.resize(done);
         return bytes;
     } catch (const plat::fs::CFileError&) {
-        throw env::CExceptionUser(L"Could not find the update file in the transmittal", path.wstring(),
+        throw env::CExceptionUser(L"Could not find the update file in the transmittal", install::TextOf(path),
                                   kCellUpdaterUnit, 111);
     }
 }
@@ -197,12 +252,6 @@ void RunSideBySide(size_t count, const Step& step)
 
 using FileMoves = std::vector<std::pair<file::CFileName, file::CFileName>>;
 
-// Moves files into place side by side, each move forced to the disk.
-void MoveSideBySide(const FileMoves& moves)
-{
-    RunSideBySide(moves.size(), [&moves](size_t i) { file::MoveFileWithRetry(moves[i].first, moves[i].second); });
-}
-
 // Forces a file (or folder) to be moved to the disk: one that cannot be fails
 // its move, which is not tried again (a failed flush need not fail a second
 // time, with the data still lost).
@@ -265,6 +314,118 @@ bool IsPlainAuxiliaryName(const std::wstring& name)
 fs::path FindAuxiliaryFile(const fs::path& folder, const std::wstring& name)
 {
     return FindCaseBlind(folder, name);
+}
+
+// The live ".current" kept as the working ".previous": a second name for the
+// same file where the file system allows, else a copy forced to the disk.
+void StagePreviousFile(const file::CFileName& current, const file::CFileName& previous)
+{
+    const std::string from = plat::text::ToUtf8(current.AsString());
+    const std::string to = plat::text::ToUtf8(previous.AsString());
+    TakeInstallStep();
+    ::unlink(to.c_str());
+    if (::link(from.c_str(), to.c_str()) == 0)
+        return;
+    std::error_code ec;
+    fs::copy_file(fs::path(from), fs::path(to), fs::copy_options::overwrite_existing, ec);
+    try {
+        if (ec)
+            throw plat::fs::CFileError(ec.value(), to, "Copying");
+        plat::fs::FlushToDisk(to);
+    } catch (const plat::fs::CFileError&) {
+        throw env::CExceptionUser(L"Failed to move file", current.AsString() + L" to " + previous.AsString(),
+                                  kCellUpdaterUnit, 372);
+    }
+}
+
+// Moves a committed working cell folder's files into the live cell folder,
+// ".entry" last, and removes the working folder. Each step can be taken
+// again after a kill: a file moved is gone from the working folder, and the
+// working "auxillary/" folder is there until it replaced the live one.
+void RollForwardStagedCell(const fs::path& staged, const fs::path& live)
+{
+    std::error_code ec;
+    FileMoves moves;
+    fs::path entry;
+    for (const auto& item : fs::directory_iterator(staged, ec)) {
+        std::error_code typeError;
+        if (!item.is_regular_file(typeError))
+            continue;
+        const fs::path& path = item.path();
+        if (path.extension() == ".new")
+            continue;
+        if (path.extension() == ".entry")
+            entry = path;
+        else
+            moves.emplace_back(UpdaterFileNameOf(path), UpdaterFileNameOf(live / path.filename()));
+    }
+    // Sorted, so the steps come in the same order on every run.
+    std::sort(moves.begin(), moves.end(),
+              [](const auto& a, const auto& b) { return a.first.AsString() < b.first.AsString(); });
+    const std::vector<file::CFolderName> folders{UpdaterFolderNameOf(live), UpdaterFolderNameOf(staged)};
+    fs::create_directories(live, ec);
+    if (!moves.empty()) {
+        RunSideBySide(moves.size(), [&moves](size_t i) {
+            TakeInstallStep();
+            file::MoveFileUnflushedWithRetry(moves[i].first, moves[i].second);
+        });
+        FlushFoldersAfterMoving(folders);
+    }
+
+    const fs::path stagedAux = staged / "auxillary";
+    const fs::path liveAux = live / "auxillary";
+    if (fs::is_directory(stagedAux, ec)) {
+        TakeInstallStep();
+        fs::remove_all(liveAux, ec);
+        if (!fs::exists(liveAux, ec)) {
+            // The copies are on the disk already: their folder goes in whole,
+            // one move for all of them.
+            TakeInstallStep();
+            file::MoveFileUnflushedWithRetry(UpdaterFileNameOf(stagedAux), UpdaterFileNameOf(liveAux));
+            FlushFoldersAfterMoving(folders);
+        } else {
+            fs::create_directories(liveAux, ec);
+            moves.clear();
+            for (const auto& item : fs::directory_iterator(stagedAux, ec))
+                moves.emplace_back(UpdaterFileNameOf(item.path()), UpdaterFileNameOf(liveAux / item.path().filename()));
+            RunSideBySide(moves.size(), [&moves](size_t i) {
+                TakeInstallStep();
+                file::MoveFileWithRetry(moves[i].first, moves[i].second);
+            });
+            fs::remove(stagedAux, ec);
+        }
+    }
+
+    if (!entry.empty()) {
+        TakeInstallStep();
+        file::MoveFileUnflushedWithRetry(UpdaterFileNameOf(entry), UpdaterFileNameOf(live / entry.filename()));
+        FlushFoldersAfterMoving(folders);
+    }
+    TakeInstallStep();
+    fs::remove_all(staged, ec);
+}
+
+// Removes the empty folders from `folder` up to, not including, `root`.
+void RemoveEmptyWorkingFolders(fs::path folder, const fs::path& root)
+{
+    std::error_code ec;
+    while (!folder.empty() && folder != root && folder.has_parent_path() && fs::is_empty(folder, ec) && !ec) {
+        if (!fs::remove(folder, ec))
+            return;
+        folder = folder.parent_path();
+    }
+}
+
+// Whether a working cell folder holds a committed install: its ".entry".
+bool IsCommittedWorkingCell(const fs::path& folder)
+{
+    std::error_code ec;
+    for (const auto& item : fs::directory_iterator(folder, ec)) {
+        std::error_code typeError;
+        if (item.path().extension() == ".entry" && item.is_regular_file(typeError))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -340,7 +501,7 @@ std::unique_ptr<CCellUpdater> CCellUpdater::LoadCell(const file::CFolderName& se
 void CCellUpdater::ApplyUpdates(const SUpdateRequest& request)
 {
     const env::CContextScope scope(install::FormatText(L"Applying %ls %03d", m_id.name.c_str(), request.fileUpdate),
-                                   request.file.wstring(), kCellUpdaterUnit, 200);
+                                   install::TextOf(request.file), kCellUpdaterUnit, 200);
     if (m_nRequests++ == 0)
         m_monitor.Start(m_nUpdates, L"Updating cell " + m_id.name);
     if (m_withdrawn) {
@@ -359,7 +520,7 @@ void CCellUpdater::ApplyUpdates(const SUpdateRequest& request)
     }
     const uint8_t* const bytes = file->Data();
     const size_t size = file->Size();
-    const std::wstring fileName = request.file.filename().wstring();
+    const std::wstring fileName = install::TextOf(request.file.filename());
     const SUpdaterDsid dsid = ReadUpdaterDsid(bytes, size, fileName);
     const uint32_t edition = m_base ? m_base->GetEditionNumber() : 0;
     const uint32_t update = m_base ? m_base->GetUpdateNumber() : 0;
@@ -442,11 +603,22 @@ void CCellUpdater::WriteWithdrawnEntry()
     if (!cellFolder.Exists())
         return; // nothing installed: nothing to mark
     const file::CFolderName working = GetSencWorkingCellFolder(m_senc, m_id);
+    if (working.Exists())
+        working.Delete();
     working.Create();
-    const file::CFileName temporary(working.Combine(m_id.name + L".entry"));
-    entry.WriteEntryFile(temporary);
-    file::MoveFileWithRetry(temporary, GetSencEntryFileName(m_senc, m_id));
-    install::RemoveEmptyFolder(working);
+    // Committed like an install of the entry alone.
+    const file::CFileName staged(working.Combine(m_id.name + kUpdaterStagedEntryExtension));
+    entry.WriteWorkingEntryFile(staged);
+    FlushBeforeMove(staged, GetSencEntryFileName(m_senc, m_id));
+    const std::vector<file::CFolderName> folders{working};
+    FlushFoldersAfterMoving(folders);
+    TakeInstallStep();
+    file::MoveFileUnflushedWithRetry(staged, file::CFileName(working.Combine(m_id.name + L".entry")));
+    FlushFoldersAfterMoving(folders);
+    const fs::path workingPath = install::PathOf(working.GetWithoutBackslash());
+    RollForwardStagedCell(workingPath, install::PathOf(cellFolder.GetWithoutBackslash()));
+    RemoveEmptyWorkingFolders(workingPath.parent_path(),
+                              install::PathOf(CSencFolderName(m_senc).GetWorkingFolder().GetWithoutBackslash()));
 }
 
 void CCellUpdater::PersistCell(uint8_t outcome[4], const std::atomic<uint8_t>& cancel)
@@ -493,6 +665,7 @@ void CCellUpdater::PersistCell(uint8_t outcome[4], const std::atomic<uint8_t>& c
     // would have done so.
     plat::fs::CFile baseFile = CreateUpdaterFile(file::CFileName(working.Combine(m_id.name + L".base")));
     std::vector<std::wstring> missingAuxiliaryFiles;
+    CUpdaterHeldLog auxiliaryLog;
     CCarriedFailure auxiliaryFailure;
     std::unique_ptr<CBuiltCell> cell;
     {
@@ -500,7 +673,7 @@ void CCellUpdater::PersistCell(uint8_t outcome[4], const std::atomic<uint8_t>& c
             WriteUpdaterBytes(baseFile, sink.GetBytes());
             baseFile.Close();
             try {
-                CopyAuxiliaryFiles(missingAuxiliaryFiles);
+                CopyAuxiliaryFiles(missingAuxiliaryFiles, auxiliaryLog);
             } catch (...) {
                 auxiliaryFailure.Catch();
             }
@@ -515,6 +688,8 @@ void CCellUpdater::PersistCell(uint8_t outcome[4], const std::atomic<uint8_t>& c
     WriteWorkingFiles(*cell);
     for (const std::wstring& name : missingAuxiliaryFiles)
         m_monitor.Log(2, install::FormatText(L"Auxiliary file %ls not found", name.c_str()));
+    for (const auto& [destinations, text] : auxiliaryLog.m_lines)
+        m_monitor.Log(destinations, text);
     auxiliaryFailure.ThrowIfAny();
     {
         // The built cell is freed while its files are moved into place.
@@ -621,13 +796,14 @@ void CCellUpdater::WriteWorkingFiles(CBuiltCell& cell)
         if (catalyst.Exists())
             FlushBeforeMove(catalyst,
                             file::CFileName(GetSencCellFolder(m_senc, m_id).Combine(m_id.name + L".catalyst")));
-        // Forced to the disk by the commit, with the other working files.
-        entry.WriteWorkingEntryFile(file::CFileName(working.Combine(m_id.name + L".entry")));
+        // Forced to the disk by the commit, with the other working files,
+        // before it takes the name that commits the install.
+        entry.WriteWorkingEntryFile(file::CFileName(working.Combine(m_id.name + kUpdaterStagedEntryExtension)));
     });
     coverageFailure.ThrowIfAny();
 }
 
-void CCellUpdater::CopyAuxiliaryFiles(std::vector<std::wstring>& missing) const
+void CCellUpdater::CopyAuxiliaryFiles(std::vector<std::wstring>& missing, qvx::CLogger& held) const
 {
     const fs::path target = install::PathOf(GetSencWorkingAuxFolder(m_senc, m_id).AsString());
     for (const auto& [name, folder] : m_auxiliaryFiles) {
@@ -637,10 +813,13 @@ void CCellUpdater::CopyAuxiliaryFiles(std::vector<std::wstring>& missing) const
             missing.push_back(name);
             continue;
         }
+        // A file the catalogue gives a CRC for is checked as a cell file is.
+        if (m_reader)
+            m_reader->CheckListedFile(found, held);
         const fs::path copy = target / found.filename();
         fs::copy_file(found, copy, fs::copy_options::overwrite_existing, ec);
         if (ec)
-            throw env::CExceptionUser(L"Failed to copy auxiliary file", found.wstring(), kCellUpdaterUnit, 420);
+            throw env::CExceptionUser(L"Failed to copy auxiliary file", install::TextOf(found), kCellUpdaterUnit, 420);
         // On the disk now, so that the commit's move of it has nothing to
         // wait for.
         try {
@@ -648,7 +827,7 @@ void CCellUpdater::CopyAuxiliaryFiles(std::vector<std::wstring>& missing) const
                             plat::fs::Disposition::OpenExisting)
                 .Flush();
         } catch (const plat::fs::CFileError&) {
-            throw env::CExceptionUser(L"Failed to copy auxiliary file", found.wstring(), kCellUpdaterUnit, 427);
+            throw env::CExceptionUser(L"Failed to copy auxiliary file", install::TextOf(found), kCellUpdaterUnit, 427);
         }
     }
 }
@@ -658,62 +837,103 @@ void CCellUpdater::Commit()
     const file::CFolderName working = GetSencWorkingCellFolder(m_senc, m_id);
     const file::CFolderName workingAux = GetSencWorkingAuxFolder(m_senc, m_id);
     const file::CFolderName live = GetSencCellFolder(m_senc, m_id);
-    const file::CFolderName liveAux = GetSencCellAuxFolder(m_senc, m_id);
-    live.Create();
 
-    const file::CFileName current = GetSencCurrentFileName(m_senc, m_id);
-    if (current.Exists())
-        file::MoveFileWithRetry(current, GetSencPreviousFileName(m_senc, m_id));
-    // The cell's files go in side by side, then the entry, which makes them
-    // the installed cell, last. Every file (and the auxiliary folder) is
-    // forced to the disk first; each batch of moves is followed by a flush
-    // of both folders, so the cell's files are on the disk before the entry
-    // is moved, and the entry before the auxiliary files replace the old.
-    FileMoves moves;
-    for (const wchar_t* extension : {L".base", L".current", L".catalyst", L".coverage"}) {
+    // Every working file (and the auxiliary folder) is forced to the disk,
+    // side by side, and the working folder after them, before the entry
+    // takes its name, which commits the install; the live cell is untouched
+    // until then.
+    FileMoves flushed;
+    for (const wchar_t* extension : {L".base", L".current", L".catalyst", L".coverage", kUpdaterStagedEntryExtension}) {
         const file::CFileName from(working.Combine(m_id.name + extension));
         if (from.Exists())
-            moves.emplace_back(from, file::CFileName(live.Combine(m_id.name + extension)));
+            flushed.emplace_back(from, file::CFileName(live.Combine(m_id.name + extension)));
     }
-    const file::CFileName entryFrom(working.Combine(m_id.name + L".entry"));
-    const bool withEntry = entryFrom.Exists();
-    FileMoves flushed = moves;
-    if (withEntry)
-        flushed.emplace_back(entryFrom, file::CFileName(live.Combine(m_id.name + L".entry")));
+    const file::CFileName stagedEntry(working.Combine(m_id.name + kUpdaterStagedEntryExtension));
+    const file::CFileName committedEntry(working.Combine(m_id.name + L".entry"));
     std::error_code ec;
-    const fs::path liveAuxPath = install::PathOf(liveAux.GetWithoutBackslash());
-    const fs::path workingAuxPath = install::PathOf(workingAux.GetWithoutBackslash());
-    const file::CFileName workingAuxName(workingAux.GetWithoutBackslash());
-    const file::CFileName liveAuxName(liveAux.GetWithoutBackslash());
-    if (fs::is_directory(workingAuxPath, ec))
-        flushed.emplace_back(workingAuxName, liveAuxName);
+    const fs::path workingPath = install::PathOf(working.GetWithoutBackslash());
+    if (fs::is_directory(install::PathOf(workingAux.GetWithoutBackslash()), ec))
+        flushed.emplace_back(file::CFileName(workingAux.GetWithoutBackslash()),
+                             file::CFileName(GetSencCellAuxFolder(m_senc, m_id).GetWithoutBackslash()));
     FlushBeforeMoving(flushed);
-    const std::vector<file::CFolderName> folders{live, working};
-
-    RunSideBySide(moves.size(),
-                  [&moves](size_t i) { file::MoveFileUnflushedWithRetry(moves[i].first, moves[i].second); });
+    const file::CFileName current = GetSencCurrentFileName(m_senc, m_id);
+    if (current.Exists())
+        StagePreviousFile(current, file::CFileName(working.Combine(m_id.name + L".previous")));
+    const std::vector<file::CFolderName> folders{working};
     FlushFoldersAfterMoving(folders);
-    if (withEntry) {
-        file::MoveFileUnflushedWithRetry(entryFrom, file::CFileName(live.Combine(m_id.name + L".entry")));
-        FlushFoldersAfterMoving(folders);
-    }
+    TakeInstallStep();
+    file::MoveFileUnflushedWithRetry(stagedEntry, committedEntry);
+    FlushFoldersAfterMoving(folders);
 
-    fs::remove_all(liveAuxPath, ec);
-    if (!fs::exists(liveAuxPath, ec) && fs::is_directory(workingAuxPath, ec)) {
-        // The copies are on the disk already: their folder goes in whole,
-        // one move for all of them.
-        file::MoveFileUnflushedWithRetry(workingAuxName, liveAuxName);
-        FlushFoldersAfterMoving(folders);
-    } else {
-        fs::create_directories(liveAuxPath, ec);
-        moves.clear();
-        for (const auto& item : fs::directory_iterator(workingAuxPath, ec))
-            moves.emplace_back(file::CFileName(item.path().wstring()),
-                               file::CFileName(liveAux.Combine(item.path().filename().wstring())));
-        MoveSideBySide(moves);
-        install::RemoveEmptyFolder(workingAux);
+    RollForwardStagedCell(workingPath, install::PathOf(live.GetWithoutBackslash()));
+    RemoveEmptyWorkingFolders(workingPath.parent_path(),
+                              install::PathOf(CSencFolderName(m_senc).GetWorkingFolder().GetWithoutBackslash()));
+}
+
+void RecoverInterruptedInstalls(const file::CFolderName& sencFolder, const fs::path& keep, qvx::CLogger& logger)
+{
+    const CSencFolderName senc(sencFolder);
+    const fs::path working = install::PathOf(senc.GetWorkingFolder().GetWithoutBackslash());
+    const fs::path cells = install::PathOf(senc.GetCellsFolder().GetWithoutBackslash());
+    std::error_code ec;
+    if (!fs::is_directory(working, ec))
+        return;
+    const auto foldersIn = [](const fs::path& folder) {
+        std::vector<fs::path> found;
+        std::error_code listError;
+        for (const auto& item : fs::directory_iterator(folder, listError)) {
+            std::error_code typeError;
+            if (item.is_directory(typeError) && !item.is_symlink(typeError))
+                found.push_back(item.path());
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    // The directory file's temporaries of a killed save.
+    for (const auto& item : fs::directory_iterator(working, ec)) {
+        const std::string name = item.path().filename().string();
+        std::error_code typeError;
+        if (item.is_regular_file(typeError) && name.rfind("Quarvane_", 0) == 0 && item.path().extension() == ".tmp")
+            fs::remove(item.path(), typeError);
     }
-    install::RemoveEmptyFolder(working);
+    // working/<product>/<usage>/<CELL>/ are cells being installed;
+    // working/zip_<id>/ are extracted zipped exchange sets.
+    for (const fs::path& top : foldersIn(working)) {
+        std::error_code same;
+        if (!keep.empty() && fs::equivalent(top, keep, same))
+            continue;
+        if (top.filename().string().rfind("zip_", 0) == 0) {
+            fs::remove_all(top, ec);
+            logger.Log(2, L"Removed the extracted exchange set " + plat::text::FromUtf8(top.filename().string()) +
+                              L" of an interrupted import");
+            continue;
+        }
+        for (const fs::path& usage : foldersIn(top)) {
+            for (const fs::path& cell : foldersIn(usage)) {
+                const std::wstring name = plat::text::FromUtf8(cell.filename().string());
+                if (IsCommittedWorkingCell(cell)) {
+                    RollForwardStagedCell(cell, cells / top.filename() / usage.filename() / cell.filename());
+                    logger.Log(0, L"Completed the interrupted install of " + name);
+                } else {
+                    fs::remove_all(cell, ec);
+                    logger.Log(2, L"Removed the unfinished install of " + name);
+                }
+            }
+            RemoveEmptyWorkingFolders(usage, working);
+        }
+        RemoveEmptyWorkingFolders(top, working);
+    }
+}
+
+uint64_t GetInstallStepCount()
+{
+    return g_updaterInstallSteps.load();
+}
+
+void SetInstallStepHook(std::function<void(uint64_t)> hook)
+{
+    std::lock_guard<std::mutex> lock(InstallStepHookMutex());
+    InstallStepHookSlot() = std::move(hook);
 }
 
 } // namespace s57

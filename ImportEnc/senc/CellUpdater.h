@@ -5,9 +5,14 @@
 // cell and writes its files into the SENC.
 //
 // The live cell files change only in the commit step at the very end: every
-// file is first written completely into the cell's working folder, then
-// moved into place (".entry" last), so a failure or a kill before the commit
-// leaves the installed cell as it was.
+// file is first written completely into the cell's working folder (with
+// ".previous" as a link to, or a copy of, the live ".current"), each forced
+// to the disk; then the working ".entry" appears under its own name, which
+// commits the install; then the files are moved into place, ".entry" last.
+// A failure or a kill before the working ".entry" leaves the installed cell
+// as it was; one after it leaves a working folder that the next writer
+// rolls forward (RecoverInterruptedInstalls), so the cell ends as an
+// uninterrupted install would have left it.
 //
 // Building a cell from the merged base file is the cell model's job; the
 // updater reaches it through CCellBuilder, so it can be replaced (tests) and
@@ -29,6 +34,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -36,6 +42,7 @@
 #include <vector>
 
 namespace qvx {
+class CLogger;
 class CProgressMonitor;
 }
 
@@ -94,6 +101,23 @@ bool UpdateMayAddAuxiliaryNames(const uint8_t* bytes, size_t size);
 void SetCellBuilder(std::shared_ptr<CCellBuilder> builder);
 std::shared_ptr<CCellBuilder> GetCellBuilder();
 
+// What a killed writer left in the SENC's working folder, put right before
+// a writer changes the SENC (the caller holds the SENC's lock): a cell whose
+// working ".entry" was written is moved into place as its install would
+// have done, any other working cell folder and any old zip extraction are
+// removed. `keep` is the caller's own extraction (empty: none). Throws
+// env::CExceptionUser "Failed to move file" when a committed cell cannot be
+// moved into place.
+void RecoverInterruptedInstalls(const file::CFolderName& sencFolder, const std::filesystem::path& keep,
+                                qvx::CLogger& logger);
+
+// For tests: the steps of an install that change files on the disk (each
+// link, copy or move of the commit) are counted for the process; the hook,
+// when set, is called with the step's number (from 1) just before the step,
+// on the thread that takes it.
+uint64_t GetInstallStepCount();
+void SetInstallStepHook(std::function<void(uint64_t)> hook);
+
 class CCellUpdater {
 public:
     // Loads the cell's merged base (when installed) and its live entry. With
@@ -127,8 +151,9 @@ private:
                                           const std::atomic<uint8_t>& cancel);
     void WriteWorkingFiles(CBuiltCell& cell);
     // Copies the auxiliary files into the working folder, each forced to the
-    // disk; the names not found are listed in missing, for the caller to log.
-    void CopyAuxiliaryFiles(std::vector<std::wstring>& missing) const;
+    // disk; the names not found are listed in missing, for the caller to log,
+    // and what the catalogue CRC check of each logs goes to `held`.
+    void CopyAuxiliaryFiles(std::vector<std::wstring>& missing, qvx::CLogger& held) const;
     void Commit();
     void WriteWithdrawnEntry();
 

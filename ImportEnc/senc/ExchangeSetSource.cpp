@@ -1,5 +1,6 @@
 #include "senc/ExchangeSetSource.h"
 
+#include "senc/InstallHelpers.h"
 #include <s57/AgencyTable.h>
 #include <s57/Cell.h>
 #include <s57/CatalogueRecord.h>
@@ -87,13 +88,15 @@ std::vector<uint8_t> ReadSmallFile(const fs::path& path, size_t limit)
 fs::path FindCaseBlind(const fs::path& folder, const std::wstring& name)
 {
     std::error_code ec;
-    const fs::path exact = folder / name;
+    // Names go to the file system as UTF-8; a name on the disk that is not
+    // UTF-8 cannot be the one asked for.
+    const fs::path exact = folder / fs::path(plat::text::ToUtf8(name));
     if (fs::exists(fs::symlink_status(exact, ec)))
         return exact;
     const std::wstring upper = UpperText(name);
     std::vector<fs::path> matches;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (UpperText(it->path().filename().wstring()) == upper)
+        if (install::IsUtf8Name(it->path().filename()) && UpperText(install::TextOf(it->path().filename())) == upper)
             matches.push_back(it->path());
     if (matches.empty())
         return {};
@@ -143,7 +146,7 @@ uint16_t ProductAndUsageOfCellFile(const std::wstring& name, const fs::path& pat
     if (s63)
         throw env::CExceptionUser(L"S-63 cells must have ENC names", name, kExchangeSetSourceUnit, 150);
     SProductAndUsage value;
-    CCell::LoadMin(value, path.wstring());
+    CCell::LoadMin(value, install::TextOf(path));
     return value.Value();
 }
 
@@ -165,14 +168,15 @@ void CExchangeSetSource::Locate()
     if (!sub.empty() && fs::is_directory(sub, ec)) {
         m_root = m_path;
         m_encRoot = sub;
-    } else if (UpperText(m_path.filename().wstring()) == L"ENC_ROOT" ||
-               (m_path.filename().empty() && UpperText(m_path.parent_path().filename().wstring()) == L"ENC_ROOT")) {
+    } else if (UpperText(install::TextOf(m_path.filename())) == L"ENC_ROOT" ||
+               (m_path.filename().empty() &&
+                UpperText(install::TextOf(m_path.parent_path().filename())) == L"ENC_ROOT")) {
         m_encRoot = m_path;
         m_root = m_path.filename().empty() ? m_path.parent_path().parent_path() : m_path.parent_path();
     } else {
         bool hasCatalogue = false;
         for (fs::directory_iterator it(m_path, ec), end; !ec && it != end; it.increment(ec))
-            if (it->is_regular_file(ec) && file::PathMatchSpec(it->path().filename().wstring(), L"catalog.*"))
+            if (it->is_regular_file(ec) && file::PathMatchSpec(install::TextOf(it->path().filename()), L"catalog.*"))
                 hasCatalogue = true;
         if (!hasCatalogue)
             return;
@@ -267,13 +271,14 @@ fs::path CExchangeSetSource::LocateCatalogue() const
     std::vector<fs::path> found;
     std::error_code ec;
     for (fs::directory_iterator it(m_encRoot, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file(ec) && file::PathMatchSpec(it->path().filename().wstring(), L"catalog.*"))
+        if (it->is_regular_file(ec) && file::PathMatchSpec(install::TextOf(it->path().filename()), L"catalog.*"))
             found.push_back(it->path());
     if (found.empty())
-        throw env::CExceptionUser(L"Unable to locate a catalog file", m_encRoot.wstring(), kExchangeSetSourceUnit, 262);
+        throw env::CExceptionUser(L"Unable to locate a catalog file", install::TextOf(m_encRoot),
+                                  kExchangeSetSourceUnit, 262);
     if (found.size() > 1)
-        throw env::CExceptionUser(L"Found multiple catalog files. There should only be one.", m_encRoot.wstring(),
-                                  kExchangeSetSourceUnit, 265);
+        throw env::CExceptionUser(L"Found multiple catalog files. There should only be one.",
+                                  install::TextOf(m_encRoot), kExchangeSetSourceUnit, 265);
     return found.front();
 }
 
@@ -282,8 +287,9 @@ const std::vector<SCatalogueEntry>& CExchangeSetSource::ReadCatalogue()
     if (m_catalogueRead)
         return m_catalogue;
     const fs::path catalogue = LocateCatalogue();
-    env::CContextScope scope(L"Reading the exchange set catalogue", catalogue.wstring(), kExchangeSetSourceUnit, 275);
-    const file::CFileMapping mapping(file::CFileName(catalogue.wstring()), false, 0, false);
+    env::CContextScope scope(L"Reading the exchange set catalogue", install::TextOf(catalogue), kExchangeSetSourceUnit,
+                             275);
+    const file::CFileMapping mapping(file::CFileName(install::TextOf(catalogue)), false, 0, false);
     ParseCatalogue(static_cast<const uint8_t*>(mapping.GetView()), static_cast<size_t>(mapping.GetSize()));
     return m_catalogue;
 }
@@ -307,7 +313,8 @@ CExchangeSetSource CExchangeSetSource::FromMemory(const fs::path& path, const st
 void CExchangeSetSource::ParseCatalogue(const uint8_t* data, size_t size)
 {
     auto bad = [&](int line) {
-        throw env::CExceptionUser(L"Catalogue file is not readable", m_encRoot.wstring(), kExchangeSetSourceUnit, line);
+        throw env::CExceptionUser(L"Catalogue file is not readable", install::TextOf(m_encRoot),
+                                  kExchangeSetSourceUnit, line);
     };
     if (data == nullptr || size == 0)
         bad(289);
@@ -327,6 +334,7 @@ void CExchangeSetSource::ParseCatalogue(const uint8_t* data, size_t size)
         e.volume = record.GetVolume();
         e.comment = record.GetComment();
         e.crc = record.GetCrc();
+        e.crcText = record.GetCrcText();
         e.extent = record.GetExtent();
         std::wstring cell;
         if (record.GetCellName(cell)) {
@@ -399,7 +407,7 @@ bool IsSafeEntryName(const std::wstring& name)
 CZippedExchangeSetSource::CZippedExchangeSetSource(const fs::path& zip) : m_zip(zip)
 {
     try {
-        const file::CFileMapping mapping(file::CFileName(zip.wstring()), false, 0, false);
+        const file::CFileMapping mapping(file::CFileName(install::TextOf(zip)), false, 0, false);
         if (mapping.GetSize() == 0 || mapping.GetSize() > 0xFFFFFFFFull)
             return;
         const uint8_t* data = static_cast<const uint8_t*>(mapping.GetView());
@@ -422,12 +430,18 @@ CZippedExchangeSetSource::CZippedExchangeSetSource(const fs::path& zip) : m_zip(
         std::replace(catalogueName.begin(), catalogueName.end(), L'\\', L'/');
         const size_t slash = catalogueName.find_last_of(L'/');
         const std::wstring encRootPrefix = slash == std::wstring::npos ? L"" : catalogueName.substr(0, slash + 1);
-        // The set's root: ENC_ROOT's parent, or ENC_ROOT itself at the top.
+        // The set's root: the parent of the catalogue's folder when that is
+        // ENC_ROOT, else the catalogue's folder itself (as a folder of the
+        // set unzipped is read).
         std::wstring parent = encRootPrefix;
         if (!parent.empty()) {
             parent.pop_back();
             const size_t up = parent.find_last_of(L'/');
-            parent = up == std::wstring::npos ? L"" : parent.substr(0, up + 1);
+            const std::wstring folderName = up == std::wstring::npos ? parent : parent.substr(up + 1);
+            if (UpperText(folderName) == L"ENC_ROOT")
+                parent = up == std::wstring::npos ? L"" : parent.substr(0, up + 1);
+            else
+                parent = encRootPrefix;
         }
         m_rootPrefix = parent;
         std::vector<uint8_t> catalogue;
@@ -454,8 +468,8 @@ fs::path CZippedExchangeSetSource::ExtractTo(const fs::path& folder, uint64_t ma
 {
     CUnzipper unzipper(m_bytes.data(), static_cast<uint32_t>(m_bytes.size()));
     if (unzipper.GetEntryCount() > maxEntries || unzipper.GetEntryCount() > 0x10000)
-        throw env::CExceptionUser(L"Too many files in the zipped exchange set", m_zip.wstring(), kExchangeSetSourceUnit,
-                                  520);
+        throw env::CExceptionUser(L"Too many files in the zipped exchange set", install::TextOf(m_zip),
+                                  kExchangeSetSourceUnit, 520);
     uint64_t total = 0;
     for (uint64_t i = 0; i < unzipper.GetEntryCount(); ++i) {
         std::wstring name = unzipper.GetFileName(i);
@@ -470,7 +484,7 @@ fs::path CZippedExchangeSetSource::ExtractTo(const fs::path& folder, uint64_t ma
         } catch (const env::CExceptionBase& e) {
             if (e.GetDetail().find(L"larger than the limit") == std::wstring::npos)
                 throw;
-            throw env::CExceptionUser(L"The zipped exchange set unpacks to more than the limit", m_zip.wstring(),
+            throw env::CExceptionUser(L"The zipped exchange set unpacks to more than the limit", install::TextOf(m_zip),
                                       kExchangeSetSourceUnit, 536);
         }
         total += bytes.size();
@@ -492,7 +506,7 @@ CProductList::CProductList(const fs::path& root, qvx::CLogger* logger)
     if (path.empty() || !fs::is_regular_file(path, ec))
         return;
     m_present = true;
-    file::CCsvFile csv(path.wstring(), L',');
+    file::CCsvFile csv(install::TextOf(path), L',');
     bool inEnc = false;
     for (auto it = csv.begin(); it != csv.end(); ++it) {
         const std::wstring& record = it.GetRecord();
@@ -571,7 +585,7 @@ CExchangeSetVolumes::CExchangeSetVolumes(const fs::path& folder)
         m_anyUpdate = m_anyUpdate || source.IsUpdateMedia();
     }
     std::sort(volumes.begin(), volumes.end(), [](const fs::path& a, const fs::path& b) {
-        return UpperText(a.filename().wstring()) < UpperText(b.filename().wstring());
+        return UpperText(install::TextOf(a.filename())) < UpperText(install::TextOf(b.filename()));
     });
     const fs::path media = FindCaseBlind(folder, L"MEDIA.TXT");
     if (!media.empty()) {
@@ -581,7 +595,7 @@ CExchangeSetVolumes::CExchangeSetVolumes(const fs::path& folder)
         std::vector<std::pair<size_t, fs::path>> named;
         std::vector<fs::path> rest;
         for (const fs::path& v : volumes) {
-            const std::wstring name = UpperText(v.filename().wstring());
+            const std::wstring name = UpperText(install::TextOf(v.filename()));
             size_t at = std::wstring::npos;
             for (size_t pos = text.find(name); pos != std::wstring::npos; pos = text.find(name, pos + 1)) {
                 const bool startOk = pos == 0 || !isWordChar(text[pos - 1]);

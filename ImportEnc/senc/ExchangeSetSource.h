@@ -9,6 +9,8 @@
 // resolve, symbolic links followed, to a file inside ENC_ROOT.
 #pragma once
 
+#include "senc/InstallHelpers.h"
+
 #include <s57/CellIdentifier.h>
 
 #include <file/FileName.h>
@@ -38,7 +40,8 @@ struct SCatalogueEntry {
     std::wstring cellName;           // cell files: the name, upper-cased
     int32_t fileUpdate = -1;         // cell files: the number the extension spells
     std::wstring longName, volume, comment;
-    uint32_t crc = 0;                // 0: no check
+    uint32_t crc = 0;                // the CRCS value; 0 when absent or not one
+    std::wstring crcText;            // CRCS as it stands; blank: no check
     pvc::CGeoRect extent;
 };
 
@@ -63,7 +66,7 @@ public:
     const std::filesystem::path& GetPath() const { return m_path; }
     const std::filesystem::path& GetRoot() const { return m_root; }
     const std::filesystem::path& GetEncRoot() const { return m_encRoot; }
-    std::wstring GetSourceText() const { return m_root.wstring(); }
+    std::wstring GetSourceText() const { return s57::install::TextOf(m_root); }
 
     // The producer's authority, "Unknown Producer" when no code is known.
     std::wstring GetProducerText();

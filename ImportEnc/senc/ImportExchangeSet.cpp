@@ -1,6 +1,7 @@
 #include "senc/ImportExchangeSet.h"
 
 #include "senc/CellDeleter.h"
+#include "senc/CellUpdater.h"
 #include "senc/InstallHelpers.h"
 
 #include <s57/CellDirectory.h>
@@ -66,6 +67,8 @@ void CImportExchangeSet::Run(Completion completion, Message message)
     Log(qvx::CLogger::CDestinationSet(0, 1), L"Preparing to install updates...");
     if (CSencMetaData(m_senc).GetReadOnly())
         throw env::CExceptionUser(L"Cannot update a read-only senc", m_senc.AsString(), kImportExchangeSetUnit, 60);
+    // What a killed run left half done is put right before anything else.
+    RecoverInterruptedInstalls(m_senc, m_cellMap->GetExtractionFolder(), m_monitor);
 
     const CCellMap::Map& cells = m_cellMap->GetCells();
     const int n = static_cast<int>(cells.size());
@@ -85,8 +88,7 @@ void CImportExchangeSet::Run(Completion completion, Message message)
     m_window = std::make_unique<winx::CMsgWnd<CImportExchangeSet>>(this);
     for (const auto& [id, entry] : cells)
         m_pending.push_back(entry);
-    const size_t first = std::min<size_t>(m_pending.size(), m_maxRunners);
-    for (size_t i = 0; i < first && !m_finished; ++i)
+    while (!m_finished && !m_pending.empty() && m_running.size() < m_maxRunners)
         StartNext();
 }
 
@@ -100,10 +102,29 @@ void CImportExchangeSet::StartNext()
                                                       m_settings, m_buildCatalyst, m_tolerance, kCompletionMessage);
     CCellUpdateRunner* raw = runner.get();
     m_running.push_back(std::move(runner));
-    m_peakRunners = std::max(m_peakRunners, m_running.size());
-    // A thread that cannot start is a failed cell, reported as a runner's.
-    if (!raw->Start())
-        OnRunnerDone(raw, CCellUpdateRunner::kFailed);
+    if (raw->Start()) {
+        m_peakRunners = std::max(m_peakRunners, m_running.size());
+        return;
+    }
+    // A thread that cannot start (the process has no room for another) is
+    // no failed cell: the cell waits for a runner already running, and no
+    // more runners are started than run now. With none running, this
+    // thread runs the cell itself; its completion comes as a thread's does.
+    const std::wstring reason = raw->GetResult().error.problem;
+    if (m_running.size() > 1) {
+        m_running.pop_back();
+        m_pending.push_front(std::move(entry));
+        m_maxRunners = static_cast<unsigned>(m_running.size());
+        m_monitor.Log(2, install::FormatText(L"Could not start another cell update thread (%ls): %u run at once",
+                                             reason.c_str(), m_maxRunners));
+        return;
+    }
+    m_maxRunners = 1;
+    m_peakRunners = std::max<size_t>(m_peakRunners, 1);
+    m_monitor.Log(2, install::FormatText(L"Could not start a cell update thread (%ls): the cells are updated one "
+                                         L"at a time on the import's thread",
+                                         reason.c_str()));
+    raw->Run();
 }
 
 int64_t CImportExchangeSet::OnMessage(uint32_t msg, uint64_t wParam, int64_t lParam)

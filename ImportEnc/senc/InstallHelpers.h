@@ -1,5 +1,5 @@
-// Small helpers the installer's units share: printf-style texts and the
-// removal of a folder only when it is empty.
+// Small helpers the installer's units share: printf-style texts, paths as
+// text and the removal of a folder only when it is empty.
 #pragma once
 
 #include <file/FileName.h>
@@ -24,6 +24,20 @@ std::wstring FormatText(const wchar_t* format, Args... args)
 inline std::filesystem::path PathOf(const std::wstring& text)
 {
     return std::filesystem::path(plat::text::ToUtf8(text));
+}
+
+// A path as text: its bytes read as UTF-8, a byte that is not shown as the
+// replacement character. Never throws, whatever the name holds (the path's
+// own wide conversion throws for any name beyond ASCII in the C locale).
+inline std::wstring TextOf(const std::filesystem::path& path)
+{
+    return plat::text::FromUtf8(path.native());
+}
+
+// Whether a name's bytes are UTF-8 text, so TextOf gives it back exactly.
+inline bool IsUtf8Name(const std::filesystem::path& path)
+{
+    return plat::text::ToUtf8(TextOf(path)) == path.native();
 }
 
 // Like the system's folder removal: only an empty folder goes; failures are ignored.

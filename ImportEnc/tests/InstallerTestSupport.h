@@ -18,10 +18,13 @@
 
 #include <plat/MessageLoop.h>
 
+#include <zip.h>
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <list>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -159,6 +162,26 @@ public:
     mutable std::mutex mutex;
     std::vector<std::pair<uint32_t, std::wstring>> lines;
 };
+
+// A zip (libzip) of the folder's files, each named prefix + its path below
+// the folder; the zip's path.
+inline fs::path ZipFolder(const fs::path& folder, const std::string& prefix, const fs::path& zipPath)
+{
+    int error = 0;
+    zip_t* archive = zip_open(zipPath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    EXPECT_NE(archive, nullptr);
+    std::list<std::string> kept; // libzip reads the buffers at close
+    for (const auto& item : fs::recursive_directory_iterator(folder)) {
+        if (!item.is_regular_file())
+            continue;
+        kept.push_back(ReadInstalledText(item.path()));
+        const std::string name = prefix + fs::relative(item.path(), folder).string();
+        zip_source_t* source = zip_source_buffer(archive, kept.back().data(), kept.back().size(), 0);
+        EXPECT_GE(zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8), 0) << name;
+    }
+    EXPECT_EQ(zip_close(archive), 0);
+    return zipPath;
+}
 
 // A copy of the US4MD81M folder (base and three updates) with a catalogue
 // written for it: an exchange set of one cell.

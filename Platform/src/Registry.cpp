@@ -23,6 +23,7 @@ constexpr int64_t kRootId = 1;
 constexpr size_t kMaxKeyNameLength = 255;
 constexpr size_t kMaxValueNameLength = 16383;
 constexpr int kBusyTimeoutMs = 10000;
+constexpr int kCloseCheckpointWaitMs = 200;
 
 const char* const kSchema =
     "CREATE TABLE IF NOT EXISTS keys("
@@ -231,8 +232,17 @@ class CHiveStore {
 public:
     ~CHiveStore()
     {
-        if (m_db)
-            sqlite3_close_v2(m_db);
+        if (!m_db)
+            return;
+        // The write-ahead log is kept between opens (see Configure): its
+        // changes go into the database and the log is emptied, so it does not
+        // grow with every run. A reader of another process holding the log
+        // only leaves this for the next close.
+        if (m_writable) {
+            sqlite3_busy_timeout(m_db, kCloseCheckpointWaitMs);
+            sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        }
+        sqlite3_close_v2(m_db);
     }
 
     std::mutex m_lock;
@@ -623,6 +633,13 @@ Error CKey::SetValue(std::wstring_view name, Type type, const void* data, uint32
     if (m_access != Access::All)
         return Error::AccessDenied;
     return m_store->WriteKey(m_id, [&] {
+        // A value stored already as it is changes nothing: no write reaches
+        // the hive's log.
+        Type storedType = Type::None;
+        std::vector<uint8_t> stored;
+        if (m_store->FindValue(m_id, name, storedType, stored) == Error::Success && storedType == type &&
+            stored.size() == size && (size == 0 || std::memcmp(stored.data(), data, size) == 0))
+            return Error::Success;
         // An update keeps the row, and so the value's place in the order.
         CStatement s(m_store->m_db,
                      "INSERT INTO vals(key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5)"

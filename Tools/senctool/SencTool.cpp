@@ -21,6 +21,7 @@
 #include "senc/CellUpdater.h"
 #include "senc/ExchangeSetSource.h"
 #include "senc/ImportExchangeSet.h"
+#include "senc/InstallHelpers.h"
 #include "senc/ModelCellBuilder.h"
 
 #include <env/Exception.h>
@@ -32,6 +33,7 @@
 #include <cstdio>
 #include <atomic>
 #include <cstring>
+#include <exception>
 #include <cwchar>
 #include <set>
 #include <functional>
@@ -184,14 +186,15 @@ int CellFile(int argc, char** argv)
     CConsoleMonitor monitor;
     s57::CanBeModified(folder, monitor);
     s57::CSencLockFile lock(s57::CSencFolderName(folder).GetMarkerFile().AsString(), true);
-    const std::wstring name = path.stem().wstring();
+    const std::wstring name = s57::install::TextOf(path.stem());
     const uint16_t productAndUsage = s57::ProductAndUsageOfCellFile(name, path, false);
     const s57::SCellIdentifier id = s57::SCellIdentifier::FromName(name, static_cast<uint8_t>(productAndUsage >> 8));
     s57::SUpdateRequest request;
-    const std::wstring extension = path.extension().wstring();
+    const std::wstring extension = s57::install::TextOf(path.extension());
     request.fileUpdate = extension.size() == 4 ? std::wcstol(extension.c_str() + 1, nullptr, 10) : -1;
     request.file = path;
     request.folder = path.parent_path();
+    s57::RecoverInterruptedInstalls(folder, {}, monitor);
     const auto settings = s57::CCellUpdateLogAndCheckSettings::FromProfile();
     const auto updater = s57::CCellUpdater::LoadCell(folder, s57::SCellIdentifier(id.name, productAndUsage), monitor,
                                                      settings, kImportTolerance);
@@ -233,6 +236,12 @@ int main(int argc, char** argv)
         return result == 2 ? Usage() : result;
     } catch (const env::CExceptionBase& e) {
         std::fprintf(stderr, "%s\n", plat::text::ToUtf8(env::FormatException(e)).c_str());
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Error: %s\n", e.what());
+        return 1;
+    } catch (...) {
+        std::fprintf(stderr, "Error: unknown exception\n");
         return 1;
     }
 }

@@ -28,6 +28,9 @@ public:
     std::wstring GetComment() const;
     // CRCS as hexadecimal; 0 when absent or not wholly hexadecimal.
     uint32_t GetCrc() const;
+    // CRCS as it stands ("" when absent), for telling a CRC that is not one
+    // from none.
+    std::wstring GetCrcText() const { return Text("CRCS"); }
     // NLAT, SLAT, ELON, WLON; a cell across the 180th meridian has east below west.
     pvc::CGeoRect GetExtent() const;
     // True for a binary cell or update file (IMPL "BIN", extension of three digits).

@@ -78,7 +78,7 @@ bool CFileMapping::OpenInternal(std::wstring& errorText, const std::wstring& nam
             length = 0;
         // Nothing to map: an empty file, or a new file given no length.
         if (length == 0 && fileSize == 0) {
-            errorText = winx::GetErrorText(EINVAL);
+            errorText = L"The file is empty";
             Release();
             return false;
         }

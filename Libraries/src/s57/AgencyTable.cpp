@@ -36,7 +36,7 @@ uint16_t CAgencyTable::CodeOf(const std::wstring& text) const {
 }
 
 const CAgencyTable& GetAgencyTable() {
-  static const CAgencyTable* const table = detail::BuildTableOrEnd<CAgencyTable>("producing agency");
+  static const CAgencyTable* const table = detail::BuildTable<CAgencyTable>();
   return *table;
 }
 

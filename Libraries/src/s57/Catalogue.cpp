@@ -135,7 +135,7 @@ uint32_t CObjectClass::CStatic::CodeOf(const std::wstring& acronym) const {
 }
 
 const CObjectClass::CStatic& CObjectClass::Catalogue() {
-  static const CStatic* const catalogue = detail::BuildTableOrEnd<CStatic>("object class catalogue");
+  static const CStatic* const catalogue = detail::BuildTable<CStatic>();
   return *catalogue;
 }
 
@@ -285,7 +285,7 @@ const wchar_t* CAttribute::CStatic::FindValue(const ad& record, int32_t value) {
 }
 
 const CAttribute::CStatic& CAttribute::Catalogue() {
-  static const CStatic* const catalogue = detail::BuildTableOrEnd<CStatic>("attribute catalogue");
+  static const CStatic* const catalogue = detail::BuildTable<CStatic>();
   return *catalogue;
 }
 

@@ -449,7 +449,10 @@ void CEdgeSimplifier::SelectPointsAnywhere(std::vector<int32_t>& kept, const pvc
   stack.emplace_back(first, n - 1);
   stack.emplace_back(0, first);
   while (!stack.empty()) {
-    const auto [v, k] = stack.back();
+    // Plain variables, not structured bindings: the lambdas below capture
+    // them, which C++20 compilers before clang 16 refuse for bindings.
+    const int32_t v = stack.back().first;
+    const int32_t k = stack.back().second;
     stack.pop_back();
     if (k - v < 2) {
       kept.push_back(v);

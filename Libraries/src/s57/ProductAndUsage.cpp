@@ -176,7 +176,7 @@ const CProductUsageTable::CEntry* CProductUsageTable::Find(uint16_t key) const {
 }
 
 const CProductUsageTable& GetProductUsageTable() {
-  static const CProductUsageTable* const table = detail::BuildTableOrEnd<CProductUsageTable>("product and usage");
+  static const CProductUsageTable* const table = detail::BuildTable<CProductUsageTable>();
   return *table;
 }
 

@@ -50,6 +50,12 @@ TEST(FileMapping, MapsWholeFilesAndRefusesWhatCannotBeMapped)
               L"Unable to open file@40");
     EXPECT_EQ(problem([&] { file::CFileMapping m(p.wstring() + L".missing", false, 0, false); }),
               L"Unable to open file@52");
+    // An empty file has nothing to map, and says so.
+    { std::ofstream(p, std::ios::binary | std::ios::trunc); }
+    file::CFileMapping empty;
+    std::wstring why;
+    EXPECT_FALSE(empty.OpenInternal(why, p.wstring(), false, 0, false));
+    EXPECT_EQ(why, L"The file is empty");
     fs::remove(p);
 }
 

@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace fs = std::filesystem;
 using s57::CCellUpdateLogAndCheckSettings;
@@ -20,27 +22,46 @@ using plat::reg::Hive;
 
 namespace {
 
+std::wstring g_checkSettingsApplication = L"CheckSettingsTest";
+
 std::wstring Stored(const std::wstring& section, const std::wstring& name)
 {
     CKey key;
     std::wstring text;
-    if (CKey::Open(Hive::CurrentUser, L"Software\\Quarvane\\CheckSettingsTest\\" + section, Access::Read, key) !=
-            Error::Success ||
+    const std::wstring path = L"Software\\Quarvane\\" + g_checkSettingsApplication + L"\\" + section;
+    if (CKey::Open(Hive::CurrentUser, path, Access::Read, key) != Error::Success ||
         key.GetString(name, text) != Error::Success)
         return L"<absent>";
     return text;
 }
 
+// A user hive of the test's own (other test processes run at the same time)
+// and the application key the settings are read under.
+struct SCheckSettingsHive {
+    fs::path root;
+    explicit SCheckSettingsHive(const wchar_t* application)
+    {
+        std::string pattern = (fs::path(testing::TempDir()) / "qv_check_settings-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            ADD_FAILURE() << pattern;
+        root = pattern;
+        setenv("QV_REGISTRY_USER_DIR", root.c_str(), 1);
+        g_checkSettingsApplication = application;
+        qvx::SetApplicationRegistryKey(L"Quarvane", g_checkSettingsApplication);
+    }
+    ~SCheckSettingsHive()
+    {
+        qvx::SetApplicationRegistryKey(L"");
+        unsetenv("QV_REGISTRY_USER_DIR");
+        fs::remove_all(root);
+    }
+};
+
 } // namespace
 
 TEST(CellUpdateLogAndCheckSettings, FromProfileReadsWritesBackAndRefusesValuesOutOfRange)
 {
-    // A hive of its own: other test processes run at the same time.
-    std::string pattern = (fs::path(testing::TempDir()) / "qv_check_settings-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << pattern;
-    const fs::path root = pattern;
-    setenv("QV_REGISTRY_USER_DIR", root.c_str(), 1);
-    qvx::SetApplicationRegistryKey(L"Quarvane", L"CheckSettingsTest");
+    const SCheckSettingsHive hive(L"CheckSettingsTest");
     ASSERT_TRUE(qvx::WriteApplicationProfileString(L"S57 Data Validity Checks", L"Group", L"5"));
     ASSERT_TRUE(qvx::WriteApplicationProfileString(L"S57 Data Validity Checks", L"Record Name", L"2"));
     ASSERT_TRUE(qvx::WriteApplicationProfileString(L"S57 Data Validity Checks", L"Catalogue CRC", L"1"));
@@ -79,10 +100,36 @@ TEST(CellUpdateLogAndCheckSettings, FromProfileReadsWritesBackAndRefusesValuesOu
     for (const wchar_t* flag : {L"Log Technical", L"Log Timings", L"Log Edge Filtering", L"Log Non-updates"})
         EXPECT_NE(Stored(L"Debug", flag), L"<absent>");
     EXPECT_EQ(Stored(L"Debug", L"Log Timings"), L"0");
+}
 
-    qvx::SetApplicationRegistryKey(L"");
-    unsetenv("QV_REGISTRY_USER_DIR");
-    fs::remove_all(root);
+std::string HiveBytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every import reads the settings: once they are stored, reading them again
+// writes nothing, and the hive's write-ahead log is empty once the hive is
+// closed, over 100 runs.
+TEST(CellUpdateLogAndCheckSettings, ReadingThemAgainLeavesTheHiveAsItIs)
+{
+    const SCheckSettingsHive hive(L"CheckSettingsFlatTest");
+    const fs::path& root = hive.root;
+    ASSERT_TRUE(qvx::WriteApplicationProfileString(L"S57 Data Validity Checks", L"Group", L"2"));
+    EXPECT_EQ(CCellUpdateLogAndCheckSettings::FromProfile().Action(CCellUpdateLogAndCheckSettings::kGroup), 2);
+    const std::string stored = HiveBytes(root / "hkcu.db");
+    ASSERT_FALSE(stored.empty());
+    for (int run = 0; run < 100; ++run) {
+        const CCellUpdateLogAndCheckSettings again = CCellUpdateLogAndCheckSettings::FromProfile();
+        ASSERT_EQ(again.Action(CCellUpdateLogAndCheckSettings::kGroup), 2);
+        std::error_code ec;
+        ASSERT_EQ(fs::file_size(root / "hkcu.db-wal", ec), 0u) << run;
+        ASSERT_EQ(HiveBytes(root / "hkcu.db"), stored) << run;
+    }
+    // A changed value is still written.
+    ASSERT_TRUE(qvx::WriteApplicationProfileString(L"S57 Data Validity Checks", L"Group", L"1"));
+    EXPECT_EQ(CCellUpdateLogAndCheckSettings::FromProfile().Action(CCellUpdateLogAndCheckSettings::kGroup), 1);
+    EXPECT_EQ(Stored(L"S57 Data Validity Checks", L"Group"), L"1");
 }
 
 // The 21 checks in their order, with the names they are stored under and
