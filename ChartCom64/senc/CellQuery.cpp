@@ -1,5 +1,7 @@
 #include "senc/CellQuery.h"
 
+#include "senc/CompilationScaleRule.h"
+
 #include <s57/CellDirectory.h>
 #include <s57/ProductAndUsage.h>
 
@@ -18,14 +20,6 @@ constexpr uint8_t kQueryProductAio = 80;
 uint8_t QueryProductOf(uint16_t value) { return static_cast<uint8_t>(value >> 8); }
 uint8_t QueryUsageOf(uint16_t value) { return static_cast<uint8_t>(value & 0xFF); }
 uint16_t QueryEncBand(uint8_t usage) { return static_cast<uint16_t>(kQueryProductEnc << 8 | usage); }
-
-// A product of non-negative factors, truncated toward zero and held within
-// the unsigned 32-bit range (a NaN from a damaged setting counts as 0).
-uint32_t QueryThreshold(double value) {
-  if (!(value > 0)) return 0;
-  if (value >= 4294967295.0) return 4294967295u;
-  return static_cast<uint32_t>(value);
-}
 
 std::vector<uint16_t> QueryValuesOf(const std::vector<SProductAndUsage>& values) {
   std::vector<uint16_t> out;
@@ -95,17 +89,20 @@ double CompilationScaleZoom(int32_t zoomFactor) {
   return z * z / 9.0 + 1.0;
 }
 
+CCompilationScaleRule CompilationScaleRuleOf(const CCellQuery& query) {
+  return CCompilationScaleRule(query.zoom, query.group1Factor, query.coverageFactor);
+}
+
 uint32_t T0(const CCellQuery& query, uint32_t compilationScale) {
-  if (compilationScale <= 1) return 10000000u;
-  return QueryThreshold(double(compilationScale) * query.zoom);
+  return CompilationScaleRuleOf(query).LeastDetailedScaleAll(compilationScale);
 }
 
 uint32_t T1(const CCellQuery& query, uint32_t compilationScale) {
-  return QueryThreshold(double(compilationScale) * query.zoom * query.coverageFactor);
+  return CompilationScaleRuleOf(query).LeastDetailedScaleCoverage(compilationScale);
 }
 
 uint32_t T2(const CCellQuery& query, uint32_t compilationScale) {
-  return QueryThreshold(double(compilationScale) * query.zoom * query.group1Factor);
+  return CompilationScaleRuleOf(query).LeastDetailedScaleGroupOne(compilationScale);
 }
 
 int ClassifyCell(const CCellQuery& query, const CCellDirectoryEntry* cell) {

@@ -13,6 +13,7 @@
 // made once the bands that lie over it have been walked.
 #pragma once
 
+#include "senc/CompilationScaleRule.h"
 #include "senc/FilterFeature.h"
 
 #include <s57/CellIdentifier.h>
@@ -76,10 +77,14 @@ void BuildBandList(CCellQuery& query, const std::vector<uint16_t>& usages);
 // (z - 1)^2 / 9 + 1 (1 for z = 1, 2.777... for the default 5).
 double CompilationScaleZoom(int32_t zoomFactor);
 
+// The compilation-scale rule of the query's zoom, Group 1 and coverage
+// factors.
+CCompilationScaleRule CompilationScaleRuleOf(const CCellQuery& query);
+
 // The zoom thresholds of a cell of compilation scale s (1 when there is no
-// cell), each truncated toward zero and held within 0 .. 4294967295:
-// T0 = s x zoom (10,000,000 for s of 0 or 1), T2 = s x zoom x Group 1
-// factor, T1 = s x zoom x coverage factor.
+// cell): that rule's least detailed scales. T0 = s x zoom (10,000,000 for s
+// of 0 or 1), T2 = s x zoom x Group 1 factor, T1 = s x zoom x coverage
+// factor, each truncated toward zero and held within 0 .. 4294967295.
 uint32_t T0(const CCellQuery& query, uint32_t compilationScale);
 uint32_t T1(const CCellQuery& query, uint32_t compilationScale);
 uint32_t T2(const CCellQuery& query, uint32_t compilationScale);

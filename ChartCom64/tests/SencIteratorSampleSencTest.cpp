@@ -31,17 +31,6 @@ using s57::CCellQuery;
 using s57::CSencSpatialIterator;
 using s57::SCellIdentifier;
 
-// Runs senctool in a process of its own; false when it fails.
-bool SencToolSucceeds(const std::vector<std::string>& arguments) {
-  plat::proc::StartInfo info;
-  info.program = QV_SENCTOOL_PATH;
-  info.arguments = arguments;
-  info.captureOutput = true;
-  plat::proc::CProcess tool = plat::proc::CProcess::Start(info);
-  tool.ReadAllOutput();
-  return tool.Wait(std::chrono::seconds(300)).value_or(-1) == 0;
-}
-
 // The SENC of every sample set, installed once for the tests of this file
 // by the importer's own tool.
 class SampleSenc : public testing::Test {

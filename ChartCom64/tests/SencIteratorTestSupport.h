@@ -15,9 +15,12 @@
 
 #include <pvc/GeoRect.h>
 
+#include <plat/Process.h>
+
 #include "../../Libraries/tests/s57/FeatureRecordImage.h"
 #include "../../Libraries/tests/s57/SencStateTestSupport.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -30,6 +33,18 @@ namespace senc_iterator_test {
 constexpr uint16_t kMcovr = 302;
 constexpr uint16_t kCatcov = 18;
 constexpr uint16_t kDepare = 42;
+
+// Runs senctool (the SENC side of the importer) in a process of its own;
+// false when it fails.
+inline bool SencToolSucceeds(const std::vector<std::string>& arguments) {
+  plat::proc::StartInfo info;
+  info.program = QV_SENCTOOL_PATH;
+  info.arguments = arguments;
+  info.captureOutput = true;
+  plat::proc::CProcess tool = plat::proc::CProcess::Start(info);
+  tool.ReadAllOutput();
+  return tool.Wait(std::chrono::seconds(300)).value_or(-1) == 0;
+}
 
 inline int32_t Deg(double d) { return static_cast<int32_t>(d * 1e7); }
 
