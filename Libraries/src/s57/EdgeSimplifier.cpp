@@ -469,12 +469,12 @@ void CEdgeSimplifier::SelectPointsAnywhere(std::vector<int32_t>& kept, const pvc
         acceptedRects.emplace();
       }
       // Crosses() itself refuses segments whose rectangles do not meet.
-      accept = !anyOf(m_segments, everySegment ? nullptr : m_segmentRects.get(), chord.m_rect, [&, v = v, k = k](const CSegment& s) {
+      accept = !anyOf(m_segments, everySegment ? nullptr : m_segmentRects.get(), chord.m_rect, [&](const CSegment& s) {
         const int32_t o = s.m_first;
         return (o < v - 1 || o > k) && chord.Crosses(s);
       });
       accept = accept && !anyOf(accepted, everySegment ? nullptr : &*acceptedRects, chord.m_rect,
-                                [&, v = v, k = k](const CSegment& c) {
+                                [&](const CSegment& c) {
                                   return c.m_first != v && c.m_second != v && c.m_first != k && c.m_second != k &&
                                          chord.Crosses(c);
                                 });
