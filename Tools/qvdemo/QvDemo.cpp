@@ -272,15 +272,16 @@ int main(int argc, char** argv)
     // "qvdemo --senc <folder>": the SDK's side of the demonstration's SENC.
     if (argc == 3 && std::string(argv[1]) == "--senc") {
         try {
-            qvdemo::SencDemo(argv[2]);
+            qvdemo::SencDemo(std::filesystem::absolute(argv[2]));
         } catch (const env::CExceptionBase& e) {
             std::fprintf(stderr, "%s\n", U8(env::FormatException(e)).c_str());
             return 1;
         }
         return 0;
     }
-    const fs::path data = argc > 1 ? fs::path(argv[1]) : fs::path(QV_SHARED_DATA);
-    const fs::path out = argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / "qvdemo";
+    // Relative folders are taken from the current folder.
+    const fs::path data = fs::absolute(argc > 1 ? fs::path(argv[1]) : fs::path(QV_SHARED_DATA));
+    const fs::path out = fs::absolute(argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / "qvdemo");
     fs::create_directories(out);
     std::printf("%s\n", plat::version::VersionLine(plat::version::ThisModule()).c_str());
     try {
