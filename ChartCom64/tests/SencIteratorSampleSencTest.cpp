@@ -31,15 +31,19 @@ using s57::CCellQuery;
 using s57::CSencSpatialIterator;
 using s57::SCellIdentifier;
 
-// Runs senctool in a process of its own; false when it fails.
-bool SencToolSucceeds(const std::vector<std::string>& arguments) {
+// Runs senctool in a process of its own: its exit status and output.
+int RunSampleSencTool(const std::vector<std::string>& arguments, std::string& output) {
   plat::proc::StartInfo info;
   info.program = QV_SENCTOOL_PATH;
   info.arguments = arguments;
   info.captureOutput = true;
   plat::proc::CProcess tool = plat::proc::CProcess::Start(info);
-  tool.ReadAllOutput();
-  return tool.Wait(std::chrono::seconds(300)).value_or(-1) == 0;
+  output = tool.ReadAllOutput();
+  return tool.Wait(std::chrono::seconds(300)).value_or(-1);
+}
+bool SencToolSucceeds(const std::vector<std::string>& arguments) {
+  std::string output;
+  return RunSampleSencTool(arguments, output) == 0;
 }
 
 // The SENC of every sample set, installed once for the tests of this file
@@ -51,8 +55,11 @@ protected:
     const std::string folder = plat::text::ToUtf8(senc->Folder().AsString());
     const std::filesystem::path data = std::filesystem::path(QV_SHARED_DATA) / "s57";
     EXPECT_TRUE(SencToolSucceeds({"import", folder, (data / "ecdis_chart1").string()}));
-    // One cell of the test sets has an update that skips a number and stays out.
-    SencToolSucceeds({"import", folder, (data / "iho_s58").string()});
+    // One cell of the test sets has an update that skips a number and stays
+    // out: the import's result is 2 (some cells failed), its exit status 1.
+    std::string output;
+    EXPECT_EQ(RunSampleSencTool({"import", folder, (data / "iho_s58").string()}, output), 1) << output;
+    EXPECT_NE(output.find("Result 2"), std::string::npos) << output;
     for (const char* file : {"noaa_US4MD81M/US4MD81M/US4MD81M.000", "noaa_US4MD81M/US4MD81M/US4MD81M.001",
                              "noaa_US4MD81M/US4MD81M/US4MD81M.002", "noaa_US4MD81M/US4MD81M/US4MD81M.003",
                              "noaa_US5HA24M/US5HA24M/US5HA24M.000"})

@@ -354,8 +354,10 @@ TEST(Senc, TheSencOfAllSampleSetsOpensWatchesAnInstallAndLoadsTheNewCell)
     const fs::path data = fs::path(QV_SHARED_DATA) / "s57";
     std::string output;
     EXPECT_EQ(RunSencTool({"import", folder, (data / "ecdis_chart1").string()}, output), 0) << output;
-    // One cell of the test sets has an update that skips a number and stays out.
-    RunSencTool({"import", folder, (data / "iho_s58").string()}, output);
+    // One cell of the test sets has an update that skips a number and stays
+    // out: the import's result is 2 (some cells failed), its exit status 1.
+    EXPECT_EQ(RunSencTool({"import", folder, (data / "iho_s58").string()}, output), 1) << output;
+    EXPECT_NE(output.find("Result 2"), std::string::npos) << output;
     for (const char* file : {"US4MD81M.000", "US4MD81M.001", "US4MD81M.002", "US4MD81M.003"})
         ASSERT_EQ(RunSencTool({"cellfile", folder, (data / "noaa_US4MD81M/US4MD81M" / file).string()}, output), 0)
             << output;
