@@ -41,15 +41,31 @@ void CSencAreaInterest::Register(CSenc& senc)
     senc.RegisterInterest(*this);
 }
 
+CSenc::CReportScope::CReportScope(CSenc& senc)
+    : m_senc(senc), m_outer(senc.m_destroyedInReport == nullptr),
+      m_flag(m_outer ? &m_destroyed : senc.m_destroyedInReport)
+{
+    if (m_outer)
+        senc.m_destroyedInReport = &m_destroyed;
+}
+
+CSenc::CReportScope::~CReportScope()
+{
+    if (m_outer && !m_destroyed)
+        m_senc.m_destroyedInReport = nullptr;
+}
+
 CSenc::CSenc() : m_state(std::make_shared<CSencState>(file::CFolderName())) {}
 
 CSenc::~CSenc()
 {
+    if (m_destroyedInReport)
+        *m_destroyedInReport = true;
     // The watch and the ticker go first, so that nothing reports to a SENC
     // half gone.
     m_watch.Stop();
     m_ticker.Stop();
-    std::lock_guard lock(m_lock);
+    std::lock_guard lock(*m_lock);
     for (CSencCellInterest* interest : m_cellInterests)
         interest->m_senc = nullptr;
     m_cellInterests.clear();
@@ -57,7 +73,7 @@ CSenc::~CSenc()
 
 std::shared_ptr<CSencState> CSenc::GetState() const
 {
-    std::lock_guard lock(m_lock);
+    std::lock_guard lock(*m_lock);
     return m_state;
 }
 
@@ -107,12 +123,14 @@ void CSenc::ReplaceState(std::shared_ptr<CSencState> next)
 {
     std::shared_ptr<CSencState> previous;
     {
-        std::lock_guard lock(m_lock);
+        std::lock_guard lock(*m_lock);
         previous = std::exchange(m_state, std::move(next));
     }
+    CReportScope report(*this);
     if (previous)
         previous->NotifyReplaced();
-    NotifyCellInterests();
+    if (!report.Destroyed())
+        NotifyCellInterests();
 }
 
 void CSenc::OnMarkerChanged(file::CSingleFileObserver::Change change)
@@ -153,7 +171,7 @@ void CSenc::UnregisterInterest(CSencAreaInterest& interest)
 
 void CSenc::AddCellInterest(CSencCellInterest& interest)
 {
-    std::lock_guard lock(m_lock);
+    std::lock_guard lock(*m_lock);
     if (interest.m_senc && interest.m_senc != this)
         interest.m_senc->RemoveCellInterest(interest);
     if (std::find(m_cellInterests.begin(), m_cellInterests.end(), &interest) == m_cellInterests.end())
@@ -163,7 +181,7 @@ void CSenc::AddCellInterest(CSencCellInterest& interest)
 
 void CSenc::RemoveCellInterest(CSencCellInterest& interest)
 {
-    std::lock_guard lock(m_lock);
+    std::lock_guard lock(*m_lock);
     std::erase(m_cellInterests, &interest);
     if (interest.m_senc == this)
         interest.m_senc = nullptr;
@@ -171,12 +189,18 @@ void CSenc::RemoveCellInterest(CSencCellInterest& interest)
 
 void CSenc::NotifyCellInterests()
 {
-    std::lock_guard lock(m_lock);
-    // An interest may leave (or add another) while it is told.
+    CReportScope report(*this);
+    const std::shared_ptr<std::recursive_mutex> held = m_lock;
+    std::lock_guard lock(*held);
+    // An interest may leave (or add another) while it is told, or let the
+    // SENC go.
     const std::vector<CSencCellInterest*> interests = m_cellInterests;
-    for (CSencCellInterest* interest : interests)
+    for (CSencCellInterest* interest : interests) {
         if (std::find(m_cellInterests.begin(), m_cellInterests.end(), interest) != m_cellInterests.end())
             interest->OnCellsChanged();
+        if (report.Destroyed())
+            return;
+    }
 }
 
 void CSenc::GetInstalledUsages(std::set<uint16_t>& usages) const

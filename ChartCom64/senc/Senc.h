@@ -112,11 +112,34 @@ public:
     qvx::CLogger& Logger() { return m_logger; }
 
 private:
+    // Notices the SENC's destruction while reports run; the outermost scope
+    // owns the flag.
+    class CReportScope {
+    public:
+        explicit CReportScope(CSenc& senc);
+        ~CReportScope();
+        CReportScope(const CReportScope&) = delete;
+        CReportScope& operator=(const CReportScope&) = delete;
+        bool Destroyed() const { return *m_flag; }
+
+    private:
+        CSenc& m_senc;
+        bool m_outer;
+        bool m_destroyed = false;
+        const bool* m_flag;
+    };
+
     std::shared_ptr<CSencState> MakeState(const file::CFolderName& folder, const std::wstring& title) const;
     void ReplaceState(std::shared_ptr<CSencState> next);
     void OnMarkerChanged(file::CSingleFileObserver::Change change);
 
-    mutable std::recursive_mutex m_lock;
+    // Shared, so that a report whose interest lets the SENC go can still
+    // release the lock it holds.
+    std::shared_ptr<std::recursive_mutex> m_lock = std::make_shared<std::recursive_mutex>();
+    // While the state is replaced or the cell interests are told: set by the
+    // destructor when an interest lets the SENC go; nothing of the SENC is
+    // touched then.
+    bool* m_destroyedInReport = nullptr;
     std::shared_ptr<CSencState> m_state;
     std::vector<CSencCellInterest*> m_cellInterests;
     uint32_t m_compilationScaleLimit = 0;

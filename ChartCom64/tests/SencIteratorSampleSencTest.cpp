@@ -40,8 +40,11 @@ protected:
     const std::string folder = plat::text::ToUtf8(senc->Folder().AsString());
     const std::filesystem::path data = std::filesystem::path(QV_SHARED_DATA) / "s57";
     EXPECT_TRUE(SencToolSucceeds({"import", folder, (data / "ecdis_chart1").string()}));
-    // One cell of the test sets has an update that skips a number and stays out.
-    SencToolSucceeds({"import", folder, (data / "iho_s58").string()});
+    // One cell of the test sets has an update that skips a number and stays
+    // out: the import's result is 2 (some cells failed), its exit status 1.
+    std::string output;
+    EXPECT_EQ(RunSencTool({"import", folder, (data / "iho_s58").string()}, output), 1) << output;
+    EXPECT_NE(output.find("Result 2"), std::string::npos) << output;
     for (const char* file : {"noaa_US4MD81M/US4MD81M/US4MD81M.000", "noaa_US4MD81M/US4MD81M/US4MD81M.001",
                              "noaa_US4MD81M/US4MD81M/US4MD81M.002", "noaa_US4MD81M/US4MD81M/US4MD81M.003",
                              "noaa_US5HA24M/US5HA24M/US5HA24M.000"})

@@ -34,16 +34,22 @@ constexpr uint16_t kMcovr = 302;
 constexpr uint16_t kCatcov = 18;
 constexpr uint16_t kDepare = 42;
 
-// Runs senctool (the SENC side of the importer) in a process of its own;
-// false when it fails.
-inline bool SencToolSucceeds(const std::vector<std::string>& arguments) {
+// Runs senctool (the SENC side of the importer) in a process of its own:
+// its exit status (-1 when it did not end in time) and its output.
+inline int RunSencTool(const std::vector<std::string>& arguments, std::string& output) {
   plat::proc::StartInfo info;
   info.program = QV_SENCTOOL_PATH;
   info.arguments = arguments;
   info.captureOutput = true;
   plat::proc::CProcess tool = plat::proc::CProcess::Start(info);
-  tool.ReadAllOutput();
-  return tool.Wait(std::chrono::seconds(300)).value_or(-1) == 0;
+  output = tool.ReadAllOutput();
+  return tool.Wait(std::chrono::seconds(300)).value_or(-1);
+}
+
+// The same, false when it fails.
+inline bool SencToolSucceeds(const std::vector<std::string>& arguments) {
+  std::string output;
+  return RunSencTool(arguments, output) == 0;
 }
 
 inline int32_t Deg(double d) { return static_cast<int32_t>(d * 1e7); }

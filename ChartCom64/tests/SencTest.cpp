@@ -14,6 +14,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "../../Libraries/tests/s57/SampleCell.h"
 #include "../../Libraries/tests/s57/SencStateTestSupport.h"
@@ -188,6 +189,46 @@ TEST(Senc, AChangeFromAnotherProcessReloadsTheStateAndInterestsKeepTheirOldCells
     EXPECT_FALSE(before->HasInterest(view));
 }
 
+// A cell interest that lets go of the SENC inside the SENC's report of a
+// marker change: the report ends there, telling no other interest and
+// touching neither the SENC, its lock nor its watch again (the sanitizer
+// build checks the latter).
+TEST(Senc, AnInterestMayLetGoOfTheSencInsideAMarkerReport)
+{
+    class CReleasingInterest : public s57::CSencCellInterest {
+    public:
+        void OnCellsChanged() override
+        {
+            ++changes;
+            if (action)
+                action();
+        }
+        int changes = 0;
+        std::function<void()> action;
+    };
+    CTestSenc senc("qv_senc_release");
+    senc.SaveDirectory();
+    CReleasingInterest first, second;
+    auto opened = std::make_unique<CSenc>();
+    opened->AddCellInterest(first);
+    opened->AddCellInterest(second);
+    opened->Open(senc.Folder(), true);
+    ASSERT_TRUE(opened->IsWatching());
+    int released = 0;
+    first.action = second.action = [&] {
+        opened.reset();
+        ++released;
+    };
+    PumpSencUntil([] { return false; }, 1200); // the watch has its baseline
+    fs::last_write_time(plat::text::ToUtf8(s57::CSencFolderName(senc.Folder()).GetMarkerFile().AsString()),
+                        fs::file_time_type::clock::now() + std::chrono::seconds(2));
+    ASSERT_TRUE(PumpSencUntil([&] { return !opened; }, 4000)) << "seen within 4 s";
+    EXPECT_EQ(released, 1);
+    EXPECT_EQ(first.changes + second.changes, 3) << "both told of the open, one of the reload";
+    PumpSencUntil([] { return false; }, 1500);
+    EXPECT_EQ(released, 1);
+}
+
 TEST(Senc, ReloadOfAFolderThatIsNoSencAnyMoreGivesAnEmptyState)
 {
     CTestSenc senc("qv_senc_gone");
@@ -313,8 +354,10 @@ TEST(Senc, TheSencOfAllSampleSetsOpensWatchesAnInstallAndLoadsTheNewCell)
     const fs::path data = fs::path(QV_SHARED_DATA) / "s57";
     std::string output;
     EXPECT_EQ(RunSencTool({"import", folder, (data / "ecdis_chart1").string()}, output), 0) << output;
-    // One cell of the test sets has an update that skips a number and stays out.
-    RunSencTool({"import", folder, (data / "iho_s58").string()}, output);
+    // One cell of the test sets has an update that skips a number and stays
+    // out: the import's result is 2 (some cells failed), its exit status 1.
+    EXPECT_EQ(RunSencTool({"import", folder, (data / "iho_s58").string()}, output), 1) << output;
+    EXPECT_NE(output.find("Result 2"), std::string::npos) << output;
     for (const char* file : {"US4MD81M.000", "US4MD81M.001", "US4MD81M.002", "US4MD81M.003"})
         ASSERT_EQ(RunSencTool({"cellfile", folder, (data / "noaa_US4MD81M/US4MD81M" / file).string()}, output), 0)
             << output;

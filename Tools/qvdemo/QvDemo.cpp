@@ -119,18 +119,19 @@ void CourseDemo()
         const char* name;
         double lat, lon;
     };
-    const Place honolulu{"Honolulu (US5HA24M)", 21.3069, -157.8583};
-    const Place baltimore{"Baltimore (US4MD81M)", 39.2667, -76.5794};
-    const pvc::CGeoPoint a(honolulu.lat, honolulu.lon), b(baltimore.lat, baltimore.lon);
+    // Harbours inside the coverage (M_COVR, CATCOV 1) of the two NOAA cells.
+    const Place lahaina{"Lahaina (US5HA24M)", 20.8716, -156.6786};
+    const Place annapolis{"Annapolis (US4MD81M)", 38.9750, -76.4800};
+    const pvc::CGeoPoint a(lahaina.lat, lahaina.lon), b(annapolis.lat, annapolis.lon);
     const geo::CGeoLine_GreatCircle gc(a, b);
     const geo::CGeoLine_Rhumb rhumb(a, b);
-    std::printf("%s -> %s\n", honolulu.name, baltimore.name);
+    std::printf("%s -> %s\n", lahaina.name, annapolis.name);
     std::printf("  great circle %.1f NM, initial course %.1f deg\n",
                 gc.Length(a, b).InUnit(pvc::DistanceUnits::NauticalMiles), gc.Bearing(a, b).Degrees());
     std::printf("  rhumb line   %.1f NM, constant course %.1f deg\n",
                 rhumb.Length(a, b).InUnit(pvc::DistanceUnits::NauticalMiles), rhumb.Bearing(a, b).Degrees());
     const pvc::CDateTime when = pvc::CDateTime::FromUtcFields(2017, 6, 1);
-    for (const Place& p : {honolulu, baltimore}) {
+    for (const Place& p : {lahaina, annapolis}) {
         const pvc::CMagneticVariation v(when, pvc::CGeoPoint(p.lat, p.lon));
         double d = v.GetVariation().Degrees();
         if (d > 180)
@@ -272,15 +273,16 @@ int main(int argc, char** argv)
     // "qvdemo --senc <folder>": the SDK's side of the demonstration's SENC.
     if (argc == 3 && std::string(argv[1]) == "--senc") {
         try {
-            qvdemo::SencDemo(argv[2]);
+            qvdemo::SencDemo(std::filesystem::absolute(argv[2]));
         } catch (const env::CExceptionBase& e) {
             std::fprintf(stderr, "%s\n", U8(env::FormatException(e)).c_str());
             return 1;
         }
         return 0;
     }
-    const fs::path data = argc > 1 ? fs::path(argv[1]) : fs::path(QV_SHARED_DATA);
-    const fs::path out = argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / "qvdemo";
+    // Relative folders are taken from the current folder.
+    const fs::path data = fs::absolute(argc > 1 ? fs::path(argv[1]) : fs::path(QV_SHARED_DATA));
+    const fs::path out = fs::absolute(argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / "qvdemo");
     fs::create_directories(out);
     std::printf("%s\n", plat::version::VersionLine(plat::version::ThisModule()).c_str());
     try {

@@ -51,9 +51,11 @@ public:
     }
 };
 
+// A store folder typed on the command line; a relative one is taken from
+// the current folder.
 file::CFolderName FolderArgument(const char* text)
 {
-    return file::CFolderName(plat::text::FromUtf8(text));
+    return file::CFolderName(plat::text::FromUtf8(text)).Absolute();
 }
 
 int Create(int argc, char** argv)

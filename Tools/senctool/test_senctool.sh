@@ -26,6 +26,19 @@ mkdir -p "$WORK/full/sub"
 expect_output "Cannot create SENC - Folder is not empty" "$TOOL" create "$WORK/full"
 [[ ! -e "$WORK/full/quarvane.senc" ]] || fail "a refused create left a marker"
 
+# create, directory and import with relative folders, taken from the current
+# folder: a bare name, and one below a folder.
+(cd "$WORK" && "$TOOL" create senc2 >/dev/null) || fail "create senc2 (relative)"
+[[ -f "$WORK/senc2/quarvane.senc" && -d "$WORK/senc2/cells" ]] || fail "relative create: no SENC in $WORK/senc2"
+mkdir -p "$WORK/rel"
+(cd "$WORK" && "$TOOL" create rel/senc >/dev/null) || fail "create rel/senc (relative)"
+[[ -f "$WORK/rel/senc/quarvane.senc" ]] || fail "relative create: no SENC in $WORK/rel/senc"
+(cd "$WORK" && "$TOOL" directory senc2 >/dev/null) || fail "directory senc2 (relative)"
+ln -s "$DATA/s57/noaa_US5HA24M" "$WORK/harbour"
+out="$(cd "$WORK" && QV_REGISTRY_USER_DIR="$WORK/registry" "$TOOL" import senc2 harbour 2>&1)" ||
+  fail "import into senc2 (relative): $out"
+[[ -f "$WORK/senc2/cells/ENC/5/US5HA24M/US5HA24M.current" ]] || fail "relative import: no cell file in: $out"
+
 # directory: the empty directory is nine bytes.
 expect_output "No cells found" "$TOOL" directory "$WORK/senc"
 [[ "$(od -An -tx1 "$WORK/senc/directory/quarvane.directory" | tr -d ' \n')" == "010000000000000000" ]] ||

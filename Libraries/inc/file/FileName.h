@@ -49,6 +49,11 @@ public:
     // The last component with its leading separator ("/vpf/dnc13/" -> "/dnc13").
     std::wstring GetLastComponent() const;
 
+    // The folder as an absolute path: a relative one is taken from the
+    // current folder, as a user typing it expects ("./" in front left out);
+    // an empty or absolute name is returned as it is.
+    CFolderName Absolute() const;
+
     bool Exists() const;
     bool IsCurrentDirectory() const;
     bool MakeCurrentDirectory() const;

@@ -1,8 +1,9 @@
 // One replaceable watch on a file for an owner that may start a new watch,
-// or stop watching, from inside a report of the watch itself (a store host
-// that reopens its store when the marker changes). A replaced watch falls
-// silent at once; one replaced during its own report ends only after the
-// report, at the next watch change or report, or with this object.
+// stop watching, or go, from inside a report of the watch itself (a store
+// host that reopens its store when the marker changes, a client that lets
+// go of the host). A replaced watch falls silent at once; the observer
+// reporting is released at once too, as it touches nothing of itself or of
+// this object after its report.
 #pragma once
 
 #include <file/SingleFileObserver.h>
@@ -10,7 +11,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace file {
 
@@ -32,14 +32,12 @@ public:
     const std::wstring& GetPath() const { return m_path; }
 
 private:
-    void Replace(std::shared_ptr<CSingleFileObserver> next, const std::wstring& path);
+    void Replace(std::unique_ptr<CSingleFileObserver> next, const std::wstring& path);
 
-    std::shared_ptr<CSingleFileObserver> m_observer;
+    std::unique_ptr<CSingleFileObserver> m_observer;
     std::wstring m_path;
     // Which observer may report: replaced ones fall silent.
     unsigned m_generation = 0;
-    int m_reportDepth = 0;
-    std::vector<std::shared_ptr<CSingleFileObserver>> m_retired;
 };
 
 } // namespace file

@@ -2,7 +2,9 @@
 // time changed: a watcher thread polls the file once a second, and a ticker
 // on the thread that built the observer hands each change to the callback.
 // The SDK sets one on the marker file of every store it opens; an importer
-// touching the marker on release makes the SDK reopen the store.
+// touching the marker on release makes the SDK reopen the store. The
+// callback may destroy the observer (its owner stops watching, or goes): the
+// report then ends without touching the observer again.
 #pragma once
 
 #include <atomic>
@@ -45,6 +47,9 @@ private:
     uint64_t m_lastWriteTime = 0;
     bool m_quietFirst;
     bool m_busy = false;
+    // While a report runs: set by the destructor when the callback lets the
+    // observer go.
+    bool* m_destroyedInReport = nullptr;
     winx::CTicker<1, CSingleFileObserver> m_ticker{this};
     Callback m_callback;
 };

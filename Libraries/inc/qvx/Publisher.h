@@ -10,7 +10,9 @@
 // during the round waits in a pending set and joins after the round, without
 // being told in it. A Publish() made while a round runs does nothing: the
 // running round already tells everybody. Subscribers are kept in pointer
-// order; the publisher owns none of them.
+// order; the publisher owns none of them. A subscriber may destroy the
+// publisher while it is told: the round then ends at once, touching nothing
+// of the publisher.
 #pragma once
 
 #include <cstdint>
@@ -94,15 +96,21 @@ public:
         if (m_publishing)
             return;
         m_publishing = true;
+        bool destroyed = false;
+        m_destroyedInRound = &destroyed;
         struct SEndRound {
             CPublisher& publisher;
+            const bool& destroyed;
             ~SEndRound()
             {
+                if (destroyed)
+                    return;
                 publisher.MergePending();
                 publisher.m_publishing = false;
                 publisher.m_cursor = publisher.m_subscribers.end();
+                publisher.m_destroyedInRound = nullptr;
             }
-        } endRound{*this};
+        } endRound{*this, destroyed};
         m_cursor = m_subscribers.begin();
         NotifyFromCursor(args...);
     }
@@ -116,8 +124,8 @@ public:
             return;
         if (m_cursor != m_subscribers.end() && !m_cursorMoved)
             ++m_cursor;
-        NotifyFromCursor(args...);
-        MergePending();
+        if (NotifyFromCursor(args...))
+            MergePending();
     }
 
     // Exchanges the subscribers of two publishers: a replaced object hands
@@ -140,17 +148,27 @@ public:
     size_t PendingCount() const { return m_pending.size(); }
 
 protected:
-    ~CPublisher() = default;
+    ~CPublisher()
+    {
+        if (m_destroyedInRound)
+            *m_destroyedInRound = true;
+    }
 
 private:
-    void NotifyFromCursor(TArgs... args)
+    // False when a subscriber destroyed the publisher: nothing of it may be
+    // touched then.
+    bool NotifyFromCursor(TArgs... args)
     {
+        const bool* const destroyed = m_destroyedInRound;
         while (m_cursor != m_subscribers.end()) {
             m_cursorMoved = false;
             (*m_cursor)->OnPublished(static_cast<T&>(*this), args...);
+            if (destroyed && *destroyed)
+                return false;
             if (m_cursor != m_subscribers.end() && !m_cursorMoved)
                 ++m_cursor;
         }
+        return true;
     }
 
     void MergePending()
@@ -164,6 +182,8 @@ private:
     std::set<Subscriber*> m_pending;
     bool m_cursorMoved = false;
     typename std::set<Subscriber*>::iterator m_cursor = m_subscribers.end();
+    // While a round runs: set by the destructor.
+    bool* m_destroyedInRound = nullptr;
 };
 
 } // namespace qvx

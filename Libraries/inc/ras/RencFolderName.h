@@ -31,7 +31,8 @@ public:
     };
 
     CRencFolderName() = default;
-    explicit CRencFolderName(const file::CFolderName& folder) : m_folder(folder) {}
+    // A relative folder is taken from the current folder.
+    explicit CRencFolderName(const file::CFolderName& folder) : m_folder(folder.Absolute()) {}
 
     const file::CFolderName& RootFolder() const { return m_folder; }
     file::CFileName LockFile() const { return m_folder.Combine(L"quarvane.renc"); }

@@ -161,9 +161,6 @@ public:
     // appends, so a second call is refused (an assertion in debug builds,
     // nothing done otherwise).
     void DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring& baseName, bool nameFlag);
-    // The depths of the group-1, depth and dredged areas under an
-    // obstruction, rock or wreck, found through the index.
-    void DeriveUnderlyingDepths(CFeature& feature, const FeatureSet& group1);
 
     // --- values
 
@@ -280,28 +277,5 @@ private:
     // Set by the derivation of the portrayal attributes, which runs once.
     bool m_attributesDerived = false;
 };
-
-// Marks the stored edges of a feature that are not data-limit edges (usage
-// 3) in an edge map: a new edge gets a fresh record. The record must have a
-// byte `shorelineConstruction`, set to 1.
-template <class EdgeMap>
-void CollectFeatureEdges(EdgeMap& edges, const CFeatureEdges& feature)
-{
-    const auto& stored = feature.Edges();
-    const auto& flags = feature.Flags();
-    for (size_t i = 0; i < stored.size(); ++i)
-        if (EdgeUsage(i < flags.size() ? flags[i] : uint8_t{0}) != 3)
-            edges[stored[i]].shorelineConstruction = 1;
-}
-template <class EdgeMap>
-void CollectAreaEdges(EdgeMap& edges, const CFeature_Area& feature)
-{
-    CollectFeatureEdges(edges, feature);
-}
-template <class EdgeMap>
-void CollectLineEdges(EdgeMap& edges, const CFeature_Line& feature)
-{
-    CollectFeatureEdges(edges, feature);
-}
 
 } // namespace s57

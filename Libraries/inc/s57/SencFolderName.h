@@ -25,7 +25,8 @@ namespace s57 {
 class CSencFolderName {
 public:
     CSencFolderName() = default;
-    explicit CSencFolderName(const file::CFolderName& folder) : m_folder(folder) {}
+    // A relative folder is taken from the current folder.
+    explicit CSencFolderName(const file::CFolderName& folder) : m_folder(folder.Absolute()) {}
 
     const file::CFolderName& GetFolder() const { return m_folder; }
 

@@ -1,10 +1,10 @@
 // One closed ring of tagged positions (1e-7 degree), as the S-57 area
 // builder assembles it from the edges around an area: the tag lets the
 // builder map a vertex back to its edge. Cleaning removes repeated
-// vertices, back-tracking spikes and needless collinear vertices, eases
-// very thin spikes, and computes longitudes relative to the ring's centre
-// meridian so that a ring across the 180th meridian is continuous for the
-// area, orientation and containment tests. The containment test keeps a
+// vertices, back-tracking spikes, needless collinear vertices and the tips
+// of very thin spikes (it adds no vertex), and computes longitudes relative
+// to the ring's centre meridian so that a ring across the 180th meridian is
+// continuous for the area, orientation and containment tests. The containment test keeps a
 // segment index that any change of the ring drops.
 #pragma once
 
@@ -99,8 +99,6 @@ public:
 private:
     // The rectangle grown by the segments that end at vertices from onwards.
     void GrowRect(size_t from);
-    // Inserts the vertex that widens the thin spike at k.
-    void WidenSpike(size_t k, size_t p, size_t q, double s, double dPV, double dQV);
 
     std::vector<CVertex> m_vertices;
     pvc::CGeoRect m_relRect;

@@ -33,6 +33,9 @@ namespace cvc {
 namespace {
 
 constexpr const wchar_t* kWvsDrawingListUnit = L"WvsDrawingList";
+// The lines the two draws name in a context trail.
+constexpr int kWvsDrawingListDrawOnDcLine = 182;
+constexpr int kWvsDrawingListDrawOnGraphicsLine = 192;
 
 // S-57 object classes drawn from the shoreline file.
 constexpr uint16_t kWvsClassCanals = 23;
@@ -179,7 +182,8 @@ void CWvsDrawingList::AddFeature(const CFeatureHandle& feature, const geo::CGeoP
 
 void CWvsDrawingList::Draw(plat::gdi::DeviceContext& dc, const plat::gdi::RectL& rect, const geo::CGeoPix& view)
 {
-    env::CContextScope scope(L"Cellular VectorChart drawing list draw", L"", kWvsDrawingListUnit, __LINE__);
+    env::CContextScope scope(L"Cellular VectorChart drawing list draw", L"", kWvsDrawingListUnit,
+                             kWvsDrawingListDrawOnDcLine);
     if (!m_settings.show)
         return;
     Build(view);
@@ -189,7 +193,8 @@ void CWvsDrawingList::Draw(plat::gdi::DeviceContext& dc, const plat::gdi::RectL&
 
 void CWvsDrawingList::Draw(plat::gdi::Graphics& graphics, const plat::gdi::RectL& rect, const geo::CGeoPix& view)
 {
-    env::CContextScope scope(L"Cellular VectorChart drawing list draw", L"", kWvsDrawingListUnit, __LINE__);
+    env::CContextScope scope(L"Cellular VectorChart drawing list draw", L"", kWvsDrawingListUnit,
+                             kWvsDrawingListDrawOnGraphicsLine);
     if (!m_settings.show)
         return;
     Build(view);

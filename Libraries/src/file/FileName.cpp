@@ -134,6 +134,19 @@ CFolderName GetCurrentDirectoryFolder()
     return CFolderName(plat::text::FromUtf8(buffer.data()));
 }
 
+CFolderName CFolderName::Absolute() const
+{
+    if (m_text.empty() || m_text.front() == kSeparator)
+        return *this;
+    const CFolderName current = GetCurrentDirectoryFolder();
+    if (current.IsEmpty())
+        return *this;
+    std::wstring relative = m_text;
+    while (relative.size() >= 2 && relative[0] == L'.' && relative[1] == kSeparator)
+        relative.erase(0, 2);
+    return CFolderName(current.Combine(relative));
+}
+
 bool CFolderName::IsCurrentDirectory() const
 {
     return plat::text::ToLower(GetCurrentDirectoryFolder().AsString()) == plat::text::ToLower(m_text);

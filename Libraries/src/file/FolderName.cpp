@@ -24,7 +24,8 @@ void CFolderName::Create() const
 
 void CreateFolderPath(const CFolderName& folder)
 {
-    const std::wstring path = folder.GetWithoutBackslash();
+    // A relative folder is made in the current folder.
+    const std::wstring path = folder.Absolute().GetWithoutBackslash();
     env::CContextScope scope(L"Creating folder", path, kFolderNameSource, 70);
     const std::string native = plat::text::ToUtf8(path);
     struct stat st {};
@@ -37,7 +38,7 @@ void CreateFolderPath(const CFolderName& folder)
     const size_t pos = path.rfind(kSeparator);
     if (pos == std::wstring::npos || pos < 1) {
         // The root of an absolute path always exists; anything else here is
-        // a relative text with nothing left to create it in.
+        // a relative text the current folder could not be found for.
         if (pos == 0 && path.size() > 1 && ::stat("/", &st) == 0) {
             // Parent is the root.
         } else {

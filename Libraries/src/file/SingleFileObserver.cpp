@@ -25,6 +25,8 @@ CSingleFileObserver::CSingleFileObserver(const std::wstring& path, Callback call
 
 CSingleFileObserver::~CSingleFileObserver()
 {
+    if (m_destroyedInReport)
+        *m_destroyedInReport = true;
     m_ticker.Stop();
     m_callback = nullptr;
     {
@@ -65,11 +67,6 @@ void CSingleFileObserver::OnTik(winx::TickerIndex<1>)
 {
     if (m_busy)
         return;
-    m_busy = true;
-    struct ClearBusy {
-        bool& busy;
-        ~ClearBusy() { busy = false; }
-    } clear{m_busy};
     uint64_t time = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -83,7 +80,24 @@ void CSingleFileObserver::OnTik(winx::TickerIndex<1>)
     const Change change = time == 0 ? Removed : Modified;
     if (!m_callback)
         throw std::bad_function_call();
-    m_callback(change);
+    // The callback runs from a copy of its own, and once it has let the
+    // observer go nothing of the observer is touched.
+    const Callback callback = m_callback;
+    bool destroyed = false;
+    m_busy = true;
+    m_destroyedInReport = &destroyed;
+    struct SEndReport {
+        CSingleFileObserver& observer;
+        const bool& destroyed;
+        ~SEndReport()
+        {
+            if (destroyed)
+                return;
+            observer.m_busy = false;
+            observer.m_destroyedInReport = nullptr;
+        }
+    } end{*this, destroyed};
+    callback(change);
 }
 
 } // namespace file

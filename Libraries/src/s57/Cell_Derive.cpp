@@ -1095,12 +1095,4 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
         std::rethrow_exception(nodeFailure);
 }
 
-void CCell::DeriveUnderlyingDepths(CFeature& feature, const FeatureSet& group1)
-{
-    const AttributePairs pairs =
-        DeriveUnderlyingPairs(m_index, feature, [&group1](const CFeature* f) { return group1.count(f) != 0; });
-    if (!pairs.empty())
-        feature.AppendAttributes(pairs);
-}
-
 } // namespace s57

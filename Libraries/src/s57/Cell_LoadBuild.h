@@ -166,10 +166,6 @@ public:
     // else the new one when one is being made, else none.
     std::shared_ptr<CCellCatalyst> CellCatalyst() const { return m_cellCatalyst; }
     const SEdgeStatistics& EdgeStatistics() const { return m_edgeStatistics; }
-    const SSubCellSpans& Spans() const { return m_spans; }
-    const pvc::CGeoRect& VectorExtent() const { return m_vectorExtent; }
-    double ToleranceInUse() const { return m_tolerance; }
-    uint32_t WorkingScale() const { return m_workingScale; }
     std::wstring Prefix() const { return m_request.prefix.empty() ? std::wstring() : m_request.prefix + L", "; }
 
 private:

@@ -92,9 +92,6 @@ void CRing::Clean()
         m_rect = m_rect.Union(SegmentBounds(m_vertices.back().Position(), m_vertices.front().Position()));
     const int32_t c = m_rect.IsEmpty() ? 0 : m_rect.Centre().lon;
 
-    // Widening inserts a vertex; each original vertex can cause one, so a
-    // pathological ring cannot keep the scan going for ever.
-    size_t wideningsLeft = m_vertices.size();
     size_t k = 0;
     while (!m_vertices.empty() && k < m_vertices.size()) {
         const size_t n = m_vertices.size();
@@ -104,8 +101,6 @@ void CRing::Clean()
         const CVertex& P = m_vertices[p];
         const CVertex& Q = m_vertices[q];
         bool remove = false;
-        bool widen = false;
-        double s = 0, dPV = 0, dQV = 0;
         if (P.lat == V.lat && P.lon == V.lon) {
             remove = true;
         } else if (P.lat == Q.lat && P.lon == Q.lon) {
@@ -115,18 +110,17 @@ void CRing::Clean()
                                   (int64_t{V.lon} - Q.lon) * (int64_t{P.lat} - Q.lat);
             const double rP = RelativeLon(P.lon, c), rQ = RelativeLon(Q.lon, c), rV = RelativeLon(V.lon, c);
             const double dPQ = RingSquared(double(P.lat) - Q.lat, rP - rQ);
-            dPV = RingSquared(double(P.lat) - V.lat, rP - rV);
-            dQV = RingSquared(double(Q.lat) - V.lat, rQ - rV);
+            const double dPV = RingSquared(double(P.lat) - V.lat, rP - rV);
+            const double dQV = RingSquared(double(Q.lat) - V.lat, rQ - rV);
             if (cross != 0) {
+                // The tip of a very thin spike goes. A spike that is less
+                // thin stays as it is: no vertex is put beside its tip to
+                // widen it, as that vertex would lie outside the ring (a
+                // spike of the area) or take area away (a notch into it).
                 const double m = std::max({dPV, dQV, dPQ});
                 if (dPQ < m) {
-                    s = (rQ - rP) * (double(V.lat) - P.lat) - (double(Q.lat) - P.lat) * (rV - rP);
-                    if (4 * s * s / m < std::min(dPV, dQV)) {
-                        if (std::fabs(s) * 100000 < m)
-                            remove = true;
-                        else if (std::fabs(s) * 1000 < m && wideningsLeft > 0)
-                            widen = true;
-                    }
+                    const double s = (rQ - rP) * (double(V.lat) - P.lat) - (double(Q.lat) - P.lat) * (rV - rP);
+                    remove = 4 * s * s / m < std::min(dPV, dQV) && std::fabs(s) * 100000 < m;
                 }
             } else if (dPQ <= dPV || dPQ <= dQV) {
                 remove = true;
@@ -138,18 +132,13 @@ void CRing::Clean()
                 remove = std::llabs(lp - lq) <= 1799990000;
             }
         }
-        if (!remove && !widen) {
+        if (!remove) {
             ++k;
             continue;
         }
-        if (remove) {
-            m_vertices.erase(m_vertices.begin() + static_cast<std::ptrdiff_t>(k));
-        } else {
-            --wideningsLeft;
-            WidenSpike(k, p, q, s, dPV, dQV);
-        }
-        // Only the neighbours of the change see new neighbours: go back one
-        // vertex, or to the start when the change touched the ring's ends.
+        m_vertices.erase(m_vertices.begin() + static_cast<std::ptrdiff_t>(k));
+        // Only the neighbours of the removed vertex see new neighbours: go
+        // back one vertex, or to the start when it was at the ring's ends.
         k = (k <= 1 || k + 1 >= n) ? 0 : k - 1;
     }
     if (m_vertices.size() < 3) {
@@ -157,23 +146,6 @@ void CRing::Clean()
         return;
     }
     Unwrap();
-}
-
-void CRing::WidenSpike(size_t k, size_t p, size_t q, double s, double dPV, double dQV)
-{
-    const CVertex V = m_vertices[k];
-    const bool towardsQ = dQV >= dPV;
-    const CVertex X = m_vertices[towardsQ ? q : p];
-    const double L = std::sqrt(std::max(dPV, dQV));
-    const double dLon = RelativeLon(X.lon, V.lon);
-    const double w = ((s < 0) == (dQV < dPV)) ? -1.0 : 1.0;
-    const double f = 5.0 / L * w;
-    const int32_t lon = AbsoluteLon(static_cast<int32_t>(std::trunc((double(X.lat) - V.lat) * f)), V.lon);
-    const int64_t lat = std::clamp<int64_t>(int64_t{V.lat} - static_cast<int64_t>(std::trunc(dLon * f)),
-                                            -int64_t{pvc::Units90}, pvc::Units90);
-    const CVertex added{static_cast<int32_t>(lat), lon, INT_MIN, INT_MIN, 0};
-    m_vertices.insert(m_vertices.begin() + static_cast<std::ptrdiff_t>(towardsQ ? k + 1 : k), added);
-    m_rect = m_rect.UnionPos(added.Position());
 }
 
 void CRing::Unwrap()

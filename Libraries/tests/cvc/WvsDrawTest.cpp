@@ -389,6 +389,7 @@ TEST(WvsDrawTest, DamagedFileFailsOutOfDrawWithItsContext)
         });
         ASSERT_NE(entry, trail.end());
         EXPECT_EQ(entry->sourceFile, L"WvsDrawingList");
+        EXPECT_EQ(entry->line, 182);
         EXPECT_EQ(entry->value, L"");
     }
 }

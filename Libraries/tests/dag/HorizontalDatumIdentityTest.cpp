@@ -98,8 +98,11 @@ TEST(HorizontalDatumIdentity, LookupsByCodeLetterAndAlternativeName)
     };
     for (const Case& c : cases)
         EXPECT_EQ(FindHorDatumIdentity(c.name, c.letter).GetIndex(), c.expected) << c.why;
+    // Identities compare by their row: WGS 84 is row 236 and no other.
     EXPECT_EQ(CHorDatumID::WGS84(), CHorDatumID(236));
-    EXPECT_EQ(CHorDatumID::WGS84(), CHorDatumID::WGS84());
+    EXPECT_EQ(FindHorDatumIdentity(L"WGE", L' '), CHorDatumID::WGS84());
+    EXPECT_FALSE(CHorDatumID::WGS84() == CHorDatumID(235));
+    EXPECT_FALSE(FindHorDatumIdentity(L"NAS", L'C') == CHorDatumID::WGS84());
 }
 
 TEST(HorizontalDatumIdentity, BuiltInRows)

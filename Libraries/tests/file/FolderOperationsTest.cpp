@@ -60,8 +60,28 @@ TEST(FolderOperations, CreateMakesEveryMissingParentAndReportsAFileInTheWay)
     const std::wstring text = ProblemOf([&] { CFolderName(t.Folder() + L"file").Create(); });
     EXPECT_EQ(text, L"Unable to create folder|" + t.Folder() + L"file already exists and is not a folder");
 
-    EXPECT_EQ(ProblemOf([] { CFolderName(L"relative").Create(); }),
-              L"Unable to create folder relative|Root of folder specification does not exist on this volume");
+}
+
+// A relative folder is taken from the current folder, as a user typing it
+// expects: a bare name, one below a new folder, and one starting "./".
+TEST(FolderOperations, RelativeFolderIsMadeInTheCurrentFolder)
+{
+    TempFolder t("qv_relative");
+    const fs::path before = fs::current_path();
+    fs::current_path(t.path);
+    struct SBack {
+        fs::path to;
+        ~SBack() { fs::current_path(to); }
+    } back{before};
+    EXPECT_EQ(CFolderName(L"senc2").Absolute().AsString(), t.Folder() + L"senc2/");
+    EXPECT_EQ(CFolderName(L"./a/b").Absolute().AsString(), t.Folder() + L"a/b/");
+    EXPECT_EQ(CFolderName(L"/abs/x").Absolute().AsString(), L"/abs/x/");
+    EXPECT_TRUE(CFolderName().Absolute().IsEmpty());
+    for (const wchar_t* name : {L"senc2", L"new/deeper", L"./dotted"}) {
+        SCOPED_TRACE(testing::Message() << name);
+        EXPECT_EQ(ProblemOf([&] { CFolderName(name).Create(); }), L"(no exception)");
+        EXPECT_TRUE(fs::is_directory(t.path / fs::path(name)));
+    }
 }
 
 TEST(FolderOperations, DeleteRemovesReadOnlyAndHiddenEntriesButNeverFollowsLinks)

@@ -19,8 +19,12 @@ std::vector<double> CoefficientsAt(double t)
 
 // The published test values of each release at height 0 (the WMM2015 and
 // WMM2020 reports' test value tables): components rounded to 0.1 nT,
-// declination to 0.01 degree. WMM2025 at 2025.0 80N 0E comes from an
-// independent synthesis of the WMM2025 coefficients, to 0.01 nT.
+// declination to 0.01 degree. WMM2025 at 2025.0 80N 0E comes from
+// GeographicLib's MagneticField with the release converted from its
+// published coefficient file (scripts/gen_wmm_reference_values
+// ../shared/data/wmm <models folder>), to 0.01 nT:
+//   echo "2025 80 0 0" | MagneticField -d <models folder> -n wmm2025 -p 5
+//   -> D 1.281482, X 6521.59944, Y 145.88696, Z 54791.50766
 struct SFieldCase {
     double year, lat, lon;
     double x, y, z, declination;

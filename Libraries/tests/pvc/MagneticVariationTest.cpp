@@ -158,10 +158,16 @@ TEST(MagneticVariation, LaterDatesAreExtrapolatedNotRefused)
 
 TEST(MagneticVariation, ReleaseInForceNearTheMagneticPoles)
 {
-    // Reference values from an independent synthesis of the release in force
-    // at each date (east positive, west read as 360 - w; annual change over
-    // the year from the date with the same release). 64.5S 137E lies near
-    // the south magnetic pole, where the weak field points far from north.
+    // Reference values (east positive, west read as 360 - w) from
+    // GeographicLib's MagneticField with the release in force at each date,
+    // converted by scripts/gen_wmm_reference_values ../shared/data/wmm
+    // <models folder>; the annual change over the year from the date with
+    // the same release. 64.5S 137E lies near the south magnetic pole, where
+    // the weak field points far from north:
+    //   echo "2015 -64.5 137 0" | MagneticField -d <models folder> -n wmm2015 -p 5  -> D 152.984173
+    //   echo "2016 -64.5 137 0" | MagneticField -d <models folder> -n wmm2015 -p 5  -> D 144.650462
+    //   echo "2020 80 0 0" | MagneticField -d <models folder> -n wmm2020 -p 5       -> D -1.275824
+    //   echo "2025 80 0 0" | MagneticField -d <models folder> -n wmm2025 -p 5       -> D 1.281482
     struct { int y, m, d; double lat, lon, bearing; } cases[] = {
         {2015, 1, 1, -64.5, 137, 152.98},
         {2020, 1, 1, 80, 0, 360 - 1.28},
@@ -186,41 +192,69 @@ TEST(MagneticVariation, AgreesWithGeographicLibFromTheReleaseInForce)
     // at each date: scripts/gen_wmm_reference_values ../shared/data/wmm.
     // The first seventeen rows lie near the north and south magnetic poles,
     // where the weak horizontal field points in any direction (in four of
-    // them nearly south, H + X below 200 nT); the last row is after the last
-    // release's span (extrapolated).
-    struct { int y, m; double lat, lon, declination, change; } rows[] = {
-        {2015, 1, 84, -120, -53.825, 2.218}, // wmm2015, H 570 nT
-        {2017, 7, 88, 100, 88.406, 1.535}, // wmm2015, H 1774 nT
-        {2020, 1, 84, 170, -8.977, -2.561}, // wmm2020, H 1492 nT
-        {2022, 7, 82, 150, -18.699, -1.610}, // wmm2020, H 2280 nT
-        {2025, 1, 88, -60, -43.318, 1.660}, // wmm2025, H 2310 nT
-        {2027, 7, 82, 120, -4.612, -2.351}, // wmm2025, H 953 nT
-        {2029, 7, 87, 0, 11.357, 1.117}, // wmm2025, H 3265 nT
-        {2022, 7, 88, 150, 159.878, 4.576}, // wmm2020, H 855 nT
-        {2022, 7, 88, -180, -156.029, 5.404}, // wmm2020, H 750 nT
-        {2015, 1, -66, 140, 147.701, -1.181}, // wmm2015, H 1374 nT
-        {2018, 7, -62, 130, -48.522, 0.552}, // wmm2015, H 2051 nT
-        {2021, 1, -65, 130, -119.770, -1.140}, // wmm2020, H 2321 nT
-        {2024, 7, -63, 140, 54.786, 1.260}, // wmm2020, H 1980 nT
-        {2026, 1, -66, 134, -159.882, -1.419}, // wmm2025, H 1985 nT
-        {2029, 7, -62, 136, 27.025, 1.502}, // wmm2025, H 1730 nT
-        {2022, 7, -66, 138, 164.284, -1.163}, // wmm2020, H 1557 nT
-        {2027, 7, -68, 138, 174.803, -0.750}, // wmm2025, H 3266 nT
-        {2016, 7, 51.5, -0.13, -0.661, 0.147}, // wmm2015, H 19465 nT
-        {2023, 1, 51.5, -0.13, 0.623, 0.195}, // wmm2020, H 19542 nT
-        {2028, 7, 51.5, -0.13, 1.503, 0.170}, // wmm2025, H 19569 nT
-        {2019, 7, -33.9, 18.4, -25.372, -0.111}, // wmm2015, H 10406 nT
-        {2026, 7, 35.7, 139.7, -7.931, -0.038}, // wmm2025, H 30411 nT
-        {2022, 1, 0, -30, -16.958, 0.170}, // wmm2020, H 26143 nT
-        {2031, 1, 80, 0, 4.441, 0.529}, // wmm2025, H 6491 nT
+    // them nearly south, H + X below 200 nT); the 24th row is after the last
+    // release's span (extrapolated); the last 24 lie within a year before a
+    // change of release (2019.90, 2024.95), where the change over the year
+    // comes from the release in force at the date alone: the next release
+    // in force a year on would mix the two models' difference into it (10
+    // degrees and more near the north magnetic pole).
+    struct { int y, m, d; double lat, lon, declination, change; } rows[] = {
+        {2015, 1, 1, 84, -120, -53.825, 2.218}, // wmm2015, H 570 nT
+        {2017, 7, 1, 88, 100, 88.406, 1.535}, // wmm2015, H 1774 nT
+        {2020, 1, 1, 84, 170, -8.977, -2.561}, // wmm2020, H 1492 nT
+        {2022, 7, 1, 82, 150, -18.699, -1.610}, // wmm2020, H 2280 nT
+        {2025, 1, 1, 88, -60, -43.318, 1.660}, // wmm2025, H 2310 nT
+        {2027, 7, 1, 82, 120, -4.612, -2.351}, // wmm2025, H 953 nT
+        {2029, 7, 1, 87, 0, 11.357, 1.117}, // wmm2025, H 3265 nT
+        {2022, 7, 1, 88, 150, 159.878, 4.576}, // wmm2020, H 855 nT
+        {2022, 7, 1, 88, -180, -156.029, 5.404}, // wmm2020, H 750 nT
+        {2015, 1, 1, -66, 140, 147.701, -1.181}, // wmm2015, H 1374 nT
+        {2018, 7, 1, -62, 130, -48.522, 0.552}, // wmm2015, H 2051 nT
+        {2021, 1, 1, -65, 130, -119.770, -1.140}, // wmm2020, H 2321 nT
+        {2024, 7, 1, -63, 140, 54.786, 1.260}, // wmm2020, H 1980 nT
+        {2026, 1, 1, -66, 134, -159.882, -1.419}, // wmm2025, H 1985 nT
+        {2029, 7, 1, -62, 136, 27.025, 1.502}, // wmm2025, H 1730 nT
+        {2022, 7, 1, -66, 138, 164.284, -1.163}, // wmm2020, H 1557 nT
+        {2027, 7, 1, -68, 138, 174.803, -0.750}, // wmm2025, H 3266 nT
+        {2016, 7, 1, 51.5, -0.13, -0.661, 0.147}, // wmm2015, H 19465 nT
+        {2023, 1, 1, 51.5, -0.13, 0.623, 0.195}, // wmm2020, H 19542 nT
+        {2028, 7, 1, 51.5, -0.13, 1.503, 0.170}, // wmm2025, H 19569 nT
+        {2019, 7, 1, -33.9, 18.4, -25.372, -0.111}, // wmm2015, H 10406 nT
+        {2026, 7, 1, 35.7, 139.7, -7.931, -0.038}, // wmm2025, H 30411 nT
+        {2022, 1, 1, 0, -30, -16.958, 0.170}, // wmm2020, H 26143 nT
+        {2031, 1, 1, 80, 0, 4.441, 0.529}, // wmm2025, H 6491 nT
+        {2019, 11, 25, 85.9, -160, -38.631, -5.184}, // wmm2015, H 340 nT
+        {2019, 11, 25, 86.5, 150, 114.652, 7.603}, // wmm2015, H 345 nT
+        {2019, 11, 25, 80, 0, -1.687, 0.446}, // wmm2015, H 6576 nT
+        {2019, 11, 25, 70, -100, -2.144, -0.024}, // wmm2015, H 4386 nT
+        {2019, 11, 25, 51.5, -0.13, -0.163, 0.146}, // wmm2015, H 19510 nT
+        {2019, 11, 25, 38.6, -76.4, -11.151, -0.006}, // wmm2015, H 21372 nT
+        {2019, 11, 25, 20.9, -156.7, 9.447, -0.034}, // wmm2015, H 27479 nT
+        {2019, 11, 25, 0, -30, -17.542, 0.094}, // wmm2015, H 26257 nT
+        {2019, 11, 25, -33.9, 18.4, -25.417, -0.111}, // wmm2015, H 10403 nT
+        {2019, 11, 25, -45, 170, 24.788, 0.070}, // wmm2015, H 19943 nT
+        {2019, 11, 25, -64.5, 137, 127.952, -2.265}, // wmm2015, H 366 nT
+        {2019, 11, 25, -70, 0, -20.416, -0.088}, // wmm2015, H 18533 nT
+        {2024, 12, 13, 85.9, -160, -38.796, -0.729}, // wmm2020, H 825 nT
+        {2024, 12, 13, 86.5, 150, -137.808, 10.140}, // wmm2020, H 195 nT
+        {2024, 12, 13, 80, 0, 1.285, 0.525}, // wmm2020, H 6492 nT
+        {2024, 12, 13, 70, -100, 0.454, 0.255}, // wmm2020, H 4765 nT
+        {2024, 12, 13, 51.5, -0.13, 1.003, 0.194}, // wmm2020, H 19564 nT
+        {2024, 12, 13, 38.6, -76.4, -11.028, 0.006}, // wmm2020, H 21626 nT
+        {2024, 12, 13, 20.9, -156.7, 9.515, 0.001}, // wmm2020, H 27248 nT
+        {2024, 12, 13, 0, -30, -16.455, 0.172}, // wmm2020, H 26026 nT
+        {2024, 12, 13, -33.9, 18.4, -25.907, -0.116}, // wmm2020, H 10608 nT
+        {2024, 12, 13, -45, 170, 25.408, 0.115}, // wmm2020, H 19857 nT
+        {2024, 12, 13, -64.5, 137, 130.319, -0.438}, // wmm2020, H 622 nT
+        {2024, 12, 13, -70, 0, -20.742, -0.078}, // wmm2020, H 18515 nT
     };
     for (const auto& r : rows) {
         ClearCaches();
-        const CMagneticVariation query(Utc(r.y, r.m, 1), CGeoPoint(r.lat, r.lon));
+        const CMagneticVariation query(Utc(r.y, r.m, r.d), CGeoPoint(r.lat, r.lon));
         const pvc::CBrg expected = pvc::CBrg::Normalise(r.declination, pvc::AngleUnits::Degrees);
         const pvc::CBrg expectedChange = pvc::CBrg::Normalise(r.change, pvc::AngleUnits::Degrees);
-        EXPECT_LT(Separation(query.GetVariation(), expected), 0.01) << r.y << "-" << r.m << " " << r.lat << " " << r.lon;
-        EXPECT_LT(Separation(query.GetAnnualChange(), expectedChange), 0.01) << r.y << "-" << r.m << " " << r.lat << " " << r.lon;
+        EXPECT_LT(Separation(query.GetVariation(), expected), 0.01) << r.y << "-" << r.m << "-" << r.d << " " << r.lat << " " << r.lon;
+        EXPECT_LT(Separation(query.GetAnnualChange(), expectedChange), 0.01) << r.y << "-" << r.m << "-" << r.d << " " << r.lat << " " << r.lon;
         EXPECT_EQ(query.IsWithinModelSpan(), r.y < 2030) << r.y;
     }
 }

@@ -1,7 +1,10 @@
 #include <qvx/CmdLine.h>
 
+#include "HelperProcess.h"
+
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -139,10 +142,15 @@ TEST(CmdLine, ReadsNumbers)
 
 TEST(CmdLine, ProcessCommandLineGivesTheProgramAndItsArguments)
 {
-    // The test program is started with options of its own (or none); every
-    // argument is one token, and the program path is the first one.
-    const CCmdLine line;
-    EXPECT_NE(line.GetProgramPath().find(L"test_qvx"), std::wstring::npos);
+    // The helper process started with known arguments: every argument is
+    // one token as it was given (blanks, quotes and an empty one too), and
+    // the program path comes first.
+    const CHelperResult result = RunHelper({"cmdline", "-r", "/data/My Charts", "say \"hi\"", "", "/M2"});
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const std::map<std::string, std::string> expected = {
+        {"program", QV_QVX_HELPER}, {"token0", "cmdline"}, {"token1", "-r"},  {"token2", "/data/My Charts"},
+        {"token3", "say \"hi\""},   {"token4", ""},        {"token5", "/M2"}};
+    EXPECT_EQ(result.Values(), expected);
 }
 
 } // namespace

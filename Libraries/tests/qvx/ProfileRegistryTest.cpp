@@ -2,6 +2,7 @@
 #include <qvx/ProfileLocalMachine.h>
 #include <qvx/ProfileRegistryKey.h>
 
+#include "HelperProcess.h"
 #include "RegistryFolder.h"
 
 #include <plat/Registry.h>
@@ -10,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <unistd.h>
 #include <string>
 
@@ -124,34 +126,32 @@ TEST_F(ProfileRegistry, LocalMachineAddressesASubKeyOfTheMachineKey)
     qvx::SetApplicationRegistryKey(L"");
 }
 
+// The installation's settings as an ordinary user finds them: readable, not
+// writable. The helper process reads and writes them as that user (the
+// superuser, as in CI, makes it nobody first).
 TEST_F(ProfileRegistry, LocalMachineWithoutWriteRightsReadsAndLosesWrites)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "the superuser may write everywhere";
-    qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportBsb");
     {
         CKey key;
         ASSERT_EQ(CKey::Create(Hive::LocalMachine, L"SOFTWARE\\Quarvane\\ImportBsb\\custom", Access::All, key),
                   Error::Success);
         ASSERT_EQ(key.SetString(L"ShowSchemaWarning", L"0"), Error::Success);
     }
-    // The installation's folder, as an ordinary user finds it.
-    const std::filesystem::path machine = m_registry.Folder() + "/machine";
-    for (const auto& entry : std::filesystem::directory_iterator(machine))
-        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_read |
-                                                       std::filesystem::perms::group_read |
-                                                       std::filesystem::perms::others_read);
-    std::filesystem::permissions(machine, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    {
-        qvx::CProfileLocalMachine custom(L"custom");
-        EXPECT_TRUE(custom.HasKey());
-        EXPECT_FALSE(custom.GetBool(L"ShowSchemaWarning", true, true));
-        custom.SetString(L"New", L"lost");
-    }
-    qvx::CProfileLocalMachine custom(L"custom");
-    EXPECT_EQ(custom.GetString(L"New", L"absent", false), L"absent");
-    EXPECT_FALSE(custom.GetBool(L"ShowSchemaWarning", true, false));
-    std::filesystem::permissions(machine, std::filesystem::perms::owner_all);
+    namespace fs = std::filesystem;
+    const fs::path machine = m_registry.Folder() + "/machine";
+    for (const auto& entry : fs::recursive_directory_iterator(machine))
+        fs::permissions(entry.path(), entry.is_directory() ? fs::perms(0555) : fs::perms(0444));
+    fs::permissions(machine, fs::perms(0555));
+    fs::permissions(m_registry.Folder(), fs::perms(0755));
+    const CHelperResult result = RunHelper({"machine", "ImportBsb", "custom"});
+    for (const auto& entry : fs::recursive_directory_iterator(machine))
+        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
+    fs::permissions(machine, fs::perms::owner_all, fs::perm_options::add);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const std::map<std::string, std::string> expected = {{"key", "yes"}, {"ShowSchemaWarning", "false"}, {"New", "absent"}};
+    EXPECT_EQ(result.Values(), expected);
+    qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportBsb");
+    EXPECT_EQ(qvx::CProfileLocalMachine(L"custom").GetString(L"New", L"absent", false), L"absent");
     qvx::SetApplicationRegistryKey(L"");
 }
 

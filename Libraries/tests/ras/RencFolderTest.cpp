@@ -185,6 +185,25 @@ TEST_F(RencFolderTest, CreateMakesAStoreOnlyInAMissingOrEmptyFolder)
     EXPECT_FALSE(Store("withsub").IsRenc());
 }
 
+// A relative store folder is taken from the current folder: the store and
+// its marker name the absolute folder.
+TEST_F(RencFolderTest, RelativeFolderIsTakenFromTheCurrentFolder)
+{
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(m_folder.Path());
+    struct SBack {
+        std::filesystem::path to;
+        ~SBack() { std::filesystem::current_path(to); }
+    } back{before};
+    const CRencFolderName store(file::CFolderName(L"renc2"));
+    EXPECT_EQ(store.RootFolder().AsString(), m_folder.Wide("renc2") + L"/");
+    store.Create();
+    EXPECT_TRUE(store.IsRenc());
+    EXPECT_TRUE(std::filesystem::is_directory(m_folder.Utf8("renc2/charts")));
+    const auto bytes = rastest::ReadAllBytes(m_folder.Utf8("renc2/quarvane.renc"));
+    EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("\r\n" + m_folder.Path() + "renc2/\r\n"), std::string::npos);
+}
+
 TEST_F(RencFolderTest, PropertiesFallBackToTheirDefaults)
 {
     rastest::CTempRegistry registry;

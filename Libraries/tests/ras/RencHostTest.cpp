@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,33 @@ TEST_F(RencHostTest, TouchingTheMarkerReopensOnceAndDeletingItDoesNot)
     EXPECT_EQ(m_catalogue.count, 3);
     EXPECT_TRUE(m_log.lines.empty());
     m_host.Renc()->Unsubscribe(&draw);
+}
+
+// A catalogue view that lets go of the last reference to the host inside
+// the host's report of a marker change: the report ends there, telling no
+// one else and touching neither the host nor its watch again (the
+// sanitizer build checks the latter).
+TEST_F(RencHostTest, ASubscriberMayLetGoOfTheHostInsideAMarkerReport)
+{
+    auto host = std::make_unique<CRencHost>();
+    CHostWatcher first, second;
+    host->Subscribe(&first);
+    host->Subscribe(&second);
+    host->Open(m_store);
+    ASSERT_TRUE(host->IsWatching());
+    int released = 0;
+    first.action = second.action = [&](CRencHost&) {
+        host.reset();
+        ++released;
+    };
+    PumpFor(1200); // the watch has its baseline
+    TouchMarker();
+    ASSERT_TRUE(PumpUntil([&] { return !host; }, kSeen));
+    EXPECT_EQ(released, 1);
+    EXPECT_EQ(first.count + second.count, 3) << "both told of the open, one of the reopen";
+    // The tickers go on without the released watch.
+    PumpFor(1500);
+    EXPECT_EQ(released, 1);
 }
 
 TEST_F(RencHostTest, AFailedReopenKeepsTheStateAndIsLoggedWithItsSteps)

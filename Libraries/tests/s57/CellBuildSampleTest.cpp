@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <set>
@@ -386,4 +387,152 @@ TEST(CellBuildSample, BuildDerivesPortrayalAttributesOnce)
     }
     EXPECT_EQ(coverage, 2);
     EXPECT_EQ(contours, 166);
+}
+
+namespace {
+
+// The boundary of an area's faces: the segments of its faces that no other
+// face walks back (the cuts between faces are walked once each way), and
+// the segments of the edges the faces walk, on longitudes relative to the
+// first position. A point of the faces' boundary that lies off every edge
+// makes the faces reach past what the edges enclose.
+struct SAreaOutline {
+    std::vector<std::pair<pvc::CGeoPos, pvc::CGeoPos>> boundary, edgeSegments;
+    int32_t reference = 0;
+
+    explicit SAreaOutline(const s57::CVector_Areas& areas)
+    {
+        const auto less = [](const pvc::CGeoPos& a, const pvc::CGeoPos& b) {
+            return a.lat != b.lat ? a.lat < b.lat : a.lon < b.lon;
+        };
+        const auto pairLess = [&](const auto& x, const auto& y) {
+            return less(x.first, y.first) || (x.first == y.first && less(x.second, y.second));
+        };
+        std::map<std::pair<pvc::CGeoPos, pvc::CGeoPos>, int, decltype(pairLess)> walked(pairLess);
+        std::set<const vc::CEdge*> edges;
+        for (const s57::CVector_Area* face : areas.Faces()) {
+            std::vector<pvc::CGeoPos> ring = FaceRing(*face);
+            if (walked.empty() && !ring.empty())
+                reference = ring.front().lon;
+            for (size_t i = 0; i < ring.size(); ++i) {
+                const pvc::CGeoPos a = Relative(ring[i]), b = Relative(ring[(i + 1) % ring.size()]);
+                if (a == b)
+                    continue;
+                const auto back = walked.find({b, a});
+                if (back != walked.end() && back->second > 0)
+                    --back->second;
+                else
+                    ++walked[{a, b}];
+            }
+            for (const vc::CFace::CEdgeRun& r : face->Runs())
+                if (r.edge != areas.AddedPointsEdge() && edges.insert(r.edge).second)
+                    for (int k = 0; k + 1 < r.edge->PositionCount(); ++k)
+                        edgeSegments.emplace_back(Relative(r.edge->PositionAt(k)),
+                                                  Relative(r.edge->PositionAt(k + 1)));
+        }
+        for (const auto& [segment, count] : walked)
+            for (int k = 0; k < count; ++k)
+                boundary.push_back(segment);
+    }
+
+    pvc::CGeoPos Relative(const pvc::CGeoPos& p) const
+    {
+        int64_t d = int64_t{p.lon} - reference;
+        d += d > 1800000000 ? -3600000000 : (d < -1800000000 ? 3600000000 : 0);
+        return {p.lat, static_cast<int32_t>(d)};
+    }
+
+    static int64_t Cross(const pvc::CGeoPos& a, const pvc::CGeoPos& b, const pvc::CGeoPos& p)
+    {
+        return (int64_t{b.lon} - a.lon) * (int64_t{p.lat} - a.lat) - (int64_t{b.lat} - a.lat) * (int64_t{p.lon} - a.lon);
+    }
+
+    // Whether p lies on one of the segments, within the distance.
+    static bool OnSegments(const std::vector<std::pair<pvc::CGeoPos, pvc::CGeoPos>>& segments, const pvc::CGeoPos& p,
+                           double distance)
+    {
+        for (const auto& [a, b] : segments) {
+            const double length = std::hypot(double(b.lat) - a.lat, double(b.lon) - a.lon);
+            if (std::fabs(double(Cross(a, b, p))) <= distance * length &&
+                std::min(a.lat, b.lat) - distance <= p.lat && p.lat <= std::max(a.lat, b.lat) + distance &&
+                std::min(a.lon, b.lon) - distance <= p.lon && p.lon <= std::max(a.lon, b.lon) + distance)
+                return true;
+        }
+        return false;
+    }
+
+    // A position on the faces' boundary must lie on an edge (to the unit a
+    // crossing of two edges is truncated to); any other must lie inside.
+    bool Holds(const pvc::CGeoPos& position) const
+    {
+        const pvc::CGeoPos p = Relative(position);
+        if (OnSegments(boundary, p, 0))
+            return OnSegments(edgeSegments, p, 1.5);
+        bool inside = false;
+        for (const auto& [a, b] : boundary)
+            if ((a.lat > p.lat) != (b.lat > p.lat) && (Cross(a, b, p) > 0) == (b.lat > a.lat))
+                inside = !inside;
+        return inside;
+    }
+};
+
+// Twice the area of the faces, each taken positive, and twice the area of
+// their union (cuts between faces walked once each way drop out): the two
+// differ where a face folds over itself or another.
+std::pair<double, double> FacesAreaTwice(const s57::CVector_Areas& areas, const SAreaOutline& outline)
+{
+    double each = 0, together = 0;
+    for (const s57::CVector_Area* face : areas.Faces()) {
+        const std::vector<pvc::CGeoPos> ring = FaceRing(*face);
+        double sum = 0;
+        for (size_t i = 0; i < ring.size(); ++i) {
+            const pvc::CGeoPos a = outline.Relative(ring[i]);
+            const pvc::CGeoPos b = outline.Relative(ring[(i + 1) % ring.size()]);
+            sum += double(a.lon) * b.lat - double(b.lon) * a.lat;
+        }
+        each += std::fabs(sum);
+        together += sum;
+    }
+    return {each, std::fabs(together)};
+}
+
+} // namespace
+
+// Every point the build adds to an area of a sample cell lies on or inside
+// the area's edges, and the faces together cover what the edges enclose:
+// a point placed just beyond an outline vertex made the faces reach past
+// their edges (and the face bounds grow with it).
+TEST(CellBuildSample, AddedPointsLieWithinTheirAreasEdges)
+{
+    size_t areasWithPoints = 0, points = 0;
+    for (const SSampleBuild& sample : kSampleBuilds) {
+        SCOPED_TRACE(sample.path);
+        const std::filesystem::path path = SampleS57(sample.path);
+        CRecordingMonitor monitor;
+        const auto cell = BuildCell(MakeBaseImage(path, sample.updates).bytes, monitor,
+                                    s57::CCellUpdateLogAndCheckSettings::Defaults(), path.stem().wstring());
+        const auto check = [&](const s57::CFeature* f) {
+            const auto* area = dynamic_cast<const s57::CFeature_Area*>(f);
+            if (!area || !area->Rings()->AddedPointsEdge())
+                return;
+            const s57::CVector_Areas& areas = *area->Rings();
+            const SAreaOutline outline(areas);
+            ++areasWithPoints;
+            const vc::CEdge& added = *areas.AddedPointsEdge();
+            for (int k = 0; k < added.PositionCount(); ++k) {
+                ++points;
+                const pvc::CGeoPos p = added.PositionAt(k);
+                EXPECT_TRUE(outline.Holds(p))
+                    << "class " << f->ObjectCode() << ": added point " << p.lat << ", " << p.lon << " outside its area";
+            }
+            const auto [each, together] = FacesAreaTwice(areas, outline);
+            EXPECT_NEAR(each, together, 1e-9 * together) << "class " << f->ObjectCode();
+        };
+        for (const s57::CFeature* f : cell->GetDiscreteFeatures())
+            check(f);
+        for (const s57::CFeature* f : cell->GetSlaveFeatures())
+            check(f);
+    }
+    EXPECT_GT(areasWithPoints, 90u);
+    EXPECT_GT(points, 4000u);
 }

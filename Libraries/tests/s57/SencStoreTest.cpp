@@ -277,6 +277,26 @@ TEST(SencFolderName, CreateMakesTheLayoutOnlyInAnEmptyFolder)
     EXPECT_FALSE(fs::exists(t.path / "subonly" / "quarvane.senc"));
 }
 
+// A relative SENC folder is taken from the current folder: the SENC and its
+// marker name the absolute folder.
+TEST(SencFolderName, RelativeFolderIsTakenFromTheCurrentFolder)
+{
+    STempFolder t("qv_senc_relative");
+    const fs::path before = fs::current_path();
+    fs::current_path(t.root);
+    struct SBack {
+        fs::path to;
+        ~SBack() { fs::current_path(to); }
+    } back{before};
+    const s57::CSencFolderName senc(file::CFolderName(L"senc2"));
+    EXPECT_EQ(senc.GetFolder().AsString(), (t.root / "senc2").wstring() + L"/");
+    senc.Create();
+    EXPECT_TRUE(senc.IsSenc());
+    EXPECT_TRUE(fs::is_directory(t.root / "senc2" / "cells"));
+    EXPECT_NE(ReadText(t.root / "senc2" / "quarvane.senc").find("\r\n" + (t.root / "senc2" / "quarvane.senc").string() + "\r\n"),
+              std::string::npos);
+}
+
 TEST(SencFolderName, LockedSencIsStillASencAndASecondWriterGetsTheSencText)
 {
     STempFolder t("qv_senc_lock");

@@ -50,7 +50,7 @@ TEST(Ring, Cleaning)
     struct Row {
         const char* why;
         std::vector<CGeoPos> input;
-        std::vector<int> tags; // after cleaning; 0 marks an inserted vertex
+        std::vector<int> tags; // after cleaning
     };
     const std::vector<Row> rows = {
         {"a duplicate empties a three-vertex ring", {{0, 0}, {0, 0}, {10, 10}}, {}},
@@ -61,7 +61,9 @@ TEST(Ring, Cleaning)
          {Deg(0, -89), Deg(0, 0), Deg(0, 90), Deg(10, 0)}, {1, 3, 4}},
         {"one between neighbours 180 degrees apart stays", {Deg(0, -90), Deg(0, 0), Deg(0, 90), Deg(10, 0)},
          {1, 2, 3, 4}},
-        {"a moderately thin spike is widened", spike(100), {1, 2, 0, 3, 4, 5}},
+        // Widening it with a vertex beside the tip would put that vertex
+        // outside the ring.
+        {"a moderately thin spike stays as it is", spike(100), {1, 2, 3, 4, 5}},
         {"a very thin spike loses its tip", spike(5), {1, 3, 4, 5}},
         {"a fat spike stays", spike(5000), {1, 2, 3, 4, 5}},
     };
@@ -75,16 +77,6 @@ TEST(Ring, Cleaning)
             EXPECT_NE(v.relLon, INT_MIN);
         }
     }
-
-    // The widening vertex lies about 5 units from the tip, across the
-    // direction to the farther neighbour and outside the spike.
-    CRing ring = MakeRing(spike(100));
-    ring.Clean();
-    const CRing::CVertex& tip = ring.Vertices()[1];
-    const CRing::CVertex& added = ring.Vertices()[2];
-    EXPECT_EQ(added.lon, tip.lon);
-    EXPECT_GE(added.lat - tip.lat, 4);
-    EXPECT_LE(added.lat - tip.lat, 5);
 }
 
 TEST(Ring, AreaOrientationAndTheAntimeridian)

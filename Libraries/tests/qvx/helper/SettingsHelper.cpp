@@ -7,14 +7,25 @@
 //       type s (text), i (int), b (bool), d (double), v (the raw value text)
 //   qvx_test_helper write <profile name> <section> <name> <text>
 //   qvx_test_helper launch <profile name> <letter> [options...]
+//   qvx_test_helper cmdline [arguments...]
+//       the process's own command line: "program=<path>", then
+//       "token<i>=<text>" for each token
+//   qvx_test_helper machine <profile name> <section>
+//       as an ordinary user (the superuser becomes nobody first): the
+//       section of the machine settings, its ShowSchemaWarning, a value
+//       written and then looked for through a second store
 #include <qvx/AppRegistry.h>
+#include <qvx/CmdLine.h>
 #include <qvx/LaunchOptions.h>
+#include <qvx/ProfileLocalMachine.h>
 #include <qvx/ProfilePrivate.h>
 
 #include <plat/Text.h>
 
 #include <cstdio>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -87,6 +98,36 @@ int Launch(int argc, char** argv)
     return 0;
 }
 
+int CommandLine()
+{
+    const qvx::CCmdLine line;
+    Print(L"program", line.GetProgramPath());
+    for (size_t i = 0; i < line.GetTokens().size(); ++i)
+        Print(L"token" + std::to_wstring(i), line.GetTokens()[i]);
+    return 0;
+}
+
+int Machine(int argc, char** argv)
+{
+    if (argc != 4)
+        return 2;
+    if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+        Print(L"error", L"setuid");
+        return 1;
+    }
+    qvx::SetApplicationRegistryKey(L"Quarvane", plat::text::FromUtf8(argv[2]));
+    const std::wstring section = plat::text::FromUtf8(argv[3]);
+    {
+        qvx::CProfileLocalMachine profile(section);
+        Print(L"key", profile.HasKey() ? L"yes" : L"no");
+        Print(L"ShowSchemaWarning", profile.GetBool(L"ShowSchemaWarning", true, true) ? L"true" : L"false");
+        profile.SetString(L"New", L"lost");
+    }
+    qvx::CProfileLocalMachine again(section);
+    Print(L"New", again.GetString(L"New", L"absent", false));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -100,5 +141,9 @@ int main(int argc, char** argv)
         return Write(argc, argv);
     if (command == "launch")
         return Launch(argc, argv);
+    if (command == "cmdline")
+        return CommandLine();
+    if (command == "machine")
+        return Machine(argc, argv);
     return 2;
 }
