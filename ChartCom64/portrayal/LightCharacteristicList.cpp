@@ -13,28 +13,28 @@ namespace s57 {
 
 namespace {
 
-using Pos = std::ptrdiff_t;
+using LightPos = std::ptrdiff_t;
 
-constexpr int32_t kStatusInvalidPeriod = 1;
-constexpr int32_t kStatusPeriodTooShort = 2;
-constexpr int32_t kStatusInvalidGroup = 3;
-constexpr int32_t kStatusInvalidMorse = 4;
-constexpr int32_t kStatusGroupsNotAllowed = 6;
-constexpr int32_t kStatusLongFlashNotAllowed = 7;
-constexpr int32_t kStatusAlternatingOneColour = 8;
-constexpr int32_t kStatusGroupsNotColours = 9;
-constexpr int32_t kStatusSeveralCharacters = 10;
-constexpr int32_t kStatusMergedColours = 11;
-constexpr int32_t kStatusUnrecognised = 13;
-constexpr int32_t kStatusInvalidColour = 14;
+constexpr int32_t kLightStatusInvalidPeriod = 1;
+constexpr int32_t kLightStatusPeriodTooShort = 2;
+constexpr int32_t kLightStatusInvalidGroup = 3;
+constexpr int32_t kLightStatusInvalidMorse = 4;
+constexpr int32_t kLightStatusGroupsNotAllowed = 6;
+constexpr int32_t kLightStatusLongFlashNotAllowed = 7;
+constexpr int32_t kLightStatusAlternatingOneColour = 8;
+constexpr int32_t kLightStatusGroupsNotColours = 9;
+constexpr int32_t kLightStatusSeveralCharacters = 10;
+constexpr int32_t kLightStatusMergedColours = 11;
+constexpr int32_t kLightStatusUnrecognised = 13;
+constexpr int32_t kLightStatusInvalidColour = 14;
 
 // Group counts above this are no light's; a count written with more
 // characters before "+" is malformed.
 constexpr int32_t kLightGroupCountLimit = 999;
 constexpr size_t kLightGroupPieceLengthBeforePlus = 3;
 
-bool IsAsciiDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
-bool IsAsciiUpper(wchar_t c) { return c >= L'A' && c <= L'Z'; }
+bool IsLightDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+bool IsLightUpper(wchar_t c) { return c >= L'A' && c <= L'Z'; }
 
 void ReplaceAllInLightText(std::wstring& text, std::wstring_view from, std::wstring_view to) {
   for (size_t at = text.find(from); at != std::wstring::npos; at = text.find(from, at + to.size()))
@@ -48,15 +48,15 @@ std::wstring TrimLightBlanks(std::wstring_view text) {
   return std::wstring(text.substr(first, last - first + 1));
 }
 
-Pos SkipLightChars(const std::wstring& text, Pos pos, std::wstring_view set) {
+LightPos SkipLightChars(const std::wstring& text, LightPos pos, std::wstring_view set) {
   if (pos < 0) return -1;
-  while (pos < static_cast<Pos>(text.size()) && set.find(text[pos]) != std::wstring_view::npos) ++pos;
+  while (pos < static_cast<LightPos>(text.size()) && set.find(text[pos]) != std::wstring_view::npos) ++pos;
   return pos;
 }
 
 // A word: from an upper-case letter up to a blank, "(" or the end.
-bool ReadLightWord(const std::wstring& text, Pos pos, std::wstring& word) {
-  if (pos < 0 || pos >= static_cast<Pos>(text.size()) || !IsAsciiUpper(text[pos])) return false;
+bool ReadLightWord(const std::wstring& text, LightPos pos, std::wstring& word) {
+  if (pos < 0 || pos >= static_cast<LightPos>(text.size()) || !IsLightUpper(text[pos])) return false;
   const size_t end = text.find_first_of(L" (", static_cast<size_t>(pos));
   word = text.substr(pos, end == std::wstring::npos ? std::wstring::npos : end - pos);
   return true;
@@ -65,14 +65,14 @@ bool ReadLightWord(const std::wstring& text, Pos pos, std::wstring& word) {
 // The characters from pos up to the first delimiter, at most maxLength of
 // them; when endEnds the end of the text ends it too, whatever its length.
 // Returns the delimiter's position (the end's when the end ended it).
-std::optional<Pos> ReadLightToken(const std::wstring& text, Pos pos, std::wstring_view delimiters, bool endEnds,
+std::optional<LightPos> ReadLightToken(const std::wstring& text, LightPos pos, std::wstring_view delimiters, bool endEnds,
                                   size_t maxLength, bool digitsDelimit, std::wstring& token) {
-  if (pos < 0 || pos > static_cast<Pos>(text.size())) return std::nullopt;
-  Pos end = pos;
-  while (end < static_cast<Pos>(text.size()) && delimiters.find(text[end]) == std::wstring_view::npos &&
-         !(digitsDelimit && IsAsciiDigit(text[end])))
+  if (pos < 0 || pos > static_cast<LightPos>(text.size())) return std::nullopt;
+  LightPos end = pos;
+  while (end < static_cast<LightPos>(text.size()) && delimiters.find(text[end]) == std::wstring_view::npos &&
+         !(digitsDelimit && IsLightDigit(text[end])))
     ++end;
-  if (end == static_cast<Pos>(text.size())) {
+  if (end == static_cast<LightPos>(text.size())) {
     if (!endEnds) return std::nullopt;
   } else if (static_cast<size_t>(end - pos) > maxLength) {
     return std::nullopt;
@@ -86,7 +86,7 @@ std::optional<std::vector<int32_t>> ReadLightColourLetters(std::wstring_view let
   std::vector<int32_t> codes;
   size_t i = 0;
   while (i < letters.size()) {
-    if (!IsAsciiUpper(letters[i])) return std::nullopt;
+    if (!IsLightUpper(letters[i])) return std::nullopt;
     size_t length = 1;
     if (i + 1 < letters.size() && letters[i + 1] >= L'a' && letters[i + 1] <= L'z') length = 2;
     const int32_t code = LightColourCode(letters.substr(i, length));
@@ -103,7 +103,7 @@ std::optional<double> ReadLightDecimal(std::wstring_view text) {
   bool digits = false, point = false;
   std::string narrow;
   for (wchar_t c : text) {
-    if (IsAsciiDigit(c))
+    if (IsLightDigit(c))
       digits = true;
     else if (c == L'.' && !point)
       point = true;
@@ -122,7 +122,7 @@ std::optional<int32_t> ReadLightGroupCount(std::wstring_view text) {
   if (text.empty()) return std::nullopt;
   int64_t value = 0;
   for (wchar_t c : text) {
-    if (!IsAsciiDigit(c)) return std::nullopt;
+    if (!IsLightDigit(c)) return std::nullopt;
     value = value * 10 + (c - L'0');
     if (value > kLightGroupCountLimit) return std::nullopt;
   }
@@ -132,11 +132,11 @@ std::optional<int32_t> ReadLightGroupCount(std::wstring_view text) {
 
 // Groups "(2+1)" at a position: true with the position past ")", or
 // without groups and the position unchanged; false for malformed groups.
-bool ReadLightGroups(const std::wstring& text, Pos& pos, std::vector<int32_t>& groups) {
-  const Pos start = SkipLightChars(text, pos, L" ");
-  if (start < 0 || start >= static_cast<Pos>(text.size()) || text[start] != L'(') return true;
+bool ReadLightGroups(const std::wstring& text, LightPos& pos, std::vector<int32_t>& groups) {
+  const LightPos start = SkipLightChars(text, pos, L" ");
+  if (start < 0 || start >= static_cast<LightPos>(text.size()) || text[start] != L'(') return true;
   std::wstring token;
-  const std::optional<Pos> close = ReadLightToken(text, start, L")", false, 12, false, token);
+  const std::optional<LightPos> close = ReadLightToken(text, start, L")", false, 12, false, token);
   if (!close) return false;
   std::wstring inner;
   for (wchar_t c : token)
@@ -163,11 +163,11 @@ enum class LightColourReading { kNone, kRead, kInvalid };
 
 // Colours at a position: stored in order with the position past them; an
 // empty or too long token, or "and", gives white without moving.
-LightColourReading ReadLightColours(const std::wstring& text, Pos& pos, const CLightColours& table,
+LightColourReading ReadLightColours(const std::wstring& text, LightPos& pos, const CLightColours& table,
                                     std::vector<int32_t>& colours, bool& colourGiven) {
-  const Pos start = SkipLightChars(text, pos, L" ");
+  const LightPos start = SkipLightChars(text, pos, L" ");
   std::wstring token;
-  const std::optional<Pos> end = ReadLightToken(text, start, L" ,+(", true, 10, true, token);
+  const std::optional<LightPos> end = ReadLightToken(text, start, L" ,+(", true, 10, true, token);
   if (!end || token.empty() || token == L"and" || token.size() > 10) {
     colours.assign(1, CLightColours::White());
     return LightColourReading::kNone;
@@ -193,7 +193,7 @@ size_t LightCountPrefixLength(const std::wstring& text) {
   bool digits = false, blankAfterDigits = false, x = false, digitsAfterX = false;
   for (size_t i = 0; i < text.size(); ++i) {
     const wchar_t c = text[i];
-    if (IsAsciiDigit(c)) {
+    if (IsLightDigit(c)) {
       if (x)
         digitsAfterX = true;
       else if (blankAfterDigits)
@@ -222,7 +222,7 @@ std::wstring LightPeriodWord(const std::wstring& text) {
     const std::wstring_view word = std::wstring_view(text).substr(start, end - start);
     if (word.size() < 2 || word.back() != L's') continue;
     bool integer = true;
-    for (size_t i = 0; i + 1 < word.size(); ++i) integer = integer && IsAsciiDigit(word[i]);
+    for (size_t i = 0; i + 1 < word.size(); ++i) integer = integer && IsLightDigit(word[i]);
     if (integer) return std::wstring(word);
   }
   return {};
@@ -341,13 +341,13 @@ int32_t CLightCharacteristic::ReadLight(std::wstring light, const CLightColours&
   }
 
   // 3. The character words.
-  Pos pos = 0, result = -1;
+  LightPos pos = 0, result = -1;
   bool fogSignalSet = false;
   for (std::wstring word; ReadLightWord(light, pos, word);) {
     const CCharacterInfo& character = FindCharacterByAbbreviation(word);
     if (character.abbreviation != nullptr) {
       type = character.code;
-      result = pos + static_cast<Pos>(word.size());
+      result = pos + static_cast<LightPos>(word.size());
       break;
     }
     if (StartsWithLightText(word, L"Al")) {
@@ -364,7 +364,7 @@ int32_t CLightCharacteristic::ReadLight(std::wstring light, const CLightColours&
     if (word == fog.abbreviation || word == fog.longName) {
       fogSignal = fog.code;
       fogSignalSet = true;
-      pos = SkipLightChars(light, pos + static_cast<Pos>(word.size()), L" ");
+      pos = SkipLightChars(light, pos + static_cast<LightPos>(word.size()), L" ");
       result = pos;
       continue;
     }
@@ -376,10 +376,10 @@ int32_t CLightCharacteristic::ReadLight(std::wstring light, const CLightColours&
   // 4. A text of colours only.
   if (type == kUnknown) {
     std::wstring token;
-    const std::optional<Pos> end = ReadLightToken(light, 0, L" ,+(", true, 10, true, token);
+    const std::optional<LightPos> end = ReadLightToken(light, 0, L" ,+(", true, 10, true, token);
     const std::optional<std::vector<int32_t>> codes =
         end ? ReadLightColourLetters(token, colourTable) : std::nullopt;
-    if (!codes || codes->empty()) return kStatusUnrecognised;
+    if (!codes || codes->empty()) return kLightStatusUnrecognised;
     colours = *codes;
     type = kNotSpecified;
     colourGiven = true;
@@ -391,42 +391,42 @@ int32_t CLightCharacteristic::ReadLight(std::wstring light, const CLightColours&
   // 6. A second character word.
   pos = SkipLightChars(light, pos, L" ");
   if (std::wstring word; ReadLightWord(light, pos, word) && FindCharacterByAbbreviation(word).abbreviation != nullptr)
-    return kStatusSeveralCharacters;
+    return kLightStatusSeveralCharacters;
 
   // 7. Morse letters or groups.
   if (type != kNotSpecified) {
     if (type == kMorse || type == kMorseFogSignal) {
-      if (pos < 0 || pos >= static_cast<Pos>(light.size()) || light[pos] != L'(') return kStatusInvalidMorse;
+      if (pos < 0 || pos >= static_cast<LightPos>(light.size()) || light[pos] != L'(') return kLightStatusInvalidMorse;
       std::wstring letters;
-      const std::optional<Pos> close = ReadLightToken(light, pos + 1, L")", false, 30, false, letters);
-      if (!close) return kStatusInvalidMorse;
+      const std::optional<LightPos> close = ReadLightToken(light, pos + 1, L")", false, 30, false, letters);
+      if (!close) return kLightStatusInvalidMorse;
       morseText = letters;
-      if (morseText.empty() || !HasMorseCode(morseText)) return kStatusInvalidMorse;
+      if (morseText.empty() || !HasMorseCode(morseText)) return kLightStatusInvalidMorse;
       pos = SkipLightChars(light, *close + 1, L" ");
     } else {
-      if (!ReadLightGroups(light, pos, groups)) return kStatusInvalidGroup;
+      if (!ReadLightGroups(light, pos, groups)) return kLightStatusInvalidGroup;
       if (!groups.empty()) {
         const bool occultingKind = type == kOcculting || type == kFixedAndOcculting ||
                                    type == kOccultingAndFlashing || type == kFlashingAndOcculting;
-        if ((occultingKind && alternation != 0) || IsInterruptedQuick()) return kStatusGroupsNotAllowed;
+        if ((occultingKind && alternation != 0) || IsInterruptedQuick()) return kLightStatusGroupsNotAllowed;
       }
     }
 
     // 8. A long flash.
     pos = SkipLightChars(light, pos, L" ");
-    if (pos < static_cast<Pos>(light.size()) && light[pos] == L'+') {
+    if (pos < static_cast<LightPos>(light.size()) && light[pos] == L'+') {
       std::wstring word;
       if (ReadLightWord(light, pos + 1, word) && word == L"LFl") {
         longFlash = true;
-        pos = SkipLightChars(light, pos + 1 + static_cast<Pos>(word.size()), L" ");
-        if (alternation != 0 || type == kMorse) return kStatusLongFlashNotAllowed;
+        pos = SkipLightChars(light, pos + 1 + static_cast<LightPos>(word.size()), L" ");
+        if (alternation != 0 || type == kMorse) return kLightStatusLongFlashNotAllowed;
       }
     }
 
     // 9. The colours.
     if (type != kFogSignal && type != kMorseFogSignal &&
         ReadLightColours(light, pos, colourTable, colours, colourGiven) == LightColourReading::kInvalid)
-      return kStatusInvalidColour;
+      return kLightStatusInvalidColour;
   }
 
   // 10.
@@ -435,9 +435,9 @@ int32_t CLightCharacteristic::ReadLight(std::wstring light, const CLightColours&
   // 11. Alternation.
   if (alternation != 0) {
     if (type != kFixed) {
-      if (colours.size() < 2) return kStatusAlternatingOneColour;
+      if (colours.size() < 2) return kLightStatusAlternatingOneColour;
     } else {
-      Pos next = SkipLightChars(light, pos, L" ");
+      LightPos next = SkipLightChars(light, pos, L" ");
       std::wstring word;
       const CCharacterInfo* character = nullptr;
       if (ReadLightWord(light, next, word) && FindCharacterByAbbreviation(word).abbreviation != nullptr)
@@ -445,27 +445,27 @@ int32_t CLightCharacteristic::ReadLight(std::wstring light, const CLightColours&
       if (character != nullptr) {
         const int32_t code = character->code;
         if (code != kFlashing && code != kLongFlashing && code != kQuick && code != kVeryQuick && code != kUltraQuick)
-          return kStatusSeveralCharacters;
-        pos = next + static_cast<Pos>(word.size());
-        if (!ReadLightGroups(light, pos, groups)) return kStatusInvalidGroup;
+          return kLightStatusSeveralCharacters;
+        pos = next + static_cast<LightPos>(word.size());
+        if (!ReadLightGroups(light, pos, groups)) return kLightStatusInvalidGroup;
         secondColours = colours;
         if (ReadLightColours(light, pos, colourTable, colours, colourGiven) == LightColourReading::kInvalid)
-          return kStatusInvalidColour;
+          return kLightStatusInvalidColour;
         alternation = 2;
         type = code;
       } else if (colours.size() < 2) {
-        return kStatusAlternatingOneColour;
+        return kLightStatusAlternatingOneColour;
       }
     }
     if (colours.size() >= 2 && !groups.empty() && GetGroupSum() != static_cast<int64_t>(colours.size()))
-      return kStatusGroupsNotColours;
+      return kLightStatusGroupsNotColours;
   }
 
   // 12. A vertical or horizontal arrangement.
   bool arranged = false;
   {
     std::wstring token;
-    const std::optional<Pos> end = ReadLightToken(light, pos, L") ", false, 10, false, token);
+    const std::optional<LightPos> end = ReadLightToken(light, pos, L") ", false, 10, false, token);
     if (end && (token == L"(vert" || token == L"(hor")) {
       arranged = true;
       pos = *end;
@@ -475,26 +475,26 @@ int32_t CLightCharacteristic::ReadLight(std::wstring light, const CLightColours&
 
   // 13. The period.
   std::wstring token;
-  if (const std::optional<Pos> end = ReadLightToken(light, pos, L"s", false, 5, false, token)) {
+  if (const std::optional<LightPos> end = ReadLightToken(light, pos, L"s", false, 5, false, token)) {
     if (const std::optional<double> value = ReadLightDecimal(token)) {
       period = *value;
-      if (period < 1 || (type == kFixed && alternation == 0)) return kStatusInvalidPeriod;
+      if (period < 1 || (type == kFixed && alternation == 0)) return kLightStatusInvalidPeriod;
     } else if (LightTextNamesAnotherCharacter(std::wstring_view(light).substr(pos))) {
       period = 0;
     } else {
-      return kStatusInvalidPeriod;
+      return kLightStatusInvalidPeriod;
     }
   } else {
-    const std::optional<Pos> wordEnd = ReadLightToken(light, pos, L" ", true, 5, false, token);
+    const std::optional<LightPos> wordEnd = ReadLightToken(light, pos, L" ", true, 5, false, token);
     if (!wordEnd) token.clear();
-    if (ReadLightDecimal(token)) return kStatusInvalidPeriod;
+    if (ReadLightDecimal(token)) return kLightStatusInvalidPeriod;
     if (!token.empty() && !colourGiven && !arranged && type != kFogSignal && type != kMorseFogSignal)
-      return kStatusInvalidColour;
+      return kLightStatusInvalidColour;
     period = 0;
   }
 
   // 14.
-  return IsPeriodLongEnough() ? kStatusOk : kStatusPeriodTooShort;
+  return IsPeriodLongEnough() ? kStatusOk : kLightStatusPeriodTooShort;
 }
 
 bool CLightCharacteristic::MergeWith(const CLightCharacteristic& other) {
@@ -509,7 +509,7 @@ bool CLightCharacteristic::MergeWith(const CLightCharacteristic& other) {
   period = other.period;
   secondColours = other.colours;
   text += L" + " + other.text;
-  if (colours.size() != other.colours.size() || other.colours.size() > 1) status = kStatusMergedColours;
+  if (colours.size() != other.colours.size() || other.colours.size() > 1) status = kLightStatusMergedColours;
   return true;
 }
 

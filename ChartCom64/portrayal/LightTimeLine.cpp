@@ -10,8 +10,7 @@ namespace s57 {
 
 namespace {
 
-using Light = CLightCharacteristic;
-using TimeLine = CLightTimeLine;
+using TimeLineLight = CLightCharacteristic;
 
 constexpr double kTimeLineEpsilon = 1e-6;
 constexpr double kTimeLineShortestPair = 0.0001;
@@ -19,27 +18,27 @@ constexpr double kTimeLineLongFlash = 2.0;
 constexpr size_t kTimeLineMaxColours = 6;
 constexpr size_t kTimeLineMaxFixedColours = 4;
 
-double SumOfTimeLinePairs(const std::vector<TimeLine::CPair>& pairs, size_t from = 0) {
+double SumOfTimeLinePairs(const std::vector<CLightTimeLine::CPair>& pairs, size_t from = 0) {
   double sum = 0;
   for (size_t i = from; i < pairs.size(); ++i) sum += pairs[i].duration;
   return sum;
 }
 
 // Appends a dark piece that fills the pairs from `from` on up to the time.
-void FillTimeLineUpTo(std::vector<TimeLine::CPair>& pairs, double time, size_t from = 0) {
+void FillTimeLineUpTo(std::vector<CLightTimeLine::CPair>& pairs, double time, size_t from = 0) {
   const double sum = SumOfTimeLinePairs(pairs, from);
-  if (sum < time - kTimeLineEpsilon) pairs.push_back({TimeLine::kDark, time - sum});
+  if (sum < time - kTimeLineEpsilon) pairs.push_back({CLightTimeLine::kDark, time - sum});
 }
 
 bool IsTimeLineLightKind(int32_t kind) { return (kind >= 0 && kind <= 5) || (kind >= 11 && kind <= 13); }
 
 bool IsQuickTimeLineKind(int32_t kind) {
-  return kind == TimeLine::kQuickFlash || kind == TimeLine::kVeryQuickFlash || kind == TimeLine::kUltraQuickFlash;
+  return kind == CLightTimeLine::kQuickFlash || kind == CLightTimeLine::kVeryQuickFlash || kind == CLightTimeLine::kUltraQuickFlash;
 }
 
 // The element length of a light of the type in white without a period.
 double TimeLineReferenceElement(int32_t type) {
-  Light light;
+  TimeLineLight light;
   light.type = type;
   light.colours = {CLightColours::White()};
   return light.GetElementLength();
@@ -47,10 +46,10 @@ double TimeLineReferenceElement(int32_t type) {
 
 // Each light piece widened by half its length into both neighbours, the
 // list taken as a ring, as a quick light is seen.
-void WidenQuickTimeLinePairs(std::vector<TimeLine::CPair>& pairs) {
+void WidenQuickTimeLinePairs(std::vector<CLightTimeLine::CPair>& pairs) {
   if (pairs.size() >= 2) {
     for (size_t i = 0; i < pairs.size(); ++i) {
-      if (pairs[i].kind == TimeLine::kDark) continue;
+      if (pairs[i].kind == CLightTimeLine::kDark) continue;
       const double half = pairs[i].duration / 2;
       double growth = 2 * half;
       for (size_t neighbour : {i == 0 ? pairs.size() - 1 : i - 1, i + 1 == pairs.size() ? 0 : i + 1}) {
@@ -63,7 +62,7 @@ void WidenQuickTimeLinePairs(std::vector<TimeLine::CPair>& pairs) {
       pairs[i].duration += growth;
     }
   }
-  std::erase_if(pairs, [](const TimeLine::CPair& pair) { return pair.duration < kTimeLineShortestPair; });
+  std::erase_if(pairs, [](const CLightTimeLine::CPair& pair) { return pair.duration < kTimeLineShortestPair; });
 }
 
 }  // namespace
@@ -112,10 +111,10 @@ std::vector<CLightTimeLine::CPair> CLightTimeLine::BuildSequenceSegments(int32_t
                                                                          bool unspecifiedPhases, bool interrupted) {
   if (k == kFixedLight || k == kDark || k == kIsophase || k == kNoKind) return {};
   double v = 0;
-  if (k == kFlash) v = TimeLineReferenceElement(Light::kFlashing);
-  if (k == kQuickFlash) v = TimeLineReferenceElement(Light::kQuick);
-  if (k == kVeryQuickFlash) v = TimeLineReferenceElement(Light::kVeryQuick);
-  if (k == kUltraQuickFlash) v = TimeLineReferenceElement(Light::kUltraQuick);
+  if (k == kFlash) v = TimeLineReferenceElement(TimeLineLight::kFlashing);
+  if (k == kQuickFlash) v = TimeLineReferenceElement(TimeLineLight::kQuick);
+  if (k == kVeryQuickFlash) v = TimeLineReferenceElement(TimeLineLight::kVeryQuick);
+  if (k == kUltraQuickFlash) v = TimeLineReferenceElement(TimeLineLight::kUltraQuick);
 
   const CLightSignalSequence parsed(sequence, colourTable, unspecifiedPhases);
   if (parsed.HasMessages() || parsed.GetPhases().empty()) return {};
@@ -170,17 +169,17 @@ std::vector<CLightTimeLine::CPair> CLightTimeLine::BuildSegments(const CLightCha
   const double a = light.GetInterval();
   const double c = light.colours.empty() ? 1.0 : static_cast<double>(light.colours.size());
   double d = light.GetElementLength();
-  if (light.IsAlternating() && light.type == Light::kFixed) d = p / c;
-  if (light.type == Light::kIsophase) d = light.IsAlternating() ? p / (2 * c) : p / 2;
+  if (light.IsAlternating() && light.type == TimeLineLight::kFixed) d = p / c;
+  if (light.type == TimeLineLight::kIsophase) d = light.IsAlternating() ? p / (2 * c) : p / 2;
   if (d < 0.01) return {};
 
   if (!BuildSequenceSegments(k, sequence, 0, 0, colourTable, unspecifiedPhases, light.IsInterruptedQuick()).empty()) {
     int32_t retype = 0;
     if (light.longFlash)
       retype = 1;
-    else if (light.type == Light::kOccultingAndFlashing)
+    else if (light.type == TimeLineLight::kOccultingAndFlashing)
       retype = 2;
-    else if (light.type == Light::kFlashingAndOcculting)
+    else if (light.type == TimeLineLight::kFlashingAndOcculting)
       retype = 3;
     return BuildSequenceSegments(k, sequence, light.HasKnownPeriod() ? p : 0, retype, colourTable, unspecifiedPhases,
                                  light.IsInterruptedQuick());
@@ -192,9 +191,9 @@ std::vector<CLightTimeLine::CPair> CLightTimeLine::BuildSegments(const CLightCha
   std::vector<CPair> pairs;
   if (groups.empty()) {
     switch (light.type) {
-      case Light::kMorse:
-      case Light::kMorseFogSignal: {
-        const bool fog = light.type == Light::kMorseFogSignal;
+      case TimeLineLight::kMorse:
+      case TimeLineLight::kMorseFogSignal: {
+        const bool fog = light.type == TimeLineLight::kMorseFogSignal;
         for (wchar_t mark : TextToMorse(light.morseText)) {
           if (mark == L'-') pairs.push_back({fog ? kFogMorseDash : kMorseDash, 3 * d});
           if (mark == L'.') pairs.push_back({fog ? kFogMorseDot : kMorseDot, d});
@@ -202,16 +201,16 @@ std::vector<CLightTimeLine::CPair> CLightTimeLine::BuildSegments(const CLightCha
         FillTimeLineUpTo(pairs, p);
         break;
       }
-      case Light::kOcculting:
-      case Light::kFixedAndOcculting:
+      case TimeLineLight::kOcculting:
+      case TimeLineLight::kFixedAndOcculting:
         pairs.push_back({kDark, a});
         if (a < p - kTimeLineEpsilon) pairs.push_back({kOcculting, p - a});
         break;
-      case Light::kIsophase:
+      case TimeLineLight::kIsophase:
         pairs.push_back({kIsophase, p / 2});
         if (p / 2 < p - kTimeLineEpsilon) pairs.push_back({kDark, p - p / 2});
         break;
-      case Light::kOccultingAndFlashing: {
+      case TimeLineLight::kOccultingAndFlashing: {
         const double e = 0.75 * p;
         if (e > kTimeLineEpsilon) pairs.push_back({kOcculting, e});
         pairs.push_back({kDark, a});
@@ -219,7 +218,7 @@ std::vector<CLightTimeLine::CPair> CLightTimeLine::BuildSegments(const CLightCha
         FillTimeLineUpTo(pairs, p);
         break;
       }
-      case Light::kFlashingAndOcculting: {
+      case TimeLineLight::kFlashingAndOcculting: {
         pairs.push_back({kFlash, d});
         pairs.push_back({kDark, a});
         const double x = d + a;
@@ -228,13 +227,13 @@ std::vector<CLightTimeLine::CPair> CLightTimeLine::BuildSegments(const CLightCha
         if (m < p - kTimeLineEpsilon) pairs.push_back({kDark, p - m});
         break;
       }
-      case Light::kInterruptedQuick:
-      case Light::kInterruptedVeryQuick:
-      case Light::kInterruptedUltraQuick:
+      case TimeLineLight::kInterruptedQuick:
+      case TimeLineLight::kInterruptedVeryQuick:
+      case TimeLineLight::kInterruptedUltraQuick:
         while (SumOfTimeLinePairs(pairs) < p / 2 - kTimeLineEpsilon) pairs.push_back({k, d});
         if (p / 2 < p - kTimeLineEpsilon) pairs.push_back({kDark, p - p / 2});
         break;
-      case Light::kFixed:
+      case TimeLineLight::kFixed:
         break;
       default:
         pairs.push_back({k, d});
@@ -246,13 +245,13 @@ std::vector<CLightTimeLine::CPair> CLightTimeLine::BuildSegments(const CLightCha
   }
 
   const double m = p / static_cast<double>(groups.size());
-  const bool occulting = light.type == Light::kOcculting || light.type == Light::kFixedAndOcculting;
-  const bool eclipseAfterFlash = light.type == Light::kFlashing || light.type == Light::kLongFlashing ||
-                                 light.type == Light::kFixedAndFlashing ||
-                                 light.type == Light::kFixedAndLongFlashing || light.type == Light::kFogSignal;
+  const bool occulting = light.type == TimeLineLight::kOcculting || light.type == TimeLineLight::kFixedAndOcculting;
+  const bool eclipseAfterFlash = light.type == TimeLineLight::kFlashing || light.type == TimeLineLight::kLongFlashing ||
+                                 light.type == TimeLineLight::kFixedAndFlashing ||
+                                 light.type == TimeLineLight::kFixedAndLongFlashing || light.type == TimeLineLight::kFogSignal;
   for (int32_t n : groups) {
     const size_t groupStart = pairs.size();
-    if (light.IsAlternating() && light.type == Light::kIsophase) {
+    if (light.IsAlternating() && light.type == TimeLineLight::kIsophase) {
       for (int32_t i = 0; i < n; ++i) {
         pairs.push_back({k, d});
         pairs.push_back({kDark, d});
@@ -270,7 +269,10 @@ std::vector<CLightTimeLine::CPair> CLightTimeLine::BuildSegments(const CLightCha
         pairs.push_back({kOcculting, a});
       }
       pairs.push_back({kDark, a});
-      pairs.push_back({kOcculting, m - ((n - 1) * 2 * a + a)});
+      // A period too short for the group's occultations leaves no light
+      // after the last one, never a piece of negative length.
+      const double light = m - ((n - 1) * 2 * a + a);
+      if (light > kTimeLineEpsilon) pairs.push_back({kOcculting, light});
     } else {
       for (int32_t i = 0; i < n; ++i) {
         pairs.push_back({k, d});
@@ -287,11 +289,11 @@ CLightTimeLine CLightTimeLine::Build(const CLightCharacteristic& light, const st
                                      bool unspecifiedPhases, const CLightColours& colourTable) {
   CLightTimeLine line;
   const int32_t type = light.type;
-  if (type == Light::kFixedAndFlashing || type == Light::kFixedAndLongFlashing || type == Light::kFixedAndOcculting)
+  if (type == TimeLineLight::kFixedAndFlashing || type == TimeLineLight::kFixedAndLongFlashing || type == TimeLineLight::kFixedAndOcculting)
     line.fixedColours = light.colours;
   else if (light.alternation == 2)
     line.fixedColours = light.secondColours;
-  else if (type == Light::kFixed)
+  else if (type == TimeLineLight::kFixed)
     line.fixedColours = light.colours;
   if (line.fixedColours.size() > kTimeLineMaxFixedColours) line.fixedColours.resize(kTimeLineMaxFixedColours);
 
@@ -305,9 +307,9 @@ CLightTimeLine CLightTimeLine::Build(const CLightCharacteristic& light, const st
   for (const CPair& pair : pairs) {
     std::vector<int32_t> colours = light.colours;
     if (IsTimeLineLightKind(pair.kind)) {
-      if (type == Light::kOccultingAndFlashing || type == Light::kFlashingAndOcculting) {
-        const int32_t toSecond = type == Light::kOccultingAndFlashing ? kFlash : kOcculting;
-        const int32_t toFirst = type == Light::kOccultingAndFlashing ? kOcculting : kFlash;
+      if (type == TimeLineLight::kOccultingAndFlashing || type == TimeLineLight::kFlashingAndOcculting) {
+        const int32_t toSecond = type == TimeLineLight::kOccultingAndFlashing ? kFlash : kOcculting;
+        const int32_t toFirst = type == TimeLineLight::kOccultingAndFlashing ? kOcculting : kFlash;
         if (pair.kind == toSecond && previous == toFirst) colours = light.secondColours;
         if (colours.size() > kTimeLineMaxColours) colours.resize(kTimeLineMaxColours);
         previous = pair.kind;
