@@ -94,24 +94,24 @@ const SSignalPhaseType* FindSignalPhaseType(std::wstring_view word) {
 
 CLightSignalSequence::CLightSignalSequence(const std::wstring& text, const CLightColours& colourTable,
                                            bool unspecifiedPhases)
-    : m_unspecifiedPhases(unspecifiedPhases), m_colourTable(colourTable) {
+    : m_unspecifiedPhases(unspecifiedPhases) {
   std::vector<std::wstring> lines;
   qvx::SplitString(std::wstring_view(text), std::wstring_view(L"\r\n"), 1, std::back_inserter(lines));
   for (size_t i = 0; i < lines.size() && i < 2; ++i) {
-    if (!Recognises(lines[i])) continue;
+    if (!Recognises(lines[i], colourTable)) continue;
     std::wstring line = lines[i];
     for (wchar_t& c : line)
       if (c == kSignalMiddleDot) c = L'.';
-    ParseLine(line);
+    ParseLine(line, colourTable);
     break;
   }
 }
 
-bool CLightSignalSequence::Recognises(const std::wstring& line) const {
+bool CLightSignalSequence::Recognises(const std::wstring& line, const CLightColours& colourTable) const {
   std::wstring_view rest = SkipSignalSpace(line);
   if (!rest.empty() && rest.front() == L'(') rest = SkipSignalSpace(rest.substr(1));
   std::wstring_view run = SignalLeadingRun(rest, L" ,", true);
-  if (!run.empty() && m_colourTable.Contains(LightColourCode(run))) {
+  if (!run.empty() && colourTable.Contains(LightColourCode(run))) {
     rest = SkipSignalSpace(rest.substr(run.size()));
     run = SignalLeadingRun(rest, L" ,", true);
   }
@@ -131,7 +131,7 @@ void CLightSignalSequence::AddMessage(int32_t code, const std::wstring& quoted, 
   m_messages.push_back(std::move(message));
 }
 
-void CLightSignalSequence::ParseLine(std::wstring line) {
+void CLightSignalSequence::ParseLine(std::wstring line, const CLightColours& colourTable) {
   std::wstring_view rest(line);
   auto appendOnce = [this](const std::vector<CPhase>& phases) {
     m_phases.insert(m_phases.end(), phases.begin(), phases.end());
@@ -141,7 +141,7 @@ void CLightSignalSequence::ParseLine(std::wstring line) {
     if (open != 0) {
       const std::wstring_view part = rest.substr(0, open);
       rest.remove_prefix(part.size());
-      appendOnce(ParsePhaseList(part));
+      appendOnce(ParsePhaseList(part, colourTable));
       continue;
     }
     rest.remove_prefix(1);
@@ -150,18 +150,18 @@ void CLightSignalSequence::ParseLine(std::wstring line) {
     const std::wstring quotedGroup = L"(" + std::wstring(group) + L")";
     if (rest.empty()) {
       AddMessage(8);
-      appendOnce(ParsePhaseList(group));
+      appendOnce(ParsePhaseList(group, colourTable));
       continue;
     }
     rest = SkipSignalSpace(rest.substr(1));
     if (rest.empty()) {
       AddMessage(3, quotedGroup, true);
-      appendOnce(ParsePhaseList(group));
+      appendOnce(ParsePhaseList(group, colourTable));
       continue;
     }
     if (rest.front() != L'x' && rest.front() != L'X' && rest.front() != kSignalMultiplicationSign) {
       AddMessage(7);
-      appendOnce(ParsePhaseList(group));
+      appendOnce(ParsePhaseList(group, colourTable));
       continue;
     }
     rest.remove_prefix(1);
@@ -171,7 +171,7 @@ void CLightSignalSequence::ParseLine(std::wstring line) {
     const std::wstring_view countText = SkipSignalSpace(count);
     if (count.empty()) {
       AddMessage(3, quotedGroup, true);
-      appendOnce(ParsePhaseList(group));
+      appendOnce(ParsePhaseList(group, colourTable));
       continue;
     }
     bool digitsOnly = true;
@@ -186,10 +186,10 @@ void CLightSignalSequence::ParseLine(std::wstring line) {
     }
     if (!digitsOnly) {
       AddMessage(5, std::wstring(countText), true);
-      appendOnce(ParsePhaseList(group));
+      appendOnce(ParsePhaseList(group, colourTable));
       continue;
     }
-    const std::vector<CPhase> phases = ParsePhaseList(group);
+    const std::vector<CPhase> phases = ParsePhaseList(group, colourTable);
     const bool tooMany = repeat > kMaxRepeatCount ||
                          m_phases.size() + static_cast<size_t>(repeat) * phases.size() > kMaxPhases;
     if (repeat <= 0 || tooMany) {
@@ -201,7 +201,8 @@ void CLightSignalSequence::ParseLine(std::wstring line) {
   }
 }
 
-std::vector<CLightSignalSequence::CPhase> CLightSignalSequence::ParsePhaseList(std::wstring_view list) {
+std::vector<CLightSignalSequence::CPhase> CLightSignalSequence::ParsePhaseList(std::wstring_view list,
+                                                                         const CLightColours& colourTable) {
   std::vector<CPhase> phases;
   while (!list.empty()) {
     std::wstring_view item = list.substr(0, list.find(L','));
@@ -213,7 +214,7 @@ std::vector<CLightSignalSequence::CPhase> CLightSignalSequence::ParsePhaseList(s
     CPhase phase;
     std::wstring_view word = SignalLeadingRun(item, L" ", true);
     phase.colour = LightColourCode(word);
-    if (m_colourTable.Contains(phase.colour)) {
+    if (colourTable.Contains(phase.colour)) {
       item = SkipSignalSpace(item.substr(word.size()));
       word = SignalLeadingRun(item, L" ", true);
     }
@@ -230,7 +231,7 @@ std::vector<CLightSignalSequence::CPhase> CLightSignalSequence::ParsePhaseList(s
       phase.duration = 0;
     } else {
       if (!IsSignalDigit(durationText.front()) &&
-          m_colourTable.Contains(LightColourCode(SignalLeadingRun(durationText, L" ", true)))) {
+          colourTable.Contains(LightColourCode(SignalLeadingRun(durationText, L" ", true)))) {
         AddMessage(11);
         continue;
       }
@@ -253,7 +254,7 @@ std::vector<CLightSignalSequence::CPhase> CLightSignalSequence::ParsePhaseList(s
     if (const SSignalPhaseType* type = FindSignalPhaseType(word)) {
       phase.kind = type->kind;
       phase.sound = type->sound;
-      if (type->kind == kOff && m_colourTable.Contains(phase.colour)) AddMessage(18);
+      if (type->kind == kOff && colourTable.Contains(phase.colour)) AddMessage(18);
       if (!phases.empty() && m_messages.empty()) {
         const CPhase& last = phases.back();
         if (type->kind == kOff && last.kind == kOff) AddMessage(15);

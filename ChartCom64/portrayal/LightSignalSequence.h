@@ -54,9 +54,9 @@ public:
   double GetDuration() const { return m_phases[m_cursor].duration; }
 
 private:
-  bool Recognises(const std::wstring& line) const;
-  void ParseLine(std::wstring line);
-  std::vector<CPhase> ParsePhaseList(std::wstring_view list);
+  bool Recognises(const std::wstring& line, const CLightColours& colourTable) const;
+  void ParseLine(std::wstring line, const CLightColours& colourTable);
+  std::vector<CPhase> ParsePhaseList(std::wstring_view list, const CLightColours& colourTable);
   void AddMessage(int32_t code, const std::wstring& quoted = {}, bool hasQuote = false);
 
   bool m_first = true;
@@ -64,7 +64,6 @@ private:
   std::vector<CPhase> m_phases;
   size_t m_cursor = 0;
   bool m_unspecifiedPhases = false;
-  const CLightColours& m_colourTable;
 };
 
 }  // namespace s57

@@ -185,6 +185,8 @@ TEST(LightTimeLine, PairsOfOnePeriod) {
       {L"Mo(A) W 8s", L"", {{8, 0.5}, {7, 1.5}, {6, 6}}},
       {L"Q W", L"fl 0.3, ec 0.7", {{1, 0.6}, {6, 0.4}}},
       {L"IQ W", L"fl 3, ec 7", {{1, 1}, {1, 1}, {1, 1}, {6, 7}}},
+      // A flash too long to place in quick flashes leaves the sequence unused.
+      {L"IQ W", L"fl 99999999999, ec 7", {{1, 1}, {1, 1}, {1, 1}, {1, 1}, {1, 1}, {6, 5}}},
       {L"Horn(2) 30s", L"", {{11, 1}, {6, 0.3}, {11, 1}, {6, 0.3}, {6, 27.4}}},
       {L"Oc R + Fl G", L"", {{13, 4.5}, {6, 0.1}, {0, 0.5}, {6, 0.9}}},
       {L"Racon", L"", {}},
