@@ -2,10 +2,15 @@
 
 #include <env/ContextScope.h>
 #include <env/Exception.h>
+#include <qvx/LocaleNumberFormat.h>
+#include <qvx/ProgressMonitor.h>
 
+#include <algorithm>
 #include <climits>
 #include <cwchar>
 #include <map>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 namespace s57 {
@@ -483,6 +488,238 @@ void BuildCommands(CPresLibSymbol::Points& points, CPresLibSymbol::SubSymbols& s
 {
     env::CContextScope scope(L"BuildCommands for symbol", L"", kSymbolsUnit, 466);
     CCommandBuilder(points, subSymbols, commands, colourPairs, vectorText, pointSymbols).Run();
+}
+
+namespace {
+
+enum class SymbolKind { Point, Line, Area };
+
+// What tells the modules of one kind apart and what the pass says.
+struct SSymbolKindText {
+    const char* module;
+    const char* definition;
+    const char* explanation;
+    const char* colours;
+    const char* vector;
+    const char* bitmap; // nullptr: the kind has no raster form
+    const wchar_t* passContext;
+    const wchar_t* createContext;
+    const wchar_t* action;
+    const wchar_t* loaded;
+};
+
+const SSymbolKindText& KindText(SymbolKind kind)
+{
+    static const SSymbolKindText texts[] = {
+        {"SYMB", "SYMD", "SXPO", "SCRF", "SVCT", "SBTM", L"Building symbol table for Point features",
+         L"Creating Point Symbol ", L"Importing Point Symbols", L" point symbols loaded from the Presentation Library"},
+        {"LNST", "LIND", "LXPO", "LCRF", "LVCT", nullptr, L"Building symbol table for Line features",
+         L"Creating Line Symbol ", L"Importing Line Symbols", L" line symbols loaded from the Presentation Library"},
+        {"PATT", "PATD", "PXPO", "PCRF", "PVCT", "PBTM", L"Building symbol table for Area features",
+         L"Creating Area Symbol ", L"Importing Area Symbols", L" area symbols loaded from the Presentation Library"},
+    };
+    return texts[static_cast<int>(kind)];
+}
+
+// The fields of the definition being collected.
+struct SSymbolDefinition {
+    SPresLibField definition;
+    SPresLibField explanation;
+    SPresLibField colours;
+    std::vector<std::wstring> texts;
+    bool raster = false;
+    int32_t rowsLeft = 0;
+};
+
+std::wstring DefinitionName(SymbolKind kind, const SPresLibField& f)
+{
+    switch (kind) {
+    case SymbolKind::Point: return CPresLibRecord_SYMD(f.data, f.length).GetName();
+    case SymbolKind::Line: return CPresLibRecord_LIND(f.data, f.length).GetName();
+    default: return CPresLibRecord_PATD(f.data, f.length).GetName();
+    }
+}
+
+CPresLibSymbol CreateSymbol(SymbolKind kind, const SSymbolDefinition& d, const CSymbolDB_Point& pointSymbols)
+{
+    const SSymbolKindText& k = KindText(kind);
+    const std::wstring name = DefinitionName(kind, d.definition);
+    env::CContextScope scope(k.createContext + name, L"", kSymbolsUnit, 540);
+    PresLibColourPairs pairs;
+    CPresLibRecord_xCRF(d.colours.data, d.colours.length).GetColourPairs(pairs);
+    std::wstring vector;
+    for (const std::wstring& t : d.texts)
+        vector += t;
+    CPresLibSymbol::Points points;
+    CPresLibSymbol::SubSymbols calls;
+    CPresLibSymbol::Commands commands;
+    BuildCommands(points, calls, commands, pairs, vector, pointSymbols);
+
+    plat::gdi::RectL box;
+    plat::gdi::Point pivot;
+    const SPresLibField& f = d.definition;
+    std::optional<CPresLibRecord_PATD> pattern;
+    switch (kind) {
+    case SymbolKind::Point: {
+        const CPresLibRecord_SYMD r(f.data, f.length);
+        r.GetBoundingBox(box);
+        pivot = {r.GetSubfieldInt(2), r.GetSubfieldInt(3)};
+        break;
+    }
+    case SymbolKind::Line: {
+        const CPresLibRecord_LIND r(f.data, f.length);
+        r.GetBoundingBox(box);
+        pivot = {r.GetSubfieldInt(1), r.GetSubfieldInt(2)};
+        break;
+    }
+    case SymbolKind::Area:
+        pattern.emplace(f.data, f.length);
+        pattern->GetBoundingBox(box);
+        pivot = {pattern->GetSubfieldInt(6), pattern->GetSubfieldInt(7)};
+        break;
+    }
+    for (plat::gdi::Point& p : points)
+        p = {p.X - pivot.X, p.Y - pivot.Y};
+    box = {box.left - pivot.X, box.top - pivot.Y, box.right - pivot.X, box.bottom - pivot.Y};
+    std::wstring explanation = CPresLibRecord_Text(d.explanation.data, d.explanation.length).GetText();
+    constexpr int32_t kResolution = 2540;
+    switch (kind) {
+    case SymbolKind::Point:
+        return CPresLibSymbol(L"SymbolVector", name, box, std::move(explanation), std::move(vector), kResolution,
+                              std::move(points), std::move(calls), {}, std::move(commands));
+    case SymbolKind::Line: {
+        const bool joins = name.compare(0, 7, L"CHCRDEL") != 0 && name.compare(0, 6, L"CHCRID") != 0;
+        return CPresLibSymbol(L"LineVector", name, box, std::move(explanation), std::move(vector), kResolution,
+                              std::move(points), std::move(calls), {}, std::move(commands), joins);
+    }
+    default:
+        return CPresLibSymbol(L"PatternVector", name, box, std::move(explanation), std::move(vector), kResolution,
+                              std::move(points), std::move(calls), {}, std::move(commands),
+                              pattern->GetSubfield(2) != L"LIN", pattern->GetSubfieldInt(4));
+    }
+}
+
+std::vector<CPresLibSymbol> ImportSymbols(SymbolKind kind, const char* text, size_t length,
+                                          qvx::CProgressMonitor& monitor, const CSymbolDB_Point& pointSymbols)
+{
+    const SSymbolKindText& k = KindText(kind);
+    env::CContextScope scope(k.passContext, L"", kSymbolsUnit, 612);
+    const int total = static_cast<int>(std::min<size_t>(length, INT32_MAX));
+    monitor.Start(total, env::TranslateText(k.action, kSymbolsUnit, 614));
+    std::vector<CPresLibSymbol> result;
+    enum State { Outside, Module, Definition, Explanation, Vector, Raster };
+    State state = Outside;
+    SSymbolDefinition d;
+    auto abandon = [&] {
+        d = SSymbolDefinition{};
+        state = Outside;
+    };
+    auto finish = [&] {
+        if (d.raster) {
+            // Bitmap rows are no vector text: the definition is left out, and
+            // its name draws the question mark.
+            monitor.Log(qvx::CLogger::CDestinationSet(2),
+                        L"Raster definition " + DefinitionName(kind, d.definition) +
+                            L" skipped: raster symbols are not supported");
+        } else {
+            result.push_back(CreateSymbol(kind, d, pointSymbols));
+        }
+        abandon();
+    };
+    CPresLibWalk walk(text, length);
+    for (size_t fields = 1; walk.Next(); ++fields) {
+        const SPresLibField& f = walk.Field();
+        switch (state) {
+        case Outside:
+            if (walk.Is(k.module))
+                state = Module;
+            break;
+        case Module:
+            if (walk.Is(k.definition)) {
+                d.definition = f;
+                state = Definition;
+            } else {
+                abandon();
+            }
+            break;
+        case Definition:
+            if (walk.Is(k.explanation)) {
+                d.explanation = f;
+                state = Explanation;
+            } else {
+                abandon();
+            }
+            break;
+        case Explanation:
+            if (!walk.Is(k.colours)) {
+                abandon();
+                break;
+            }
+            d.colours = f;
+            state = Vector;
+            if (kind == SymbolKind::Point && !CPresLibRecord_SYMD(d.definition.data, d.definition.length).IsVector())
+                d.raster = true;
+            else if (kind == SymbolKind::Area &&
+                     !CPresLibRecord_PATD(d.definition.data, d.definition.length).IsVector())
+                d.raster = true;
+            if (d.raster) {
+                plat::gdi::RectL box;
+                if (kind == SymbolKind::Point)
+                    CPresLibRecord_SYMD(d.definition.data, d.definition.length).GetBoundingBox(box);
+                else
+                    CPresLibRecord_PATD(d.definition.data, d.definition.length).GetBoundingBox(box);
+                d.rowsLeft = box.bottom - box.top;
+                state = Raster;
+            }
+            break;
+        case Vector:
+            if (walk.Is(k.vector))
+                d.texts.push_back(CPresLibRecord_Text(f.data, f.length).GetText());
+            else if (walk.Is("****"))
+                finish();
+            else
+                abandon();
+            break;
+        case Raster:
+            // A definition without rows never completes: it goes at once.
+            if (d.rowsLeft <= 0 || !walk.Is(k.bitmap)) {
+                abandon();
+                break;
+            }
+            d.texts.push_back(CPresLibRecord_Text(f.data, f.length).GetText());
+            if (--d.rowsLeft == 0)
+                finish();
+            break;
+        }
+        if (fields % 1000 == 0)
+            monitor.SetProgress(false, static_cast<int>(std::min<size_t>(walk.NextOffset(), INT32_MAX)));
+    }
+    if (state == Vector)
+        finish();
+    monitor.Log(qvx::CLogger::CDestinationSet(2),
+                qvx::FormatIntegerForLocale(static_cast<double>(result.size())) + k.loaded);
+    monitor.SetProgress(false, total);
+    return result;
+}
+
+} // namespace
+
+std::vector<CPresLibSymbol> ImportPointSymbols(const char* text, size_t length, qvx::CProgressMonitor& monitor,
+                                               const CSymbolDB_Point& pointSymbols)
+{
+    return ImportSymbols(SymbolKind::Point, text, length, monitor, pointSymbols);
+}
+
+std::vector<CPresLibSymbol> ImportLineSymbols(const char* text, size_t length, qvx::CProgressMonitor& monitor,
+                                              const CSymbolDB_Point& pointSymbols)
+{
+    return ImportSymbols(SymbolKind::Line, text, length, monitor, pointSymbols);
+}
+
+std::vector<CPresLibSymbol> ImportAreaSymbols(const char* text, size_t length, qvx::CProgressMonitor& monitor,
+                                              const CSymbolDB_Point& pointSymbols)
+{
+    return ImportSymbols(SymbolKind::Area, text, length, monitor, pointSymbols);
 }
 
 } // namespace s57

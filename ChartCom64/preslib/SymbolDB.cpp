@@ -1,6 +1,11 @@
 #include "preslib/SymbolDB.h"
 
+#include "preslib/PresLibFile_Symbols.h"
+
+#include <env/ContextScope.h>
 #include <qvx/NumberWords.h>
+
+#include <type_traits>
 
 namespace s57 {
 
@@ -12,6 +17,28 @@ CSymbolDB<E>::CSymbolDB() : m_nextNumber(kFirstOtherNumber)
     const auto buckets = NextPrime(static_cast<uint32_t>(2 * kBuiltInCount));
     m_symbols.reserve(buckets);
     m_numbers.reserve(buckets);
+}
+
+template <class E>
+void CSymbolDB<E>::BuildSymbols(const char* text, size_t length, qvx::CProgressMonitor& monitor,
+                                const CSymbolDB<SymbolPoint>& pointSymbols)
+{
+    if (m_built)
+        return;
+    std::vector<CPresLibSymbol> definitions;
+    if constexpr (std::is_same_v<E, SymbolArea>) {
+        env::CContextScope scope(L"Building symbol table for Area features", L"", L"SymbolDB", 34);
+        definitions = ImportAreaSymbols(text, length, monitor, pointSymbols);
+    } else if constexpr (std::is_same_v<E, SymbolLine>) {
+        env::CContextScope scope(L"Building symbol table for Line features", L"", L"SymbolDB", 37);
+        definitions = ImportLineSymbols(text, length, monitor, pointSymbols);
+    } else {
+        env::CContextScope scope(L"Building symbol table for Point features", L"", L"SymbolDB", 40);
+        definitions = ImportPointSymbols(text, length, monitor, pointSymbols);
+    }
+    for (const CPresLibSymbol& definition : definitions)
+        File(definition);
+    m_built = true;
 }
 
 template <class E>

@@ -49,6 +49,13 @@ public:
     CSymbolDB& operator=(const CSymbolDB&) = delete;
 
     bool IsBuilt() const { return m_built; }
+    // Reads the text's definitions of this kind and files them, once; later
+    // calls do nothing. pointSymbols is the library's point symbol table,
+    // through which the definitions' symbol calls are resolved. A malformed
+    // definition throws env::CExceptionUser and files nothing of the text.
+    void BuildSymbols(const char* text, size_t length, qvx::CProgressMonitor& monitor,
+                      const CSymbolDB<SymbolPoint>& pointSymbols);
+
     // Files a copy of a definition under its name: a built-in name under its
     // number (a later definition replaces an earlier one), another name
     // under the next number, unless it was filed before (the first stays).

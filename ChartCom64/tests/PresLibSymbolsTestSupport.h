@@ -8,6 +8,7 @@
 
 #include <env/ContextScope.h>
 #include <env/Exception.h>
+#include <qvx/ProgressMonitor.h>
 
 #include <filesystem>
 #include <fstream>
@@ -70,9 +71,9 @@ inline std::string ReadDraftText()
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Every vector definition of the draft built: the point symbols filed in a
-// point table first, then the line styles and patterns with their calls
-// resolved in it.
+// Every vector definition of the draft built by the import passes: the
+// point symbols filed in a point table first, then the line styles and
+// patterns with their calls resolved in it.
 struct CDraftSymbols {
     struct SDefinition {
         std::wstring text;
@@ -89,71 +90,19 @@ struct CDraftSymbols {
 
     CDraftSymbols()
     {
-        Pass("SYMB", "SYMD", "SCRF", "SVCT", symbolTexts);
-        Pass("LNST", "LIND", "LCRF", "LVCT", lineTexts);
-        Pass("PATT", "PATD", "PCRF", "PVCT", patternTexts);
-    }
-
-private:
-    void Pass(const char* module, const char* definition, const char* colours, const char* vector, int& count)
-    {
-        s57::CPresLibWalk walk(dai.data(), dai.size());
-        bool in = false;
-        std::wstring name;
-        std::wstring text;
-        s57::PresLibColourPairs pairs;
-        plat::gdi::RectL box;
-        plat::gdi::Point pivot;
-        auto finish = [&] {
-            ++count;
-            BuildResult r = BuildVector(text, pairs, points);
-            if (r.problem) {
-                failures.push_back(name + L": " + *r.problem + L" " + r.detail);
-                return;
+        qvx::CProgressMonitor monitor;
+        try {
+            points.BuildSymbols(dai.data(), dai.size(), monitor, points);
+            symbolTexts = static_cast<int>(points.DefinitionCount());
+            for (const auto& line : s57::ImportLineSymbols(dai.data(), dai.size(), monitor, points)) {
+                lines[line.Name()] = {line.CommandText(), line.GetSubSymbols()};
+                ++lineTexts;
             }
-            for (auto& p : r.points)
-                p = {p.X - pivot.X, p.Y - pivot.Y};
-            const plat::gdi::RectL relative{box.left - pivot.X, box.top - pivot.Y, box.right - pivot.X,
-                                            box.bottom - pivot.Y};
-            if (std::string_view(module) == "SYMB")
-                points.File(s57::CPresLibSymbol(L"SymbolVector", name, relative, L"", text, 2540, r.points, r.calls,
-                                                {}, r.commands));
-            else if (std::string_view(module) == "LNST")
-                lines[name] = {text, r.calls};
-        };
-        while (walk.Next()) {
-            const s57::SPresLibField& f = walk.Field();
-            if (walk.Is(module)) {
-                in = true;
-                text.clear();
-                pairs.clear();
-            } else if (!in) {
-                continue;
-            } else if (walk.Is(definition)) {
-                if (std::string_view(module) == "SYMB") {
-                    const s57::CPresLibRecord_SYMD d(f.data, f.length);
-                    name = d.GetName();
-                    d.GetBoundingBox(box);
-                    pivot = {d.GetSubfieldInt(2), d.GetSubfieldInt(3)};
-                } else if (std::string_view(module) == "LNST") {
-                    const s57::CPresLibRecord_LIND d(f.data, f.length);
-                    name = d.GetName();
-                    d.GetBoundingBox(box);
-                    pivot = {d.GetSubfieldInt(1), d.GetSubfieldInt(2)};
-                } else {
-                    const s57::CPresLibRecord_PATD d(f.data, f.length);
-                    name = d.GetName();
-                    d.GetBoundingBox(box);
-                    pivot = {d.GetSubfieldInt(6), d.GetSubfieldInt(7)};
-                }
-            } else if (walk.Is(colours)) {
-                s57::CPresLibRecord_xCRF(f.data, f.length).GetColourPairs(pairs);
-            } else if (walk.Is(vector)) {
-                text += s57::CPresLibRecord_Text(f.data, f.length).GetText();
-            } else if (walk.Is("****")) {
-                finish();
-                in = false;
-            }
+            patternTexts = static_cast<int>(s57::ImportAreaSymbols(dai.data(), dai.size(), monitor, points).size());
+        } catch (const env::CExceptionUser& e) {
+            failures.push_back(e.GetProblem() + L" " + e.GetDetail());
+            for (const auto& step : env::TakeContextTrail(env::ThreadContextTrail()))
+                failures.push_back(step.description);
         }
     }
 };
