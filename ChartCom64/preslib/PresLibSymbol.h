@@ -89,11 +89,11 @@ public:
     double Sine() const { return m_sin; }
     float Resolution() const { return m_resolution; }
 
+    // The points mapped to pixels, and the pen and brush of the commands
+    // (a failing drawing call keeps its status in the surface's graphics).
     std::vector<plat::gdi::PointF> m_points;
     plat::gdi::Pen m_pen;
-    plat::gdi::Status m_penStatus = plat::gdi::Status::Ok;
     plat::gdi::SolidBrush m_brush;
-    plat::gdi::Status m_brushStatus = plat::gdi::Status::Ok;
 
 private:
     void Compute(double cosine, double sine, float resolution);

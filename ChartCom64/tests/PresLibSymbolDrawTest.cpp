@@ -25,7 +25,7 @@ using s57test::Cmd;
 
 namespace {
 
-constexpr ARGB kWhite = 0xFFFFFFFFu;
+constexpr ARGB kCanvasWhite = 0xFFFFFFFFu;
 
 // A white image with a surface whose table maps entry 5 to red and 9 to
 // blue.
@@ -45,7 +45,7 @@ struct SCanvas {
             table[5] = 0xFF0000;
             table[9] = 0x0000FF;
         }
-        graphics->Clear(kWhite);
+        graphics->Clear(kCanvasWhite);
         surface = std::make_unique<CDrawSurface>(graphics.get(), table.data(), 1, 255);
     }
 
@@ -71,7 +71,7 @@ struct SCanvas {
             for (int x = 0; x < snap->Width(); ++x) {
                 ARGB c = 0;
                 snap->GetPixel(x, y, c);
-                n += c != kWhite && where(x, y);
+                n += c != kCanvasWhite && where(x, y);
             }
         return n;
     }
@@ -84,8 +84,8 @@ CPresLibSymbol HandMade(CPresLibSymbol::Commands commands, CPresLibSymbol::Point
                           std::move(commands));
 }
 
-constexpr int32_t kRed = kPaletteColourReference + 5;
-constexpr int32_t kBlue = kPaletteColourReference + 9;
+constexpr int32_t kRefRed = kPaletteColourReference + 5;
+constexpr int32_t kRefBlue = kPaletteColourReference + 9;
 
 } // namespace
 
@@ -119,11 +119,11 @@ TEST(PresLibSymbol, PenColoursDecideTheLineEnds)
         s.DrawAt(*canvas.surface, {20, 20}, 0, 254);
         return canvas.Count([](int x, int) { return x < 20; });
     };
-    const CPresLibSymbol two = HandMade({Cmd(0, kRed, 90), Cmd(0, kBlue, 90)}, {});
+    const CPresLibSymbol two = HandMade({Cmd(0, kRefRed, 90), Cmd(0, kRefBlue, 90)}, {});
     EXPECT_EQ(two.PenColourCount(), 2);
-    EXPECT_EQ(two.LastPenColour(), kBlue);
-    EXPECT_GT(inkBeforeStart({Cmd(0, kRed, 90)}), 0);
-    EXPECT_EQ(inkBeforeStart({Cmd(0, kBlue, 90), Cmd(0, kRed, 90)}), 0);
+    EXPECT_EQ(two.LastPenColour(), kRefBlue);
+    EXPECT_GT(inkBeforeStart({Cmd(0, kRefRed, 90)}), 0);
+    EXPECT_EQ(inkBeforeStart({Cmd(0, kRefBlue, 90), Cmd(0, kRefRed, 90)}), 0);
 }
 
 TEST(PresLibSymbol, BrushTransparencyGivesAlpha)
@@ -133,7 +133,7 @@ TEST(PresLibSymbol, BrushTransparencyGivesAlpha)
         int alpha;
     };
     for (const Row r : {Row{0, 255}, Row{1, 192}, Row{2, 128}, Row{3, 64}, Row{7, 255}}) {
-        const CPresLibSymbol s = HandMade({Cmd(1, kRed, r.transparency), Cmd(7, 0, 100)}, {{0, 0}});
+        const CPresLibSymbol s = HandMade({Cmd(1, kRefRed, r.transparency), Cmd(7, 0, 100)}, {{0, 0}});
         SCanvas canvas(40, 40);
         s.DrawAt(*canvas.surface, {20, 20}, 0, 254);
         // Red at that alpha over white: green and blue keep 255 - alpha.
@@ -146,7 +146,7 @@ TEST(PresLibSymbol, BrushTransparencyGivesAlpha)
 TEST(PresLibSymbol, DotIsOnePixelLong)
 {
     // Two pen colours for flat ends and a zero width, one device pixel.
-    const CPresLibSymbol s = HandMade({Cmd(0, kBlue, 0), Cmd(0, kRed, 0), Cmd(5, 0, 0)}, {{0, 0}});
+    const CPresLibSymbol s = HandMade({Cmd(0, kRefBlue, 0), Cmd(0, kRefRed, 0), Cmd(5, 0, 0)}, {{0, 0}});
     SCanvas canvas(20, 20);
     s.DrawAt(*canvas.surface, {10.5f, 10.5f}, 0, 96);
     EXPECT_EQ(canvas.Count([](int, int) { return true; }), 1);
@@ -156,7 +156,7 @@ TEST(PresLibSymbol, DotIsOnePixelLong)
 TEST(PresLibSymbol, FilledShapesDropARepeatedLastPoint)
 {
     const CPresLibSymbol s =
-        HandMade({Cmd(1, kRed, 0), Cmd(14, PackShape(0, 5), PackShape(5, -50), 0)},
+        HandMade({Cmd(1, kRefRed, 0), Cmd(14, PackShape(0, 5), PackShape(5, -50), 0)},
                  {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}, {300, 300}});
     CSymbolDrawContext context;
     context.SetTransform({0, 0}, 0, 254);
@@ -174,7 +174,7 @@ TEST(PresLibSymbol, FilledShapesDropARepeatedLastPoint)
     EXPECT_EQ(squarePoints, 4 + 1) << "four corners and the circle's start";
     EXPECT_EQ(canvas.At(5, 5), 0xFFFF0000u);
     EXPECT_EQ(canvas.At(30, 30), 0xFFFF0000u) << "the circle of radius 5 pixels around (30, 30)";
-    EXPECT_EQ(canvas.At(20, 20), kWhite);
+    EXPECT_EQ(canvas.At(20, 20), kCanvasWhite);
 }
 
 TEST(PresLibSymbol, SubSymbolsStayUprightOrTurnWithTheirParent)
@@ -249,7 +249,7 @@ TEST(PresLibSymbol, SharedFontGoesWithTheLastSymbolAndComesBack)
         return canvas.Count([](int, int) { return true; });
     };
     {
-        const CPresLibSymbol s = HandMade({Cmd(0, kRed, 30), Cmd(11, 0, 0)}, {{0, 0}}, {L"AB"});
+        const CPresLibSymbol s = HandMade({Cmd(0, kRefRed, 30), Cmd(11, 0, 0)}, {{0, 0}}, {L"AB"});
         const CPresLibSymbol copy = s;
         EXPECT_EQ(CSymbolTextFont::LiveObjects(), 2);
         EXPECT_GT(drawText(copy), 0);
@@ -263,7 +263,7 @@ TEST(PresLibSymbol, SharedFontGoesWithTheLastSymbolAndComesBack)
     }
     EXPECT_EQ(CSymbolTextFont::LiveObjects(), 0);
     EXPECT_FALSE(CSymbolTextFont::Exists());
-    const CPresLibSymbol again = HandMade({Cmd(0, kRed, 30), Cmd(12, 0, 0)}, {{0, 0}}, {L"AB"});
+    const CPresLibSymbol again = HandMade({Cmd(0, kRefRed, 30), Cmd(12, 0, 0)}, {{0, 0}}, {L"AB"});
     EXPECT_FALSE(CSymbolTextFont::Exists());
     EXPECT_GT(drawText(again), 0);
     EXPECT_TRUE(CSymbolTextFont::Exists());
@@ -273,10 +273,10 @@ TEST(PresLibSymbol, ConstructorsConvertToTheirResolution)
 {
     // Half the definition units per inch: every length doubles.
     const CPresLibSymbol s(L"SymbolVector", L"HALF0001", {-5, -3, 7, 9}, L"", L"", 1270, {{1, 2}, {-3, 4}}, {}, {},
-                           {Cmd(0, kRed, 30), Cmd(4, 0, 5), Cmd(7, 1, 6), Cmd(14, PackShape(0, -7), 0, 0)});
+                           {Cmd(0, kRefRed, 30), Cmd(4, 0, 5), Cmd(7, 1, 6), Cmd(14, PackShape(0, -7), 0, 0)});
     EXPECT_EQ(s.Box(), (plat::gdi::RectL{-10, -6, 14, 18}));
     EXPECT_EQ(s.GetPoints(), (CPresLibSymbol::Points{{2, 4}, {-6, 8}}));
-    EXPECT_EQ(s.GetCommands()[0], Cmd(0, kRed, 60));
+    EXPECT_EQ(s.GetCommands()[0], Cmd(0, kRefRed, 60));
     EXPECT_EQ(s.GetCommands()[1], Cmd(4, 0, 10));
     EXPECT_EQ(s.GetCommands()[2], Cmd(7, 1, 12));
     EXPECT_EQ(s.GetCommands()[3], Cmd(14, PackShape(0, -14), 0, 0));

@@ -25,7 +25,7 @@ constexpr int32_t refB = kPaletteColourReference + kB;
 
 const PresLibColourPairs kPairs = {{L'A', kA}, {L'B', kB}};
 
-BuildResult Build(const std::wstring& text, const PresLibColourPairs& pairs = kPairs)
+BuildResult BuildCase(const std::wstring& text, const PresLibColourPairs& pairs = kPairs)
 {
     static const CSymbolDB_Point noSymbols;
     return s57test::BuildVector(text, pairs, noSymbols);
@@ -90,7 +90,7 @@ TEST(BuildCommands, TranslatesTheCommandsOfEachCase)
          "a pen with nothing drawn before the next pen goes"},
     };
     for (const Case& c : cases) {
-        const BuildResult r = Build(c.text);
+        const BuildResult r = BuildCase(c.text);
         ASSERT_FALSE(r.problem) << c.what << ": " << testing::PrintToString(*r.problem);
         EXPECT_EQ(r.points, c.points) << c.what;
         EXPECT_EQ(r.commands, c.commands) << c.what;
@@ -140,7 +140,7 @@ TEST(BuildCommands, RefusesMalformedTextsWithProblemAndDetail)
         {L"SPA;SW1;PU0,0;SCABCDEFGHIJKLMNOPQRSTUVWXYZ0123456,0;", L"Error", L""},
     };
     for (const Case& c : cases) {
-        const BuildResult r = Build(c.text);
+        const BuildResult r = BuildCase(c.text);
         if (*c.problem == L'\0') {
             EXPECT_FALSE(r.problem) << testing::PrintToString(std::wstring(c.text));
             continue;
@@ -155,14 +155,14 @@ TEST(BuildCommands, RefusesMalformedTextsWithProblemAndDetail)
 TEST(BuildCommands, FailuresLeaveTheirContextsInTheTrail)
 {
     env::TakeContextTrail(env::ThreadContextTrail());
-    BuildResult r = Build(L"SPA;PU0,0;PM0;CI5;PU1,1;CI5;PU2,2;CI5;PU3,3;CI5;PM2;FP;");
+    BuildResult r = BuildCase(L"SPA;PU0,0;PM0;CI5;PU1,1;CI5;PU2,2;CI5;PU3,3;CI5;PM2;FP;");
     ASSERT_TRUE(r.problem);
     ASSERT_EQ(r.trail.size(), 2u);
     EXPECT_EQ(r.trail[0].description, L"Multiple polygons and circles");
     EXPECT_EQ(r.trail[1].description, L"BuildCommands for symbol");
     EXPECT_EQ(r.trail[1].value, L"");
     EXPECT_EQ(r.trail[1].sourceFile, L"PresLibFile_Symbols");
-    r = Build(L"XX;");
+    r = BuildCase(L"XX;");
     ASSERT_EQ(r.trail.size(), 1u);
     EXPECT_EQ(r.trail[0].description, L"BuildCommands for symbol");
 }
@@ -205,10 +205,10 @@ TEST(BuildCommands, SymbolCallsResolveInThePointTableWithQuestionMarkFallback)
 
 TEST(BuildCommands, UnknownColourTokenGivesTheLastEntry)
 {
-    const BuildResult r = Build(L"SPZ;SW1;PU0,0;PD1,0;", {{L'Z', -1}, {L'A', 3}, {L'A', 4}});
+    const BuildResult r = BuildCase(L"SPZ;SW1;PU0,0;PD1,0;", {{L'Z', -1}, {L'A', 3}, {L'A', 4}});
     ASSERT_FALSE(r.problem);
     EXPECT_EQ(r.commands.front(), Cmd(0, 0x0100FFFF, 30));
-    const BuildResult again = Build(L"SPA;SW1;PU0,0;PD1,0;", {{L'A', 3}, {L'A', 4}});
+    const BuildResult again = BuildCase(L"SPA;SW1;PU0,0;PD1,0;", {{L'A', 3}, {L'A', 4}});
     EXPECT_EQ(again.commands.front(), Cmd(0, kPaletteColourReference + 4, 30)) << "a letter met again replaces";
 }
 

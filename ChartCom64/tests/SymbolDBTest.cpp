@@ -42,14 +42,14 @@ struct SMonitor {
 };
 
 // One field of an authored DAI text.
-std::string Field(const std::string& tag, const std::string& data)
+std::string DaiField(const std::string& tag, const std::string& data)
 {
     char length[8];
     std::snprintf(length, sizeof length, "%5zu", data.size());
     return tag + length + data + "\r\n";
 }
 
-std::string Text(const std::string& t)
+std::string DaiText(const std::string& t)
 {
     return t + "\x1F";
 }
@@ -70,33 +70,33 @@ std::string Name8(const std::string& name)
 std::string PointModule(const std::string& name, const std::string& vector, char form = 'V', int height = 200,
                         const std::vector<std::string>& rows = {})
 {
-    std::string m = Field("0001", "  123") + Field("SYMB", "SY00001NIL");
-    m += Field("SYMD", Name8(name) + form + Number5(100) + Number5(100) + Number5(200) + Number5(height) +
+    std::string m = DaiField("0001", "  123") + DaiField("SYMB", "SY00001NIL");
+    m += DaiField("SYMD", Name8(name) + form + Number5(100) + Number5(100) + Number5(200) + Number5(height) +
                            Number5(0) + Number5(0));
-    m += Field("SXPO", Text("authored symbol")) + Field("SCRF", "ACHMGD");
+    m += DaiField("SXPO", DaiText("authored symbol")) + DaiField("SCRF", "ACHMGD");
     if (form == 'V')
-        m += Field("SVCT", Text(vector));
+        m += DaiField("SVCT", DaiText(vector));
     for (const std::string& r : rows)
-        m += Field("SBTM", Text(r));
-    return m + Field("****", "");
+        m += DaiField("SBTM", DaiText(r));
+    return m + DaiField("****", "");
 }
 
 std::string LineModule(const std::string& name, const std::string& vector)
 {
-    return Field("0001", "  124") + Field("LNST", "LS00001NIL") +
-           Field("LIND", Name8(name) + Number5(100) + Number5(100) + Number5(0) + Number5(0) + Number5(300) +
+    return DaiField("0001", "  124") + DaiField("LNST", "LS00001NIL") +
+           DaiField("LIND", Name8(name) + Number5(100) + Number5(100) + Number5(0) + Number5(0) + Number5(300) +
                              Number5(10)) +
-           Field("LXPO", Text("authored line")) + Field("LCRF", "ACHMGD") + Field("LVCT", Text(vector)) +
-           Field("****", "");
+           DaiField("LXPO", DaiText("authored line")) + DaiField("LCRF", "ACHMGD") + DaiField("LVCT", DaiText(vector)) +
+           DaiField("****", "");
 }
 
 std::string PatternModule(const std::string& name, const std::string& vector)
 {
-    return Field("0001", "  125") + Field("PATT", "PT00001NIL") +
-           Field("PATD", Name8(name) + "VSTGCON" + Number5(0) + Number5(0) + Number5(100) + Number5(100) +
+    return DaiField("0001", "  125") + DaiField("PATT", "PT00001NIL") +
+           DaiField("PATD", Name8(name) + "VSTGCON" + Number5(0) + Number5(0) + Number5(100) + Number5(100) +
                              Number5(200) + Number5(200) + Number5(0) + Number5(0)) +
-           Field("PXPO", Text("authored pattern")) + Field("PCRF", "ACHMGD") + Field("PVCT", Text(vector)) +
-           Field("****", "");
+           DaiField("PXPO", DaiText("authored pattern")) + DaiField("PCRF", "ACHMGD") + DaiField("PVCT", DaiText(vector)) +
+           DaiField("****", "");
 }
 
 const char* kBar = "SPA;SW1;PU0,0;PD200,200;";
@@ -193,7 +193,7 @@ TEST(SymbolDB, MalformedModuleSequencesAreLeftOut)
 {
     // Two SXPO in a row abandon the first module; the next SYMB starts clean.
     std::string m = PointModule("FIRST001", kBar);
-    m.insert(m.find("SCRF"), Field("SXPO", Text("again")));
+    m.insert(m.find("SCRF"), DaiField("SXPO", DaiText("again")));
     const std::string text = m + PointModule("SECOND01", "SPA;SW1;PU0,0;PD10,0;");
     SMonitor monitor;
     const CSymbolDB_Point none;
