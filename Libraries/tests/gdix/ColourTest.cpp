@@ -1,4 +1,5 @@
 #include <gdix/Colour.h>
+#include <gdix/DrawSurface.h>
 
 #include <gtest/gtest.h>
 
@@ -96,4 +97,19 @@ TEST(Colour, DrawContextResolvesReferences)
     }
     EXPECT_EQ(CGdiplusDrawContext(nullptr, table, 0, 255).m_opacity, 256);
     EXPECT_EQ(CGdiplusDrawContext(nullptr, table, 0, 254).m_opacity, 254);
+}
+
+TEST(Colour, DrawSurfaceTakesPaletteEntriesOnlyForTheTableRange)
+{
+    uint32_t table[256] = {};
+    table[28] = 0xFF0000;  // CHRED, 0x00RRGGBB
+    table[255] = 0x123456;
+    const CDrawSurface surface(nullptr, table, 1, 255);
+    EXPECT_EQ(surface.GetColour(0x01000000u + 28, 255), 0xFFFF0000u);
+    EXPECT_EQ(surface.GetColour(0x000000FFu, 255), 0xFFFF0000u) << "a COLORREF has red in its low byte";
+    EXPECT_EQ(surface.GetColour(0x0100FFFFu, 255), 0xFF123456u) << "an unknown letter's reference is entry 255";
+    EXPECT_EQ(surface.GetColour(0x02000000u + 28, 255), 0xFF1C0000u) << "any other top byte reads as a COLORREF";
+    EXPECT_EQ(surface.Colour(128, 0x01000000u + 28), surface.GetColour(0x01000000u + 28, 128));
+    EXPECT_EQ(CDrawSurface(nullptr, table, 1, 128).GetColour(0x000000FFu, 255) >> 24, 127u);
+    EXPECT_EQ(surface.GetPaletteType(), 1);
 }

@@ -205,7 +205,7 @@ void Graphics::ApplyPen(const Pen& pen)
     case LineJoin::Round: cairo_set_line_join(m_cr, CAIRO_LINE_JOIN_ROUND); break;
     default: cairo_set_line_join(m_cr, CAIRO_LINE_JOIN_MITER); break;
     }
-    cairo_set_miter_limit(m_cr, 10);
+    cairo_set_miter_limit(m_cr, pen.GetMiterLimit());
 }
 
 void Graphics::ApplyBrush(const Brush& brush)

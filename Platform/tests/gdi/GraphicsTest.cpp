@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 
 using namespace plat::gdi;
@@ -331,4 +332,33 @@ TEST(GdiDeviceContext, PngAndPdfFilesAreWrittenOnClose)
     EXPECT_EQ(head, "%PDF-");
     EXPECT_EQ(DeviceContext::CreatePdf("/nonexistent/folder/x.pdf", 100, 100), nullptr);
     EXPECT_EQ(DeviceContext::CreateImage(0, 10), nullptr);
+}
+
+TEST(GdiGraphics, MiterLimitCutsSharpJoinsToBevels)
+{
+    // A join of 20 degrees: its miter is 1 / sin(10 degrees), about 5.8 half
+    // widths long, so a limit of 10 keeps the point and a limit of 3 cuts it.
+    const float tip = 30.0f;
+    const PointF wedge[3] = {{0.0f, 20.0f}, {tip, 20.0f}, {0.0f, 20.0f - tip * std::tan(20.0f * 3.14159265f / 180.0f)}};
+    auto inkBeyondTip = [&](float limit) {
+        auto dc = DeviceContext::CreateImage(60, 30);
+        Graphics g(*dc);
+        g.Clear(White);
+        Pen pen(Black, 4);
+        pen.SetLineJoin(LineJoin::Miter);
+        pen.SetMiterLimit(limit);
+        g.DrawLines(pen, wedge, 3);
+        g.Flush();
+        int n = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = int(tip) + 4; x < 60; ++x)
+                n += PixelAt(*dc, x, y) != White;
+        return n;
+    };
+    EXPECT_GT(inkBeyondTip(10.0f), 0);
+    EXPECT_EQ(inkBeyondTip(3.0f), 0);
+    Pen pen(Black);
+    EXPECT_EQ(pen.GetMiterLimit(), 10.0f);
+    pen.SetMiterLimit(0.5f);
+    EXPECT_EQ(pen.GetMiterLimit(), 1.0f);
 }

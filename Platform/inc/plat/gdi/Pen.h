@@ -1,5 +1,6 @@
 // A pen of the drawing surface: colour, width in world units, dash pattern
-// (in multiples of the width, as GDI+ pens give it), line caps and joins.
+// (in multiples of the width, as GDI+ pens give it), line caps, joins and
+// the miter limit.
 #pragma once
 
 #include <plat/gdi/Types.h>
@@ -34,6 +35,10 @@ public:
     void SetLineCap(LineCap cap) { m_cap = cap; }
     LineJoin GetLineJoin() const { return m_join; }
     void SetLineJoin(LineJoin join) { m_join = join; }
+    // The longest miter of a mitered join, in multiples of half the width;
+    // a longer one is cut to a bevel. Below 1 counts as 1.
+    float GetMiterLimit() const { return m_miterLimit; }
+    void SetMiterLimit(float limit) { m_miterLimit = limit < 1.0f ? 1.0f : limit; }
 
 private:
     ARGB m_colour;
@@ -43,6 +48,7 @@ private:
     float m_dashOffset = 0;
     LineCap m_cap = LineCap::Flat;
     LineJoin m_join = LineJoin::Miter;
+    float m_miterLimit = 10.0f;
 };
 
 } // namespace plat::gdi
