@@ -23,6 +23,28 @@ namespace {
 
 const wchar_t* const kCellLoadUnitName = L"Cell_Load";
 
+const std::vector<SUpdateHistoryEntry> kCellLoadNoHistory;
+
+// The request of the positional forms of LoadFromMemoryImage, without a
+// catalyst.
+SCellLoadRequest CellLoadRequestOf(const uint8_t* image, uint32_t length, bool buildCatalyst,
+                                   qvx::CProgressMonitor& monitor, const std::atomic<uint8_t>* cancel,
+                                   const CCellUpdateLogAndCheckSettings& settings, const std::wstring& cellName,
+                                   double tolerance)
+{
+    SCellLoadRequest request;
+    request.image = image;
+    request.length = length;
+    request.history = &kCellLoadNoHistory;
+    request.buildCatalyst = buildCatalyst;
+    request.monitor = &monitor;
+    request.cancel = cancel;
+    request.settings = &settings;
+    request.cellName = cellName;
+    request.tolerance = tolerance;
+    return request;
+}
+
 // DSNM without folder part and extension.
 std::wstring CellLoadBaseName(const std::wstring& dsnm)
 {
@@ -76,16 +98,30 @@ void CellLoadAppendSlaves(const CFeature& feature, std::vector<CFeature*>& slave
 
 } // namespace
 
+void CCell::LoadFromMemoryImage(const SCellLoadRequest& request)
+{
+    SCellLoadRequest load = request;
+    load.prefix = request.cellName + L" reading from memory image";
+    if (!load.catalyst)
+        load.catalystLength = 0;
+    if (!load.history)
+        load.history = &kCellLoadNoHistory;
+    env::CContextScope scope(load.prefix, L"dwLength(" + std::to_wstring(load.length) + L")", kCellLoadUnitName,
+                             load.catalyst ? 385 : 378);
+    Load(load);
+}
+
 void CCell::LoadFromMemoryImage(const uint8_t* image, uint32_t length, const uint8_t* catalyst,
                                 uint32_t catalystLength, const std::vector<SUpdateHistoryEntry>& history,
                                 qvx::CProgressMonitor& monitor, const std::atomic<uint8_t>* cancel,
                                 const CCellUpdateLogAndCheckSettings& settings, const std::wstring& cellName,
                                 double tolerance)
 {
-    const std::wstring prefix = cellName + L" reading from memory image";
-    env::CContextScope scope(prefix, L"dwLength(" + std::to_wstring(length) + L")", kCellLoadUnitName, 385);
-    Load(image, length, catalyst, catalystLength, history, true, monitor, cancel, settings, prefix, cellName,
-         tolerance);
+    SCellLoadRequest request = CellLoadRequestOf(image, length, true, monitor, cancel, settings, cellName, tolerance);
+    request.catalyst = catalyst;
+    request.catalystLength = catalystLength;
+    request.history = &history;
+    LoadFromMemoryImage(request);
 }
 
 void CCell::LoadFromMemoryImage(const uint8_t* image, uint32_t length, bool buildCatalyst,
@@ -93,37 +129,21 @@ void CCell::LoadFromMemoryImage(const uint8_t* image, uint32_t length, bool buil
                                 const CCellUpdateLogAndCheckSettings& settings, const std::wstring& cellName,
                                 double tolerance)
 {
-    const std::wstring prefix = cellName + L" reading from memory image";
-    env::CContextScope scope(prefix, L"dwLength(" + std::to_wstring(length) + L")", kCellLoadUnitName, 378);
-    static const std::vector<SUpdateHistoryEntry> kNoHistory;
-    Load(image, length, nullptr, 0, kNoHistory, buildCatalyst, monitor, cancel, settings, prefix, cellName,
-         tolerance);
+    LoadFromMemoryImage(CellLoadRequestOf(image, length, buildCatalyst, monitor, cancel, settings, cellName, tolerance));
 }
 
-void CCell::Load(const uint8_t* image, uint32_t length, const uint8_t* catalyst, uint32_t catalystLength,
-                 const std::vector<SUpdateHistoryEntry>& history, bool buildCatalyst, qvx::CProgressMonitor& monitor,
-                 const std::atomic<uint8_t>* cancel, const CCellUpdateLogAndCheckSettings& settings,
-                 const std::wstring& prefix, const std::wstring& cellName, double tolerance)
+void CCell::Load(const SCellLoadRequest& request)
 {
+    const uint32_t length = request.length;
+    qvx::CProgressMonitor& monitor = *request.monitor;
+    const CCellUpdateLogAndCheckSettings& settings = *request.settings;
+    const std::wstring& prefix = request.prefix;
+    const std::wstring& cellName = request.cellName;
     if (monitor.IsCancelRequested())
         return;
     env::CContextScope scope(prefix, cellName, kCellLoadUnitName, 470);
     const pvc::CDateTime start = pvc::CDateTime::Now();
     monitor.Start(length > static_cast<uint32_t>(INT_MAX) ? INT_MAX : static_cast<int>(length), prefix);
-
-    SCellLoadRequest request;
-    request.image = image;
-    request.length = length;
-    request.catalyst = catalyst;
-    request.catalystLength = catalyst ? catalystLength : 0;
-    request.history = &history;
-    request.buildCatalyst = buildCatalyst;
-    request.monitor = &monitor;
-    request.cancel = cancel;
-    request.settings = &settings;
-    request.prefix = prefix;
-    request.cellName = cellName;
-    request.tolerance = tolerance;
 
     std::vector<CFeature*> discrete, slaves;
     pvc::CGeoRect extent;

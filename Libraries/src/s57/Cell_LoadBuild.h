@@ -8,6 +8,7 @@
 #include "AreaBuildAhead.h"
 
 #include <s57/CellCatalyst.h>
+#include <s57/CellLoadRequest.h>
 #include <s57/CellLoadSteps.h>
 #include <s57/CellUpdateLogAndCheckSettings.h>
 #include <s57/DataSetGeneralInformationRecord.h>
@@ -46,22 +47,6 @@ namespace s57 {
 class CCell;
 class CFeatureRecord;
 struct SUpdateHistoryEntry;
-
-// What one build is asked to do.
-struct SCellLoadRequest {
-    const uint8_t* image = nullptr;
-    uint32_t length = 0;
-    const uint8_t* catalyst = nullptr; // none: build without a catalyst
-    uint32_t catalystLength = 0;
-    const std::vector<SUpdateHistoryEntry>* history = nullptr;
-    bool buildCatalyst = false;
-    qvx::CProgressMonitor* monitor = nullptr;
-    const std::atomic<uint8_t>* cancel = nullptr;
-    const CCellUpdateLogAndCheckSettings* settings = nullptr;
-    std::wstring prefix;   // message prefix, ", " added where it is used
-    std::wstring cellName;
-    double tolerance = 0;  // metres on the chart
-};
 
 // The cell-level values read from the DSID and DSPM; a value that does not
 // read keeps the cell's default.
