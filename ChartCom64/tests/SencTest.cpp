@@ -15,7 +15,7 @@
 #include <functional>
 #include <map>
 
-#include "../../Libraries/tests/s57/SampleCell.h"
+#include <qvtest/s57/SampleCell.h>
 #include "../../Libraries/tests/s57/SencStateTestSupport.h"
 
 using s57::CSenc;

@@ -4,7 +4,7 @@
 // drawing tests and the demonstration.
 #pragma once
 
-#include "ShorelineWriter.h"
+#include <qvtest/cvc/ShorelineWriter.h>
 
 #include <zlib.h>
 
