@@ -54,6 +54,8 @@ namespace s57 {
 
 class CCellUpdateLogAndCheckSettings;
 struct SUpdateHistoryEntry;
+struct SCellLoadHeader;
+struct SEdgeStatistics;
 
 // One coverage outline: a closed ring of positions (1e-7 degree), the
 // closing point not repeated.
@@ -247,8 +249,16 @@ public:
     };
 
 private:
-    // The build of LoadFromMemoryImage, with the request's prefix set.
+    // The build of LoadFromMemoryImage, with the request's prefix set, in
+    // its phases: the records read, the header's values taken, the index
+    // built with the group-1 features gathered beside it, the derived
+    // attributes, the statistics logged.
     void Load(const SCellLoadRequest& request);
+    void TakeLoadHeader(const SCellLoadHeader& header);
+    FeatureSet BuildIndexGatheringGroup1(const pvc::CGeoRect& extent, std::vector<SIndexedFeature> indexed,
+                                         std::vector<uint8_t> unread);
+    void LogLoadStatistics(const SCellLoadRequest& request, const SEdgeStatistics& statistics,
+                           double elapsedMs) const;
 
     // Loading: the body, then the counts of what was loaded (each feature's
     // count is what the cell and the loaded objects hold on it).
