@@ -913,161 +913,199 @@ void CBaseFile::SortAttributes()
     }
 }
 
+// What writing knows of the file before it puts a record anywhere: the
+// facts of both lists, each list's order, each record's place (the last
+// entry the end of the file) and the file's size.
+struct CBaseFile::SWriteLayout {
+    std::vector<SVectorFacts> vectorFacts;
+    std::vector<SPointerFacts> featureFacts;
+    size_t head = 0;
+    size_t vectorBytes = 0;
+    size_t total = 0;
+    size_t vectors = 0;
+    size_t records = 0;
+    std::vector<size_t> offsets;
+    std::vector<size_t> vectorOrder, featureOrder;
+    std::atomic<bool> resized{false};
+};
+
 void CBaseFile::Write(CByteSink& sink, int mode, qvx::CLogger& logger)
+{
+    SWriteLayout layout;
+    MeasureForWrite(mode, layout);
+    // A memory sink gives the room for a large file, and the records are
+    // put into their places by the workers too; another sink makes room
+    // once and takes the records one after the other.
+    uint8_t* room = nullptr;
+    if (layout.records >= kBaseFileParallelRecords) {
+        room = OrderAndPutRecordsOnWorkers(layout, sink, mode, logger);
+    } else {
+        if (mode != 0) {
+            layout.vectorOrder = OrderVectors(mode, layout.vectorFacts);
+            layout.featureOrder = OrderFeatures(logger, mode, layout.featureFacts);
+        }
+        PlaceVectors(layout);
+        PlaceFeatures(layout);
+    }
+    if (layout.offsets[layout.records] != layout.total)
+        throw env::CExceptionUser(L"Base file record changed while written", L"", kBaseFileUnit, 0);
+    if (!room) {
+        sink.Expect(layout.offsets[layout.records]);
+        sink.Write(m_ddr.data(), m_ddr.size());
+        m_dsgi->Write(sink);
+        m_dsgr->Write(sink);
+        for (size_t i = 0; i < layout.records; ++i)
+            WrittenRecord(layout, i).Write(sink);
+        return;
+    }
+    if (layout.resized)
+        throw env::CExceptionUser(L"Base file record changed while written", L"", kBaseFileUnit, 0);
+}
+
+void CBaseFile::MeasureForWrite(int mode, SWriteLayout& layout)
 {
     // Sorting attributes (mode 2) first: every fact read below stays as read.
     if (mode == 2)
         SortAttributes();
-    std::vector<SVectorFacts> vectorFacts;
-    std::vector<SPointerFacts> featureFacts;
-    ReadFacts(&vectorFacts, &featureFacts);
+    ReadFacts(&layout.vectorFacts, &layout.featureFacts);
     // Counting and measuring read the facts only, in any order.
-    const std::array<uint32_t, 8> counts = CountRecords(vectorFacts, featureFacts);
+    const std::array<uint32_t, 8> counts = CountRecords(layout.vectorFacts, layout.featureFacts);
     if (CFileField* dssi = m_dsgi->FindField("DSSI"))
         for (uint32_t i = 0; i < 8; ++i)
             dssi->SetDword(0, 3 + i, counts[i]);
-    const size_t head = m_ddr.size() + m_dsgi->GetWrittenSize() + m_dsgr->GetWrittenSize();
-    size_t vectorBytes = 0, featureBytes = 0;
-    for (const SVectorFacts& f : vectorFacts)
-        vectorBytes += f.size;
-    for (const SPointerFacts& f : featureFacts)
+    layout.head = m_ddr.size() + m_dsgi->GetWrittenSize() + m_dsgr->GetWrittenSize();
+    size_t featureBytes = 0;
+    for (const SVectorFacts& f : layout.vectorFacts)
+        layout.vectorBytes += f.size;
+    for (const SPointerFacts& f : layout.featureFacts)
         featureBytes += f.size;
-    const size_t total = head + vectorBytes + featureBytes;
-    // The vector records, then the feature records: record i is read
-    // through the list it is in only, so that a list being ordered is never
-    // read for the other's records.
-    const size_t vectors = vectorFacts.size();
-    const size_t records = vectors + featureFacts.size();
-    const auto record = [&](size_t i) -> const CFileRecord& {
-        return i < vectors ? *m_vectors[i] : *m_features[i - vectors];
-    };
-    // Each record's place in the file, the last entry the end of the file.
+    layout.total = layout.head + layout.vectorBytes + featureBytes;
+    layout.vectors = layout.vectorFacts.size();
+    layout.records = layout.vectors + layout.featureFacts.size();
     // The features' places start after all vectors whatever their order, so
-    // each list's places are found from its own order alone. Ordering
-    // tells where each record's facts are: the list's i-th record's at
-    // order[i] (no order: in list order); the features' facts may come back
-    // sorted by name, the order then over them as sorted.
-    std::vector<size_t> offsets(records + 1);
-    offsets[0] = head;
-    offsets[vectors] = head + vectorBytes;
-    std::vector<size_t> vectorOrder, featureOrder;
-    const auto placeVectors = [&] {
-        for (size_t i = 0; i + 1 < vectors; ++i)
-            offsets[i + 1] = offsets[i] + vectorFacts[vectorOrder.empty() ? i : vectorOrder[i]].size;
-    };
-    const auto placeFeatures = [&] {
-        for (size_t f = 0; f < featureFacts.size(); ++f)
-            offsets[vectors + f + 1] =
-                offsets[vectors + f] + featureFacts[featureOrder.empty() ? f : featureOrder[f]].size;
-    };
-    // A record goes into its place only when it still has the size its
-    // place was made for.
-    std::atomic<bool> resized{false};
-    const auto putRecords = [&](uint8_t* room, size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i) {
-            if (record(i).GetWrittenSize() != offsets[i + 1] - offsets[i]) {
-                resized = true;
-                continue;
-            }
-            record(i).WriteTo(room + offsets[i]);
+    // each list's places are found from its own order alone.
+    layout.offsets.assign(layout.records + 1, 0);
+    layout.offsets[0] = layout.head;
+    layout.offsets[layout.vectors] = layout.head + layout.vectorBytes;
+}
+
+// The vector records, then the feature records: record i is read through
+// the list it is in only, so that a list being ordered is never read for
+// the other's records.
+const CFileRecord& CBaseFile::WrittenRecord(const SWriteLayout& layout, size_t i) const
+{
+    return i < layout.vectors ? *m_vectors[i] : *m_features[i - layout.vectors];
+}
+
+// Ordering tells where each record's facts are: the list's i-th record's at
+// order[i] (no order: in list order); the features' facts may come back
+// sorted by name, the order then over them as sorted.
+void CBaseFile::PlaceVectors(SWriteLayout& layout)
+{
+    for (size_t i = 0; i + 1 < layout.vectors; ++i)
+        layout.offsets[i + 1] =
+            layout.offsets[i] + layout.vectorFacts[layout.vectorOrder.empty() ? i : layout.vectorOrder[i]].size;
+}
+
+void CBaseFile::PlaceFeatures(SWriteLayout& layout)
+{
+    const size_t vectors = layout.vectors;
+    for (size_t f = 0; f < layout.featureFacts.size(); ++f)
+        layout.offsets[vectors + f + 1] =
+            layout.offsets[vectors + f] +
+            layout.featureFacts[layout.featureOrder.empty() ? f : layout.featureOrder[f]].size;
+}
+
+// A record goes into its place only when it still has the size its place
+// was made for.
+void CBaseFile::PutRecords(SWriteLayout& layout, uint8_t* room, size_t from, size_t to) const
+{
+    for (size_t i = from; i < to; ++i) {
+        const CFileRecord& record = WrittenRecord(layout, i);
+        if (record.GetWrittenSize() != layout.offsets[i + 1] - layout.offsets[i]) {
+            layout.resized = true;
+            continue;
         }
-    };
-    // A memory sink gives the room for a large file, and the records are
-    // put into their places by the workers too. The two lists are ordered
-    // side by side (each reads and moves only its own records and facts)
-    // while the room is made (its fresh pages are slow to touch first); a
-    // list's records go into the room as soon as it is ordered and the room
-    // is there, the vectors' while the features are still being ordered.
-    // The order's messages are kept and logged after, the features' only
-    // when the vectors were ordered, as when one followed the other.
-    // Another sink makes room once and takes the records one after the other.
+        record.WriteTo(room + layout.offsets[i]);
+    }
+}
+
+// The two lists are ordered side by side (each reads and moves only its own
+// records and facts) while the room is made (its fresh pages are slow to
+// touch first); a list's records go into the room as soon as it is ordered
+// and the room is there, the vectors' while the features are still being
+// ordered. The order's messages are kept and logged after, the features'
+// only when the vectors were ordered, as when one followed the other.
+uint8_t* CBaseFile::OrderAndPutRecordsOnWorkers(SWriteLayout& layout, CByteSink& sink, int mode,
+                                                qvx::CLogger& logger)
+{
     uint8_t* room = nullptr;
-    if (records >= kBaseFileParallelRecords) {
-        enum : int { kPending, kReady, kFailed };
-        std::atomic<int> vectorsPlaced{kPending}, featuresPlaced{kPending}, roomMade{kPending};
-        // Marks a step's end: ready when it got through, failed when it threw.
-        struct SStepEnd {
-            std::atomic<int>& state;
-            int result = kFailed;
-            ~SStepEnd() { state.store(result, std::memory_order_release); }
-        };
-        // Waits for both steps; false when either failed. A call waits only
-        // for the first three, which wait for nothing and were handed out
-        // before it.
-        const auto bothReady = [](const std::atomic<int>& a, const std::atomic<int>& b) {
-            for (;;) {
-                const int x = a.load(std::memory_order_acquire), y = b.load(std::memory_order_acquire);
-                if (x == kFailed || y == kFailed)
-                    return false;
-                if (x == kReady && y == kReady)
-                    return true;
-                std::this_thread::yield();
-            }
-        };
-        CKeptLog orderLog;
-        bool vectorsOrdered = false;
-        const size_t vectorChunks = (vectors + kBaseFileWriteChunk - 1) / kBaseFileWriteChunk;
-        const size_t featureChunks = (featureFacts.size() + kBaseFileWriteChunk - 1) / kBaseFileWriteChunk;
-        const std::exception_ptr failure =
-            RunOnAreaWorkersCatching(3 + vectorChunks + featureChunks, true, [&](size_t task) {
-                if (task == 0) {
-                    SStepEnd end{vectorsPlaced};
-                    if (mode != 0) {
-                        vectorOrder = OrderVectors(mode, vectorFacts);
-                        vectorsOrdered = true;
-                    }
-                    placeVectors();
-                    end.result = kReady;
-                } else if (task == 1) {
-                    SStepEnd end{featuresPlaced};
-                    if (mode != 0)
-                        featureOrder = OrderFeatures(orderLog, mode, featureFacts);
-                    placeFeatures();
-                    end.result = kReady;
-                } else if (task == 2) {
-                    SStepEnd end{roomMade};
-                    room = sink.Append(total);
-                    if (room) {
-                        uint8_t* at = std::copy(m_ddr.begin(), m_ddr.end(), room);
-                        at += m_dsgi->WriteTo(at);
-                        m_dsgr->WriteTo(at);
-                    }
-                    end.result = kReady;
-                } else if (const size_t chunk = task - 3; chunk < vectorChunks) {
-                    if (bothReady(vectorsPlaced, roomMade) && room)
-                        putRecords(room, chunk * kBaseFileWriteChunk,
-                                   std::min(vectors, (chunk + 1) * kBaseFileWriteChunk));
-                } else if (bothReady(featuresPlaced, roomMade) && room) {
-                    const size_t first = (chunk - vectorChunks) * kBaseFileWriteChunk;
-                    const size_t last = std::min(featureFacts.size(), first + kBaseFileWriteChunk);
-                    putRecords(room, vectors + first, vectors + last);
-                }
-            });
-        if (vectorsOrdered)
-            orderLog.PassOn(logger);
-        if (failure)
-            std::rethrow_exception(failure);
-    } else {
-        if (mode != 0) {
-            vectorOrder = OrderVectors(mode, vectorFacts);
-            featureOrder = OrderFeatures(logger, mode, featureFacts);
+    const size_t vectors = layout.vectors;
+    enum : int { kPending, kReady, kFailed };
+    std::atomic<int> vectorsPlaced{kPending}, featuresPlaced{kPending}, roomMade{kPending};
+    // Marks a step's end: ready when it got through, failed when it threw.
+    struct SStepEnd {
+        std::atomic<int>& state;
+        int result = kFailed;
+        ~SStepEnd() { state.store(result, std::memory_order_release); }
+    };
+    // Waits for both steps; false when either failed. A call waits only
+    // for the first three, which wait for nothing and were handed out
+    // before it.
+    const auto bothReady = [](const std::atomic<int>& a, const std::atomic<int>& b) {
+        for (;;) {
+            const int x = a.load(std::memory_order_acquire), y = b.load(std::memory_order_acquire);
+            if (x == kFailed || y == kFailed)
+                return false;
+            if (x == kReady && y == kReady)
+                return true;
+            std::this_thread::yield();
         }
-        placeVectors();
-        placeFeatures();
-    }
-    if (offsets[records] != total)
-        throw env::CExceptionUser(L"Base file record changed while written", L"", kBaseFileUnit, 0);
-    if (!room) {
-        sink.Expect(offsets[records]);
-        sink.Write(m_ddr.data(), m_ddr.size());
-        m_dsgi->Write(sink);
-        m_dsgr->Write(sink);
-        for (size_t i = 0; i < records; ++i)
-            record(i).Write(sink);
-        return;
-    }
-    if (resized)
-        throw env::CExceptionUser(L"Base file record changed while written", L"", kBaseFileUnit, 0);
+    };
+    CKeptLog orderLog;
+    bool vectorsOrdered = false;
+    const size_t vectorChunks = (vectors + kBaseFileWriteChunk - 1) / kBaseFileWriteChunk;
+    const size_t featureChunks = (layout.featureFacts.size() + kBaseFileWriteChunk - 1) / kBaseFileWriteChunk;
+    const std::exception_ptr failure =
+        RunOnAreaWorkersCatching(3 + vectorChunks + featureChunks, true, [&](size_t task) {
+            if (task == 0) {
+                SStepEnd end{vectorsPlaced};
+                if (mode != 0) {
+                    layout.vectorOrder = OrderVectors(mode, layout.vectorFacts);
+                    vectorsOrdered = true;
+                }
+                PlaceVectors(layout);
+                end.result = kReady;
+            } else if (task == 1) {
+                SStepEnd end{featuresPlaced};
+                if (mode != 0)
+                    layout.featureOrder = OrderFeatures(orderLog, mode, layout.featureFacts);
+                PlaceFeatures(layout);
+                end.result = kReady;
+            } else if (task == 2) {
+                SStepEnd end{roomMade};
+                room = sink.Append(layout.total);
+                if (room) {
+                    uint8_t* at = std::copy(m_ddr.begin(), m_ddr.end(), room);
+                    at += m_dsgi->WriteTo(at);
+                    m_dsgr->WriteTo(at);
+                }
+                end.result = kReady;
+            } else if (const size_t chunk = task - 3; chunk < vectorChunks) {
+                if (bothReady(vectorsPlaced, roomMade) && room)
+                    PutRecords(layout, room, chunk * kBaseFileWriteChunk,
+                               std::min(vectors, (chunk + 1) * kBaseFileWriteChunk));
+            } else if (bothReady(featuresPlaced, roomMade) && room) {
+                const size_t first = (chunk - vectorChunks) * kBaseFileWriteChunk;
+                const size_t last = std::min(layout.featureFacts.size(), first + kBaseFileWriteChunk);
+                PutRecords(layout, room, vectors + first, vectors + last);
+            }
+        });
+    if (vectorsOrdered)
+        orderLog.PassOn(logger);
+    if (failure)
+        std::rethrow_exception(failure);
+    return room;
 }
 
 } // namespace s57
