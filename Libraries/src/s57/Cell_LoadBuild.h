@@ -302,6 +302,21 @@ private:
     // this thread goes on; else here. The destructor waits for it.
     void FreeBeside(std::unique_ptr<SRecordPassLeftovers> leftovers);
 
+    // TakeFeatures in its phases: the record pass's leftovers freed beside,
+    // the features sorted by long name and taken part by part, the holding
+    // list's references to them released, the features handed over in
+    // order (or released on a failure), the prunes started.
+    struct STakenFeatures;
+    void FreeRecordPassLeftovers();
+    void SortFeaturesToTake(STakenFeatures& features) const;
+    static void TakeFeature(STakenFeatures& features, size_t i);
+    void ReleaseHoldingOfTaken(size_t part);
+    [[noreturn]] void FailTakingFeatures(STakenFeatures& features, std::exception_ptr failure);
+    static void HandOverTakenFeatures(const STakenFeatures& features, std::vector<CFeature*>& discrete,
+                                      std::vector<CFeature*>& slaves, pvc::CGeoRect& extent,
+                                      std::vector<SIndexedFeature>& indexed, std::vector<uint8_t>& unread);
+    void StartPruning();
+
     // The prunes of the vectors no feature holds, by kind in the order
     // their messages are logged (isolated nodes, edges then connected
     // nodes, soundings): each kind's messages kept and its failure.
