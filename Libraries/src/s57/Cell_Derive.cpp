@@ -771,6 +771,54 @@ void DeriveNodesOfParts(const std::vector<SDerivePart>& parts)
         group = end;
     }
 }
+
+// A feature's finds: a line's mid point and the depths under the feature,
+// as it asks for them; a failure is kept with the step it happened at.
+template <class InGroup1>
+void FindForDerivedFeature(const SDerivedFeature& derived, SDerivedFeaturePairs& pairs,
+                           const CFeatureSpatialIndex& index, const InGroup1& inGroup1)
+{
+    size_t at = derived.midPointStep;
+    try {
+        if (at != kDeriveNoStep)
+            if (auto text = LineMidPointText(static_cast<const CFeature_Line&>(*derived.feature)))
+                pairs.midPoint = {{kAttrMidPoint, std::move(*text)}};
+        at = derived.underlyingStep;
+        if (at != kDeriveNoStep)
+            pairs.underlying = DeriveUnderlyingPairs(index, *derived.feature, inGroup1);
+    } catch (...) {
+        pairs.failure.Set(at);
+    }
+}
+
+// An edge's mid point (when it asks for one and has none) and depth texts,
+// appended in one append when both fit, else one after the other (the
+// depths at textStep); what fails, with its step.
+SDeriveFailure DeriveEdgeTexts(const SDerivedEdge& record, size_t textStep)
+{
+    SDeriveFailure failure;
+    size_t at = record.midPointStep;
+    try {
+        AttributePairs midPoint;
+        if (at != kDeriveNoStep && !record.edge->Attributes().Has(kAttrMidPoint))
+            if (auto text = EdgeMidPointText(*record.edge))
+                midPoint = {{kAttrMidPoint, std::move(*text)}};
+        AttributePairs depths{{kAttrEdgeDepths, DeriveWide(EdgeDepthText(record))}};
+        if (!midPoint.empty() && DeriveAppendsFit(record.edge->Attributes(), midPoint, depths)) {
+            // One append for both: the same block as two.
+            midPoint.push_back(std::move(depths.front()));
+            DeriveAppend(*record.edge, midPoint, at, failure);
+            at = textStep;
+        } else {
+            DeriveAppend(*record.edge, midPoint, at, failure);
+            at = textStep;
+            DeriveAppend(*record.edge, depths, at, failure, record.edge);
+        }
+    } catch (...) {
+        failure.Set(at, at == textStep ? record.edge : nullptr);
+    }
+    return failure;
+}
 } // namespace
 
 void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring& baseName, bool nameFlag)
@@ -925,45 +973,8 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
     std::vector<SDerivedFeaturePairs> found(features.size());
     const bool featuresApart = DeriveFeaturesApart(features);
 
-    const auto findForFeature = [&](size_t i) {
-        const SDerivedFeature& derived = features[i];
-        SDerivedFeaturePairs& pairs = found[i];
-        size_t at = derived.midPointStep;
-        try {
-            if (at != kDeriveNoStep)
-                if (auto text = LineMidPointText(static_cast<const CFeature_Line&>(*derived.feature)))
-                    pairs.midPoint = {{kAttrMidPoint, std::move(*text)}};
-            at = derived.underlyingStep;
-            if (at != kDeriveNoStep)
-                pairs.underlying = DeriveUnderlyingPairs(m_index, *derived.feature, inGroup1);
-        } catch (...) {
-            pairs.failure.Set(at);
-        }
-    };
-    const auto deriveEdge = [&](const SDerivedEdge& record) {
-        SDeriveFailure failure;
-        size_t at = record.midPointStep;
-        try {
-            AttributePairs midPoint;
-            if (at != kDeriveNoStep && !record.edge->Attributes().Has(kAttrMidPoint))
-                if (auto text = EdgeMidPointText(*record.edge))
-                    midPoint = {{kAttrMidPoint, std::move(*text)}};
-            AttributePairs depths{{kAttrEdgeDepths, DeriveWide(EdgeDepthText(record))}};
-            if (!midPoint.empty() && DeriveAppendsFit(record.edge->Attributes(), midPoint, depths)) {
-                // One append for both: the same block as two.
-                midPoint.push_back(std::move(depths.front()));
-                DeriveAppend(*record.edge, midPoint, at, failure);
-                at = textStep;
-            } else {
-                DeriveAppend(*record.edge, midPoint, at, failure);
-                at = textStep;
-                DeriveAppend(*record.edge, depths, at, failure, record.edge);
-            }
-        } catch (...) {
-            failure.Set(at, at == textStep ? record.edge : nullptr);
-        }
-        failures.Offer(failure);
-    };
+    const auto findForFeature = [&](size_t i) { FindForDerivedFeature(features[i], found[i], m_index, inGroup1); };
+    const auto deriveEdge = [&](const SDerivedEdge& record) { failures.Offer(DeriveEdgeTexts(record, textStep)); };
     // The floating aids' nodes and the lights sharing a node, in the order
     // met; what fails is thrown after the failures of the walk.
     std::exception_ptr nodeFailure;
