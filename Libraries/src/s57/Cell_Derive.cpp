@@ -819,6 +819,51 @@ SDeriveFailure DeriveEdgeTexts(const SDerivedEdge& record, size_t textStep)
     }
     return failure;
 }
+
+// What the walk learns of the walked feature's i-th edge by the feature's
+// rule: as the features' edge iterators, only edges with a place on earth,
+// of areas not the data limits (a shoreline construction marks its edges
+// but those limits).
+void WalkDerivedEdge(CDerivedEdges& edges, const SDeriveEdgeWalk& walked, size_t i)
+{
+    const std::vector<uint8_t>& flags = walked.edges->Flags();
+    CVector_Edge* const edge = walked.edges->Edges()[i];
+    const size_t k = walked.ordinal, place = 1 + i;
+    if (walked.rule == EDeriveEdgeRule::ShorelineConstruction) {
+        if (EdgeUsage(i < flags.size() ? flags[i] : uint8_t{0}) != 3)
+            edges[edge].shorelineConstruction = 1;
+        return;
+    }
+    if (!edge->BoundingRect().Intersects(pvc::CGeoRect::WholeWorld()))
+        return;
+    if (walked.area && EdgeUsage(flags.at(i)) == 3)
+        return;
+    SDerivedEdge& record = edges[edge];
+    switch (walked.rule) {
+    case EDeriveEdgeRule::Water:
+        record.water = 1;
+        break;
+    case EDeriveEdgeRule::Land:
+        record.land = 1;
+        break;
+    case EDeriveEdgeRule::Contour:
+        record.contour = walked.depth;
+        if (record.midPointStep == kDeriveNoStep)
+            record.midPointStep = DeriveFeatureStep(k, place);
+        break;
+    case EDeriveEdgeRule::DepthArea:
+        if (IsDeriveUnset(record.sideA)) {
+            record.sideA = walked.depth;
+            if (record.midPointStep == kDeriveNoStep)
+                record.midPointStep = DeriveFeatureStep(k, place);
+        } else if (IsDeriveUnset(record.sideB)) {
+            record.sideB = walked.depth;
+        }
+        break;
+    default:
+        break;
+    }
+}
 } // namespace
 
 void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring& baseName, bool nameFlag)
@@ -904,46 +949,8 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
                 for (const SDeriveShardEdge& entry : part.shardEdges[shard]) {
                     const SDeriveEdgeWalk& walked = part.edgeWalk[entry.walk];
                     k = walked.ordinal;
-                    const std::vector<uint8_t>& flags = walked.edges->Flags();
-                    const size_t i = entry.index;
-                    CVector_Edge* const edge = walked.edges->Edges()[i];
-                    place = 1 + i;
-                    if (walked.rule == EDeriveEdgeRule::ShorelineConstruction) {
-                        if (EdgeUsage(i < flags.size() ? flags[i] : uint8_t{0}) != 3)
-                            edges[edge].shorelineConstruction = 1;
-                        continue;
-                    }
-                    // As the features' edge iterators: edges with a place on
-                    // earth, of areas not the data limits.
-                    if (!edge->BoundingRect().Intersects(pvc::CGeoRect::WholeWorld()))
-                        continue;
-                    if (walked.area && EdgeUsage(flags.at(i)) == 3)
-                        continue;
-                    SDerivedEdge& record = edges[edge];
-                    switch (walked.rule) {
-                    case EDeriveEdgeRule::Water:
-                        record.water = 1;
-                        break;
-                    case EDeriveEdgeRule::Land:
-                        record.land = 1;
-                        break;
-                    case EDeriveEdgeRule::Contour:
-                        record.contour = walked.depth;
-                        if (record.midPointStep == kDeriveNoStep)
-                            record.midPointStep = DeriveFeatureStep(k, place);
-                        break;
-                    case EDeriveEdgeRule::DepthArea:
-                        if (IsDeriveUnset(record.sideA)) {
-                            record.sideA = walked.depth;
-                            if (record.midPointStep == kDeriveNoStep)
-                                record.midPointStep = DeriveFeatureStep(k, place);
-                        } else if (IsDeriveUnset(record.sideB)) {
-                            record.sideB = walked.depth;
-                        }
-                        break;
-                    default:
-                        break;
-                    }
+                    place = 1 + entry.index;
+                    WalkDerivedEdge(edges, walked, entry.index);
                 }
             }
             return true;
