@@ -1,7 +1,7 @@
 // Grid splitting of the largest land area of the NOAA cell US4MD81M (30882
 // vertices) into hole-free pieces, with spacings of a few kilometres as the
 // S-57 area building uses them.
-#include "../Libraries/tests/vc/AreaFixture.h"
+#include <qvtest/vc/AreaFixture.h>
 
 #include <vc/Polygon.h>
 

@@ -5,8 +5,8 @@
 // subdivided until it stays within the pixel limit; a vector chart area of
 // 1,000 vertices, partly beyond the view's east edge, is clipped with its
 // edges.
-#include "../Libraries/tests/ras/GeoPixImageSupport.h"
-#include "../Libraries/tests/vc/VectorChartTestGeometry.h"
+#include <qvtest/ras/GeoPixImageSupport.h>
+#include <qvtest/vc/VectorChartTestGeometry.h>
 
 #include <geo/GeoLine_GreatCircle.h>
 #include <geo/PixelPolyLines.h>

@@ -15,7 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "../Libraries/tests/s57/SampleCell.h"
+#include <qvtest/s57/SampleCell.h>
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,8 +1,8 @@
 // Projection of every DEPARE ring of the NOAA cell US4MD81M (outer rings and
 // holes, as vector chart areas) into a 1920 x 1080 Mercator view fitted to
 // the cell: the work one S-57 depth layer costs a redraw.
-#include "../Libraries/tests/vc/AreaFixture.h"
-#include "../Libraries/tests/vc/VectorChartTestGeometry.h"
+#include <qvtest/vc/AreaFixture.h>
+#include <qvtest/vc/VectorChartTestGeometry.h>
 
 #include <vc/GeoPix_MercatorWGS84.h>
 

@@ -9,7 +9,7 @@
 
 #include <filesystem>
 
-#include "../../Libraries/tests/s57/SampleCellFeatures.h"
+#include <qvtest/s57/SampleCellFeatures.h>
 
 namespace filter_feature_test {
 

@@ -16,7 +16,7 @@
 #include <map>
 #include <memory>
 
-#include "../../Libraries/tests/s57/SampleCell.h"
+#include <qvtest/s57/SampleCell.h>
 #include "../../Libraries/tests/s57/SencStateTestSupport.h"
 
 using s57::CSenc;

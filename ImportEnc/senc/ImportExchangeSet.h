@@ -12,6 +12,7 @@
 #include "senc/CellMap.h"
 #include "senc/CellUpdateRunner.h"
 
+#include <s57/CellLoadRequest.h>
 #include <s57/CellUpdateLogAndCheckSettings.h>
 
 #include <file/FileName.h>
@@ -82,7 +83,7 @@ private:
     int32_t m_buildCatalyst;
     qvx::CProgressMonitor& m_monitor;
     CCellUpdateLogAndCheckSettings m_settings = CCellUpdateLogAndCheckSettings::Defaults();
-    double m_tolerance = 0.00003;
+    double m_tolerance = kDefaultEdgeTolerance;
     unsigned m_maxRunners;
 
     std::deque<std::shared_ptr<const SCellEntry>> m_pending;

@@ -53,15 +53,22 @@ private:
 std::unique_ptr<CBuiltCell> CModelCellBuilder::Build(const SCellBuildInput& input, const std::vector<uint8_t>* catalyst,
                                                      const std::vector<SUpdateHistoryEntry>& history)
 {
+    SCellLoadRequest request;
+    request.image = input.baseImage.data();
+    request.length = static_cast<uint32_t>(input.baseImage.size());
+    if (catalyst) {
+        request.catalyst = catalyst->data();
+        request.catalystLength = static_cast<uint32_t>(catalyst->size());
+    }
+    request.history = &history;
+    request.buildCatalyst = catalyst || input.buildCatalyst;
+    request.monitor = &input.monitor;
+    request.cancel = &input.cancel;
+    request.settings = &input.settings;
+    request.cellName = input.cellName;
+    request.tolerance = input.tolerance;
     auto cell = std::make_unique<CCell>();
-    const auto length = static_cast<uint32_t>(input.baseImage.size());
-    if (catalyst)
-        cell->LoadFromMemoryImage(input.baseImage.data(), length, catalyst->data(),
-                                  static_cast<uint32_t>(catalyst->size()), history, input.monitor, &input.cancel,
-                                  input.settings, input.cellName, input.tolerance);
-    else
-        cell->LoadFromMemoryImage(input.baseImage.data(), length, input.buildCatalyst, input.monitor, &input.cancel,
-                                  input.settings, input.cellName, input.tolerance);
+    cell->LoadFromMemoryImage(request);
     return std::make_unique<CModelBuiltCell>(std::move(cell));
 }
 

@@ -26,21 +26,26 @@ SAppIdentity& AppIdentityRecord()
 // The title of the program's file: its name without folder and extension.
 std::wstring AppIdentityProgramTitle()
 {
+    std::wstring name = ExecutablePath();
+    const size_t slash = name.rfind(L'/');
+    if (slash != std::wstring::npos)
+        name.erase(0, slash + 1);
+    const size_t dot = name.rfind(L'.');
+    if (dot != std::wstring::npos && dot > 0)
+        name.erase(dot);
+    return name;
+}
+
+} // namespace
+
+std::wstring ExecutablePath()
+{
     char path[4096];
     const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
     if (length <= 0)
         return std::wstring();
-    std::string name(path, static_cast<size_t>(length));
-    const size_t slash = name.rfind('/');
-    if (slash != std::string::npos)
-        name.erase(0, slash + 1);
-    const size_t dot = name.rfind('.');
-    if (dot != std::string::npos && dot > 0)
-        name.erase(dot);
-    return plat::text::FromUtf8(name);
+    return plat::text::FromUtf8(std::string(path, static_cast<size_t>(length)));
 }
-
-} // namespace
 
 void SetRegistryKey(const std::wstring& company, const std::wstring& profile)
 {

@@ -223,4 +223,13 @@ std::wstring ToLower(std::wstring_view text)
     return out;
 }
 
+void ReplaceAll(std::wstring& text, const std::wstring& from, const std::wstring& to)
+{
+    size_t pos = 0;
+    while ((pos = text.find(from, pos)) != std::wstring::npos) {
+        text.replace(pos, from.size(), to);
+        pos += to.size();
+    }
+}
+
 } // namespace plat::text

@@ -4,7 +4,7 @@
 // resolution level, by day and by night.
 #include "WvsDemo.h"
 
-#include "Us4md81mShoreline.h"
+#include <qvtest/cvc/Us4md81mShoreline.h>
 
 #include <cvc/SpatialIndex.h>
 #include <cvc/WvsDrawingList.h>

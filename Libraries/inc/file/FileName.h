@@ -11,9 +11,11 @@
 #include <string>
 #include <utility>
 
+#include <plat/Path.h>
+
 namespace file {
 
-constexpr wchar_t kSeparator = L'/';
+constexpr wchar_t kSeparator = plat::path::kSeparator;
 
 // The text with the separator appended unless it is empty or ends in one.
 std::wstring AddTrailingBackslash(const std::wstring& text);

@@ -47,6 +47,16 @@ protected:
     CGeoLine& operator=(const CGeoLine&) = default;
 };
 
+// The course of a line made from a start, a bearing and a length: a
+// negative length travels the reversed bearing, and what the line keeps
+// describes it from Point1 to Point2, a positive length and the bearing
+// actually taken.
+struct SForwardCourse {
+    pvc::CBrg bearing;
+    pvc::CDistance length;
+};
+SForwardCourse ForwardCourse(const pvc::CBrg& bearing, const pvc::CDistance& length);
+
 // Signed meridian arc in metres from the equator to a geodetic latitude in
 // radians, by the series in the third flattening (error below 1e-7 m), and
 // its inverse (Newton steps to 1e-9 m; lengths beyond a pole give +-pi/2).

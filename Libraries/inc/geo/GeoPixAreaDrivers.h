@@ -31,6 +31,68 @@ inline int ClipperReservation(int64_t bound)
     return static_cast<int>(std::clamp<int64_t>(bound, 0, int64_t{1} << 20));
 }
 
+// The walk of one piece of a geographic area that the views run the same
+// way: vertex by vertex with the densified edge before each vertex
+// (densify(i, points) gives the points of edge i, ending at vertex i), each
+// point made a clip vertex; the ring goes to the clipper and the flagged
+// edges (flags[i - 1] for the edge before vertex i) also go to the edges as
+// poly-lines of their runs inside the clip region. The walker supplies, for
+// its clip vertex:
+//   MakeVertex(pos), Inside(vertex), StartRing(clipper, vertex),
+//   ClipEdge(run, edges, p, q), AppendRun(edges, run) (a run of fewer than
+//   two points adds nothing), AddRingEdge(clipper, p, q).
+template <class TWalker, class TDensify>
+void WalkAreaPieceWithEdges(const TWalker& walker, CPixelPolygonClipper& clipper, CPixelPolyLines& edges,
+                            std::vector<pvc::CGeoPos>& run, std::vector<pvc::CGeoPoint>& points, size_t n,
+                            const std::vector<bool>& flags, TDensify densify)
+{
+    using TVertex = decltype(walker.MakeVertex(pvc::CGeoPos()));
+    bool started = false;
+    bool firstEdgeFlagged = false;
+    TVertex first{};
+    TVertex previous{};
+    for (size_t i = 0; i < n; ++i) {
+        const bool flagged = flags[(i + n - 1) % n];
+        points.clear();
+        densify(i, points);
+        for (const pvc::CGeoPoint& point : points) {
+            const TVertex v = walker.MakeVertex(point.ToPos());
+            if (!started) {
+                started = true;
+                first = v;
+                walker.StartRing(clipper, v);
+                if (flagged) {
+                    firstEdgeFlagged = true;
+                    if (walker.Inside(v))
+                        run.emplace_back(v.lat, v.lon);
+                }
+            } else if (flagged) {
+                if (run.empty() && walker.Inside(previous))
+                    run.emplace_back(previous.lat, previous.lon);
+                walker.ClipEdge(run, edges, previous, v);
+                walker.AddRingEdge(clipper, previous, v);
+            } else {
+                walker.AppendRun(edges, run);
+                run.clear();
+                walker.AddRingEdge(clipper, previous, v);
+            }
+            previous = v;
+        }
+    }
+    if (!started)
+        return;
+    walker.AppendRun(edges, run);
+    run.clear();
+    if (firstEdgeFlagged) {
+        if (walker.Inside(previous))
+            run.emplace_back(previous.lat, previous.lon);
+        walker.ClipEdge(run, edges, previous, first);
+        walker.AppendRun(edges, run);
+        run.clear();
+    }
+    walker.AddRingEdge(clipper, previous, first);
+}
+
 // Counts a ring edge (latitudes in 1e-7 degree, longitudes unwrapped) that
 // crosses the meridian of the view's reference point (refLat, refLon) as
 // passing north or south of it, so that a ring enclosing the whole view is

@@ -6,7 +6,7 @@
 #include <string>
 
 #include <qvxui/ExceptionDlg.h>
-#include <winx/FileVersionInfo.h>
+#include <file/FileVersionInfo.h>
 
 namespace mfcx {
 
@@ -17,10 +17,10 @@ public:
 
     virtual std::wstring GetSupportText() const { return {}; }
     std::wstring GetFileDescription() const { return m_version.GetString(L"FileDescription"); }
-    const winx::CFileVersionInfo& GetVersionInfo() const { return m_version; }
+    const file::CFileVersionInfo& GetVersionInfo() const { return m_version; }
 
 private:
-    winx::CFileVersionInfo m_version;
+    file::CFileVersionInfo m_version;
 };
 
 // The support desk's address: the machine setting "Support Address" of the

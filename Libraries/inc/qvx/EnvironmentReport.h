@@ -12,17 +12,17 @@
 #include <plat/ComError.h>
 #include <plat/Registry.h>
 
-namespace winx {
+namespace file {
 class CFileVersionInfo;
 }
 
 // `version` is the program's version information, which the application
 // information of the framework layer (mfcx::CApplicationInformation) holds
 // and passes on.
-std::wstring GetEnvironmentReport(const winx::CFileVersionInfo& version, const std::vector<std::wstring>& modules,
+std::wstring GetEnvironmentReport(const file::CFileVersionInfo& version, const std::vector<std::wstring>& modules,
                                   const std::vector<std::pair<std::wstring, plat::com::GUID>>& components);
 
-std::wstring GetEnvironmentHeader(const winx::CFileVersionInfo& version);
+std::wstring GetEnvironmentHeader(const file::CFileVersionInfo& version);
 std::wstring GetDependencyReport(const std::wstring* module);
 std::wstring GetFolderWriteReport();
 std::wstring GetRegistryReport();

@@ -229,6 +229,17 @@ private:
     int PointerDepth(size_t index, std::vector<bool>& onPath, const SPointerWalk& walk, bool& revisit,
                      std::vector<int>& known) const;
 
+    // Writing in its phases: the records measured and counted, each list
+    // ordered and its records placed, the records put into the sink's room
+    // (on the workers for a large file) or written one after the other.
+    struct SWriteLayout;
+    void MeasureForWrite(int mode, SWriteLayout& layout);
+    const CFileRecord& WrittenRecord(const SWriteLayout& layout, size_t i) const;
+    static void PlaceVectors(SWriteLayout& layout);
+    static void PlaceFeatures(SWriteLayout& layout);
+    void PutRecords(SWriteLayout& layout, uint8_t* room, size_t from, size_t to) const;
+    uint8_t* OrderAndPutRecordsOnWorkers(SWriteLayout& layout, CByteSink& sink, int mode, qvx::CLogger& logger);
+
     std::vector<uint8_t> m_ddr;
     std::unique_ptr<CFileRecord_DSGI> m_dsgi;
     std::unique_ptr<CFileRecord_DSGR> m_dsgr;

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <s57/CellCatalyst.h>
+#include <s57/CellLoadRequest.h>
 #include <s57/Feature.h>
 #include <s57/FeatureSpatialIndex.h>
 #include <s57/ProductAndUsage.h>
@@ -53,6 +54,8 @@ namespace s57 {
 
 class CCellUpdateLogAndCheckSettings;
 struct SUpdateHistoryEntry;
+struct SCellLoadHeader;
+struct SEdgeStatistics;
 
 // One coverage outline: a closed ring of positions (1e-7 degree), the
 // closing point not repeated.
@@ -129,23 +132,21 @@ public:
 
     // --- building from a base file
 
-    // Builds the cell from the memory image of a merged base file, taking
-    // the catalyst's areas where it still may (history: the updates of the
-    // current edition applied so far, in order).
+    // Builds the cell from the memory image of a merged base file as the
+    // request asks: with a catalyst the build takes the catalyst's areas
+    // where it still may (history: the updates of the current edition
+    // applied so far, in order); with buildCatalyst set a new catalyst is
+    // collected. The cell must be new.
+    void LoadFromMemoryImage(const SCellLoadRequest& request);
+    // The same with a catalyst (a new one is always collected).
     void LoadFromMemoryImage(const uint8_t* image, uint32_t length, const uint8_t* catalyst, uint32_t catalystLength,
                              const std::vector<SUpdateHistoryEntry>& history, qvx::CProgressMonitor& monitor,
                              const CancelFlag* cancel, const CCellUpdateLogAndCheckSettings& settings,
                              const std::wstring& cellName, double tolerance);
-    // Builds the cell without a catalyst; with buildCatalyst set a new one
-    // is collected.
+    // The same without a catalyst.
     void LoadFromMemoryImage(const uint8_t* image, uint32_t length, bool buildCatalyst, qvx::CProgressMonitor& monitor,
                              const CancelFlag* cancel, const CCellUpdateLogAndCheckSettings& settings,
                              const std::wstring& cellName, double tolerance);
-    // The common body of both; the cell must be new.
-    void Load(const uint8_t* image, uint32_t length, const uint8_t* catalyst, uint32_t catalystLength,
-              const std::vector<SUpdateHistoryEntry>& history, bool buildCatalyst, qvx::CProgressMonitor& monitor,
-              const CancelFlag* cancel, const CCellUpdateLogAndCheckSettings& settings, const std::wstring& prefix,
-              const std::wstring& cellName, double tolerance);
     // Keeps only the coverage features (and the features with a coverage
     // slave) and rebuilds the index over them.
     void ReduceToCoverage();
@@ -245,6 +246,17 @@ public:
     };
 
 private:
+    // The build of LoadFromMemoryImage, with the request's prefix set, in
+    // its phases: the records read, the header's values taken, the index
+    // built with the group-1 features gathered beside it, the derived
+    // attributes, the statistics logged.
+    void Load(const SCellLoadRequest& request);
+    void TakeLoadHeader(const SCellLoadHeader& header);
+    FeatureSet BuildIndexGatheringGroup1(const pvc::CGeoRect& extent, std::vector<SIndexedFeature> indexed,
+                                         std::vector<uint8_t> unread);
+    void LogLoadStatistics(const SCellLoadRequest& request, const SEdgeStatistics& statistics,
+                           double elapsedMs) const;
+
     // Loading: the body, then the counts of what was loaded (each feature's
     // count is what the cell and the loaded objects hold on it).
     void LoadBody(plat::mfc::CArchive& ar);

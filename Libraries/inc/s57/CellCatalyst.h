@@ -84,7 +84,7 @@ public:
     static std::vector<SVector_AreasCatalyst::SEdgeRef> ParseEdgeRefs(const std::wstring& text, const AreaEdgeKey& key);
     static std::vector<pvc::CGeoPos> ParsePositions(const std::wstring& text);
 
-    // The tolerance as read: within 1e-10 of 0.00003 exactly that, else
+    // The tolerance as read: within 1e-10 of kDefaultEdgeTolerance exactly that, else
     // rounded half away from zero to 11 decimals.
     static double NormaliseTolerance(double value);
 

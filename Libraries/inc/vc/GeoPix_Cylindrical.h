@@ -18,6 +18,7 @@
 
 #include <geo/GeoArea_Parametric.h>
 #include <geo/GeoPix.h>
+#include <vc/GeoPix_Placed.h>
 #include <plat/gdi/Types.h>
 #include <pvc/Brg.h>
 #include <pvc/Distance.h>
@@ -57,7 +58,7 @@ struct CGeoPix_Cylindrical_ProjectionPolicyMercatorWGS84 {
     static double LatitudeFromOrdinate(double ordinate);
 };
 
-class CGeoPix_Cylindrical : public geo::CGeoPix {
+class CGeoPix_Cylindrical : public CGeoPix_Placed {
 public:
     enum class EProjection { Cyl, MercatorWGS84 };
 
@@ -91,31 +92,20 @@ public:
 
     std::unique_ptr<geo::CGeoPix> Clone() const override = 0;
 
-    bool SetPixelSizeMetres(const pvc::CDistance& size) override;
     bool SetPosition(const pvc::CGeoPoint& point, const plat::gdi::Point& pixel) override;
-    bool SetDisplayScale(uint32_t scale, const plat::gdi::Point& pixel) override;
-    bool SetDirectionOfUp(const pvc::CBrg& up, const plat::gdi::Point& pixel) override;
-    bool SetSize(const plat::gdi::Size& size) override;
-    bool Scroll(const plat::gdi::Size& offset) override;
-    void SetClipMargin(int32_t margin) override;
     bool SetLongitudeScaleMode(int32_t mode) override;
 
     void ClipRegionLogicalPoints(plat::gdi::Region& region, const plat::gdi::RectL& rect) const override;
     void ClipRegionDevicePoints(plat::gdi::Region& region, const plat::gdi::RectL& rect,
                                 const plat::gdi::DeviceContext& dc) const override;
 
-    pvc::CDistance PixelSizeMetres() const override { return m_pixelSize; }
     pvc::CGeoRect ExtentFromRect(const plat::gdi::RectL& rect, const plat::gdi::RectL& margins) const override;
     pvc::CGeoRect Extent() const override { return m_extent; }
-    uint32_t DisplayScale() const override { return m_scale; }
-    pvc::CBrg DirectionOfUp() const override { return pvc::CBrg(m_up); }
     bool UseSmallSymbology() const override { return false; }
-    plat::gdi::Size GetSize() const override { return {m_width, m_height}; }
     int32_t LongitudeScaleMode() const override { return m_lonScaleMode; }
     pvc::CGeoPoint PositionOfCentre() const override { return pvc::CGeoPoint::FromPos(m_centre); }
     SGeoCorners ViewportCorners() const override;
     std::vector<plat::gdi::Point> GeoRectCorners(const SGeoCorners& corners) const override;
-    plat::gdi::RectL ViewportRect() const override { return {0, 0, m_width, m_height}; }
 
     bool PointExPos(plat::gdi::PointF& pixel, pvc::CBrg& screenBearing, pvc::CDistance& pixelLength,
                     const pvc::CGeoPos& pos, const pvc::CBrg& bearing) const override;
@@ -153,10 +143,8 @@ public:
     EProjection Projection() const { return m_projection; }
     const pvc::CGeoRect& Coverage() const { return m_coverage; }
     pvc::CGeoPos CentrePosition() const { return m_centre; }
-    plat::gdi::Point CentrePixel() const { return {m_centreX, m_centreY}; }
     bool IsConformal() const { return m_conformal; }
     plat::gdi::PointF UpVector() const { return m_upVector; }
-    int32_t ClipMargin() const { return m_clipMargin; }
     const SClipRegion& MarginRegion() const { return m_marginRegion; }
     const SClipRegion& ViewRegion() const { return m_viewRegion; }
     const SClipRegion& AreaRegion() const { return m_areaRegion; }
@@ -191,7 +179,9 @@ private:
     bool Recompute();
     void ComputeFixedPointMatrix();
     void ComputeRegionsAndArea();
-    void PlacePositionAtPixel(const pvc::CGeoPos& pos, const plat::gdi::Point& target);
+    void PlacePositionAtPixel(const pvc::CGeoPos& pos, const plat::gdi::Point& target) override;
+    void RecomputeView() override { Recompute(); }
+    void CentreOn(const pvc::CGeoPos& pos) override;
     SClipRegion MakeClipRegion(const plat::gdi::RectL& rect, int32_t margin) const;
     bool IsConformalAtEdges() const;
     double ClampCentreLatitude(double latitude, double halfExtent) const;
@@ -229,22 +219,14 @@ private:
     EProjection m_projection;
     pvc::CGeoRect m_coverage;
     int32_t m_lonScaleMode = 2;
-    uint32_t m_scale = 10000;
-    pvc::CDistance m_pixelSize = pvc::CDistance::Metres(0.0002);
     pvc::CGeoPos m_centre{0, 0};
     double m_centreOrdinate = 0.0;
-    int32_t m_width = 1000;
-    int32_t m_height = 1000;
-    int32_t m_centreX = 500;
-    int32_t m_centreY = 500;
     plat::gdi::RectL m_viewRect;
-    double m_up = 0.0;
     plat::gdi::PointF m_upVector{10000.0f, 0.0f};
     bool m_conformal = false;
     double m_latFactor = 1.0;
     double m_lonFactor = 1.0;
     pvc::CGeoRect m_extent;
-    int32_t m_clipMargin = 20;
     SClipRegion m_marginRegion;
     SClipRegion m_viewRegion;
     SClipRegion m_areaRegion;

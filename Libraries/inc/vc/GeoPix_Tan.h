@@ -14,6 +14,7 @@
 
 #include <geo/GeoArea_Parametric.h>
 #include <geo/GeoPix.h>
+#include <vc/GeoPix_Placed.h>
 #include <plat/gdi/Types.h>
 #include <pvc/Vector3.h>
 
@@ -30,7 +31,7 @@ struct CAreaDrivers;
 
 namespace vc {
 
-class CGeoPix_Tan : public geo::CGeoPix {
+class CGeoPix_Tan : public CGeoPix_Placed {
 public:
     // A clip region: its pixel rectangle, the view's centre direction and the
     // geographic rectangle with its back meridians (equal unless the
@@ -67,31 +68,20 @@ public:
 
     std::unique_ptr<geo::CGeoPix> Clone() const override { return std::make_unique<CGeoPix_Tan>(*this); }
 
-    bool SetPixelSizeMetres(const pvc::CDistance& size) override;
     bool SetPosition(const pvc::CGeoPoint& point, const plat::gdi::Point& pixel) override;
-    bool SetDisplayScale(uint32_t scale, const plat::gdi::Point& pixel) override;
-    bool SetDirectionOfUp(const pvc::CBrg& up, const plat::gdi::Point& pixel) override;
-    bool SetSize(const plat::gdi::Size& size) override;
-    bool Scroll(const plat::gdi::Size& offset) override;
-    void SetClipMargin(int32_t margin) override;
     bool SetLongitudeScaleMode(int32_t) override { return false; }
 
     void ClipRegionLogicalPoints(plat::gdi::Region& region, const plat::gdi::RectL& rect) const override;
     void ClipRegionDevicePoints(plat::gdi::Region& region, const plat::gdi::RectL& rect,
                                 const plat::gdi::DeviceContext& dc) const override;
 
-    pvc::CDistance PixelSizeMetres() const override { return m_pixelSize; }
     pvc::CGeoRect ExtentFromRect(const plat::gdi::RectL& rect, const plat::gdi::RectL& margins) const override;
     pvc::CGeoRect Extent() const override { return m_extent; }
-    uint32_t DisplayScale() const override { return m_scale; }
-    pvc::CBrg DirectionOfUp() const override { return pvc::CBrg(m_up); }
     bool UseSmallSymbology() const override { return false; }
-    plat::gdi::Size GetSize() const override { return {m_width, m_height}; }
     int32_t LongitudeScaleMode() const override { return 0; }
     pvc::CGeoPoint PositionOfCentre() const override;
     SGeoCorners ViewportCorners() const override;
     std::vector<plat::gdi::Point> GeoRectCorners(const SGeoCorners& corners) const override;
-    plat::gdi::RectL ViewportRect() const override { return {0, 0, m_width, m_height}; }
 
     bool PointExPos(plat::gdi::PointF& pixel, pvc::CBrg& screenBearing, pvc::CDistance& pixelLength,
                     const pvc::CGeoPos& pos, const pvc::CBrg& bearing) const override;
@@ -122,7 +112,6 @@ public:
 
     // Pixels per unit of the stereographic plane.
     double PlaneScale() const { return m_k; }
-    plat::gdi::Point CentrePixel() const { return {m_centreX, m_centreY}; }
     const CVector3& CentreDirection() const { return m_centre; }
     plat::gdi::PointF UpVector() const { return m_upVector; }
     const SClipRegion& MarginRegion() const { return m_marginRegion; }
@@ -146,7 +135,9 @@ private:
 
     void Recompute();
     SClipRegion MakeClipRegion(int32_t margin) const;
-    void PlacePositionAtPixel(const pvc::CGeoPos& pos, const plat::gdi::Point& target);
+    void PlacePositionAtPixel(const pvc::CGeoPos& pos, const plat::gdi::Point& target) override;
+    void RecomputeView() override { Recompute(); }
+    void CentreOn(const pvc::CGeoPos& pos) override;
     void BorderSamples(plat::gdi::PointF (&samples)[8], const plat::gdi::RectL& r) const;
 
     // Projection of lines and areas.
@@ -170,18 +161,10 @@ private:
                                const std::vector<pvc::CGeoPoint>& vertices, const std::vector<bool>& flags,
                                TDensify densify) const;
 
-    uint32_t m_scale = 10000;
-    pvc::CDistance m_pixelSize = pvc::CDistance::Metres(0.0002);
     CVector3 m_centre{1.0, 0.0, 0.0};
-    int32_t m_width = 1000;
-    int32_t m_height = 1000;
-    int32_t m_centreX = 500;
-    int32_t m_centreY = 500;
     plat::gdi::RectL m_viewRect;
-    double m_up = 0.0;
     plat::gdi::PointF m_upVector{10000.0f, 0.0f};
     pvc::CGeoRect m_extent;
-    int32_t m_clipMargin = 20;
     SClipRegion m_marginRegion;
     SClipRegion m_viewRegion;
     SClipRegion m_areaRegion;

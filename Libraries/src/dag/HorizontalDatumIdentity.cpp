@@ -2,7 +2,7 @@
 
 #include <env/ContextScope.h>
 #include <env/Exception.h>
-#include <qvx/LocaleNumberFormat.h>
+#include <plat/LocaleNumberFormat.h>
 #include <qvx/ProfileString.h>
 
 namespace dag {
@@ -499,7 +499,7 @@ void CHorDatumID::Serialize(plat::mfc::CArchive& ar)
         return;
     }
     if (schema < kSchemaOld || schema > kSchemaUnknown)
-        throw env::CExceptionUser(L"Bad schema", qvx::FormatIntegerForLocale(schema), kHorizontalDatumIdentitySource, kLineBadSchema);
+        throw env::CExceptionUser(L"Bad schema", plat::locale::FormatIntegerForLocale(schema), kHorizontalDatumIdentitySource, kLineBadSchema);
 
     CEntry entry;
     uint8_t letter = 0;

@@ -3,6 +3,7 @@
 #include "NativePath.h"
 
 #include <plat/File.h>
+#include <plat/Path.h>
 #include <plat/Text.h>
 
 #include <sys/stat.h>
@@ -39,20 +40,12 @@ std::wstring AddTrailingBackslash(const std::wstring& text)
 
 std::pair<std::wstring, std::wstring> SplitDriveAndFolder(const std::wstring& path)
 {
-    const size_t last = LastSeparator(path);
-    if (last == std::wstring::npos)
-        return {L"", L""};
-    return {L"", path.substr(0, last + 1)};
+    return {L"", plat::path::FolderOf(path)};
 }
 
 std::pair<std::wstring, std::wstring> SplitNameAndExtension(const std::wstring& path)
 {
-    const size_t last = LastSeparator(path);
-    const std::wstring name = last == std::wstring::npos ? path : path.substr(last + 1);
-    const size_t dot = name.rfind(L'.');
-    if (dot == std::wstring::npos)
-        return {name, L""};
-    return {name.substr(0, dot), name.substr(dot)};
+    return plat::path::SplitNameAndExtension(path);
 }
 
 CFolderName CFolderName::FromAnsi(const std::string& text)

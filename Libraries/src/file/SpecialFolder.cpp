@@ -60,24 +60,14 @@ std::wstring Documents()
     return home;
 }
 
-std::wstring ExecutablePath()
-{
-    char buffer[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0)
-        return {};
-    buffer[n] = '\0';
-    return plat::text::FromUtf8(buffer);
-}
-
 std::wstring ModulePath()
 {
     Dl_info info{};
     if (::dladdr(reinterpret_cast<void*>(&GetSpecialFolder), &info) == 0 || !info.dli_fname)
-        return ExecutablePath();
+        return plat::app::ExecutablePath();
     std::wstring path = plat::text::FromUtf8(info.dli_fname);
     if (path.empty() || path[0] != L'/')
-        return ExecutablePath();
+        return plat::app::ExecutablePath();
     return path;
 }
 
@@ -148,7 +138,7 @@ CFolderName GetSpecialFolder(int kind)
     case 3:
         return CFileName(ModulePath()).GetFolderName();
     case 4:
-        return CFileName(ExecutablePath()).GetFolderName();
+        return CFileName(plat::app::ExecutablePath()).GetFolderName();
     case 5:
         result = GetShellFolderPath(CSIDL_PERSONAL);
         break;

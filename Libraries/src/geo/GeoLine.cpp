@@ -72,4 +72,11 @@ double LatitudeFromIsometric(double psi)
     return phi;
 }
 
+SForwardCourse ForwardCourse(const pvc::CBrg& bearing, const pvc::CDistance& length)
+{
+    if (length.GetMetres() < 0.0)
+        return {bearing + 180.0, length * -1.0};
+    return {bearing, length};
+}
+
 } // namespace geo

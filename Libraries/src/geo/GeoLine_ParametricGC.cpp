@@ -209,12 +209,9 @@ CGeoLine_ParametricGC::CGeoLine_ParametricGC(const pvc::CGeoPoint& start, const 
                                              const pvc::CDistance& length)
     : m_start(start), m_end(ArcEnd(start, bearing, length))
 {
-    // A negative length travels the reversed bearing; what the line keeps
-    // describes it from Point1 to Point2: a positive length and the course
-    // actually taken.
-    const bool backwards = length.GetMetres() < 0.0;
-    m_length = backwards ? length * -1.0 : length;
-    m_startBearing = backwards ? bearing + 180.0 : bearing;
+    const SForwardCourse course = ForwardCourse(bearing, length);
+    m_length = course.length;
+    m_startBearing = course.bearing;
     m_startBearingValid = true;
     m_lengthValid = true;
 }

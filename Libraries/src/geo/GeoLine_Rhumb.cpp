@@ -188,12 +188,9 @@ CGeoLine_Rhumb::CGeoLine_Rhumb(const pvc::CGeoPoint& start, const pvc::CBrg& bea
     // An end beyond reach is undefined; the line then has no valid ends to
     // draw or measure, whatever its start.
     m_valid = m_start.IsDefined() && m_end.IsDefined();
-    // A negative length travels the reversed bearing; what the line keeps
-    // describes it from Point1 to Point2: a positive length and the course
-    // actually taken.
-    const bool backwards = length.GetMetres() < 0.0;
-    m_length = backwards ? length * -1.0 : length;
-    m_bearing = backwards ? bearing + 180.0 : bearing;
+    const SForwardCourse course = ForwardCourse(bearing, length);
+    m_length = course.length;
+    m_bearing = course.bearing;
     m_lengthValid = true;
     m_bearingValid = true;
 }

@@ -1,6 +1,6 @@
 #include <mfcx/ArchiveSchema.h>
 
-#include <qvx/LocaleNumberFormat.h>
+#include <plat/LocaleNumberFormat.h>
 
 #include <algorithm>
 
@@ -17,13 +17,13 @@ void Check(int64_t stored, int64_t minimum, int64_t current)
     if (stored < minimum)
         throw CArchiveSchemaException(
             L"The archive is corrupted or uses an unknown earlier schema",
-            qvx::FormatIntegerForLocale(static_cast<double>(stored)) + L" < " +
-                qvx::FormatIntegerForLocale(static_cast<double>(minimum)));
+            plat::locale::FormatIntegerForLocale(static_cast<double>(stored)) + L" < " +
+                plat::locale::FormatIntegerForLocale(static_cast<double>(minimum)));
     if (stored > current)
         throw CArchiveSchemaException(
             L"The archive is corrupted or uses a schema from a more recent version of this software.",
-            qvx::FormatIntegerForLocale(static_cast<double>(stored)) + L" > " +
-                qvx::FormatIntegerForLocale(static_cast<double>(current)));
+            plat::locale::FormatIntegerForLocale(static_cast<double>(stored)) + L" > " +
+                plat::locale::FormatIntegerForLocale(static_cast<double>(current)));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include <pvcui/DistanceFormatter.h>
 
 #include <pvcui/MultiWordFormat.h>
-#include <qvx/LocaleNumberFormat.h>
+#include <plat/LocaleNumberFormat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -100,7 +100,7 @@ std::wstring CDistanceFormatter::SignText(bool) const
 
 std::wstring CDistanceFormatter::NumberText(double rounded) const
 {
-    std::wstring text = qvx::FormatTrimmedDecimalForLocale(rounded, DecimalsForResolution(m_unit),
+    std::wstring text = plat::locale::FormatTrimmedDecimalForLocale(rounded, DecimalsForResolution(m_unit),
                                                            plat::locale::kLocaleUserDefault);
     if (m_separator != L'.')
         std::replace(text.begin(), text.end(), L'.', m_separator);

@@ -5,7 +5,7 @@
 #include <qvx/AppRegistry.h>
 #include <qvx/ProfilePrivateDebug.h>
 #include <winx/ErrorText.h>
-#include <winx/FileVersionInfo.h>
+#include <file/FileVersionInfo.h>
 #include <winx/LibraryLoader.h>
 #include <winx/SystemInfo.h>
 #include <plat/Text.h>
@@ -176,7 +176,7 @@ bool CAppInit::GetModuleVersion(const std::wstring& module, uint32_t& version, u
     if (!handle)
         return false;
     ::dlclose(handle);
-    const winx::CFileVersionInfo info(module.c_str());
+    const file::CFileVersionInfo info(module.c_str());
     version = info.GetFixedInfo().fileVersionMS;
     build = info.GetFixedInfo().fileVersionLS >> 16;
     return true;

@@ -7,8 +7,8 @@
 #include <pvc/DateTime.h>
 #include <qvx/AppRegistry.h>
 #include <winx/ErrorText.h>
-#include <winx/FilePE.h>
-#include <winx/FileVersionInfo.h>
+#include <file/FilePE.h>
+#include <file/FileVersionInfo.h>
 #include <winx/PerformanceMonitor.h>
 #include <winx/RegistryKey.h>
 #include <winx/SystemInfo.h>
@@ -197,10 +197,10 @@ std::wstring GetRegistryKeyReport(RegistryRoot root, const std::wstring& path)
     return text + L"\n";
 }
 
-std::wstring GetEnvironmentHeader(const winx::CFileVersionInfo& version)
+std::wstring GetEnvironmentHeader(const file::CFileVersionInfo& version)
 {
     std::wstring text = version.GetString(L"FileDescription") + L"\n";
-    text += winx::GetModuleFilePath(nullptr) + L"\n";
+    text += file::GetModuleFilePath(nullptr) + L"\n";
     text += version.FormatVersion();
     const std::wstring special = version.GetString(L"SpecialBuild");
     if (!special.empty())
@@ -220,15 +220,15 @@ std::wstring GetEnvironmentHeader(const winx::CFileVersionInfo& version)
 
 std::wstring GetDependencyReport(const std::wstring* module)
 {
-    const winx::CModuleDependancyList list = module ? winx::CModuleDependancyList(*module) : winx::CModuleDependancyList();
+    const file::CModuleDependancyList list = module ? file::CModuleDependancyList(*module) : file::CModuleDependancyList();
     std::wstring name = module ? *module : (list.empty() ? std::wstring() : list.front());
     std::wstring text = L"Dependency list for " + plat::text::ToLower(name) + L"\n";
 
     struct Row { std::wstring name, path, version; };
     std::vector<Row> rows;
     for (const auto& entry : list) {
-        const winx::CFileVersionInfo v(entry.c_str());
-        const bool hasVersion = v.GetFixedInfo().signature == winx::kFixedFileInfoSignature;
+        const file::CFileVersionInfo v(entry.c_str());
+        const bool hasVersion = v.GetFixedInfo().signature == file::kFixedFileInfoSignature;
         rows.push_back({entry, v.GetFilePath(), hasVersion ? v.FormatVersion() : L"<< No Version >>"});
     }
     // A Windows module list summarises the system's API sets in one line.
@@ -328,7 +328,7 @@ std::wstring GetHardwareReport()
     return text + L"\n";
 }
 
-std::wstring GetEnvironmentReport(const winx::CFileVersionInfo& version, const std::vector<std::wstring>& modules,
+std::wstring GetEnvironmentReport(const file::CFileVersionInfo& version, const std::vector<std::wstring>& modules,
                                   const std::vector<std::pair<std::wstring, plat::com::GUID>>& components)
 {
     std::wstring text = GetEnvironmentHeader(version);

@@ -4,19 +4,6 @@
 
 #include <cwchar>
 
-namespace {
-
-void ReplaceAll(std::wstring& text, const std::wstring& from, const std::wstring& to)
-{
-    size_t pos = 0;
-    while ((pos = text.find(from, pos)) != std::wstring::npos) {
-        text.replace(pos, from.size(), to);
-        pos += to.size();
-    }
-}
-
-} // namespace
-
 std::wstring ColourToHtml(COLORREF colour)
 {
     const unsigned r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
@@ -28,12 +15,12 @@ std::wstring ColourToHtml(COLORREF colour)
 std::wstring ReplaceHtmlColours(const std::wstring& html, COLORREF text, COLORREF link, COLORREF background)
 {
     std::wstring out = html;
-    ReplaceAll(out, L"*text_colour", ColourToHtml(text));
-    ReplaceAll(out, L"*link_colour", ColourToHtml(link));
-    ReplaceAll(out, L"*visited_link_colour", ColourToHtml(link));
-    ReplaceAll(out, L"*active_link_colour", ColourToHtml(link));
-    ReplaceAll(out, L"*hover_link_colour", ColourToHtml(link));
-    ReplaceAll(out, L"*background_colour", ColourToHtml(background));
+    plat::text::ReplaceAll(out, L"*text_colour", ColourToHtml(text));
+    plat::text::ReplaceAll(out, L"*link_colour", ColourToHtml(link));
+    plat::text::ReplaceAll(out, L"*visited_link_colour", ColourToHtml(link));
+    plat::text::ReplaceAll(out, L"*active_link_colour", ColourToHtml(link));
+    plat::text::ReplaceAll(out, L"*hover_link_colour", ColourToHtml(link));
+    plat::text::ReplaceAll(out, L"*background_colour", ColourToHtml(background));
     return out;
 }
 

@@ -7,7 +7,7 @@
 #include <env/Exception.h>
 #include <plat/MfcException.h>
 #include <plat/Text.h>
-#include <qvx/LocaleNumberFormat.h>
+#include <plat/LocaleNumberFormat.h>
 #include <ras/ArcMultiFile.h>
 #include <ras/CodeTables.h>
 #include <ras/HcrfFields.h>
@@ -137,7 +137,7 @@ void CArcIDRec::ReadRecord(CSwitchFile& file)
     const size_t got = file.Read(record, sizeof record);
     if (got < sizeof record)
         throw env::CExceptionUser(L"Unexpected record format",
-                                  qvx::FormatIntegerForLocale(static_cast<double>(got)) +
+                                  plat::locale::FormatIntegerForLocale(static_cast<double>(got)) +
                                       L" != sizeof(hcrf::IdentRec_t)",
                                   kArcIDRecSource, 63);
     m_recordType = hcrf::ReadTextField(record, 3);

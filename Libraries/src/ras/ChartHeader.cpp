@@ -8,7 +8,7 @@
 #include <env/Exception.h>
 #include <plat/Text.h>
 #include <qvx/Crc32.h>
-#include <qvx/LocaleNumberFormat.h>
+#include <plat/LocaleNumberFormat.h>
 #include <ras/ArcMultiFile.h>
 #include <ras/CodeTables.h>
 #include <ras/HcrfFields.h>
@@ -75,7 +75,7 @@ CChartHeader::CChartHeader(const std::wstring& basePathPrefix, const std::wstrin
     const size_t got = file.Read(record, sizeof record);
     if (got < sizeof record)
         ChartHeaderFail(L"Unexpected record size in file",
-                        qvx::FormatIntegerForLocale(static_cast<double>(got)) + L" != sizeof(hcrf::GenInfoRec_t)",
+                        plat::locale::FormatIntegerForLocale(static_cast<double>(got)) + L" != sizeof(hcrf::GenInfoRec_t)",
                         84);
     m_noticeNumber = hcrf::ReadNoticeNumberField(record);
     m_title = hcrf::ReadTextField(record + 9, 100);

@@ -278,50 +278,25 @@ struct CGeoPixImageLines {
         CPixelPolygonClipper clipper(region.pixels, UpVector(), geo::ClipperReservation(2 * int64_t(n)));
         std::vector<pvc::CGeoPos> run;
         std::vector<pvc::CGeoPoint> points;
-        bool started = false;
-        bool firstEdgeFlagged = false;
-        CEdgePoint first;
-        CEdgePoint previous;
-        for (size_t i = 0; i < n; ++i) {
-            const bool flagged = flags[(i + n - 1) % n];
-            points.clear();
-            densify(i, points);
-            for (const pvc::CGeoPoint& point : points) {
-                const CEdgePoint v = MakeClipVertex(point.ToPos(), region);
-                if (!started) {
-                    started = true;
-                    first = v;
-                    clipper.AddPoint(PixelFromRegionVertex(v));
-                    if (flagged) {
-                        firstEdgeFlagged = true;
-                        if (v.code == 0)
-                            run.emplace_back(v.lat, v.lon);
-                    }
-                } else if (flagged) {
-                    if (run.empty() && previous.code == 0)
-                        run.emplace_back(previous.lat, previous.lon);
-                    ClipGeoEdge(edges, run, previous, v, box);
-                    AddRingEdgeCounting(clipper, previous, v, region);
-                } else {
-                    AppendGeoRun(edges, run);
-                    run.clear();
-                    AddRingEdgeCounting(clipper, previous, v, region);
-                }
-                previous = v;
+        struct SWalker {
+            const CGeoPixImageLines& lines;
+            const SRegion& region;
+            const CClipBox& box;
+            CEdgePoint MakeVertex(const pvc::CGeoPos& pos) const { return lines.MakeClipVertex(pos, region); }
+            bool Inside(const CEdgePoint& v) const { return v.code == 0; }
+            void StartRing(CPixelPolygonClipper& c, const CEdgePoint& v) const { c.AddPoint(lines.PixelFromRegionVertex(v)); }
+            void ClipEdge(std::vector<pvc::CGeoPos>& r, geo::CPixelPolyLines& e, const CEdgePoint& p,
+                          const CEdgePoint& q) const
+            {
+                lines.ClipGeoEdge(e, r, p, q, box);
             }
-        }
-        if (!started)
-            return;
-        AppendGeoRun(edges, run);
-        run.clear();
-        if (firstEdgeFlagged) {
-            if (previous.code == 0)
-                run.emplace_back(previous.lat, previous.lon);
-            ClipGeoEdge(edges, run, previous, first, box);
-            AppendGeoRun(edges, run);
-            run.clear();
-        }
-        AddRingEdgeCounting(clipper, previous, first, region);
+            void AppendRun(geo::CPixelPolyLines& e, const std::vector<pvc::CGeoPos>& r) const { lines.AppendGeoRun(e, r); }
+            void AddRingEdge(CPixelPolygonClipper& c, const CEdgePoint& p, const CEdgePoint& q) const
+            {
+                lines.AddRingEdgeCounting(c, p, q, region);
+            }
+        };
+        geo::WalkAreaPieceWithEdges(SWalker{*this, region, box}, clipper, edges, run, points, n, flags, densify);
         clipper.GetResult(polygons, nullptr);
         geo::DropShortLastPolyLine(edges);
     }

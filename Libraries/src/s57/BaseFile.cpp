@@ -223,6 +223,222 @@ size_t BaseFileLeaderLength(const uint8_t* p, size_t available)
     return length >= 24 ? length : 0;
 }
 
+env::CExceptionUser BaseFileLengthFailure()
+{
+    return env::CExceptionUser(L"Unable to read memory image correctly", L"Failed to get record length",
+                               kBaseFileUnit, 1609);
+}
+
+// The places of a memory image's records, found by a walk from record to
+// record through their lengths (Run), up to the first whose length cannot
+// be read; the readers of the chunks wait until the walk has passed theirs.
+class CBaseFileRecordWalk {
+public:
+    CBaseFileRecordWalk(const uint8_t* image, size_t length, size_t ddrLength,
+                        const iso8211::CDataDescriptiveRecord& ddr)
+        : m_image(image), m_length(length), m_ddrLength(ddrLength), m_ddr(ddr),
+          // A readable record is at least a leader long, which bounds their
+          // count; the room for their places is touched only as far as the
+          // walk gets.
+          m_bound((length > ddrLength ? (length - ddrLength) / 24 : 0) + 1), m_offsets(new size_t[m_bound])
+    {
+    }
+
+    size_t Bound() const { return m_bound; }
+    size_t Offset(size_t i) const { return m_offsets[i]; }
+    std::exception_ptr Failure() const { return m_failure; }
+
+    void Run()
+    {
+        size_t count = 0;
+        try {
+            size_t offset = m_ddrLength;
+            // One read waits for the last: the bytes ahead of it (records lie
+            // one after the other) are asked for well before it gets there.
+            size_t fetched = offset;
+            while (offset < m_length) {
+                for (const size_t ahead = std::min(m_length, offset + kBaseFileWalkAhead); fetched < ahead;
+                     fetched += 64)
+                    __builtin_prefetch(m_image + fetched);
+                const uint8_t* p = m_image + offset;
+                const size_t available = m_length - offset;
+                size_t recordLength = BaseFileLeaderLength(p, available);
+                if (recordLength == 0) {
+                    iso8211::CDataRecord record(p, available, m_ddr);
+                    uint32_t measured = 0;
+                    if (!record.GetRecordLength(measured) || measured == 0 || !record.IsValid())
+                        throw BaseFileLengthFailure();
+                    recordLength = measured;
+                }
+                if (count == m_bound)
+                    throw BaseFileLengthFailure();
+                m_offsets[count++] = offset;
+                if (count % kBaseFileRecordsPerChunk == 0)
+                    m_walked.store(count, std::memory_order_release);
+                offset += recordLength;
+            }
+        } catch (...) {
+            m_failure = std::current_exception();
+        }
+        m_walked.store(count, std::memory_order_release);
+        m_ended.store(true, std::memory_order_release);
+    }
+
+    // The records of chunk c once the walk has passed it: their count (none
+    // when the walk ended before the chunk).
+    size_t RecordsOfChunk(size_t chunk) const
+    {
+        const size_t end = (chunk + 1) * kBaseFileRecordsPerChunk;
+        for (;;) {
+            const bool ended = m_ended.load(std::memory_order_acquire);
+            const size_t known = m_walked.load(std::memory_order_acquire);
+            if (known >= end || ended)
+                return std::min(known, end) - std::min(known, end - kBaseFileRecordsPerChunk);
+            std::this_thread::yield();
+        }
+    }
+
+private:
+    const uint8_t* m_image;
+    size_t m_length;
+    size_t m_ddrLength;
+    const iso8211::CDataDescriptiveRecord& m_ddr;
+    size_t m_bound;
+    std::unique_ptr<size_t[]> m_offsets;
+    // Records whose places are known, raised as the walk passes each chunk.
+    std::atomic<size_t> m_walked{0};
+    std::atomic<bool> m_ended{false};
+    std::exception_ptr m_failure;
+};
+
+// The records and fields read go into the large blocks of file stores:
+// fewer allocations, and far fewer frees when the file goes. A chunk's
+// reader takes a store another chunk left (CTaken), so that a store fills
+// its blocks over several chunks.
+class CBaseFileStorePool {
+public:
+    explicit CBaseFileStorePool(size_t chunks) { m_stores.reserve(chunks); } // giving one back never allocates
+
+    class CTaken {
+    public:
+        explicit CTaken(CBaseFileStorePool& pool) : m_pool(pool)
+        {
+            {
+                const std::lock_guard<std::mutex> lock(pool.m_mutex);
+                if (!pool.m_stores.empty()) {
+                    m_store = std::move(pool.m_stores.back());
+                    pool.m_stores.pop_back();
+                }
+            }
+            if (!m_store)
+                m_store = std::make_unique<CFileStore>();
+        }
+        ~CTaken()
+        {
+            const std::lock_guard<std::mutex> lock(m_pool.m_mutex);
+            m_pool.m_stores.push_back(std::move(m_store));
+        }
+        CTaken(const CTaken&) = delete;
+        CTaken& operator=(const CTaken&) = delete;
+        CFileStore& Store() const { return *m_store; }
+
+    private:
+        CBaseFileStorePool& m_pool;
+        std::unique_ptr<CFileStore> m_store;
+    };
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<CFileStore>> m_stores;
+};
+
+// Checks and reads the count records of a chunk by their level one tags,
+// up to the first that fails, whose failure the chunk keeps.
+void ReadBaseFileChunk(SBaseFileChunkRead& out, size_t chunk, size_t count, const CBaseFileRecordWalk& walk,
+                       const uint8_t* image, size_t length, const iso8211::CDataDescriptiveRecord& ddr)
+{
+    out.records.resize(count);
+    out.kinds.resize(count);
+    for (size_t k = 0; k < count; ++k) {
+        const size_t i = chunk * kBaseFileRecordsPerChunk + k;
+        const uint8_t* p = image + walk.Offset(i);
+        const size_t available = length - walk.Offset(i);
+        try {
+            iso8211::CDataRecord record(p, available, ddr);
+            uint32_t recordLength = 0;
+            if (!record.GetRecordLength(recordLength) || recordLength == 0 || !record.IsValid())
+                throw BaseFileLengthFailure();
+            std::string tag;
+            if (record.GetLevelOneTag(tag) != iso8211::kStatusValid)
+                throw env::CExceptionUser(L"Unable to read memory image correctly",
+                                          L"Failed to read level one tag.", kBaseFileUnit, 1613);
+            if (tag == "VRID") {
+                out.kinds[k] = BaseFileRecordKind::Vector;
+                out.records[k] = ReadRawVectorRecord(out.highest, p, available, ddr);
+            } else if (tag == "FRID") {
+                out.kinds[k] = BaseFileRecordKind::Feature;
+                out.records[k] = ReadRawFeatureRecord(out.highest, p, available, ddr);
+            } else if (tag == "DSID") {
+                out.kinds[k] = BaseFileRecordKind::Dsgi;
+                out.records[k] = ReadRawDsgiRecord(out.highest, p, available, ddr);
+            } else if (tag == "DSPM") {
+                out.kinds[k] = BaseFileRecordKind::Dsgr;
+                out.records[k] = ReadRawDsgrRecord(out.highest, p, available, ddr);
+            } else
+                throw env::CExceptionUser(L"Unexpected Level One Tag", plat::text::FromAnsi(tag), kBaseFileUnit,
+                                          1644);
+        } catch (...) {
+            out.failedRecord = k;
+            out.failure = std::current_exception();
+            return;
+        }
+    }
+}
+
+// The records before the first failure, taken in file order; a vector or
+// feature record without its identifier field is left out, and a later
+// data set record replaces an earlier one. Throws the first failure in file
+// order (the walk's after every record before it).
+void TakeBaseFileRecords(std::vector<SBaseFileChunkRead>& read, std::exception_ptr failure,
+                         CBaseFile::RecordList& vectorList, CBaseFile::RecordList& featureList,
+                         std::unique_ptr<CBaseFile::CFileRecord_DSGI>& dsgi,
+                         std::unique_ptr<CBaseFile::CFileRecord_DSGR>& dsgr,
+                         uint16_t& highest)
+{
+    size_t taken = 0;
+    size_t vectors = 0;
+    for (const SBaseFileChunkRead& chunk : read) {
+        const size_t end = chunk.failure ? chunk.failedRecord : chunk.kinds.size();
+        taken += end;
+        vectors += size_t(std::count(chunk.kinds.begin(), chunk.kinds.begin() + long(end), BaseFileRecordKind::Vector));
+        if (chunk.failure)
+            break;
+    }
+    vectorList.reserve(vectorList.size() + vectors);
+    featureList.reserve(featureList.size() + (taken - vectors));
+    for (SBaseFileChunkRead& chunk : read) {
+        highest = std::max(highest, chunk.highest);
+        const size_t end = chunk.failure ? chunk.failedRecord : chunk.kinds.size();
+        for (size_t k = 0; k < end; ++k) {
+            std::unique_ptr<CFileRecord>& record = chunk.records[k];
+            if (!record)
+                continue;
+            switch (chunk.kinds[k]) {
+            case BaseFileRecordKind::Vector: vectorList.push_back(std::move(record)); break;
+            case BaseFileRecordKind::Feature: featureList.push_back(std::move(record)); break;
+            case BaseFileRecordKind::Dsgi: dsgi.reset(static_cast<CBaseFile::CFileRecord_DSGI*>(record.release())); break;
+            case BaseFileRecordKind::Dsgr: dsgr.reset(static_cast<CBaseFile::CFileRecord_DSGR*>(record.release())); break;
+            }
+        }
+        if (chunk.failure) {
+            failure = chunk.failure;
+            break;
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
 } // namespace
 
 void CBaseFile::LoadMemoryImage(const uint8_t* image, size_t length)
@@ -244,179 +460,27 @@ void CBaseFile::LoadMemoryImage(const uint8_t* image, size_t length)
     // a large file, and the records are taken in file order. A failure is
     // the first in file order, as when the records are checked and read
     // one after the other.
-    const auto lengthFailure = [] {
-        return env::CExceptionUser(L"Unable to read memory image correctly", L"Failed to get record length",
-                                   kBaseFileUnit, 1609);
-    };
-    // A readable record is at least a leader long, which bounds their count;
-    // the room for their places is touched only as far as the walk gets.
-    const size_t bound = (length > ddrLength ? (length - ddrLength) / 24 : 0) + 1;
-    const std::unique_ptr<size_t[]> offsets(new size_t[bound]);
-    // Records whose places are known, raised as the walk passes each chunk.
-    std::atomic<size_t> walked{0};
-    std::atomic<bool> walkEnded{false};
-    std::exception_ptr walkFailure;
-    const auto walk = [&] {
-        size_t count = 0;
-        try {
-            size_t offset = ddrLength;
-            // One read waits for the last: the bytes ahead of it (records lie
-            // one after the other) are asked for well before it gets there.
-            size_t fetched = offset;
-            while (offset < length) {
-                for (const size_t ahead = std::min(length, offset + kBaseFileWalkAhead); fetched < ahead;
-                     fetched += 64)
-                    __builtin_prefetch(image + fetched);
-                const uint8_t* p = image + offset;
-                const size_t available = length - offset;
-                size_t recordLength = BaseFileLeaderLength(p, available);
-                if (recordLength == 0) {
-                    iso8211::CDataRecord record(p, available, ddr);
-                    uint32_t measured = 0;
-                    if (!record.GetRecordLength(measured) || measured == 0 || !record.IsValid())
-                        throw lengthFailure();
-                    recordLength = measured;
-                }
-                if (count == bound)
-                    throw lengthFailure();
-                offsets[count++] = offset;
-                if (count % kBaseFileRecordsPerChunk == 0)
-                    walked.store(count, std::memory_order_release);
-                offset += recordLength;
-            }
-        } catch (...) {
-            walkFailure = std::current_exception();
-        }
-        walked.store(count, std::memory_order_release);
-        walkEnded.store(true, std::memory_order_release);
-    };
-    // The records of chunk c once the walk has passed it: their count (none
-    // when the walk ended before the chunk).
-    const auto walkedPast = [&](size_t chunk) {
-        const size_t end = (chunk + 1) * kBaseFileRecordsPerChunk;
-        for (;;) {
-            const bool ended = walkEnded.load(std::memory_order_acquire);
-            const size_t known = walked.load(std::memory_order_acquire);
-            if (known >= end || ended)
-                return std::min(known, end) - std::min(known, end - kBaseFileRecordsPerChunk);
-            std::this_thread::yield();
-        }
-    };
-    const size_t chunks = (bound + kBaseFileRecordsPerChunk - 1) / kBaseFileRecordsPerChunk;
+    CBaseFileRecordWalk walk(image, length, ddrLength, ddr);
+    const size_t chunks = (walk.Bound() + kBaseFileRecordsPerChunk - 1) / kBaseFileRecordsPerChunk;
     std::vector<SBaseFileChunkRead> read(chunks);
-    // The records and fields read go into the large blocks of file stores:
-    // fewer allocations here, and far fewer frees when the file goes. A
-    // chunk's reader takes a store another chunk left, so that a store
-    // fills its blocks over several chunks.
-    std::mutex storesMutex;
-    std::vector<std::unique_ptr<CFileStore>> stores;
-    stores.reserve(chunks); // giving one back never allocates
+    CBaseFileStorePool stores(chunks);
     // Call 0 walks; call c + 1 reads chunk c once the walk has passed it. A
     // call waits only for the walk, which waits for nothing and is handed
     // out first.
     RunOnAreaWorkers(chunks + 1, length >= kBaseFileParallelBytes, [&](size_t call) {
         if (call == 0) {
-            walk();
+            walk.Run();
             return;
         }
         const size_t chunk = call - 1;
-        const size_t count = walkedPast(chunk);
+        const size_t count = walk.RecordsOfChunk(chunk);
         if (count == 0)
             return;
-        SBaseFileChunkRead& out = read[chunk];
-        out.records.resize(count);
-        out.kinds.resize(count);
-        struct SStoreTaken {
-            std::mutex& mutex;
-            std::vector<std::unique_ptr<CFileStore>>& stores;
-            std::unique_ptr<CFileStore> store;
-            ~SStoreTaken()
-            {
-                const std::lock_guard<std::mutex> lock(mutex);
-                stores.push_back(std::move(store));
-            }
-        } taken{storesMutex, stores, nullptr};
-        {
-            const std::lock_guard<std::mutex> lock(storesMutex);
-            if (!stores.empty()) {
-                taken.store = std::move(stores.back());
-                stores.pop_back();
-            }
-        }
-        if (!taken.store)
-            taken.store = std::make_unique<CFileStore>();
-        const CFileStore::CScope storeScope(*taken.store);
-        for (size_t k = 0; k < count; ++k) {
-            const size_t i = chunk * kBaseFileRecordsPerChunk + k;
-            const uint8_t* p = image + offsets[i];
-            const size_t available = length - offsets[i];
-            try {
-                iso8211::CDataRecord record(p, available, ddr);
-                uint32_t recordLength = 0;
-                if (!record.GetRecordLength(recordLength) || recordLength == 0 || !record.IsValid())
-                    throw lengthFailure();
-                std::string tag;
-                if (record.GetLevelOneTag(tag) != iso8211::kStatusValid)
-                    throw env::CExceptionUser(L"Unable to read memory image correctly",
-                                              L"Failed to read level one tag.", kBaseFileUnit, 1613);
-                if (tag == "VRID") {
-                    out.kinds[k] = BaseFileRecordKind::Vector;
-                    out.records[k] = ReadRawVectorRecord(out.highest, p, available, ddr);
-                } else if (tag == "FRID") {
-                    out.kinds[k] = BaseFileRecordKind::Feature;
-                    out.records[k] = ReadRawFeatureRecord(out.highest, p, available, ddr);
-                } else if (tag == "DSID") {
-                    out.kinds[k] = BaseFileRecordKind::Dsgi;
-                    out.records[k] = ReadRawDsgiRecord(out.highest, p, available, ddr);
-                } else if (tag == "DSPM") {
-                    out.kinds[k] = BaseFileRecordKind::Dsgr;
-                    out.records[k] = ReadRawDsgrRecord(out.highest, p, available, ddr);
-                } else
-                    throw env::CExceptionUser(L"Unexpected Level One Tag", plat::text::FromAnsi(tag), kBaseFileUnit,
-                                              1644);
-            } catch (...) {
-                out.failedRecord = k;
-                out.failure = std::current_exception();
-                return;
-            }
-        }
+        const CBaseFileStorePool::CTaken store(stores);
+        const CFileStore::CScope storeScope(store.Store());
+        ReadBaseFileChunk(read[chunk], chunk, count, walk, image, length, ddr);
     });
-    // The records before the first failure are taken in file order; a
-    // vector or feature record without its identifier field is left out,
-    // and a later data set record replaces an earlier one.
-    std::exception_ptr failure = walkFailure;
-    size_t taken = 0;
-    size_t vectors = 0;
-    for (const SBaseFileChunkRead& chunk : read) {
-        const size_t end = chunk.failure ? chunk.failedRecord : chunk.kinds.size();
-        taken += end;
-        vectors += size_t(std::count(chunk.kinds.begin(), chunk.kinds.begin() + long(end), BaseFileRecordKind::Vector));
-        if (chunk.failure)
-            break;
-    }
-    m_vectors.reserve(m_vectors.size() + vectors);
-    m_features.reserve(m_features.size() + (taken - vectors));
-    for (SBaseFileChunkRead& chunk : read) {
-        m_highest = std::max(m_highest, chunk.highest);
-        const size_t end = chunk.failure ? chunk.failedRecord : chunk.kinds.size();
-        for (size_t k = 0; k < end; ++k) {
-            std::unique_ptr<CFileRecord>& record = chunk.records[k];
-            if (!record)
-                continue;
-            switch (chunk.kinds[k]) {
-            case BaseFileRecordKind::Vector: m_vectors.push_back(std::move(record)); break;
-            case BaseFileRecordKind::Feature: m_features.push_back(std::move(record)); break;
-            case BaseFileRecordKind::Dsgi: m_dsgi.reset(static_cast<CFileRecord_DSGI*>(record.release())); break;
-            case BaseFileRecordKind::Dsgr: m_dsgr.reset(static_cast<CFileRecord_DSGR*>(record.release())); break;
-            }
-        }
-        if (chunk.failure) {
-            failure = chunk.failure;
-            break;
-        }
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+    TakeBaseFileRecords(read, walk.Failure(), m_vectors, m_features, m_dsgi, m_dsgr, m_highest);
 }
 
 bool CBaseFile::AddRecord(std::unique_ptr<CFileRecord>& record)
@@ -913,161 +977,199 @@ void CBaseFile::SortAttributes()
     }
 }
 
+// What writing knows of the file before it puts a record anywhere: the
+// facts of both lists, each list's order, each record's place (the last
+// entry the end of the file) and the file's size.
+struct CBaseFile::SWriteLayout {
+    std::vector<SVectorFacts> vectorFacts;
+    std::vector<SPointerFacts> featureFacts;
+    size_t head = 0;
+    size_t vectorBytes = 0;
+    size_t total = 0;
+    size_t vectors = 0;
+    size_t records = 0;
+    std::vector<size_t> offsets;
+    std::vector<size_t> vectorOrder, featureOrder;
+    std::atomic<bool> resized{false};
+};
+
 void CBaseFile::Write(CByteSink& sink, int mode, qvx::CLogger& logger)
+{
+    SWriteLayout layout;
+    MeasureForWrite(mode, layout);
+    // A memory sink gives the room for a large file, and the records are
+    // put into their places by the workers too; another sink makes room
+    // once and takes the records one after the other.
+    uint8_t* room = nullptr;
+    if (layout.records >= kBaseFileParallelRecords) {
+        room = OrderAndPutRecordsOnWorkers(layout, sink, mode, logger);
+    } else {
+        if (mode != 0) {
+            layout.vectorOrder = OrderVectors(mode, layout.vectorFacts);
+            layout.featureOrder = OrderFeatures(logger, mode, layout.featureFacts);
+        }
+        PlaceVectors(layout);
+        PlaceFeatures(layout);
+    }
+    if (layout.offsets[layout.records] != layout.total)
+        throw env::CExceptionUser(L"Base file record changed while written", L"", kBaseFileUnit, 0);
+    if (!room) {
+        sink.Expect(layout.offsets[layout.records]);
+        sink.Write(m_ddr.data(), m_ddr.size());
+        m_dsgi->Write(sink);
+        m_dsgr->Write(sink);
+        for (size_t i = 0; i < layout.records; ++i)
+            WrittenRecord(layout, i).Write(sink);
+        return;
+    }
+    if (layout.resized)
+        throw env::CExceptionUser(L"Base file record changed while written", L"", kBaseFileUnit, 0);
+}
+
+void CBaseFile::MeasureForWrite(int mode, SWriteLayout& layout)
 {
     // Sorting attributes (mode 2) first: every fact read below stays as read.
     if (mode == 2)
         SortAttributes();
-    std::vector<SVectorFacts> vectorFacts;
-    std::vector<SPointerFacts> featureFacts;
-    ReadFacts(&vectorFacts, &featureFacts);
+    ReadFacts(&layout.vectorFacts, &layout.featureFacts);
     // Counting and measuring read the facts only, in any order.
-    const std::array<uint32_t, 8> counts = CountRecords(vectorFacts, featureFacts);
+    const std::array<uint32_t, 8> counts = CountRecords(layout.vectorFacts, layout.featureFacts);
     if (CFileField* dssi = m_dsgi->FindField("DSSI"))
         for (uint32_t i = 0; i < 8; ++i)
             dssi->SetDword(0, 3 + i, counts[i]);
-    const size_t head = m_ddr.size() + m_dsgi->GetWrittenSize() + m_dsgr->GetWrittenSize();
-    size_t vectorBytes = 0, featureBytes = 0;
-    for (const SVectorFacts& f : vectorFacts)
-        vectorBytes += f.size;
-    for (const SPointerFacts& f : featureFacts)
+    layout.head = m_ddr.size() + m_dsgi->GetWrittenSize() + m_dsgr->GetWrittenSize();
+    size_t featureBytes = 0;
+    for (const SVectorFacts& f : layout.vectorFacts)
+        layout.vectorBytes += f.size;
+    for (const SPointerFacts& f : layout.featureFacts)
         featureBytes += f.size;
-    const size_t total = head + vectorBytes + featureBytes;
-    // The vector records, then the feature records: record i is read
-    // through the list it is in only, so that a list being ordered is never
-    // read for the other's records.
-    const size_t vectors = vectorFacts.size();
-    const size_t records = vectors + featureFacts.size();
-    const auto record = [&](size_t i) -> const CFileRecord& {
-        return i < vectors ? *m_vectors[i] : *m_features[i - vectors];
-    };
-    // Each record's place in the file, the last entry the end of the file.
+    layout.total = layout.head + layout.vectorBytes + featureBytes;
+    layout.vectors = layout.vectorFacts.size();
+    layout.records = layout.vectors + layout.featureFacts.size();
     // The features' places start after all vectors whatever their order, so
-    // each list's places are found from its own order alone. Ordering
-    // tells where each record's facts are: the list's i-th record's at
-    // order[i] (no order: in list order); the features' facts may come back
-    // sorted by name, the order then over them as sorted.
-    std::vector<size_t> offsets(records + 1);
-    offsets[0] = head;
-    offsets[vectors] = head + vectorBytes;
-    std::vector<size_t> vectorOrder, featureOrder;
-    const auto placeVectors = [&] {
-        for (size_t i = 0; i + 1 < vectors; ++i)
-            offsets[i + 1] = offsets[i] + vectorFacts[vectorOrder.empty() ? i : vectorOrder[i]].size;
-    };
-    const auto placeFeatures = [&] {
-        for (size_t f = 0; f < featureFacts.size(); ++f)
-            offsets[vectors + f + 1] =
-                offsets[vectors + f] + featureFacts[featureOrder.empty() ? f : featureOrder[f]].size;
-    };
-    // A record goes into its place only when it still has the size its
-    // place was made for.
-    std::atomic<bool> resized{false};
-    const auto putRecords = [&](uint8_t* room, size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i) {
-            if (record(i).GetWrittenSize() != offsets[i + 1] - offsets[i]) {
-                resized = true;
-                continue;
-            }
-            record(i).WriteTo(room + offsets[i]);
+    // each list's places are found from its own order alone.
+    layout.offsets.assign(layout.records + 1, 0);
+    layout.offsets[0] = layout.head;
+    layout.offsets[layout.vectors] = layout.head + layout.vectorBytes;
+}
+
+// The vector records, then the feature records: record i is read through
+// the list it is in only, so that a list being ordered is never read for
+// the other's records.
+const CFileRecord& CBaseFile::WrittenRecord(const SWriteLayout& layout, size_t i) const
+{
+    return i < layout.vectors ? *m_vectors[i] : *m_features[i - layout.vectors];
+}
+
+// Ordering tells where each record's facts are: the list's i-th record's at
+// order[i] (no order: in list order); the features' facts may come back
+// sorted by name, the order then over them as sorted.
+void CBaseFile::PlaceVectors(SWriteLayout& layout)
+{
+    for (size_t i = 0; i + 1 < layout.vectors; ++i)
+        layout.offsets[i + 1] =
+            layout.offsets[i] + layout.vectorFacts[layout.vectorOrder.empty() ? i : layout.vectorOrder[i]].size;
+}
+
+void CBaseFile::PlaceFeatures(SWriteLayout& layout)
+{
+    const size_t vectors = layout.vectors;
+    for (size_t f = 0; f < layout.featureFacts.size(); ++f)
+        layout.offsets[vectors + f + 1] =
+            layout.offsets[vectors + f] +
+            layout.featureFacts[layout.featureOrder.empty() ? f : layout.featureOrder[f]].size;
+}
+
+// A record goes into its place only when it still has the size its place
+// was made for.
+void CBaseFile::PutRecords(SWriteLayout& layout, uint8_t* room, size_t from, size_t to) const
+{
+    for (size_t i = from; i < to; ++i) {
+        const CFileRecord& record = WrittenRecord(layout, i);
+        if (record.GetWrittenSize() != layout.offsets[i + 1] - layout.offsets[i]) {
+            layout.resized = true;
+            continue;
         }
-    };
-    // A memory sink gives the room for a large file, and the records are
-    // put into their places by the workers too. The two lists are ordered
-    // side by side (each reads and moves only its own records and facts)
-    // while the room is made (its fresh pages are slow to touch first); a
-    // list's records go into the room as soon as it is ordered and the room
-    // is there, the vectors' while the features are still being ordered.
-    // The order's messages are kept and logged after, the features' only
-    // when the vectors were ordered, as when one followed the other.
-    // Another sink makes room once and takes the records one after the other.
+        record.WriteTo(room + layout.offsets[i]);
+    }
+}
+
+// The two lists are ordered side by side (each reads and moves only its own
+// records and facts) while the room is made (its fresh pages are slow to
+// touch first); a list's records go into the room as soon as it is ordered
+// and the room is there, the vectors' while the features are still being
+// ordered. The order's messages are kept and logged after, the features'
+// only when the vectors were ordered, as when one followed the other.
+uint8_t* CBaseFile::OrderAndPutRecordsOnWorkers(SWriteLayout& layout, CByteSink& sink, int mode,
+                                                qvx::CLogger& logger)
+{
     uint8_t* room = nullptr;
-    if (records >= kBaseFileParallelRecords) {
-        enum : int { kPending, kReady, kFailed };
-        std::atomic<int> vectorsPlaced{kPending}, featuresPlaced{kPending}, roomMade{kPending};
-        // Marks a step's end: ready when it got through, failed when it threw.
-        struct SStepEnd {
-            std::atomic<int>& state;
-            int result = kFailed;
-            ~SStepEnd() { state.store(result, std::memory_order_release); }
-        };
-        // Waits for both steps; false when either failed. A call waits only
-        // for the first three, which wait for nothing and were handed out
-        // before it.
-        const auto bothReady = [](const std::atomic<int>& a, const std::atomic<int>& b) {
-            for (;;) {
-                const int x = a.load(std::memory_order_acquire), y = b.load(std::memory_order_acquire);
-                if (x == kFailed || y == kFailed)
-                    return false;
-                if (x == kReady && y == kReady)
-                    return true;
-                std::this_thread::yield();
-            }
-        };
-        CKeptLog orderLog;
-        bool vectorsOrdered = false;
-        const size_t vectorChunks = (vectors + kBaseFileWriteChunk - 1) / kBaseFileWriteChunk;
-        const size_t featureChunks = (featureFacts.size() + kBaseFileWriteChunk - 1) / kBaseFileWriteChunk;
-        const std::exception_ptr failure =
-            RunOnAreaWorkersCatching(3 + vectorChunks + featureChunks, true, [&](size_t task) {
-                if (task == 0) {
-                    SStepEnd end{vectorsPlaced};
-                    if (mode != 0) {
-                        vectorOrder = OrderVectors(mode, vectorFacts);
-                        vectorsOrdered = true;
-                    }
-                    placeVectors();
-                    end.result = kReady;
-                } else if (task == 1) {
-                    SStepEnd end{featuresPlaced};
-                    if (mode != 0)
-                        featureOrder = OrderFeatures(orderLog, mode, featureFacts);
-                    placeFeatures();
-                    end.result = kReady;
-                } else if (task == 2) {
-                    SStepEnd end{roomMade};
-                    room = sink.Append(total);
-                    if (room) {
-                        uint8_t* at = std::copy(m_ddr.begin(), m_ddr.end(), room);
-                        at += m_dsgi->WriteTo(at);
-                        m_dsgr->WriteTo(at);
-                    }
-                    end.result = kReady;
-                } else if (const size_t chunk = task - 3; chunk < vectorChunks) {
-                    if (bothReady(vectorsPlaced, roomMade) && room)
-                        putRecords(room, chunk * kBaseFileWriteChunk,
-                                   std::min(vectors, (chunk + 1) * kBaseFileWriteChunk));
-                } else if (bothReady(featuresPlaced, roomMade) && room) {
-                    const size_t first = (chunk - vectorChunks) * kBaseFileWriteChunk;
-                    const size_t last = std::min(featureFacts.size(), first + kBaseFileWriteChunk);
-                    putRecords(room, vectors + first, vectors + last);
-                }
-            });
-        if (vectorsOrdered)
-            orderLog.PassOn(logger);
-        if (failure)
-            std::rethrow_exception(failure);
-    } else {
-        if (mode != 0) {
-            vectorOrder = OrderVectors(mode, vectorFacts);
-            featureOrder = OrderFeatures(logger, mode, featureFacts);
+    const size_t vectors = layout.vectors;
+    enum : int { kPending, kReady, kFailed };
+    std::atomic<int> vectorsPlaced{kPending}, featuresPlaced{kPending}, roomMade{kPending};
+    // Marks a step's end: ready when it got through, failed when it threw.
+    struct SStepEnd {
+        std::atomic<int>& state;
+        int result = kFailed;
+        ~SStepEnd() { state.store(result, std::memory_order_release); }
+    };
+    // Waits for both steps; false when either failed. A call waits only
+    // for the first three, which wait for nothing and were handed out
+    // before it.
+    const auto bothReady = [](const std::atomic<int>& a, const std::atomic<int>& b) {
+        for (;;) {
+            const int x = a.load(std::memory_order_acquire), y = b.load(std::memory_order_acquire);
+            if (x == kFailed || y == kFailed)
+                return false;
+            if (x == kReady && y == kReady)
+                return true;
+            std::this_thread::yield();
         }
-        placeVectors();
-        placeFeatures();
-    }
-    if (offsets[records] != total)
-        throw env::CExceptionUser(L"Base file record changed while written", L"", kBaseFileUnit, 0);
-    if (!room) {
-        sink.Expect(offsets[records]);
-        sink.Write(m_ddr.data(), m_ddr.size());
-        m_dsgi->Write(sink);
-        m_dsgr->Write(sink);
-        for (size_t i = 0; i < records; ++i)
-            record(i).Write(sink);
-        return;
-    }
-    if (resized)
-        throw env::CExceptionUser(L"Base file record changed while written", L"", kBaseFileUnit, 0);
+    };
+    CKeptLog orderLog;
+    bool vectorsOrdered = false;
+    const size_t vectorChunks = (vectors + kBaseFileWriteChunk - 1) / kBaseFileWriteChunk;
+    const size_t featureChunks = (layout.featureFacts.size() + kBaseFileWriteChunk - 1) / kBaseFileWriteChunk;
+    const std::exception_ptr failure =
+        RunOnAreaWorkersCatching(3 + vectorChunks + featureChunks, true, [&](size_t task) {
+            if (task == 0) {
+                SStepEnd end{vectorsPlaced};
+                if (mode != 0) {
+                    layout.vectorOrder = OrderVectors(mode, layout.vectorFacts);
+                    vectorsOrdered = true;
+                }
+                PlaceVectors(layout);
+                end.result = kReady;
+            } else if (task == 1) {
+                SStepEnd end{featuresPlaced};
+                if (mode != 0)
+                    layout.featureOrder = OrderFeatures(orderLog, mode, layout.featureFacts);
+                PlaceFeatures(layout);
+                end.result = kReady;
+            } else if (task == 2) {
+                SStepEnd end{roomMade};
+                room = sink.Append(layout.total);
+                if (room) {
+                    uint8_t* at = std::copy(m_ddr.begin(), m_ddr.end(), room);
+                    at += m_dsgi->WriteTo(at);
+                    m_dsgr->WriteTo(at);
+                }
+                end.result = kReady;
+            } else if (const size_t chunk = task - 3; chunk < vectorChunks) {
+                if (bothReady(vectorsPlaced, roomMade) && room)
+                    PutRecords(layout, room, chunk * kBaseFileWriteChunk,
+                               std::min(vectors, (chunk + 1) * kBaseFileWriteChunk));
+            } else if (bothReady(featuresPlaced, roomMade) && room) {
+                const size_t first = (chunk - vectorChunks) * kBaseFileWriteChunk;
+                const size_t last = std::min(layout.featureFacts.size(), first + kBaseFileWriteChunk);
+                PutRecords(layout, room, vectors + first, vectors + last);
+            }
+        });
+    if (vectorsOrdered)
+        orderLog.PassOn(logger);
+    if (failure)
+        std::rethrow_exception(failure);
+    return room;
 }
 
 } // namespace s57

@@ -9,7 +9,7 @@
 #include <env/ContextScope.h>
 #include <env/Exception.h>
 #include <plat/Text.h>
-#include <qvx/LocaleNumberFormat.h>
+#include <plat/LocaleNumberFormat.h>
 #include <qvx/Logger.h>
 
 #include <algorithm>
@@ -22,7 +22,7 @@ namespace {
 
 const wchar_t* const kUpdaterUnit = L"BaseFileUpdater";
 
-std::wstring UpdaterNumber(uint64_t n) { return qvx::FormatIntegerForLocale(static_cast<double>(n)); }
+std::wstring UpdaterNumber(uint64_t n) { return plat::locale::FormatIntegerForLocale(static_cast<double>(n)); }
 
 std::wstring UpdaterRecordName(const CFileRecord& r)
 {

@@ -8,7 +8,7 @@
 #include <pvc/IsoDateText.h>
 #include <pvc/TimeZone.h>
 #include <pvcui/DateTimeFormatter.h>
-#include <qvx/LocaleNumberFormat.h>
+#include <plat/LocaleNumberFormat.h>
 #include <s57/AgencyTable.h>
 #include <s57/AttributeValueList.h>
 
@@ -363,7 +363,7 @@ std::wstring CAttribute::GetDistinction(AttributeCode code) { return AttributeTe
 std::wstring CAttribute::GetValueMeaning(AttributeCode code, int32_t value) {
   if (const auto* record = Catalogue().Find(code))
     if (const wchar_t* meaning = CStatic::FindValue(*record, value)) return meaning;
-  if (Catalogue().FindExtension(code) != nullptr) return qvx::FormatIntegerForLocale(value);
+  if (Catalogue().FindExtension(code) != nullptr) return plat::locale::FormatIntegerForLocale(value);
   return L"<unknown enum value " + std::to_wstring(value) + L">";
 }
 

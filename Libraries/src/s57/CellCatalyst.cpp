@@ -1,4 +1,5 @@
 #include <s57/CellCatalyst.h>
+#include <s57/CellLoadRequest.h>
 
 #include <env/ContextScope.h>
 #include <env/Exception.h>
@@ -347,8 +348,8 @@ std::vector<SVector_AreasCatalyst::SEdgeRef> CCellCatalyst::ParseEdgeRefs(const 
 
 double CCellCatalyst::NormaliseTolerance(double value)
 {
-    if (std::fabs(value - 0.00003) <= 1e-10)
-        return 0.00003;
+    if (std::fabs(value - kDefaultEdgeTolerance) <= 1e-10)
+        return kDefaultEdgeTolerance;
     const double scaled = value * 1e11;
     // Far beyond any edge tolerance: nothing to round.
     if (!(std::fabs(scaled) < 9e18))

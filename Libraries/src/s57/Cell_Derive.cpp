@@ -607,6 +607,263 @@ constexpr size_t kDeriveSortPart = 256;
 constexpr size_t kDeriveFindsPerTask = 4;
 constexpr size_t kDeriveAppendsPerTask = 32;
 
+
+// What sorting out one part of the features (in the order of
+// CFeatureIterator) gave: what each feature gets, the features whose edges
+// the walk reads, the rectangles to settle, the floating aids and lights.
+struct SDerivePart {
+    std::vector<SDerivedFeature> features;
+    std::vector<SDeriveEdgeWalk> edgeWalk;
+    // Each shard's edges of the walk's entries, in the walk's order.
+    std::array<std::vector<SDeriveShardEdge>, kDeriveShards> shardEdges;
+    SDeriveSettleLists settle;
+    std::vector<CVector_Point*> floatingNodes;
+    std::vector<std::pair<CVector_Point*, CFeature*>> lights;
+    bool coverage = false;
+    std::exception_ptr failure;
+};
+
+// The steps of feature k (in the order of CFeatureIterator) are k * 2^32 and
+// a place: its mid point 0, the mid points of the edges its walk asks for
+// from 1, its coverage facts and the depths under it last.
+static_assert(sizeof(size_t) >= 8 && sizeof(uintptr_t) >= 8, "steps and address mixes take 64 bits");
+constexpr size_t kDeriveCoveragePlace = 0xFFFFFFFE, kDeriveUnderlyingPlace = 0xFFFFFFFF;
+size_t DeriveFeatureStep(size_t k, size_t place)
+{
+    return (k << 32) | place;
+}
+
+// The rule by which the walk reads a line's or an area's edges, by its
+// object class (depth: a contour's VALDCO, 0 when absent; a depth or dredged
+// area's DRVAL1, -1 when absent).
+EDeriveEdgeRule DeriveEdgeRuleOf(const CFeature& feature, uint32_t objl, bool area, pvc::CDistance& depth)
+{
+    switch (objl) {
+    case kDeriveCanals:
+    case kDeriveRiver:
+        return EDeriveEdgeRule::Water;
+    case kDeriveDockArea:
+    case kDeriveLake:
+    case kDeriveLockBasin:
+        return area ? EDeriveEdgeRule::Water : EDeriveEdgeRule::None;
+    case kDeriveCauseway:
+        return CollectsByWaterLevel(feature) ? EDeriveEdgeRule::ShorelineConstruction : EDeriveEdgeRule::None;
+    case kDeriveShorelineConstruction:
+        return !area || CollectsByWaterLevel(feature) ? EDeriveEdgeRule::ShorelineConstruction
+                                                      : EDeriveEdgeRule::None;
+    case kDeriveDam:
+    case kDeriveGate:
+        return EDeriveEdgeRule::ShorelineConstruction;
+    case kDeriveDepthContour: {
+        if (area)
+            return EDeriveEdgeRule::None;
+        double valdco = 0;
+        depth = pvc::CDistance::Metres(feature.GetAttributeDouble(kDeriveValdco, valdco) ? valdco : 0.0);
+        return EDeriveEdgeRule::Contour;
+    }
+    case kDeriveDepthArea:
+    case kDeriveDredgedArea: {
+        if (!area)
+            return EDeriveEdgeRule::None;
+        double drval1 = 0;
+        depth = pvc::CDistance::Metres(feature.GetAttributeDouble(kDeriveDrval1, drval1) ? drval1 : -1.0);
+        return EDeriveEdgeRule::DepthArea;
+    }
+    case kDeriveLandArea:
+    case kDeriveUnsurveyed:
+        return EDeriveEdgeRule::Land;
+    default:
+        return EDeriveEdgeRule::None;
+    }
+}
+
+// A walk the part asks for, with each of its edges listed in the edge's
+// shard.
+void AddDeriveWalk(SDerivePart& out, const SDeriveEdgeWalk& walk)
+{
+    const auto at = static_cast<uint32_t>(out.edgeWalk.size());
+    out.edgeWalk.push_back(walk);
+    const std::vector<CVector_Edge*>& stored = walk.edges->Edges();
+    for (size_t i = 0; i < stored.size(); ++i)
+        if (stored[i])
+            out.shardEdges[DeriveShard(stored[i])].push_back({at, static_cast<uint32_t>(i)});
+}
+
+// What the feature of that ordinal gets: a point may be a floating aid's or
+// a light's node; a line or area has its rectangles settled and its edges
+// walked by its class's rule, a line its mid point found, a coverage area
+// the coverage facts; an obstruction, rock or wreck the depths under it.
+void SortOutDerivedFeature(CFeature& feature, size_t ordinal, SDerivePart& out)
+{
+    SDerivedFeature derived;
+    derived.feature = &feature;
+    const uint32_t objl = feature.ObjectCode();
+    switch (feature.Geometry()) {
+    case FG_Point: {
+        auto& point = static_cast<CFeature_Point&>(feature);
+        int32_t catmor = 0;
+        if (!point.HasPoint())
+            break;
+        if ((objl >= 14 && objl <= 19) || objl == kDeriveLightFloat || objl == kDeriveLightVessel ||
+            (objl == kDeriveMooring && feature.GetAttributeInt(kDeriveCatmor, catmor) && catmor == 7))
+            out.floatingNodes.push_back(point.Point());
+        else if (objl == kDeriveLights)
+            out.lights.emplace_back(point.Point(), &feature);
+        break;
+    }
+    case FG_Line: {
+        const auto& line = static_cast<const CFeature_Line&>(feature);
+        out.settle.Add(line, nullptr);
+        derived.midPointStep = DeriveFeatureStep(ordinal, 0);
+        SDeriveEdgeWalk walk{&line, ordinal};
+        walk.rule = DeriveEdgeRuleOf(line, objl, false, walk.depth);
+        if (walk.rule != EDeriveEdgeRule::None)
+            AddDeriveWalk(out, walk);
+        break;
+    }
+    case FG_Area: {
+        const auto& area = static_cast<const CFeature_Area&>(feature);
+        out.settle.Add(area, area.Rings());
+        if (objl == kDeriveCoverage) {
+            out.coverage = true;
+            derived.coverageStep = DeriveFeatureStep(ordinal, kDeriveCoveragePlace);
+            break;
+        }
+        SDeriveEdgeWalk walk{&area, ordinal};
+        walk.area = true;
+        walk.rule = DeriveEdgeRuleOf(area, objl, true, walk.depth);
+        if (walk.rule != EDeriveEdgeRule::None)
+            AddDeriveWalk(out, walk);
+        break;
+    }
+    default:
+        return; // no geometry, soundings
+    }
+    if (objl == kDeriveObstruction || objl == kDeriveRock || objl == kDeriveWreck)
+        derived.underlyingStep = DeriveFeatureStep(ordinal, kDeriveUnderlyingPlace);
+    derived.appendsAfterFind = objl != kDeriveLights && objl != kDeriveCoverage && objl != kDeriveDepthArea &&
+                               objl != kDeriveDredgedArea;
+    if (derived.midPointStep != kDeriveNoStep || derived.coverageStep != kDeriveNoStep ||
+        derived.underlyingStep != kDeriveNoStep)
+        out.features.push_back(derived);
+}
+
+// The floating aids' nodes and the lights sharing a node, in the order met.
+void DeriveNodesOfParts(const std::vector<SDerivePart>& parts)
+{
+    std::set<CVector_Point*> floatingNodes;
+    std::multimap<CVector_Point*, CFeature*> lights;
+    for (const SDerivePart& part : parts) {
+        floatingNodes.insert(part.floatingNodes.begin(), part.floatingNodes.end());
+        for (const auto& light : part.lights)
+            lights.emplace(light);
+    }
+    for (CVector_Point* node : floatingNodes)
+        node->AppendAttributes({{kAttrFloatingAid, L""}});
+    std::vector<CFeature*> atNode;
+    for (auto group = lights.begin(); group != lights.end();) {
+        const auto end = lights.upper_bound(group->first);
+        atNode.clear();
+        for (auto it = group; it != end; ++it)
+            atNode.push_back(it->second);
+        if (atNode.size() > 1)
+            DeriveLightGroup(*group->first, atNode);
+        group = end;
+    }
+}
+
+// A feature's finds: a line's mid point and the depths under the feature,
+// as it asks for them; a failure is kept with the step it happened at.
+template <class InGroup1>
+void FindForDerivedFeature(const SDerivedFeature& derived, SDerivedFeaturePairs& pairs,
+                           const CFeatureSpatialIndex& index, const InGroup1& inGroup1)
+{
+    size_t at = derived.midPointStep;
+    try {
+        if (at != kDeriveNoStep)
+            if (auto text = LineMidPointText(static_cast<const CFeature_Line&>(*derived.feature)))
+                pairs.midPoint = {{kAttrMidPoint, std::move(*text)}};
+        at = derived.underlyingStep;
+        if (at != kDeriveNoStep)
+            pairs.underlying = DeriveUnderlyingPairs(index, *derived.feature, inGroup1);
+    } catch (...) {
+        pairs.failure.Set(at);
+    }
+}
+
+// An edge's mid point (when it asks for one and has none) and depth texts,
+// appended in one append when both fit, else one after the other (the
+// depths at textStep); what fails, with its step.
+SDeriveFailure DeriveEdgeTexts(const SDerivedEdge& record, size_t textStep)
+{
+    SDeriveFailure failure;
+    size_t at = record.midPointStep;
+    try {
+        AttributePairs midPoint;
+        if (at != kDeriveNoStep && !record.edge->Attributes().Has(kAttrMidPoint))
+            if (auto text = EdgeMidPointText(*record.edge))
+                midPoint = {{kAttrMidPoint, std::move(*text)}};
+        AttributePairs depths{{kAttrEdgeDepths, DeriveWide(EdgeDepthText(record))}};
+        if (!midPoint.empty() && DeriveAppendsFit(record.edge->Attributes(), midPoint, depths)) {
+            // One append for both: the same block as two.
+            midPoint.push_back(std::move(depths.front()));
+            DeriveAppend(*record.edge, midPoint, at, failure);
+            at = textStep;
+        } else {
+            DeriveAppend(*record.edge, midPoint, at, failure);
+            at = textStep;
+            DeriveAppend(*record.edge, depths, at, failure, record.edge);
+        }
+    } catch (...) {
+        failure.Set(at, at == textStep ? record.edge : nullptr);
+    }
+    return failure;
+}
+
+// What the walk learns of the walked feature's i-th edge by the feature's
+// rule: as the features' edge iterators, only edges with a place on earth,
+// of areas not the data limits (a shoreline construction marks its edges
+// but those limits).
+void WalkDerivedEdge(CDerivedEdges& edges, const SDeriveEdgeWalk& walked, size_t i)
+{
+    const std::vector<uint8_t>& flags = walked.edges->Flags();
+    CVector_Edge* const edge = walked.edges->Edges()[i];
+    const size_t k = walked.ordinal, place = 1 + i;
+    if (walked.rule == EDeriveEdgeRule::ShorelineConstruction) {
+        if (EdgeUsage(i < flags.size() ? flags[i] : uint8_t{0}) != 3)
+            edges[edge].shorelineConstruction = 1;
+        return;
+    }
+    if (!edge->BoundingRect().Intersects(pvc::CGeoRect::WholeWorld()))
+        return;
+    if (walked.area && EdgeUsage(flags.at(i)) == 3)
+        return;
+    SDerivedEdge& record = edges[edge];
+    switch (walked.rule) {
+    case EDeriveEdgeRule::Water:
+        record.water = 1;
+        break;
+    case EDeriveEdgeRule::Land:
+        record.land = 1;
+        break;
+    case EDeriveEdgeRule::Contour:
+        record.contour = walked.depth;
+        if (record.midPointStep == kDeriveNoStep)
+            record.midPointStep = DeriveFeatureStep(k, place);
+        break;
+    case EDeriveEdgeRule::DepthArea:
+        if (IsDeriveUnset(record.sideA)) {
+            record.sideA = walked.depth;
+            if (record.midPointStep == kDeriveNoStep)
+                record.midPointStep = DeriveFeatureStep(k, place);
+        } else if (IsDeriveUnset(record.sideB)) {
+            record.sideB = walked.depth;
+        }
+        break;
+    default:
+        break;
+    }
+}
 } // namespace
 
 void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring& baseName, bool nameFlag)
@@ -616,13 +873,6 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
     if (m_attributesDerived)
         return;
     m_attributesDerived = true;
-
-    // The steps of feature k (in the order of CFeatureIterator) are k * 2^32
-    // and a place: its mid point 0, the mid points of the edges its walk asks
-    // for from 1, its coverage facts and the depths under it last.
-    static_assert(sizeof(size_t) >= 8 && sizeof(uintptr_t) >= 8, "steps and address mixes take 64 bits");
-    const auto featureStep = [](size_t k, size_t place) { return (k << 32) | place; };
-    constexpr size_t kCoveragePlace = 0xFFFFFFFE, kUnderlyingPlace = 0xFFFFFFFF;
 
     // First what each feature gets, the features whose edges the walk
     // reads, the floating aids and lights, and the lines and areas whose
@@ -638,144 +888,14 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
     inOrder.reserve(m_slaveFeatures.size() + m_discreteFeatures.size());
     for (CFeatureIterator it(*this, false); it.Next();)
         inOrder.push_back(it.Current());
-    struct SDerivePart {
-        std::vector<SDerivedFeature> features;
-        std::vector<SDeriveEdgeWalk> edgeWalk;
-        // Each shard's edges of the walk's entries, in the walk's order.
-        std::array<std::vector<SDeriveShardEdge>, kDeriveShards> shardEdges;
-        SDeriveSettleLists settle;
-        std::vector<CVector_Point*> floatingNodes;
-        std::vector<std::pair<CVector_Point*, CFeature*>> lights;
-        bool coverage = false;
-        std::exception_ptr failure;
-    };
     const size_t partCount = (inOrder.size() + kDeriveSortPart - 1) / kDeriveSortPart;
     std::vector<SDerivePart> parts(partCount);
-    const auto addWalk = [](SDerivePart& out, const SDeriveEdgeWalk& walk) {
-        const auto at = static_cast<uint32_t>(out.edgeWalk.size());
-        out.edgeWalk.push_back(walk);
-        const std::vector<CVector_Edge*>& stored = walk.edges->Edges();
-        for (size_t i = 0; i < stored.size(); ++i)
-            if (stored[i])
-                out.shardEdges[DeriveShard(stored[i])].push_back({at, static_cast<uint32_t>(i)});
-    };
     const auto sortPart = [&](size_t part) {
         SDerivePart& out = parts[part];
         try {
             const size_t end = std::min(inOrder.size(), (part + 1) * kDeriveSortPart);
-            for (size_t ordinal = part * kDeriveSortPart; ordinal < end; ++ordinal) {
-                CFeature& feature = *inOrder[ordinal];
-                SDerivedFeature derived;
-                derived.feature = &feature;
-                const uint32_t objl = feature.ObjectCode();
-                switch (feature.Geometry()) {
-                case FG_Point: {
-                    auto& point = static_cast<CFeature_Point&>(feature);
-                    int32_t catmor = 0;
-                    if (!point.HasPoint())
-                        break;
-                    if ((objl >= 14 && objl <= 19) || objl == kDeriveLightFloat || objl == kDeriveLightVessel ||
-                        (objl == kDeriveMooring && feature.GetAttributeInt(kDeriveCatmor, catmor) && catmor == 7))
-                        out.floatingNodes.push_back(point.Point());
-                    else if (objl == kDeriveLights)
-                        out.lights.emplace_back(point.Point(), &feature);
-                    break;
-                }
-                case FG_Line: {
-                    const auto& line = static_cast<const CFeature_Line&>(feature);
-                    out.settle.Add(line, nullptr);
-                    derived.midPointStep = featureStep(ordinal, 0);
-                    SDeriveEdgeWalk walk{&line, ordinal};
-                    switch (objl) {
-                    case kDeriveCanals:
-                    case kDeriveRiver:
-                        walk.rule = EDeriveEdgeRule::Water;
-                        break;
-                    case kDeriveCauseway:
-                        if (CollectsByWaterLevel(line))
-                            walk.rule = EDeriveEdgeRule::ShorelineConstruction;
-                        break;
-                    case kDeriveDam:
-                    case kDeriveGate:
-                    case kDeriveShorelineConstruction:
-                        walk.rule = EDeriveEdgeRule::ShorelineConstruction;
-                        break;
-                    case kDeriveDepthContour: {
-                        double valdco = 0;
-                        walk.rule = EDeriveEdgeRule::Contour;
-                        walk.depth =
-                            pvc::CDistance::Metres(line.GetAttributeDouble(kDeriveValdco, valdco) ? valdco : 0.0);
-                        break;
-                    }
-                    case kDeriveLandArea:
-                    case kDeriveUnsurveyed:
-                        walk.rule = EDeriveEdgeRule::Land;
-                        break;
-                    default:
-                        break;
-                    }
-                    if (walk.rule != EDeriveEdgeRule::None)
-                        addWalk(out, walk);
-                    break;
-                }
-                case FG_Area: {
-                    out.settle.Add(static_cast<const CFeature_Area&>(feature),
-                                   static_cast<const CFeature_Area&>(feature).Rings());
-                    if (objl == kDeriveCoverage) {
-                        out.coverage = true;
-                        derived.coverageStep = featureStep(ordinal, kCoveragePlace);
-                        break;
-                    }
-                    const auto& area = static_cast<const CFeature_Area&>(feature);
-                    SDeriveEdgeWalk walk{&area, ordinal};
-                    walk.area = true;
-                    switch (objl) {
-                    case kDeriveCanals:
-                    case kDeriveDockArea:
-                    case kDeriveLake:
-                    case kDeriveLockBasin:
-                    case kDeriveRiver:
-                        walk.rule = EDeriveEdgeRule::Water;
-                        break;
-                    case kDeriveCauseway:
-                    case kDeriveShorelineConstruction:
-                        if (CollectsByWaterLevel(area))
-                            walk.rule = EDeriveEdgeRule::ShorelineConstruction;
-                        break;
-                    case kDeriveDam:
-                    case kDeriveGate:
-                        walk.rule = EDeriveEdgeRule::ShorelineConstruction;
-                        break;
-                    case kDeriveDepthArea:
-                    case kDeriveDredgedArea: {
-                        double drval1 = 0;
-                        walk.rule = EDeriveEdgeRule::DepthArea;
-                        walk.depth =
-                            pvc::CDistance::Metres(area.GetAttributeDouble(kDeriveDrval1, drval1) ? drval1 : -1.0);
-                        break;
-                    }
-                    case kDeriveLandArea:
-                    case kDeriveUnsurveyed:
-                        walk.rule = EDeriveEdgeRule::Land;
-                        break;
-                    default:
-                        break;
-                    }
-                    if (walk.rule != EDeriveEdgeRule::None)
-                        addWalk(out, walk);
-                    break;
-                }
-                default:
-                    continue; // no geometry, soundings
-                }
-                if (objl == kDeriveObstruction || objl == kDeriveRock || objl == kDeriveWreck)
-                    derived.underlyingStep = featureStep(ordinal, kUnderlyingPlace);
-                derived.appendsAfterFind = objl != kDeriveLights && objl != kDeriveCoverage &&
-                                           objl != kDeriveDepthArea && objl != kDeriveDredgedArea;
-                if (derived.midPointStep != kDeriveNoStep || derived.coverageStep != kDeriveNoStep ||
-                    derived.underlyingStep != kDeriveNoStep)
-                    out.features.push_back(derived);
-            }
+            for (size_t ordinal = part * kDeriveSortPart; ordinal < end; ++ordinal)
+                SortOutDerivedFeature(*inOrder[ordinal], ordinal, out);
         } catch (...) {
             out.failure = std::current_exception();
         }
@@ -805,7 +925,7 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
                         {kAttrCellName, baseName}};
         features.insert(features.end(), part.features.begin(), part.features.end());
     }
-    const size_t textStep = featureStep(inOrder.size(), 0);
+    const size_t textStep = DeriveFeatureStep(inOrder.size(), 0);
 
     // The walk over the edges, shard by shard: what each learns, in the
     // features' order (each shard reads only its own edges, listed as the
@@ -829,52 +949,14 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
                 for (const SDeriveShardEdge& entry : part.shardEdges[shard]) {
                     const SDeriveEdgeWalk& walked = part.edgeWalk[entry.walk];
                     k = walked.ordinal;
-                    const std::vector<uint8_t>& flags = walked.edges->Flags();
-                    const size_t i = entry.index;
-                    CVector_Edge* const edge = walked.edges->Edges()[i];
-                    place = 1 + i;
-                    if (walked.rule == EDeriveEdgeRule::ShorelineConstruction) {
-                        if (EdgeUsage(i < flags.size() ? flags[i] : uint8_t{0}) != 3)
-                            edges[edge].shorelineConstruction = 1;
-                        continue;
-                    }
-                    // As the features' edge iterators: edges with a place on
-                    // earth, of areas not the data limits.
-                    if (!edge->BoundingRect().Intersects(pvc::CGeoRect::WholeWorld()))
-                        continue;
-                    if (walked.area && EdgeUsage(flags.at(i)) == 3)
-                        continue;
-                    SDerivedEdge& record = edges[edge];
-                    switch (walked.rule) {
-                    case EDeriveEdgeRule::Water:
-                        record.water = 1;
-                        break;
-                    case EDeriveEdgeRule::Land:
-                        record.land = 1;
-                        break;
-                    case EDeriveEdgeRule::Contour:
-                        record.contour = walked.depth;
-                        if (record.midPointStep == kDeriveNoStep)
-                            record.midPointStep = featureStep(k, place);
-                        break;
-                    case EDeriveEdgeRule::DepthArea:
-                        if (IsDeriveUnset(record.sideA)) {
-                            record.sideA = walked.depth;
-                            if (record.midPointStep == kDeriveNoStep)
-                                record.midPointStep = featureStep(k, place);
-                        } else if (IsDeriveUnset(record.sideB)) {
-                            record.sideB = walked.depth;
-                        }
-                        break;
-                    default:
-                        break;
-                    }
+                    place = 1 + entry.index;
+                    WalkDerivedEdge(edges, walked, entry.index);
                 }
             }
             return true;
         } catch (...) {
             SDeriveFailure failure;
-            failure.Set(featureStep(k, place));
+            failure.Set(DeriveFeatureStep(k, place));
             failures.Offer(failure);
         }
         return false;
@@ -898,69 +980,14 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
     std::vector<SDerivedFeaturePairs> found(features.size());
     const bool featuresApart = DeriveFeaturesApart(features);
 
-    const auto findForFeature = [&](size_t i) {
-        const SDerivedFeature& derived = features[i];
-        SDerivedFeaturePairs& pairs = found[i];
-        size_t at = derived.midPointStep;
-        try {
-            if (at != kDeriveNoStep)
-                if (auto text = LineMidPointText(static_cast<const CFeature_Line&>(*derived.feature)))
-                    pairs.midPoint = {{kAttrMidPoint, std::move(*text)}};
-            at = derived.underlyingStep;
-            if (at != kDeriveNoStep)
-                pairs.underlying = DeriveUnderlyingPairs(m_index, *derived.feature, inGroup1);
-        } catch (...) {
-            pairs.failure.Set(at);
-        }
-    };
-    const auto deriveEdge = [&](const SDerivedEdge& record) {
-        SDeriveFailure failure;
-        size_t at = record.midPointStep;
-        try {
-            AttributePairs midPoint;
-            if (at != kDeriveNoStep && !record.edge->Attributes().Has(kAttrMidPoint))
-                if (auto text = EdgeMidPointText(*record.edge))
-                    midPoint = {{kAttrMidPoint, std::move(*text)}};
-            AttributePairs depths{{kAttrEdgeDepths, DeriveWide(EdgeDepthText(record))}};
-            if (!midPoint.empty() && DeriveAppendsFit(record.edge->Attributes(), midPoint, depths)) {
-                // One append for both: the same block as two.
-                midPoint.push_back(std::move(depths.front()));
-                DeriveAppend(*record.edge, midPoint, at, failure);
-                at = textStep;
-            } else {
-                DeriveAppend(*record.edge, midPoint, at, failure);
-                at = textStep;
-                DeriveAppend(*record.edge, depths, at, failure, record.edge);
-            }
-        } catch (...) {
-            failure.Set(at, at == textStep ? record.edge : nullptr);
-        }
-        failures.Offer(failure);
-    };
+    const auto findForFeature = [&](size_t i) { FindForDerivedFeature(features[i], found[i], m_index, inGroup1); };
+    const auto deriveEdge = [&](const SDerivedEdge& record) { failures.Offer(DeriveEdgeTexts(record, textStep)); };
     // The floating aids' nodes and the lights sharing a node, in the order
     // met; what fails is thrown after the failures of the walk.
     std::exception_ptr nodeFailure;
     const auto deriveNodes = [&] {
         try {
-            std::set<CVector_Point*> floatingNodes;
-            std::multimap<CVector_Point*, CFeature*> lights;
-            for (const SDerivePart& part : parts) {
-                floatingNodes.insert(part.floatingNodes.begin(), part.floatingNodes.end());
-                for (const auto& light : part.lights)
-                    lights.emplace(light);
-            }
-            for (CVector_Point* node : floatingNodes)
-                node->AppendAttributes({{kAttrFloatingAid, L""}});
-            std::vector<CFeature*> atNode;
-            for (auto group = lights.begin(); group != lights.end();) {
-                const auto end = lights.upper_bound(group->first);
-                atNode.clear();
-                for (auto it = group; it != end; ++it)
-                    atNode.push_back(it->second);
-                if (atNode.size() > 1)
-                    DeriveLightGroup(*group->first, atNode);
-                group = end;
-            }
+            DeriveNodesOfParts(parts);
         } catch (...) {
             nodeFailure = std::current_exception();
         }

@@ -1,6 +1,6 @@
 #include <s57/Cell.h>
 
-#include <qvx/LocaleNumberFormat.h>
+#include <plat/LocaleNumberFormat.h>
 
 #include <algorithm>
 #include <ostream>
@@ -21,7 +21,7 @@ void DumpCellSlaves(std::wostream& out, const CFeature& master, const std::wstri
         const CFeature* slave = master.Slave(j);
         if (!slave)
             continue;
-        const std::wstring text = number + L"." + qvx::FormatIntegerForLocale(double(j + 1));
+        const std::wstring text = number + L"." + plat::locale::FormatIntegerForLocale(double(j + 1));
         out << std::wstring(static_cast<size_t>(indent), L' ') << text << L" =>";
         slave->Dump(out, indent + 2, kCellDumpFlags);
         out << L"\n";
@@ -46,7 +46,7 @@ void CCell::Dump(std::wostream& out) const
         const CFeature* feature = m_discreteFeatures[i];
         if (!feature)
             continue;
-        const std::wstring number = qvx::FormatIntegerForLocale(double(i + 1));
+        const std::wstring number = plat::locale::FormatIntegerForLocale(double(i + 1));
         out << number << L" =>";
         feature->Dump(out, 2, kCellDumpFlags);
         out << L"\n";

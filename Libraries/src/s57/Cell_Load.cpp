@@ -24,6 +24,28 @@ namespace {
 
 const wchar_t* const kCellLoadUnitName = L"Cell_Load";
 
+const std::vector<SUpdateHistoryEntry> kCellLoadNoHistory;
+
+// The request of the positional forms of LoadFromMemoryImage, without a
+// catalyst.
+SCellLoadRequest CellLoadRequestOf(const uint8_t* image, uint32_t length, bool buildCatalyst,
+                                   qvx::CProgressMonitor& monitor, const std::atomic<uint8_t>* cancel,
+                                   const CCellUpdateLogAndCheckSettings& settings, const std::wstring& cellName,
+                                   double tolerance)
+{
+    SCellLoadRequest request;
+    request.image = image;
+    request.length = length;
+    request.history = &kCellLoadNoHistory;
+    request.buildCatalyst = buildCatalyst;
+    request.monitor = &monitor;
+    request.cancel = cancel;
+    request.settings = &settings;
+    request.cellName = cellName;
+    request.tolerance = tolerance;
+    return request;
+}
+
 // DSNM without folder part and extension.
 std::wstring CellLoadBaseName(const std::wstring& dsnm)
 {
@@ -77,16 +99,30 @@ void CellLoadAppendSlaves(const CFeature& feature, std::vector<CFeature*>& slave
 
 } // namespace
 
+void CCell::LoadFromMemoryImage(const SCellLoadRequest& request)
+{
+    SCellLoadRequest load = request;
+    load.prefix = request.cellName + L" reading from memory image";
+    if (!load.catalyst)
+        load.catalystLength = 0;
+    if (!load.history)
+        load.history = &kCellLoadNoHistory;
+    env::CContextScope scope(load.prefix, L"dwLength(" + std::to_wstring(load.length) + L")", kCellLoadUnitName,
+                             load.catalyst ? 385 : 378);
+    Load(load);
+}
+
 void CCell::LoadFromMemoryImage(const uint8_t* image, uint32_t length, const uint8_t* catalyst,
                                 uint32_t catalystLength, const std::vector<SUpdateHistoryEntry>& history,
                                 qvx::CProgressMonitor& monitor, const std::atomic<uint8_t>* cancel,
                                 const CCellUpdateLogAndCheckSettings& settings, const std::wstring& cellName,
                                 double tolerance)
 {
-    const std::wstring prefix = cellName + L" reading from memory image";
-    env::CContextScope scope(prefix, L"dwLength(" + std::to_wstring(length) + L")", kCellLoadUnitName, 385);
-    Load(image, length, catalyst, catalystLength, history, true, monitor, cancel, settings, prefix, cellName,
-         tolerance);
+    SCellLoadRequest request = CellLoadRequestOf(image, length, true, monitor, cancel, settings, cellName, tolerance);
+    request.catalyst = catalyst;
+    request.catalystLength = catalystLength;
+    request.history = &history;
+    LoadFromMemoryImage(request);
 }
 
 void CCell::LoadFromMemoryImage(const uint8_t* image, uint32_t length, bool buildCatalyst,
@@ -94,38 +130,20 @@ void CCell::LoadFromMemoryImage(const uint8_t* image, uint32_t length, bool buil
                                 const CCellUpdateLogAndCheckSettings& settings, const std::wstring& cellName,
                                 double tolerance)
 {
-    const std::wstring prefix = cellName + L" reading from memory image";
-    env::CContextScope scope(prefix, L"dwLength(" + std::to_wstring(length) + L")", kCellLoadUnitName, 378);
-    static const std::vector<SUpdateHistoryEntry> kNoHistory;
-    Load(image, length, nullptr, 0, kNoHistory, buildCatalyst, monitor, cancel, settings, prefix, cellName,
-         tolerance);
+    LoadFromMemoryImage(CellLoadRequestOf(image, length, buildCatalyst, monitor, cancel, settings, cellName, tolerance));
 }
 
-void CCell::Load(const uint8_t* image, uint32_t length, const uint8_t* catalyst, uint32_t catalystLength,
-                 const std::vector<SUpdateHistoryEntry>& history, bool buildCatalyst, qvx::CProgressMonitor& monitor,
-                 const std::atomic<uint8_t>* cancel, const CCellUpdateLogAndCheckSettings& settings,
-                 const std::wstring& prefix, const std::wstring& cellName, double tolerance)
+void CCell::Load(const SCellLoadRequest& request)
 {
+    const uint32_t length = request.length;
+    qvx::CProgressMonitor& monitor = *request.monitor;
+    const std::wstring& prefix = request.prefix;
     if (monitor.IsCancelRequested())
         return;
-    env::CContextScope scope(prefix, cellName, kCellLoadUnitName, 470);
+    env::CContextScope scope(prefix, request.cellName, kCellLoadUnitName, 470);
     const CCellBuildPhaseScope wholeTime(ECellBuildPhase::Whole);
     const pvc::CDateTime start = pvc::CDateTime::Now();
     monitor.Start(length > static_cast<uint32_t>(INT_MAX) ? INT_MAX : static_cast<int>(length), prefix);
-
-    SCellLoadRequest request;
-    request.image = image;
-    request.length = length;
-    request.catalyst = catalyst;
-    request.catalystLength = catalyst ? catalystLength : 0;
-    request.history = &history;
-    request.buildCatalyst = buildCatalyst;
-    request.monitor = &monitor;
-    request.cancel = cancel;
-    request.settings = &settings;
-    request.prefix = prefix;
-    request.cellName = cellName;
-    request.tolerance = tolerance;
 
     std::vector<CFeature*> discrete, slaves;
     pvc::CGeoRect extent;
@@ -137,31 +155,7 @@ void CCell::Load(const uint8_t* image, uint32_t length, const uint8_t* catalyst,
         if (!build.ReadRecords())
             return; // cancelled: the working state goes, the cell stays incomplete
         const SCellLoadHeader& header = build.Header();
-        m_productAndUsage = header.productAndUsage;
-        if (header.issueDate)
-            m_issueDate = *header.issueDate;
-        if (header.updateApplicationDate)
-            m_updateApplicationDate = *header.updateApplicationDate;
-        if (header.edition)
-            m_edition = *header.edition;
-        if (header.update)
-            m_updateNumber = *header.update;
-        if (header.agency)
-            m_agency = *header.agency;
-        if (header.comment)
-            m_comment = *header.comment;
-        if (header.compilationScale)
-            m_compilationScale = *header.compilationScale;
-        if (header.verticalDatum)
-            m_verticalDatum = *header.verticalDatum;
-        if (header.soundingDatum)
-            m_soundingDatum = *header.soundingDatum;
-        if (header.positionalAccuracyUnits)
-            m_positionalAccuracyUnits = *header.positionalAccuracyUnits;
-        if (header.depthUnits)
-            m_depthUnits = *header.depthUnits;
-        if (header.heightUnits)
-            m_heightUnits = *header.heightUnits;
+        TakeLoadHeader(header);
         m_catalyst = build.CellCatalyst();
         build.TakeFeatures(discrete, slaves, extent, indexed, unread);
         // The prunes TakeFeatures left going are finished after the index
@@ -169,42 +163,10 @@ void CCell::Load(const uint8_t* image, uint32_t length, const uint8_t* catalyst,
         // and failures come first, as if they had finished before.
         try {
             statistics = build.EdgeStatistics();
-
             m_discreteFeatures = std::move(discrete);
             m_slaveFeatures = std::move(slaves);
 
-            // The group-1 features, for the derivation, are gathered on a
-            // worker beside the index (from a copy of the discrete array, which
-            // the index reorders), or here when no worker is free.
-            FeatureSet group1;
-            std::exception_ptr gatherFailure;
-            const std::vector<const CFeature*> candidates(m_discreteFeatures.begin(), m_discreteFeatures.end());
-            const auto gather = [&] {
-                try {
-                    for (const CFeature* feature : candidates)
-                        if (feature->IsGroup1())
-                            group1.insert(feature);
-                } catch (...) {
-                    gatherFailure = std::current_exception();
-                }
-            };
-            {
-                CAreaWorkerReservation worker(1);
-                CAreaWorkerGroup gathering([&] {
-                    gather();
-                    worker.ReturnOne();
-                });
-                const bool beside = worker.Count() != 0;
-                gathering.Start(worker.Count());
-                const CCellBuildPhaseScope indexTime(ECellBuildPhase::Index);
-                m_index.Build(m_discreteFeatures, extent, std::move(indexed), std::move(unread));
-                const bool takenBack = gathering.Join() != 0;
-                if (takenBack || !beside)
-                    gather();
-            }
-            if (gatherFailure)
-                std::rethrow_exception(gatherFailure);
-
+            const FeatureSet group1 = BuildIndexGatheringGroup1(extent, std::move(indexed), std::move(unread));
             // The derived portrayal attributes, once.
             const std::wstring& dsnm = header.dataSetName;
             const bool named = header.dataSetNameRead && !dsnm.empty() && !(dsnm[0] >= L'0' && dsnm[0] <= L'9');
@@ -217,22 +179,95 @@ void CCell::Load(const uint8_t* image, uint32_t length, const uint8_t* catalyst,
         build.FinishTakingFeatures();
     }
     m_sizeEstimate = static_cast<int32_t>(length);
+    LogLoadStatistics(request, statistics, CellLoadElapsedMs(start));
+}
 
+void CCell::TakeLoadHeader(const SCellLoadHeader& header)
+{
+    m_productAndUsage = header.productAndUsage;
+    if (header.issueDate)
+        m_issueDate = *header.issueDate;
+    if (header.updateApplicationDate)
+        m_updateApplicationDate = *header.updateApplicationDate;
+    if (header.edition)
+        m_edition = *header.edition;
+    if (header.update)
+        m_updateNumber = *header.update;
+    if (header.agency)
+        m_agency = *header.agency;
+    if (header.comment)
+        m_comment = *header.comment;
+    if (header.compilationScale)
+        m_compilationScale = *header.compilationScale;
+    if (header.verticalDatum)
+        m_verticalDatum = *header.verticalDatum;
+    if (header.soundingDatum)
+        m_soundingDatum = *header.soundingDatum;
+    if (header.positionalAccuracyUnits)
+        m_positionalAccuracyUnits = *header.positionalAccuracyUnits;
+    if (header.depthUnits)
+        m_depthUnits = *header.depthUnits;
+    if (header.heightUnits)
+        m_heightUnits = *header.heightUnits;
+}
+
+CCell::FeatureSet CCell::BuildIndexGatheringGroup1(const pvc::CGeoRect& extent, std::vector<SIndexedFeature> indexed,
+                                            std::vector<uint8_t> unread)
+{
+    // The group-1 features, for the derivation, are gathered on a worker
+    // beside the index (from a copy of the discrete array, which the index
+    // reorders), or here when no worker is free.
+    FeatureSet group1;
+    std::exception_ptr gatherFailure;
+    const std::vector<const CFeature*> candidates(m_discreteFeatures.begin(), m_discreteFeatures.end());
+    const auto gather = [&] {
+        try {
+            for (const CFeature* feature : candidates)
+                if (feature->IsGroup1())
+                    group1.insert(feature);
+        } catch (...) {
+            gatherFailure = std::current_exception();
+        }
+    };
+    {
+        CAreaWorkerReservation worker(1);
+        CAreaWorkerGroup gathering([&] {
+            gather();
+            worker.ReturnOne();
+        });
+        const bool beside = worker.Count() != 0;
+        gathering.Start(worker.Count());
+        const CCellBuildPhaseScope indexTime(ECellBuildPhase::Index);
+        m_index.Build(m_discreteFeatures, extent, std::move(indexed), std::move(unread));
+        const bool takenBack = gathering.Join() != 0;
+        if (takenBack || !beside)
+            gather();
+    }
+    if (gatherFailure)
+        std::rethrow_exception(gatherFailure);
+    return group1;
+}
+
+void CCell::LogLoadStatistics(const SCellLoadRequest& request, const SEdgeStatistics& statistics,
+                              double elapsedMs) const
+{
+    const CCellUpdateLogAndCheckSettings& settings = *request.settings;
+    qvx::CProgressMonitor& monitor = *request.monitor;
     // The cell name goes in whole; only the numbers are formatted.
     if (settings.m_logTechnical) {
         wchar_t numbers[320];
         std::swprintf(numbers, 320,
                       L", Time = %f ms, FileSize(bytes) = %u, OriginalVertices = %d, DuplicateVerticesRemoved = %d, "
                       L"Edges = %d, FinalVertices = %d, nArcs = %d",
-                      CellLoadElapsedMs(start), static_cast<unsigned>(length), statistics.originalVertices,
+                      elapsedMs, static_cast<unsigned>(request.length), statistics.originalVertices,
                       statistics.duplicateVerticesRemoved, statistics.edges, statistics.finalVertices,
                       statistics.arcs);
-        monitor.Log(2, L"CellStats: " + cellName + numbers);
+        monitor.Log(2, L"CellStats: " + request.cellName + numbers);
     }
     if (settings.m_logTimings) {
         wchar_t numbers[64];
-        std::swprintf(numbers, 64, L", Time = %f ms", CellLoadElapsedMs(start));
-        monitor.Log(0, L"Timing: " + cellName + numbers);
+        std::swprintf(numbers, 64, L", Time = %f ms", elapsedMs);
+        monitor.Log(0, L"Timing: " + request.cellName + numbers);
     }
 }
 

@@ -1348,6 +1348,17 @@ void CCellLoadBuild::FinishTakingFeatures()
     }
 }
 
+// The features as TakeFeatures takes them: sorted by long name, each with
+// how it was taken, its extent and what the spatial index reads of it.
+struct CCellLoadBuild::STakenFeatures {
+    enum : uint8_t { kNotTaken, kDiscrete, kSlave };
+    std::vector<std::pair<LongName, CFeature*>> ordered;
+    std::vector<uint8_t> taken;
+    std::vector<pvc::CGeoRect> rects;
+    std::vector<SIndexedFeature> read;
+    std::vector<uint8_t> readFailed;
+};
+
 void CCellLoadBuild::TakeFeatures(std::vector<CFeature*>& discrete, std::vector<CFeature*>& slaves,
                                   pvc::CGeoRect& extent, std::vector<SIndexedFeature>& indexed,
                                   std::vector<uint8_t>& unread)
@@ -1365,6 +1376,71 @@ void CCellLoadBuild::TakeFeatures(std::vector<CFeature*>& discrete, std::vector<
     // order of the kinds; without a free worker they run here. Freeing the
     // lookups and what was read ahead, which hold no references, goes
     // beside the rest of the build.
+    FreeRecordPassLeftovers();
+
+    // A part stops at its first failure: the first failing part's is the
+    // first in the sorted order.
+    STakenFeatures features;
+    std::exception_ptr sortFailure;
+    std::atomic<bool> sorted{false};
+    // Every feature sorted is held: parts past the sorted ones take none.
+    // Once every part is taken without a failure, the holding list's
+    // references to the features taken go in parts of the list beside each
+    // other (each feature is held once by the list, so none goes; nothing
+    // else counts them meanwhile); those not kept go with the list after,
+    // here.
+    const size_t featureParts = (m_featureHolding.size() + kTakeFeaturesPart - 1) / kTakeFeaturesPart;
+    std::vector<std::exception_ptr> partFailures(featureParts);
+    std::atomic<size_t> partsTaken{0};
+    std::atomic<bool> takeFailed{false};
+    const auto takePart = [&](size_t part) {
+        const size_t end = std::min(features.ordered.size(), (part + 1) * kTakeFeaturesPart);
+        try {
+            for (size_t i = part * kTakeFeaturesPart; i < end; ++i)
+                TakeFeature(features, i);
+        } catch (...) {
+            partFailures[part] = std::current_exception();
+            takeFailed.store(true);
+        }
+    };
+    RunOnAreaWorkers(1 + 2 * featureParts, true, [&](size_t task) {
+        if (task > featureParts) {
+            for (size_t seen = partsTaken.load(); seen < featureParts; seen = partsTaken.load())
+                partsTaken.wait(seen);
+            if (sortFailure || takeFailed.load())
+                return;
+            ReleaseHoldingOfTaken(task - featureParts - 1);
+            return;
+        }
+        if (task > 0) {
+            sorted.wait(false);
+            if (!sortFailure)
+                takePart(task - 1);
+            if (partsTaken.fetch_add(1) + 1 == featureParts)
+                partsTaken.notify_all();
+            return;
+        }
+        try {
+            SortFeaturesToTake(features);
+        } catch (...) {
+            sortFailure = std::current_exception();
+        }
+        sorted.store(true);
+        sorted.notify_all();
+    });
+    std::exception_ptr failure = sortFailure;
+    for (size_t part = 0; part < featureParts && !failure; ++part)
+        failure = partFailures[part];
+    if (failure)
+        FailTakingFeatures(features, failure);
+    HandOverTakenFeatures(features, discrete, slaves, extent, indexed, unread);
+    m_features.clear();
+    m_featureHolding.clear();
+    StartPruning();
+}
+
+void CCellLoadBuild::FreeRecordPassLeftovers()
+{
     auto leftovers = std::make_unique<SRecordPassLeftovers>();
     leftovers->edgeIds = std::move(m_edgeIds);
     leftovers->edgesById = std::move(m_edgesById);
@@ -1382,125 +1458,91 @@ void CCellLoadBuild::TakeFeatures(std::vector<CFeature*>& discrete, std::vector<
     m_edgeRecords.clear();
     m_areaJobs.clear();
     FreeBeside(std::move(leftovers));
+}
 
-    // Long names in the order of their eight bytes read as one signed
-    // little-endian number: FIDS decides first, as a signed value. Each
-    // feature is taken with a reference: discrete when the holding list's
-    // was its only one, else a slave; with its extent unless it is a
-    // no-coverage feature; a discrete one with what the spatial index reads
-    // of it, unless reading that fails (the index reads it again in its
-    // turn). A part stops at its first failure: the first failing part's is
-    // the first in the sorted order.
-    enum : uint8_t { kNotTaken, kDiscrete, kSlave };
-    std::vector<std::pair<LongName, CFeature*>> ordered;
-    std::vector<uint8_t> taken;
-    std::vector<pvc::CGeoRect> rects;
-    std::vector<SIndexedFeature> read;
-    std::vector<uint8_t> readFailed;
-    std::exception_ptr sortFailure;
-    std::atomic<bool> sorted{false};
-    // Every feature sorted is held: parts past the sorted ones take none.
-    // Once every part is taken without a failure, the holding list's
-    // references to the features taken go in parts of the list beside each
-    // other (each feature is held once by the list, so none goes; nothing
-    // else counts them meanwhile); those not kept go with the list after,
-    // here.
-    const size_t featureParts = (m_featureHolding.size() + kTakeFeaturesPart - 1) / kTakeFeaturesPart;
-    std::vector<std::exception_ptr> partFailures(featureParts);
-    std::atomic<size_t> partsTaken{0};
-    std::atomic<bool> takeFailed{false};
-    const auto takePart = [&](size_t part) {
-        const size_t end = std::min(ordered.size(), (part + 1) * kTakeFeaturesPart);
+// Long names in the order of their eight bytes read as one signed
+// little-endian number: FIDS decides first, as a signed value.
+void CCellLoadBuild::SortFeaturesToTake(STakenFeatures& features) const
+{
+    features.ordered = m_features.Ordered();
+    const size_t count = features.ordered.size();
+    features.taken.assign(count, STakenFeatures::kNotTaken);
+    features.rects.assign(count, pvc::CGeoRect());
+    features.read.assign(count, SIndexedFeature{});
+    features.readFailed.assign(count, 0);
+}
+
+// Each feature is taken with a reference: discrete when the holding list's
+// was its only one, else a slave; with its extent unless it is a
+// no-coverage feature; a discrete one with what the spatial index reads of
+// it, unless reading that fails (the index reads it again in its turn).
+void CCellLoadBuild::TakeFeature(STakenFeatures& features, size_t i)
+{
+    CFeature* const feature = features.ordered[i].second;
+    feature->AddRef();
+    features.taken[i] = feature->RefCount() == 2 ? STakenFeatures::kDiscrete : STakenFeatures::kSlave;
+    if (!feature->IsNoCoverage())
+        features.rects[i] = GetFeatureGeometryExtent(*feature);
+    if (features.taken[i] == STakenFeatures::kDiscrete) {
         try {
-            for (size_t i = part * kTakeFeaturesPart; i < end; ++i) {
-                CFeature* const feature = ordered[i].second;
-                feature->AddRef();
-                taken[i] = feature->RefCount() == 2 ? kDiscrete : kSlave;
-                if (!feature->IsNoCoverage())
-                    rects[i] = GetFeatureGeometryExtent(*feature);
-                if (taken[i] == kDiscrete) {
-                    try {
-                        read[i] = SIndexedFeature{CFeatureSpatialIndex::GetFeatureExtent(*feature),
-                                                  CFeatureSpatialIndex::GetLightFlags(*feature)};
-                    } catch (...) {
-                        readFailed[i] = 1;
-                    }
-                }
-            }
+            features.read[i] = SIndexedFeature{CFeatureSpatialIndex::GetFeatureExtent(*feature),
+                                               CFeatureSpatialIndex::GetLightFlags(*feature)};
         } catch (...) {
-            partFailures[part] = std::current_exception();
-            takeFailed.store(true);
+            features.readFailed[i] = 1;
         }
+    }
+}
+
+// The holding list's references to the taken features of one part of the
+// list.
+void CCellLoadBuild::ReleaseHoldingOfTaken(size_t part)
+{
+    const size_t end = std::min(m_featureHolding.size(), (part + 1) * kTakeFeaturesPart);
+    for (size_t i = part * kTakeFeaturesPart; i < end; ++i)
+        if (m_featureHolding[i] && m_featureHolding[i]->RefCount() > 1)
+            m_featureHolding[i] = nullptr;
+}
+
+// The prunes' messages and failures come first, as one thread would have
+// met them; the features keep only the holding list's references: those
+// taken after the first failure too.
+void CCellLoadBuild::FailTakingFeatures(STakenFeatures& features, std::exception_ptr failure)
+{
+    const auto release = [&] {
+        for (size_t i = 0; i < features.taken.size(); ++i)
+            if (features.taken[i] != STakenFeatures::kNotTaken)
+                features.ordered[i].second->Release();
     };
-    RunOnAreaWorkers(1 + 2 * featureParts, true, [&](size_t task) {
-        if (task > featureParts) {
-            for (size_t seen = partsTaken.load(); seen < featureParts; seen = partsTaken.load())
-                partsTaken.wait(seen);
-            if (sortFailure || takeFailed.load())
-                return;
-            const size_t part = task - featureParts - 1;
-            const size_t end = std::min(m_featureHolding.size(), (part + 1) * kTakeFeaturesPart);
-            for (size_t i = part * kTakeFeaturesPart; i < end; ++i)
-                if (m_featureHolding[i] && m_featureHolding[i]->RefCount() > 1)
-                    m_featureHolding[i] = nullptr;
-            return;
-        }
-        if (task > 0) {
-            sorted.wait(false);
-            if (!sortFailure)
-                takePart(task - 1);
-            if (partsTaken.fetch_add(1) + 1 == featureParts)
-                partsTaken.notify_all();
-            return;
-        }
-        try {
-            ordered = m_features.Ordered();
-            taken.assign(ordered.size(), kNotTaken);
-            rects.assign(ordered.size(), pvc::CGeoRect());
-            read.assign(ordered.size(), SIndexedFeature{});
-            readFailed.assign(ordered.size(), 0);
-        } catch (...) {
-            sortFailure = std::current_exception();
-        }
-        sorted.store(true);
-        sorted.notify_all();
-    });
-    std::exception_ptr failure = sortFailure;
-    for (size_t part = 0; part < featureParts && !failure; ++part)
-        failure = partFailures[part];
-    if (failure) {
-        // The prunes' messages and failures come first, as one thread would
-        // have met them; the features keep only the holding list's
-        // references: those taken after the first failure too.
-        const auto release = [&] {
-            for (size_t i = 0; i < taken.size(); ++i)
-                if (taken[i] != kNotTaken)
-                    ordered[i].second->Release();
-        };
-        m_pruning = std::make_unique<SPruning>();
-        try {
-            FinishTakingFeatures();
-        } catch (...) {
-            release();
-            throw;
-        }
+    m_pruning = std::make_unique<SPruning>();
+    try {
+        FinishTakingFeatures();
+    } catch (...) {
         release();
-        std::rethrow_exception(failure);
+        throw;
     }
-    for (size_t i = 0; i < ordered.size(); ++i) {
-        if (taken[i] == kDiscrete) {
-            discrete.push_back(ordered[i].second);
-            indexed.push_back(read[i]);
-            unread.push_back(readFailed[i]);
-        } else {
-            slaves.push_back(ordered[i].second);
-        }
-        if (!rects[i].IsEmpty())
-            extent = extent.IsEmpty() ? rects[i] : extent.Union(rects[i]);
-    }
-    m_features.clear();
-    m_featureHolding.clear();
+    release();
+    std::rethrow_exception(failure);
+}
 
+void CCellLoadBuild::HandOverTakenFeatures(const STakenFeatures& features, std::vector<CFeature*>& discrete,
+                                           std::vector<CFeature*>& slaves, pvc::CGeoRect& extent,
+                                           std::vector<SIndexedFeature>& indexed, std::vector<uint8_t>& unread)
+{
+    for (size_t i = 0; i < features.ordered.size(); ++i) {
+        if (features.taken[i] == STakenFeatures::kDiscrete) {
+            discrete.push_back(features.ordered[i].second);
+            indexed.push_back(features.read[i]);
+            unread.push_back(features.readFailed[i]);
+        } else {
+            slaves.push_back(features.ordered[i].second);
+        }
+        if (!features.rects[i].IsEmpty())
+            extent = extent.IsEmpty() ? features.rects[i] : extent.Union(features.rects[i]);
+    }
+}
+
+void CCellLoadBuild::StartPruning()
+{
     m_pruning = std::make_unique<SPruning>();
     m_pruning->worker = std::make_unique<CAreaWorkerReservation>(1);
     if (m_pruning->worker->Count() == 0) {

@@ -8,6 +8,7 @@
 #include "AreaBuildAhead.h"
 
 #include <s57/CellCatalyst.h>
+#include <s57/CellLoadRequest.h>
 #include <s57/CellLoadSteps.h>
 #include <s57/CellUpdateLogAndCheckSettings.h>
 #include <s57/DataSetGeneralInformationRecord.h>
@@ -46,22 +47,6 @@ namespace s57 {
 class CCell;
 class CFeatureRecord;
 struct SUpdateHistoryEntry;
-
-// What one build is asked to do.
-struct SCellLoadRequest {
-    const uint8_t* image = nullptr;
-    uint32_t length = 0;
-    const uint8_t* catalyst = nullptr; // none: build without a catalyst
-    uint32_t catalystLength = 0;
-    const std::vector<SUpdateHistoryEntry>* history = nullptr;
-    bool buildCatalyst = false;
-    qvx::CProgressMonitor* monitor = nullptr;
-    const std::atomic<uint8_t>* cancel = nullptr;
-    const CCellUpdateLogAndCheckSettings* settings = nullptr;
-    std::wstring prefix;   // message prefix, ", " added where it is used
-    std::wstring cellName;
-    double tolerance = 0;  // metres on the chart
-};
 
 // The cell-level values read from the DSID and DSPM; a value that does not
 // read keeps the cell's default.
@@ -312,6 +297,21 @@ private:
     // Frees the leftovers on a worker of the budget, when one is free, while
     // this thread goes on; else here. The destructor waits for it.
     void FreeBeside(std::unique_ptr<SRecordPassLeftovers> leftovers);
+
+    // TakeFeatures in its phases: the record pass's leftovers freed beside,
+    // the features sorted by long name and taken part by part, the holding
+    // list's references to them released, the features handed over in
+    // order (or released on a failure), the prunes started.
+    struct STakenFeatures;
+    void FreeRecordPassLeftovers();
+    void SortFeaturesToTake(STakenFeatures& features) const;
+    static void TakeFeature(STakenFeatures& features, size_t i);
+    void ReleaseHoldingOfTaken(size_t part);
+    [[noreturn]] void FailTakingFeatures(STakenFeatures& features, std::exception_ptr failure);
+    static void HandOverTakenFeatures(const STakenFeatures& features, std::vector<CFeature*>& discrete,
+                                      std::vector<CFeature*>& slaves, pvc::CGeoRect& extent,
+                                      std::vector<SIndexedFeature>& indexed, std::vector<uint8_t>& unread);
+    void StartPruning();
 
     // The prunes of the vectors no feature holds, by kind in the order
     // their messages are logged (isolated nodes, edges then connected

@@ -7,7 +7,7 @@
 #include <env/ContextScope.h>
 #include <env/Exception.h>
 #include <pvc/DateTimeFormat.h>
-#include <qvx/LocaleNumberFormat.h>
+#include <plat/LocaleNumberFormat.h>
 
 #include <plat/Text.h>
 #include <pvc/TimeZone.h>
@@ -98,7 +98,7 @@ int CDataSetGeneralInformationRecord::GetDate(pvc::CDateTime& value, const char*
 namespace {
 const wchar_t* const kDsgiUnit = L"DataSetGeneralInformationRecord";
 
-std::wstring DsgiNumber(uint64_t n) { return qvx::FormatIntegerForLocale(static_cast<double>(n)); }
+std::wstring DsgiNumber(uint64_t n) { return plat::locale::FormatIntegerForLocale(static_cast<double>(n)); }
 
 bool DsgiIsAml(uint8_t product) { return (product >= 51 && product <= 57) || (product >= 101 && product <= 117); }
 
@@ -251,7 +251,7 @@ void CDataSetGeneralInformationRecord::Dump(std::wostream& out, uint32_t flags) 
     GetProductDescription(description);
     double pred = 0;
     GetProductSpecificationEdition(pred);
-    const std::wstring edition = qvx::FormatDecimalForLocale(pred, -1);
+    const std::wstring edition = plat::locale::FormatDecimalForLocale(pred, -1);
     out << (compact ? L"" : L"Product: ") << description << L", Edition " << edition << (compact ? L",\n" : L"\n");
 
     const uint8_t* name = nullptr;

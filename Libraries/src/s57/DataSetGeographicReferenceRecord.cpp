@@ -7,7 +7,7 @@
 #include <env/ContextScope.h>
 #include <env/Exception.h>
 #include <plat/Text.h>
-#include <qvx/LocaleNumberFormat.h>
+#include <plat/LocaleNumberFormat.h>
 
 #include <ostream>
 
@@ -56,7 +56,7 @@ void CDataSetGeographicReferenceRecord::CheckValidity(uint16_t product, uint8_t 
             throw env::CExceptionUser(r.unreadable, iso8211::GetStatusText(st), unit, r.line);
         if (v != r.expected)
             CheckCellUpdateResult(settings.GetAction(r.check), r.problem,
-                                  qvx::FormatIntegerForLocale(static_cast<double>(v)), monitor);
+                                  plat::locale::FormatIntegerForLocale(static_cast<double>(v)), monitor);
     }
     uint32_t somf = 0;
     const int st = GetSoundingMultiplicationFactor(somf);
@@ -66,7 +66,7 @@ void CDataSetGeographicReferenceRecord::CheckValidity(uint16_t product, uint8_t 
     if (product != PD_AIO && somf != 10)
         CheckCellUpdateResult(settings.GetAction(S::kSoundingMultiplicationFactor),
                               L"Unexpected 3D (Sounding) Multiplication Factor: ",
-                              qvx::FormatIntegerForLocale(static_cast<double>(somf)), monitor);
+                              plat::locale::FormatIntegerForLocale(static_cast<double>(somf)), monitor);
 }
 
 } // namespace s57
@@ -75,7 +75,7 @@ namespace s57 {
 
 void CDataSetGeographicReferenceRecord::Dump(std::wostream& out, uint32_t) const
 {
-    const auto number = [](uint32_t v) { return qvx::FormatIntegerForLocale(static_cast<double>(v)); };
+    const auto number = [](uint32_t v) { return plat::locale::FormatIntegerForLocale(static_cast<double>(v)); };
     const auto meaning = [](uint32_t attribute, uint8_t v) {
         return CAttribute::GetValueMeaning(static_cast<AttributeCode>(attribute), v);
     };

@@ -7,7 +7,7 @@
 
 #include <iso8211/Iso8211.h>
 #include <mfcx/ArchiveSchema.h>
-#include <qvx/LocaleNumberFormat.h>
+#include <plat/LocaleNumberFormat.h>
 #include <qvx/Logger.h>
 #include <s57/CellClass.h>
 #include <s57/CellUpdateLogAndCheckSettings.h>
@@ -53,7 +53,7 @@ std::optional<uint32_t> EdgeNodeRcid(const iso8211::CDataRecord::CSubfieldCursor
          static_cast<uint32_t>(p[4]) << 24;
 }
 
-std::wstring EdgeNumber(double value) { return qvx::FormatIntegerForLocale(value); }
+std::wstring EdgeNumber(double value) { return plat::locale::FormatIntegerForLocale(value); }
 
 // A closed edge of four vertices that is the whole world's rectangle (two
 // vertices on each of its sides, from -180 to 180 degrees) becomes a ring

@@ -458,17 +458,6 @@ void CGeoPix_Cylindrical::ClipRegionDevicePoints(plat::gdi::Region& region, cons
 // ---------------------------------------------------------------------------
 // Setters
 
-bool CGeoPix_Cylindrical::SetPixelSizeMetres(const pvc::CDistance& size)
-{
-    if (!(size.GetMetres() >= 1e-6))
-        return false;
-    if (pvc::CDistance::Compare(size, m_pixelSize, pvc::CDistance::Metres(1e-6)) == 0)
-        return false;
-    m_pixelSize = size;
-    Recompute();
-    return true;
-}
-
 bool CGeoPix_Cylindrical::SetPosition(const pvc::CGeoPoint& point, const plat::gdi::Point& pixel)
 {
     if (point.IsUndefined())
@@ -490,71 +479,6 @@ bool CGeoPix_Cylindrical::SetPosition(const pvc::CGeoPoint& point, const plat::g
     return true;
 }
 
-bool CGeoPix_Cylindrical::SetDisplayScale(uint32_t scale, const plat::gdi::Point& pixel)
-{
-    // A scale of 0 would make every pixel a point and the matrices infinite.
-    if (scale == m_scale || scale == 0)
-        return false;
-    if (pixel.X == -1 && pixel.Y == -1) {
-        m_scale = scale;
-        Recompute();
-        return true;
-    }
-    pvc::CGeoPos shown;
-    PixelToGeoPos(shown, PointF{float(pixel.X), float(pixel.Y)});
-    m_scale = scale;
-    PlacePositionAtPixel(shown, pixel);
-    return true;
-}
-
-bool CGeoPix_Cylindrical::SetDirectionOfUp(const pvc::CBrg& up, const plat::gdi::Point& pixel)
-{
-    if (up.Degrees() == m_up)
-        return false;
-    if (pixel.X == -1 && pixel.Y == -1) {
-        m_up = up.Degrees();
-        Recompute();
-        return true;
-    }
-    pvc::CGeoPos shown;
-    PixelToGeoPos(shown, PointF{float(pixel.X), float(pixel.Y)});
-    m_up = up.Degrees();
-    PlacePositionAtPixel(shown, pixel);
-    return true;
-}
-
-bool CGeoPix_Cylindrical::SetSize(const plat::gdi::Size& size)
-{
-    if (size.Width == m_width && size.Height == m_height)
-        return false;
-    m_width = size.Width;
-    m_height = size.Height;
-    m_centreX = static_cast<int32_t>((int64_t{m_width} + 1) / 2);
-    m_centreY = static_cast<int32_t>((int64_t{m_height} + 1) / 2);
-    Recompute();
-    return true;
-}
-
-bool CGeoPix_Cylindrical::Scroll(const plat::gdi::Size& offset)
-{
-    if (offset.Width == 0 && offset.Height == 0)
-        return false;
-    pvc::CGeoPos shown;
-    PixelToGeoPos(shown, PointF{static_cast<float>(double(m_centreX) + offset.Width),
-                                static_cast<float>(double(m_centreY) + offset.Height)});
-    m_centre = shown;
-    Recompute();
-    return true;
-}
-
-void CGeoPix_Cylindrical::SetClipMargin(int32_t margin)
-{
-    if (margin == m_clipMargin)
-        return;
-    m_clipMargin = margin;
-    Recompute();
-}
-
 bool CGeoPix_Cylindrical::SetLongitudeScaleMode(int32_t mode)
 {
     if (mode == m_lonScaleMode)
@@ -562,6 +486,12 @@ bool CGeoPix_Cylindrical::SetLongitudeScaleMode(int32_t mode)
     m_lonScaleMode = mode;
     Recompute();
     return true;
+}
+
+void CGeoPix_Cylindrical::CentreOn(const pvc::CGeoPos& pos)
+{
+    m_centre = pos;
+    Recompute();
 }
 
 void CGeoPix_Cylindrical::PlacePositionAtPixel(const pvc::CGeoPos& pos, const plat::gdi::Point& target)

@@ -326,52 +326,24 @@ void CGeoPix_Cylindrical::ProjectPieceWithEdges(CPixelPolygons& polygons, geo::C
     std::vector<pvc::CGeoPoint> points;
     points.reserve(100);
 
-    bool started = false;
-    bool firstEdgeFlagged = false;
-    SClipVertex first;
-    SClipVertex previous;
-    for (size_t i = 0; i < n; ++i) {
-        const bool flagged = flags[(i + n - 1) % n];
-        points.clear();
-        densify(i, points);
-        for (const pvc::CGeoPoint& point : points) {
-            const SClipVertex v = MakeClipVertex(point.ToPos(), region);
-            if (!started) {
-                started = true;
-                first = v;
-                clipper.AddPoint(PixelFromRegionVertex(v));
-                if (flagged) {
-                    firstEdgeFlagged = true;
-                    if (v.outcode == 0)
-                        run.emplace_back(v.lat, v.lon);
-                }
-            } else if (flagged) {
-                if (run.empty() && previous.outcode == 0)
-                    run.emplace_back(previous.lat, previous.lon);
-                ClipGeoSegment(run, edges, previous, v, region);
-                AddRingEdgeCounting(clipper, previous, v, region);
-            } else {
-                if (!run.empty()) {
-                    AppendRunAsPolyLine(edges, run);
-                    run.clear();
-                }
-                AddRingEdgeCounting(clipper, previous, v, region);
-            }
-            previous = v;
+    struct SWalker {
+        const CGeoPix_Cylindrical& view;
+        const SClipRegion& region;
+        SClipVertex MakeVertex(const pvc::CGeoPos& pos) const { return view.MakeClipVertex(pos, region); }
+        bool Inside(const SClipVertex& v) const { return v.outcode == 0; }
+        void StartRing(CPixelPolygonClipper& c, const SClipVertex& v) const { c.AddPoint(view.PixelFromRegionVertex(v)); }
+        void ClipEdge(std::vector<pvc::CGeoPos>& r, geo::CPixelPolyLines& e, const SClipVertex& p,
+                      const SClipVertex& q) const
+        {
+            view.ClipGeoSegment(r, e, p, q, region);
         }
-    }
-    if (!started)
-        return;
-    AppendRunAsPolyLine(edges, run);
-    run.clear();
-    if (firstEdgeFlagged) {
-        if (previous.outcode == 0)
-            run.emplace_back(previous.lat, previous.lon);
-        ClipGeoSegment(run, edges, previous, first, region);
-        AppendRunAsPolyLine(edges, run);
-        run.clear();
-    }
-    AddRingEdgeCounting(clipper, previous, first, region);
+        void AppendRun(geo::CPixelPolyLines& e, const std::vector<pvc::CGeoPos>& r) const { view.AppendRunAsPolyLine(e, r); }
+        void AddRingEdge(CPixelPolygonClipper& c, const SClipVertex& p, const SClipVertex& q) const
+        {
+            view.AddRingEdgeCounting(c, p, q, region);
+        }
+    };
+    geo::WalkAreaPieceWithEdges(SWalker{*this, region}, clipper, edges, run, points, n, flags, densify);
     clipper.GetResult(polygons, nullptr);
 }
 

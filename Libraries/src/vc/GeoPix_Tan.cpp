@@ -342,17 +342,6 @@ void CGeoPix_Tan::ClipRegionDevicePoints(plat::gdi::Region& region, const RectL&
 // ---------------------------------------------------------------------------
 // Setters
 
-bool CGeoPix_Tan::SetPixelSizeMetres(const pvc::CDistance& size)
-{
-    if (!(size.GetMetres() >= 1e-6))
-        return false;
-    if (pvc::CDistance::Compare(m_pixelSize, size, pvc::CDistance::Metres(1e-6)) == 0)
-        return false;
-    m_pixelSize = size;
-    Recompute();
-    return true;
-}
-
 bool CGeoPix_Tan::SetPosition(const pvc::CGeoPoint& point, const plat::gdi::Point& pixel)
 {
     if (point.IsUndefined())
@@ -373,68 +362,9 @@ bool CGeoPix_Tan::SetPosition(const pvc::CGeoPoint& point, const plat::gdi::Poin
     return true;
 }
 
-bool CGeoPix_Tan::SetDisplayScale(uint32_t scale, const plat::gdi::Point& pixel)
+void CGeoPix_Tan::CentreOn(const pvc::CGeoPos& pos)
 {
-    // A scale of 0 would make the plane scale infinite.
-    if (scale == m_scale || scale == 0)
-        return false;
-    if (pixel.X == -1 && pixel.Y == -1) {
-        m_scale = scale;
-        Recompute();
-        return true;
-    }
-    pvc::CGeoPos shown;
-    PixelToGeoPos(shown, PointF{float(pixel.X), float(pixel.Y)});
-    m_scale = scale;
-    PlacePositionAtPixel(shown, pixel);
-    return true;
-}
-
-bool CGeoPix_Tan::SetDirectionOfUp(const pvc::CBrg& up, const plat::gdi::Point& pixel)
-{
-    if (up.Degrees() == m_up)
-        return false;
-    if (pixel.X == -1 && pixel.Y == -1) {
-        m_up = up.Degrees();
-        Recompute();
-        return true;
-    }
-    pvc::CGeoPos shown;
-    PixelToGeoPos(shown, PointF{float(pixel.X), float(pixel.Y)});
-    m_up = up.Degrees();
-    PlacePositionAtPixel(shown, pixel);
-    return true;
-}
-
-bool CGeoPix_Tan::SetSize(const plat::gdi::Size& size)
-{
-    if (size.Width == m_width && size.Height == m_height)
-        return false;
-    m_width = size.Width;
-    m_height = size.Height;
-    m_centreX = static_cast<int32_t>((int64_t{m_width} + 1) / 2);
-    m_centreY = static_cast<int32_t>((int64_t{m_height} + 1) / 2);
-    Recompute();
-    return true;
-}
-
-bool CGeoPix_Tan::Scroll(const plat::gdi::Size& offset)
-{
-    if (offset.Width == 0 && offset.Height == 0)
-        return false;
-    pvc::CGeoPos shown;
-    PixelToGeoPos(shown, PointF{static_cast<float>(double(m_centreX) + offset.Width),
-                                static_cast<float>(double(m_centreY) + offset.Height)});
-    m_centre = TanDirectionOfPos(shown);
-    Recompute();
-    return true;
-}
-
-void CGeoPix_Tan::SetClipMargin(int32_t margin)
-{
-    if (margin == m_clipMargin)
-        return;
-    m_clipMargin = margin;
+    m_centre = TanDirectionOfPos(pos);
     Recompute();
 }
 

@@ -1,7 +1,7 @@
 #include <winx/ChildApplication.h>
 
 #include <env/Exception.h>
-#include <file/FileName.h>
+#include <plat/Path.h>
 #include <plat/Process.h>
 #include <plat/Text.h>
 #include <winx/ErrorText.h>
@@ -26,10 +26,10 @@ CChildApplication::CChildApplication(const std::wstring& programPath, std::vecto
     : m_windowTitle(plat::text::ToLower(windowTitle)),
       m_programPath(programPath),
       m_arguments(std::move(arguments)),
-      m_workingFolder(file::CFileName(programPath).GetFolderName().AsString())
+      m_workingFolder(plat::path::FolderOf(programPath))
 {
     if (m_windowTitle.empty())
-        m_mutex = std::make_unique<CApplicationMutex>(plat::text::ToLower(file::CFileName(programPath).GetTitle()));
+        m_mutex = std::make_unique<CApplicationMutex>(plat::text::ToLower(plat::path::TitleOf(programPath)));
 }
 
 CChildApplication::~CChildApplication() = default;
@@ -51,7 +51,11 @@ void CChildApplication::Start(const std::vector<std::wstring>& extraArguments)
     for (const std::vector<std::wstring>* list : {static_cast<const std::vector<std::wstring>*>(&m_arguments), &extraArguments})
         for (const auto& a : *list)
             info.arguments.push_back(plat::text::ToUtf8(a));
-    info.workingFolder = plat::text::ToUtf8(file::CFolderName(m_workingFolder).GetWithoutBackslash());
+    // The working folder ends in the separator (or is empty); the system takes it without.
+    std::wstring workingFolder = m_workingFolder;
+    if (!workingFolder.empty())
+        workingFolder.pop_back();
+    info.workingFolder = plat::text::ToUtf8(workingFolder);
     info.detached = true;
     try {
         plat::proc::CProcess process = plat::proc::CProcess::Start(info);

@@ -1,9 +1,10 @@
 #include <winx/PerformanceMonitor.h>
 
-#include <file/FileName.h>
+#include <plat/AppIdentity.h>
 #include <plat/File.h>
+#include <plat/Path.h>
 #include <plat/Text.h>
-#include <qvx/LocaleNumberFormat.h>
+#include <plat/LocaleNumberFormat.h>
 
 #include <dirent.h>
 #include <unistd.h>
@@ -126,12 +127,9 @@ CPerformanceMonitor::CPerformanceMonitor()
     char host[256] = {};
     if (::gethostname(host, sizeof host - 1) == 0)
         m_machine = plat::text::FromUtf8(host);
-    char exe[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n > 0) {
-        exe[n] = '\0';
-        m_instance = file::CFileName(plat::text::FromUtf8(exe)).GetTitle();
-    }
+    const std::wstring exe = plat::app::ExecutablePath();
+    if (!exe.empty())
+        m_instance = plat::path::TitleOf(exe);
 }
 
 bool CPerformanceMonitor::AddProcessCounter(const std::wstring& counter, const std::wstring& format)
@@ -165,7 +163,7 @@ int CPerformanceMonitor::Sample(std::vector<std::wstring>& texts)
         }
         ++got;
         if (m_formats[i].empty()) {
-            texts[i] = qvx::FormatDecimalForLocale(*v, -1);
+            texts[i] = plat::locale::FormatDecimalForLocale(*v, -1);
         } else {
             wchar_t buffer[128];
             std::swprintf(buffer, 128, m_formats[i].c_str(), *v);

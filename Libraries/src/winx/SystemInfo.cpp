@@ -1,7 +1,7 @@
 #include <winx/SystemInfo.h>
 
 #include <plat/Text.h>
-#include <qvx/LocaleNumberFormat.h>
+#include <plat/LocaleNumberFormat.h>
 
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -116,8 +116,8 @@ std::wstring CSystemInfo::GetDescription() const
     case 9: kind = L"AMD64"; break;
     default: kind = L"Unknown CPU"; break;
     }
-    std::wstring text = kind + L" x " + qvx::FormatIntegerForLocale(m_processors) + L" Page " +
-                        qvx::FormatIntegerForLocale(m_pageSize);
+    std::wstring text = kind + L" x " + plat::locale::FormatIntegerForLocale(m_processors) + L" Page " +
+                        plat::locale::FormatIntegerForLocale(m_pageSize);
     if (m_wow64 == 1)
         text += L" Wow64";
     return text;

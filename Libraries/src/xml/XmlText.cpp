@@ -1,5 +1,7 @@
 #include <xml/XmlText.h>
 
+#include <plat/Text.h>
+
 namespace xml {
 namespace {
 
@@ -19,15 +21,6 @@ int EmptyElementsSlot()
 {
     static const int slot = std::ios_base::xalloc();
     return slot;
-}
-
-void ReplaceAll(std::wstring& text, const std::wstring& from, const std::wstring& to)
-{
-    size_t pos = 0;
-    while ((pos = text.find(from, pos)) != std::wstring::npos) {
-        text.replace(pos, from.size(), to);
-        pos += to.size();
-    }
 }
 
 } // namespace
@@ -53,26 +46,26 @@ std::wstring Escape(const std::wstring& text, bool escapeQuotes, int newlineMode
     }
     switch (newlineMode) {
     case 1:
-        ReplaceAll(out, L"\r\n", L"\n");
+        plat::text::ReplaceAll(out, L"\r\n", L"\n");
         break;
     case 0:
     case 2:
-        ReplaceAll(out, L"\r\n", L"&#10;");
-        ReplaceAll(out, L"\n", L"&#10;");
+        plat::text::ReplaceAll(out, L"\r\n", L"&#10;");
+        plat::text::ReplaceAll(out, L"\n", L"&#10;");
         break;
     case 3:
         if (escapeQuotes)
-            ReplaceAll(out, L"\n", L"&#10;");
-        ReplaceAll(out, L"\r", L"&#xD;");
+            plat::text::ReplaceAll(out, L"\n", L"&#10;");
+        plat::text::ReplaceAll(out, L"\r", L"&#xD;");
         break;
     case 4:
-        ReplaceAll(out, L"\r", L"&#xD;");
-        ReplaceAll(out, L"\n", L"&#10;");
+        plat::text::ReplaceAll(out, L"\r", L"&#xD;");
+        plat::text::ReplaceAll(out, L"\n", L"&#10;");
         break;
     default:
         break;
     }
-    ReplaceAll(out, L"\t", L"&#09;");
+    plat::text::ReplaceAll(out, L"\t", L"&#09;");
     return out;
 }
 

@@ -1,4 +1,4 @@
-#include "CvcfWriter.h"
+#include <qvtest/cvc/CvcfWriter.h>
 
 #include <cvc/Directory.h>
 #include <cvc/Reader.h>

@@ -1,4 +1,4 @@
-#include "CvcfWriter.h"
+#include <qvtest/cvc/CvcfWriter.h>
 
 #include <cvc/FeatureHandle.h>
 #include <env/Exception.h>

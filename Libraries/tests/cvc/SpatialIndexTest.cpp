@@ -1,4 +1,4 @@
-#include "CvcfWriter.h"
+#include <qvtest/cvc/CvcfWriter.h>
 
 #include <cvc/SpatialIndex.h>
 #include <env/Exception.h>

@@ -3,7 +3,7 @@
 // scripts/gen_us4md81m_shoreline) written as a shoreline file of product 25
 // at levels 4 to 6, opened from disk and drawn through a Mercator view to
 // PNG pictures under <build>/cvc_pictures.
-#include "Us4md81mShoreline.h"
+#include <qvtest/cvc/Us4md81mShoreline.h>
 
 #include <cvc/WvsDrawingList.h>
 #include <plat/gdi/Bitmap.h>

@@ -1,4 +1,4 @@
-#include "ShorelineWriter.h"
+#include <qvtest/cvc/ShorelineWriter.h>
 
 #include <cvc/WvsDrawingList.h>
 #include <env/ContextScope.h>

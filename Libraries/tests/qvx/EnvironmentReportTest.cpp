@@ -2,7 +2,7 @@
 
 #include <plat/Registry.h>
 #include <qvx/AppRegistry.h>
-#include <winx/FileVersionInfo.h>
+#include <file/FileVersionInfo.h>
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,7 @@ TEST_F(EnvironmentReportTest, SectionsInOrderWithSecretsMasked)
     key.SetString(L"Licence Key", L"K-1");
     key.SetDword(L"Retries", 3);
 
-    const std::wstring report = GetEnvironmentReport(winx::CFileVersionInfo(nullptr), {}, {});
+    const std::wstring report = GetEnvironmentReport(file::CFileVersionInfo(nullptr), {}, {});
     const size_t header = report.find(L"Tests of qvx\n");
     const size_t time = report.find(L"System time ");
     const size_t deps = report.find(L"Dependency list for test_qvx\n");

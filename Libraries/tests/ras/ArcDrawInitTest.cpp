@@ -10,7 +10,7 @@
 #include <ras/ArcMultiFile.h>
 #include <ras/ChartHeader.h>
 
-#include "MinimalChart.h"
+#include <qvtest/ras/MinimalChart.h>
 #include "RasTestSupport.h"
 
 namespace {

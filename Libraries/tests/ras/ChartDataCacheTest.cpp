@@ -11,7 +11,7 @@
 #include <ras/ArcMultiFile.h>
 #include <ras/ChartData.h>
 
-#include "MinimalChart.h"
+#include <qvtest/ras/MinimalChart.h>
 #include "RasTestSupport.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <ras/ManualDatumShift.h>
 #include <ras/StubFilePanelData.h>
 
-#include "MinimalChart.h"
+#include <qvtest/ras/MinimalChart.h>
 #include "RasTestSupport.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <ras/ChartData.h>
 
 #include "ChartDrawTestCharts.h"
-#include "MinimalChart.h"
+#include <qvtest/ras/MinimalChart.h>
 #include "RasTestSupport.h"
 
 namespace {

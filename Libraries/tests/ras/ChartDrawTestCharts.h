@@ -15,7 +15,7 @@
 #include <pvc/DateTime.h>
 #include <ras/StubFileChartData.h>
 
-#include "MinimalChart.h"
+#include <qvtest/ras/MinimalChart.h>
 
 namespace rastest {
 

@@ -1,4 +1,4 @@
-#include "MinimalChart.h"
+#include <qvtest/ras/MinimalChart.h>
 #include "RasTestSupport.h"
 
 #include <ras/ArcCreate.h>

@@ -22,8 +22,8 @@
 #include <qvx/AppRegistry.h>
 #include <ras/ChartDraw.h>
 
-#include "../vc/VectorChartTestGeometry.h"
-#include "GeoPixImageSupport.h"
+#include <qvtest/vc/VectorChartTestGeometry.h>
+#include <qvtest/ras/GeoPixImageSupport.h>
 #include "RasTestSupport.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <plat/gdi/Region.h>
 #include <qvx/AppRegistry.h>
 
-#include "GeoPixImageSupport.h"
+#include <qvtest/ras/GeoPixImageSupport.h>
 #include "RasTestSupport.h"
 
 namespace {

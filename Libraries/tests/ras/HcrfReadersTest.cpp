@@ -18,7 +18,7 @@
 #include <ras/FixedWidth.h>
 #include <ras/NativeFormat.h>
 
-#include "MinimalChart.h"
+#include <qvtest/ras/MinimalChart.h>
 #include "RasTestSupport.h"
 
 namespace {

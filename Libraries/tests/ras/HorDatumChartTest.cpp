@@ -12,7 +12,7 @@
 #include <ras/StubFileChartData.h>
 #include <ras/StubFilePanelData.h>
 
-#include "GeoPixImageSupport.h"
+#include <qvtest/ras/GeoPixImageSupport.h>
 #include "RasTestSupport.h"
 
 namespace {

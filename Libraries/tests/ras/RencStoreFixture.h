@@ -15,7 +15,7 @@
 #include <ras/RencMetaData.h>
 #include <ras/StubFileChartData.h>
 
-#include "MinimalChart.h"
+#include <qvtest/ras/MinimalChart.h>
 #include "RasTestSupport.h"
 
 namespace rastest {

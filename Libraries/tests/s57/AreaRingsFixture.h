@@ -3,7 +3,7 @@
 
 #include <s57/Vector_Areas.h>
 
-#include "RecordingLogger.h"
+#include <qvtest/s57/RecordingLogger.h>
 
 #include <vc/Edge.h>
 #include <vc/Node.h>

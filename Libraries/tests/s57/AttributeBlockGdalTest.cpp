@@ -12,7 +12,7 @@
 #include <cwchar>
 #include <map>
 
-#include "SampleCellRecords.h"
+#include <qvtest/s57/SampleCellRecords.h>
 
 namespace fs = std::filesystem;
 using namespace s57;

@@ -11,7 +11,7 @@
 #include <gdal.h>
 #include <ogr_api.h>
 
-#include "RecordingLogger.h"
+#include <qvtest/s57/RecordingLogger.h>
 
 #include <gtest/gtest.h>
 

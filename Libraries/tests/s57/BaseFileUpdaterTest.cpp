@@ -11,7 +11,7 @@
 #include <ogr_api.h>
 #include <cpl_conv.h>
 
-#include "RecordingLogger.h"
+#include <qvtest/s57/RecordingLogger.h>
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <pvc/GeoPos.h>
 
 #include "FeatureRecordImage.h"
-#include "SampleCellFeatures.h"
+#include <qvtest/s57/SampleCellFeatures.h>
 
 #include <gtest/gtest.h>
 

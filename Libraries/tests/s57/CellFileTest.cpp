@@ -20,8 +20,8 @@
 
 #include "../iso8211/FuzzReplay.h"
 #include "FeatureRecordImage.h"
-#include "SampleCell.h"
-#include "SampleCellFeatures.h"
+#include <qvtest/s57/SampleCell.h>
+#include <qvtest/s57/SampleCellFeatures.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <s57/CellUpdateLogAndCheckSettings.h>
 
-#include "RecordingLogger.h"
+#include <qvtest/s57/RecordingLogger.h>
 
 #include <env/Exception.h>
 #include <plat/Registry.h>

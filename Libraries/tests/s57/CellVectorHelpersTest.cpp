@@ -2,7 +2,7 @@
 
 #include <s57/Vector_Point.h>
 
-#include "RecordingLogger.h"
+#include <qvtest/s57/RecordingLogger.h>
 
 #include <gtest/gtest.h>
 

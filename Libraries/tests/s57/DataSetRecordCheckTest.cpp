@@ -8,7 +8,7 @@
 #include <env/Exception.h>
 #include <qvx/Logger.h>
 
-#include "RecordingLogger.h"
+#include <qvtest/s57/RecordingLogger.h>
 
 #include <gtest/gtest.h>
 

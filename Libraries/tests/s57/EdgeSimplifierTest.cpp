@@ -11,7 +11,7 @@
 #include <iostream>
 #include <set>
 
-#include "SampleCellRecords.h"
+#include <qvtest/s57/SampleCellRecords.h>
 
 namespace fs = std::filesystem;
 using namespace s57;

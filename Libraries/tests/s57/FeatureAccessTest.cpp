@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "HarbourGdalChecks.h"
-#include "SampleCellFeatures.h"
+#include <qvtest/s57/SampleCellFeatures.h>
 
 namespace feature_access_test {
 

@@ -9,8 +9,8 @@
 
 #include <iso8211/DataDescriptiveRecord.h>
 
-#include "RecordingLogger.h"
-#include "SampleCellRecords.h"
+#include <qvtest/s57/RecordingLogger.h>
+#include <qvtest/s57/SampleCellRecords.h>
 
 #include <gtest/gtest.h>
 

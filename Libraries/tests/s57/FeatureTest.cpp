@@ -15,7 +15,7 @@
 #include <plat/Archive.h>
 
 #include "FeatureRecordImage.h"
-#include "SampleCellFeatures.h"
+#include <qvtest/s57/SampleCellFeatures.h>
 
 #include <gtest/gtest.h>
 

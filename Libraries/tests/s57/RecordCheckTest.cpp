@@ -10,7 +10,7 @@
 #include <env/Exception.h>
 #include <qvx/Logger.h>
 
-#include "RecordingLogger.h"
+#include <qvtest/s57/RecordingLogger.h>
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <s57/BaseFile.h>
 #include <s57/ByteSink.h>
 
-#include "RecordingLogger.h"
+#include <qvtest/s57/RecordingLogger.h>
 
 #include <cstdint>
 #include <filesystem>

@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "SampleCell.h"
+#include <qvtest/s57/SampleCell.h>
 
 #include <sys/wait.h>
 #include <unistd.h>

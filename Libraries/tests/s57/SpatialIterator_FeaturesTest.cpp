@@ -13,7 +13,7 @@
 
 #include "../iso8211/FuzzReplay.h"
 #include "FeatureRecordImage.h"
-#include "SampleCellFeatures.h"
+#include <qvtest/s57/SampleCellFeatures.h>
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <iso8211/Iso8211.h>
 
 #include "FacePositions.h"
-#include "RecordingLogger.h"
-#include "SampleCellRecords.h"
+#include <qvtest/s57/RecordingLogger.h>
+#include <qvtest/s57/SampleCellRecords.h>
 
 #include <plat/gdi/Bitmap.h>
 #include <plat/gdi/Brush.h>

@@ -8,7 +8,7 @@
 
 #include "AreaRingsFixture.h"
 #include "FacePositions.h"
-#include "RecordingLogger.h"
+#include <qvtest/s57/RecordingLogger.h>
 
 #include <gtest/gtest.h>
 

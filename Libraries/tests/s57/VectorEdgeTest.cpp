@@ -16,7 +16,7 @@
 #include <sstream>
 
 #include "../iso8211/RecordBuilder.h"
-#include "SampleCellRecords.h"
+#include <qvtest/s57/SampleCellRecords.h>
 #include "VectorRecordImage.h"
 
 namespace fs = std::filesystem;

@@ -26,7 +26,7 @@
 
 #include "../iso8211/FuzzReplay.h"
 #include "../iso8211/RecordBuilder.h"
-#include "SampleCellRecords.h"
+#include <qvtest/s57/SampleCellRecords.h>
 #include "VectorRecordImage.h"
 
 namespace fs = std::filesystem;

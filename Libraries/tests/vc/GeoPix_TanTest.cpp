@@ -1,4 +1,4 @@
-#include "VectorChartTestGeometry.h"
+#include <qvtest/vc/VectorChartTestGeometry.h>
 #include "ViewPicture.h"
 
 #include <vc/GeoPix_Tan.h>

@@ -1,7 +1,7 @@
 // Helpers shared by the tests of the two polygon splitting operations.
 #pragma once
 
-#include "AreaFixture.h"
+#include <qvtest/vc/AreaFixture.h>
 
 #include <vc/Polygon.h>
 

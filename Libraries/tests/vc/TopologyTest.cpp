@@ -1,4 +1,4 @@
-#include "AreaFixture.h"
+#include <qvtest/vc/AreaFixture.h>
 #include "TopologyTestSupport.h"
 
 #include "../../src/vc/RectBounds.h"

@@ -13,6 +13,10 @@
 
 namespace plat::app {
 
+// The full path of the program's file, as the system tells it; empty when
+// it does not.
+std::wstring ExecutablePath();
+
 // The maker's key word, and the profile name (empty: the program's own
 // name, the title of its file).
 void SetRegistryKey(const std::wstring& company, const std::wstring& profile = std::wstring());

@@ -32,4 +32,8 @@ std::wstring FromAnsi(std::string_view ansi);
 std::wstring ToUpper(std::wstring_view text);
 std::wstring ToLower(std::wstring_view text);
 
+// Replaces every occurrence of `from` in the text by `to`, left to right;
+// what a replacement put in is not searched again.
+void ReplaceAll(std::wstring& text, const std::wstring& from, const std::wstring& to);
+
 } // namespace plat::text

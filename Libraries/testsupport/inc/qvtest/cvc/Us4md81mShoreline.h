@@ -4,9 +4,9 @@
 // drawing tests and the demonstration.
 #pragma once
 
-#include "ShorelineWriter.h"
+#include <qvtest/cvc/ShorelineWriter.h>
 
-#include <zlib.h>
+#include <qvtest/Gzip.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -17,19 +17,7 @@
 
 namespace cvctest {
 
-inline std::string ReadGzipFile(const std::string& path)
-{
-    gzFile f = gzopen(path.c_str(), "rb");
-    if (!f)
-        throw std::runtime_error("cannot open " + path);
-    std::string out;
-    char buffer[1 << 16];
-    int n;
-    while ((n = gzread(f, buffer, sizeof buffer)) > 0)
-        out.append(buffer, static_cast<size_t>(n));
-    gzclose(f);
-    return out;
-}
+using qvtest::ReadGzipFile;
 
 inline std::vector<pvc::CGeoPos> ReadRun(std::istream& in)
 {

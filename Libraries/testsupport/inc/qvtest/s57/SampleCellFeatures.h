@@ -13,8 +13,8 @@
 #include <iso8211/Iso8211.h>
 #include <pvc/Distance.h>
 
-#include "RecordingLogger.h"
-#include "SampleCellRecords.h"
+#include <qvtest/s57/RecordingLogger.h>
+#include <qvtest/s57/SampleCellRecords.h>
 
 #include <filesystem>
 #include <map>

@@ -1,12 +1,13 @@
-#include <winx/FileVersionInfo.h>
+#include <file/FileVersionInfo.h>
 
 #include <file/FileName.h>
 #include <file/SpecialFolder.h>
+#include <plat/AppIdentity.h>
 #include <plat/Text.h>
 
 #include "LittleEndian.h"
 #include <plat/VersionInfo.h>
-#include <winx/FilePE.h>
+#include <file/FilePE.h>
 
 #include <dlfcn.h>
 #include <glob.h>
@@ -20,7 +21,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace winx {
+namespace file {
 namespace {
 
 std::atomic<uint16_t> g_languageOverride{0};
@@ -186,12 +187,7 @@ std::wstring GetModuleFilePath(const void* address)
     Dl_info info{};
     const void* a = address ? address : reinterpret_cast<const void*>(&GetModuleFilePath);
     if (::dladdr(a, &info) == 0 || !info.dli_fname || info.dli_fname[0] != '/') {
-        char buffer[4096];
-        const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-        if (n <= 0)
-            return {};
-        buffer[n] = '\0';
-        return plat::text::FromUtf8(buffer);
+        return plat::app::ExecutablePath();
     }
     return plat::text::FromUtf8(info.dli_fname);
 }
@@ -204,14 +200,14 @@ std::wstring FindModuleFile(const std::wstring& moduleName)
     struct Search {
         std::wstring lowerName;
         std::wstring found;
-    } search{plat::text::ToLower(file::CFileName(moduleName).GetNameAndExtension()), {}};
+    } search{plat::text::ToLower(CFileName(moduleName).GetNameAndExtension()), {}};
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void* data) {
             auto* s = static_cast<Search*>(data);
             if (!info->dlpi_name || !*info->dlpi_name)
                 return 0;
             const std::wstring path = plat::text::FromUtf8(info->dlpi_name);
-            if (plat::text::ToLower(file::CFileName(path).GetNameAndExtension()) == s->lowerName) {
+            if (plat::text::ToLower(CFileName(path).GetNameAndExtension()) == s->lowerName) {
                 s->found = path;
                 return 1;
             }
@@ -232,7 +228,7 @@ std::wstring FindModuleFile(const std::wstring& moduleName)
         ::globfree(&g);
     }
     // 3. The maker's shared program folder.
-    const file::CFileName common(file::GetSpecialFolder(9).Combine(moduleName));
+    const CFileName common(GetSpecialFolder(9).Combine(moduleName));
     if (common.Exists())
         return common.AsString();
     // 4. The executable search path.
@@ -261,7 +257,7 @@ std::wstring FindModuleFile(const std::wstring& moduleName)
         }
     }
     // 5. An installed service of that title.
-    return ServiceProgram(file::CFileName(moduleName).GetTitle());
+    return ServiceProgram(CFileName(moduleName).GetTitle());
 }
 
 CFileVersionInfo::CFileVersionInfo(const wchar_t* name) : m_name(name ? name : L"")
@@ -269,12 +265,9 @@ CFileVersionInfo::CFileVersionInfo(const wchar_t* name) : m_name(name ? name : L
     m_filePath = name ? FindModuleFile(name) : GetModuleFilePath(nullptr);
     if (!name) {
         // This program: an ELF file whose version information was built in.
-        char buffer[4096];
-        const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-        if (n > 0) {
-            buffer[n] = '\0';
-            m_filePath = plat::text::FromUtf8(buffer);
-        }
+        const std::wstring self = plat::app::ExecutablePath();
+        if (!self.empty())
+            m_filePath = self;
     }
     if (m_filePath.empty())
         return;
@@ -397,4 +390,4 @@ std::wstring CFileVersionInfo::FormatVersion() const
     return buffer;
 }
 
-} // namespace winx
+} // namespace file

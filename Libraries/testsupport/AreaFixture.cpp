@@ -1,6 +1,6 @@
-#include "AreaFixture.h"
+#include <qvtest/vc/AreaFixture.h>
 
-#include <zlib.h>
+#include <qvtest/Gzip.h>
 
 #include <cstdint>
 #include <sstream>
@@ -12,29 +12,11 @@
 
 namespace vctest {
 
-namespace {
-
-std::string ReadGzip(const std::string& path)
-{
-    gzFile f = gzopen(path.c_str(), "rb");
-    if (!f)
-        throw std::runtime_error("cannot open " + path);
-    std::string out;
-    char buffer[1 << 16];
-    int n;
-    while ((n = gzread(f, buffer, sizeof buffer)) > 0)
-        out.append(buffer, static_cast<size_t>(n));
-    gzclose(f);
-    return out;
-}
-
-} // namespace
-
 const std::vector<SArea>& Us4md81mAreas()
 {
     static const std::vector<SArea> areas = [] {
         std::vector<SArea> result;
-        std::istringstream in(ReadGzip(std::string(QV_VC_FIXTURE_DIR) + "/us4md81m_areas.txt.gz"));
+        std::istringstream in(qvtest::ReadGzipFile(std::string(QV_VC_FIXTURE_DIR) + "/us4md81m_areas.txt.gz"));
         std::string line;
         while (std::getline(in, line)) {
             if (line.empty() || line[0] == '#')

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace winx {
+namespace file {
 
 struct FixedFileInfo {
     uint32_t signature = 0; // 0xFEEF04BD when present
@@ -62,4 +62,4 @@ std::wstring FindModuleFile(const std::wstring& moduleName);
 // The file of the module holding the given address (null: this code).
 std::wstring GetModuleFilePath(const void* address);
 
-} // namespace winx
+} // namespace file

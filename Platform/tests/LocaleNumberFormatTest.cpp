@@ -1,4 +1,4 @@
-#include <qvx/LocaleNumberFormat.h>
+#include <plat/LocaleNumberFormat.h>
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ double SignallingNaN()
 TEST(LocaleNumberFormatTest, RecordLoadsTheLocaleConventions)
 {
     CScopedLocale german(plat::locale::GermanDE());
-    const qvx::CLocaleNumberFormat f;
+    const plat::locale::CLocaleNumberFormat f;
     EXPECT_EQ(f.NumDigits, 2u);
     EXPECT_EQ(f.LeadingZero, 1u);
     EXPECT_EQ(f.Grouping, 3u);
@@ -31,7 +31,7 @@ TEST(LocaleNumberFormatTest, RecordLoadsTheLocaleConventions)
     EXPECT_EQ(f.NegativeOrder, 1u);
     EXPECT_EQ(f.NegativeSign, L"-");
     // An explicit identifier overrides the current conventions.
-    EXPECT_EQ(qvx::CLocaleNumberFormat(0x0409).DecimalSep, L".");
+    EXPECT_EQ(plat::locale::CLocaleNumberFormat(0x0409).DecimalSep, L".");
 }
 
 struct IntegerRow {
@@ -57,38 +57,38 @@ TEST(LocaleNumberFormatTest, IntegersInEnglishAndGerman)
     for (const IntegerRow& r : rows) {
         {
             CScopedLocale us(plat::locale::EnglishUS());
-            EXPECT_EQ(qvx::FormatIntegerForLocale(r.value), r.us) << r.value;
+            EXPECT_EQ(plat::locale::FormatIntegerForLocale(r.value), r.us) << r.value;
         }
         {
             CScopedLocale de(plat::locale::GermanDE());
-            EXPECT_EQ(qvx::FormatIntegerForLocale(r.value), r.de) << r.value;
+            EXPECT_EQ(plat::locale::FormatIntegerForLocale(r.value), r.de) << r.value;
         }
     }
-    EXPECT_EQ(qvx::FormatIntegerForLocale(std::nan("")), L"") << "not a number cannot be formatted";
+    EXPECT_EQ(plat::locale::FormatIntegerForLocale(std::nan("")), L"") << "not a number cannot be formatted";
 }
 
 TEST(LocaleNumberFormatTest, DecimalsInEnglishAndGerman)
 {
     CScopedLocale us(plat::locale::EnglishUS());
-    EXPECT_EQ(qvx::FormatDecimalForLocale(1234.5678, 2), L"1,234.57");
-    EXPECT_EQ(qvx::FormatDecimalForLocale(1234.5678, -1), L"1,234.57") << "the locale's two decimals";
-    EXPECT_EQ(qvx::FormatDecimalForLocale(1234.5, 1), L"1,234.5");
-    EXPECT_EQ(qvx::FormatDecimalForLocale(1234.5, 3), L"1,234.500");
-    EXPECT_EQ(qvx::FormatDecimalForLocale(0.25, 0), L"0");
-    EXPECT_EQ(qvx::FormatDecimalForLocale(0.5, 2), L"0.50");
-    EXPECT_EQ(qvx::FormatDecimalForLocale(-1234.5678, 2), L"-1,234.57");
-    EXPECT_EQ(qvx::FormatDecimalForLocale(1.0, 10), L"") << "more decimals than the formatter takes";
+    EXPECT_EQ(plat::locale::FormatDecimalForLocale(1234.5678, 2), L"1,234.57");
+    EXPECT_EQ(plat::locale::FormatDecimalForLocale(1234.5678, -1), L"1,234.57") << "the locale's two decimals";
+    EXPECT_EQ(plat::locale::FormatDecimalForLocale(1234.5, 1), L"1,234.5");
+    EXPECT_EQ(plat::locale::FormatDecimalForLocale(1234.5, 3), L"1,234.500");
+    EXPECT_EQ(plat::locale::FormatDecimalForLocale(0.25, 0), L"0");
+    EXPECT_EQ(plat::locale::FormatDecimalForLocale(0.5, 2), L"0.50");
+    EXPECT_EQ(plat::locale::FormatDecimalForLocale(-1234.5678, 2), L"-1,234.57");
+    EXPECT_EQ(plat::locale::FormatDecimalForLocale(1.0, 10), L"") << "more decimals than the formatter takes";
     {
         CScopedLocale de(plat::locale::GermanDE());
-        EXPECT_EQ(qvx::FormatDecimalForLocale(1234.5678, 2), L"1.234,57");
-        EXPECT_EQ(qvx::FormatDecimalForLocale(-0.5, 1), L"-0,5");
+        EXPECT_EQ(plat::locale::FormatDecimalForLocale(1234.5678, 2), L"1.234,57");
+        EXPECT_EQ(plat::locale::FormatDecimalForLocale(-0.5, 1), L"-0,5");
     }
 }
 
 TEST(LocaleNumberFormatTest, NegativeOrderLeadingZeroAndGroupingOfTheRecord)
 {
     CScopedLocale us(plat::locale::EnglishUS());
-    qvx::CLocaleNumberFormat f;
+    plat::locale::CLocaleNumberFormat f;
     f.NumDigits = 1;
     const wchar_t* expected[] = {L"(1,234.5)", L"-1,234.5", L"- 1,234.5", L"1,234.5-", L"1,234.5 -"};
     for (uint32_t order = 0; order < 5; ++order) {
@@ -119,7 +119,7 @@ TEST(LocaleNumberFormatTest, SpecialValues)
     CScopedLocale us(plat::locale::EnglishUS());
     const double inf = std::numeric_limits<double>::infinity();
     const double quiet = std::numeric_limits<double>::quiet_NaN();
-    for (auto fn : {&qvx::FormatDecimalForLocale, &qvx::FormatTrimmedDecimalForLocale}) {
+    for (auto fn : {&plat::locale::FormatDecimalForLocale, &plat::locale::FormatTrimmedDecimalForLocale}) {
         EXPECT_EQ(fn(inf, 2, plat::locale::kLocaleUserDefault), L"1.#INF");
         EXPECT_EQ(fn(-inf, 2, plat::locale::kLocaleUserDefault), L"-1.#INF");
         EXPECT_EQ(fn(quiet, 2, plat::locale::kLocaleUserDefault), L"-1.#IND");
@@ -150,11 +150,11 @@ TEST(LocaleNumberFormatTest, TrimmedDecimals)
     for (const Row& r : rows) {
         {
             CScopedLocale us(plat::locale::EnglishUS());
-            EXPECT_EQ(qvx::FormatTrimmedDecimalForLocale(r.value, r.decimals), r.us) << r.value;
+            EXPECT_EQ(plat::locale::FormatTrimmedDecimalForLocale(r.value, r.decimals), r.us) << r.value;
         }
         {
             CScopedLocale de(plat::locale::GermanDE());
-            EXPECT_EQ(qvx::FormatTrimmedDecimalForLocale(r.value, r.decimals), r.de) << r.value;
+            EXPECT_EQ(plat::locale::FormatTrimmedDecimalForLocale(r.value, r.decimals), r.de) << r.value;
         }
     }
 }

@@ -1,16 +1,16 @@
-#include <winx/FilePE.h>
+#include <file/FilePE.h>
 
 #include <plat/Text.h>
 
 #include "LittleEndian.h"
-#include <winx/FileVersionInfo.h>
+#include <file/FileVersionInfo.h>
 
 #include <link.h>
 
 #include <algorithm>
 #include <cstring>
 
-namespace winx {
+namespace file {
 namespace {
 
 using le::U16;
@@ -179,13 +179,13 @@ CModuleDependancyList::CModuleDependancyList()
     const std::wstring self = GetModuleFilePath(nullptr);
     if (self.empty())
         return;
-    push_back(file::CFileName(self).GetNameAndExtension());
+    push_back(CFileName(self).GetNameAndExtension());
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void* data) {
             auto* list = static_cast<CModuleDependancyList*>(data);
             if (!info->dlpi_name || !*info->dlpi_name)
                 return 0;
-            const std::wstring name = file::CFileName(plat::text::FromUtf8(info->dlpi_name)).GetNameAndExtension();
+            const std::wstring name = CFileName(plat::text::FromUtf8(info->dlpi_name)).GetNameAndExtension();
             if (!list->Contains(name))
                 list->push_back(name);
             return 0;
@@ -219,4 +219,4 @@ void CModuleDependancyList::Add(const std::wstring& name)
         Add(import);
 }
 
-} // namespace winx
+} // namespace file

@@ -8,7 +8,7 @@
 // positions, so both directions of a part are exercised.
 #pragma once
 
-#include "CvcfWriter.h"
+#include <qvtest/cvc/CvcfWriter.h>
 
 #include <algorithm>
 #include <cstdint>

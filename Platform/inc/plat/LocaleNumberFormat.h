@@ -10,7 +10,7 @@
 
 #include <plat/Locale.h>
 
-namespace qvx {
+namespace plat::locale {
 
 // The number conventions of one locale, as the formatter applies them.
 class CLocaleNumberFormat {
@@ -55,4 +55,4 @@ std::wstring FormatDecimalForLocale(double number, int decimals,
 std::wstring FormatTrimmedDecimalForLocale(double number, int decimals,
                                            uint32_t localeId = plat::locale::kLocaleUserDefault);
 
-} // namespace qvx
+} // namespace plat::locale

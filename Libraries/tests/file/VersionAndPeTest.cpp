@@ -1,8 +1,7 @@
-#include <winx/FilePE.h>
-#include <winx/FileVersionInfo.h>
-#include <winx/SystemInfo.h>
-
+#include <file/FilePE.h>
+#include <file/FileVersionInfo.h>
 #include <file/VolumeInfo.h>
+
 #include <plat/Text.h>
 
 #include <gtest/gtest.h>
@@ -21,8 +20,8 @@ namespace {
 const char* const kMingwDir = "/usr/lib/gcc/i686-w64-mingw32/12-win32";
 
 struct LanguageGuard {
-    explicit LanguageGuard(uint16_t l) { winx::SetUserDefaultLanguage(l); }
-    ~LanguageGuard() { winx::SetUserDefaultLanguage(0); }
+    explicit LanguageGuard(uint16_t l) { file::SetUserDefaultLanguage(l); }
+    ~LanguageGuard() { file::SetUserDefaultLanguage(0); }
 };
 } // namespace
 
@@ -43,16 +42,16 @@ TEST(FileVersionInfo, ReadsTheVersionResourceOfPeModules)
     };
     for (const auto& r : rows) {
         const std::wstring path = fs::path(QV_PE_FIXTURES).wstring() + L"/" + plat::text::FromUtf8(r.file);
-        const winx::CFileVersionInfo v(path.c_str());
-        EXPECT_EQ(v.GetFixedInfo().signature, winx::kFixedFileInfoSignature) << r.file;
+        const file::CFileVersionInfo v(path.c_str());
+        EXPECT_EQ(v.GetFixedInfo().signature, file::kFixedFileInfoSignature) << r.file;
         EXPECT_EQ(v.FormatVersion(), r.version) << r.file;
         EXPECT_EQ(v.GetLanguage(), r.language) << r.file;
         EXPECT_EQ(v.GetCodePage(), r.codePage) << r.file;
         EXPECT_EQ(v.GetString(L"FileDescription"), r.description) << r.file;
     }
     const std::wstring uk = fs::path(QV_PE_FIXTURES).wstring() + L"/version_uk.dll";
-    EXPECT_EQ(winx::CFileVersionInfo(uk.c_str()).GetString(L"SpecialBuild"), L"Trial");
-    EXPECT_EQ(winx::CFileVersionInfo(uk.c_str()).GetString(L"Missing"), L"");
+    EXPECT_EQ(file::CFileVersionInfo(uk.c_str()).GetString(L"SpecialBuild"), L"Trial");
+    EXPECT_EQ(file::CFileVersionInfo(uk.c_str()).GetString(L"Missing"), L"");
 }
 
 // A version resource whose directory offsets point outside the resource
@@ -85,7 +84,7 @@ TEST(FileVersionInfo, ResourceOffsetsOutsideTheSectionAreRefused)
             damaged[resources + 20 + k] = char(offset >> (8 * k));
         const fs::path p = dir / "damaged.dll";
         std::ofstream(p, std::ios::binary) << damaged;
-        const winx::CFileVersionInfo v(p.wstring().c_str());
+        const file::CFileVersionInfo v(p.wstring().c_str());
         EXPECT_EQ(v.FormatVersion(), L"0,0,0,0") << std::hex << offset;
         EXPECT_EQ(v.GetString(L"FileDescription"), L"") << std::hex << offset;
     }
@@ -95,17 +94,17 @@ TEST(FileVersionInfo, ResourceOffsetsOutsideTheSectionAreRefused)
 
 TEST(FileVersionInfo, ThisProgramAndSharedLibraries)
 {
-    const winx::CFileVersionInfo self;
+    const file::CFileVersionInfo self;
     EXPECT_EQ(self.FormatVersion(), L"3,0,0,0");
-    EXPECT_EQ(self.GetString(L"FileDescription"), L"Tests of winx");
+    EXPECT_EQ(self.GetString(L"FileDescription"), L"Tests of file");
     EXPECT_FALSE(self.GetFilePath().empty());
 
     // A shared library's version comes from its real file name.
-    const winx::CFileVersionInfo xml(L"libxml2.so.2");
-    EXPECT_EQ(xml.GetFixedInfo().signature, winx::kFixedFileInfoSignature);
+    const file::CFileVersionInfo xml(L"libxml2.so.2");
+    EXPECT_EQ(xml.GetFixedInfo().signature, file::kFixedFileInfoSignature);
     EXPECT_EQ(xml.FormatVersion().rfind(L"2,", 0), 0u) << xml.FormatVersion();
 
-    const winx::CFileVersionInfo missing(L"no-such-module.so");
+    const file::CFileVersionInfo missing(L"no-such-module.so");
     EXPECT_EQ(missing.GetFilePath(), L"");
     EXPECT_EQ(missing.FormatVersion(), L"0,0,0,0");
 }
@@ -116,7 +115,7 @@ TEST(FilePE, WalksImportTablesOfRealModules)
         GTEST_SKIP() << "MinGW runtime not installed";
     const auto saved = fs::current_path();
     fs::current_path(kMingwDir);
-    const winx::CModuleDependancyList list(L"libstdc++-6.dll");
+    const file::CModuleDependancyList list(L"libstdc++-6.dll");
     fs::current_path(saved);
     ASSERT_GE(list.size(), 4u);
     EXPECT_EQ(list[0], L"libstdc++-6.dll");
@@ -128,10 +127,10 @@ TEST(FilePE, WalksImportTablesOfRealModules)
         for (size_t j = i + 1; j < list.size(); ++j)
             EXPECT_NE(plat::text::ToLower(list[i]), plat::text::ToLower(list[j]));
 
-    winx::CFilePE pe;
+    file::CFilePE pe;
     std::wstring error;
     ASSERT_TRUE(pe.Open(fs::path(kMingwDir).wstring() + L"/libgcc_s_dw2-1.dll", error)) << error;
-    EXPECT_EQ(pe.GetKind(), winx::CFileExe::PE);
+    EXPECT_EQ(pe.GetKind(), file::CFileExe::PE);
     EXPECT_GT(pe.GetDataDirectorySize(1), 0);
     EXPECT_EQ(pe.GetDataDirectorySize(16), -1);
     EXPECT_EQ(pe.RvaToPointer(0xFFFFFFF0u), nullptr);
@@ -152,46 +151,28 @@ TEST(FilePE, RefusesWhatIsNoPeFile)
     const Row rows[] = {
         {"short.exe", "MZ", false, 0, L"Invalid format"},
         {"elf.so", std::string("\x7f" "ELF", 4).append(60, '\0'), false, 0, L"Invalid format"},
-        {"dos.exe", dos, true, winx::CFileExe::Dos, L"Not a valid PE file"},
+        {"dos.exe", dos, true, file::CFileExe::Dos, L"Not a valid PE file"},
         {"offset.exe", badOffset, false, 0, L"Invalid format"},
-        {"truncated.dll", truncatedPe, true, winx::CFileExe::PE, L"Not a valid PE file"},
+        {"truncated.dll", truncatedPe, true, file::CFileExe::PE, L"Not a valid PE file"},
     };
     for (const auto& r : rows) {
         const fs::path p = dir / r.name;
         { std::ofstream(p, std::ios::binary) << r.bytes; }
-        winx::CFileExe exe;
+        file::CFileExe exe;
         std::wstring error;
         EXPECT_EQ(exe.Open(p.wstring(), error), r.opensAsExe) << r.name;
         if (r.opensAsExe) {
             EXPECT_EQ(exe.GetKind(), r.kind) << r.name;
         }
-        winx::CFilePE pe;
+        file::CFilePE pe;
         EXPECT_FALSE(pe.Open(p.wstring(), error)) << r.name;
         EXPECT_EQ(error, r.error) << r.name;
     }
     fs::remove_all(dir);
 }
 
-TEST(SystemInfo, DescriptionsInTheReportLayout)
+TEST(VolumeInfo, TheRootIsReadyAndDescribed)
 {
-    const winx::COSVersion debian(L"Debian GNU/Linux 12 (bookworm)", 6, 1, 112, 2, L"");
-    EXPECT_EQ(debian.GetDescription(), L"Debian GNU/Linux 12 (bookworm) Version 6.1 (Build 112)");
-    EXPECT_EQ(debian.GetDescriptionWithBrowser(), debian.GetDescription() + L"  IE  not installed");
-    EXPECT_TRUE(debian.IsAtLeastWindows2000());
-
-    struct Row { uint32_t major, minor; const wchar_t* sp; uint32_t wantMajor, wantMinor, wantSp; bool ok; };
-    const Row rows[] = {{5, 0, L"Service Pack 4", 5, 0, 4, true}, {5, 0, L"", 5, 0, 1, false},
-                        {6, 0, L"", 5, 9, 9, true}, {5, 1, L"", 5, 2, 0, false}, {3, 1, L"", 3, 2, 0, false}};
-    for (const auto& r : rows)
-        EXPECT_EQ(winx::COSVersion(L"x", r.major, r.minor, 0, 2, r.sp).IsServicePackAtLeast(r.wantMajor, r.wantMinor, r.wantSp), r.ok);
-    EXPECT_FALSE(winx::COSVersion(L"x", 9, 9, 0, 1, L"").IsAtLeastWindows2000()) << "other platforms never pass";
-
-    const winx::COSVersion here;
-    EXPECT_GE(here.GetMajor(), 3u);
-    const winx::CSystemInfo cpu;
-    EXPECT_EQ(cpu.GetDescription().rfind(cpu.GetProcessorArchitecture() == 9 ? L"AMD64 x " : L"", 0), 0u);
-    EXPECT_NE(cpu.GetDescription().find(L" Page "), std::wstring::npos);
-
     const file::CVolumeInfo root(L"/");
     EXPECT_TRUE(root.IsReady());
     EXPECT_EQ(root.GetRoot(), L"/");

@@ -8,7 +8,7 @@
 #include <s57/Cell.h>
 #include <s57/FeatureSpatialIndex.h>
 
-#include "SampleCellFeatures.h"
+#include <qvtest/s57/SampleCellFeatures.h>
 
 #include <filesystem>
 #include <memory>

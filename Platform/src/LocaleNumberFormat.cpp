@@ -1,11 +1,11 @@
-#include <qvx/LocaleNumberFormat.h>
+#include <plat/LocaleNumberFormat.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
 
-namespace qvx {
+namespace plat::locale {
 
 namespace {
 
@@ -197,4 +197,4 @@ std::wstring FormatTrimmedDecimalForLocale(double number, int decimals, uint32_t
     return FormatWith(format, printed);
 }
 
-} // namespace qvx
+} // namespace plat::locale

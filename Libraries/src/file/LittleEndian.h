@@ -1,9 +1,9 @@
-// Little-endian reads of executable and resource data (internal to winx).
+// Little-endian reads of executable and resource data (internal to file).
 #pragma once
 
 #include <cstdint>
 
-namespace winx::le {
+namespace file::le {
 
 inline uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
@@ -13,4 +13,4 @@ inline uint32_t U32(const uint8_t* p)
            (static_cast<uint32_t>(p[3]) << 24);
 }
 
-} // namespace winx::le
+} // namespace file::le

@@ -12,9 +12,9 @@
 
 #include <file/FileMapping.h>
 
-namespace winx {
+namespace file {
 
-class CFileExe : public file::CFileMapping {
+class CFileExe : public CFileMapping {
 public:
     enum Kind : int32_t { NotExe = 0, Dos = 1, NE = 2, LE = 3, LX = 4, PE = 5 };
 
@@ -73,4 +73,4 @@ public:
     bool Contains(const std::wstring& name) const;
 };
 
-} // namespace winx
+} // namespace file

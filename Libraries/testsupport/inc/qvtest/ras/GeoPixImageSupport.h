@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "MinimalChart.h"
+#include <qvtest/ras/MinimalChart.h>
 
 namespace rastest {
 

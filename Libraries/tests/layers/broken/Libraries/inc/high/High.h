@@ -1,0 +1,4 @@
+// The upper library, looking down as it may.
+#pragma once
+
+#include <low/Low.h>

@@ -1,0 +1,2 @@
+// A lower library reaching up a layer.
+#include <high/High.h>
