@@ -20,7 +20,11 @@
 #include <string>
 #include <vector>
 
+#include <pvc/DateTime.h>
+#include <pvc/GeoPos.h>
+#include <pvc/GeoRect.h>
 #include <vpf/Cache.h>
+#include <vpf/TableValues.h>
 
 namespace vpf {
 
@@ -74,8 +78,31 @@ public:
         // The width of one K element for its type byte.
         static int TripletWidth(uint8_t typeByte);
 
+        // The readers of one field (field start, end of the table image),
+        // each giving a ValueResult. Data that contradicts itself or runs
+        // past the image raises env::CExceptionUser (unit "Table").
+        int ReadText(std::wstring& out, const uint8_t* field, const uint8_t* end) const;
+        int ReadInt(int32_t& out, const uint8_t* field, const uint8_t* end) const;
+        int ReadDouble(double& out, const uint8_t* field, const uint8_t* end) const;
+        int ReadPosition(pvc::CGeoPos& out, const uint8_t* field, const uint8_t* end) const;
+        int ReadCoordinateString(SCoordinateString& out, const uint8_t* field, const uint8_t* end) const;
+        int ReadTriplet(STripletId& out, const uint8_t* field, const uint8_t* end) const;
+        int ReadDateTime(pvc::CDateTime& out, const uint8_t* field, const uint8_t* end) const;
+        // Every coordinate of a B, C, Y or Z field, 2 or 3 numbers each
+        // (dimensions out), in the order stored.
+        int ReadTuples(std::vector<double>& out, int& dimensions, const uint8_t* field, const uint8_t* end) const;
+
     private:
         std::string Subfield(int n) const;
+        // The element data of a field that must hold need bytes from its
+        // start; raises "Field overruns end of data" when they run past end.
+        void CheckRoom(const SLocated& located, int64_t need, const uint8_t* end) const;
+        int CoordinateWidth() const;
+        // The first element of an F, R, I or S field: 6 for an empty field,
+        // another type, or an I or S null.
+        int ReadFirstNumber(double& out, const uint8_t* field, const uint8_t* end) const;
+        // Checks a coordinate field as a whole (count, room, width).
+        void CheckCoordinates(const SLocated& located, const uint8_t* end) const;
 
         const char* m_text;
         int32_t m_length;
@@ -111,6 +138,26 @@ public:
     // The same match without the cache.
     bool FindColumn(int& column, const std::string& name) const;
 
+    // The value of a column (1-based) in a row (1-based): 1 for a column out
+    // of range (checked first), 2 for a row out of range, else the result
+    // of the column's reader for the output kind. A field that cannot be
+    // located inside the records raises "Invalid index has gone past the
+    // end of the data".
+    int GetValue(std::wstring& out, int32_t row, int column) const;
+    int GetValue(int32_t& out, int32_t row, int column) const;
+    int GetValue(double& out, int32_t row, int column) const;
+    int GetValue(pvc::CGeoPos& out, int32_t row, int column) const;
+    int GetValue(SCoordinateString& out, int32_t row, int column) const;
+    int GetValue(STripletId& out, int32_t row, int column) const;
+    int GetValue(pvc::CDateTime& out, int32_t row, int column) const;
+    // The first element's bytes copied unchanged (no type or null check).
+    int GetRawValue(int16_t& out, int32_t row, int column) const;
+    int GetRawValue(int32_t& out, int32_t row, int column) const;
+    int GetRawValue(float& out, int32_t row, int column) const;
+    // The row's "xmin", "ymin", "xmax" and "ymax" in degrees: 0 when one of
+    // the columns is missing, the first result other than 7, else 7.
+    int GetBoundingRect(pvc::CGeoRect& out, int32_t row) const;
+
     // Offset from the start of the file of a row's record (rows from 1);
     // -1 for a row out of range.
     int64_t RecordOffset(int32_t row) const;
@@ -123,6 +170,10 @@ public:
     const uint8_t* End() const { return m_end; }
 
 private:
+    // The field of (row, column), or null with the result in result.
+    const uint8_t* ValueField(int32_t row, int column, int& result) const;
+    int RawValue(void* out, size_t size, int32_t row, int column) const;
+
     void Open(const std::wstring& path, CCache* cache);
     void ParseHeader();
     void IndexRecords(CCache::ImagePtr index, bool indexFileExists);

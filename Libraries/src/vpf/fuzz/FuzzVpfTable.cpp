@@ -3,13 +3,15 @@
 // and a thematic index, one after the other (lengths cut to what is there);
 // any other input (a plain VPF file) is opened as a table without an index
 // file, as a table with itself as index file, and as a thematic index. Every
-// row is walked and every field located; every directory entry's ids read.
+// row is walked, every field located and read through every value accessor
+// (the table's errors are expected answers); every directory entry's ids read.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include <env/Exception.h>
 #include <vpf/Cache.h>
 #include <vpf/Table.h>
 #include <vpf/ThematicIndex.h>
@@ -17,6 +19,58 @@
 namespace {
 
 volatile uint64_t g_fuzzVpfSink = 0;
+
+// Every accessor on one field; an error of the table is an answer.
+template <class T>
+uint64_t FuzzVpfRead(const vpf::CTable& table, int32_t row, int column, T&& read)
+{
+    try {
+        return static_cast<uint64_t>(read(table, row, column));
+    } catch (const env::CExceptionBase&) {
+        return 100;
+    }
+}
+
+uint64_t FuzzVpfReadValues(const vpf::CTable& table, int32_t row, int column)
+{
+    uint64_t sum = 0;
+    sum += FuzzVpfRead(table, row, column, [](const vpf::CTable& t, int32_t r, int c) {
+        std::wstring v;
+        const int result = t.GetValue(v, r, c);
+        return result + static_cast<int>(v.size());
+    });
+    sum += FuzzVpfRead(table, row, column, [](const vpf::CTable& t, int32_t r, int c) {
+        int32_t v = 0;
+        return t.GetValue(v, r, c) + (v & 1);
+    });
+    sum += FuzzVpfRead(table, row, column, [](const vpf::CTable& t, int32_t r, int c) {
+        double v = 0;
+        return t.GetValue(v, r, c) + (v > 0);
+    });
+    sum += FuzzVpfRead(table, row, column, [](const vpf::CTable& t, int32_t r, int c) {
+        pvc::CGeoPos v;
+        return t.GetValue(v, r, c) + (v.lat & 1);
+    });
+    sum += FuzzVpfRead(table, row, column, [](const vpf::CTable& t, int32_t r, int c) {
+        vpf::SCoordinateString v;
+        return t.GetValue(v, r, c) + static_cast<int>(v.inner.size() & 1);
+    });
+    sum += FuzzVpfRead(table, row, column, [](const vpf::CTable& t, int32_t r, int c) {
+        vpf::STripletId v;
+        return t.GetValue(v, r, c) + (v.id & 1);
+    });
+    sum += FuzzVpfRead(table, row, column, [](const vpf::CTable& t, int32_t r, int c) {
+        pvc::CDateTime v;
+        return t.GetValue(v, r, c) + (v.IsNull() ? 1 : 0);
+    });
+    sum += FuzzVpfRead(table, row, column, [](const vpf::CTable& t, int32_t r, int c) {
+        int16_t s = 0;
+        int32_t i = 0;
+        float f = 0;
+        return t.GetRawValue(s, r, c) + t.GetRawValue(i, r, c) + t.GetRawValue(f, r, c) + (s & 1) + (i & 1);
+    });
+    return sum;
+}
 
 void FuzzVpfWalkTable(const vpf::CTable& table)
 {
@@ -40,6 +94,13 @@ void FuzzVpfWalkTable(const vpf::CTable& table)
                 located.length <= table.End() - located.data)
                 sum += located.data[0] + located.data[located.length - 1];
         }
+        for (int c = 1; c <= table.ColumnCount(); ++c)
+            sum += FuzzVpfReadValues(table, row, c);
+    }
+    pvc::CGeoRect rect;
+    try {
+        sum += static_cast<uint64_t>(table.GetBoundingRect(rect, 1));
+    } catch (const env::CExceptionBase&) {
     }
     g_fuzzVpfSink = g_fuzzVpfSink + sum;
 }
