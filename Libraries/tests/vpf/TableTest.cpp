@@ -237,6 +237,43 @@ TEST(VpfTable, UntrustworthyIndexFilesAndCountsAreNotFollowed)
     }
 }
 
+TEST(VpfTable, PatchedCopiesOfTheEdgeTableAreIndexedSafely)
+{
+    const std::filesystem::path edgDir = vpftest::DncCopy() / "COA17D/CUL/GJNG";
+    const vpf::CTable original(plat::text::FromUtf8((edgDir / "EDG").string()), nullptr);
+    ASSERT_EQ(original.RowCount(), 23);
+    const std::string edg = vpftest::ReadBytes(edgDir / "EDG");
+    const std::string edx = vpftest::ReadBytes(edgDir / "EDX");
+    auto patched = [](std::string bytes, size_t at, int32_t value) {
+        return bytes.replace(at, 4, Int32(value));
+    };
+    // Bad index files: the in-memory index gives the true offsets.
+    for (const auto& [why, index] : std::vector<std::pair<const char*, std::string>>{
+             {"count 24 over 23 entries", patched(edx, 0, 24)},
+             {"entry 7 at offset 0", patched(edx, 8 + 8 * 6, 0)},
+             {"entry 23 past the end", patched(edx, 8 + 8 * 22, static_cast<int32_t>(edg.size()))}}) {
+        SCOPED_TRACE(why);
+        vpftest::CTempFolder folder;
+        vpftest::WriteBytes(folder.Path() / "EDG", edg);
+        vpftest::WriteBytes(folder.Path() / "EDX", index);
+        const vpf::CTable t(folder.Wide("EDG"), nullptr);
+        EXPECT_TRUE(t.IsIndexedInMemory());
+        EXPECT_EQ(Offsets(t), Offsets(original));
+    }
+    // Without EDX, a negative or oversized coordinate count in record 5 ends
+    // the walk there: rows 1 to 5.
+    const int coordinates = original.ColumnIndex("coordinates");
+    const size_t count5 = static_cast<size_t>(original.LocateField(5, coordinates) - original.Start());
+    for (int32_t bad : {-1, 0x10000000}) {
+        SCOPED_TRACE(bad);
+        vpftest::CTempFolder folder;
+        vpftest::WriteBytes(folder.Path() / "EDG", patched(edg, count5, bad));
+        const vpf::CTable t(folder.Wide("EDG"), nullptr);
+        EXPECT_EQ(t.RowCount(), 5);
+        EXPECT_EQ(t.RecordOffset(5), original.RecordOffset(5));
+    }
+}
+
 TEST(VpfTableOwner, OpensEachTableOnceAndRemembersAbsentOnes)
 {
     vpftest::CTempFolder folder;
