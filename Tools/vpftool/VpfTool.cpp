@@ -2,6 +2,8 @@
 //   vpftool table FILE    the table's header: description, narrative table,
 //                         each column's definition parts, rows, record length
 //   vpftool index FILE    a thematic index: key kind, id width, entries, ids
+//   vpftool topo FOLDER   a primitives folder's topology: edges accepted,
+//                         faces assembled, inner rings kept and dropped
 // File names are matched without regard to case where the exact name is
 // absent, as the reader does on VPF media.
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include <string>
 
 #include <plat/Text.h>
+#include <vpf/PrimitivesFolder.h>
 #include <vpf/Table.h>
 #include <vpf/ThematicIndex.h>
 
@@ -65,6 +68,39 @@ int PrintIndex(const char* file)
     return 0;
 }
 
+int PrintTopology(const char* folderPath)
+{
+    vc::CRefPtr<vpf::CPrimitivesFolder> folder(
+        new vpf::CPrimitivesFolder(-1, plat::text::FromUtf8(folderPath), std::make_shared<vpf::CCache>(20)));
+    vpf::CTable* edg = folder->GetTable(L"edg");
+    vpf::CTable* fac = folder->GetTable(L"fac");
+    if (!edg || !fac) {
+        std::fprintf(stderr, "vpftool: %s has no edge or face table\n", folderPath);
+        return 1;
+    }
+    const pvc::CGeoRect world(pvc::Units90, -pvc::Units90, pvc::Units180, -pvc::Units180);
+    int accepted = 0;
+    for (int32_t id = 1; id <= edg->RowCount(); ++id)
+        accepted += folder->GetEdge(id, world, true) != nullptr;
+    int assembled = 0, dropped = 0, droppedInner = 0;
+    size_t inner = 0;
+    for (int32_t id = 2; id <= fac->RowCount(); ++id) {
+        const auto face = folder->AssembleFace(id, world);
+        if (!face) {
+            ++dropped;
+            continue;
+        }
+        ++assembled;
+        inner += face->inner.size();
+        droppedInner += face->droppedInner;
+    }
+    std::printf("Edges: %d of %d accepted\n", accepted, edg->RowCount());
+    std::printf("Faces: %d rows, %d assembled, %d dropped (face 1 is the universe face)\n", fac->RowCount(),
+                assembled, dropped);
+    std::printf("Inner rings: %zu kept, %d dropped\n", inner, droppedInner);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -73,6 +109,8 @@ int main(int argc, char** argv)
         return PrintTable(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "index") == 0)
         return PrintIndex(argv[2]);
-    std::fprintf(stderr, "usage: vpftool table FILE | vpftool index FILE\n");
+    if (argc == 3 && std::strcmp(argv[1], "topo") == 0)
+        return PrintTopology(argv[2]);
+    std::fprintf(stderr, "usage: vpftool table FILE | vpftool index FILE | vpftool topo FOLDER\n");
     return 2;
 }

@@ -32,6 +32,8 @@ expect_output "Record length: 0 (indexed in memory)" "$TOOL" table "$DNC/COA17D/
 expect_output "Rows: 23" "$TOOL" table "$DNC/COA17D/CUL/GJNG/EDG"
 expect_output "Entries: 2537 (2257 with a single id in the offset field)" "$TOOL" index "$DNC/COA17D/HYD/SOUNDP2.PTI"
 expect_output "Ids in all: 2817" "$TOOL" index "$DNC/COA17D/HYD/SOUNDP2.PTI"
+expect_output "Edges: 438 of 438 accepted" "$TOOL" topo "$DNC/COA17D/LIM/GJNG"
+expect_output "Inner rings: 120 kept, 1 dropped" "$TOOL" topo "$DNC/COA17D/LIM/GJNG"
 expect_output "is not a readable VPF table" "$TOOL" table "$DNC/none"
 expect_output "usage:" "$TOOL"
 

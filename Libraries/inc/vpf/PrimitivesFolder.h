@@ -49,6 +49,7 @@ public:
         pvc::CGeoRect rect;
         vc::CRefPtr<vc::CFace> outer;
         std::vector<vc::CRefPtr<vc::CFace>> inner;
+        int droppedInner = 0;   // inner ring rows whose walk failed
     };
     // The rectangle, outer ring and kept inner rings of a face; nothing for
     // face 1 (the universe face), a face outside the filter by its "FBR"

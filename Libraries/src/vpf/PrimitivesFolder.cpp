@@ -266,6 +266,8 @@ std::optional<CPrimitivesFolder::SFace> CPrimitivesFolder::AssembleFace(int32_t 
         BuildRing(*ring, n, start, true, filter);
         if (!ring->Runs().empty())
             face.inner.push_back(std::move(ring));
+        else
+            ++face.droppedInner;
     }
     return face;
 }

@@ -117,6 +117,8 @@ TEST(VpfPrimitivesFolder, FacesOfTheSampleLibraryAssembleWithTheirRings)
     auto cache = std::make_shared<vpf::CCache>(20);
     int32_t rows = 0, assembled = 0, universe = 0;
     size_t innerKept = 0;
+    int innerDropped = 0;
+    std::vector<std::string> dropped;
     for (const char* coverage : coverages) {
         for (const char* tile : {"GJNG", "GJNK"}) {
             vc::CRefPtr<vpf::CPrimitivesFolder> folder(new vpf::CPrimitivesFolder(
@@ -137,6 +139,10 @@ TEST(VpfPrimitivesFolder, FacesOfTheSampleLibraryAssembleWithTheirRings)
                 ++assembled;
                 EXPECT_FALSE(face->outer->Runs().empty());
                 innerKept += face->inner.size();
+                innerDropped += face->droppedInner;
+                if (face->droppedInner > 0)
+                    dropped.push_back(std::string(coverage) + "/" + tile + " " + std::to_string(id) + " " +
+                                      std::to_string(face->droppedInner));
             }
         }
     }
@@ -144,6 +150,10 @@ TEST(VpfPrimitivesFolder, FacesOfTheSampleLibraryAssembleWithTheirRings)
     EXPECT_EQ(universe, 20);
     EXPECT_EQ(assembled, 1597);
     EXPECT_EQ(innerKept, 907u);
+    // Isolated edges with the face on both sides, whose walk cannot close
+    // (RNG row 294 of LIM/GJNG, rows 12 to 17 of LIM/GJNK).
+    EXPECT_EQ(innerDropped, 7);
+    EXPECT_EQ(dropped, (std::vector<std::string>{"LIM/GJNG 152 1", "LIM/GJNK 4 6"}));
 }
 
 std::string Key(int32_t id)
