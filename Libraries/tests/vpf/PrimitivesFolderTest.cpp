@@ -109,6 +109,26 @@ TEST(VpfPrimitivesFolder, HandMadeEdgesAreTestedAgainstTheirNodesAndTheFilter)
     }
 }
 
+// Twice the signed area of a ring taken entry by entry, each entry in its
+// own direction, in longitude and latitude (negative: clockwise).
+double SignedArea(const vc::CFace& ring)
+{
+    std::vector<pvc::CGeoPos> positions;
+    for (const vc::CFace::CEdgeRun& run : ring.Runs()) {
+        const int step = run.Forwards() ? 1 : -1;
+        for (int k = 0, i = run.start; k < run.AbsCount(); ++k, i += step)
+            positions.push_back(run.edge->PositionAt(i));
+    }
+    double area = 0;
+    const double x0 = positions[0].lon, y0 = positions[0].lat;
+    for (size_t i = 0; i < positions.size(); ++i) {
+        const pvc::CGeoPos& a = positions[i];
+        const pvc::CGeoPos& b = positions[(i + 1) % positions.size()];
+        area += (a.lon - x0) * (b.lat - y0) - (b.lon - x0) * (a.lat - y0);
+    }
+    return area;
+}
+
 const pvc::CGeoRect kWorld(pvc::Units90, -pvc::Units90, pvc::Units180, -pvc::Units180);
 
 TEST(VpfPrimitivesFolder, FacesOfTheSampleLibraryAssembleWithTheirRings)
@@ -118,6 +138,7 @@ TEST(VpfPrimitivesFolder, FacesOfTheSampleLibraryAssembleWithTheirRings)
     int32_t rows = 0, assembled = 0, universe = 0;
     size_t innerKept = 0;
     int innerDropped = 0;
+    size_t clockwise = 0;
     std::vector<std::string> dropped;
     for (const char* coverage : coverages) {
         for (const char* tile : {"GJNG", "GJNK"}) {
@@ -138,6 +159,9 @@ TEST(VpfPrimitivesFolder, FacesOfTheSampleLibraryAssembleWithTheirRings)
                     continue;
                 ++assembled;
                 EXPECT_FALSE(face->outer->Runs().empty());
+                clockwise += SignedArea(*face->outer) < 0;
+                for (const auto& ring : face->inner)
+                    clockwise += SignedArea(*ring) < 0;
                 innerKept += face->inner.size();
                 innerDropped += face->droppedInner;
                 if (face->droppedInner > 0)
@@ -150,6 +174,7 @@ TEST(VpfPrimitivesFolder, FacesOfTheSampleLibraryAssembleWithTheirRings)
     EXPECT_EQ(universe, 20);
     EXPECT_EQ(assembled, 1597);
     EXPECT_EQ(innerKept, 907u);
+    EXPECT_EQ(clockwise, 1597u + 907u);
     // Isolated edges with the face on both sides, whose walk cannot close
     // (RNG row 294 of LIM/GJNG, rows 12 to 17 of LIM/GJNK).
     EXPECT_EQ(innerDropped, 7);
