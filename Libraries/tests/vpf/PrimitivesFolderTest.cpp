@@ -193,20 +193,25 @@ const std::vector<std::string> kEdgeColumns = {
 struct SSquare {
     // Face 2 is the square (0,0) (0,1) (1,1) (1,0) (longitude, latitude),
     // bounded clockwise by edges 1 to 4; rightEdge4 is the edge after 4.
-    explicit SSquare(int32_t rightEdge4)
+    // With dangling, edge 5 runs from node 2 into the face to node 5, the
+    // face on both its sides, and follows edge 1.
+    explicit SSquare(int32_t rightEdge4, bool dangling = false)
     {
-        const float x[] = {0, 0, 1, 1}, y[] = {0, 1, 1, 0};
+        const float x[] = {0, 0, 1, 1, 0.5f}, y[] = {0, 1, 1, 0, 0.5f};
         std::string nodes;
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 5; ++i)
             nodes += Int32(i + 1) + Float(x[i]) + Float(y[i]);
         vpftest::WriteBytes(dir.Path() / "CND", MakeTable({"id=I,1,P,-,-,-,-", "coordinate=C,1,N,-,-,-,-"}, nodes));
         std::string edges;
         for (int i = 0; i < 4; ++i) {
             const int j = (i + 1) % 4;
-            const int32_t next = i == 3 ? rightEdge4 : i + 2;
+            const int32_t next = i == 3 ? rightEdge4 : i == 0 && dangling ? 5 : i + 2;
             edges += Int32(i + 1) + Int32(i + 1) + Int32(j + 1) + Key(2) + Key(1) + Key(next) + Key(i == 0 ? 4 : i) +
                      Int32(2) + Float(x[i]) + Float(y[i]) + Float(x[j]) + Float(y[j]);
         }
+        if (dangling)
+            edges += Int32(5) + Int32(2) + Int32(5) + Key(2) + Key(2) + Key(5) + Key(2) + Int32(2) + Float(x[1]) +
+                     Float(y[1]) + Float(x[4]) + Float(y[4]);
         vpftest::WriteBytes(dir.Path() / "EDG", MakeTable(kEdgeColumns, edges));
         vpftest::WriteBytes(dir.Path() / "FAC", MakeTable({"id=I,1,P,-,-,-,-", "ring_ptr=I,1,N,-,-,-,-"},
                                                           Int32(1) + Int32(1) + Int32(2) + Int32(2)));
@@ -248,6 +253,17 @@ TEST(VpfPrimitivesFolder, RingsWalkTheWingedEdgesAndStopOnACycle)
     damaged.folder->BuildRing(ring, 2, 1, false, pvc::CGeoRect());
     EXPECT_TRUE(ring.Runs().empty());
     EXPECT_FALSE(damaged.folder->AssembleFace(2, pvc::CGeoRect()));
+    // An outer ring starting on a dangling edge walks it out and back, then
+    // round the square, and closes.
+    SSquare withDangling(1, true);
+    vc::CFace fromDangling;
+    withDangling.folder->BuildRing(fromDangling, 2, 5, false, pvc::CGeoRect());
+    std::vector<std::pair<int32_t, int>> walked;
+    for (const vc::CFace::CEdgeRun& run : fromDangling.Runs())
+        for (int32_t id = 1; id <= 5; ++id)
+            if (run.edge == withDangling.folder->GetEdge(id, {}, true))
+                walked.emplace_back(id, run.count);
+    EXPECT_EQ(walked, (std::vector<std::pair<int32_t, int>>{{5, 2}, {5, -2}, {2, 2}, {3, 2}, {4, 2}, {1, 2}}));
     // Pointers to edges that do not exist fail the ring too.
     SSquare dangling(99);
     dangling.folder->BuildRing(ring, 2, 1, false, pvc::CGeoRect());
