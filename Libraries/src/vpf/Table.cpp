@@ -1,0 +1,378 @@
+#include <vpf/Table.h>
+
+#include "VpfBytes.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+
+#include <plat/Text.h>
+
+namespace vpf {
+
+namespace {
+
+// Where the next byte equal to c lies in [from, end), or end.
+const uint8_t* TableFind(const uint8_t* from, const uint8_t* end, uint8_t c)
+{
+    const void* hit = from < end ? std::memchr(from, c, static_cast<size_t>(end - from)) : nullptr;
+    return hit ? static_cast<const uint8_t*>(hit) : end;
+}
+
+std::wstring TableText(const uint8_t* from, const uint8_t* to)
+{
+    return plat::text::FromAnsi(std::string_view(reinterpret_cast<const char*>(from), static_cast<size_t>(to - from)));
+}
+
+constexpr int32_t kTableMaxRows = std::numeric_limits<int32_t>::max();
+
+} // namespace
+
+// ---- column definitions ----
+
+std::string CTable::CColumn::Name() const
+{
+    const char* eq = static_cast<const char*>(std::memchr(m_text, '=', static_cast<size_t>(m_length)));
+    return std::string(m_text, eq ? static_cast<size_t>(eq - m_text) : static_cast<size_t>(m_length));
+}
+
+char CTable::CColumn::Type() const
+{
+    if (m_type == 0) {
+        const char* eq = static_cast<const char*>(std::memchr(m_text, '=', static_cast<size_t>(m_length)));
+        // The definition is followed by its ':' in the image, so the
+        // character after it can always be read.
+        m_type = eq ? eq[1] : m_text[m_length];
+        if (m_type == 0)
+            m_type = ':';
+    }
+    return m_type;
+}
+
+std::string CTable::CColumn::Subfield(int n) const
+{
+    const char* p = m_text;
+    const char* end = m_text + m_length;
+    for (int i = 0; i < n; ++i) {
+        p = static_cast<const char*>(std::memchr(p, ',', static_cast<size_t>(end - p)));
+        if (!p)
+            return std::string();
+        ++p;
+    }
+    const char* stop = static_cast<const char*>(std::memchr(p, ',', static_cast<size_t>(end - p)));
+    return std::string(p, stop ? stop : end);
+}
+
+std::wstring CTable::CColumn::Field(int n) const
+{
+    const std::string text = Subfield(n);
+    return text == "-" ? std::wstring() : plat::text::FromAnsi(text);
+}
+
+std::optional<int64_t> CTable::CColumn::ParseCount(const std::string& text)
+{
+    size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    if (i >= text.size() || text[i] < '0' || text[i] > '9')
+        return std::nullopt;
+    int64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = std::min<int64_t>(value * 10 + (text[i] - '0'), std::numeric_limits<int32_t>::max());
+    return negative ? -value : value;
+}
+
+bool CTable::CColumn::IsVariableCount() const
+{
+    const std::string count = Subfield(1);
+    return !count.empty() && count[0] == '*';
+}
+
+int64_t CTable::CColumn::FixedCount() const
+{
+    const std::optional<int64_t> count = ParseCount(Subfield(1));
+    return count ? std::max<int64_t>(*count, 0) : 1;
+}
+
+int CTable::CColumn::ElementWidth() const
+{
+    switch (Type()) {
+    case 'F': case 'I': return 4;
+    case 'R': case 'C': return 8;
+    case 'S': return 2;
+    case 'B': return 16;
+    case 'Z': return 12;
+    case 'Y': return 24;
+    case 'D': return 20;
+    case 'X': return 0;
+    default: return 1;   // T, L, N, M, K's type byte and unknown letters
+    }
+}
+
+int CTable::CColumn::TripletWidth(uint8_t typeByte)
+{
+    static constexpr int kSizes[4] = {0, 1, 2, 4};
+    return 1 + kSizes[(typeByte >> 6) & 3] + kSizes[(typeByte >> 4) & 3] + kSizes[(typeByte >> 2) & 3];
+}
+
+int64_t CTable::CColumn::FixedSize() const
+{
+    if (m_fixedSize == -2) {
+        if (Type() == 'X')
+            m_fixedSize = 0;
+        else if (IsVariableCount() || Type() == 'K')
+            m_fixedSize = -1;
+        else
+            m_fixedSize = FixedCount() * ElementWidth();
+    }
+    return m_fixedSize;
+}
+
+bool CTable::CColumn::Locate(const uint8_t* field, const uint8_t* end, SLocated& out) const
+{
+    const uint8_t* data = field;
+    int64_t count = 0;
+    if (IsVariableCount()) {
+        if (field > end || end - field < 4)
+            return false;
+        count = bytes::ReadInt32(field);
+        if (count < 0)
+            return false;
+        data = field + 4;
+    } else {
+        count = FixedCount();
+    }
+    int64_t width = ElementWidth();
+    if (Type() == 'X') {
+        width = 0;
+    } else if (Type() == 'K' && count > 0) {
+        if (data >= end)
+            return false;
+        width = TripletWidth(*data);
+    }
+    out.data = data;
+    out.length = count * width;
+    out.count = static_cast<int32_t>(IsVariableCount() ? count : 1);
+    return true;
+}
+
+int64_t CTable::CColumn::FieldSize(const uint8_t* field, const uint8_t* end) const
+{
+    const int64_t fixed = FixedSize();
+    if (fixed >= 0)
+        return fixed;
+    SLocated located;
+    if (!Locate(field, end, located))
+        return -1;
+    return (located.data - field) + located.length;
+}
+
+// ---- the table ----
+
+CTable::CTable(const std::wstring& path, CCache* cache)
+{
+    Open(path, cache);
+}
+
+CTable::CTable(CCache::ImagePtr table, CCache::ImagePtr index) : m_image(std::move(table))
+{
+    if (!m_image)
+        m_image = std::make_shared<CCache::CFileImage>();
+    m_start = m_image->Data();
+    m_end = m_start + m_image->Size();
+    ParseHeader();
+    const bool indexFileExists = index != nullptr;
+    if (m_first)
+        IndexRecords(std::move(index), indexFileExists);
+}
+
+void CTable::Open(const std::wstring& path, CCache* cache)
+{
+    m_image = cache ? cache->GetFileImage(path) : CCache::CFileImage::Read(path);
+    m_start = m_image->Data();
+    m_end = m_start + m_image->Size();
+    ParseHeader();
+    if (!m_first || path.empty())
+        return;
+    // The index file: the path with its last character replaced, 'Z' for a
+    // feature class schema table ("fcs"), else 'X'.
+    std::wstring indexPath = path;
+    const std::wstring tail = plat::text::ToUpper(path.size() >= 3 ? path.substr(path.size() - 3) : path);
+    indexPath.back() = tail == L"FCS" ? L'Z' : L'X';
+    std::error_code ec;
+    const bool exists = std::filesystem::is_regular_file(ResolvePathCase(plat::text::ToUtf8(indexPath)), ec);
+    CCache::ImagePtr index;
+    if (exists)
+        index = cache ? cache->GetFileImage(indexPath) : CCache::CFileImage::Read(indexPath);
+    IndexRecords(std::move(index), exists);
+}
+
+void CTable::ParseHeader()
+{
+    const uint64_t size = m_image->Size();
+    if (size < 6 || m_start[5] != ';' || (m_start[4] != 'L' && m_start[4] != 'M'))
+        return;
+    const uint64_t recordsAt = 4 + uint64_t(uint32_t(bytes::ReadInt32(m_start)));
+    if (recordsAt >= size)
+        return;
+    m_first = m_start + recordsAt;
+
+    const uint8_t* p = m_start + 6;
+    const uint8_t* semi = TableFind(p, m_end, ';');
+    if (semi != m_end)
+        m_description = TableText(p, semi);
+    p = semi == m_end ? m_end : semi + 1;
+    semi = TableFind(p, m_end, ';');
+    if (semi != m_end) {
+        m_narrative = TableText(p, semi);
+        if (m_narrative == L"-")
+            m_narrative.clear();
+    }
+    p = semi == m_end ? m_end : semi + 1;
+
+    while (p < m_first && *p != ';') {
+        const uint8_t* colon = TableFind(p, m_end, ':');
+        if (colon == m_end)
+            break;   // a definition without its ':' is not one
+        m_columns.emplace_back(reinterpret_cast<const char*>(p), static_cast<int32_t>(colon - p));
+        p = colon + 1;
+    }
+}
+
+void CTable::IndexRecords(CCache::ImagePtr index, bool indexFileExists)
+{
+    if (!indexFileExists) {
+        int64_t total = 0;
+        for (const CColumn& column : m_columns) {
+            const int64_t size = column.FixedSize();
+            if (size < 0) {
+                total = 0;
+                break;
+            }
+            total += size;
+            m_columnOffsets.push_back(total);
+        }
+        if (total > 0 && total <= std::numeric_limits<int32_t>::max()) {
+            m_recordLength = static_cast<int32_t>(total);
+            m_rowCount = static_cast<int32_t>(std::min<int64_t>((m_end - m_first) / total, kTableMaxRows));
+            return;
+        }
+        m_columnOffsets.clear();
+    }
+    m_indexImage = std::move(index);
+    if (m_indexImage && UseIndexFile(m_indexImage))
+        return;
+    WalkRecords();
+}
+
+bool CTable::UseIndexFile(const CCache::ImagePtr& index)
+{
+    const uint64_t size = index->Size();
+    if (size < 8)
+        return false;
+    const int32_t count = bytes::ReadInt32(index->Data());
+    if (count < 0 || 8 + 8 * uint64_t(count) > size)
+        return false;
+    const int64_t lowest = m_first - m_start;
+    const int64_t fileSize = m_end - m_start;
+    const uint8_t* entries = index->Data() + 8;
+    for (int32_t i = 0; i < count; ++i) {
+        const int64_t offset = bytes::ReadInt32(entries + 8 * int64_t(i));
+        if (offset < lowest || offset >= fileSize)
+            return false;
+    }
+    m_index = entries;
+    m_rowCount = count;
+    return true;
+}
+
+void CTable::WalkRecords()
+{
+    const int64_t size = m_end - m_start;
+    int64_t pos = m_first - m_start;
+    m_memoryIndex.push_back(pos);
+    while (static_cast<int64_t>(m_memoryIndex.size()) < kTableMaxRows) {
+        const int64_t recordStart = pos;
+        bool complete = true;
+        for (const CColumn& column : m_columns) {
+            const int64_t field = column.FieldSize(m_start + pos, m_end);
+            if (field < 0 || field > size - pos) {
+                complete = false;
+                break;
+            }
+            pos += field;
+        }
+        if (!complete || pos == recordStart || pos >= size)
+            break;
+        m_memoryIndex.push_back(pos);
+    }
+    m_rowCount = static_cast<int32_t>(m_memoryIndex.size());
+}
+
+std::string CTable::ColumnName(int column) const
+{
+    return column >= 1 && column <= ColumnCount() ? Column(column).Name() : std::string();
+}
+
+std::wstring CTable::ColumnDescription(int column) const
+{
+    return column >= 1 && column <= ColumnCount() ? Column(column).Field(3) : std::wstring();
+}
+
+bool CTable::FindColumn(int& column, const std::string& name) const
+{
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        const std::string definition = m_columns[i].Definition();
+        if (definition.size() > name.size() && definition.compare(0, name.size(), name) == 0 &&
+            definition[name.size()] == '=') {
+            column = static_cast<int>(i + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+int CTable::ColumnIndex(const std::string& name) const
+{
+    const auto cached = m_columnCache.find(name);
+    if (cached != m_columnCache.end())
+        return cached->second;
+    int column = 0;
+    if (!FindColumn(column, name))
+        column = 0;
+    m_columnCache.emplace(name, column);
+    return column;
+}
+
+int64_t CTable::RecordOffset(int32_t row) const
+{
+    if (row < 1 || row > m_rowCount)
+        return -1;
+    if (m_recordLength > 0)
+        return (m_first - m_start) + int64_t(row - 1) * m_recordLength;
+    if (m_index)
+        return bytes::ReadInt32(m_index + 8 * int64_t(row - 1));
+    return m_memoryIndex[static_cast<size_t>(row - 1)];
+}
+
+const uint8_t* CTable::LocateField(int32_t row, int column) const
+{
+    const int64_t record = RecordOffset(row);
+    if (record < 0 || column < 1 || column > ColumnCount())
+        return nullptr;
+    if (m_recordLength > 0)
+        return m_start + record + (column == 1 ? 0 : m_columnOffsets[static_cast<size_t>(column - 2)]);
+    const int64_t size = m_end - m_start;
+    int64_t pos = record;
+    for (int c = 1; c < column; ++c) {
+        const int64_t field = Column(c).FieldSize(m_start + pos, m_end);
+        if (field < 0 || field > size - pos)
+            return nullptr;
+        pos += field;
+    }
+    return m_start + pos;
+}
+
+} // namespace vpf

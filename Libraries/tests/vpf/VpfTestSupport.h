@@ -1,0 +1,110 @@
+// Shared helpers of the VPF tests: a private copy of the sample DNC library
+// (tests never touch the original), temporary folders and hand-made tables.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <plat/Text.h>
+
+namespace vpftest {
+
+namespace fs = std::filesystem;
+
+class CTempFolder {
+public:
+    CTempFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "qv-vpf-test-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            std::abort();
+        m_path = pattern;
+    }
+    ~CTempFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all(m_path, ignored);
+    }
+    CTempFolder(const CTempFolder&) = delete;
+    CTempFolder& operator=(const CTempFolder&) = delete;
+
+    const fs::path& Path() const { return m_path; }
+    std::wstring Wide(const std::string& name = std::string()) const
+    {
+        return plat::text::FromUtf8((m_path / name).string());
+    }
+
+private:
+    fs::path m_path;
+};
+
+// A copy of ../shared/data/vpf/dnc17/DNC17 made once per test program.
+inline const fs::path& DncCopy()
+{
+    static CTempFolder folder;
+    static const fs::path root = [] {
+        const fs::path to = folder.Path() / "DNC17";
+        fs::copy(fs::path(QV_SHARED_DATA) / "vpf/dnc17/DNC17", to, fs::copy_options::recursive);
+        return to;
+    }();
+    return root;
+}
+
+inline std::wstring DncPath(const std::string& relative)
+{
+    return plat::text::FromUtf8((DncCopy() / relative).string());
+}
+
+inline void WriteBytes(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline std::string Int32(int32_t v)
+{
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        s[static_cast<size_t>(i)] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
+    return s;
+}
+
+inline std::string Int16(uint16_t v)
+{
+    return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+}
+
+// A table file: header length, byte order, description, narrative name,
+// column definitions (each followed by ':'), ';', then the record bytes.
+inline std::string MakeTable(const std::vector<std::string>& columns, const std::string& records,
+                             const std::string& description = "Test table", const std::string& narrative = "-",
+                             char byteOrder = 'L')
+{
+    std::string header = std::string(1, byteOrder) + ";" + description + ";" + narrative + ";";
+    for (const std::string& c : columns)
+        header += c + ":";
+    header += ";";
+    return Int32(static_cast<int32_t>(header.size())) + header + records;
+}
+
+// An index file: count, a second header integer, then (offset, size) pairs.
+inline std::string MakeIndex(const std::vector<std::pair<int32_t, int32_t>>& entries, int32_t count = -1)
+{
+    std::string bytes = Int32(count < 0 ? static_cast<int32_t>(entries.size()) : count) + Int32(0);
+    for (const auto& [offset, size] : entries)
+        bytes += Int32(offset) + Int32(size);
+    return bytes;
+}
+
+} // namespace vpftest

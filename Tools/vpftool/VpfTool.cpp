@@ -1,0 +1,116 @@
+// vpftool: a headless test and demonstration tool of the SDK's VPF reading.
+//   vpftool table FILE    the table's header: description, narrative table,
+//                         each column's definition parts, rows, record length
+//   vpftool index FILE    a thematic index: key kind, id width, entries, ids
+//   vpftool topo FOLDER   a primitives folder's topology: edges accepted,
+//                         faces assembled, inner rings kept and dropped
+// File names are matched without regard to case where the exact name is
+// absent, as the reader does on VPF media.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <plat/Text.h>
+#include <vpf/PrimitivesFolder.h>
+#include <vpf/Table.h>
+#include <vpf/ThematicIndex.h>
+
+namespace {
+
+std::string Narrow(const std::wstring& text)
+{
+    return plat::text::ToUtf8(text);
+}
+
+int PrintTable(const char* file)
+{
+    const vpf::CTable table(plat::text::FromUtf8(file), nullptr);
+    if (table.ColumnCount() == 0) {
+        std::fprintf(stderr, "vpftool: %s is not a readable VPF table\n", file);
+        return 1;
+    }
+    std::printf("Description: %s\n", Narrow(table.Description()).c_str());
+    std::printf("Narrative table: %s\n", table.NarrativeTable().empty() ? "-" : Narrow(table.NarrativeTable()).c_str());
+    std::printf("Columns: %d\n", table.ColumnCount());
+    for (int c = 1; c <= table.ColumnCount(); ++c) {
+        const vpf::CTable::CColumn& col = table.Column(c);
+        const std::string count = col.IsVariableCount() ? std::string("*") : std::to_string(col.FixedCount());
+        std::printf("  %d %s type=%c count=%s key=%s description=\"%s\" vdt=%s index=%s narrative=%s size=%lld\n", c,
+                    col.Name().c_str(), col.Type(), count.c_str(), Narrow(col.Field(2)).c_str(),
+                    Narrow(col.Field(3)).c_str(), Narrow(col.Field(4)).c_str(), Narrow(col.Field(5)).c_str(),
+                    Narrow(col.Field(6)).c_str(), static_cast<long long>(col.FixedSize()));
+    }
+    std::printf("Rows: %d\n", table.RowCount());
+    std::printf("Record length: %d%s\n", table.RecordLength(),
+                table.RecordLength() > 0 ? "" : table.IsIndexedInMemory() ? " (indexed in memory)" : " (index file)");
+    return 0;
+}
+
+int PrintIndex(const char* file)
+{
+    const auto index = vpf::CThematicIndex::Open(plat::text::FromUtf8(file), nullptr);
+    if (index->EntryCount() == 0) {
+        std::fprintf(stderr, "vpftool: %s is not a usable thematic index\n", file);
+        return 1;
+    }
+    static const char* const kKinds[] = {"I (32-bit integer)", "T (text)", "S (16-bit integer)", "F (32-bit float)",
+                                         "R (64-bit float)"};
+    std::printf("Key: %s, %d bytes\n", kKinds[static_cast<int>(index->GetKeyKind())], index->KeySize());
+    std::printf("Ids: %d bytes\n", index->IdWidth());
+    std::printf("Sorted: %s\n", index->IsSorted() ? "yes" : "no");
+    long long ids = 0, single = 0;
+    for (int32_t e = 0; e < index->EntryCount(); ++e) {
+        ids += static_cast<long long>(index->EntryIds(e).size());
+        single += index->StoredIdCount(e) == 0;
+    }
+    std::printf("Entries: %d (%lld with a single id in the offset field)\n", index->EntryCount(), single);
+    std::printf("Ids in all: %lld\n", ids);
+    return 0;
+}
+
+int PrintTopology(const char* folderPath)
+{
+    vc::CRefPtr<vpf::CPrimitivesFolder> folder(
+        new vpf::CPrimitivesFolder(-1, plat::text::FromUtf8(folderPath), std::make_shared<vpf::CCache>(20)));
+    vpf::CTable* edg = folder->GetTable(L"edg");
+    vpf::CTable* fac = folder->GetTable(L"fac");
+    if (!edg || !fac) {
+        std::fprintf(stderr, "vpftool: %s has no edge or face table\n", folderPath);
+        return 1;
+    }
+    const pvc::CGeoRect world(pvc::Units90, -pvc::Units90, pvc::Units180, -pvc::Units180);
+    int accepted = 0;
+    for (int32_t id = 1; id <= edg->RowCount(); ++id)
+        accepted += folder->GetEdge(id, world, true) != nullptr;
+    int assembled = 0, dropped = 0, droppedInner = 0;
+    size_t inner = 0;
+    for (int32_t id = 2; id <= fac->RowCount(); ++id) {
+        const auto face = folder->AssembleFace(id, world);
+        if (!face) {
+            ++dropped;
+            continue;
+        }
+        ++assembled;
+        inner += face->inner.size();
+        droppedInner += face->droppedInner;
+    }
+    std::printf("Edges: %d of %d accepted\n", accepted, edg->RowCount());
+    std::printf("Faces: %d rows, %d assembled, %d dropped (face 1 is the universe face)\n", fac->RowCount(),
+                assembled, dropped);
+    std::printf("Inner rings: %zu kept, %d dropped\n", inner, droppedInner);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "table") == 0)
+        return PrintTable(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "index") == 0)
+        return PrintIndex(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "topo") == 0)
+        return PrintTopology(argv[2]);
+    std::fprintf(stderr, "usage: vpftool table FILE | vpftool index FILE | vpftool topo FOLDER\n");
+    return 2;
+}

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# End-to-end checks of vpftool on a copy of the sample DNC library:
+# usage: test_vpftool.sh VPFTOOL SHARED_DATA
+set -uo pipefail
+TOOL="$1"
+DATA="$2"
+WORK="$(mktemp -d)"
+trap 'rm -rf "$WORK"' EXIT
+cp -r "$DATA/vpf/dnc17/DNC17" "$WORK/"
+DNC="$WORK/DNC17"
+failures=0
+fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
+expect_output() { # expected-substring command...
+  local expected="$1"; shift
+  local out
+  out="$("$@" 2>&1)"
+  [[ "$out" == *"$expected"* ]] || fail "'$*' printed '$out', expected '$expected'"
+}
+
+expect_output "Description: DNC Database Header Table" "$TOOL" table "$DNC/dht"
+expect_output "Columns: 20" "$TOOL" table "$DNC/dht"
+expect_output "Rows: 1" "$TOOL" table "$DNC/dht"
+expect_output "Record length: 459" "$TOOL" table "$DNC/dht"
+expect_output '2 library_name type=T count=8 key=P description="The library name" vdt= index= narrative= size=8' \
+  "$TOOL" table "$DNC/lat"
+expect_output "Rows: 76" "$TOOL" table "$DNC/lat"
+expect_output "Rows: 23" "$TOOL" table "$DNC/COA17D/CUL/GJNG/EDG"
+expect_output "Record length: 0 (index file)" "$TOOL" table "$DNC/coa17d/cul/gjng/edg"
+expect_output "Rows: 322" "$TOOL" table "$DNC/COA17D/ECR/GJNG/TXT"
+rm "$DNC/COA17D/CUL/GJNG/EDX"
+expect_output "Record length: 0 (indexed in memory)" "$TOOL" table "$DNC/COA17D/CUL/GJNG/EDG"
+expect_output "Rows: 23" "$TOOL" table "$DNC/COA17D/CUL/GJNG/EDG"
+expect_output "Entries: 2537 (2257 with a single id in the offset field)" "$TOOL" index "$DNC/COA17D/HYD/SOUNDP2.PTI"
+expect_output "Ids in all: 2817" "$TOOL" index "$DNC/COA17D/HYD/SOUNDP2.PTI"
+expect_output "Edges: 438 of 438 accepted" "$TOOL" topo "$DNC/COA17D/LIM/GJNG"
+expect_output "Inner rings: 120 kept, 1 dropped" "$TOOL" topo "$DNC/COA17D/LIM/GJNG"
+expect_output "is not a readable VPF table" "$TOOL" table "$DNC/none"
+expect_output "usage:" "$TOOL"
+
+# The original is untouched.
+[[ -f "$DATA/vpf/dnc17/DNC17/COA17D/CUL/GJNG/EDX" ]] || fail "the sample data lost EDX"
+if ((failures)); then exit 1; fi
+echo "vpftool: all checks passed"
