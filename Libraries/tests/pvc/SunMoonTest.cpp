@@ -1,0 +1,388 @@
+// Sun and moon positions, nutation, phases and events. The positions are
+// checked against the worked examples of Meeus, Astronomical Algorithms
+// (2nd edition example numbers), computed from the example's dynamical
+// time; the events against PyEphem.
+#include <pvc/SunMoon.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <tuple>
+
+using namespace pvc;
+
+namespace {
+
+constexpr double J2000 = 2451545.0;
+double CenturiesOfJde(double jde) { return (jde - J2000) / 36525.0; }
+double Arcseconds(double degrees) { return degrees * 3600.0; }
+double Jde(const CDateTime& t) { return t.Value() + JulianDayOffset + t.DeltaT() / 86400.0; }
+
+} // namespace
+
+// Example 22.a: 1987 April 10, 0h TD.
+TEST(SunMoon, NutationAndObliquity)
+{
+    const CNutation n(CenturiesOfJde(2446895.5));
+    EXPECT_NEAR(Arcseconds(n.Longitude()), -3.788, 0.002);
+    EXPECT_NEAR(Arcseconds(n.Obliquity()), 9.443, 0.002);
+    EXPECT_NEAR(Arcseconds(n.TrueObliquity()), (23.0 * 60.0 + 26.0) * 60.0 + 36.850, 0.002);
+}
+
+// Example 25.a: 1992 October 13, 0h TD.
+TEST(SunMoon, ApparentSun)
+{
+    const double t = CenturiesOfJde(2448908.5);
+    const SRaDec p = SunRightAscensionDeclination(t);
+    EXPECT_NEAR(p.ra, 198.38083, 0.00002);
+    EXPECT_NEAR(p.dec, 360.0 - 7.78507, 0.00002);
+    EXPECT_NEAR(SunDistance(t).GetMetres() / 1000.0 / 149597869.4, 0.99766, 0.00002);
+    // The geometric sun differs by aberration and nutation only.
+    const SRaDec g = SunGeometricRightAscensionDeclination(t);
+    EXPECT_GT(std::fabs(g.ra - p.ra), 0.0005);
+    EXPECT_LT(std::fabs(g.ra - p.ra), 0.02);
+}
+
+// Example 47.a: 1992 April 12, 0h TD. The first-edition mean elements move
+// the longitude by about 0.000005 degree.
+TEST(SunMoon, MoonPosition)
+{
+    const CMoonPosition moon(CenturiesOfJde(2448724.5));
+    EXPECT_NEAR(moon.Longitude(), 133.162655, 0.00002);
+    EXPECT_NEAR(moon.Latitude(), -3.229126, 0.00002);
+    EXPECT_NEAR(moon.DistanceKm(), 368409.7, 0.1);
+    EXPECT_NEAR(moon.HorizontalParallax(), 0.991990, 0.00002);
+    const SRaDec p = moon.RightAscensionDeclination();
+    EXPECT_NEAR(p.ra, 134.688470, 0.00002);
+    EXPECT_NEAR(p.dec, 13.768368, 0.00002);
+    EXPECT_NEAR(moon.StandardAltitude(), 0.7275 * 0.991990 - 0.5666667, 0.00002);
+}
+
+// Example 48.a: the same instant.
+TEST(SunMoon, MoonIllumination)
+{
+    const SIllumination i = CMoonPosition(CenturiesOfJde(2448724.5)).Illumination();
+    EXPECT_NEAR(i.fraction, 0.6786, 0.0001);
+    EXPECT_NEAR(i.brightLimb, 285.0, 0.1);
+}
+
+// Examples 49.a (new moon of February 1977) and 49.b (last quarter of
+// January 2044). The first-edition constants move them by about 0.00001 day.
+TEST(SunMoon, PhaseInstants)
+{
+    EXPECT_NEAR(MoonPhaseJde(-283.0, MoonPhaseKinds::NewMoon), 2443192.65118, 0.00003);
+    EXPECT_NEAR(MoonPhaseJde(544.75, MoonPhaseKinds::LastQuarter), 2467636.49186, 0.00003);
+    // The instant is the JDE less Delta T.
+    const CMoonPhase p = MoonPhaseInstant(-283.0, MoonPhaseKinds::NewMoon);
+    EXPECT_EQ(p.kind, MoonPhaseKinds::NewMoon);
+    EXPECT_NEAR(Jde(p.time), 2443192.65118, 0.00003);
+}
+
+TEST(SunMoon, RefractionStaysFiniteBelowTheHorizon)
+{
+    // -5.11 is the formula's pole and it grows without bound near -5.17:
+    // under -1 degree nothing is added.
+    for (double h : {-5.11, -5.17, -1.0001, -30.0, -90.0}) {
+        const double a = AltitudeWithRefraction(h);
+        EXPECT_TRUE(std::isfinite(a)) << h;
+        EXPECT_DOUBLE_EQ(a, h) << h;
+    }
+    // At the horizon about 29', at -1 degree about 39'; at the zenith nothing.
+    EXPECT_NEAR(AltitudeWithRefraction(0.0), 28.98 / 60.0, 0.005);
+    EXPECT_NEAR(AltitudeWithRefraction(-1.0) + 1.0, 38.8 / 60.0, 0.005);
+    EXPECT_NEAR(AltitudeWithRefraction(90.0), 90.0, 0.0001);
+}
+
+TEST(SunMoon, HorizontalCoordinates)
+{
+    const CDateTime instant = CDateTime::FromUtcFields(1992, 10, 13);
+    const double theta = instant.SiderealTimeGreenwich();
+    const CGeoPoint equator(0.0, 0.0);
+    // A star on the meridian at declination -20 seen from the equator:
+    // due south, 70 degrees up.
+    SAzAlt h = EquatorialToHorizontal(theta, -20.0, instant, equator);
+    EXPECT_NEAR(h.azimuth, 180.0, 1e-9);
+    EXPECT_NEAR(h.altitude, AltitudeWithRefraction(70.0), 1e-9);
+    // Six hours east of the meridian on the celestial equator: due east on
+    // the horizon.
+    h = EquatorialToHorizontal(Reduce360(theta + 90.0), 0.0, instant, equator);
+    EXPECT_NEAR(h.azimuth, 90.0, 1e-9);
+    EXPECT_NEAR(h.altitude, AltitudeWithRefraction(0.0), 1e-9);
+    // The parallactic angle on the meridian is 0; east of it negative.
+    const CGeoPoint north(50.0, 0.0);
+    EXPECT_NEAR(ParallacticAngle(theta, 10.0, instant, north), 0.0, 1e-9);
+    EXPECT_LT(ParallacticAngle(Reduce360(theta + 30.0), 10.0, instant, north), 0.0);
+    // The moon and the sun at an instant of centuries go the same way.
+    const double t = CenturiesOfJde(2448724.5);
+    const CMoonPosition moon(t);
+    const SRaDec p = moon.RightAscensionDeclination();
+    const CDateTime at = CDateTime::FromJulianEphemerisDay(2448724.5);
+    const SAzAlt a = moon.AzimuthAltitude(north), b = EquatorialToHorizontal(p.ra, p.dec, at, north);
+    EXPECT_DOUBLE_EQ(a.azimuth, b.azimuth);
+    EXPECT_DOUBLE_EQ(a.altitude, b.altitude);
+    EXPECT_DOUBLE_EQ(moon.ParallacticAngle(north), ParallacticAngle(p.ra, p.dec, at, north));
+    const SRaDec s = SunRightAscensionDeclination(t);
+    const SAzAlt c = SunAzimuthAltitude(t, north), d = EquatorialToHorizontal(s.ra, s.dec, at, north);
+    EXPECT_DOUBLE_EQ(c.azimuth, d.azimuth);
+    EXPECT_DOUBLE_EQ(c.altitude, d.altitude);
+}
+
+TEST(SunMoon, StandardAltitudes)
+{
+    namespace K = AstroEventKinds;
+    EXPECT_EQ(StandardAltitude(K::NauticalSunRise), -12.0);
+    EXPECT_EQ(StandardAltitude(K::NauticalSunSet), -12.0);
+    EXPECT_EQ(StandardAltitude(K::CivilSunRise), -6.0);
+    EXPECT_EQ(StandardAltitude(K::CivilSunSet), -6.0);
+    EXPECT_EQ(StandardAltitude(K::StandardSunRise), -0.833);
+    EXPECT_EQ(StandardAltitude(K::StandardSunSet), -0.833);
+    EXPECT_EQ(StandardAltitude(K::SolarTransit), 90.0);
+    EXPECT_TRUE(std::isnan(StandardAltitude(K::MoonRise)));
+}
+
+namespace {
+
+struct EventRow {
+    double lat, lon;
+    int year, month, day;
+    AstroEventGroup group;
+    AstroEventKind kind;
+    double hours;   // after 0h UTC of the day
+};
+
+// Made with PyEphem 4.1.4 (Debian python3-ephem) by
+//   o = ephem.Observer(); o.lat, o.lon = lat, lon; o.pressure = 0
+//   o.horizon = '-0.833' / '-6' / '-12' (use_center=True) for the sun's
+//   groups, '-0:34' (upper limb) for the moon; o.date = 0h UTC of the day;
+//   o.next_rising(body), o.next_transit(body), o.next_setting(body)
+// keeping the events before the next 0h UTC.
+const EventRow kPyEphemEvents[] = {
+    {50.80, -1.10, 2024, 3, 20, AstroEventGroups::StandardSun, AstroEventKinds::StandardSunRise, 6.104694},
+    {50.80, -1.10, 2024, 3, 20, AstroEventGroups::StandardSun, AstroEventKinds::SolarTransit, 12.195111},
+    {50.80, -1.10, 2024, 3, 20, AstroEventGroups::StandardSun, AstroEventKinds::StandardSunSet, 18.301902},
+    {50.80, -1.10, 2024, 3, 20, AstroEventGroups::CivilTwilight, AstroEventKinds::CivilSunRise, 5.558726},
+    {50.80, -1.10, 2024, 3, 20, AstroEventGroups::CivilTwilight, AstroEventKinds::SolarTransit, 12.195111},
+    {50.80, -1.10, 2024, 3, 20, AstroEventGroups::CivilTwilight, AstroEventKinds::CivilSunSet, 18.849600},
+    {50.80, -1.10, 2024, 3, 20, AstroEventGroups::NauticalTwilight, AstroEventKinds::NauticalSunRise, 4.913900},
+    {50.80, -1.10, 2024, 3, 20, AstroEventGroups::NauticalTwilight, AstroEventKinds::SolarTransit, 12.195111},
+    {50.80, -1.10, 2024, 3, 20, AstroEventGroups::NauticalTwilight, AstroEventKinds::NauticalSunSet, 19.497119},
+    {50.80, -1.10, 2024, 3, 20, AstroEventGroups::Moon, AstroEventKinds::MoonRise, 12.958874},
+    {50.80, -1.10, 2024, 3, 20, AstroEventGroups::Moon, AstroEventKinds::LunarTransit, 21.268175},
+    {50.80, -1.10, 2024, 3, 20, AstroEventGroups::Moon, AstroEventKinds::MoonSet, 4.933315},
+    {50.80, -1.10, 2025, 6, 15, AstroEventGroups::StandardSun, AstroEventKinds::StandardSunRise, 3.841116},
+    {50.80, -1.10, 2025, 6, 15, AstroEventGroups::StandardSun, AstroEventKinds::SolarTransit, 12.082537},
+    {50.80, -1.10, 2025, 6, 15, AstroEventGroups::StandardSun, AstroEventKinds::StandardSunSet, 20.327074},
+    {50.80, -1.10, 2025, 6, 15, AstroEventGroups::CivilTwilight, AstroEventKinds::CivilSunRise, 3.073963},
+    {50.80, -1.10, 2025, 6, 15, AstroEventGroups::CivilTwilight, AstroEventKinds::SolarTransit, 12.082537},
+    {50.80, -1.10, 2025, 6, 15, AstroEventGroups::CivilTwilight, AstroEventKinds::CivilSunSet, 21.095315},
+    {50.80, -1.10, 2025, 6, 15, AstroEventGroups::NauticalTwilight, AstroEventKinds::NauticalSunRise, 1.918505},
+    {50.80, -1.10, 2025, 6, 15, AstroEventGroups::NauticalTwilight, AstroEventKinds::SolarTransit, 12.082537},
+    {50.80, -1.10, 2025, 6, 15, AstroEventGroups::NauticalTwilight, AstroEventKinds::NauticalSunSet, 22.254175},
+    {50.80, -1.10, 2025, 6, 15, AstroEventGroups::Moon, AstroEventKinds::MoonRise, 23.504171},
+    {50.80, -1.10, 2025, 6, 15, AstroEventGroups::Moon, AstroEventKinds::LunarTransit, 3.306232},
+    {50.80, -1.10, 2025, 6, 15, AstroEventGroups::Moon, AstroEventKinds::MoonSet, 7.602581},
+    {50.80, -1.10, 2026, 12, 19, AstroEventGroups::StandardSun, AstroEventKinds::StandardSunRise, 8.049386},
+    {50.80, -1.10, 2026, 12, 19, AstroEventGroups::StandardSun, AstroEventKinds::SolarTransit, 12.024619},
+    {50.80, -1.10, 2026, 12, 19, AstroEventGroups::StandardSun, AstroEventKinds::StandardSunSet, 15.999164},
+    {50.80, -1.10, 2026, 12, 19, AstroEventGroups::CivilTwilight, AstroEventKinds::CivilSunRise, 7.391874},
+    {50.80, -1.10, 2026, 12, 19, AstroEventGroups::CivilTwilight, AstroEventKinds::SolarTransit, 12.024619},
+    {50.80, -1.10, 2026, 12, 19, AstroEventGroups::CivilTwilight, AstroEventKinds::CivilSunSet, 16.656660},
+    {50.80, -1.10, 2026, 12, 19, AstroEventGroups::NauticalTwilight, AstroEventKinds::NauticalSunRise, 6.684914},
+    {50.80, -1.10, 2026, 12, 19, AstroEventGroups::NauticalTwilight, AstroEventKinds::SolarTransit, 12.024619},
+    {50.80, -1.10, 2026, 12, 19, AstroEventGroups::NauticalTwilight, AstroEventKinds::NauticalSunSet, 17.363596},
+    {50.80, -1.10, 2026, 12, 19, AstroEventGroups::Moon, AstroEventKinds::MoonRise, 12.475549},
+    {50.80, -1.10, 2026, 12, 19, AstroEventGroups::Moon, AstroEventKinds::LunarTransit, 19.901725},
+    {50.80, -1.10, 2026, 12, 19, AstroEventGroups::Moon, AstroEventKinds::MoonSet, 2.283080},
+    {50.80, -1.10, 2027, 9, 3, AstroEventGroups::StandardSun, AstroEventKinds::StandardSunRise, 5.345799},
+    {50.80, -1.10, 2027, 9, 3, AstroEventGroups::StandardSun, AstroEventKinds::SolarTransit, 12.063959},
+    {50.80, -1.10, 2027, 9, 3, AstroEventGroups::StandardSun, AstroEventKinds::StandardSunSet, 18.764701},
+    {50.80, -1.10, 2027, 9, 3, AstroEventGroups::CivilTwilight, AstroEventKinds::CivilSunRise, 4.776384},
+    {50.80, -1.10, 2027, 9, 3, AstroEventGroups::CivilTwilight, AstroEventKinds::SolarTransit, 12.063959},
+    {50.80, -1.10, 2027, 9, 3, AstroEventGroups::CivilTwilight, AstroEventKinds::CivilSunSet, 19.331578},
+    {50.80, -1.10, 2027, 9, 3, AstroEventGroups::NauticalTwilight, AstroEventKinds::NauticalSunRise, 4.081519},
+    {50.80, -1.10, 2027, 9, 3, AstroEventGroups::NauticalTwilight, AstroEventKinds::SolarTransit, 12.063959},
+    {50.80, -1.10, 2027, 9, 3, AstroEventGroups::NauticalTwilight, AstroEventKinds::NauticalSunSet, 20.022258},
+    {50.80, -1.10, 2027, 9, 3, AstroEventGroups::Moon, AstroEventKinds::MoonRise, 9.099109},
+    {50.80, -1.10, 2027, 9, 3, AstroEventGroups::Moon, AstroEventKinds::LunarTransit, 14.339940},
+    {50.80, -1.10, 2027, 9, 3, AstroEventGroups::Moon, AstroEventKinds::MoonSet, 19.353370},
+    {42.36, -71.06, 2024, 3, 20, AstroEventGroups::StandardSun, AstroEventKinds::StandardSunRise, 10.776766},
+    {42.36, -71.06, 2024, 3, 20, AstroEventGroups::StandardSun, AstroEventKinds::SolarTransit, 16.858147},
+    {42.36, -71.06, 2024, 3, 20, AstroEventGroups::StandardSun, AstroEventKinds::StandardSunSet, 22.951679},
+    {42.36, -71.06, 2024, 3, 20, AstroEventGroups::CivilTwilight, AstroEventKinds::CivilSunRise, 10.310257},
+    {42.36, -71.06, 2024, 3, 20, AstroEventGroups::CivilTwilight, AstroEventKinds::SolarTransit, 16.858147},
+    {42.36, -71.06, 2024, 3, 20, AstroEventGroups::CivilTwilight, AstroEventKinds::CivilSunSet, 23.419266},
+    {42.36, -71.06, 2024, 3, 20, AstroEventGroups::NauticalTwilight, AstroEventKinds::NauticalSunRise, 9.763397},
+    {42.36, -71.06, 2024, 3, 20, AstroEventGroups::NauticalTwilight, AstroEventKinds::SolarTransit, 16.858147},
+    {42.36, -71.06, 2024, 3, 20, AstroEventGroups::NauticalTwilight, AstroEventKinds::NauticalSunSet, 23.967704},
+    {42.36, -71.06, 2024, 3, 20, AstroEventGroups::Moon, AstroEventKinds::MoonRise, 18.420872},
+    {42.36, -71.06, 2024, 3, 20, AstroEventGroups::Moon, AstroEventKinds::LunarTransit, 1.296599},
+    {42.36, -71.06, 2024, 3, 20, AstroEventGroups::Moon, AstroEventKinds::MoonSet, 9.081720},
+    {42.36, -71.06, 2025, 6, 15, AstroEventGroups::StandardSun, AstroEventKinds::StandardSunRise, 9.113418},
+    {42.36, -71.06, 2025, 6, 15, AstroEventGroups::StandardSun, AstroEventKinds::SolarTransit, 16.747231},
+    {42.36, -71.06, 2025, 6, 15, AstroEventGroups::StandardSun, AstroEventKinds::StandardSunSet, 0.376295},
+    {42.36, -71.06, 2025, 6, 15, AstroEventGroups::CivilTwilight, AstroEventKinds::CivilSunRise, 8.534596},
+    {42.36, -71.06, 2025, 6, 15, AstroEventGroups::CivilTwilight, AstroEventKinds::SolarTransit, 16.747231},
+    {42.36, -71.06, 2025, 6, 15, AstroEventGroups::CivilTwilight, AstroEventKinds::CivilSunSet, 0.955126},
+    {42.36, -71.06, 2025, 6, 15, AstroEventGroups::NauticalTwilight, AstroEventKinds::NauticalSunRise, 7.786882},
+    {42.36, -71.06, 2025, 6, 15, AstroEventGroups::NauticalTwilight, AstroEventKinds::SolarTransit, 16.747231},
+    {42.36, -71.06, 2025, 6, 15, AstroEventGroups::NauticalTwilight, AstroEventKinds::NauticalSunSet, 1.702846},
+    {42.36, -71.06, 2025, 6, 15, AstroEventGroups::Moon, AstroEventKinds::MoonRise, 3.380783},
+    {42.36, -71.06, 2025, 6, 15, AstroEventGroups::Moon, AstroEventKinds::LunarTransit, 8.132599},
+    {42.36, -71.06, 2025, 6, 15, AstroEventGroups::Moon, AstroEventKinds::MoonSet, 13.019833},
+    {42.36, -71.06, 2026, 12, 19, AstroEventGroups::StandardSun, AstroEventKinds::StandardSunRise, 12.150809},
+    {42.36, -71.06, 2026, 12, 19, AstroEventGroups::StandardSun, AstroEventKinds::SolarTransit, 16.690217},
+    {42.36, -71.06, 2026, 12, 19, AstroEventGroups::StandardSun, AstroEventKinds::StandardSunSet, 21.229125},
+    {42.36, -71.06, 2026, 12, 19, AstroEventGroups::CivilTwilight, AstroEventKinds::CivilSunRise, 11.617343},
+    {42.36, -71.06, 2026, 12, 19, AstroEventGroups::CivilTwilight, AstroEventKinds::SolarTransit, 16.690217},
+    {42.36, -71.06, 2026, 12, 19, AstroEventGroups::CivilTwilight, AstroEventKinds::CivilSunSet, 21.762586},
+    {42.36, -71.06, 2026, 12, 19, AstroEventGroups::NauticalTwilight, AstroEventKinds::NauticalSunRise, 11.026039},
+    {42.36, -71.06, 2026, 12, 19, AstroEventGroups::NauticalTwilight, AstroEventKinds::SolarTransit, 16.690217},
+    {42.36, -71.06, 2026, 12, 19, AstroEventGroups::NauticalTwilight, AstroEventKinds::NauticalSunSet, 22.353882},
+    {42.36, -71.06, 2026, 12, 19, AstroEventGroups::Moon, AstroEventKinds::MoonRise, 17.540897},
+    {42.36, -71.06, 2026, 12, 19, AstroEventGroups::Moon, AstroEventKinds::MoonSet, 6.915835},
+    {42.36, -71.06, 2027, 9, 3, AstroEventGroups::StandardSun, AstroEventKinds::StandardSunRise, 10.189266},
+    {42.36, -71.06, 2027, 9, 3, AstroEventGroups::StandardSun, AstroEventKinds::SolarTransit, 16.726903},
+    {42.36, -71.06, 2027, 9, 3, AstroEventGroups::StandardSun, AstroEventKinds::StandardSunSet, 23.252013},
+    {42.36, -71.06, 2027, 9, 3, AstroEventGroups::CivilTwilight, AstroEventKinds::CivilSunRise, 9.709394},
+    {42.36, -71.06, 2027, 9, 3, AstroEventGroups::CivilTwilight, AstroEventKinds::SolarTransit, 16.726903},
+    {42.36, -71.06, 2027, 9, 3, AstroEventGroups::CivilTwilight, AstroEventKinds::CivilSunSet, 23.730377},
+    {42.36, -71.06, 2027, 9, 3, AstroEventGroups::NauticalTwilight, AstroEventKinds::NauticalSunRise, 9.136166},
+    {42.36, -71.06, 2027, 9, 3, AstroEventGroups::NauticalTwilight, AstroEventKinds::SolarTransit, 16.726903},
+    {42.36, -71.06, 2027, 9, 3, AstroEventGroups::NauticalTwilight, AstroEventKinds::NauticalSunSet, 0.332521},
+    {42.36, -71.06, 2027, 9, 3, AstroEventGroups::Moon, AstroEventKinds::MoonRise, 13.752070},
+    {42.36, -71.06, 2027, 9, 3, AstroEventGroups::Moon, AstroEventKinds::LunarTransit, 19.166544},
+    {-33.86, 151.21, 2024, 3, 20, AstroEventGroups::StandardSun, AstroEventKinds::StandardSunRise, 19.985250},
+    {-33.86, 151.21, 2024, 3, 20, AstroEventGroups::StandardSun, AstroEventKinds::SolarTransit, 2.043204},
+    {-33.86, 151.21, 2024, 3, 20, AstroEventGroups::StandardSun, AstroEventKinds::StandardSunSet, 8.104940},
+    {-33.86, 151.21, 2024, 3, 20, AstroEventGroups::CivilTwilight, AstroEventKinds::CivilSunRise, 19.569901},
+    {-33.86, 151.21, 2024, 3, 20, AstroEventGroups::CivilTwilight, AstroEventKinds::SolarTransit, 2.043204},
+    {-33.86, 151.21, 2024, 3, 20, AstroEventGroups::CivilTwilight, AstroEventKinds::CivilSunSet, 8.519735},
+    {-33.86, 151.21, 2024, 3, 20, AstroEventGroups::NauticalTwilight, AstroEventKinds::NauticalSunRise, 19.085372},
+    {-33.86, 151.21, 2024, 3, 20, AstroEventGroups::NauticalTwilight, AstroEventKinds::SolarTransit, 2.043204},
+    {-33.86, 151.21, 2024, 3, 20, AstroEventGroups::NauticalTwilight, AstroEventKinds::NauticalSunSet, 9.003723},
+    {-33.86, 151.21, 2024, 3, 20, AstroEventGroups::Moon, AstroEventKinds::MoonRise, 5.780159},
+    {-33.86, 151.21, 2024, 3, 20, AstroEventGroups::Moon, AstroEventKinds::LunarTransit, 10.785180},
+    {-33.86, 151.21, 2024, 3, 20, AstroEventGroups::Moon, AstroEventKinds::MoonSet, 15.873502},
+    {-33.86, 151.21, 2025, 6, 15, AstroEventGroups::StandardSun, AstroEventKinds::StandardSunRise, 20.976339},
+    {-33.86, 151.21, 2025, 6, 15, AstroEventGroups::StandardSun, AstroEventKinds::SolarTransit, 1.927031},
+    {-33.86, 151.21, 2025, 6, 15, AstroEventGroups::StandardSun, AstroEventKinds::StandardSunSet, 6.882507},
+    {-33.86, 151.21, 2025, 6, 15, AstroEventGroups::CivilTwilight, AstroEventKinds::CivilSunRise, 20.514628},
+    {-33.86, 151.21, 2025, 6, 15, AstroEventGroups::CivilTwilight, AstroEventKinds::SolarTransit, 1.927031},
+    {-33.86, 151.21, 2025, 6, 15, AstroEventGroups::CivilTwilight, AstroEventKinds::CivilSunSet, 7.344036},
+    {-33.86, 151.21, 2025, 6, 15, AstroEventGroups::NauticalTwilight, AstroEventKinds::NauticalSunRise, 19.994289},
+    {-33.86, 151.21, 2025, 6, 15, AstroEventGroups::NauticalTwilight, AstroEventKinds::SolarTransit, 1.927031},
+    {-33.86, 151.21, 2025, 6, 15, AstroEventGroups::NauticalTwilight, AstroEventKinds::NauticalSunSet, 7.864207},
+    {-33.86, 151.21, 2025, 6, 15, AstroEventGroups::Moon, AstroEventKinds::MoonRise, 10.455288},
+    {-33.86, 151.21, 2025, 6, 15, AstroEventGroups::Moon, AstroEventKinds::LunarTransit, 17.629906},
+    {-33.86, 151.21, 2025, 6, 15, AstroEventGroups::Moon, AstroEventKinds::MoonSet, 0.079519},
+    {-33.86, 151.21, 2026, 12, 19, AstroEventGroups::StandardSun, AstroEventKinds::StandardSunRise, 18.670329},
+    {-33.86, 151.21, 2026, 12, 19, AstroEventGroups::StandardSun, AstroEventKinds::SolarTransit, 1.867143},
+    {-33.86, 151.21, 2026, 12, 19, AstroEventGroups::StandardSun, AstroEventKinds::StandardSunSet, 9.071766},
+    {-33.86, 151.21, 2026, 12, 19, AstroEventGroups::CivilTwilight, AstroEventKinds::CivilSunRise, 18.184401},
+    {-33.86, 151.21, 2026, 12, 19, AstroEventGroups::CivilTwilight, AstroEventKinds::SolarTransit, 1.867143},
+    {-33.86, 151.21, 2026, 12, 19, AstroEventGroups::CivilTwilight, AstroEventKinds::CivilSunSet, 9.557692},
+    {-33.86, 151.21, 2026, 12, 19, AstroEventGroups::NauticalTwilight, AstroEventKinds::NauticalSunRise, 17.586340},
+    {-33.86, 151.21, 2026, 12, 19, AstroEventGroups::NauticalTwilight, AstroEventKinds::SolarTransit, 1.867143},
+    {-33.86, 151.21, 2026, 12, 19, AstroEventGroups::NauticalTwilight, AstroEventKinds::NauticalSunSet, 10.155749},
+    {-33.86, 151.21, 2026, 12, 19, AstroEventGroups::Moon, AstroEventKinds::MoonRise, 3.773274},
+    {-33.86, 151.21, 2026, 12, 19, AstroEventGroups::Moon, AstroEventKinds::LunarTransit, 9.397082},
+    {-33.86, 151.21, 2026, 12, 19, AstroEventGroups::Moon, AstroEventKinds::MoonSet, 14.894754},
+    {-33.86, 151.21, 2027, 9, 3, AstroEventGroups::StandardSun, AstroEventKinds::StandardSunRise, 20.173883},
+    {-33.86, 151.21, 2027, 9, 3, AstroEventGroups::StandardSun, AstroEventKinds::SolarTransit, 1.912246},
+    {-33.86, 151.21, 2027, 9, 3, AstroEventGroups::StandardSun, AstroEventKinds::StandardSunSet, 7.636458},
+    {-33.86, 151.21, 2027, 9, 3, AstroEventGroups::CivilTwilight, AstroEventKinds::CivilSunRise, 19.756589},
+    {-33.86, 151.21, 2027, 9, 3, AstroEventGroups::CivilTwilight, AstroEventKinds::SolarTransit, 1.912246},
+    {-33.86, 151.21, 2027, 9, 3, AstroEventGroups::CivilTwilight, AstroEventKinds::CivilSunSet, 8.054520},
+    {-33.86, 151.21, 2027, 9, 3, AstroEventGroups::NauticalTwilight, AstroEventKinds::NauticalSunRise, 19.274603},
+    {-33.86, 151.21, 2027, 9, 3, AstroEventGroups::NauticalTwilight, AstroEventKinds::SolarTransit, 1.912246},
+    {-33.86, 151.21, 2027, 9, 3, AstroEventGroups::NauticalTwilight, AstroEventKinds::NauticalSunSet, 8.537252},
+    {-33.86, 151.21, 2027, 9, 3, AstroEventGroups::Moon, AstroEventKinds::MoonRise, 21.805399},
+    {-33.86, 151.21, 2027, 9, 3, AstroEventGroups::Moon, AstroEventKinds::LunarTransit, 3.833308},
+    {-33.86, 151.21, 2027, 9, 3, AstroEventGroups::Moon, AstroEventKinds::MoonSet, 10.563155},
+    {35.68, 139.77, 2024, 3, 20, AstroEventGroups::StandardSun, AstroEventKinds::StandardSunRise, 20.719938},
+    {35.68, 139.77, 2024, 3, 20, AstroEventGroups::StandardSun, AstroEventKinds::SolarTransit, 2.805714},
+    {35.68, 139.77, 2024, 3, 20, AstroEventGroups::StandardSun, AstroEventKinds::StandardSunSet, 8.877181},
+    {35.68, 139.77, 2024, 3, 20, AstroEventGroups::CivilTwilight, AstroEventKinds::CivilSunRise, 20.295705},
+    {35.68, 139.77, 2024, 3, 20, AstroEventGroups::CivilTwilight, AstroEventKinds::SolarTransit, 2.805714},
+    {35.68, 139.77, 2024, 3, 20, AstroEventGroups::CivilTwilight, AstroEventKinds::CivilSunSet, 9.302006},
+    {35.68, 139.77, 2024, 3, 20, AstroEventGroups::NauticalTwilight, AstroEventKinds::NauticalSunRise, 19.800059},
+    {35.68, 139.77, 2024, 3, 20, AstroEventGroups::NauticalTwilight, AstroEventKinds::SolarTransit, 2.805714},
+    {35.68, 139.77, 2024, 3, 20, AstroEventGroups::NauticalTwilight, AstroEventKinds::NauticalSunSet, 9.798227},
+    {35.68, 139.77, 2024, 3, 20, AstroEventGroups::Moon, AstroEventKinds::MoonRise, 4.097178},
+    {35.68, 139.77, 2024, 3, 20, AstroEventGroups::Moon, AstroEventKinds::LunarTransit, 11.572920},
+    {35.68, 139.77, 2024, 3, 20, AstroEventGroups::Moon, AstroEventKinds::MoonSet, 18.908283},
+    {35.68, 139.77, 2025, 6, 15, AstroEventGroups::StandardSun, AstroEventKinds::StandardSunRise, 19.410589},
+    {35.68, 139.77, 2025, 6, 15, AstroEventGroups::StandardSun, AstroEventKinds::SolarTransit, 2.689811},
+    {35.68, 139.77, 2025, 6, 15, AstroEventGroups::StandardSun, AstroEventKinds::StandardSunSet, 9.971689},
+    {35.68, 139.77, 2025, 6, 15, AstroEventGroups::CivilTwilight, AstroEventKinds::CivilSunRise, 18.909574},
+    {35.68, 139.77, 2025, 6, 15, AstroEventGroups::CivilTwilight, AstroEventKinds::SolarTransit, 2.689811},
+    {35.68, 139.77, 2025, 6, 15, AstroEventGroups::CivilTwilight, AstroEventKinds::CivilSunSet, 10.472703},
+    {35.68, 139.77, 2025, 6, 15, AstroEventGroups::NauticalTwilight, AstroEventKinds::NauticalSunRise, 18.288557},
+    {35.68, 139.77, 2025, 6, 15, AstroEventGroups::NauticalTwilight, AstroEventKinds::SolarTransit, 2.689811},
+    {35.68, 139.77, 2025, 6, 15, AstroEventGroups::NauticalTwilight, AstroEventKinds::NauticalSunSet, 11.093716},
+    {35.68, 139.77, 2025, 6, 15, AstroEventGroups::Moon, AstroEventKinds::MoonRise, 13.243981},
+    {35.68, 139.77, 2025, 6, 15, AstroEventGroups::Moon, AstroEventKinds::LunarTransit, 18.418510},
+    {35.68, 139.77, 2025, 6, 15, AstroEventGroups::Moon, AstroEventKinds::MoonSet, 23.712470},
+    {35.68, 139.77, 2026, 12, 19, AstroEventGroups::StandardSun, AstroEventKinds::StandardSunRise, 21.766918},
+    {35.68, 139.77, 2026, 12, 19, AstroEventGroups::StandardSun, AstroEventKinds::SolarTransit, 2.630071},
+    {35.68, 139.77, 2026, 12, 19, AstroEventGroups::StandardSun, AstroEventKinds::StandardSunSet, 7.502057},
+    {35.68, 139.77, 2026, 12, 19, AstroEventGroups::CivilTwilight, AstroEventKinds::CivilSunRise, 21.292358},
+    {35.68, 139.77, 2026, 12, 19, AstroEventGroups::CivilTwilight, AstroEventKinds::SolarTransit, 2.630071},
+    {35.68, 139.77, 2026, 12, 19, AstroEventGroups::CivilTwilight, AstroEventKinds::CivilSunSet, 7.976524},
+    {35.68, 139.77, 2026, 12, 19, AstroEventGroups::NauticalTwilight, AstroEventKinds::NauticalSunRise, 20.759147},
+    {35.68, 139.77, 2026, 12, 19, AstroEventGroups::NauticalTwilight, AstroEventKinds::SolarTransit, 2.630071},
+    {35.68, 139.77, 2026, 12, 19, AstroEventGroups::NauticalTwilight, AstroEventKinds::NauticalSunSet, 8.509649},
+    {35.68, 139.77, 2026, 12, 19, AstroEventGroups::Moon, AstroEventKinds::MoonRise, 3.395691},
+    {35.68, 139.77, 2026, 12, 19, AstroEventGroups::Moon, AstroEventKinds::LunarTransit, 10.185583},
+    {35.68, 139.77, 2026, 12, 19, AstroEventGroups::Moon, AstroEventKinds::MoonSet, 17.151961},
+    {35.68, 139.77, 2027, 9, 3, AstroEventGroups::StandardSun, AstroEventKinds::StandardSunRise, 20.245044},
+    {35.68, 139.77, 2027, 9, 3, AstroEventGroups::StandardSun, AstroEventKinds::SolarTransit, 2.674741},
+    {35.68, 139.77, 2027, 9, 3, AstroEventGroups::StandardSun, AstroEventKinds::StandardSunSet, 9.107385},
+    {35.68, 139.77, 2027, 9, 3, AstroEventGroups::CivilTwilight, AstroEventKinds::CivilSunRise, 19.811739},
+    {35.68, 139.77, 2027, 9, 3, AstroEventGroups::CivilTwilight, AstroEventKinds::SolarTransit, 2.674741},
+    {35.68, 139.77, 2027, 9, 3, AstroEventGroups::CivilTwilight, AstroEventKinds::CivilSunSet, 9.540346},
+    {35.68, 139.77, 2027, 9, 3, AstroEventGroups::NauticalTwilight, AstroEventKinds::NauticalSunRise, 19.299132},
+    {35.68, 139.77, 2027, 9, 3, AstroEventGroups::NauticalTwilight, AstroEventKinds::SolarTransit, 2.674741},
+    {35.68, 139.77, 2027, 9, 3, AstroEventGroups::NauticalTwilight, AstroEventKinds::NauticalSunSet, 10.052619},
+    {35.68, 139.77, 2027, 9, 3, AstroEventGroups::Moon, AstroEventKinds::LunarTransit, 4.622411},
+    {35.68, 139.77, 2027, 9, 3, AstroEventGroups::Moon, AstroEventKinds::MoonSet, 10.249557},
+};
+
+CGeoPoint Point(double lat, double lon) { return CGeoPoint(lat, lon); }
+
+} // namespace
+
+TEST(SunMoon, EventsMatchPyEphem)
+{
+    std::set<std::tuple<double, double, int, int, int, AstroEventGroup>> cases;
+    for (const EventRow& r : kPyEphemEvents)
+        cases.insert({r.lat, r.lon, r.year, r.month, r.day, r.group});
+    ASSERT_EQ(cases.size(), 64u);
+    for (const auto& [lat, lon, year, month, day, group] : cases) {
+        const CDateTime start = CDateTime::FromUtcFields(year, month, day);
+        CAstroEvents events(start, Point(lat, lon), 1.0);
+        events.Compute(group);
+        const double tolerance = (group == AstroEventGroups::Moon ? 2.0 : 1.0) / 1440.0;
+        int expected = 0;
+        for (const EventRow& r : kPyEphemEvents) {
+            if (r.lat != lat || r.lon != lon || r.year != year || r.month != month || r.day != day || r.group != group)
+                continue;
+            ++expected;
+            const CDateTime want = start + r.hours / 24.0;
+            bool found = false;
+            for (const CAstroEvent& e : events.Events())
+                found = found || (e.kind == r.kind && std::fabs(e.time - want) <= tolerance);
+            EXPECT_TRUE(found) << lat << " " << lon << " " << year << "-" << month << "-" << day << " kind " << r.kind
+                               << " at " << r.hours << " h";
+        }
+        // Nothing more, leaving aside events within a few minutes of the
+        // bounds (PyEphem's window ends sharp at the next midnight).
+        int inside = 0;
+        for (const CAstroEvent& e : events.Events())
+            if (e.time - start > 3.0 / 1440.0 && start + 1.0 - e.time > 3.0 / 1440.0)
+                ++inside;
+        EXPECT_LE(inside, expected) << lat << " " << lon << " " << year << "-" << month << "-" << day << " group "
+                                    << group;
+    }
+}
