@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <set>
 #include <tuple>
 
@@ -384,5 +385,168 @@ TEST(SunMoon, EventsMatchPyEphem)
                 ++inside;
         EXPECT_LE(inside, expected) << lat << " " << lon << " " << year << "-" << month << "-" << day << " group "
                                     << group;
+    }
+}
+
+namespace {
+
+std::vector<AstroEventKind> KindsOfDay(double lat, double lon, int year, int month, int day, AstroEventGroup group)
+{
+    CAstroEvents events(CDateTime::FromUtcFields(year, month, day), CGeoPoint(lat, lon), 1.0);
+    events.Compute(group);
+    std::vector<AstroEventKind> kinds;
+    for (const CAstroEvent& e : events.Events())
+        kinds.push_back(e.kind);
+    return kinds;
+}
+
+} // namespace
+
+TEST(SunMoon, PolarDaysAndNights)
+{
+    namespace G = AstroEventGroups;
+    namespace K = AstroEventKinds;
+    using Kinds = std::vector<AstroEventKind>;
+    // Midnight sun at 69.65 N: only the transit.
+    EXPECT_EQ(KindsOfDay(69.65, 18.96, 2025, 6, 21, G::StandardSun), Kinds{K::SolarTransit});
+    // Polar night: no sun at all, not even the transit; civil twilight
+    // still has its rise, transit and set.
+    EXPECT_EQ(KindsOfDay(69.65, 18.96, 2025, 12, 21, G::StandardSun), Kinds{});
+    EXPECT_EQ(KindsOfDay(69.65, 18.96, 2025, 12, 21, G::CivilTwilight),
+              (Kinds{K::CivilSunRise, K::SolarTransit, K::CivilSunSet}));
+    // At 60 N in June the sun never sinks to -12.
+    EXPECT_EQ(KindsOfDay(60.0, 10.0, 2025, 6, 21, G::NauticalTwilight), Kinds{K::SolarTransit});
+    // The transit of the polar day stands near the meridian, high in the south.
+    CAstroEvents events(CDateTime::FromUtcFields(2025, 6, 21), CGeoPoint(69.65, 18.96), 1.0);
+    events.Compute(G::StandardSun);
+    ASSERT_EQ(events.Events().size(), 1u);
+    EXPECT_NEAR(events.Events()[0].azimuth, 180.0, 0.5);
+    EXPECT_NEAR(events.Events()[0].altitude, 90.0 - 69.65 + 23.44, 0.1);
+}
+
+TEST(SunMoon, EventSetOrdering)
+{
+    namespace K = AstroEventKinds;
+    const CDateTime t0 = CDateTime::FromUtcFields(2025, 3, 1, 6, 0, 0);
+    const double minute = 1.0 / 1440.0;
+    auto ev = [&](double minutes, AstroEventKind kind, double azimuth = 0.0) {
+        CAstroEvent e;
+        e.time = t0 + minutes * minute;
+        e.kind = kind;
+        e.azimuth = azimuth;
+        return e;
+    };
+    CAstroEventSet set;
+    EXPECT_TRUE(set.Insert(ev(0.0, K::MoonRise, 1.0)));
+    // Another kind in between does not hide the first moon rise.
+    EXPECT_TRUE(set.Insert(ev(3.0, K::StandardSunRise)));
+    EXPECT_FALSE(set.Insert(ev(9.9, K::MoonRise, 2.0)));
+    EXPECT_FALSE(set.Insert(ev(-9.9, K::MoonRise, 2.0)));
+    EXPECT_TRUE(set.Insert(ev(10.0, K::MoonRise)));
+    EXPECT_TRUE(set.Insert(ev(1.0, K::MoonSet)));
+    ASSERT_EQ(set.size(), 4u);
+    EXPECT_EQ(set[0].azimuth, 1.0);   // the first inserted stays
+    for (size_t i = 1; i < set.size(); ++i)
+        EXPECT_LE(set[i - 1].time, set[i].time);
+
+    // Bounds are kept; a moon set up to 10 minutes outside them too.
+    CAstroEventSet window;
+    for (const CAstroEvent& e : {ev(-0.1, K::SolarTransit), ev(0.0, K::StandardSunRise), ev(-9.9, K::MoonSet),
+                                 ev(-10.0, K::MoonRise), ev(-10.1, K::CivilSunSet), ev(60.0, K::LunarTransit),
+                                 ev(60.1, K::NauticalSunSet), ev(69.9, K::MoonRise), ev(30.0, K::CivilSunRise)})
+        window.Insert(e);
+    window.Insert(ev(69.9 - 30.0, K::MoonSet));
+    CAstroEvent lower = ev(0.0, K::MoonSet), upper = ev(60.0, K::MoonSet);
+    window.KeepBetween(lower, upper);
+    std::vector<AstroEventKind> kinds;
+    for (const CAstroEvent& e : window)
+        kinds.push_back(e.kind);
+    EXPECT_EQ(kinds, (std::vector<AstroEventKind>{K::MoonSet, K::StandardSunRise, K::CivilSunRise, K::MoonSet,
+                                                  K::LunarTransit}));
+}
+
+TEST(SunMoon, EventWindows)
+{
+    namespace G = AstroEventGroups;
+    namespace K = AstroEventKinds;
+    // A week from local midnight at Sydney (UTC+10), all four groups.
+    const CDateTime start = CDateTime::FromUtcFields(2025, 6, 14, 14, 0, 0);
+    const double span = 7.0;
+    CAstroEvents events(start, CGeoPoint(-33.86, 151.21), span);
+    for (AstroEventGroup g : {G::StandardSun, G::CivilTwilight, G::NauticalTwilight, G::Moon})
+        events.Compute(g);
+    const double tenMinutes = 1.0 / 144.0;
+    int counts[K::Count] = {};
+    for (const CAstroEvent& e : events.Events()) {
+        ++counts[e.kind];
+        if (e.kind == K::MoonSet) {
+            EXPECT_GT(e.time - start, -tenMinutes);
+            EXPECT_LT(e.time - (start + span), tenMinutes);
+        } else {
+            EXPECT_GE(e.time, start) << e.kind;
+            EXPECT_LE(e.time, start + span) << e.kind;
+        }
+        EXPECT_GE(e.azimuth, 0.0);
+        EXPECT_LT(e.azimuth, 360.0);
+    }
+    // Seven of each sun event: one transit shared by the three sun groups,
+    // and the sets of following days kept apart.
+    for (AstroEventKind k : {K::NauticalSunRise, K::CivilSunRise, K::StandardSunRise, K::SolarTransit,
+                             K::NauticalSunSet, K::CivilSunSet, K::StandardSunSet})
+        EXPECT_EQ(counts[k], 7) << k;
+    // The moon rises and sets about 50 minutes later each day: six or seven.
+    for (AstroEventKind k : {K::MoonRise, K::LunarTransit, K::MoonSet}) {
+        EXPECT_GE(counts[k], 6) << k;
+        EXPECT_LE(counts[k], 7) << k;
+    }
+    // The first sun rise of the week is that morning's (before 0h UTC).
+    const auto first = std::find_if(events.Events().begin(), events.Events().end(),
+                                    [](const CAstroEvent& e) { return e.kind == K::StandardSunRise; });
+    ASSERT_NE(first, events.Events().end());
+    EXPECT_LT(first->time - start, 0.5);
+    // In the southern winter the sun rises north of east.
+    EXPECT_GT(first->azimuth, 45.0);
+    EXPECT_LT(first->azimuth, 90.0);
+}
+
+TEST(SunMoon, MoonPhaseCollections)
+{
+    // Every 9-day window holds a phase; every 60-day window every kind, in
+    // order, each kind following the one before.
+    for (int i = 0; i < 80; ++i) {
+        const CDateTime start = CDateTime::FromUtcFields(2024, 1, 1) + i * 4.7;
+        CMoonPhaseSet nine;
+        CollectMoonPhases(nine, start, 9.0);
+        EXPECT_GE(nine.size(), 1u) << i;
+        for (const CMoonPhase& p : nine) {
+            EXPECT_GE(p.time, start);
+            EXPECT_LT(p.time, start + 9.0);
+        }
+        CMoonPhaseSet sixty;
+        CollectMoonPhases(sixty, start, 60.0);
+        ASSERT_GE(sixty.size(), 8u) << i;
+        EXPECT_LE(sixty.size(), 9u) << i;
+        for (size_t j = 1; j < sixty.size(); ++j) {
+            EXPECT_EQ(sixty[j].kind, (sixty[j - 1].kind + 1) % 4) << i;
+            EXPECT_NEAR(sixty[j].time - sixty[j - 1].time, 7.38, 1.0) << i;
+        }
+    }
+}
+
+TEST(SunMoon, NextPhase)
+{
+    // The new moon of example 49.a.
+    const CDateTime newMoon = MoonPhaseInstant(-283.0, MoonPhaseKinds::NewMoon).time;
+    EXPECT_EQ(CMoonPhases(newMoon - 1.0).NextPhase(MoonPhaseKinds::NewMoon), newMoon);
+    // Less than 30 seconds past it still counts; 30 seconds is too late.
+    EXPECT_EQ(CMoonPhases(newMoon + 29.0 / 86400.0).NextPhase(MoonPhaseKinds::NewMoon), newMoon);
+    const CDateTime next = CMoonPhases(newMoon + 31.0 / 86400.0).NextPhase(MoonPhaseKinds::NewMoon);
+    EXPECT_NEAR(next - newMoon, 29.53, 0.5);
+    EXPECT_EQ(next, MoonPhaseInstant(-282.0, MoonPhaseKinds::NewMoon).time);
+    // Each kind within a lunation ahead, and the quarter of its index.
+    const CMoonPhases phases(newMoon + 0.5);
+    for (MoonPhaseKind kind = 0; kind < 4; ++kind) {
+        const CDateTime t = phases.NextPhase(kind);
+        EXPECT_EQ(t, MoonPhaseInstant(-283.0 + (kind == 0 ? 1.0 : kind * 0.25), kind).time) << kind;
     }
 }
