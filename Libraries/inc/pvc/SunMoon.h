@@ -12,6 +12,7 @@
 #include <pvc/Distance.h>
 #include <pvc/GeoPoint.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -171,12 +172,17 @@ public:
     // False when an event of the same kind is already within the tolerance.
     bool Insert(const Event& e)
     {
-        for (const Event& x : m_items)
-            if (x.kind == e.kind && Steps(x.time, e.time) == 0.0)
+        // Held in (time, kind) order: only the events within twice the
+        // tolerance can be of one element with it.
+        const double reach = 2.0 / TolerancePerDay;
+        auto near = std::lower_bound(m_items.begin(), m_items.end(), e.time.Value() - reach,
+                                     [](const Event& x, double t) { return x.time.Value() < t; });
+        for (auto it = near; it != m_items.end() && it->time.Value() <= e.time.Value() + reach; ++it)
+            if (it->kind == e.kind && Steps(it->time, e.time) == 0.0)
                 return false;
-        auto at = m_items.begin();
-        while (at != m_items.end() && (at->time < e.time || (at->time == e.time && at->kind <= e.kind)))
-            ++at;
+        auto at = std::upper_bound(near, m_items.end(), e, [](const Event& a, const Event& b) {
+            return a.time < b.time || (a.time == b.time && a.kind < b.kind);
+        });
         m_items.insert(at, e);
         return true;
     }
