@@ -14,8 +14,8 @@ namespace sunmoon {
 constexpr double EpochJ2000 = 2451545.0;
 constexpr double KmPerAu = 149597869.4;
 
-double SinD(double deg) { return std::sin(deg * Rad); }
-double CosD(double deg) { return std::cos(deg * Rad); }
+double SinD(double deg) { return std::sin(deg * RadPerDeg); }
+double CosD(double deg) { return std::cos(deg * RadPerDeg); }
 
 // The mean elements of the moon and the sun (degrees, reduced).
 struct SMeanElements {
@@ -56,8 +56,8 @@ SSunLongitude SunLongitude(double t)
 SRaDec EclipticToEquatorial(double lambda, double epsilon)
 {
     SRaDec r;
-    r.ra = Reduce360(std::atan2(CosD(epsilon) * SinD(lambda), CosD(lambda)) / Rad);
-    r.dec = Reduce360(std::asin(SinD(epsilon) * SinD(lambda)) / Rad);
+    r.ra = Reduce360(std::atan2(CosD(epsilon) * SinD(lambda), CosD(lambda)) / RadPerDeg);
+    r.dec = Reduce360(std::asin(SinD(epsilon) * SinD(lambda)) / RadPerDeg);
     return r;
 }
 
@@ -78,12 +78,13 @@ double Reduce360(double degrees)
 
 void CNutation::Compute() const
 {
-    const sunmoon::SMeanElements e = sunmoon::MeanElements(m_t);
+    using namespace sunmoon;
+    const SMeanElements e = MeanElements(m_t);
     double psi = 0.0, eps = 0.0;
-    for (const sunmoon::SNutationTerm& n : sunmoon::NutationTerms) {
+    for (const SNutationTerm& n : NutationTerms) {
         const double arg = n.d * e.d + n.m * e.m + n.mp * e.mp + n.f * e.f + n.om * e.om;
-        psi += (n.psi + n.psiT * m_t) * sunmoon::SinD(arg);
-        eps += (n.eps + n.epsT * m_t) * sunmoon::CosD(arg);
+        psi += (n.psi + n.psiT * m_t) * SinD(arg);
+        eps += (n.eps + n.epsT * m_t) * CosD(arg);
     }
     // 0.0001" to degrees.
     m_dpsi = psi * 1e-4 / 3600.0;
@@ -120,9 +121,10 @@ double MeanObliquity(double t)
 
 double AltitudeWithRefraction(double h)
 {
+    using namespace sunmoon;
     if (!(h >= -1.0))
         return h;
-    const double r = 1.02 / std::tan((h + 10.3 / (h + 5.11)) * sunmoon::Rad);
+    const double r = 1.02 / std::tan((h + 10.3 / (h + 5.11)) * RadPerDeg);
     return h + r / 60.0;
 }
 
@@ -136,50 +138,54 @@ double HourAngle(double ra, const CDateTime& instant, const CGeoPoint& point)
 
 double AzimuthFrom(double hDeg, double decDeg, double latDeg)
 {
-    return Reduce360(std::atan2(SinD(hDeg), CosD(hDeg) * SinD(latDeg) - std::tan(decDeg * Rad) * CosD(latDeg)) / Rad +
-                     180.0);
+    const double x = CosD(hDeg) * SinD(latDeg) - std::tan(decDeg * RadPerDeg) * CosD(latDeg);
+    return Reduce360(std::atan2(SinD(hDeg), x) / RadPerDeg + 180.0);
 }
 
 double GeometricAltitude(double hDeg, double decDeg, double latDeg)
 {
-    return std::asin(SinD(latDeg) * SinD(decDeg) + CosD(latDeg) * CosD(decDeg) * CosD(hDeg)) / Rad;
+    return std::asin(SinD(latDeg) * SinD(decDeg) + CosD(latDeg) * CosD(decDeg) * CosD(hDeg)) / RadPerDeg;
 }
 
 } // namespace sunmoon
 
 SAzAlt EquatorialToHorizontal(double ra, double dec, const CDateTime& instant, const CGeoPoint& point)
 {
-    const double h = sunmoon::HourAngle(ra, instant, point);
+    using namespace sunmoon;
+    const double h = HourAngle(ra, instant, point);
     const double lat = point.Lat();
     SAzAlt r;
-    r.azimuth = sunmoon::AzimuthFrom(h, dec, lat);
-    r.altitude = AltitudeWithRefraction(sunmoon::GeometricAltitude(h, dec, lat));
+    r.azimuth = AzimuthFrom(h, dec, lat);
+    r.altitude = AltitudeWithRefraction(GeometricAltitude(h, dec, lat));
     return r;
 }
 
 double ParallacticAngle(double ra, double dec, const CDateTime& instant, const CGeoPoint& point)
 {
-    const double h = sunmoon::HourAngle(ra, instant, point);
+    using namespace sunmoon;
+    const double h = HourAngle(ra, instant, point);
     const double lat = point.Lat();
-    return std::atan2(sunmoon::SinD(h), std::tan(lat * sunmoon::Rad) * sunmoon::CosD(dec) - sunmoon::SinD(dec) * sunmoon::CosD(h)) / sunmoon::Rad;
+    return std::atan2(SinD(h), std::tan(lat * RadPerDeg) * CosD(dec) - SinD(dec) * CosD(h)) / RadPerDeg;
 }
 
 // --- the sun
 
 SRaDec SunRightAscensionDeclination(double t)
 {
-    const sunmoon::SSunLongitude s = sunmoon::SunLongitude(t);
-    const double lambda = s.trueLongitude - 0.00569 - 0.00478 * sunmoon::SinD(s.om);
+    using namespace sunmoon;
+    const SSunLongitude s = SunLongitude(t);
+    const double lambda = s.trueLongitude - 0.00569 - 0.00478 * SinD(s.om);
     // The apparent sun's obliquity: the mean obliquity corrected by the
     // main nutation term (Δε is not added on top of it).
-    const double epsilon = MeanObliquity(t) + 0.00256 * sunmoon::CosD(s.om);
-    return sunmoon::EclipticToEquatorial(lambda, epsilon);
+    const double epsilon = MeanObliquity(t) + 0.00256 * CosD(s.om);
+    return EclipticToEquatorial(lambda, epsilon);
 }
 
 SRaDec SunGeometricRightAscensionDeclination(double t)
 {
-    const sunmoon::SSunLongitude s = sunmoon::SunLongitude(t);
-    return sunmoon::EclipticToEquatorial(s.trueLongitude, CNutation(t).TrueObliquity());
+    using namespace sunmoon;
+    const SSunLongitude s = SunLongitude(t);
+    return EclipticToEquatorial(s.trueLongitude, CNutation(t).TrueObliquity());
 }
 
 namespace sunmoon {
@@ -197,8 +203,9 @@ double SunDistanceKm(double t)
 
 SAzAlt SunAzimuthAltitude(double t, const CGeoPoint& point)
 {
+    using namespace sunmoon;
     const SRaDec p = SunRightAscensionDeclination(t);
-    return EquatorialToHorizontal(p.ra, p.dec, sunmoon::InstantOfCenturies(t), point);
+    return EquatorialToHorizontal(p.ra, p.dec, InstantOfCenturies(t), point);
 }
 
 CDistance SunDistance(double t) { return CDistance(sunmoon::SunDistanceKm(t), DistanceUnits::Kilometres); }
@@ -207,26 +214,27 @@ CDistance SunDistance(double t) { return CDistance(sunmoon::SunDistanceKm(t), Di
 
 void CMoonPosition::Compute() const
 {
-    const sunmoon::SMeanElements e = sunmoon::MeanElements(m_t);
+    using namespace sunmoon;
+    const SMeanElements e = MeanElements(m_t);
     const double ecc = 1.0 - 0.002516 * m_t - 0.0000074 * m_t * m_t;
     const double eccFactor[3] = {1.0, ecc, ecc * ecc};
     double sl = 0.0, sr = 0.0, sb = 0.0;
-    for (const sunmoon::SMoonLrTerm& x : sunmoon::MoonLrTerms) {
+    for (const SMoonLrTerm& x : MoonLrTerms) {
         const double arg = x.d * e.d + x.m * e.m + x.mp * e.mp + x.f * e.f;
         const double k = eccFactor[std::abs(x.m)];
-        sl += x.l * k * sunmoon::SinD(arg);
-        sr += x.r * k * sunmoon::CosD(arg);
+        sl += x.l * k * SinD(arg);
+        sr += x.r * k * CosD(arg);
     }
-    for (const sunmoon::SMoonBTerm& x : sunmoon::MoonBTerms) {
+    for (const SMoonBTerm& x : MoonBTerms) {
         const double arg = x.d * e.d + x.m * e.m + x.mp * e.mp + x.f * e.f;
-        sb += x.b * eccFactor[std::abs(x.m)] * sunmoon::SinD(arg);
+        sb += x.b * eccFactor[std::abs(x.m)] * SinD(arg);
     }
     const double a1 = 119.75 + 131.849 * m_t;
     const double a2 = 53.09 + 479264.29 * m_t;
     const double a3 = 313.45 + 481266.484 * m_t;
-    sl += 3958.0 * sunmoon::SinD(a1) + 1962.0 * sunmoon::SinD(e.lp - e.f) + 318.0 * sunmoon::SinD(a2);
-    sb += -2235.0 * sunmoon::SinD(e.lp) + 382.0 * sunmoon::SinD(a3) + 175.0 * sunmoon::SinD(a1 - e.f) + 175.0 * sunmoon::SinD(a1 + e.f) +
-          127.0 * sunmoon::SinD(e.lp - e.mp) - 115.0 * sunmoon::SinD(e.lp + e.mp);
+    sl += 3958.0 * SinD(a1) + 1962.0 * SinD(e.lp - e.f) + 318.0 * SinD(a2);
+    sb += -2235.0 * SinD(e.lp) + 382.0 * SinD(a3) + 175.0 * SinD(a1 - e.f) + 175.0 * SinD(a1 + e.f) +
+          127.0 * SinD(e.lp - e.mp) - 115.0 * SinD(e.lp + e.mp);
     m_sumL = sl;
     m_sumR = sr;
     m_sumB = sb;
@@ -234,9 +242,10 @@ void CMoonPosition::Compute() const
 
 double CMoonPosition::Longitude() const
 {
+    using namespace sunmoon;
     if (std::isnan(m_sumL))
         Compute();
-    return Reduce360(sunmoon::MeanElements(m_t).lp + m_sumL * 1e-6);
+    return Reduce360(MeanElements(m_t).lp + m_sumL * 1e-6);
 }
 
 double CMoonPosition::Latitude() const
@@ -253,18 +262,19 @@ double CMoonPosition::DistanceKm() const
     return 385000.56 + m_sumR / 1000.0;
 }
 
-double CMoonPosition::HorizontalParallax() const { return std::asin(6378.14 / DistanceKm()) / sunmoon::Rad; }
+double CMoonPosition::HorizontalParallax() const { return std::asin(6378.14 / DistanceKm()) / sunmoon::RadPerDeg; }
 
 SRaDec CMoonPosition::RightAscensionDeclination() const
 {
+    using namespace sunmoon;
     const CNutation nutation(m_t);
     const double lambda = Reduce360(Longitude() + nutation.Longitude());
     const double beta = Latitude();
     const double epsilon = nutation.TrueObliquity();
     SRaDec r;
-    r.ra = Reduce360(
-        std::atan2(sunmoon::SinD(lambda) * sunmoon::CosD(epsilon) - std::tan(beta * sunmoon::Rad) * sunmoon::SinD(epsilon), sunmoon::CosD(lambda)) / sunmoon::Rad);
-    r.dec = Reduce360(std::asin(sunmoon::SinD(beta) * sunmoon::CosD(epsilon) + sunmoon::CosD(beta) * sunmoon::SinD(epsilon) * sunmoon::SinD(lambda)) / sunmoon::Rad);
+    const double y = SinD(lambda) * CosD(epsilon) - std::tan(beta * RadPerDeg) * SinD(epsilon);
+    r.ra = Reduce360(std::atan2(y, CosD(lambda)) / RadPerDeg);
+    r.dec = Reduce360(std::asin(SinD(beta) * CosD(epsilon) + CosD(beta) * SinD(epsilon) * SinD(lambda)) / RadPerDeg);
     return r;
 }
 
@@ -284,19 +294,20 @@ double CMoonPosition::ParallacticAngle(const CGeoPoint& point) const
 
 SIllumination CMoonPosition::Illumination() const
 {
+    using namespace sunmoon;
     const SRaDec sun = SunGeometricRightAscensionDeclination(m_t);
     const SRaDec moon = RightAscensionDeclination();
-    const double r = sunmoon::SunDistanceKm(m_t);
+    const double r = SunDistanceKm(m_t);
     const double delta = DistanceKm();
     const double dra = sun.ra - moon.ra;
     const double psi =
-        std::acos(sunmoon::SinD(sun.dec) * sunmoon::SinD(moon.dec) + sunmoon::CosD(sun.dec) * sunmoon::CosD(moon.dec) * sunmoon::CosD(dra));
+        std::acos(SinD(sun.dec) * SinD(moon.dec) + CosD(sun.dec) * CosD(moon.dec) * CosD(dra));
     const double i = std::atan2(r * std::sin(psi), delta - r * std::cos(psi));
     SIllumination out;
     out.fraction = (1.0 + std::cos(i)) / 2.0;
-    out.brightLimb = Reduce360(
-        std::atan2(sunmoon::CosD(sun.dec) * sunmoon::SinD(dra), sunmoon::SinD(sun.dec) * sunmoon::CosD(moon.dec) - sunmoon::CosD(sun.dec) * sunmoon::SinD(moon.dec) * sunmoon::CosD(dra)) /
-        sunmoon::Rad);
+    const double y = CosD(sun.dec) * SinD(dra);
+    const double x = SinD(sun.dec) * CosD(moon.dec) - CosD(sun.dec) * SinD(moon.dec) * CosD(dra);
+    out.brightLimb = Reduce360(std::atan2(y, x) / RadPerDeg);
     return out;
 }
 

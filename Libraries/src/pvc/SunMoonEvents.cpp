@@ -73,7 +73,7 @@ CAstroEvent MakeEvent(const CDateTime& day, double m, double h, double dec, doub
 {
     CAstroEvent e;
     e.time = day + m;
-    e.azimuth = AzimuthFrom(h / Rad, dec / Rad, latDeg);
+    e.azimuth = AzimuthFrom(h / RadPerDeg, dec / RadPerDeg, latDeg);
     e.kind = kind;
     return e;
 }
@@ -89,7 +89,7 @@ CAstroEvent RefineTransit(const SDaySearch& s, const CDateTime& day, double m, A
             break;
     }
     CAstroEvent e = MakeEvent(day, m, h, dec, s.latDeg, kind);
-    e.altitude = AltitudeWithRefraction(s.Altitude(h, dec) / Rad);
+    e.altitude = AltitudeWithRefraction(s.Altitude(h, dec) / RadPerDeg);
     return e;
 }
 
@@ -145,21 +145,21 @@ void CAstroEvents::ComputeDay(AstroEventGroup group, const CDateTime& day)
     s.deltaT = day.DeltaT();
     for (int i = 0; i < 3; ++i) {
         const double t = CDateTime(day.Value() + (i - 1)).JulianEphemerisCenturies();
-        const SRaDec p =
-            group == AstroEventGroups::Moon ? CMoonPosition(t).RightAscensionDeclination() : SunRightAscensionDeclination(t);
-        s.ra[i] = p.ra * Rad;
-        s.dec[i] = p.dec * Rad;
+        const SRaDec p = group == AstroEventGroups::Moon ? CMoonPosition(t).RightAscensionDeclination()
+                                                         : SunRightAscensionDeclination(t);
+        s.ra[i] = p.ra * RadPerDeg;
+        s.dec[i] = p.dec * RadPerDeg;
     }
     for (int i : {0, 2}) {
         s.ra[i] = s.ra[1] + WrapPi(s.ra[i] - s.ra[1]);
         s.dec[i] = s.dec[1] + WrapPi(s.dec[i] - s.dec[1]);
     }
     s.latDeg = m_point.Lat();
-    s.sinLat = std::sin(s.latDeg * Rad);
-    s.cosLat = std::cos(s.latDeg * Rad);
-    s.westLon = -m_point.Lon() * Rad;
-    s.theta0 = day.SiderealTimeGreenwich() * Rad;
-    s.h0 = h0 * Rad;
+    s.sinLat = std::sin(s.latDeg * RadPerDeg);
+    s.cosLat = std::cos(s.latDeg * RadPerDeg);
+    s.westLon = -m_point.Lon() * RadPerDeg;
+    s.theta0 = day.SiderealTimeGreenwich() * RadPerDeg;
+    s.h0 = h0 * RadPerDeg;
 
     const double cosH0 = (std::sin(s.h0) - s.sinLat * std::sin(s.dec[1])) / (s.cosLat * std::cos(s.dec[1]));
     if (!(cosH0 <= 1.0))

@@ -7,7 +7,7 @@
 
 namespace pvc::sunmoon {
 
-inline constexpr double Rad = std::numbers::pi / 180.0;
+inline constexpr double RadPerDeg = std::numbers::pi / 180.0;
 
 double SinD(double deg);
 double CosD(double deg);

@@ -614,7 +614,8 @@ const PositionRow kPyEphemPositions[] = {
 double Separation(double ra1, double dec1, double ra2, double dec2)
 {
     const double r = std::numbers::pi / 180.0;
-    const double c = std::sin(dec1 * r) * std::sin(dec2 * r) + std::cos(dec1 * r) * std::cos(dec2 * r) * std::cos((ra1 - ra2) * r);
+    const double c =
+        std::sin(dec1 * r) * std::sin(dec2 * r) + std::cos(dec1 * r) * std::cos(dec2 * r) * std::cos((ra1 - ra2) * r);
     return std::acos(std::min(1.0, c)) / r;
 }
 
