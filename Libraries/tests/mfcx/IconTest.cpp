@@ -173,7 +173,14 @@ std::unique_ptr<mfcx::CSymbol> ReadSymbol(const std::vector<uint8_t>& bytes)
     std::unique_ptr<mfcx::CSymbol> symbol;
     Load(bytes, [&](plat::mfc::CArchive& ar) {
         mfcx::CSymbol* s = nullptr;
-        ar >> s;
+        try {
+            ar >> s;
+        } catch (...) {
+            // What the archive made before it failed is the caller's.
+            for (plat::mfc::CObject* o : ar.LoadedObjects())
+                delete o;
+            throw;
+        }
         symbol.reset(s);
     });
     return symbol;
