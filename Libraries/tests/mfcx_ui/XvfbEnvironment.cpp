@@ -49,6 +49,8 @@ public:
         if (number.empty())
             return;
         setenv("DISPLAY", (":" + number).c_str(), 1);
+        // No accessibility bus on a private display.
+        setenv("NO_AT_BRIDGE", "1", 1);
         static int argc = 1;
         static char name[] = "test_mfcx_ui";
         static char* argv[] = {name, nullptr};
