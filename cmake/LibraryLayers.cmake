@@ -10,6 +10,8 @@
 # never those of another library of its own layer or of one above; its DEPS
 # name no library of its layer or above; Platform includes no library; and
 # every folder of Libraries/inc and Libraries/src is a library with a layer.
+# A window library <ns>_ui (an add_library line under a layer) owns the
+# sources in Libraries/src/<ns>/ui/.
 # Each breach is printed as a line; the script fails when there is one.
 
 if(NOT QV_SOURCE_DIR)
@@ -27,6 +29,10 @@ set(_layer "")
 foreach(_line IN LISTS _lines)
   if(_line MATCHES "^# Layer ([0-9]+)")
     set(_layer "${CMAKE_MATCH_1}")
+  elseif(_line MATCHES "^[ \t]*add_library\\(([a-z0-9_]+)_ui[ \t]")
+    # A window library beside a namespace (sources in src/<ns>/ui/): its
+    # layer is the one it stands under; its links are checked by the linker.
+    set(_layer_of_${CMAKE_MATCH_1}_ui "${_layer}")
   elseif(_line MATCHES "^qv_library\\(([a-z0-9_]+)(.*)\\)")
     set(_ns "${CMAKE_MATCH_1}")
     set(_rest "${CMAKE_MATCH_2}")
@@ -88,7 +94,11 @@ foreach(_kind inc src)
       if(_file MATCHES "/fuzz/")
         continue()
       endif()
-      qv_layers_check_file("${_file}" "${_ns}" "${_layer_of_${_ns}}")
+      if(_kind STREQUAL "src" AND _file MATCHES "/${_ns}/ui/" AND DEFINED _layer_of_${_ns}_ui)
+        qv_layers_check_file("${_file}" "${_ns}_ui" "${_layer_of_${_ns}_ui}")
+      else()
+        qv_layers_check_file("${_file}" "${_ns}" "${_layer_of_${_ns}}")
+      endif()
     endforeach()
   endforeach()
 endforeach()

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include <qvxui/ExceptionDlg.h>
 #include <file/FileVersionInfo.h>
+#include <mfcx/SupportAction.h>
 
 namespace mfcx {
 
@@ -38,7 +38,7 @@ public:
 // Opens the support message for an error: recipient, error text and the
 // application information go to the message dialog, which the user
 // interface layer installs; without one nothing is shown.
-class CLocalSupportAction : public qvxui::CExceptionDlg::CSupportAction {
+class CLocalSupportAction : public mfcx::CSupportAction {
 public:
     using MessageDialog = void (*)(const std::wstring& recipient, const std::wstring& errorText,
                                    const mfcx::CApplicationInformation& info);

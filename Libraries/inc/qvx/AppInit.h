@@ -38,6 +38,12 @@ public:
     using MessageSink = std::function<void(const std::wstring& text)>;
     static void SetMessageSink(MessageSink sink);
 
+    // Work run first when the object goes, in the order added, before the
+    // drawing library is freed: the dialog framework empties its image
+    // caches here (its holders of rendered icons, then the icons' images).
+    using ExitHook = std::function<void()>;
+    static void AddExitHook(ExitHook hook);
+
     // The display's colour depth in bits per pixel; 0 when no display could
     // be asked. Replaceable for tests.
     using DisplayDepthProbe = std::function<int()>;

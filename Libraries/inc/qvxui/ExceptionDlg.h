@@ -3,17 +3,13 @@
 // what "Copy / Send to Support" runs with the error's text.
 #pragma once
 
-#include <string>
+#include <mfcx/SupportAction.h>
 
 namespace qvxui {
 
 class CExceptionDlg {
 public:
-    class CSupportAction {
-    public:
-        virtual void Execute(const std::wstring& errorText) = 0;
-        virtual ~CSupportAction() = default;
-    };
+    using CSupportAction = mfcx::CSupportAction;
 };
 
 } // namespace qvxui

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -22,6 +23,7 @@ const wchar_t* const kUnit = L"AppInit";
 
 std::mutex g_lock;
 CAppInit::MessageSink g_sink;
+std::vector<CAppInit::ExitHook> g_exitHooks;
 CAppInit::DisplayDepthProbe g_depthProbe;
 
 std::wstring T(const wchar_t* text)
@@ -119,8 +121,22 @@ const ModuleRequirement* CAppInit::BuiltInRequirements(size_t& count)
 
 CAppInit::CAppInit() : m_applicationName(qvx::GetApplicationKeyName()) {}
 
+void CAppInit::AddExitHook(ExitHook hook)
+{
+    std::lock_guard<std::mutex> lock(g_lock);
+    g_exitHooks.push_back(std::move(hook));
+}
+
 CAppInit::~CAppInit()
 {
+    std::vector<ExitHook> hooks;
+    {
+        std::lock_guard<std::mutex> lock(g_lock);
+        hooks = g_exitHooks;
+    }
+    for (const auto& hook : hooks)
+        if (hook)
+            hook();
     for (auto& lib : m_richEdit)
         if (lib) {
             lib->Free();

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -83,4 +84,18 @@ TEST_F(AppInitTest, FailingStepsShowTheirTexts)
     qvx::CProfilePrivateDebug().SetBool(L"Check Display Mode", false);
     CAppInit::SetDisplayDepthProbe([] { return 4; });
     EXPECT_TRUE(init.CheckDisplayMode());
+}
+
+TEST(AppInitExit, HooksRunInOrderWhenTheObjectGoes)
+{
+    // The hooks stay for the process: they write to a list that does too.
+    static std::vector<int> ran;
+    ran.clear();
+    CAppInit::AddExitHook([] { ran.push_back(1); });
+    CAppInit::AddExitHook([] { ran.push_back(2); });
+    {
+        CAppInit init;
+        EXPECT_TRUE(ran.empty());
+    }
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
 }

@@ -32,6 +32,12 @@ TEST(ItemsFromStringTest, SplitModes)
         {L" x y ", L"", 1, {L"x y"}},
         {L"1;2|3", L";|", 1, {L"1", L"2", L"3"}},
         {L"\tcell\r\n|\v two \f", L"|", 0, {L"cell", L"two"}},
+        {L"a,,b,", L",", 0, {L"a", L"", L"b", L""}},
+        {L"a,,b,", L",", 1, {L"a", L"b"}},
+        {L"a,,b,", L",", 2, {L"a", L"", L"b", L""}},
+        {L" x ; y ", L";", 0, {L"x", L"y"}},
+        {L" x ; y ", L";", 1, {L"x", L"y"}},
+        {L" x ; y ", L";", 2, {L" x ", L" y "}},
         {L"a,b", L",", 3, {}},
         {L"a,b", L",", -1, {}},
     };

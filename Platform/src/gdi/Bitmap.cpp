@@ -442,6 +442,32 @@ Status Bitmap::SavePng(const std::string& utf8Path) const
 
 namespace {
 
+cairo_status_t AppendPngBytes(void* closure, const unsigned char* data, unsigned int length)
+{
+    auto* out = static_cast<std::vector<uint8_t>*>(closure);
+    out->insert(out->end(), data, data + length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+} // namespace
+
+Status Bitmap::EncodePng(std::vector<uint8_t>& bytes) const
+{
+    bytes.clear();
+    if (m_width == 0)
+        return Status::InvalidParameter;
+    cairo_surface_t* s = ToCairoSurface();
+    const cairo_status_t st = cairo_surface_write_to_png_stream(s, AppendPngBytes, &bytes);
+    cairo_surface_destroy(s);
+    if (st != CAIRO_STATUS_SUCCESS) {
+        bytes.clear();
+        return Status::Win32Error;
+    }
+    return Status::Ok;
+}
+
+namespace {
+
 struct JpegError {
     jpeg_error_mgr mgr;
     std::jmp_buf jump;

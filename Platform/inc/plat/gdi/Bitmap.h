@@ -108,6 +108,8 @@ public:
 
     // Indexed bitmaps are written with their colour table.
     Status SavePng(const std::string& utf8Path) const;
+    // The PNG file's bytes in memory (indexed bitmaps as 32-bit colour).
+    Status EncodePng(std::vector<uint8_t>& bytes) const;
     // JPEG at a quality of 0 to 100 (alpha is dropped).
     Status SaveJpeg(const std::string& utf8Path, int quality = 75) const;
     // By the encoder's MIME type ("image/png", "image/jpeg"); a type

@@ -1,0 +1,17 @@
+// The window tests' display: a private Xvfb server started for the test
+// program, with the toolkit initialised on it.
+#pragma once
+
+#include <string>
+
+namespace mfcx_ui_test {
+
+// False when no display could be had (the tests then skip).
+bool HaveDisplay();
+// Where pictures to look at are written (QV_PICTURE_DIR, else a temporary
+// folder).
+std::string PictureDir();
+// Lets the toolkit handle what is pending (paints, sizes) for a moment.
+void Pump(int milliseconds = 100);
+
+} // namespace mfcx_ui_test
