@@ -61,7 +61,15 @@ struct GUID {
     static bool FromString(const std::wstring& text, GUID& out);
     bool IsNull() const;
 
-    friend bool operator==(const GUID& a, const GUID& b);
+    friend constexpr bool operator==(const GUID& a, const GUID& b)
+    {
+        if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3)
+            return false;
+        for (int i = 0; i < 8; ++i)
+            if (a.Data4[i] != b.Data4[i])
+                return false;
+        return true;
+    }
     friend bool operator!=(const GUID& a, const GUID& b) { return !(a == b); }
 };
 

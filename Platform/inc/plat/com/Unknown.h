@@ -39,15 +39,10 @@ inline constexpr GUID IID_IConnectionPoint{0xB196B286, 0xBAB4, 0x101A, {0xB6, 0x
 // System.ICloneable of the .NET core library.
 inline constexpr GUID IID_ICloneable{0x0CB251A7, 0x3AB3, 0x3B5C, {0xA0, 0xB8, 0x9D, 0xDF, 0x88, 0x82, 0x4B, 0x85}};
 
-// GUIDs compare member by member at compile time too.
+// GUIDs compare at compile time too.
 constexpr bool SameGuid(const GUID& a, const GUID& b)
 {
-    if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3)
-        return false;
-    for (int i = 0; i < 8; ++i)
-        if (a.Data4[i] != b.Data4[i])
-            return false;
-    return true;
+    return a == b;
 }
 
 class IUnknown {
