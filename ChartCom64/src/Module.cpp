@@ -2,6 +2,7 @@
 // points and the version line. The first entry into the library makes the
 // objects it needs before any other work (the SDK's load); unloading the
 // library destroys them.
+#include "com/ChartComApp.h"
 #include "com/ChartComModule.h"
 #include "preslib/LoadTimeObjects.h"
 
@@ -16,10 +17,13 @@
 
 namespace {
 
-// The SDK's load: made once, on the first entry.
+// The SDK's load: made once, on the first entry, then the application
+// object.
 s57::CLoadTimeObjects& Loaded()
 {
-    return s57::LoadTimeObjects();
+    s57::CLoadTimeObjects& objects = s57::LoadTimeObjects();
+    chartcom::CChartComApp::Instance();
+    return objects;
 }
 
 } // namespace
@@ -57,11 +61,13 @@ QV_EXPORT plat::com::HRESULT DllGetClassObject(const plat::com::GUID* clsid, con
 
 QV_EXPORT plat::com::HRESULT DllRegisterServer()
 {
+    Loaded();
     return chartcom::CChartComModule::Instance().RegisterServer();
 }
 
 QV_EXPORT plat::com::HRESULT DllUnregisterServer()
 {
+    Loaded();
     return chartcom::CChartComModule::Instance().UnregisterServer();
 }
 

@@ -1,12 +1,15 @@
 // The SDK as a component server: registration into the classes root of a
 // temporary user hive, class objects, the display palette made through the
 // client API from the real library, unloading, and the type library.
+#include "com/ChartComApp.h"
 #include "com/ChartComModule.h"
+#include "com/GdiplusSession.h"
 #include "com/DisplayPalette.h"
 
 #include <ChartCom64.h>
 
 #include <plat/Registry.h>
+#include <qvx/AppRegistry.h>
 #include <plat/Text.h>
 #include <plat/com/Client.h>
 #include <plat/com/ComPtr.h>
@@ -362,6 +365,44 @@ TEST(ComTypeLibrary, ReadsItsIdentityAndClasses)
     EXPECT_TRUE(lib.FindCoClass(CLSID_GeoPoint)->cloneable);
     EXPECT_EQ(lib.FindCoClass(CLSID_VPFManager)->help, nullptr);
     EXPECT_FALSE(lib.FindInterface(IID_IVPFManager)->hidden);
+}
+
+} // namespace com_module_test
+
+namespace com_module_test {
+
+TEST(ComGdiplusSession, TheFirstSessionStartsAndTheLastEnds)
+{
+    using chartcom::CGdiplusSession;
+    ASSERT_EQ(CGdiplusSession::UseCount(), 0);
+    EXPECT_EQ(CGdiplusSession::Token(), 0u);
+    uintptr_t token = 0;
+    {
+        CGdiplusSession first;
+        token = CGdiplusSession::Token();
+        EXPECT_NE(token, 0u);
+        {
+            CGdiplusSession second;
+            EXPECT_EQ(CGdiplusSession::UseCount(), 2);
+            EXPECT_EQ(CGdiplusSession::Token(), token) << "later sessions only count";
+        }
+        EXPECT_EQ(CGdiplusSession::Token(), token);
+    }
+    EXPECT_EQ(CGdiplusSession::UseCount(), 0);
+    EXPECT_EQ(CGdiplusSession::Token(), 0u);
+    CGdiplusSession again;
+    EXPECT_NE(CGdiplusSession::Token(), token) << "a new start-up";
+}
+
+TEST(ComApp, NamesTheSdksSettingsKey)
+{
+    const std::wstring company = qvx::GetCompanyName();
+    const std::wstring profile = qvx::GetApplicationKeyName();
+    chartcom::CChartComApp::Instance();
+    const std::wstring path = qvx::GetUserKeyPath();
+    // The test program shares the identity: give it back.
+    qvx::SetApplicationRegistryKey(company, profile);
+    EXPECT_EQ(path, L"SOFTWARE\\Quarvane\\ChartCom64");
 }
 
 } // namespace com_module_test
