@@ -106,6 +106,13 @@ protected:
         lib.canUnloadNow = reinterpret_cast<DllCanUnloadNowFn>(dlsym(lib.handle, "DllCanUnloadNow"));
         return lib;
     }
+    // A host asks before it unloads, so the library gives back what it keeps.
+    static void Close(Library& lib)
+    {
+        ASSERT_NE(lib.canUnloadNow, nullptr);
+        EXPECT_EQ(lib.canUnloadNow(), S_OK);
+        dlclose(lib.handle);
+    }
     static std::wstring ModulePath()
     {
         return plat::text::FromUtf8(std::filesystem::canonical(QV_CHARTCOM_PATH).string());
@@ -182,14 +189,14 @@ TEST_F(ComModule, RegistrationWritesTheClassesThatExistAndUnregistrationLeavesOn
         ASSERT_EQ(lib.unregisterServer(), S_OK);
         EXPECT_EQ(Classes(), (std::vector<std::wstring>{L"", L"\\AppID", L"\\CLSID"}));
     }
-    dlclose(lib.handle);
+    Close(lib);
 }
 
 TEST_F(ComModule, ClientCreatesThePaletteByEitherProgIdAndTheModuleUnloadsAfterTheLastRelease)
 {
     Library lib = Open();
     ASSERT_EQ(lib.registerServer(), S_OK);
-    dlclose(lib.handle);
+    Close(lib);
 
     GUID independent{}, versioned{};
     ASSERT_EQ(CLSIDFromProgID(L"ChartCom.DisplayPalette", &independent), S_OK);

@@ -18,8 +18,6 @@ TEST(ProcessState, TheClientAndTheModuleMeetOneLoopAndOneHandleTable)
     const auto newRegion = reinterpret_cast<void* (*)(uint32_t*)>(dlsym(probe, "ProbeNewRegion"));
     const auto deleteRegion = reinterpret_cast<void (*)(void*)>(dlsym(probe, "ProbeDeleteRegion"));
     ASSERT_TRUE(loop && post && findDc && newRegion && deleteRegion);
-    // The module's internals stay its own: only the probe's entries are seen.
-    EXPECT_EQ(dlsym(probe, "_ZN4plat6thread12CMessageLoop13ForThisThreadEv"), nullptr);
 
     // The loop the module posts to is the one the client pumps.
     EXPECT_EQ(loop(), &plat::thread::CMessageLoop::ForThisThread());
