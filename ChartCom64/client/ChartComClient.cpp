@@ -1,14 +1,30 @@
-// A small client of the chart SDK: loads the library and reports what it holds.
-#include <plat/VersionInfo.h>
+// A small client of the chart SDK, using only its public header and the
+// component layer: reports the SDK's version line and, with a command,
+// works with its objects as any client program would.
+//
+//   chartcom_client [library]        prints the version line
+//   chartcom_client palette          creates a ChartCom.DisplayPalette and
+//                                    prints its values, then changed ones
+#include <ChartCom64.h>
+
+#include <plat/com/Client.h>
+#include <plat/com/ComPtr.h>
+#include <plat/com/ErrorInfo.h>
+#include <plat/Text.h>
 
 #include <dlfcn.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
-int main(int argc, char** argv)
+namespace {
+
+using namespace plat::com;
+
+int PrintVersion(const char* path)
 {
-    const char* path = argc > 1 ? argv[1] : QV_CHARTCOM_PATH;
     void* lib = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (!lib) {
         std::fprintf(stderr, "Unable to load %s: %s\n", path, dlerror());
@@ -23,11 +39,53 @@ int main(int argc, char** argv)
     }
     std::puts(fn());
     // Asked before unloading, the library gives back what it keeps.
-    using CanUnloadFn = int32_t (*)();
-    if (auto canUnload = reinterpret_cast<CanUnloadFn>(dlsym(lib, "DllCanUnloadNow")); canUnload && canUnload() != 0) {
+    if (auto canUnload = reinterpret_cast<DllCanUnloadNowFn>(dlsym(lib, "DllCanUnloadNow"));
+        canUnload && canUnload() != S_OK) {
         std::fprintf(stderr, "%s cannot be unloaded now\n", path);
         return 0;
     }
     dlclose(lib);
     return 0;
+}
+
+void PrintPalette(IDisplayPalette& palette)
+{
+    PaletteType type = PalUnknown;
+    double saturation = 0, luminance = 0;
+    ThrowIfFailed(palette.get_PalType(&type));
+    ThrowIfFailed(palette.get_Saturation(&saturation));
+    ThrowIfFailed(palette.get_Luminance(&luminance));
+    std::printf("PalType %d, Saturation %g, Luminance %g\n", int(type), saturation, luminance);
+}
+
+int Palette()
+{
+    CoInitialize();
+    int result = 0;
+    try {
+        GUID clsid{};
+        ThrowIfFailed(CLSIDFromProgID(L"ChartCom.DisplayPalette", &clsid));
+        CComPtr<IDisplayPalette> palette;
+        ThrowIfFailed(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDisplayPalette, palette.Out()));
+        PrintPalette(*palette.Get());
+        ThrowIfFailed(palette->put_PalType(static_cast<PaletteType>(42)));
+        ThrowIfFailed(palette->put_Saturation(-1.0));
+        ThrowIfFailed(palette->put_Luminance(1000.0));
+        PrintPalette(*palette.Get());
+    } catch (const CComError& e) {
+        std::fprintf(stderr, "%s\n", plat::text::ToUtf8(e.ErrorMessage()).c_str());
+        result = 1;
+    }
+    CoFreeUnusedLibraries();
+    CoUninitialize();
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], "palette") == 0)
+        return Palette();
+    return PrintVersion(argc > 1 ? argv[1] : QV_CHARTCOM_PATH);
 }

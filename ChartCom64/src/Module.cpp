@@ -1,6 +1,9 @@
-// Module entry points of the chart SDK shared library. The first entry into
-// the library makes the objects it needs before any other work (the SDK's
-// load); unloading the library destroys them.
+// Module entry points of the chart SDK shared library: the four server entry
+// points and the version line. The first entry into the library makes the
+// objects it needs before any other work (the SDK's load); unloading the
+// library destroys them.
+#include "com/ChartComApp.h"
+#include "com/ChartComModule.h"
 #include "preslib/LoadTimeObjects.h"
 
 #include <plat/ComError.h>
@@ -10,17 +13,22 @@
 
 #include <string>
 
+#define QV_EXPORT extern "C" __attribute__((visibility("default")))
+
 namespace {
 
-// The SDK's load: made once, on the first entry.
+// The SDK's load: made once, on the first entry, then the application
+// object.
 s57::CLoadTimeObjects& Loaded()
 {
-    return s57::LoadTimeObjects();
+    s57::CLoadTimeObjects& objects = s57::LoadTimeObjects();
+    chartcom::CChartComApp::Instance();
+    return objects;
 }
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) const char* ChartComVersionLine()
+QV_EXPORT const char* ChartComVersionLine()
 {
     Loaded();
     static const std::string line = plat::version::VersionLine(plat::version::ThisModule());
@@ -28,7 +36,7 @@ extern "C" __attribute__((visibility("default"))) const char* ChartComVersionLin
 }
 
 // What the load made, one name a line, in the order of making.
-extern "C" __attribute__((visibility("default"))) const char* ChartComLoadedObjects()
+QV_EXPORT const char* ChartComLoadedObjects()
 {
     static const std::string text = [] {
         std::string lines;
@@ -39,12 +47,38 @@ extern "C" __attribute__((visibility("default"))) const char* ChartComLoadedObje
     return text.c_str();
 }
 
-// Whether the host may unload the SDK now. No object of the SDK outlives its
-// client yet, so the answer is yes; the objects the libraries it is built
-// from keep for the run are then given back when the host unloads it, after
-// the load's own objects.
-extern "C" __attribute__((visibility("default"))) plat::com::HRESULT DllCanUnloadNow()
+QV_EXPORT plat::com::HRESULT DllGetClassObject(const plat::com::GUID* clsid, const plat::com::GUID* iid,
+                                               void** object)
 {
-    plat::module::ReleaseKeptObjectsAtUnload();
-    return plat::com::S_OK;
+    if (!object)
+        return plat::com::E_POINTER;
+    *object = nullptr;
+    if (!clsid || !iid)
+        return plat::com::E_INVALIDARG;
+    Loaded();
+    return chartcom::CChartComModule::Instance().GetClassObject(*clsid, *iid, object);
+}
+
+QV_EXPORT plat::com::HRESULT DllRegisterServer()
+{
+    Loaded();
+    return chartcom::CChartComModule::Instance().RegisterServer();
+}
+
+QV_EXPORT plat::com::HRESULT DllUnregisterServer()
+{
+    Loaded();
+    return chartcom::CChartComModule::Instance().UnregisterServer();
+}
+
+// Whether the host may unload the SDK now: only when no object of it lives
+// and nothing holds a lock on the module (a held or locked class factory).
+// After a yes, the objects the libraries it is built from keep for the run
+// are given back when the host unloads it, after the load's own objects.
+QV_EXPORT plat::com::HRESULT DllCanUnloadNow()
+{
+    const plat::com::HRESULT answer = chartcom::CChartComModule::Instance().CanUnloadNow();
+    if (answer == plat::com::S_OK)
+        plat::module::ReleaseKeptObjectsAtUnload();
+    return answer;
 }

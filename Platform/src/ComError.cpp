@@ -74,16 +74,6 @@ bool GUID::IsNull() const
     return *this == GUID_NULL;
 }
 
-bool operator==(const GUID& a, const GUID& b)
-{
-    if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3)
-        return false;
-    for (int i = 0; i < 8; ++i)
-        if (a.Data4[i] != b.Data4[i])
-            return false;
-    return true;
-}
-
 std::wstring SystemMessageForHResult(HRESULT hr)
 {
     switch (hr) {

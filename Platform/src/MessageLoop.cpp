@@ -1,4 +1,5 @@
 #include "plat/MessageLoop.h"
+#include "plat/ProcessState.h"
 
 #include <chrono>
 #include <stdexcept>
@@ -95,6 +96,11 @@ CMessageLoop::CMessageLoop() : m_thread(std::this_thread::get_id()) {}
 CMessageLoop::~CMessageLoop() = default;
 
 std::shared_ptr<CMessageLoop> CMessageLoop::ForThisThreadShared() {
+  if (&process_state::MessageLoopForThisThread) return process_state::MessageLoopForThisThread();
+  return ForThisThreadOfModule();
+}
+
+std::shared_ptr<CMessageLoop> CMessageLoop::ForThisThreadOfModule() {
   thread_local CHolder holder;
   if (!holder.loop) holder.loop = std::shared_ptr<CMessageLoop>(new CMessageLoop());
   return holder.loop;

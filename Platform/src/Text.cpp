@@ -1,3 +1,4 @@
+#include <plat/KeptObjects.h>
 #include <plat/Text.h>
 
 #include <array>
@@ -197,9 +198,14 @@ namespace {
 // calls setlocale runs in "C", where only ASCII has case).
 locale_t InvariantLocale()
 {
+    // Kept for the run; a shared library unloaded on request gives it back.
     static locale_t loc = [] {
         locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-        return l ? l : newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(nullptr));
+        if (!l)
+            l = newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(nullptr));
+        if (l)
+            module::KeepUntilUnload(l, [](void* p) { freelocale(static_cast<locale_t>(p)); });
+        return l;
     }();
     return loc;
 }

@@ -78,7 +78,11 @@ public:
   // when the thread ends.
   static CMessageLoop& ForThisThread();
   // The same as a shared pointer, for other threads that post to it later.
+  // Where the shared component library is linked, the loop is the one of
+  // the process's component library, so a client and the SDK meet one loop.
   static std::shared_ptr<CMessageLoop> ForThisThreadShared();
+  // The loop kept by this module itself (the component library's own).
+  static std::shared_ptr<CMessageLoop> ForThisThreadOfModule();
 
   ~CMessageLoop();
   CMessageLoop(const CMessageLoop&) = delete;

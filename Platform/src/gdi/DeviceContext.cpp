@@ -1,4 +1,5 @@
 #include <plat/gdi/DeviceContext.h>
+#include <plat/gdi/HandleTable.h>
 
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -8,13 +9,6 @@
 namespace plat::gdi {
 
 namespace {
-
-// Handles: low 16 bits the slot number + 1, high 16 bits the slot's
-// generation, so 0 is never a handle and a reused slot gives a new value.
-uint32_t MakeHandle(size_t slot, uint16_t generation)
-{
-    return (uint32_t(generation) << 16) | uint32_t(slot + 1);
-}
 
 cairo_surface_t* WhiteImage(int width, int height)
 {
@@ -34,15 +28,7 @@ DeviceContext::DeviceContext(Kind kind, cairo_surface_t* surface, int width, int
 DeviceContext::~DeviceContext()
 {
     Close();
-    if (m_handle) {
-        auto& t = detail::DeviceContextHandles();
-        std::lock_guard<std::mutex> g(t.lock);
-        const size_t slot = (m_handle & 0xFFFFu) - 1;
-        if (slot < t.slots.size() && t.slots[slot].dc == this) {
-            t.slots[slot].dc = nullptr;
-            ++t.slots[slot].generation;
-        }
-    }
+    detail::ReleaseHandle(m_handle);
     cairo_surface_destroy(m_surface);
 }
 
@@ -142,32 +128,14 @@ std::unique_ptr<Bitmap> DeviceContext::Snapshot() const
 
 uint32_t DeviceContext::GetHandle()
 {
-    if (m_handle)
-        return m_handle;
-    auto& t = detail::DeviceContextHandles();
-    std::lock_guard<std::mutex> g(t.lock);
-    size_t slot = 0;
-    while (slot < t.slots.size() && t.slots[slot].dc != nullptr)
-        ++slot;
-    if (slot >= 0xFFFFu)
-        return 0;
-    if (slot == t.slots.size())
-        t.slots.emplace_back();
-    t.slots[slot].dc = this;
-    m_handle = MakeHandle(slot, t.slots[slot].generation);
+    if (!m_handle)
+        m_handle = detail::RegisterHandle(this, detail::HandleKind::DeviceContext);
     return m_handle;
 }
 
 DeviceContext* DeviceContext::FromHandle(uint32_t handle)
 {
-    if (handle == 0)
-        return nullptr;
-    auto& t = detail::DeviceContextHandles();
-    std::lock_guard<std::mutex> g(t.lock);
-    const size_t slot = size_t(handle & 0xFFFFu) - 1;
-    if (slot >= t.slots.size() || t.slots[slot].generation != uint16_t(handle >> 16))
-        return nullptr;
-    return t.slots[slot].dc;
+    return static_cast<DeviceContext*>(detail::FindHandle(handle, detail::HandleKind::DeviceContext));
 }
 
 } // namespace plat::gdi

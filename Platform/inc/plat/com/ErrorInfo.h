@@ -11,7 +11,9 @@
 
 #include <plat/ComError.h>
 
+#ifndef QV_COM_API
 #define QV_COM_API __attribute__((visibility("default")))
+#endif
 
 namespace plat::com {
 

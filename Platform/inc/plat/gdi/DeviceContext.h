@@ -61,8 +61,8 @@ public:
     const class LogicalPalette* m_palette = nullptr;
     bool m_backgroundPalette = false;
 
-    // The context's handle, registering it on first use; unregistered when
-    // the context is destroyed.
+    // The context's handle (HandleTable.h), registering it on first use;
+    // unregistered when the context is destroyed.
     uint32_t GetHandle();
     static DeviceContext* FromHandle(uint32_t handle);
 
@@ -78,27 +78,5 @@ private:
     bool m_closed = false;
     uint32_t m_handle = 0;
 };
-
-namespace detail {
-
-// The table behind device-context handles. It lives in an inline function so
-// every module of a process that carries this code shares one instance (the
-// toolchain makes such statics unique in the process).
-struct HandleTable {
-    std::mutex lock;
-    struct Slot {
-        DeviceContext* dc = nullptr;
-        uint16_t generation = 0;
-    };
-    std::vector<Slot> slots;
-};
-
-inline HandleTable& DeviceContextHandles()
-{
-    static HandleTable table;
-    return table;
-}
-
-} // namespace detail
 
 } // namespace plat::gdi

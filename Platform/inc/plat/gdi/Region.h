@@ -7,6 +7,7 @@
 #pragma once
 
 #include <plat/gdi/GraphicsPath.h>
+#include <plat/gdi/HandleTable.h>
 #include <plat/gdi/Matrix.h>
 #include <plat/gdi/Types.h>
 
@@ -68,8 +69,17 @@ public:
     // clip can be set without a mask.
     bool IsIntersectionOnly() const;
 
+    // The region's handle (HandleTable.h), made on first use and released
+    // with the region; a copy of a region has a handle of its own.
+    uint32_t GetHandle() { return m_handle.Get(this, detail::HandleKind::Region); }
+    static Region* FromHandle(uint32_t handle)
+    {
+        return static_cast<Region*>(detail::FindHandle(handle, detail::HandleKind::Region));
+    }
+
 private:
     std::vector<Step> m_steps;
+    detail::CHandleRegistration m_handle;
 };
 
 } // namespace plat::gdi

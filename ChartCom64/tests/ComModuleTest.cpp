@@ -1,0 +1,415 @@
+// The SDK as a component server: registration into the classes root of a
+// temporary user hive, class objects, the display palette made through the
+// client API from the real library, unloading, and the type library.
+#include "com/ChartComApp.h"
+#include "com/ChartComModule.h"
+#include "com/GdiplusSession.h"
+#include "com/DisplayPalette.h"
+
+#include <ChartCom64.h>
+
+#include <plat/Registry.h>
+#include <qvx/AppRegistry.h>
+#include <plat/Text.h>
+#include <plat/com/Client.h>
+#include <plat/com/ComPtr.h>
+#include <plat/com/LiveObjects.h>
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace com_module_test {
+
+using namespace plat::com;
+using chartcom::CChartComModule;
+
+// Every key and value below the classes root, one a line, the module's
+// path shown as <MODULE>.
+void Dump(const plat::reg::CKey& key, const std::wstring& path, const std::wstring& module,
+          std::vector<std::wstring>& lines)
+{
+    lines.push_back(path);
+    std::wstring name;
+    for (uint32_t i = 0; key.EnumValue(i, name) == plat::reg::Error::Success; ++i) {
+        std::wstring value;
+        key.GetString(name, value);
+        if (!module.empty() && value == module)
+            value = L"<MODULE>";
+        lines.push_back(path + L" [" + (name.empty() ? L"@" : name) + L"] = " + value);
+    }
+    for (uint32_t i = 0; key.EnumKey(i, name) == plat::reg::Error::Success; ++i) {
+        plat::reg::CKey sub;
+        ASSERT_EQ(key.OpenSubKey(name, plat::reg::Access::Read, sub), plat::reg::Error::Success);
+        Dump(sub, path + L"\\" + name, module, lines);
+    }
+}
+
+// One line each, for a line-by-line difference on failure.
+std::string Joined(const std::vector<std::wstring>& lines)
+{
+    std::string text;
+    for (const std::wstring& line : lines)
+        text += plat::text::ToUtf8(line) + "\n";
+    return text;
+}
+
+class ComModule : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = std::filesystem::temp_directory_path() /
+                ("qv-com-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir);
+        setenv("QV_REGISTRY_USER_DIR", m_dir.c_str(), 1);
+        setenv("QV_REGISTRY_MACHINE_DIR", m_dir.c_str(), 1);
+        CoInitialize();
+    }
+    void TearDown() override
+    {
+        CoUninitialize();
+        unsetenv("QV_REGISTRY_USER_DIR");
+        unsetenv("QV_REGISTRY_MACHINE_DIR");
+        std::filesystem::remove_all(m_dir);
+    }
+    std::vector<std::wstring> Classes(const std::wstring& module = {})
+    {
+        std::vector<std::wstring> lines;
+        plat::reg::CKey root;
+        if (plat::reg::CKey::Open(plat::reg::Hive::CurrentUser, kClassesRoot, plat::reg::Access::Read, root) ==
+            plat::reg::Error::Success)
+            Dump(root, L"", module, lines);
+        return lines;
+    }
+    // The real library's entry points.
+    struct Library {
+        void* handle = nullptr;
+        DllRegisterServerFn registerServer = nullptr;
+        DllRegisterServerFn unregisterServer = nullptr;
+        DllCanUnloadNowFn canUnloadNow = nullptr;
+    };
+    Library Open()
+    {
+        Library lib;
+        lib.handle = dlopen(QV_CHARTCOM_PATH, RTLD_NOW | RTLD_LOCAL);
+        EXPECT_NE(lib.handle, nullptr) << dlerror();
+        lib.registerServer = reinterpret_cast<DllRegisterServerFn>(dlsym(lib.handle, "DllRegisterServer"));
+        lib.unregisterServer = reinterpret_cast<DllRegisterServerFn>(dlsym(lib.handle, "DllUnregisterServer"));
+        lib.canUnloadNow = reinterpret_cast<DllCanUnloadNowFn>(dlsym(lib.handle, "DllCanUnloadNow"));
+        return lib;
+    }
+    // A host asks before it unloads, so the library gives back what it keeps.
+    static void Close(Library& lib)
+    {
+        ASSERT_NE(lib.canUnloadNow, nullptr);
+        EXPECT_EQ(lib.canUnloadNow(), S_OK);
+        dlclose(lib.handle);
+    }
+    static std::wstring ModulePath()
+    {
+        return plat::text::FromUtf8(std::filesystem::canonical(QV_CHARTCOM_PATH).string());
+    }
+
+    std::filesystem::path m_dir;
+};
+
+const std::vector<std::wstring> kGoldenRegistration = {
+    L"",
+    L"\\AppID",
+    L"\\AppID\\ChartCom.DLL",
+    L"\\AppID\\ChartCom.DLL [AppID] = {9318EDC7-FD4A-437C-B1D9-D7581A23925E}",
+    L"\\AppID\\{9318EDC7-FD4A-437C-B1D9-D7581A23925E}",
+    L"\\AppID\\{9318EDC7-FD4A-437C-B1D9-D7581A23925E} [@] = ChartCom",
+    L"\\ChartCom.DisplayPalette",
+    L"\\ChartCom.DisplayPalette [@] = DisplayPalette Class",
+    L"\\ChartCom.DisplayPalette\\CLSID",
+    L"\\ChartCom.DisplayPalette\\CLSID [@] = {cb25f5f6-d7a3-4c1e-9b52-5e0f7a3c91d4}",
+    L"\\ChartCom.DisplayPalette\\CurVer",
+    L"\\ChartCom.DisplayPalette\\CurVer [@] = ChartCom.DisplayPalette.3",
+    L"\\ChartCom.DisplayPalette.3",
+    L"\\ChartCom.DisplayPalette.3 [@] = DisplayPalette Class",
+    L"\\ChartCom.DisplayPalette.3\\CLSID",
+    L"\\ChartCom.DisplayPalette.3\\CLSID [@] = {cb25f5f6-d7a3-4c1e-9b52-5e0f7a3c91d4}",
+    L"\\CLSID",
+    L"\\CLSID\\{cb25f5f6-d7a3-4c1e-9b52-5e0f7a3c91d4}",
+    L"\\CLSID\\{cb25f5f6-d7a3-4c1e-9b52-5e0f7a3c91d4} [@] = DisplayPalette Class",
+    L"\\CLSID\\{cb25f5f6-d7a3-4c1e-9b52-5e0f7a3c91d4} [AppID] = {9318EDC7-FD4A-437C-B1D9-D7581A23925E}",
+    L"\\CLSID\\{cb25f5f6-d7a3-4c1e-9b52-5e0f7a3c91d4}\\InprocServer32",
+    L"\\CLSID\\{cb25f5f6-d7a3-4c1e-9b52-5e0f7a3c91d4}\\InprocServer32 [@] = <MODULE>",
+    L"\\CLSID\\{cb25f5f6-d7a3-4c1e-9b52-5e0f7a3c91d4}\\InprocServer32 [ThreadingModel] = Apartment",
+    L"\\CLSID\\{cb25f5f6-d7a3-4c1e-9b52-5e0f7a3c91d4}\\ProgID",
+    L"\\CLSID\\{cb25f5f6-d7a3-4c1e-9b52-5e0f7a3c91d4}\\ProgID [@] = ChartCom.DisplayPalette.3",
+    L"\\CLSID\\{cb25f5f6-d7a3-4c1e-9b52-5e0f7a3c91d4}\\Programmable",
+    L"\\CLSID\\{cb25f5f6-d7a3-4c1e-9b52-5e0f7a3c91d4}\\TypeLib",
+    L"\\CLSID\\{cb25f5f6-d7a3-4c1e-9b52-5e0f7a3c91d4}\\TypeLib [@] = {cb25f5f4-d7a3-4c1e-9b52-5e0f7a3c91d4}",
+    L"\\CLSID\\{cb25f5f6-d7a3-4c1e-9b52-5e0f7a3c91d4}\\VersionIndependentProgID",
+    L"\\CLSID\\{cb25f5f6-d7a3-4c1e-9b52-5e0f7a3c91d4}\\VersionIndependentProgID [@] = ChartCom.DisplayPalette",
+    L"\\TypeLib",
+    L"\\TypeLib\\{cb25f5f4-d7a3-4c1e-9b52-5e0f7a3c91d4}",
+    L"\\TypeLib\\{cb25f5f4-d7a3-4c1e-9b52-5e0f7a3c91d4}\\3.0",
+    L"\\TypeLib\\{cb25f5f4-d7a3-4c1e-9b52-5e0f7a3c91d4}\\3.0 [@] = Quarvane YARV 3.0 Type Library",
+    L"\\TypeLib\\{cb25f5f4-d7a3-4c1e-9b52-5e0f7a3c91d4}\\3.0\\409",
+    L"\\TypeLib\\{cb25f5f4-d7a3-4c1e-9b52-5e0f7a3c91d4}\\3.0\\409\\linux64",
+    L"\\TypeLib\\{cb25f5f4-d7a3-4c1e-9b52-5e0f7a3c91d4}\\3.0\\409\\linux64 [@] = <MODULE>",
+    L"\\TypeLib\\{cb25f5f4-d7a3-4c1e-9b52-5e0f7a3c91d4}\\3.0\\FLAGS",
+    L"\\TypeLib\\{cb25f5f4-d7a3-4c1e-9b52-5e0f7a3c91d4}\\3.0\\FLAGS [@] = 0",
+    L"\\TypeLib\\{cb25f5f4-d7a3-4c1e-9b52-5e0f7a3c91d4}\\3.0\\HELPDIR",
+};
+
+TEST_F(ComModule, RegistrationWritesTheClassesThatExistAndUnregistrationLeavesOnlyTheRoots)
+{
+    Library lib = Open();
+    ASSERT_NE(lib.registerServer, nullptr);
+    const std::wstring module = ModulePath();
+    for (const char* locale : {"C", "tr_TR.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        // A user locale other than the system default registers the same keys.
+        const bool haveLocale = std::setlocale(LC_ALL, locale) != nullptr;
+        if (!haveLocale && std::string(locale) != "C")
+            GTEST_LOG_(INFO) << locale << " is not installed; registering under C only";
+        ASSERT_EQ(lib.registerServer(), S_OK);
+        std::setlocale(LC_ALL, "C");
+        std::vector<std::wstring> listing = Classes(module);
+        ASSERT_GE(listing.size(), kGoldenRegistration.size() + 1);
+        // The help folder is the module's own.
+        const std::wstring helpDir = listing.back();
+        listing.pop_back();
+        EXPECT_EQ(Joined(listing), Joined(kGoldenRegistration));
+        EXPECT_EQ(helpDir, L"\\TypeLib\\{cb25f5f4-d7a3-4c1e-9b52-5e0f7a3c91d4}\\3.0\\HELPDIR [@] = " +
+                               module.substr(0, module.rfind(L'/') + 1));
+
+        ASSERT_EQ(lib.unregisterServer(), S_OK);
+        EXPECT_EQ(Classes(), (std::vector<std::wstring>{L"", L"\\AppID", L"\\CLSID"}));
+    }
+    Close(lib);
+}
+
+TEST_F(ComModule, ClientCreatesThePaletteByEitherProgIdAndTheModuleUnloadsAfterTheLastRelease)
+{
+    Library lib = Open();
+    ASSERT_EQ(lib.registerServer(), S_OK);
+    Close(lib);
+
+    GUID independent{}, versioned{};
+    ASSERT_EQ(CLSIDFromProgID(L"ChartCom.DisplayPalette", &independent), S_OK);
+    ASSERT_EQ(CLSIDFromProgID(L"ChartCom.DisplayPalette.3", &versioned), S_OK);
+    EXPECT_EQ(independent, CLSID_DisplayPalette);
+    EXPECT_EQ(versioned, CLSID_DisplayPalette);
+    GUID none{};
+    EXPECT_EQ(CLSIDFromProgID(L"ChartCom.GeoPix", &none), CO_E_CLASSSTRING);
+
+    CComPtr<IDisplayPalette> palette;
+    ASSERT_EQ(CoCreateInstance(versioned, nullptr, CLSCTX_INPROC_SERVER, IID_IDisplayPalette, palette.Out()), S_OK);
+    EXPECT_EQ(LoadedServerCount(), 1);
+    PaletteType type = PalUnknown;
+    double saturation = 0, luminance = 0;
+    EXPECT_EQ(palette->get_PalType(&type), S_OK);
+    EXPECT_EQ(palette->get_Saturation(&saturation), S_OK);
+    EXPECT_EQ(palette->get_Luminance(&luminance), S_OK);
+    EXPECT_EQ(type, PalDayBright);
+    EXPECT_EQ(saturation, 1.0);
+    EXPECT_EQ(luminance, 1.0);
+    // Stored without checks.
+    for (int32_t value : {7, 6, 42}) {
+        EXPECT_EQ(palette->put_PalType(static_cast<PaletteType>(value)), S_OK);
+        EXPECT_EQ(palette->get_PalType(&type), S_OK);
+        EXPECT_EQ(int32_t(type), value);
+    }
+    EXPECT_EQ(palette->put_Saturation(-1.0), S_OK);
+    EXPECT_EQ(palette->put_Luminance(1000.0), S_OK);
+    EXPECT_EQ(palette->get_Saturation(&saturation), S_OK);
+    EXPECT_EQ(palette->get_Luminance(&luminance), S_OK);
+    EXPECT_EQ(saturation, -1.0);
+    EXPECT_EQ(luminance, 1000.0);
+    EXPECT_EQ(palette->get_PalType(nullptr), E_POINTER);
+    // Dual, but nothing is called late-bound.
+    EXPECT_EQ(palette->Invoke(1, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, nullptr, nullptr, nullptr,
+                              nullptr),
+              DISP_E_MEMBERNOTFOUND);
+
+    // An outer unknown is refused.
+    CComPtr<IUnknown> aggregated;
+    EXPECT_EQ(CoCreateInstance(versioned, palette.Get(), CLSCTX_INPROC_SERVER, IID_IUnknown, aggregated.Out()),
+              CLASS_E_NOAGGREGATION);
+    EXPECT_FALSE(aggregated);
+
+    // While an object lives the module stays; a locked factory keeps it too.
+    CoFreeUnusedLibraries();
+    EXPECT_EQ(LoadedServerCount(), 1);
+    CComPtr<IClassFactory> factory;
+    ASSERT_EQ(CoGetClassObject(versioned, CLSCTX_INPROC_SERVER, IID_IClassFactory, factory.Out()), S_OK);
+    EXPECT_EQ(factory->LockServer(true), S_OK);
+    factory.Reset();
+    palette.Reset();
+    CoFreeUnusedLibraries();
+    EXPECT_EQ(LoadedServerCount(), 1) << "a locked factory keeps the module";
+    ASSERT_EQ(CoGetClassObject(versioned, CLSCTX_INPROC_SERVER, IID_IClassFactory, factory.Out()), S_OK);
+    EXPECT_EQ(factory->LockServer(false), S_OK);
+    CoFreeUnusedLibraries();
+    EXPECT_EQ(LoadedServerCount(), 1) << "a held factory keeps the module";
+    factory.Reset();
+    CoFreeUnusedLibraries();
+    EXPECT_EQ(LoadedServerCount(), 0);
+    void* still = dlopen(QV_CHARTCOM_PATH, RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_EQ(still, nullptr) << "the SDK stayed loaded after its last release";
+    if (still)
+        dlclose(still);
+}
+
+TEST_F(ComModule, OneCachedFactoryPerClassAndNoneForClassesNotInTheMap)
+{
+    CChartComModule& module = CChartComModule::Instance();
+    const int32_t locks = module.LockCount();
+    CComPtr<IClassFactory> first, second;
+    ASSERT_EQ(module.GetClassObject(CLSID_DisplayPalette, IID_IClassFactory, first.Out()), S_OK);
+    ASSERT_EQ(module.GetClassObject(CLSID_DisplayPalette, IID_IClassFactory, second.Out()), S_OK);
+    EXPECT_EQ(first.Get(), second.Get());
+    EXPECT_EQ(module.LockCount(), locks + 1) << "a held factory holds one lock";
+    EXPECT_EQ(module.CanUnloadNow(), S_FALSE);
+    first.Reset();
+    second.Reset();
+    EXPECT_EQ(module.LockCount(), locks);
+
+    CComPtr<IClassFactory> none;
+    // In the type library but not in the map, or in the map but not built yet.
+    for (const GUID* clsid : {&CLSID_GeoPix, &CLSID_VPFIteratorGuide, &CLSID_S57Draw}) {
+        EXPECT_EQ(module.GetClassObject(*clsid, IID_IClassFactory, none.Out()), CLASS_E_CLASSNOTAVAILABLE);
+        EXPECT_FALSE(none);
+    }
+    EXPECT_EQ(module.GetClassObject(CLSID_DisplayPalette, IID_IClassFactory, nullptr), E_POINTER);
+
+    // The map is the fixed table: every creatable class of the type library,
+    // and no other.
+    const auto map = module.ObjectMap();
+    EXPECT_EQ(map.size(), 35u);
+    EXPECT_EQ(std::wstring(map.front().className), L"DisplayPalette");
+    EXPECT_EQ(std::wstring(map.back().className), L"VPFFeatureSet");
+    size_t creatable = 0;
+    for (const CTypeLibCoClass& c : chartcom::TypeLibrary().coclasses) {
+        const chartcom::CObjectMapEntry* entry = module.FindEntry(c.clsid);
+        EXPECT_EQ(entry != nullptr, c.creatable) << std::string(c.name, c.name + wcslen(c.name));
+        if (entry) {
+            ++creatable;
+            EXPECT_EQ(std::wstring(entry->className), std::wstring(c.name));
+        }
+    }
+    EXPECT_EQ(creatable, map.size());
+    EXPECT_EQ(module.ProgIdOf(CLSID_DisplayPalette), L"ChartCom.DisplayPalette.3");
+    EXPECT_EQ(module.ProgIdOf(CLSID_VPFManager), L"");
+}
+
+// A client's own implementation of the interface: the SDK must never take
+// it for one of its objects.
+class CClientPalette final : public IDisplayPalette {
+public:
+    HRESULT QueryInterface(const GUID&, void** object) override { *object = this; return S_OK; }
+    uint32_t AddRef() override { return 2; }
+    uint32_t Release() override { return 1; }
+    HRESULT GetTypeInfoCount(uint32_t*) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(const GUID&, const char16_t* const*, uint32_t, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT Invoke(DISPID, const GUID&, LCID, uint16_t, DISPPARAMS*, VARIANT*, EXCEPINFO*, uint32_t*) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT get_PalType(PaletteType*) override { return S_OK; }
+    HRESULT put_PalType(PaletteType) override { return S_OK; }
+    HRESULT get_Saturation(double*) override { return S_OK; }
+    HRESULT put_Saturation(double) override { return S_OK; }
+    HRESULT get_Luminance(double*) override { return S_OK; }
+    HRESULT put_Luminance(double) override { return S_OK; }
+    HRESULT Address(ULONG_PTR* value) override { *value = 0x1234; return S_OK; }
+};
+
+TEST_F(ComModule, ObjectsHandedToTheSdkAreResolvedOnlyWhenTheyAreLiveObjectsOfTheirClass)
+{
+    CComPtr<IDisplayPalette> palette;
+    ASSERT_EQ(chartcom::CDisplayPalette::CreateNotAggregated(nullptr, IID_IDisplayPalette, palette.Out()), S_OK);
+    ASSERT_EQ(palette->put_Saturation(0.5), S_OK);
+    chartcom::CDisplayPalette* found = atlx::Resolve<chartcom::CDisplayPalette>(palette.Get());
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->SaturationValue(), 0.5);
+    ULONG_PTR address = 0;
+    EXPECT_EQ(palette->Address(&address), S_OK);
+    static_assert(sizeof(ULONG_PTR) == 8);
+    EXPECT_EQ(address, reinterpret_cast<ULONG_PTR>(palette.Get()));
+
+    CClientPalette own;
+    EXPECT_EQ(atlx::Resolve<chartcom::CDisplayPalette>(static_cast<IDisplayPalette*>(&own)), nullptr);
+    const void* released = palette.Get();
+    palette.Reset();
+    EXPECT_EQ(atlx::Resolve<chartcom::CDisplayPalette>(released), nullptr);
+    EXPECT_EQ(atlx::Resolve<chartcom::CDisplayPalette>(nullptr), nullptr);
+}
+
+TEST(ComTypeLibrary, ReadsItsIdentityAndClasses)
+{
+    const CTypeLibrary& lib = chartcom::TypeLibrary();
+    EXPECT_EQ(std::wstring(lib.name), L"YARV");
+    EXPECT_EQ(lib.majorVersion, 3);
+    EXPECT_EQ(lib.minorVersion, 0);
+    EXPECT_EQ(lib.locale, 1033u);
+    EXPECT_EQ(std::wstring(lib.help), L"Quarvane YARV 3.0 Type Library");
+    EXPECT_EQ(lib.libid.ToString(), L"{CB25F5F4-D7A3-4C1E-9B52-5E0F7A3C91D4}");
+    EXPECT_EQ(lib.coclasses.size(), 79u);
+    const CTypeLibCoClass* palette = lib.FindCoClass(CLSID_DisplayPalette);
+    ASSERT_NE(palette, nullptr);
+    EXPECT_TRUE(palette->creatable);
+    EXPECT_EQ(std::wstring(palette->defaultInterface->name), L"IDisplayPalette");
+    EXPECT_EQ(palette->defaultInterface->members.size(), 7u);
+    const CTypeLibCoClass* draw = lib.FindCoClass(CLSID_S57Draw);
+    ASSERT_NE(draw, nullptr);
+    ASSERT_NE(draw->source, nullptr);
+    EXPECT_FALSE(draw->source->dual);
+    EXPECT_EQ(std::wstring(draw->source->help), L"Events from S57Draw");
+    EXPECT_TRUE(lib.FindCoClass(CLSID_GeoPoint)->cloneable);
+    EXPECT_EQ(lib.FindCoClass(CLSID_VPFManager)->help, nullptr);
+    EXPECT_FALSE(lib.FindInterface(IID_IVPFManager)->hidden);
+}
+
+} // namespace com_module_test
+
+namespace com_module_test {
+
+TEST(ComGdiplusSession, TheFirstSessionStartsAndTheLastEnds)
+{
+    using chartcom::CGdiplusSession;
+    ASSERT_EQ(CGdiplusSession::UseCount(), 0);
+    EXPECT_EQ(CGdiplusSession::Token(), 0u);
+    uintptr_t token = 0;
+    {
+        CGdiplusSession first;
+        token = CGdiplusSession::Token();
+        EXPECT_NE(token, 0u);
+        {
+            CGdiplusSession second;
+            EXPECT_EQ(CGdiplusSession::UseCount(), 2);
+            EXPECT_EQ(CGdiplusSession::Token(), token) << "later sessions only count";
+        }
+        EXPECT_EQ(CGdiplusSession::Token(), token);
+    }
+    EXPECT_EQ(CGdiplusSession::UseCount(), 0);
+    EXPECT_EQ(CGdiplusSession::Token(), 0u);
+    CGdiplusSession again;
+    EXPECT_NE(CGdiplusSession::Token(), token) << "a new start-up";
+}
+
+TEST(ComApp, NamesTheSdksSettingsKey)
+{
+    const std::wstring company = qvx::GetCompanyName();
+    const std::wstring profile = qvx::GetApplicationKeyName();
+    chartcom::CChartComApp::Instance();
+    const std::wstring path = qvx::GetUserKeyPath();
+    // The test program shares the identity: give it back.
+    qvx::SetApplicationRegistryKey(company, profile);
+    EXPECT_EQ(path, L"SOFTWARE\\Quarvane\\ChartCom64");
+}
+
+} // namespace com_module_test
