@@ -11,6 +11,7 @@
 
 #include <plat/gdi/Bitmap.h>
 #include <plat/gdi/DeviceContext.h>
+#include <plat/Text.h>
 
 #include <gtest/gtest.h>
 
@@ -145,6 +146,50 @@ TEST(LightTimeLineDiagram, PeriodsOfNothingOrAlmostNothing) {
     }
     EXPECT_GT(tiny.glyphs.back().x, 497.0f) << period;
   }
+}
+
+// The horn's sequence as the feature page passes it ("2,18" from SIGSEQ
+// "02.0+(18.0)") is not a phase text: the horn sounds as its character
+// has it, one second at the start of the 20 s period.
+TEST(LightTimeLineDiagram, HornSequence) {
+  for (const wchar_t* text : {L"Horn 20.0s @ 2,18", L"Horn 20.0s @ 02.0+(18.0)", L"Horn 20.0s"}) {
+    CLightTimeLineDiagram d(500, false, false, -1);
+    d.SetText(text);
+    ASSERT_EQ(d.Elements().size(), 1u);
+    const auto& e = d.Elements()[0];
+    const CLightTimeLine line = CLightTimeLine::Build(e.light, e.sequence, false, d.Colours());
+    EXPECT_DOUBLE_EQ(line.total, 20.0);
+    ASSERT_EQ(line.segments.size(), 1u) << plat::text::ToUtf8(text);
+    EXPECT_EQ(line.segments[0].kind, CLightTimeLine::kFogSound);
+    EXPECT_DOUBLE_EQ(line.segments[0].start, 0.0);
+    EXPECT_DOUBLE_EQ(line.segments[0].duration, 1.0);
+    EXPECT_EQ(line.segments[0].colours, std::vector<int32_t>{CLightColours::White()});
+    const auto layout = d.LayoutTimeLine(e, 0, 500, 0);
+    EXPECT_EQ(layout.periodMarks, (std::vector<float>{0, 320}));
+  }
+}
+
+// On a printed page the rectangle is white and white glyphs are dark grey.
+TEST(LightTimeLineDiagram, PrintedPage) {
+  const CLightTimeLineDiagram d(500, false, false, -1);
+  EXPECT_EQ(d.FillColour(CLightColours::White(), true), CLightTimeLineDiagram::kPrintedWhite);
+  EXPECT_EQ(d.FillColour(CLightColours::White(), false), GetDisplayColourArgb(CLightColours::GetStandard().GetDisplayColourIndex(CLightColours::White())));
+  EXPECT_EQ(d.FillColour(s57::LightColourCode(L"R"), true), d.FillColour(s57::LightColourCode(L"R"), false));
+
+  const auto path = std::filesystem::temp_directory_path() / "qv_light_diagram_page.pdf";
+  {
+    const auto pdf = plat::gdi::DeviceContext::CreatePdf(path.string(), 595, 842);
+    ASSERT_NE(pdf, nullptr);
+    CLightTimeLineDiagram page(500, true, true, 4);
+    page.SetText(L"Fl(2) WR 10s\nMo(A) W 8.0s");
+    const auto size = page.GetSize(*pdf);
+    EXPECT_EQ(size.Width, 500);
+    EXPECT_GT(size.Height, 2 * (25 + 4));
+    page.Draw(*pdf, nullptr, plat::gdi::Point{40, 40});
+    EXPECT_EQ(pdf->Close(), plat::gdi::Status::Ok);
+  }
+  EXPECT_GT(std::filesystem::file_size(path), 500u);
+  std::filesystem::remove(path);
 }
 
 TEST(LightTimeLineDiagram, ShortenText) {
