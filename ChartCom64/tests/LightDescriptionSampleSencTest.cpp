@@ -143,6 +143,13 @@ TEST(LightDescriptions, PolicyDescriptions) {
   // Magenta has no letters of its own.
   EXPECT_EQ(pairs[0].first, s57::LightDescription({}, 2, L"(1)", s57::CAttributeValueList(L"12"), 4.0 / 86400, 0, 0,
                                                   {}, 12, 12));
+  // The diagram reads the text back as a flashing light of 4 s.
+  s57::CLightTimeLineDiagram diagram(500, false, false, -1);
+  diagram.SetText(pairs[0].first);
+  ASSERT_EQ(diagram.Elements().size(), 1u) << plat::text::ToUtf8(pairs[0].first);
+  EXPECT_TRUE(diagram.Elements()[0].light.IsStatusAcceptable()) << plat::text::ToUtf8(pairs[0].first);
+  EXPECT_EQ(diagram.Elements()[0].light.type, s57::CLightCharacteristic::kFlashing);
+  EXPECT_DOUBLE_EQ(diagram.Elements()[0].light.period, 4.0);
   EXPECT_EQ(pages.GetDescription(*magenta), pairs);
   EXPECT_EQ(pages.Describe(*magenta), pairs);
 
