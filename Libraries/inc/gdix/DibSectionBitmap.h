@@ -18,7 +18,9 @@ class CDibSectionBitmap {
 public:
     CDibSectionBitmap() = default;
 
-    // Replaces the bitmap held. Bit counts 1, 4, 8, 16, 24 and 32; indexed
+    // Replaces the bitmap held; when the pixel memory of the one held is
+    // large enough for the new rows, the new bitmap is made in that memory
+    // (the object and its memory stay the same, the pixels start at 0). Bit counts 1, 4, 8, 16, 24 and 32; indexed
     // bitmaps start with a black colour table, except that a 1-bit table is
     // black then white. Without a bitmap (an unsupported bit count or size),
     // the remembered size and bit count are 0.

@@ -10,6 +10,14 @@ using namespace plat::gdi;
 
 void CDibSectionBitmap::Create(const Size& size, int bitCount)
 {
+    // A bitmap whose memory holds the new rows is made again in place.
+    if (m_bitmap && m_bitmap->ReuseAsDibSection(size.Width, size.Height, bitCount)) {
+        if (bitCount == 1)
+            m_bitmap->Palette()[1] = 0xFFFFFFFF;
+        m_size = size;
+        m_bitCount = bitCount;
+        return;
+    }
     m_bitmap.reset();
     m_size = Size{};
     m_bitCount = 0;

@@ -60,6 +60,47 @@ TEST(DibSectionBitmap, CreateRemembersSizeAndDepth)
     EXPECT_EQ(d.GetBitmap(), nullptr);
 }
 
+// A second picture into the same bitmap: while the memory held is large
+// enough for the new rows the bitmap keeps its memory (cleared), otherwise
+// it gets new memory; a refused bit count still drops the bitmap.
+TEST(DibSectionBitmap, ASmallerPictureReusesTheMemory)
+{
+    CDibSectionBitmap d;
+    d.Create(Size{500, 60}, 32);
+    ASSERT_NE(d.GetBitmap(), nullptr);
+    Bitmap* first = d.GetBitmap();
+    const uint8_t* memory = first->Scan0();
+    first->SetPixel(3, 2, 0xFF123456);
+
+    d.Create(Size{500, 25}, 32);
+    ASSERT_EQ(d.GetBitmap(), first);
+    EXPECT_EQ(d.GetBitmap()->Scan0(), memory);
+    EXPECT_EQ(d.GetSize(), (Size{500, 25}));
+    EXPECT_EQ(d.GetBitmap()->Height(), 25);
+    EXPECT_TRUE(d.GetBitmap()->IsDibSection());
+    ARGB c = 1;
+    EXPECT_EQ(d.GetBitmap()->GetPixel(3, 2, c), Status::Ok);
+    EXPECT_EQ(c & 0x00FFFFFFu, 0u) << "the reused memory starts cleared";
+
+    // Back to the first size, the memory still holds it; a 1-bit picture
+    // gets its black and white table.
+    d.Create(Size{500, 60}, 32);
+    EXPECT_EQ(d.GetBitmap()->Scan0(), memory);
+    d.Create(Size{40, 40}, 1);
+    EXPECT_EQ(d.GetBitmap()->Scan0(), memory);
+    EXPECT_EQ(d.GetBitmap()->Palette(), (std::vector<ARGB>{0xFF000000, 0xFFFFFFFF}));
+    EXPECT_EQ(d.GetBitCount(), 1);
+
+    d.Create(Size{500, 61}, 32);
+    ASSERT_NE(d.GetBitmap(), nullptr);
+    EXPECT_EQ(d.GetBitmap()->Height(), 61);
+    EXPECT_EQ(d.GetBitmap()->Stride(), 2000);
+
+    d.Create(Size{500, 10}, 7);
+    EXPECT_EQ(d.GetBitmap(), nullptr);
+    EXPECT_EQ(d.GetBitCount(), 0);
+}
+
 // Each depth written as a file, checked byte by byte in its headers and read
 // back by another reader (the image loader library).
 TEST(DibSectionBitmap, FilesOfEveryDepthReadBackElsewhere)

@@ -93,18 +93,54 @@ Bitmap::Bitmap(int width, int height, PixelFormat format) : m_format(format)
         m_palette.assign(size_t(1) << BitsPerPixel(format), MakeARGB(255, 0, 0, 0));
 }
 
+namespace {
+
+bool DibSectionFormat(int bitCount, PixelFormat& f)
+{
+    switch (bitCount) {
+    case 1: f = PixelFormat::Indexed1; return true;
+    case 4: f = PixelFormat::Indexed4; return true;
+    case 8: f = PixelFormat::Indexed8; return true;
+    case 16: f = PixelFormat::Rgb16; return true;
+    case 24: f = PixelFormat::Rgb24; return true;
+    case 32: f = PixelFormat::Rgb32; return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+bool Bitmap::ReuseAsDibSection(int width, int height, int bitCount)
+{
+    PixelFormat f;
+    if (!DibSectionFormat(bitCount, f) || width <= 0 || height <= 0)
+        return false;
+    const size_t stride = ((size_t(width) * size_t(bitCount) + 31) / 32) * 4;
+    if (stride > m_pixels.capacity() / size_t(height))
+        return false;
+    // Within the capacity the vector keeps its memory.
+    m_pixels.assign(stride * size_t(height), 0);
+    m_width = width;
+    m_height = height;
+    m_stride = int(stride);
+    m_format = f;
+    m_status = Status::Ok;
+    m_dibSection = true;
+    m_bitFields = false;
+    m_masks[0] = 0x7C00;
+    m_masks[1] = 0x03E0;
+    m_masks[2] = 0x001F;
+    m_palette.clear();
+    if (IsIndexed(f))
+        m_palette.assign(size_t(1) << bitCount, MakeARGB(255, 0, 0, 0));
+    return true;
+}
+
 std::unique_ptr<Bitmap> Bitmap::CreateDibSection(int width, int height, int bitCount)
 {
     PixelFormat f;
-    switch (bitCount) {
-    case 1: f = PixelFormat::Indexed1; break;
-    case 4: f = PixelFormat::Indexed4; break;
-    case 8: f = PixelFormat::Indexed8; break;
-    case 16: f = PixelFormat::Rgb16; break;
-    case 24: f = PixelFormat::Rgb24; break;
-    case 32: f = PixelFormat::Rgb32; break;
-    default: return nullptr;
-    }
+    if (!DibSectionFormat(bitCount, f))
+        return nullptr;
     auto bmp = std::make_unique<Bitmap>(width, height, f);
     if (bmp->GetStatus() != Status::Ok)
         return nullptr;

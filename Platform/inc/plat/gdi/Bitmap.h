@@ -56,6 +56,11 @@ public:
     // A DIB section of the bit count (1, 4, 8, 16, 24 or 32): 32 bits have
     // no alpha, 16 bits are 5-5-5.
     static std::unique_ptr<Bitmap> CreateDibSection(int width, int height, int bitCount);
+    // Makes this bitmap a zero-filled DIB section of the size and bit count
+    // (as CreateDibSection) inside the pixel memory it already holds. False,
+    // and the bitmap unchanged, when that memory is smaller than the new
+    // rows need or the size or bit count is not one CreateDibSection takes.
+    bool ReuseAsDibSection(int width, int height, int bitCount);
 
     // Decodes PNG, JPEG, BMP, GIF, ICO and the other formats gdk-pixbuf
     // reads; a PNG with a colour table becomes an 8-bit indexed bitmap with
