@@ -372,7 +372,6 @@ void CDrawingList::DrawOverscaleIndication(CLayerSurface& surface) {
   const plat::gdi::GraphicsState state = g.Save();
   plat::gdi::Region a = m_coverage.firstOverscale.ToRegion();
   a.Exclude(m_coverage.secondOverscale.ToRegion());
-  g.SetClip(a, plat::gdi::CombineMode::Exclude);
   plat::gdi::Region c;
   c.MakeEmpty();
   plat::gdi::RectF box;
@@ -384,6 +383,8 @@ void CDrawingList::DrawOverscaleIndication(CLayerSurface& surface) {
     else
       box = UnionRectF(box, set.GetBounds()).first;
   }
+  // The clip less A, within C, in one step.
+  c.Exclude(a);
   g.SetClip(c, plat::gdi::CombineMode::Intersect);
   const float x0 = std::round(box.X), y0 = std::round(box.Y);
   const float x1 = std::round(box.GetRight()), y1 = std::round(box.GetBottom());
