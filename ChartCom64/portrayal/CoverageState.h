@@ -28,7 +28,8 @@ public:
   // The current piece, less the other coverage, joins the record of (band
   // number, current scale); a piece collected under scale 0 is dropped.
   void ClosePiece();
-  // Whether no rectangle of the region's scans is at least 3 by 3 pixels.
+  // Whether the region holds no block of 3 by 3 pixels: no rectangle of its
+  // scans is that large, nor do three rows of them share 3 columns.
   static bool IsRegionNegligible(const plat::gdi::Region& region);
 
   int32_t currentScale = 0;

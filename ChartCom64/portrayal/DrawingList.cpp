@@ -27,12 +27,12 @@ constexpr int32_t kGroupOverlayUsage = 50002;
 constexpr int32_t kColourOverlap = 41;       // "DNGHL"
 constexpr int32_t kColourMoreDetailed = 30;  // "CHYLW"
 
-bool GroupOn(const CChartDisplaySettings* settings, int32_t group) {
+bool ViewingGroupShown(const CChartDisplaySettings* settings, int32_t group) {
   return settings && group >= 0 && group < CChartDisplaySettings::kViewingGroupCount &&
          settings->ViewingGroups.test(size_t(group));
 }
 
-uint8_t ProductOf(uint16_t productAndUsage) {
+uint8_t ProductOfValue(uint16_t productAndUsage) {
   return uint8_t(productAndUsage >> 8);
 }
 
@@ -63,7 +63,7 @@ void CDrawingList::BeginPass(bool collectMode, bool markAll, bool measureTexts, 
   pass.measureTexts = measureTexts;
   pass.view = view;
   pass.settings = settings;
-  pass.informationSymbols = GroupOn(settings, kGroupInformationSymbols);
+  pass.informationSymbols = ViewingGroupShown(settings, kGroupInformationSymbols);
   pass.displayDate = settings ? DisplayDateFor(*settings, pvc::CDateTime::Now()) : pvc::CDateTime();
   pass.scale = view ? view->DisplayScale() : 0;
   pass.useClassScamin = settings && !settings->Scamin.empty();
@@ -171,7 +171,7 @@ bool CDrawingList::ShowOverlayFeature(CFeature* feature) {
     if (!decided && !name.empty() && text.find(name) != std::wstring::npos)
       decided = true;
   if (decided) {
-    answer = GroupOn(m_pass.settings, kGroupOverlayListed);
+    answer = ViewingGroupShown(m_pass.settings, kGroupOverlayListed);
   } else {
     int run = 0;
     for (const wchar_t c : text) {
@@ -182,7 +182,7 @@ bool CDrawingList::ShowOverlayFeature(CFeature* feature) {
         continue;
       }
       if (++run == 3 && digit && uint8_t(c - L'0') == m_coverage.overlayUsage) {
-        answer = GroupOn(m_pass.settings, kGroupOverlayUsage);
+        answer = ViewingGroupShown(m_pass.settings, kGroupOverlayUsage);
         break;
       }
     }
@@ -252,7 +252,7 @@ void CDrawingList::MakeOverscaleRegions(uint32_t noted) {
   const CCellDirectoryEntry* cell = m_pass.cell;
   const uint8_t product = cell ? cell->identifier.Product() : 0;
   const bool scaled = !cell || product == 1 || product == 10 || product == 20 || product == 200;
-  if (!scaled || !GroupOn(m_pass.settings, kGroupOverscale))
+  if (!scaled || !ViewingGroupShown(m_pass.settings, kGroupOverscale))
     return;
   const uint64_t twice = uint64_t(m_pass.scale) * 2;
   int32_t last = -1;
@@ -269,7 +269,7 @@ void CDrawingList::MakeOverscaleRegions(uint32_t noted) {
 }
 
 bool CDrawingList::FinishBand(uint16_t productAndUsage, uint8_t bandFlag, const plat::gdi::RectL& view, bool final) {
-  if (ProductOf(productAndUsage) == PD_ENC) {
+  if (ProductOfValue(productAndUsage) == PD_ENC) {
     const std::vector<CFeature*> held = m_coverage.heldOverlayFeatures;
     m_coverage.addingHeld = true;
     m_coverage.overlayUsage = uint8_t(productAndUsage & 0xFF);

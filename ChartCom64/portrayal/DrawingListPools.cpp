@@ -100,12 +100,8 @@ template <class T> void FreePool(SDrawObjectPool<T>& pool, CDrawingList::EPool w
   }
 }
 
-int32_t RoundAway(float v) {
-  return int32_t(std::lround(v));
-}
-
 // The Windows union of rectangles: an empty one gives way to the other.
-void UniteRect(plat::gdi::RectL& into, const plat::gdi::RectL& r) {
+void UniteCommittedRect(plat::gdi::RectL& into, const plat::gdi::RectL& r) {
   if (r.IsEmpty())
     return;
   if (into.IsEmpty()) {
@@ -116,14 +112,14 @@ void UniteRect(plat::gdi::RectL& into, const plat::gdi::RectL& r) {
           std::max(into.bottom, r.bottom)};
 }
 
-plat::gdi::RectL FillRect(const CDrawingList::CFillObject& fill) {
+plat::gdi::RectL FillObjectRect(const CDrawingList::CFillObject& fill) {
   if (!fill.pixelArea)
     return {};
   const plat::gdi::Rect b = fill.pixelArea->polygons.BoundingRect();
   return {b.X, b.Y, b.X + b.Width, b.Y + b.Height};
 }
 
-plat::gdi::RectL LineRect(const CDrawingList::CLineObject& line) {
+plat::gdi::RectL LineObjectRect(const CDrawingList::CLineObject& line) {
   if (line.points.empty())
     return {};
   float x0 = line.points[0].X, x1 = x0, y0 = line.points[0].Y, y1 = y0;
@@ -133,7 +129,7 @@ plat::gdi::RectL LineRect(const CDrawingList::CLineObject& line) {
     y0 = std::min(y0, p.Y);
     y1 = std::max(y1, p.Y);
   }
-  return {RoundAway(x0), RoundAway(y0), RoundAway(x1) + 1, RoundAway(y1) + 1};
+  return {plat::gdi::RoundHalfAway(x0), plat::gdi::RoundHalfAway(y0), plat::gdi::RoundHalfAway(x1) + 1, plat::gdi::RoundHalfAway(y1) + 1};
 }
 
 } // namespace
@@ -244,7 +240,7 @@ void CDrawingList::CommitFeature(const CFeature* feature, int32_t targetPriority
 void CDrawingList::NoteCommitted(const CDrawObjectBase* object, const plat::gdi::RectL* rect, const CFeature* feature,
                                  uint8_t SKeyedFeature::*priority, int pass) {
   if (rect)
-    UniteRect(m_unionRect, *rect);
+    UniteCommittedRect(m_unionRect, *rect);
   if (m_master)
     m_objectInfo[object] = SDrawObjectInfo{m_master, feature};
   auto [it, made] = m_keyed.try_emplace(feature);
@@ -261,13 +257,13 @@ void CDrawingList::CommitPass(const CFeature* feature, int32_t bucket, int32_t p
   CListSet& toPoints = m_buckets[size_t(pointBucket)];
   while (!m_staging.fills.empty()) {
     CFillObject* o = m_staging.fills.PopFront();
-    const plat::gdi::RectL r = FillRect(*o);
+    const plat::gdi::RectL r = FillObjectRect(*o);
     to.fills.PushFront(o);
     NoteCommitted(o, &r, feature, &SKeyedFeature::areaPriority, pass);
   }
   while (!m_staging.lines.empty()) {
     CLineObject* o = m_staging.lines.PopFront();
-    const plat::gdi::RectL r = LineRect(*o);
+    const plat::gdi::RectL r = LineObjectRect(*o);
     to.lines.PushFront(o);
     NoteCommitted(o, &r, feature, &SKeyedFeature::linePriority, pass);
   }
@@ -293,7 +289,7 @@ void CDrawingList::CommitPass(const CFeature* feature, int32_t bucket, int32_t p
   }
   while (!m_staging.edgeLines.empty()) {
     CLineObject* o = m_staging.edgeLines.PopFront();
-    const plat::gdi::RectL r = LineRect(*o);
+    const plat::gdi::RectL r = LineObjectRect(*o);
     m_edgeLineList.PushFront(o);
     NoteCommitted(o, &r, feature, &SKeyedFeature::linePriority, pass);
   }

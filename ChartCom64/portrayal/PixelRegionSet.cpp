@@ -9,12 +9,12 @@ namespace s57 {
 
 namespace {
 
-plat::gdi::RectF PolygonBounds(const CPixelPolygons& p) {
+plat::gdi::RectF RegionSetPolygonBounds(const CPixelPolygons& p) {
   const plat::gdi::Rect r = p.BoundingRect();
   return plat::gdi::RectF{float(r.X), float(r.Y), float(r.Width), float(r.Height)};
 }
 
-void AppendPolygons(CPixelPolygons& to, const CPixelPolygons& from) {
+void AppendRegionPolygons(CPixelPolygons& to, const CPixelPolygons& from) {
   to.m_points.insert(to.m_points.end(), from.m_points.begin(), from.m_points.end());
   to.m_counts.insert(to.m_counts.end(), from.m_counts.begin(), from.m_counts.end());
 }
@@ -39,7 +39,7 @@ CPixelRegionSet::CPixelRegionSet(const CPixelPolygons& area, const CPixelPolygon
   if (area.m_points.empty())
     return;
   m_pieces.push_back(SPiece{area, cutOut});
-  m_bounds = PolygonBounds(area);
+  m_bounds = RegionSetPolygonBounds(area);
 }
 
 void CPixelRegionSet::GrowBounds(const plat::gdi::RectF& r) {
@@ -52,8 +52,8 @@ void CPixelRegionSet::AddPolygons(const CPixelPolygons& polygons) {
   if (m_pieces.empty() || !m_pieces.back().cutOut.m_points.empty())
     m_pieces.push_back(SPiece{polygons, {}});
   else
-    AppendPolygons(m_pieces.back().area, polygons);
-  GrowBounds(PolygonBounds(polygons));
+    AppendRegionPolygons(m_pieces.back().area, polygons);
+  GrowBounds(RegionSetPolygonBounds(polygons));
 }
 
 void CPixelRegionSet::AddSet(const CPixelRegionSet& other) {
@@ -63,7 +63,7 @@ void CPixelRegionSet::AddSet(const CPixelRegionSet& other) {
       !other.m_pieces.front().cutOut.m_points.empty())
     m_pieces.insert(m_pieces.end(), other.m_pieces.begin(), other.m_pieces.end());
   else
-    AppendPolygons(m_pieces.back().area, other.m_pieces.front().area);
+    AppendRegionPolygons(m_pieces.back().area, other.m_pieces.front().area);
   GrowBounds(other.m_bounds);
 }
 
@@ -72,7 +72,7 @@ void CPixelRegionSet::Subtract(const CPixelPolygons& polygons) {
     return;
   // Every piece loses the polygons: a piece's cut-out takes them in.
   for (SPiece& piece : m_pieces)
-    AppendPolygons(piece.cutOut, polygons);
+    AppendRegionPolygons(piece.cutOut, polygons);
 }
 
 void CPixelRegionSet::AddToRegion(plat::gdi::Region& region) const {

@@ -9,6 +9,7 @@
 #include <plat/gdi/Bitmap.h>
 #include <plat/gdi/Brush.h>
 #include <plat/gdi/Graphics.h>
+#include <plat/gdi/GraphicsPath.h>
 #include <s57/CellDirectory.h>
 #include <s57/Feature.h>
 #include <vc/GeoPix_MercatorWGS84.h>
@@ -24,6 +25,7 @@ using s57::CDrawingList;
 
 constexpr uint16_t kEncaff = 22284;
 const plat::gdi::RectL kView{0, 0, 100, 100};
+using GraphicsPathForTest = plat::gdi::GraphicsPath;
 
 s57::CCellDirectoryEntry Cell(const wchar_t* name, uint16_t productAndUsage, uint32_t scale) {
   s57::CCellDirectoryEntry e;
@@ -163,6 +165,17 @@ TEST(CoverageState, SliversOfTwoPixelsAreNegligible) {
   plat::gdi::Region block(plat::gdi::RectF{0, 0, 2, 50});
   block.Union(plat::gdi::RectF{20, 20, 3, 3});
   EXPECT_FALSE(CDrawingList::IsRegionNegligible(block));
+  // A large triangle scans as rows one pixel high, yet is no sliver.
+  GraphicsPathForTest triangle;
+  const plat::gdi::PointF corners[] = {{0, 0}, {60, 0}, {0, 60}};
+  triangle.AddPolygon(corners, 3);
+  EXPECT_FALSE(CDrawingList::IsRegionNegligible(plat::gdi::Region(triangle)));
+  // A staircase of 2-pixel steps, one row each, stays negligible.
+  plat::gdi::Region stairs;
+  stairs.MakeEmpty();
+  for (int i = 0; i < 10; ++i)
+    stairs.Union(plat::gdi::RectF{float(2 * i), float(i), 2, 1});
+  EXPECT_TRUE(CDrawingList::IsRegionNegligible(stairs));
   plat::gdi::Region nothing;
   nothing.MakeEmpty();
   EXPECT_TRUE(CDrawingList::IsRegionNegligible(nothing));
