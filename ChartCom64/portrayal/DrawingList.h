@@ -304,6 +304,8 @@ public:
   CListSet& Bucket(size_t priority) { return m_buckets.at(priority); }
   CListSet& Staging() { return m_staging; }
   TList<CLineObject>& EdgeLineList() { return m_edgeLineList; }
+  // A pixel area taken for a fill joins this list, which Clear gives back.
+  TList<CPixelArea>& PixelAreasInUse() { return m_pixelAreasInUse; }
   const SKeyedFeature* FindKeyedFeature(const CFeature* feature) const;
   const std::unordered_map<const CDrawObjectBase*, SDrawObjectInfo>& DrawObjectInfo() const { return m_objectInfo; }
   const plat::gdi::RectL& UnionRect() const { return m_unionRect; }

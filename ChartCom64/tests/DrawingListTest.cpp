@@ -146,6 +146,7 @@ TEST_F(DrawingListTest, NormalCommitsKeepTheirOrderAndCollectModePutsTheLaterFir
     collect.SetMasterFeature(f);
     made.push_back(collect.TakeFill());
     made.back()->pixelArea = collect.TakePixelArea();
+    collect.PixelAreasInUse().Append(made.back()->pixelArea);
     made.back()->pixelArea->polygons.AddRect(f == &f1 ? 0 : 50, 0, f == &f1 ? 10 : 60, 10);
     collect.Staging().fills.Append(made.back());
     collect.Staging().symbols.Append(collect.TakeSymbol());
