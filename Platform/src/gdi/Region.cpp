@@ -396,6 +396,50 @@ Rect Region::GetBounds() const
     return Rect{w.X + x0, w.Y + y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
+std::vector<Rect> Region::GetRegionScans() const
+{
+    std::vector<Rect> scans;
+    const Box b = Bounds(*this);
+    if (b.empty())
+        return scans;
+    const Rect w = WindowOf(RectF{float(b.x0), float(b.y0), float(b.x1 - b.x0), float(b.y1 - b.y0)});
+    cairo_surface_t* s = detail::RasteriseRegion(*this, w);
+    if (!s)
+        return scans;
+    cairo_surface_flush(s);
+    const uint8_t* d = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    // The rectangles of the band being grown start at bandStart.
+    size_t bandStart = 0;
+    std::vector<std::pair<int, int>> runs, bandRuns;
+    for (int y = 0; y < w.Height; ++y) {
+        runs.clear();
+        const uint8_t* row = d + size_t(y) * size_t(stride);
+        for (int x = 0; x < w.Width;) {
+            if (!row[x]) {
+                ++x;
+                continue;
+            }
+            const int x0 = x;
+            while (x < w.Width && row[x])
+                ++x;
+            runs.emplace_back(x0, x);
+        }
+        if (!runs.empty() && runs == bandRuns && bandStart < scans.size() &&
+            scans.back().Y + scans.back().Height == w.Y + y) {
+            for (size_t i = bandStart; i < scans.size(); ++i)
+                ++scans[i].Height;
+            continue;
+        }
+        bandStart = scans.size();
+        bandRuns = runs;
+        for (const auto& [x0, x1] : runs)
+            scans.push_back(Rect{w.X + x0, w.Y + y, x1 - x0, 1});
+    }
+    cairo_surface_destroy(s);
+    return scans;
+}
+
 bool Region::IsIntersectionOnly() const
 {
     for (size_t i = 0; i < m_steps.size(); ++i) {

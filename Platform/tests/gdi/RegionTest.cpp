@@ -111,3 +111,34 @@ TEST(GdiRegion, WholePixelRectanglesAnswerAsTheirRasterisedPolygons)
             }
     EXPECT_GT(visible, 20) << "the queries meet the box";
 }
+
+TEST(GdiRegion, ScansAreTheCoveredPixelsInBandsOfEqualRuns)
+{
+    // A frame: a band above, two side runs, a band below.
+    Region frame(RectF{0, 0, 10, 10});
+    frame.Exclude(RectF{3, 2, 4, 5});
+    const std::vector<Rect> scans = frame.GetRegionScans();
+    const std::vector<Rect> want = {{0, 0, 10, 2}, {0, 2, 3, 5}, {7, 2, 3, 5}, {0, 7, 10, 3}};
+    ASSERT_EQ(scans.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(scans[i].X, want[i].X) << i;
+        EXPECT_EQ(scans[i].Y, want[i].Y) << i;
+        EXPECT_EQ(scans[i].Width, want[i].Width) << i;
+        EXPECT_EQ(scans[i].Height, want[i].Height) << i;
+    }
+
+    // A triangle has a run of its own on every row; a gap between two
+    // rectangles of equal runs keeps them apart.
+    EXPECT_EQ(Region(Polygon({{0, 0}, {8, 0}, {0, 8}})).GetRegionScans().size(), 8u);
+    Region apart(RectF{0, 0, 4, 2});
+    apart.Union(RectF{0, 3, 4, 2});
+    ASSERT_EQ(apart.GetRegionScans().size(), 2u);
+    EXPECT_EQ(apart.GetRegionScans()[1].Y, 3);
+
+    Region empty;
+    empty.MakeEmpty();
+    EXPECT_TRUE(empty.GetRegionScans().empty());
+    Region gone(RectF{0, 0, 4, 4});
+    gone.Exclude(RectF{0, 0, 4, 4});
+    EXPECT_TRUE(gone.GetRegionScans().empty());
+}

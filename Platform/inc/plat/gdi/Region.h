@@ -52,6 +52,12 @@ public:
     bool IsInfinite() const;
     // Pixel bounds of the region; zeros when empty.
     Rect GetBounds() const;
+    // The pixels the region covers as integer rectangles, top to bottom and
+    // left to right within a row: the runs of each pixel row, rows with the
+    // same runs as the row above merged into taller rectangles. Empty for an
+    // empty region; the infinite region (or any region reaching beyond the
+    // largest tested window) is scanned within that window only.
+    std::vector<Rect> GetRegionScans() const;
 
     // One step: the shape (the infinite plane, nothing, a path, or a whole
     // region given as operand) and how it combines with what the steps

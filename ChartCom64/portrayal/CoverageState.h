@@ -1,0 +1,55 @@
+// The coverage a drawing pass has met: the coverage pieces of the current
+// cell, the coverage records by (band number, compilation scale), the
+// overscale regions made at the end of a band, the drawn coverage of the
+// current usage band, the overlap regions and the information overlay
+// features held until the ENC cells of their band are known. Owned by a
+// drawing list; the list runs the operations on it.
+#pragma once
+
+#include "portrayal/PixelRegionSet.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace s57 {
+
+class CFeature;
+
+class CCoverageState {
+public:
+  using RecordKey = std::pair<int32_t, uint32_t>; // band number, compilation scale
+
+  // Everything emptied; band number 0, largest scale 1, new records awaited.
+  void Reset();
+  // The current piece, less the other coverage, joins the record of (band
+  // number, current scale); a piece collected under scale 0 is dropped.
+  void ClosePiece();
+  // Whether the region holds no block of 3 by 3 pixels: no rectangle of its
+  // scans is that large, nor do three rows of them share 3 columns.
+  static bool IsRegionNegligible(const plat::gdi::Region& region);
+
+  int32_t currentScale = 0;
+  CPixelPolygons currentPiece;
+  CPixelPolygons otherCoverage;
+  std::map<RecordKey, CPixelRegionSet> records;
+  CPixelRegionSet firstOverscale;
+  CPixelRegionSet secondOverscale;
+  int32_t bandNumber = 0;
+  CPixelRegionSet moreDetailedData;
+  uint32_t largestScale = 1;
+  bool coverageSeen = false;
+  CPixelRegionSet drawnCoverage;
+  std::vector<std::shared_ptr<plat::gdi::Region>> overlapRegions;
+  bool wholeViewOverscaled = false;
+  bool newRecords = true;
+  bool addingHeld = false;
+  uint8_t overlayUsage = 0;
+  std::vector<CFeature*> heldOverlayFeatures;
+  std::vector<std::wstring> displayedCellNames;
+};
+
+} // namespace s57
