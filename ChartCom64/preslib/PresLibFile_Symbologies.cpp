@@ -208,7 +208,7 @@ bool IsEdition4OrLater(const std::wstring& lbid)
     if (!rest.empty()) {
         wchar_t* end = nullptr;
         errno = 0;
-        const double v = std::wcstod(rest.c_str(), &end);
+        const double v = wcstod_l(rest.c_str(), &end, PresLibCLocale());
         if (*end != L'\0' || errno == ERANGE || !(std::fabs(v) <= FLT_MAX))
             return false;
         edition = static_cast<float>(v);

@@ -1,9 +1,11 @@
 #include "preslib/Symbology.h"
 
+#include "preslib/PresLibRecord.h"
 #include "preslib/PresentationLibrary.h"
 #include "preslib/ProcedureNames.h"
 
 #include <qvx/LocaleNumberFormat.h>
+#include <s57/AttributeValueList.h>
 #include <s57/Catalogue.h>
 #include <senc/ColourTokenTable.h>
 
@@ -100,7 +102,7 @@ bool InsReadWholeInteger(const std::wstring& text, int64_t& value)
     const wchar_t* begin = text.c_str();
     wchar_t* end = nullptr;
     errno = 0;
-    const long long v = std::wcstoll(begin, &end, 10);
+    const long long v = wcstoll_l(begin, &end, 10, PresLibCLocale());
     if (*end != L'\0' || errno == ERANGE)
         return false;
     value = v;
@@ -135,7 +137,7 @@ bool InsReadReal(const std::wstring& text, InsParameter& p)
     if (p.hasValue) {
         const wchar_t* begin = value.c_str();
         wchar_t* end = nullptr;
-        const double v = std::wcstod(begin, &end);
+        const double v = wcstod_l(begin, &end, PresLibCLocale());
         if (*end != L'\0')
             return false;
         p.real = v;
@@ -677,6 +679,91 @@ int32_t CSymbology::GetTextGroupForFeature(const CAttributeBlock& attributes) co
         }
     }
     return 0;
+}
+
+namespace {
+
+// A number that ends at the end of the text or at a blank.
+bool InsMatchInteger(const std::wstring& text, long long& value)
+{
+    wchar_t* end = nullptr;
+    value = wcstoll_l(text.c_str(), &end, 10, PresLibCLocale());
+    return end != text.c_str() && (*end == L'\0' || *end == L' ');
+}
+
+bool InsMatchReal(const std::wstring& text, double& value)
+{
+    wchar_t* end = nullptr;
+    value = wcstod_l(text.c_str(), &end, PresLibCLocale());
+    return end != text.c_str() && (*end == L'\0' || *end == L' ');
+}
+
+bool InsShareValue(const CAttributeValueList& a, const CAttributeValueList& b)
+{
+    for (uint16_t v : a.Values())
+        for (uint16_t w : b.Values())
+            if (v == w)
+                return true;
+    return false;
+}
+
+bool InsMatchCondition(int32_t code, const std::wstring& condition, const CAttributeBlock& attributes)
+{
+    std::wstring value;
+    const bool present = code >= 0 && code <= 0xFFFF && attributes.Find(static_cast<uint16_t>(code), value);
+    if (condition.empty())
+        return present && !value.empty();
+    if (condition[0] == L'?')
+        return !present || value.empty();
+    if (!present)
+        return false;
+    const int32_t type = CAttribute::GetType(static_cast<AttributeCode>(code));
+    if (condition[0] == L'*') {
+        const CAttributeValueList wanted(condition.substr(1));
+        if (type == ATTR_E || type == ATTR_I) {
+            const long long v = wcstoll_l(value.c_str(), nullptr, 10, PresLibCLocale());
+            for (uint16_t w : wanted.Values())
+                if (static_cast<long long>(w) == v)
+                    return true;
+            return false;
+        }
+        if (type == ATTR_L)
+            return InsShareValue(wanted, CAttributeValueList(value));
+        return false;
+    }
+    switch (type) {
+    case ATTR_E:
+    case ATTR_I: {
+        long long a = 0, b = 0;
+        return InsMatchInteger(condition, a) && InsMatchInteger(value, b) && a == b;
+    }
+    case ATTR_L: {
+        const CAttributeValueList wanted(condition);
+        const CAttributeValueList held(value);
+        if (held.GetSize() < wanted.GetSize())
+            return false;
+        for (size_t i = 0; i < wanted.GetSize(); ++i)
+            if (wanted.GetAt(i) != held.GetAt(i))
+                return false;
+        return true;
+    }
+    case ATTR_F: {
+        double a = 0, b = 0;
+        return InsMatchReal(condition, a) && InsMatchReal(value, b) && a == b;
+    }
+    default:
+        return condition == value;
+    }
+}
+
+} // namespace
+
+bool CSymbology::MatchesAttributes(const CAttributeBlock& attributes) const
+{
+    for (const auto& [code, condition] : m_conditions)
+        if (!InsMatchCondition(code, condition, attributes))
+            return false;
+    return true;
 }
 
 } // namespace s57

@@ -272,6 +272,13 @@ public:
     // The text group of the first TE or TX that writes something for a
     // feature with these attributes; 0 when none does.
     int32_t GetTextGroupForFeature(const CAttributeBlock& attributes) const;
+    // Whether a feature with these attributes meets every condition: an
+    // empty value asks for the attribute with a value, "?" for its absence
+    // or an empty value, "*" followed by a list for one of the listed
+    // values, anything else for the value itself (numbers compared as
+    // numbers, a list as the start of the feature's list, texts exactly).
+    // An entry without conditions matches every feature.
+    bool MatchesAttributes(const CAttributeBlock& attributes) const;
 
 private:
     int32_t m_geometry;

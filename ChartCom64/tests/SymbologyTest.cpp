@@ -8,6 +8,7 @@
 #include <plat/Locale.h>
 #include <qvx/ProgressMonitor.h>
 #include <s57/AttributeBlock.h>
+#include <s57/Catalogue.h>
 
 #include <gtest/gtest.h>
 
@@ -226,6 +227,63 @@ TEST(SymbologyEntries, TextGroupForFeature)
     EXPECT_EQ(bound.GetTextGroupForFeature(named), 29);
     EXPECT_EQ(bound.GetTextGroupForFeature(none), 0);
     EXPECT_EQ(CSymbology(1, true, 5, false, 1, 0, {}, L"SY(BOYLAT13)", lib).GetTextGroupForFeature(named), 0);
+}
+
+struct SMatchCase {
+    const wchar_t* acronym;
+    const wchar_t* condition;
+    const wchar_t* value; // null: the feature lacks the attribute
+    bool matches;
+};
+
+TEST(SymbologyEntries, AttributeMatching)
+{
+    const SMatchCase cases[] = {
+        {L"BOYSHP", L"?", nullptr, true},
+        {L"BOYSHP", L"?", L"", true},
+        {L"BOYSHP", L"?", L"4", false},
+        {L"BOYSHP", L"", L"4", true},
+        {L"BOYSHP", L"", L"", false},
+        {L"BOYSHP", L"", nullptr, false},
+        {L"CATLIT", L"1,11", L"1,11,3", true},
+        {L"CATLIT", L"1,11", L"11,1", false},
+        {L"CATLIT", L"1,11", L"1", false},
+        {L"CATLIT", L"*1,11", L"3,11", true},
+        {L"CATLIT", L"*1,11", L"3,4", false},
+        {L"BOYSHP", L"*1,4", L"4", true},
+        {L"BOYSHP", L"*1,4", L"5", false},
+        {L"BOYSHP", L"4", L"04", true},
+        {L"BOYSHP", L"4", L"4 ", true},
+        {L"BOYSHP", L"4", L"4a", false},
+        {L"BOYSHP", L"4", nullptr, false},
+        {L"VALSOU", L"2.5", L"2.50", true},
+        {L"VALSOU", L"2.5", L"2.6", false},
+        {L"VALSOU", L"*2.5", L"2.5", false},
+        {L"OBJNAM", L"Lahaina", L"Lahaina", true},
+        {L"OBJNAM", L"Lahaina", L"lahaina", false},
+        {L"OBJNAM", L"*Lahaina", L"Lahaina", false},
+    };
+    for (const SMatchCase& c : cases) {
+        const int32_t code = static_cast<int32_t>(CAttribute::FromAcronym(c.acronym));
+        ASSERT_NE(code, 0) << c.acronym;
+        CAttributeBlock attributes;
+        if (c.value)
+            attributes.Assign({{static_cast<uint16_t>(code), c.value}});
+        const CSymbology entry(1, true, 5, false, 1, 0, {{code, c.condition}}, L"", nullptr);
+        EXPECT_EQ(entry.MatchesAttributes(attributes), c.matches)
+            << c.acronym << L" '" << c.condition << L"' " << (c.value ? c.value : L"(absent)");
+    }
+    const CSymbology none(1, true, 5, false, 1, 0, {}, L"", nullptr);
+    EXPECT_TRUE(none.MatchesAttributes(CAttributeBlock()));
+    // All conditions must hold.
+    const int32_t boyshp = static_cast<int32_t>(CAttribute::FromAcronym(L"BOYSHP"));
+    const int32_t colour = static_cast<int32_t>(CAttribute::FromAcronym(L"COLOUR"));
+    CAttributeBlock red;
+    red.Assign({{static_cast<uint16_t>(boyshp), L"4"}, {static_cast<uint16_t>(colour), L"3"}});
+    EXPECT_TRUE(CSymbology(1, true, 5, false, 1, 0, {{boyshp, L"4"}, {colour, L"3"}}, L"", nullptr)
+                    .MatchesAttributes(red));
+    EXPECT_FALSE(CSymbology(1, true, 5, false, 1, 0, {{boyshp, L"4"}, {colour, L"4"}}, L"", nullptr)
+                     .MatchesAttributes(red));
 }
 
 } // namespace symbology_test
