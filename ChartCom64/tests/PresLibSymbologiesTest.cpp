@@ -261,7 +261,6 @@ TEST(PresLibSymbologies, ObjectNameRule)
          L"SY(BOYLAT14);TE('by %s','OBJNAM',2,1,2,'15110',0,0,CHBLK,21)"},
         {1, 17, L"BOYLAT", L"TX( OBJNAM,1,2,2,'15110',0,0,CHBLK,26)", L"TX( OBJNAM,1,2,2,'15110',0,0,CHBLK,26)"},
         {5, 17, L"BOYLAT", L"SY(BOYLAT14)", L"SY(BOYLAT14)"},
-        // SOUNDG carries no OBJNAM in the catalogue.
     };
     for (const SCase& c : cases)
         EXPECT_EQ(AddObjectNameInstruction(c.text, c.geometry, c.code, c.acronym), c.expected) << c.text;
