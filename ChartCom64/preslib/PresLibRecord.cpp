@@ -14,18 +14,17 @@
 
 namespace s57 {
 
-namespace {
-
-constexpr char kPresLibUnitTerminator = 0x1F;
-constexpr char kPresLibFieldTerminator = 0x1E;
-constexpr size_t kPresLibFieldHead = 9; // tag and length
-
-// The "C" locale for the number conversions, whatever the user's locale.
 locale_t PresLibCLocale()
 {
     static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     return c;
 }
+
+namespace {
+
+constexpr char kPresLibUnitTerminator = 0x1F;
+constexpr char kPresLibFieldTerminator = 0x1E;
+constexpr size_t kPresLibFieldHead = 9; // tag and length
 
 // The field length as the C library's unsigned conversion reads it: blanks,
 // an optional sign, digits. A negative length wraps to a huge one, which

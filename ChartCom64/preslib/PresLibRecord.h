@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <locale.h>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,6 +25,11 @@
 #include <vector>
 
 namespace s57 {
+
+// The "C" locale for the number conversions of the presentation library's
+// texts and instructions (the C library's _l conversions), whatever the
+// user's locale.
+locale_t PresLibCLocale();
 
 // One field of a DAI text: its 4-byte tag and its data, the bytes its
 // 5-digit length counts (the unit terminator included where the field has

@@ -29,3 +29,16 @@ TEST(PresLibFuzz, CarriedTextsReadWithoutFault)
 }
 
 } // namespace preslib_fuzz_test
+
+extern "C" int QvFuzzSymbologyInstructions(const uint8_t* data, size_t size);
+
+namespace preslib_fuzz_test {
+
+TEST(SymbologyInstructionsFuzz, SeedsAndMutantsParseWithoutFault)
+{
+    const auto seeds = qvfuzz::ReadSeedFolder(std::filesystem::path(QV_FUZZ_SEEDS) / "FuzzSymbologyInstructions");
+    ASSERT_EQ(seeds.size(), 5u);
+    EXPECT_EQ(qvfuzz::Replay(&QvFuzzSymbologyInstructions, seeds, 1500), 5u * 1501u);
+}
+
+} // namespace preslib_fuzz_test
