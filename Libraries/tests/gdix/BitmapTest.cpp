@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <cstdint>
+#include <vector>
+
 
 using namespace plat::gdi;
 
@@ -19,12 +19,12 @@ std::vector<char> PngBytes()
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 6; ++x)
             b.SetPixel(x, y, x < 3 ? 0xFFFF0000 : 0xFF0000FF);
-    const auto path = std::filesystem::path(QV_BINARY_DIR) / "test-pictures" / "gdix";
-    std::filesystem::create_directories(path);
-    const auto file = path / "picture.png";
-    b.SavePng(file.string());
-    std::ifstream in(file, std::ios::binary);
-    return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Encoded in memory: the test programs run side by side, and a file
+    // shared between them could be read while another writes it.
+    std::vector<uint8_t> encoded;
+    if (b.EncodePng(encoded) != plat::gdi::Status::Ok)
+        ADD_FAILURE() << "the picture could not be encoded";
+    return std::vector<char>(encoded.begin(), encoded.end());
 }
 
 void ExpectUserError(const std::function<void()>& f, const wchar_t* problem, const wchar_t* detail,
