@@ -61,6 +61,9 @@ CUpdaterSideStep::CUpdaterSideStep(std::function<void()> step) : m_state(std::ma
         env::ThreadContextTrail().clear();
         state->Run();
         env::ThreadContextTrail().clear();
+    }, [state = m_state] {
+        // Once the thread is free for the next step: a caller that starts
+        // steps one after the other reuses it.
         const std::lock_guard<std::mutex> lock(state->mutex);
         state->done = true;
         state->ended.notify_all();

@@ -144,7 +144,7 @@ public:
             const std::lock_guard<std::mutex> lock(m_mutex);
             group.m_pending += count;
             for (unsigned i = 0; i < count; ++i)
-                m_queue.push_back(SEntry{&group, {}});
+                m_queue.push_back(SEntry{&group, {}, {}});
             m_posted.fetch_add(1, std::memory_order_relaxed);
             const size_t limit = WorkerThreadCount() - 1;
             while (m_queue.size() > m_parked && m_threads.size() - m_onSideJobs < limit) {
@@ -171,11 +171,11 @@ public:
         return taken;
     }
 
-    bool StartSide(std::function<void()> job)
+    bool StartSide(std::function<void()> job, std::function<void()> ended)
     {
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
-            m_queue.push_back(SEntry{nullptr, std::move(job)});
+            m_queue.push_back(SEntry{nullptr, std::move(job), std::move(ended)});
             m_posted.fetch_add(1, std::memory_order_relaxed);
             if (m_queue.size() > m_parked && !StartThread()) {
                 // Nothing took the job while the lock was held.
@@ -188,10 +188,11 @@ public:
     }
 
 private:
-    // A group's task (group set) or a side job.
+    // A group's task (group set) or a side job and what follows it.
     struct SEntry {
         CWorkerGroup* group;
         std::function<void()> job;
+        std::function<void()> ended;
     };
 
     static std::atomic<CWorkerPool*>& Current()
@@ -243,6 +244,12 @@ private:
                 lock.lock();
                 --m_onSideJobs;
                 ++m_parked;
+                if (entry.ended) {
+                    lock.unlock();
+                    entry.ended();
+                    entry.ended = nullptr;
+                    lock.lock();
+                }
             }
         }
     }
@@ -313,9 +320,9 @@ unsigned CWorkerGroup::Join()
     return CWorkerPool::Get().Join(*this);
 }
 
-bool StartSideJob(std::function<void()> job)
+bool StartSideJob(std::function<void()> job, std::function<void()> ended)
 {
-    return CWorkerPool::Get().StartSide(std::move(job));
+    return CWorkerPool::Get().StartSide(std::move(job), std::move(ended));
 }
 
 void RunOnWorkers(size_t count, bool useWorkers, const std::function<void(size_t)>& work)

@@ -141,8 +141,11 @@ TEST(AreaBuildAhead, TakenInOrderWithMessagesAndFailures)
             ASSERT_EQ(first->Faces().size(), inPlace->Faces().size());
             for (size_t i = 0; i < first->Faces().size(); ++i)
                 EXPECT_EQ(first->Faces()[i]->BoundingRect(), inPlace->Faces()[i]->BoundingRect()) << i;
-            // The faces take their edge references when taken, not before.
-            EXPECT_EQ(edges[0]->RefCount(), countInPlace + runsOnEdge);
+            // The faces take their edge references when taken, not before:
+            // those of the first job and of any later one built by the time
+            // the record pass waited for the first (its faces made then).
+            const auto facesMade = static_cast<int>(1 + ahead.JobsAttachedWhileWaiting());
+            EXPECT_EQ(edges[0]->RefCount(), countInPlace + facesMade * runsOnEdge);
             EXPECT_EQ(ahead.Job(0).Take(edges, flags, kept), nullptr); // taken once
 
             EXPECT_THROW(ahead.Job(1).Take(edges, flags, retried), s57::CExceptionToleranceTooLarge);

@@ -78,9 +78,11 @@ void RunOnWorkers(size_t count, bool useWorkers, const std::function<void(size_t
 std::exception_ptr RunOnWorkersCatching(size_t count, bool useWorkers, const std::function<void(size_t)>& work);
 
 // Runs the job on a parked thread of the pool, or on a new one when every
-// thread is busy (outside the budget: the job mostly waits, for the disk).
-// False when no thread could be made: the job is not run. The job must not
-// throw.
-bool StartSideJob(std::function<void()> job);
+// thread is busy (outside the budget: the job mostly waits, for the disk),
+// then ended (may be empty) on the same thread once it is counted parked
+// again: a job started after ended has run never needs a new thread for
+// want of this one. False when no thread could be made: neither is run.
+// Neither may throw.
+bool StartSideJob(std::function<void()> job, std::function<void()> ended);
 
 } // namespace plat::thread
