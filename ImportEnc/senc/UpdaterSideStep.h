@@ -2,12 +2,12 @@
 // forced to the disk while the cell builds or while another file is, a large
 // object freed while files are moved into place.
 //
-// The steps run on side threads that are kept, parked, once their step has
-// ended and are handed the next step started, so an install does not make
-// and end a dozen threads on its way (each costs more than the step that
-// waits for the disk on it). A thread is made only when every kept one is
-// busy. Each step starts on its thread as on a fresh one: with an empty
-// context trail.
+// The steps run as side jobs of the process's worker pool (plat::thread):
+// its threads are kept, parked, once their work has ended and are handed
+// the next step started, so an install does not make and end a dozen
+// threads on its way (each costs more than the step that waits for the disk
+// on it). A thread is made only when every kept one is busy. Each step
+// starts on its thread as on a fresh one: with an empty context trail.
 #pragma once
 
 #include <env/ContextScope.h>

@@ -2,320 +2,22 @@
 
 #include <s57/Vector_Edge.h>
 
-#include <plat/Processors.h>
-
 #include <algorithm>
-#include <chrono>
-#include <deque>
-#include <new>
-#include <system_error>
-#include <thread>
-
-#include <pthread.h>
 
 namespace s57 {
 
 namespace {
 
-constexpr unsigned kMaxAreaBuildThreads = 8;
 // A job of 1/16 of one thread's share of all positions or more starts first:
 // one of a few thousand positions takes milliseconds, more when every thread
 // builds, and started as late as the record pass allows it ends last.
 constexpr size_t kLongJobShare = 16;
 
-std::atomic<unsigned>& AreaBuildThreadSetting()
-{
-    static std::atomic<unsigned> threads{0};
-    return threads;
-}
-
 } // namespace
 
 void SetAreaBuildThreads(unsigned threads)
 {
-    AreaBuildThreadSetting().store(threads, std::memory_order_relaxed);
-}
-
-unsigned AreaBuildThreadCount()
-{
-    const unsigned set = AreaBuildThreadSetting().load(std::memory_order_relaxed);
-    if (set != 0)
-        return set;
-    // The processors this process may run on, asked once.
-    static const unsigned processors = std::clamp(plat::proc::AllowedProcessorCount(), 1u, kMaxAreaBuildThreads);
-    return processors;
-}
-
-std::atomic<unsigned>& AreaWorkersReserved()
-{
-    static std::atomic<unsigned> reserved{0};
-    return reserved;
-}
-
-CAreaWorkerReservation::CAreaWorkerReservation(unsigned wanted)
-{
-    Grow(wanted);
-}
-
-unsigned CAreaWorkerReservation::Grow(unsigned wanted)
-{
-    const unsigned budget = AreaBuildThreadCount() - 1;
-    std::atomic<unsigned>& reserved = AreaWorkersReserved();
-    unsigned now = reserved.load();
-    unsigned count = 0;
-    do {
-        count = std::min(wanted, budget > now ? budget - now : 0u);
-    } while (count != 0 && !reserved.compare_exchange_weak(now, now + count));
-    m_count.fetch_add(count);
-    return count;
-}
-
-CAreaWorkerReservation::~CAreaWorkerReservation()
-{
-    AreaWorkersReserved().fetch_sub(m_count.load());
-}
-
-void CAreaWorkerReservation::ReturnOne()
-{
-    unsigned count = m_count.load();
-    while (count != 0 && !m_count.compare_exchange_weak(count, count - 1)) {
-    }
-    if (count != 0)
-        AreaWorkersReserved().fetch_sub(1);
-}
-
-// ---------------------------------------------------------------- workers
-
-// How long a worker whose task ended stays awake, yielding, before it parks.
-// The forks of one build come a few milliseconds apart at most; a parked
-// worker woken again is often put on a processor another thread of the build
-// runs on, and the two share it until the next load balancing, milliseconds
-// later, while other processors idle.
-constexpr std::chrono::milliseconds kAwakeBeforeParking{10};
-
-// The parked area workers of the process. A thread is started only when a
-// task is queued and no worker is parked, up to the budget at that time;
-// tasks a full pool cannot run yet are taken back by their groups. The pool
-// joins its workers when the process ends; a forked child forgets the
-// parent's workers (they do not exist there).
-class CAreaWorkerPool {
-public:
-    static CAreaWorkerPool& Get()
-    {
-        static CAreaWorkerPool pool;
-        return pool;
-    }
-
-    CAreaWorkerPool()
-    {
-        Current().store(this);
-        static const bool registered = [] {
-            return pthread_atfork(&CAreaWorkerPool::BeforeFork, &CAreaWorkerPool::AfterForkParent,
-                                  &CAreaWorkerPool::AfterForkChild) == 0;
-        }();
-        (void)registered;
-    }
-
-    ~CAreaWorkerPool()
-    {
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_ending = true;
-            m_posted.fetch_add(1, std::memory_order_relaxed);
-        }
-        m_wake.notify_all();
-        for (std::thread& thread : m_threads)
-            thread.join();
-        Current().store(nullptr);
-    }
-
-    CAreaWorkerPool(const CAreaWorkerPool&) = delete;
-    CAreaWorkerPool& operator=(const CAreaWorkerPool&) = delete;
-
-    void Start(CAreaWorkerGroup& group, unsigned count)
-    {
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            group.m_pending += count;
-            m_queue.insert(m_queue.end(), count, &group);
-            m_posted.fetch_add(1, std::memory_order_relaxed);
-            const size_t limit = AreaBuildThreadCount() - 1;
-            while (m_queue.size() > m_parked && m_threads.size() < limit) {
-                try {
-                    m_threads.emplace_back([this] { Work(); });
-                } catch (const std::system_error&) {
-                    break; // the group's owner takes back what is left
-                }
-                ++m_parked;
-            }
-        }
-        if (count == 1)
-            m_wake.notify_one();
-        else
-            m_wake.notify_all();
-    }
-
-    unsigned Join(CAreaWorkerGroup& group)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        const size_t before = m_queue.size();
-        m_queue.erase(std::remove(m_queue.begin(), m_queue.end(), &group), m_queue.end());
-        const auto taken = static_cast<unsigned>(before - m_queue.size());
-        group.m_pending -= taken;
-        group.m_done.wait(lock, [&] { return group.m_pending == 0; });
-        return taken;
-    }
-
-private:
-    static std::atomic<CAreaWorkerPool*>& Current()
-    {
-        static std::atomic<CAreaWorkerPool*> current{nullptr};
-        return current;
-    }
-
-    void Work()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        for (;;) {
-            if (m_queue.empty() && !m_ending)
-                StayAwake(lock);
-            m_wake.wait(lock, [this] { return m_ending || !m_queue.empty(); });
-            if (m_queue.empty())
-                return;
-            CAreaWorkerGroup* group = m_queue.front();
-            m_queue.pop_front();
-            --m_parked;
-            lock.unlock();
-            group->m_task();
-            lock.lock();
-            ++m_parked;
-            // Under the lock: the group may end as soon as it is released.
-            if (--group->m_pending == 0)
-                group->m_done.notify_all();
-        }
-    }
-
-    // Counted as parked meanwhile: a task queued then is taken at once, with
-    // no thread started or woken for it.
-    void StayAwake(std::unique_lock<std::mutex>& lock)
-    {
-        const uint64_t seen = m_posted.load(std::memory_order_relaxed);
-        lock.unlock();
-        const auto until = std::chrono::steady_clock::now() + kAwakeBeforeParking;
-        while (m_posted.load(std::memory_order_relaxed) == seen && std::chrono::steady_clock::now() < until)
-            std::this_thread::yield();
-        lock.lock();
-    }
-
-    // The pool's lock is held over fork, so the child's copy is consistent.
-    static void BeforeFork()
-    {
-        if (CAreaWorkerPool* pool = Current().load())
-            pool->m_mutex.lock();
-    }
-    static void AfterForkParent()
-    {
-        if (CAreaWorkerPool* pool = Current().load())
-            pool->m_mutex.unlock();
-    }
-    static void AfterForkChild()
-    {
-        CAreaWorkerPool* pool = Current().load();
-        if (!pool)
-            return;
-        // The handles of threads the child does not have are kept, never
-        // joined; the queued tasks belong to the parent's threads.
-        new std::vector<std::thread>(std::move(pool->m_threads));
-        pool->m_threads.clear();
-        // The wake-up still counts the parent's parked threads among its
-        // waiters: waking through it would wait for them or lose the call, so
-        // the child starts a fresh one (the old one is left as it lies).
-        new (&pool->m_wake) std::condition_variable();
-        pool->m_queue.clear();
-        pool->m_parked = 0;
-        pool->m_mutex.unlock();
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<CAreaWorkerGroup*> m_queue;
-    // Counts the tasks queued and the pool's end, for the workers awake.
-    std::atomic<uint64_t> m_posted{0};
-    std::vector<std::thread> m_threads;
-    size_t m_parked = 0;
-    bool m_ending = false;
-};
-
-void CAreaWorkerGroup::Start(unsigned count)
-{
-    if (count != 0)
-        CAreaWorkerPool::Get().Start(*this, count);
-}
-
-unsigned CAreaWorkerGroup::Join()
-{
-    return CAreaWorkerPool::Get().Join(*this);
-}
-
-void RunOnAreaWorkers(size_t count, bool useWorkers, const std::function<void(size_t)>& work)
-{
-    std::atomic<size_t> next{0};
-    const auto run = [&] {
-        for (size_t i = next++; i < count; i = next++)
-            work(i);
-    };
-    if (!useWorkers || count < 2) {
-        run();
-        return;
-    }
-    const auto wanted = static_cast<unsigned>(std::min<size_t>(AreaBuildThreadCount() - 1, count - 1));
-    CAreaWorkerReservation workers(wanted);
-    CAreaWorkerGroup group(run);
-    group.Start(workers.Count());
-    // Places the budget gets back while this runs (threads of other work
-    // that end, such as the decoders of the record pass) join the calls
-    // left: looked for between calls, one load when the budget is spent.
-    for (size_t i = next++; i < count; i = next++) {
-        work(i);
-        if (workers.Count() < wanted && next.load(std::memory_order_relaxed) + 1 < count &&
-            AreaWorkersReserved().load(std::memory_order_relaxed) < AreaBuildThreadCount() - 1)
-            group.Start(workers.Grow(wanted - workers.Count()));
-    }
-    group.Join();
-}
-
-std::exception_ptr RunOnAreaWorkersCatching(size_t count, bool useWorkers, const std::function<void(size_t)>& work)
-{
-    std::vector<std::exception_ptr> failures(count);
-    RunOnAreaWorkers(count, useWorkers, [&](size_t i) {
-        try {
-            work(i);
-        } catch (...) {
-            failures[i] = std::current_exception();
-        }
-    });
-    for (std::exception_ptr& failure : failures)
-        if (failure)
-            return std::move(failure);
-    return nullptr;
-}
-
-// ---------------------------------------------------------------- kept log
-
-void CKeptLog::OnLog(CDestinationSet destinations, const std::wstring& text)
-{
-    m_messages.emplace_back(destinations, text);
-}
-
-void CKeptLog::PassOn(qvx::CLogger& logger) const
-{
-    PassOn(logger, 0, m_messages.size());
-}
-
-void CKeptLog::PassOn(qvx::CLogger& logger, size_t from, size_t to) const
-{
-    for (size_t i = from; i < std::min(to, m_messages.size()); ++i)
-        logger.Log(m_messages[i].first, m_messages[i].second);
+    plat::thread::SetWorkerThreads(threads);
 }
 
 // ---------------------------------------------------------------- job
@@ -374,7 +76,7 @@ bool CAreaBuildJob::TakeCatalystArea(const EdgeIdMap& ids, std::shared_ptr<SVect
 // ---------------------------------------------------------------- threads
 
 CAreaBuildAhead::CAreaBuildAhead(std::vector<std::unique_ptr<CAreaBuildJob>> jobs, unsigned threads,
-                                 const vc::CPolygon::CancelFlag* cancel, CAreaWorkerReservation* reservation)
+                                 const vc::CPolygon::CancelFlag* cancel, plat::thread::CWorkerReservation* reservation)
     : m_jobs(std::move(jobs)), m_cancel(cancel), m_reservation(reservation)
 {
     for (size_t i = 0; i < m_jobs.size(); ++i) {
@@ -412,7 +114,7 @@ CAreaBuildAhead::CAreaBuildAhead(std::vector<std::unique_ptr<CAreaBuildJob>> job
     for (size_t i = m_started; i < asked && m_reservation; ++i)
         m_reservation->ReturnOne();
     // Workers the pool cannot give leave their jobs to the record pass.
-    m_workers = std::make_unique<CAreaWorkerGroup>([this] {
+    m_workers = std::make_unique<plat::thread::CWorkerGroup>([this] {
         Work();
         if (m_reservation)
             m_reservation->ReturnOne();

@@ -16,7 +16,9 @@
 #include <s57/AreaEdgeKey.h>
 #include <s57/Vector_Areas.h>
 
-#include <qvx/Logger.h>
+#include "KeptLog.h"
+
+#include <plat/Thread.h>
 
 #include <algorithm>
 #include <atomic>
@@ -36,8 +38,6 @@
 namespace s57 {
 
 class CAreaBuildAhead;
-class CAreaWorkerPool;
-class CAreaWorkerReservation;
 class CDataRecord;
 class CVector_Edge;
 
@@ -60,22 +60,6 @@ void ReadFeatureEdgePointers(const CDataRecord& record, const std::function<CVec
 // Reads an area's; throws what MakeAreaEdgeKey throws.
 void ReadAreaRecordInputs(const CDataRecord& record, const std::function<CVector_Edge*(uint32_t)>& findEdge,
                           const EdgeIdMap& ids, SEdgeRecordInputs& inputs);
-
-// Keeps the messages logged to it, written nowhere, to pass them on later.
-class CKeptLog : public qvx::CLogger {
-public:
-    CKeptLog() : CLogger(SNoDestinations{}) {}
-    void OnLog(CDestinationSet destinations, const std::wstring& text) override;
-    // Logs every kept message to the logger, in order.
-    void PassOn(qvx::CLogger& logger) const;
-    // Those from the first given up to the other (not past the last).
-    void PassOn(qvx::CLogger& logger, size_t from, size_t to) const;
-    void Clear() { m_messages.clear(); }
-    const std::vector<std::pair<CDestinationSet, std::wstring>>& Messages() const { return m_messages; }
-
-private:
-    std::vector<std::pair<CDestinationSet, std::wstring>> m_messages;
-};
 
 // One area to build: the inputs of a full construction and, once built,
 // the rings (faces not yet made), the messages and the failure.
@@ -141,33 +125,6 @@ private:
     std::exception_ptr m_failure;
 };
 
-// One task given to several of the process's parked area workers, and
-// waited for by the thread that gave it. The workers are started when first
-// needed, at most AreaBuildThreadCount() - 1 of them, and park between
-// tasks; they end with the process. The task must not throw.
-class CAreaWorkerGroup {
-public:
-    explicit CAreaWorkerGroup(std::function<void()> task) : m_task(std::move(task)) {}
-    // Joins.
-    ~CAreaWorkerGroup() { Join(); }
-    CAreaWorkerGroup(const CAreaWorkerGroup&) = delete;
-    CAreaWorkerGroup& operator=(const CAreaWorkerGroup&) = delete;
-
-    // Queues the task count times for the workers, starting workers when
-    // too few are parked (fewer when the system gives no more threads).
-    void Start(unsigned count);
-    // Takes back the copies of the task no worker has begun and waits for
-    // the others to end; returns how many were taken back. A caller never
-    // waits for work that has not begun, so nested groups cannot deadlock.
-    unsigned Join();
-
-private:
-    friend class CAreaWorkerPool;
-    std::function<void()> m_task;
-    unsigned m_pending = 0; // queued or running; guarded by the pool's mutex
-    std::condition_variable m_done;
-};
-
 class CAreaBuildAhead {
 public:
     // Gives threads - 1 area workers the jobs (the record pass is the last
@@ -181,7 +138,7 @@ public:
     // reservation (if any; it outlives this object) back at once; one that
     // never began gives it back when the work is dropped.
     CAreaBuildAhead(std::vector<std::unique_ptr<CAreaBuildJob>> jobs, unsigned threads,
-                    const vc::CPolygon::CancelFlag* cancel, CAreaWorkerReservation* reservation = nullptr);
+                    const vc::CPolygon::CancelFlag* cancel, plat::thread::CWorkerReservation* reservation = nullptr);
     // Stops the workers (an area being built stops at its next cancel check)
     // and waits for them.
     ~CAreaBuildAhead();
@@ -214,14 +171,14 @@ private:
     std::vector<std::unique_ptr<CAreaBuildJob>> m_jobs;
     std::vector<size_t> m_order; // the threads' order
     const vc::CPolygon::CancelFlag* m_cancel;
-    CAreaWorkerReservation* m_reservation;
+    plat::thread::CWorkerReservation* m_reservation;
     // The cancel flag the threads build with: set when the build's own flag
     // is seen set, and when the work is dropped.
     vc::CPolygon::CancelFlag m_stop{0};
     std::atomic<size_t> m_next{0};
     std::mutex m_mutex;
     std::condition_variable m_built;
-    std::unique_ptr<CAreaWorkerGroup> m_workers;
+    std::unique_ptr<plat::thread::CWorkerGroup> m_workers;
     unsigned m_started = 0;
     // Jobs before this one are started or built (record pass only).
     size_t m_helpFrom = 0;
@@ -229,41 +186,6 @@ private:
     // Jobs before this one had their faces made, or were passed over.
     size_t m_attachFrom = 0;
     size_t m_attachedWhileWaiting = 0;
-};
-
-// Threads for building one cell's areas: the count set, else the
-// hardware's, at most 8.
-unsigned AreaBuildThreadCount();
-
-// Calls work(i) for every i below count, on this thread and, when
-// useWorkers, on the workers the budget gives besides (none when it is
-// spent); returns when every call has returned. work must not throw.
-void RunOnAreaWorkers(size_t count, bool useWorkers, const std::function<void(size_t)>& work);
-
-// The same for work that may throw: what each call throws is caught, and the
-// failure of the lowest i that failed is given back (null when none did),
-// for the caller to throw where one thread doing the calls in order would.
-std::exception_ptr RunOnAreaWorkersCatching(size_t count, bool useWorkers, const std::function<void(size_t)>& work);
-
-// Worker threads for building areas, taken from one budget for the whole
-// process (AreaBuildThreadCount() - 1), so cells built at the same time do
-// not start more workers between them than one cell may; held for the
-// reservation's life. Count() may be less than asked, or 0.
-class CAreaWorkerReservation {
-public:
-    explicit CAreaWorkerReservation(unsigned wanted);
-    ~CAreaWorkerReservation();
-    CAreaWorkerReservation(const CAreaWorkerReservation&) = delete;
-    CAreaWorkerReservation& operator=(const CAreaWorkerReservation&) = delete;
-    unsigned Count() const { return m_count.load(); }
-    // Takes up to wanted more workers from what the budget has now (places
-    // given back since); returns how many it took.
-    unsigned Grow(unsigned wanted);
-    // Gives one worker back to the budget early (a worker that has ended).
-    void ReturnOne();
-
-private:
-    std::atomic<unsigned> m_count{0};
 };
 
 } // namespace s57

@@ -1,6 +1,8 @@
 #include <s57/BaseFile.h>
 
-#include "AreaBuildAhead.h"
+#include "KeptLog.h"
+
+#include <plat/Thread.h>
 
 #include <s57/BaseFileHelper.h>
 #include <s57/ByteSink.h>
@@ -467,7 +469,7 @@ void CBaseFile::LoadMemoryImage(const uint8_t* image, size_t length)
     // Call 0 walks; call c + 1 reads chunk c once the walk has passed it. A
     // call waits only for the walk, which waits for nothing and is handed
     // out first.
-    RunOnAreaWorkers(chunks + 1, length >= kBaseFileParallelBytes, [&](size_t call) {
+    plat::thread::RunOnWorkers(chunks + 1, length >= kBaseFileParallelBytes, [&](size_t call) {
         if (call == 0) {
             walk.Run();
             return;
@@ -640,7 +642,7 @@ void CBaseFile::GetAuxiliaryFileNames(std::set<std::wstring>& names) const
     };
     const size_t count = m_features.size();
     std::vector<SChunkNames> chunks((count + kBaseFileAuxiliaryChunk - 1) / kBaseFileAuxiliaryChunk);
-    RunOnAreaWorkers(chunks.size(), count >= kBaseFileParallelRecords, [&](size_t chunk) {
+    plat::thread::RunOnWorkers(chunks.size(), count >= kBaseFileParallelRecords, [&](size_t chunk) {
         SChunkNames& out = chunks[chunk];
         try {
             std::vector<size_t> starts;
@@ -735,7 +737,7 @@ void CBaseFile::ReadFacts(std::vector<SVectorFacts>* vectors, std::vector<SPoint
     if (features)
         features->assign(m_features.size(), {});
     const size_t chunks = (records + kBaseFileWriteChunk - 1) / kBaseFileWriteChunk;
-    RunOnAreaWorkers(chunks, records >= kBaseFileParallelRecords, [&](size_t chunk) {
+    plat::thread::RunOnWorkers(chunks, records >= kBaseFileParallelRecords, [&](size_t chunk) {
         const size_t end = std::min(records, (chunk + 1) * kBaseFileWriteChunk);
         for (size_t i = chunk * kBaseFileWriteChunk; i < end; ++i) {
             if (i < vectorCount) {
@@ -1131,7 +1133,7 @@ uint8_t* CBaseFile::OrderAndPutRecordsOnWorkers(SWriteLayout& layout, CByteSink&
     const size_t vectorChunks = (vectors + kBaseFileWriteChunk - 1) / kBaseFileWriteChunk;
     const size_t featureChunks = (layout.featureFacts.size() + kBaseFileWriteChunk - 1) / kBaseFileWriteChunk;
     const std::exception_ptr failure =
-        RunOnAreaWorkersCatching(3 + vectorChunks + featureChunks, true, [&](size_t task) {
+        plat::thread::RunOnWorkersCatching(3 + vectorChunks + featureChunks, true, [&](size_t task) {
             if (task == 0) {
                 SStepEnd end{vectorsPlaced};
                 if (mode != 0) {

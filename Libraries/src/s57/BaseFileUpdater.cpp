@@ -1,6 +1,6 @@
 #include <s57/BaseFileUpdater.h>
 
-#include "AreaBuildAhead.h"
+#include <plat/Thread.h>
 
 #include <s57/BaseFileHelper.h>
 #include <s57/Catalogue.h>
@@ -159,7 +159,7 @@ public:
         const size_t chunks = (records + kUpdaterIndexChunk - 1) / kUpdaterIndexChunk;
         std::vector<std::vector<SEntry>> found(chunks);
         const std::exception_ptr failure =
-            RunOnAreaWorkersCatching(chunks, records >= kUpdaterParallelRecords, [&](size_t chunk) {
+            plat::thread::RunOnWorkersCatching(chunks, records >= kUpdaterParallelRecords, [&](size_t chunk) {
                 const size_t end = std::min(records, (chunk + 1) * kUpdaterIndexChunk);
                 for (size_t i = chunk * kUpdaterIndexChunk; i < end; ++i) {
                     const bool feature = i >= vectors.size();

@@ -45,7 +45,7 @@ void ReleaseFeatureArrays(std::initializer_list<CCell::FeatureArray*> arrays, co
     for (const CCell::FeatureArray* features : arrays)
         count += features->size();
     std::optional<CTeardownFrees> frees;
-    if (count >= kTeardownFreesMinFeatures && AreaBuildThreadCount() > 1) {
+    if (count >= kTeardownFreesMinFeatures && plat::thread::WorkerThreadCount() > 1) {
         try {
             frees.emplace(alongside);
         } catch (...) {

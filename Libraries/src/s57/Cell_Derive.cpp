@@ -10,7 +10,7 @@
 #include <s57/Vector_Areas.h>
 #include <s57/Vector_Point.h>
 
-#include "AreaBuildAhead.h"
+#include <plat/Thread.h>
 
 #include <pvc/Distance.h>
 
@@ -900,7 +900,7 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
             out.failure = std::current_exception();
         }
     };
-    RunOnAreaWorkers(1 + partCount, inOrder.size() >= kDeriveMinWorkerItems, [&](size_t task) {
+    plat::thread::RunOnWorkers(1 + partCount, inOrder.size() >= kDeriveMinWorkerItems, [&](size_t task) {
         if (task > 0) {
             sortPart(task - 1);
             return;
@@ -1109,7 +1109,7 @@ void CCell::DeriveFeatureAttributes(const FeatureSet& group1, const std::wstring
                    [&](size_t k) { appendToFeature(appendsAfterAll[k]); });
         }
     };
-    RunOnAreaWorkers(firstAppend + appendTasks, features.size() + walkCount >= kDeriveMinWorkerItems,
+    plat::thread::RunOnWorkers(firstAppend + appendTasks, features.size() + walkCount >= kDeriveMinWorkerItems,
                      [&](size_t i) { work(i, true); });
     if (unsettled.load())
         for (size_t i = firstWalk; i < firstAppend + appendTasks; ++i)

@@ -5,7 +5,7 @@
 #include <s57/ObjectArray.h>
 #include <s57/SerializeByte.h>
 
-#include "AreaBuildAhead.h"
+#include <plat/Thread.h>
 
 #include <env/ContextScope.h>
 #include <mfcx/ArchiveSchema.h>
@@ -57,7 +57,7 @@ public:
         m_parts.resize(parts);
         SUncounted uncounted;
         const bool useWorkers = parts >= kParallelParts;
-        RunOnAreaWorkers(parts, useWorkers, [&](size_t part) {
+        plat::thread::RunOnWorkers(parts, useWorkers, [&](size_t part) {
             SPart& mine = m_parts[part];
             try {
                 const size_t first = part * kRootsPerPart;
@@ -73,7 +73,7 @@ public:
             }
         // From the tallies to the counts the file holds, each part's objects
         // where they were listed (once every part is walked).
-        RunOnAreaWorkers(parts, useWorkers, [&](size_t part) {
+        plat::thread::RunOnWorkers(parts, useWorkers, [&](size_t part) {
             for (const SSaved& s : m_parts[part].objects)
                 if (s.object.HasCount())
                     s.object.SetCount(s.object.Count() - kMetBase);
@@ -196,7 +196,7 @@ void StoreFeatureArrays(plat::mfc::CArchive& ar, CCell::FeatureArray& discrete, 
     for (const CCell::FeatureArray* array : {&discrete, &slaves})
         for (size_t first = 0; first < array->size(); first += kFeaturesPerStoredPart)
             parts.push_back({array, first, std::min(kFeaturesPerStoredPart, array->size() - first)});
-    if (parts.size() < kStoredPartsForWorkers || AreaBuildThreadCount() < 2) {
+    if (parts.size() < kStoredPartsForWorkers || plat::thread::WorkerThreadCount() < 2) {
         StoreFeatureArraysAsOne(ar, discrete, slaves);
         return;
     }
@@ -206,7 +206,7 @@ void StoreFeatureArrays(plat::mfc::CArchive& ar, CCell::FeatureArray& discrete, 
     const auto firstSlavePart = static_cast<size_t>(
         std::find_if(parts.begin(), parts.end(), [&](const SPart& p) { return p.array == &slaves; }) - parts.begin());
     std::vector<plat::mfc::CRecordedObjects> recorded(parts.size());
-    if (std::exception_ptr failure = RunOnAreaWorkersCatching(parts.size(), true, [&](size_t k) {
+    if (std::exception_ptr failure = plat::thread::RunOnWorkersCatching(parts.size(), true, [&](size_t k) {
             plat::mfc::CArchive part(recorded[k], kStoredPartBuffer);
             if (k == 0)
                 part << static_cast<int32_t>(discrete.size());
@@ -219,7 +219,7 @@ void StoreFeatureArrays(plat::mfc::CArchive& ar, CCell::FeatureArray& discrete, 
         }))
         std::rethrow_exception(failure);
     const bool written = ar.WriteRecordedParts(recorded, [](size_t count, const std::function<void(size_t)>& compose) {
-        if (std::exception_ptr failure = RunOnAreaWorkersCatching(count, true, compose))
+        if (std::exception_ptr failure = plat::thread::RunOnWorkersCatching(count, true, compose))
             std::rethrow_exception(failure);
     });
     if (!written) {

@@ -230,8 +230,8 @@ CCell::FeatureSet CCell::BuildIndexGatheringGroup1(const pvc::CGeoRect& extent, 
         }
     };
     {
-        CAreaWorkerReservation worker(1);
-        CAreaWorkerGroup gathering([&] {
+        plat::thread::CWorkerReservation worker(1);
+        plat::thread::CWorkerGroup gathering([&] {
             gather();
             worker.ReturnOne();
         });

@@ -181,7 +181,7 @@ bool CCellLoadBuild::ReadRecords()
         m_cellCatalyst = m_newCatalyst;
     }
     m_toleranceDistance = pvc::CDistance::Metres(m_workingScale * m_tolerance);
-    m_thinEdgesLater = AreaBuildThreadCount() > 1;
+    m_thinEdgesLater = plat::thread::WorkerThreadCount() > 1;
     DecodeRecordsAhead();
 
     const size_t length = m_request.length;
@@ -379,7 +379,7 @@ void CCellLoadBuild::SelectCatalyst()
 
 void CCellLoadBuild::DecodeRecordsAhead()
 {
-    if (AreaBuildThreadCount() < 2)
+    if (plat::thread::WorkerThreadCount() < 2)
         return;
     const size_t length = m_request.length;
     // Up to the first record whose length does not read: the record pass
@@ -409,12 +409,12 @@ void CCellLoadBuild::DecodeRecordsAhead()
     // Threads cost more than they save on a few records.
     if (m_aheadChunkCount < 4)
         return;
-    m_aheadWorkers = std::make_unique<CAreaWorkerReservation>(AreaBuildThreadCount() - 1);
+    m_aheadWorkers = std::make_unique<plat::thread::CWorkerReservation>(plat::thread::WorkerThreadCount() - 1);
     // Workers the pool cannot give leave their chunks to the record pass.
     // Between chunks a decoder thins the edges the record pass has left:
     // they pile up at the end of the vector records otherwise, while the
     // chunks the record pass needs then (features) are far ahead.
-    m_aheadDecoders = std::make_unique<CAreaWorkerGroup>([this] {
+    m_aheadDecoders = std::make_unique<plat::thread::CWorkerGroup>([this] {
         for (;;) {
             // Far ahead of the record pass, every edge it has left goes
             // first: it needs them all at the end of the vector records.
@@ -793,7 +793,7 @@ void CCellLoadBuild::FinishEdgeThinning(size_t otherCount, bool otherOnWorkers,
     const size_t thin = order.size();
     m_thinUnfinished.store(thin);
     if (thin + otherCount != 0)
-        RunOnAreaWorkers(thin + otherCount, positions >= kAreaAheadMinPositions || otherOnWorkers, [&](size_t k) {
+        plat::thread::RunOnWorkers(thin + otherCount, positions >= kAreaAheadMinPositions || otherOnWorkers, [&](size_t k) {
             if (k >= thin) {
                 other(k - thin);
             } else {
@@ -927,7 +927,7 @@ SAreaBuildSettings CCellLoadBuild::AreaSettings() const
 
 void CCellLoadBuild::ListEdgeRecords()
 {
-    if (AreaBuildThreadCount() < 2)
+    if (plat::thread::WorkerThreadCount() < 2)
         return;
     // Only a forecast: the record pass checks each job against what the
     // feature really builds. A record that does not read ends it; the record
@@ -987,7 +987,7 @@ bool CCellLoadBuild::ReadEdgeRecordAhead(SEdgeRecordAhead& ahead) const
 
 void CCellLoadBuild::StartAreaBuildAhead()
 {
-    const unsigned threads = AreaBuildThreadCount();
+    const unsigned threads = plat::thread::WorkerThreadCount();
     if (threads < 2)
         return;
     std::vector<SEdgeRecordAhead>& records = m_edgeRecords;
@@ -1029,7 +1029,7 @@ void CCellLoadBuild::StartAreaBuildAhead()
     // thrown here, the first in record order.
     std::vector<std::unique_ptr<CAreaBuildJob>> jobs(jobRecords.size());
     const std::exception_ptr failure =
-        RunOnAreaWorkersCatching(jobRecords.size(), jobRecords.size() >= kAreaAheadMinRecords, [&](size_t j) {
+        plat::thread::RunOnWorkersCatching(jobRecords.size(), jobRecords.size() >= kAreaAheadMinRecords, [&](size_t j) {
             const SEdgeRecordAhead& record = records[jobRecords[j]];
             SAreaBuildSettings settings = AreaSettings();
             const SEdgeRecordInputs& inputs = *record.inputs;
@@ -1042,7 +1042,7 @@ void CCellLoadBuild::StartAreaBuildAhead()
         });
     if (failure)
         std::rethrow_exception(failure);
-    auto workers = std::make_unique<CAreaWorkerReservation>(threads - 1);
+    auto workers = std::make_unique<plat::thread::CWorkerReservation>(threads - 1);
     if (workers->Count() == 0)
         return; // other cells hold every worker: build in place
     for (size_t j = 0; j < jobs.size(); ++j)
@@ -1294,12 +1294,12 @@ void CCellLoadBuild::FreeBeside(std::unique_ptr<SRecordPassLeftovers> leftovers)
     m_leftovers.reset();
     m_leftoverFreeing.reset();
     m_leftoverWorker.reset();
-    auto worker = std::make_unique<CAreaWorkerReservation>(1);
+    auto worker = std::make_unique<plat::thread::CWorkerReservation>(1);
     if (worker->Count() == 0)
         return; // every worker is taken: freed here
     m_leftovers = std::move(leftovers);
     m_leftoverWorker = std::move(worker);
-    m_leftoverFreeing = std::make_unique<CAreaWorkerGroup>([this] {
+    m_leftoverFreeing = std::make_unique<plat::thread::CWorkerGroup>([this] {
         m_leftovers.reset();
         m_leftoverWorker->ReturnOne();
     });
@@ -1403,7 +1403,7 @@ void CCellLoadBuild::TakeFeatures(std::vector<CFeature*>& discrete, std::vector<
             takeFailed.store(true);
         }
     };
-    RunOnAreaWorkers(1 + 2 * featureParts, true, [&](size_t task) {
+    plat::thread::RunOnWorkers(1 + 2 * featureParts, true, [&](size_t task) {
         if (task > featureParts) {
             for (size_t seen = partsTaken.load(); seen < featureParts; seen = partsTaken.load())
                 partsTaken.wait(seen);
@@ -1544,11 +1544,11 @@ void CCellLoadBuild::HandOverTakenFeatures(const STakenFeatures& features, std::
 void CCellLoadBuild::StartPruning()
 {
     m_pruning = std::make_unique<SPruning>();
-    m_pruning->worker = std::make_unique<CAreaWorkerReservation>(1);
+    m_pruning->worker = std::make_unique<plat::thread::CWorkerReservation>(1);
     if (m_pruning->worker->Count() == 0) {
         PruneVectors(*m_pruning);
     } else {
-        m_pruning->group = std::make_unique<CAreaWorkerGroup>([this, pruning = m_pruning.get()] {
+        m_pruning->group = std::make_unique<plat::thread::CWorkerGroup>([this, pruning = m_pruning.get()] {
             PruneVectors(*pruning);
             pruning->worker->ReturnOne();
         });

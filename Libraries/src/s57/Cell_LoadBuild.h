@@ -320,8 +320,8 @@ private:
         enum : size_t { kIsolatedNodes, kEdgesAndNodes, kSoundings, kKinds };
         CKeptLog kept[kKinds];
         std::exception_ptr failures[kKinds];
-        std::unique_ptr<CAreaWorkerReservation> worker;
-        std::unique_ptr<CAreaWorkerGroup> group;
+        std::unique_ptr<plat::thread::CWorkerReservation> worker;
+        std::unique_ptr<plat::thread::CWorkerGroup> group;
         bool pruned = false; // without a group: the prunes ran in place
     };
     void PruneVectors(SPruning& pruning);
@@ -428,15 +428,15 @@ private:
     std::atomic<bool> m_stopAhead{false};
     std::mutex m_aheadMutex;
     std::condition_variable m_aheadDecoded;
-    std::unique_ptr<CAreaWorkerReservation> m_aheadWorkers;
-    std::unique_ptr<CAreaWorkerGroup> m_aheadDecoders;
+    std::unique_ptr<plat::thread::CWorkerReservation> m_aheadWorkers;
+    std::unique_ptr<plat::thread::CWorkerGroup> m_aheadDecoders;
 
     // Line and area records read ahead, in record order, with the area
     // built ahead for each (or none); the record pass meets them in turn.
     // Last: the threads reading the edges stop before anything above goes.
     std::vector<SEdgeRecordAhead> m_edgeRecords;
     size_t m_nextEdgeRecord = 0;
-    std::unique_ptr<CAreaWorkerReservation> m_areaWorkers;
+    std::unique_ptr<plat::thread::CWorkerReservation> m_areaWorkers;
     std::unique_ptr<CAreaBuildAhead> m_areaAhead;
     // Its jobs once it has stopped, freed with the leftovers.
     std::vector<std::unique_ptr<CAreaBuildJob>> m_areaJobs;
@@ -458,8 +458,8 @@ private:
 
     // The leftovers being freed beside (see FreeBeside), the worker doing it.
     std::unique_ptr<SRecordPassLeftovers> m_leftovers;
-    std::unique_ptr<CAreaWorkerReservation> m_leftoverWorker;
-    std::unique_ptr<CAreaWorkerGroup> m_leftoverFreeing;
+    std::unique_ptr<plat::thread::CWorkerReservation> m_leftoverWorker;
+    std::unique_ptr<plat::thread::CWorkerGroup> m_leftoverFreeing;
     // The prunes TakeFeatures started (see FinishTakingFeatures).
     std::unique_ptr<SPruning> m_pruning;
 };

@@ -9,7 +9,7 @@
 #include <s57/Vector_Point.h>
 #include <s57/Vector_Sounding.h>
 
-#include "AreaBuildAhead.h"
+#include <plat/Thread.h>
 
 #include <plat/MfcException.h>
 #include <pvc/Distance.h>
@@ -194,7 +194,7 @@ void CFeatureSpatialIndex::Build(std::vector<CFeature*>& features, const pvc::CG
         std::vector<int> lowest(features.size(), 0);
         const pvc::CGeoRect indexRect = m_indexRect;
         const size_t parts = (features.size() + kSpatialPartFeatures - 1) / kSpatialPartFeatures;
-        RunOnAreaWorkers(parts, true, [&](size_t part) {
+        plat::thread::RunOnWorkers(parts, true, [&](size_t part) {
             const size_t end = std::min(features.size(), (part + 1) * kSpatialPartFeatures);
             for (size_t f = part * kSpatialPartFeatures; f < end; ++f) {
                 const CFeature& feature = *features[f];

@@ -2,7 +2,7 @@
 
 #include <s57/TeardownBlock.h>
 
-#include "AreaBuildAhead.h"
+#include <plat/Thread.h>
 
 #include <algorithm>
 
@@ -51,13 +51,13 @@ CTeardownFrees::CTeardownFrees(std::function<void()> alongside)
     }
     while (m_spare.size() < kTeardownFirstBatches)
         m_spare.emplace_back(new SBatch);
-    m_alongsideWorker = std::make_unique<CAreaWorkerReservation>(1);
-    m_drainWorkers = std::make_unique<CAreaWorkerReservation>(kTeardownDrainWorkers);
+    m_alongsideWorker = std::make_unique<plat::thread::CWorkerReservation>(1);
+    m_drainWorkers = std::make_unique<plat::thread::CWorkerReservation>(kTeardownDrainWorkers);
     m_busy.reserve(m_drainWorkers->Count() + 1);
     if (m_drainWorkers->Count() != 0)
-        m_drainGroup = std::make_unique<CAreaWorkerGroup>([this] { Drain(); });
+        m_drainGroup = std::make_unique<plat::thread::CWorkerGroup>([this] { Drain(); });
     if (m_alongsideWorker->Count() != 0)
-        m_alongsideGroup = std::make_unique<CAreaWorkerGroup>([this] {
+        m_alongsideGroup = std::make_unique<plat::thread::CWorkerGroup>([this] {
             m_alongside();
             m_alongsideRan = true;
         });

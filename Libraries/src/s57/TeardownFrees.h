@@ -16,6 +16,8 @@
 
 #include <s57/AttributeBlock.h>
 
+#include <plat/Thread.h>
+
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -28,9 +30,6 @@
 #include <vector>
 
 namespace s57 {
-
-class CAreaWorkerGroup;
-class CAreaWorkerReservation;
 
 class CTeardownFrees {
 public:
@@ -127,12 +126,12 @@ private:
     size_t m_waiting = 0; // of them, parked
     bool m_closed = false;
 
-    std::unique_ptr<CAreaWorkerReservation> m_drainWorkers;
-    std::unique_ptr<CAreaWorkerGroup> m_drainGroup;
+    std::unique_ptr<plat::thread::CWorkerReservation> m_drainWorkers;
+    std::unique_ptr<plat::thread::CWorkerGroup> m_drainGroup;
 
     std::function<void()> m_alongside;
-    std::unique_ptr<CAreaWorkerReservation> m_alongsideWorker;
-    std::unique_ptr<CAreaWorkerGroup> m_alongsideGroup;
+    std::unique_ptr<plat::thread::CWorkerReservation> m_alongsideWorker;
+    std::unique_ptr<plat::thread::CWorkerGroup> m_alongsideGroup;
     bool m_alongsideRan = false; // set by the worker, read after joining it
     bool m_freed = false;
 };

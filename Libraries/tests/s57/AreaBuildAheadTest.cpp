@@ -141,8 +141,11 @@ TEST(AreaBuildAhead, TakenInOrderWithMessagesAndFailures)
             ASSERT_EQ(first->Faces().size(), inPlace->Faces().size());
             for (size_t i = 0; i < first->Faces().size(); ++i)
                 EXPECT_EQ(first->Faces()[i]->BoundingRect(), inPlace->Faces()[i]->BoundingRect()) << i;
-            // The faces take their edge references when taken, not before.
-            EXPECT_EQ(edges[0]->RefCount(), countInPlace + runsOnEdge);
+            // The faces take their edge references when taken, not before:
+            // those of the first job and of any later one built by the time
+            // the record pass waited for the first (its faces made then).
+            const auto facesMade = static_cast<int>(1 + ahead.JobsAttachedWhileWaiting());
+            EXPECT_EQ(edges[0]->RefCount(), countInPlace + facesMade * runsOnEdge);
             EXPECT_EQ(ahead.Job(0).Take(edges, flags, kept), nullptr); // taken once
 
             EXPECT_THROW(ahead.Job(1).Take(edges, flags, retried), s57::CExceptionToleranceTooLarge);
@@ -271,28 +274,28 @@ TEST(AreaBuildAhead, WorkersComeFromOneBudget)
 {
     s57::SetAreaBuildThreads(4);
     {
-        s57::CAreaWorkerReservation first(5);
+        plat::thread::CWorkerReservation first(5);
         EXPECT_EQ(first.Count(), 3u);
         {
-            s57::CAreaWorkerReservation second(2);
+            plat::thread::CWorkerReservation second(2);
             EXPECT_EQ(second.Count(), 0u);
         }
-        s57::CAreaWorkerReservation third(0);
+        plat::thread::CWorkerReservation third(0);
         EXPECT_EQ(third.Count(), 0u);
     }
     {
-        s57::CAreaWorkerReservation first(2);
-        s57::CAreaWorkerReservation second(2);
+        plat::thread::CWorkerReservation first(2);
+        plat::thread::CWorkerReservation second(2);
         EXPECT_EQ(first.Count(), 2u);
         EXPECT_EQ(second.Count(), 1u);
     }
-    s57::CAreaWorkerReservation again(3);
+    plat::thread::CWorkerReservation again(3);
     EXPECT_EQ(again.Count(), 3u);
     // A worker given back early is free for another cell at once.
     again.ReturnOne();
     EXPECT_EQ(again.Count(), 2u);
     {
-        s57::CAreaWorkerReservation other(2);
+        plat::thread::CWorkerReservation other(2);
         EXPECT_EQ(other.Count(), 1u);
     }
     // Workers that end give their places back before the build does.
@@ -304,7 +307,7 @@ TEST(AreaBuildAhead, WorkersComeFromOneBudget)
         std::vector<std::unique_ptr<s57::CAreaBuildJob>> jobs;
         for (int i = 0; i < 4; ++i)
             jobs.push_back(std::make_unique<s57::CAreaBuildJob>(square, flags, AreaSettings(log)));
-        s57::CAreaWorkerReservation mine(3);
+        plat::thread::CWorkerReservation mine(3);
         ASSERT_EQ(mine.Count(), 1u);
         {
             s57::CAreaBuildAhead ahead(std::move(jobs), mine.Count() + 1, nullptr, &mine);
@@ -337,7 +340,7 @@ TEST(AreaBuildAhead, StoppedWorkGivesItsJobsAway)
             made.push_back(jobs.back().get());
         }
         const int countBefore = square[0]->RefCount();
-        s57::CAreaWorkerReservation mine(3);
+        plat::thread::CWorkerReservation mine(3);
         ASSERT_EQ(mine.Count(), 3u);
         std::vector<std::unique_ptr<s57::CAreaBuildJob>> back;
         vc::CRefPtr<s57::CVector_Areas> first;
@@ -372,7 +375,7 @@ TEST(AreaBuildAhead, RunCatchingGivesTheLowestFailure)
     s57::SetAreaBuildThreads(4);
     for (const bool useWorkers : {false, true}) {
         std::vector<std::atomic<int>> calls(500);
-        const std::exception_ptr failure = s57::RunOnAreaWorkersCatching(calls.size(), useWorkers, [&](size_t i) {
+        const std::exception_ptr failure = plat::thread::RunOnWorkersCatching(calls.size(), useWorkers, [&](size_t i) {
             ++calls[i];
             if (i % 97 == 50)
                 throw std::runtime_error(std::to_string(i));
@@ -385,7 +388,7 @@ TEST(AreaBuildAhead, RunCatchingGivesTheLowestFailure)
         } catch (const std::runtime_error& e) {
             EXPECT_STREQ(e.what(), "50");
         }
-        EXPECT_FALSE(s57::RunOnAreaWorkersCatching(100, useWorkers, [](size_t) {}));
+        EXPECT_FALSE(plat::thread::RunOnWorkersCatching(100, useWorkers, [](size_t) {}));
     }
     s57::SetAreaBuildThreads(0);
 }
@@ -397,7 +400,7 @@ TEST(AreaBuildAhead, RunOnWorkersCallsEveryIndexOnce)
         std::vector<std::atomic<int>> calls(1000);
         std::mutex mutex;
         std::set<std::thread::id> threads;
-        s57::RunOnAreaWorkers(calls.size(), useWorkers, [&](size_t i) {
+        plat::thread::RunOnWorkers(calls.size(), useWorkers, [&](size_t i) {
             ++calls[i];
             const std::lock_guard<std::mutex> lock(mutex);
             threads.insert(std::this_thread::get_id());
@@ -407,12 +410,12 @@ TEST(AreaBuildAhead, RunOnWorkersCallsEveryIndexOnce)
         if (!useWorkers) {
             EXPECT_EQ(threads, std::set<std::thread::id>{std::this_thread::get_id()});
         }
-        s57::CAreaWorkerReservation whole(3);
+        plat::thread::CWorkerReservation whole(3);
         EXPECT_EQ(whole.Count(), 3u);
     }
-    s57::CAreaWorkerReservation all(3);
+    plat::thread::CWorkerReservation all(3);
     std::vector<std::thread::id> callers;
-    s57::RunOnAreaWorkers(50, true, [&](size_t) { callers.push_back(std::this_thread::get_id()); });
+    plat::thread::RunOnWorkers(50, true, [&](size_t) { callers.push_back(std::this_thread::get_id()); });
     EXPECT_EQ(callers, std::vector<std::thread::id>(50, std::this_thread::get_id()));
     s57::SetAreaBuildThreads(0);
 }
@@ -422,13 +425,13 @@ TEST(AreaBuildAhead, RunOnWorkersCallsEveryIndexOnce)
 TEST(AreaBuildAhead, RunOnWorkersTakesPlacesGivenBackMeanwhile)
 {
     s57::SetAreaBuildThreads(4);
-    auto spent = std::make_unique<s57::CAreaWorkerReservation>(3);
+    auto spent = std::make_unique<plat::thread::CWorkerReservation>(3);
     ASSERT_EQ(spent->Count(), 3u);
     const std::thread::id caller = std::this_thread::get_id();
     std::atomic<bool> workerCalled{false};
     std::vector<std::atomic<int>> calls(400);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    s57::RunOnAreaWorkers(calls.size(), true, [&](size_t i) {
+    plat::thread::RunOnWorkers(calls.size(), true, [&](size_t i) {
         ++calls[i];
         if (std::this_thread::get_id() != caller) {
             workerCalled.store(true);
@@ -445,7 +448,7 @@ TEST(AreaBuildAhead, RunOnWorkersTakesPlacesGivenBackMeanwhile)
     for (size_t i = 0; i < calls.size(); ++i)
         ASSERT_EQ(calls[i].load(), 1) << i;
     EXPECT_TRUE(workerCalled.load()) << "no worker joined after the budget was given back";
-    s57::CAreaWorkerReservation whole(3);
+    plat::thread::CWorkerReservation whole(3);
     EXPECT_EQ(whole.Count(), 3u) << "the places taken are given back";
     s57::SetAreaBuildThreads(0);
 }
@@ -458,20 +461,20 @@ TEST(AreaBuildAhead, RunOnWorkersReusesParkedWorkers)
     s57::SetAreaBuildThreads(4);
     for (int call = 0; call < 300; ++call) {
         std::vector<std::atomic<int>> calls(64);
-        s57::RunOnAreaWorkers(calls.size(), true, [&](size_t i) { ++calls[i]; });
+        plat::thread::RunOnWorkers(calls.size(), true, [&](size_t i) { ++calls[i]; });
         for (size_t i = 0; i < calls.size(); ++i)
             ASSERT_EQ(calls[i].load(), 1) << call << " " << i;
     }
     {
-        s57::CAreaWorkerReservation whole(3);
+        plat::thread::CWorkerReservation whole(3);
         EXPECT_EQ(whole.Count(), 3u);
     }
 
     // Nested: every outer index runs an inner fork of its own; the inner
     // ones run on the caller or on what the budget has left.
     std::vector<std::atomic<int>> inner(20 * 30);
-    s57::RunOnAreaWorkers(20, true, [&](size_t i) {
-        s57::RunOnAreaWorkers(30, true, [&](size_t k) { ++inner[i * 30 + k]; });
+    plat::thread::RunOnWorkers(20, true, [&](size_t i) {
+        plat::thread::RunOnWorkers(30, true, [&](size_t k) { ++inner[i * 30 + k]; });
     });
     for (size_t i = 0; i < inner.size(); ++i)
         ASSERT_EQ(inner[i].load(), 1) << i;
@@ -480,7 +483,7 @@ TEST(AreaBuildAhead, RunOnWorkersReusesParkedWorkers)
     std::vector<std::atomic<int>> first(5000), second(5000);
     const auto runAll = [](std::vector<std::atomic<int>>& calls) {
         for (int round = 0; round < 20; ++round)
-            s57::RunOnAreaWorkers(calls.size() / 20, true,
+            plat::thread::RunOnWorkers(calls.size() / 20, true,
                                   [&](size_t i) { ++calls[round * (calls.size() / 20) + i]; });
     };
     std::thread other([&] { runAll(second); });
@@ -490,7 +493,7 @@ TEST(AreaBuildAhead, RunOnWorkersReusesParkedWorkers)
         ASSERT_EQ(first[i].load(), 1) << i;
         ASSERT_EQ(second[i].load(), 1) << i;
     }
-    s57::CAreaWorkerReservation whole(3);
+    plat::thread::CWorkerReservation whole(3);
     EXPECT_EQ(whole.Count(), 3u);
     s57::SetAreaBuildThreads(0);
 }
@@ -507,7 +510,7 @@ TEST(AreaBuildAhead, IdleWorkersPark)
     };
     s57::SetAreaBuildThreads(4);
     std::vector<std::atomic<int>> calls(64);
-    s57::RunOnAreaWorkers(calls.size(), true, [&](size_t i) { ++calls[i]; });
+    plat::thread::RunOnWorkers(calls.size(), true, [&](size_t i) { ++calls[i]; });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const double before = processorSeconds();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -523,7 +526,7 @@ TEST(AreaBuildAhead, ForkedChildWorkersWakeForItsForks)
 {
     s57::SetAreaBuildThreads(4);
     std::vector<std::atomic<int>> warm(16);
-    s57::RunOnAreaWorkers(warm.size(), true, [&](size_t i) { ++warm[i]; });
+    plat::thread::RunOnWorkers(warm.size(), true, [&](size_t i) { ++warm[i]; });
     std::this_thread::sleep_for(std::chrono::milliseconds(20)); // the workers park
 
     const pid_t child = fork();
@@ -535,7 +538,7 @@ TEST(AreaBuildAhead, ForkedChildWorkersWakeForItsForks)
             std::mutex lock;
             std::set<std::thread::id> threads;
             std::vector<std::atomic<int>> calls(8);
-            s57::RunOnAreaWorkers(calls.size(), true, [&](size_t i) {
+            plat::thread::RunOnWorkers(calls.size(), true, [&](size_t i) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 ++calls[i];
                 const std::lock_guard<std::mutex> hold(lock);

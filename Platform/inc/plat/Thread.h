@@ -1,0 +1,88 @@
+// The process's one pool of worker threads. Work split into calls runs on
+// the calling thread and on the workers a process-wide budget gives
+// (RunOnWorkers, CWorkerGroup with CWorkerReservation); a side job runs on a
+// thread of its own beside the caller (StartSideJob). The threads are
+// started when first needed, park between tasks and end with the process;
+// a forked child starts with none of its parent's.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <functional>
+
+namespace plat::thread {
+
+// Threads one piece of work may use, the caller's among them: the count set
+// (0 clears it), else the processors this process may run on, at most 8.
+void SetWorkerThreads(unsigned threads);
+unsigned WorkerThreadCount();
+
+// Workers taken from one budget for the whole process
+// (WorkerThreadCount() - 1), so pieces of work run at the same time do not
+// start more workers between them than one may; held for the reservation's
+// life. Count() may be less than asked, or 0.
+class CWorkerReservation {
+public:
+    explicit CWorkerReservation(unsigned wanted);
+    ~CWorkerReservation();
+    CWorkerReservation(const CWorkerReservation&) = delete;
+    CWorkerReservation& operator=(const CWorkerReservation&) = delete;
+    unsigned Count() const { return m_count.load(); }
+    // Takes up to wanted more workers from what the budget has now (places
+    // given back since); returns how many it took.
+    unsigned Grow(unsigned wanted);
+    // Gives one worker back to the budget early (a worker that has ended).
+    void ReturnOne();
+    // Whether the budget has a place left now.
+    static bool BudgetLeft();
+
+private:
+    std::atomic<unsigned> m_count{0};
+};
+
+// One task given to several of the pool's workers, and waited for by the
+// thread that gave it. The task must not throw.
+class CWorkerGroup {
+public:
+    explicit CWorkerGroup(std::function<void()> task) : m_task(std::move(task)) {}
+    // Joins.
+    ~CWorkerGroup() { Join(); }
+    CWorkerGroup(const CWorkerGroup&) = delete;
+    CWorkerGroup& operator=(const CWorkerGroup&) = delete;
+
+    // Queues the task count times for the workers, starting workers when
+    // too few are parked (fewer when the system gives no more threads).
+    void Start(unsigned count);
+    // Takes back the copies of the task no worker has begun and waits for
+    // the others to end; returns how many were taken back. A caller never
+    // waits for work that has not begun, so nested groups cannot deadlock.
+    unsigned Join();
+
+private:
+    friend class CWorkerPool;
+    std::function<void()> m_task;
+    unsigned m_pending = 0; // queued or running; guarded by the pool's mutex
+    std::condition_variable m_done;
+};
+
+// Calls work(i) for every i below count, on this thread and, when
+// useWorkers, on the workers the budget gives besides (none when it is
+// spent); returns when every call has returned. work must not throw.
+void RunOnWorkers(size_t count, bool useWorkers, const std::function<void(size_t)>& work);
+
+// The same for work that may throw: what each call throws is caught, and the
+// failure of the lowest i that failed is given back (null when none did),
+// for the caller to throw where one thread doing the calls in order would.
+std::exception_ptr RunOnWorkersCatching(size_t count, bool useWorkers, const std::function<void(size_t)>& work);
+
+// Runs the job on a parked thread of the pool, or on a new one when every
+// thread is busy (outside the budget: the job mostly waits, for the disk),
+// then ended (may be empty) on the same thread once it is counted parked
+// again: a job started after ended has run never needs a new thread for
+// want of this one. False when no thread could be made: neither is run.
+// Neither may throw.
+bool StartSideJob(std::function<void()> job, std::function<void()> ended);
+
+} // namespace plat::thread

@@ -1,0 +1,111 @@
+#include <plat/Thread.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Rounds of side jobs started together, each waiting until its whole round
+// has arrived (so the round needs that many threads at once), each waited
+// for through its end notice. Gives the distinct threads that ran them.
+std::set<std::thread::id> RunSideRounds(int rounds, int perRound)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::set<std::thread::id> threads;
+    for (int round = 0; round < rounds; ++round) {
+        int arrivals = 0, ended = 0;
+        for (int i = 0; i < perRound; ++i) {
+            const bool started = plat::thread::StartSideJob(
+                [&] {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    threads.insert(std::this_thread::get_id());
+                    ++arrivals;
+                    changed.notify_all();
+                    changed.wait_for(lock, std::chrono::seconds(10), [&] { return arrivals == perRound; });
+                },
+                [&] {
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    ++ended;
+                    changed.notify_all();
+                });
+            if (!started)
+                std::_Exit(100);
+        }
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return ended == perRound; });
+    }
+    return threads;
+}
+
+// In a child of its own, whose pool starts empty (a forked child has none
+// of its parent's threads): a round of six needs six threads, and every
+// later round runs on those six, however the threads are scheduled.
+TEST(ThreadTest, SideJobsRunSideBySideOnKeptThreads)
+{
+    EXPECT_EXIT(
+        {
+            const std::set<std::thread::id> threads = RunSideRounds(20, 6);
+            std::_Exit(threads.count(std::this_thread::get_id()) ? 99 : static_cast<int>(threads.size()));
+        },
+        testing::ExitedWithCode(6), "");
+}
+
+// The workers of split work are the pool's threads the side jobs left
+// parked: with three parked and a budget of three workers, no thread is
+// made for the work.
+TEST(ThreadTest, SplitWorkRunsOnThreadsSideJobsLeft)
+{
+    EXPECT_EXIT(
+        {
+            std::set<std::thread::id> threads = RunSideRounds(1, 3);
+            plat::thread::SetWorkerThreads(4);
+            std::mutex mutex;
+            std::set<std::thread::id> workers;
+            plat::thread::RunOnWorkers(200, true, [&](size_t) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                const std::lock_guard<std::mutex> lock(mutex);
+                workers.insert(std::this_thread::get_id());
+            });
+            const bool callerWorked = workers.erase(std::this_thread::get_id()) == 1;
+            threads.insert(workers.begin(), workers.end());
+            std::_Exit(callerWorked && !workers.empty() ? static_cast<int>(threads.size()) : 98);
+        },
+        testing::ExitedWithCode(3), "");
+}
+
+// Split work and the calls' failures: every call made once, the failure of
+// the lowest call that failed given back, on one thread or on several.
+TEST(ThreadTest, SplitWorkCallsEachOnceAndGivesTheLowestFailure)
+{
+    plat::thread::SetWorkerThreads(4);
+    for (const bool useWorkers : {false, true}) {
+        SCOPED_TRACE(useWorkers);
+        std::vector<std::atomic<int>> calls(500);
+        const std::exception_ptr failure = plat::thread::RunOnWorkersCatching(calls.size(), useWorkers, [&](size_t i) {
+            ++calls[i];
+            if (i == 120 || i == 400)
+                throw static_cast<int>(i);
+        });
+        for (const auto& count : calls)
+            EXPECT_EQ(count.load(), 1);
+        ASSERT_TRUE(failure);
+        try {
+            std::rethrow_exception(failure);
+        } catch (int i) {
+            EXPECT_EQ(i, 120);
+        }
+    }
+    plat::thread::SetWorkerThreads(0);
+}
+
+} // namespace
