@@ -46,11 +46,18 @@ void CreateFolderPath(const CFolderName& folder)
                                       L"Root of folder specification does not exist on this volume", kFolderNameSource,
                                       86);
         }
-    } else {
-        CreateFolderPath(CFolderName(AddTrailingBackslash(path.substr(0, pos))));
     }
-    if (::mkdir(native.c_str(), 0777) != 0 && errno != EEXIST)
-        throw env::CExceptionUser(L"Unable to create folder", winx::GetLastErrorText(), kFolderNameSource, 94);
+    // Another thread may remove an empty parent between its making and this
+    // folder's (an install clearing its working folders while the next cell's
+    // are made): the parent is then made again, a few times at most.
+    for (int attempt = 0;; ++attempt) {
+        if (pos != std::wstring::npos && pos >= 1)
+            CreateFolderPath(CFolderName(AddTrailingBackslash(path.substr(0, pos))));
+        if (::mkdir(native.c_str(), 0777) == 0 || errno == EEXIST)
+            return;
+        if (errno != ENOENT || attempt == 8)
+            throw env::CExceptionUser(L"Unable to create folder", winx::GetLastErrorText(), kFolderNameSource, 94);
+    }
 }
 
 } // namespace file

@@ -2,13 +2,17 @@
 #include <file/FolderOperations.h>
 
 #include <env/Exception.h>
+#include <plat/Text.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
+#include <string>
+#include <thread>
 
 namespace fs = std::filesystem;
 using file::CFolderName;
@@ -82,6 +86,42 @@ TEST(FolderOperations, RelativeFolderIsMadeInTheCurrentFolder)
         EXPECT_EQ(ProblemOf([&] { CFolderName(name).Create(); }), L"(no exception)");
         EXPECT_TRUE(fs::is_directory(t.path / fs::path(name)));
     }
+}
+
+// Cells installed side by side: one install clears its empty working
+// folders up to the shared ones while another makes its own below them. A
+// parent removed between its making and its child's is made again, so the
+// making never fails for it.
+TEST(FolderOperations, FolderIsMadeWhileAnotherThreadRemovesItsEmptyParents)
+{
+    TempFolder t("qv_create_race");
+    const fs::path shared = t.path / "working" / "ENC" / "4";
+    std::atomic<bool> done{false};
+    std::thread clearing([&] {
+        std::error_code ec;
+        while (!done.load()) {
+            // An install of its own: its cell folder made and cleared, then
+            // the empty folders above it removed.
+            fs::create_directories(shared / "OTHER", ec);
+            fs::remove(shared / "OTHER", ec);
+            fs::remove(shared, ec);
+            fs::remove(shared.parent_path(), ec);
+        }
+    });
+    int failures = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const fs::path cell = shared / ("CELL" + std::to_string(i));
+        try {
+            CFolderName(plat::text::FromUtf8(cell.string())).Create();
+        } catch (const env::CExceptionBase&) {
+            ++failures;
+        }
+        std::error_code ec;
+        fs::remove(cell, ec);
+    }
+    done = true;
+    clearing.join();
+    EXPECT_EQ(failures, 0);
 }
 
 TEST(FolderOperations, DeleteRemovesReadOnlyAndHiddenEntriesButNeverFollowsLinks)
