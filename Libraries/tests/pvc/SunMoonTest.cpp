@@ -653,6 +653,8 @@ struct MeeusRow {
     double moonLongitude, moonLatitude, moonKm, moonParallax, moonRa, moonDec;
     double dpsi, deps, trueObliquity;   // arcseconds
 };
+// The sun's apparent longitude is compared through α and δ, which are made
+// from it alone.
 
 // PyMeeus transcribes the same series from the second edition. Where the
 // editions differ our values move by a known, small amount, and the
@@ -660,11 +662,13 @@ struct MeeusRow {
 // - the sun: the first-edition L0 (280.46645, not 280.46646), the equation
 //   of the centre's 1.9146 and 0.00029 and the moon's mean anomaly of the sun
 //   in place of 357.52911 together move the longitude by up to 0.000014
-//   degree; the first-edition eccentricity moves R by under 1e-8 AU;
+//   degree; the first-edition eccentricity and the factor 1.0000010018 (the
+//   second edition prints 1.000001018) move R by up to 4e-8 AU;
 // - the moon: the first-edition mean longitude L' differs from the second's
-//   by 0.0000114 + 0.00010815 T degree, which the test adds to the reference
-//   longitude; the other mean elements move λ and β by about 0.00001 degree
-//   and Δ by a few metres;
+//   by 0.0000114 + 0.00010815 T + 0.0002518 T² degree (up to 0.00007
+//   degree over the grid), which the test adds to the reference longitude;
+//   the other mean elements move λ and β by about 0.00001 degree and Δ by a
+//   few metres;
 // - the nutation: our arguments are the moon's mean elements, not the
 //   nutation's own cubic fits, a few 1e-5" apart.
 const MeeusRow kPyMeeus[] = {
@@ -677,8 +681,9 @@ double AngleDiff(double a, double b) { return std::remainder(a - b, 360.0); }
 
 TEST(SunMoon, SeriesAgreeWithPyMeeus)
 {
-    // Degrees, AU, km and arcseconds; the worst seen over the grid is about
-    // half of each (the moon's α and δ carry the unadjusted L' difference).
+    // Degrees, AU, km and arcseconds; the worst seen over the grid is one half
+    // to three quarters of each (the moon's α and δ carry the unadjusted L'
+    // difference).
     const char* names[12] = {"sun ra",   "sun dec", "sun AU",   "moon lambda", "moon beta", "moon km",
                              "parallax", "moon ra", "moon dec", "dpsi",        "deps",      "obliquity"};
     const double tolerance[12] = {2e-5, 1e-5, 5e-8, 2e-5, 1e-5, 0.1, 3e-7, 2.5e-4, 1e-4, 4e-5, 2e-5, 2e-5};
