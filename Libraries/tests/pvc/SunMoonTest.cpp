@@ -1,7 +1,8 @@
 // Sun and moon positions, nutation, phases and events. The positions are
 // checked against the worked examples of Meeus, Astronomical Algorithms
 // (2nd edition example numbers), computed from the example's dynamical
-// time; the events against PyEphem.
+// time, and over a grid of dates against PyMeeus; the events against
+// PyEphem.
 #include <pvc/SunMoon.h>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@ using namespace pvc;
 namespace {
 
 constexpr double J2000 = 2451545.0;
+constexpr double KmPerAu = 149597869.4;   // the astronomical unit of the series
 double CenturiesOfJde(double jde) { return (jde - J2000) / 36525.0; }
 double Arcseconds(double degrees) { return degrees * 3600.0; }
 double Jde(const CDateTime& t) { return t.Value() + JulianDayOffset + t.DeltaT() / 86400.0; }
@@ -641,4 +643,70 @@ TEST(SunMoon, PositionsAgreeWithPyEphem)
     EXPECT_LT(worstMoon, 10.0 / 3600.0);
     EXPECT_LT(worstSun, 0.012);
     EXPECT_LT(worstKm, 10.0);
+}
+
+namespace {
+
+struct MeeusRow {
+    double jde;
+    double sunLongitude, sunRa, sunDec, sunAu;
+    double moonLongitude, moonLatitude, moonKm, moonParallax, moonRa, moonDec;
+    double dpsi, deps, trueObliquity;   // arcseconds
+};
+// The sun's apparent longitude is compared through α and δ, which are made
+// from it alone.
+
+// PyMeeus transcribes the same series from the second edition. Where the
+// editions differ our values move by a known, small amount, and the
+// tolerances below are set from it:
+// - the sun: the first-edition L0 (280.46645, not 280.46646), the equation
+//   of the centre's 1.9146 and 0.00029 and the moon's mean anomaly of the sun
+//   in place of 357.52911 together move the longitude by up to 0.000014
+//   degree; the first-edition eccentricity and the factor 1.0000010018 (the
+//   second edition prints 1.000001018) move R by up to 4e-8 AU;
+// - the moon: the first-edition mean longitude L' differs from the second's
+//   by 0.0000114 + 0.00010815 T + 0.0002518 T² degree (up to 0.00007
+//   degree over the grid), which the test adds to the reference longitude;
+//   the other mean elements move λ and β by about 0.00001 degree and Δ by a
+//   few metres;
+// - the nutation: our arguments are the moon's mean elements, not the
+//   nutation's own cubic fits, a few 1e-5" apart.
+const MeeusRow kPyMeeus[] = {
+#include "SunMoonPyMeeusRows.inc"
+};
+
+double AngleDiff(double a, double b) { return std::remainder(a - b, 360.0); }
+
+} // namespace
+
+TEST(SunMoon, SeriesAgreeWithPyMeeus)
+{
+    // Degrees, AU, km and arcseconds; the worst seen over the grid is one half
+    // to three quarters of each (the moon's α and δ carry the unadjusted L'
+    // difference).
+    const char* names[12] = {"sun ra",   "sun dec", "sun AU",   "moon lambda", "moon beta", "moon km",
+                             "parallax", "moon ra", "moon dec", "dpsi",        "deps",      "obliquity"};
+    const double tolerance[12] = {2e-5, 1e-5, 5e-8, 2e-5, 1e-5, 0.1, 3e-7, 2.5e-4, 1e-4, 4e-5, 2e-5, 2e-5};
+    for (const MeeusRow& r : kPyMeeus) {
+        const double t = CenturiesOfJde(r.jde);
+        const SRaDec s = SunRightAscensionDeclination(t);
+        const CMoonPosition moon(t);
+        const SRaDec m = moon.RightAscensionDeclination();
+        const CNutation n(t);
+        const double editionLp = 0.0000114 + (0.00010815 + 0.0002518 * t) * t;
+        const double d[12] = {AngleDiff(s.ra, r.sunRa),
+                              AngleDiff(s.dec, r.sunDec),
+                              SunDistance(t).GetMetres() / 1000.0 / KmPerAu - r.sunAu,
+                              AngleDiff(moon.Longitude(), r.moonLongitude + editionLp),
+                              moon.Latitude() - r.moonLatitude,
+                              moon.DistanceKm() - r.moonKm,
+                              moon.HorizontalParallax() - r.moonParallax,
+                              AngleDiff(m.ra, r.moonRa),
+                              AngleDiff(m.dec, r.moonDec),
+                              Arcseconds(n.Longitude()) - r.dpsi,
+                              Arcseconds(n.Obliquity()) - r.deps,
+                              Arcseconds(n.TrueObliquity()) - r.trueObliquity};
+        for (int i = 0; i < 12; ++i)
+            EXPECT_LT(std::fabs(d[i]), tolerance[i]) << names[i] << " at JDE " << r.jde;
+    }
 }
