@@ -14,6 +14,9 @@
 namespace file {
 namespace {
 const wchar_t* const kFolderNameSource = L"FolderName.cpp";
+// How often a folder whose parent vanished is tried again: far more than
+// installs clearing their folders side by side ever take, and still a bound.
+constexpr int kFolderMakeAttempts = 1000;
 }
 
 void CFolderName::Create() const
@@ -49,13 +52,13 @@ void CreateFolderPath(const CFolderName& folder)
     }
     // Another thread may remove an empty parent between its making and this
     // folder's (an install clearing its working folders while the next cell's
-    // are made): the parent is then made again, a few times at most.
+    // are made): the parent is then made again (kFolderMakeAttempts at most).
     for (int attempt = 0;; ++attempt) {
         if (pos != std::wstring::npos && pos >= 1)
             CreateFolderPath(CFolderName(AddTrailingBackslash(path.substr(0, pos))));
         if (::mkdir(native.c_str(), 0777) == 0 || errno == EEXIST)
             return;
-        if (errno != ENOENT || attempt == 8)
+        if (errno != ENOENT || attempt == kFolderMakeAttempts - 1)
             throw env::CExceptionUser(L"Unable to create folder", winx::GetLastErrorText(), kFolderNameSource, 94);
     }
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -106,6 +107,7 @@ TEST(FolderOperations, FolderIsMadeWhileAnotherThreadRemovesItsEmptyParents)
             fs::remove(shared / "OTHER", ec);
             fs::remove(shared, ec);
             fs::remove(shared.parent_path(), ec);
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
         }
     });
     int failures = 0;
@@ -113,8 +115,9 @@ TEST(FolderOperations, FolderIsMadeWhileAnotherThreadRemovesItsEmptyParents)
         const fs::path cell = shared / ("CELL" + std::to_string(i));
         try {
             CFolderName(plat::text::FromUtf8(cell.string())).Create();
-        } catch (const env::CExceptionBase&) {
-            ++failures;
+        } catch (const env::CExceptionBase& e) {
+            if (++failures == 1)
+                ADD_FAILURE() << plat::text::ToUtf8(e.GetProblem() + L": " + e.GetDetail());
         }
         std::error_code ec;
         fs::remove(cell, ec);
