@@ -4,6 +4,7 @@
 // the reordering and the object-name rule's placements).
 #include "preslib/PresLibFile_Symbologies.h"
 #include "preslib/PresentationLibrary.h"
+#include "PresLibSymbolsTestSupport.h"
 
 #include <env/ContextScope.h>
 #include <qvx/ProgressMonitor.h>
@@ -34,25 +35,6 @@ struct SLookupMonitor {
     ~SLookupMonitor() { monitor.RemoveDestination(2); }
 };
 
-std::string ReadDraftLookups()
-{
-    std::ifstream in(std::filesystem::path(QV_SHARED_DATA) / "s52" / "PresLib_e4.0.0.dai", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-const CPresentationLibrary& DraftTables()
-{
-    static const CPresentationLibrary* library = [] {
-        static const std::string text = ReadDraftLookups();
-        auto* lib = new CPresentationLibrary;
-        qvx::CProgressMonitor monitor;
-        lib->PointSymbols().BuildSymbols(text.data(), text.size(), monitor, lib->PointSymbols());
-        lib->LineSymbols().BuildSymbols(text.data(), text.size(), monitor, lib->PointSymbols());
-        lib->AreaSymbols().BuildSymbols(text.data(), text.size(), monitor, lib->PointSymbols());
-        return lib;
-    }();
-    return *library;
-}
 
 std::string LookupField(const std::string& tag, const std::string& data)
 {
@@ -84,7 +66,7 @@ std::string Lookup(const std::string& acronym, char geometry, const std::string&
 std::vector<SSymbologyImport> Import(const std::string& text, bool names, std::vector<std::wstring>* log = nullptr)
 {
     SLookupMonitor m;
-    auto list = ImportSymbologies(text.data(), text.size(), m.monitor, &DraftTables(), names);
+    auto list = ImportSymbologies(text.data(), text.size(), m.monitor, &s57test::DraftPresentationLibrary(), names);
     if (log)
         *log = m.log.lines;
     return list;
@@ -92,7 +74,7 @@ std::vector<SSymbologyImport> Import(const std::string& text, bool names, std::v
 
 TEST(PresLibSymbologies, DraftEntriesAndUnknownClasses)
 {
-    const std::string text = ReadDraftLookups();
+    const std::string text = s57test::ReadDraftText();
     std::vector<std::wstring> log;
     const auto list = Import(text, false, &log);
     EXPECT_EQ(list.size(), 1254u);
@@ -126,7 +108,7 @@ TEST(PresLibSymbologies, DraftEntriesAndUnknownClasses)
 
 TEST(PresLibSymbologies, DraftNameTextsAndReordering)
 {
-    const std::string text = ReadDraftLookups();
+    const std::string text = s57test::ReadDraftText();
     const auto named = Import(text, true);
     const auto plain = Import(text, false);
     ASSERT_EQ(named.size(), plain.size());

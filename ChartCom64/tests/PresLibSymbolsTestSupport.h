@@ -4,6 +4,7 @@
 
 #include "preslib/PresLibFile_Symbols.h"
 #include "preslib/PresLibRecord.h"
+#include "preslib/PresentationLibrary.h"
 #include "preslib/SymbolDB.h"
 
 #include <env/ContextScope.h>
@@ -69,6 +70,21 @@ inline std::string ReadDraftText()
 {
     std::ifstream in(std::filesystem::path(QV_SHARED_DATA) / "s52" / "PresLib_e4.0.0.dai", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The draft's three symbol tables, built once for the test program.
+inline const s57::CPresentationLibrary& DraftPresentationLibrary()
+{
+    static const s57::CPresentationLibrary* library = [] {
+        static const std::string text = ReadDraftText();
+        auto* lib = new s57::CPresentationLibrary;
+        qvx::CProgressMonitor monitor;
+        lib->PointSymbols().BuildSymbols(text.data(), text.size(), monitor, lib->PointSymbols());
+        lib->LineSymbols().BuildSymbols(text.data(), text.size(), monitor, lib->PointSymbols());
+        lib->AreaSymbols().BuildSymbols(text.data(), text.size(), monitor, lib->PointSymbols());
+        return lib;
+    }();
+    return *library;
 }
 
 // Every vector definition of the draft built by the import passes: the

@@ -4,6 +4,7 @@
 // text groups. Names resolve through the edition 4.0 draft's symbols.
 #include "preslib/PresentationLibrary.h"
 #include "preslib/Symbology.h"
+#include "PresLibSymbolsTestSupport.h"
 
 #include <plat/Locale.h>
 #include <qvx/ProgressMonitor.h>
@@ -21,26 +22,6 @@ using namespace s57;
 
 namespace symbology_test {
 
-std::string ReadDraft()
-{
-    std::ifstream in(std::filesystem::path(QV_SHARED_DATA) / "s52" / "PresLib_e4.0.0.dai", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The draft's symbol tables, built once.
-const CPresentationLibrary& DraftLibrary()
-{
-    static const CPresentationLibrary* library = [] {
-        static const std::string text = ReadDraft();
-        auto* lib = new CPresentationLibrary;
-        qvx::CProgressMonitor monitor;
-        lib->PointSymbols().BuildSymbols(text.data(), text.size(), monitor, lib->PointSymbols());
-        lib->LineSymbols().BuildSymbols(text.data(), text.size(), monitor, lib->PointSymbols());
-        lib->AreaSymbols().BuildSymbols(text.data(), text.size(), monitor, lib->PointSymbols());
-        return lib;
-    }();
-    return *library;
-}
 
 std::wstring DescribeList(const CSymbology::Instructions& list)
 {
@@ -119,7 +100,7 @@ TEST(SymbologyInstructions, EdgeCasesParseAndDescribe)
     };
     for (const SParseCase& c : cases) {
         CSymbology::Instructions list;
-        const bool valid = CSymbology::ParseInstructions(c.text, list, &DraftLibrary(), c.allowSymins02);
+        const bool valid = CSymbology::ParseInstructions(c.text, list, &s57test::DraftPresentationLibrary(), c.allowSymins02);
         EXPECT_EQ(valid, c.valid) << c.text;
         EXPECT_EQ(DescribeList(list), c.described) << c.text;
     }
@@ -128,7 +109,7 @@ TEST(SymbologyInstructions, EdgeCasesParseAndDescribe)
 TEST(SymbologyInstructions, BoundFieldsAndExplanations)
 {
     CSymbology::Instructions list;
-    ASSERT_TRUE(CSymbology::ParseInstructions(L"SY(OBJNAM);SY(BOYLAT13,360);CS(DEPARE03)", list, &DraftLibrary(),
+    ASSERT_TRUE(CSymbology::ParseInstructions(L"SY(OBJNAM);SY(BOYLAT13,360);CS(DEPARE03)", list, &s57test::DraftPresentationLibrary(),
                                               true));
     ASSERT_EQ(list.size(), 3u);
     const auto& cs = static_cast<const CSymbology::CDrawInfoCS&>(*list[0]);
@@ -163,7 +144,7 @@ TEST(SymbologyInstructions, CharacterStyles)
 
 TEST(SymbologyEntries, ViewingGroupAndJoinedTexts)
 {
-    const CPresentationLibrary* lib = &DraftLibrary();
+    const CPresentationLibrary* lib = &s57test::DraftPresentationLibrary();
     EXPECT_EQ(CSymbology(1, true, 5, false, 1, 0, {}, L"", lib).GetViewingGroup(), 1);
     EXPECT_EQ(CSymbology(1, true, 5, false, 1, 0, {}, L"SY(BOYLAT13)", lib).GetViewingGroup(), 0);
     const CSymbology bad(1, true, 5, false, 1, 0, {}, L"XX(1)", lib);
@@ -211,7 +192,7 @@ TEST(SymbologyEntries, Keys)
 
 TEST(SymbologyEntries, TextGroupForFeature)
 {
-    const CPresentationLibrary* lib = &DraftLibrary();
+    const CPresentationLibrary* lib = &s57test::DraftPresentationLibrary();
     CAttributeBlock none;
     CAttributeBlock named;
     named.Assign({{116, L"Lahaina"}});
