@@ -14,7 +14,8 @@
 #include <s57/Cell.h>
 #include <s57/CellBuildPhases.h>
 #include <s57/CellUpdateLogAndCheckSettings.h>
-#include <s57/Vector_Areas.h>
+#include <s57/CellLoadRequest.h>
+#include <s57/EdgeToleranceRetry.h>
 
 #include <qvx/ProgressMonitor.h>
 
@@ -89,17 +90,13 @@ std::unique_ptr<CCellBenchBuilt> CellBenchBuild(const std::vector<uint8_t>& base
     file->Write(sink, 1, monitor);
     const std::vector<uint8_t>& image = sink.GetBytes();
     const auto settings = s57::CCellUpdateLogAndCheckSettings::Defaults();
-    for (double t = 0.00003;; t = t / 10 < 1e-12 ? 0 : t / 10) {
-        auto cell = std::make_unique<s57::CCell>();
-        try {
-            cell->LoadFromMemoryImage(image.data(), uint32_t(image.size()), true, monitor, nullptr, settings,
-                                      L"US4MD81M", t);
-            return std::make_unique<CCellBenchBuilt>(std::move(file), std::move(cell));
-        } catch (const s57::CExceptionToleranceTooLarge&) {
-            if (t == 0)
-                throw;
-        }
-    }
+    auto cell = s57::BuildWithEdgeToleranceLadder(s57::kDefaultEdgeTolerance, [&](double t) {
+        auto built = std::make_unique<s57::CCell>();
+        built->LoadFromMemoryImage(image.data(), uint32_t(image.size()), true, monitor, nullptr, settings,
+                                   L"US4MD81M", t);
+        return built;
+    });
+    return std::make_unique<CCellBenchBuilt>(std::move(file), std::move(cell));
 }
 
 struct SCellBenchInput {

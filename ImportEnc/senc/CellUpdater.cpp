@@ -7,6 +7,7 @@
 #include <s57/ByteSink.h>
 #include <s57/DataRecord.h>
 #include <s57/DataSetGeneralInformationRecord.h>
+#include <s57/EdgeToleranceRetry.h>
 #include <s57/SencFolderName.h>
 #include <s57/Vector_Areas.h>
 
@@ -728,28 +729,26 @@ std::unique_ptr<CBuiltCell> CCellUpdater::BuildCell(CCellBuilder& builder, const
             return nullptr;
     }
 
-    double t = m_tolerance;
     int tries = 0;
-    while (t >= 1e-12 && cancel.load() == 0) {
-        input.tolerance = t;
-        try {
+    return BuildWithEdgeToleranceLadder(
+        m_tolerance,
+        [&](double t) -> std::unique_ptr<CBuiltCell> {
+            if (cancel.load())
+                return nullptr;
+            input.tolerance = t;
             return builder.Build(input, nullptr, {});
-        } catch (const CExceptionToleranceTooLarge&) {
-            t /= 10;
+        },
+        [&](double failed) {
             ++tries;
-            if (m_settings.m_logTechnical)
-                m_monitor.Log(2, install::FormatText(L"Retrying loading cell with reduced edge tolerance of %g", t));
-        }
-    }
-    if (cancel.load())
-        return nullptr;
-    if (m_settings.m_logTechnical) {
-        m_monitor.Log(2, L"Failed to use edge tolerance: " +
-                             install::FormatText(L"m_dTolerance(%g) nNumTries(%d)", m_tolerance, tries));
-        m_monitor.Log(2, L"Retrying loading cell with zero edge tolerance");
-    }
-    input.tolerance = 0;
-    return builder.Build(input, nullptr, {});
+            if (!m_settings.m_logTechnical)
+                return;
+            m_monitor.Log(2, install::FormatText(L"Retrying loading cell with reduced edge tolerance of %g", failed / 10));
+            if (NextEdgeTolerance(failed) == 0) {
+                m_monitor.Log(2, L"Failed to use edge tolerance: " +
+                                     install::FormatText(L"m_dTolerance(%g) nNumTries(%d)", m_tolerance, tries));
+                m_monitor.Log(2, L"Retrying loading cell with zero edge tolerance");
+            }
+        });
 }
 
 void CCellUpdater::WriteWorkingFiles(CBuiltCell& cell)

@@ -37,7 +37,7 @@ void InstallFile(const file::CFolderName& senc, const s57::SCellIdentifier& id, 
 {
     qvx::CProgressMonitor own;
     qvx::CProgressMonitor& m = monitor ? *monitor : own;
-    const auto updater = s57::CCellUpdater::LoadCell(senc, id, m, settings, 0.00003);
+    const auto updater = s57::CCellUpdater::LoadCell(senc, id, m, settings, s57::kDefaultEdgeTolerance);
     updater->ApplyUpdates(Request(file, update));
     const std::atomic<uint8_t> cancel{0};
     updater->PersistCell(outcome, cancel);
@@ -57,7 +57,7 @@ TEST(CellUpdater, BaseAndThreeUpdatesInOneRunThroughTheCatalogue)
 
     installertest::CRecordingMonitor monitor;
     s57::CCellUpdater updater(senc.folder, &map.GetReader(), &entry, entry.identifier, monitor, 4,
-                              s57::CCellUpdateLogAndCheckSettings::Defaults(), true, 0.00003);
+                              s57::CCellUpdateLogAndCheckSettings::Defaults(), true, s57::kDefaultEdgeTolerance);
     for (const s57::SUpdateRequest& request : entry.requests)
         updater.ApplyUpdates(request);
     // The history holds the three updates of edition 31, whatever the catalyst.
@@ -222,7 +222,7 @@ TEST(CellUpdater, AuxiliaryFilesComeFromTheFolderOfTheLatestFile)
     installertest::SScratchSenc run("qv_updater_auxiliary_run");
     qvx::CProgressMonitor quiet;
     s57::CCellUpdater updater(run.folder, nullptr, nullptr, kUs4Id, quiet, 4,
-                              s57::CCellUpdateLogAndCheckSettings::Defaults(), true, 0.00003);
+                              s57::CCellUpdateLogAndCheckSettings::Defaults(), true, s57::kDefaultEdgeTolerance);
     updater.ApplyUpdates(Request(first / "US4MD81M.000", 0));
     updater.ApplyUpdates(Request(second / "US4MD81M.001", 1));
     updater.ApplyUpdates(Request(second / "US4MD81M.002", 2));

@@ -47,7 +47,7 @@ std::shared_ptr<s57::SCellEntry> Us4Entry(std::vector<int> updates)
 s57::CCellUpdateRunner MakeRunner(const file::CFolderName& senc, std::shared_ptr<s57::SCellEntry> entry)
 {
     return s57::CCellUpdateRunner(winx::CMsgWndHandle(), std::move(entry), nullptr, senc,
-                                  s57::CCellUpdateLogAndCheckSettings::Defaults(), 1, 0.00003, 0x802A);
+                                  s57::CCellUpdateLogAndCheckSettings::Defaults(), 1, s57::kDefaultEdgeTolerance, 0x802A);
 }
 
 QV_INSTALL_NO_SANITIZE void WriteThroughNull()
@@ -70,7 +70,7 @@ TEST(CellUpdateRunner, OutcomesOfOneCell)
     // Nothing installed, nothing pending: straight to the persist step, which refuses.
     {
         s57::CCellUpdateRunner runner(winx::CMsgWndHandle(), Us4Entry({}), nullptr, senc.folder,
-                                      s57::CCellUpdateLogAndCheckSettings::Defaults(), 1, 0.00003, 0x802A);
+                                      s57::CCellUpdateLogAndCheckSettings::Defaults(), 1, s57::kDefaultEdgeTolerance, 0x802A);
         EXPECT_EQ(runner.Run(), s57::CCellUpdateRunner::kFailed);
         EXPECT_EQ(runner.GetResult().error.problem, L"No base cell installed for US4MD81M");
         EXPECT_EQ(runner.GetResult().error.set, 1);
@@ -78,7 +78,7 @@ TEST(CellUpdateRunner, OutcomesOfOneCell)
     // A cancel before the first update: code 2, no build, no outcome.
     {
         s57::CCellUpdateRunner runner(winx::CMsgWndHandle(), Us4Entry({0}), nullptr, senc.folder,
-                                      s57::CCellUpdateLogAndCheckSettings::Defaults(), 1, 0.00003, 0x802A);
+                                      s57::CCellUpdateLogAndCheckSettings::Defaults(), 1, s57::kDefaultEdgeTolerance, 0x802A);
         runner.Cancel();
         EXPECT_EQ(runner.Run(), s57::CCellUpdateRunner::kCancelled);
         EXPECT_TRUE(fake.builder->tolerances.empty());
@@ -94,7 +94,7 @@ TEST(CellUpdateRunner, OutcomesOfOneCell)
     };
     {
         s57::CCellUpdateRunner runner(winx::CMsgWndHandle(), Us4Entry({0, 1}), nullptr, senc.folder,
-                                      s57::CCellUpdateLogAndCheckSettings::Defaults(), 1, 0.00003, 0x802A);
+                                      s57::CCellUpdateLogAndCheckSettings::Defaults(), 1, s57::kDefaultEdgeTolerance, 0x802A);
         EXPECT_EQ(runner.Run(), s57::CCellUpdateRunner::kDone);
         const auto& result = runner.GetResult();
         EXPECT_EQ(std::vector<int>(result.outcome, result.outcome + 4), (std::vector<int>{1, 0, 0, 1}));

@@ -28,7 +28,7 @@ TEST(ModelCellBuilder, HarbourCellGivesEntryCellFileCatalystAndCoverage)
     qvx::CProgressMonitor monitor;
     const std::atomic<uint8_t> cancel{0};
     const auto settings = s57::CCellUpdateLogAndCheckSettings::Defaults();
-    const s57::SCellBuildInput input{image, monitor, cancel, settings, L"US5HA24M", 0.00003, true};
+    const s57::SCellBuildInput input{image, monitor, cancel, settings, L"US5HA24M", s57::kDefaultEdgeTolerance, true};
     s57::CModelCellBuilder builder;
     const auto built = builder.Build(input, nullptr, {});
     ASSERT_TRUE(built);
@@ -81,7 +81,7 @@ TEST(ModelCellBuilder, CellUpdatedFileByFileIsRebuiltFromItsCatalyst)
     installertest::CRecordingMonitor monitor;
     const auto settings = s57::CCellUpdateLogAndCheckSettings::Defaults();
     for (int update = 0; update <= 3; ++update) {
-        const auto updater = s57::CCellUpdater::LoadCell(senc.folder, id, monitor, settings, 0.00003);
+        const auto updater = s57::CCellUpdater::LoadCell(senc.folder, id, monitor, settings, s57::kDefaultEdgeTolerance);
         s57::SUpdateRequest request;
         request.fileUpdate = update;
         request.file = folder / ("US4MD81M.00" + std::to_string(update));

@@ -3,8 +3,9 @@
 #include <s57/BaseFile.h>
 #include <s57/ByteSink.h>
 #include <s57/Cell.h>
+#include <s57/CellLoadRequest.h>
 #include <s57/CellUpdateLogAndCheckSettings.h>
-#include <s57/Vector_Areas.h>
+#include <s57/EdgeToleranceRetry.h>
 
 #include <env/Exception.h>
 #include <plat/Text.h>
@@ -45,23 +46,17 @@ void S57BuildCellDemo(s57::CBaseFile& base, const std::string& name)
     settings.m_logTechnical = 1;
     const std::wstring cellName = plat::text::FromUtf8(name);
     try {
-        for (double t = 0.00003;; t = t / 10 < 1e-12 ? 0 : t / 10) {
-            auto cell = std::make_unique<s57::CCell>();
-            try {
-                cell->LoadFromMemoryImage(image.data(), static_cast<uint32_t>(image.size()), true, monitor, nullptr,
-                                          settings, cellName, t);
-            } catch (const s57::CExceptionToleranceTooLarge&) {
-                if (t == 0)
-                    throw;
-                continue;
-            }
-            const size_t discrete = cell->GetDiscreteFeatures().size(), slaves = cell->GetSlaveFeatures().size();
-            std::printf("%-8s built: %zu features (%zu discrete, %zu slaves)%s\n         %s\n", name.c_str(),
-                        discrete + slaves, discrete, slaves,
-                        monitor.dropped ? (", " + std::to_string(monitor.dropped) + " left out").c_str() : "",
-                        plat::text::ToUtf8(monitor.stats).c_str());
-            return;
-        }
+        const auto cell = s57::BuildWithEdgeToleranceLadder(s57::kDefaultEdgeTolerance, [&](double t) {
+            auto built = std::make_unique<s57::CCell>();
+            built->LoadFromMemoryImage(image.data(), static_cast<uint32_t>(image.size()), true, monitor, nullptr,
+                                       settings, cellName, t);
+            return built;
+        });
+        const size_t discrete = cell->GetDiscreteFeatures().size(), slaves = cell->GetSlaveFeatures().size();
+        std::printf("%-8s built: %zu features (%zu discrete, %zu slaves)%s\n         %s\n", name.c_str(),
+                    discrete + slaves, discrete, slaves,
+                    monitor.dropped ? (", " + std::to_string(monitor.dropped) + " left out").c_str() : "",
+                    plat::text::ToUtf8(monitor.stats).c_str());
     } catch (const env::CExceptionBase& e) {
         std::printf("%-8s not built: %s\n", name.c_str(), plat::text::ToUtf8(env::FormatException(e)).c_str());
     }

@@ -588,23 +588,23 @@ SAheadBuild AheadBuild(const SBaseImage& image, const std::wstring& name, unsign
     CRecordingMonitor monitor;
     auto settings = s57::CCellUpdateLogAndCheckSettings::Defaults();
     settings.m_logTechnical = 1;
-    for (double t = 0.003;; t = t / 10 < 1e-12 ? 0 : t / 10) {
-        s57::CCell cell;
-        try {
-            cell.LoadFromMemoryImage(image.bytes.data(), static_cast<uint32_t>(image.bytes.size()), true, monitor,
-                                     nullptr, settings, name, t);
-        } catch (const s57::CExceptionToleranceTooLarge&) {
-            ++out.retries;
-            if (t == 0)
-                break;
-            continue;
-        }
-        out.file = AheadCellFile(cell, path);
-        const std::filesystem::path catalystPath = path.string() + ".catalyst";
-        cell.WriteCatalyst(catalystPath.wstring());
-        std::ifstream in(catalystPath, std::ios::binary);
-        out.catalyst.assign(std::istreambuf_iterator<char>(in), {});
-        break;
+    try {
+        s57::BuildWithEdgeToleranceLadder(
+            0.003,
+            [&](double t) {
+                s57::CCell cell;
+                cell.LoadFromMemoryImage(image.bytes.data(), static_cast<uint32_t>(image.bytes.size()), true,
+                                         monitor, nullptr, settings, name, t);
+                out.file = AheadCellFile(cell, path);
+                const std::filesystem::path catalystPath = path.string() + ".catalyst";
+                cell.WriteCatalyst(catalystPath.wstring());
+                std::ifstream in(catalystPath, std::ios::binary);
+                out.catalyst.assign(std::istreambuf_iterator<char>(in), {});
+                return 0;
+            },
+            [&](double) { ++out.retries; });
+    } catch (const s57::CExceptionToleranceTooLarge&) {
+        ++out.retries;
     }
     s57::SetAreaBuildThreads(0);
     const std::wregex time(L"Time = [0-9.]+ ms");

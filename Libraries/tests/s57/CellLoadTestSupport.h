@@ -11,7 +11,8 @@
 #include <s57/CellUpdateHistory.h>
 #include <s57/CellUpdateLogAndCheckSettings.h>
 #include <s57/Feature.h>
-#include <s57/Vector_Areas.h>
+#include <s57/CellLoadRequest.h>
+#include <s57/EdgeToleranceRetry.h>
 
 #include <env/Exception.h>
 #include <plat/Text.h>
@@ -120,23 +121,22 @@ inline SBaseImage MakeBaseImage(const std::filesystem::path& base, int updates)
 // tolerance given down by tens while the tolerance spoils an area, then 0.
 inline std::unique_ptr<s57::CCell> BuildCell(const std::vector<uint8_t>& image, qvx::CProgressMonitor& monitor,
                                              const s57::CCellUpdateLogAndCheckSettings& settings,
-                                             const std::wstring& name, double tolerance = 0.00003,
+                                             const std::wstring& name, double tolerance = s57::kDefaultEdgeTolerance,
                                              const std::atomic<uint8_t>* cancel = nullptr)
 {
-    for (double t = tolerance;; t = t / 10 < 1e-12 ? 0 : t / 10) {
+    return s57::BuildWithEdgeToleranceLadder(tolerance, [&](double t) {
         auto cell = std::make_unique<s57::CCell>();
         try {
             cell->LoadFromMemoryImage(image.data(), static_cast<uint32_t>(image.size()), true, monitor, cancel,
                                       settings, name, t);
-            return cell;
         } catch (const s57::CExceptionToleranceTooLarge&) {
-            if (t == 0)
-                throw;
+            throw;
         } catch (const env::CExceptionBase& e) {
             ADD_FAILURE() << "build failed: " << plat::text::ToUtf8(env::FormatException(e));
             throw;
         }
-    }
+        return cell;
+    });
 }
 
 // Features of both arrays counted by object class code.
