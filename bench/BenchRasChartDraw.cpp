@@ -5,6 +5,7 @@
 // palette expanded beside it (gdal_ms, gdal_over_ours: GDAL's time over ours).
 // The chart, 4000 x 3000 pixels of colour fields, lines and text-like runs,
 // is written into a temporary folder once.
+#include <qvtest/ras/MinimalChart.h>
 #include <ras/ArcCreate.h>
 #include <ras/ChartDataCache.h>
 #include <ras/ChartDibDraw.h>
@@ -27,44 +28,23 @@
 
 namespace {
 
-class CBenchDrawChart : public ras::CArcCreate {
+class CBenchDrawChart : public rastest::CSyntheticChart {
 public:
-    explicit CBenchDrawChart(std::wstring folder) : CArcCreate(L"BENCH1"), m_folder(std::move(folder)) {}
-    void GetImageSize(int32_t& w, int32_t& h) override
+    explicit CBenchDrawChart(std::wstring folder)
+        : CSyntheticChart(L"BENCH1", 4000, 3000, &Pixel, std::move(folder))
     {
-        w = 4000;
-        h = 3000;
+        dayPalette = {0x000000, 0xFFFFFF, 0xF0D2AA, 0x8CDCFA, 0x1E1EDC, 0x96DC96, 0x808080};
+        reference = Position(-41.2, 173.0);
+        m_scale = 50000.0;
     }
-    void GetDayPalette(std::vector<uint32_t>& c) override
+    static int Pixel(int32_t x, int32_t y)
     {
-        c = {0x000000, 0xFFFFFF, 0xF0D2AA, 0x8CDCFA, 0x1E1EDC, 0x96DC96, 0x808080};
-    }
-    int GetPixel(int32_t x, int32_t y, bool full) override
-    {
-        if (!full) {
-            x *= 6;
-            y *= 6;
-        }
         if (x % 97 == 0 || y % 61 == 0)
             return 0;
         if ((y / 9) % 29 == 0)
             return (x / 3 + y) % 2;
         return 2 + (x / 211 + y / 157) % 5;
     }
-    void GetLinearReference(int, int, pvc::CGeoPoint& position, double& rotation, double& scale) override
-    {
-        position.Set(-41.2, 173.0);
-        rotation = 0.0;
-        scale = 50000.0;
-    }
-    bool GetOutputFolder(std::wstring& folder, const std::wstring&) override
-    {
-        folder = m_folder;
-        return true;
-    }
-
-private:
-    std::wstring m_folder;
 };
 
 // The chart, written once for the program's run.

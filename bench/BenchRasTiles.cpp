@@ -2,6 +2,7 @@
 // sample chart (10,517 x 6,966 pixels, 83 x 55 tiles): every pixel through
 // the pixel hook, run-length coding, the data and index entries with their
 // checksums written into a container in a temporary folder.
+#include <qvtest/ras/MinimalChart.h>
 #include <ras/ArcCreate.h>
 #include <ras/ArcMultiFile.h>
 #include <ras/ArcPal.h>
@@ -22,19 +23,17 @@ namespace {
 
 // Bands and blocks of a few colours, runs as long as a chart's sea areas
 // and as short as its text.
-class CBenchTileImage : public ras::CArcCreate {
+class CBenchTileImage : public rastest::CSyntheticChart {
 public:
-    CBenchTileImage() : CArcCreate(L"NZ61401") {}
-    int GetPixel(int32_t x, int32_t y, bool) override
+    explicit CBenchTileImage(std::wstring folder = {})
+        : CSyntheticChart(L"NZ61401", 10517, 6966, &Pixel, std::move(folder))
+    {
+    }
+    static int Pixel(int32_t x, int32_t y)
     {
         if ((y / 7) % 23 == 0)
             return (x / 3 + y) % 15;
         return (x / 211 + y / 157) % 15;
-    }
-    void GetImageSize(int32_t& w, int32_t& h) override
-    {
-        w = 10517;
-        h = 6966;
     }
 };
 
@@ -65,20 +64,12 @@ BENCHMARK(BM_ChartTileEncoding)->Unit(benchmark::kMillisecond)->Iterations(3);
 // entries and stub data, with the default linear georeferencing.
 class CBenchChart : public CBenchTileImage {
 public:
-    explicit CBenchChart(std::wstring folder) : m_folder(std::move(folder)) {}
-    void GetDayPalette(std::vector<uint32_t>& colours) override { colours.assign(15, 0x808080); }
-    void GetLinearReference(int, int, pvc::CGeoPoint& position, double& rotation, double& scale) override
+    explicit CBenchChart(std::wstring folder) : CBenchTileImage(std::move(folder))
     {
-        position.Set(-41.3, 172.7);
-        rotation = 0.0;
-        scale = 100000.0;
+        dayPalette.assign(15, 0x808080);
+        reference = Position(-41.3, 172.7);
+        m_scale = 100000.0;
     }
-    bool GetOutputFolder(std::wstring& folder, const std::wstring&) override
-    {
-        folder = m_folder;
-        return true;
-    }
-    std::wstring m_folder;
 };
 
 void BM_ChartCreate(benchmark::State& state)

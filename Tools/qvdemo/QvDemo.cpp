@@ -29,6 +29,7 @@
 #include <qvx/Crc32.h>
 #include <qvx/ProgressMonitor.h>
 #include <qvx/Unzipper.h>
+#include <qvtest/ras/MinimalChart.h>
 #include <ras/ArcCreate.h>
 #include <ras/ArcMultiFile.h>
 #include <ras/BsbHeaderField.h>
@@ -168,30 +169,16 @@ void DatumAndGridDemo()
 // The NZ 61401 sample's header fields, then a small chart of banded
 // colours written through the chart writer into the demo store, placed in
 // Tasman Bay by linear georeferencing.
-class CDemoChart : public ras::CArcCreate {
+class CDemoChart : public rastest::CSyntheticChart {
 public:
-    explicit CDemoChart(std::wstring folder) : CArcCreate(L"DEMO1"), m_folder(std::move(folder)) {}
-    void GetImageSize(int32_t& w, int32_t& h) override
+    explicit CDemoChart(std::wstring folder)
+        : CSyntheticChart(L"DEMO1", 1000, 600, [](int32_t x, int32_t y) { return (x / 97 + y / 61) % 2; },
+                          std::move(folder))
     {
-        w = 1000;
-        h = 600;
+        title = L"Tasman Bay demonstration";
+        reference = Position(-41.2, 173.0);
+        m_scale = 50000.0;
     }
-    int GetPixel(int32_t x, int32_t y, bool full) override { return ((full ? x : x * 6) / 97 + (full ? y : y * 6) / 61) % 2; }
-    std::wstring GetTitle() override { return L"Tasman Bay demonstration"; }
-    void GetLinearReference(int, int, pvc::CGeoPoint& position, double& rotation, double& scale) override
-    {
-        position.Set(-41.2, 173.0);
-        rotation = 0.0;
-        scale = 50000.0;
-    }
-    bool GetOutputFolder(std::wstring& folder, const std::wstring&) override
-    {
-        folder = m_folder;
-        return true;
-    }
-
-private:
-    std::wstring m_folder;
 };
 
 void RasterChartDemo(const fs::path& data, const fs::path& out)

@@ -7,6 +7,7 @@
 #include <plat/gdi/DeviceContext.h>
 #include <plat/gdi/Graphics.h>
 #include <pvc/GeoPoint.h>
+#include <qvtest/ras/MinimalChart.h>
 #include <ras/ArcCreate.h>
 #include <ras/ChartDataCache.h>
 #include <ras/ChartDibDraw.h>
@@ -24,21 +25,18 @@ namespace {
 // 1600 x 1100 pixels of a bay: sea with depth lines every 40 pixels of
 // distance from the coast, land, a red danger area, text-like strokes and a
 // harbour inset panel (on WGS84) in the lower right.
-class CRasDemoChart : public ras::CArcCreate {
+class CRasDemoChart : public rastest::CSyntheticChart {
 public:
     enum Colour : int { Black, White, Sea, ShallowSea, Land, Red, Grey, Green };
     static constexpr int32_t kInsetLeft = 1150, kInsetTop = 700, kInsetRight = 1550, kInsetBottom = 1050;
 
-    CRasDemoChart() : CArcCreate(L"QVDEMO2") {}
-    void GetImageSize(int32_t& w, int32_t& h) override
-    {
-        w = 1600;
-        h = 1100;
-    }
-    void GetDayPalette(std::vector<uint32_t>& c) override
+    CRasDemoChart() : CSyntheticChart(L"QVDEMO2", 1600, 1100, &Pixel)
     {
         // Windows colour values 0x00BBGGRR.
-        c = {0x000000, 0xFFFFFF, 0xF5DCB4, 0xFAEBD2, 0x8CD7F5, 0x1E1ED7, 0x505050, 0x8CC88C};
+        dayPalette = {0x000000, 0xFFFFFF, 0xF5DCB4, 0xFAEBD2, 0x8CD7F5, 0x1E1ED7, 0x505050, 0x8CC88C};
+        title = L"Demonstration bay";
+        reference = Position(-41.2, 173.0);
+        m_scale = 25000.0;
     }
     void GetNightPalette(std::vector<uint32_t>& c) override
     {
@@ -50,12 +48,8 @@ public:
         for (size_t i = 1; i < c.size(); ++i)
             c[i] = (c[i] >> 1) & 0x7F7F7F;
     }
-    int GetPixel(int32_t x, int32_t y, bool full) override
+    static int Pixel(int32_t x, int32_t y)
     {
-        if (!full) {
-            x *= GetOverviewReduction();
-            y *= GetOverviewReduction();
-        }
         if (x < 6 || y < 6 || x >= 1594 || y >= 1094)
             return x < 2 || y < 2 || x >= 1598 || y >= 1098 ? Grey : Black;   // neatline
         if (x >= kInsetLeft && x < kInsetRight && y >= kInsetTop && y < kInsetBottom) {
@@ -89,20 +83,6 @@ public:
     {
         return panel == 1 ? dag::CHorDatumID::WGS84() : CArcCreate::GetHorizontalDatum(panel, subPanel);
     }
-    std::wstring GetTitle() override { return L"Demonstration bay"; }
-    void GetLinearReference(int, int, pvc::CGeoPoint& position, double& rotation, double& scale) override
-    {
-        position.Set(-41.2, 173.0);
-        rotation = 0.0;
-        scale = 25000.0;
-    }
-    bool GetOutputFolder(std::wstring& folder, const std::wstring&) override
-    {
-        folder = m_folder;
-        return true;
-    }
-
-    std::wstring m_folder;
 };
 
 std::string RasDemoU8(const std::wstring& w) { return plat::text::ToUtf8(w); }

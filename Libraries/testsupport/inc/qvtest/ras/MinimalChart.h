@@ -1,11 +1,12 @@
-// A chart creator for tests that answers only the image size, the pixels
-// and the linear reference, and the entries of chart containers.
+// Chart creators made up for tests, benchmarks and the demonstration, and
+// the entries of chart containers.
 #pragma once
 
 #include <ras/ArcCreate.h>
 #include <ras/ArcMultiFile.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -13,12 +14,20 @@
 
 namespace rastest {
 
-// A creator that answers only the image size, the pixels and the linear
-// reference: a two-colour image of one-pixel lines, a block of "text" and a
-// checkerboard.
-class CMinimalChart : public ras::CArcCreate {
+// A chart made up for tests, benchmarks and the demonstration: an image of
+// the given size whose pixels come from a function of the full-resolution
+// position (the overview's pixels are scaled up by the overview reduction),
+// placed by linear georeferencing at `reference` with no rotation (and at
+// `scale` when above 0, else the writer's default), written into `m_folder`
+// (empty: the writer's default choice), with `dayPalette` when not empty.
+class CSyntheticChart : public ras::CArcCreate {
 public:
-    CMinimalChart(const std::wstring& name, std::wstring folder) : CArcCreate(name), m_folder(std::move(folder)) {}
+    using PixelFunction = std::function<int(int32_t x, int32_t y)>;
+
+    CSyntheticChart(const std::wstring& name, int32_t w, int32_t h, PixelFunction pixels, std::wstring folder = {})
+        : CArcCreate(name), width(w), height(h), m_folder(std::move(folder)), m_pixels(std::move(pixels))
+    {
+    }
 
     void GetImageSize(int32_t& w, int32_t& h) override
     {
@@ -28,9 +37,65 @@ public:
     int GetPixel(int32_t x, int32_t y, bool full) override
     {
         if (!full) {
-            x *= 6;
-            y *= 6;
+            x *= GetOverviewReduction();
+            y *= GetOverviewReduction();
         }
+        return m_pixels(x, y);
+    }
+    void GetDayPalette(std::vector<uint32_t>& colours) override
+    {
+        if (dayPalette.empty())
+            CArcCreate::GetDayPalette(colours);
+        else
+            colours = dayPalette;
+    }
+    std::wstring GetTitle() override { return title; }
+    void GetLinearReference(int, int, pvc::CGeoPoint& position, double& rotation, double& scale) override
+    {
+        CArcCreate::GetLinearReference(0, 0, position, rotation, scale);
+        position = reference;
+        rotation = 0.0;
+        if (m_scale > 0)
+            scale = m_scale;
+    }
+    bool GetOutputFolder(std::wstring& folder, const std::wstring& chartName) override
+    {
+        if (m_folder.empty())
+            return CArcCreate::GetOutputFolder(folder, chartName);
+        folder = m_folder;
+        return true;
+    }
+
+    static pvc::CGeoPoint Position(double lat, double lon)
+    {
+        pvc::CGeoPoint p;
+        p.Set(lat, lon);
+        return p;
+    }
+
+    int32_t width;
+    int32_t height;
+    pvc::CGeoPoint reference = Position(50.5, -1.25);
+    double m_scale = 0;
+    std::wstring title;
+    std::vector<uint32_t> dayPalette;
+    std::wstring m_folder;
+
+private:
+    PixelFunction m_pixels;
+};
+
+// The tests' chart: a two-colour image of one-pixel lines, a block of
+// "text" and a checkerboard.
+class CMinimalChart : public CSyntheticChart {
+public:
+    CMinimalChart(const std::wstring& name, std::wstring folder)
+        : CSyntheticChart(name, 500, 300, &Pixel, std::move(folder))
+    {
+    }
+
+    static int Pixel(int32_t x, int32_t y)
+    {
         if (x % 97 == 0 || y % 61 == 0)
             return 0;   // one-pixel lines
         if (x > 200 && x < 260 && y > 40 && y < 52)
@@ -39,26 +104,6 @@ public:
             return (x + y) % 2;   // checkerboard
         return 1;
     }
-    void GetLinearReference(int, int, pvc::CGeoPoint& position, double& rotation, double& scale) override
-    {
-        CArcCreate::GetLinearReference(0, 0, position, rotation, scale);
-        position = reference;
-        rotation = 0.0;
-    }
-    bool GetOutputFolder(std::wstring& folder, const std::wstring&) override
-    {
-        folder = m_folder;
-        return true;
-    }
-
-    int32_t width = 500;
-    int32_t height = 300;
-    pvc::CGeoPoint reference = [] {
-        pvc::CGeoPoint p;
-        p.Set(50.5, -1.25);
-        return p;
-    }();
-    std::wstring m_folder;
 };
 
 // Every entry of a container by name.
