@@ -5,6 +5,8 @@
 //   chartcom_client [library]        prints the version line
 //   chartcom_client palette          creates a ChartCom.DisplayPalette and
 //                                    prints its values, then changed ones
+//   chartcom_client unload           creates a palette, lets the SDK be
+//                                    unloaded and reports what stayed loaded
 #include <ChartCom64.h>
 
 #include <plat/com/Client.h>
@@ -81,11 +83,42 @@ int Palette()
     return result;
 }
 
+// Whether a shared library is in the process, without loading it.
+bool IsLoaded(const char* file)
+{
+    void* handle = dlopen(file, RTLD_LAZY | RTLD_NOLOAD);
+    if (handle)
+        dlclose(handle);
+    return handle != nullptr;
+}
+
+int Unload()
+{
+    CoInitialize();
+    int result = 0;
+    try {
+        GUID clsid{};
+        ThrowIfFailed(CLSIDFromProgID(L"ChartCom.DisplayPalette", &clsid));
+        CComPtr<IDisplayPalette> palette;
+        ThrowIfFailed(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDisplayPalette, palette.Out()));
+    } catch (const CComError& e) {
+        std::fprintf(stderr, "%s\n", plat::text::ToUtf8(e.ErrorMessage()).c_str());
+        result = 1;
+    }
+    CoFreeUnusedLibraries();
+    CoUninitialize();
+    std::printf("SDK loaded after unloading: %s\n", IsLoaded(QV_CHARTCOM_PATH) ? "yes" : "no");
+    std::printf("Drawing libraries loaded after unloading: %s\n", IsLoaded("libpixman-1.so.0") ? "yes" : "no");
+    return result;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "palette") == 0)
         return Palette();
+    if (argc > 1 && std::strcmp(argv[1], "unload") == 0)
+        return Unload();
     return PrintVersion(argc > 1 ? argv[1] : QV_CHARTCOM_PATH);
 }

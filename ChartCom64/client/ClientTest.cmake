@@ -13,6 +13,12 @@ set(expected "PalType 0, Saturation 1, Luminance 1\nPalType 42, Saturation -1, L
 if(NOT rc EQUAL 0 OR NOT out STREQUAL expected)
   message(FATAL_ERROR "client: rc ${rc}, output:\n${out}${err}\nexpected:\n${expected}")
 endif()
+# Unloading the SDK keeps the drawing libraries it brought in.
+execute_process(COMMAND "${CLIENT}" unload RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+set(expected "SDK loaded after unloading: no\nDrawing libraries loaded after unloading: yes\n")
+if(NOT rc EQUAL 0 OR NOT out STREQUAL expected)
+  message(FATAL_ERROR "client unload: rc ${rc}, output:\n${out}${err}\nexpected:\n${expected}")
+endif()
 execute_process(COMMAND "${REGISTER}" /u RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "unregistering failed: ${out}${err}")

@@ -7,6 +7,7 @@
 #include "preslib/LoadTimeObjects.h"
 
 #include <plat/ComError.h>
+#include <plat/gdi/KeptLibraries.h>
 #include <plat/KeptObjects.h>
 #include <plat/Text.h>
 #include <plat/VersionInfo.h>
@@ -17,10 +18,12 @@
 
 namespace {
 
-// The SDK's load: made once, on the first entry, then the application
-// object.
+// The SDK's load: the drawing libraries kept for the process's run, the
+// objects made once on the first entry, then the application object.
 s57::CLoadTimeObjects& Loaded()
 {
+    static const bool kept = plat::gdi::KeepDrawingLibrariesLoaded();
+    (void)kept;
     s57::CLoadTimeObjects& objects = s57::LoadTimeObjects();
     chartcom::CChartComApp::Instance();
     return objects;
