@@ -80,7 +80,8 @@ public:
     const std::vector<STile>& Tiles();
 
     // The coverages of the "cat" table in row order, up to the first row
-    // without a coverage name.
+    // without a coverage name. The iterator and each coverage hold the
+    // library.
     class CCoverageIterator {
     public:
         explicit CCoverageIterator(CLibrary* library);
