@@ -18,7 +18,6 @@ const wchar_t* const kLibraryUnit = L"Library";
 constexpr int kLibraryLineOpen = 60;
 constexpr int kLibraryLineTiles = 200;
 constexpr int kLibraryLineCoverage = 260;
-constexpr int32_t kLibraryDefaultScale = 1000000;
 constexpr int32_t kLibraryReferenceScale = std::numeric_limits<int32_t>::max();
 
 // The product that a header's product_type names (upper-cased), or the
