@@ -4,6 +4,10 @@
 //   vpftool index FILE    a thematic index: key kind, id width, entries, ids
 //   vpftool topo FOLDER   a primitives folder's topology: edges accepted,
 //                         faces assembled, inner rings kept and dropped
+//   vpftool library DATABASE NAME
+//                         the database's name and one library of it: its
+//                         product, usage scale, scale class, extent,
+//                         coverages and tiles
 // File names are matched without regard to case where the exact name is
 // absent, as the reader does on VPF media.
 #include <cstdio>
@@ -11,6 +15,9 @@
 #include <string>
 
 #include <plat/Text.h>
+#include <vpf/Coverage.h>
+#include <vpf/Database.h>
+#include <vpf/Library.h>
 #include <vpf/PrimitivesFolder.h>
 #include <vpf/Table.h>
 #include <vpf/ThematicIndex.h>
@@ -101,6 +108,48 @@ int PrintTopology(const char* folderPath)
     return 0;
 }
 
+std::string RectText(const pvc::CGeoRect& rect)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, "N %g, S %g, E %g, W %g", rect.LatN(), rect.LatS(), rect.LonE(), rect.LonW());
+    return text;
+}
+
+int PrintLibrary(const char* databasePath, const char* name)
+{
+    vc::CRefPtr<vpf::CDatabase> database(
+        new vpf::CDatabase(plat::text::FromUtf8(databasePath), std::make_shared<vpf::CCache>(20)));
+    std::printf("Database: %s\n", Narrow(database->DatabaseName()).c_str());
+    uint8_t referenceFlag = 0;
+    vpf::CDatabase::CLibraryIterator libraries(database.get(), &referenceFlag);
+    const std::wstring wanted = plat::text::ToLower(plat::text::FromUtf8(name));
+    while (libraries.Next()) {
+        if (plat::text::ToLower(libraries.CurrentName()) != wanted)
+            continue;
+        vpf::CLibrary* library = libraries.Current();
+        if (!library) {
+            std::fprintf(stderr, "vpftool: the library attribute row of %s cannot be read\n", name);
+            return 1;
+        }
+        std::printf("Library: %s (row %d)\n", Narrow(library->Name()).c_str(), libraries.Row());
+        std::printf("Folder: %s\n", Narrow(library->Folder()).c_str());
+        std::printf("Product: %d \"%s\"\n", static_cast<int>(library->ProductType()),
+                    Narrow(vpf::ProductName(library->ProductType())).c_str());
+        std::printf("Usage scale: %d\n", library->UsageScale());
+        std::printf("Scale class: %d\n", library->ScaleClass());
+        std::printf("Extent: %s\n", RectText(library->Extent()).c_str());
+        vpf::CLibrary::CCoverageIterator coverages(library);
+        while (coverages.Next())
+            std::printf("Coverage: %s \"%s\" level %d\n", Narrow(coverages.Name()).c_str(),
+                        Narrow(coverages.Description()).c_str(), coverages.Level());
+        for (const vpf::CLibrary::STile& tile : library->Tiles())
+            std::printf("Tile: %d %s %s\n", tile.id, Narrow(tile.name).c_str(), RectText(tile.rect).c_str());
+        return 0;
+    }
+    std::fprintf(stderr, "vpftool: %s lists no library %s\n", databasePath, name);
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -111,6 +160,10 @@ int main(int argc, char** argv)
         return PrintIndex(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "topo") == 0)
         return PrintTopology(argv[2]);
-    std::fprintf(stderr, "usage: vpftool table FILE | vpftool index FILE | vpftool topo FOLDER\n");
+    if (argc == 4 && std::strcmp(argv[1], "library") == 0)
+        return PrintLibrary(argv[2], argv[3]);
+    std::fprintf(stderr,
+                 "usage: vpftool table FILE | vpftool index FILE | vpftool topo FOLDER | "
+                 "vpftool library DATABASE NAME\n");
     return 2;
 }

@@ -34,6 +34,17 @@ expect_output "Entries: 2537 (2257 with a single id in the offset field)" "$TOOL
 expect_output "Ids in all: 2817" "$TOOL" index "$DNC/COA17D/HYD/SOUNDP2.PTI"
 expect_output "Edges: 438 of 438 accepted" "$TOOL" topo "$DNC/COA17D/LIM/GJNG"
 expect_output "Inner rings: 120 kept, 1 dropped" "$TOOL" topo "$DNC/COA17D/LIM/GJNG"
+# The library model: the LAT names "coa17d", the media "COA17D".
+LIB="$("$TOOL" library "$DNC" coa17d 2>&1)"
+for line in "Database: DNC17" "Library: coa17d (row 31)" 'Product: 5 "DNC"' "Usage scale: 250000" "Scale class: 3" \
+  "Extent: N 42, S 36, E -75, W -78" 'Coverage: cul "Cultural Landmarks" level 3' \
+  'Coverage: libref "Library Reference" level 2' "Tile: 1 gjng N 39, S 36, E -75, W -78" \
+  "Tile: 2 gjnk N 42, S 39, E -75, W -78"; do
+  [[ "$LIB" == *"$line"* ]] || fail "'vpftool library' printed '$LIB', expected '$line'"
+done
+[[ "$(grep -c '^Coverage: ' <<<"$LIB")" == 12 ]] || fail "'vpftool library' did not list 12 coverages"
+expect_output 'Product: 8 "VPF WVS"' "$TOOL" library "$DNC" BROWSE
+expect_output "lists no library none" "$TOOL" library "$DNC" none
 expect_output "is not a readable VPF table" "$TOOL" table "$DNC/none"
 expect_output "usage:" "$TOOL"
 

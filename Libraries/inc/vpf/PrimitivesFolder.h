@@ -23,14 +23,23 @@
 
 namespace vpf {
 
+class CCoverage;
+
 class CPrimitivesFolder : public vc::CReferenceCount<CPrimitivesFolder>, public CTableOwner {
 public:
-    // A tile's folder (tileId from the tile reference), or an untiled
-    // coverage's folder with tileId -1.
+    // One tile's folder of a tiled coverage (tileId from the library's tile
+    // reference); the folder holds the coverage.
+    CPrimitivesFolder(int32_t tileId, const std::wstring& folder, CCoverage* coverage,
+                      std::shared_ptr<CCache> cache);
+    // The folder of an untiled coverage: the coverage folder, tile id -1.
+    CPrimitivesFolder(CCoverage* coverage, std::shared_ptr<CCache> cache);
+    // A folder read on its own, without a coverage (tools, tests).
     CPrimitivesFolder(int32_t tileId, const std::wstring& folder, std::shared_ptr<CCache> cache);
     ~CPrimitivesFolder() override;
 
     int32_t TileId() const { return m_tileId; }
+    // The coverage the folder belongs to; null for a folder read on its own.
+    CCoverage* Coverage() const { return m_coverage.get(); }
 
     // The connected node of that id, or null (no table, column or value).
     vc::CNode* GetNode(int32_t id);
@@ -70,6 +79,7 @@ private:
     bool m_rngOpened = false;
     bool m_fbrOpened = false;
 
+    vc::CRefPtr<CCoverage> m_coverage;
     int32_t m_tileId;
     CTable* m_edg = nullptr;
     CTable* m_ebr = nullptr;

@@ -30,6 +30,8 @@ public:
 
     const std::wstring& Folder() const { return m_folder; }
     CCache* Cache() const { return m_cache.get(); }
+    // The cache as shared with the objects made under this folder.
+    const std::shared_ptr<CCache>& SharedCache() const { return m_cache; }
 
 private:
     std::wstring m_folder;

@@ -5,6 +5,7 @@
 
 #include <env/ContextScope.h>
 #include <env/Exception.h>
+#include <vpf/Coverage.h>
 
 namespace vpf {
 
@@ -60,8 +61,19 @@ bool FolderAddSteps(vc::CFace& ring, const std::vector<SFolderStep>& steps)
 
 } // namespace
 
+CPrimitivesFolder::CPrimitivesFolder(int32_t tileId, const std::wstring& folder, CCoverage* coverage,
+                                     std::shared_ptr<CCache> cache)
+    : CTableOwner(folder, std::move(cache)), m_coverage(coverage), m_tileId(tileId)
+{
+}
+
+CPrimitivesFolder::CPrimitivesFolder(CCoverage* coverage, std::shared_ptr<CCache> cache)
+    : CPrimitivesFolder(-1, coverage->Folder(), coverage, std::move(cache))
+{
+}
+
 CPrimitivesFolder::CPrimitivesFolder(int32_t tileId, const std::wstring& folder, std::shared_ptr<CCache> cache)
-    : CTableOwner(folder, std::move(cache)), m_tileId(tileId)
+    : CPrimitivesFolder(tileId, folder, nullptr, std::move(cache))
 {
 }
 

@@ -1,0 +1,51 @@
+#include <vpf/Coverage.h>
+
+#include <algorithm>
+
+namespace vpf {
+
+CCoverage::CCoverage(CLibrary* library, const std::wstring& name, std::shared_ptr<CCache> cache)
+    : CTableOwner(library->Folder() + name, std::move(cache)), m_library(library), m_name(name)
+{
+}
+
+CCoverage::~CCoverage() = default;
+
+CCoverage::CFolderIterator::CFolderIterator(CCoverage* coverage, const pvc::CGeoRect& filter) : m_coverage(coverage)
+{
+    const std::vector<CLibrary::STile>& tiles = coverage->Library()->Tiles();
+    m_tiled = !tiles.empty();
+    for (const CLibrary::STile& tile : tiles) {
+        if (!tile.rect.Intersects(filter))
+            continue;
+        // Tile names are relative folder paths, written with '\' on media
+        // made for Windows.
+        std::wstring name = tile.name;
+        std::replace(name.begin(), name.end(), L'\\', L'/');
+        m_tiles.emplace_back(tile.id, std::move(name));
+    }
+}
+
+CCoverage::CFolderIterator::~CFolderIterator() = default;
+
+bool CCoverage::CFolderIterator::Next()
+{
+    m_current = nullptr;
+    ++m_index;
+    if (!m_tiled) {
+        if (m_index != 0)
+            return false;
+        m_current = vc::CRefPtr<CPrimitivesFolder>(new CPrimitivesFolder(m_coverage.get(), m_coverage->SharedCache()));
+        return true;
+    }
+    if (m_index >= static_cast<int32_t>(m_tiles.size())) {
+        m_index = static_cast<int32_t>(m_tiles.size());
+        return false;
+    }
+    const auto& [id, name] = m_tiles[static_cast<size_t>(m_index)];
+    m_current = vc::CRefPtr<CPrimitivesFolder>(
+        new CPrimitivesFolder(id, m_coverage->Folder() + name, m_coverage.get(), m_coverage->SharedCache()));
+    return true;
+}
+
+} // namespace vpf
