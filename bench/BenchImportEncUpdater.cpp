@@ -7,9 +7,9 @@
 #include "senc/CellUpdater.h"
 #include "senc/ModelCellBuilder.h"
 
-#include <s57/CellDirectory.h>
-#include <s57/CellUpdateLogAndCheckSettings.h>
-#include <s57/SencFolderName.h>
+#include <s57/store/CellDirectory.h>
+#include <s57/records/CellUpdateLogAndCheckSettings.h>
+#include <s57/store/SencFolderName.h>
 
 #include <qvx/ProgressMonitor.h>
 

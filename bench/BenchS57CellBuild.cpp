@@ -8,14 +8,14 @@
 // the build's phases are reported beside it. A second benchmark builds the
 // same on one thread; a third reads the written cell file back and reports
 // the heap it takes over the file's size (goal: at most 3).
-#include <s57/BaseFile.h>
-#include <s57/BaseFileUpdater.h>
-#include <s57/ByteSink.h>
-#include <s57/Cell.h>
-#include <s57/CellBuildPhases.h>
-#include <s57/CellUpdateLogAndCheckSettings.h>
-#include <s57/CellLoadRequest.h>
-#include <s57/EdgeToleranceRetry.h>
+#include <s57/records/BaseFile.h>
+#include <s57/records/BaseFileUpdater.h>
+#include <s57/records/ByteSink.h>
+#include <s57/model/Cell.h>
+#include <s57/build/CellBuildPhases.h>
+#include <s57/records/CellUpdateLogAndCheckSettings.h>
+#include <s57/model/CellLoadRequest.h>
+#include <s57/build/EdgeToleranceRetry.h>
 
 #include <qvx/ProgressMonitor.h>
 

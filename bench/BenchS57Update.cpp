@@ -2,8 +2,8 @@
 // applied to its base in memory, beside GDAL opening the cell with its
 // updates applied and reading every feature, in the same process. The counter
 // gdal_over_ours is GDAL's time divided by ours.
-#include <s57/BaseFile.h>
-#include <s57/BaseFileUpdater.h>
+#include <s57/records/BaseFile.h>
+#include <s57/records/BaseFileUpdater.h>
 
 #include <qvx/Logger.h>
 

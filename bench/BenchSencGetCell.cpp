@@ -6,10 +6,10 @@
 // per loaded copy (eight copies held at once); enc_bytes, the size of the
 // cell's ENC files (base and updates); memory_over_enc, the first divided by
 // the second (target: at most 3).
-#include <s57/Cell.h>
-#include <s57/CellDirectory.h>
-#include <s57/SencFolderName.h>
-#include <s57/SencState.h>
+#include <s57/model/Cell.h>
+#include <s57/store/CellDirectory.h>
+#include <s57/store/SencFolderName.h>
+#include <s57/store/SencState.h>
 
 #include <winx/MemoryStatus.h>
 

@@ -1,11 +1,14 @@
 # Helpers that give every namespace library, test and deliverable one shape.
 
 # qv_library(<ns> [DEPS <targets>...])
-#   Static library from Libraries/src/<ns>/*.cpp, public headers in
-#   Libraries/inc/<ns>/, tests from Libraries/tests/<ns>/*.cpp.
+#   Static library from Libraries/src/<ns>/**/*.cpp (its subfolders are parts
+#   of the one library; fuzz/ holds fuzz programs and ui/ a window library of
+#   its own), public headers in Libraries/inc/<ns>/, tests from
+#   Libraries/tests/<ns>/*.cpp.
 function(qv_library ns)
   cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
-  file(GLOB _src CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/Libraries/src/${ns}/*.cpp")
+  file(GLOB_RECURSE _src CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/Libraries/src/${ns}/*.cpp")
+  list(FILTER _src EXCLUDE REGEX "/Libraries/src/${ns}/(fuzz|ui)/")
   if(_src)
     add_library(${ns} STATIC ${_src})
     target_include_directories(${ns} PUBLIC "${CMAKE_SOURCE_DIR}/Libraries/inc")

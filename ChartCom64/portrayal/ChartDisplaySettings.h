@@ -15,7 +15,7 @@
 #include "senc/CellQuery.h"
 #include "senc/SencIteratorLookup.h"
 
-#include <s57/ProductAndUsage.h>
+#include <s57/catalogue/ProductAndUsage.h>
 
 #include <pvc/DateTime.h>
 #include <pvc/Distance.h>

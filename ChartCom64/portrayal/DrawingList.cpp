@@ -8,9 +8,9 @@
 #include <plat/gdi/Brush.h>
 #include <plat/gdi/Graphics.h>
 #include <pvc/TimeZone.h>
-#include <s57/CellDirectory.h>
-#include <s57/Feature.h>
-#include <s57/ProductAndUsage.h>
+#include <s57/store/CellDirectory.h>
+#include <s57/model/Feature.h>
+#include <s57/catalogue/ProductAndUsage.h>
 
 #include <algorithm>
 #include <cmath>

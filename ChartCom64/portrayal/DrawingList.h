@@ -19,7 +19,7 @@
 #include <pvc/DateTime.h>
 #include <pvc/Distance.h>
 #include <plat/gdi/Types.h>
-#include <s57/CellIdentifier.h>
+#include <s57/store/CellIdentifier.h>
 
 #include <array>
 #include <cstdint>

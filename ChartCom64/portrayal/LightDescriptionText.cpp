@@ -1,6 +1,6 @@
 #include "portrayal/LightDescriptionText.h"
 
-#include <s57/Catalogue.h>
+#include <s57/catalogue/Catalogue.h>
 
 #include <pvc/Distance.h>
 #include <qvx/LocaleNumberFormat.h>

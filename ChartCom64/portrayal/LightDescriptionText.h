@@ -3,7 +3,7 @@
 // and read back by the light diagram of the feature pages.
 #pragma once
 
-#include <s57/AttributeValueList.h>
+#include <s57/catalogue/AttributeValueList.h>
 
 #include <cstdint>
 #include <string>

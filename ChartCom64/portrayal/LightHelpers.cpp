@@ -3,8 +3,8 @@
 #include "portrayal/LightDescriptionText.h"
 
 #include <env/Exception.h>
-#include <s57/AttributeValueList.h>
-#include <s57/Feature.h>
+#include <s57/catalogue/AttributeValueList.h>
+#include <s57/model/Feature.h>
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "preslib/CategoryRules.h"
 
-#include <s57/Feature.h>
+#include <s57/model/Feature.h>
 
 #include <cwctype>
 

@@ -17,14 +17,14 @@
 #include <qvx/Logger.h>
 #include <qvx/PooledText.h>
 #include <ras/CodeTables.h>
-#include <s57/AgencyTable.h>
-#include <s57/Catalogue.h>
-#include <s57/Cell.h>
-#include <s57/Feature.h>
-#include <s57/Vector_Areas.h>
-#include <s57/Vector_Edge.h>
-#include <s57/Vector_Point.h>
-#include <s57/Vector_Sounding.h>
+#include <s57/catalogue/AgencyTable.h>
+#include <s57/catalogue/Catalogue.h>
+#include <s57/model/Cell.h>
+#include <s57/model/Feature.h>
+#include <s57/model/Vector_Areas.h>
+#include <s57/model/Vector_Edge.h>
+#include <s57/model/Vector_Point.h>
+#include <s57/model/Vector_Sounding.h>
 
 namespace s57 {
 

@@ -5,7 +5,7 @@
 #include <env/ContextScope.h>
 #include <qvx/ItemsFromString.h>
 #include <qvx/ProgressMonitor.h>
-#include <s57/Catalogue.h>
+#include <s57/catalogue/Catalogue.h>
 
 #include <algorithm>
 #include <cerrno>

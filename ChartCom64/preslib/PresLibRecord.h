@@ -13,7 +13,7 @@
 #pragma once
 
 #include <plat/gdi/Types.h>
-#include <s57/Feature.h>
+#include <s57/model/Feature.h>
 
 #include <cstddef>
 #include <cstdint>

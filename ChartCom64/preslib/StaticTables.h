@@ -13,7 +13,7 @@
 // (geo::SpreadBitsTable).
 #pragma once
 
-#include <s57/AttributeValueList.h>
+#include <s57/catalogue/AttributeValueList.h>
 
 #include <array>
 #include <cstdint>

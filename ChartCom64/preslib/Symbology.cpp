@@ -5,8 +5,8 @@
 #include "preslib/ProcedureNames.h"
 
 #include <qvx/LocaleNumberFormat.h>
-#include <s57/AttributeValueList.h>
-#include <s57/Catalogue.h>
+#include <s57/catalogue/AttributeValueList.h>
+#include <s57/catalogue/Catalogue.h>
 #include <senc/ColourTokenTable.h>
 
 #include <cerrno>

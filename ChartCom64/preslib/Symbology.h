@@ -12,7 +12,7 @@
 // case-sensitively, except the LS line pattern words.
 #pragma once
 
-#include <s57/AttributeBlock.h>
+#include <s57/model/AttributeBlock.h>
 
 #include <cstdint>
 #include <memory>

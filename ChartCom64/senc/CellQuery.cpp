@@ -2,8 +2,8 @@
 
 #include "senc/CompilationScaleRule.h"
 
-#include <s57/CellDirectory.h>
-#include <s57/ProductAndUsage.h>
+#include <s57/store/CellDirectory.h>
+#include <s57/catalogue/ProductAndUsage.h>
 
 #include <algorithm>
 #include <cmath>

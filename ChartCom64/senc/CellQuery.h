@@ -16,7 +16,7 @@
 #include "senc/CompilationScaleRule.h"
 #include "senc/FilterFeature.h"
 
-#include <s57/CellIdentifier.h>
+#include <s57/store/CellIdentifier.h>
 
 #include <pvc/GeoRect.h>
 

@@ -3,11 +3,11 @@
 #include "senc/CellQuery.h"
 #include "senc/SencIterator.h"
 
-#include <s57/CellDirectory.h>
+#include <s57/store/CellDirectory.h>
 
-#include <s57/Feature.h>
-#include <s57/FeatureSpatialIndex.h>
-#include <s57/Vector_Areas.h>
+#include <s57/model/Feature.h>
+#include <s57/model/FeatureSpatialIndex.h>
+#include <s57/model/Vector_Areas.h>
 
 #include <vc/Face.h>
 

@@ -9,8 +9,8 @@
 // pinned until the object is destroyed.
 #pragma once
 
-#include <s57/CellIdentifier.h>
-#include <s57/SencState.h>
+#include <s57/store/CellIdentifier.h>
+#include <s57/store/SencState.h>
 
 #include <memory>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "senc/FeatureReferenceText.h"
 
-#include <s57/DataRecord.h>
+#include <s57/records/DataRecord.h>
 
 namespace s57 {
 

@@ -1,6 +1,6 @@
 #include "senc/FilterFeature.h"
 
-#include <s57/Feature.h>
+#include <s57/model/Feature.h>
 
 #include <unordered_set>
 #include <vector>

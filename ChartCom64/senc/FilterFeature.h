@@ -7,7 +7,7 @@
 // feature iterators ask the Passes functions for every candidate.
 #pragma once
 
-#include <s57/BaseFile.h>
+#include <s57/records/BaseFile.h>
 
 #include <cstdint>
 #include <set>

@@ -1,8 +1,8 @@
 #include "senc/Senc.h"
 
-#include <s57/CellDirectory.h>
-#include <s57/SencFolderName.h>
-#include <s57/SencMetaData.h>
+#include <s57/store/CellDirectory.h>
+#include <s57/store/SencFolderName.h>
+#include <s57/store/SencMetaData.h>
 
 #include <env/ContextScope.h>
 #include <env/ConversionGuard.h>

@@ -13,8 +13,8 @@
 // replacement and keep their cells until they unregister.
 #pragma once
 
-#include <s57/CellIdentifier.h>
-#include <s57/SencState.h>
+#include <s57/store/CellIdentifier.h>
+#include <s57/store/SencState.h>
 
 #include <file/FileName.h>
 #include <file/FileWatch.h>

@@ -1,7 +1,7 @@
 #include "senc/SencIterator.h"
 
-#include <s57/CellDirectory.h>
-#include <s57/Feature.h>
+#include <s57/store/CellDirectory.h>
+#include <s57/model/Feature.h>
 
 #include <deque>
 

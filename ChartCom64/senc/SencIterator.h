@@ -25,9 +25,9 @@
 
 #include "senc/CellQuery.h"
 
-#include <s57/Cell.h>
-#include <s57/FeatureSpatialIndex.h>
-#include <s57/SencState.h>
+#include <s57/model/Cell.h>
+#include <s57/model/FeatureSpatialIndex.h>
+#include <s57/store/SencState.h>
 
 #include <cstdint>
 #include <memory>

@@ -1,9 +1,9 @@
 #include "senc/SencIteratorLookup.h"
 
-#include <s57/Cell.h>
-#include <s57/CellDirectory.h>
-#include <s57/Feature.h>
-#include <s57/SencFolderName.h>
+#include <s57/model/Cell.h>
+#include <s57/store/CellDirectory.h>
+#include <s57/model/Feature.h>
+#include <s57/store/SencFolderName.h>
 
 #include <set>
 

@@ -6,9 +6,9 @@
 // thread that also trims the cell cache.
 #pragma once
 
-#include <s57/BaseFile.h>
-#include <s57/CellIdentifier.h>
-#include <s57/SencState.h>
+#include <s57/records/BaseFile.h>
+#include <s57/store/CellIdentifier.h>
+#include <s57/store/SencState.h>
 
 #include <file/FileName.h>
 

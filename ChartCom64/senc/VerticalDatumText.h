@@ -2,7 +2,7 @@
 // the values of the attribute VERDAT in the attribute catalogue.
 #pragma once
 
-#include <s57/Catalogue.h>
+#include <s57/catalogue/Catalogue.h>
 
 #include <cstdint>
 #include <string>

@@ -3,8 +3,8 @@
 // and the feature filter of a cell.
 #include "senc/CellQuery.h"
 
-#include <s57/CellDirectory.h>
-#include <s57/Feature.h>
+#include <s57/store/CellDirectory.h>
+#include <s57/model/Feature.h>
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include "senc/SencIterator.h"
 
-#include <s57/CellDirectory.h>
+#include <s57/store/CellDirectory.h>
 
 #include <plat/Text.h>
 

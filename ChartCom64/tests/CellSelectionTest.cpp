@@ -4,8 +4,8 @@
 // settings record, and the classes the cell scale classifier then gives.
 #include "portrayal/CellSelection.h"
 
-#include <s57/CellDirectory.h>
-#include <s57/SencState.h>
+#include <s57/store/CellDirectory.h>
+#include <s57/store/SencState.h>
 
 #include <qvx/AppRegistry.h>
 #include <qvx/ProfileLocalMachine.h>

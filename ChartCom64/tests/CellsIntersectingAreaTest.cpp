@@ -2,7 +2,7 @@
 // areas (M_COVR, CATCOV 1) overlaps the feature's area face by face.
 #include "senc/CellsIntersectingArea.h"
 
-#include <s57/FeatureSpatialIndex.h>
+#include <s57/model/FeatureSpatialIndex.h>
 
 #include <gtest/gtest.h>
 

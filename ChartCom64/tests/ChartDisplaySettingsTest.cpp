@@ -3,7 +3,7 @@
 // layer's exact-copy check needs it.
 #include "portrayal/ChartDisplaySettings.h"
 
-#include <s57/ProductAndUsage.h>
+#include <s57/catalogue/ProductAndUsage.h>
 
 #include <gtest/gtest.h>
 

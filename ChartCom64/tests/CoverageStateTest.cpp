@@ -10,8 +10,8 @@
 #include <plat/gdi/Brush.h>
 #include <plat/gdi/Graphics.h>
 #include <plat/gdi/GraphicsPath.h>
-#include <s57/CellDirectory.h>
-#include <s57/Feature.h>
+#include <s57/store/CellDirectory.h>
+#include <s57/model/Feature.h>
 #include <vc/GeoPix_MercatorWGS84.h>
 
 #include <gtest/gtest.h>

@@ -8,8 +8,8 @@
 
 #include <plat/gdi/Bitmap.h>
 #include <plat/gdi/Graphics.h>
-#include <s57/CellDirectory.h>
-#include <s57/Feature.h>
+#include <s57/store/CellDirectory.h>
+#include <s57/model/Feature.h>
 
 #include <gtest/gtest.h>
 

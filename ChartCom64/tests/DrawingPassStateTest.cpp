@@ -5,7 +5,7 @@
 
 #include "portrayal/ChartDisplaySettings.h"
 
-#include <s57/CellDirectory.h>
+#include <s57/store/CellDirectory.h>
 #include <vc/GeoPix_MercatorWGS84.h>
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // and damaged slave lists that lead back to a feature end the walk.
 #include "senc/FilterFeature.h"
 
-#include <s57/Feature.h>
+#include <s57/model/Feature.h>
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 
 #include <env/Exception.h>
 #include <gdix/DibSectionBitmap.h>
-#include <s57/Feature.h>
+#include <s57/model/Feature.h>
 
 #include <plat/Text.h>
 #include <plat/gdi/Bitmap.h>

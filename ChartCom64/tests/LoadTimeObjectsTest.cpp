@@ -10,7 +10,7 @@
 
 #include <plat/Archive.h>
 #include <qvx/InterestSubject.h>
-#include <s57/Feature.h>
+#include <s57/model/Feature.h>
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "senc/SencIterator.h"
 #include "senc/SencIteratorLookup.h"
 
-#include <s57/Cell.h>
+#include <s57/model/Cell.h>
 
 #include <plat/Process.h>
 #include <plat/Text.h>

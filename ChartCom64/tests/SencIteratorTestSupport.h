@@ -5,13 +5,13 @@
 // state reads its cells from makers in memory instead of cell files.
 #pragma once
 
-#include <s57/Cell.h>
-#include <s57/CellDirectory.h>
-#include <s57/Feature.h>
-#include <s57/SencFolderName.h>
-#include <s57/SencState.h>
-#include <s57/Vector_Edge.h>
-#include <s57/Vector_Point.h>
+#include <s57/model/Cell.h>
+#include <s57/store/CellDirectory.h>
+#include <s57/model/Feature.h>
+#include <s57/store/SencFolderName.h>
+#include <s57/store/SencState.h>
+#include <s57/model/Vector_Edge.h>
+#include <s57/model/Vector_Point.h>
 
 #include <pvc/GeoRect.h>
 

@@ -8,8 +8,8 @@
 
 #include <plat/Locale.h>
 #include <qvx/ProgressMonitor.h>
-#include <s57/AttributeBlock.h>
-#include <s57/Catalogue.h>
+#include <s57/model/AttributeBlock.h>
+#include <s57/catalogue/Catalogue.h>
 
 #include <gtest/gtest.h>
 

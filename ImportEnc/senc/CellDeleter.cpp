@@ -1,6 +1,6 @@
 #include "senc/CellDeleter.h"
 
-#include <s57/SencFolderName.h>
+#include <s57/store/SencFolderName.h>
 
 #include <env/ContextScope.h>
 #include <env/Exception.h>

@@ -5,8 +5,8 @@
 // failure is reported through the monitor and the deletion goes on.
 #pragma once
 
-#include <s57/CellDirectory.h>
-#include <s57/CellIdentifier.h>
+#include <s57/store/CellDirectory.h>
+#include <s57/store/CellIdentifier.h>
 
 #include <file/FileName.h>
 

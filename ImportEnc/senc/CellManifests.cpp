@@ -1,10 +1,10 @@
 #include "senc/CellManifests.h"
 
 #include "senc/InstallHelpers.h"
-#include <s57/ByteSink.h>
-#include <s57/FieldDefinition.h>
-#include <s57/FileField.h>
-#include <s57/FileRecord.h>
+#include <s57/records/ByteSink.h>
+#include <s57/records/FieldDefinition.h>
+#include <s57/records/FileField.h>
+#include <s57/records/FileRecord.h>
 
 #include <env/ContextScope.h>
 #include <env/ConversionGuard.h>

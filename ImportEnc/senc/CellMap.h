@@ -9,8 +9,8 @@
 
 #include "senc/ExchangeSetSource.h"
 
-#include <s57/CellIdentifier.h>
-#include <s57/CellUpdateLogAndCheckSettings.h>
+#include <s57/store/CellIdentifier.h>
+#include <s57/records/CellUpdateLogAndCheckSettings.h>
 #include <s63/S63Permit.h>
 
 #include <pvc/DateTime.h>

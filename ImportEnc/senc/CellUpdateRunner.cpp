@@ -3,7 +3,7 @@
 #include "senc/CellUpdater.h"
 #include "senc/InstallHelpers.h"
 
-#include <s57/SencFolderName.h>
+#include <s57/store/SencFolderName.h>
 
 #include <env/ContextScope.h>
 #include <env/SETranslator.h>

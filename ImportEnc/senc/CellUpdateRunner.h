@@ -9,8 +9,8 @@
 
 #include "senc/CellMap.h"
 
-#include <s57/CellIdentifier.h>
-#include <s57/CellUpdateLogAndCheckSettings.h>
+#include <s57/store/CellIdentifier.h>
+#include <s57/records/CellUpdateLogAndCheckSettings.h>
 
 #include <env/Exception.h>
 #include <env/ExceptionWin32.h>

@@ -3,13 +3,13 @@
 #include "senc/InstallHelpers.h"
 #include "senc/UpdaterSideStep.h"
 
-#include <s57/BaseFileUpdater.h>
-#include <s57/ByteSink.h>
-#include <s57/DataRecord.h>
-#include <s57/DataSetGeneralInformationRecord.h>
-#include <s57/EdgeToleranceRetry.h>
-#include <s57/SencFolderName.h>
-#include <s57/Vector_Areas.h>
+#include <s57/records/BaseFileUpdater.h>
+#include <s57/records/ByteSink.h>
+#include <s57/records/DataRecord.h>
+#include <s57/records/DataSetGeneralInformationRecord.h>
+#include <s57/build/EdgeToleranceRetry.h>
+#include <s57/store/SencFolderName.h>
+#include <s57/model/Vector_Areas.h>
 
 #include <qvx/Logger.h>
 

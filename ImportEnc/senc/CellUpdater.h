@@ -22,11 +22,11 @@
 #include "senc/CellMap.h"
 #include "senc/UpdaterSideStep.h"
 
-#include <s57/BaseFile.h>
-#include <s57/CellDirectory.h>
-#include <s57/CellIdentifier.h>
-#include <s57/CellUpdateHistory.h>
-#include <s57/CellUpdateLogAndCheckSettings.h>
+#include <s57/records/BaseFile.h>
+#include <s57/store/CellDirectory.h>
+#include <s57/store/CellIdentifier.h>
+#include <s57/build/CellUpdateHistory.h>
+#include <s57/records/CellUpdateLogAndCheckSettings.h>
 
 #include <file/FileName.h>
 #include <pvc/DateTime.h>

@@ -1,10 +1,10 @@
 #include "senc/ExchangeSetSource.h"
 
 #include "senc/InstallHelpers.h"
-#include <s57/AgencyTable.h>
-#include <s57/Cell.h>
-#include <s57/CatalogueRecord.h>
-#include <s57/ProductAndUsage.h>
+#include <s57/catalogue/AgencyTable.h>
+#include <s57/model/Cell.h>
+#include <s57/records/CatalogueRecord.h>
+#include <s57/catalogue/ProductAndUsage.h>
 
 #include <env/ContextScope.h>
 #include <env/Exception.h>

@@ -11,7 +11,7 @@
 
 #include "senc/InstallHelpers.h"
 
-#include <s57/CellIdentifier.h>
+#include <s57/store/CellIdentifier.h>
 
 #include <file/FileName.h>
 #include <pvc/GeoRect.h>

@@ -4,9 +4,9 @@
 #include "senc/CellUpdater.h"
 #include "senc/InstallHelpers.h"
 
-#include <s57/CellDirectory.h>
-#include <s57/SencFolderName.h>
-#include <s57/SencMetaData.h>
+#include <s57/store/CellDirectory.h>
+#include <s57/store/SencFolderName.h>
+#include <s57/store/SencMetaData.h>
 
 #include <env/Exception.h>
 #include <plat/Locale.h>

@@ -12,8 +12,8 @@
 #include "senc/CellMap.h"
 #include "senc/CellUpdateRunner.h"
 
-#include <s57/CellLoadRequest.h>
-#include <s57/CellUpdateLogAndCheckSettings.h>
+#include <s57/model/CellLoadRequest.h>
+#include <s57/records/CellUpdateLogAndCheckSettings.h>
 
 #include <file/FileName.h>
 #include <pvc/DateTime.h>

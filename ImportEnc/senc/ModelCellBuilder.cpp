@@ -1,8 +1,8 @@
 #include "senc/ModelCellBuilder.h"
 
-#include <s57/Cell.h>
-#include <s57/CellDirectory.h>
-#include <s57/Feature.h>
+#include <s57/model/Cell.h>
+#include <s57/store/CellDirectory.h>
+#include <s57/model/Feature.h>
 
 #include <memory>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "senc/Senc.h"
 
-#include <s57/ProductAndUsage.h>
+#include <s57/catalogue/ProductAndUsage.h>
 
 namespace s57 {
 

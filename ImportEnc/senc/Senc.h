@@ -3,7 +3,7 @@
 // main dialog and the cells list. It never writes.
 #pragma once
 
-#include <s57/CellDirectory.h>
+#include <s57/store/CellDirectory.h>
 
 #include <file/FileName.h>
 

@@ -7,7 +7,7 @@
 #include "SencTestSupport.h"
 #include "CellLoadTestSupport.h"
 
-#include <s57/Cell.h>
+#include <s57/model/Cell.h>
 
 #include <env/Exception.h>
 #include <plat/Text.h>

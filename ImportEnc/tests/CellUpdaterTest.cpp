@@ -4,7 +4,7 @@
 #include "senc/CellMap.h"
 #include "senc/CellUpdater.h"
 
-#include <s57/Vector_Areas.h>
+#include <s57/model/Vector_Areas.h>
 
 #include <env/ContextScope.h>
 #include <env/Exception.h>

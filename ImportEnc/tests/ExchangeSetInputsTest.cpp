@@ -3,7 +3,7 @@
 // cells are installed.
 #include "InstallerTestSupport.h"
 
-#include <s57/CellDirectory.h>
+#include <s57/store/CellDirectory.h>
 
 #include <gtest/gtest.h>
 

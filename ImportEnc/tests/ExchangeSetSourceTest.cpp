@@ -6,7 +6,7 @@
 #include <env/Exception.h>
 #include <file/FileName.h>
 #include <qvx/Crc32.h>
-#include <s57/AgencyTable.h>
+#include <s57/catalogue/AgencyTable.h>
 #include <qvx/ProgressMonitor.h>
 #include <plat/File.h>
 

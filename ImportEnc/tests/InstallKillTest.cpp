@@ -5,7 +5,7 @@
 #include "senc/CellUpdater.h"
 #include "senc/ImportExchangeSet.h"
 
-#include <s57/CellDirectory.h>
+#include <s57/store/CellDirectory.h>
 
 #include <plat/MessageLoop.h>
 

@@ -8,8 +8,8 @@
 #include "senc/ImportExchangeSet.h"
 #include "senc/ModelCellBuilder.h"
 
-#include <s57/Cell.h>
-#include <s57/CellDirectory.h>
+#include <s57/model/Cell.h>
+#include <s57/store/CellDirectory.h>
 
 #include <gtest/gtest.h>
 

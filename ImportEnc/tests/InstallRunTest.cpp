@@ -6,7 +6,7 @@
 #include "senc/CellUpdateRunner.h"
 #include "senc/ImportExchangeSet.h"
 
-#include <s57/CellDirectory.h>
+#include <s57/store/CellDirectory.h>
 
 #include <plat/MessageLoop.h>
 #include <plat/Processors.h>

@@ -4,7 +4,7 @@
 // runs out fails alone.
 #include "InstallerTestSupport.h"
 
-#include <s57/CellDirectory.h>
+#include <s57/store/CellDirectory.h>
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,9 @@
 
 #include "senc/ModelCellBuilder.h"
 
-#include <s57/Cell.h>
-#include <s57/CellDirectory.h>
-#include <s57/SencFolderName.h>
+#include <s57/model/Cell.h>
+#include <s57/store/CellDirectory.h>
+#include <s57/store/SencFolderName.h>
 
 #include <gtest/gtest.h>
 

@@ -11,9 +11,9 @@
 #include "senc/CellUpdater.h"
 #include "senc/ImportExchangeSet.h"
 
-#include <s57/BaseFile.h>
-#include <s57/CellIdentifier.h>
-#include <s57/SencFolderName.h>
+#include <s57/records/BaseFile.h>
+#include <s57/store/CellIdentifier.h>
+#include <s57/store/SencFolderName.h>
 #include <qvx/ProgressMonitor.h>
 
 #include <plat/MessageLoop.h>

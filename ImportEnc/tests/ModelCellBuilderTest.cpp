@@ -8,10 +8,10 @@
 
 #include "senc/ModelCellBuilder.h"
 
-#include <s57/Cell.h>
-#include <s57/CellCatalyst.h>
-#include <s57/CellDirectory.h>
-#include <s57/CellUpdateLogAndCheckSettings.h>
+#include <s57/model/Cell.h>
+#include <s57/model/CellCatalyst.h>
+#include <s57/store/CellDirectory.h>
+#include <s57/records/CellUpdateLogAndCheckSettings.h>
 
 #include <geo/GeoArea_Cylindrical.h>
 #include <qvx/ProgressMonitor.h>

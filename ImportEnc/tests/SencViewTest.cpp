@@ -2,7 +2,7 @@
 
 #include "senc/Senc.h"
 
-#include <s57/SencFolderName.h>
+#include <s57/store/SencFolderName.h>
 #include <qvx/ProgressMonitor.h>
 
 #include <gtest/gtest.h>

@@ -4,13 +4,13 @@
 
 #include "S57BuildDemo.h"
 
-#include <s57/BaseFile.h>
-#include <s57/BaseFileUpdater.h>
-#include <s57/ByteSink.h>
-#include <s57/Catalogue.h>
-#include <s57/DataRecord.h>
-#include <s57/Vector_Areas.h>
-#include <s57/Vector_Point.h>
+#include <s57/records/BaseFile.h>
+#include <s57/records/BaseFileUpdater.h>
+#include <s57/records/ByteSink.h>
+#include <s57/catalogue/Catalogue.h>
+#include <s57/records/DataRecord.h>
+#include <s57/model/Vector_Areas.h>
+#include <s57/model/Vector_Point.h>
 
 #include <iso8211/DataDescriptiveField.h>
 #include <iso8211/DataDescriptiveRecord.h>

@@ -2,9 +2,9 @@
 
 #include "senc/Senc.h"
 
-#include <s57/Cell.h>
-#include <s57/CellDirectory.h>
-#include <s57/SencState.h>
+#include <s57/model/Cell.h>
+#include <s57/store/CellDirectory.h>
+#include <s57/store/SencState.h>
 
 #include <plat/Text.h>
 

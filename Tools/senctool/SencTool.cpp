@@ -10,9 +10,9 @@
 //                            into SENC, printing the log and the result
 //   senctool cellfile SENC FILE  install one base or update file of a cell
 // Settings are those of ImportEnc, whose SENC work this tool does.
-#include <s57/CellDirectory.h>
-#include <s57/SencFolderName.h>
-#include <s57/SencMetaData.h>
+#include <s57/store/CellDirectory.h>
+#include <s57/store/SencFolderName.h>
+#include <s57/store/SencMetaData.h>
 
 #include <s63/S63Permit.h>
 

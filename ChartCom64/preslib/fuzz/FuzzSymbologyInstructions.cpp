@@ -10,7 +10,7 @@
 #include "preslib/Symbology.h"
 
 #include <qvx/ProgressMonitor.h>
-#include <s57/AttributeBlock.h>
+#include <s57/model/AttributeBlock.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // point where it takes them; real cells built with one thread and with
 // several give the same cell file and catalyst, the same messages in the
 // same order and the same retries.
-#include "../../src/s57/AreaBuildAhead.h"
+#include "../../src/s57/build/AreaBuildAhead.h"
 
 #include "AreaRingsFixture.h"
 #include "CellLoadTestSupport.h"

@@ -1,4 +1,4 @@
-#include <s57/AreaEdgeKey.h>
+#include <s57/model/AreaEdgeKey.h>
 
 #include <env/Exception.h>
 #include <vc/ReferenceCount.h>

@@ -1,7 +1,7 @@
 // Area rings made of plain topology edges, for the area building tests.
 #pragma once
 
-#include <s57/Vector_Areas.h>
+#include <s57/model/Vector_Areas.h>
 
 #include <qvtest/s57/RecordingLogger.h>
 

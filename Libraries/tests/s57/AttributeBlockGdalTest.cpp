@@ -1,8 +1,8 @@
 // Attribute blocks built from the real records of every sample cell give the
 // ATTF, NATF and ATTV values GDAL reports for the same features and
 // primitives (`ogrinfo -ro -al`, with `-oo RETURN_PRIMITIVES=ON` for ATTV).
-#include <s57/AttributeBlock.h>
-#include <s57/Catalogue.h>
+#include <s57/model/AttributeBlock.h>
+#include <s57/catalogue/Catalogue.h>
 
 #include <plat/Text.h>
 

@@ -1,8 +1,8 @@
 // The packed attribute block: look-ups, building, appending, dumps and the
 // archived form, golden bytes included.
-#include <s57/AttributeBlock.h>
-#include <s57/AttributeValueList.h>
-#include <s57/DataRecord.h>
+#include <s57/model/AttributeBlock.h>
+#include <s57/catalogue/AttributeValueList.h>
+#include <s57/records/DataRecord.h>
 
 #include <iso8211/DataDescriptiveRecord.h>
 

@@ -1,7 +1,7 @@
 // Typed look-ups on the packed attributes: how a value text becomes a
 // number (what is skipped, what ends it, what is stored when it fails),
 // which entry a repeated code answers with, and iteration by index.
-#include <s57/AttributeBlock.h>
+#include <s57/model/AttributeBlock.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Intersection and assignment of list-attribute values, on which the
 // conditional symbology and the look-up table's attribute conditions rely.
-#include <s57/AttributeValueList.h>
+#include <s57/catalogue/AttributeValueList.h>
 
 #include <gtest/gtest.h>
 

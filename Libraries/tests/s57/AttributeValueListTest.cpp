@@ -1,5 +1,5 @@
 // Values of list-type attributes: parsing, the bit test and the linear test.
-#include <s57/AttributeValueList.h>
+#include <s57/catalogue/AttributeValueList.h>
 
 #include <plat/MfcException.h>
 

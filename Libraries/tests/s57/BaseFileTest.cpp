@@ -1,8 +1,8 @@
-#include <s57/BaseFile.h>
-#include <s57/BaseFileHelper.h>
-#include <s57/ByteSink.h>
-#include <s57/DataDescriptiveRecord.h>
-#include <s57/Vector_Areas.h>
+#include <s57/records/BaseFile.h>
+#include <s57/records/BaseFileHelper.h>
+#include <s57/records/ByteSink.h>
+#include <s57/records/DataDescriptiveRecord.h>
+#include <s57/model/Vector_Areas.h>
 
 #include <env/ContextScope.h>
 #include <env/Exception.h>

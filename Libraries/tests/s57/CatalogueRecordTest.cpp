@@ -1,7 +1,7 @@
-#include <s57/ByteSink.h>
-#include <s57/CatalogueRecord.h>
-#include <s57/Cell.h>
-#include <s57/FileRecord.h>
+#include <s57/records/ByteSink.h>
+#include <s57/records/CatalogueRecord.h>
+#include <s57/model/Cell.h>
+#include <s57/records/FileRecord.h>
 
 #include <env/Exception.h>
 #include <qvx/Crc32.h>

@@ -1,6 +1,6 @@
 // The object and attribute catalogue: its tables, product membership,
 // look-ups and the readable forms of stored values.
-#include <s57/Catalogue.h>
+#include <s57/catalogue/Catalogue.h>
 
 #include <plat/Locale.h>
 
@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "../../src/s57/CatalogueRows.h"
+#include "../../src/s57/catalogue/CatalogueRows.h"
 #include "SampleCellCodes.h"
 
 using namespace s57;

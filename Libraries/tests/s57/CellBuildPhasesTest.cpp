@@ -1,9 +1,9 @@
 // The phase times a build records on its thread: a real harbour cell
 // (US5HA24M) built under a recording gives time to every phase, within the
 // whole; a build on a thread that does not record leaves the times alone.
-#include <s57/Cell.h>
-#include <s57/CellBuildPhases.h>
-#include <s57/CellUpdateLogAndCheckSettings.h>
+#include <s57/model/Cell.h>
+#include <s57/build/CellBuildPhases.h>
+#include <s57/records/CellUpdateLogAndCheckSettings.h>
 
 #include <qvx/ProgressMonitor.h>
 

@@ -3,9 +3,9 @@
 // and rebuilding from the cell's own catalyst.
 #include "CellLoadTestSupport.h"
 
-#include <s57/CellCatalyst.h>
-#include <s57/FeatureGeometry.h>
-#include <s57/Vector_Edge.h>
+#include <s57/model/CellCatalyst.h>
+#include <s57/model/FeatureGeometry.h>
+#include <s57/model/Vector_Edge.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <s57/CellCatalyst.h>
+#include <s57/model/CellCatalyst.h>
 
 #include <env/Exception.h>
 

@@ -1,7 +1,7 @@
 // AsCellClass: the cell's point class through the node base, by its exact
 // type, through a class derived from it, and nothing for another node class.
-#include <s57/CellClass.h>
-#include <s57/Vector_Point.h>
+#include <s57/model/CellClass.h>
+#include <s57/model/Vector_Point.h>
 
 #include <vc/Node.h>
 

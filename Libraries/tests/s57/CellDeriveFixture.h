@@ -3,9 +3,9 @@
 // way the cell builder makes them (rings built and shared by edge key).
 #pragma once
 
-#include <s57/Feature.h>
-#include <s57/Vector_Edge.h>
-#include <s57/Vector_Point.h>
+#include <s57/model/Feature.h>
+#include <s57/model/Vector_Edge.h>
+#include <s57/model/Vector_Point.h>
 
 #include <pvc/GeoPos.h>
 

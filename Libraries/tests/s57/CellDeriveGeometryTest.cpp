@@ -1,11 +1,11 @@
 // The geometry questions the derived attributes ask of a cell's features:
 // extents by geometry kind, whether two features meet, and the mid points of
 // lines and edges.
-#include <s57/FeatureGeometry.h>
+#include <s57/model/FeatureGeometry.h>
 
-#include <s57/Catalogue.h>
-#include <s57/Feature.h>
-#include <s57/Vector_Edge.h>
+#include <s57/catalogue/Catalogue.h>
+#include <s57/model/Feature.h>
+#include <s57/model/Vector_Edge.h>
 
 #include "CellDeriveFixture.h"
 

@@ -1,11 +1,11 @@
 // The derived attributes of a real cell built from its base file: the NOAA
 // harbour cell US5HA24M (counts of M_COVR and DEPCNT features from GDAL's
 // ogrinfo, data/README.md).
-#include <s57/Cell.h>
+#include <s57/model/Cell.h>
 
-#include <s57/CellUpdateLogAndCheckSettings.h>
-#include <s57/FeatureGeometry.h>
-#include <s57/Vector_Edge.h>
+#include <s57/records/CellUpdateLogAndCheckSettings.h>
+#include <s57/model/FeatureGeometry.h>
+#include <s57/model/Vector_Edge.h>
 
 #include <qvx/ProgressMonitor.h>
 

@@ -2,9 +2,9 @@
 // assembled from nodes, edges and feature records: edge depth texts, lights
 // that share a node, floating aids, depths under obstructions, the coverage
 // features' cell facts, and that a derivation runs once per cell.
-#include <s57/Cell.h>
+#include <s57/model/Cell.h>
 
-#include <s57/FeatureGeometry.h>
+#include <s57/model/FeatureGeometry.h>
 
 #include "CellDeriveFixture.h"
 

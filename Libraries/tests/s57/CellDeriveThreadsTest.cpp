@@ -2,12 +2,12 @@
 // threads the build may use: the attribute blocks of every feature, edge and
 // node come out the same with one thread and with several. Its mid points
 // come out as the position iterators walk its lines and edges.
-#include <s57/Cell.h>
-#include <s57/Feature.h>
-#include <s57/FeatureGeometry.h>
-#include <s57/Vector_Areas.h>
-#include <s57/Vector_Edge.h>
-#include <s57/Vector_Point.h>
+#include <s57/model/Cell.h>
+#include <s57/model/Feature.h>
+#include <s57/model/FeatureGeometry.h>
+#include <s57/model/Vector_Areas.h>
+#include <s57/model/Vector_Edge.h>
+#include <s57/model/Vector_Point.h>
 
 #include "CellLoadTestSupport.h"
 

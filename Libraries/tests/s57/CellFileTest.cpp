@@ -3,13 +3,13 @@
 // once, counts and classes checked on reading, the summary dump, the
 // coverage outlines and the round trip of a cell made from the features of
 // a real cell.
-#include <s57/Cell.h>
+#include <s57/model/Cell.h>
 
-#include <s57/CellFileStream.h>
-#include <s57/LoadedObjects.h>
-#include <s57/Vector_Areas.h>
-#include <s57/Vector_Edge.h>
-#include <s57/Vector_Point.h>
+#include <s57/cellfile/CellFileStream.h>
+#include <s57/cellfile/LoadedObjects.h>
+#include <s57/model/Vector_Areas.h>
+#include <s57/model/Vector_Edge.h>
+#include <s57/model/Vector_Point.h>
 
 #include <env/ContextScope.h>
 #include <geo/GeoArea_Cylindrical.h>

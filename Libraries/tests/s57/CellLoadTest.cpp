@@ -4,8 +4,8 @@
 // geometry, repeated identifiers, cells without features).
 #include "CellLoadTestSupport.h"
 
-#include <s57/CellLoadSteps.h>
-#include <s57/RecordName.h>
+#include <s57/build/CellLoadSteps.h>
+#include <s57/records/RecordName.h>
 
 #include <gtest/gtest.h>
 

@@ -4,15 +4,15 @@
 // tolerance spoils an area. Also a monitor that keeps every message.
 #pragma once
 
-#include <s57/BaseFile.h>
-#include <s57/BaseFileUpdater.h>
-#include <s57/ByteSink.h>
-#include <s57/Cell.h>
-#include <s57/CellUpdateHistory.h>
-#include <s57/CellUpdateLogAndCheckSettings.h>
-#include <s57/Feature.h>
-#include <s57/CellLoadRequest.h>
-#include <s57/EdgeToleranceRetry.h>
+#include <s57/records/BaseFile.h>
+#include <s57/records/BaseFileUpdater.h>
+#include <s57/records/ByteSink.h>
+#include <s57/model/Cell.h>
+#include <s57/build/CellUpdateHistory.h>
+#include <s57/records/CellUpdateLogAndCheckSettings.h>
+#include <s57/model/Feature.h>
+#include <s57/model/CellLoadRequest.h>
+#include <s57/build/EdgeToleranceRetry.h>
 
 #include <env/Exception.h>
 #include <plat/Text.h>

@@ -3,12 +3,12 @@
 // messages in the same order, also when some records fail their validity
 // check (logged, or thrown at the first of them); edges find their nodes by
 // RCID.
-#include "../../src/s57/Cell_LoadBuild.h"
+#include "../../src/s57/build/Cell_LoadBuild.h"
 
 #include "CellLoadTestSupport.h"
 
 #include <iso8211/DataDescriptiveRecord.h>
-#include <s57/DataRecord.h>
+#include <s57/records/DataRecord.h>
 
 #include <gtest/gtest.h>
 

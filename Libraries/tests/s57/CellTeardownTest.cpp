@@ -3,15 +3,15 @@
 // is still held stays whole, with exactly the references of its remaining
 // holders, whether the cell goes on one thread or leaves memory to the
 // area workers.
-#include <s57/Cell.h>
-#include <s57/Feature.h>
-#include <s57/LoadedObjects.h>
-#include <s57/Vector_Areas.h>
-#include <s57/Vector_Edge.h>
-#include <s57/Vector_Point.h>
-#include <s57/Vector_Sounding.h>
+#include <s57/model/Cell.h>
+#include <s57/model/Feature.h>
+#include <s57/cellfile/LoadedObjects.h>
+#include <s57/model/Vector_Areas.h>
+#include <s57/model/Vector_Edge.h>
+#include <s57/model/Vector_Point.h>
+#include <s57/model/Vector_Sounding.h>
 
-#include "../../src/s57/TeardownFrees.h"
+#include "../../src/s57/model/TeardownFrees.h"
 #include "CellLoadTestSupport.h"
 
 #include <gtest/gtest.h>

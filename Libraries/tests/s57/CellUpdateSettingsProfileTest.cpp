@@ -1,4 +1,4 @@
-#include <s57/CellUpdateLogAndCheckSettings.h>
+#include <s57/records/CellUpdateLogAndCheckSettings.h>
 
 #include <qvtest/s57/RecordingLogger.h>
 

@@ -1,6 +1,6 @@
-#include <s57/CellVectorHelpers.h>
+#include <s57/model/CellVectorHelpers.h>
 
-#include <s57/Vector_Point.h>
+#include <s57/model/Vector_Point.h>
 
 #include <qvtest/s57/RecordingLogger.h>
 

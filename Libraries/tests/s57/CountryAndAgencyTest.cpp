@@ -1,7 +1,7 @@
 // Country names by cell-name and AML codes; producing agencies by code,
 // producer code and country code, and their archived form.
-#include <s57/AgencyTable.h>
-#include <s57/CountryTable.h>
+#include <s57/catalogue/AgencyTable.h>
+#include <s57/catalogue/CountryTable.h>
 
 #include "SampleCellCodes.h"
 

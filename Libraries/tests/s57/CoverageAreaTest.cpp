@@ -1,4 +1,4 @@
-#include <s57/CoverageArea.h>
+#include <s57/model/CoverageArea.h>
 
 #include <gtest/gtest.h>
 

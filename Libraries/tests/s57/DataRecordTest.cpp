@@ -1,7 +1,7 @@
 #include "../iso8211/RecordBuilder.h"
 
-#include <s57/CellUpdateLogAndCheckSettings.h>
-#include <s57/DataSetGeneralInformationRecord.h>
+#include <s57/records/CellUpdateLogAndCheckSettings.h>
+#include <s57/records/DataSetGeneralInformationRecord.h>
 
 #include <env/Exception.h>
 #include <qvx/Logger.h>

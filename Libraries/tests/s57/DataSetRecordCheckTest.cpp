@@ -1,9 +1,9 @@
-#include <s57/BaseFile.h>
-#include <s57/ByteSink.h>
-#include <s57/CellUpdateLogAndCheckSettings.h>
-#include <s57/DataDescriptiveRecord.h>
-#include <s57/DataSetGeneralInformationRecord.h>
-#include <s57/ProductAndUsage.h>
+#include <s57/records/BaseFile.h>
+#include <s57/records/ByteSink.h>
+#include <s57/records/CellUpdateLogAndCheckSettings.h>
+#include <s57/records/DataDescriptiveRecord.h>
+#include <s57/records/DataSetGeneralInformationRecord.h>
+#include <s57/catalogue/ProductAndUsage.h>
 
 #include <env/Exception.h>
 #include <qvx/Logger.h>

@@ -1,5 +1,5 @@
 // Arcs and great-circle / rhumb-line chains turned into straight chords.
-#include <s57/EdgeResampling.h>
+#include <s57/model/EdgeResampling.h>
 
 #include <geo/GeoLine_Cylindrical.h>
 #include <geo/GeoLine_GreatCircle.h>

@@ -1,6 +1,6 @@
 // Thinning edges without crossings: the rules on small chains, and every
 // edge of a NOAA cell and of ECDIS Chart 1 thinned with a build's tolerance.
-#include <s57/EdgeSimplifier.h>
+#include <s57/model/EdgeSimplifier.h>
 
 #include <pvc/GeoPoint.h>
 

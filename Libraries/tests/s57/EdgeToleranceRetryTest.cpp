@@ -1,5 +1,5 @@
-#include <s57/CellLoadRequest.h>
-#include <s57/EdgeToleranceRetry.h>
+#include <s57/model/CellLoadRequest.h>
+#include <s57/build/EdgeToleranceRetry.h>
 
 #include <env/Exception.h>
 

@@ -2,11 +2,11 @@
 // features, and the lights, associations and edges of the harbour cell
 // US5HA24M, made from its records, against GDAL's reading of the same file
 // (fixtures/US5HA24M_*.txt, which name their ogrinfo commands).
-#include <s57/Feature.h>
+#include <s57/model/Feature.h>
 
 #include <plat/MfcException.h>
-#include <s57/AttributeValueList.h>
-#include <s57/Catalogue.h>
+#include <s57/catalogue/AttributeValueList.h>
+#include <s57/catalogue/Catalogue.h>
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // added, and walked in the order of the names read as signed numbers (a
 // negative FIDS first), past the growth of its table, also with room made
 // ahead (before any name, or for more once some are in).
-#include <s57/Feature.h>
+#include <s57/model/Feature.h>
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // no sample cell holds.
 #pragma once
 
-#include <s57/BaseFile.h>
-#include <s57/ByteSink.h>
-#include <s57/DataRecord.h>
+#include <s57/records/BaseFile.h>
+#include <s57/records/ByteSink.h>
+#include <s57/records/DataRecord.h>
 
 #include <iso8211/DataDescriptiveRecord.h>
 

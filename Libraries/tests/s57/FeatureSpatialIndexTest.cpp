@@ -1,4 +1,4 @@
-#include <s57/FeatureSpatialIndex.h>
+#include <s57/model/FeatureSpatialIndex.h>
 
 #include <env/Exception.h>
 #include <plat/MfcException.h>

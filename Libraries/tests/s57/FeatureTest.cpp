@@ -1,14 +1,14 @@
 // Features made from the records of sample cells and of small record images:
 // kinds, slaves, coverage tests, stored edges, iterators, dumps and the
 // archived records.
-#include <s57/Feature.h>
+#include <s57/model/Feature.h>
 
-#include <s57/AttributeValueList.h>
-#include <s57/ByteSink.h>
-#include <s57/LoadedObjects.h>
-#include <s57/Vector_Edge.h>
-#include <s57/Vector_Point.h>
-#include <s57/Vector_Sounding.h>
+#include <s57/catalogue/AttributeValueList.h>
+#include <s57/records/ByteSink.h>
+#include <s57/cellfile/LoadedObjects.h>
+#include <s57/model/Vector_Edge.h>
+#include <s57/model/Vector_Point.h>
+#include <s57/model/Vector_Sounding.h>
 
 #include <iso8211/Iso8211.h>
 #include <mfcx/ArchiveSchema.h>

@@ -1,4 +1,4 @@
-#include <s57/FieldDefinition.h>
+#include <s57/records/FieldDefinition.h>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include <s57/ByteSink.h>
-#include <s57/FileRecord.h>
+#include <s57/records/ByteSink.h>
+#include <s57/records/FileRecord.h>
 
 #include <env/Exception.h>
 

@@ -1,6 +1,6 @@
-#include <s57/BaseFile.h>
-#include <s57/FileStore.h>
-#include <s57/Vector_Areas.h>
+#include <s57/records/BaseFile.h>
+#include <s57/records/FileStore.h>
+#include <s57/model/Vector_Areas.h>
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 // cell file. A feature of the listing is found through the caller's look-up.
 #pragma once
 
-#include <s57/AttributeValueList.h>
-#include <s57/Catalogue.h>
-#include <s57/Feature.h>
+#include <s57/catalogue/AttributeValueList.h>
+#include <s57/catalogue/Catalogue.h>
+#include <s57/model/Feature.h>
 
 #include <gtest/gtest.h>
 

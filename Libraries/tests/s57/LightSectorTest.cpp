@@ -1,4 +1,4 @@
-#include <s57/LightSector.h>
+#include <s57/model/LightSector.h>
 
 #include <gtest/gtest.h>
 

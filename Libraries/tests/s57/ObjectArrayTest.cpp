@@ -1,7 +1,7 @@
-#include <s57/ObjectArray.h>
+#include <s57/cellfile/ObjectArray.h>
 
-#include <s57/Vector_Edge.h>
-#include <s57/Vector_Point.h>
+#include <s57/model/Vector_Edge.h>
+#include <s57/model/Vector_Point.h>
 
 #include <gtest/gtest.h>
 

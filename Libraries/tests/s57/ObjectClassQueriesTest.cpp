@@ -1,7 +1,7 @@
 // Object class queries of the SDK: acronyms in their exact case across the
 // standard, inland and extension classes; attribute sets over all layers;
 // the catalogue texts and the extension classes' remarks.
-#include <s57/Catalogue.h>
+#include <s57/catalogue/Catalogue.h>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Product and intended usage: stored form, ordering key, band table, texts.
-#include <s57/ProductAndUsage.h>
+#include <s57/catalogue/ProductAndUsage.h>
 
 #include <plat/Archive.h>
 #include <plat/MfcException.h>

@@ -1,6 +1,6 @@
-#include <s57/BaseFileHelper.h>
-#include <s57/ByteSink.h>
-#include <s57/DataDescriptiveRecord.h>
+#include <s57/records/BaseFileHelper.h>
+#include <s57/records/ByteSink.h>
+#include <s57/records/DataDescriptiveRecord.h>
 
 #include <env/Exception.h>
 

@@ -1,11 +1,11 @@
 #include "../iso8211/RecordBuilder.h"
 
-#include <s57/BaseFile.h>
-#include <s57/ByteSink.h>
-#include <s57/CellUpdateLogAndCheckSettings.h>
-#include <s57/DataDescriptiveRecord.h>
-#include <s57/DataSetGeographicReferenceRecord.h>
-#include <s57/VectorRecord.h>
+#include <s57/records/BaseFile.h>
+#include <s57/records/ByteSink.h>
+#include <s57/records/CellUpdateLogAndCheckSettings.h>
+#include <s57/records/DataDescriptiveRecord.h>
+#include <s57/records/DataSetGeographicReferenceRecord.h>
+#include <s57/records/VectorRecord.h>
 
 #include <env/Exception.h>
 #include <qvx/Logger.h>

@@ -1,7 +1,7 @@
-#include <s57/BaseFile.h>
-#include <s57/ByteSink.h>
-#include <s57/DataSetGeographicReferenceRecord.h>
-#include <s57/VectorRecord.h>
+#include <s57/records/BaseFile.h>
+#include <s57/records/ByteSink.h>
+#include <s57/records/DataSetGeographicReferenceRecord.h>
+#include <s57/records/VectorRecord.h>
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // or a base cell writes.
 #pragma once
 
-#include <s57/BaseFile.h>
-#include <s57/ByteSink.h>
+#include <s57/records/BaseFile.h>
+#include <s57/records/ByteSink.h>
 
 #include <qvtest/s57/RecordingLogger.h>
 

@@ -4,7 +4,7 @@
 // cell that uses it.
 #pragma once
 
-#include <s57/BaseFile.h>
+#include <s57/records/BaseFile.h>
 
 #include <algorithm>
 #include <filesystem>

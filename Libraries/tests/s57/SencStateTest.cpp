@@ -1,4 +1,4 @@
-#include <s57/SencState.h>
+#include <s57/store/SencState.h>
 
 #include <env/ContextScope.h>
 #include <qvx/AppRegistry.h>

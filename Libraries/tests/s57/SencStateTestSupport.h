@@ -4,10 +4,10 @@
 // test is about bookkeeping, and a memory load the test sets.
 #pragma once
 
-#include <s57/Cell.h>
-#include <s57/CellDirectory.h>
-#include <s57/SencFolderName.h>
-#include <s57/SencState.h>
+#include <s57/model/Cell.h>
+#include <s57/store/CellDirectory.h>
+#include <s57/store/SencFolderName.h>
+#include <s57/store/SencState.h>
 
 #include <env/Exception.h>
 #include <qvx/AppRegistry.h>

@@ -1,9 +1,9 @@
-#include <s57/Cell.h>
-#include <s57/CellDirectory.h>
-#include <s57/ProductAndUsage.h>
-#include <s57/ProductNames.h>
-#include <s57/SencFolderName.h>
-#include <s57/SencMetaData.h>
+#include <s57/model/Cell.h>
+#include <s57/store/CellDirectory.h>
+#include <s57/catalogue/ProductAndUsage.h>
+#include <s57/catalogue/ProductNames.h>
+#include <s57/store/SencFolderName.h>
+#include <s57/store/SencMetaData.h>
 
 #include <env/Exception.h>
 #include <mfcx/ArchiveSchema.h>
@@ -11,7 +11,7 @@
 #include <plat/File.h>
 #include <pvc/GeoPoint.h>
 #include <qvx/ProgressMonitor.h>
-#include <s57/AgencyTable.h>
+#include <s57/catalogue/AgencyTable.h>
 
 #include <gtest/gtest.h>
 

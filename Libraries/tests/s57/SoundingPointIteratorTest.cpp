@@ -1,10 +1,10 @@
 // The soundings of a sounding vector that lie in a rectangle: inclusive on
 // every side, across the 180th meridian, in stored order.
-#include <s57/Vector_Sounding.h>
+#include <s57/model/Vector_Sounding.h>
 
 #include <plat/MfcException.h>
-#include <s57/BaseFile.h>
-#include <s57/DataRecord.h>
+#include <s57/records/BaseFile.h>
+#include <s57/records/DataRecord.h>
 
 #include <gtest/gtest.h>
 

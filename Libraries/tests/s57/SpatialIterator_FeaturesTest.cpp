@@ -1,12 +1,12 @@
 // The spatial index over the features of sample cells: queries against
 // brute force for every kind, lights found through their light lines alone,
 // and the kind rules on small made-up cells.
-#include <s57/FeatureSpatialIndex.h>
+#include <s57/model/FeatureSpatialIndex.h>
 
-#include <s57/Feature.h>
-#include <s57/LightSector.h>
-#include <s57/Vector_Areas.h>
-#include <s57/Vector_Point.h>
+#include <s57/model/Feature.h>
+#include <s57/model/LightSector.h>
+#include <s57/model/Vector_Areas.h>
+#include <s57/model/Vector_Point.h>
 
 #include <plat/Archive.h>
 #include <plat/MfcException.h>

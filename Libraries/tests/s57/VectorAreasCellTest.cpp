@@ -1,8 +1,8 @@
 // Area faces of every area feature of sample cells, built from the cells'
 // own edges with full construction and compared with the polygons GDAL
 // assembles for the same features.
-#include <s57/Vector_Areas.h>
-#include <s57/Vector_Point.h>
+#include <s57/model/Vector_Areas.h>
+#include <s57/model/Vector_Point.h>
 
 #include <iso8211/Iso8211.h>
 

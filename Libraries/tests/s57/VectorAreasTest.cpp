@@ -1,7 +1,7 @@
-#include <s57/LoadedObjects.h>
-#include <s57/Vector_Areas.h>
-#include <s57/Vector_Edge.h>
-#include <s57/Vector_Point.h>
+#include <s57/cellfile/LoadedObjects.h>
+#include <s57/model/Vector_Areas.h>
+#include <s57/model/Vector_Edge.h>
+#include <s57/model/Vector_Point.h>
 
 #include <plat/Archive.h>
 #include <plat/MfcException.h>

@@ -1,14 +1,14 @@
 // Edge vectors: nodes, cleaning, the world rectangle, line kinds, statistics
 // and the archived record, on made records and on the sample cells against
 // GDAL's edge primitives.
-#include <s57/Vector_Edge.h>
-#include <s57/Vector_Point.h>
+#include <s57/model/Vector_Edge.h>
+#include <s57/model/Vector_Point.h>
 
 #include <geo/GeoLine_Cylindrical.h>
 
 #include <plat/MfcException.h>
 #include <qvx/Logger.h>
-#include <s57/CellUpdateLogAndCheckSettings.h>
+#include <s57/records/CellUpdateLogAndCheckSettings.h>
 
 #include <gtest/gtest.h>
 

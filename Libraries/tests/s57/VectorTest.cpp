@@ -1,14 +1,14 @@
 // Point and sounding vectors: built from node records, archived in the cell
 // file's encoding (golden bytes, refusals, round trips) and checked against
 // GDAL's reading of the sample cells.
-#include <s57/LoadedObjects.h>
-#include <s57/Vector_Point.h>
-#include <s57/Vector_Sounding.h>
+#include <s57/cellfile/LoadedObjects.h>
+#include <s57/model/Vector_Point.h>
+#include <s57/model/Vector_Sounding.h>
 
 #include <iso8211/DataDescriptiveRecord.h>
 #include <mfcx/ArchiveSchema.h>
 #include <plat/MfcException.h>
-#include <s57/DataRecord.h>
+#include <s57/records/DataRecord.h>
 
 #include <gdal.h>
 #include <ogr_api.h>

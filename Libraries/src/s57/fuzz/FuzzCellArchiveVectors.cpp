@@ -4,9 +4,9 @@
 // failure must be one of the archive's own exceptions; what was read writes
 // and reads back the same. The library's test program already has an entry
 // point under the libFuzzer name, so this one has its own name.
-#include <s57/AttributeBlock.h>
-#include <s57/Vector_Point.h>
-#include <s57/Vector_Sounding.h>
+#include <s57/model/AttributeBlock.h>
+#include <s57/model/Vector_Point.h>
+#include <s57/model/Vector_Sounding.h>
 
 #include <plat/Archive.h>
 #include <plat/MfcException.h>

@@ -2,7 +2,7 @@
 // Every failure must be one of the reader's own errors. The library's test
 // program already has the raw-record entry point under the libFuzzer name, so
 // this one has its own name; a libFuzzer build links it under that name.
-#include <s57/CellCatalyst.h>
+#include <s57/model/CellCatalyst.h>
 
 #include <env/Exception.h>
 

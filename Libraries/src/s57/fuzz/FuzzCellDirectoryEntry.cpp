@@ -2,7 +2,7 @@
 // as one entry (schema byte, identifier, rectangles, dates, outlines). Every
 // failure must be one of the archive's own exceptions; what was read writes
 // and reads back the same.
-#include <s57/CellDirectory.h>
+#include <s57/store/CellDirectory.h>
 
 #include <plat/Archive.h>
 #include <plat/MfcException.h>

@@ -7,9 +7,9 @@
 // accepted in a state the readers cannot handle shows up here. The library's
 // test program already has an entry point under the libFuzzer name, so this
 // one has its own name.
-#include <s57/Feature.h>
-#include <s57/FeatureSpatialIndex.h>
-#include <s57/LoadedObjects.h>
+#include <s57/model/Feature.h>
+#include <s57/model/FeatureSpatialIndex.h>
+#include <s57/cellfile/LoadedObjects.h>
 
 #include <plat/Archive.h>
 #include <plat/MfcException.h>

@@ -5,8 +5,8 @@
 // made, and a cell that reads writes bytes that read back and write the
 // same again (its extent brought onto the earth). The library's test program already has an entry point under
 // the libFuzzer name, so this one has its own name.
-#include <s57/Cell.h>
-#include <s57/CellFileStream.h>
+#include <s57/model/Cell.h>
+#include <s57/cellfile/CellFileStream.h>
 
 #include <plat/Archive.h>
 #include <plat/MfcException.h>

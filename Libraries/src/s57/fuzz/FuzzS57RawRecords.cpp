@@ -2,10 +2,10 @@
 // records are copied into base-file records by their level-one tag and read
 // through the field classes; then the image is loaded as a base file,
 // ordered and written, and applied to that base as an update file.
-#include <s57/BaseFile.h>
-#include <s57/BaseFileHelper.h>
-#include <s57/BaseFileUpdater.h>
-#include <s57/ByteSink.h>
+#include <s57/records/BaseFile.h>
+#include <s57/records/BaseFileHelper.h>
+#include <s57/records/BaseFileUpdater.h>
+#include <s57/records/ByteSink.h>
 
 #include <env/Exception.h>
 #include <qvx/Logger.h>

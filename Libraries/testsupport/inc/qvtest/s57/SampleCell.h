@@ -5,8 +5,8 @@
 // cell's other values are the caller's to set.
 #pragma once
 
-#include <s57/Cell.h>
-#include <s57/FeatureSpatialIndex.h>
+#include <s57/model/Cell.h>
+#include <s57/model/FeatureSpatialIndex.h>
 
 #include <qvtest/s57/SampleCellFeatures.h>
 

@@ -4,11 +4,11 @@
 // pointers after the ones they name), rings shared by edge key.
 #pragma once
 
-#include <s57/CellUpdateLogAndCheckSettings.h>
-#include <s57/Feature.h>
-#include <s57/Vector_Edge.h>
-#include <s57/Vector_Point.h>
-#include <s57/Vector_Sounding.h>
+#include <s57/records/CellUpdateLogAndCheckSettings.h>
+#include <s57/model/Feature.h>
+#include <s57/model/Vector_Edge.h>
+#include <s57/model/Vector_Point.h>
+#include <s57/model/Vector_Sounding.h>
 
 #include <iso8211/Iso8211.h>
 #include <pvc/Distance.h>

@@ -2,7 +2,7 @@
 // and feature records), and GDAL opened on the same file for comparison.
 #pragma once
 
-#include <s57/DataRecord.h>
+#include <s57/records/DataRecord.h>
 
 #include <iso8211/DataDescriptiveRecord.h>
 

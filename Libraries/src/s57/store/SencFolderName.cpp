@@ -1,0 +1,223 @@
+#include <s57/store/SencFolderName.h>
+
+#include <s57/catalogue/ProductAndUsage.h>
+#include <s57/catalogue/ProductNames.h>
+#include <s57/store/SencMetaData.h>
+#include <s63/Certificates.h>
+
+#include <env/ContextScope.h>
+#include <env/Exception.h>
+#include <file/FolderOperations.h>
+#include <file/MarkerFile.h>
+#include <plat/File.h>
+#include <plat/Text.h>
+#include <pvc/TimeZone.h>
+
+#include <cwchar>
+#include <filesystem>
+
+namespace s57 {
+namespace {
+
+const wchar_t* const kSencFolderNameUnit = L"SencFolderName";
+
+bool IsCellNameCharacter(wchar_t c)
+{
+    return (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'_';
+}
+
+bool IsDirectoryTitleCharacter(wchar_t c)
+{
+    return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9') || c == L'_' ||
+           c == L'{' || c == L'}' || c == L'-';
+}
+
+bool MarkerOpens(const file::CFileName& marker)
+{
+    try {
+        plat::fs::CFile f(plat::text::ToUtf8(marker.AsString()), plat::fs::Access::Read, plat::fs::Share::DenyNone);
+        return true;
+    } catch (const plat::fs::CFileError&) {
+        return false;
+    }
+}
+
+bool FolderHoldsAnything(const file::CFolderName& folder)
+{
+    std::error_code ec;
+    std::filesystem::directory_iterator it(plat::text::ToUtf8(folder.AsString()), ec);
+    return !ec && it != std::filesystem::directory_iterator();
+}
+
+// Tag names come from outside (catalogue names of the update service): the
+// characters that would end or open a tag, and line breaks, are dropped.
+std::wstring SafeTagPart(const std::wstring& name)
+{
+    std::wstring out;
+    for (wchar_t c : name)
+        if (c != L'<' && c != L'>' && c != L'\r' && c != L'\n' && c != L'/')
+            out += c;
+    return out;
+}
+
+} // namespace
+
+bool IsValidCellName(const std::wstring& name)
+{
+    if (name.empty() || name.size() > 8)
+        return false;
+    for (wchar_t c : plat::text::ToUpper(name))
+        if (!IsCellNameCharacter(c))
+            return false;
+    return true;
+}
+
+uint8_t UsageFromCellName(const std::wstring& name)
+{
+    if (name.size() == 8 && name[2] >= L'1' && name[2] <= L'6')
+        return static_cast<uint8_t>(name[2] - L'0');
+    return 0xFF;
+}
+
+SCellIdentifier SCellIdentifier::FromName(const std::wstring& cellName, uint8_t product)
+{
+    const std::wstring upper = plat::text::ToUpper(cellName);
+    return SCellIdentifier(upper, static_cast<uint16_t>(product << 8 | UsageFromCellName(upper)));
+}
+
+bool operator<(const SCellIdentifier& a, const SCellIdentifier& b)
+{
+    const uint16_t ka = ProductAndUsageKey(SProductAndUsage::FromValue(a.productAndUsage));
+    const uint16_t kb = ProductAndUsageKey(SProductAndUsage::FromValue(b.productAndUsage));
+    if (ka != kb)
+        return ka < kb;
+    if (a.name != b.name)
+        return a.name < b.name;
+    return a.productAndUsage < b.productAndUsage;
+}
+
+std::wstring DescribeCellIdentifier(const SCellIdentifier& id)
+{
+    wchar_t value[16];
+    std::swprintf(value, 16, L" (0x%04X)", id.productAndUsage);
+    return id.name + value;
+}
+
+bool CSencFolderName::IsSenc() const
+{
+    return m_folder.Exists() && MarkerOpens(GetMarkerFile());
+}
+
+void CSencFolderName::Create() const
+{
+    env::CContextScope scope(L"Creating a new senc folder", m_folder.AsString(), kSencFolderNameUnit, 101);
+    if (MarkerOpens(GetMarkerFile()))
+        throw env::CExceptionUser(L"This folder is already being used a senc",
+                                  env::FormatNamedValue(L"m_folder", m_folder.AsString()), kSencFolderNameUnit, 104);
+    if (FolderHoldsAnything(m_folder))
+        throw env::CExceptionUser(L"Cannot create SENC - Folder is not empty",
+                                  env::FormatNamedValue(L"m_folder", m_folder.AsString()), kSencFolderNameUnit, 107);
+    file::CreateFolderPath(GetCellsFolder());
+    file::CreateFolderPath(GetWorkingFolder());
+    file::CreateFolderPath(GetDirectoryFolder());
+    CSencMetaData(m_folder).SetVersionNumber(GetCurrentSencVersion());
+    file::WriteMarkerFile(GetMarkerFile());
+}
+
+file::CFileName GetSencDirectoryFileName(const file::CFolderName& sencFolder, const std::wstring& title)
+{
+    bool valid = !title.empty() && title.size() <= 64;
+    for (wchar_t c : title)
+        valid = valid && IsDirectoryTitleCharacter(c);
+    if (!valid)
+        throw env::CExceptionUser(L"Invalid directory name", title, kSencFolderNameUnit, 128);
+    return CSencFolderName(sencFolder).GetDirectoryFolder().Combine(title + L".directory");
+}
+
+std::wstring GetSencProductFolderName(uint8_t product)
+{
+    const std::wstring shortName = ProductShortName(product);
+    return shortName.empty() ? L"P" + std::to_wstring(product) : shortName;
+}
+
+namespace {
+
+file::CFolderName CellFolderUnder(const file::CFolderName& base, const SCellIdentifier& id)
+{
+    if (!IsValidCellName(id.name))
+        throw env::CExceptionUser(L"Invalid cell name", id.name, kSencFolderNameUnit, 143);
+    return base.CombineFolder(GetSencProductFolderName(id.Product()))
+        .CombineFolder(std::to_wstring(id.Usage()))
+        .CombineFolder(plat::text::ToUpper(id.name));
+}
+
+file::CFileName CellFile(const file::CFolderName& sencFolder, const SCellIdentifier& id, const wchar_t* extension)
+{
+    return GetSencCellFolder(sencFolder, id).Combine(plat::text::ToUpper(id.name) + extension);
+}
+
+} // namespace
+
+file::CFolderName GetSencCellFolder(const file::CFolderName& sencFolder, const SCellIdentifier& id)
+{
+    return CellFolderUnder(CSencFolderName(sencFolder).GetCellsFolder(), id);
+}
+
+file::CFolderName GetSencCellAuxFolder(const file::CFolderName& sencFolder, const SCellIdentifier& id)
+{
+    return GetSencCellFolder(sencFolder, id).CombineFolder(L"auxillary");
+}
+
+file::CFolderName GetSencWorkingCellFolder(const file::CFolderName& sencFolder, const SCellIdentifier& id)
+{
+    return CellFolderUnder(CSencFolderName(sencFolder).GetWorkingFolder(), id);
+}
+
+file::CFolderName GetSencWorkingAuxFolder(const file::CFolderName& sencFolder, const SCellIdentifier& id)
+{
+    return GetSencWorkingCellFolder(sencFolder, id).CombineFolder(L"auxillary");
+}
+
+file::CFileName GetSencCurrentFileName(const file::CFolderName& sencFolder, const SCellIdentifier& id)
+{
+    return CellFile(sencFolder, id, L".current");
+}
+
+file::CFileName GetSencPreviousFileName(const file::CFolderName& sencFolder, const SCellIdentifier& id)
+{
+    return CellFile(sencFolder, id, L".previous");
+}
+
+file::CFileName GetSencCoverageFileName(const file::CFolderName& sencFolder, const SCellIdentifier& id)
+{
+    return CellFile(sencFolder, id, L".coverage");
+}
+
+file::CFileName GetSencEntryFileName(const file::CFolderName& sencFolder, const SCellIdentifier& id)
+{
+    return CellFile(sencFolder, id, L".entry");
+}
+
+void WriteSchemeCertificates(const file::CFolderName& sencFolder)
+{
+    s63::InstallBuiltInCertificates(CSencFolderName(sencFolder).GetCertificatesFolder());
+}
+
+void SetCatalogDate(const CXencMetaData& meta, const std::wstring& name, const pvc::CDateTime& date)
+{
+    const std::wstring text = date.IsNull() ? std::wstring()
+                                            : pvc::CDateTime::ToIsoText(date, pvc::CTimeZone::Utc(),
+                                                                        pvc::CDateTime::IsoFieldsDefault());
+    meta.SetValue((L"CatalogDate." + SafeTagPart(name)).c_str(), text);
+}
+
+void SetCatalogDescription(const CXencMetaData& meta, const std::wstring& name, const std::wstring& text)
+{
+    std::wstring clean;
+    for (wchar_t c : text)
+        if (c != L'>')
+            clean += c;
+    meta.SetValue((L"CatalogDescription." + SafeTagPart(name)).c_str(), clean);
+}
+
+} // namespace s57
