@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <FuzzReplay.h>
+
 #include <env/ContextScope.h>
 #include <env/Exception.h>
 #include <qvx/LocaleNumberFormat.h>
@@ -8,6 +10,8 @@
 
 #include "GeosymTestSupport.h"
 #include "VpfTestSupport.h"
+
+extern "C" int QvFuzzGeosymTables(const uint8_t* data, size_t size);
 
 namespace vpflabel_test {
 
@@ -350,6 +354,14 @@ TEST(VpfTextLabelStyle, OlderTextTableAndMissingTables)
     vpf::TextLabelStyleMap bare;
     vpf::ReadTextLabelStyles(plat::text::FromUtf8(upper.Path().string()), upper.Colours(), bare);
     EXPECT_EQ(bare.size(), 1u);
+}
+
+TEST(VpfTextLabelStyle, FuzzEntryReadsItsSeedsAndMutants)
+{
+    const std::vector<std::vector<uint8_t>> seeds =
+        qvfuzz::ReadSeedFolder(fs::path(QV_FUZZ_SEEDS) / "FuzzGeosymTables");
+    ASSERT_EQ(seeds.size(), 2u);
+    EXPECT_EQ(qvfuzz::Replay(&QvFuzzGeosymTables, seeds, 400), seeds.size() * 401);
 }
 
 } // namespace vpflabel_test
