@@ -114,9 +114,22 @@ TEST(VpfGeosymFile, HeaderAndRowEdgeCases)
     }
 }
 
-TEST(VpfGeosymFile, MissingFileRaisesTheFileExceptionNamingThePath)
+TEST(VpfGeosymFile, OpenTableAdmitsReadersOnlyAndAMissingOneRaisesTheFileException)
 {
     vpftest::CTempFolder folder;
+    vpftest::WriteBytes(folder.Path() / "code.txt", ";\n1|fullsym.txt|pid|5|DNC\n");
+    {
+        vpf::CGeosymFile open(folder.Wide("code.txt"), 5);
+        vpf::CGeosymFile second(folder.Wide("CODE.TXT"), 5);
+        ASSERT_TRUE(second.ReadRow());
+        EXPECT_EQ(second.CurrentRow()[4], L"DNC");
+        EXPECT_THROW(plat::fs::CFile((folder.Path() / "code.txt").string(), plat::fs::Access::Write,
+                                     plat::fs::Share::DenyNone),
+                     plat::fs::CFileError);
+    }
+    plat::fs::CFile writer((folder.Path() / "code.txt").string(), plat::fs::Access::Write, plat::fs::Share::DenyNone);
+    EXPECT_TRUE(writer.IsOpen());
+
     const std::wstring path = folder.Wide("ATTEXP.TXT");
     try {
         vpf::CGeosymFile file(path, 6);
