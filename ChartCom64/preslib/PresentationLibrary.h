@@ -114,7 +114,9 @@ public:
     // title is mapped read-only and imported instead of the carried text
     // (env::CExceptionUser "Unable to open file" when it cannot be opened).
     // Failures of the import propagate; a type outside 0 to 13 imports
-    // nothing. Five monitor operations for a type 0 to 13.
+    // nothing. Types 10 and 11 need a library file: the SDK does not carry
+    // their text (env::CExceptionUser from GetPresLibText_AML200). Five
+    // monitor operations for a type 0 to 13.
     CPresentationLibrary(int32_t type, qvx::CProgressMonitor& monitor, int32_t cacheSlot,
                          const std::wstring& libraryFile);
     ~CPresentationLibrary();

@@ -311,6 +311,15 @@ TEST(PresentationLibraryPair, AmlTypesWithoutTheirTextBuildTheBaseAloneAndSayWhy
         EXPECT_GE(copy.use_count(), 2);
     }
     s57test::SLookupMonitor m;
+    // Alone, an AML library without a file has no text to import.
+    try {
+        CPresentationLibrary aml(11, m.monitor, 0, L"");
+        ADD_FAILURE() << "an AML library was built without its text";
+    } catch (const env::CExceptionUser& e) {
+        EXPECT_EQ(e.GetProblem(), L"The AML presentation library 2.0.0 is not available");
+    }
+    env::TakeContextTrail(env::ThreadContextTrail());
+    m.log.lines.clear();
     const CPresentationLibraries single(8, m.monitor, 0, L"");
     EXPECT_EQ(single.GetSecond(), nullptr);
     EXPECT_TRUE(m.log.lines.end() == std::find(m.log.lines.begin(), m.log.lines.end(),
@@ -369,6 +378,25 @@ TEST(PresentationLibraryPair, LibraryFilesThatCannotBeReadAndFileNamesWithoutATi
                                   step.sourceFile == L"PresentationLibrary" && step.line == 712);
         EXPECT_TRUE(loading) << path;
     }
+    // A client's file cut anywhere is read within its bounds: it builds, or
+    // a malformed definition ends the load with an error.
+    const std::string draft = s57test::ReadDraftText();
+    const std::filesystem::path cut = folder / "cut.dai";
+    int builtCut = 0;
+    for (size_t length = 1; length < draft.size(); length += draft.size() / 13 + 7) {
+        std::ofstream(cut, std::ios::binary | std::ios::trunc).write(draft.data(), static_cast<std::streamsize>(length));
+        s57test::SLookupMonitor m;
+        try {
+            const CPresentationLibrary library(8, m.monitor, 0, plat::text::FromUtf8(cut.string()));
+            EXPECT_TRUE(library.IsBuilt()) << length;
+            EXPECT_LE(library.GetSymbologyCount(), LibraryOfType(8).GetSymbologyCount()) << length;
+            ++builtCut;
+        } catch (const env::CExceptionUser& e) {
+            EXPECT_FALSE(e.GetProblem().empty()) << length;
+        }
+        env::TakeContextTrail(env::ThreadContextTrail());
+    }
+    EXPECT_GT(builtCut, 0);
     // A folder path has no file title: the carried text is imported.
     const auto library = Build(1, plat::text::FromUtf8((folder / "").string()));
     EXPECT_TRUE(library->IsBuilt());
