@@ -617,7 +617,7 @@ TEST(PresentationLibraryLookup, AFullSymbologyListTakesNoMore)
 // ---------------------------------------------------------------------------
 // The harbour sample cell
 
-class HarbourCell : public testing::Test {
+class HarbourLookups : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
@@ -665,9 +665,9 @@ protected:
     static sencstatetest::CTestSenc* senc;
 };
 
-sencstatetest::CTestSenc* HarbourCell::senc = nullptr;
+sencstatetest::CTestSenc* HarbourLookups::senc = nullptr;
 
-TEST_F(HarbourCell, LateralBuoysAndLightsFindTheirEntries)
+TEST_F(HarbourLookups, LateralBuoysAndLightsFindTheirEntries)
 {
     const auto harbour = Harbour();
     const CPresentationLibrary& library = LibraryOfType(8);
