@@ -4,6 +4,7 @@
 // the reordering and the object-name rule's placements).
 #include "preslib/PresLibFile_Symbologies.h"
 #include "preslib/PresentationLibrary.h"
+#include "PresLibLookupTextSupport.h"
 #include "PresLibSymbolsTestSupport.h"
 
 #include <env/ContextScope.h>
@@ -22,46 +23,9 @@ using namespace s57;
 
 namespace symbologies_test {
 
-class CLookupLog : public qvx::CLogger::CDestination {
-public:
-    void Write(const std::wstring& text) override { lines.push_back(text); }
-    std::vector<std::wstring> lines;
-};
-
-struct SLookupMonitor {
-    qvx::CProgressMonitor monitor;
-    CLookupLog log;
-    SLookupMonitor() { monitor.SetDestination(2, &log); }
-    ~SLookupMonitor() { monitor.RemoveDestination(2); }
-};
-
-
-std::string LookupField(const std::string& tag, const std::string& data)
-{
-    char length[8];
-    std::snprintf(length, sizeof length, "%5zu", data.size());
-    return tag + length + data + "\r\n";
-}
-
-std::string Lbid(const std::string& edition)
-{
-    return LookupField("0001", "    0\x1F") +
-           LookupField("LBID", "LI00001NEWIHO\x1F" "0\x1F" + edition + "\x1F" "1997071811000019970431PR19961130x\x1F") +
-           LookupField("****", "");
-}
-
-// One look-up module; conditions as "CATLIT1\x1FCOLOUR3\x1F".
-std::string Lookup(const std::string& acronym, char geometry, const std::string& table, const std::string& conditions,
-                   const std::string& instructions, bool withAttc = true)
-{
-    std::string m = LookupField("0001", "    1\x1F") +
-                    LookupField("LUPT", "LU00001NIL" + acronym + geometry + "00005S" + table + "\x1F");
-    if (withAttc)
-        m += LookupField("ATTC", conditions.empty() ? std::string("\x1F") : conditions);
-    m += LookupField("INST", instructions + "\x1F") + LookupField("DISC", "STANDARD\x1F") +
-         LookupField("LUCM", "27010\x1F") + LookupField("****", "");
-    return m;
-}
+using s57test::Lbid;
+using s57test::Lookup;
+using s57test::SLookupMonitor;
 
 std::vector<SSymbologyImport> Import(const std::string& text, bool names, std::vector<std::wstring>* log = nullptr)
 {

@@ -94,12 +94,14 @@ inline vc::CRefPtr<s57::CFeature> MakeCoverage(const pvc::CGeoRect& r, uint32_t 
   return MakeArea(kMcovr, {{kCatcov, catcov}}, r, fidn);
 }
 
-inline vc::CRefPtr<s57::CFeature> MakePoint(uint16_t objl, const pvc::CGeoPos& pos, uint32_t fidn) {
+inline vc::CRefPtr<s57::CFeature> MakePoint(uint16_t objl, const pvc::CGeoPos& pos, uint32_t fidn,
+                                            const s57::AttributeList& attf = {}) {
   s57test::CFeatureRecordImage image;
   s57test::SFeatureSpec spec;
   spec.prim = 1;
   spec.objl = objl;
   spec.foid = s57::SFoid{550, fidn, 1};
+  spec.attf = attf;
   spec.fspt = {{110, 1, 255, 255, 255}};
   image.Add(spec);
   const auto records = image.Records();
