@@ -9,8 +9,8 @@
 #include <file/FileMapping.h>
 #include <file/FileName.h>
 #include <qvx/ProgressMonitor.h>
-#include <s57/Catalogue.h>
-#include <s57/Feature.h>
+#include <s57/catalogue/Catalogue.h>
+#include <s57/model/Feature.h>
 
 #include <algorithm>
 #include <mutex>

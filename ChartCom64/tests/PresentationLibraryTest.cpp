@@ -15,8 +15,8 @@
 
 #include <env/ContextScope.h>
 #include <env/Exception.h>
-#include <s57/Catalogue.h>
-#include <s57/Feature.h>
+#include <s57/catalogue/Catalogue.h>
+#include <s57/model/Feature.h>
 
 #include <plat/Text.h>
 
