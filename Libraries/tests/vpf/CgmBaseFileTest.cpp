@@ -205,6 +205,13 @@ TEST(CgmBaseFile, ElementRulesAndTheirFailures)
          L"Only 16 bit precision is supported"},
         {"POLYGON SET of 12 bytes", 4, 8, Bytes({0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6}), nullptr, nullptr},
         {"POLYLINE empty", 4, 1, {}, nullptr, nullptr},
+        {"INDEX PRECISION empty", 1, 6, {}, L"IndexPrecision invalid", L"Only 16 bit index precision supported"},
+        {"COLOUR MODEL empty", 1, 19, {}, nullptr, nullptr},
+        {"COLOUR INDEX PRECISION empty", 1, 8, {}, nullptr, nullptr},
+        {"LINE WIDTH SPECIFICATION MODE empty", 2, 3, {}, nullptr, nullptr},
+        {"EDGE WIDTH SPECIFICATION MODE empty", 2, 5, {}, nullptr, nullptr},
+        {"VDC INTEGER PRECISION empty", 3, 1, {}, L"VDC_IntPrecision invalid", L"Only 16 bit precision is supported"},
+        {"VDC EXTENT empty", 2, 6, {}, nullptr, nullptr},
         {"an element of no rule", 9, 2, Bytes({1, 2, 3}), nullptr, nullptr},
     };
     for (const Row& r : rows) {

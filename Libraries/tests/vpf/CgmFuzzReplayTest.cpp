@@ -50,11 +50,11 @@ TEST(CgmFuzz, SamplesFixturesAndMutantsReadWithoutFault)
     std::sort(samples.begin(), samples.end());
     ASSERT_EQ(samples.size(), 5u);
     for (const fs::path& p : samples)
-        seeds.push_back({"sample-" + p.filename().string(), qvfuzz::ReadSeed(p)});
+        seeds.push_back({p.filename().string(), qvfuzz::ReadSeed(p)});
     for (auto& f : cgmtestsupport::CgmFixtures())
-        seeds.push_back(std::move(f));
+        seeds.push_back({f.name + ".cgm", std::move(f.bytes)});
     for (auto& f : CgmCraftedSeeds())
-        seeds.push_back(std::move(f));
+        seeds.push_back({f.name + ".cgm", std::move(f.bytes)});
     // The seed folder in the tree holds the inputs of past faults.
     for (auto& bytes : qvfuzz::ReadSeedFolder(fs::path(QV_FUZZ_SEEDS) / "FuzzCgm"))
         seeds.push_back({"tree", std::move(bytes)});
@@ -70,7 +70,7 @@ TEST(CgmFuzz, SamplesFixturesAndMutantsReadWithoutFault)
     for (const auto& s : seeds) {
         if (s.name == "tree")
             continue;
-        std::ofstream f(out / (s.name + ".cgm"), std::ios::binary | std::ios::trunc);
+        std::ofstream f(out / s.name, std::ios::binary | std::ios::trunc);
         f.write(reinterpret_cast<const char*>(s.bytes.data()), static_cast<std::streamsize>(s.bytes.size()));
     }
 }

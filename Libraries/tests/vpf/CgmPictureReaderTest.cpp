@@ -380,6 +380,35 @@ TEST(CgmPictureReader, EllipseAxisFormIsTheConjugateDiameterEllipse)
     EXPECT_LT(worst, 1e-3);
 }
 
+// Attribute elements with parameters that stop short: what is missing reads
+// as 0, nothing is read past the element.
+TEST(CgmPictureReader, ShortAttributeParameters)
+{
+    cgmtest::CCgmWriter w = cgmtest::SymbolFrame("short", 8);
+    w.ColourTable(0, {0xFF0A0B0Cu})
+        .Element(5, 37, CCgmParams().I16(1).bytes)  // LINE CAP without the dash cap
+        .Element(5, 33, CCgmParams().I16(4).I16(5).bytes) // PATTERN SIZE without the width vector
+        .Element(5, 4)                                // LINE COLOUR without its index: index 0
+        .Element(5, 3, CCgmParams().U8(0x01).bytes)   // LINE WIDTH of one byte
+        .Element(3, 4)                                // TRANSPARENCY off
+        .Element(5, 30, CCgmParams().U8(0).bytes)     // EDGE VISIBILITY of one zero byte
+        .Element(5, 32, CCgmParams().I16(2).I16(1).bytes); // PATTERN TABLE without ny: no pattern
+    const CCgmBaseFile file = Parsed(Finish(w));
+    CCgmPictureReader r(file);
+    while (r.Next()) {
+    }
+    EXPECT_EQ(r.LineCap(), 1);
+    EXPECT_EQ(r.DashCap(), 0);
+    EXPECT_EQ(r.PatternHeight(), 5);
+    EXPECT_EQ(r.PatternWidth(), 0);
+    EXPECT_EQ(r.LineColour(), 0xFF0A0B0Cu);
+    EXPECT_EQ(r.LineWidth(), 0x100);
+    EXPECT_FALSE(r.Transparency());
+    EXPECT_FALSE(r.EdgeVisible());
+    EXPECT_EQ(r.PatternCount(), 3u);
+    EXPECT_EQ(r.Pattern(2), nullptr);
+}
+
 TEST(CgmPictureReader, DecoderFailuresPropagateOutOfNext)
 {
     CCgmWriter w;
