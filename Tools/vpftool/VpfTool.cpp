@@ -8,16 +8,25 @@
 //                         the database's name and one library of it: its
 //                         product, usage scale, scale class, extent,
 //                         coverages and tiles
+//   vpftool cgm FILE      a CGM symbol file: its elements by name with their
+//                         parameter sizes, then the metafile settings; for a
+//                         file outside the symbol set's subset, the elements
+//                         up to the one refused and the reason
 // File names are matched without regard to case where the exact name is
 // absent, as the reader does on VPF media.
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
+#include <env/Exception.h>
 #include <plat/Text.h>
 #include <vpf/Coverage.h>
 #include <vpf/Database.h>
 #include <vpf/Library.h>
+#include <vpf/CgmBaseFile.h>
 #include <vpf/PrimitivesFolder.h>
 #include <vpf/Table.h>
 #include <vpf/ThematicIndex.h>
@@ -150,6 +159,55 @@ int PrintLibrary(const char* databasePath, const char* name)
     return 1;
 }
 
+void PrintCgmElements(const vpf::CCgmBaseFile& cgm)
+{
+    std::printf("Elements: %zu\n", cgm.Elements().size());
+    for (size_t i = 0; i < cgm.Elements().size(); ++i) {
+        const vpf::SCgmElement& e = cgm.Elements()[i];
+        std::printf("  %zu %s (%d/%d) %zu bytes\n", i, Narrow(vpf::CgmElementName(e.Code())).c_str(), e.elementClass,
+                    e.elementId, e.parameters.size());
+    }
+}
+
+int PrintCgm(const char* file)
+{
+    try {
+        const vpf::CCgmBaseFile cgm(plat::text::FromUtf8(file));
+        std::printf("Name: %s\n", Narrow(cgm.Name()).c_str());
+        PrintCgmElements(cgm);
+        const vpf::SCgmExtent& x = cgm.VdcExtent();
+        std::printf("Real precision: %d\n", cgm.RealPrecision());
+        std::printf("Colour index precision: %d\n", cgm.ColourIndexPrecision());
+        std::printf("Colour model: %d\n", cgm.ColourModel());
+        std::printf("Colour selection mode: %d\n", cgm.ColourSelectionMode());
+        std::printf("Maximum colour index: %u\n", cgm.MaximumColourIndex());
+        std::printf("Scale factor: %g mm per VDC unit\n", cgm.ScaleFactor());
+        std::printf("Background colour: 0x%08X\n", cgm.BackgroundColour());
+        std::printf("VDC extent: %g, %g, %g, %g\n", x.x, x.y, x.width, x.height);
+        std::printf("Body start: %d\n", cgm.BodyStart());
+        std::printf("Picture end: %d\n", cgm.PictureEnd());
+        return 0;
+    } catch (const env::CExceptionBase& e) {
+        // Where it stopped: the bytes parsed again up to the refused element.
+        std::ifstream in(file, std::ios::binary);
+        const std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+        vpf::CCgmBaseFile partial;
+        try {
+            partial.Parse(bytes.data(), bytes.size(), plat::text::FromUtf8(file));
+        } catch (const env::CExceptionBase&) {
+        }
+        PrintCgmElements(partial);
+        std::fprintf(stderr, "vpftool: %s: %s", file, Narrow(e.GetProblem()).c_str());
+        if (!e.GetDetail().empty())
+            std::fprintf(stderr, " (%s)", Narrow(e.GetDetail()).c_str());
+        if (!partial.Elements().empty())
+            std::fprintf(stderr, " at element %zu, %s", partial.Elements().size() - 1,
+                         Narrow(vpf::CgmElementName(partial.LastCode())).c_str());
+        std::fprintf(stderr, "\n");
+        return 1;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -162,8 +220,10 @@ int main(int argc, char** argv)
         return PrintTopology(argv[2]);
     if (argc == 4 && std::strcmp(argv[1], "library") == 0)
         return PrintLibrary(argv[2], argv[3]);
+    if (argc == 3 && std::strcmp(argv[1], "cgm") == 0)
+        return PrintCgm(argv[2]);
     std::fprintf(stderr,
                  "usage: vpftool table FILE | vpftool index FILE | vpftool topo FOLDER | "
-                 "vpftool library DATABASE NAME\n");
+                 "vpftool library DATABASE NAME | vpftool cgm FILE\n");
     return 2;
 }

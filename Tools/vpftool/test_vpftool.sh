@@ -48,6 +48,21 @@ expect_output "lists no library none" "$TOOL" library "$DNC" none
 expect_output "is not a readable VPF table" "$TOOL" table "$DNC/none"
 expect_output "usage:" "$TOOL"
 
+# CGM symbol files: nav1.cgm loads; the clip-art and illustration files use
+# colours and VDC outside the subset.
+CGM="$DATA/cgm"
+expect_output "Elements: 1028" "$TOOL" cgm "$CGM/nav1.cgm"
+expect_output "  31 E_BeginPictureBody (0/4) 0 bytes" "$TOOL" cgm "$CGM/nav1.cgm"
+expect_output "  18 E_ScalingMode (2/1) 6 bytes" "$TOOL" cgm "$CGM/nav1.cgm"
+expect_output "Scale factor: 0.0254 mm per VDC unit" "$TOOL" cgm "$CGM/nav1.cgm"
+expect_output "VDC extent: 722, 1596, 7059, 8558" "$TOOL" cgm "$CGM/nav1.cgm"
+expect_output "Picture end: 1026" "$TOOL" cgm "$CGM/nav1.cgm"
+expect_output "ColourPrecision invalid (Only 8 bit colour precision supprted) at element 5, E_ColourPrecision" \
+  "$TOOL" cgm "$CGM/ANTENNA.CGM"
+expect_output "VDC_Type invalid (Only VDC_Int (0) supported) at element 6, E_VDC_Type" \
+  "$TOOL" cgm "$CGM/ICN-S1000DBIKE-AAA-DA24000-0-C0419-12345-A-04-1.CGM"
+expect_output "Unable to open file" "$TOOL" cgm "$CGM/none.cgm"
+
 # The original is untouched.
 [[ -f "$DATA/vpf/dnc17/DNC17/COA17D/CUL/GJNG/EDX" ]] || fail "the sample data lost EDX"
 if ((failures)); then exit 1; fi
