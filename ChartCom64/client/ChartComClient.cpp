@@ -64,27 +64,17 @@ void PrintPalette(IDisplayPalette& palette)
     std::printf("PalType %d, Saturation %g, Luminance %g\n", int(type), saturation, luminance);
 }
 
-int Palette()
+void Palette()
 {
-    CoInitialize();
-    int result = 0;
-    try {
-        GUID clsid{};
-        ThrowIfFailed(CLSIDFromProgID(L"ChartCom.DisplayPalette", &clsid));
-        CComPtr<IDisplayPalette> palette;
-        ThrowIfFailed(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDisplayPalette, palette.Out()));
-        PrintPalette(*palette.Get());
-        ThrowIfFailed(palette->put_PalType(static_cast<PaletteType>(42)));
-        ThrowIfFailed(palette->put_Saturation(-1.0));
-        ThrowIfFailed(palette->put_Luminance(1000.0));
-        PrintPalette(*palette.Get());
-    } catch (const CComError& e) {
-        std::fprintf(stderr, "%s\n", plat::text::ToUtf8(e.ErrorMessage()).c_str());
-        result = 1;
-    }
-    CoFreeUnusedLibraries();
-    CoUninitialize();
-    return result;
+    GUID clsid{};
+    ThrowIfFailed(CLSIDFromProgID(L"ChartCom.DisplayPalette", &clsid));
+    CComPtr<IDisplayPalette> palette;
+    ThrowIfFailed(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDisplayPalette, palette.Out()));
+    PrintPalette(*palette.Get());
+    ThrowIfFailed(palette->put_PalType(static_cast<PaletteType>(42)));
+    ThrowIfFailed(palette->put_Saturation(-1.0));
+    ThrowIfFailed(palette->put_Luminance(1000.0));
+    PrintPalette(*palette.Get());
 }
 
 // The answer of a call: its HRESULT and, on failure, the error object's
@@ -198,12 +188,14 @@ void PrintLibrary()
     std::printf("After the Library's release: %s\n", Shown(50, 3).c_str());
 }
 
-int Library()
+// Runs a command with the component layer initialised; a failure is
+// reported with the error object's text.
+int RunWithComponents(void (*command)())
 {
     CoInitialize();
     int result = 0;
     try {
-        PrintLibrary();
+        command();
     } catch (const CComError& e) {
         std::fprintf(stderr, "%s\n", plat::text::ToUtf8(e.ErrorMessage()).c_str());
         result = 1;
@@ -218,8 +210,8 @@ int Library()
 int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "palette") == 0)
-        return Palette();
+        return RunWithComponents(&Palette);
     if (argc > 1 && std::strcmp(argv[1], "library") == 0)
-        return Library();
+        return RunWithComponents(&PrintLibrary);
     return PrintVersion(argc > 1 ? argv[1] : QV_CHARTCOM_PATH);
 }

@@ -29,6 +29,28 @@ dag::CLatLonFormatterDB* Database()
     return CChartComApp::Instance().FormatterDatabase().get();
 }
 
+// Runs work on the database, or reports that there is none.
+template <class Work>
+HRESULT WithDatabase(Work&& work)
+{
+    dag::CLatLonFormatterDB* database = Database();
+    if (!database)
+        return NoDatabase();
+    return work(*database);
+}
+
+// Stores what read takes from the database.
+template <class T, class Read>
+HRESULT ReadSetting(T* value, Read&& read)
+{
+    if (!value)
+        return E_POINTER;
+    return WithDatabase([&](const dag::CLatLonFormatterDB& database) {
+        *value = read(database);
+        return S_OK;
+    });
+}
+
 } // namespace
 
 int FormatNumberOf(LatLonFormat format)
@@ -67,81 +89,61 @@ std::optional<std::wstring> FormatPosition(const pvc::CGeoPoint& position)
 
 HRESULT CGeoPointFormatter::get_UseUniversalGrid(VARIANT_BOOL* value)
 {
-    if (!value)
-        return E_POINTER;
-    const dag::CLatLonFormatterDB* database = Database();
-    if (!database)
-        return NoDatabase();
-    *value = database->GetUseUniversalGrid() ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
+    return ReadSetting(value, [](const dag::CLatLonFormatterDB& database) {
+        return database.GetUseUniversalGrid() ? VARIANT_TRUE : VARIANT_FALSE;
+    });
 }
 
 HRESULT CGeoPointFormatter::put_UseUniversalGrid(VARIANT_BOOL value)
 {
-    dag::CLatLonFormatterDB* database = Database();
-    if (!database)
-        return NoDatabase();
-    database->SetUseUniversalGrid(value != VARIANT_FALSE);
-    return S_OK;
+    return WithDatabase([&](dag::CLatLonFormatterDB& database) {
+        database.SetUseUniversalGrid(value != VARIANT_FALSE);
+        return S_OK;
+    });
 }
 
 HRESULT CGeoPointFormatter::get_UseNationalGrid(VARIANT_BOOL* value)
 {
-    if (!value)
-        return E_POINTER;
-    const dag::CLatLonFormatterDB* database = Database();
-    if (!database)
-        return NoDatabase();
-    *value = database->GetUseNationalGrid() ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
+    return ReadSetting(value, [](const dag::CLatLonFormatterDB& database) {
+        return database.GetUseNationalGrid() ? VARIANT_TRUE : VARIANT_FALSE;
+    });
 }
 
 HRESULT CGeoPointFormatter::put_UseNationalGrid(VARIANT_BOOL value)
 {
-    dag::CLatLonFormatterDB* database = Database();
-    if (!database)
-        return NoDatabase();
-    database->SetUseNationalGrid(value != VARIANT_FALSE);
-    return S_OK;
+    return WithDatabase([&](dag::CLatLonFormatterDB& database) {
+        database.SetUseNationalGrid(value != VARIANT_FALSE);
+        return S_OK;
+    });
 }
 
 HRESULT CGeoPointFormatter::get_Format(LatLonFormat* value)
 {
-    if (!value)
-        return E_POINTER;
-    const dag::CLatLonFormatterDB* database = Database();
-    if (!database)
-        return NoDatabase();
-    *value = LatLonFormatOf(database->GetCurrentFormatIndex());
-    return S_OK;
+    return ReadSetting(value, [](const dag::CLatLonFormatterDB& database) {
+        return LatLonFormatOf(database.GetCurrentFormatIndex());
+    });
 }
 
 HRESULT CGeoPointFormatter::put_Format(LatLonFormat value)
 {
-    dag::CLatLonFormatterDB* database = Database();
-    if (!database)
-        return NoDatabase();
-    database->SetCurrentFormatIndex(FormatNumberOf(value));
-    return S_OK;
+    return WithDatabase([&](dag::CLatLonFormatterDB& database) {
+        database.SetCurrentFormatIndex(FormatNumberOf(value));
+        return S_OK;
+    });
 }
 
 HRESULT CGeoPointFormatter::get_UniversalGrid(UniversalGridType* value)
 {
-    if (!value)
-        return E_POINTER;
-    const dag::CLatLonFormatterDB* database = Database();
-    if (!database)
-        return NoDatabase();
-    *value = database->GetUniversalGridName() == L"MGRS" ? Grid_MGRS : Grid_UTM;
-    return S_OK;
+    return ReadSetting(value, [](const dag::CLatLonFormatterDB& database) {
+        return database.GetUniversalGridName() == L"MGRS" ? Grid_MGRS : Grid_UTM;
+    });
 }
 
 HRESULT CGeoPointFormatter::put_UniversalGrid(UniversalGridType value)
 {
-    dag::CLatLonFormatterDB* database = Database();
-    if (!database)
-        return NoDatabase();
-    return database->SelectUniversalGrid(value == Grid_MGRS ? L"MGRS" : L"UTM") ? S_OK : E_INVALIDARG;
+    return WithDatabase([&](dag::CLatLonFormatterDB& database) {
+        return database.SelectUniversalGrid(value == Grid_MGRS ? L"MGRS" : L"UTM") ? S_OK : E_INVALIDARG;
+    });
 }
 
 } // namespace chartcom

@@ -2,6 +2,7 @@
 // point objects, made by their ProgIDs from the real library as a client
 // makes them.
 #include "ComTestSupport.h"
+#include "com/GeoPoint.h"
 
 #include <ChartCom64.h>
 
@@ -267,6 +268,7 @@ TEST_F(ComLibrary, PositionsShowInTheGridThatCoversThem)
     EXPECT_EQ(Formatted(48.85, 2.35), L"48.850000°N 2.350000°E");
     // An undefined position has no text.
     EXPECT_EQ(Formatted(0.0, 1000.0), L"<null>");
+    EXPECT_EQ(Formatted(std::nan(""), 0.0), L"<null>");
 }
 
 TEST_F(ComLibrary, PointsReadAndWriteTheirPlainDecimalText)
@@ -599,6 +601,43 @@ TEST_F(ComLibrary, PointsCopyAndCloneIntoNewObjects)
     double lat = 0;
     copy->get_Lat(&lat);
     EXPECT_EQ(lat, -33.9);
+}
+
+// What the SDK's own objects read and fill through a point collection.
+TEST(ComGeoPoints, HandOverPositionsToAndFromTheSdk)
+{
+    CComPtr<IGeoPoints> points;
+    const std::vector<pvc::CGeoPoint> positions{pvc::CGeoPoint(50.5, -1.25), pvc::CGeoPoint(), pvc::CGeoPoint(-10, 170)};
+    ASSERT_EQ(chartcom::CGeoPoints::CreateFromPositions(positions, &points), S_OK);
+    int32_t count = 0;
+    ASSERT_EQ(points->get_Count(&count), S_OK);
+    EXPECT_EQ(count, 3);
+    chartcom::CGeoPoints* collection = atlx::Resolve<chartcom::CGeoPoints>(points.Get());
+    ASSERT_NE(collection, nullptr);
+    const std::vector<pvc::CGeoPoint> read = collection->GetPositions();
+    ASSERT_EQ(read.size(), 3u);
+    EXPECT_EQ(read[0], positions[0]);
+    EXPECT_FALSE(read[1].IsDefined()) << "an undefined position stays undefined";
+    EXPECT_EQ(read[2], positions[2]);
+
+    // A changed member and an appended one show.
+    CComPtr<IGeoPoint> first;
+    ASSERT_EQ(points->get_Item(CComVariant(int32_t(1)), &first), S_OK);
+    first->put_Lat(100);
+    first->put_Lon(10);
+    ASSERT_EQ(points->AddLatLon(1, 2), S_OK);
+    const std::vector<pvc::CGeoPoint> changed = collection->GetPositions();
+    ASSERT_EQ(changed.size(), 4u);
+    EXPECT_EQ(changed[0], pvc::CGeoPoint(80, -170));
+    EXPECT_EQ(changed[3], pvc::CGeoPoint(1, 2));
+
+    ASSERT_EQ(collection->SetPositions({pvc::CGeoPoint(3, 4)}), S_OK);
+    ASSERT_EQ(points->get_Count(&count), S_OK);
+    EXPECT_EQ(count, 1);
+    double lat = 0;
+    first->get_Lat(&lat);
+    EXPECT_EQ(lat, 100.0) << "a point taken out before the refill is its own object";
+    EXPECT_EQ(chartcom::CGeoPoints::CreateFromPositions(positions, nullptr), E_POINTER);
 }
 
 } // namespace com_library_test
