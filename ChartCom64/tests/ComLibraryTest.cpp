@@ -2,6 +2,7 @@
 // point objects, made by their ProgIDs from the real library as a client
 // makes them.
 #include "ComTestSupport.h"
+#include "com/ChartComModule.h"
 #include "com/GeoPoint.h"
 
 #include <ChartCom64.h>
@@ -638,6 +639,37 @@ TEST(ComGeoPoints, HandOverPositionsToAndFromTheSdk)
     first->get_Lat(&lat);
     EXPECT_EQ(lat, 100.0) << "a point taken out before the refill is its own object";
     EXPECT_EQ(chartcom::CGeoPoints::CreateFromPositions(positions, nullptr), E_POINTER);
+}
+
+// The members a late-bound client finds, with the dispids of the interfaces.
+TEST(ComTypeLibrary, DescribesTheLibraryFormatterAndPointInterfaces)
+{
+    const CTypeLibrary& lib = chartcom::TypeLibrary();
+    auto members = [&](const GUID& iid) {
+        std::vector<std::pair<std::wstring, int32_t>> list;
+        const CTypeLibInterface* itf = lib.FindInterface(iid);
+        EXPECT_NE(itf, nullptr);
+        if (itf)
+            for (const CTypeLibMember& m : itf->members)
+                list.emplace_back(m.name, m.dispid);
+        return list;
+    };
+    using List = std::vector<std::pair<std::wstring, int32_t>>;
+    EXPECT_EQ(members(IID_ILibrary),
+              (List{{L"Construct", 1}, {L"DoIdle", 4}, {L"Version", 9}, {L"GeoPointFormatter", 10}, {L"Address", 11}}));
+    EXPECT_EQ(members(IID_IGeoPoints), (List{{L"Item", 0}, {L"Count", 1}, {L"_NewEnum", -4}, {L"Add", 2},
+                                            {L"Remove", 3}, {L"Clear", 4}, {L"AddLatLon", 5}, {L"Copy", 6},
+                                            {L"Address", 7}}));
+    const List point = members(IID_IGeoPoint);
+    ASSERT_EQ(point.size(), 12u);
+    EXPECT_EQ(point.back(), (std::pair<std::wstring, int32_t>{L"ParseMGRS", 9}));
+    EXPECT_EQ(members(IID_IGeoPointFormatter).size(), 9u);
+    std::vector<std::pair<std::wstring, int32_t>> grids;
+    for (const CTypeLibEnum& e : lib.enums)
+        if (std::wstring(e.name) == L"UniversalGridType")
+            for (const CTypeLibEnumValue& v : e.values)
+                grids.emplace_back(v.name, v.value);
+    EXPECT_EQ(grids, (List{{L"Grid_UTM", 0}, {L"Grid_MGRS", 2}}));
 }
 
 } // namespace com_library_test
