@@ -161,15 +161,18 @@ void PrintLibrary()
 
     CComPtr<IGeoPoint> point = Make<IGeoPoint>(L"ChartCom.GeoPoint", IID_IGeoPoint);
     CComBSTR text;
-    std::printf("ParseMGRS 31 U DQ 00000 00000: %s\n", Answer(point->ParseMGRS(CComBSTR(L"31 U DQ 00000 00000"))).c_str());
+    std::printf("ParseMGRS 31 U DQ 00000 00000: %s\n",
+                Answer(point->ParseMGRS(CComBSTR(L"31 U DQ 00000 00000"))).c_str());
     ThrowIfFailed(point->get_LatLonString(&text));
     std::printf("LatLonString: %s\n", Text(text).c_str());
-    std::printf("ParseMGRS 31U DQ 00000 00000: %s\n", Answer(point->ParseMGRS(CComBSTR(L"31U DQ 00000 00000"))).c_str());
+    std::printf("ParseMGRS 31U DQ 00000 00000: %s\n",
+                Answer(point->ParseMGRS(CComBSTR(L"31U DQ 00000 00000"))).c_str());
     std::printf("ParseUTM E003 N 500000 0: %s\n", Answer(point->ParseUTM(CComBSTR(L"E003 N 500000 0"))).c_str());
     ThrowIfFailed(point->get_LatLonString(&text));
     std::printf("LatLonString: %s\n", Text(text).c_str());
     std::printf("LatLonString 0,1000: %s\n", Answer(point->put_LatLonString(CComBSTR(L"0,1000"))).c_str());
-    std::printf("ParseLatLon 50°30'N 1°15'W: %s\n", Answer(point->ParseLatLon(CComBSTR(L"50°30'N 1°15'W"))).c_str());
+    std::printf("ParseLatLon 50°30'N 1°15'W: %s\n",
+                Answer(point->ParseLatLon(CComBSTR(L"50°30'N 1°15'W"))).c_str());
     ThrowIfFailed(point->get_LatLonString(&text));
     std::printf("LatLonString: %s\n", Text(text).c_str());
 

@@ -271,6 +271,7 @@ private:
 // A creatable, modifiable collection of interface pointers that clients
 // may also copy through ICloneable.
 template <class Derived, class Itf, const GUID& Iid, const GUID& Clsid, class ItemItf>
-using CCoCollectionClassCloneableIDL = CCloneableOn<Derived, Itf, ICollectionModify<Derived, Itf, Iid, Clsid, ItemItf>>;
+using CCoCollectionClassCloneableIDL =
+    CCloneableOn<Derived, Itf, ICollectionModify<Derived, Itf, Iid, Clsid, ItemItf>>;
 
 } // namespace atlx
