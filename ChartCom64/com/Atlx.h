@@ -213,6 +213,11 @@ public:
 template <class Derived, class Itf, const GUID& Iid, const GUID& Clsid>
 using CCoClassIDL = CDualImpl<Derived, Itf, Iid, Clsid>;
 
+// A class only the SDK makes (CreateNotAggregated): no factory, no script;
+// the class identity names it in the live-object registry.
+template <class Derived, class Itf, const GUID& Iid, const GUID& Clsid>
+using CCoClassNoIDL = CDualImpl<Derived, Itf, Iid, Clsid>;
+
 // The object behind an interface pointer a client handed to the SDK: only
 // an object of class T that this process's SDK made and that still lives;
 // null for anything else (a client's own implementation, a released object,

@@ -1,6 +1,8 @@
 #include "com/ChartComModule.h"
 
 #include "com/DisplayPalette.h"
+#include "com/GeoPoint.h"
+#include "com/Library.h"
 #include "com/YARVTables.h"
 
 #include <plat/com/Client.h>
@@ -22,9 +24,9 @@ namespace {
 // lookup. A class not built yet has no creator.
 const CObjectMapEntry kObjectMap[] = {
     {L"DisplayPalette", &CLSID_DisplayPalette, 203, true, false, &CDisplayPalette::CreateNotAggregated},
-    {L"GeoPoints", &CLSID_GeoPoints, 207, true, false, nullptr},
+    {L"GeoPoints", &CLSID_GeoPoints, 207, true, false, &CGeoPoints::CreateNotAggregated},
     {L"GeoArea", &CLSID_GeoArea, 206, true, false, nullptr},
-    {L"GeoPoint", &CLSID_GeoPoint, 208, true, false, nullptr},
+    {L"GeoPoint", &CLSID_GeoPoint, 208, true, false, &CGeoPoint::CreateNotAggregated},
     {L"GeoLine", &CLSID_GeoLine, 210, true, false, nullptr},
     {L"GeoRect", &CLSID_GeoRect, 209, true, false, nullptr},
     {L"PixelRect", &CLSID_PixelRect, 229, true, false, nullptr},
@@ -40,7 +42,7 @@ const CObjectMapEntry kObjectMap[] = {
     {L"S57ColourValues", &CLSID_S57ColourValues, 232, true, false, nullptr},
     {L"HTMLGenerator", &CLSID_HTMLGenerator, 234, true, false, nullptr},
     {L"S57Draw", &CLSID_S57Draw, 225, true, true, nullptr},
-    {L"Library", &CLSID_Library, 202, true, false, nullptr},
+    {L"Library", &CLSID_Library, 202, true, false, &CLibrary::CreateNotAggregated},
     {L"S57FeatureIdentifiers", &CLSID_S57FeatureIdentifiers, 224, true, false, nullptr},
     {L"S57ProductAndUsages", &CLSID_S57ProductAndUsages, 220, true, false, nullptr},
     {L"PixelSize", &CLSID_PixelSize, 228, true, false, nullptr},

@@ -7,10 +7,10 @@
 
 namespace atlx {
 
-template <class Derived, class Itf, const GUID& Iid, const GUID& Clsid>
-class CCoClassCloneable : public CDualImpl<Derived, Itf, Iid, Clsid>, public plat::com::ICloneable {
-    using Base = CDualImpl<Derived, Itf, Iid, Clsid>;
-
+// ICloneable over Base, a class built on CDualImpl with the default
+// interface Itf (a plain class or a collection).
+template <class Derived, class Itf, class Base>
+class CCloneableOn : public Base, public plat::com::ICloneable {
 public:
     HRESULT QueryInterface(const GUID& iid, void** object) override { return Base::QueryInterface(iid, object); }
     uint32_t AddRef() override { return Base::AddRef(); }
@@ -49,5 +49,13 @@ public:
         return nullptr;
     }
 };
+
+// A class only the SDK makes, cloneable.
+template <class Derived, class Itf, const GUID& Iid, const GUID& Clsid>
+using CCoClassCloneable = CCloneableOn<Derived, Itf, CDualImpl<Derived, Itf, Iid, Clsid>>;
+
+// A creatable class (factory and registration script), cloneable.
+template <class Derived, class Itf, const GUID& Iid, const GUID& Clsid>
+using CCoClassCloneableReg = CCoClassCloneable<Derived, Itf, Iid, Clsid>;
 
 } // namespace atlx

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "com/Atlx.h"
+#include "com/Cloneable.h"
 
 #include <plat/com/ComPtr.h>
 #include <plat/com/Variant.h>
@@ -266,5 +267,11 @@ private:
                 item->Release();
     }
 };
+
+// A creatable, modifiable collection of interface pointers that clients
+// may also copy through ICloneable.
+template <class Derived, class Itf, const GUID& Iid, const GUID& Clsid, class ItemItf>
+using CCoCollectionClassCloneableIDL =
+    CCloneableOn<Derived, Itf, ICollectionModify<Derived, Itf, Iid, Clsid, ItemItf>>;
 
 } // namespace atlx

@@ -5,6 +5,7 @@
 #include "com/ChartComModule.h"
 #include "com/GdiplusSession.h"
 #include "com/DisplayPalette.h"
+#include "ComTestSupport.h"
 
 #include <ChartCom64.h>
 
@@ -60,26 +61,8 @@ std::string Joined(const std::vector<std::wstring>& lines)
     return text;
 }
 
-class ComModule : public ::testing::Test {
+class ComModule : public com_test_support::ComRegistryTest {
 protected:
-    void SetUp() override
-    {
-        m_dir = std::filesystem::temp_directory_path() /
-                ("qv-com-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
-        setenv("QV_REGISTRY_USER_DIR", m_dir.c_str(), 1);
-        setenv("QV_REGISTRY_MACHINE_DIR", m_dir.c_str(), 1);
-        CoInitialize();
-    }
-    void TearDown() override
-    {
-        CoUninitialize();
-        unsetenv("QV_REGISTRY_USER_DIR");
-        unsetenv("QV_REGISTRY_MACHINE_DIR");
-        std::filesystem::remove_all(m_dir);
-    }
     std::vector<std::wstring> Classes(const std::wstring& module = {})
     {
         std::vector<std::wstring> lines;
@@ -89,36 +72,10 @@ protected:
             Dump(root, L"", module, lines);
         return lines;
     }
-    // The real library's entry points.
-    struct Library {
-        void* handle = nullptr;
-        DllRegisterServerFn registerServer = nullptr;
-        DllRegisterServerFn unregisterServer = nullptr;
-        DllCanUnloadNowFn canUnloadNow = nullptr;
-    };
-    Library Open()
-    {
-        Library lib;
-        lib.handle = dlopen(QV_CHARTCOM_PATH, RTLD_NOW | RTLD_LOCAL);
-        EXPECT_NE(lib.handle, nullptr) << dlerror();
-        lib.registerServer = reinterpret_cast<DllRegisterServerFn>(dlsym(lib.handle, "DllRegisterServer"));
-        lib.unregisterServer = reinterpret_cast<DllRegisterServerFn>(dlsym(lib.handle, "DllUnregisterServer"));
-        lib.canUnloadNow = reinterpret_cast<DllCanUnloadNowFn>(dlsym(lib.handle, "DllCanUnloadNow"));
-        return lib;
-    }
-    // A host asks before it unloads, so the library gives back what it keeps.
-    static void Close(Library& lib)
-    {
-        ASSERT_NE(lib.canUnloadNow, nullptr);
-        EXPECT_EQ(lib.canUnloadNow(), S_OK);
-        dlclose(lib.handle);
-    }
     static std::wstring ModulePath()
     {
         return plat::text::FromUtf8(std::filesystem::canonical(QV_CHARTCOM_PATH).string());
     }
-
-    std::filesystem::path m_dir;
 };
 
 const std::vector<std::wstring> kGoldenRegistration = {
@@ -138,7 +95,50 @@ const std::vector<std::wstring> kGoldenRegistration = {
     L"\\ChartCom.DisplayPalette.3 [@] = DisplayPalette Class",
     L"\\ChartCom.DisplayPalette.3\\CLSID",
     L"\\ChartCom.DisplayPalette.3\\CLSID [@] = {cb25f5f6-d7a3-4c1e-9b52-5e0f7a3c91d4}",
+    L"\\ChartCom.GeoPoint",
+    L"\\ChartCom.GeoPoint [@] = GeoPoint Class",
+    L"\\ChartCom.GeoPoint\\CLSID",
+    L"\\ChartCom.GeoPoint\\CLSID [@] = {cb25f5f7-d7a3-4c1e-9b52-5e0f7a3c91d4}",
+    L"\\ChartCom.GeoPoint\\CurVer",
+    L"\\ChartCom.GeoPoint\\CurVer [@] = ChartCom.GeoPoint.3",
+    L"\\ChartCom.GeoPoint.3",
+    L"\\ChartCom.GeoPoint.3 [@] = GeoPoint Class",
+    L"\\ChartCom.GeoPoint.3\\CLSID",
+    L"\\ChartCom.GeoPoint.3\\CLSID [@] = {cb25f5f7-d7a3-4c1e-9b52-5e0f7a3c91d4}",
+    L"\\ChartCom.GeoPoints",
+    L"\\ChartCom.GeoPoints [@] = GeoPoints Class",
+    L"\\ChartCom.GeoPoints\\CLSID",
+    L"\\ChartCom.GeoPoints\\CLSID [@] = {cb25f5f8-d7a3-4c1e-9b52-5e0f7a3c91d4}",
+    L"\\ChartCom.GeoPoints\\CurVer",
+    L"\\ChartCom.GeoPoints\\CurVer [@] = ChartCom.GeoPoints.3",
+    L"\\ChartCom.GeoPoints.3",
+    L"\\ChartCom.GeoPoints.3 [@] = GeoPoints Class",
+    L"\\ChartCom.GeoPoints.3\\CLSID",
+    L"\\ChartCom.GeoPoints.3\\CLSID [@] = {cb25f5f8-d7a3-4c1e-9b52-5e0f7a3c91d4}",
+    L"\\ChartCom.Library",
+    L"\\ChartCom.Library [@] = Library Class",
+    L"\\ChartCom.Library\\CLSID",
+    L"\\ChartCom.Library\\CLSID [@] = {cb25f5f5-d7a3-4c1e-9b52-5e0f7a3c91d4}",
+    L"\\ChartCom.Library\\CurVer",
+    L"\\ChartCom.Library\\CurVer [@] = ChartCom.Library.3",
+    L"\\ChartCom.Library.3",
+    L"\\ChartCom.Library.3 [@] = Library Class",
+    L"\\ChartCom.Library.3\\CLSID",
+    L"\\ChartCom.Library.3\\CLSID [@] = {cb25f5f5-d7a3-4c1e-9b52-5e0f7a3c91d4}",
     L"\\CLSID",
+    L"\\CLSID\\{cb25f5f5-d7a3-4c1e-9b52-5e0f7a3c91d4}",
+    L"\\CLSID\\{cb25f5f5-d7a3-4c1e-9b52-5e0f7a3c91d4} [@] = Library Class",
+    L"\\CLSID\\{cb25f5f5-d7a3-4c1e-9b52-5e0f7a3c91d4} [AppID] = {9318EDC7-FD4A-437C-B1D9-D7581A23925E}",
+    L"\\CLSID\\{cb25f5f5-d7a3-4c1e-9b52-5e0f7a3c91d4}\\InprocServer32",
+    L"\\CLSID\\{cb25f5f5-d7a3-4c1e-9b52-5e0f7a3c91d4}\\InprocServer32 [@] = <MODULE>",
+    L"\\CLSID\\{cb25f5f5-d7a3-4c1e-9b52-5e0f7a3c91d4}\\InprocServer32 [ThreadingModel] = Apartment",
+    L"\\CLSID\\{cb25f5f5-d7a3-4c1e-9b52-5e0f7a3c91d4}\\ProgID",
+    L"\\CLSID\\{cb25f5f5-d7a3-4c1e-9b52-5e0f7a3c91d4}\\ProgID [@] = ChartCom.Library.3",
+    L"\\CLSID\\{cb25f5f5-d7a3-4c1e-9b52-5e0f7a3c91d4}\\Programmable",
+    L"\\CLSID\\{cb25f5f5-d7a3-4c1e-9b52-5e0f7a3c91d4}\\TypeLib",
+    L"\\CLSID\\{cb25f5f5-d7a3-4c1e-9b52-5e0f7a3c91d4}\\TypeLib [@] = {cb25f5f4-d7a3-4c1e-9b52-5e0f7a3c91d4}",
+    L"\\CLSID\\{cb25f5f5-d7a3-4c1e-9b52-5e0f7a3c91d4}\\VersionIndependentProgID",
+    L"\\CLSID\\{cb25f5f5-d7a3-4c1e-9b52-5e0f7a3c91d4}\\VersionIndependentProgID [@] = ChartCom.Library",
     L"\\CLSID\\{cb25f5f6-d7a3-4c1e-9b52-5e0f7a3c91d4}",
     L"\\CLSID\\{cb25f5f6-d7a3-4c1e-9b52-5e0f7a3c91d4} [@] = DisplayPalette Class",
     L"\\CLSID\\{cb25f5f6-d7a3-4c1e-9b52-5e0f7a3c91d4} [AppID] = {9318EDC7-FD4A-437C-B1D9-D7581A23925E}",
@@ -152,6 +152,32 @@ const std::vector<std::wstring> kGoldenRegistration = {
     L"\\CLSID\\{cb25f5f6-d7a3-4c1e-9b52-5e0f7a3c91d4}\\TypeLib [@] = {cb25f5f4-d7a3-4c1e-9b52-5e0f7a3c91d4}",
     L"\\CLSID\\{cb25f5f6-d7a3-4c1e-9b52-5e0f7a3c91d4}\\VersionIndependentProgID",
     L"\\CLSID\\{cb25f5f6-d7a3-4c1e-9b52-5e0f7a3c91d4}\\VersionIndependentProgID [@] = ChartCom.DisplayPalette",
+    L"\\CLSID\\{cb25f5f7-d7a3-4c1e-9b52-5e0f7a3c91d4}",
+    L"\\CLSID\\{cb25f5f7-d7a3-4c1e-9b52-5e0f7a3c91d4} [@] = GeoPoint Class",
+    L"\\CLSID\\{cb25f5f7-d7a3-4c1e-9b52-5e0f7a3c91d4} [AppID] = {9318EDC7-FD4A-437C-B1D9-D7581A23925E}",
+    L"\\CLSID\\{cb25f5f7-d7a3-4c1e-9b52-5e0f7a3c91d4}\\InprocServer32",
+    L"\\CLSID\\{cb25f5f7-d7a3-4c1e-9b52-5e0f7a3c91d4}\\InprocServer32 [@] = <MODULE>",
+    L"\\CLSID\\{cb25f5f7-d7a3-4c1e-9b52-5e0f7a3c91d4}\\InprocServer32 [ThreadingModel] = Apartment",
+    L"\\CLSID\\{cb25f5f7-d7a3-4c1e-9b52-5e0f7a3c91d4}\\ProgID",
+    L"\\CLSID\\{cb25f5f7-d7a3-4c1e-9b52-5e0f7a3c91d4}\\ProgID [@] = ChartCom.GeoPoint.3",
+    L"\\CLSID\\{cb25f5f7-d7a3-4c1e-9b52-5e0f7a3c91d4}\\Programmable",
+    L"\\CLSID\\{cb25f5f7-d7a3-4c1e-9b52-5e0f7a3c91d4}\\TypeLib",
+    L"\\CLSID\\{cb25f5f7-d7a3-4c1e-9b52-5e0f7a3c91d4}\\TypeLib [@] = {cb25f5f4-d7a3-4c1e-9b52-5e0f7a3c91d4}",
+    L"\\CLSID\\{cb25f5f7-d7a3-4c1e-9b52-5e0f7a3c91d4}\\VersionIndependentProgID",
+    L"\\CLSID\\{cb25f5f7-d7a3-4c1e-9b52-5e0f7a3c91d4}\\VersionIndependentProgID [@] = ChartCom.GeoPoint",
+    L"\\CLSID\\{cb25f5f8-d7a3-4c1e-9b52-5e0f7a3c91d4}",
+    L"\\CLSID\\{cb25f5f8-d7a3-4c1e-9b52-5e0f7a3c91d4} [@] = GeoPoints Class",
+    L"\\CLSID\\{cb25f5f8-d7a3-4c1e-9b52-5e0f7a3c91d4} [AppID] = {9318EDC7-FD4A-437C-B1D9-D7581A23925E}",
+    L"\\CLSID\\{cb25f5f8-d7a3-4c1e-9b52-5e0f7a3c91d4}\\InprocServer32",
+    L"\\CLSID\\{cb25f5f8-d7a3-4c1e-9b52-5e0f7a3c91d4}\\InprocServer32 [@] = <MODULE>",
+    L"\\CLSID\\{cb25f5f8-d7a3-4c1e-9b52-5e0f7a3c91d4}\\InprocServer32 [ThreadingModel] = Apartment",
+    L"\\CLSID\\{cb25f5f8-d7a3-4c1e-9b52-5e0f7a3c91d4}\\ProgID",
+    L"\\CLSID\\{cb25f5f8-d7a3-4c1e-9b52-5e0f7a3c91d4}\\ProgID [@] = ChartCom.GeoPoints.3",
+    L"\\CLSID\\{cb25f5f8-d7a3-4c1e-9b52-5e0f7a3c91d4}\\Programmable",
+    L"\\CLSID\\{cb25f5f8-d7a3-4c1e-9b52-5e0f7a3c91d4}\\TypeLib",
+    L"\\CLSID\\{cb25f5f8-d7a3-4c1e-9b52-5e0f7a3c91d4}\\TypeLib [@] = {cb25f5f4-d7a3-4c1e-9b52-5e0f7a3c91d4}",
+    L"\\CLSID\\{cb25f5f8-d7a3-4c1e-9b52-5e0f7a3c91d4}\\VersionIndependentProgID",
+    L"\\CLSID\\{cb25f5f8-d7a3-4c1e-9b52-5e0f7a3c91d4}\\VersionIndependentProgID [@] = ChartCom.GeoPoints",
     L"\\TypeLib",
     L"\\TypeLib\\{cb25f5f4-d7a3-4c1e-9b52-5e0f7a3c91d4}",
     L"\\TypeLib\\{cb25f5f4-d7a3-4c1e-9b52-5e0f7a3c91d4}\\3.0",

@@ -101,4 +101,11 @@ LatLonFormatterPtr FallbackLatLonFormatter();
 // ".", "'", '"' with the symbol after it.
 std::vector<CLatLonFormatterDB::Entry> GeodeticFormatEntries(bool withM5, bool typographic = false);
 
+// The geodetic formats of the chart SDK's position database, in the order
+// it offers them: 2 DMMSS_SS, 0 DMMSS_S, 5 DMM_MMMM, 1 DMM_MMM, [4 DMM_M5
+// with the extra format], 6 D_DDDDDD, 3 D_DDDDD. The formats are those of
+// GeodeticFormatEntries: with Unicode marks the typographic ones, else the
+// plain ".", "'", '"' with the symbol after the fraction.
+std::vector<CLatLonFormatterDB::Entry> MakeGeodeticFormatters(bool unicodeMarks, bool extraFormat);
+
 } // namespace pvcui

@@ -138,4 +138,16 @@ std::vector<CLatLonFormatterDB::Entry> GeodeticFormatEntries(bool withM5, bool t
     return entries;
 }
 
+std::vector<CLatLonFormatterDB::Entry> MakeGeodeticFormatters(bool unicodeMarks, bool extraFormat)
+{
+    const std::vector<CLatLonFormatterDB::Entry> byNumber = GeodeticFormatEntries(extraFormat, unicodeMarks);
+    std::vector<CLatLonFormatterDB::Entry> ordered;
+    ordered.reserve(byNumber.size());
+    for (const int number : {2, 0, 5, 1, 4, 6, 3})
+        for (const CLatLonFormatterDB::Entry& entry : byNumber)
+            if (entry.first == number)
+                ordered.push_back(entry);
+    return ordered;
+}
+
 } // namespace pvcui

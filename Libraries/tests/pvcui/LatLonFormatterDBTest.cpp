@@ -124,4 +124,60 @@ TEST(LatLonFormatterDB, ADerivedDatabaseChoosesTheFormatAndANationalGridNamesThe
     EXPECT_EQ(caption, L"Test Grid");
 }
 
+// The SDK's list: the numbers in its own order, each the class of its
+// number, with the marks and the symbol placement of the flag.
+TEST(LatLonFormatterDB, GeodeticFormattersOfTheSdkInTheirOrderWithEitherMarks)
+{
+    struct SCase {
+        bool unicodeMarks;
+        bool extraFormat;
+        std::vector<int> numbers;
+    };
+    const SCase cases[] = {
+        {false, false, {2, 0, 5, 1, 6, 3}},
+        {false, true, {2, 0, 5, 1, 4, 6, 3}},
+        {true, false, {2, 0, 5, 1, 6, 3}},
+        {true, true, {2, 0, 5, 1, 4, 6, 3}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "unicode " << c.unicodeMarks << ", extra " << c.extraFormat);
+        const auto entries = MakeGeodeticFormatters(c.unicodeMarks, c.extraFormat);
+        std::vector<int> numbers;
+        for (const auto& [number, format] : entries) {
+            numbers.push_back(number);
+            SCOPED_TRACE(number);
+            const CLatLonFormatter* f = format.get();
+            switch (number) {
+            case 0: EXPECT_NE(dynamic_cast<const CLatLonFmtGeodeticDMMSS_S*>(f), nullptr); break;
+            case 1: EXPECT_NE(dynamic_cast<const CLatLonFmtGeodeticDMM_MMM*>(f), nullptr); break;
+            case 2: EXPECT_NE(dynamic_cast<const CLatLonFmtGeodeticDMMSS_SS*>(f), nullptr); break;
+            case 3: EXPECT_NE(dynamic_cast<const CLatLonFmtGeodeticD_DDDDD*>(f), nullptr); break;
+            case 4: EXPECT_NE(dynamic_cast<const CLatLonFmtGeodeticDMM_M5*>(f), nullptr); break;
+            case 5: EXPECT_NE(dynamic_cast<const CLatLonFmtGeodeticDMM_MMMM*>(f), nullptr); break;
+            case 6: EXPECT_NE(dynamic_cast<const CLatLonFmtGeodeticD_DDDDDD*>(f), nullptr); break;
+            default: ADD_FAILURE() << "unexpected number";
+            }
+            const auto* geodetic = dynamic_cast<const CLatLonFmtGeodetic*>(f);
+            ASSERT_NE(geodetic, nullptr);
+            EXPECT_EQ(geodetic->DecimalPoint(), c.unicodeMarks ? L'\u00B7' : L'.');
+            EXPECT_EQ(geodetic->SymbolBeforeFraction(), c.unicodeMarks);
+            if (number == 0 || number == 1 || number == 2 || number == 4 || number == 5) {
+                EXPECT_EQ(geodetic->MinuteSymbol(), c.unicodeMarks ? L'\u2032' : L'\'');
+            }
+            if (number == 0 || number == 2) {
+                EXPECT_EQ(geodetic->SecondSymbol(), c.unicodeMarks ? L'\u2033' : L'"');
+            }
+        }
+        EXPECT_EQ(numbers, c.numbers);
+    }
+    // What the plain marks write.
+    const auto plain = MakeGeodeticFormatters(false, false);
+    std::wstring text;
+    FormatLatLon(pvc::CGeoPoint(50.5, -1.25), text, *plain.front().second);
+    EXPECT_EQ(text, L"50°30'00.00\"N 1°15'00.00\"W");
+    const auto marks = MakeGeodeticFormatters(true, false);
+    FormatLatLon(pvc::CGeoPoint(50.5, -1.25), text, *marks.front().second);
+    EXPECT_EQ(text, L"50°30\u203200\u2033\u00B700N 1°15\u203200\u2033\u00B700W");
+}
+
 } // namespace
