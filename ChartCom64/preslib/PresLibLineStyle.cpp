@@ -182,7 +182,8 @@ bool CPresLibSymbol::DrawAlongPolylines(CDrawSurface& surface, const geo::CPixel
     PreparePen(context);
     size_t first = 0;
     for (int32_t count : polylines.m_counts) {
-        if (count <= 0 || first + static_cast<size_t>(count) > polylines.m_points.size())
+        // A count that runs past the points ends the list.
+        if (count < 0 || first + static_cast<size_t>(count) > polylines.m_points.size())
             break;
         const plat::gdi::PointF* points = polylines.m_points.data() + first;
         if (m_dashMode)

@@ -154,7 +154,16 @@ TEST(PresLibLineStyle, SegmentsShorterThanARepeatAreOneDashedConnectingLine)
     TickStyle(false).DrawAlongPolylines(*none.surface, line, kLineDpi);
     EXPECT_EQ(none.Count([](int, int) { return true; }), 0);
 
-    // Fewer than two points draw nothing.
+    // Every polyline of the list is drawn; an empty one is passed over.
+    geo::CPixelPolyLines two;
+    two.m_points = {{10, 10.5f}, {40, 10.5f}, {10, 30.5f}, {40, 30.5f}};
+    two.m_counts = {2, 0, 2};
+    SCanvas both(60, 40);
+    EXPECT_TRUE(TickStyle().DrawAlongPolylines(*both.surface, two, kLineDpi));
+    EXPECT_EQ(RunsOnRow(both, 10, kLineRed), (std::vector<std::pair<int, int>>{{13, 24}, {31, 39}}));
+    EXPECT_EQ(RunsOnRow(both, 30, kLineRed), (std::vector<std::pair<int, int>>{{13, 24}, {31, 39}}));
+
+        // Fewer than two points draw nothing.
     EXPECT_FALSE(TickStyle().DrawAlongPolylines(*none.surface, Polyline({{10, 10}}), kLineDpi));
     CSymbolDrawContext context;
     const PointF one{10, 10};
