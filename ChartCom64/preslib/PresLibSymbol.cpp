@@ -137,12 +137,17 @@ uint8_t BrushAlpha(int32_t transparency)
 
 CSymbolDrawContext::CSymbolDrawContext() : m_pen(0xFF000000u, 1.0f), m_brush(0xFF000000u) {}
 
+double CSymbolDrawContext::ScaleOf(float resolution)
+{
+    return resolution * kPixelsPerSymbolUnitPerDpi;
+}
+
 void CSymbolDrawContext::Compute(double cosine, double sine, float resolution)
 {
     m_resolution = resolution;
     m_cos = cosine;
     m_sin = sine;
-    m_scale = resolution * kPixelsPerSymbolUnitPerDpi;
+    m_scale = ScaleOf(resolution);
     m_invScale = m_scale != 0 ? 1.0 / m_scale : 0.0;
     m_scaleCos = m_scale * m_cos;
     m_negScaleSin = -m_scale * m_sin;
@@ -279,6 +284,7 @@ CPresLibSymbol::CPresLibSymbol(std::wstring typeTag, std::wstring name, const pl
                      std::move(explanation), std::move(commandText), resolution, std::move(points),
                      std::move(subSymbols), std::move(texts), std::move(commands))
 {
+    AnalyseDashMode();
 }
 
 CPresLibSymbol::CPresLibSymbol(std::wstring typeTag, std::wstring name, const plat::gdi::RectL& box,

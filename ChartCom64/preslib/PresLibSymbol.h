@@ -25,6 +25,11 @@
 #include <vector>
 
 class CDrawSurface;
+class CPixelPolygons;
+
+namespace geo {
+class CPixelPolyLines;
+} // namespace geo
 
 namespace s57 {
 
@@ -83,6 +88,9 @@ public:
     // Axes given by their cosine and sine directly.
     void SetAligned(plat::gdi::PointF position, double cosine, double sine, float resolution);
     plat::gdi::PointF Map(plat::gdi::Point p) const;
+
+    // Device pixels per symbol unit at a resolution (dots per inch).
+    static double ScaleOf(float resolution);
 
     double Scale() const { return m_scale; }
     double Cosine() const { return m_cos; }
@@ -175,6 +183,14 @@ public:
     int32_t LastPenColour() const { return m_lastPenColour; }
     int32_t LastPenWidth() const { return m_lastPenWidth; }
     int32_t PenColourCount() const { return m_penColourCount; }
+    // A complex line style: the length of one repeat (symbol units), whether
+    // its plain dashes are drawn as one dashed line along the whole line
+    // (dash mode; the commands then hold only its symbols and texts), and
+    // that line's dash offset and dash, gap, dash ... lengths in pen widths.
+    int32_t RepeatLength() const { return m_repeatLength; }
+    bool IsDashMode() const { return m_dashMode; }
+    float DashOffset() const { return m_dashOffset; }
+    const std::vector<float>& Dashes() const { return m_dashes; }
     // Images of Image commands (none from the presentation library).
     std::vector<std::shared_ptr<plat::gdi::Bitmap>>& Images() { return m_images; }
 
@@ -196,6 +212,47 @@ public:
     // The box of a text command's string in symbol units, measured at the
     // desktop's resolution.
     plat::gdi::RectL MeasureText(const SSymbolCommand& command) const;
+
+    // Complex line styles (PresLibLineStyle.cpp). Draws the style along
+    // every polyline of pixel points; true when the polylines hold more than
+    // one point in all.
+    bool DrawAlongPolylines(CDrawSurface& surface, const geo::CPixelPolyLines& polylines, float resolution) const;
+    // One polyline in general mode: whole copies laid along each segment,
+    // centred in it, and the stretches between them drawn with the
+    // connecting pen (unless the style draws no connecting pieces). False
+    // for fewer than 2 points.
+    bool DrawRepeatedAlongPolyline(CDrawSurface& surface, CSymbolDrawContext& context,
+                                   const plat::gdi::PointF* points, int32_t count, float resolution) const;
+    // One polyline in dash mode: the dashes as one dashed line along it, the
+    // symbols and texts placed by the distance travelled, across vertices.
+    bool DrawDashedAlongPolyline(CDrawSurface& surface, CSymbolDrawContext& context,
+                                 const plat::gdi::PointF* points, int32_t count, float resolution) const;
+    // The connecting pen: the last pen colour, the width (pixels), dashes 12
+    // on and 6 off with offset -3 (pen widths).
+    void SetConnectingPen(const CDrawSurface& surface, plat::gdi::Pen& pen, float width) const;
+    // The pen of the dash-mode line at that scale (pixels per symbol unit).
+    plat::gdi::Pen MakeDashModePen(const CDrawSurface& surface, double scale) const;
+
+    // Area patterns (PresLibPatternFill.cpp). The phase is in symbol units,
+    // the origin in pixels; the grid of copies is anchored to the two, not
+    // to the area. False when there is nothing to fill, the grid has no
+    // spacing at the resolution or the clip bounds cannot be read.
+    bool FillPixelPolygons(CDrawSurface& surface, const CPixelPolygons& polygons, float resolution,
+                           plat::gdi::Point phase, plat::gdi::Point origin) const;
+    bool FillPolygon(CDrawSurface& surface, const plat::gdi::Point* points, int32_t count, float resolution,
+                     plat::gdi::Point phase, plat::gdi::Point origin) const;
+    bool FillPath(CDrawSurface& surface, CSymbolDrawContext& context, const plat::gdi::GraphicsPath& path,
+                  float resolution, plat::gdi::Point phase, plat::gdi::Point origin) const;
+    // The tile in symbol units: the box widened to hold the pivot, plus the
+    // minimum distance.
+    int32_t TileWidth() const;
+    int32_t TileHeight() const;
+    // Column spacing and row period (twice the row step when staggered) in
+    // whole pixels at the context's scale and angle.
+    plat::gdi::Point GetTileSpacing(const CSymbolDrawContext& context) const;
+    // Moves a phase (symbol units) by a pixel offset, keeping it within the
+    // tile; a tile side of 0 leaves that coordinate.
+    void ShiftPhase(plat::gdi::PointF& phase, plat::gdi::PointF pixelOffset, float resolution) const;
 
     // The path a FilledShapes command fills with the context's points: a
     // polygon's last point is left out when it lies within 0.2 squared
@@ -222,6 +279,7 @@ private:
 
     void Convert(int32_t resolution);
     void Derive();
+    void AnalyseDashMode();
     void PreparePen(CSymbolDrawContext& context) const;
     void DrawText(CDrawSurface& surface, CSymbolDrawContext& context, const SSymbolCommand& command) const;
     void DrawImage(CDrawSurface& surface, CSymbolDrawContext& context, const SSymbolCommand& command) const;

@@ -86,6 +86,15 @@ const CPresLibSymbol* CSymbolDB<E>::FindDefinition(E number) const
     return it != m_symbols.end() ? it->second.get() : nullptr;
 }
 
+template <class E>
+int32_t CSymbolDB<E>::NumberEnd() const
+{
+    int32_t end = 0;
+    for (const auto& entry : m_symbols)
+        end = std::max(end, entry.first + 1);
+    return end;
+}
+
 template class CSymbolDB<SymbolArea>;
 template class CSymbolDB<SymbolLine>;
 template class CSymbolDB<SymbolPoint>;

@@ -70,6 +70,8 @@ public:
     const CPresLibSymbol* FindDefinition(E number) const;
 
     size_t DefinitionCount() const { return m_symbols.size(); }
+    // One past the highest number a definition is filed under; 0 when none is.
+    int32_t NumberEnd() const;
     E NextNumber() const { return static_cast<E>(m_nextNumber); }
 
 private:

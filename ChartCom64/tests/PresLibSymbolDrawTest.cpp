@@ -1,5 +1,6 @@
 // Drawing presentation-library symbols and looking them up.
 #include "PresLibSymbolsTestSupport.h"
+#include "SymbolCanvasTestSupport.h"
 
 #include "preslib/PaletteDB.h"
 #include "preslib/PresLibSymbol.h"
@@ -25,57 +26,8 @@ using s57test::Cmd;
 
 namespace {
 
-constexpr ARGB kCanvasWhite = 0xFFFFFFFFu;
-
-// A white image with a surface whose table maps entry 5 to red and 9 to
-// blue.
-struct SCanvas {
-    std::unique_ptr<plat::gdi::DeviceContext> dc;
-    std::unique_ptr<plat::gdi::Graphics> graphics;
-    std::array<uint32_t, 256> table{};
-    std::unique_ptr<CDrawSurface> surface;
-
-    SCanvas(int width, int height, const std::array<uint32_t, 256>* colours = nullptr)
-        : dc(plat::gdi::DeviceContext::CreateImage(width, height)),
-          graphics(std::make_unique<plat::gdi::Graphics>(*dc))
-    {
-        if (colours) {
-            table = *colours;
-        } else {
-            table[5] = 0xFF0000;
-            table[9] = 0x0000FF;
-        }
-        graphics->Clear(kCanvasWhite);
-        surface = std::make_unique<CDrawSurface>(graphics.get(), table.data(), 1, 255);
-    }
-
-    std::unique_ptr<plat::gdi::Bitmap> Snapshot()
-    {
-        graphics->Flush();
-        return dc->Snapshot();
-    }
-
-    ARGB At(int x, int y)
-    {
-        ARGB c = 0;
-        Snapshot()->GetPixel(x, y, c);
-        return c;
-    }
-
-    // The pixels that are not white, for which the test holds.
-    int Count(const std::function<bool(int x, int y)>& where)
-    {
-        auto snap = Snapshot();
-        int n = 0;
-        for (int y = 0; y < snap->Height(); ++y)
-            for (int x = 0; x < snap->Width(); ++x) {
-                ARGB c = 0;
-                snap->GetPixel(x, y, c);
-                n += c != kCanvasWhite && where(x, y);
-            }
-        return n;
-    }
-};
+using s57test::kCanvasWhite;
+using s57test::SCanvas;
 
 CPresLibSymbol HandMade(CPresLibSymbol::Commands commands, CPresLibSymbol::Points points,
                         CPresLibSymbol::Texts texts = {}, const plat::gdi::RectL& box = {-10, -10, 10, 10})

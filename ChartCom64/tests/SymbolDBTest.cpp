@@ -174,10 +174,12 @@ TEST(SymbolDB, ImportedDefinitionsKeepTheirBoxFlagsAndPivot)
     const SDraftDatabases db;
     const CPresLibSymbol* achare51 = db.lines.FindDefinition(SymbolLine::ACHARE51);
     ASSERT_NE(achare51, nullptr);
-    EXPECT_EQ(achare51->Box(), (plat::gdi::RectL{198, 2, 3228, 3}));
+    // The definition's box {198, 2, 3228, 3}, widened by the symbols it
+    // calls; in dash mode only their points are kept, the first at 606 - 108.
+    EXPECT_EQ(achare51->Box(), (plat::gdi::RectL{198, -246, 3228, 262}));
     EXPECT_EQ(achare51->CommandText().substr(0, 29), L"SPA;SW1;PU306,812;PD906,812;P");
     ASSERT_FALSE(achare51->GetPoints().empty());
-    EXPECT_EQ(achare51->GetPoints().front(), (plat::gdi::Point{198, 0}));
+    EXPECT_EQ(achare51->GetPoints().front(), (plat::gdi::Point{498, 0}));
     EXPECT_TRUE(achare51->DrawsConnectingPieces());
     EXPECT_EQ(achare51->Explanation(), L"boundary of an anchorage area");
     EXPECT_FALSE(db.lines.FindDefinition(SymbolLine::CHCRID01)->DrawsConnectingPieces());
