@@ -17,7 +17,7 @@ namespace s57 {
 namespace {
 
 // The frame of every page. The body stays empty here: the page wrapper puts
-// the page's body into it.
+// the page's body into it. BASE is a void element: it has no end tag.
 constexpr char kPageFrameTemplateText[] = R"(<html>
 <head>
 	<meta http-equiv=content-type content="text/html; charset=UTF-8">
@@ -49,7 +49,7 @@ constexpr char kPageFrameTemplateText[] = R"(<html>
 		.WhenLastWeek { color:Purple; }
 		.WhenTwoWeeksAgo { color:Blue; }
 	</style>
-	<BASE></BASE>
+	<BASE>
 	<script>
 		function MakeRaised(btn) { btn.className = "HighlightButtonRaisedFmt"; }
 		function MakePressed(btn) { btn.className = "HighlightButtonPressedFmt"; }
