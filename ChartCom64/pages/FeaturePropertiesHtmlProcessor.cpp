@@ -12,7 +12,6 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
-#include <cwctype>
 #include <sstream>
 
 namespace s57 {
@@ -21,14 +20,17 @@ namespace {
 
 using Page = CHtmlPresentation::EPage;
 
+wchar_t LowerAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
+
 // A prefix command: at least as long, its first characters the prefix in
-// any case (the prefixes are ASCII). The argument is the rest.
+// any case (the prefixes are ASCII, so only ASCII letters fold, whatever
+// the locale). The argument is the rest.
 bool MatchesPrefix(const std::wstring& text, const wchar_t* prefix, std::wstring& argument)
 {
   const std::wstring_view p(prefix);
   if (text.size() < p.size()) return false;
   for (size_t i = 0; i < p.size(); ++i)
-    if (std::towlower(static_cast<wint_t>(text[i])) != std::towlower(static_cast<wint_t>(p[i]))) return false;
+    if (LowerAscii(text[i]) != LowerAscii(p[i])) return false;
   argument = text.substr(p.size());
   return true;
 }

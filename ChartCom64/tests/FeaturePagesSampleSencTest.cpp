@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "PagesTestSupport.h"
 #include "SencIteratorTestSupport.h"
 
 #include <sys/stat.h>
@@ -67,27 +68,15 @@ public:
 // The user's data folder moved into the test's own folder.
 class CDataHome {
 public:
-  explicit CDataHome(const fs::path& folder) : m_folder(folder)
+  explicit CDataHome(const fs::path& folder) : m_folder(folder), m_set("XDG_DATA_HOME", folder.string())
   {
-    const char* old = std::getenv("XDG_DATA_HOME");
-    m_had = old != nullptr;
-    if (m_had) m_old = old;
     fs::create_directories(folder);
-    ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
-  }
-  ~CDataHome()
-  {
-    if (m_had)
-      ::setenv("XDG_DATA_HOME", m_old.c_str(), 1);
-    else
-      ::unsetenv("XDG_DATA_HOME");
   }
   const fs::path& Folder() const { return m_folder; }
 
 private:
   fs::path m_folder;
-  bool m_had = false;
-  std::string m_old;
+  pagestest::CEnvironment m_set;
 };
 
 std::unique_ptr<CFeaturePropertiesHtmlProcessor> MakeProcessor()
@@ -328,13 +317,12 @@ protected:
     std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opens.string() << "'\n";
     fs::permissions(bin / "xdg-open", fs::perms::owner_all);
     const char* path = std::getenv("PATH");
-    oldPath = path ? path : "";
-    ::setenv("PATH", (bin.string() + ":" + oldPath).c_str(), 1);
+    pathWithFake = std::make_unique<pagestest::CEnvironment>("PATH", bin.string() + ":" + (path ? path : ""));
     home = std::make_unique<CDataHome>(root / "data-home");
   }
   void TearDown() override
   {
-    ::setenv("PATH", oldPath.c_str(), 1);
+    pathWithFake.reset();
     home.reset();
     slot->Unpin(*state, 0);
     opened->Close();
@@ -367,7 +355,7 @@ protected:
   s57::CSencState::CCellSlot* slot = nullptr;
   std::string auxText;
   fs::path aux, bin, opens;
-  std::string oldPath;
+  std::unique_ptr<pagestest::CEnvironment> pathWithFake;
   std::unique_ptr<CDataHome> home;
 };
 

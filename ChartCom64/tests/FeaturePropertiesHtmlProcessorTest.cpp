@@ -5,13 +5,23 @@
 #include "pages/FeaturePropertiesHtmlProcessor.h"
 #include "pages/NodeArgument.h"
 
+#include <env/ContextScope.h>
 #include <env/Exception.h>
 
 #include <plat/Text.h>
 
 #include <gtest/gtest.h>
 
+#include "PagesTestSupport.h"
+
+#include <unistd.h>
+
 #include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -349,6 +359,44 @@ TEST_F(Processor, PickSettingsReachThePresentation)
   EXPECT_EQ(p->Presentation().GetPosition(), at);
   EXPECT_EQ(p->Presentation().GetFeatures().size(), 2u);
   EXPECT_EQ(p->Presentation().GetFeatures()[0].slaves.size(), 2u);
+}
+
+using pagestest::CEnvironment;
+
+TEST(Presentation, TheTemporaryFolderFallsBackToAPrivateFolderInTheTemporaryFolder)
+{
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(testing::TempDir()) / ("qv_pages_folder_" + std::to_string(::getpid()));
+  fs::create_directories(root / "tmp");
+  std::ofstream(root / "file") << "not a folder";
+  {
+    // The user's data folder cannot be made under a file.
+    CEnvironment data("XDG_DATA_HOME", (root / "file").string());
+    CEnvironment tmp("TMPDIR", (root / "tmp").string());
+    const size_t trail = env::ThreadContextTrail().size();
+    std::wstring folder;
+    {
+      CHtmlPresentation presentation(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+      folder = presentation.GetTemporaryFolder().AsString();
+      EXPECT_EQ(fs::path(plat::text::ToUtf8(folder)).parent_path().parent_path(), root / "tmp");
+      EXPECT_TRUE(fs::is_directory(plat::text::ToUtf8(folder)));
+      EXPECT_EQ(env::ThreadContextTrail().size(), trail) << "the failure leaves no trail";
+    }
+    EXPECT_FALSE(fs::exists(plat::text::ToUtf8(folder))) << "removed with the presentation";
+
+    // Neither folder: no folder, and a page that needs a file fails.
+    CEnvironment noTmp("TMPDIR", (root / "file").string());
+    CHtmlPresentation none(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(none.GetTemporaryFolder().IsEmpty());
+    EXPECT_THROW(none.TemporaryFile(L"hl_area", L".jpg"), env::CExceptionUser);
+    EXPECT_EQ(env::ThreadContextTrail().size(), trail);
+
+    EXPECT_FALSE(s57::EnsureFolder(file::CFolderName(plat::text::FromUtf8((root / "file" / "sub").string()))));
+    EXPECT_EQ(env::ThreadContextTrail().size(), trail);
+    EXPECT_TRUE(s57::EnsureFolder(file::CFolderName(plat::text::FromUtf8((root / "a" / "b").string()))));
+    EXPECT_TRUE(fs::is_directory(root / "a" / "b"));
+  }
+  fs::remove_all(root);
 }
 
 }  // namespace html_processor_test

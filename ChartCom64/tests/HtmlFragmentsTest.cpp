@@ -6,6 +6,7 @@
 #include "pages/HtmlFragments.h"
 #include "pages/HtmlPresentation.h"
 
+#include <pvcui/DateTimeFormatter.h>
 #include <qvx/HtmlText.h>
 #include <qvx/InterestSubject.h>
 #include <vc/DisplayColour.h>
@@ -86,6 +87,14 @@ TEST(HtmlFragments, ShortTexts)
   EXPECT_EQ(s57::CompilationScaleText(0), L"");
   EXPECT_EQ(s57::CompilationScaleText(1), L"Unscaled");
   EXPECT_EQ(s57::CompilationScaleText(22000).substr(0, 2), L"1:");
+  pvcui::CDateTimeFormatterDB formats;
+  const pvc::CDateTime date = pvc::CDateTime::FromUtcFields(2021, 3, 4);
+  EXPECT_EQ(s57::CorrectedToText({2021, 0}, date, formats), L"") << "no number part";
+  EXPECT_EQ(s57::CorrectedToText({2021, 123}, pvc::CDateTime(), formats), L"00123 of 2021");
+  const std::wstring corrected = s57::CorrectedToText({2021, 123}, date, formats);
+  EXPECT_EQ(corrected, L"00123 of 2021 (" + s57::DateCellText(date, formats, true) + L")");
+  EXPECT_NE(s57::DateCellText(date, formats, true), L"");
+  EXPECT_EQ(s57::DateCellText(pvc::CDateTime(), formats, true), L"");
   EXPECT_TRUE(s57::OrdinalTextLess(L"AB", L"ABC"));
   EXPECT_TRUE(s57::OrdinalTextLess(L"AB", L"a"));
   EXPECT_FALSE(s57::OrdinalTextLess(L"b", L"b"));
