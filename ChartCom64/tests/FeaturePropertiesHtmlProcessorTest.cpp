@@ -5,7 +5,11 @@
 #include "pages/FeaturePropertiesHtmlProcessor.h"
 #include "pages/NodeArgument.h"
 
+#include <dag/LatLonFormatterDB.h>
 #include <env/ContextScope.h>
+#include <pvcui/BrgFormatter.h>
+#include <pvcui/DateTimeFormatter.h>
+#include <pvcui/DistanceFormatter.h>
 #include <env/Exception.h>
 
 #include <plat/Text.h>
@@ -359,6 +363,49 @@ TEST_F(Processor, PickSettingsReachThePresentation)
   EXPECT_EQ(p->Presentation().GetPosition(), at);
   EXPECT_EQ(p->Presentation().GetFeatures().size(), 2u);
   EXPECT_EQ(p->Presentation().GetFeatures()[0].slaves.size(), 2u);
+}
+
+class CFakeLightPolicy : public CHtmlPresentation::CLightPolicy {
+public:
+  TextPairs Descriptions(const s57::CFeature&) const override { return {{L"Fl R 4s", L""}}; }
+  bool DrawDiagram(CDibSectionBitmap&, const std::wstring&, uint32_t) const override { return false; }
+};
+
+class CFakeChartSource : public s57::CChartSource {
+public:
+  std::vector<std::wstring> RasterChartsInArea(const pvc::CGeoRect&) const override { return {L"GB 1234"}; }
+};
+
+TEST(ProcessorConstruction, EachSharedObjectReachesItsPlace)
+{
+  auto dates = std::make_shared<pvcui::CDateTimeFormatterDB>();
+  auto heights = std::make_shared<pvcui::CDistanceFormatterDB>(std::vector<std::shared_ptr<pvcui::CDistanceFormatter>>{});
+  auto distances = std::make_shared<pvcui::CDistanceFormatterDB>(std::vector<std::shared_ptr<pvcui::CDistanceFormatter>>{});
+  auto positions = std::make_shared<dag::CLatLonFormatterDB>(std::vector<dag::CLatLonFormatterDB::Entry>{},
+                                                             std::vector<std::pair<dag::CLatLonFormatterDB::FormatterPtr, bool>>{},
+                                                             std::vector<dag::CLatLonFormatterDB::FormatterPtr>{},
+                                                             dag::HorDatumList{}, std::vector<std::wstring>{});
+  auto bearings = std::make_shared<pvcui::CBrgFormatterAbsDB>(std::vector<pvcui::CBrgFormatterAbsDB::Entry>{});
+  auto light = std::make_shared<CFakeLightPolicy>();
+  auto charts = std::make_shared<CFakeChartSource>();
+  CFeaturePropertiesHtmlProcessor p(dates, heights, distances, positions, bearings, nullptr, light, nullptr, charts,
+                                    nullptr);
+  const CHtmlPresentation& presentation = p.Presentation();
+  EXPECT_EQ(presentation.DateTimeFormats(), dates);
+  EXPECT_EQ(presentation.HeightFormats(), heights);
+  EXPECT_EQ(presentation.DistanceFormats(), distances);
+  EXPECT_EQ(presentation.PositionFormats(), positions);
+  EXPECT_EQ(presentation.SectorBearingFormats(), bearings);
+  EXPECT_EQ(presentation.SymbolLibraries(), nullptr);
+  EXPECT_EQ(presentation.LightPolicy(), light);
+  EXPECT_EQ(presentation.ChartSource(), charts);
+  // Construction state: no pick, buttons on, black highlight, no switches.
+  EXPECT_FALSE(presentation.HasContent());
+  EXPECT_TRUE(presentation.ButtonsEnabled());
+  EXPECT_EQ(presentation.GetHighlightColour(), 0xFF000000u);
+  EXPECT_FALSE(p.ShowInvisible() || p.ShowMetaAttributes() || p.ShowSourceData());
+  EXPECT_TRUE(presentation.GetPickTime().IsNull());
+  EXPECT_TRUE(presentation.GetPosition().IsUndefined());
 }
 
 using pagestest::CEnvironment;
