@@ -88,6 +88,7 @@ protected:
     return s57::NodeArgument(node, text);
   }
 
+  pagestest::CTestDataHome home;
   std::shared_ptr<CRecordingHighlighter> highlighter = std::make_shared<CRecordingHighlighter>();
   std::shared_ptr<CRecordingGoTo> goTo = std::make_shared<CRecordingGoTo>();
 };
@@ -378,6 +379,7 @@ public:
 
 TEST(ProcessorConstruction, EachSharedObjectReachesItsPlace)
 {
+  pagestest::CTestDataHome home;
   auto dates = std::make_shared<pvcui::CDateTimeFormatterDB>();
   auto heights = std::make_shared<pvcui::CDistanceFormatterDB>(std::vector<std::shared_ptr<pvcui::CDistanceFormatter>>{});
   auto distances = std::make_shared<pvcui::CDistanceFormatterDB>(std::vector<std::shared_ptr<pvcui::CDistanceFormatter>>{});

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "PagesTestSupport.h"
+
 #include <libxml/HTMLparser.h>
 #include <libxml/xpath.h>
 
@@ -196,6 +198,7 @@ std::string Css(uint32_t colour) { return plat::text::ToUtf8(ColourToHtml(colour
 TEST(HtmlFragments, FramedPagesParseInTheDayAndNightPalettes)
 {
   ASSERT_EQ(qvx::CurrentDisplayPaletteSubject(), nullptr);
+  pagestest::CTestDataHome home;
   s57::CHtmlPresentation presentation(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
   const std::wstring body = L"<p>" + EscapeHtml(L"Buoy \"A\" <1>") + L"</p>";
 

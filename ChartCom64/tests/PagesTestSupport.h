@@ -1,9 +1,12 @@
 // What the feature page tests share: an environment variable set for a
 // scope (the folders the presentation chooses, the PATH the opener is
-// found on).
+// found on), and the user's data folder moved into the tests' own.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace pagestest {
@@ -31,6 +34,22 @@ private:
   std::string m_name;
   bool m_had = false;
   std::string m_old;
+};
+
+// The user's data folder inside the tests' temporary folder, so that the
+// presentations a test makes keep their private folders out of the home.
+class CTestDataHome {
+public:
+  CTestDataHome() : m_set("XDG_DATA_HOME", Folder()) {}
+
+private:
+  static std::string Folder()
+  {
+    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "qv_pages_data_home";
+    std::filesystem::create_directories(folder);
+    return folder.string();
+  }
+  CEnvironment m_set;
 };
 
 }  // namespace pagestest
