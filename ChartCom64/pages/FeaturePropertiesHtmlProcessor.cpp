@@ -18,25 +18,25 @@ namespace s57 {
 
 namespace {
 
-using Page = CHtmlPresentation::EPage;
+using ProcessorPage = CHtmlPresentation::EPage;
 
-wchar_t LowerAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
+wchar_t LowerCommandLetter(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
 
 // A prefix command: at least as long, its first characters the prefix in
 // any case (the prefixes are ASCII, so only ASCII letters fold, whatever
 // the locale). The argument is the rest.
-bool MatchesPrefix(const std::wstring& text, const wchar_t* prefix, std::wstring& argument)
+bool MatchesCommandPrefix(const std::wstring& text, const wchar_t* prefix, std::wstring& argument)
 {
   const std::wstring_view p(prefix);
   if (text.size() < p.size()) return false;
   for (size_t i = 0; i < p.size(); ++i)
-    if (LowerAscii(text[i]) != LowerAscii(p[i])) return false;
+    if (LowerCommandLetter(text[i]) != LowerCommandLetter(p[i])) return false;
   argument = text.substr(p.size());
   return true;
 }
 
 // The text after the leading zeros, a "0x" kept.
-std::wstring_view WithoutLeadingZeros(std::wstring_view text)
+std::wstring_view ArgumentWithoutLeadingZeros(std::wstring_view text)
 {
   size_t i = 0;
   while (i < text.size() && text[i] == L'0' && !(i + 1 < text.size() && (text[i + 1] == L'x' || text[i + 1] == L'X')))
@@ -46,7 +46,7 @@ std::wstring_view WithoutLeadingZeros(std::wstring_view text)
 
 // ASCII digits, signs, points, letters and blanks only: what a number can
 // be made of, narrowed for the locale-free conversions.
-bool NarrowNumberText(std::wstring_view text, std::string& narrow)
+bool NarrowArgumentNumber(std::wstring_view text, std::string& narrow)
 {
   narrow.clear();
   for (const wchar_t c : text) {
@@ -57,7 +57,7 @@ bool NarrowNumberText(std::wstring_view text, std::string& narrow)
 }
 
 // Blanks, then a sign; the rest and whether the number is negative.
-std::string_view TakeSign(std::string_view text, bool& negative)
+std::string_view TakeArgumentSign(std::string_view text, bool& negative)
 {
   size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
@@ -66,18 +66,18 @@ std::string_view TakeSign(std::string_view text, bool& negative)
   return text.substr(i);
 }
 
-bool IsHexPrefix(std::string_view text) { return text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'); }
+bool IsArgumentHexPrefix(std::string_view text) { return text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'); }
 
 }  // namespace
 
 int ReadArgumentInteger(const std::wstring& text)
 {
   std::string narrow;
-  if (!NarrowNumberText(WithoutLeadingZeros(text), narrow)) return 0;
+  if (!NarrowArgumentNumber(ArgumentWithoutLeadingZeros(text), narrow)) return 0;
   bool negative = false;
-  std::string_view digits = TakeSign(narrow, negative);
+  std::string_view digits = TakeArgumentSign(narrow, negative);
   int base = 10;
-  if (IsHexPrefix(digits)) {
+  if (IsArgumentHexPrefix(digits)) {
     digits.remove_prefix(2);
     base = 16;
   }
@@ -94,11 +94,11 @@ int ReadArgumentInteger(const std::wstring& text)
 double ReadArgumentNumber(const std::wstring& text)
 {
   std::string narrow;
-  if (!NarrowNumberText(WithoutLeadingZeros(text), narrow)) return 0;
+  if (!NarrowArgumentNumber(ArgumentWithoutLeadingZeros(text), narrow)) return 0;
   bool negative = false;
-  std::string_view digits = TakeSign(narrow, negative);
+  std::string_view digits = TakeArgumentSign(narrow, negative);
   auto format = std::chars_format::general;
-  if (IsHexPrefix(digits)) {
+  if (IsArgumentHexPrefix(digits)) {
     digits.remove_prefix(2);
     format = std::chars_format::hex;
   }
@@ -212,25 +212,25 @@ void CFeaturePropertiesHtmlProcessor::GoToS57(const std::wstring& argument)
 mfcx::HTMLAction CFeaturePropertiesHtmlProcessor::ProcessEvent(const std::wstring& event)
 {
   std::wstring argument;
-  if (MatchesPrefix(event, L"highlight:", argument)) {
+  if (MatchesCommandPrefix(event, L"highlight:", argument)) {
     HighlightNode(argument);
     return mfcx::SHA_UpdatePages;
   }
-  if (MatchesPrefix(event, L"unhighlight:", argument)) {
+  if (MatchesCommandPrefix(event, L"unhighlight:", argument)) {
     m_presentation.SetHighlighted({});
     if (m_highlighter) m_highlighter->Highlight({});
     return mfcx::SHA_UpdatePages;
   }
-  if (MatchesPrefix(event, L"showviewinggroup:", argument)) {
+  if (MatchesCommandPrefix(event, L"showviewinggroup:", argument)) {
     if (m_highlighter) m_highlighter->ShowViewingGroup(ReadArgumentInteger(argument));
     return mfcx::SHA_DoNothing;
   }
-  if (MatchesPrefix(event, L"showtextgroup:", argument)) {
+  if (MatchesCommandPrefix(event, L"showtextgroup:", argument)) {
     if (m_highlighter) m_highlighter->ShowTextGroup(ReadArgumentInteger(argument));
     return mfcx::SHA_DoNothing;
   }
-  const bool more = MatchesPrefix(event, L"morefeatures:", argument);
-  if (more || MatchesPrefix(event, L"fewerfeatures:", argument)) {
+  const bool more = MatchesCommandPrefix(event, L"morefeatures:", argument);
+  if (more || MatchesCommandPrefix(event, L"fewerfeatures:", argument)) {
     std::wstring text;
     uint64_t handle = 0;
     ReadNodeArgument(argument, text, handle);
@@ -238,15 +238,15 @@ mfcx::HTMLAction CFeaturePropertiesHtmlProcessor::ProcessEvent(const std::wstrin
       m_presentation.SetShowAll(CHtmlPresentation::RecordKey(*node), more);
     return mfcx::SHA_UpdatePagesAndReloadCurrentPage;
   }
-  if (MatchesPrefix(event, L"shellexecute:", argument)) {
+  if (MatchesCommandPrefix(event, L"shellexecute:", argument)) {
     OpenFile(argument);
     return mfcx::SHA_DoNothing;
   }
-  if (MatchesPrefix(event, L"gotos57:", argument)) {
+  if (MatchesCommandPrefix(event, L"gotos57:", argument)) {
     GoToS57(argument);
     return mfcx::SHA_DoNothing;
   }
-  if (MatchesPrefix(event, L"gotoras:", argument)) {
+  if (MatchesCommandPrefix(event, L"gotoras:", argument)) {
     if (m_goToTarget) m_goToTarget->GoToRaster(argument);
     return mfcx::SHA_DoNothing;
   }
@@ -255,7 +255,7 @@ mfcx::HTMLAction CFeaturePropertiesHtmlProcessor::ProcessEvent(const std::wstrin
   for (const auto& [prefix, flag] : {std::pair<const wchar_t*, bool*>{L"showinvisible:", &m_showInvisible},
                                      {L"showmetaattr:", &m_showMetaAttributes},
                                      {L"showsourcedata:", &m_showSourceData}})
-    if (MatchesPrefix(event, prefix, argument)) {
+    if (MatchesCommandPrefix(event, prefix, argument)) {
       *flag = argument == L"1";
       return mfcx::SHA_UpdatePagesAndGoHome;
     }
@@ -267,53 +267,53 @@ std::shared_ptr<mfcx::CHtmlPage> CFeaturePropertiesHtmlProcessor::GetPage(const 
   if (!m_presentation.HasContent()) return std::make_shared<mfcx::CHtmlPage>();
   CHtmlPresentation::SPageRequest request;
   std::wstring argument;
-  const auto node = [&](Page page) {
+  const auto node = [&](ProcessorPage page) {
     request.page = page;
     uint64_t handle = 0;
     ReadNodeArgument(argument, request.text, handle);
     request.node = m_presentation.FindNode(handle);
   };
-  const auto list = [&](Page page) {
+  const auto list = [&](ProcessorPage page) {
     request.page = page;
     const std::vector<std::wstring> pieces = SplitArgumentList(argument);
     request.first = ReadArgumentInteger(pieces[0]);
     request.second = pieces.size() > 1 ? ReadArgumentInteger(pieces[1]) : 0;
   };
   if (url == L"home") {
-    request.page = Page::Front;
+    request.page = ProcessorPage::Front;
     request.showInvisible = m_showInvisible;
     request.showMetaAttributes = m_showMetaAttributes;
     request.showSourceData = m_showSourceData;
-  } else if (MatchesPrefix(url, L"notes:", argument)) {
-    node(Page::Notes);
-  } else if (MatchesPrefix(url, L"ctnare:", argument)) {
-    node(Page::CautionArea);
-  } else if (MatchesPrefix(url, L"resare:", argument)) {
-    node(Page::RestrictedArea);
-  } else if (MatchesPrefix(url, L"image:", argument)) {
-    node(Page::Image);
-  } else if (MatchesPrefix(url, L"objclass:", argument)) {
-    list(Page::ObjectClass);
-  } else if (MatchesPrefix(url, L"attr:", argument)) {
-    list(Page::Attribute);
-  } else if (MatchesPrefix(url, L"attrSet:", argument)) {
-    request.page = Page::AttributeSet;
+  } else if (MatchesCommandPrefix(url, L"notes:", argument)) {
+    node(ProcessorPage::Notes);
+  } else if (MatchesCommandPrefix(url, L"ctnare:", argument)) {
+    node(ProcessorPage::CautionArea);
+  } else if (MatchesCommandPrefix(url, L"resare:", argument)) {
+    node(ProcessorPage::RestrictedArea);
+  } else if (MatchesCommandPrefix(url, L"image:", argument)) {
+    node(ProcessorPage::Image);
+  } else if (MatchesCommandPrefix(url, L"objclass:", argument)) {
+    list(ProcessorPage::ObjectClass);
+  } else if (MatchesCommandPrefix(url, L"attr:", argument)) {
+    list(ProcessorPage::Attribute);
+  } else if (MatchesCommandPrefix(url, L"attrSet:", argument)) {
+    request.page = ProcessorPage::AttributeSet;
     request.first = ReadArgumentInteger(argument);
-  } else if (MatchesPrefix(url, L"tidalStream:", argument)) {
-    request.page = Page::TidalStream;
+  } else if (MatchesCommandPrefix(url, L"tidalStream:", argument)) {
+    request.page = ProcessorPage::TidalStream;
     request.text = argument;
-  } else if (MatchesPrefix(url, L"aio:", argument)) {
-    node(Page::Aio);
-  } else if (MatchesPrefix(url, L"featureg:", argument)) {
-    node(Page::FeatureWithGeometry);
-  } else if (MatchesPrefix(url, L"feature:", argument)) {
-    node(Page::Feature);
-  } else if (MatchesPrefix(url, L"allobjclass:", argument)) {
-    list(Page::AllObjectClasses);
-  } else if (MatchesPrefix(url, L"allattr:", argument)) {
-    list(Page::AllAttributes);
+  } else if (MatchesCommandPrefix(url, L"aio:", argument)) {
+    node(ProcessorPage::Aio);
+  } else if (MatchesCommandPrefix(url, L"featureg:", argument)) {
+    node(ProcessorPage::FeatureWithGeometry);
+  } else if (MatchesCommandPrefix(url, L"feature:", argument)) {
+    node(ProcessorPage::Feature);
+  } else if (MatchesCommandPrefix(url, L"allobjclass:", argument)) {
+    list(ProcessorPage::AllObjectClasses);
+  } else if (MatchesCommandPrefix(url, L"allattr:", argument)) {
+    list(ProcessorPage::AllAttributes);
   } else if (url == L"astro") {
-    request.page = Page::Astro;
+    request.page = ProcessorPage::Astro;
   } else {
     return std::make_shared<mfcx::CHtmlPage>();
   }

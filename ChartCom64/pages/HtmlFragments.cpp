@@ -135,7 +135,7 @@ constexpr char kImagePageTemplateText[] = R"(<html>
 )";
 
 // Text resources with CR LF line ends, as the templates are handed out.
-std::vector<unsigned char> WithCrLf(const char* text)
+std::vector<unsigned char> TemplateWithCrLf(const char* text)
 {
   std::vector<unsigned char> bytes;
   for (const char* c = text; *c != '\0'; ++c) {
@@ -145,7 +145,7 @@ std::vector<unsigned char> WithCrLf(const char* text)
   return bytes;
 }
 
-void PutLe(std::vector<unsigned char>& out, size_t at, uint32_t value, int bytes)
+void PutMoonLe(std::vector<unsigned char>& out, size_t at, uint32_t value, int bytes)
 {
   for (int i = 0; i < bytes; ++i) out[at + i] = static_cast<unsigned char>(value >> (8 * i));
 }
@@ -159,41 +159,41 @@ std::vector<unsigned char> MakeMoonBitmap()
   std::vector<unsigned char> bmp(kPixels + kSide * kSide, 0);
   bmp[0] = 'B';
   bmp[1] = 'M';
-  PutLe(bmp, 2, static_cast<uint32_t>(bmp.size()), 4);
-  PutLe(bmp, 10, static_cast<uint32_t>(kPixels), 4);
-  PutLe(bmp, 14, 40, 4);
-  PutLe(bmp, 18, kSide, 4);
-  PutLe(bmp, 22, kSide, 4);
-  PutLe(bmp, 26, 1, 2);
-  PutLe(bmp, 28, 8, 2);
-  PutLe(bmp, 34, kSide * kSide, 4);
-  PutLe(bmp, 38, 3780, 4);
-  PutLe(bmp, 42, 3780, 4);
-  PutLe(bmp, 46, 256, 4);
+  PutMoonLe(bmp, 2, static_cast<uint32_t>(bmp.size()), 4);
+  PutMoonLe(bmp, 10, static_cast<uint32_t>(kPixels), 4);
+  PutMoonLe(bmp, 14, 40, 4);
+  PutMoonLe(bmp, 18, kSide, 4);
+  PutMoonLe(bmp, 22, kSide, 4);
+  PutMoonLe(bmp, 26, 1, 2);
+  PutMoonLe(bmp, 28, 8, 2);
+  PutMoonLe(bmp, 34, kSide * kSide, 4);
+  PutMoonLe(bmp, 38, 3780, 4);
+  PutMoonLe(bmp, 42, 3780, 4);
+  PutMoonLe(bmp, 46, 256, 4);
   for (int i = 0; i < 256; ++i) {
     const size_t at = 54 + 4 * static_cast<size_t>(i);
     bmp[at] = bmp[at + 1] = bmp[at + 2] = static_cast<unsigned char>(i);
   }
-  struct SSea {
+  struct SMoonSea {
     double x, y, r;
   };
-  constexpr SSea kSeas[] = {{38, 62, 11}, {60, 66, 9}, {58, 44, 8}, {36, 38, 7}, {68, 30, 6}};
+  constexpr SMoonSea kSeas[] = {{38, 62, 11}, {60, 66, 9}, {58, 44, 8}, {36, 38, 7}, {68, 30, 6}};
   for (int row = 0; row < kSide; ++row)
     for (int col = 0; col < kSide; ++col) {
       const double dx = (col + 0.5 - 50) / 47, dy = (row + 0.5 - 50) / 47;
       const double rr = dx * dx + dy * dy;
       if (rr > 1) continue;
       double level = 150 + 90 * std::sqrt(1 - rr);
-      for (const SSea& sea : kSeas)
+      for (const SMoonSea& sea : kSeas)
         if (std::hypot(col - sea.x, row - sea.y) < sea.r) level -= 55;
       bmp[kPixels + static_cast<size_t>(row) * kSide + col] = static_cast<unsigned char>(level);
     }
   return bmp;
 }
 
-SPageResource ResourceOf(const std::vector<unsigned char>& bytes) { return {bytes.data(), bytes.size()}; }
+SPageResource PageResourceOf(const std::vector<unsigned char>& bytes) { return {bytes.data(), bytes.size()}; }
 
-std::wstring HtmlDateText(const pvc::CDateTime& date, pvcui::CDateTimeFormatterDB& formats, bool utc)
+std::wstring PageDateText(const pvc::CDateTime& date, pvcui::CDateTimeFormatterDB& formats, bool utc)
 {
   std::wstring text;
   const pvc::CTimeZone& zone = utc ? pvc::CTimeZone::Utc() : formats.TimeZone();
@@ -202,7 +202,7 @@ std::wstring HtmlDateText(const pvc::CDateTime& date, pvcui::CDateTimeFormatterD
 }
 
 // How many separators (up to two) end the text, or begin it.
-int SeparatorsAtEnd(const std::wstring& text, const std::wstring& separator)
+int JoinSeparatorsAtEnd(const std::wstring& text, const std::wstring& separator)
 {
   const size_t n = separator.size();
   if (n == 0 || text.size() < n || text.compare(text.size() - n, n, separator) != 0) return 0;
@@ -210,7 +210,7 @@ int SeparatorsAtEnd(const std::wstring& text, const std::wstring& separator)
   return 1;
 }
 
-int SeparatorsAtStart(const std::wstring& text, const std::wstring& separator)
+int JoinSeparatorsAtStart(const std::wstring& text, const std::wstring& separator)
 {
   const size_t n = separator.size();
   if (n == 0 || text.compare(0, n, separator) != 0) return 0;
@@ -222,20 +222,20 @@ int SeparatorsAtStart(const std::wstring& text, const std::wstring& separator)
 
 SPageResource PageFrameTemplate()
 {
-  static const std::vector<unsigned char> bytes = WithCrLf(kPageFrameTemplateText);
-  return ResourceOf(bytes);
+  static const std::vector<unsigned char> bytes = TemplateWithCrLf(kPageFrameTemplateText);
+  return PageResourceOf(bytes);
 }
 
 SPageResource ImagePageTemplate()
 {
-  static const std::vector<unsigned char> bytes = WithCrLf(kImagePageTemplateText);
-  return ResourceOf(bytes);
+  static const std::vector<unsigned char> bytes = TemplateWithCrLf(kImagePageTemplateText);
+  return PageResourceOf(bytes);
 }
 
 SPageResource MoonPictureBitmap()
 {
   static const std::vector<unsigned char> bytes = MakeMoonBitmap();
-  return ResourceOf(bytes);
+  return PageResourceOf(bytes);
 }
 
 std::wstring WidenTemplate(const SPageResource& resource)
@@ -294,7 +294,7 @@ void AppendWithSeparator(std::wstring& text, const std::wstring& piece, const st
     text = piece;
     return;
   }
-  if (SeparatorsAtEnd(text, separator) == 0 && SeparatorsAtStart(piece, separator) == 0) text += separator;
+  if (JoinSeparatorsAtEnd(text, separator) == 0 && JoinSeparatorsAtStart(piece, separator) == 0) text += separator;
   text += piece;
 }
 
@@ -305,7 +305,7 @@ void AppendWithDoubleSeparator(std::wstring& text, const std::wstring& piece, co
     text = piece;
     return;
   }
-  const int present = SeparatorsAtEnd(text, separator) + SeparatorsAtStart(piece, separator);
+  const int present = JoinSeparatorsAtEnd(text, separator) + JoinSeparatorsAtStart(piece, separator);
   switch (present) {
   case 0: text += separator + separator + piece; break;
   case 1: text += separator + piece; break;
@@ -339,14 +339,14 @@ std::wstring CorrectedToText(const pvc::CNoticesToMarinersNumber& notice, const 
 {
   if (notice.number == 0) return {};
   std::wstring text = notice.ToText();
-  if (!date.IsNull() && !text.empty()) text += L" (" + HtmlDateText(date, formats, true) + L")";
+  if (!date.IsNull() && !text.empty()) text += L" (" + PageDateText(date, formats, true) + L")";
   return text;
 }
 
 std::wstring DateCellText(const pvc::CDateTime& date, pvcui::CDateTimeFormatterDB& formats, bool utc)
 {
   if (date.IsNull()) return {};
-  return HtmlDateText(date, formats, utc);
+  return PageDateText(date, formats, utc);
 }
 
 bool OrdinalTextLess(const std::wstring& a, const std::wstring& b)

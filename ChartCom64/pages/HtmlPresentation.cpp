@@ -27,9 +27,9 @@ constexpr int kPageNotAvailableLine = 249;
 constexpr int kNoTemporaryFolderLine = 264;
 
 // Collection classes: C_AGGR, C_ASSO, C_STAC.
-bool IsCollectionClass(uint32_t code) { return code == 400 || code == 401 || code == 402; }
+bool IsPageCollectionClass(uint32_t code) { return code == 400 || code == 401 || code == 402; }
 
-CHtmlPresentation::SFeatureNode NodeOf(const SFeatureInfo& info)
+CHtmlPresentation::SFeatureNode NodeOfFeatureInfo(const SFeatureInfo& info)
 {
   CHtmlPresentation::SFeatureNode node;
   node.identifier = info.identifier;
@@ -40,25 +40,25 @@ CHtmlPresentation::SFeatureNode NodeOf(const SFeatureInfo& info)
   node.drawnPrimitive = info.drawnPrimitive;
   node.drawingValue = info.drawingValue;
   node.slaves.reserve(info.slaves.size());
-  for (const SFeatureInfo& slave : info.slaves) node.slaves.push_back(NodeOf(slave));
+  for (const SFeatureInfo& slave : info.slaves) node.slaves.push_back(NodeOfFeatureInfo(slave));
   return node;
 }
 
 // A private folder for the pages' files under the special folder.
-file::CFolderName MakePrivateFolder(int kind)
+file::CFolderName MakePagesPrivateFolder(int kind)
 {
   const file::CFolderName parent = file::GetSpecialFolder(kind);
   file::CreateFolderPath(parent);
   return file::MakeUniqueFolderName(parent, L"FeaturePages");
 }
 
-file::CFolderName MakeTemporaryFolder()
+file::CFolderName MakePagesTemporaryFolder()
 {
   env::CContextTrail& trail = env::ThreadContextTrail();
   const size_t mark = trail.size();
   for (const int kind : {6, 12}) {
     try {
-      return MakePrivateFolder(kind);
+      return MakePagesPrivateFolder(kind);
     } catch (const env::CExceptionBase&) {
       if (trail.size() > mark) trail.resize(mark);
     }
@@ -88,7 +88,7 @@ CHtmlPresentation::CHtmlPresentation(std::shared_ptr<pvcui::CDateTimeFormatterDB
                                      std::shared_ptr<const CPresentationLibraries> symbolLibraries,
                                      std::shared_ptr<const CLightPolicy> lightPolicy,
                                      std::shared_ptr<const CChartSource> chartSource)
-    : m_temporaryFolder(MakeTemporaryFolder()),
+    : m_temporaryFolder(MakePagesTemporaryFolder()),
       m_dateTimes(std::move(dateTimes)),
       m_heights(std::move(heights)),
       m_distances(std::move(distances)),
@@ -115,7 +115,7 @@ void CHtmlPresentation::SetFeatures(const std::vector<SFeatureInfo>& records, st
   env::CContextScope scope(L"Setting features", L"", kHtmlPresentationSource, kSettingFeaturesLine);
   std::vector<SFeatureNode> features;
   features.reserve(records.size());
-  for (const SFeatureInfo& record : records) features.push_back(NodeOf(record));
+  for (const SFeatureInfo& record : records) features.push_back(NodeOfFeatureInfo(record));
 
   // The new cells are pinned before the old pins go, so a cell of both
   // picks stays loaded.
@@ -197,7 +197,7 @@ void CHtmlPresentation::RegisterCollections(const std::vector<SFeatureNode>& rec
   for (const SFeatureNode& record : records) {
     if (record.drawnPrimitive == 0) {
       const CFeature* feature = FindRecordFeature(record);
-      if (feature != nullptr && IsCollectionClass(feature->ObjectCode()))
+      if (feature != nullptr && IsPageCollectionClass(feature->ObjectCode()))
         m_collections.emplace(record.identifier, false);
     }
     RegisterCollections(record.slaves);

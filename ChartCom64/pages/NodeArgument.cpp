@@ -15,10 +15,10 @@ namespace s57 {
 
 namespace {
 
-constexpr uint32_t kFogSignal = 58;
-constexpr uint32_t kLight = 75;
+constexpr uint32_t kListedFogSignal = 58;
+constexpr uint32_t kListedLight = 75;
 
-bool IsOverlayClass(uint32_t code) { return code == 21384 || code == 21385 || code == 21386; }
+bool IsOverlayClassListed(uint32_t code) { return code == 21384 || code == 21385 || code == 21386; }
 
 }  // namespace
 
@@ -41,15 +41,15 @@ void ReadNodeArgument(const std::wstring& argument, std::wstring& text, uint64_t
 bool IsListedAttribute(uint32_t objectCode, uint32_t attributeCode)
 {
   switch (attributeCode) {
-  case 27: return objectCode != kFogSignal;                               // CATFOG
-  case 75: case 107: return objectCode != kLight;                         // COLOUR, LITCHR
-  case 141: case 142: return objectCode != kFogSignal && objectCode != kLight;  // SIGGRP, SIGPER
+  case 27: return objectCode != kListedFogSignal;                               // CATFOG
+  case 75: case 107: return objectCode != kListedLight;                         // COLOUR, LITCHR
+  case 141: case 142: return objectCode != kListedFogSignal && objectCode != kListedLight;  // SIGGRP, SIGPER
   case 87: case 88: case 102: case 109: case 116: case 120: case 130: case 136: case 137: case 147: case 148:
   case 158: case 159: case 173: case 176: case 185: case 300: case 301: case 304:
   case 20589: case 20663: case 20664: case 20665: case 20666:
   case 45102: case 45103:
     return false;
-  case 22284: return !IsOverlayClass(objectCode);                         // encaff
+  case 22284: return !IsOverlayClassListed(objectCode);                         // encaff
   default: return !(attributeCode >= 45105 && attributeCode <= 45115);
   }
 }

@@ -15,12 +15,12 @@ namespace s57 {
 
 namespace {
 
-constexpr uint16_t kTxtdsc = 158;
-constexpr uint16_t kNtxtds = 304;
-constexpr uint16_t kPicrep = 120;
+constexpr uint16_t kOpenTxtdsc = 158;
+constexpr uint16_t kOpenNtxtds = 304;
+constexpr uint16_t kOpenPicrep = 120;
 
 // The extension of a name, lower-cased, dot included; empty without one.
-std::wstring LowerExtension(const std::wstring& name)
+std::wstring LowerOpenExtension(const std::wstring& name)
 {
   const size_t slash = name.find_last_of(L"/\\");
   const size_t dot = name.rfind(L'.');
@@ -35,13 +35,13 @@ std::wstring FeatureFileName(const CFeature& feature, uint16_t attributeCode)
   std::wstring value;
   if (!feature.FindAttribute(attributeCode, value) || value.empty()) return {};
   if (value.find_first_of(L"/\\:") != std::wstring::npos || value == L".." || value == L".") return {};
-  if (attributeCode != kPicrep && value.find(L'.') == std::wstring::npos) value += L".txt";
+  if (attributeCode != kOpenPicrep && value.find(L'.') == std::wstring::npos) value += L".txt";
   return value;
 }
 
 bool IsOpenableDocument(const std::wstring& name)
 {
-  const std::wstring extension = LowerExtension(name);
+  const std::wstring extension = LowerOpenExtension(name);
   for (const wchar_t* allowed : {L".pdf", L".jpg", L".jpeg", L".png", L".gif", L".bmp", L".tif", L".tiff"})
     if (extension == allowed) return true;
   return false;
@@ -59,7 +59,7 @@ std::string OpenableFeatureFile(const CHtmlPresentation& presentation, const CHt
     return {};
   }
   bool named = false;
-  for (const uint16_t code : {kTxtdsc, kNtxtds, kPicrep}) {
+  for (const uint16_t code : {kOpenTxtdsc, kOpenNtxtds, kOpenPicrep}) {
     const std::wstring name = FeatureFileName(*feature, code);
     named = named || (!name.empty() && folder + name == target);
   }
