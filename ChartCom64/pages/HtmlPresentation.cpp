@@ -24,7 +24,7 @@ namespace {
 constexpr wchar_t kHtmlPresentationSource[] = L"HtmlPresentation.cpp";
 constexpr int kSettingFeaturesLine = 115;
 constexpr int kPageNotAvailableLine = 249;
-constexpr int kNoTemporaryFolderLine = 264;
+constexpr int kNoTemporaryFolderLine = 265;
 
 // Collection classes: C_AGGR, C_ASSO, C_STAC.
 bool IsPageCollectionClass(uint32_t code) { return code == 400 || code == 401 || code == 402; }
