@@ -15,27 +15,26 @@ namespace s57 {
 
 class CFeature;
 
-class CHtmlPresentation {
+// The light policy as the feature pages call it (the presentation names it
+// CHtmlPresentation::CLightPolicy).
+class CFeaturePageLightPolicy {
 public:
-  class CLightPolicy {
-  public:
-    using TextPairs = std::vector<std::pair<std::wstring, std::wstring>>;
+  using TextPairs = std::vector<std::pair<std::wstring, std::wstring>>;
 
-    virtual ~CLightPolicy() = default;
+  virtual ~CFeaturePageLightPolicy() = default;
 
-    // The description of a light or fog signal: one pair, the text and an
-    // empty second text.
-    virtual TextPairs Descriptions(const CFeature& feature) const = 0;
-    // Draws the rhythm diagram of the text "description @ sequence" into the
-    // bitmap on the background colour (COLORREF); true when done.
-    virtual bool DrawDiagram(CDibSectionBitmap& bitmap, const std::wstring& light, uint32_t background) const = 0;
+  // The description of a light or fog signal: one pair, the text and an
+  // empty second text.
+  virtual TextPairs Descriptions(const CFeature& feature) const = 0;
+  // Draws the rhythm diagram of the text "description @ sequence" into the
+  // bitmap on the background colour (COLORREF); true when done.
+  virtual bool DrawDiagram(CDibSectionBitmap& bitmap, const std::wstring& light, uint32_t background) const = 0;
 
-    TextPairs GetDescription(const CFeature& feature) const { return Descriptions(feature); }
-    TextPairs Describe(const CFeature& feature) const { return Descriptions(feature); }
-  };
+  TextPairs GetDescription(const CFeature& feature) const { return Descriptions(feature); }
+  TextPairs Describe(const CFeature& feature) const { return Descriptions(feature); }
 };
 
-class CLightPolicy : public CHtmlPresentation::CLightPolicy {
+class CLightPolicy : public CFeaturePageLightPolicy {
 public:
   static constexpr int kDiagramWidth = 500;
 

@@ -2,6 +2,7 @@
 // sample cells, installed into a SENC by the importer's tool and read
 // through the SDK's SENC; every one of them draws as a diagram. Features of
 // other classes are refused; a light without COLOUR is magenta.
+#include "pages/HtmlPresentation.h"
 #include "portrayal/LightDescriptionText.h"
 #include "portrayal/LightHelpers.h"
 #include "portrayal/LightPolicy.h"

@@ -1,0 +1,269 @@
+// What the feature pages of one pick are made from: the features drawn at
+// the picked point as a tree of records, the SENC they come from (its state
+// and the pins that keep their cells loaded while the pages are read), the
+// time and place of the pick, the display switches, the highlight and
+// collection state, the formatters that write values, and a private
+// temporary folder with a register of the files the pages refer to.
+//
+// Every page and paragraph builder is a member, or reaches the presentation
+// through one. A link names a record by a handle (NodeArgument.h): a number
+// that the presentation hands out for each record of a pick and looks up
+// again, never an address, so a handle of an earlier pick or a made-up one
+// names nothing. Used on the thread of the owning processor only.
+#pragma once
+
+#include "portrayal/FeatureInfo.h"
+#include "portrayal/LightPolicy.h"
+#include "senc/SencIteratorLookup.h"
+
+#include <file/FileName.h>
+#include <pvc/DateTime.h>
+#include <pvc/GeoPoint.h>
+#include <pvc/GeoRect.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace dag {
+class CLatLonFormatterDB;
+}
+namespace pvcui {
+class CBrgFormatterAbsDB;
+class CDateTimeFormatterDB;
+class CDistanceFormatterDB;
+}  // namespace pvcui
+
+namespace s57 {
+
+class CFeature;
+class CPresentationLibraries;
+class CSenc;
+
+// The charts a client can show for an area: the raster charts the AIO page
+// offers for an area.
+class CChartSource {
+public:
+  virtual ~CChartSource() = default;
+  virtual std::vector<std::wstring> RasterChartsInArea(const pvc::CGeoRect& area) const = 0;
+};
+
+class CHtmlPresentation {
+public:
+  using CLightPolicy = CFeaturePageLightPolicy;
+
+  // One feature drawn at the point, with the records of its slaves.
+  struct SFeatureNode {
+    SFeatureIdentifier identifier;
+    uint8_t pointPriority = 0;
+    uint8_t linePriority = 0;
+    uint8_t areaPriority = 0;
+    int32_t invisibilityReason = 0;
+    int32_t drawnPrimitive = 0;
+    double drawingValue = 0;
+    std::vector<SFeatureNode> slaves;
+    // Names the record in links; 0 in records not taken by a pick.
+    uint64_t handle = 0;
+
+    // Visible itself, or through a slave.
+    bool HasVisiblePart() const;
+    // Drawn itself, or through a slave.
+    bool IsDrawn() const;
+  };
+
+  // An element of the highlighted set: ordered by feature identifier.
+  struct SHighlightRecord {
+    SFeatureIdentifier identifier;
+    double drawingValue = 0;
+    friend bool operator<(const SHighlightRecord& a, const SHighlightRecord& b) { return a.identifier < b.identifier; }
+  };
+  using HighlightSet = std::set<SHighlightRecord>;
+
+  // The pages the link commands ask for.
+  enum class EPage {
+    Front,
+    Notes,
+    CautionArea,
+    RestrictedArea,
+    Image,
+    ObjectClass,
+    Attribute,
+    AttributeSet,
+    TidalStream,
+    Aio,
+    Feature,
+    FeatureWithGeometry,
+    AllObjectClasses,
+    AllAttributes,
+    Astro,
+  };
+  // What a page command carries: the record it names (null when the handle
+  // names no record of the current pick), the text item or text argument,
+  // and up to two numbers (codes, product, attribute set).
+  struct SPageRequest {
+    EPage page = EPage::Front;
+    const SFeatureNode* node = nullptr;
+    std::wstring text;
+    int first = 0;
+    int second = 0;
+    bool showInvisible = false;
+    bool showMetaAttributes = false;
+    bool showSourceData = false;
+  };
+  using PageBuilder = std::function<std::wstring(CHtmlPresentation&, const SPageRequest&)>;
+
+  // The temporary folder is made here: a private folder (mode 0700) in the
+  // user's application data folder, else in the temporary folder.
+  CHtmlPresentation(std::shared_ptr<pvcui::CDateTimeFormatterDB> dateTimes,
+                    std::shared_ptr<pvcui::CDistanceFormatterDB> heights,
+                    std::shared_ptr<pvcui::CDistanceFormatterDB> distances,
+                    std::shared_ptr<dag::CLatLonFormatterDB> positions,
+                    std::shared_ptr<pvcui::CBrgFormatterAbsDB> sectorBearings,
+                    std::shared_ptr<const CPresentationLibraries> symbolLibraries,
+                    std::shared_ptr<const CLightPolicy> lightPolicy, std::shared_ptr<const CChartSource> chartSource);
+  // Deletes the temporary files and the folder; lets go of the pins.
+  ~CHtmlPresentation();
+  CHtmlPresentation(const CHtmlPresentation&) = delete;
+  CHtmlPresentation& operator=(const CHtmlPresentation&) = delete;
+
+  // Takes the features of a pick and its settings: the records (each with
+  // a new handle), the SENC and the pins on the records' cells (those of
+  // the previous pick are let go), the time and position, the colour (its
+  // low 24 bits with alpha 255; the buttons on when its top byte is above
+  // 0x10), the flags, and the collection map rebuilt.
+  void SetFeatures(const std::vector<SFeatureInfo>& records, std::shared_ptr<CSenc> senc, uint8_t cellVersion,
+                   uint32_t colour, uint8_t bearingResolution, const pvc::CDateTime& pickTime,
+                   const pvc::CGeoPoint& position, bool simplifiedSymbols, bool symbolisedAreaBoundaries);
+
+  // At least one record, or a defined position.
+  bool HasContent() const;
+  // Inserts the collection features among the records (not drawn
+  // themselves, class C_AGGR, C_ASSO or C_STAC) into the collection map,
+  // slaves too; an entry already there keeps its flag.
+  void RegisterCollections(const std::vector<SFeatureNode>& records);
+  static SFeatureIdentifier RecordKey(const SFeatureNode& record) { return record.identifier; }
+
+  // The record of the current pick that the handle names; null for any
+  // other handle.
+  const SFeatureNode* FindNode(uint64_t handle) const;
+  // The record's feature as the cell version choice finds it; null when its
+  // cell is not loaded or has no such feature.
+  const CFeature* FindRecordFeature(const SFeatureNode& record) const;
+  // The SENC state the pins were taken on (null before a pick).
+  const std::shared_ptr<CSencState>& GetSencState() const { return m_state; }
+
+  void SetHighlighted(const HighlightSet& records) { m_highlighted = records; }
+  const HighlightSet& GetHighlighted() const { return m_highlighted; }
+  // Sets the flag of the key's collection entry; a key without one is ignored.
+  void SetShowAll(const SFeatureIdentifier& key, bool expanded);
+  const std::map<SFeatureIdentifier, bool>& GetCollections() const { return m_collections; }
+
+  // The body in the page frame in the current palette's colours, with the
+  // "home" and "back" links above (right-aligned) and below unless
+  // withLinks is false.
+  std::wstring FramePage(const std::wstring& body, bool withLinks) const;
+
+  // The page the request asks for, from the builder set for its kind.
+  // Throws env::CExceptionUser for a kind that has none.
+  std::wstring BuildPage(const SPageRequest& request);
+  void SetPageBuilder(EPage page, PageBuilder builder);
+
+  // The file for the key (blanks, "/", "\", ".", "*" and "$" count as
+  // "_"): the one registered for it, else a new, empty file in the
+  // temporary folder. Throws when there is no temporary folder.
+  std::wstring TemporaryFile(const std::wstring& key, const std::wstring& extension);
+  // Deletes every registered file (failures ignored) and empties the register.
+  void DeleteTemporaryFiles();
+  const std::map<std::wstring, std::wstring>& GetTemporaryFiles() const { return m_temporaryFiles; }
+  // Empty when neither folder could be made.
+  const file::CFolderName& GetTemporaryFolder() const { return m_temporaryFolder; }
+
+  const std::vector<SFeatureNode>& GetFeatures() const { return m_features; }
+  const std::shared_ptr<CSenc>& GetSenc() const { return m_senc; }
+  const pvc::CDateTime& GetPickTime() const { return m_pickTime; }
+  const pvc::CGeoPoint& GetPosition() const { return m_position; }
+  uint32_t GetHighlightColour() const { return m_highlightColour; }
+  bool ButtonsEnabled() const { return m_buttonsEnabled; }
+  uint8_t GetBearingResolution() const { return m_bearingResolution; }
+  uint8_t GetCellVersion() const { return m_cellVersion; }
+  bool HasInvisibleFeatures() const { return m_hasInvisibleFeatures; }
+  bool SimplifiedSymbols() const { return m_simplifiedSymbols; }
+  bool SymbolisedAreaBoundaries() const { return m_symbolisedAreaBoundaries; }
+
+  // The display switches as the front page stores them.
+  void SetDisplaySwitches(bool showInvisible, bool showMetaAttributes, bool showSourceData);
+  bool ShowInvisible() const { return m_showInvisible; }
+  bool ShowMetaAttributes() const { return m_showMetaAttributes; }
+  bool ShowSourceData() const { return m_showSourceData; }
+
+  const std::shared_ptr<pvcui::CDateTimeFormatterDB>& DateTimeFormats() const { return m_dateTimes; }
+  const std::shared_ptr<pvcui::CDistanceFormatterDB>& HeightFormats() const { return m_heights; }
+  const std::shared_ptr<pvcui::CDistanceFormatterDB>& DistanceFormats() const { return m_distances; }
+  const std::shared_ptr<dag::CLatLonFormatterDB>& PositionFormats() const { return m_positions; }
+  const std::shared_ptr<pvcui::CBrgFormatterAbsDB>& SectorBearingFormats() const { return m_sectorBearings; }
+  const std::shared_ptr<const CPresentationLibraries>& SymbolLibraries() const { return m_symbolLibraries; }
+  const std::shared_ptr<const CLightPolicy>& LightPolicy() const { return m_lightPolicy; }
+  const std::shared_ptr<const CChartSource>& ChartSource() const { return m_chartSource; }
+
+private:
+  struct SPin {
+    CSencState::CCellSlot* slot;
+    int kind;
+  };
+
+  void NumberRecords(std::vector<SFeatureNode>& records);
+  static void PinCells(CSencState& state, int kind, const std::vector<SFeatureNode>& records,
+                       std::vector<SPin>& pins, std::set<SCellIdentifier>& done);
+  void ReleasePins();
+
+  std::map<std::wstring, std::wstring> m_temporaryFiles;
+  file::CFolderName m_temporaryFolder;
+  std::vector<SFeatureNode> m_features;
+  std::shared_ptr<CSenc> m_senc;
+  // The state the records' cells are pinned on, and the pins.
+  std::shared_ptr<CSencState> m_state;
+  std::vector<SPin> m_pins;
+  pvc::CDateTime m_pickTime;
+  pvc::CGeoPoint m_position;
+  HighlightSet m_highlighted;
+  std::map<SFeatureIdentifier, bool> m_collections;
+  uint32_t m_highlightColour = 0xFF000000u;
+  bool m_buttonsEnabled = true;
+  uint8_t m_bearingResolution = 0;
+  bool m_showMetaAttributes = false;
+  bool m_showSourceData = false;
+  bool m_showInvisible = false;
+  bool m_hasInvisibleFeatures = false;
+  uint8_t m_cellVersion = 0;
+  bool m_simplifiedSymbols = false;
+  bool m_symbolisedAreaBoundaries = false;
+  std::shared_ptr<pvcui::CDateTimeFormatterDB> m_dateTimes;
+  std::shared_ptr<pvcui::CDistanceFormatterDB> m_heights;
+  std::shared_ptr<pvcui::CDistanceFormatterDB> m_distances;
+  std::shared_ptr<dag::CLatLonFormatterDB> m_positions;
+  std::shared_ptr<pvcui::CBrgFormatterAbsDB> m_sectorBearings;
+  std::shared_ptr<const CPresentationLibraries> m_symbolLibraries;
+  std::shared_ptr<const CLightPolicy> m_lightPolicy;
+  std::shared_ptr<const CChartSource> m_chartSource;
+
+  // Handles of the current pick: the pick's number in the high 32 bits,
+  // the record's place in a depth-first walk (from 1) in the low ones.
+  uint32_t m_pickNumber = 0;
+  std::map<uint64_t, const SFeatureNode*> m_nodes;
+  std::map<EPage, PageBuilder> m_builders;
+};
+
+// True when the folder exists or was made; an error of the env family is
+// dropped with the steps it left on the thread's context trail.
+bool EnsureFolder(const file::CFolderName& folder);
+
+// A display colour of the page frame: the fixed day colour through the
+// current display palette's colour translation when there is a palette
+// subject (so pages dim with the chart), else the day colour.
+uint32_t PageDisplayColour(int32_t index);
+
+}  // namespace s57

@@ -1,0 +1,80 @@
+#include "pages/OpenFeatureFile.h"
+
+#include "senc/SencIteratorLookup.h"
+
+#include <env/Exception.h>
+#include <s57/Feature.h>
+
+#include <plat/Text.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace s57 {
+
+namespace {
+
+constexpr uint16_t kOpenTxtdsc = 158;
+constexpr uint16_t kOpenNtxtds = 304;
+constexpr uint16_t kOpenPicrep = 120;
+
+// The extension of a name, lower-cased, dot included; empty without one.
+std::wstring LowerOpenExtension(const std::wstring& name)
+{
+  const size_t slash = name.find_last_of(L"/\\");
+  const size_t dot = name.rfind(L'.');
+  if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash)) return {};
+  return plat::text::ToLower(name.substr(dot));
+}
+
+}  // namespace
+
+std::wstring FeatureFileName(const CFeature& feature, uint16_t attributeCode)
+{
+  std::wstring value;
+  if (!feature.FindAttribute(attributeCode, value) || value.empty()) return {};
+  if (value.find_first_of(L"/\\:") != std::wstring::npos || value == L".." || value == L".") return {};
+  if (attributeCode != kOpenPicrep && value.find(L'.') == std::wstring::npos) value += L".txt";
+  return value;
+}
+
+bool IsOpenableDocument(const std::wstring& name)
+{
+  const std::wstring extension = LowerOpenExtension(name);
+  for (const wchar_t* allowed : {L".pdf", L".jpg", L".jpeg", L".png", L".gif", L".bmp", L".tif", L".tiff"})
+    if (extension == allowed) return true;
+  return false;
+}
+
+std::string OpenableFeatureFile(const CHtmlPresentation& presentation, const CHtmlPresentation::SFeatureNode& record,
+                                const std::wstring& target)
+{
+  const CFeature* feature = presentation.FindRecordFeature(record);
+  if (feature == nullptr || !presentation.GetSencState()) return {};
+  std::wstring folder;
+  try {
+    folder = AuxiliaryFolderOfCell(*presentation.GetSencState(), record.identifier.cell).AsString();
+  } catch (const env::CExceptionBase&) {
+    return {};
+  }
+  bool named = false;
+  for (const uint16_t code : {kOpenTxtdsc, kOpenNtxtds, kOpenPicrep}) {
+    const std::wstring name = FeatureFileName(*feature, code);
+    named = named || (!name.empty() && folder + name == target);
+  }
+  if (!named || !IsOpenableDocument(target)) return {};
+
+  std::error_code error;
+  const std::filesystem::path realFolder = std::filesystem::canonical(plat::text::ToUtf8(folder), error);
+  if (error) return {};
+  const std::filesystem::path real = std::filesystem::canonical(plat::text::ToUtf8(target), error);
+  if (error || !std::filesystem::is_regular_file(real, error) || error) return {};
+  // Inside the folder: the folder's components are the first of the file's.
+  const auto [folderEnd, realAt] = std::mismatch(realFolder.begin(), realFolder.end(), real.begin(), real.end());
+  if (folderEnd != realFolder.end() || realAt == real.end()) return {};
+  if (!IsOpenableDocument(plat::text::FromUtf8(real.filename().string()))) return {};
+  return real.string();
+}
+
+}  // namespace s57
