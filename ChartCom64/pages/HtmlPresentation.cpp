@@ -9,7 +9,7 @@
 #include <file/SpecialFolder.h>
 #include <qvx/HtmlText.h>
 #include <qvx/InterestSubject.h>
-#include <s57/Feature.h>
+#include <s57/model/Feature.h>
 #include <vc/DisplayColour.h>
 
 #include <plat/Text.h>

@@ -4,8 +4,8 @@
 
 #include <qvx/HtmlText.h>
 #include <qvx/ProfileString.h>
-#include <s57/Catalogue.h>
-#include <s57/Feature.h>
+#include <s57/catalogue/Catalogue.h>
+#include <s57/model/Feature.h>
 
 #include <cstdlib>
 #include <cwchar>

@@ -3,7 +3,7 @@
 #include "senc/SencIteratorLookup.h"
 
 #include <env/Exception.h>
-#include <s57/Feature.h>
+#include <s57/model/Feature.h>
 
 #include <plat/Text.h>
 

@@ -13,8 +13,8 @@
 #include "senc/Senc.h"
 
 #include <qvx/Logger.h>
-#include <s57/Cell.h>
-#include <s57/Feature.h>
+#include <s57/model/Cell.h>
+#include <s57/model/Feature.h>
 
 #include <plat/Text.h>
 
