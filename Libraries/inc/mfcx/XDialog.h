@@ -34,6 +34,10 @@ constexpr int kHitBottomRight = 17;
 class CXDialog : public wxDialog, public qvx::CInterestObserver<qvx::CInterestSubject_DisplayPaletteInterface> {
 public:
     static constexpr int kGripId = 100;
+    // The system's ids of the OK and Cancel buttons, which end the dialog
+    // with their id (OK once the data is valid and taken from the controls).
+    static constexpr int kIdOk = 1;
+    static constexpr int kIdCancel = 2;
 
     // A modeless dialog created later.
     CXDialog();
@@ -86,6 +90,8 @@ protected:
     virtual void CreateControls() {}
 
     void SetIcons();
+    // The parent given at construction or to Create.
+    wxWindow* GetCreateParent() const { return m_createParent; }
 
     uint16_t m_acceleratorId = 0;
     std::vector<wxAcceleratorEntry> m_accelerators;
@@ -99,6 +105,7 @@ private:
     void OnActivateEvent(wxActivateEvent& event);
     void OnIconizeEvent(wxIconizeEvent& event);
     void OnDestroyEvent(wxWindowDestroyEvent& event);
+    void OnButtonEvent(wxCommandEvent& event);
     void Unregister();
 
     uint32_t m_templateId = 0;

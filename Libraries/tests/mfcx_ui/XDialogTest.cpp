@@ -80,26 +80,6 @@ RectL Expected(const SDesigned& c, int dx, int dy)
     return r;
 }
 
-void SaveShot(wxWindow* window, const std::string& name)
-{
-    window->Update();
-    Pump(200);
-    const wxSize size = window->GetClientSize();
-    wxBitmap shot(size.x, size.y, 24);
-    {
-        wxMemoryDC memory(shot);
-        wxClientDC client(window);
-        memory.Blit(0, 0, size.x, size.y, &client, 0, 0);
-        // Windows of their own (the grip) are read from their own surface.
-        for (wxWindow* child : window->GetChildren())
-            if (dynamic_cast<mfcx::CSizingGrip*>(child)) {
-                wxClientDC own(child);
-                const wxRect r = child->GetRect();
-                memory.Blit(r.x, r.y, r.width, r.height, &own, 0, 0);
-            }
-    }
-    ASSERT_TRUE(shot.SaveFile((std::filesystem::path(PictureDir()) / name).string(), wxBITMAP_TYPE_PNG));
-}
 
 class XDialogTest : public ::testing::Test {
 protected:
@@ -145,7 +125,7 @@ TEST_F(XDialogTest, ResizedControlsFollowTheirAnchorsAndComeBackAtTheInitialSize
     EXPECT_EQ(RectOf(dialog->GetGrip()), (RectL{300 - grip.x, 210 - grip.y, 300, 210})) << "in the corner";
     EXPECT_EQ(dialog->GetInitialWindowSize(), dialog->GetSize());
     EXPECT_EQ(dialog->GetMinSize(), dialog->GetSize()) << "never smaller than the first size";
-    SaveShot(dialog, "dialog-initial.png");
+    ASSERT_TRUE(SaveClientShot(dialog, "dialog-initial.png"));
 
     for (const auto& [dx, dy] : {std::pair{101, 61}, std::pair{0, 0}, std::pair{37, 5}, std::pair{0, 0}}) {
         dialog->SetClientSize(300 + dx, 210 + dy);
@@ -154,8 +134,9 @@ TEST_F(XDialogTest, ResizedControlsFollowTheirAnchorsAndComeBackAtTheInitialSize
         for (const auto& c : kControls)
             EXPECT_EQ(RectOf(dialog->FindWindow(c.id)), Expected(c, dx, dy)) << c.id << " at +" << dx << ",+" << dy;
         EXPECT_EQ(RectOf(dialog->GetGrip()), (RectL{300 + dx - grip.x, 210 + dy - grip.y, 300 + dx, 210 + dy}));
-        if (dx == 101)
-            SaveShot(dialog, "dialog-resized.png");
+        if (dx == 101) {
+            EXPECT_TRUE(SaveClientShot(dialog, "dialog-resized.png"));
+        }
     }
 }
 
@@ -222,8 +203,9 @@ TEST_F(XDialogTest, GripHitTestAndDragFollowTheLayoutDirection)
         EXPECT_FALSE(grip->IsDragging());
         const wxRect after = dialog->GetRect();
         EXPECT_EQ(after.GetSize(), before.GetSize() + wxSize(40, 20)) << rightToLeft;
-        if (rightToLeft)
-            SaveShot(dialog, "dialog-right-to-left.png");
+        if (rightToLeft) {
+            EXPECT_TRUE(SaveClientShot(dialog, "dialog-right-to-left.png"));
+        }
         dialog->Destroy();
         m_dialog = nullptr;
         Pump(50);
@@ -255,7 +237,7 @@ TEST_F(XDialogTest, IconsAcceleratorsAndIconButtonTooltips)
     dialog->wxDialog::SetIcons(wxIconBundle());
     palette.NotifyAll();
     EXPECT_EQ(dialog->GetIcons().GetIconCount(), 2u) << "a palette change sets the icons again";
-    SaveShot(dialog, "dialog-icon-button.png");
+    ASSERT_TRUE(SaveClientShot(dialog, "dialog-icon-button.png"));
 
     ASSERT_NE(dialog->GetAcceleratorTable(), nullptr);
     EXPECT_TRUE(dialog->GetAcceleratorTable()->IsOk());

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <mfcx/SizingGrip.h>
+#include <mfcx/XWnd.h>
+
 #include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/init.h>
@@ -106,6 +111,25 @@ void Pump(int milliseconds)
         wxTheApp->ProcessIdle();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+bool SaveClientShot(wxWindow* window, const std::string& name)
+{
+    window->Update();
+    const wxSize size = window->GetClientSize();
+    wxBitmap shot(size.x, size.y, 24);
+    {
+        wxMemoryDC memory(shot);
+        wxClientDC client(window);
+        memory.Blit(0, 0, size.x, size.y, &client, 0, 0);
+        for (wxWindow* child : window->GetChildren())
+            if (child->IsShown() && (dynamic_cast<mfcx::CXWnd*>(child) || dynamic_cast<mfcx::CSizingGrip*>(child))) {
+                wxClientDC own(child);
+                const wxRect r = child->GetRect();
+                memory.Blit(r.x, r.y, r.width, r.height, &own, 0, 0);
+            }
+    }
+    return shot.SaveFile((std::filesystem::path(PictureDir()) / name).string(), wxBITMAP_TYPE_PNG);
 }
 
 } // namespace mfcx_ui_test

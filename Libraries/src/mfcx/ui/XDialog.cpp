@@ -64,6 +64,8 @@ bool CXDialog::Create(wxWindow* parent, const wxString& title, const wxSize& cli
     Bind(wxEVT_ACTIVATE, &CXDialog::OnActivateEvent, this);
     Bind(wxEVT_ICONIZE, &CXDialog::OnIconizeEvent, this);
     Bind(wxEVT_DESTROY, &CXDialog::OnDestroyEvent, this);
+    Bind(wxEVT_BUTTON, &CXDialog::OnButtonEvent, this);
+    SetEscapeId(kIdCancel);
     SetClientSize(clientSize);
     CreateControls();
     return true;
@@ -207,6 +209,18 @@ void CXDialog::OnDestroyEvent(wxWindowDestroyEvent& event)
     if (event.GetEventObject() == this)
         Unregister();
     event.Skip();
+}
+
+void CXDialog::OnButtonEvent(wxCommandEvent& event)
+{
+    if (event.GetId() == kIdOk) {
+        if (Validate() && TransferDataFromWindow())
+            EndDialog(kIdOk);
+    } else if (event.GetId() == kIdCancel) {
+        EndDialog(kIdCancel);
+    } else {
+        event.Skip();
+    }
 }
 
 void CXDialog::Unregister()
