@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <mfcx/SizingGrip.h>
+#include <mfcx/XWinApp.h>
 #include <mfcx/XWnd.h>
 
 #include <wx/app.h>
@@ -59,7 +60,9 @@ public:
         static int argc = 1;
         static char name[] = "test_mfcx_ui";
         static char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new wxApp);
+        // The programs' application base: its window hooks and message-loop
+        // bridge serve the tests too.
+        wxApp::SetInstance(new mfcx::CXWinApp);
         if (!wxEntryStart(argc, argv))
             return;
         wxTheApp->CallOnInit();
@@ -108,6 +111,7 @@ void Pump(int milliseconds)
     while (std::chrono::steady_clock::now() < end) {
         while (loop.Pending())
             loop.Dispatch();
+        wxTheApp->ProcessPendingEvents();
         wxTheApp->ProcessIdle();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
