@@ -43,6 +43,14 @@ CXDialog::CXDialog(const SAnchorRow* anchors, size_t count, uint32_t templateId,
 
 CXDialog::~CXDialog()
 {
+    // The window's own destruction, after this part is gone, must not reach
+    // these handlers.
+    Unbind(wxEVT_INIT_DIALOG, &CXDialog::OnInitDialogEvent, this);
+    Unbind(wxEVT_SIZE, &CXDialog::OnSizeEvent, this);
+    Unbind(wxEVT_ACTIVATE, &CXDialog::OnActivateEvent, this);
+    Unbind(wxEVT_ICONIZE, &CXDialog::OnIconizeEvent, this);
+    Unbind(wxEVT_DESTROY, &CXDialog::OnDestroyEvent, this);
+    Unbind(wxEVT_BUTTON, &CXDialog::OnButtonEvent, this);
     Unregister();
 }
 
