@@ -272,3 +272,24 @@ TEST_F(XDialogTest, MinimisedOwnedDialogStandsAloneUntilRestored)
     EXPECT_FALSE(dialog->IsStandingAlone());
     EXPECT_EQ(mfcx::x11::OwnerOf(dialog), owner);
 }
+
+TEST_F(XDialogTest, DialogWithoutWindowOrTemplateDoesNotRun)
+{
+    mfcx::CXDialog later; // a modeless dialog created later
+    EXPECT_EQ(later.DoModal(), -1);
+    EXPECT_FALSE(later.IsInitialised());
+    EXPECT_EQ(later.GetTemplateId(), 0u);
+}
+
+TEST_F(XDialogTest, CancelEndsTheModalRunWithItsId)
+{
+    auto* dialog = Make(kAnchors, std::size(kAnchors));
+    new wxButton(dialog, mfcx::CXDialog::kIdCancel, "Cancel", wxPoint(200, 180), wxSize(80, 25));
+    dialog->CallAfter([dialog] {
+        wxCommandEvent click(wxEVT_BUTTON, mfcx::CXDialog::kIdCancel);
+        click.SetEventObject(dialog->FindWindow(mfcx::CXDialog::kIdCancel));
+        dialog->GetEventHandler()->ProcessEvent(click);
+    });
+    EXPECT_EQ(dialog->DoModal(), mfcx::CXDialog::kIdCancel);
+    EXPECT_TRUE(dialog->IsInitialised());
+}

@@ -13,6 +13,8 @@
 #include <wx/frame.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/generic/msgdlgg.h>
+#include <wx/timer.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -225,20 +227,36 @@ TEST(XWinApp, StartupFailureIsShownInTheInstalledMessageBox)
     qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportBsb");
     mfcx::CXWinApp::InstallWindowHooks();
 
-    // Answers the box as a user would, after noting what it says.
+    // Notes what the box says, shows it, and closes it as a user would
+    // once it is painted.
     class CAnswer : public wxModalDialogHook {
     public:
         int Enter(wxDialog* dialog) override
         {
-            if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
+            if (auto* box = dynamic_cast<wxGenericMessageDialog*>(dialog)) {
                 message = box->GetMessage();
-                caption = box->GetTitle();
-                return wxID_OK;
+                m_close.m_box = box;
+                m_close.StartOnce(500);
             }
             return wxID_NONE;
         }
         void Exit(wxDialog*) override {}
-        wxString message, caption;
+        wxString message;
+        bool shot = false;
+
+    private:
+        struct CClose : public wxTimer {
+            void Notify() override
+            {
+                m_owner->shot = SaveClientShot(m_box, "startup-message-box.png");
+                m_box->EndModal(wxID_OK);
+            }
+            wxDialog* m_box = nullptr;
+            CAnswer* m_owner = nullptr;
+        } m_close;
+
+    public:
+        CAnswer() { m_close.m_owner = this; }
     } answer;
     answer.Register();
     {
@@ -248,6 +266,7 @@ TEST(XWinApp, StartupFailureIsShownInTheInstalledMessageBox)
         CAppInit::SetDisplayDepthProbe(nullptr);
     }
     answer.Unregister();
+    EXPECT_TRUE(answer.shot);
     EXPECT_EQ(answer.message, "You must set your display to use 65536 or more colours.\nImportBsb cannot be started.");
     qvx::SetApplicationRegistryKey(L"");
     std::filesystem::remove_all(root);

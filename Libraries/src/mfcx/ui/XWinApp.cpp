@@ -8,6 +8,7 @@
 #include "XWindowSystem.h"
 
 #include <wx/msgdlg.h>
+#include <wx/generic/msgdlgg.h>
 #include <wx/timer.h>
 
 #include <algorithm>
@@ -134,8 +135,11 @@ void CXWinApp::SetRegistryKey(const std::wstring& maker)
 
 void CXWinApp::InstallWindowHooks()
 {
+    // The toolkit's own message box, drawn like the framework's dialogs.
     CAppInit::SetMessageSink([](const std::wstring& text) {
-        wxMessageBox(wxString(text), wxTheApp ? wxTheApp->GetAppDisplayName() : wxString(), wxOK | wxICON_ERROR);
+        wxGenericMessageDialog box(nullptr, wxString(text), wxTheApp ? wxTheApp->GetAppDisplayName() : wxString(),
+                                   wxOK | wxICON_ERROR | wxCENTRE);
+        box.ShowModal();
     });
     winx::CApplicationMutex::SetWindowActivator([](int64_t window) { return x11::ActivateWindow(window); });
     winx::CChildApplication::SetWindowFinder(&x11::ActivateProcessWindow);
