@@ -15,6 +15,7 @@
 #include <wx/listbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <filesystem>
 #include <map>
@@ -241,6 +242,17 @@ TEST_F(XDialogTest, IconsAcceleratorsAndIconButtonTooltips)
 
     ASSERT_NE(dialog->GetAcceleratorTable(), nullptr);
     EXPECT_TRUE(dialog->GetAcceleratorTable()->IsOk());
+    int command = 0;
+    dialog->Bind(wxEVT_MENU, [&](wxCommandEvent& e) { command = e.GetId(); });
+    wxUIActionSimulator keys;
+    // Without a window manager the keys go to the window under the pointer.
+    keys.MouseMove(dialog->ClientToScreen(wxPoint(150, 120)));
+    dialog->Raise();
+    dialog->SetFocus();
+    Pump(100);
+    keys.Char('K', wxMOD_CONTROL);
+    Pump(200);
+    EXPECT_EQ(command, 1003) << "Ctrl+K gives the accelerator's command";
     EXPECT_EQ(iconButton->GetToolTipText(), "Print");
     EXPECT_EQ(textButton->GetToolTip(), nullptr) << "a button with a text face has no tooltip";
     dialog->Destroy();

@@ -183,7 +183,7 @@ TEST_F(MessageLoopBridge, TickerStartedBeforeTheLoopRunsTicks)
 }
 
 // The application's own bridge on the toolkit's event loop.
-TEST(XWinApp, BridgeOnTheToolkitLoopHandlesPostsAndTimers)
+TEST(XWinApp, BridgeOnTheToolkitLoopHandlesPostsTimersAndTickers)
 {
     if (!HaveDisplay())
         GTEST_SKIP() << "no display (Xvfb) for the window tests";
@@ -196,8 +196,13 @@ TEST(XWinApp, BridgeOnTheToolkitLoopHandlesPostsAndTimers)
     std::thread([h = window.GetHandle()] { h.Post(plat::thread::kUserMessage + 9, 5, 0); }).join();
     int fired = 0;
     const uint32_t id = loop->SetTimer(20, [&](uint32_t) { ++fired; });
-    Pump(400);
+    STickCounter counter;
+    winx::CTicker<0, STickCounter> ticker(&counter);
+    ASSERT_TRUE(ticker.Start(0.1));
+    Pump(500);
     loop->KillTimer(id);
+    ticker.Stop();
+    EXPECT_GE(counter.ticks, 2) << "the shared ticker timer fires from the toolkit's loop";
     EXPECT_EQ(receiver.lastMessage, plat::thread::kUserMessage + 9);
     EXPECT_EQ(receiver.thread, std::this_thread::get_id());
     EXPECT_GE(fired, 3);
