@@ -18,7 +18,7 @@ namespace {
 
 // The elements of a cairo path appended to a path's element list; a figure
 // left open by the text library is closed as its glyph contour is.
-void AppendCairoPath(const cairo_path_t& from, std::vector<GraphicsPath::Element>& to)
+void AppendCairoPath(const cairo_path_t& from, double dx, double dy, std::vector<GraphicsPath::Element>& to)
 {
     using Op = GraphicsPath::Op;
     // A move with nothing drawn after it (cairo adds one after each close)
@@ -33,7 +33,7 @@ void AppendCairoPath(const cairo_path_t& from, std::vector<GraphicsPath::Element
     };
     for (int i = 0; i < from.num_data; i += from.data[i].header.length) {
         const cairo_path_data_t* d = &from.data[i];
-        auto at = [d](int k) { return PointF{float(d[k].point.x), float(d[k].point.y)}; };
+        auto at = [d, dx, dy](int k) { return PointF{float(d[k].point.x + dx), float(d[k].point.y + dy)}; };
         switch (d->header.type) {
         case CAIRO_PATH_MOVE_TO:
             finish();
@@ -95,12 +95,14 @@ Status GraphicsPath::AddString(const std::wstring& text, const std::wstring& fam
         y -= h / 2;
     else if (lineAlign == StringAlignment::Far)
         y -= h;
-    cairo_move_to(cr, x, y);
+    // Laid out at the scratch surface's corner and moved afterwards: the
+    // text library leaves out glyphs that fall outside the surface.
+    cairo_move_to(cr, 0, 0);
     pango_cairo_layout_path(cr, layout);
     cairo_path_t* path = cairo_copy_path(cr);
     Status status = path->status == CAIRO_STATUS_SUCCESS ? Status::Ok : Status::GenericError;
     if (status == Status::Ok) {
-        AppendCairoPath(*path, m_elements);
+        AppendCairoPath(*path, x, y, m_elements);
         m_open = false;
     }
     cairo_path_destroy(path);

@@ -75,6 +75,13 @@ TEST(GdiGraphicsPathText, AlignmentsPlaceTheBoxAroundTheOriginAndBadSizesAreRefu
     EXPECT_NEAR(b.Y, a.Y - box.Height / 2, 0.01f);
     EXPECT_NEAR(b.Width, a.Width, 0.01f);
 
+    // Far from the origin the figures are the same, moved.
+    GraphicsPath far;
+    ASSERT_EQ(far.AddString(L"123", L"Arial", FontStyleBold, 20.0f, PointF{5000, -3000}, nullptr), Status::Ok);
+    ASSERT_EQ(far.Elements().size(), near.Elements().size());
+    EXPECT_NEAR(far.GetBounds().X, a.X + 5000, 0.01f);
+    EXPECT_NEAR(far.GetBounds().Y, a.Y - 3000, 0.01f);
+
     GraphicsPath path;
     EXPECT_EQ(path.AddString(L"", L"Arial", 0, 10.0f, PointF{}, nullptr), Status::Ok);
     EXPECT_TRUE(path.IsEmpty());
