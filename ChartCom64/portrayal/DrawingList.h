@@ -569,6 +569,10 @@ private:
   size_t m_areaConversions = 0;
   size_t m_edgeConversions = 0;
 
+  // The edge line object for the edge at the current priority, turned to
+  // the direction; null when a higher priority keeps the edge.
+  CLineObject* EdgeLineToStyle(const CVector_Edge& edge, uint8_t direction);
+  void StageColourFill(CPixelArea& area, int32_t colour, int32_t transparency);
   CSymbolObject* StageSymbol(const plat::gdi::PointF& at, SymbolPoint code, float rotation, int32_t scale,
                              bool sounding);
   bool FeatureLabelPosition(const CFeature& feature, double extent, plat::gdi::PointF& at, double* areaSize);

@@ -48,6 +48,13 @@ bool BuilderMidPoint(const CFeature& feature, pvc::CGeoPos& position) {
   return true;
 }
 
+void BuilderResetPixelArea(CDrawingList::CPixelArea& area) {
+  area.polygons.Clear();
+  area.labelX = area.labelY = CDrawingList::CPixelArea::kLabelUnset;
+  area.size = 0.0;
+  area.testedOffsets.clear();
+}
+
 int32_t BuilderWholePenWidth(int32_t width, int32_t resolution) {
   return std::clamp(int32_t(LineWidthPixels(width, resolution)), 1, 100);
 }
@@ -69,9 +76,7 @@ CDrawingList::CPixelArea* CDrawingList::PixelAreaFor(const CVector_Areas& areas)
   if (found != m_pixelAreaMap.end())
     return found->second && !found->second->polygons.m_points.empty() ? found->second : nullptr;
   CPixelArea* area = TakePixelArea();
-  area->polygons.Clear();
-  area->labelX = area->labelY = CPixelArea::kLabelUnset;
-  area->testedOffsets.clear();
+  BuilderResetPixelArea(*area);
   m_pixelAreasInUse.Append(area);
   m_pixelAreaMap[&areas] = area;
   if (!m_pass.view)
@@ -83,13 +88,15 @@ CDrawingList::CPixelArea* CDrawingList::PixelAreaFor(const CVector_Areas& areas)
 void CDrawingList::AddAreaColourFill(const CFeature& feature, int32_t colour, int32_t transparency) {
   if (!CurrentViewingGroupShown() || colour == kNoColour || feature.Geometry() != FG_Area)
     return;
-  CPixelArea* area = PixelAreaFor(*static_cast<const CFeature_Area&>(feature).Rings());
-  if (!area)
-    return;
+  if (CPixelArea* area = PixelAreaFor(*static_cast<const CFeature_Area&>(feature).Rings()))
+    StageColourFill(*area, colour, transparency);
+}
+
+void CDrawingList::StageColourFill(CPixelArea& area, int32_t colour, int32_t transparency) {
   CFillObject* fill = TakeFill();
   fill->kind = 0;
   fill->pattern = nullptr;
-  fill->pixelArea = area;
+  fill->pixelArea = &area;
   fill->colour = colour;
   fill->transparency = transparency;
   m_staging.fills.Append(fill);
@@ -120,22 +127,14 @@ void CDrawingList::AddRectangleFill(const plat::gdi::RectL& rect, int32_t colour
   if (!CurrentViewingGroupShown() || colour == kNoColour)
     return;
   CPixelArea* area = TakePixelArea();
-  area->polygons.Clear();
-  area->labelX = area->labelY = CPixelArea::kLabelUnset;
-  area->testedOffsets.clear();
+  BuilderResetPixelArea(*area);
   if (rect.IsEmpty()) {
     m_freePixelAreas.PushFront(area);
     return;
   }
   area->polygons.AddRect(rect.left, rect.top, rect.right, rect.bottom);
   m_pixelAreasInUse.Append(area);
-  CFillObject* fill = TakeFill();
-  fill->kind = 0;
-  fill->pattern = nullptr;
-  fill->pixelArea = area;
-  fill->colour = colour;
-  fill->transparency = transparency;
-  m_staging.fills.Append(fill);
+  StageColourFill(*area, colour, transparency);
 }
 
 // --- Edge lines -----------------------------------------------------------
@@ -188,26 +187,31 @@ CDrawingList::CLineObject* CDrawingList::EdgeLineFor(const CVector_Edge& edge) {
   return line;
 }
 
+CDrawingList::CLineObject* CDrawingList::EdgeLineToStyle(const CVector_Edge& edge, uint8_t direction) {
+  CLineObject* line = EdgeLineFor(edge);
+  if (line) {
+    line->priority = uint8_t(std::clamp(m_currentPriority, 0, 255));
+    line->wantedDirection = direction;
+  }
+  return line;
+}
+
 void CDrawingList::AddEdgeLine(const CVector_Edge& edge, int32_t style, int32_t width, int32_t colour,
                                uint8_t direction) {
   if (colour == kNoColour || !CurrentViewingGroupShown())
     return;
-  CLineObject* line = EdgeLineFor(edge);
+  CLineObject* line = EdgeLineToStyle(edge, direction);
   if (!line)
     return;
-  line->priority = uint8_t(std::clamp(m_currentPriority, 0, 255));
-  line->wantedDirection = direction;
   SetPen(*line, style, width, colour, m_pass.symbolResolution);
 }
 
 void CDrawingList::AddEdgeComplexLine(const CVector_Edge& edge, SymbolLine code, uint8_t direction) {
   if (!CurrentViewingGroupShown())
     return;
-  CLineObject* line = EdgeLineFor(edge);
+  CLineObject* line = EdgeLineToStyle(edge, direction);
   if (!line)
     return;
-  line->priority = uint8_t(std::clamp(m_currentPriority, 0, 255));
-  line->wantedDirection = direction;
   const auto& library = PresentationLibrary();
   line->lineStyle = library ? FindLineStyle(code, library->LineSymbols()) : nullptr;
   line->complex = 1;
@@ -218,11 +222,9 @@ void CDrawingList::AddEdgeDoubleLine(const CVector_Edge& edge, int32_t width1, i
                                      int32_t colour2, uint8_t direction) {
   if (colour1 == kNoColour || !CurrentViewingGroupShown())
     return;
-  CLineObject* line = EdgeLineFor(edge);
+  CLineObject* line = EdgeLineToStyle(edge, direction);
   if (!line)
     return;
-  line->priority = uint8_t(std::clamp(m_currentPriority, 0, 255));
-  line->wantedDirection = direction;
   line->complex = 0;
   line->lineStyle = nullptr;
   const int32_t narrow = BuilderWholePenWidth(width2, m_pass.symbolResolution);
