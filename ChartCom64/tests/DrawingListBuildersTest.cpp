@@ -247,6 +247,27 @@ TEST_F(BuilderTest, LineSymbolsNeedTheMidPointAndAreaLabelsRepeatFromMemory) {
   EXPECT_EQ(area->testedOffsets.size(), 2u);
 }
 
+TEST_F(BuilderTest, AnAreaLabelOutsideTheViewStillPlacesItsSymbol) {
+  // An area reaching beyond the view's right edge (x = 400): its label
+  // point, from the rings clamped into the view, is x = 399.5, a pixel the
+  // view counts as outside.
+  topology.Node(20, 399, 50);
+  topology.Node(21, 399, 60);
+  topology.Edge(20, 20, {{430, 50}, {430, 60}}, 21);
+  topology.Edge(21, 21, {}, 20);
+  const auto edge = topology.Area(kDepare, {}, {{20}, {21}}, 10);
+  plat::gdi::PointF at;
+  double size = 0;
+  ASSERT_TRUE(list.AreaLabelPoint(*edge, at, size));
+  EXPECT_NEAR(at.X, 399.5f, 0.01f);
+  EXPECT_EQ(plat::gdi::RoundHalfAway(at.X), 400) << "the first column beyond the view";
+  list.AddSymbol(*edge, s57::SymbolPoint::BOYCAN01);
+  const auto symbols = ChainOf(list.Staging().symbols);
+  ASSERT_EQ(symbols.size(), 1u);
+  EXPECT_EQ(symbols[0]->x, at.X);
+  EXPECT_EQ(symbols[0]->y, at.Y);
+}
+
 TEST_F(BuilderTest, SmallTextsOfACellShownAtAFifthOfItsScaleAreLeftOut) {
   settings.SetImprovementsLevel(1);
   list.BeginPass(false, false, false, view.get(), &settings);
