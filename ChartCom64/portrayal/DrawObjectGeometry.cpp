@@ -341,14 +341,17 @@ bool ComputeLabelPoint(CPixelArea& area, const plat::gdi::RectL& view) {
     area.size = size;
     return true;
   }
-  // Windows of consecutive points, each half as long as the last.
+  // Windows of consecutive points, each half as long as the last. Only a
+  // window centroid inside the ring is taken: the first window of three
+  // points is no label point when its centroid lies outside (a reflex
+  // corner), since a label outside its area names the wrong water.
   const size_t n = ring.count;
   for (size_t m = n / 2 + 1; m >= 3; m /= 2) {
     if (n <= m)
       continue;
     for (size_t s = 0;; s += m - 1) {
       const SClippedCentroid w = ClippedPolygonCentroid(ring.points + s, ptrdiff_t(m), view);
-      if (PointInRing(ring.points, n, {w.x, w.y}) || m == 3) {
+      if (PointInRing(ring.points, n, {w.x, w.y})) {
         area.labelX = w.x;
         area.labelY = w.y;
         area.size = size;

@@ -158,6 +158,16 @@ TEST(DrawObjectGeometry, LabelPointsOfRingsWithAHoleAndOfAThinL) {
   EXPECT_TRUE(s57::PointInRing(shape.data(), 6, {l.labelX, l.labelY})) << l.labelX << "," << l.labelY;
   EXPECT_DOUBLE_EQ(l.size, 1900.0);
 
+  // An arrowhead of four points: its centroid and its one window of three
+  // points (a triangle over the notch) both lie outside: no label, rather
+  // than a label in the water beside it.
+  CDrawingList::CPixelArea arrow;
+  const std::vector<Point> head{{0, 0}, {50, 80}, {100, 0}, {50, 90}};
+  arrow.polygons = Rings({head});
+  const s57::SClippedCentroid notch = s57::ClippedPolygonCentroid(head.data(), 3, view);
+  EXPECT_FALSE(s57::PointInRing(head.data(), 4, {notch.x, notch.y}));
+  EXPECT_FALSE(s57::ComputeLabelPoint(arrow, view));
+
   // A plain square keeps its centroid; no points or no area: no label.
   CDrawingList::CPixelArea plain;
   plain.polygons = Rings({Box(10, 20, 30, 40)});
