@@ -575,7 +575,9 @@ private:
   void StageColourFill(CPixelArea& area, int32_t colour, int32_t transparency);
   CSymbolObject* StageSymbol(const plat::gdi::PointF& at, SymbolPoint code, float rotation, int32_t scale,
                              bool sounding);
-  bool FeatureLabelPosition(const CFeature& feature, double extent, plat::gdi::PointF& at, double* areaSize);
+  // Where a feature's symbol or text goes: a point's position, a line's
+  // mid point, an area's label point, the middle of a sounding set.
+  bool FeatureLabelPosition(const CFeature& feature, plat::gdi::PointF& at, double* areaSize);
   void StageText(const plat::gdi::PointF& at, const std::wstring& text, const STextParameters& parameters,
                  int32_t colour, int32_t resolution);
   void StageNumber(const plat::gdi::PointF& at, const SNumberLayout& layout, double depth);

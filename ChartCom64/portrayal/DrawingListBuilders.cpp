@@ -371,9 +371,7 @@ CDrawingList::CSymbolObject* CDrawingList::StageSymbol(const plat::gdi::PointF& 
   return symbol;
 }
 
-bool CDrawingList::FeatureLabelPosition(const CFeature& feature, double extent, plat::gdi::PointF& at,
-                                        double* areaSize) {
-  (void)extent;
+bool CDrawingList::FeatureLabelPosition(const CFeature& feature, plat::gdi::PointF& at, double* areaSize) {
   const geo::CGeoPix* view = m_pass.view;
   if (!view)
     return false;
@@ -415,7 +413,7 @@ void CDrawingList::AddSymbol(const CFeature& feature, SymbolPoint code, double r
     AreaLabelPoint(feature, at, size);
     if (at.X == CPixelArea::kLabelUnset)
       return;
-  } else if (!FeatureLabelPosition(feature, 0.0, at, nullptr)) {
+  } else if (!FeatureLabelPosition(feature, at, nullptr)) {
     return;
   }
   double r = rotation;
@@ -560,7 +558,7 @@ void CDrawingList::AddText(const CFeature& feature, const std::wstring& text, co
   const S57FeatureGeometry geometry = feature.Geometry();
   if (geometry == FG_Point || geometry == FG_Line || geometry == FG_Area) {
     double size = 0.0;
-    if (!FeatureLabelPosition(feature, 0.0, at, &size))
+    if (!FeatureLabelPosition(feature, at, &size))
       return;
     if (geometry == FG_Area && settings && settings->ImprovementsLevel != 0) {
       const double fit = std::sqrt(size) / (m_fontSizeValue * kBuilderPointInches * m_pass.textResolution * double(text.size()));
