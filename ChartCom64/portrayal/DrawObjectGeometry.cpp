@@ -7,7 +7,7 @@
 #include <geo/LineSegmentF.h>
 #include <geo/PixelPolyLines.h>
 #include <pvc/Brg.h>
-#include <s57/Vector_Areas.h>
+#include <s57/model/Vector_Areas.h>
 #include <vc/GeoPix_Face_Area.h>
 
 #include <algorithm>

@@ -4,6 +4,7 @@
 #include "preslib/PresLibSymbol.h"
 #include "senc/IconSymbol.h"
 
+#include <geo/PixelPolyLines.h>
 #include <plat/gdi/Graphics.h>
 
 #include <algorithm>
@@ -280,10 +281,19 @@ void CDrawingList::RenderListSet(CLayerSurface& surface, CListSet& set) {
 void CDrawingList::DrawComplexLine(CLayerSurface& surface, const CLineObject& line) {
   if (!line.lineStyle)
     return;
+  if (CDrawSurface* s52 = surface.SymbolSurface()) {
+    // The style itself along each run, its symbols turned with the runs.
+    geo::CPixelPolyLines polylines;
+    polylines.m_points = line.points;
+    polylines.m_counts = line.runs;
+    line.lineStyle->DrawAlongPolylines(*s52, polylines, float(line.scale));
+    return;
+  }
+  // A surface that cannot draw symbols: the style's last pen as a plain
+  // line, a colour reference of a palette entry and a width in symbol units
+  // (0.01 mm).
   CLineObject plain = line;
   plain.complex = 0;
-  // The style's last pen: a colour reference of a palette entry and a
-  // width in symbol units (0.01 mm).
   plain.colour1 = int32_t(uint32_t(line.lineStyle->LastPenColour()) & 0xFFu);
   plain.colour2 = kNoColour;
   plain.gap = 0;
@@ -291,6 +301,14 @@ void CDrawingList::DrawComplexLine(CLayerSurface& surface, const CLineObject& li
   DrawSimpleLine(surface, plain);
 }
 
-void CDrawingList::DrawPatternFill(CLayerSurface&, const CFillObject&) {}
+void CDrawingList::DrawPatternFill(CLayerSurface& surface, const CFillObject& fill) {
+  CDrawSurface* s52 = surface.SymbolSurface();
+  if (!fill.pattern || !fill.pixelArea || !s52)
+    return;
+  // The grid is anchored to the pattern's phase (whole symbol units) and the
+  // surface's origin, so neighbouring areas continue one grid.
+  fill.pattern->FillPixelPolygons(*s52, fill.pixelArea->polygons, float(fill.scale), {fill.originX, fill.originY},
+                                  {0, 0});
+}
 
 } // namespace s57

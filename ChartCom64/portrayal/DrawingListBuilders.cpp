@@ -7,17 +7,18 @@
 
 #include "portrayal/ChartDisplaySettings.h"
 #include "portrayal/DrawObjectGeometry.h"
+#include "preslib/PatternPhases.h"
 #include "preslib/PresentationLibrary.h"
 
 #include <geo/GeoPix.h>
 #include <plat/gdi/GraphicsPath.h>
 #include <plat/gdi/Region.h>
-#include <s57/CellDirectory.h>
-#include <s57/Feature.h>
-#include <s57/FeatureGeometry.h>
-#include <s57/Vector_Areas.h>
-#include <s57/Vector_Edge.h>
-#include <s57/Vector_Sounding.h>
+#include <s57/store/CellDirectory.h>
+#include <s57/model/Feature.h>
+#include <s57/model/FeatureGeometry.h>
+#include <s57/model/Vector_Areas.h>
+#include <s57/model/Vector_Edge.h>
+#include <s57/model/Vector_Sounding.h>
 #include <vc/GeoPix_Edge_Line.h>
 
 #include <algorithm>
@@ -588,17 +589,11 @@ void CDrawingList::AddTextAt(const pvc::CGeoPos& position, const std::wstring& t
 // --- Pattern origins --------------------------------------------------------
 
 void CDrawingList::SetPatternOrigins(const plat::gdi::PointF& offset, int32_t resolution) {
-  (void)resolution;
   const auto& library = PresentationLibrary();
   if (!library)
     return;
-  // Each pattern's phase moves by the offset. The pattern's own phase rule
-  // (kept within one tile) joins here once the patterns can fill
-  // themselves.
-  ShiftPatternPhases(m_patternOrigins, library->AreaSymbols(), [&offset](const CPresLibSymbol&, PatternPhase& phase) {
-    phase.X += offset.X;
-    phase.Y += offset.Y;
-  });
+  // Each pattern's phase moves by the offset, kept within its tile.
+  ShiftPatternPhases(m_patternOrigins, offset, float(resolution), library->AreaSymbols());
 }
 
 // --- Label points -----------------------------------------------------------

@@ -14,8 +14,8 @@
 #include <plat/Text.h>
 #include <plat/gdi/Bitmap.h>
 #include <plat/gdi/Graphics.h>
-#include <s57/Cell.h>
-#include <s57/CellDirectory.h>
+#include <s57/model/Cell.h>
+#include <s57/store/CellDirectory.h>
 #include <vc/GeoPix_MercatorWGS84.h>
 
 #include <gtest/gtest.h>

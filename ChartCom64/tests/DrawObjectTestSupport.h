@@ -9,9 +9,9 @@
 
 #include <plat/gdi/Bitmap.h>
 #include <plat/gdi/Graphics.h>
-#include <s57/Feature.h>
-#include <s57/Vector_Edge.h>
-#include <s57/Vector_Point.h>
+#include <s57/model/Feature.h>
+#include <s57/model/Vector_Edge.h>
+#include <s57/model/Vector_Point.h>
 #include <vc/GeoPix_MercatorWGS84.h>
 
 #include "../../Libraries/tests/s57/FeatureRecordImage.h"

@@ -10,9 +10,9 @@
 #include "DrawObjectTestSupport.h"
 
 #include <qvtest/s57/SampleCellFeatures.h>
-#include <s57/CellDirectory.h>
-#include <s57/FeatureGeometry.h>
-#include <s57/Vector_Sounding.h>
+#include <s57/store/CellDirectory.h>
+#include <s57/model/FeatureGeometry.h>
+#include <s57/model/Vector_Sounding.h>
 
 #include <gtest/gtest.h>
 
