@@ -103,20 +103,16 @@ public:
 
 private:
     // One publication of a change state; state 0 again after the round.
+    // Nothing inside a running round.
     void PublishChange(EChange change);
-
-    // The publications running on this VENC, innermost first: the
-    // destructor marks them all, so that none touches the VENC afterwards.
-    struct SRound {
-        bool destroyed = false;
-        SRound* outer = nullptr;
-    };
 
     std::wstring m_folder;
     int32_t m_changeState = CS_None;
     std::shared_ptr<CCache> m_cache;
     file::CFileWatch m_watch;
-    SRound* m_round = nullptr;
+    // While a publication runs: set by the destructor, so that the round
+    // touches nothing of the VENC afterwards.
+    bool* m_destroyedInRound = nullptr;
 };
 
 } // namespace vpf

@@ -49,8 +49,8 @@ CVenc::CVenc(const std::wstring& folder)
 CVenc::~CVenc()
 {
     PublishChange(CS_Closing);
-    for (SRound* round = m_round; round; round = round->outer)
-        round->destroyed = true;
+    if (m_destroyedInRound)
+        *m_destroyedInRound = true;
     m_cache.reset();
     m_watch.Stop();
 }
@@ -77,25 +77,24 @@ void CVenc::TakeSubscribers(qvx::CPublisher<CVenc>& other)
 
 void CVenc::PublishChange(EChange change)
 {
+    // Inside a round nothing is published, and the state subscribers read
+    // stays the running round's.
+    if (IsPublishing())
+        return;
     // A subscriber may let go of the last reference to this VENC while it is
     // told (its manager opens another VENC, a guide state is replaced): the
     // VENC then goes when the round is over, not under it, and the marker
     // watch reporting now is released after its report. A VENC that nobody
     // shares is marked destroyed instead, and the round touches nothing of
     // it afterwards.
-    // Inside a round nothing is published, and the state subscribers read
-    // stays the running round's.
-    if (IsPublishing())
-        return;
     const std::shared_ptr<CVenc> keepForRound = weak_from_this().lock();
-    SRound round;
-    round.outer = m_round;
-    m_round = &round;
+    bool destroyed = false;
+    m_destroyedInRound = &destroyed;
     m_changeState = change;
     Publish();
-    if (round.destroyed)
+    if (destroyed)
         return;
-    m_round = round.outer;
+    m_destroyedInRound = nullptr;
     m_changeState = CS_None;
 }
 

@@ -369,6 +369,26 @@ TEST(VencPublication, ALeaverIsNotToldAgainAndAPublicationInsideARoundDoesNothin
     venc.Unsubscribe(order[2]);
 }
 
+// A VENC that nobody shares, destroyed by a subscriber inside its round:
+// the round ends there and nothing of the VENC is touched afterwards (the
+// sanitizer build checks that); the closing inside the round publishes
+// nothing. Shared VENCs are kept for the round instead (VencWatch above).
+TEST(VencPublication, AnUnsharedVencDestroyedInsideItsRoundIsNotTouchedAgain)
+{
+    CSampleVenc sample;
+    auto venc = std::make_unique<CVenc>(sample.Folder());
+    CStateRecorder first, second;
+    std::vector<CStateRecorder*> order{&first, &second};
+    std::sort(order.begin(), order.end());
+    venc->Subscribe(order[0]);
+    venc->Subscribe(order[1]);
+    order[0]->action = [&](CVenc&) { venc.reset(); };
+    venc->OnMarkerChanged(file::CSingleFileObserver::Modified);
+    EXPECT_FALSE(venc);
+    EXPECT_EQ(order[0]->states, std::vector<int32_t>{1});
+    EXPECT_TRUE(order[1]->states.empty());
+}
+
 TEST(VencTakeSubscribers, TheNewVencPublishesThreeOnceAndTheOldOneReachesNobody)
 {
     CSampleVenc sample;
