@@ -19,6 +19,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -79,13 +81,42 @@ public:
 
     // The decoded buffer: rows of GetStride() bytes, the height rounded up
     // to a multiple of 128.
-    const std::vector<uint8_t>& GetBuffer() const { return m_buffer; }
+    std::span<const uint8_t> GetBuffer() const { return {m_buffer.data(), m_buffer.size()}; }
     int32_t GetStride() const { return m_stride; }
 
 private:
+    // Bytes that a resize leaves unwritten: every byte of the buffer is
+    // written once, by the decoder or the padding.
+    template <class T>
+    struct SUninitialised : std::allocator<T> {
+        template <class U>
+        struct rebind {
+            using other = SUninitialised<U>;
+        };
+        SUninitialised() = default;
+        template <class U>
+        SUninitialised(const SUninitialised<U>&) noexcept
+        {
+        }
+        template <class U>
+        void construct(U* p) noexcept
+        {
+            ::new (static_cast<void*>(p)) U;
+        }
+        template <class U, class... A>
+        void construct(U* p, A&&... args)
+        {
+            ::new (static_cast<void*>(p)) U(std::forward<A>(args)...);
+        }
+    };
+    using Buffer = std::vector<uint8_t, SUninitialised<uint8_t>>;
+
+    // DecodeRow's work: the pixels written (the width when cut) and, unless
+    // the row was cut and its end is not wanted, the position of its 0x00.
+    const uint8_t* DecodeInto(const uint8_t* start, uint8_t* out, int64_t& written, bool wantEnd) const;
     void Open(int64_t maxBufferBytes);
     void DecodeAll();
-    // Past a row cut at the width, to the byte after its 0x00.
+    // From a run of a row cut at the width to the byte after its 0x00.
     const uint8_t* SkipRow(const uint8_t* at) const;
     const uint8_t* SkipRowNumber(const uint8_t* at) const;
 
@@ -102,7 +133,7 @@ private:
     int32_t m_width = 0;
     int32_t m_height = 0;
     int32_t m_stride = 0;
-    std::vector<uint8_t> m_buffer;
+    Buffer m_buffer;
 };
 
 } // namespace ras

@@ -3,10 +3,13 @@
 #include <ras/BsbRecordReader.h>
 
 #include <env/Exception.h>
+#include <vc/FreshPages.h>
 #include <mfcx/ArchiveSchema.h>
 #include <plat/MfcException.h>
 #include <qvx/Unzipper.h>
 #include <qvx/Zipper.h>
+
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstring>
@@ -51,6 +54,23 @@ uint32_t KapBigEndian32(const uint8_t* p)
 int64_t KapRoundUp(int64_t value)
 {
     return (value + kImageBsbAlign - 1) / kImageBsbAlign * kImageBsbAlign;
+}
+
+// A hint for a large buffer about to be written whole: back it with huge
+// pages (transparent huge pages in madvise mode), so that making it present
+// costs a few faults instead of one per 4 KiB.
+void KapLargePages(void* begin, size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(begin) + kHuge - 1) & ~(kHuge - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(begin) + bytes) & ~(kHuge - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)begin;
+    (void)bytes;
+#endif
 }
 
 [[noreturn]] void KapBadlyFormed(const wchar_t* detail, int line)
@@ -143,22 +163,31 @@ void CImageBSB::Open(int64_t maxBufferBytes)
 
 void CImageBSB::DecodeAll()
 {
-    m_buffer.assign(static_cast<size_t>(m_stride) * static_cast<size_t>(KapRoundUp(m_height)), 1);
+    const size_t stride = static_cast<size_t>(m_stride);
+    const size_t size = stride * static_cast<size_t>(KapRoundUp(m_height));
+    // Tens of megabytes: large pages where the system gives them, made
+    // present in one call rather than faulted one by one.
+    m_buffer.reserve(size);
+    KapLargePages(m_buffer.data(), size);
+    vc::MakePagesPresent(m_buffer.data(), size);
+    m_buffer.resize(size);
     const int64_t groups = (int64_t(m_height) + m_rowsPerEntry - 1) / m_rowsPerEntry;
     for (int64_t g = 0; g < groups; ++g) {
         const uint8_t* at = m_data + KapBigEndian32(m_data + m_indexOffset + 4 * g);
         const int64_t firstRow = g * m_rowsPerEntry;
         const int64_t lastRow = std::min<int64_t>(m_height, firstRow + m_rowsPerEntry);
         for (int64_t row = firstRow; row < lastRow; ++row) {
-            uint8_t* out = m_buffer.data() + row * m_stride;
-            const uint8_t* end = DecodeRow(at, out);
-            if (row + 1 == lastRow)
-                break;
+            uint8_t* out = m_buffer.data() + static_cast<size_t>(row) * stride;
+            int64_t written = 0;
             // The next row of the group starts after this row's 0x00, which
             // a row cut at the width has further on.
-            at = end != nullptr ? end + 1 : SkipRow(at);
+            const uint8_t* end = DecodeInto(at, out, written, row + 1 < lastRow);
+            std::memset(out + written, 1, stride - static_cast<size_t>(written));
+            at = end + 1;
         }
     }
+    const size_t decoded = stride * static_cast<size_t>(m_height);
+    std::memset(m_buffer.data() + decoded, 1, size - decoded);
 }
 
 const uint8_t* CImageBSB::SkipRowNumber(const uint8_t* at) const
@@ -175,6 +204,12 @@ const uint8_t* CImageBSB::SkipRowNumber(const uint8_t* at) const
 
 const uint8_t* CImageBSB::DecodeRow(const uint8_t* start, uint8_t* out) const
 {
+    int64_t written = 0;
+    return DecodeInto(start, out, written, false);
+}
+
+const uint8_t* CImageBSB::DecodeInto(const uint8_t* start, uint8_t* out, int64_t& written, bool wantEnd) const
+{
     const uint8_t* const end = m_data + m_length;
     const uint8_t* at = SkipRowNumber(start);
     const uint8_t colourMask = m_colourMask;
@@ -187,8 +222,10 @@ const uint8_t* CImageBSB::DecodeRow(const uint8_t* start, uint8_t* out) const
         if (at >= end)
             KapBadlyFormed(L"A row runs past the end of the file", kImageBsbLineRow);
         uint8_t byte = *at++;
-        if (byte == 0)
+        if (byte == 0) {
+            written = static_cast<int64_t>(x);
             return at - 1;
+        }
         unsigned colour = static_cast<unsigned>(byte & colourMask) >> shift;
         if (colour == 0 || colour > largest)
             colour = 2;
@@ -203,17 +240,23 @@ const uint8_t* CImageBSB::DecodeRow(const uint8_t* start, uint8_t* out) const
         }
         if (x + length + 1 > width) {
             std::memset(out + x, static_cast<int>(colour), static_cast<size_t>(width - x));
-            return nullptr;
+            written = m_width;
+            return wantEnd ? SkipRow(at) - 1 : nullptr;
         }
-        std::memset(out + x, static_cast<int>(colour), static_cast<size_t>(length + 1));
+        uint8_t* to = out + x;
         x += length + 1;
+        // Most runs are short: a loop costs less than a call then.
+        if (length < 16)
+            for (uint64_t i = 0; i <= length; ++i)
+                to[i] = static_cast<uint8_t>(colour);
+        else
+            std::memset(to, static_cast<int>(colour), static_cast<size_t>(length + 1));
     }
 }
 
-const uint8_t* CImageBSB::SkipRow(const uint8_t* start) const
+const uint8_t* CImageBSB::SkipRow(const uint8_t* at) const
 {
     const uint8_t* const end = m_data + m_length;
-    const uint8_t* at = SkipRowNumber(start);
     for (;;) {
         if (at >= end)
             KapBadlyFormed(L"A row runs past the end of the file", kImageBsbLineRow);
@@ -292,7 +335,7 @@ void CImageBSB::Serialize(plat::mfc::CArchive& ar)
     // The buffer must hold every row of the image.
     if (width <= 0 || height <= 0 || stride < width || size < 0 || int64_t(stride) * height > size)
         KapArchiveFault(ar);
-    std::vector<uint8_t> buffer;
+    Buffer buffer;
     if (schema == 1) {
         // Grown as the bytes arrive: a short entry ends before a large
         // allocation.

@@ -88,7 +88,7 @@ TEST(ImageBSB, StridePaddingAndPixels)
     EXPECT_EQ(image.GetStride(), 384);
     ASSERT_EQ(image.GetBuffer().size(), 384u * 256u);
     // 0xAF 0x7F: colour 5, length 7 * 128 + 127: the whole row; 0x11 is never read.
-    const std::vector<uint8_t>& buffer = image.GetBuffer();
+    const std::span<const uint8_t> buffer = image.GetBuffer();
     EXPECT_EQ(std::count(buffer.begin(), buffer.end(), uint8_t(5)), 300 * 129);
     EXPECT_EQ(std::count(buffer.begin(), buffer.end(), uint8_t(1)), 384 * 256 - 300 * 129);   // rounding reads 1
     EXPECT_EQ(image.GetPixel(0, 0, 0, 0), 40);
@@ -176,7 +176,7 @@ TEST(ImageBSB, SampleKapsDecodeLikeGdal)
         const rastest::SGdalKap gdal = rastest::ReadKapWithGdal(path, true);
         ASSERT_TRUE(gdal.opened);
         ASSERT_EQ(image.GetSize(), (plat::gdi::Size {gdal.width, gdal.height}));
-        const std::vector<uint8_t>& buffer = image.GetBuffer();
+        const std::span<const uint8_t> buffer = image.GetBuffer();
         const size_t stride = static_cast<size_t>(image.GetStride());
         ASSERT_EQ(stride % 128, 0u);
         ASSERT_EQ(buffer.size(), stride * ((static_cast<size_t>(gdal.height) + 127) / 128 * 128));
@@ -237,7 +237,7 @@ TEST(ImageBSB, ImgEntryStoresChunksAndLoadsBack)
     const ras::CImageBSB loaded(entry, 15, kIdentity);
     EXPECT_EQ(loaded.GetSize(), image.GetSize());
     EXPECT_EQ(loaded.GetStride(), 10624);
-    EXPECT_TRUE(loaded.GetBuffer() == image.GetBuffer());
+    EXPECT_TRUE(std::ranges::equal(loaded.GetBuffer(), image.GetBuffer()));
     EXPECT_EQ(loaded.GetPixel(5000, 3000, 1, 1), image.GetPixel(5000, 3000, 1, 1));
 }
 
@@ -263,7 +263,7 @@ TEST(ImageBSB, ImgEntryChunkBoundariesAndSchemas)
     const std::vector<uint8_t> one = Stored(square);
     EXPECT_EQ(rastest::Get32(one, 20), 1);
     plat::mfc::CMemoryArchiveStream oneIn(one);
-    EXPECT_TRUE(ras::CImageBSB(oneIn, 9, kIdentity).GetBuffer() == square.GetBuffer());
+    EXPECT_TRUE(std::ranges::equal(ras::CImageBSB(oneIn, 9, kIdentity).GetBuffer(), square.GetBuffer()));
 
     // A schema-1 entry of 1,048,577 bytes loads, and is stored again as two
     // chunks, the second of one byte.
@@ -275,7 +275,7 @@ TEST(ImageBSB, ImgEntryChunkBoundariesAndSchemas)
     const std::vector<uint8_t> two = Stored(old);
     EXPECT_EQ(rastest::Get32(two, 20), 2);
     plat::mfc::CMemoryArchiveStream twoIn(two);
-    EXPECT_TRUE(ras::CImageBSB(twoIn, 9, kIdentity).GetBuffer() == old.GetBuffer());
+    EXPECT_TRUE(std::ranges::equal(ras::CImageBSB(twoIn, 9, kIdentity).GetBuffer(), old.GetBuffer()));
 
     // Schema 3 is refused before any field; a short entry ends in the
     // archive's end of file; a buffer too small for its rows is refused.

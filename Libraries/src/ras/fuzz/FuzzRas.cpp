@@ -34,6 +34,7 @@
 #include <ras/ScnsChart.h>
 #include <ras/StubFileChartData.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -270,7 +271,7 @@ void FuzzImageRoundTrip(ras::CImageBSB& image, const ras::KapPaletteMap& map)
     }
     plat::mfc::CMemoryArchiveStream in(out.Bytes());
     const ras::CImageBSB loaded(in, 2, map);
-    if (loaded.GetBuffer() != image.GetBuffer())
+    if (!std::ranges::equal(loaded.GetBuffer(), image.GetBuffer()))
         std::abort();
 }
 
