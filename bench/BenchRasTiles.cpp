@@ -272,7 +272,7 @@ void BM_KapDecoding(benchmark::State& state)
 {
     const ras::CBsbImageFile file(plat::text::FromUtf8(CBenchGdalKap::BenchKapPath()));
     const uint8_t* data = file.GetData();
-    const size_t header = static_cast<size_t>(std::find(data, data + file.GetLength(), uint8_t(0x1A)) - data);
+    const size_t header = ras::CImageBSB::HeaderLength(data, file.GetLength());
     std::vector<uint32_t> palette;
     ras::KapPaletteMap map;
     ras::CBsbPaletteBuilder builder(palette, map);

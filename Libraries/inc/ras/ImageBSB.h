@@ -56,6 +56,10 @@ public:
     // store's limit (a larger image is refused like a bad size).
     CImageBSB(const uint8_t* data, size_t length, uint8_t largestKapIndex, const KapPaletteMap& map,
               int64_t maxBufferBytes = kMaxBufferBytes);
+    // The length of a KAP's text header: the bytes before its first 0x1A
+    // (the whole length without one). Its records are read from there only.
+    static size_t HeaderLength(const uint8_t* data, size_t length);
+
     // Loads a raster stored by Serialize from an open "IMG" entry.
     CImageBSB(plat::mfc::CArchiveStream& entry, uint8_t largestKapIndex, const KapPaletteMap& map);
 

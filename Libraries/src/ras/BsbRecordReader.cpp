@@ -17,39 +17,33 @@ namespace {
 constexpr size_t kFileReadSize = 16384;
 constexpr uint64_t kNoTextEnd = std::numeric_limits<uint64_t>::max();
 
-// The ASCII bytes of one number piece with its leading blanks dropped and
-// everything from a CR on cut off; false for a character beyond ASCII.
+// The ASCII bytes of one number piece with its leading blanks and a "+"
+// dropped and everything from a CR on cut off; false for a character beyond
+// ASCII, an empty number or a second sign.
 bool BsbNumberText(const std::wstring& piece, std::string& text)
 {
     text.clear();
     size_t i = 0;
     while (i < piece.size() && std::iswspace(static_cast<wint_t>(piece[i])) && piece[i] != L'\r')
         ++i;
+    if (i < piece.size() && piece[i] == L'+')
+        ++i;
     for (; i < piece.size() && piece[i] != L'\r'; ++i) {
         if (piece[i] > 0x7F)
             return false;
         text += static_cast<char>(piece[i]);
     }
-    return true;
+    return !text.empty() && text[0] != '+';
 }
 
 bool BsbParseInteger(const std::wstring& piece, bool allowMinus, int64_t minimum, int64_t maximum, int64_t& value)
 {
     std::string text;
-    if (!BsbNumberText(piece, text))
+    if (!BsbNumberText(piece, text) || (!allowMinus && text[0] == '-'))
         return false;
-    size_t start = 0;
-    if (!text.empty() && text[0] == '+')
-        start = 1;
-    else if (!allowMinus && !text.empty() && text[0] == '-')
-        return false;
-    if (start == text.size() || text[start] == '+')
-        return false;
-    const char* first = text.data() + start;
-    const char* last = text.data() + text.size();
     int64_t parsed = 0;
-    const auto [end, error] = std::from_chars(first, last, parsed, 10);
-    if (error != std::errc() || end != last || parsed < minimum || parsed > maximum)
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed, 10);
+    if (error != std::errc() || end != text.data() + text.size() || parsed < minimum || parsed > maximum)
         return false;
     value = parsed;
     return true;
@@ -60,17 +54,11 @@ bool BsbParseDouble(const std::wstring& piece, double& value)
     std::string text;
     if (!BsbNumberText(piece, text))
         return false;
-    size_t start = 0;
-    if (!text.empty() && text[0] == '+')
-        start = 1;
-    if (start == text.size() || text[start] == '+')
-        return false;
-    const char* first = text.data() + start;
-    const char* last = text.data() + text.size();
     double parsed = 0;
-    const auto [end, error] = std::from_chars(first, last, parsed, std::chars_format::general);
+    const auto [end, error] =
+        std::from_chars(text.data(), text.data() + text.size(), parsed, std::chars_format::general);
     // Not-a-number and infinities are no chart values.
-    if (error != std::errc() || end != last || !std::isfinite(parsed))
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(parsed))
         return false;
     value = parsed;
     return true;

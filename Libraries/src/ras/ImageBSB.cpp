@@ -108,13 +108,17 @@ CImageBSB::CImageBSB(plat::mfc::CArchiveStream& entry, uint8_t largestKapIndex, 
     ar.Close();
 }
 
+size_t CImageBSB::HeaderLength(const uint8_t* data, size_t length)
+{
+    const void* sub = data != nullptr && length > 0 ? std::memchr(data, 0x1A, length) : nullptr;
+    return sub != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(sub) - data) : length;
+}
+
 void CImageBSB::Open(int64_t maxBufferBytes)
 {
     // Records before the header's 0x1A byte only: the raster after it is
     // no text.
-    const void* sub = m_length > 0 ? std::memchr(m_data, 0x1A, m_length) : nullptr;
-    const size_t headerLength = sub != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(sub) - m_data)
-                                               : m_length;
+    const size_t headerLength = HeaderLength(m_data, m_length);
 
     CBsbRecordReader ost(m_data, headerLength, L"OST", 3);
     // Rows per index entry: 0 would leave every row without its entry.

@@ -38,7 +38,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -279,8 +278,7 @@ void FuzzKapImage(const uint8_t* data, size_t size)
 {
     constexpr int64_t kFuzzMaxBuffer = 16 << 20;
     constexpr size_t kFuzzRoundTripBuffer = 64 << 10;
-    const void* sub = size > 0 ? std::memchr(data, 0x1A, size) : nullptr;
-    const size_t header = sub ? static_cast<size_t>(static_cast<const uint8_t*>(sub) - data) : size;
+    const size_t header = ras::CImageBSB::HeaderLength(data, size);
     std::vector<uint32_t> palette;
     ras::KapPaletteMap map;
     ras::CBsbPaletteBuilder builder(palette, map);
