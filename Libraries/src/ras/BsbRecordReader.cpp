@@ -14,8 +14,8 @@ namespace ras {
 
 namespace {
 
-constexpr size_t kFileReadSize = 16384;
-constexpr uint64_t kNoTextEnd = std::numeric_limits<uint64_t>::max();
+constexpr size_t kBsbFileReadSize = 16384;
+constexpr uint64_t kBsbNoTextEnd = std::numeric_limits<uint64_t>::max();
 
 // The ASCII bytes of one number piece with its leading blanks and a "+"
 // dropped and everything from a CR on cut off; false for a character beyond
@@ -90,7 +90,7 @@ CBsbRecordReader::CBsbRecordReader(plat::fs::CFile& file, const std::wstring& ke
       m_keywordLength(keywordLength)
 {
     m_file->Seek(0, plat::fs::SeekOrigin::Begin);
-    m_textEnd = kNoTextEnd;
+    m_textEnd = kBsbNoTextEnd;
 }
 
 bool CBsbRecordReader::ReadLine(std::wstring& line)
@@ -141,8 +141,8 @@ int CBsbRecordReader::NextFileByte()
         return -1;
     if (m_position == m_fileBuffer.size()) {
         m_fileBufferStart += m_fileBuffer.size();
-        m_fileBuffer.resize(kFileReadSize);
-        m_fileBuffer.resize(m_file->Read(m_fileBuffer.data(), kFileReadSize));
+        m_fileBuffer.resize(kBsbFileReadSize);
+        m_fileBuffer.resize(m_file->Read(m_fileBuffer.data(), kBsbFileReadSize));
         m_position = 0;
         if (m_fileBuffer.empty()) {
             m_textEnd = m_fileBufferStart;

@@ -185,9 +185,11 @@ void CImageBSB::DecodeAll()
             int64_t written = 0;
             // The next row of the group starts after this row's 0x00, which
             // a row cut at the width has further on.
-            const uint8_t* end = DecodeInto(at, out, written, row + 1 < lastRow);
+            const bool more = row + 1 < lastRow;
+            const uint8_t* end = DecodeInto(at, out, written, more);
             std::memset(out + written, 1, stride - static_cast<size_t>(written));
-            at = end + 1;
+            if (more)
+                at = end + 1;
         }
     }
     const size_t decoded = stride * static_cast<size_t>(m_height);

@@ -134,15 +134,19 @@ TEST(RasFuzz, KapSeedsAndMutantsDecodeWithoutFault)
         ar << int32_t(1) << int32_t(3) << int32_t(2) << int32_t(3) << int32_t(6);
         ar.Write("\x01\x02\x03\x04\x05\x06", 6);
     })));
+    // The inputs of faults found by fuzzing, kept in the tree.
+    const auto kept = qvfuzz::ReadSeedFolder(std::filesystem::path(QV_FUZZ_SEEDS) / "FuzzRas");
+    ASSERT_FALSE(kept.empty());
+    small.insert(small.end(), kept.begin(), kept.end());
     for (const auto& s : small)
         ASSERT_GT(s.size(), 1u);
     EXPECT_EQ(qvfuzz::Replay(&LLVMFuzzerTestOneInput, seeds, 100), seeds.size() * 101u);
     EXPECT_EQ(qvfuzz::Replay(&LLVMFuzzerTestOneInput, small, 300), small.size() * 301u);
 
-    // The small seeds for scripts/fuzz as well.
+    // The small seeds made here for scripts/fuzz as well.
     const std::filesystem::path out = std::filesystem::path(QV_BINARY_DIR) / "fuzz-seeds" / "FuzzRas";
     std::filesystem::create_directories(out);
-    for (size_t i = 0; i < small.size(); ++i)
+    for (size_t i = 0; i + kept.size() < small.size(); ++i)
         rastest::WriteAllBytes((out / ("kap-" + std::to_string(i))).string(), small[i]);
 }
 
