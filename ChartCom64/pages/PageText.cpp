@@ -237,6 +237,24 @@ bool StartsWithTrimmed(const std::wstring& prefix, const std::wstring& text)
          plat::text::ToLower(std::wstring_view(text).substr(0, length));
 }
 
+std::wstring FileUrl(const std::wstring& path)
+{
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::wstring url = L"file://";
+  for (const unsigned char byte : plat::text::ToUtf8(path)) {
+    const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
+                       byte == '-' || byte == '.' || byte == '_' || byte == '~' || byte == '/';
+    if (plain) {
+      url.push_back(static_cast<wchar_t>(byte));
+    } else {
+      url.push_back(L'%');
+      url.push_back(static_cast<wchar_t>(hex[byte >> 4]));
+      url.push_back(static_cast<wchar_t>(hex[byte & 0x0F]));
+    }
+  }
+  return url;
+}
+
 std::wstring IntToText(int n) { return std::to_wstring(n); }
 
 std::wstring ReadTextFile(const std::wstring& path)

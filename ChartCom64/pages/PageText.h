@@ -46,6 +46,12 @@ std::vector<double> NumbersInText(const std::wstring& text);
 // TAB, LF and blanks; an empty prefix matches every text.
 bool StartsWithTrimmed(const std::wstring& prefix, const std::wstring& text);
 
+// The file:// URL of an absolute path, its UTF-8 bytes percent-encoded but
+// for letters, digits, "-", ".", "_", "~" and "/": what a page puts into a
+// src or href attribute (a page handed to a view as text has no base that
+// a bare path could be resolved against).
+std::wstring FileUrl(const std::wstring& path);
+
 // n written with "%d".
 std::wstring IntToText(int n);
 

@@ -45,6 +45,7 @@ TEST(PageText, TextEdgeCases)
       {"name element", s57::NameElement(L"Lahaina"), L"<QuarvaneName>Lahaina</QuarvaneName>"},
       {"empty name", s57::NameElement(L""), L""},
       {"integer", s57::IntToText(-42), L"-42"},
+      {"file URL", s57::FileUrl(L"/tmp/a b/\u00fc#?%'.jpg"), L"file:///tmp/a%20b/%C3%BC%23%3F%25%27.jpg"},
   };
   for (const auto& row : rows) EXPECT_EQ(row.result, row.expected) << row.what << ": " << Show(row.result);
 

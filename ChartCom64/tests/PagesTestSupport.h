@@ -4,7 +4,10 @@
 // rendered by a real browser into a picture.
 #pragma once
 
+#include "pages/PageText.h"
+
 #include <plat/Process.h>
+#include <plat/Text.h>
 #include <plat/gdi/Bitmap.h>
 
 #include <gtest/gtest.h>
@@ -98,7 +101,7 @@ inline std::string RenderPageWithBrowser(const std::filesystem::path& page, cons
                     "--user-data-dir=" + profile, "--log-level=3"};
   // The browser refuses to run as root inside its sandbox.
   if (::geteuid() == 0) info.arguments.push_back("--no-sandbox");
-  info.arguments.push_back("file://" + std::filesystem::absolute(page).string());
+  info.arguments.push_back(plat::text::ToUtf8(s57::FileUrl(plat::text::FromUtf8(std::filesystem::absolute(page).string()))));
   std::string why;
   try {
     plat::proc::CProcess browser = plat::proc::CProcess::Start(info);
