@@ -38,7 +38,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -82,6 +81,17 @@ std::wstring FeaturePageOf(CFeaturePropertiesHtmlProcessor& processor, size_t re
 {
   const auto& node = processor.Presentation().GetFeatures().at(record);
   return processor.GetPage((geometry ? L"featureg:" : L"feature:") + s57::NodeArgument(node, L""))->GetText();
+}
+
+// "Quarvane_", twelve lower-case hexadecimal digits, ".jpg" or ".bmp".
+bool IsReservedPictureName(const std::string& name)
+{
+  const std::string prefix = "Quarvane_";
+  if (name.size() != prefix.size() + 16 || name.compare(0, prefix.size(), prefix) != 0) return false;
+  const std::string digits = name.substr(prefix.size(), 12);
+  const std::string extension = name.substr(prefix.size() + 12);
+  return digits.find_first_not_of("0123456789abcdef") == std::string::npos &&
+         (extension == ".jpg" || extension == ".bmp");
 }
 
 // The dump as the feature model writes it, as the page must carry it.
@@ -300,7 +310,6 @@ TEST_F(FeaturePageSenc, PictureFilesAreKeptPerKeyUntilTheNextPick)
 
   // Each name is reserved in the private folder as it is handed out.
   const fs::path folder = fs::path(plat::text::ToUtf8(presentation.GetTemporaryFolder().AsString()));
-  const std::regex name("Quarvane_[0-9a-f]{12}\\.(jpg|bmp)");
   for (const std::wstring& path : std::set<std::wstring>(icons.begin(), icons.end()))
     EXPECT_EQ(fs::path(plat::text::ToUtf8(path)).extension(), ".jpg");
   EXPECT_EQ(fs::path(plat::text::ToUtf8(diagram)).extension(), ".bmp");
@@ -309,7 +318,7 @@ TEST_F(FeaturePageSenc, PictureFilesAreKeptPerKeyUntilTheNextPick)
     const fs::path file(plat::text::ToUtf8(path));
     EXPECT_TRUE(fs::is_regular_file(file)) << file;
     EXPECT_EQ(file.parent_path(), folder.parent_path());
-    EXPECT_TRUE(std::regex_match(file.filename().string(), name)) << file;
+    EXPECT_TRUE(IsReservedPictureName(file.filename().string())) << file;
   }
   for (const wchar_t* key : {L"hl_nogeo", L"textgroup", L""})
     EXPECT_EQ(presentation.GetTemporaryFiles().count(key), 1u) << plat::text::ToUtf8(key);
