@@ -152,6 +152,10 @@ void CGeoLine::Update()
         m_startBearing = line.Bearing(start, end).Degrees();
         m_endBearing = ArrivalBearing(line, start, end);
     }
+    // Ends in one place have no direction between them: the end bearing
+    // is not turned round from the start's.
+    if (m_length == 0.0)
+        m_endBearing = m_startBearing;
 }
 
 HRESULT CGeoLine::get_LengthInMetres(double* metres)

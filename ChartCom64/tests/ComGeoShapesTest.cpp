@@ -3,6 +3,7 @@
 // as a client makes them, the collections only the SDK makes (and the
 // SDK's own operations) in process.
 #include "ComTestSupport.h"
+#include "com/ChartComModule.h"
 #include "com/GeoArea.h"
 #include "com/GeoLine.h"
 #include "com/GeoPoint.h"
@@ -120,6 +121,7 @@ TEST_F(ComGeoShapes, ANewLineRunsFromZeroZeroToZeroZeroAsARhumbLine)
     EXPECT_EQ(type, GL_Rhumb);
     const SMeasured m = Measure(*line.Get());
     EXPECT_EQ(m.length, 0.0);
+    EXPECT_EQ(m.start, m.end) << "no direction to turn round";
     EXPECT_EQ(line->get_LengthInMetres(nullptr), E_POINTER);
 }
 
@@ -618,6 +620,42 @@ TEST(ComPolyLines, HandOutACopyOfEachPointList)
     ASSERT_EQ(polygon->get_Count(&count), S_OK);
     EXPECT_EQ(count, 3);
     EXPECT_EQ(steps->Next(1, &item, nullptr), S_FALSE);
+}
+
+// The members a late-bound client finds, with the dispids of the interfaces.
+TEST(ComTypeLibrary, DescribesTheShapeAndPixelInterfaces)
+{
+    const CTypeLibrary& lib = chartcom::TypeLibrary();
+    using List = std::vector<std::pair<std::wstring, int32_t>>;
+    auto members = [&](const GUID& iid) {
+        List list;
+        const CTypeLibInterface* itf = lib.FindInterface(iid);
+        EXPECT_NE(itf, nullptr);
+        if (itf)
+            for (const CTypeLibMember& m : itf->members)
+                if (list.empty() || list.back().first != m.name)
+                    list.emplace_back(m.name, m.dispid);
+        return list;
+    };
+    EXPECT_EQ(members(IID_IGeoLine), (List{{L"Point1", 1}, {L"Point2", 2}, {L"LineType", 3}, {L"SetPoint1", 4},
+                                          {L"SetPoint2", 5}, {L"LengthInMetres", 6},
+                                          {L"CreateFromBearingAndLength", 7}, {L"BearingStart", 8},
+                                          {L"BearingEnd", 9}, {L"Address", 10}}));
+    EXPECT_EQ(members(IID_IGeoArea), (List{{L"Points", 1}, {L"LineType", 2}, {L"PointsString", 3},
+                                          {L"RoundedCornersString", 4}, {L"Address", 6}}));
+    EXPECT_EQ(members(IID_IGeoRect), (List{{L"LatN", 1}, {L"LatS", 2}, {L"LonE", 3}, {L"LonW", 4}, {L"Address", 6}}));
+    EXPECT_EQ(members(IID_IPixelPoint), (List{{L"X", 1}, {L"Y", 2}, {L"Address", 3}}));
+    EXPECT_EQ(members(IID_IPixelRect),
+              (List{{L"Left", 1}, {L"Top", 2}, {L"Width", 3}, {L"Height", 4}, {L"Address", 5}}));
+    EXPECT_EQ(members(IID_IPixelSize), (List{{L"Width", 1}, {L"Height", 2}, {L"Address", 3}}));
+    for (const GUID* iid : {&IID_IPixelPoints, &IID_IPolyLines, &IID_IPolyAreas})
+        EXPECT_EQ(members(*iid), (List{{L"Item", 0}, {L"Count", 1}, {L"_NewEnum", -4}, {L"Address", 2}}));
+    List types;
+    for (const CTypeLibEnum& e : lib.enums)
+        if (std::wstring(e.name) == L"GeoLineType")
+            for (const CTypeLibEnumValue& v : e.values)
+                types.emplace_back(v.name, v.value);
+    EXPECT_EQ(types, (List{{L"GL_GreatCircle", 0}, {L"GL_Rhumb", 1}}));
 }
 
 } // namespace com_geo_shapes_test
