@@ -49,6 +49,7 @@ public:
 
     // The position value (undefined when Lat and Lon give none).
     pvc::CGeoPoint GetPosition() const;
+    pvc::CGeoPoint ToGeoPoint() const { return GetPosition(); }
     // Lat and Lon from a position (NaN for an undefined one).
     void SetPosition(const pvc::CGeoPoint& position);
     void SetValue(const pvc::CGeoPoint& position) { SetPosition(position); }

@@ -464,6 +464,9 @@ TEST(ComGeoLine, PuttingTheStoredLineTypeDoesNotRecompute)
     EXPECT_EQ(gc.Point2(), pvc::CGeoPoint(0, 90));
     EXPECT_EQ(object->BuildGreatCircleLine().Point2(), gc.Point2());
     EXPECT_EQ(object->BuildRhumbLine().Point2(), pvc::CGeoPoint(0, 90));
+    CComPtr<IGeoPoint> end;
+    ASSERT_EQ(line->get_Point2(&end), S_OK);
+    EXPECT_EQ(atlx::Resolve<chartcom::CGeoPoint>(end.Get())->ToGeoPoint(), pvc::CGeoPoint(0, 90));
 
     // Points of another implementation cannot be read: refused.
     CComPtr<IGeoLine> other;
