@@ -4,11 +4,6 @@
 // reading every feature of every layer of the same library with its
 // geometry (gltp:/vrf/...). Counters: ours_ms, gdal_ms, gdal_over_ours and
 // the feature counts of both. The library is read in place, only read.
-#include <benchmark/benchmark.h>
-#include <gdal.h>
-#include <ogr_api.h>
-
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -17,6 +12,8 @@
 #include <vpf/Coverage.h>
 #include <vpf/Feature.h>
 #include <vpf/Library.h>
+
+#include "BenchVpfOgdiPeer.h"
 
 namespace {
 
@@ -65,51 +62,22 @@ SBenchVpfFeatureWalk BenchVpfWalkFeatures()
     return walk;
 }
 
-uint64_t BenchVpfOgdiWalkFeatures()
-{
-    GDALAllRegister();
-    const std::string name = "gltp:/vrf" + (BenchVpfFeatureDatabase() / "COA17D").string();
-    const char* drivers[] = {"OGR_OGDI", nullptr};
-    GDALDatasetH ds = GDALOpenEx(name.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, nullptr, nullptr);
-    if (!ds)
-        return 0;
-    uint64_t n = 0;
-    for (int l = 0; l < GDALDatasetGetLayerCount(ds); ++l) {
-        OGRLayerH layer = GDALDatasetGetLayer(ds, l);
-        OGR_L_ResetReading(layer);
-        while (OGRFeatureH f = OGR_L_GetNextFeature(layer)) {
-            ++n;
-            if (OGRGeometryH g = OGR_F_GetGeometryRef(f))
-                benchmark::DoNotOptimize(OGR_G_GetPointCount(g));
-            OGR_F_Destroy(f);
-        }
-    }
-    GDALClose(ds);
-    return n;
-}
-
 void BM_VpfFeaturesBesideOgdi(benchmark::State& state)
 {
-    using Clock = std::chrono::steady_clock;
-    double oursSeconds = 0, gdalSeconds = 0;
     SBenchVpfFeatureWalk ours;
-    uint64_t gdal = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        ours = BenchVpfWalkFeatures();
-        const auto t1 = Clock::now();
-        gdal = BenchVpfOgdiWalkFeatures();
-        const auto t2 = Clock::now();
-        benchmark::DoNotOptimize(ours.positions + gdal);
-        oursSeconds += std::chrono::duration<double>(t1 - t0).count();
-        gdalSeconds += std::chrono::duration<double>(t2 - t1).count();
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-    }
-    if (gdal == 0)
-        state.SkipWithError("GDAL's OGDI driver could not open the library");
-    state.counters["ours_ms"] = benchmark::Counter(1000 * oursSeconds / double(state.iterations()));
-    state.counters["gdal_ms"] = benchmark::Counter(1000 * gdalSeconds / double(state.iterations()));
-    state.counters["gdal_over_ours"] = benchmark::Counter(oursSeconds > 0 ? gdalSeconds / oursSeconds : 0);
+    const uint64_t gdal = BenchVpfBesideOgdi(
+        state,
+        [&] {
+            ours = BenchVpfWalkFeatures();
+            return ours.positions;
+        },
+        [] {
+            return BenchVpfOgdiRead((BenchVpfFeatureDatabase() / "COA17D").string(), [](OGRFeatureH f) {
+                if (OGRGeometryH g = OGR_F_GetGeometryRef(f))
+                    benchmark::DoNotOptimize(OGR_G_GetPointCount(g));
+                return uint64_t{1};
+            });
+        });
     state.counters["our_features"] = benchmark::Counter(double(ours.features));
     state.counters["gdal_features"] = benchmark::Counter(double(gdal));
 }

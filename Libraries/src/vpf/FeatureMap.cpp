@@ -118,12 +118,40 @@ void CPrimitivesFolder::BuildPrimitiveToFeatureMap(int type)
         const std::optional<int32_t> tile = FeatureMapReadInt(table, row, tileColumn);
         return !tile || *tile == m_tileId;
     };
-    const auto newClass = [&](const std::wstring& name) -> SFeatureClass& {
+    // A class named by the feature table's file name, whose rows are found
+    // in table (the feature table itself, or its join table, whose second
+    // column then holds the feature ids): through the thematic index of the
+    // key column when it can be searched, else by one pass over the table,
+    // so that a lost index file loses no feature.
+    const auto addClass = [&](const std::wstring& name, CTable* table, int keyColumn, bool isJoin) {
         SFeatureClass& added = slot.classes.emplace_back();
         added.table = name;
         added.map.max_load_factor(1.0f);
         added.map.rehash(8);
-        return added;
+        const int tileColumn = tiled ? table->ColumnIndex("tile_id") : 0;
+        const std::wstring indexName = table->Column(keyColumn).Field(5);
+        CThematicIndex* index = indexName.empty() ? nullptr : owner->GetThematicIndex(indexName);
+        if (FeatureMapIndexUsable(index)) {
+            added.index = index;
+            added.join = isJoin ? table : nullptr;
+            if (tileColumn) {
+                added.tileTable = table;
+                added.tileColumn = tileColumn;
+            }
+            return;
+        }
+        for (int32_t r = 1; r <= table->RowCount(); ++r) {
+            if (!tilePasses(table, tileColumn, r))
+                continue;
+            const std::optional<int32_t> primitive = FeatureMapReadInt(table, r, keyColumn);
+            const std::optional<int32_t> feature = isJoin ? FeatureMapReadInt(table, r, 2) : r;
+            if (primitive && feature)
+                added.map[*primitive].push_back(*feature);
+        }
+        // Join rows need not follow the feature rows.
+        if (isJoin)
+            for (auto& [primitive, ids] : added.map)
+                std::sort(ids.begin(), ids.end());
     };
 
     for (const std::wstring& file : FeatureMapListFolder(owner->Folder(), texts.extension)) {
@@ -131,26 +159,7 @@ void CPrimitivesFolder::BuildPrimitiveToFeatureMap(int type)
         if (!features)
             continue;
         if (const int keyColumn = features->ColumnIndex(texts.primitiveColumn)) {
-            SFeatureClass& added = newClass(file);
-            const int tileColumn = tiled ? features->ColumnIndex("tile_id") : 0;
-            const std::wstring indexName = features->Column(keyColumn).Field(5);
-            CThematicIndex* index = indexName.empty() ? nullptr : owner->GetThematicIndex(indexName);
-            if (FeatureMapIndexUsable(index)) {
-                added.index = index;
-                if (tileColumn) {
-                    added.tileTable = features;
-                    added.tileColumn = tileColumn;
-                }
-                continue;
-            }
-            // No index, or one that cannot be searched: one pass over the
-            // feature table, so that a lost index file loses no feature.
-            for (int32_t r = 1; r <= features->RowCount(); ++r) {
-                if (!tilePasses(features, tileColumn, r))
-                    continue;
-                if (const std::optional<int32_t> primitive = FeatureMapReadInt(features, r, keyColumn))
-                    added.map[*primitive].push_back(r);
-            }
+            addClass(file, features, keyColumn, false);
             continue;
         }
         const std::wstring joinName = file.substr(0, file.rfind(L'.')) + texts.joinExtension;
@@ -161,32 +170,8 @@ void CPrimitivesFolder::BuildPrimitiveToFeatureMap(int type)
         std::string second = join->ColumnName(2);
         std::transform(second.begin(), second.end(), second.begin(),
                        [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; });
-        if (keyColumn == 0 || second.find(texts.foreignKeySuffix) == std::string::npos)
-            continue;
-        SFeatureClass& added = newClass(file);
-        const int tileColumn = tiled ? join->ColumnIndex("tile_id") : 0;
-        const std::wstring indexName = join->Column(keyColumn).Field(5);
-        CThematicIndex* index = indexName.empty() ? nullptr : owner->GetThematicIndex(indexName);
-        if (FeatureMapIndexUsable(index)) {
-            added.index = index;
-            added.join = join;
-            if (tileColumn) {
-                added.tileTable = join;
-                added.tileColumn = tileColumn;
-            }
-            continue;
-        }
-        for (int32_t r = 1; r <= join->RowCount(); ++r) {
-            if (!tilePasses(join, tileColumn, r))
-                continue;
-            const std::optional<int32_t> primitive = FeatureMapReadInt(join, r, keyColumn);
-            const std::optional<int32_t> feature = FeatureMapReadInt(join, r, 2);
-            if (primitive && feature)
-                added.map[*primitive].push_back(*feature);
-        }
-        // Join rows need not follow the feature rows.
-        for (auto& [primitive, ids] : added.map)
-            std::sort(ids.begin(), ids.end());
+        if (keyColumn != 0 && second.find(texts.foreignKeySuffix) != std::string::npos)
+            addClass(file, join, keyColumn, true);
     }
 }
 

@@ -16,32 +16,17 @@
 namespace vpffeature_test {
 
 namespace fs = std::filesystem;
+using vpftest::Degrees;
+using vpftest::Float;
 using vpftest::Int16;
 using vpftest::Int32;
 using vpftest::MakeTable;
-
-std::string Float(float f)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    return Int32(static_cast<int32_t>(bits));
-}
-
-std::string Text(const std::string& text)
-{
-    return Int32(static_cast<int32_t>(text.size())) + text;
-}
+using vpftest::Text;
 
 // A coordinate (longitude first) of a C field.
 std::string Pos(float lon, float lat)
 {
     return Float(lon) + Float(lat);
-}
-
-pvc::CGeoRect Degrees(double north, double south, double east, double west)
-{
-    return pvc::CGeoRect(pvc::LatToUnits(north), pvc::LatToUnits(south), pvc::LonToUnits(east),
-                         pvc::LonToUnits(west));
 }
 
 // A thematic index keyed by 32-bit integers, sorted, each entry's ids
