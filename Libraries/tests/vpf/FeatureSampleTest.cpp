@@ -106,8 +106,7 @@ TEST(VpfFeatureSample, EveryFeatureTableGivesTheCountsOfTheOgdiDriver)
 
 TEST(VpfFeatureSample, OgdiInfoCountsTheSameFeaturesLive)
 {
-    if (RunCommand("command -v ogdi_info").empty())
-        GTEST_SKIP() << "ogdi_info (Debian ogdi-bin) is not installed";
+    // ogdi_info comes with Debian's ogdi-bin, which scripts/setup installs.
     const std::map<std::string, int> counts =
         CountFeatures(vpftest::DncCopy(), {"hyd", "nav", "ecr"});
     struct SLayer {
@@ -200,6 +199,8 @@ TEST_F(VpfFeatureBuildings, FeaturesComeTypeByTypeAndPrimitiveByPrimitive)
 
 TEST_F(VpfFeatureBuildings, DumpOfABuildingWithItsPosition)
 {
+    // `ogdi_info -no-dict -u gltp:/vrf<copy>/DNC17/COA17D -l 'buildngp@cul(*)' -f Point -dl` gives this
+    // row as "1 { AL015 } 1 16 { UNK } 0 22 { UNK } -32768 2 1" at (-76.407898, 39.033401).
     vc::CRefPtr<vpf::CFeature> building;
     for (const auto& feature : Features(2, L"gjnk", vpf::FeatureTypeSet().set(vpf::FT_Node)))
         if (feature->TableName() == L"BUILDNGP.PFT" && feature->Id() == 1)

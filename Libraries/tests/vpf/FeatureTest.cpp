@@ -209,9 +209,14 @@ TEST_F(VpfHandMadeCoverage, RowsOfAnotherTileMakeNoFeatures)
                               "end_id=I,1,N,-,-,u.jti,-"},
                              Int32(1) + Int32(1) + Int16(2) + Int32(3) + Int32(2) + Int32(2) + Int16(1) + Int32(3)));
     Write("U.JTI", MakeIndex({{3, {1, 2}}}));
-    const std::vector<std::string> expected = {"T.PFT:1", "T.PFT:3", "U.PFT:2"};
+    // The coverage folder itself as an untiled folder: no tiles are read,
+    // and index ids of no row (0, 7) make nothing.
+    WriteNodes("END", {{1, 1}, {1, 1}, {1, 1}});
+    const std::vector<std::string> untiled = {"T.PFT:1", "T.PFT:2", "T.PFT:3", "T.PFT:4", "U.PFT:1", "U.PFT:2"};
+    EXPECT_EQ(Walk(Folder().get(), pvc::CGeoRect::WholeWorld(), m_all), untiled);
     vc::CRefPtr<vpf::CPrimitivesFolder> tile1 = Folder(1, "t1");
-    EXPECT_EQ(Walk(tile1.get(), pvc::CGeoRect::WholeWorld(), m_all), expected);
+    EXPECT_EQ(Walk(tile1.get(), pvc::CGeoRect::WholeWorld(), m_all),
+              (std::vector<std::string>{"T.PFT:1", "T.PFT:3", "U.PFT:2"}));
     ASSERT_EQ(tile1->Slot(vpf::FT_Node).classes.size(), 2u);
     EXPECT_NE(tile1->Slot(vpf::FT_Node).classes[0].index, nullptr);
     EXPECT_NE(tile1->Slot(vpf::FT_Node).classes[1].join, nullptr);
@@ -225,10 +230,7 @@ TEST_F(VpfHandMadeCoverage, RowsOfAnotherTileMakeNoFeatures)
     EXPECT_EQ(Walk(scanned.get(), pvc::CGeoRect::WholeWorld(), m_all),
               (std::vector<std::string>{"T.PFT:1", "T.PFT:3", "T.PFT:4", "U.PFT:2"}));
     EXPECT_EQ(scanned->Slot(vpf::FT_Node).classes[0].index, nullptr);
-    // An untiled folder reads no tiles at all.
-    WriteNodes("END", {{1, 1}, {1, 1}, {1, 1}});
-    EXPECT_EQ(Walk(Folder().get(), pvc::CGeoRect::WholeWorld(), m_all),
-              (std::vector<std::string>{"T.PFT:1", "T.PFT:2", "T.PFT:3", "T.PFT:4", "U.PFT:1", "U.PFT:2"}));
+    EXPECT_EQ(Walk(Folder().get(), pvc::CGeoRect::WholeWorld(), m_all), untiled);
 }
 
 TEST_F(VpfHandMadeCoverage, ATextHasItsOwnShapeLine)
