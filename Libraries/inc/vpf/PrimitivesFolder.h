@@ -135,8 +135,8 @@ public:
         // Steps to the next feature; called before the first Current().
         bool Next();
         // The feature at the current position (held by the iterator until
-        // the next step).
-        CFeature* Current() const { return m_batch[m_position].get(); }
+        // the next step); null before the first step and after the last.
+        CFeature* Current() const { return m_position < m_batch.size() ? m_batch[m_position].get() : nullptr; }
 
     private:
         FeatureTypeSet m_types;

@@ -108,9 +108,11 @@ protected:
     {
         std::vector<std::string> seen;
         vpf::CPrimitivesFolder::CFeatureIterator features(folder, filter, types);
+        EXPECT_EQ(features.Current(), nullptr);
         while (features.Next())
             seen.push_back(plat::text::ToUtf8(features.Current()->TableName()) + ":" +
                            std::to_string(features.Current()->Id()));
+        EXPECT_EQ(features.Current(), nullptr);
         EXPECT_FALSE(features.Next());
         return seen;
     }
