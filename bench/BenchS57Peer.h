@@ -5,32 +5,19 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
-#include <gdal.h>
-#include <ogr_api.h>
 
 #include <chrono>
 #include <cstdint>
 #include <string>
 
+#include "BenchGdalRead.h"
+
 inline uint64_t BenchS57GdalRead(const std::string& path, bool applyUpdates)
 {
-    GDALAllRegister();
     const char* options[] = {applyUpdates ? "UPDATES=APPLY" : "UPDATES=IGNORE", nullptr};
     const char* drivers[] = {"S57", nullptr};
-    GDALDatasetH ds = GDALOpenEx(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, options, nullptr);
-    if (!ds)
-        return 0;
-    uint64_t n = 0;
-    for (int l = 0; l < GDALDatasetGetLayerCount(ds); ++l) {
-        OGRLayerH layer = GDALDatasetGetLayer(ds, l);
-        OGR_L_ResetReading(layer);
-        while (OGRFeatureH f = OGR_L_GetNextFeature(layer)) {
-            n += OGR_F_GetFieldCount(f);
-            OGR_F_Destroy(f);
-        }
-    }
-    GDALClose(ds);
-    return n;
+    return BenchGdalReadFeatures(path, drivers, options,
+                                 [](OGRFeatureH f) { return static_cast<uint64_t>(OGR_F_GetFieldCount(f)); });
 }
 
 // Each iteration runs prepare() untimed, then ours(), then GDAL on the cell;

@@ -8,6 +8,9 @@
 //                         the database's name and one library of it: its
 //                         product, usage scale, scale class, extent,
 //                         coverages and tiles
+//   vpftool features COVERAGE
+//                         the features of a coverage folder over every tile:
+//                         the count of each feature table, then the total
 //   vpftool cgm FILE      a CGM symbol file: its elements by name with their
 //                         parameter sizes, then the metafile settings; for a
 //                         file outside the symbol set's subset, the elements
@@ -18,7 +21,9 @@
 // absent, as the reader does on VPF media.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -27,6 +32,7 @@
 #include <plat/Text.h>
 #include <vpf/Coverage.h>
 #include <vpf/Database.h>
+#include <vpf/Feature.h>
 #include <vpf/Library.h>
 #include <vpf/CgmBaseFile.h>
 #include <vpf/PrimitivesFolder.h>
@@ -162,6 +168,49 @@ int PrintLibrary(const char* databasePath, const char* name)
     return 1;
 }
 
+// The coverage folder's parent is the library folder, and its parent the
+// database folder.
+int PrintFeatures(const char* coveragePath)
+{
+    std::filesystem::path path(coveragePath);
+    if (!path.has_filename())
+        path = path.parent_path();
+    const std::filesystem::path libraryPath = path.parent_path();
+    if (path.filename().empty() || libraryPath.filename().empty()) {
+        std::fprintf(stderr, "vpftool: %s is not a coverage folder of a library\n", coveragePath);
+        return 1;
+    }
+    auto cache = std::make_shared<vpf::CCache>(20);
+    vc::CRefPtr<vpf::CLibrary> library(new vpf::CLibrary(plat::text::FromUtf8(libraryPath.parent_path().string()),
+                                                         plat::text::FromUtf8(libraryPath.filename().string()),
+                                                         pvc::CGeoRect::WholeWorld(), cache));
+    vc::CRefPtr<vpf::CCoverage> coverage(
+        new vpf::CCoverage(library.get(), plat::text::FromUtf8(path.filename().string()), cache));
+    std::map<std::wstring, long long> counts;
+    long long total = 0;
+    int folders = 0;
+    try {
+        vpf::CCoverage::CFolderIterator walk(coverage.get(), pvc::CGeoRect::WholeWorld());
+        while (walk.Next()) {
+            ++folders;
+            vpf::CPrimitivesFolder::CFeatureIterator features(walk.Current(), pvc::CGeoRect::WholeWorld(),
+                                                              vpf::FeatureTypeSet().set());
+            while (features.Next()) {
+                ++counts[features.Current()->TableName()];
+                ++total;
+            }
+        }
+    } catch (const env::CExceptionBase& e) {
+        std::fprintf(stderr, "vpftool: %s: %s\n", coveragePath, Narrow(e.GetProblem()).c_str());
+        return 1;
+    }
+    std::printf("Folders: %d\n", folders);
+    for (const auto& [table, count] : counts)
+        std::printf("%s %lld\n", Narrow(table).c_str(), count);
+    std::printf("Features: %lld\n", total);
+    return 0;
+}
+
 void PrintCgmElements(const vpf::CCgmBaseFile& cgm)
 {
     std::printf("Elements: %zu\n", cgm.Elements().size());
@@ -246,8 +295,11 @@ int main(int argc, char** argv)
         return PrintCgm(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "venc") == 0)
         return PrintVenc(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "features") == 0)
+        return PrintFeatures(argv[2]);
     std::fprintf(stderr,
                  "usage: vpftool table FILE | vpftool index FILE | vpftool topo FOLDER | "
-                 "vpftool library DATABASE NAME | vpftool cgm FILE | vpftool venc FOLDER\n");
+                 "vpftool library DATABASE NAME | vpftool cgm FILE | vpftool venc FOLDER | "
+                 "vpftool features COVERAGE\n");
     return 2;
 }

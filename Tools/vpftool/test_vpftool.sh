@@ -48,6 +48,14 @@ expect_output "lists no library none" "$TOOL" library "$DNC" none
 expect_output "is not a readable VPF table" "$TOOL" table "$DNC/none"
 expect_output "usage:" "$TOOL"
 
+# Features of a coverage over both tiles (counts as GDAL's OGDI driver gives them).
+FEAT="$("$TOOL" features "$DNC/COA17D/HYD" 2>&1)"
+for line in "Folders: 2" "SOUNDP.PFT 2817" "HYDAREA.AFT 252" "HYDLINE.LFT 273" "BOTCHARP.PFT 143" "Features: 3485"; do
+  [[ "$FEAT" == *"$line"* ]] || fail "'vpftool features' printed '$FEAT', expected '$line'"
+done
+expect_output "LIMBNDYA.AFT 380" "$TOOL" features "$DNC/coa17d/lim/"
+expect_output "is not a coverage folder" "$TOOL" features "lim"
+
 # CGM symbol files: nav1.cgm loads; the clip-art and illustration files use
 # colours and VDC outside the subset.
 CGM="$DATA/cgm"

@@ -5,8 +5,14 @@
 // that stands on a primitive shares one object. An edge is accepted only when
 // its stored coordinates start and end exactly on its nodes' positions.
 // Rings and faces are built from the same tables (BuildRing, AssembleFace).
+// The features standing on the primitives are walked with CFeatureIterator:
+// each primitive type has a slot that learns, once, which feature table rows
+// stand on which primitives (id columns of the primitive table, or feature
+// classes through feature or join tables, each with a thematic index or a
+// hash map).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -19,6 +25,7 @@
 #include <vc/Face.h>
 #include <vc/Node.h>
 #include <vc/ReferenceCount.h>
+#include <vpf/Feature.h>
 #include <vpf/TableOwner.h>
 
 namespace vpf {
@@ -68,7 +75,91 @@ public:
     size_t CachedNodeCount() const { return m_nodes.size(); }
     size_t CachedEdgeCount() const { return m_edges.size(); }
 
+    // A column of the primitive table that holds, for each primitive, the id
+    // of the feature of one table standing on it ("xxx.pft_id").
+    struct SIdColumn {
+        std::wstring table;
+        int column = 0;
+    };
+    // One feature table and how its rows are found for a primitive.
+    struct SFeatureClass {
+        std::wstring table;                 // the file name as listed
+        CThematicIndex* index = nullptr;    // of the primitive-id column, or null
+        CTable* join = nullptr;             // ids read from its second column
+        CTable* tileTable = nullptr;        // where a row's "tile_id" is read
+        int tileColumn = 0;
+        // Primitive id to feature ids in feature-row order, filled when no
+        // index is used.
+        std::unordered_map<int32_t, std::vector<int32_t>> map;
+    };
+    struct SPrimitiveSlot {
+        bool initialised = false;
+        bool hasIdColumns = false;
+        CTable* table = nullptr;            // "END", "TXT", "EDG" or "FAC"
+        bool tableOpened = false;
+        std::vector<SIdColumn> idColumns;
+        std::vector<SFeatureClass> classes;
+    };
+    using FeatureBatch = std::vector<vc::CRefPtr<CFeature>>;
+
+    // The slot of a feature type (FT_Node to FT_Face), as filled so far.
+    const SPrimitiveSlot& Slot(int type) const { return m_slots[static_cast<size_t>(type)]; }
+    // The primitive table of a type, opened on first need; null when missing.
+    CTable* PrimitiveTable(int type);
+    // Fills the slot's id columns: every column whose name is longer than
+    // three characters and ends in "_id".
+    void FindIdColumns(int type);
+    // Fills the slot's feature classes from the coverage's feature tables
+    // of the type (and their join tables).
+    void BuildPrimitiveToFeatureMap(int type);
+    // Opens the type's table and fills the slot, once.
+    void InitialiseSlot(int type);
+
+    // The builders: the features standing on one primitive row, appended to
+    // the batch; nothing when the primitive misses the filter.
+    void AddNodeFeatures(FeatureBatch& batch, int32_t row, const pvc::CGeoRect& filter);
+    void AddTextFeatures(FeatureBatch& batch, int32_t row, const pvc::CGeoRect& filter);
+    void AddEdgeFeatures(FeatureBatch& batch, int32_t row, const pvc::CGeoRect& filter);
+    void AddFaceFeatures(FeatureBatch& batch, int32_t row, const pvc::CGeoRect& filter);
+
+    // The features of one folder: type by type (node, text, edge, face, as
+    // selected), primitive row by primitive row, and for one primitive class
+    // by class. Features are made one primitive at a time.
+    class CFeatureIterator {
+    public:
+        CFeatureIterator(CPrimitivesFolder* folder, const pvc::CGeoRect& filter, FeatureTypeSet types);
+        ~CFeatureIterator();
+        CFeatureIterator(const CFeatureIterator&) = delete;
+        CFeatureIterator& operator=(const CFeatureIterator&) = delete;
+
+        // Steps to the next feature; called before the first Current().
+        bool Next();
+        // The feature at the current position (held by the iterator until
+        // the next step); null before the first step and after the last.
+        CFeature* Current() const { return m_position < m_batch.size() ? m_batch[m_position].get() : nullptr; }
+
+    private:
+        FeatureTypeSet m_types;
+        int m_type = kFeatureTypeCount;
+        pvc::CGeoRect m_filter;
+        vc::CRefPtr<CPrimitivesFolder> m_folder;
+        int32_t m_row = 0;
+        FeatureBatch m_batch;
+        size_t m_position = 0;
+        bool m_fresh = true;
+    };
+
 private:
+    // The table owner of the feature tables: the coverage, or the folder
+    // itself when it is read on its own.
+    CTableOwner* FeatureOwner();
+    // Makes one feature of the table and id through make, unless the id
+    // names no row of an open feature table.
+    template <class Make>
+    void AddPrimitiveFeatures(int type, int32_t row, Make&& make);
+
+    std::array<SPrimitiveSlot, kFeatureTypeCount> m_slots;
+
     CTable* Edges();
     CTable* EdgeRects();
     CTable* Opened(CTable*& table, bool& opened, const wchar_t* name);

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -77,17 +76,14 @@ TEST(RecordDumps, SampleCellRecordsAgreeWithGdal)
     EXPECT_EQ(edge.substr(0, edge.find(L" SG2D")),
               L"Vector record\n VRID VE 0000000001 Version 1 Insert\n VRPT VC 0000000088 Begin\n VRPT VC 0000000108 End\n");
     const std::wstring feature = cell.Dump(L"FE 0000000538", 0x02);
-    // A date of year and month alone takes its day from today's date, so
-    // the day is left out of the comparison.
-    const std::wstring featureHead = std::regex_replace(feature.substr(0, feature.find(L" FSPT")),
-                                                        std::wregex(L"Source date = 12/[0-9]{2}/2003"),
-                                                        L"Source date = 12/DD/2003");
+    // A date of year and month alone is written as the month and year.
+    const std::wstring featureHead = feature.substr(0, feature.find(L" FSPT"));
     EXPECT_EQ(featureHead,
               L"Feature record\n"
               L" FRID FE 0000000538 GeometricPrimitive:Area Group:2 Version:1 Insert\n"
               L"  Object:305 M_NPUB Nautical publication information\n"
               L" FOID 550 0617234159 17978 USA US Office of Coast Survey\n"
-              L" ATTF 147 (SORDAT) = \"200312\" [Source date = 12/DD/2003]\n"
+              L" ATTF 147 (SORDAT) = \"200312\" [Source date = December 2003]\n"
               L" ATTF 148 (SORIND) = \"US,US,graph,Chart 19348\" [Source indication = Country: USA, Authority: Office of "
               L"Coast Survey, Source: graph, ID-Code: Chart 19348]\n"
               L" ATTF 158 (TXTDSC) = \"US5HA24A.TXT\" [Textual description = US5HA24A.TXT]\n");

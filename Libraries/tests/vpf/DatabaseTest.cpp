@@ -11,11 +11,7 @@
 
 namespace vpfdatabase_test {
 
-pvc::CGeoRect Degrees(double north, double south, double east, double west)
-{
-    return pvc::CGeoRect(pvc::LatToUnits(north), pvc::LatToUnits(south), pvc::LonToUnits(east),
-                         pvc::LonToUnits(west));
-}
+using vpftest::Degrees;
 
 class VpfSampleDatabase : public ::testing::Test {
 protected:

@@ -14,23 +14,13 @@
 namespace vpflibrary_test {
 
 namespace fs = std::filesystem;
+using vpftest::Degrees;
+using vpftest::Float;
 using vpftest::Int32;
 using vpftest::MakeTable;
+using vpftest::Text;
 
 constexpr int32_t kNullInt = INT32_MIN;
-
-std::string Float(float f)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    return Int32(static_cast<int32_t>(bits));
-}
-
-// A variable-length text field: its count, then its bytes.
-std::string Text(const std::string& text)
-{
-    return Int32(static_cast<int32_t>(text.size())) + text;
-}
 
 std::string Rect(float xmin, float ymin, float xmax, float ymax)
 {
@@ -44,12 +34,6 @@ std::vector<std::string> With(std::vector<std::string> columns, const std::vecto
 {
     columns.insert(columns.end(), more.begin(), more.end());
     return columns;
-}
-
-pvc::CGeoRect Degrees(double north, double south, double east, double west)
-{
-    return pvc::CGeoRect(pvc::LatToUnits(north), pvc::LatToUnits(south), pvc::LonToUnits(east),
-                         pvc::LonToUnits(west));
 }
 
 // A library header table of one row; a column left out is absent.

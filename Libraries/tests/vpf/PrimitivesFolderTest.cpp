@@ -8,15 +8,9 @@
 
 namespace vpfprimitives_test {
 
+using vpftest::Float;
 using vpftest::Int32;
 using vpftest::MakeTable;
-
-std::string Float(float f)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    return Int32(static_cast<int32_t>(bits));
-}
 
 std::string Double(double d)
 {

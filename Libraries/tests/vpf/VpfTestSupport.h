@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include <plat/Text.h>
+#include <pvc/GeoRect.h>
 
 namespace vpftest {
 
@@ -83,6 +85,25 @@ inline std::string Int32(int32_t v)
 inline std::string Int16(uint16_t v)
 {
     return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+}
+
+inline std::string Float(float f)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    return Int32(static_cast<int32_t>(bits));
+}
+
+// A variable-length text field: its count, then its bytes.
+inline std::string Text(const std::string& text)
+{
+    return Int32(static_cast<int32_t>(text.size())) + text;
+}
+
+inline pvc::CGeoRect Degrees(double north, double south, double east, double west)
+{
+    return pvc::CGeoRect(pvc::LatToUnits(north), pvc::LatToUnits(south), pvc::LonToUnits(east),
+                         pvc::LonToUnits(west));
 }
 
 // A table file: header length, byte order, description, narrative name,
