@@ -62,6 +62,10 @@ expect_output "ColourPrecision invalid (Only 8 bit colour precision supprted) at
 expect_output "VDC_Type invalid (Only VDC_Int (0) supported) at element 6, E_VDC_Type" \
   "$TOOL" cgm "$CGM/ICN-S1000DBIKE-AAA-DA24000-0-C0419-12345-A-04-1.CGM"
 expect_output "Unable to open file" "$TOOL" cgm "$CGM/none.cgm"
+# Drawn: nav1.cgm fills its extent of 7059 x 8558 units of 0.0254 mm.
+expect_output "Picture: 678 x 822" "$TOOL" cgm "$CGM/nav1.cgm" --png "$WORK/nav1.png"
+[[ "$(head -c 8 "$WORK/nav1.png" | od -An -tx1 | tr -d ' \n')" == 89504e470d0a1a0a ]] || fail "nav1.png is not a PNG"
+expect_output "Unable to open file" "$TOOL" cgm "$CGM/none.cgm" --png "$WORK/none.png"
 
 # The original is untouched.
 [[ -f "$DATA/vpf/dnc17/DNC17/COA17D/CUL/GJNG/EDX" ]] || fail "the sample data lost EDX"
