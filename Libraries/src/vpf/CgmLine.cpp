@@ -23,9 +23,9 @@ namespace {
 const wchar_t* const kCgmLineUnit = L"CgmLine";
 
 // Lines named by the failures of this unit.
-constexpr int kCgmLineLineBuilding = 152;
-constexpr int kCgmLineLineSymbolNotFound = 196;
-constexpr int kCgmLineLineNothingToDraw = 243;
+constexpr int kCgmLineLineBuilding = 151;
+constexpr int kCgmLineLineSymbolNotFound = 190;
+constexpr int kCgmLineLineNothingToDraw = 157;
 
 // A walk ends when less than this is left of a segment, and an element is
 // used up when less than this is left of it (pixels).
