@@ -339,6 +339,8 @@ private:
 
     void Line(SCgmLinePoint a, SCgmLinePoint b)
     {
+        if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y))
+            return;
         m_graphics.DrawLine(m_pen, {float(a.x), float(a.y)}, {float(b.x), float(b.y)});
     }
 

@@ -2,6 +2,8 @@
 // commands once, replayed at a device position, angle and resolution.
 #include <vpf/CgmSymbol.h>
 
+#include <cmath>
+
 #include <plat/gdi/Pen.h>
 #include <vpf/CgmPictureReader.h>
 
@@ -163,14 +165,16 @@ CCgmSymbol::CCgmSymbol(const CCgmBaseFile& file)
 
 void CCgmSymbol::Draw(plat::gdi::Graphics& graphics, plat::gdi::PointF position, float angle, int dotsPerInch) const
 {
-    if (m_commands.empty())
+    // Device pixels per VDC unit; VDC y grows upwards, device y downwards.
+    const float k = m_scale / 25.4f * static_cast<float>(dotsPerInch);
+    // A place, turn or size that is not a number would leave a transform
+    // the drawing surface cannot use, for this and every later drawing.
+    if (m_commands.empty() || !std::isfinite(position.X) || !std::isfinite(position.Y) || !std::isfinite(angle) ||
+        !std::isfinite(k))
         return;
     const plat::gdi::Matrix saved = graphics.GetTransform();
     graphics.TranslateTransform(position.X, position.Y);
     graphics.RotateTransform(angle);
-
-    // Device pixels per VDC unit; VDC y grows upwards, device y downwards.
-    const float k = m_scale / 25.4f * static_cast<float>(dotsPerInch);
     auto device = [k](plat::gdi::PointF p) { return plat::gdi::PointF{k * p.X, -k * p.Y}; };
     auto makePen = [&](int style) {
         const SPen& spec = m_pens[static_cast<size_t>(style)];

@@ -58,6 +58,20 @@ public:
     }
     uint32_t AtF(double x, double y) { return At(int(std::floor(x)), int(std::floor(y))); }
 
+    // Every pixel, row by row.
+    std::vector<uint32_t> Pixels()
+    {
+        graphics->Flush();
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < bitmap.Height(); ++y)
+            for (int x = 0; x < bitmap.Width(); ++x) {
+                plat::gdi::ARGB c = 0;
+                bitmap.GetPixel(x, y, c);
+                pixels.push_back(c);
+            }
+        return pixels;
+    }
+
     // Pixels of the colour in the rectangle [x0, x1) x [y0, y1).
     int Count(uint32_t colour, int x0 = 0, int y0 = 0, int x1 = -1, int y1 = -1)
     {

@@ -537,11 +537,7 @@ TEST(CgmLine, DegenerateInputsDrawNothingOrSkipTheirEmptySegments)
     CCanvas a(420, 200), b(420, 200);
     dashes.Draw(*a.graphics, kPath.data(), int(kPath.size()), kDpi);
     dashes.Draw(*b.graphics, repeated.data(), int(repeated.size()), kDpi);
-    int differ = 0;
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 420; ++x)
-            differ += a.At(x, y) != b.At(x, y);
-    EXPECT_EQ(differ, 0);
+    EXPECT_TRUE(a.Pixels() == b.Pixels());
     EXPECT_GT(a.Count(kBlue), 1000);
 
     // Orientation 2 leaves a blank of the symbol's width between the lines.
@@ -552,6 +548,22 @@ TEST(CgmLine, DegenerateInputsDrawNothingOrSkipTheirEmptySegments)
     EXPECT_EQ(blank.AtF(x + 3 * kPxPerMm, 150), kWhite);
     EXPECT_EQ(blank.AtF(x + 5 * kPxPerMm, 150), kGreen);
     EXPECT_EQ(blank.Count(kBlue), 0);
+}
+
+TEST(CgmLine, ValuesThatAreNotNumbersDrawNothingAndSpoilNothing)
+{
+    // A symbol turned by NaN degrees and a line displaced by NaN mm are left
+    // out; the continuous line after them is drawn.
+    SElem turned = Symbol("31.cgm");
+    turned.angle = std::nan("");
+    CCanvas canvas(420, 200);
+    Drawn(canvas,
+          {{0.8, 2, 0, 0, 0, {turned, Gap(5)}}, {0.8, 4, 0, 0, 0, {Line(2, std::nan("")), Gap(1)}},
+           {0.8, 3, 0, 0, 0, {Line(0)}}},
+          "line-not-numbers");
+    EXPECT_EQ(canvas.Count(kRed), 0);
+    EXPECT_EQ(canvas.Count(kBlue), 0);
+    EXPECT_EQ(Mismatches(canvas, 0, PathLength(), [](double) { return true; }, kGreen), 0);
 }
 
 TEST(CgmLine, PatternsThatUseUpNoLengthEndTheirWalk)

@@ -360,6 +360,24 @@ TEST(CgmSymbol, FillAreaTilesThePatternFromTheWorldOriginWithOneBrushOnly)
     EXPECT_EQ(none.Count(kWhite), 1600);
 }
 
+TEST(CgmSymbol, PlacesAndTurnsThatAreNotNumbersDrawNothingAndSpoilNothing)
+{
+    const auto symbol = WrittenSymbol([](CCgmWriter& w) {
+        w.InteriorStyle(1).FillColour(2).Polygon({{0, 0}, {100, 0}, {100, 100}, {0, 100}}).Ellipse({50, 50}, {80, 50}, {50, 60});
+    });
+    CCanvas canvas(40, 40);
+    const float nan = std::nanf("");
+    symbol->Draw(*canvas.graphics, {nan, 10}, 0, kDpi);
+    symbol->Draw(*canvas.graphics, {10, 10}, nan, kDpi);
+    symbol->Draw(*canvas.graphics, {10, 10}, INFINITY, kDpi);
+    EXPECT_EQ(canvas.Count(kWhite), 1600);
+    EXPECT_TRUE(canvas.graphics->GetTransform().IsIdentity());
+    // The graphics still draws.
+    symbol->Draw(*canvas.graphics, {5, 35}, 0, kDpi);
+    EXPECT_EQ(canvas.At(7, 33), kRed);
+    EXPECT_EQ(canvas.graphics->GetLastStatus(), plat::gdi::Status::Ok);
+}
+
 TEST(CgmSymbol, DecoderFailuresLeaveNoSymbol)
 {
     // A CMYK colour model makes the first direct colour fail.
