@@ -24,25 +24,14 @@ public:
     void Polygon()
     {
         const auto points = m_reader.ReadPoints();
-        switch (m_reader.InteriorStyle()) {
-        case 0:
-            AddLineCommand(E_PolygonOutline, points, PenIndex());
-            AddPen(m_reader.FillColour(), 1.0f, 0);
-            break;
-        case 1:
-            AddFillCommand(points, BrushIndex());
-            AddSolidBrush(m_reader.FillColour());
-            break;
-        case 2:
-            if (const plat::gdi::Bitmap* pattern = m_reader.Pattern(m_reader.PatternIndex())) {
-                AddFillCommand(points, BrushIndex());
-                m_symbol.m_brushes.push_back(std::make_unique<plat::gdi::TextureBrush>(*pattern));
-            }
-            break;
-        default: break;
-        }
+        Interior(E_FillPolygon, E_PolygonOutline, [&](int kind, int style) {
+            if (kind == E_FillPolygon)
+                AddFillCommand(points, style);
+            else
+                AddLineCommand(kind, points, style);
+        });
         AddLineCommand(E_PolygonOutline, points, PenIndex());
-        AddPen(m_reader.EdgeColour(), float(m_reader.EdgeWidth()), DashStyleOfLineType(m_reader.EdgeType()));
+        AddEdgePen();
     }
 
     // An ellipse, or a circle (radius2 = radius1, angle 0).
@@ -65,31 +54,40 @@ public:
         c.count = 1;
         const int fill = circle ? E_FillCircle : E_FillEllipse;
         const int outline = circle ? E_CircleOutline : E_EllipseOutline;
-        switch (m_reader.InteriorStyle()) {
-        case 0:
-            AddCommand(c, outline, PenIndex());
-            AddPen(m_reader.FillColour(), 1.0f, 0);
-            break;
-        case 1:
-            AddCommand(c, fill, BrushIndex());
-            AddSolidBrush(m_reader.FillColour());
-            break;
-        case 2:
-            if (const plat::gdi::Bitmap* pattern = m_reader.Pattern(m_reader.PatternIndex())) {
-                AddCommand(c, fill, BrushIndex());
-                m_symbol.m_brushes.push_back(std::make_unique<plat::gdi::TextureBrush>(*pattern));
-            }
-            break;
-        default: break;
-        }
+        Interior(fill, outline, [&](int kind, int style) { AddCommand(c, kind, style); });
         if (m_reader.EdgeVisible()) {
             AddCommand(c, outline, PenIndex());
-            AddPen(m_reader.EdgeColour(), float(m_reader.EdgeWidth()), DashStyleOfLineType(m_reader.EdgeType()));
+            AddEdgePen();
         }
         m_symbol.m_linePoints.push_back(centre);
     }
 
 private:
+    // The interior by the interior style: hollow as an outline in the fill
+    // colour, 1 VDC unit wide; solid; the current pattern when it exists.
+    // add(kind, style) appends the command.
+    template <class F>
+    void Interior(int fillKind, int outlineKind, F&& add)
+    {
+        switch (m_reader.InteriorStyle()) {
+        case 0:
+            add(outlineKind, PenIndex());
+            AddPen(m_reader.FillColour(), 1.0f, 0);
+            break;
+        case 1:
+            add(fillKind, BrushIndex());
+            AddSolidBrush(m_reader.FillColour());
+            break;
+        case 2:
+            if (const plat::gdi::Bitmap* pattern = m_reader.Pattern(m_reader.PatternIndex())) {
+                add(fillKind, BrushIndex());
+                m_symbol.m_brushes.push_back(std::make_unique<plat::gdi::TextureBrush>(*pattern));
+            }
+            break;
+        default: break;
+        }
+    }
+
     int PenIndex() const { return static_cast<int>(m_symbol.m_pens.size()); }
     int BrushIndex() const { return static_cast<int>(m_symbol.m_brushes.size()); }
 
@@ -103,6 +101,11 @@ private:
     {
         m_symbol.m_pens.push_back({colour, width, dashStyle});
         FirstColourRule(colour);
+    }
+
+    void AddEdgePen()
+    {
+        AddPen(m_reader.EdgeColour(), float(m_reader.EdgeWidth()), DashStyleOfLineType(m_reader.EdgeType()));
     }
 
     void AddSolidBrush(plat::gdi::ARGB colour)
