@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <memory>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -250,6 +251,11 @@ vpf::CgmSymbolMap LoadNamedSymbols(const vpf::CCgmBaseFile& cgm, const std::wstr
                 continue;
             const std::string file =
                 vpf::ResolvePathCase(Narrow(folder) + Narrow(plat::text::FromAnsi(e.symbolDefinition)));
+            // A symbol file that is not there leaves the number out, so the
+            // line style names the definition it cannot find.
+            std::error_code missing;
+            if (!std::filesystem::is_regular_file(file, missing))
+                continue;
             const vpf::CCgmBaseFile symbol(plat::text::FromUtf8(file));
             symbols[unsigned(number)] = std::make_unique<vpf::CCgmSymbol>(symbol);
         }

@@ -66,6 +66,18 @@ expect_output "Unable to open file" "$TOOL" cgm "$CGM/none.cgm"
 expect_output "Picture: 678 x 822" "$TOOL" cgm "$CGM/nav1.cgm" --png "$WORK/nav1.png"
 [[ "$(head -c 8 "$WORK/nav1.png" | od -An -tx1 | tr -d ' \n')" == 89504e470d0a1a0a ]] || fail "nav1.png is not a PNG"
 expect_output "Unable to open file" "$TOOL" cgm "$CGM/none.cgm" --png "$WORK/none.png"
+# A line style written by the CGM tests (their fuzz seeds, when the vpf tests
+# have run) draws with the symbol it names from its own folder, and names the
+# symbol it cannot find.
+SEEDS="$(dirname "$TOOL")/../fuzz-seeds/FuzzCgm"
+if [[ -f "$SEEDS/line-style.cgm" && -f "$SEEDS/point-symbol.cgm" ]]; then
+  mkdir "$WORK/lines"
+  cp "$SEEDS/line-style.cgm" "$WORK/lines/5001.cgm"
+  expect_output "Symbol not found for line (5107.cgm)" "$TOOL" cgm "$WORK/lines/5001.cgm" --png "$WORK/line.png"
+  cp "$SEEDS/point-symbol.cgm" "$WORK/lines/5107.CGM"
+  expect_output "Line style: 1 components, 3 elements, 1 symbols" "$TOOL" cgm "$WORK/lines/5001.cgm" --png "$WORK/line.png"
+  [[ -s "$WORK/line.png" ]] || fail "the line style was not drawn"
+fi
 
 # The original is untouched.
 [[ -f "$DATA/vpf/dnc17/DNC17/COA17D/CUL/GJNG/EDX" ]] || fail "the sample data lost EDX"
