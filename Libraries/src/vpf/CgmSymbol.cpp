@@ -4,10 +4,18 @@
 
 #include <cmath>
 
+#include <env/ContextScope.h>
 #include <plat/gdi/Pen.h>
 #include <vpf/CgmPictureReader.h>
 
 namespace vpf {
+
+namespace {
+
+const wchar_t* const kCgmSymbolUnit = L"CgmSymbol";
+constexpr int kCgmSymbolLineBuilding = 162;
+
+} // namespace
 
 // Collects the commands of one picture, element by element.
 class CCgmSymbol::CBuilder {
@@ -151,6 +159,8 @@ int CCgmSymbol::DashStyleOfLineType(int lineType)
 CCgmSymbol::CCgmSymbol(const CCgmBaseFile& file)
     : m_name(file.Name()), m_vdcExtent(file.VdcExtent()), m_scale(static_cast<float>(file.ScaleFactor()))
 {
+    env::CContextScope scope(L"Building symbol " + file.Name(), std::wstring(), kCgmSymbolUnit,
+                             kCgmSymbolLineBuilding);
     // The reader, and with it the pattern bitmaps, goes at the end of
     // building; the texture brushes hold copies of theirs.
     CCgmPictureReader reader(file);
