@@ -1,18 +1,22 @@
 // Tile encoding and whole charts of the chart writer for an image the size of the NZ 61401
 // sample chart (10,517 x 6,966 pixels, 83 x 55 tiles): every pixel through
 // the pixel hook, run-length coding, the data and index entries with their
-// checksums written into a container in a temporary folder.
+// checksums written into a container in a temporary folder; decoding those
+// tiles, and decoding the NZ 61401 KAP itself, each beside GDAL.
 #include <qvtest/ras/MinimalChart.h>
 #include <ras/ArcCreate.h>
 #include <ras/ArcMultiFile.h>
 #include <ras/ArcPal.h>
 #include <ras/ArcTile.h>
+#include <ras/BsbPaletteBuilder.h>
+#include <ras/ImageBSB.h>
 
 #include <plat/Text.h>
 
 #include <benchmark/benchmark.h>
 #include <gdal.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <chrono>
 #include <filesystem>
@@ -125,6 +129,77 @@ public:
     std::vector<uint8_t> index;
 };
 
+// GDAL's BSB driver reading every row of the NZ 61401 sample KAP into one
+// byte per pixel, its block cache dropped first so that each read decodes
+// the whole file again; the reference of the decoding benchmarks.
+class CBenchGdalKap {
+public:
+    CBenchGdalKap()
+    {
+        GDALAllRegister();
+        m_dataset = GDALOpenEx(BenchKapPath().c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
+        if (m_dataset) {
+            m_width = GDALGetRasterXSize(m_dataset);
+            m_height = GDALGetRasterYSize(m_dataset);
+            m_pixels.resize(static_cast<size_t>(m_width) * static_cast<size_t>(m_height));
+        }
+    }
+    ~CBenchGdalKap()
+    {
+        if (m_dataset)
+            GDALClose(m_dataset);
+    }
+    CBenchGdalKap(const CBenchGdalKap&) = delete;
+    CBenchGdalKap& operator=(const CBenchGdalKap&) = delete;
+
+    static std::string BenchKapPath() { return std::string(QV_SHARED_DATA) + "/bsb/linz_NZ61401/NZ61401.KAP"; }
+    bool IsOpen() const { return m_dataset != nullptr; }
+
+    // Untimed: the file in the cache and the pixel buffer touched; a file
+    // GDAL cannot read is dropped.
+    void FirstPass()
+    {
+        if (m_dataset && !Read()) {
+            GDALClose(m_dataset);
+            m_dataset = nullptr;
+        }
+    }
+    void ReadAll(benchmark::State& state)
+    {
+        if (!m_dataset)
+            return;
+        if (!Read())
+            state.SkipWithError("GDAL could not read the KAP");
+        benchmark::DoNotOptimize(m_pixels.data());
+    }
+
+private:
+    bool Read()
+    {
+        GDALRasterBandH band = GDALGetRasterBand(m_dataset, 1);
+        GDALFlushRasterCache(band);
+        return GDALRasterIO(band, GF_Read, 0, 0, m_width, m_height, m_pixels.data(), m_width, m_height, GDT_Byte, 0,
+                            0) == CE_None;
+    }
+
+    GDALDatasetH m_dataset = nullptr;
+    int m_width = 0;
+    int m_height = 0;
+    std::vector<uint8_t> m_pixels;
+};
+
+// Our and GDAL's mean times and their ratio (gdal_over_ours: above 1 when
+// ours is faster).
+void BenchRatioCounters(benchmark::State& state, double ours, double gdal, bool withGdal)
+{
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ours_ms"] = benchmark::Counter(1000 * ours / n);
+    if (withGdal) {
+        state.counters["gdal_ms"] = benchmark::Counter(1000 * gdal / n);
+        state.counters["gdal_over_ours"] = benchmark::Counter(ours > 0 ? gdal / ours : 0);
+    }
+}
+
 void BM_ChartTileDecoding(benchmark::State& state)
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "qv-bench-decode-XXXXXX").string();
@@ -152,27 +227,14 @@ void BM_ChartTileDecoding(benchmark::State& state)
     const int32_t tiles = static_cast<int32_t>((source.index.size() - 4) / 8);
     std::vector<ras::CArcTile> decoded(static_cast<size_t>(tiles));
 
-    GDALAllRegister();
-    const std::string kap = std::string(QV_SHARED_DATA) + "/bsb/linz_NZ61401/NZ61401.KAP";
-    GDALDatasetH dataset = GDALOpenEx(kap.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
-    std::vector<uint8_t> gdalPixels;
-    int gdalWidth = 0, gdalHeight = 0;
-    if (dataset) {
-        gdalWidth = GDALGetRasterXSize(dataset);
-        gdalHeight = GDALGetRasterYSize(dataset);
-        gdalPixels.resize(static_cast<size_t>(gdalWidth) * static_cast<size_t>(gdalHeight));
-    }
+    CBenchGdalKap gdalKap;
     // Untimed first pass: every tile's pixel buffer allocated and touched, the
     // KAP in the file cache, so that the iterations time decoding alone.
     for (int32_t t = 0; t < tiles; ++t) {
         decoded[static_cast<size_t>(t)].Init(t, 0, 0, 128, 128, 128, 128, &source);
         decoded[static_cast<size_t>(t)].Decode(true);
     }
-    if (dataset && GDALRasterIO(GDALGetRasterBand(dataset, 1), GF_Read, 0, 0, gdalWidth, gdalHeight,
-                                gdalPixels.data(), gdalWidth, gdalHeight, GDT_Byte, 0, 0) != CE_None) {
-        GDALClose(dataset);
-        dataset = nullptr;
-    }
+    gdalKap.FirstPass();
     using Clock = std::chrono::steady_clock;
     double ours = 0, gdal = 0;
     for (auto _ : state) {
@@ -188,34 +250,55 @@ void BM_ChartTileDecoding(benchmark::State& state)
         const auto t1 = Clock::now();
         if (valid != tiles)
             state.SkipWithError("a written tile did not decode");
-        if (dataset) {
-            // Every pixel through the driver, its block cache dropped first so
-            // that each iteration decodes the whole file again.
-            GDALRasterBandH band = GDALGetRasterBand(dataset, 1);
-            GDALFlushRasterCache(band);
-            if (GDALRasterIO(band, GF_Read, 0, 0, gdalWidth, gdalHeight, gdalPixels.data(), gdalWidth, gdalHeight,
-                             GDT_Byte, 0, 0) != CE_None)
-                state.SkipWithError("GDAL could not read the KAP");
-            benchmark::DoNotOptimize(gdalPixels.data());
-        }
+        gdalKap.ReadAll(state);
         const auto t2 = Clock::now();
         ours += std::chrono::duration<double>(t1 - t0).count();
         gdal += std::chrono::duration<double>(t2 - t1).count();
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
     }
-    if (dataset)
-        GDALClose(dataset);
-    const double n = static_cast<double>(state.iterations());
-    state.counters["ours_ms"] = benchmark::Counter(1000 * ours / n);
-    if (dataset) {
-        state.counters["gdal_ms"] = benchmark::Counter(1000 * gdal / n);
-        state.counters["gdal_over_ours"] = benchmark::Counter(ours > 0 ? gdal / ours : 0);
-    }
+    BenchRatioCounters(state, ours, gdal, gdalKap.IsOpen());
     state.counters["tiles"] = tiles;
     state.counters["pixels"] =
         benchmark::Counter(static_cast<double>(tiles) * 16384.0, benchmark::Counter::kIsIterationInvariantRate);
     std::filesystem::remove_all(pattern);
 }
 BENCHMARK(BM_ChartTileDecoding)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The NZ 61401 KAP (10,517 x 6,966) decoded whole by the BSB importer's
+// decoder, and in the same iteration read whole by GDAL's BSB driver: the
+// same file, the same pixels. The palette is built once; each iteration
+// decodes the mapped file into a new buffer, as the chart creator does.
+void BM_KapDecoding(benchmark::State& state)
+{
+    const ras::CBsbImageFile file(plat::text::FromUtf8(CBenchGdalKap::BenchKapPath()));
+    const uint8_t* data = file.GetData();
+    const size_t header = ras::CImageBSB::HeaderLength(data, file.GetLength());
+    std::vector<uint32_t> palette;
+    ras::KapPaletteMap map;
+    ras::CBsbPaletteBuilder builder(palette, map);
+    builder.Build(data, header);
+    CBenchGdalKap gdalKap;
+    // Untimed first pass of both.
+    benchmark::DoNotOptimize(ras::CImageBSB(file, builder.GetLargestKapIndex(), map).GetBuffer().data());
+    gdalKap.FirstPass();
+    using Clock = std::chrono::steady_clock;
+    double ours = 0, gdal = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        {
+            const ras::CImageBSB image(file, builder.GetLargestKapIndex(), map);
+            benchmark::DoNotOptimize(image.GetBuffer().data());
+        }
+        const auto t1 = Clock::now();
+        gdalKap.ReadAll(state);
+        const auto t2 = Clock::now();
+        ours += std::chrono::duration<double>(t1 - t0).count();
+        gdal += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+    BenchRatioCounters(state, ours, gdal, gdalKap.IsOpen());
+    state.counters["pixels"] = benchmark::Counter(10517.0 * 6966.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_KapDecoding)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace

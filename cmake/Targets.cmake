@@ -66,7 +66,13 @@ function(qv_tests name folder)
     QV_TEST_SOURCE_DIR="${folder}"
     QV_BINARY_DIR="${CMAKE_BINARY_DIR}")
   qv_version_info(test_${name} "test_${name}" "Tests of ${name}")
-  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QV_SHARED_DATA=${QV_SHARED_DATA}")
+  # Each build folder's tests keep their scratch files in a folder of their
+  # own (GoogleTest's TempDir), so suites of two checkouts running at the
+  # same time never meet in one temporary folder.
+  file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/test-tmp")
+  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "QV_SHARED_DATA=${QV_SHARED_DATA}"
+                                  ENVIRONMENT_MODIFICATION "TEST_TMPDIR=set:${CMAKE_BINARY_DIR}/test-tmp/")
 endfunction()
 
 # qv_version_info(<target> <program name> <description>)

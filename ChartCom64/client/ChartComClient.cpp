@@ -9,6 +9,9 @@
 //                                    prints what Construct, DoIdle, Version
 //                                    and the position formats answer, then
 //                                    reads and shows a few positions
+//   chartcom_client shapes           creates ChartCom.GeoLine, GeoArea,
+//                                    GeoRect and pixel objects and prints
+//                                    what they measure and store
 //   chartcom_client unload           creates a palette, lets the SDK be
 //                                    unloaded and reports what stayed loaded
 #include <ChartCom64.h>
@@ -193,6 +196,202 @@ void PrintLibrary()
     std::printf("After the Library's release: %s\n", Shown(50, 3).c_str());
 }
 
+double Measured(HRESULT (IGeoLine::*getter)(double*), IGeoLine& line)
+{
+    double value = 0;
+    ThrowIfFailed((line.*getter)(&value));
+    return value;
+}
+
+// Length in metres to the millimetre, bearings to 10 microdegrees.
+void PrintLine(const char* what, IGeoLine& line)
+{
+    GeoLineType type = GL_GreatCircle;
+    ThrowIfFailed(line.get_LineType(&type));
+    std::printf("%s: %s, %.5f and %.5f, %.3f m\n", what, type == GL_GreatCircle ? "GL_GreatCircle" : "GL_Rhumb",
+                Measured(&IGeoLine::get_BearingStart, line), Measured(&IGeoLine::get_BearingEnd, line),
+                Measured(&IGeoLine::get_LengthInMetres, line));
+}
+
+std::string PointText(IGeoPoint& point, int decimals)
+{
+    double lat = 0, lon = 0;
+    ThrowIfFailed(point.get_Lat(&lat));
+    ThrowIfFailed(point.get_Lon(&lon));
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f,%.*f", decimals, lat, decimals, lon);
+    return text;
+}
+
+CComPtr<IGeoPoint> PointAt(double lat, double lon)
+{
+    CComPtr<IGeoPoint> point = Make<IGeoPoint>(L"ChartCom.GeoPoint", IID_IGeoPoint);
+    ThrowIfFailed(point->put_Lat(lat));
+    ThrowIfFailed(point->put_Lon(lon));
+    return point;
+}
+
+void PrintLines()
+{
+    CComPtr<IGeoLine> line = Make<IGeoLine>(L"ChartCom.GeoLine", IID_IGeoLine);
+    CComPtr<IGeoPoint> p1, p2;
+    ThrowIfFailed(line->get_Point1(&p1));
+    ThrowIfFailed(line->get_Point2(&p2));
+    std::printf("New line: %s to %s\n", PointText(*p1.Get(), 1).c_str(), PointText(*p2.Get(), 1).c_str());
+    PrintLine("New line", *line.Get());
+
+    struct SLeg {
+        const char* what;
+        double lat1, lon1, lat2, lon2;
+    };
+    const SLeg legs[] = {
+        {"0,0 to 0,90", 0, 0, 0, 90},           {"50,-10 to 50,10", 50, -10, 50, 10},
+        {"51.5,-0.1 to 40.7,-74", 51.5, -0.1, 40.7, -74}, {"0,0 to 0.5,179.5", 0, 0, 0.5, 179.5},
+        {"-33.9,151.2 to 21.3,-157.9", -33.9, 151.2, 21.3, -157.9}, {"60,10 to 90,10", 60, 10, 90, 10},
+        {"10,-30 to -20,-10", 10, -30, -20, -10},
+    };
+    for (const SLeg& leg : legs) {
+        ThrowIfFailed(line->SetPoint1(leg.lat1, leg.lon1));
+        ThrowIfFailed(line->SetPoint2(leg.lat2, leg.lon2));
+        for (const GeoLineType type : {GL_GreatCircle, GL_Rhumb}) {
+            ThrowIfFailed(line->put_LineType(type));
+            PrintLine(leg.what, *line.Get());
+        }
+    }
+
+    // A shared end moved along the equator, where a metre east is a metre longer.
+    constexpr double kDegreesPerMetre = 180.0 / (3.14159265358979323846 * 6378137.0);
+    CComPtr<IGeoPoint> end = PointAt(0, 90);
+    ThrowIfFailed(line->SetPoint1(0, 0));
+    ThrowIfFailed(line->put_Point2(end.Get()));
+    ThrowIfFailed(line->put_LineType(GL_GreatCircle));
+    const double before = Measured(&IGeoLine::get_LengthInMetres, *line.Get());
+    ThrowIfFailed(end->put_Lon(90 + 0.003 * kDegreesPerMetre));
+    const double by3mm = Measured(&IGeoLine::get_LengthInMetres, *line.Get());
+    ThrowIfFailed(end->put_Lon(90 + 1.0 * kDegreesPerMetre));
+    const double by1m = Measured(&IGeoLine::get_LengthInMetres, *line.Get());
+    std::printf("End moved by 3 mm: length %s; by 1 m: %+.3f m\n", by3mm == before ? "unchanged" : "changed",
+                by1m - before);
+
+    CComPtr<IGeoPoint> oldStart, newStart;
+    ThrowIfFailed(line->get_Point1(&oldStart));
+    ThrowIfFailed(line->SetPoint1(10, 20));
+    ThrowIfFailed(line->get_Point1(&newStart));
+    std::printf("SetPoint1 10,20: new object %s, old point %s, new point %s\n",
+                newStart.Get() != oldStart.Get() ? "yes" : "no", PointText(*oldStart.Get(), 1).c_str(),
+                PointText(*newStart.Get(), 1).c_str());
+    std::printf("Point1 null: %s\n", Answer(line->put_Point1(nullptr)).c_str());
+
+    for (const GeoLineType type : {GL_GreatCircle, GL_Rhumb}) {
+        CComPtr<IGeoPoint> start = PointAt(50.5, -1.25);
+        std::printf("CreateFromBearingAndLength %d, 50.5,-1.25, -30, 1000000: %s\n", int(type),
+                    Answer(line->CreateFromBearingAndLength(type, start.Get(), -30, 1000000)).c_str());
+        CComPtr<IGeoPoint> first, second;
+        ThrowIfFailed(line->get_Point1(&first));
+        ThrowIfFailed(line->get_Point2(&second));
+        std::printf("Point1 is the start: %s, Point2 %s\n", first.Get() == start.Get() ? "yes" : "no",
+                    PointText(*second.Get(), 8).c_str());
+        PrintLine("Recomputed", *line.Get());
+    }
+    CComPtr<IGeoPoint> start = PointAt(0, 0);
+    std::printf("CreateFromBearingAndLength 2: %s\n",
+                Answer(line->CreateFromBearingAndLength(static_cast<GeoLineType>(2), start.Get(), 30, 1000)).c_str());
+    PrintLine("Unchanged", *line.Get());
+}
+
+std::string Texts(IGeoArea& area)
+{
+    CComBSTR points, corners;
+    ThrowIfFailed(area.get_PointsString(&points));
+    ThrowIfFailed(area.get_RoundedCornersString(&corners));
+    CComPtr<IGeoPoints> collection;
+    ThrowIfFailed(area.get_Points(&collection));
+    int32_t count = 0;
+    ThrowIfFailed(collection->get_Count(&count));
+    return std::to_string(count) + " points \"" + Text(points) + "\", corners \"" + Text(corners) + "\"";
+}
+
+void PrintAreas()
+{
+    CComPtr<IGeoArea> area = Make<IGeoArea>(L"ChartCom.GeoArea", IID_IGeoArea);
+    GeoLineType type = GL_GreatCircle;
+    ThrowIfFailed(area->get_LineType(&type));
+    std::printf("New area: %s, %s\n", type == GL_Rhumb ? "GL_Rhumb" : "GL_GreatCircle", Texts(*area.Get()).c_str());
+    // The collection of the first text, taken before the others are put.
+    CComPtr<IGeoPoints> taken;
+    for (const wchar_t* text : {L"50.5,-1.25 50.6,-1.3", L"50.5,-1.25 50.5 50.6,-1.3", L"50.5, -1.25 50.6,-1.3",
+                                L"1,2 0,1000 3,4"}) {
+        const HRESULT hr = area->put_PointsString(CComBSTR(text));
+        std::printf("PointsString \"%s\": %s, %s\n", plat::text::ToUtf8(text).c_str(), Answer(hr).c_str(),
+                    Texts(*area.Get()).c_str());
+        if (!taken)
+            ThrowIfFailed(area->get_Points(&taken));
+    }
+    int32_t count = 0;
+    ThrowIfFailed(taken->get_Count(&count));
+    std::printf("Points taken after the first text: %d points\n", int(count));
+    ThrowIfFailed(area->put_RoundedCornersString(CComBSTR(L"0x10 010 abc")));
+    std::printf("RoundedCornersString \"0x10 010 abc\": %s\n", Texts(*area.Get()).c_str());
+
+    CComPtr<IGeoPoints> own = Make<IGeoPoints>(L"ChartCom.GeoPoints", IID_IGeoPoints);
+    ThrowIfFailed(area->put_Points(own.Get()));
+    ThrowIfFailed(own->AddLatLon(-10, 170));
+    CComPtr<IGeoPoints> held;
+    ThrowIfFailed(area->get_Points(&held));
+    std::printf("Points put: the client's collection %s, %s\n", held.Get() == own.Get() ? "yes" : "no",
+                Texts(*area.Get()).c_str());
+}
+
+void PrintRectAndPixels()
+{
+    CComPtr<IGeoRect> rect = Make<IGeoRect>(L"ChartCom.GeoRect", IID_IGeoRect);
+    auto printRect = [&](const char* what) {
+        double n = 0, s = 0, e = 0, w = 0;
+        ThrowIfFailed(rect->get_LatN(&n));
+        ThrowIfFailed(rect->get_LatS(&s));
+        ThrowIfFailed(rect->get_LonE(&e));
+        ThrowIfFailed(rect->get_LonW(&w));
+        std::printf("%s: LatN %g, LatS %g, LonE %g, LonW %g\n", what, n, s, e, w);
+    };
+    printRect("New GeoRect");
+    ThrowIfFailed(rect->put_LatN(100));
+    ThrowIfFailed(rect->put_LonW(200));
+    printRect("LatN 100, LonW 200");
+
+    CComPtr<IPixelPoint> point = Make<IPixelPoint>(L"ChartCom.PixelPoint", IID_IPixelPoint);
+    CComPtr<IPixelRect> pixels = Make<IPixelRect>(L"ChartCom.PixelRect", IID_IPixelRect);
+    CComPtr<IPixelSize> size = Make<IPixelSize>(L"ChartCom.PixelSize", IID_IPixelSize);
+    auto printPixels = [&](const char* what) {
+        float x = 0, y = 0;
+        int32_t left = 0, top = 0, width = 0, height = 0, sizeWidth = 0, sizeHeight = 0;
+        ThrowIfFailed(point->get_X(&x));
+        ThrowIfFailed(point->get_Y(&y));
+        ThrowIfFailed(pixels->get_Left(&left));
+        ThrowIfFailed(pixels->get_Top(&top));
+        ThrowIfFailed(pixels->get_Width(&width));
+        ThrowIfFailed(pixels->get_Height(&height));
+        ThrowIfFailed(size->get_Width(&sizeWidth));
+        ThrowIfFailed(size->get_Height(&sizeHeight));
+        std::printf("%s: PixelPoint %g,%g; PixelRect %d,%d %dx%d; PixelSize %dx%d\n", what, double(x), double(y),
+                    int(left), int(top), int(width), int(height), int(sizeWidth), int(sizeHeight));
+    };
+    printPixels("New pixels");
+    ThrowIfFailed(point->put_X(12.375f));
+    ThrowIfFailed(point->put_Y(-0.5f));
+    ThrowIfFailed(pixels->put_Left(-3));
+    ThrowIfFailed(pixels->put_Width(-5));
+    ThrowIfFailed(size->put_Width(-5));
+    ThrowIfFailed(size->put_Height(600));
+    printPixels("Changed pixels");
+}
+
+void PrintShapes()
+{
+    PrintLines();
+    PrintAreas();
+    PrintRectAndPixels();
+}
+
 // Runs a command with the component layer initialised; a failure is
 // reported with the error object's text.
 int RunWithComponents(void (*command)())
@@ -244,6 +443,8 @@ int main(int argc, char** argv)
         return RunWithComponents(&Palette);
     if (argc > 1 && std::strcmp(argv[1], "library") == 0)
         return RunWithComponents(&PrintLibrary);
+    if (argc > 1 && std::strcmp(argv[1], "shapes") == 0)
+        return RunWithComponents(&PrintShapes);
     if (argc > 1 && std::strcmp(argv[1], "unload") == 0)
         return Unload();
     return PrintVersion(argc > 1 ? argv[1] : QV_CHARTCOM_PATH);

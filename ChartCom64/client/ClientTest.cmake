@@ -1,5 +1,5 @@
-# Registers the SDK in a temporary registry, runs the small client's palette
-# and library commands and unregisters:
+# Registers the SDK in a temporary registry, runs the small client's palette,
+# unload, library and shapes commands and unregisters:
 #   cmake -DREGISTER=... -DCLIENT=... -DDIR=... -DVERSION=a,b,c,d -P
 file(REMOVE_RECURSE "${DIR}")
 file(MAKE_DIRECTORY "${DIR}")
@@ -48,6 +48,55 @@ string(CONCAT expected
   "After the Library's release: 0x80004005 ${not_initialized} from \"ChartCom.GeoPoint.3\"\n")
 if(NOT rc EQUAL 0 OR NOT out STREQUAL expected)
   message(FATAL_ERROR "client library: rc ${rc}, output:\n${out}${err}\nexpected:\n${expected}")
+endif()
+# The geographic shapes and pixel values. Lengths, bearings and end points
+# are GeographicLib's, rounded as printed (Debian geographiclib-tools):
+#   echo "lat1 lon1 lat2 lon2" | GeodSolve -i -p 9   and   | RhumbSolve -i -p 9
+#   echo "50.5 -1.25 -30 1000000" | GeodSolve -p 9   and   | RhumbSolve -p 9
+# with GeodSolve's azimuths taken into [0, 360).
+execute_process(COMMAND "${CLIENT}" shapes RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+string(CONCAT expected
+  "New line: 0.0,0.0 to 0.0,0.0\n"
+  "New line: GL_Rhumb, 0.00000 and 0.00000, 0.000 m\n"
+  "0,0 to 0,90: GL_GreatCircle, 90.00000 and 90.00000, 10018754.171 m\n"
+  "0,0 to 0,90: GL_Rhumb, 90.00000 and 90.00000, 10018754.171 m\n"
+  "50,-10 to 50,10: GL_GreatCircle, 82.30728 and 97.69272, 1429625.278 m\n"
+  "50,-10 to 50,10: GL_Rhumb, 90.00000 and 90.00000, 1433915.072 m\n"
+  "51.5,-0.1 to 40.7,-74: GL_GreatCircle, 288.37538 and 231.23648, 5587819.517 m\n"
+  "51.5,-0.1 to 40.7,-74: GL_Rhumb, 258.08108 and 258.08108, 5812568.389 m\n"
+  "0,0 to 0.5,179.5: GL_GreatCircle, 25.67187 and 154.32709, 19936288.579 m\n"
+  "0,0 to 0.5,179.5: GL_Rhumb, 89.84147 and 89.84147, 19981673.163 m\n"
+  "-33.9,151.2 to 21.3,-157.9: GL_GreatCircle, 49.14506 and 42.39420, 8148645.001 m\n"
+  "-33.9,151.2 to 21.3,-157.9: GL_Rhumb, 41.50314 and 41.50314, 8156901.888 m\n"
+  "60,10 to 90,10: GL_GreatCircle, 0.00000 and 0.00000, 3347892.910 m\n"
+  "60,10 to 90,10: GL_Rhumb, 0.00000 and 0.00000, 3347892.910 m\n"
+  "10,-30 to -20,-10: GL_GreatCircle, 146.57625 and 144.75286, 3976747.636 m\n"
+  "10,-30 to -20,-10: GL_Rhumb, 146.54847 and 146.54847, 3977001.668 m\n"
+  "End moved by 3 mm: length unchanged; by 1 m: +1.000 m\n"
+  "SetPoint1 10,20: new object yes, old point 0.0,0.0, new point 10.0,20.0\n"
+  "Point1 null: 0x80070057\n"
+  "CreateFromBearingAndLength 0, 50.5,-1.25, -30, 1000000: S_OK\n"
+  "Point1 is the start: yes, Point2 58.01488725,-9.70518457\n"
+  "Recomputed: GL_GreatCircle, 330.00000 and 323.11831, 1000000.000 m\n"
+  "CreateFromBearingAndLength 1, 50.5,-1.25, -30, 1000000: S_OK\n"
+  "Point1 is the start: yes, Point2 58.28018208,-8.97620266\n"
+  "Recomputed: GL_Rhumb, 330.00000 and 330.00000, 1000000.000 m\n"
+  "CreateFromBearingAndLength 2: 0x80070057\n"
+  "Unchanged: GL_Rhumb, 330.00000 and 330.00000, 1000000.000 m\n"
+  "New area: GL_Rhumb, 0 points \"\", corners \"\"\n"
+  "PointsString \"50.5,-1.25 50.6,-1.3\": S_OK, 2 points \"50.5000000,-1.2500000 50.6000000,-1.3000000\", corners \"\"\n"
+  "PointsString \"50.5,-1.25 50.5 50.6,-1.3\": S_OK, 2 points \"50.5000000,-1.2500000 50.6000000,-1.3000000\", corners \"\"\n"
+  "PointsString \"50.5, -1.25 50.6,-1.3\": S_OK, 1 points \"50.6000000,-1.3000000\", corners \"\"\n"
+  "PointsString \"1,2 0,1000 3,4\": 0x80070057 \"Invalid position 0,1000\" from \"ChartCom.GeoArea.3\", 1 points \"50.6000000,-1.3000000\", corners \"\"\n"
+  "Points taken after the first text: 2 points\n"
+  "RoundedCornersString \"0x10 010 abc\": 1 points \"50.6000000,-1.3000000\", corners \"16 10 0\"\n"
+  "Points put: the client's collection yes, 1 points \"-10.0000000,170.0000000\", corners \"16 10 0\"\n"
+  "New GeoRect: LatN 0, LatS 0, LonE 0, LonW 0\n"
+  "LatN 100, LonW 200: LatN 100, LatS 0, LonE 0, LonW 200\n"
+  "New pixels: PixelPoint 0,0; PixelRect 0,0 0x0; PixelSize 0x0\n"
+  "Changed pixels: PixelPoint 12.375,-0.5; PixelRect -3,0 -5x0; PixelSize -5x600\n")
+if(NOT rc EQUAL 0 OR NOT out STREQUAL expected)
+  message(FATAL_ERROR "client shapes: rc ${rc}, output:\n${out}${err}\nexpected:\n${expected}")
 endif()
 execute_process(COMMAND "${REGISTER}" /u RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)

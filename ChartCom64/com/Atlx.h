@@ -162,6 +162,9 @@ public:
     }
     // Further interfaces of a class (error support, ICloneable, connection points).
     void* FindOtherInterface(const GUID&) { return nullptr; }
+    // The work of a new object that can fail (making the objects it holds);
+    // a failure destroys the object and is the creation's answer.
+    HRESULT FinalConstruct() { return plat::com::S_OK; }
 
     // Makes an object with one reference; aggregated when outer is given.
     static HRESULT CreateInstance(IUnknown* outer, const GUID& iid, void** object)
@@ -175,13 +178,17 @@ public:
         if (!created)
             return plat::com::E_OUTOFMEMORY;
         created->RegisterLive();
+        created->InnerAddRef(); // holds the object while it is finished
+        const HRESULT built = created->FinalConstruct();
+        if (plat::com::FAILED(built)) {
+            created->InnerRelease();
+            return built;
+        }
         if (outer) {
             created->SetOuter(outer);
-            created->InnerAddRef();
             *object = created->InnerUnknown();
             return plat::com::S_OK;
         }
-        created->InnerAddRef();
         const HRESULT hr = created->QueryInterface(iid, object);
         created->InnerRelease();
         return hr;

@@ -1,8 +1,12 @@
 #include "com/ChartComModule.h"
 
 #include "com/DisplayPalette.h"
+#include "com/GeoArea.h"
+#include "com/GeoLine.h"
 #include "com/GeoPoint.h"
+#include "com/GeoRect.h"
 #include "com/Library.h"
+#include "com/PixelValues.h"
 #include "com/YARVTables.h"
 
 #include <plat/com/Client.h>
@@ -25,12 +29,12 @@ namespace {
 const CObjectMapEntry kObjectMap[] = {
     {L"DisplayPalette", &CLSID_DisplayPalette, 203, true, false, &CDisplayPalette::CreateNotAggregated},
     {L"GeoPoints", &CLSID_GeoPoints, 207, true, false, &CGeoPoints::CreateNotAggregated},
-    {L"GeoArea", &CLSID_GeoArea, 206, true, false, nullptr},
+    {L"GeoArea", &CLSID_GeoArea, 206, true, false, &CGeoArea::CreateNotAggregated},
     {L"GeoPoint", &CLSID_GeoPoint, 208, true, false, &CGeoPoint::CreateNotAggregated},
-    {L"GeoLine", &CLSID_GeoLine, 210, true, false, nullptr},
-    {L"GeoRect", &CLSID_GeoRect, 209, true, false, nullptr},
-    {L"PixelRect", &CLSID_PixelRect, 229, true, false, nullptr},
-    {L"PixelPoint", &CLSID_PixelPoint, 227, true, false, nullptr},
+    {L"GeoLine", &CLSID_GeoLine, 210, true, false, &CGeoLine::CreateNotAggregated},
+    {L"GeoRect", &CLSID_GeoRect, 209, true, false, &CGeoRect::CreateNotAggregated},
+    {L"PixelRect", &CLSID_PixelRect, 229, true, false, &CPixelRect::CreateNotAggregated},
+    {L"PixelPoint", &CLSID_PixelPoint, 227, true, false, &CPixelPoint::CreateNotAggregated},
     {L"S57CellIdentifier", &CLSID_S57CellIdentifier, 217, true, false, nullptr},
     {L"S57ColourValue", &CLSID_S57ColourValue, 231, true, false, nullptr},
     {L"S57ManagerInitialisationData", &CLSID_S57ManagerInitialisationData, 233, true, false, nullptr},
@@ -45,7 +49,7 @@ const CObjectMapEntry kObjectMap[] = {
     {L"Library", &CLSID_Library, 202, true, false, &CLibrary::CreateNotAggregated},
     {L"S57FeatureIdentifiers", &CLSID_S57FeatureIdentifiers, 224, true, false, nullptr},
     {L"S57ProductAndUsages", &CLSID_S57ProductAndUsages, 220, true, false, nullptr},
-    {L"PixelSize", &CLSID_PixelSize, 228, true, false, nullptr},
+    {L"PixelSize", &CLSID_PixelSize, 228, true, false, &CPixelSize::CreateNotAggregated},
     {L"RasChartPanelIdentifier", &CLSID_RasChartPanelIdentifier, 213, true, false, nullptr},
     {L"RasManager", &CLSID_RasManager, 100, true, false, nullptr},
     {L"RasCatalogueObserver", &CLSID_RasCatalogueObserver, 211, true, true, nullptr},

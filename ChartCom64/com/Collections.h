@@ -209,6 +209,12 @@ protected:
     Container m_items;
 };
 
+// A read-only collection only the SDK makes and fills (no factory, no
+// script); with CCollectionCopy it is a collection of values.
+template <class Derived, class Itf, const GUID& Iid, const GUID& Clsid, class Container, class ItemItf,
+          class CopyPolicy>
+using CCoCollectionClassNoIDL = ICollection<Derived, Itf, Iid, Clsid, Container, ItemItf, CopyPolicy>;
+
 // A modifiable collection of interface pointers: it holds one reference on
 // every stored item and gives them back when it is destroyed.
 template <class Derived, class Itf, const GUID& Iid, const GUID& Clsid, class ItemItf>

@@ -23,29 +23,6 @@ constexpr const wchar_t* kGeoPointUnit = L"GeoPoint.cpp";
 constexpr int kLineLatLonString = 120;
 constexpr int kLatLonDecimals = 7;
 
-// The position value of a latitude and longitude: normalised once; none
-// when a value is not a number or still out of range.
-pvc::CGeoPoint PositionOf(double lat, double lon)
-{
-    pvc::CGeoPoint position;
-    if (std::isnan(lat) || std::isnan(lon))
-        return position;
-    position.Set(lat, lon);
-    if (position.IsDefined() && !(std::fabs(position.Lat()) <= 90.0 && std::fabs(position.Lon()) <= 180.0))
-        position.SetUndefined();
-    return position;
-}
-
-std::wstring LineBreaksToBlanks(std::wstring text)
-{
-    for (const std::wstring_view lineBreak : {std::wstring_view(L"\r\n"), std::wstring_view(L"\n"),
-                                              std::wstring_view(L"\r")}) {
-        for (size_t at = text.find(lineBreak); at != std::wstring::npos; at = text.find(lineBreak, at + 1))
-            text.replace(at, lineBreak.size(), L" ");
-    }
-    return text;
-}
-
 std::wstring Trimmed(const std::wstring& text)
 {
     size_t first = 0, last = text.size();
@@ -90,6 +67,36 @@ double LongitudeFromMinus180(double lon)
 }
 
 } // namespace
+
+pvc::CGeoPoint PositionOf(double lat, double lon)
+{
+    pvc::CGeoPoint position;
+    if (std::isnan(lat) || std::isnan(lon))
+        return position;
+    position.Set(lat, lon);
+    if (position.IsDefined() && !(std::fabs(position.Lat()) <= 90.0 && std::fabs(position.Lon()) <= 180.0))
+        position.SetUndefined();
+    return position;
+}
+
+std::wstring LineBreaksToBlanks(std::wstring text)
+{
+    for (const std::wstring_view lineBreak : {std::wstring_view(L"\r\n"), std::wstring_view(L"\n"),
+                                              std::wstring_view(L"\r")}) {
+        for (size_t at = text.find(lineBreak); at != std::wstring::npos; at = text.find(lineBreak, at + 1))
+            text.replace(at, lineBreak.size(), L" ");
+    }
+    return text;
+}
+
+std::wstring LatLonText(const pvc::CGeoPoint& position)
+{
+    std::wstring value;
+    AppendDegrees(value, position.Lat());
+    value += L',';
+    AppendDegrees(value, position.Lon());
+    return value;
+}
 
 pvc::CGeoPoint CGeoPoint::GetPosition() const
 {
@@ -155,11 +162,7 @@ HRESULT CGeoPoint::get_LatLonString(BSTR* text)
     const pvc::CGeoPoint position = GetPosition();
     if (!position.IsDefined())
         return S_OK;
-    std::wstring value;
-    AppendDegrees(value, position.Lat());
-    value += L',';
-    AppendDegrees(value, position.Lon());
-    *text = ToBstr(value);
+    *text = ToBstr(LatLonText(position));
     return S_OK;
 }
 

@@ -20,9 +20,18 @@
 #include <pvc/GeoPoint.h>
 
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace chartcom {
+
+// The position value of a latitude and longitude in degrees: normalised
+// once; undefined when a value is not a number or still out of range.
+pvc::CGeoPoint PositionOf(double lat, double lon);
+// The text with every "\r\n", then "\n", then "\r" replaced by a blank.
+std::wstring LineBreaksToBlanks(std::wstring text);
+// A defined position as LatLonString gives it: "lat,lon", seven decimals.
+std::wstring LatLonText(const pvc::CGeoPoint& position);
 
 class CGeoPoint : public atlx::CCoClassCloneableReg<CGeoPoint, IGeoPoint, IID_IGeoPoint, CLSID_GeoPoint> {
 public:
@@ -40,6 +49,7 @@ public:
 
     // The position value (undefined when Lat and Lon give none).
     pvc::CGeoPoint GetPosition() const;
+    pvc::CGeoPoint ToGeoPoint() const { return GetPosition(); }
     // Lat and Lon from a position (NaN for an undefined one).
     void SetPosition(const pvc::CGeoPoint& position);
     void SetValue(const pvc::CGeoPoint& position) { SetPosition(position); }

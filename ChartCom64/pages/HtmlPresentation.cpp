@@ -1,6 +1,9 @@
 #include "pages/HtmlPresentation.h"
 
 #include "pages/HtmlFragments.h"
+#include "pages/NodeArgument.h"
+#include "pages/PageText.h"
+#include "senc/FeatureReferenceText.h"
 #include "senc/Senc.h"
 
 #include <env/ContextScope.h>
@@ -9,6 +12,10 @@
 #include <file/SpecialFolder.h>
 #include <qvx/HtmlText.h>
 #include <qvx/InterestSubject.h>
+#include <qvx/LocaleNumberFormat.h>
+#include <qvx/ProfileString.h>
+#include <s57/catalogue/ProductAndUsage.h>
+#include <s57/model/Cell.h>
 #include <s57/model/Feature.h>
 #include <vc/DisplayColour.h>
 
@@ -16,15 +23,17 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 namespace s57 {
 
 namespace {
 
 constexpr wchar_t kHtmlPresentationSource[] = L"HtmlPresentation.cpp";
-constexpr int kSettingFeaturesLine = 115;
-constexpr int kPageNotAvailableLine = 249;
-constexpr int kNoTemporaryFolderLine = 265;
+constexpr int kSettingFeaturesLine = 130;
+constexpr int kPageNotAvailableLine = 264;
+constexpr int kNoTemporaryFolderLine = 280;
+constexpr int kBuildingFeaturePageLine = 291;
 
 // Collection classes: C_AGGR, C_ASSO, C_STAC.
 bool IsPageCollectionClass(uint32_t code) { return code == 400 || code == 401 || code == 402; }
@@ -98,6 +107,12 @@ CHtmlPresentation::CHtmlPresentation(std::shared_ptr<pvcui::CDateTimeFormatterDB
       m_lightPolicy(std::move(lightPolicy)),
       m_chartSource(std::move(chartSource))
 {
+  for (const EPage page : {EPage::Feature, EPage::FeatureWithGeometry})
+    SetPageBuilder(page, [](CHtmlPresentation& presentation, const SPageRequest& request) {
+      const bool geometry = request.page == EPage::FeatureWithGeometry;
+      if (request.node == nullptr) return presentation.FramePage(L"<p>Nothing to display</p>", true);
+      return presentation.FeaturePage(*request.node, geometry);
+    });
 }
 
 CHtmlPresentation::~CHtmlPresentation()
@@ -269,6 +284,51 @@ std::wstring CHtmlPresentation::TemporaryFile(const std::wstring& key, const std
   const std::wstring path = file::MakeUniqueFileName(bare, m_temporaryFolder, L"Quarvane").AsString();
   m_temporaryFiles.emplace(name, path);
   return path;
+}
+
+std::wstring CHtmlPresentation::FeaturePage(const SFeatureNode& record, bool showGeometry) const
+{
+  env::CContextScope scope(L"Building feature page", FeatureReferenceText(record.identifier), kHtmlPresentationSource,
+                           kBuildingFeaturePageLine);
+  if (!m_state) return FramePage(L"<p>Nothing to display</p>", true);
+  const SCellIdentifier& cell = record.identifier.cell;
+  // The header is our own text but for the cell name, which comes from the
+  // exchange set; the dumps are chart text throughout.
+  std::wstring text = DescribeProductAndUsage(SProductAndUsage::FromValue(cell.productAndUsage)) + L"\n";
+  text += L"Cell " + EscapeHtml(cell.name) + L"\n";
+  if (const CCell* held = FindCellRecord(*m_state, cell); held != nullptr && held->GetCompilationScale() > 1)
+    text += L"   Compilation scale 1:" +
+            qvx::FormatIntegerForLocale(static_cast<double>(held->GetCompilationScale())) + L"\n";
+  const std::vector<CFeature*> features = FindFeaturesById(*m_state, record.identifier.foid, cell);
+  std::wostringstream dumps;
+  for (const CFeature* feature : features) {
+    dumps << L'\n';
+    feature->Dump(dumps, 0, showGeometry ? 0x3Fu : 0x33u);
+  }
+  text += EscapeHtml(dumps.str());
+  if (features.empty()) text += L"\nFeature not found";
+  text += L"\n";
+  text += showGeometry ? ClickEventLink(L"hide geometry", L"feature:" + NodeArgument(record, L""))
+                       : ClickEventLink(L"show geometry", L"featureg:" + NodeArgument(record, L""));
+  return FramePage(PlainTextToHtml(text), true);
+}
+
+std::wstring CHtmlPresentation::FeatureImageFile(int kind, const SFeatureNode& record)
+{
+  static constexpr const wchar_t* prefixes[] = {L"bm:", L"light:"};
+  static constexpr const wchar_t* extensions[] = {L".jpg", L".bmp"};
+  const bool known = kind == 0 || kind == 1;
+  qvx::CProfileString identifier;
+  AppendFeatureIdentifier(identifier, record.identifier);
+  identifier.Flush();
+  return TemporaryFile((known ? prefixes[kind] : L"") + identifier.ReadValue(), known ? extensions[kind] : L"");
+}
+
+std::wstring CHtmlPresentation::IconFile(int kind)
+{
+  static constexpr const wchar_t* names[] = {L"hl_nogeo", L"hl_area",      L"hl_line",
+                                             L"hl_point", L"viewinggroup", L"textgroup"};
+  return TemporaryFile(kind >= 0 && kind <= 5 ? names[kind] : L"", L".jpg");
 }
 
 void CHtmlPresentation::DeleteTemporaryFiles()

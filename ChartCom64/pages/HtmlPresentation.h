@@ -172,10 +172,26 @@ public:
   std::wstring BuildPage(const SPageRequest& request);
   void SetPageBuilder(EPage page, PageBuilder builder);
 
+  // The feature page ("feature:" without, "featureg:" with the geometry):
+  // the cell's product and usage, name and compilation scale, then the
+  // text dump of every feature carrying the record's FOID in its cell and
+  // the cells overlapping it ("Feature not found" when there is none),
+  // and the link to the page of the other kind. The presentation builds
+  // it for both kinds; a request without a record shows nothing.
+  std::wstring FeaturePage(const SFeatureNode& record, bool showGeometry) const;
+
   // The file for the key (blanks, "/", "\", ".", "*" and "$" count as
   // "_"): the one registered for it, else a new, empty file in the
   // temporary folder. Throws when there is no temporary folder.
   std::wstring TemporaryFile(const std::wstring& key, const std::wstring& extension);
+  // The picture of the record's feature, kind 0 (a picture of the feature,
+  // ".jpg") or 1 (its light sector diagram, ".bmp"); another kind gets a
+  // key and extension without prefix.
+  std::wstring FeatureImageFile(int kind, const SFeatureNode& record);
+  // The picture of a button: 0 "hl_nogeo", 1 "hl_area", 2 "hl_line", 3
+  // "hl_point", 4 "viewinggroup", 5 "textgroup" (another kind the empty
+  // key), all ".jpg".
+  std::wstring IconFile(int kind);
   // Deletes every registered file (failures ignored) and empties the register.
   void DeleteTemporaryFiles();
   const std::map<std::wstring, std::wstring>& GetTemporaryFiles() const { return m_temporaryFiles; }

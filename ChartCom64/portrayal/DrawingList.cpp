@@ -325,6 +325,7 @@ void CDrawingList::DrawLayerEntry(CLayerSurface& surface, SLayerEntry& entry) {
     if (o->wantedDirection != o->currentDirection) {
       std::reverse(o->points.begin(), o->points.end());
       std::reverse(o->stylePoints.begin(), o->stylePoints.end());
+      std::reverse(o->runs.begin(), o->runs.end());
       o->currentDirection = o->wantedDirection;
     }
   RenderListSet(surface, entry.lists);

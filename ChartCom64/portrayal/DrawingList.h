@@ -14,10 +14,13 @@
 #pragma once
 
 #include "portrayal/CoverageState.h"
+#include "portrayal/TextFontCache.h"
+#include "preslib/SymbolEnums.h"
 #include "senc/SencIteratorLookup.h"
 
 #include <pvc/DateTime.h>
 #include <pvc/Distance.h>
+#include <pvc/GeoPos.h>
 #include <plat/gdi/Types.h>
 #include <s57/store/CellIdentifier.h>
 
@@ -31,6 +34,7 @@
 #include <unordered_map>
 #include <vector>
 
+class CDrawSurface;
 namespace geo {
 class CGeoPix;
 }
@@ -43,10 +47,12 @@ namespace s57 {
 class CCellDirectoryEntry;
 class CChartDisplaySettings;
 class CFeature;
+class CFeature_Area;
 class CIconSymbol;
 class CPresentationLibrary;
-class CSymbol;
+class CPresLibSymbol;
 class CVector_Areas;
+class CVector_Edge;
 
 // The presentation libraries a list draws with: the base library, and the
 // second library for cells of the AML products when there is one.
@@ -62,6 +68,9 @@ public:
   virtual plat::gdi::Graphics& Graphics() = 0;
   // The colour of a colour number of the pass's palette at the alpha.
   virtual plat::gdi::ARGB Colour(int32_t colourNumber, uint8_t alpha) const = 0;
+  // The S-52 surface presentation-library symbols draw themselves on; null
+  // where the surface has none (its symbols are then not drawn).
+  virtual CDrawSurface* SymbolSurface() { return nullptr; }
 };
 
 class CDrawingList {
@@ -73,19 +82,29 @@ public:
 
   class CDrawObjectBase {};
 
+  // The pixel form of an area vector: its rings after projection and
+  // clipping, and its label point once asked for (x = kLabelUnset with y 0:
+  // asked, none found).
   class CPixelArea : public CDrawObjectBase {
   public:
+    static constexpr float kLabelUnset = 1073741824.0f; // 2^30
+    struct STestedOffset {
+      float dx = 0.0f, dy = 0.0f;
+      uint8_t inside = 0;
+    };
     CPixelArea* next = nullptr;
     CPixelPolygons polygons;
-    float labelX = 1073741824.0f, labelY = 1073741824.0f;
-    std::vector<float> labelData;
+    float labelX = kLabelUnset, labelY = kLabelUnset;
+    // The area of the ring that holds the label point, square pixels.
+    double size = 0.0;
+    std::vector<STestedOffset> testedOffsets;
   };
 
   class CFillObject : public CDrawObjectBase {
   public:
     CFillObject* next = nullptr;
     int32_t kind = 0; // 0 colour fill, 1 pattern fill
-    const CSymbol* pattern = nullptr;
+    const CPresLibSymbol* pattern = nullptr;
     int32_t transparency = 0;
     int32_t scale = 100;
     int32_t colour = -1;
@@ -94,17 +113,19 @@ public:
     CPixelArea* pixelArea = nullptr;
   };
 
-  // Also the edge line object.
+  // Also the edge line object. Its points are runs of at least two points
+  // each (runs holds their lengths), drawn as separate polylines.
   class CLineObject : public CDrawObjectBase {
   public:
     uint8_t complex = 0;
     float penWidth1 = 1.0f, penWidth2 = 1.0f;
     uint8_t dash = 100, gap = 0;
-    const CSymbol* lineStyle = nullptr;
+    const CPresLibSymbol* lineStyle = nullptr;
     int32_t colour1 = -1;
     int32_t colour2 = kNoColour;
     int32_t scale = 100;
     std::vector<plat::gdi::PointF> points;
+    std::vector<int32_t> runs;
     std::vector<plat::gdi::PointF> stylePoints;
     CLineObject* next = nullptr;
     uint8_t priority = 0;
@@ -116,30 +137,53 @@ public:
   class CSymbolObject : public CDrawObjectBase {
   public:
     CSymbolObject* next = nullptr;
-    const CSymbol* symbol = nullptr;
+    const CPresLibSymbol* symbol = nullptr;
     float rotation = 0.0f;
     int32_t scale = 100;
     const CIconSymbol* icon = nullptr;
     float x = 0.0f, y = 0.0f;
   };
 
+  // How a sounding's figures are drawn: style 2 outlined, otherwise
+  // plain; the variant figures, the underline bracket, the circle and the
+  // lowered last digit (fraction) by their flags.
+  struct SNumberLayout {
+    int32_t style = 0;
+    uint8_t variant = 0, bracket = 0, circle = 0, fraction = 0;
+    std::wstring digits;
+  };
+
   class CNumberObject : public CDrawObjectBase {
   public:
     CNumberObject* next = nullptr;
-    std::vector<uint8_t> layout;
+    SNumberLayout layout;
     int32_t fontSize = 10;
     int32_t colour = -1;
     float x = 0.0f, y = 0.0f;
-    const void* fonts = nullptr;
+    CTextFontCache* fonts = nullptr;
   };
 
+  // Justification: horizontal 1 centre, 2 right, otherwise left; vertical
+  // 1 bottom, 2 centre, otherwise top. The offset is added to the position.
   class CTextObject : public CDrawObjectBase {
   public:
     CTextObject* next = nullptr;
     std::wstring text;
+    int32_t fontSize = 10;
+    uint8_t bold = 0;
+    uint8_t halo = 1;
     int32_t colour = -1;
+    int32_t horizontal = 3, vertical = 1;
+    float offsetX = 0.0f, offsetY = 0.0f;
     float x = 0.0f, y = 0.0f;
-    const void* fonts = nullptr;
+    CTextFontCache* fonts = nullptr;
+  };
+
+  // The parameters of a TX or TE instruction a text object is made from.
+  struct STextParameters {
+    int32_t horizontal = 0, vertical = 0, spacing = 0;
+    std::wstring characterSpecification;
+    int32_t xOffset = 0, yOffset = 0;
   };
 
   // A singly linked chain held as (head, tail).
@@ -298,6 +342,100 @@ public:
   CCoverageState& Coverage() { return m_coverage; }
   const CCoverageState& Coverage() const { return m_coverage; }
 
+  // Builders (DrawingListBuilders.cpp). Each takes its objects from the
+  // pools, fills them and stages them for the feature's commit; none fails:
+  // what cannot be placed or converted adds nothing. Every builder does
+  // nothing while the current viewing group is off, and those given a
+  // colour nothing for colour 20 ("TRNSP"). Geographic positions are placed
+  // by the view; builders that take the position from a feature add
+  // nothing when it falls outside the view, those given a position place
+  // the object wherever it falls.
+  void AddAreaColourFill(const CFeature& feature, int32_t colour, int32_t transparency);
+  void AddAreaPatternFill(const CFeature& feature, SymbolArea code);
+  void AddRectangleFill(const plat::gdi::RectL& rect, int32_t colour, int32_t transparency);
+  // The pixel area of an area vector, converted once per band; null when
+  // it has no point in the view's clip.
+  CPixelArea* PixelAreaFor(const CVector_Areas& areas);
+
+  // Lines on the edges of line and area features: a shared edge carries one
+  // edge line object, styled by the feature of highest display priority
+  // (features of equal priority each get their own object). Directions: 1
+  // the edge's own order, 0 reversed.
+  void AddFeatureLines(const CFeature& feature, int32_t style, int32_t width, int32_t colour);
+  void AddFeatureComplexLines(const CFeature& feature, SymbolLine code);
+  void AddEdgeLine(const CVector_Edge& edge, int32_t style, int32_t width, int32_t colour, uint8_t direction);
+  void AddEdgeComplexLine(const CVector_Edge& edge, SymbolLine code, uint8_t direction);
+  void AddEdgeDoubleLine(const CVector_Edge& edge, int32_t width1, int32_t colour1, int32_t width2, int32_t colour2,
+                         uint8_t direction);
+  // The edge line object the current priority may style, or null.
+  CLineObject* EdgeLineFor(const CVector_Edge& edge);
+
+  // Free lines: pixel polylines, light sector arcs and legs, area outlines.
+  void AddPolyline(const std::vector<plat::gdi::PointF>& points, int32_t style, int32_t width, int32_t colour);
+  // An arc from bearing1 to bearing2 (degrees, clockwise through the
+  // sweep) of the radius in metres: on the ground, or with screen set on
+  // the screen at the symbol resolution.
+  void AddLightGeometry(const pvc::CGeoPos& centre, double bearing1, double bearing2, double radius, bool screen,
+                        int32_t style, int32_t width, int32_t colour);
+  // A leg from the position along the bearing of the length in metres, on
+  // the ground or on the screen.
+  void AddLightGeometry2(const pvc::CGeoPos& position, double bearing, double length, bool screen, int32_t style,
+                         int32_t width, int32_t colour);
+  void AddAreaOutlineComplexLine(const CFeature& feature, SymbolLine code);
+
+  // Symbols.
+  void AddSymbol(const CFeature& feature, SymbolPoint code, double rotation, bool northRelative, double scale);
+  void AddSymbol(const CFeature& feature, SymbolPoint code) { AddSymbol(feature, code, 0.0, false, 1.0); }
+  void AddSymbolAt(const pvc::CGeoPos& position, SymbolPoint code);
+  // Rotation as a true bearing when trueBearing is set (turned to the
+  // screen at the position), otherwise on the screen.
+  void AddPlacedSymbol(const pvc::CGeoPos& position, SymbolPoint code, double rotation, bool trueBearing, double scale);
+  void AddSoundingSymbols(const pvc::CGeoPos& position, const std::vector<SymbolPoint>& codes, double depth);
+  void AddSoundingSymbolsAtAreaLabel(const CFeature& area, const std::vector<SymbolPoint>& codes, double depth);
+
+  // Numbers and texts.
+  void AddNumber(const pvc::CGeoPos& position, const SNumberLayout& layout, double depth);
+  void AddNumberAtAreaLabel(const CFeature& area, const SNumberLayout& layout, double depth);
+  void AddText(const CFeature& feature, const std::wstring& text, const STextParameters& parameters, int32_t textGroup,
+               int32_t colour);
+  void AddTextAt(const pvc::CGeoPos& position, const std::wstring& text, const STextParameters& parameters,
+                 int32_t textGroup, int32_t colour);
+  // Fills a text object: pixel height from the character specification's
+  // body size at the resolution and the font size value, bold for weight 6,
+  // offsets in body sizes and in line heights.
+  void SetTextObject(CTextObject& object, const std::wstring& text, const STextParameters& parameters, int32_t colour,
+                     int32_t textResolution) const;
+  // The machine's "Font size" value (0.5 to 2; 1 by default) that scales
+  // text heights.
+  void SetFontSizeValue(double value);
+  double FontSizeValue() const { return m_fontSizeValue; }
+
+  // Moves the pattern phases by the offset through the current library's
+  // patterns (one phase per pattern number).
+  void SetPatternOrigins(const plat::gdi::PointF& offset, int32_t resolution);
+  std::vector<plat::gdi::PointF>& PatternOrigins() { return m_patternOrigins; }
+
+  // Coverage builders.
+  bool RegisterCoverageAreas(const std::vector<CFeature*>& features);
+  bool TestCoverageOverlap(const std::vector<CFeature*>& features) { return RegisterCoverageAreas(features); }
+  bool AddCoverageArea(const CFeature_Area& area);
+  void AddCoveragePiece(const CVector_Areas& areas, uint32_t compilationScale, bool current);
+  void AddMoreDetailedDataArea(const CVector_Areas& areas);
+
+  // The label point of an area feature and the size of the ring holding
+  // it; true when the point moved by the offset lies inside the area.
+  bool AreaLabelPoint(const CFeature& feature, plat::gdi::PointF& point, double& size, float dx = 0.0f,
+                      float dy = 0.0f);
+
+  // Conversions of area vectors and edges to pixels since the list was
+  // made, for the tests' counts.
+  size_t AreaConversions() const { return m_areaConversions; }
+  size_t EdgeConversions() const { return m_edgeConversions; }
+  CTextFontCache& Fonts() { return m_fonts; }
+  void SetCurrentViewingGroup(int32_t group) { m_pass.viewingGroup = group; }
+  bool CurrentViewingGroupShown() const;
+  const std::unordered_map<const CDrawObjectBase*, pvc::CDistance>& ObjectDepths() const { return m_objectDepths; }
+
   // Read access for the portrayal and its tests.
   int32_t LayerCount() const { return m_layerCount; }
   SLayerEntry& LayerEntry(size_t i) { return m_layers.at(i); }
@@ -353,8 +491,16 @@ protected:
   // commit pass; the base stages none.
   virtual void StageFeatureMarks(const CFeature&) {}
   // Draws the objects of one entry's lists in order (edge lines already
-  // turned to their wanted direction); the base draws nothing.
-  virtual void RenderListSet(CLayerSurface&, CListSet&) {}
+  // turned to their wanted direction): fills, edge lines, lines, symbols,
+  // sounding symbols, numbers, texts.
+  virtual void RenderListSet(CLayerSurface& surface, CListSet& set);
+  // Where the line styles and patterns of the presentation library draw
+  // themselves: a complex line along its runs at its scale, a pattern fill
+  // over its pixel area. Until the library's line styles and patterns can
+  // draw themselves, a complex line is drawn as a solid line in its style's
+  // last pen colour and width and a pattern fill draws nothing.
+  virtual void DrawComplexLine(CLayerSurface& surface, const CLineObject& line);
+  virtual void DrawPatternFill(CLayerSurface& surface, const CFillObject& fill);
   // Fills the box with the overscale pattern within the surface's clip;
   // the base fills nothing.
   virtual void FillOverscalePattern(CLayerSurface&, const plat::gdi::RectF&) {}
@@ -390,7 +536,8 @@ private:
   TList<CNumberObject> m_freeNumbers;
   TList<CSymbolObject> m_freeSymbols;
   TList<CTextObject> m_freeTexts;
-  std::unordered_multimap<const void*, CLineObject*> m_edgeToLine;
+  // The edge line objects of each edge in the order they were made.
+  std::unordered_map<const void*, std::vector<CLineObject*>> m_edgeToLine;
   TList<CLineObject> m_edgeLineList;
   std::unordered_map<const CVector_Areas*, CPixelArea*> m_pixelAreaMap;
   TList<CPixelArea> m_pixelAreasInUse;
@@ -416,6 +563,25 @@ private:
   SPresentationLibraryPair m_libraries;
   std::array<int32_t, 4> m_rectangle{};
   bool m_noCoverage = false;
+  CTextFontCache m_fonts;
+  std::vector<plat::gdi::PointF> m_patternOrigins;
+  double m_fontSizeValue = 1.0;
+  size_t m_areaConversions = 0;
+  size_t m_edgeConversions = 0;
+
+  // The edge line object for the edge at the current priority, turned to
+  // the direction; null when a higher priority keeps the edge.
+  CLineObject* EdgeLineToStyle(const CVector_Edge& edge, uint8_t direction);
+  void StageColourFill(CPixelArea& area, int32_t colour, int32_t transparency);
+  CSymbolObject* StageSymbol(const plat::gdi::PointF& at, SymbolPoint code, float rotation, int32_t scale,
+                             bool sounding);
+  // Where a feature's symbol or text goes: a point's position, a line's
+  // mid point, an area's label point, the middle of a sounding set.
+  bool FeatureLabelPosition(const CFeature& feature, plat::gdi::PointF& at, double* areaSize);
+  void StageText(const plat::gdi::PointF& at, const std::wstring& text, const STextParameters& parameters,
+                 int32_t colour, int32_t resolution);
+  void StageNumber(const plat::gdi::PointF& at, const SNumberLayout& layout, double depth);
+  template <class Add> void ForFeatureEdges(const CFeature& feature, bool keepDataLimit, Add add);
 };
 
 } // namespace s57

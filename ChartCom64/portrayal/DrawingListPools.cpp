@@ -3,6 +3,7 @@
 // and the clearing of a drawing list.
 #include "portrayal/DrawingList.h"
 
+#include "portrayal/DrawObjectRendering.h"
 #include "preslib/LoadTimeObjects.h"
 
 #include <algorithm>
@@ -110,26 +111,6 @@ void UniteCommittedRect(plat::gdi::RectL& into, const plat::gdi::RectL& r) {
   }
   into = {std::min(into.left, r.left), std::min(into.top, r.top), std::max(into.right, r.right),
           std::max(into.bottom, r.bottom)};
-}
-
-plat::gdi::RectL FillObjectRect(const CDrawingList::CFillObject& fill) {
-  if (!fill.pixelArea)
-    return {};
-  const plat::gdi::Rect b = fill.pixelArea->polygons.BoundingRect();
-  return {b.X, b.Y, b.X + b.Width, b.Y + b.Height};
-}
-
-plat::gdi::RectL LineObjectRect(const CDrawingList::CLineObject& line) {
-  if (line.points.empty())
-    return {};
-  float x0 = line.points[0].X, x1 = x0, y0 = line.points[0].Y, y1 = y0;
-  for (const auto& p : line.points) {
-    x0 = std::min(x0, p.X);
-    x1 = std::max(x1, p.X);
-    y0 = std::min(y0, p.Y);
-    y1 = std::max(y1, p.Y);
-  }
-  return {plat::gdi::RoundHalfAway(x0), plat::gdi::RoundHalfAway(y0), plat::gdi::RoundHalfAway(x1) + 1, plat::gdi::RoundHalfAway(y1) + 1};
 }
 
 } // namespace
@@ -257,39 +238,46 @@ void CDrawingList::CommitPass(const CFeature* feature, int32_t bucket, int32_t p
   CListSet& toPoints = m_buckets[size_t(pointBucket)];
   while (!m_staging.fills.empty()) {
     CFillObject* o = m_staging.fills.PopFront();
-    const plat::gdi::RectL r = FillObjectRect(*o);
+    const plat::gdi::RectL r = FillObjectBox(*o);
     to.fills.PushFront(o);
     NoteCommitted(o, &r, feature, &SKeyedFeature::areaPriority, pass);
   }
   while (!m_staging.lines.empty()) {
     CLineObject* o = m_staging.lines.PopFront();
-    const plat::gdi::RectL r = LineObjectRect(*o);
+    const plat::gdi::RectL r = LineObjectBox(*o);
     to.lines.PushFront(o);
     NoteCommitted(o, &r, feature, &SKeyedFeature::linePriority, pass);
   }
+  // Sounding symbols, numbers and texts join the union only when texts are
+  // measured.
+  const bool measure = m_pass.measureTexts;
   while (!m_staging.symbols.empty()) {
     CSymbolObject* o = m_staging.symbols.PopFront();
+    const plat::gdi::RectL r = SymbolObjectBox(*o);
     to.symbols.PushFront(o);
-    NoteCommitted(o, nullptr, feature, &SKeyedFeature::pointPriority, pass);
+    NoteCommitted(o, &r, feature, &SKeyedFeature::pointPriority, pass);
   }
   while (!m_staging.soundingSymbols.empty()) {
     CSymbolObject* o = m_staging.soundingSymbols.PopFront();
+    const plat::gdi::RectL r = measure ? SymbolObjectBox(*o) : plat::gdi::RectL{};
     toPoints.soundingSymbols.PushFront(o);
-    NoteCommitted(o, nullptr, feature, &SKeyedFeature::pointPriority, pass);
+    NoteCommitted(o, &r, feature, &SKeyedFeature::pointPriority, pass);
   }
   while (!m_staging.numbers.empty()) {
     CNumberObject* o = m_staging.numbers.PopFront();
+    const plat::gdi::RectL r = measure ? NumberObjectBox(*o) : plat::gdi::RectL{};
     toPoints.numbers.PushFront(o);
-    NoteCommitted(o, nullptr, feature, &SKeyedFeature::pointPriority, pass);
+    NoteCommitted(o, &r, feature, &SKeyedFeature::pointPriority, pass);
   }
   while (!m_staging.texts.empty()) {
     CTextObject* o = m_staging.texts.PopFront();
+    const plat::gdi::RectL r = measure ? TextObjectBox(*o) : plat::gdi::RectL{};
     toPoints.texts.PushFront(o);
-    NoteCommitted(o, nullptr, feature, &SKeyedFeature::pointPriority, pass);
+    NoteCommitted(o, &r, feature, &SKeyedFeature::pointPriority, pass);
   }
   while (!m_staging.edgeLines.empty()) {
     CLineObject* o = m_staging.edgeLines.PopFront();
-    const plat::gdi::RectL r = LineObjectRect(*o);
+    const plat::gdi::RectL r = LineObjectBox(*o);
     m_edgeLineList.PushFront(o);
     NoteCommitted(o, &r, feature, &SKeyedFeature::linePriority, pass);
   }

@@ -30,29 +30,8 @@ using namespace plat::com;
 
 const std::wstring kNotInitialized = L"YARV Library not initialized (have you called Construct?)";
 
-class ComLibrary : public com_test_support::ComRegistryTest {
+class ComLibrary : public com_test_support::ComObjectsTest {
 protected:
-    void SetUp() override
-    {
-        ComRegistryTest::SetUp();
-        RegisterSdk();
-    }
-    void TearDown() override
-    {
-        CoFreeUnusedLibraries();
-        EXPECT_EQ(LoadedServerCount(), 0) << "an object of the test outlived it";
-        ComRegistryTest::TearDown();
-    }
-
-    template <class Itf>
-    static CComPtr<Itf> Make(const wchar_t* progId, const GUID& iid)
-    {
-        GUID clsid{};
-        EXPECT_EQ(CLSIDFromProgID(progId, &clsid), S_OK) << plat::text::ToUtf8(progId);
-        CComPtr<Itf> made;
-        EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, made.Out()), S_OK);
-        return made;
-    }
     static CComPtr<ILibrary> MakeLibrary() { return Make<ILibrary>(L"ChartCom.Library", IID_ILibrary); }
     static CComPtr<IGeoPoint> MakePoint() { return Make<IGeoPoint>(L"ChartCom.GeoPoint", IID_IGeoPoint); }
     static CComPtr<IGeoPoints> MakePoints() { return Make<IGeoPoints>(L"ChartCom.GeoPoints", IID_IGeoPoints); }

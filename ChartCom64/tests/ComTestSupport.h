@@ -4,6 +4,8 @@
 #pragma once
 
 #include <plat/com/Client.h>
+#include <plat/com/ComPtr.h>
+#include <plat/Text.h>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +74,34 @@ protected:
     }
 
     std::filesystem::path m_dir;
+};
+
+// Objects of the registered SDK, made by their ProgIDs as a client makes
+// them; no object of the test may outlive it.
+class ComObjectsTest : public ComRegistryTest {
+protected:
+    void SetUp() override
+    {
+        ComRegistryTest::SetUp();
+        RegisterSdk();
+    }
+    void TearDown() override
+    {
+        plat::com::CoFreeUnusedLibraries();
+        EXPECT_EQ(plat::com::LoadedServerCount(), 0) << "an object of the test outlived it";
+        ComRegistryTest::TearDown();
+    }
+
+    template <class Itf>
+    static plat::com::CComPtr<Itf> Make(const wchar_t* progId, const plat::com::GUID& iid)
+    {
+        plat::com::GUID clsid{};
+        EXPECT_EQ(plat::com::CLSIDFromProgID(progId, &clsid), plat::com::S_OK) << plat::text::ToUtf8(progId);
+        plat::com::CComPtr<Itf> made;
+        EXPECT_EQ(plat::com::CoCreateInstance(clsid, nullptr, plat::com::CLSCTX_INPROC_SERVER, iid, made.Out()),
+                  plat::com::S_OK);
+        return made;
+    }
 };
 
 } // namespace com_test_support

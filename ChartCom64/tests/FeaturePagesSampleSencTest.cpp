@@ -25,6 +25,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -411,7 +412,10 @@ TEST_F(ShellOpen, OnlyThePicturesAndDocumentsOfTheRecordsOwnFeatureReachTheOpene
   EXPECT_EQ(open(1, folder + "inner.png"), mfcx::SHA_DoNothing);
   EXPECT_EQ(open(6, folder + "manual.pdf"), mfcx::SHA_DoNothing);
   const std::string real = fs::canonical(aux).string() + "/";
-  EXPECT_EQ(Opened(3), (std::vector<std::string>{real + "photo.png", real + "photo.png", real + "manual.pdf"}));
+  // The openers run detached, so they may write in any order.
+  std::vector<std::string> openedFiles = Opened(3);
+  std::sort(openedFiles.begin(), openedFiles.end());
+  EXPECT_EQ(openedFiles, (std::vector<std::string>{real + "manual.pdf", real + "photo.png", real + "photo.png"}));
   EXPECT_EQ(log.texts.size(), std::size(refused) + 1) << "the opens are not failures";
 
   // After a new pick the records of the last one name nothing.

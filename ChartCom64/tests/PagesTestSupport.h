@@ -1,13 +1,27 @@
 // What the feature page tests share: an environment variable set for a
 // scope (the folders the presentation chooses, the PATH the opener is
-// found on), and the user's data folder moved into the tests' own.
+// found on), the user's data folder moved into the tests' own, and a page
+// rendered by a real browser into a picture.
 #pragma once
+
+#include "pages/PageText.h"
+
+#include <plat/Process.h>
+#include <plat/Text.h>
+#include <plat/gdi/Bitmap.h>
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <set>
 #include <string>
+#include <system_error>
+#include <vector>
 
 namespace pagestest {
 
@@ -51,5 +65,79 @@ private:
   }
   CEnvironment m_set;
 };
+
+// Whether a program of that name lies on PATH.
+inline bool ProgramOnPath(const std::string& name)
+{
+  const char* path = std::getenv("PATH");
+  if (path == nullptr) return false;
+  const std::string list = path;
+  for (size_t start = 0; start <= list.size();) {
+    size_t end = list.find(':', start);
+    if (end == std::string::npos) end = list.size();
+    const std::filesystem::path candidate = std::filesystem::path(list.substr(start, end - start)) / name;
+    if (end > start && ::access(candidate.c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// The page file rendered by headless Chromium into the PNG, at the window
+// size, with a browser profile of its own that is removed afterwards. The
+// browser is killed after the time limit. Empty on success, else what
+// went wrong.
+inline std::string RenderPageWithBrowser(const std::filesystem::path& page, const std::filesystem::path& png,
+                                         int width = 1000, int height = 1400,
+                                         std::chrono::seconds limit = std::chrono::seconds(90))
+{
+  std::string profile = (std::filesystem::path(testing::TempDir()) / "qv_page_browser-XXXXXX").string();
+  if (::mkdtemp(profile.data()) == nullptr) return "no folder for the browser profile";
+  std::filesystem::remove(png);
+  plat::proc::StartInfo info;
+  info.program = "chromium";
+  info.searchPath = true;
+  info.arguments = {"--headless", "--disable-gpu", "--screenshot=" + png.string(),
+                    "--window-size=" + std::to_string(width) + "," + std::to_string(height),
+                    "--user-data-dir=" + profile, "--log-level=3"};
+  // The browser refuses to run as root inside its sandbox.
+  if (::geteuid() == 0) info.arguments.push_back("--no-sandbox");
+  info.arguments.push_back(plat::text::ToUtf8(s57::FileUrl(plat::text::FromUtf8(std::filesystem::absolute(page).string()))));
+  std::string why;
+  try {
+    plat::proc::CProcess browser = plat::proc::CProcess::Start(info);
+    // Its messages go to the test's own output.
+    const std::optional<int> code = browser.Wait(limit);
+    if (!code) {
+      browser.Kill();
+      browser.Wait();
+      why = "the browser did not end in time";
+    } else if (*code != 0) {
+      why = "the browser ended with " + std::to_string(*code);
+    }
+  } catch (const std::exception& e) {
+    why = std::string("the browser did not start: ") + e.what();
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(profile, ignored);
+  if (why.empty() && !std::filesystem::exists(png)) why = "the browser wrote no picture";
+  return why;
+}
+
+// The distinct colours of a picture file (at most `enough` counted); empty
+// when it cannot be read.
+inline std::set<uint32_t> PictureColours(const std::filesystem::path& png, size_t enough = 16)
+{
+  plat::gdi::Status status{};
+  const auto bitmap = plat::gdi::Bitmap::FromFile(png.string(), status);
+  std::set<uint32_t> colours;
+  if (!bitmap || bitmap->GetStatus() != plat::gdi::Status::Ok) return colours;
+  for (int y = 0; y < bitmap->Height() && colours.size() < enough; ++y)
+    for (int x = 0; x < bitmap->Width() && colours.size() < enough; ++x) {
+      plat::gdi::ARGB c = 0;
+      bitmap->GetPixel(x, y, c);
+      colours.insert(c);
+    }
+  return colours;
+}
 
 }  // namespace pagestest

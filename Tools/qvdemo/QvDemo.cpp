@@ -1,10 +1,11 @@
 // Runs what the chart system can do so far on the bundled sample data and
 // prints the results: a store folder written under its lock, the sample
-// VPF database unpacked from its zip file and checked, courses between the
-// sample charts' harbours, magnetic variation there, a position shifted to
-// a national datum and written as a grid reference, a raster chart written
-// through the chart writer into the store, a synthetic raster chart drawn
-// through the raster draw target, and the environment report's system facts.
+// VPF database unpacked from its zip file into a VENC, checked and listed,
+// courses between the sample charts' harbours, magnetic variation there, a
+// position shifted to a national datum and written as a grid reference, a
+// raster chart written through the chart writer into the store, a
+// synthetic raster chart drawn through the raster draw target, and the
+// environment report's system facts.
 #include "RasDemo.h"
 #include "S57Demo.h"
 #include "SencDemo.h"
@@ -15,6 +16,7 @@
 #include <env/Exception.h>
 #include <file/FileName.h>
 #include <file/FolderOperations.h>
+#include <file/MarkerFile.h>
 #include <file/XencLockFile.h>
 #include <file/XencMetaDataFile.h>
 #include <geo/GeoLine_GreatCircle.h>
@@ -37,6 +39,7 @@
 #include <ras/ChartDirectory.h>
 #include <ras/RencHost.h>
 #include <ras/StubFileChartData.h>
+#include <vpf/Venc.h>
 #include <winx/SystemInfo.h>
 
 #include <algorithm>
@@ -79,11 +82,12 @@ void StoreDemo(const fs::path& out)
                 meta.GetInt(L"VersionNumber", -1), meta.GetInt(L"ReadOnly", -1));
 }
 
-// The sample DNC library as distributed in a zip file: unpacked and compared
-// byte for byte with the unpacked copy.
+// The sample DNC library as distributed in a zip file, unpacked into a VENC
+// (its marker and "database/DNC17/"), compared byte for byte with the
+// unpacked copy, and opened as the SDK opens a VENC, listing its databases.
 void VpfZipDemo(const fs::path& data, const fs::path& out)
 {
-    Section("VPF database from its zip file");
+    Section("VPF database from its zip file, installed in a VENC");
     const fs::path zip = data / "vpf/dnc17_zip/coa17d.zip";
     std::ifstream in(zip, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -92,16 +96,18 @@ void VpfZipDemo(const fs::path& data, const fs::path& out)
         return;
     }
     CUnzipper unzipper(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    const fs::path target = out / "dnc17";
-    fs::remove_all(target);
-    fs::create_directories(target);
-    unzipper.ExtractAll(target.wstring() + L"/");
+    const fs::path venc = out / "venc";
+    const fs::path databases = venc / "database";
+    fs::remove_all(venc);
+    fs::create_directories(databases);
+    file::WriteMarkerFile(file::CFileName((venc / "quarvane.venc").wstring()));
+    unzipper.ExtractAll(databases.wstring() + L"/");
     size_t files = 0, same = 0;
-    for (const auto& e : fs::recursive_directory_iterator(target)) {
+    for (const auto& e : fs::recursive_directory_iterator(databases)) {
         if (!e.is_regular_file())
             continue;
         ++files;
-        const fs::path reference = data / "vpf/dnc17" / fs::relative(e.path(), target);
+        const fs::path reference = data / "vpf/dnc17" / fs::relative(e.path(), databases);
         if (!fs::exists(reference))
             continue;
         plat::fs::CFile a(e.path().string(), plat::fs::Access::Read, plat::fs::Share::DenyWrite);
@@ -111,6 +117,12 @@ void VpfZipDemo(const fs::path& data, const fs::path& out)
     }
     std::printf("%llu entries unpacked, %zu files, %zu identical to the distributed copy (CRC-32)\n",
                 static_cast<unsigned long long>(unzipper.GetEntryCount()), files, same);
+
+    const std::wstring folder = venc.wstring() + L"/";
+    std::printf("%s is %sa VENC\n", venc.c_str(), vpf::CVenc::IsVencFolder(folder) ? "" : "not ");
+    const vpf::CVenc opened(folder);
+    for (vpf::CVenc::CDatabaseIterator it(opened); it.Next();)
+        std::printf("database %s: \"%s\"\n", U8(it.Name()).c_str(), U8(it.Database()->DatabaseName()).c_str());
 }
 
 void CourseDemo()

@@ -17,6 +17,8 @@
 //                         PNG: a line style (with the symbols it names from
 //                         the file's folder) along a polyline with a sharp
 //                         vertex, else the symbol filling its VDC extent
+//   vpftool venc FOLDER   a VENC's databases: each database folder's name
+//                         and the name its header table gives
 // File names are matched without regard to case where the exact name is
 // absent, as the reader does on VPF media.
 #include <algorithm>
@@ -45,6 +47,7 @@
 #include <vpf/PrimitivesFolder.h>
 #include <vpf/Table.h>
 #include <vpf/ThematicIndex.h>
+#include <vpf/Venc.h>
 
 namespace {
 
@@ -310,6 +313,25 @@ int DrawCgm(const char* file, const char* out)
     }
 }
 
+int PrintVenc(const char* folderPath)
+{
+    const std::wstring folder = plat::text::FromUtf8(folderPath);
+    if (!vpf::CVenc::IsVencFolder(folder)) {
+        std::fprintf(stderr, "vpftool: %s is not a VENC (no readable quarvane.venc)\n", folderPath);
+        return 1;
+    }
+    const vpf::CVenc venc(folder);
+    std::printf("VENC: %s\n", Narrow(venc.Folder()).c_str());
+    int count = 0;
+    for (vpf::CVenc::CDatabaseIterator databases(venc); databases.Next(); ++count) {
+        const vpf::CDatabase* database = databases.Database();
+        std::printf("Database: %s \"%s\"\n", Narrow(databases.Name()).c_str(),
+                    Narrow(database->DatabaseName()).c_str());
+    }
+    std::printf("Databases: %d\n", count);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -326,8 +348,10 @@ int main(int argc, char** argv)
         return PrintCgm(argv[2]);
     if (argc == 5 && std::strcmp(argv[1], "cgm") == 0 && std::strcmp(argv[3], "--png") == 0)
         return DrawCgm(argv[2], argv[4]);
+    if (argc == 3 && std::strcmp(argv[1], "venc") == 0)
+        return PrintVenc(argv[2]);
     std::fprintf(stderr,
                  "usage: vpftool table FILE | vpftool index FILE | vpftool topo FOLDER | "
-                 "vpftool library DATABASE NAME | vpftool cgm FILE [--png OUT]\n");
+                 "vpftool library DATABASE NAME | vpftool cgm FILE [--png OUT] | vpftool venc FOLDER\n");
     return 2;
 }

@@ -79,6 +79,20 @@ if [[ -f "$SEEDS/line-style.cgm" && -f "$SEEDS/point-symbol.cgm" ]]; then
   [[ -s "$WORK/line.png" ]] || fail "the line style was not drawn"
 fi
 
+# A VENC: its marker and "database/" with one folder per database; a hidden
+# folder and a file there are no databases.
+VENC="$WORK/venc"
+mkdir -p "$VENC/database/.cache"
+: >"$VENC/quarvane.venc"
+cp -r "$DATA/vpf/dnc17/DNC17" "$VENC/database/"
+echo "not a database" >"$VENC/database/readme.txt"
+OUT="$("$TOOL" venc "$VENC" 2>&1)"
+for line in "VENC: $VENC/" 'Database: DNC17 "DNC17"' "Databases: 1"; do
+  [[ "$OUT" == *"$line"* ]] || fail "'vpftool venc' printed '$OUT', expected '$line'"
+done
+rm "$VENC/quarvane.venc"
+expect_output "is not a VENC" "$TOOL" venc "$VENC"
+
 # The original is untouched.
 [[ -f "$DATA/vpf/dnc17/DNC17/COA17D/CUL/GJNG/EDX" ]] || fail "the sample data lost EDX"
 if ((failures)); then exit 1; fi

@@ -170,5 +170,7 @@ std::wstring FormatNamedValue(const std::wstring& name, const std::wstring& valu
 
 // The value in decimal ("%i").
 std::wstring IntToText(int value);
+// The same under the name the dialog framework's callers use.
+inline std::wstring IntToString(int value) { return IntToText(value); }
 
 } // namespace env

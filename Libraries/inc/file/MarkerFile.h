@@ -13,4 +13,9 @@ namespace file {
 // Throws env::CExceptionMFC_File when the file cannot be written.
 void WriteMarkerFile(const CFileName& path);
 
+// True when the marker opens for reading with every kind of sharing allowed
+// (a writer holding it under its lock does not stop that); it is closed
+// again at once. The folder test of every store.
+bool MarkerFileOpens(const CFileName& path);
+
 } // namespace file

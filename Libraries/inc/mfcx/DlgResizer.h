@@ -80,4 +80,13 @@ private:
     int32_t m_defaultVertical = 0;
 };
 
+// The window's tracking limits for a resizer and the window size at its
+// first layout: never smaller than that size (plus what the anchors need),
+// and pinned to it in a direction no anchor grows. -1 leaves a maximum open.
+struct STrackSizes {
+    plat::gdi::Size minimum;
+    plat::gdi::Size maximum{-1, -1};
+};
+STrackSizes ComputeTrackSizes(const CDlgResizer& resizer, const plat::gdi::Size& initial);
+
 } // namespace mfcx

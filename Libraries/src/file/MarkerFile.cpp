@@ -32,4 +32,14 @@ void WriteMarkerFile(const CFileName& path)
     }
 }
 
+bool MarkerFileOpens(const CFileName& path)
+{
+    try {
+        plat::fs::CFile file(plat::text::ToUtf8(path.AsString()), plat::fs::Access::Read, plat::fs::Share::DenyNone);
+        return true;
+    } catch (const plat::fs::CFileError&) {
+        return false;
+    }
+}
+
 } // namespace file

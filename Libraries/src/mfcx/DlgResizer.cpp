@@ -118,4 +118,16 @@ bool CDlgResizer::IsFixedHeight() const
     return std::none_of(m_entries.begin(), m_entries.end(), [](const SEntry& e) { return IsGrowingKind(e.vertical); });
 }
 
+STrackSizes ComputeTrackSizes(const CDlgResizer& resizer, const plat::gdi::Size& initial)
+{
+    STrackSizes sizes;
+    const plat::gdi::Size extra = resizer.GetMinExtra();
+    sizes.minimum = {initial.Width + extra.Width, initial.Height + extra.Height};
+    if (resizer.IsFixedWidth())
+        sizes.minimum.Width = sizes.maximum.Width = initial.Width;
+    if (resizer.IsFixedHeight())
+        sizes.minimum.Height = sizes.maximum.Height = initial.Height;
+    return sizes;
+}
+
 } // namespace mfcx

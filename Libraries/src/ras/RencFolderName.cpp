@@ -7,6 +7,7 @@
 #include <env/ContextScope.h>
 #include <env/Exception.h>
 #include <file/FolderOperations.h>
+#include <file/MarkerFile.h>
 #include <plat/File.h>
 #include <plat/Text.h>
 #include <pvc/DateTime.h>
@@ -22,13 +23,7 @@ constexpr const wchar_t* kRencFolderNameSource = L"RencFolderName.cpp";
 
 bool RencMarkerOpens(const file::CFolderName& folder)
 {
-    try {
-        plat::fs::CFile marker(plat::text::ToUtf8(folder.Combine(L"quarvane.renc")), plat::fs::Access::Read,
-                               plat::fs::Share::DenyNone);
-        return true;
-    } catch (const plat::fs::CFileError&) {
-        return false;
-    }
+    return file::MarkerFileOpens(folder.Combine(L"quarvane.renc"));
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -22,7 +24,10 @@ namespace {
 
 struct TempFolder {
     fs::path path;
-    explicit TempFolder(const char* name) : path(fs::path(testing::TempDir()) / name)
+    // Named after the process too, so suites of other checkouts running at
+    // the same time never share it.
+    explicit TempFolder(const char* name)
+        : path(fs::path(testing::TempDir()) / (std::string(name) + "_" + std::to_string(::getpid())))
     {
         fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
         fs::remove_all(path, ec);
@@ -31,7 +36,8 @@ struct TempFolder {
     ~TempFolder()
     {
         // Restore rights a test may have taken away, then clean up.
-        for (auto it = fs::recursive_directory_iterator(path, ec); it != fs::recursive_directory_iterator(); ++it)
+        for (auto it = fs::recursive_directory_iterator(path, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec))
             fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
         fs::remove_all(path, ec);
     }

@@ -80,6 +80,32 @@ TEST(DlgResizer, MinExtraAndFixedSides)
     EXPECT_TRUE(moves.IsFixedHeight());
 }
 
+TEST(DlgResizer, TrackSizesKeepTheInitialSizeAndPinFixedSides)
+{
+    const std::map<int32_t, RectL> controls = {{1, {50, 0, 40, 10}}, {2, {0, 0, 10, 10}}};
+    const auto lookup = [&](int32_t id) { return std::optional<RectL>(controls.at(id)); };
+    const plat::gdi::Size initial{300, 200};
+
+    const mfcx::SAnchorRow wide[] = {{1, 4, 0}, {2, 0, 2}};
+    mfcx::CDlgResizer widening(wide, 2);
+    widening.Init(lookup, {290, 170});
+    auto sizes = mfcx::ComputeTrackSizes(widening, initial);
+    EXPECT_EQ(sizes.minimum, (plat::gdi::Size{300 + 60, 200})) << "(50 - 40 + 20) * 2 wider than the initial size";
+    EXPECT_EQ(sizes.maximum, (plat::gdi::Size{-1, 200})) << "grows only horizontally: the height is pinned";
+
+    const mfcx::SAnchorRow both[] = {{2, 1, 5}};
+    mfcx::CDlgResizer growing(both, 1);
+    growing.Init(lookup, {290, 170});
+    sizes = mfcx::ComputeTrackSizes(growing, initial);
+    EXPECT_EQ(sizes.minimum, initial);
+    EXPECT_EQ(sizes.maximum, (plat::gdi::Size{-1, -1}));
+
+    mfcx::CDlgResizer none;
+    sizes = mfcx::ComputeTrackSizes(none, initial);
+    EXPECT_EQ(sizes.minimum, initial);
+    EXPECT_EQ(sizes.maximum, initial);
+}
+
 #include <mfcx/SplitString.h>
 
 TEST(SplitStringList, AppendsToTheList)

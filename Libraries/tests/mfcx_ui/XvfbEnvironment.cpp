@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <mfcx/SizingGrip.h>
+#include <mfcx/XWinApp.h>
+#include <mfcx/XWnd.h>
+
 #include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/init.h>
@@ -54,7 +60,9 @@ public:
         static int argc = 1;
         static char name[] = "test_mfcx_ui";
         static char* argv[] = {name, nullptr};
-        wxApp::SetInstance(new wxApp);
+        // The programs' application base: its window hooks and message-loop
+        // bridge serve the tests too.
+        wxApp::SetInstance(new mfcx::CXWinApp);
         if (!wxEntryStart(argc, argv))
             return;
         wxTheApp->CallOnInit();
@@ -103,9 +111,29 @@ void Pump(int milliseconds)
     while (std::chrono::steady_clock::now() < end) {
         while (loop.Pending())
             loop.Dispatch();
+        wxTheApp->ProcessPendingEvents();
         wxTheApp->ProcessIdle();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+bool SaveClientShot(wxWindow* window, const std::string& name)
+{
+    window->Update();
+    const wxSize size = window->GetClientSize();
+    wxBitmap shot(size.x, size.y, 24);
+    {
+        wxMemoryDC memory(shot);
+        wxClientDC client(window);
+        memory.Blit(0, 0, size.x, size.y, &client, 0, 0);
+        for (wxWindow* child : window->GetChildren())
+            if (child->IsShown() && (dynamic_cast<mfcx::CXWnd*>(child) || dynamic_cast<mfcx::CSizingGrip*>(child))) {
+                wxClientDC own(child);
+                const wxRect r = child->GetRect();
+                memory.Blit(r.x, r.y, r.width, r.height, &own, 0, 0);
+            }
+    }
+    return shot.SaveFile((std::filesystem::path(PictureDir()) / name).string(), wxBITMAP_TYPE_PNG);
 }
 
 } // namespace mfcx_ui_test

@@ -4,6 +4,8 @@
 
 #include <string>
 
+class wxWindow;
+
 namespace mfcx_ui_test {
 
 // False when no display could be had (the tests then skip).
@@ -13,5 +15,9 @@ bool HaveDisplay();
 std::string PictureDir();
 // Lets the toolkit handle what is pending (paints, sizes) for a moment.
 void Pump(int milliseconds = 100);
+// Writes the window's client area as a PNG picture to the picture folder;
+// its children with a surface of their own (the framework's windows, the
+// grip) are read from that surface. False when it could not be written.
+bool SaveClientShot(wxWindow* window, const std::string& name);
 
 } // namespace mfcx_ui_test

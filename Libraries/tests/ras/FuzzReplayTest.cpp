@@ -4,7 +4,9 @@
 
 #include <ras/ArcCreate.h>
 #include <ras/ArcMultiFile.h>
+#include <ras/ImageBSB.h>
 
+#include "KapFixtures.h"
 #include "LegacyRecordFixtures.h"
 #include "RasTestSupport.h"
 #include "StubFixtures.h"
@@ -51,6 +53,19 @@ std::vector<uint8_t> Selected(uint8_t selector, std::vector<uint8_t> bytes)
     return bytes;
 }
 
+// A sample KAP's text header before its 0x1A byte.
+std::vector<uint8_t> KapHeaderSeed(const std::string& relative)
+{
+    std::vector<uint8_t> kap = rastest::ReadSampleKap(relative);
+    kap.resize(static_cast<size_t>(std::find(kap.begin(), kap.end(), uint8_t(0x1A)) - kap.begin()));
+    return kap;
+}
+
+// The typed reads' records at their edges.
+constexpr char kTypedHeader[] = "BSB/RA=2147483647,-2147483648\r\nKNP/SC=4294967295,SK=1e308\r\n    PP=-0.5\r\n"
+                                "OST/18446744073709551616\r\nRGB/127,255,255,255\r\nRGB/128,0,0,0\r\n"
+                                "PLY/1,2,,3,\r\nCED/SE=1,ED=02/29/00\r\nCED/ED=12/31/99\r\n";
+
 TEST(RasFuzz, RecordSeedsAndMutantsReadWithoutFault)
 {
     const std::filesystem::path bsb = std::filesystem::path(QV_SHARED_DATA) / "bsb";
@@ -68,6 +83,8 @@ TEST(RasFuzz, RecordSeedsAndMutantsReadWithoutFault)
             ar.WriteString(L"Buoy");
         })),
         Selected(4, kap),
+        Selected(4, KapHeaderSeed("linz_NZ61401/NZ61401.KAP")),
+        Selected(4, std::vector<uint8_t>(kTypedHeader, kTypedHeader + sizeof kTypedHeader - 1)),
         Selected(4, qvfuzz::ReadSeed(bsb / "noaa_19351_Molokai-Lanai-Channel/19351.BSB")),
         Selected(5, rastest::Archived([](plat::mfc::CArchive& ar) { rastest::MakeChart().Serialize(ar); })),
         Selected(5, Selected(8, Selected(0, Selected(0, Selected(0, rastest::ChartRecord(8)))))),
@@ -80,6 +97,57 @@ TEST(RasFuzz, RecordSeedsAndMutantsReadWithoutFault)
     for (const auto& s : seeds)
         ASSERT_GT(s.size(), 1u);
     EXPECT_EQ(qvfuzz::Replay(&LLVMFuzzerTestOneInput, seeds, 500), seeds.size() * 501u);
+}
+
+// Seeds for the KAP decoder: a whole sample KAP, its hand-cut copies, small
+// KAPs made by hand (every depth, groups of rows, rows cut at the width) and
+// "IMG" entries.
+TEST(RasFuzz, KapSeedsAndMutantsDecodeWithoutFault)
+{
+    std::vector<std::vector<uint8_t>> seeds;
+    seeds.push_back(Selected(10, rastest::ReadSampleKap("noaa_19347_Auau-Channel/19347_2.KAP")));
+    ASSERT_GT(seeds.back().size(), 100000u);
+    std::vector<std::vector<uint8_t>> small;
+    for (const rastest::SKapCut& cut : rastest::KapCuts())
+        small.push_back(Selected(10, cut.kap));
+    for (uint8_t depth = 1; depth <= 7; ++depth) {
+        const std::string header =
+            rastest::KapHeader(40, 6, 4) + "RGB/1,255,255,255\r\nRGB/2,0,0,0\r\nRGB/3,200,10,10\r\n";
+        small.push_back(Selected(10, rastest::MakeKap(header, depth,
+                                                      {{0x8F, 0x05, 0x21}, {0x7F, 0x13, 0x40}, {0x10}, {},
+                                                       {0xC1, 0x81, 0x7F, 0x11}, {0x21, 0x22}},
+                                                      4)));
+    }
+    std::vector<uint8_t> entry;
+    {
+        const std::vector<uint8_t> kap = rastest::MakeKap(rastest::KapHeader(130, 2), 3, {{0x8F, 0x00}, {0x3F}});
+        const ras::KapPaletteMap map = {{1, 0}, {2, 1}};
+        ras::CImageBSB image(kap.data(), kap.size(), 3, map);
+        plat::mfc::CMemoryArchiveStream out;
+        plat::mfc::CArchive ar(out, plat::mfc::CArchive::store);
+        image.Serialize(ar);
+        ar.Close();
+        entry = out.Bytes();
+    }
+    small.push_back(Selected(11, entry));
+    small.push_back(Selected(11, rastest::Archived([](plat::mfc::CArchive& ar) {
+        ar << int32_t(1) << int32_t(3) << int32_t(2) << int32_t(3) << int32_t(6);
+        ar.Write("\x01\x02\x03\x04\x05\x06", 6);
+    })));
+    // The inputs of faults found by fuzzing, kept in the tree.
+    const auto kept = qvfuzz::ReadSeedFolder(std::filesystem::path(QV_FUZZ_SEEDS) / "FuzzRas");
+    ASSERT_FALSE(kept.empty());
+    small.insert(small.end(), kept.begin(), kept.end());
+    for (const auto& s : small)
+        ASSERT_GT(s.size(), 1u);
+    EXPECT_EQ(qvfuzz::Replay(&LLVMFuzzerTestOneInput, seeds, 100), seeds.size() * 101u);
+    EXPECT_EQ(qvfuzz::Replay(&LLVMFuzzerTestOneInput, small, 300), small.size() * 301u);
+
+    // The small seeds made here for scripts/fuzz as well.
+    const std::filesystem::path out = std::filesystem::path(QV_BINARY_DIR) / "fuzz-seeds" / "FuzzRas";
+    std::filesystem::create_directories(out);
+    for (size_t i = 0; i + kept.size() < small.size(); ++i)
+        rastest::WriteAllBytes((out / ("kap-" + std::to_string(i))).string(), small[i]);
 }
 
 // Seeds from the chart writer's header and panel entries.

@@ -295,6 +295,11 @@ TEST(Catalogue, FormatValue) {
       {L"NATION", L"GB", FS_Done, L"UK", ""},
       {L"DATEND", L"not a date", FS_BadNumber, nullptr, "unparsable date"},
       {L"SORDAT", L"20010203", FS_Done, L"2/3/2001", "short date, UTC"},
+      {L"SORDAT", L"20061200", FS_Done, L"December 2006", "no day: month and year, not today's day"},
+      {L"SORDAT", L"200312", FS_Done, L"December 2003", "month precision"},
+      {L"SORDAT", L"20060000", FS_Done, L"2006", "no month"},
+      {L"SORDAT", L"2006", FS_Done, L"2006", "year precision"},
+      {L"SORDAT", L"20061300", FS_BadNumber, nullptr, "no such month"},
       {L"SIGGRP", L"(2+1)", FS_Done, L"(2+1)", "coded string copied"},
       {L"T_HWLW", L"12", FS_NotFound, nullptr, "coded string with no form"},
   };

@@ -243,6 +243,24 @@ cairo_surface_t* Graphics::ClipMask()
     return m_clipMask;
 }
 
+namespace {
+
+// Whether cairo may clip to each step's path itself. Its aliased clip of a
+// path of several figures (an area with a hole) lets horizontal and vertical
+// strokes into the holes, so such clips go through the rasterised mask.
+bool ClipStepsAreSingleFigures(const Region& clip)
+{
+    for (const Region::Step& step : clip.Steps()) {
+        int figures = 0;
+        for (const GraphicsPath::Element& e : step.path.Elements())
+            if (e.op == GraphicsPath::Op::Move && ++figures > 1)
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
 template <class F>
 Status Graphics::Run(F&& draw)
 {
@@ -252,7 +270,7 @@ Status Graphics::Run(F&& draw)
     cairo_identity_matrix(m_cr);
     bool masked = false;
     if (m_clip && !m_clip->IsInfinite()) {
-        if (m_clip->IsIntersectionOnly()) {
+        if (m_clip->IsIntersectionOnly() && ClipStepsAreSingleFigures(*m_clip)) {
             cairo_set_antialias(m_cr, CAIRO_ANTIALIAS_NONE);
             for (const auto& s : m_clip->Steps()) {
                 if (s.infinite)

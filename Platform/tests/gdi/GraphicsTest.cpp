@@ -362,3 +362,42 @@ TEST(GdiGraphics, MiterLimitCutsSharpJoinsToBevels)
     pen.SetMiterLimit(0.5f);
     EXPECT_EQ(pen.GetMiterLimit(), 1.0f);
 }
+
+TEST(GdiGraphics, ClipToASlantedPathWithAHoleKeepsEveryStrokeOutOfTheHole)
+{
+    // A slanted pentagon with a square hole, as one path under either fill
+    // rule (the hole wound the other way, so both rules leave it out).
+    for (const FillMode rule : {FillMode::Alternate, FillMode::Winding}) {
+        SCOPED_TRACE(rule == FillMode::Alternate ? "alternate" : "winding");
+        auto dc = DeviceContext::CreateImage(60, 60);
+        Graphics g(*dc);
+        GraphicsPath area(rule);
+        const PointF outer[] = {{30, 2}, {58, 22}, {48, 57}, {12, 57}, {2, 22}};
+        const PointF hole[] = {{20, 20}, {20, 40}, {40, 40}, {40, 20}};
+        area.AddPolygon(outer, 5);
+        area.AddPolygon(hole, 4);
+        g.SetClip(area, CombineMode::Intersect);
+        Pen red(Red, 1);
+        SolidBrush blue(Blue);
+        for (int x = 0; x < 60; x += 3)
+            g.DrawLine(red, PointF{x + 0.5f, 0}, PointF{x + 0.5f, 60});    // vertical
+        for (int y = 0; y < 60; y += 3)
+            g.DrawLine(red, PointF{0, y + 0.5f}, PointF{60, y + 0.5f});    // horizontal
+        g.DrawLine(red, PointF{0, 0}, PointF{60, 60});                      // slanted
+        g.FillRectangle(blue, RectF{24, 24, 2, 2});                         // in the hole
+        auto snap = dc->Snapshot();
+        int inHole = 0, inArea = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 60; ++x) {
+                ARGB c = 0;
+                snap->GetPixel(x, y, c);
+                const bool painted = c != White;
+                if (x >= 21 && x < 39 && y >= 21 && y < 39)
+                    inHole += painted;
+                else if (x == 30 && y == 50)
+                    inArea += painted;
+            }
+        EXPECT_EQ(inHole, 0);
+        EXPECT_EQ(PixelAt(*dc, 30, 50), Red) << "a vertical line inside the area is drawn";
+    }
+}

@@ -5,7 +5,9 @@
 //   1  a legacy chart record (second byte: the chart schema, modulo 9)
 //   2  a legacy panel record
 //   3  a notice array
-//   4  a BSB text header: every record and a few sub-fields, edition texts
+//   4  a BSB text header: every record and a few sub-fields, edition texts,
+//      the typed reads (numbers, number lists, colours, dates) and the
+//      palette built from its "RGB" records
 //   5  chart stub data (any schema, legacy records included)
 //   6  a general notices file
 //   7  a chart header file (plain file), with its raster files' check
@@ -13,6 +15,9 @@
 //      the merge of its sub-panels
 //   9  a palette file: every display palette selected, then each tile code
 //      that follows a 0xFFFF-length marker decoded with its decode tables
+//   10 a KAP image: its palette, the whole raster decoded (at most 16 MiB),
+//      pixels read, a block pasted, and a small raster stored and loaded
+//   11 a decoded raster's "IMG" entry loaded
 // The container reader works on files, so the image is written to a private
 // temporary folder first.
 #include <ras/ArcMultiFile.h>
@@ -20,13 +25,16 @@
 #include <ras/ArcPanelHdr.h>
 #include <ras/ArcTile.h>
 #include <ras/ChartHeader.h>
+#include <ras/BsbPaletteBuilder.h>
 #include <ras/BsbRecordReader.h>
+#include <ras/ImageBSB.h>
 #include <ras/EditionNumber.h>
 #include <ras/GeneralNoticesToMariners.h>
 #include <ras/NoticeToMariners.h>
 #include <ras/ScnsChart.h>
 #include <ras/StubFileChartData.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -36,6 +44,7 @@
 #include <vector>
 
 #include <env/Exception.h>
+#include <mfcx/ArchiveSchema.h>
 #include <plat/Archive.h>
 #include <plat/MfcException.h>
 #include <plat/Text.h>
@@ -218,6 +227,93 @@ void FuzzBsbHeader(const uint8_t* data, size_t size)
                 }
         }
     }
+    // The typed reads over the records that carry numbers, colours and dates.
+    for (const wchar_t* keyword : {L"BSB", L"KNP", L"OST", L"RGB", L"PLY", L"REF", L"CED"}) {
+        ras::CBsbRecordReader reader(data, size, keyword, 3);
+        reader.SetClock([] { return pvc::CDateTime::FromUtcFields(2004, 6, 1); });
+        for (int records = 0; records < 256 && reader.FindNext(); ++records) {
+            int32_t i = 0;
+            int32_t j = 0;
+            uint32_t u = 0;
+            double d = 0;
+            std::vector<double> list;
+            uint8_t index = 0;
+            pvc::CDateTime date;
+            for (const wchar_t* field : {L"RA", L"SC", L"SK", L"ED", L""}) {
+                (void)reader.ReadInt(i, field);
+                (void)reader.ReadUnsigned(u, field);
+                (void)reader.ReadDouble(d, field);
+                (void)reader.ReadIntPair(i, j, field);
+                (void)reader.ReadNumberList(list, field);
+                (void)reader.ReadDate(date, field);
+            }
+            (void)reader.ReadColour(index, u);
+        }
+    }
+    std::vector<uint32_t> palette;
+    ras::KapPaletteMap map;
+    ras::CBsbPaletteBuilder builder(palette, map);
+    try {
+        builder.Build(data, size);
+    } catch (const env::CExceptionBase&) {
+    }
+}
+
+// A decoded image's raster through the archive and back.
+void FuzzImageRoundTrip(ras::CImageBSB& image, const ras::KapPaletteMap& map)
+{
+    plat::mfc::CMemoryArchiveStream out;
+    {
+        plat::mfc::CArchive ar(out, plat::mfc::CArchive::store);
+        image.Serialize(ar);
+        ar.Close();
+    }
+    plat::mfc::CMemoryArchiveStream in(out.Bytes());
+    const ras::CImageBSB loaded(in, 2, map);
+    if (!std::ranges::equal(loaded.GetBuffer(), image.GetBuffer()))
+        std::abort();
+}
+
+void FuzzKapImage(const uint8_t* data, size_t size)
+{
+    constexpr int64_t kFuzzMaxBuffer = 16 << 20;
+    constexpr size_t kFuzzRoundTripBuffer = 64 << 10;
+    const size_t header = ras::CImageBSB::HeaderLength(data, size);
+    std::vector<uint32_t> palette;
+    ras::KapPaletteMap map;
+    ras::CBsbPaletteBuilder builder(palette, map);
+    try {
+        builder.Build(data, header);
+    } catch (const env::CExceptionBase&) {
+    }
+    try {
+        ras::CImageBSB image(data, size, builder.GetLargestKapIndex(), map, kFuzzMaxBuffer);
+        const plat::gdi::Size extent = image.GetSize();
+        int sum = 0;
+        for (int32_t y = -1; y <= extent.Height; y += std::max(1, extent.Height / 7))
+            for (int32_t x = -1; x <= extent.Width; x += std::max(1, extent.Width / 7))
+                sum += image.GetPixel(x, y, 0, 1);
+        if (sum < 0)
+            std::abort();
+        const uint8_t block[12] = {0, 3, 4, 5, 0, 6, 7, 8, 9, 1, 2, 3};
+        image.PasteBlock(extent.Width - 2, extent.Height - 1, 4, 3, block);
+        image.PasteBlock(-1, -1, 3, 4, block);
+        if (image.GetBuffer().size() <= kFuzzRoundTripBuffer)
+            FuzzImageRoundTrip(image, map);
+    } catch (const env::CExceptionBase&) {
+    }
+}
+
+void FuzzImageEntry(const uint8_t* data, size_t size)
+{
+    plat::mfc::CMemoryArchiveStream in(std::vector<uint8_t>(data, data + size));
+    const ras::KapPaletteMap map = {{1, 0}, {2, 1}};
+    try {
+        const ras::CImageBSB image(in, 2, map);
+        (void)image.GetPixel(0, 0, 0, 0);
+    } catch (const plat::mfc::CException&) {
+    } catch (const env::CExceptionBase&) {
+    }
 }
 
 } // namespace
@@ -237,6 +333,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 7:
     case 8: FuzzHcrfFile(data[0], data + 1, size - 1); break;
     case 9: FuzzPalette(data + 1, size - 1); break;
+    case 10: FuzzKapImage(data + 1, size - 1); break;
+    case 11: FuzzImageEntry(data + 1, size - 1); break;
     default: break;
     }
     return 0;

@@ -448,6 +448,28 @@ std::wstring FormatCatalogueDate(const pvc::CDateTime& t) {
   return pvcui::FormatDateTime(t, text, formatter);
 }
 
+// A catalogue date that gives no day ("200312", "20031200") or no month
+// ("2003", "20030000"): the month and year, or the year, in the user's
+// words. A full date parsed with the missing parts taken from today would
+// name a day the data never gave. FS_Done or FS_BadNumber (a month beyond
+// 12); -1 when the value is no such date.
+int FormatPartialCatalogueDate(const std::wstring& value, std::wstring& text) {
+  if (value.find_first_not_of(L"0123456789") != std::wstring::npos) return -1;
+  const bool noDay = value.size() == 6 || (value.size() == 8 && value.compare(6, 2, L"00") == 0);
+  const bool noMonth = value.size() == 4 || (value.size() == 8 && value.compare(4, 4, L"0000") == 0) ||
+                       (value.size() == 6 && value.compare(4, 2, L"00") == 0);
+  if (!noDay && !noMonth) return -1;
+  const std::wstring year = value.substr(0, 4);
+  if (noMonth) {
+    text = year;
+    return FS_Done;
+  }
+  const int month = std::stoi(value.substr(4, 2));
+  if (month < 1 || month > 12) return FS_BadNumber;
+  text = plat::locale::CurrentLocale().monthNames[size_t(month - 1)] + L" " + year;
+  return FS_Done;
+}
+
 const wchar_t* BeachSurveyText(wchar_t c) {
   switch (c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - 32) : c) {
   case L'1': return L"Full beach survey by especially trained team. (AML)";
@@ -503,6 +525,8 @@ int CAttribute::FormatSpecialValue(AttributeCode code, const std::wstring& value
   if (code == 1) return GetAgencyAuthority(GetAgencyCode(value), text) ? FS_Done : FS_NotFound;
   if (code == 111 || code == 122) return GetAgencyCountry(GetAgencyCode(value), text) ? FS_Done : FS_NotFound;
   if (IsCatalogueDateAttribute(code)) {
+    const int partial = FormatPartialCatalogueDate(value, text);
+    if (partial >= 0) return partial;
     pvc::CDateTime t;
     if (!LooksLikeIsoDate(value) || !pvc::CDateTime::ParseIso(t, value, pvc::CDateTime::Now(), false))
       return FS_BadNumber;

@@ -9,7 +9,6 @@
 #include <env/Exception.h>
 #include <file/FolderOperations.h>
 #include <file/MarkerFile.h>
-#include <plat/File.h>
 #include <plat/Text.h>
 #include <pvc/TimeZone.h>
 
@@ -30,16 +29,6 @@ bool IsDirectoryTitleCharacter(wchar_t c)
 {
     return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9') || c == L'_' ||
            c == L'{' || c == L'}' || c == L'-';
-}
-
-bool MarkerOpens(const file::CFileName& marker)
-{
-    try {
-        plat::fs::CFile f(plat::text::ToUtf8(marker.AsString()), plat::fs::Access::Read, plat::fs::Share::DenyNone);
-        return true;
-    } catch (const plat::fs::CFileError&) {
-        return false;
-    }
 }
 
 bool FolderHoldsAnything(const file::CFolderName& folder)
@@ -105,13 +94,13 @@ std::wstring DescribeCellIdentifier(const SCellIdentifier& id)
 
 bool CSencFolderName::IsSenc() const
 {
-    return m_folder.Exists() && MarkerOpens(GetMarkerFile());
+    return m_folder.Exists() && file::MarkerFileOpens(GetMarkerFile());
 }
 
 void CSencFolderName::Create() const
 {
     env::CContextScope scope(L"Creating a new senc folder", m_folder.AsString(), kSencFolderNameUnit, 101);
-    if (MarkerOpens(GetMarkerFile()))
+    if (file::MarkerFileOpens(GetMarkerFile()))
         throw env::CExceptionUser(L"This folder is already being used a senc",
                                   env::FormatNamedValue(L"m_folder", m_folder.AsString()), kSencFolderNameUnit, 104);
     if (FolderHoldsAnything(m_folder))

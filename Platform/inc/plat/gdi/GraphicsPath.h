@@ -6,9 +6,12 @@
 #include <plat/gdi/Matrix.h>
 #include <plat/gdi/Types.h>
 
+#include <string>
 #include <vector>
 
 namespace plat::gdi {
+
+class StringFormat;
 
 enum class FillMode { Alternate = 0, Winding = 1 };
 
@@ -33,6 +36,15 @@ public:
     Status AddRectangle(const RectF& r);
     Status AddEllipse(const RectF& r);
     Status AddPath(const GraphicsPath& other);
+    // The outlines of the text's glyphs, one closed figure per contour: the
+    // text laid out by the text library in the family and style at the em
+    // size (world units) with its layout box placed at the origin as
+    // DrawString places it at a point (by the format's alignments); measured
+    // with unhinted metrics, so the figures do not depend on a device. An
+    // empty text adds nothing; a size that is not positive and finite, or
+    // above 10000, is refused.
+    Status AddString(const std::wstring& text, const std::wstring& family, int style, float emSize, PointF origin,
+                     const StringFormat* format);
     void StartFigure() { m_open = false; }
     void CloseFigure();
     void Reset();

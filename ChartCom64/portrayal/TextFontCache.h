@@ -1,0 +1,76 @@
+// The fonts a drawing list draws its texts and sounding figures with: ten
+// slots of (text size, font style) pairs, each holding an "Arial" font of em
+// size 1.35 x size pixels and, measured once per font, the metrics that lay
+// out strings of digits. A request that matches no slot replaces the slot
+// after the current one, so the slots are reused round-robin. One cache
+// belongs to each drawing list and is used on its drawing thread only.
+#pragma once
+
+#include <plat/gdi/Font.h>
+
+#include <array>
+#include <cstddef>
+#include <memory>
+
+namespace s57 {
+
+class CTextFontCache {
+public:
+  static constexpr size_t kSlotCount = 10;
+  static constexpr float kEmPerSize = 1.35f;
+  // Styles the drawing list asks for: regular, bold texts and the variant
+  // figures of numbers.
+  static constexpr int kRegular = 0, kBold = 1, kNumberVariant = 4;
+
+  struct SFontMetrics {
+    float lineHeight = 0.0f;
+    float margin = 0.0f;
+    float digitWidth = 0.0f;
+    // The layout width of a string of n digits.
+    float DigitsWidth(int n) const { return float(n) * digitWidth + margin; }
+  };
+
+  class CSlot {
+  public:
+    int Size() const { return m_size; }
+    int Style() const { return m_style; }
+    // Null when the font could not be made.
+    const plat::gdi::Font* Font() const { return m_font.get(); }
+    // Measured from "8" and "88" on the desktop the first time they are
+    // asked after the font was made.
+    const SFontMetrics& Metrics();
+
+  private:
+    friend class CTextFontCache;
+    void Make(int size, int style);
+
+    int m_size = 10;
+    int m_style = 0;
+    std::unique_ptr<plat::gdi::Font> m_font;
+    SFontMetrics m_metrics;
+    bool m_metricsValid = false;
+  };
+
+  CTextFontCache() = default;
+  CTextFontCache(const CTextFontCache&) = delete;
+  CTextFontCache& operator=(const CTextFontCache&) = delete;
+
+  // Makes every slot's font from its size and style once; later calls do
+  // nothing.
+  void CreateFonts();
+  // The slot of the pair, made in place of the slot after the current one
+  // when no slot holds it; the matching or made slot becomes current.
+  CSlot& GetFont(int size, int style);
+
+  size_t CurrentIndex() const { return m_index; }
+  // Fonts made since the cache was constructed, for the tests' counts.
+  size_t FontsMade() const { return m_fontsMade; }
+
+private:
+  size_t m_index = 0;
+  bool m_created = false;
+  std::array<CSlot, kSlotCount> m_slots{};
+  size_t m_fontsMade = 0;
+};
+
+} // namespace s57

@@ -1,0 +1,57 @@
+#include <ras/BsbPaletteBuilder.h>
+
+#include <ras/BsbRecordReader.h>
+
+#include <env/ContextScope.h>
+#include <env/Exception.h>
+
+#include <algorithm>
+
+namespace ras {
+
+namespace {
+
+constexpr const wchar_t* kBsbPaletteBuilderSource = L"BsbPaletteBuilder";
+constexpr int kBsbPaletteBuilderLineScope = 30;
+constexpr int kBsbPaletteBuilderLineRecord = 41;
+constexpr int kBsbPaletteBuilderLineColours = 49;
+constexpr size_t kBsbMaxPaletteColours = 256;
+
+} // namespace
+
+CBsbPaletteBuilder::CBsbPaletteBuilder(std::vector<uint32_t>& palette, KapPaletteMap& map)
+    : m_palette(palette), m_map(map)
+{
+}
+
+void CBsbPaletteBuilder::Build(const void* header, size_t length)
+{
+    env::CContextScope scope(L"Building palette", L"", kBsbPaletteBuilderSource, kBsbPaletteBuilderLineScope);
+    m_palette.assign({0x000000u, 0xFFFFFFu});
+    m_map.clear();
+    m_map[1] = 0;
+    m_map[2] = 1;
+    m_largest = 2;
+    CBsbRecordReader reader(header, length, L"RGB", 3);
+    while (reader.FindNext()) {
+        uint8_t index = 0;
+        uint32_t colour = 0;
+        if (!reader.ReadColour(index, colour))
+            throw env::CExceptionUser(L"Unable to read RGB records correctly", L"", kBsbPaletteBuilderSource,
+                                      kBsbPaletteBuilderLineRecord);
+        const auto found = std::find(m_palette.begin(), m_palette.end(), colour);
+        const size_t position = static_cast<size_t>(found - m_palette.begin());
+        if (found == m_palette.end()) {
+            // A KAP index given again with a new colour keeps the old colour
+            // too; past 256 colours no 8-bit index could name the new one.
+            if (m_palette.size() == kBsbMaxPaletteColours)
+                throw env::CExceptionUser(L"Unable to read RGB records correctly", L"More than 256 colours",
+                                          kBsbPaletteBuilderSource, kBsbPaletteBuilderLineColours);
+            m_palette.push_back(colour);
+        }
+        m_map[index] = static_cast<uint8_t>(position);
+        m_largest = std::max(m_largest, index);
+    }
+}
+
+} // namespace ras

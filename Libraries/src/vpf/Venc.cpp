@@ -1,0 +1,129 @@
+#include <vpf/Venc.h>
+
+#include <env/ContextScope.h>
+#include <env/ConversionGuard.h>
+#include <file/FileName.h>
+#include <file/MarkerFile.h>
+
+namespace vpf {
+
+namespace {
+
+const wchar_t* const kVencUnit = L"Venc";
+constexpr int kVencLineOpen = 30;
+const wchar_t* const kVencMarkerName = L"quarvane.venc";
+const wchar_t* const kVencDatabaseFolderName = L"database";
+
+} // namespace
+
+bool CVenc::IsVencFolder(const std::wstring& folder)
+{
+    const file::CFolderName name(folder);
+    return !name.IsEmpty() && name.Exists() && file::MarkerFileOpens(MarkerPath(folder));
+}
+
+std::wstring CVenc::MarkerPath(const std::wstring& folder)
+{
+    return file::CFolderName(folder).Combine(kVencMarkerName);
+}
+
+std::wstring CVenc::DatabaseFolder(const std::wstring& folder)
+{
+    return file::CFolderName(folder).CombineFolder(kVencDatabaseFolderName).AsString();
+}
+
+CVenc::CVenc(const std::wstring& folder)
+    : m_folder(file::AddTrailingBackslash(folder)), m_cache(std::make_shared<CCache>(kCacheMemoryDivisor))
+{
+    env::CContextScope scope(L"Opening a new DNC database", m_folder, kVencUnit, kVencLineOpen);
+    try {
+        // Only later changes are reported, not the marker as it is now. The
+        // watch reports only while it lives, and it lives no longer than
+        // this VENC.
+        m_watch.Watch(MarkerPath(m_folder),
+                      [this](file::CSingleFileObserver::Change change) { OnMarkerChanged(change); });
+    }
+    QV_CONVERT_EXCEPTIONS(kVencUnit, kVencLineOpen)
+}
+
+CVenc::~CVenc()
+{
+    PublishChange(CS_Closing);
+    if (m_destroyedInRound)
+        *m_destroyedInRound = true;
+    m_cache.reset();
+    m_watch.Stop();
+}
+
+void CVenc::OnMarkerChanged(file::CSingleFileObserver::Change change)
+{
+    switch (change) {
+    case file::CSingleFileObserver::Modified:
+        PublishChange(CS_Changed);
+        break;
+    case file::CSingleFileObserver::Removed:
+        PublishChange(CS_Closing);
+        break;
+    default:
+        break;
+    }
+}
+
+void CVenc::TakeSubscribers(qvx::CPublisher<CVenc>& other)
+{
+    SwapSubscribers(other);
+    PublishChange(CS_TakenOver);
+}
+
+void CVenc::PublishChange(EChange change)
+{
+    // Inside a round nothing is published, and the state subscribers read
+    // stays the running round's.
+    if (IsPublishing())
+        return;
+    // A subscriber may let go of the last reference to this VENC while it is
+    // told (its manager opens another VENC, a guide state is replaced): the
+    // VENC then goes when the round is over, not under it, and the marker
+    // watch reporting now is released after its report. A VENC that nobody
+    // shares is marked destroyed instead, and the round touches nothing of
+    // it afterwards.
+    const std::shared_ptr<CVenc> keepForRound = weak_from_this().lock();
+    bool destroyed = false;
+    m_destroyedInRound = &destroyed;
+    m_changeState = change;
+    Publish();
+    if (destroyed)
+        return;
+    m_destroyedInRound = nullptr;
+    m_changeState = CS_None;
+}
+
+CVenc::CDatabaseIterator::CDatabaseIterator(const CVenc& venc)
+    : m_cache(venc.Cache()),
+      m_listing(DatabaseFolder(venc.Folder()) + L"*.*", file::CFileFinder::DefaultFlags(), false)
+{
+}
+
+bool CVenc::CDatabaseIterator::Next()
+{
+    return m_listing.Next();
+}
+
+CDatabase* CVenc::CDatabaseIterator::Database()
+{
+    m_database = nullptr;
+    const std::wstring path = m_listing.GetPath();
+    if (path.empty())
+        return nullptr;
+    m_database = new CDatabase(path, m_cache);
+    return m_database.get();
+}
+
+std::wstring CVenc::CDatabaseIterator::Name() const
+{
+    const std::wstring path = m_listing.GetPath();
+    const size_t separator = path.find_last_of(L"\\/");
+    return separator == std::wstring::npos ? path : path.substr(separator + 1);
+}
+
+} // namespace vpf
