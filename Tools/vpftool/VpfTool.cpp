@@ -15,11 +15,19 @@
 //                         parameter sizes, then the metafile settings; for a
 //                         file outside the symbol set's subset, the elements
 //                         up to the one refused and the reason
+//   vpftool cgm FILE --png OUT
+//                         draws the file at 96 dots per inch on white into a
+//                         PNG: a line style (with the symbols it names from
+//                         the file's folder) along a polyline with a sharp
+//                         vertex, else the symbol filling its VDC extent
 //   vpftool venc FOLDER   a VENC's databases: each database folder's name
 //                         and the name its header table gives
 // File names are matched without regard to case where the exact name is
 // absent, as the reader does on VPF media.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <memory>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -29,12 +37,18 @@
 #include <vector>
 
 #include <env/Exception.h>
+#include <plat/Path.h>
 #include <plat/Text.h>
+#include <plat/gdi/Graphics.h>
 #include <vpf/Coverage.h>
 #include <vpf/Database.h>
 #include <vpf/Feature.h>
 #include <vpf/Library.h>
+#include <vpf/Cache.h>
 #include <vpf/CgmBaseFile.h>
+#include <vpf/CgmLine.h>
+#include <vpf/CgmLineStyleDef.h>
+#include <vpf/CgmSymbol.h>
 #include <vpf/PrimitivesFolder.h>
 #include <vpf/Table.h>
 #include <vpf/ThematicIndex.h>
@@ -260,6 +274,93 @@ int PrintCgm(const char* file)
     }
 }
 
+constexpr int kCgmDpi = 96;
+constexpr int kCgmMaxSide = 4096;
+
+void PrintCgmFailure(const char* file, const env::CExceptionBase& e)
+{
+    std::fprintf(stderr, "vpftool: %s: %s", file, Narrow(e.GetProblem()).c_str());
+    if (!e.GetDetail().empty())
+        std::fprintf(stderr, " (%s)", Narrow(e.GetDetail()).c_str());
+    std::fprintf(stderr, "\n");
+}
+
+// The symbols a line style names, read from the folder of its file.
+vpf::CgmSymbolMap LoadNamedSymbols(const vpf::CCgmBaseFile& cgm, const std::wstring& path)
+{
+    vpf::CgmSymbolMap symbols;
+    const std::wstring folder = plat::path::FolderOf(path);
+    const vpf::CCgmLineStyleDef definitions(cgm);
+    for (const auto& c : definitions.Components())
+        for (const auto& e : c.elements) {
+            if (e.elementType != 2)
+                continue;
+            int result = 0;
+            const int number = vpf::CCgmLine::ParseNumberNarrow(
+                e.symbolDefinition.substr(0, e.symbolDefinition.find('.')).c_str(), 0, result);
+            if (result != vpf::CCgmLine::E_Read || number < 0 || symbols.count(unsigned(number)))
+                continue;
+            const std::string file =
+                vpf::ResolvePathCase(Narrow(folder) + Narrow(plat::text::FromAnsi(e.symbolDefinition)));
+            // A symbol file that is not there leaves the number out, so the
+            // line style names the definition it cannot find.
+            std::error_code missing;
+            if (!std::filesystem::is_regular_file(file, missing))
+                continue;
+            const vpf::CCgmBaseFile symbol(plat::text::FromUtf8(file));
+            symbols[unsigned(number)] = std::make_unique<vpf::CCgmSymbol>(symbol);
+        }
+    return symbols;
+}
+
+int DrawCgm(const char* file, const char* out)
+{
+    try {
+        const std::wstring path = plat::text::FromUtf8(file);
+        const vpf::CCgmBaseFile cgm(path);
+        std::unique_ptr<plat::gdi::Bitmap> bitmap;
+        if (vpf::CCgmLine::IsLineStyle(cgm)) {
+            const vpf::CgmSymbolMap symbols = LoadNamedSymbols(cgm, path);
+            const vpf::CCgmLine line(cgm, symbols);
+            bitmap = std::make_unique<plat::gdi::Bitmap>(480, 200, plat::gdi::PixelFormat::Argb32);
+            plat::gdi::Graphics graphics(*bitmap);
+            graphics.Clear(0xFFFFFFFFu);
+            const plat::gdi::PointF points[] = {{40, 150}, {440, 150}, {200, 40}, {180, 50}};
+            line.Draw(graphics, points, 4, kCgmDpi);
+            std::printf("Line style: %zu components, %zu elements, %zu symbols\n", line.Components().size(),
+                        line.Elements().size(), line.SymbolRefs().size());
+        } else {
+            const vpf::CCgmSymbol symbol(cgm);
+            const vpf::SCgmExtent& x = symbol.VdcExtent();
+            const double k = symbol.Scale() / 25.4 * kCgmDpi;
+            const double width = std::fabs(x.width) * k, height = std::fabs(x.height) * k;
+            if (!(width >= 1 && height >= 1 && width <= kCgmMaxSide && height <= kCgmMaxSide)) {
+                std::fprintf(stderr, "vpftool: %s: the extent gives %g x %g pixels, outside 1 to %d\n", file, width,
+                             height, kCgmMaxSide);
+                return 1;
+            }
+            bitmap = std::make_unique<plat::gdi::Bitmap>(int(std::ceil(width)), int(std::ceil(height)),
+                                                         plat::gdi::PixelFormat::Argb32);
+            plat::gdi::Graphics graphics(*bitmap);
+            graphics.Clear(0xFFFFFFFFu);
+            // The extent's left and top edges at the image's.
+            const double left = std::min(x.x, x.x + x.width), top = std::max(x.y, x.y + x.height);
+            symbol.Draw(graphics, {float(-left * k), float(top * k)}, 0, kCgmDpi);
+            std::printf("Symbol: %zu commands, %zu pens, %zu brushes\n", symbol.Commands().size(),
+                        symbol.Pens().size(), symbol.BrushCount());
+        }
+        std::printf("Picture: %d x %d\n", bitmap->Width(), bitmap->Height());
+        if (bitmap->SavePng(out) != plat::gdi::Status::Ok) {
+            std::fprintf(stderr, "vpftool: %s cannot be written\n", out);
+            return 1;
+        }
+        return 0;
+    } catch (const env::CExceptionBase& e) {
+        PrintCgmFailure(file, e);
+        return 1;
+    }
+}
+
 int PrintVenc(const char* folderPath)
 {
     const std::wstring folder = plat::text::FromUtf8(folderPath);
@@ -293,13 +394,15 @@ int main(int argc, char** argv)
         return PrintLibrary(argv[2], argv[3]);
     if (argc == 3 && std::strcmp(argv[1], "cgm") == 0)
         return PrintCgm(argv[2]);
+    if (argc == 5 && std::strcmp(argv[1], "cgm") == 0 && std::strcmp(argv[3], "--png") == 0)
+        return DrawCgm(argv[2], argv[4]);
     if (argc == 3 && std::strcmp(argv[1], "venc") == 0)
         return PrintVenc(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "features") == 0)
         return PrintFeatures(argv[2]);
     std::fprintf(stderr,
                  "usage: vpftool table FILE | vpftool index FILE | vpftool topo FOLDER | "
-                 "vpftool library DATABASE NAME | vpftool cgm FILE | vpftool venc FOLDER | "
+                 "vpftool library DATABASE NAME | vpftool cgm FILE [--png OUT] | vpftool venc FOLDER | "
                  "vpftool features COVERAGE\n");
     return 2;
 }

@@ -70,6 +70,22 @@ expect_output "ColourPrecision invalid (Only 8 bit colour precision supprted) at
 expect_output "VDC_Type invalid (Only VDC_Int (0) supported) at element 6, E_VDC_Type" \
   "$TOOL" cgm "$CGM/ICN-S1000DBIKE-AAA-DA24000-0-C0419-12345-A-04-1.CGM"
 expect_output "Unable to open file" "$TOOL" cgm "$CGM/none.cgm"
+# Drawn: nav1.cgm fills its extent of 7059 x 8558 units of 0.0254 mm.
+expect_output "Picture: 678 x 822" "$TOOL" cgm "$CGM/nav1.cgm" --png "$WORK/nav1.png"
+[[ "$(head -c 8 "$WORK/nav1.png" | od -An -tx1 | tr -d ' \n')" == 89504e470d0a1a0a ]] || fail "nav1.png is not a PNG"
+expect_output "Unable to open file" "$TOOL" cgm "$CGM/none.cgm" --png "$WORK/none.png"
+# A line style written by the CGM tests (their fuzz seeds, when the vpf tests
+# have run) draws with the symbol it names from its own folder, and names the
+# symbol it cannot find.
+SEEDS="$(dirname "$TOOL")/../fuzz-seeds/FuzzCgm"
+if [[ -f "$SEEDS/line-style.cgm" && -f "$SEEDS/point-symbol.cgm" ]]; then
+  mkdir "$WORK/lines"
+  cp "$SEEDS/line-style.cgm" "$WORK/lines/5001.cgm"
+  expect_output "Symbol not found for line (5107.cgm)" "$TOOL" cgm "$WORK/lines/5001.cgm" --png "$WORK/line.png"
+  cp "$SEEDS/point-symbol.cgm" "$WORK/lines/5107.CGM"
+  expect_output "Line style: 1 components, 3 elements, 1 symbols" "$TOOL" cgm "$WORK/lines/5001.cgm" --png "$WORK/line.png"
+  [[ -s "$WORK/line.png" ]] || fail "the line style was not drawn"
+fi
 
 # A VENC: its marker and "database/" with one folder per database; a hidden
 # folder and a file there are no databases.

@@ -37,7 +37,29 @@ std::vector<cgmtestsupport::SCgmFixture> CgmCraftedSeeds()
         .BeginApplicationStructure("3", "LineComponentElement")
         .AttributeString("SymbolDefinition", std::string(600, 's'))
         .EndPicture();
-    return {{"claims-pattern", cgmtestsupport::Finish(pattern)}, {"claims-colours", colours.Bytes()}};
+    // Line styles whose repeated rounds use up no length (zero-length gaps;
+    // a line and a gap that gives back more), with a symbol of their own.
+    std::vector<cgmtestsupport::SCgmFixture> walks;
+    for (const auto& lengths : {std::vector<double>{0.0, 0.0}, std::vector<double>{1.0, -2.0}}) {
+        cgmtest::CCgmWriter w = cgmtest::SymbolFrame("7", 8);
+        w.BeginApplicationStructure("1", "LineStyle").BeginApplicationStructure("2", "LineStyleComponent");
+        for (size_t i = 0; i < lengths.size(); ++i)
+            w.BeginApplicationStructure("3", "LineComponentElement")
+                .AttributeInteger("ElementType", i == 0 && lengths[i] > 0 ? 1 : 0)
+                .AttributeReal("ElementLength", lengths[i])
+                .EndApplicationStructure();
+        w.BeginApplicationStructure("4", "LineComponentElement")
+            .AttributeInteger("ElementType", 2)
+            .AttributeString("SymbolDefinition", "7.cgm")
+            .AttributeReal("ElementLength", 0.0)
+            .EndApplicationStructure()
+            .EndApplicationStructure()
+            .EndApplicationStructure()
+            .InteriorStyle(1)
+            .Circle({0, 0}, 0);
+        walks.push_back({lengths[1] < 0 ? "walk-negative-round" : "walk-zero-round", cgmtestsupport::Finish(w)});
+    }
+    return {{"claims-pattern", cgmtestsupport::Finish(pattern)}, {"claims-colours", colours.Bytes()}, walks[0], walks[1]};
 }
 
 TEST(CgmFuzz, SamplesFixturesAndMutantsReadWithoutFault)
