@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -18,20 +17,6 @@ using CT = vpf::CAttributeTest;
 using vpftest::Int16;
 using vpftest::Int32;
 
-std::string AttFloat32(float f)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    return Int32(static_cast<int32_t>(bits));
-}
-
-std::string AttFloat64(double d)
-{
-    uint64_t bits;
-    std::memcpy(&bits, &d, 8);
-    return Int32(static_cast<int32_t>(bits & 0xFFFFFFFF)) + Int32(static_cast<int32_t>(bits >> 32));
-}
-
 // A feature table of every type the tests read, two rows:
 // row 1: nam "N/A", txt empty, cvl 1.0000001 (F), dep NaN, cnt 5, shr 3,
 //        one 1, dat blank (null);
@@ -44,10 +29,10 @@ protected:
                                       "cvl=F,1,N,-,-,-,-", "dep=R,1,N,-,-,-,-", "cnt=I,1,N,-,-,-,-",
                                       "shr=S,1,N,-,-,-,-", "one=S,1,N,-,-,-,-", "dat=D,1,N,-,-,-,-",
                                       "nul=X,1,N,-,-,-,-"},
-                                     Int32(1) + "N/A" + Int32(0) + AttFloat32(1.0000001f) +
-                                         AttFloat64(std::numeric_limits<double>::quiet_NaN()) + Int32(5) +
+                                     Int32(1) + "N/A" + Int32(0) + vpftest::Float32Bytes(1.0000001f) +
+                                         vpftest::Float64Bytes(std::numeric_limits<double>::quiet_NaN()) + Int32(5) +
                                          Int16(3) + Int16(1) + std::string(20, ' ') + Int32(2) + "n/a" +
-                                         Int32(3) + "abc" + AttFloat32(10.9f) + AttFloat64(2.5) +
+                                         Int32(3) + "abc" + vpftest::Float32Bytes(10.9f) + vpftest::Float64Bytes(2.5) +
                                          Int32(std::numeric_limits<int32_t>::min()) + Int16(0x8000) + Int16(1) +
                                          "19950101000000.00000")),
           m_table(vpf::CCache::CFileImage::FromBytes(m_bytes.data(), m_bytes.size()), nullptr)
