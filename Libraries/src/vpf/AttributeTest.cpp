@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include <plat/Text.h>
 #include <pvc/DateTime.h>
 #include <vpf/Table.h>
 
@@ -125,7 +126,7 @@ std::wstring AttTestParam(int p) { return CAttributeTest::ParameterName(p); }
 
 std::wstring AttTestLeaf(const std::string& field, int op, const std::wstring& right)
 {
-    return std::wstring(field.begin(), field.end()) + L" " + CAttributeTest::OperatorText(op) + L" " + right;
+    return plat::text::FromAnsi(field) + L" " + CAttributeTest::OperatorText(op) + L" " + right;
 }
 
 std::wstring AttTestJoin(const std::vector<std::wstring>& parts, const wchar_t* joiner)
