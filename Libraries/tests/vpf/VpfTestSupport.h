@@ -87,11 +87,19 @@ inline std::string Int16(uint16_t v)
     return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
 }
 
+// The little-endian bytes of a float and a double, as table records hold them.
 inline std::string Float(float f)
 {
     uint32_t bits;
     std::memcpy(&bits, &f, 4);
     return Int32(static_cast<int32_t>(bits));
+}
+
+inline std::string Float64Bytes(double d)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &d, 8);
+    return Int32(static_cast<int32_t>(bits & 0xFFFFFFFF)) + Int32(static_cast<int32_t>(bits >> 32));
 }
 
 // A variable-length text field: its count, then its bytes.
