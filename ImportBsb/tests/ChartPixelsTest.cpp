@@ -10,15 +10,21 @@
 #include <ras/ArcIDRec.h>
 #include <ras/ArcPal.h>
 #include <ras/ArcTile.h>
+#include <ras/ChartDataCache.h>
+#include <ras/ChartDibDraw.h>
+#include <ras/RencFolderName.h>
 
 #include <qvx/ProgressMonitor.h>
 
 #include <plat/Text.h>
+#include <plat/gdi/DeviceContext.h>
+#include <plat/gdi/Graphics.h>
 
 #include <gdal.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -126,6 +132,60 @@ TEST(ChartPixels, NZ61401EqualsGdalPixelForPixel)
     qvx::CProgressMonitor monitor;
     ras::CChartCreate_BSB chart(monitor, L"B61401_A", folder.Wide(""), folder.Wide(""), false, false);
     ExpectTilesEqualGdal(chart.GetContainerPath(), kap);
+}
+
+} // namespace
+
+namespace {
+
+// Draws the target's rectangle to a PNG of its size.
+void DrawBsbPng(ras::CChartDibDraw& target, const std::string& file)
+{
+    const plat::gdi::RectL r = target.GetRect();
+    auto dc = plat::gdi::DeviceContext::CreatePng(file, r.right - r.left, r.bottom - r.top);
+    {
+        plat::gdi::Graphics g(*dc);
+        g.TranslateTransform(static_cast<float>(-r.left), static_cast<float>(-r.top));
+        target.Draw(g);
+        g.Flush();
+    }
+    dc->Close();
+}
+
+// NZ 61401 scaled to 200 microns and anti-aliased, in a store, drawn through
+// the raster draw target by day and by night. The pictures go to the folder
+// QV_BSB_PICTURES names (for looking at), else beside the store.
+TEST(ChartPixels, NZ61401ScaledAndAntiAliasedDrawsDayAndNight)
+{
+    rastest::CTempRegistry registry;
+    rastest::CTempFolder folder;
+    const std::string kap = std::string(QV_SHARED_DATA) + "/bsb/linz_NZ61401/NZ61401.KAP";
+    std::filesystem::create_symlink(kap, folder.Utf8("NZ61401.KAP"));
+    std::ofstream(folder.Utf8("61401.BSB"), std::ios::binary) << "CHT/NU=61401\r\nK01/TY=BASE,FN=NZ61401.KAP\r\n";
+    const std::wstring store = folder.Wide("store/");
+    ras::CRencFolderName(file::CFolderName(store)).Create();
+    qvx::CProgressMonitor monitor;
+    ras::CChartCreate_BSB chart(monitor, L"B61401_A", store, folder.Wide(""), true, true);
+    ASSERT_FALSE(chart.GetContainerPath().empty());
+
+    const char* pictures = std::getenv("QV_BSB_PICTURES");
+    const std::string out = pictures && *pictures ? std::string(pictures) + "/" : folder.Path();
+    ras::CChartDataCache cache(store);
+    ras::CChartDibDraw target;
+    target.OpenChart(cache.Load(L"B61401_A"));
+    EXPECT_EQ(target.ChartSize().Width, 5257);
+    EXPECT_EQ(target.ChartSize().Height, 3482);
+    // Nelson harbour and its soundings at full size.
+    target.SetRect({3300, 2700, 4300, 3400});
+    target.SetPaletteSettings(ras::SDisplayParams{1, -1, 1.0, 1.0});
+    DrawBsbPng(target, out + "nz61401_day.png");
+    ras::SDisplayParams night;
+    night.ePal = 4;
+    night.saturation = night.luminance = 1.0;
+    target.SetPaletteSettings(night);
+    DrawBsbPng(target, out + "nz61401_night.png");
+    for (const char* name : {"nz61401_day.png", "nz61401_night.png"})
+        EXPECT_GT(std::filesystem::file_size(out + name), 10000u) << name;
 }
 
 } // namespace
