@@ -4,12 +4,16 @@
 // checksums written into a container in a temporary folder; decoding those
 // tiles, and decoding the NZ 61401 KAP itself, each beside GDAL.
 #include <qvtest/ras/MinimalChart.h>
+#include "bsb/ChartCreate_BSB.h"
+
 #include <ras/ArcCreate.h>
 #include <ras/ArcMultiFile.h>
 #include <ras/ArcPal.h>
 #include <ras/ArcTile.h>
 #include <ras/BsbPaletteBuilder.h>
 #include <ras/ImageBSB.h>
+
+#include <qvx/ProgressMonitor.h>
 
 #include <plat/Text.h>
 
@@ -20,6 +24,7 @@
 #include <cstdlib>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -99,13 +104,12 @@ void BM_ChartCreate(benchmark::State& state)
 BENCHMARK(BM_ChartCreate)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 
-// Decoding every full-resolution tile of the same image: written once, then
-// each iteration expands every stored tile through the writer's decode table
-// into its 16,384 palette slots. Beside it, in the same iteration, GDAL
-// decodes the whole NZ 61401 KAP of the sample data (same size) into one
-// byte per pixel; gdal_over_ours is GDAL's time divided by ours. The
-// contents differ: ours is the synthetic image above, theirs the real chart,
-// until the KAP importer writes that chart into a store.
+// Decoding every full-resolution tile of the NZ 61401 chart as the BSB
+// importer writes it: created once, then each iteration expands every stored
+// tile through the stored day decode table into its 16,384 slots. Beside it,
+// in the same iteration, GDAL decodes the NZ 61401 KAP itself into one byte
+// per pixel: both sides decode the same chart. gdal_over_ours is GDAL's time
+// divided by ours.
 std::vector<uint8_t> BenchEntry(const std::wstring& name)
 {
     ras::CArcMultiFile entry(name, ras::CMultiFile::modeRead | ras::CMultiFile::shareDenyWrite, false);
@@ -200,6 +204,30 @@ void BenchRatioCounters(benchmark::State& state, double ours, double gdal, bool 
     }
 }
 
+// The NZ 61401 chart as the BSB importer creates it (full resolution, no
+// anti-alias) in a temporary folder beside a documentation file and a link to
+// the sample KAP; its palette entry's day decode table.
+bool BenchCreateNZ61401(const std::string& folder)
+{
+    std::error_code error;
+    std::filesystem::create_symlink(CBenchGdalKap::BenchKapPath(), folder + "/NZ61401.KAP", error);
+    std::ofstream(folder + "/61401.BSB", std::ios::binary) << "CHT/NU=61401\r\nK01/TY=BASE,FN=NZ61401.KAP\r\n";
+    setenv("QV_REGISTRY_USER_DIR", (folder + "/user").c_str(), 1);
+    setenv("QV_REGISTRY_MACHINE_DIR", (folder + "/machine").c_str(), 1);
+    bool created = false;
+    try {
+        qvx::CProgressMonitor monitor;
+        const std::wstring wide = plat::text::FromUtf8(folder + "/");
+        ras::CChartCreate_BSB chart(monitor, L"B61401_A", wide, wide, false, false);
+        created = !chart.GetContainerPath().empty();
+    } catch (...) {
+        created = false;
+    }
+    unsetenv("QV_REGISTRY_USER_DIR");
+    unsetenv("QV_REGISTRY_MACHINE_DIR");
+    return created;
+}
+
 void BM_ChartTileDecoding(benchmark::State& state)
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "qv-bench-decode-XXXXXX").string();
@@ -207,23 +235,19 @@ void BM_ChartTileDecoding(benchmark::State& state)
         state.SkipWithError("no temporary folder");
         return;
     }
-    const std::wstring folder = plat::text::FromUtf8(pattern + "/");
-    CBenchTileImage image;
-    image.SetImageGeometry();
-    image.SetColourCount(15);
-    int32_t written = 0;
-    image.WriteTiles(true, folder, written);
-
-    // The writer's decode table for 15 colours, colour i in slot i.
-    ras::CArcPal::DecodeTable table(256, std::vector<uint8_t> {7});
-    for (uint8_t i = 0; i < 15; ++i) {
-        table[i] = {1, i, 1, 0};
-        table[15 + i] = {2, i};
+    if (!BenchCreateNZ61401(pattern)) {
+        state.SkipWithError("the NZ 61401 chart could not be created");
+        std::filesystem::remove_all(pattern);
+        return;
     }
+    const std::wstring base = plat::text::FromUtf8(pattern + "/B61401_A");
+    ras::CArcIDRec::CSwitchFile palFile(base + L".PAL", true);
+    ras::CArcPal pal(palFile);
+    pal.SelectPalette(palFile, ras::SDisplayParams());
     CBenchTileSource source;
-    source.data = BenchEntry(folder + L"NZ61401.chr");
-    source.index = BenchEntry(folder + L"NZ61401.chi");
-    source.m_decodeTable = &table;
+    source.data = BenchEntry(base + L".chr");
+    source.index = BenchEntry(base + L".chi");
+    source.m_decodeTable = &pal.m_decode[0];
     const int32_t tiles = static_cast<int32_t>((source.index.size() - 4) / 8);
     std::vector<ras::CArcTile> decoded(static_cast<size_t>(tiles));
 
