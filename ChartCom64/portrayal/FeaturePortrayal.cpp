@@ -6,6 +6,7 @@
 
 #include "portrayal/ChartDisplaySettings.h"
 #include "portrayal/DrawObjectRendering.h"
+#include "portrayal/InstructionParameters.h"
 #include "preslib/PresentationLibrary.h"
 #include "senc/ColourTokenTable.h"
 
@@ -46,45 +47,12 @@ constexpr int32_t kFpNoProcedure = 23;
 constexpr int kFpMaxRelatedDepth = 32;
 
 using Parameter = CSymbology::SParameter;
-
-bool FpAttributeCode(const Parameter& p, uint16_t& code) {
-  if (!p.bound || p.attribute <= 0 || p.attribute > 0xFFFF)
-    return false;
-  code = uint16_t(p.attribute);
-  return true;
-}
-
-bool FpBoundText(const CFeature& feature, const Parameter& p, std::wstring& text) {
-  uint16_t code = 0;
-  return FpAttributeCode(p, code) && feature.FindAttribute(code, text);
-}
-
-// Attribute first, then the literal.
-bool FpInteger(const CFeature& feature, const Parameter& p, int32_t& value) {
-  uint16_t code = 0;
-  if (FpAttributeCode(p, code) && feature.GetAttributeInt(code, value))
-    return true;
-  if (!p.hasValue)
-    return false;
-  value = p.integer;
-  return true;
-}
-
-bool FpColour(const CFeature& feature, const Parameter& p, int32_t& colour) {
-  std::wstring text;
-  if (FpBoundText(feature, p, text)) {
-    colour = ColourTokenFromName(text);
-    return true;
-  }
-  if (!p.hasValue)
-    return false;
-  colour = p.integer;
-  return true;
-}
+using instruction_parameters::AttributeCodeOf;
+using instruction_parameters::BoundText;
 
 template <class E> bool FpSymbolNumber(const CFeature& feature, const Parameter& p, E& number) {
   std::wstring text;
-  if (FpBoundText(feature, p, text) && FindBuiltInSymbol(text, number))
+  if (BoundText(feature, p, text) && FindBuiltInSymbol(text, number))
     return true;
   if (!p.hasValue)
     return false;
@@ -513,11 +481,11 @@ void CDrawingList::AddKeyedMarks(const CFeature& feature) {
 
 void CDrawingList::RunAreaColour(const CFeature& feature, const CSymbology::CDrawInfoAC& instruction) {
   int32_t colour = -1;
-  if (!FpColour(feature, instruction.colour, colour) || colour == -1)
+  if (!instruction_parameters::Colour(feature, instruction.colour, colour) || colour == -1)
     return;
   int32_t transparency = 0;
   std::wstring text;
-  if (FpBoundText(feature, instruction.transparency, text)) {
+  if (BoundText(feature, instruction.transparency, text)) {
     if (text.empty() || text[0] < L'0' || text[0] > L'3')
       return;
     transparency = text[0] - L'0';
@@ -546,7 +514,7 @@ void CDrawingList::RunComplexLine(const CFeature& feature, const CSymbology::CDr
 void CDrawingList::RunLineStyle(const CFeature& feature, const CSymbology::CDrawInfoLS& instruction) {
   int32_t style = -1;
   std::wstring text;
-  if (FpBoundText(feature, instruction.linePattern, text)) {
+  if (BoundText(feature, instruction.linePattern, text)) {
     std::wstring upper;
     for (wchar_t c : text)
       upper += (c >= L'a' && c <= L'z') ? wchar_t(c - L'a' + L'A') : c;
@@ -558,7 +526,7 @@ void CDrawingList::RunLineStyle(const CFeature& feature, const CSymbology::CDraw
     style = instruction.linePattern.integer;
   }
   int32_t width = 0, colour = -1;
-  if (!FpInteger(feature, instruction.width, width) || !FpColour(feature, instruction.colour, colour) ||
+  if (!instruction_parameters::Integer(feature, instruction.width, width) || !instruction_parameters::Colour(feature, instruction.colour, colour) ||
       colour == -1)
     return;
   const S57FeatureGeometry g = feature.Geometry();
@@ -572,7 +540,7 @@ void CDrawingList::RunSymbol(const CFeature& feature, const CSymbology::CDrawInf
     return;
   uint16_t code = 0;
   double rotation = 0.0;
-  if (FpAttributeCode(instruction.rotation, code) && feature.GetAttributeDouble(code, rotation))
+  if (AttributeCodeOf(instruction.rotation, code) && feature.GetAttributeDouble(code, rotation))
     AddSymbol(feature, symbol, rotation, true, 1.0);
   else if (instruction.rotation.hasValue)
     AddSymbol(feature, symbol, instruction.rotation.real, false, 1.0);
@@ -580,7 +548,7 @@ void CDrawingList::RunSymbol(const CFeature& feature, const CSymbology::CDrawInf
 
 void CDrawingList::RunSelectionLine(const CFeature& feature, const CSymbology::CDrawInfoSL& instruction) {
   int32_t width = 0, colour = -1;
-  if (!FpInteger(feature, instruction.width, width) || !FpColour(feature, instruction.colour, colour) ||
+  if (!instruction_parameters::Integer(feature, instruction.width, width) || !instruction_parameters::Colour(feature, instruction.colour, colour) ||
       colour == -1)
     return;
   m_highlight.mode = 1;
@@ -602,7 +570,7 @@ void CDrawingList::RunConditionalProcedure(const CFeature& feature, const CSymbo
                                            const CSymbology& symbology) {
   int32_t number = kFpNoProcedure;
   std::wstring text;
-  if (FpBoundText(feature, instruction.procedure, text))
+  if (BoundText(feature, instruction.procedure, text))
     number = GetConditionalProcedureIndex(text);
   if (number == kFpNoProcedure) {
     if (!instruction.procedure.hasValue)

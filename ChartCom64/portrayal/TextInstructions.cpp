@@ -7,6 +7,7 @@
 #include "portrayal/DrawingList.h"
 
 #include "portrayal/ChartDisplaySettings.h"
+#include "portrayal/InstructionParameters.h"
 #include "senc/ColourTokenTable.h"
 
 #include <plat/gdi/DeviceContext.h>
@@ -148,32 +149,23 @@ void TxTrimZeros(std::wstring& text) {
 
 // Numbers in texts are read in the C form: leading blanks, a sign, ASCII
 // digits; what does not read as a number gives 0.
-long long TxReadInteger(const std::wstring& text) {
+// The ASCII part of a text (any other character stops a number), from its
+// first non-blank, without a leading "+".
+std::string TxNumberText(const std::wstring& text) {
   std::string narrow;
   for (wchar_t c : text)
     narrow += (c >= 0 && c < 128) ? char(c) : '?';
-  size_t i = narrow.find_first_not_of(" \t");
+  const size_t i = narrow.find_first_not_of(" \t");
   if (i == std::string::npos)
-    return 0;
-  if (narrow[i] == '+')
-    ++i;
-  long long value = 0;
-  const auto r = std::from_chars(narrow.data() + i, narrow.data() + narrow.size(), value);
-  return r.ec == std::errc() ? value : 0;
+    return {};
+  return narrow.substr(narrow[i] == '+' ? i + 1 : i);
 }
 
-double TxReadReal(const std::wstring& text) {
-  std::string narrow;
-  for (wchar_t c : text)
-    narrow += (c >= 0 && c < 128) ? char(c) : '?';
-  size_t i = narrow.find_first_not_of(" \t");
-  if (i == std::string::npos)
-    return 0.0;
-  if (narrow[i] == '+')
-    ++i;
-  double value = 0.0;
-  const auto r = std::from_chars(narrow.data() + i, narrow.data() + narrow.size(), value);
-  return r.ec == std::errc() ? value : 0.0;
+template <class T> T TxReadNumber(const std::wstring& text) {
+  const std::string narrow = TxNumberText(text);
+  T value{};
+  const auto r = std::from_chars(narrow.data(), narrow.data() + narrow.size(), value);
+  return r.ec == std::errc() ? value : T{};
 }
 
 // The display text of a stored list or coded value; the value itself when
@@ -181,36 +173,6 @@ double TxReadReal(const std::wstring& text) {
 std::wstring TxValueText(uint32_t code, const std::wstring& value) {
   std::wstring text;
   return CAttribute::FormatValue(AttributeCode(code), value, text) == FS_Done ? text : value;
-}
-
-bool TxParameterInteger(const CFeature& feature, const CSymbology::SParameter& p, int32_t& value) {
-  if (p.bound && p.attribute > 0 && p.attribute <= 0xFFFF && feature.GetAttributeInt(uint16_t(p.attribute), value))
-    return true;
-  if (!p.hasValue)
-    return false;
-  value = p.integer;
-  return true;
-}
-
-bool TxParameterText(const CFeature& feature, const CSymbology::SParameter& p, std::wstring& value) {
-  if (p.bound && p.attribute > 0 && p.attribute <= 0xFFFF && feature.FindAttribute(uint16_t(p.attribute), value))
-    return true;
-  if (!p.hasValue)
-    return false;
-  value = p.text;
-  return true;
-}
-
-bool TxParameterColour(const CFeature& feature, const CSymbology::SParameter& p, int32_t& colour) {
-  std::wstring text;
-  if (p.bound && p.attribute > 0 && p.attribute <= 0xFFFF && feature.FindAttribute(uint16_t(p.attribute), text)) {
-    colour = ColourTokenFromName(text);
-    return true;
-  }
-  if (!p.hasValue)
-    return false;
-  colour = p.integer;
-  return true;
 }
 
 } // namespace
@@ -240,16 +202,16 @@ void CDrawingList::RunText(const CFeature& feature, const CSymbology::CDrawInfoT
   if (!CurrentViewingGroupShown())
     return;
   int32_t group = 0, colour = -1;
-  if (!TxParameterInteger(feature, instruction.textGroup, group) || !IsTextGroupOn(group))
+  if (!instruction_parameters::Integer(feature, instruction.textGroup, group) || !IsTextGroupOn(group))
     return;
   STextParameters parameters;
-  if (!TxParameterInteger(feature, instruction.horizontalJustification, parameters.horizontal) ||
-      !TxParameterInteger(feature, instruction.verticalJustification, parameters.vertical) ||
-      !TxParameterInteger(feature, instruction.spacing, parameters.spacing) ||
-      !TxParameterText(feature, instruction.characterStyle, parameters.characterSpecification) ||
-      !TxParameterInteger(feature, instruction.xOffset, parameters.xOffset) ||
-      !TxParameterInteger(feature, instruction.yOffset, parameters.yOffset) ||
-      !TxParameterColour(feature, instruction.colour, colour) || colour == -1)
+  if (!instruction_parameters::Integer(feature, instruction.horizontalJustification, parameters.horizontal) ||
+      !instruction_parameters::Integer(feature, instruction.verticalJustification, parameters.vertical) ||
+      !instruction_parameters::Integer(feature, instruction.spacing, parameters.spacing) ||
+      !instruction_parameters::Text(feature, instruction.characterStyle, parameters.characterSpecification) ||
+      !instruction_parameters::Integer(feature, instruction.xOffset, parameters.xOffset) ||
+      !instruction_parameters::Integer(feature, instruction.yOffset, parameters.yOffset) ||
+      !instruction_parameters::Colour(feature, instruction.colour, colour) || colour == -1)
     return;
   std::wstring text;
   const bool made = instruction.GetKind() == CSymbology::Kind_TE
@@ -402,8 +364,8 @@ bool CDrawingList::FormatText(std::wstring& out, const CSymbology::CDrawInfoTE& 
     case ATTR_S:
       if (stored.empty())
         return false;
-      integer = TxReadInteger(stored);
-      real = TxReadReal(stored);
+      integer = TxReadNumber<long long>(stored);
+      real = TxReadNumber<double>(stored);
       if (c.kind == ETxConversion::String)
         text = type == ATTR_S ? stored : TxValueText(code, stored);
       break;
