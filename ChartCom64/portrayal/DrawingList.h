@@ -552,10 +552,9 @@ public:
   static size_t LiveDrawingLists();
 
 protected:
-  // Adds a held overlay feature again at the end of an ENC band. The
-  // portrayal of features overrides it; the base asks only whether the
-  // overlay shows it now.
-  virtual void AddHeldFeature(CFeature& feature) { ShowOverlayFeature(&feature); }
+  // Portrays a held overlay feature again at the end of an ENC band, when
+  // its overlay procedure asks whether the band shows it.
+  virtual void AddHeldFeature(CFeature& feature) { AddFeature(feature); }
   // Staged for the second commit pass of collect mode.
   // The mark objects of a feature in collect mode (AddKeyedMarks).
   virtual void StageFeatureMarks(const CFeature& feature) { AddKeyedMarks(feature); }

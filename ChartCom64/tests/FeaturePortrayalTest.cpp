@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -344,6 +345,71 @@ TEST_F(FeaturePortrayal, SelectedLineAndPoint) {
   ASSERT_GE(corners.size(), 4u);
   EXPECT_LT(corners[0].X, 200.0f - 3.0f);
   EXPECT_GT(corners[2].X, 200.0f + 3.0f);
+}
+
+TEST_F(FeaturePortrayal, SelectionLineOutlinesThePointsSymbolsAndTexts) {
+  library = Library({{kBoylat, 1, L"SY(BOYLAT13);TX(OBJNAM,1,2,2,'15110',0,0,CHBLK,21);SL(3,CHRED)"}});
+  settings.SetTextGroup(21, true);
+  const auto buoy = MakePoint(kBoylat, draw_object_test::At(*view, 200, 150), 1, {{kObjnam, "Outer buoy"}});
+  Begin();
+  list.AddFeature(*buoy);
+  EXPECT_EQ(list.Bucket(8).fills.size(), 0u) << "mode 1 draws no box fill";
+  const auto& outline = list.Bucket(9).lines;
+  ASSERT_EQ(outline.size(), 1u);
+  EXPECT_EQ(outline.head->colour1, s57::ColourTokenFromName(L"CHRED"));
+  // The box holds the centred text (its halo included) and grows by 3.
+  float left = 1e9f, right = -1e9f;
+  for (const auto& p : outline.head->points) {
+    left = std::min(left, p.X);
+    right = std::max(right, p.X);
+  }
+  ASSERT_FALSE(list.Bucket(8).texts.empty());
+  EXPECT_LT(left, 200.0f - 20.0f);
+  EXPECT_GT(right, 200.0f + 20.0f);
+  EXPECT_NEAR((left + right) / 2, 200.0f, 2.0f) << "centred on the buoy";
+}
+
+TEST_F(FeaturePortrayal, StagedTextBoxMeasuresWithTheTextsFont) {
+  library = Library({});
+  Begin();
+  EXPECT_TRUE(list.StagedTextBox().IsEmpty());
+  const auto point = MakePoint(kBoylat, draw_object_test::At(*view, 100, 100), 1);
+  CDrawingList::STextParameters parameters;
+  parameters.horizontal = 2; // right
+  parameters.vertical = 1;   // bottom
+  parameters.characterSpecification = L"15110";
+  list.AddText(*point, L"WWWW", parameters, 11, 3);
+  const plat::gdi::RectL right = list.StagedTextBox();
+  EXPECT_EQ(right.right, 104) << "ends at the point, plus the halo";
+  EXPECT_EQ(right.bottom, 104);
+  EXPECT_GT(right.right - right.left, 30);
+  list.ReleaseListSet(list.Staging());
+  parameters.horizontal = 3;
+  parameters.vertical = 3;
+  list.AddText(*point, L"WWWW", parameters, 11, 3);
+  const plat::gdi::RectL left = list.StagedTextBox();
+  EXPECT_EQ(left.left, 96);
+  EXPECT_EQ(left.top, 96);
+  EXPECT_EQ(left.right - left.left, right.right - right.left);
+  list.ReleaseListSet(list.Staging());
+}
+
+TEST_F(FeaturePortrayal, SymbolInstructionFallback) {
+  library = Library({});
+  const auto point = MakePoint(kBoylat, draw_object_test::At(*view, 100, 100), 1);
+  Begin(true);
+  list.SetCurrentViewingGroup(1);
+  EXPECT_TRUE(list.SymbolInstructionFallback(*point));
+  ASSERT_EQ(list.Staging().symbols.size(), 1u);
+  s57::SymbolPoint newobj{};
+  ASSERT_TRUE(s57::FindBuiltInSymbol(L"NEWOBJ01", newobj));
+  EXPECT_EQ(list.Staging().symbols.head->symbol, s57::FindSymbol(newobj, library->PointSymbols()));
+  settings.SetViewingGroup(27070, false);
+  list.SetCurrentViewingGroup(27070);
+  EXPECT_FALSE(list.SymbolInstructionFallback(*point));
+  EXPECT_TRUE(CDrawingList::IsListSetEmpty(list.Staging()));
+  ASSERT_NE(list.FindKeyedFeature(point.get()), nullptr);
+  EXPECT_EQ(list.FindKeyedFeature(point.get())->state, CDrawingList::kGroupOff);
 }
 
 TEST(BuiltInSymbology, MadeOnceAndSharedByEveryLibrary) {
