@@ -15,6 +15,7 @@
 
 #include "portrayal/CoverageState.h"
 #include "portrayal/TextFontCache.h"
+#include "preslib/Symbology.h"
 #include "preslib/SymbolEnums.h"
 #include "senc/SencIteratorLookup.h"
 
@@ -25,7 +26,9 @@
 #include <s57/store/CellIdentifier.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -408,7 +411,73 @@ public:
   // The machine's "Font size" value (0.5 to 2; 1 by default) that scales
   // text heights.
   void SetFontSizeValue(double value);
-  double FontSizeValue() const { return m_fontSizeValue; }
+  double FontSizeValue() const { return std::isnan(m_fontSizeValue) ? MachineFontSize() : m_fontSizeValue; }
+
+  // Feature portrayal (FeaturePortrayal.cpp). AddFeature portrays a
+  // feature with its related features and then draws the boxes of the
+  // highlighted features; PortrayFeature is the per-feature pass, also run
+  // for related features and for a highlighted point.
+  void AddFeature(const CFeature& feature);
+  void PortrayFeature(const CFeature& feature);
+  // Runs the entry's instructions through the gates; true when the
+  // feature's objects were committed.
+  bool EvaluateInstructions(const CFeature& feature, const CSymbology& symbology);
+  // 0 not date dependent, 1 date dependent and valid at the display date
+  // (or dates ignored), 2 not valid at the display date.
+  int32_t DateValidity(const CFeature& feature) const;
+  // Collect mode: the keyed record of an undrawn feature (states 1 to 3);
+  // an existing record is kept.
+  void RecordNotDrawn(const CFeature& feature, int32_t reason);
+  // Collect mode: the marks that make an undrawn feature findable.
+  void AddKeyedMarks(const CFeature& feature);
+
+  // Instruction handlers.
+  void RunAreaColour(const CFeature& feature, const CSymbology::CDrawInfoAC& instruction);
+  void RunAreaPattern(const CFeature& feature, const CSymbology::CDrawInfoAP& instruction);
+  void RunComplexLine(const CFeature& feature, const CSymbology::CDrawInfoLC& instruction);
+  void RunLineStyle(const CFeature& feature, const CSymbology::CDrawInfoLS& instruction);
+  void RunSymbol(const CFeature& feature, const CSymbology::CDrawInfoSY& instruction);
+  void RunSelectionLine(const CFeature& feature, const CSymbology::CDrawInfoSL& instruction);
+  void RunWaterColour(const CFeature& feature, const CSymbology::CDrawInfoWC& instruction);
+  void RunConditionalProcedure(const CFeature& feature, const CSymbology::CDrawInfoCS& instruction,
+                               const CSymbology& symbology);
+  // The symbologies that mark a selected line (geometry 2), area (3) or
+  // sounding (4); made once per process against the first library asked
+  // with, then shared by every list and library; null for other geometries.
+  static const CSymbology* BuiltInSymbology(int32_t geometry, const CPresentationLibrary* library);
+  // The fallback of the symbol instruction procedure; true when it staged
+  // objects.
+  bool SymbolInstructionFallback(const CFeature& feature);
+
+  // Tests and probes for the conditional procedures.
+  bool IsViewingGroupOn(int32_t group) const;
+  bool IsTextGroupOn(int32_t group) const;
+  double SectorRadiusFactor() const;
+  static bool HasExtendedArcRadius(const CFeature& feature);
+  static int32_t UnsectoredLightRange(const CFeature& feature);
+  static bool IsFloatingStructureAtPoint(const CFeature& feature);
+  static bool HasMultipleUnsectoredLights(const CFeature& feature);
+  // The "midpnt" attribute of a line feature or an edge: true when present;
+  // the pair is set when its text holds a comma (a half that is not a whole
+  // number gives 0).
+  static bool LabelPointOfLine(const CFeature& feature, std::pair<int32_t, int32_t>& point);
+  static bool LabelPointOfLine(const CVector_Edge& edge, std::pair<int32_t, int32_t>& point);
+  static bool LabelPointOfLine(const CAttributeBlock& attributes, std::pair<int32_t, int32_t>& point);
+
+  // Text instructions (TextInstructions.cpp).
+  void RunText(const CFeature& feature, const CSymbology::CDrawInfoTX& instruction);
+  void RunTextFormat(const CFeature& feature, const CSymbology::CDrawInfoTE& instruction);
+  // The text of a TX: the bound attribute's value as text, else the literal.
+  static bool AttributeText(const CSymbology::CDrawInfoTX& instruction, const CFeature& feature, std::wstring& text);
+  // The expanded format of a TE in the settings' units; false when empty or
+  // when an attribute it consumes is missing.
+  bool FormatText(std::wstring& text, const CSymbology::CDrawInfoTE& instruction, const CFeature& feature) const;
+  // The union of the pixel boxes of the staged texts; empty without texts.
+  plat::gdi::RectL StagedTextBox();
+  // The machine's "Font size" setting, limited to 0.5 to 2 (read and
+  // written back now), and the value read once for the process.
+  static double ReadMachineFontSize();
+  static double MachineFontSize();
 
   // Moves the pattern phases by the offset through the current library's
   // patterns (one phase per pattern number).
@@ -483,13 +552,18 @@ public:
   static size_t LiveDrawingLists();
 
 protected:
-  // Adds a held overlay feature again at the end of an ENC band. The
-  // portrayal of features overrides it; the base asks only whether the
-  // overlay shows it now.
-  virtual void AddHeldFeature(CFeature& feature) { ShowOverlayFeature(&feature); }
-  // The mark objects of a feature in collect mode, staged for the second
-  // commit pass; the base stages none.
-  virtual void StageFeatureMarks(const CFeature&) {}
+  // Portrays a held overlay feature again at the end of an ENC band, when
+  // its overlay procedure asks whether the band shows it.
+  virtual void AddHeldFeature(CFeature& feature) { AddFeature(feature); }
+  // Staged for the second commit pass of collect mode.
+  // The mark objects of a feature in collect mode (AddKeyedMarks).
+  virtual void StageFeatureMarks(const CFeature& feature) { AddKeyedMarks(feature); }
+  // Runs conditional procedure 0 to 22 for the feature (14 also with the
+  // symbology). Procedures not yet part of the portrayal add nothing.
+  virtual void RunProcedure(int32_t number, const CFeature& feature, const CSymbology& symbology);
+  // The mariners' procedures (numbers 0, 4, 7, 8, 17, 18 and those above
+  // 23), as the feature and the number minus 23; the list does nothing.
+  virtual void MarinersProcedure(const CFeature&, int32_t) {}
   // Draws the objects of one entry's lists in order (edge lines already
   // turned to their wanted direction): fills, edge lines, lines, symbols,
   // sounding symbols, numbers, texts.
@@ -565,7 +639,9 @@ private:
   bool m_noCoverage = false;
   CTextFontCache m_fonts;
   std::vector<plat::gdi::PointF> m_patternOrigins;
-  double m_fontSizeValue = 1.0;
+  // NaN until set: the machine's value on first use.
+  double m_fontSizeValue = std::numeric_limits<double>::quiet_NaN();
+  int m_relatedDepth = 0;
   size_t m_areaConversions = 0;
   size_t m_edgeConversions = 0;
 
@@ -581,6 +657,11 @@ private:
   void StageText(const plat::gdi::PointF& at, const std::wstring& text, const STextParameters& parameters,
                  int32_t colour, int32_t resolution);
   void StageNumber(const plat::gdi::PointF& at, const SNumberLayout& layout, double depth);
+  void HighlightBoxes(const CFeature& feature);
+  void SelectedSoundingBoxes(const CFeature& feature);
+  int32_t FeatureScamin(const CFeature& feature) const;
+  void AddInformationSymbols(const CFeature& feature);
+  void UniteStagedPointBoxes(const CFeature& feature);
   template <class Add> void ForFeatureEdges(const CFeature& feature, bool keepDataLimit, Add add);
 };
 

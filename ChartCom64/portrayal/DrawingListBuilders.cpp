@@ -529,7 +529,7 @@ void CDrawingList::SetTextObject(CTextObject& object, const std::wstring& text, 
                : 0;
   }
   object.bold = weight == 6 ? 1 : 0;
-  const double height = std::floor(body * double(textResolution) * m_fontSizeValue * kBuilderPointInches + 0.5);
+  const double height = std::floor(body * double(textResolution) * FontSizeValue() * kBuilderPointInches + 0.5);
   object.fontSize = int32_t(std::clamp(height, 4.0, 255.0));
   object.offsetX = float(parameters.xOffset * body);
   object.offsetY = float(parameters.yOffset * (object.fontSize + 2));
@@ -562,7 +562,7 @@ void CDrawingList::AddText(const CFeature& feature, const std::wstring& text, co
     if (!FeatureLabelPosition(feature, at, &size))
       return;
     if (geometry == FG_Area && settings && settings->ImprovementsLevel != 0) {
-      const double fit = std::sqrt(size) / (m_fontSizeValue * kBuilderPointInches * m_pass.textResolution * double(text.size()));
+      const double fit = std::sqrt(size) / (FontSizeValue() * kBuilderPointInches * m_pass.textResolution * double(text.size()));
       resolution = int32_t(std::max(0.1, std::min(1.0, fit)) * m_pass.textResolution);
     }
   } else {
