@@ -80,6 +80,63 @@ HRESULT CGeoHorizontalDatumInfo::get_Code(BSTR* value) { return TextOut(m_datum.
 HRESULT CGeoHorizontalDatumInfo::get_ShortDescription(BSTR* value) { return TextOut(m_datum.ShortDescription(), value); }
 HRESULT CGeoHorizontalDatumInfo::get_LongDescription(BSTR* value) { return TextOut(m_datum.LongDescription(), value); }
 
+// --- HorizontalDatum
+
+namespace {
+
+constexpr double kNoDatumErrorMetres = 1000000.0;
+
+// One direction of the conversion; without a datum the input is the answer.
+HRESULT ConvertPosition(const dag::CHorDatum* datum, bool toWgs84, double* latOut, double* lonOut, double lat,
+                        double lon, VARIANT_BOOL* valid)
+{
+    if (!latOut || !lonOut || !valid)
+        return E_POINTER;
+    if (!datum) {
+        *latOut = lat;
+        *lonOut = lon;
+        *valid = VARIANT_TRUE;
+        return S_OK;
+    }
+    const pvc::CGeoPoint given(lat, lon);
+    const pvc::CGeoPoint converted = toWgs84 ? datum->ToWGS84(given) : datum->FromWGS84(given);
+    *latOut = converted.Lat();
+    *lonOut = converted.Lon();
+    *valid = datum->IsInExtent(toWgs84 ? converted : given, true) ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
+} // namespace
+
+HRESULT CHorizontalDatum::get_ErrorDistanceMetres(double* metres)
+{
+    return ValueOut(m_datum ? m_datum->ErrorDistanceMetres().GetMetres() : kNoDatumErrorMetres, metres);
+}
+
+HRESULT CHorizontalDatum::get_HasLocalDatum(VARIANT_BOOL* has) { return FlagOut(m_datum != nullptr, has); }
+
+HRESULT CHorizontalDatum::get_LocalDatumShortName(BSTR* name)
+{
+    return TextOut(m_datum ? m_datum->GetName(0, false) : std::wstring(), name);
+}
+
+HRESULT CHorizontalDatum::get_LocalDatumLongName(BSTR* name)
+{
+    return TextOut(m_datum ? m_datum->GetName(1, false) : std::wstring(), name);
+}
+
+HRESULT CHorizontalDatum::LocalToWGS84(double* latWgs84, double* lonWgs84, double latLocal, double lonLocal,
+                                       VARIANT_BOOL* valid)
+{
+    return ConvertPosition(m_datum.get(), true, latWgs84, lonWgs84, latLocal, lonLocal, valid);
+}
+
+HRESULT CHorizontalDatum::WGS84ToLocal(double* latLocal, double* lonLocal, double latWgs84, double lonWgs84,
+                                       VARIANT_BOOL* valid)
+{
+    return ConvertPosition(m_datum.get(), false, latLocal, lonLocal, latWgs84, lonWgs84, valid);
+}
+
 // --- RasChartPanelIdentifier
 
 HRESULT CRasChartPanelIdentifier::get_ChartIdentifier(BSTR* value) { return TextOut(m_value.Chart(), value); }

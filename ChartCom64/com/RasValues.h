@@ -12,6 +12,7 @@
 
 #include <ChartCom64.h>
 
+#include <dag/HorizontalDatum.h>
 #include <dag/HorizontalDatumIdentity.h>
 #include <pvc/ChartPanelIdentifier.h>
 #include <pvc/DateTime.h>
@@ -21,6 +22,7 @@
 #include <ras/StubFilePanelData.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,6 +62,29 @@ public:
 
 private:
     dag::CHorDatumID m_datum;
+};
+
+// A datum's transformation between the local datum and WGS84, shared with
+// the chart that supplied it. Without a datum the conversions copy the
+// input position and answer true, so a caller that did not test
+// HasLocalDatum gets the position it gave rather than whatever its out
+// arguments held.
+class CHorizontalDatum
+    : public atlx::CCoClassNoIDL<CHorizontalDatum, IHorizontalDatum, IID_IHorizontalDatum, CLSID_HorizontalDatum> {
+public:
+    plat::com::HRESULT get_ErrorDistanceMetres(double* metres) override;
+    plat::com::HRESULT get_HasLocalDatum(plat::com::VARIANT_BOOL* has) override;
+    plat::com::HRESULT get_LocalDatumShortName(plat::com::BSTR* name) override;
+    plat::com::HRESULT get_LocalDatumLongName(plat::com::BSTR* name) override;
+    plat::com::HRESULT LocalToWGS84(double* latWgs84, double* lonWgs84, double latLocal, double lonLocal,
+                                    plat::com::VARIANT_BOOL* valid) override;
+    plat::com::HRESULT WGS84ToLocal(double* latLocal, double* lonLocal, double latWgs84, double lonWgs84,
+                                    plat::com::VARIANT_BOOL* valid) override;
+
+    void SetValue(std::shared_ptr<const dag::CHorDatum> datum) { m_datum = std::move(datum); }
+
+private:
+    std::shared_ptr<const dag::CHorDatum> m_datum;
 };
 
 class CRasPanelIdentifier : public atlx::CCoClassNoIDL<CRasPanelIdentifier, IRasPanelIdentifier,

@@ -5,6 +5,7 @@
 // through.
 #include "ComTestSupport.h"
 #include "com/ProgressMonitorErrors.h"
+#include "com/RasValues.h"
 
 #include <ChartCom64.h>
 
@@ -473,6 +474,55 @@ TEST_F(ComRasInstaller, TheImporterGetsTheStoreFolderAsItsOwnArgumentFromTheFold
     EXPECT_EQ(manager->RunInstallApplicationBSB(CComBSTR(plat::text::FromUtf8(first.string()))), E_FAIL);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(std::filesystem::exists(first / "args.txt"));
+}
+
+// --- the horizontal datum object
+
+class HorizontalDatumTest : public com_test_support::ComRegistryTest {
+protected:
+    static CComPtr<IHorizontalDatum> Make(std::shared_ptr<const dag::CHorDatum> datum)
+    {
+        CComPtr<IHorizontalDatum> made;
+        EXPECT_EQ(chartcom::CHorizontalDatum::CreateNotAggregated(nullptr, IID_IHorizontalDatum, made.Out()), S_OK);
+        static_cast<chartcom::CHorizontalDatum*>(made.Get())->SetValue(std::move(datum));
+        return made;
+    }
+};
+
+TEST_F(HorizontalDatumTest, WithoutADatumTheConversionsAnswerTheGivenPosition)
+{
+    CComPtr<IHorizontalDatum> none = Make(nullptr);
+    VARIANT_BOOL flag = VARIANT_TRUE;
+    EXPECT_EQ(none->get_HasLocalDatum(&flag), S_OK);
+    EXPECT_EQ(flag, VARIANT_FALSE);
+    double metres = 0.0;
+    EXPECT_EQ(none->get_ErrorDistanceMetres(&metres), S_OK);
+    EXPECT_EQ(metres, 1000000.0);
+    BSTR name = nullptr;
+    EXPECT_EQ(none->get_LocalDatumShortName(&name), S_OK);
+    EXPECT_EQ(FromBstr(name), L"");
+    SysFreeString(name);
+    for (const bool toWgs84 : {true, false}) {
+        double lat = 99.0, lon = 99.0;
+        flag = VARIANT_FALSE;
+        EXPECT_EQ(toWgs84 ? none->LocalToWGS84(&lat, &lon, 50.5, -1.25, &flag)
+                          : none->WGS84ToLocal(&lat, &lon, 50.5, -1.25, &flag),
+                  S_OK);
+        EXPECT_EQ(lat, 50.5);
+        EXPECT_EQ(lon, -1.25);
+        EXPECT_EQ(flag, VARIANT_TRUE);
+    }
+
+    CComPtr<IHorizontalDatum> wgs84 = Make(std::make_shared<dag::CHorDatumWGS84>());
+    EXPECT_EQ(wgs84->get_HasLocalDatum(&flag), S_OK);
+    EXPECT_EQ(flag, VARIANT_TRUE);
+    EXPECT_EQ(wgs84->get_ErrorDistanceMetres(&metres), S_OK);
+    EXPECT_EQ(metres, 0.0);
+    double lat = 0.0, lon = 0.0;
+    EXPECT_EQ(wgs84->LocalToWGS84(&lat, &lon, -30.0, 20.0, &flag), S_OK);
+    EXPECT_DOUBLE_EQ(lat, -30.0);
+    EXPECT_DOUBLE_EQ(lon, 20.0);
+    EXPECT_EQ(flag, VARIANT_TRUE);
 }
 
 // --- the error-collecting monitor
