@@ -7,6 +7,8 @@
 #include "com/GeoRect.h"
 #include "com/Library.h"
 #include "com/PixelValues.h"
+#include "com/RasManager.h"
+#include "com/RasValues.h"
 #include "com/YARVTables.h"
 
 #include <plat/com/Client.h>
@@ -50,8 +52,8 @@ const CObjectMapEntry kObjectMap[] = {
     {L"S57FeatureIdentifiers", &CLSID_S57FeatureIdentifiers, 224, true, false, nullptr},
     {L"S57ProductAndUsages", &CLSID_S57ProductAndUsages, 220, true, false, nullptr},
     {L"PixelSize", &CLSID_PixelSize, 228, true, false, &CPixelSize::CreateNotAggregated},
-    {L"RasChartPanelIdentifier", &CLSID_RasChartPanelIdentifier, 213, true, false, nullptr},
-    {L"RasManager", &CLSID_RasManager, 100, true, false, nullptr},
+    {L"RasChartPanelIdentifier", &CLSID_RasChartPanelIdentifier, 213, true, false, &CRasChartPanelIdentifier::CreateNotAggregated},
+    {L"RasManager", &CLSID_RasManager, 100, true, false, &CRasManager::CreateNotAggregated},
     {L"RasCatalogueObserver", &CLSID_RasCatalogueObserver, 211, true, true, nullptr},
     {L"RasDraw", &CLSID_RasDraw, 214, true, true, nullptr},
     {L"RouteCheck", &CLSID_RouteCheck, 235, true, false, nullptr},
