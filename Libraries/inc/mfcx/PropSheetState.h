@@ -123,33 +123,6 @@ protected:
 
 private:
     friend class CPropSheetState;
-
-// How a read-only page treats a control, by its class.
-enum class EControlClass {
-    Edit,         // made read-only (not an image control)
-    RichEdit,     // made read-only, with the button-face background
-    List,         // the framework's list: its own read-only look
-    CheckOrRadio, // check boxes and radio buttons: disabled
-    Untouched,    // statics, list boxes, push buttons, group boxes
-    Other,        // disabled
-};
-// The controls a read-only page locked itself, so that unlocking touches
-// only those.
-class CReadOnlyLocks {
-public:
-    enum class EChange { None, EditReadOnly, ListReadOnly, Enable };
-    struct SDecision {
-        EChange change = EChange::None;
-        bool value = false; // the read-only state, or whether to enable
-    };
-    // What to do with a control (identified by key) for the mode.
-    SDecision Decide(const void* key, EControlClass kind, bool readOnly, bool enabled, bool editReadOnly);
-    bool IsMarked(const void* key) const;
-    void Forget(const void* key);
-
-private:
-    std::vector<const void*> m_marked;
-};
     void Load();
 
     CPropSheetState* m_sheet = nullptr;
@@ -181,6 +154,7 @@ public:
     CPropSheetState& operator=(const CPropSheetState&) = delete;
 
     bool IsWizard() const { return m_kind == EKind::Wizard; }
+    void SetKind(EKind kind) { m_kind = kind; }
     bool IsModeless() const { return m_modeless; }
     void SetModeless(bool modeless) { m_modeless = modeless; }
     bool IsOkShown() const { return m_okShown; }
