@@ -37,9 +37,10 @@ class wxPanel;
 namespace mfcx {
 
 // The framework's private messages, queued as events to a window: the
-// event's id is the message, its extra long the first parameter.
+// event's id is the message, its extra long the first parameter and its int
+// the second.
 wxDECLARE_EVENT(EVT_MFCX_APP_MESSAGE, wxCommandEvent);
-void PostAppMessage(wxWindow* window, uint32_t message, uintptr_t wParam = 0);
+void PostAppMessage(wxWindow* window, uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0);
 // The wizard-button message (PSM_SETWIZBUTTONS).
 constexpr uint32_t kMsgSetWizardButtons = 0x0470;
 

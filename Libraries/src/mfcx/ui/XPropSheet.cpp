@@ -1,6 +1,7 @@
 #include <mfcx/XPropSheet.h>
 
 #include <mfcx/DialogZOrder.h>
+#include <mfcx/XListCtrl.h>
 #include <mfcx/XWnd.h>
 
 #include <wx/button.h>
@@ -25,12 +26,13 @@ namespace mfcx {
 
 wxDEFINE_EVENT(EVT_MFCX_APP_MESSAGE, wxCommandEvent);
 
-void PostAppMessage(wxWindow* window, uint32_t message, uintptr_t wParam)
+void PostAppMessage(wxWindow* window, uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
     if (!window)
         return;
     auto* event = new wxCommandEvent(EVT_MFCX_APP_MESSAGE, int(message));
     event->SetExtraLong(long(wParam));
+    event->SetInt(int(lParam));
     event->SetEventObject(window);
     window->GetEventHandler()->QueueEvent(event);
 }
@@ -62,6 +64,8 @@ wxIcon SheetIconOf(const CIconHolder& holder)
 
 EControlClass ClassOfControl(wxWindow* w)
 {
+    if (dynamic_cast<CXListCtrl*>(w))
+        return EControlClass::List;
     if (auto* text = dynamic_cast<wxTextCtrl*>(w))
         return text->HasFlag(wxTE_RICH2) || text->HasFlag(wxTE_RICH) ? EControlClass::RichEdit
                                                                       : EControlClass::Edit;
@@ -201,6 +205,7 @@ void CXPropPage::ApplyReadOnly()
             }
             break;
         case CReadOnlyLocks::EChange::ListReadOnly:
+            static_cast<CXListCtrl*>(child)->SetReadOnly(d.value);
             break;
         case CReadOnlyLocks::EChange::Enable:
             child->Enable(d.value);
