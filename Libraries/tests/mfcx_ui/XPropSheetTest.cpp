@@ -1,6 +1,9 @@
 #include "XvfbEnvironment.h"
 
+#include "../mfcx/IconFixtures.h"
+
 #include <mfcx/XPropSheet.h>
+#include <qvx/InterestSubject.h>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +41,8 @@ public:
     int loads = 0;
     bool finished = false;
     std::wstring text = L"Chart folder";
+    uint32_t tabIcon = 0;
+    uint32_t GetTabIconId() override { return tabIcon; }
     void OnLoadPage() override { ++loads; }
     bool OnWizardFinish() override
     {
@@ -73,12 +78,14 @@ protected:
         if (HaveDisplay())
             Pump(100);
     }
-    mfcx::CXPropSheet* Make(bool wizard, bool growing)
+    mfcx::CXPropSheet* Make(bool wizard, bool growing, mfcx::CXPropSheet* sheet = nullptr)
     {
-        m_sheet = new mfcx::CXPropSheet(nullptr, true);
+        m_sheet = sheet ? sheet : new mfcx::CXPropSheet(nullptr, true);
         if (wizard)
             m_sheet->SetWizardMode();
         for (const wchar_t* caption : {L"Source", L"Charts", L"Import"}) {
+            if (sheet)
+                break; // filled by the caller
             m_pages.push_back(std::make_shared<CSamplePage>(caption, growing));
             m_sheet->AddPage(m_pages.back());
         }
@@ -99,6 +106,33 @@ protected:
     mfcx::CXPropSheet* m_sheet = nullptr;
     std::vector<std::shared_ptr<CSamplePage>> m_pages;
 };
+
+// A tabbed sheet with a header above the tabs and a footer below them.
+class CFramedSheet : public mfcx::CXPropSheet {
+public:
+    CFramedSheet() : CXPropSheet(nullptr, true) {}
+    wxWindow* GetHeaderWnd() override
+    {
+        if (!m_header) {
+            m_header = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxSize(100, 36));
+            m_header->SetBackgroundColour(wxColour(40, 90, 160));
+            new wxStaticText(m_header, wxID_ANY, "Import charts", wxPoint(10, 10));
+        }
+        return m_header;
+    }
+    wxWindow* GetFooterWnd() override
+    {
+        if (!m_footer)
+            m_footer = new wxStaticText(this, wxID_ANY, "3 charts selected", wxDefaultPosition, wxSize(100, 20));
+        return m_footer;
+    }
+
+private:
+    wxWindow* m_header = nullptr;
+    wxWindow* m_footer = nullptr;
+};
+
+constexpr uint16_t kSheetIconId = 26142;
 
 wxRect SheetRectOf(wxWindow* w)
 {
@@ -224,4 +258,52 @@ TEST_F(XPropSheetTest, TabbedSheetShowsCloseUntilAPageChangesAndLocksReadOnlyPag
     EXPECT_FALSE(m_pages[0]->IsModified());
     EXPECT_EQ(m_pages[0]->loads, loads) << "an inactive page reloads at its activation";
     EXPECT_TRUE(m_pages[0]->IsRefreshPending());
+}
+
+TEST_F(XPropSheetTest, GrowingTabbedSheetWithHeaderFooterAndIconsIsEnlarged)
+{
+    auto& resources = mfcx::CIconResources::Default();
+    resources.Add(kSheetIconId, true,
+                  mfcx_test::MakeIconFile(1, {{16, 16, 1, 32, mfcx_test::MakeDiscImage(16, 0xFF2080D0u)},
+                                              {32, 32, 1, 32, mfcx_test::MakeDiscImage(32, 0xFF2080D0u)}}));
+    CInterestSubject_DisplayPalette_Dummy palette;
+    auto* framed = new CFramedSheet;
+    for (const wchar_t* caption : {L"Source", L"Charts", L"Import"}) {
+        m_pages.push_back(std::make_shared<CSamplePage>(caption, true));
+        m_pages.back()->tabIcon = m_pages.size() == 2 ? 0 : kSheetIconId;
+        framed->AddPage(m_pages.back());
+    }
+    framed->SetIcon(kSheetIconId);
+    auto* sheet = Make(false, true, framed);
+    ASSERT_EQ(sheet->GetPageCount(), 3);
+    ASSERT_NE(sheet->GetGrip(), nullptr);
+    EXPECT_EQ(sheet->GetIcons().GetIconCount(), 2u);
+    wxWindow* header = sheet->FindWindow(mfcx::sheetid::kHeader);
+    wxWindow* footer = sheet->FindWindow(mfcx::sheetid::kFooter);
+    ASSERT_TRUE(header && footer);
+    wxWindow* tabs = sheet->FindWindow(mfcx::sheetid::kTabs);
+    EXPECT_EQ(SheetRectOf(header).GetTop(), 0);
+    EXPECT_EQ(SheetRectOf(tabs).GetTop(), 7 + 36) << "the tabs below the header";
+    EXPECT_EQ(SheetRectOf(footer).GetTop(), SheetRectOf(tabs).GetBottom() + 2) << "one pixel below the tabs";
+    auto* book = dynamic_cast<wxBookCtrlBase*>(tabs);
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(book->GetPageImage(0), 0);
+    EXPECT_EQ(book->GetPageImage(1), wxNOT_FOUND) << "a page without an icon";
+    EXPECT_EQ(book->GetPageImage(2), 1) << "the index advances only for pages with an icon";
+    ASSERT_TRUE(SaveClientShot(sheet, "sheet-framed-initial.png"));
+
+    sheet->SetIcons(wxIconBundle());
+    palette.NotifyAll();
+    EXPECT_EQ(sheet->GetIcons().GetIconCount(), 2u) << "a palette change sets the icons again";
+
+    const wxSize client = sheet->GetClientSize();
+    const wxRect ok = SheetRectOf(sheet->FindWindow(mfcx::sheetid::kOk));
+    const wxRect foot = SheetRectOf(footer);
+    sheet->SetClientSize(client.x + 100, client.y + 60);
+    Pump(300);
+    EXPECT_EQ(SheetRectOf(sheet->FindWindow(mfcx::sheetid::kOk)), wxRect(ok.x + 100, ok.y + 60, ok.width, ok.height));
+    EXPECT_EQ(SheetRectOf(footer), wxRect(foot.x, foot.y + 60, foot.width + 100, foot.height));
+    EXPECT_EQ(SheetRectOf(header).width, client.x + 100);
+    ASSERT_TRUE(SaveClientShot(sheet, "sheet-framed-enlarged.png"));
+    resources.Remove(kSheetIconId, true);
 }

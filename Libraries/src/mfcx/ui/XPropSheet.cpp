@@ -142,6 +142,10 @@ bool CXPropPage::OnInitDialog()
             return RectOfWindow(control);
         },
         {m_templateSize.x, m_templateSize.y});
+    // Icon-only buttons show their caption as tooltip.
+    for (wxWindow* child : GetPanel()->GetChildren())
+        if (auto* button = dynamic_cast<wxButton*>(child); button && button->HasFlag(wxBU_NOTEXT))
+            button->SetToolTip(button->GetLabel());
     if (GivesUpDefaultButton()) {
         StripDefaultButton();
         if (CXPropSheet* sheet = GetSheet())
@@ -366,7 +370,7 @@ void CXPropSheet::FillTabIcons()
     wxBookCtrlBase* book = GetBookCtrl();
     if (!book || IsWizard())
         return;
-    auto* images = new wxImageList(16, 16, true, 32);
+    auto* images = new wxImageList(16, 16, false, 32); // the icons carry alpha
     std::vector<int> imageOf(m_pages.size(), -1);
     for (size_t i = 0; i < m_pages.size(); ++i) {
         const CIconHolder icon = m_pages[i]->GetTabIcon();
