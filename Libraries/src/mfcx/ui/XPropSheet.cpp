@@ -252,6 +252,19 @@ CXPropSheet::CXPropSheet(wxWindow* parent, bool deleteOnDestroy)
 
 CXPropSheet::~CXPropSheet()
 {
+    // The window's own destruction, after this part is gone, must not reach
+    // these handlers.
+    Unbind(EVT_MFCX_APP_MESSAGE, &CXPropSheet::OnAppMessage, this);
+    Unbind(wxEVT_BUTTON, &CXPropSheet::OnButton, this);
+    Unbind(wxEVT_CLOSE_WINDOW, &CXPropSheet::OnCloseEvent, this);
+    Unbind(wxEVT_CHAR_HOOK, &CXPropSheet::OnCharHook, this);
+    Unbind(wxEVT_SIZE, &CXPropSheet::OnSizeEvent, this);
+    Unbind(wxEVT_ACTIVATE, &CXPropSheet::OnActivateEvent, this);
+    Unbind(wxEVT_DESTROY, &CXPropSheet::OnDestroyEvent, this);
+    if (wxBookCtrlBase* book = GetBookCtrl(); book && !m_destroyed) {
+        book->Unbind(wxEVT_NOTEBOOK_PAGE_CHANGING, &CXPropSheet::OnPageChanging, this);
+        book->Unbind(wxEVT_NOTEBOOK_PAGE_CHANGED, &CXPropSheet::OnPageChanged, this);
+    }
     if (m_registered)
         if (auto* subject = qvx::CurrentDisplayPaletteSubject())
             subject->Unregister(this);
