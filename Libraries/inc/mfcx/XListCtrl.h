@@ -1,0 +1,148 @@
+// The report list of the wizard pages and its header. The list draws its
+// rows itself, in system colours, with check boxes and small images, shortens
+// cell texts with "...", scales its columns to the room it has, can look
+// read-only, and tells its owner (with a queued message) when the user asks
+// to edit a cell and when an open edit must end. Its rules are those of
+// ListCtrlRules.h; the header keeps minimum and maximum column widths.
+#pragma once
+
+#include <mfcx/ListCtrlRules.h>
+
+#include <wx/headerctrl.h>
+#include <wx/imaglist.h>
+#include <wx/scrolwin.h>
+
+#include <string>
+#include <vector>
+
+namespace mfcx {
+
+// The message that sets a column's width (LVM_SETCOLUMNWIDTH), queued to the
+// list by its header.
+constexpr uint32_t kMsgSetColumnWidth = 0x101E;
+
+class CXListCtrl;
+
+class CXHeaderCtrl : public wxHeaderCtrl {
+public:
+    CXHeaderCtrl(CXListCtrl* list, wxWindowID id);
+
+    void SetColumnLimits(int column, int minimum, int maximum) { m_limits.Set(column, minimum, maximum); }
+    const CColumnLimits& GetLimits() const { return m_limits; }
+
+    // The list's columns as the header shows them.
+    void SetColumns(std::vector<wxHeaderColumnSimple> columns);
+    void SetColumnWidth(int column, int width);
+    int GetColumnWidth(int column) const;
+    std::vector<int> GetColumnWidths() const;
+    int GetColumnFormat(int column) const;
+
+    const wxHeaderColumn& GetColumn(unsigned int idx) const override { return m_columns[idx]; }
+
+private:
+    void OnResizing(wxHeaderCtrlEvent& event);
+    void OnEndResize(wxHeaderCtrlEvent& event);
+    void OnOtherHeaderEvent(wxHeaderCtrlEvent& event);
+
+    CXListCtrl* m_list;
+    CColumnLimits m_limits;
+    std::vector<wxHeaderColumnSimple> m_columns;
+};
+
+class CXListCtrl : public wxWindow {
+public:
+    // With check boxes: a check box before each row's image.
+    static constexpr long kCheckBoxes = 0x0001;
+
+    CXListCtrl() = default;
+    ~CXListCtrl() override;
+    bool Create(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size, long listStyle = 0);
+
+    void AddColumns(const SColumnDescription* columns, int count);
+    void SetColumns(const SColumnRecord* records, int count);
+    int GetColumnCount() const;
+    int GetColumnWidth(int column) const;
+    void SetColumnWidth(int column, int width);
+    CXHeaderCtrl* GetHeaderCtrl() const { return m_header; }
+
+    // Rows: the item's texts per column, its small image and check.
+    int InsertItem(int index, const std::wstring& text, int image = -1);
+    void SetItemText(int item, int column, const std::wstring& text);
+    std::wstring GetItemText(int item, int column) const;
+    int GetItemCount() const { return int(m_items.size()); }
+    void SetCheck(int item, bool checked);
+    bool GetCheck(int item) const;
+    void SelectItem(int item, bool selected);
+    bool IsSelected(int item) const;
+    int GetSelectedCount() const;
+    void SetFocusedItem(int item) { m_focused = item; }
+    // Owned by the list: the small images and the state images (0 unchecked, 1 checked).
+    wxImageList& GetSmallImages() { return m_smallImages; }
+    wxImageList& GetStateImages() { return m_stateImages; }
+
+    void SetReadOnly(bool readOnly);
+    bool IsReadOnlyLook() const { return m_rules.readOnly; }
+    void SetStretchLastColumn(bool stretch) { m_stretchLastColumn = stretch; }
+    // The owner's cell editing: the message (0 none), the editing flag, the receiver.
+    void SetEditMessage(uint32_t message) { m_editMessage = message; m_rules.editMessage = message != 0; }
+    void SetEditing(bool editing) { m_rules.editing = editing; }
+    void SetNotifyWindow(wxWindow* window) { m_notify = window; }
+    const CListClickRules& GetClickRules() const { return m_rules; }
+
+    // The row's height and the parts of a row (body coordinates).
+    int RowHeight() const;
+    wxRect RowRect(int item) const;
+    wxRect CheckBoxRect(int item) const;
+    wxRect IconRect(int item) const;
+    wxRect LabelRect(int item) const;
+    // The item and column under a body point.
+    std::pair<int, std::optional<int>> HitTestCell(const wxPoint& point) const;
+
+    // A left click on the body as the user makes it (also what the mouse does).
+    void ClickAt(const wxPoint& point, bool shiftOrCtrl, double timeMs);
+    // A key of the list.
+    void PressKey(int keyCode);
+
+    wxWindow* GetBody() const { return m_body; }
+
+protected:
+    virtual void DrawItem(wxDC& dc, int item);
+    virtual void DrawCellText(wxDC& dc, const wxRect& rect, int item, int column, int format);
+    virtual void DrawItemImage(wxDC& dc, const wxRect& rect, int item, bool blended);
+    virtual void DrawStateImage(wxDC& dc, const wxRect& rect, int item);
+
+private:
+    friend class CXHeaderCtrl;
+    struct SItem {
+        std::vector<std::wstring> texts;
+        int image = -1;
+        bool checked = false;
+        bool selected = false;
+    };
+    void PostEdit(uintptr_t wParam, intptr_t lParam);
+    void EndEditForEvent();
+    void LayOutChildren();
+    void StretchLast();
+    void OnPaintBody(wxPaintEvent& event);
+    void OnBodyLeftDown(wxMouseEvent& event);
+    void OnBodyLeftDouble(wxMouseEvent& event);
+    void OnBodyRightDown(wxMouseEvent& event);
+    void OnBodyKey(wxKeyEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnScroll(wxScrollWinEvent& event);
+    void OnAppMessage(wxCommandEvent& event);
+
+    CXHeaderCtrl* m_header = nullptr;
+    wxScrolled<wxWindow>* m_body = nullptr;
+    wxImageList m_smallImages{16, 16, true, 4};
+    wxImageList m_stateImages{16, 16, true, 2};
+    std::vector<SItem> m_items;
+    CListClickRules m_rules;
+    uint32_t m_editMessage = 0;
+    wxWindow* m_notify = nullptr;
+    bool m_stretchLastColumn = false;
+    bool m_checkBoxes = false;
+    int m_focused = -1;
+};
+
+} // namespace mfcx

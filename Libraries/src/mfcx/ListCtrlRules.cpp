@@ -1,0 +1,190 @@
+#include <mfcx/ListCtrlRules.h>
+
+#include <algorithm>
+#include <numeric>
+
+namespace mfcx {
+
+int ColumnFormatOfAlignment(int alignment)
+{
+    if (alignment == 1)
+        return kColumnCentre;
+    if (alignment == 2)
+        return kColumnRight;
+    return kColumnLeft;
+}
+
+std::vector<SColumnRecord> ColumnRecordsOf(const std::vector<SColumnDescription>& descriptions)
+{
+    std::vector<SColumnRecord> records;
+    records.reserve(descriptions.size());
+    for (size_t i = 0; i < descriptions.size(); ++i) {
+        const auto& d = descriptions[i];
+        records.push_back({int(i), d.title, ColumnFormatOfAlignment(d.alignment), d.width, -1, -1});
+    }
+    return records;
+}
+
+int ColumnRoom(int windowWidth, int scrollBarWidth, int count, int borderWidth)
+{
+    return windowWidth - scrollBarWidth - count * 2 * borderWidth;
+}
+
+std::vector<int> ScaleColumnWidths(const std::vector<int>& widths, int room)
+{
+    const int64_t total = std::accumulate(widths.begin(), widths.end(), int64_t(0));
+    if (total <= 0)
+        return widths; // nothing to scale by
+    const int64_t scale = std::max<int64_t>(room, total);
+    std::vector<int> scaled;
+    scaled.reserve(widths.size());
+    for (const int w : widths)
+        scaled.push_back(int(int64_t(w) * scale / total));
+    return scaled;
+}
+
+void CColumnLimits::Set(int column, int minimum, int maximum)
+{
+    if (column < 0)
+        return;
+    if (size_t(column) >= m_min.size()) {
+        m_min.resize(size_t(column) + 1, 0);
+        m_max.resize(size_t(column) + 1, 0);
+    }
+    m_min[size_t(column)] = minimum;
+    m_max[size_t(column)] = maximum;
+}
+
+int CColumnLimits::Minimum(int column) const
+{
+    return column >= 0 && size_t(column) < m_min.size() ? m_min[size_t(column)] : -1;
+}
+
+int CColumnLimits::Maximum(int column) const
+{
+    return column >= 0 && size_t(column) < m_max.size() ? m_max[size_t(column)] : -1;
+}
+
+std::optional<int> CColumnLimits::Clamp(int column, int width) const
+{
+    const int maximum = Maximum(column);
+    const int minimum = Minimum(column);
+    if (maximum >= 0 && width > maximum)
+        return maximum;
+    if (minimum >= 0 && width < minimum)
+        return minimum;
+    return std::nullopt;
+}
+
+int CellTextRoom(int cellWidth, int format)
+{
+    if (format == kColumnRight)
+        return cellWidth - cellWidth / 10 - 4;
+    return cellWidth - 4;
+}
+
+SCellText ShortenCellText(const std::wstring& text, int cellWidth, int format, const CellMeasure& measure)
+{
+    const int room = CellTextRoom(cellWidth, format);
+    if (measure(text) <= room)
+        return {text, format, false};
+    const int ellipsis = measure(L"...");
+    std::wstring shown = text;
+    while (shown.size() >= 2 && measure(shown) > room - ellipsis)
+        shown.pop_back();
+    return {shown + L"...", kColumnLeft, true};
+}
+
+std::optional<int> HitTestColumn(int x, int labelLeft, int labelRight, const std::vector<int>& widths)
+{
+    if (x <= labelLeft)
+        return std::nullopt;
+    if (x < labelRight)
+        return 0;
+    int right = labelRight;
+    for (size_t c = 1; c < widths.size(); ++c) {
+        right += widths[c];
+        if (x < right)
+            return int(c);
+    }
+    return std::nullopt;
+}
+
+std::optional<int> StretchLastColumn(int clientWidth, const std::vector<int>& widths)
+{
+    if (widths.empty())
+        return std::nullopt;
+    const int others = std::accumulate(widths.begin(), widths.end() - 1, 0);
+    const int width = std::max(1, clientWidth - others - 1);
+    if (width == widths.back())
+        return std::nullopt;
+    return width;
+}
+
+CListClickRules::SOutcome CListClickRules::LeftClick(const SClick& click)
+{
+    if (editing) {
+        m_lastClick = click.timeMs;
+        if (click.onListItself && editMessage)
+            return {EAction::Swallow, std::pair<uintptr_t, intptr_t>{kEditEndOutside, 0}};
+        return {EAction::Swallow, std::nullopt};
+    }
+    if (readOnly)
+        return {EAction::Swallow, std::nullopt};
+    if (checkBoxes && ownerDrawn && click.item && click.onCheckBox)
+        return {EAction::ToggleCheck, std::nullopt};
+    const bool onCell = click.item && click.column;
+    if (click.shiftOrCtrl || !onCell || !click.rowSelected) {
+        if (!(click.shiftOrCtrl && !onCell))
+            m_lastClick = click.timeMs;
+        if (ownerDrawn && !onCell && !click.shiftOrCtrl)
+            return {EAction::ClearSelection, std::nullopt};
+        return {EAction::Default, std::nullopt};
+    }
+    const std::optional<double> previous = m_lastClick;
+    m_lastClick = click.timeMs;
+    if (!editMessage)
+        return {EAction::Default, std::nullopt};
+    const bool slow = !previous || click.timeMs - *previous > doubleClickMs;
+    if (click.selectedCount == 1 && slow && click.selectedRow == click.item) {
+        m_editItem = *click.item;
+        m_editColumn = *click.column;
+        return {EAction::Swallow, std::pair<uintptr_t, intptr_t>{EditRequest(m_editColumn), m_editItem}};
+    }
+    m_editItem = -1;
+    m_editColumn = -1;
+    return {EAction::Default, std::nullopt};
+}
+
+CListClickRules::SOutcome CListClickRules::LeftDoubleClick() const
+{
+    return {readOnly ? EAction::Swallow : EAction::Default, std::nullopt};
+}
+
+CListClickRules::SOutcome CListClickRules::RightClick(bool onListItself) const
+{
+    if (editing) {
+        if (onListItself && editMessage)
+            return {EAction::Swallow, std::pair<uintptr_t, intptr_t>{kEditEndOutside, 0}};
+        return {EAction::Swallow, std::nullopt};
+    }
+    return {EAction::Default, std::nullopt};
+}
+
+CListClickRules::SOutcome CListClickRules::KeyDown(bool isTabShiftOrCtrl, bool isSpace) const
+{
+    if (isTabShiftOrCtrl)
+        return {EAction::Default, std::nullopt};
+    if (isSpace && readOnly)
+        return {EAction::Swallow, std::nullopt};
+    return EndEditEvent();
+}
+
+CListClickRules::SOutcome CListClickRules::EndEditEvent() const
+{
+    if (EditOpen())
+        return {EAction::Default, std::pair<uintptr_t, intptr_t>{kEditEnd, 0}};
+    return {EAction::Default, std::nullopt};
+}
+
+} // namespace mfcx

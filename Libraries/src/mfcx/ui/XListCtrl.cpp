@@ -1,0 +1,561 @@
+#include <mfcx/XListCtrl.h>
+
+#include <mfcx/XPropSheet.h>
+
+#include <wx/dcbuffer.h>
+#include <wx/renderer.h>
+#include <wx/settings.h>
+
+#include <algorithm>
+
+namespace mfcx {
+
+namespace {
+
+constexpr int kImageSize = 16;
+
+wxAlignment AlignmentOfFormat(int format)
+{
+    if (format == kColumnRight)
+        return wxALIGN_RIGHT;
+    if (format == kColumnCentre)
+        return wxALIGN_CENTRE;
+    return wxALIGN_LEFT;
+}
+
+int FormatOfAlignment(wxAlignment alignment)
+{
+    if (alignment == wxALIGN_RIGHT)
+        return kColumnRight;
+    if (alignment == wxALIGN_CENTRE || alignment == wxALIGN_CENTRE_HORIZONTAL)
+        return kColumnCentre;
+    return kColumnLeft;
+}
+
+wxColour SystemColour(wxSystemColour colour)
+{
+    return wxSystemSettings::GetColour(colour);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- header
+
+CXHeaderCtrl::CXHeaderCtrl(CXListCtrl* list, wxWindowID id)
+    : wxHeaderCtrl(list, id, wxDefaultPosition, wxDefaultSize, wxHD_DEFAULT_STYLE & ~wxHD_ALLOW_REORDER),
+      m_list(list)
+{
+    Bind(wxEVT_HEADER_RESIZING, &CXHeaderCtrl::OnResizing, this);
+    Bind(wxEVT_HEADER_END_RESIZE, &CXHeaderCtrl::OnEndResize, this);
+    Bind(wxEVT_HEADER_BEGIN_RESIZE, &CXHeaderCtrl::OnOtherHeaderEvent, this);
+    Bind(wxEVT_HEADER_SEPARATOR_DCLICK, &CXHeaderCtrl::OnOtherHeaderEvent, this);
+    Bind(wxEVT_HEADER_CLICK, &CXHeaderCtrl::OnOtherHeaderEvent, this);
+}
+
+void CXHeaderCtrl::SetColumns(std::vector<wxHeaderColumnSimple> columns)
+{
+    m_columns = std::move(columns);
+    SetColumnCount(unsigned(m_columns.size()));
+}
+
+void CXHeaderCtrl::SetColumnWidth(int column, int width)
+{
+    if (column < 0 || size_t(column) >= m_columns.size())
+        return;
+    m_columns[size_t(column)].SetWidth(std::max(0, width));
+    UpdateColumn(unsigned(column));
+}
+
+int CXHeaderCtrl::GetColumnWidth(int column) const
+{
+    return column >= 0 && size_t(column) < m_columns.size() ? m_columns[size_t(column)].GetWidth() : 0;
+}
+
+std::vector<int> CXHeaderCtrl::GetColumnWidths() const
+{
+    std::vector<int> widths;
+    for (const auto& c : m_columns)
+        widths.push_back(c.GetWidth());
+    return widths;
+}
+
+int CXHeaderCtrl::GetColumnFormat(int column) const
+{
+    return column >= 0 && size_t(column) < m_columns.size()
+               ? FormatOfAlignment(m_columns[size_t(column)].GetAlignment())
+               : kColumnLeft;
+}
+
+void CXHeaderCtrl::OnResizing(wxHeaderCtrlEvent& event)
+{
+    SetColumnWidth(event.GetColumn(), event.GetWidth());
+    m_list->m_body->Refresh();
+}
+
+void CXHeaderCtrl::OnEndResize(wxHeaderCtrlEvent& event)
+{
+    SetColumnWidth(event.GetColumn(), event.GetWidth());
+    if (const std::optional<int> width = m_limits.Clamp(event.GetColumn(), event.GetWidth()))
+        PostAppMessage(m_list, kMsgSetColumnWidth, uintptr_t(event.GetColumn()), *width);
+    m_list->m_body->Refresh();
+}
+
+void CXHeaderCtrl::OnOtherHeaderEvent(wxHeaderCtrlEvent& event)
+{
+    m_list->EndEditForEvent();
+    event.Skip();
+}
+
+// ---------------------------------------------------------------- list
+
+CXListCtrl::~CXListCtrl() = default;
+
+bool CXListCtrl::Create(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size, long listStyle)
+{
+    if (!wxWindow::Create(parent, id, position, size, wxBORDER_THEME))
+        return false;
+    m_checkBoxes = (listStyle & kCheckBoxes) != 0;
+    m_rules.checkBoxes = m_checkBoxes;
+    m_rules.doubleClickMs = std::max(1, wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC, this));
+    m_header = new CXHeaderCtrl(this, wxID_ANY);
+    m_body = new wxScrolled<wxWindow>(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL | wxWANTS_CHARS);
+    m_body->SetBackgroundStyle(wxBG_STYLE_PAINT);
+    m_body->SetScrollRate(0, RowHeight());
+    m_body->Bind(wxEVT_PAINT, &CXListCtrl::OnPaintBody, this);
+    m_body->Bind(wxEVT_LEFT_DOWN, &CXListCtrl::OnBodyLeftDown, this);
+    m_body->Bind(wxEVT_LEFT_DCLICK, &CXListCtrl::OnBodyLeftDouble, this);
+    m_body->Bind(wxEVT_RIGHT_DOWN, &CXListCtrl::OnBodyRightDown, this);
+    m_body->Bind(wxEVT_KEY_DOWN, &CXListCtrl::OnBodyKey, this);
+    m_body->Bind(wxEVT_SCROLLWIN_THUMBTRACK, &CXListCtrl::OnScroll, this);
+    m_body->Bind(wxEVT_SCROLLWIN_LINEUP, &CXListCtrl::OnScroll, this);
+    m_body->Bind(wxEVT_SCROLLWIN_LINEDOWN, &CXListCtrl::OnScroll, this);
+    m_body->Bind(wxEVT_SCROLLWIN_PAGEUP, &CXListCtrl::OnScroll, this);
+    m_body->Bind(wxEVT_SCROLLWIN_PAGEDOWN, &CXListCtrl::OnScroll, this);
+    Bind(wxEVT_SIZE, &CXListCtrl::OnSize, this);
+    Bind(EVT_MFCX_APP_MESSAGE, &CXListCtrl::OnAppMessage, this);
+    SetReadOnly(false);
+    LayOutChildren();
+    return true;
+}
+
+void CXListCtrl::AddColumns(const SColumnDescription* columns, int count)
+{
+    const auto records = ColumnRecordsOf(std::vector<SColumnDescription>(columns, columns + std::max(0, count)));
+    SetColumns(records.data(), int(records.size()));
+}
+
+void CXListCtrl::SetColumns(const SColumnRecord* records, int count)
+{
+    count = std::max(0, count);
+    std::vector<int> widths;
+    for (int j = 0; j < count; ++j)
+        widths.push_back(records[j].width);
+    const int scrollBar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
+    const int border = std::max(0, wxSystemSettings::GetMetric(wxSYS_BORDER_X, this));
+    const std::vector<int> scaled = ScaleColumnWidths(widths, ColumnRoom(GetSize().x, scrollBar, count, border));
+    std::vector<wxHeaderColumnSimple> columns;
+    for (int j = 0; j < count; ++j) {
+        m_header->SetColumnLimits(j, records[j].minWidth, records[j].maxWidth);
+        columns.emplace_back(records[j].title, scaled[size_t(j)], AlignmentOfFormat(records[j].format));
+    }
+    // Columns past count go; texts keep their places by column.
+    m_header->SetColumns(std::move(columns));
+    for (auto& item : m_items)
+        item.texts.resize(size_t(std::max(1, count)));
+    m_body->Refresh();
+}
+
+int CXListCtrl::GetColumnCount() const
+{
+    return int(m_header->GetColumnCount());
+}
+
+int CXListCtrl::GetColumnWidth(int column) const
+{
+    return m_header->GetColumnWidth(column);
+}
+
+void CXListCtrl::SetColumnWidth(int column, int width)
+{
+    m_header->SetColumnWidth(column, width);
+    m_body->Refresh();
+}
+
+int CXListCtrl::InsertItem(int index, const std::wstring& text, int image)
+{
+    index = std::clamp(index, 0, int(m_items.size()));
+    SItem item;
+    item.texts.resize(size_t(std::max(1, GetColumnCount())));
+    item.texts[0] = text;
+    item.image = image;
+    m_items.insert(m_items.begin() + index, std::move(item));
+    m_body->SetVirtualSize(-1, int(m_items.size()) * RowHeight());
+    m_body->Refresh();
+    return index;
+}
+
+void CXListCtrl::SetItemText(int item, int column, const std::wstring& text)
+{
+    if (item < 0 || size_t(item) >= m_items.size() || column < 0)
+        return;
+    auto& texts = m_items[size_t(item)].texts;
+    if (size_t(column) >= texts.size())
+        texts.resize(size_t(column) + 1);
+    texts[size_t(column)] = text;
+    m_body->Refresh();
+}
+
+std::wstring CXListCtrl::GetItemText(int item, int column) const
+{
+    if (item < 0 || size_t(item) >= m_items.size() || column < 0)
+        return {};
+    const auto& texts = m_items[size_t(item)].texts;
+    return size_t(column) < texts.size() ? texts[size_t(column)] : std::wstring();
+}
+
+void CXListCtrl::SetCheck(int item, bool checked)
+{
+    if (item >= 0 && size_t(item) < m_items.size()) {
+        m_items[size_t(item)].checked = checked;
+        m_body->RefreshRect(RowRect(item));
+    }
+}
+
+bool CXListCtrl::GetCheck(int item) const
+{
+    return item >= 0 && size_t(item) < m_items.size() && m_items[size_t(item)].checked;
+}
+
+void CXListCtrl::SelectItem(int item, bool selected)
+{
+    if (item >= 0 && size_t(item) < m_items.size()) {
+        m_items[size_t(item)].selected = selected;
+        if (selected)
+            m_focused = item;
+        m_body->Refresh();
+    }
+}
+
+bool CXListCtrl::IsSelected(int item) const
+{
+    return item >= 0 && size_t(item) < m_items.size() && m_items[size_t(item)].selected;
+}
+
+int CXListCtrl::GetSelectedCount() const
+{
+    return int(std::count_if(m_items.begin(), m_items.end(), [](const SItem& i) { return i.selected; }));
+}
+
+void CXListCtrl::SetReadOnly(bool readOnly)
+{
+    m_rules.readOnly = readOnly;
+    const wxColour background = SystemColour(readOnly ? wxSYS_COLOUR_BTNFACE : wxSYS_COLOUR_WINDOW);
+    SetBackgroundColour(background);
+    if (m_body) {
+        m_body->SetBackgroundColour(background);
+        m_body->Refresh();
+    }
+}
+
+int CXListCtrl::RowHeight() const
+{
+    return std::max(kImageSize + 2, GetCharHeight() + 4);
+}
+
+wxRect CXListCtrl::RowRect(int item) const
+{
+    int width = 0;
+    for (const int w : m_header->GetColumnWidths())
+        width += w;
+    return {0, item * RowHeight(), std::max(width, m_body->GetClientSize().x), RowHeight()};
+}
+
+wxRect CXListCtrl::CheckBoxRect(int item) const
+{
+    const wxRect row = RowRect(item);
+    if (!m_checkBoxes)
+        return {row.x, row.y, 0, 0};
+    return {row.x + 4, row.y + 1, kImageSize, row.height - 1};
+}
+
+wxRect CXListCtrl::IconRect(int item) const
+{
+    const wxRect row = RowRect(item);
+    const int left = m_checkBoxes ? CheckBoxRect(item).GetRight() + 1 + 2 : row.x + 2;
+    const int width = m_smallImages.GetImageCount() > 0 ? kImageSize : 0;
+    return {left, row.y, width, row.height};
+}
+
+wxRect CXListCtrl::LabelRect(int item) const
+{
+    const wxRect row = RowRect(item);
+    const wxRect icon = IconRect(item);
+    const int left = icon.x + icon.width + (icon.width ? 2 : 0);
+    const int right = std::max(left, row.x + GetColumnWidth(0));
+    return {left, row.y, right - left, row.height};
+}
+
+std::pair<int, std::optional<int>> CXListCtrl::HitTestCell(const wxPoint& point) const
+{
+    const int item = point.y / RowHeight();
+    if (point.y < 0 || item >= int(m_items.size()))
+        return {-1, std::nullopt};
+    const wxRect label = LabelRect(item);
+    return {item, HitTestColumn(point.x, label.x, label.x + label.width, m_header->GetColumnWidths())};
+}
+
+void CXListCtrl::PostEdit(uintptr_t wParam, intptr_t lParam)
+{
+    if (m_editMessage)
+        PostAppMessage(m_notify ? m_notify : GetParent(), m_editMessage, wParam, lParam);
+}
+
+void CXListCtrl::EndEditForEvent()
+{
+    if (const auto outcome = m_rules.EndEditEvent(); outcome.post)
+        PostEdit(outcome.post->first, outcome.post->second);
+}
+
+void CXListCtrl::ClickAt(const wxPoint& point, bool shiftOrCtrl, double timeMs)
+{
+    using A = CListClickRules::EAction;
+    const auto [item, column] = HitTestCell(point);
+    CListClickRules::SClick click;
+    click.timeMs = timeMs;
+    click.shiftOrCtrl = shiftOrCtrl;
+    if (item >= 0)
+        click.item = item;
+    click.column = column;
+    click.rowSelected = IsSelected(item);
+    click.selectedCount = GetSelectedCount();
+    for (int i = 0; i < GetItemCount(); ++i)
+        if (IsSelected(i)) {
+            click.selectedRow = i;
+            break;
+        }
+    click.onCheckBox = item >= 0 && CheckBoxRect(item).Contains(point);
+    const auto outcome = m_rules.LeftClick(click);
+    if (outcome.post)
+        PostEdit(outcome.post->first, outcome.post->second);
+    switch (outcome.action) {
+    case A::Swallow:
+        return;
+    case A::ToggleCheck:
+        SetCheck(item, !GetCheck(item));
+        return;
+    case A::ClearSelection:
+        for (auto& i : m_items)
+            i.selected = false;
+        m_body->Refresh();
+        return;
+    case A::Default:
+        break;
+    }
+    // The default way: a plain click selects the row alone, Shift or Ctrl adds it.
+    if (item < 0)
+        return;
+    if (!shiftOrCtrl)
+        for (auto& i : m_items)
+            i.selected = false;
+    SelectItem(item, shiftOrCtrl ? !IsSelected(item) : true);
+}
+
+void CXListCtrl::PressKey(int keyCode)
+{
+    const bool tabShiftOrCtrl = keyCode == WXK_TAB || keyCode == WXK_SHIFT || keyCode == WXK_CONTROL;
+    const auto outcome = m_rules.KeyDown(tabShiftOrCtrl, keyCode == WXK_SPACE);
+    if (outcome.post)
+        PostEdit(outcome.post->first, outcome.post->second);
+    if (outcome.action == CListClickRules::EAction::Swallow)
+        return;
+    if (keyCode == WXK_SPACE && m_checkBoxes && m_focused >= 0)
+        SetCheck(m_focused, !GetCheck(m_focused));
+    else if ((keyCode == WXK_DOWN || keyCode == WXK_UP) && !m_items.empty()) {
+        const int next = std::clamp(m_focused + (keyCode == WXK_DOWN ? 1 : -1), 0, GetItemCount() - 1);
+        for (auto& i : m_items)
+            i.selected = false;
+        SelectItem(next, true);
+    }
+}
+
+void CXListCtrl::DrawItem(wxDC& dc, int item)
+{
+    const SItem& row = m_items[size_t(item)];
+    const bool focus = m_body->HasFocus();
+    wxColour text, background;
+    bool blended = false;
+    if (!IsEnabled()) {
+        text = SystemColour(wxSYS_COLOUR_GRAYTEXT);
+        background = SystemColour(wxSYS_COLOUR_BTNFACE);
+        blended = true;
+    } else if (!row.selected) {
+        text = SystemColour(wxSYS_COLOUR_WINDOWTEXT);
+        background = SystemColour(m_rules.readOnly ? wxSYS_COLOUR_BTNFACE : wxSYS_COLOUR_WINDOW);
+    } else if (focus) {
+        text = SystemColour(m_rules.readOnly ? wxSYS_COLOUR_GRAYTEXT : wxSYS_COLOUR_HIGHLIGHTTEXT);
+        background = SystemColour(wxSYS_COLOUR_HIGHLIGHT);
+        blended = true;
+    } else {
+        text = SystemColour(wxSYS_COLOUR_WINDOWTEXT);
+        background = SystemColour(wxSYS_COLOUR_BTNFACE);
+    }
+    const wxRect rowRect = RowRect(item);
+    dc.SetBrush(wxBrush(background));
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.DrawRectangle(rowRect);
+    dc.SetTextForeground(text);
+    dc.SetTextBackground(background);
+    if (m_checkBoxes)
+        DrawStateImage(dc, CheckBoxRect(item), item);
+    DrawItemImage(dc, IconRect(item), item, blended);
+    const wxRect label = LabelRect(item);
+    DrawCellText(dc, label, item, 0, kColumnLeft);
+    int left = label.GetRight() + 1;
+    for (int c = 1; c < GetColumnCount(); ++c) {
+        const wxRect cell(left, rowRect.y, GetColumnWidth(c), rowRect.height);
+        DrawCellText(dc, cell, item, c, m_header->GetColumnFormat(c));
+        left += cell.width;
+    }
+    if (item == m_focused && focus) {
+        const wxRect focusRect(label.x, label.y, rowRect.GetRight() - label.x + 1, label.height);
+        wxRendererNative::Get().DrawFocusRect(m_body, dc, focusRect);
+    }
+}
+
+void CXListCtrl::DrawCellText(wxDC& dc, const wxRect& rect, int item, int column, int format)
+{
+    const SCellText cell =
+        ShortenCellText(GetItemText(item, column), rect.width, format, [&dc](const std::wstring& t) {
+            return dc.GetTextExtent(t).x;
+        });
+    wxDCClipper clip(dc, rect);
+    dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
+    const int y = rect.y + 1;
+    const int width = dc.GetTextExtent(cell.text).x;
+    int x = rect.x + 2;
+    if (cell.format == kColumnRight)
+        x = std::max(0, rect.GetRight() + 1 - dc.GetCharWidth() - 1 - width);
+    else if (cell.format == kColumnCentre)
+        x = rect.x + (rect.width - width) / 2;
+    dc.DrawText(cell.text, x, y);
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+}
+
+void CXListCtrl::DrawItemImage(wxDC& dc, const wxRect& rect, int item, bool blended)
+{
+    const int image = m_items[size_t(item)].image;
+    if (image < 0 || image >= m_smallImages.GetImageCount() || rect.width == 0)
+        return;
+    wxBitmap bitmap = m_smallImages.GetBitmap(image);
+    if (blended) {
+        // Half way to the highlight, as the system blends a selected image.
+        wxImage picture = bitmap.ConvertToImage();
+        const wxColour highlight = SystemColour(wxSYS_COLOUR_HIGHLIGHT);
+        for (int y = 0; y < picture.GetHeight(); ++y)
+            for (int x = 0; x < picture.GetWidth(); ++x)
+                picture.SetRGB(x, y, (picture.GetRed(x, y) + highlight.Red()) / 2,
+                               (picture.GetGreen(x, y) + highlight.Green()) / 2,
+                               (picture.GetBlue(x, y) + highlight.Blue()) / 2);
+        bitmap = wxBitmap(picture);
+    }
+    dc.DrawBitmap(bitmap, rect.x, rect.y + (rect.height - kImageSize) / 2, true);
+}
+
+void CXListCtrl::DrawStateImage(wxDC& dc, const wxRect& rect, int item)
+{
+    const int image = GetCheck(item) ? 1 : 0;
+    if (image < m_stateImages.GetImageCount()) {
+        dc.DrawBitmap(m_stateImages.GetBitmap(image), rect.x, rect.y, true);
+        return;
+    }
+    // No state images of the owner's: the toolkit's check box.
+    int flags = GetCheck(item) ? int(wxCONTROL_CHECKED) : 0;
+    if (!IsEnabled())
+        flags |= wxCONTROL_DISABLED;
+    wxRendererNative::Get().DrawCheckBox(m_body, dc, wxRect(rect.x, rect.y, kImageSize, kImageSize), flags);
+}
+
+void CXListCtrl::OnPaintBody(wxPaintEvent&)
+{
+    wxAutoBufferedPaintDC dc(m_body);
+    m_body->DoPrepareDC(dc);
+    dc.SetFont(GetFont());
+    dc.SetBackground(wxBrush(m_body->GetBackgroundColour()));
+    dc.Clear();
+    for (int item = 0; item < GetItemCount(); ++item)
+        DrawItem(dc, item);
+}
+
+void CXListCtrl::OnBodyLeftDown(wxMouseEvent& event)
+{
+    m_body->SetFocus();
+    const wxPoint point = m_body->CalcUnscrolledPosition(event.GetPosition());
+    ClickAt(point, event.ShiftDown() || event.ControlDown(), double(wxGetLocalTimeMillis().GetValue()));
+}
+
+void CXListCtrl::OnBodyLeftDouble(wxMouseEvent& event)
+{
+    if (m_rules.LeftDoubleClick().action == CListClickRules::EAction::Default)
+        event.Skip();
+}
+
+void CXListCtrl::OnBodyRightDown(wxMouseEvent& event)
+{
+    const auto outcome = m_rules.RightClick(true);
+    if (outcome.post)
+        PostEdit(outcome.post->first, outcome.post->second);
+    if (outcome.action == CListClickRules::EAction::Default)
+        event.Skip();
+}
+
+void CXListCtrl::OnBodyKey(wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    if (key == WXK_TAB) {
+        event.Skip();
+        return;
+    }
+    PressKey(key);
+}
+
+void CXListCtrl::OnScroll(wxScrollWinEvent& event)
+{
+    EndEditForEvent();
+    event.Skip();
+}
+
+void CXListCtrl::LayOutChildren()
+{
+    if (!m_header)
+        return;
+    const wxSize client = GetClientSize();
+    const int headerHeight = m_header->GetBestSize().y;
+    m_header->SetSize(0, 0, client.x, headerHeight);
+    m_body->SetSize(0, headerHeight, client.x, std::max(0, client.y - headerHeight));
+}
+
+void CXListCtrl::StretchLast()
+{
+    if (!m_stretchLastColumn || !m_header || GetColumnCount() == 0)
+        return;
+    if (const std::optional<int> width = StretchLastColumn(m_body->GetClientSize().x, m_header->GetColumnWidths()))
+        SetColumnWidth(GetColumnCount() - 1, *width);
+}
+
+void CXListCtrl::OnSize(wxSizeEvent& event)
+{
+    EndEditForEvent();
+    LayOutChildren();
+    StretchLast();
+    event.Skip();
+}
+
+void CXListCtrl::OnAppMessage(wxCommandEvent& event)
+{
+    if (uint32_t(event.GetId()) == kMsgSetColumnWidth)
+        SetColumnWidth(int(event.GetExtraLong()), event.GetInt());
+    else
+        event.Skip();
+}
+
+} // namespace mfcx

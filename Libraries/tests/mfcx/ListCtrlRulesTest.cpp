@@ -1,0 +1,168 @@
+#include <mfcx/ListCtrlRules.h>
+
+#include <gtest/gtest.h>
+
+using namespace mfcx;
+
+TEST(ListCtrlRules, ColumnsGrowInProportionToTheRoomAndNeverShrink)
+{
+    struct {
+        std::vector<int> widths;
+        int room;
+        std::vector<int> scaled;
+    } const cases[] = {
+        {{100, 50, 50}, 400, {200, 100, 100}},
+        {{100, 50, 50}, 150, {100, 50, 50}},
+        {{100, 50, 50}, 200, {100, 50, 50}},
+        {{10, 20}, 100, {33, 66}},      // integer arithmetic
+        {{0, 0, 0}, 400, {0, 0, 0}},    // widths adding up to 0: kept, no division
+        {{}, 400, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ScaleColumnWidths(c.widths, c.room), c.scaled);
+    EXPECT_EQ(ColumnRoom(420, 16, 2, 1), 400);
+}
+
+TEST(ListCtrlRules, DescriptionsBecomeRecordsByPosition)
+{
+    const auto records = ColumnRecordsOf({{L"Name", 0, 100}, {L"Scale", 2, 50}, {L"Edition", 1, 40}, {L"X", 7, 5}});
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[1].id, 1);
+    EXPECT_EQ(records[0].format, kColumnLeft);
+    EXPECT_EQ(records[1].format, kColumnRight);
+    EXPECT_EQ(records[2].format, kColumnCentre);
+    EXPECT_EQ(records[3].format, kColumnLeft);
+    EXPECT_EQ(records[3].minWidth, -1);
+    EXPECT_EQ(records[3].maxWidth, -1);
+}
+
+TEST(ListCtrlRules, HeaderDragPastALimitIsSetBack)
+{
+    CColumnLimits limits;
+    limits.Set(0, 20, 80);
+    limits.Set(2, -1, 60); // column 1 grows with zeros
+    EXPECT_EQ(limits.Clamp(0, 120), 80);
+    EXPECT_EQ(limits.Clamp(0, 10), 20);
+    EXPECT_EQ(limits.Clamp(0, 50), std::nullopt);
+    EXPECT_EQ(limits.Clamp(2, 61), 60);
+    EXPECT_EQ(limits.Clamp(2, 1), std::nullopt);
+    EXPECT_EQ(limits.Minimum(1), 0);
+    EXPECT_EQ(limits.Clamp(9, 1000), std::nullopt); // no limits known
+}
+
+TEST(ListCtrlRules, LongCellTextsAreShortenedAndDrawnLeftAligned)
+{
+    const CellMeasure measure = [](const std::wstring& t) { return int(t.size()) * 6; }; // "..." is 18
+    EXPECT_EQ(CellTextRoom(100, kColumnRight), 86);
+    EXPECT_EQ(CellTextRoom(100, kColumnLeft), 96);
+    // 15 characters (90) do not fit 86: cut until the text and "..." fit (11 x 6 = 66 <= 68).
+    const auto right = ShortenCellText(L"ABCDEFGHIJKLMNO", 100, kColumnRight, measure);
+    EXPECT_EQ(right.text, L"ABCDEFGHIJK...");
+    EXPECT_EQ(right.format, kColumnLeft);
+    EXPECT_TRUE(right.shortened);
+    EXPECT_LE(measure(right.text), 86);
+    // The same text fits a left-aligned cell of 100 (96) and keeps its format.
+    const auto fits = ShortenCellText(L"ABCDEFGHIJKLMNO", 100, kColumnRight + 1, measure);
+    EXPECT_EQ(fits.text, L"ABCDEFGHIJKLMNO");
+    EXPECT_FALSE(fits.shortened);
+    // A very narrow cell keeps one character.
+    EXPECT_EQ(ShortenCellText(L"Chart", 10, kColumnLeft, measure).text, L"C...");
+}
+
+TEST(ListCtrlRules, CellUnderAPointAndTheStretchedLastColumn)
+{
+    const std::vector<int> widths{100, 50, 70};
+    // The label spans 20..100 (column 0 after the icon); columns 1 and 2 follow.
+    EXPECT_EQ(HitTestColumn(10, 20, 100, widths), std::nullopt);
+    EXPECT_EQ(HitTestColumn(50, 20, 100, widths), 0);
+    EXPECT_EQ(HitTestColumn(120, 20, 100, widths), 1);
+    EXPECT_EQ(HitTestColumn(200, 20, 100, widths), 2);
+    EXPECT_EQ(HitTestColumn(220, 20, 100, widths), std::nullopt);
+    EXPECT_EQ(StretchLastColumn(400, widths), 249);
+    EXPECT_EQ(StretchLastColumn(100, widths), 1);
+    EXPECT_EQ(StretchLastColumn(221, widths), std::nullopt); // already that wide
+    EXPECT_EQ(StretchLastColumn(400, {}), std::nullopt);
+}
+
+TEST(ListCtrlRules, OnlyASlowSecondClickOnTheSelectedRowAsksForAnEdit)
+{
+    using A = CListClickRules::EAction;
+    CListClickRules rules;
+    rules.editMessage = true;
+    rules.doubleClickMs = 500;
+    CListClickRules::SClick click;
+    click.item = 3;
+    click.column = 2;
+    click.selectedCount = 1;
+    click.selectedRow = 3;
+
+    click.timeMs = 1000; // selects the row
+    EXPECT_EQ(rules.LeftClick(click).action, A::Default);
+    click.rowSelected = true;
+    click.timeMs = 1300; // within the double-click time
+    auto outcome = rules.LeftClick(click);
+    EXPECT_EQ(outcome.action, A::Default);
+    EXPECT_FALSE(outcome.post);
+    EXPECT_EQ(rules.EditItem(), -1);
+    click.timeMs = 2000; // slower
+    outcome = rules.LeftClick(click);
+    ASSERT_TRUE(outcome.post);
+    EXPECT_EQ(outcome.post->first, 2u * 65536 + 2);
+    EXPECT_EQ(outcome.post->second, 3);
+    EXPECT_EQ(rules.EditItem(), 3);
+    EXPECT_EQ(rules.EditColumn(), 2);
+
+    // While the owner's editor is open a click on the list ends it and is swallowed.
+    rules.editing = true;
+    outcome = rules.LeftClick(click);
+    EXPECT_EQ(outcome.action, A::Swallow);
+    ASSERT_TRUE(outcome.post);
+    EXPECT_EQ(outcome.post->first, kEditEndOutside);
+    click.onListItself = false;
+    EXPECT_FALSE(rules.LeftClick(click).post);
+    EXPECT_EQ(rules.KeyDown(false, false).post->first, kEditEnd);
+    EXPECT_EQ(rules.EndEditEvent().post->first, kEditEnd);
+    EXPECT_FALSE(rules.KeyDown(true, false).post); // Tab, Shift, Ctrl
+
+    // Two selected rows, or no edit message: no request.
+    rules.editing = false;
+    click.onListItself = true;
+    click.selectedCount = 2;
+    click.timeMs = 9000;
+    EXPECT_FALSE(rules.LeftClick(click).post);
+    rules.editMessage = false;
+    click.selectedCount = 1;
+    click.timeMs = 20000;
+    EXPECT_FALSE(rules.LeftClick(click).post);
+}
+
+TEST(ListCtrlRules, ReadOnlyAndCheckBoxClicks)
+{
+    using A = CListClickRules::EAction;
+    CListClickRules rules;
+    rules.checkBoxes = true;
+    CListClickRules::SClick click;
+    click.item = 0;
+    click.column = 0;
+    click.onCheckBox = true;
+    click.timeMs = 100;
+    EXPECT_EQ(rules.LeftClick(click).action, A::ToggleCheck);
+    EXPECT_FALSE(rules.LastClick()); // a toggle is no click to remember
+    click.onCheckBox = false;
+    click.item.reset();
+    click.column.reset();
+    EXPECT_EQ(rules.LeftClick(click).action, A::ClearSelection);
+    click.shiftOrCtrl = true;
+    click.timeMs = 200;
+    EXPECT_EQ(rules.LeftClick(click).action, A::Default);
+    EXPECT_EQ(rules.LastClick(), 100); // a Shift click outside the cells is not remembered
+
+    rules.readOnly = true;
+    click.onCheckBox = true;
+    click.item = 0;
+    EXPECT_EQ(rules.LeftClick(click).action, A::Swallow);
+    EXPECT_EQ(rules.LeftDoubleClick().action, A::Swallow);
+    EXPECT_EQ(rules.KeyDown(false, true).action, A::Swallow); // Space changes no check
+    rules.readOnly = false;
+    EXPECT_EQ(rules.KeyDown(false, true).action, A::Default);
+}

@@ -1,0 +1,173 @@
+#include "XvfbEnvironment.h"
+
+#include <mfcx/XListCtrl.h>
+#include <mfcx/XPropSheet.h>
+
+#include <gtest/gtest.h>
+
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
+#include <wx/settings.h>
+
+using namespace mfcx_ui_test;
+
+namespace {
+
+constexpr uint32_t kEditMessage = 0x8123;
+
+// A small coloured square for the images.
+wxBitmap Square(const wxColour& colour)
+{
+    wxBitmap bitmap(16, 16);
+    wxMemoryDC dc(bitmap);
+    dc.SetBackground(*wxWHITE_BRUSH);
+    dc.Clear();
+    dc.SetBrush(wxBrush(colour));
+    dc.DrawRectangle(2, 2, 12, 12);
+    return bitmap;
+}
+
+class XListCtrlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!HaveDisplay())
+            GTEST_SKIP() << "no display (Xvfb) for the window tests";
+        m_frame = new wxFrame(nullptr, wxID_ANY, "Charts", wxPoint(30, 30), wxSize(520, 260));
+        m_frame->Bind(mfcx::EVT_MFCX_APP_MESSAGE, [this](wxCommandEvent& e) {
+            if (uint32_t(e.GetId()) == kEditMessage)
+                m_posted.emplace_back(uintptr_t(e.GetExtraLong()), e.GetInt());
+        });
+        m_list = new mfcx::CXListCtrl;
+        ASSERT_TRUE(m_list->Create(m_frame, wxID_ANY, wxPoint(0, 0), wxSize(500, 240), mfcx::CXListCtrl::kCheckBoxes));
+        m_frame->Show();
+        Pump(200);
+    }
+    void TearDown() override
+    {
+        if (m_frame)
+            m_frame->Destroy();
+        if (HaveDisplay())
+            Pump(50);
+    }
+    // The room SetColumns scales to for count columns.
+    int Room(int count) const
+    {
+        return mfcx::ColumnRoom(m_list->GetSize().x, wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, m_list), count,
+                                std::max(0, wxSystemSettings::GetMetric(wxSYS_BORDER_X, m_list)));
+    }
+    void Fill()
+    {
+        const mfcx::SColumnDescription columns[] = {
+            {L"Chart", 0, 100}, {L"Scale", 2, 50}, {L"Title", 0, 50}};
+        m_list->AddColumns(columns, 3);
+        m_list->GetSmallImages().Add(Square(*wxBLUE));
+        m_list->GetSmallImages().Add(Square(*wxRED));
+        const wchar_t* rows[][3] = {
+            {L"US5MA1AM", L"1:20000", L"Boston Harbor and approaches to the inner channels"},
+            {L"US4MA1AG", L"1:80000", L"Cape Cod Bay"},
+            {L"US3EC10M", L"1:1200000000", L"Cape Sable to Cape Hatteras"},
+        };
+        for (int i = 0; i < 3; ++i) {
+            m_list->InsertItem(i, rows[i][0], i % 2);
+            m_list->SetItemText(i, 1, rows[i][1]);
+            m_list->SetItemText(i, 2, rows[i][2]);
+        }
+        m_list->SetCheck(0, true);
+    }
+    wxFrame* m_frame = nullptr;
+    mfcx::CXListCtrl* m_list = nullptr;
+    std::vector<std::pair<uintptr_t, int>> m_posted;
+};
+
+} // namespace
+
+TEST_F(XListCtrlTest, ColumnsScaleToTheRoomAndASecondSetDropsTheRest)
+{
+    Fill();
+    const int room = Room(3);
+    const auto expected = mfcx::ScaleColumnWidths({100, 50, 50}, room);
+    ASSERT_EQ(m_list->GetColumnCount(), 3);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(m_list->GetColumnWidth(c), expected[size_t(c)]);
+    EXPECT_GT(m_list->GetColumnWidth(0), 100) << "room " << room;
+    EXPECT_EQ(m_list->GetHeaderCtrl()->GetColumnFormat(1), mfcx::kColumnRight);
+
+    const mfcx::SColumnRecord fewer[] = {{-1, L"Chart", mfcx::kColumnLeft, 300, 50, 320},
+                                         {-1, L"Scale", mfcx::kColumnRight, 400, -1, -1}};
+    m_list->SetColumns(fewer, 2);
+    EXPECT_EQ(m_list->GetColumnCount(), 2);
+    EXPECT_EQ(m_list->GetColumnWidth(0), 300) << "the widths exceed the room: kept";
+    EXPECT_EQ(m_list->GetHeaderCtrl()->GetLimits().Maximum(0), 320);
+
+    // A header drag past the maximum is set back.
+    wxHeaderCtrlEvent end(wxEVT_HEADER_END_RESIZE, m_list->GetHeaderCtrl()->GetId());
+    end.SetEventObject(m_list->GetHeaderCtrl());
+    end.SetColumn(0);
+    end.SetWidth(400);
+    m_list->GetHeaderCtrl()->GetEventHandler()->ProcessEvent(end);
+    EXPECT_EQ(m_list->GetColumnWidth(0), 400);
+    Pump(100);
+    EXPECT_EQ(m_list->GetColumnWidth(0), 320);
+}
+
+TEST_F(XListCtrlTest, ChecksImagesShortenedCellsAndTheReadOnlyLook)
+{
+    Fill();
+    m_list->SelectItem(1, true);
+    m_list->GetBody()->SetFocus();
+    Pump(200);
+    ASSERT_TRUE(SaveClientShot(m_frame, "list-checks-images.png"));
+
+    // A click on the first row's check box toggles it; Space toggles the focused row.
+    const wxRect box = m_list->CheckBoxRect(2);
+    m_list->ClickAt(box.GetPosition() + wxPoint(3, 3), false, 1000);
+    EXPECT_TRUE(m_list->GetCheck(2));
+    m_list->SetFocusedItem(1);
+    m_list->PressKey(WXK_SPACE);
+    EXPECT_TRUE(m_list->GetCheck(1));
+
+    m_list->SetReadOnly(true);
+    m_list->PressKey(WXK_SPACE);
+    EXPECT_TRUE(m_list->GetCheck(1)) << "Space changes no check in a read-only list";
+    m_list->ClickAt(box.GetPosition() + wxPoint(3, 3), false, 5000);
+    EXPECT_TRUE(m_list->GetCheck(2));
+    EXPECT_EQ(m_list->GetBackgroundColour(), wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+    Pump(200);
+    ASSERT_TRUE(SaveClientShot(m_frame, "list-read-only.png"));
+}
+
+TEST_F(XListCtrlTest, OnlyASlowSecondClickOnTheSelectedRowAsksTheOwnerForAnEdit)
+{
+    Fill();
+    m_list->SetEditMessage(kEditMessage);
+    const wxRect label = m_list->LabelRect(1);
+    const wxPoint scaleCell(label.GetRight() + 10, label.y + 4);
+    ASSERT_EQ(m_list->HitTestCell(scaleCell).second, 1);
+    m_list->ClickAt(scaleCell, false, 10000); // selects the row
+    EXPECT_TRUE(m_list->IsSelected(1));
+    m_list->ClickAt(scaleCell, false, 10000 + 100);
+    Pump(100);
+    EXPECT_TRUE(m_posted.empty()) << "within the double-click time";
+    m_list->ClickAt(scaleCell, false, 10000 + 100 + m_list->GetClickRules().doubleClickMs + 50);
+    Pump(100);
+    ASSERT_EQ(m_posted.size(), 1u);
+    EXPECT_EQ(m_posted[0], (std::pair<uintptr_t, int>{1 * 65536 + 2, 1}));
+
+    // While the editor is open a resize ends it.
+    m_list->SetEditing(true);
+    m_list->SetSize(wxSize(480, 240));
+    Pump(100);
+    ASSERT_EQ(m_posted.size(), 2u);
+    EXPECT_EQ(m_posted[1].first, mfcx::kEditEnd);
+}
+
+TEST_F(XListCtrlTest, StretchedLastColumnTakesTheRestOfTheWidth)
+{
+    Fill();
+    m_list->SetStretchLastColumn(true);
+    m_list->SetSize(wxSize(460, 240));
+    Pump(100);
+    const int body = m_list->GetBody()->GetClientSize().x;
+    EXPECT_EQ(m_list->GetColumnWidth(2), std::max(1, body - m_list->GetColumnWidth(0) - m_list->GetColumnWidth(1) - 1));
+}
