@@ -214,13 +214,14 @@ std::wstring CHtmlPresentation::PointPositionSummary(const CFeature& feature, co
   }
   position = EscapeHtml(position) + L" " + GetTextTableEntry(1);
 
-  // The listed attributes in stored order, each as its label link, " : "
-  // and its display value.
+  // The listed attributes in stored order (the administrative ones only
+  // with the meta-attribute switch), each as its label link, " : " and its
+  // display value.
   std::wstring summary;
   CFeature::CAttributeIterator it(feature);
   while (it.Next()) {
     const auto code = static_cast<uint16_t>(it.Code());
-    if (!IsListedAttribute(feature, code) || IsAdministrativeAttribute(code)) continue;
+    if (!IsListedAttribute(feature, code) || (!m_showMetaAttributes && IsAdministrativeAttribute(code))) continue;
     const std::wstring value = AttributeValueText(code, it.Value());
     if (value.empty()) continue;
     AppendWithSeparator(summary,

@@ -159,6 +159,39 @@ TEST(FeatureSetFormatters, SharedFormattersAndEditionTexts)
   }
 }
 
+TEST(FeatureSetSetup, ColourButtonsAndInvisibleFeatures)
+{
+  pagestest::CTestDataHome home;
+  CFeaturePropertiesHtmlProcessor processor(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                            nullptr, nullptr);
+  const auto record = [](int32_t reason, std::vector<s57::SFeatureInfo> slaves = {}) {
+    s57::SFeatureInfo info;
+    info.identifier = {s57::SCellIdentifier(L"GB5X01SW", kEncHarbour), s57::SFoid{550, 1, 1}};
+    info.invisibilityReason = reason;
+    info.slaves = std::move(slaves);
+    return info;
+  };
+  const struct {
+    uint32_t colour;
+    std::vector<s57::SFeatureInfo> records;
+    bool buttons;
+    bool invisible;
+  } rows[] = {
+      {0x11ABCDEFu, {record(0)}, true, false},
+      {0x10ABCDEFu, {record(2, {record(0)})}, false, false},
+      {0x00123456u, {record(0), record(2, {record(1)})}, false, true},
+      {0xFF123456u, {record(4)}, true, true},
+  };
+  for (const auto& row : rows) {
+    processor.ShowFeaturesAtPoint(row.records, nullptr, 0, row.colour, 0, pvc::CDateTime(), pvc::CGeoPoint(50, 1),
+                                  false, false);
+    const CHtmlPresentation& p = processor.Presentation();
+    EXPECT_EQ(p.ButtonsEnabled(), row.buttons) << std::hex << row.colour;
+    EXPECT_EQ(p.GetHighlightColour(), 0xFF000000u | (row.colour & 0xFFFFFFu)) << std::hex << row.colour;
+    EXPECT_EQ(p.HasInvisibleFeatures(), row.invisible) << std::hex << row.colour;
+  }
+}
+
 // A made-up harbour cell: its DSPM says sounding datum 12, vertical datum
 // 16, positional accuracy in metres, and its comment carries a caveat.
 class MadeUpFeatureSet : public testing::Test {
