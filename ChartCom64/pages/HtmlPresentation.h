@@ -18,6 +18,7 @@
 
 #include <file/FileName.h>
 #include <pvc/DateTime.h>
+#include <pvc/Distance.h>
 #include <pvc/GeoPoint.h>
 #include <pvc/GeoRect.h>
 
@@ -197,6 +198,53 @@ public:
   const std::map<std::wstring, std::wstring>& GetTemporaryFiles() const { return m_temporaryFiles; }
   // Empty when neither folder could be made.
   const file::CFolderName& GetTemporaryFolder() const { return m_temporaryFolder; }
+
+  // --- Paging of collections
+  // "&nbsp;&nbsp;&nbsp;" and the link "show all" ("morefeatures:") or, when
+  // the collection is expanded, "show fewer" ("fewerfeatures:"), with the
+  // record's node argument; empty for a record that is no collection.
+  std::wstring FeatureSetPagingLink(const SFeatureNode& record) const;
+
+  // --- Governing values. A key is the cell of the record described; the
+  // picked meta feature of a class is the feature of the first top-level
+  // record of the key's cell that is of the class and has the attribute.
+  const CFeature* PickedMetaFeature(const SCellIdentifier& key, uint32_t objectClass, uint16_t attribute) const;
+  // Of the feature, else of the picked M_SDAT, else the cell's SDAT, else 0;
+  // VERDAT for ENC cells, soudat for the others.
+  uint8_t SoundingDatum(const CFeature& feature, const SCellIdentifier& key) const;
+  // VERDAT of the feature, else of the picked M_VDAT, else the cell's VDAT,
+  // else 0.
+  uint8_t VerticalDatum(const CFeature& feature, const SCellIdentifier& key) const;
+  // The catalogue's meaning of the VERDAT code, else "&lt;unknown sounding
+  // datum&gt;" / "&lt;unknown vertical datum&gt;"; markup-safe.
+  static std::wstring SoundingDatumText(uint8_t code);
+  static std::wstring VerticalDatumText(uint8_t code);
+  // TECSOU of the feature, else of the picked M_QUAL, as escaped display
+  // text; empty when neither has it.
+  std::wstring SoundingTechnique(const CFeature& feature, const SCellIdentifier& key) const;
+  // MARSYS of the feature, else of the picked M_NSYS, the same way.
+  std::wstring MarksSystem(const CFeature& feature, const SCellIdentifier& key) const;
+  // The unit of an accuracy value: HORACC and VERACC in the height unit,
+  // SOUACC in the depth unit, POSACC by PUNITS (feature, M_UNIT, cell);
+  // others metres.
+  pvc::DistanceUnit AccuracyUnit(const CFeature& feature, const SCellIdentifier& key, uint16_t attribute) const;
+  // HUNITS of the feature, else of the picked M_UNIT, else the cell's HUNI.
+  pvc::DistanceUnit HeightUnitOf(const CFeature& feature, const SCellIdentifier& key) const;
+  // DUNITS of the feature, else of the picked M_UNIT, else the cell's DUNI.
+  pvc::DistanceUnit DepthUnit(const CFeature& feature, const SCellIdentifier& key) const;
+  // The picked m_clas feature's display value of the security attribute,
+  // else the cell's (its comment's key=value items), else empty; escaped.
+  std::wstring GoverningSecurityValue(const SCellIdentifier& key, uint16_t attribute) const;
+  // One line (label link, " : ", value) per governing security value of
+  // secido, secpmk, secown and seccvt, joined with "<br />".
+  std::wstring SecurityMarkings(const SCellIdentifier& key) const;
+  // The lines of the feature's own security values that differ from the
+  // governing ones.
+  std::wstring FeatureSecurityMarkings(const CFeature& feature, const SCellIdentifier& key) const;
+  // A point feature's position for "WGE" and " WGS84", then " (" and the
+  // summary of its listed attributes and ")" when there is one; empty for
+  // any other geometry.
+  std::wstring PointPositionSummary(const CFeature& feature, const SCellIdentifier& key) const;
 
   const std::vector<SFeatureNode>& GetFeatures() const { return m_features; }
   const std::shared_ptr<CSenc>& GetSenc() const { return m_senc; }
