@@ -22,6 +22,7 @@
 
 namespace vpf {
 
+class CAttributeRow;
 class CCoverage;
 class CTable;
 class CTableOwner;
@@ -59,6 +60,11 @@ public:
 
     // The feature table through the coverage, or null.
     CTable* GetTable() const;
+    // The feature's row of its table, as the attribute tests read it.
+    CAttributeRow AttributeRow() const;
+    // Whether the feature's value of the column is null, by the column's
+    // type (CAttributeRow::IsAttributeNull); null without a table.
+    bool IsAttributeNull(const std::string& field) const;
     // The coverage's folder (ending with '/'); empty without a coverage.
     std::wstring CoverageFolder() const;
     // A blank followed by the "text" of each row of the narrative table that

@@ -1,4 +1,5 @@
 #include <vpf/AttributeTest.h>
+#include <vpf/Feature.h>
 
 #include <charconv>
 #include <cmath>
@@ -9,6 +10,16 @@
 #include <vpf/Table.h>
 
 namespace vpf {
+
+CAttributeRow CFeature::AttributeRow() const
+{
+    return CAttributeRow(GetTable(), Id());
+}
+
+bool CFeature::IsAttributeNull(const std::string& field) const
+{
+    return AttributeRow().IsAttributeNull(field);
+}
 
 namespace {
 

@@ -6,6 +6,10 @@
 #include <set>
 
 #include <vpf/AttributeTestParser.h>
+#include <vpf/Coverage.h>
+#include <vpf/Feature.h>
+#include <vpf/Library.h>
+#include <plat/Text.h>
 #include <vpf/Table.h>
 
 #include "VpfTestSupport.h"
@@ -39,6 +43,34 @@ TEST(AttributeTestSample, NamedBuoysAndBeacons)
     for (int32_t row = 1; row <= table.RowCount(); ++row)
         unknown += vpf::CAttributeRow(&table, row).ReadText("nam") == L"UNK" ? 1 : 0;
     EXPECT_EQ(unknown, 14);
+}
+
+TEST(AttributeTestSample, FeaturesOfTheNavigationCoverageAnswerAsTheirRows)
+{
+    // The buoys and beacons as features of the library's walk, not as rows.
+    auto cache = std::make_shared<vpf::CCache>(20);
+    vc::CRefPtr<vpf::CLibrary> library(new vpf::CLibrary(vpftest::DncPath(""),
+                                                         L"coa17d", pvc::CGeoRect::WholeWorld(), cache));
+    vc::CRefPtr<vpf::CCoverage> nav(new vpf::CCoverage(library.get(), L"nav", cache));
+    const vpf::CAttributeTest named = SampleTest({{L"4", L"1", L"nam", L"2", L"\"UNK\"", L"0"}});
+    int buoys = 0, passing = 0, nullNames = 0;
+    vpf::CCoverage::CFolderIterator folders(nav.get(), pvc::CGeoRect::WholeWorld());
+    while (folders.Next()) {
+        vpf::CPrimitivesFolder::CFeatureIterator features(folders.Current(), pvc::CGeoRect::WholeWorld(),
+                                                          vpf::FeatureTypeSet().set());
+        while (features.Next()) {
+            const vpf::CFeature* feature = features.Current();
+            if (plat::text::ToLower(feature->TableName()) != L"buoybcnp.pft")
+                continue;
+            ++buoys;
+            passing += named.Evaluate(feature->AttributeRow(), vpf::CDisplaySettings()) ? 1 : 0;
+            nullNames += feature->IsAttributeNull("nam") ? 1 : 0;
+            EXPECT_TRUE(feature->IsAttributeNull("no_such_column"));
+        }
+    }
+    EXPECT_EQ(buoys, 405);
+    EXPECT_EQ(passing, 391);
+    EXPECT_EQ(nullNames, 0) << "every buoy has a name, UNK where it is unknown";
 }
 
 TEST(AttributeTestSample, DeepWaterAreasFollowTheDeepContour)
