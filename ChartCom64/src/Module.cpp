@@ -22,8 +22,7 @@ namespace {
 // objects made once on the first entry, then the application object.
 s57::CLoadTimeObjects& Loaded()
 {
-    static const bool kept = plat::gdi::KeepDrawingLibrariesLoaded();
-    (void)kept;
+    plat::gdi::KeepDrawingLibrariesLoaded();
     s57::CLoadTimeObjects& objects = s57::LoadTimeObjects();
     chartcom::CChartComApp::Instance();
     return objects;
