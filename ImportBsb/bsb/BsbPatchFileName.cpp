@@ -33,8 +33,13 @@ const wchar_t* const kInvalidPatchName = L"Invalid file name for patch";
 
 // A panel part read as a whole number: decimal, or hexadecimal after "0x";
 // 0 when it is not entirely such a number or beyond the signed 32-bit range.
-int64_t ReadPanelNumber(const std::wstring& text)
+// Leading zeros are skipped, but not the one of a "0x" prefix.
+int64_t ReadPanelNumber(const std::wstring& part)
 {
+    size_t zeros = 0;
+    while (zeros + 1 < part.size() && part[zeros] == L'0' && part[zeros + 1] != L'x' && part[zeros + 1] != L'X')
+        ++zeros;
+    const std::wstring text = part.substr(zeros);
     int base = 10;
     size_t start = 0;
     if (text.size() > 2 && text[0] == L'0' && (text[1] == L'x' || text[1] == L'X')) {
@@ -102,7 +107,7 @@ CBsbPatchFileName::CBsbPatchFileName(const std::wstring& path) : m_path(path)
     const std::wstring panelPart = RemoveLeadingZeros(parts[1]);
     uint32_t panelIndex = 0;
     if (m_subType == BsbPatchSubType::Kap) {
-        const int64_t panel = ReadPanelNumber(panelPart);
+        const int64_t panel = ReadPanelNumber(parts[1]);
         if (panel < 1)
             throw env::CExceptionUser(kInvalidPatchName, title, kPatchNameUnit, kPatchNameLinePanel);
         panelIndex = static_cast<uint32_t>(panel - 1);

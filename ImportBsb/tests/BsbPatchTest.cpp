@@ -50,6 +50,9 @@ TEST(BsbPatchFileName, FieldsAndFailures)
         // Panel 27 is index 26, the letters BA.
         {L"18751_27_03_02_NTM_KAP", L"B18751_BA", 3, 2, BsbPatchType::Ntm, BsbPatchSubType::Kap, L"18751_27",
          L"18751.BSB", nullptr, nullptr},
+        // A hexadecimal panel number.
+        {L"18751_0x1b_03_02_NTM_KAP", L"B18751_BA", 3, 2, BsbPatchType::Ntm, BsbPatchSubType::Kap, L"18751_x1b",
+         L"18751.BSB", nullptr, nullptr},
         // Leading, trailing and blank-padded parts give no empty parts.
         {L"_18751_ 01 _03_02_NTM_KAP_", L"B18751_A", 3, 2, BsbPatchType::Ntm, BsbPatchSubType::Kap, L"18751_1",
          L"18751.BSB", nullptr, nullptr},
