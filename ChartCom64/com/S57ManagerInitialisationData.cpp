@@ -2,11 +2,21 @@
 
 #include "com/ComValueOut.h"
 
+#include "preslib/PresentationLibraries.h"
+
 #include <plat/com/Variant.h>
 
 namespace chartcom {
 
 using namespace plat::com;
+
+namespace {
+
+// The S-52 library with the AML library beside it; no drawing cache slot.
+constexpr int32_t kManagerLibraryType = 11;
+constexpr int32_t kManagerCacheSlot = 0;
+
+} // namespace
 
 HRESULT CS57ManagerInitialisationData::get_SencPath(BSTR* value)
 {
@@ -93,6 +103,27 @@ const CS57ManagerInitialisationData::SValues& CS57ManagerInitialisationData::Get
 {
     RefreshColourValues();
     return m_values;
+}
+
+std::shared_ptr<s57::CPresentationLibraries> MakePresentationLibraries(
+    const CS57ManagerInitialisationData::SValues& values, qvx::CProgressMonitor& monitor,
+    std::vector<SColourValue>* refused)
+{
+    auto libraries = std::make_shared<s57::CPresentationLibraries>(kManagerLibraryType, monitor, kManagerCacheSlot,
+                                                                   values.presentationLibraryFile);
+    std::vector<SColourValue> notSet = SetColourValues(*libraries->GetBase(), values.colourValues);
+    if (refused)
+        *refused = std::move(notSet);
+    return libraries;
+}
+
+std::vector<SColourValue> SetColourValues(s57::CPresentationLibrary& library, const std::vector<SColourValue>& values)
+{
+    std::vector<SColourValue> refused;
+    for (const SColourValue& value : values)
+        if (!library.SetColour(value.colourToken, value.dayColour, value.twilightColour, value.nightColour))
+            refused.push_back(value);
+    return refused;
 }
 
 } // namespace chartcom

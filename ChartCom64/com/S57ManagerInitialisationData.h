@@ -12,8 +12,18 @@
 
 #include <plat/com/ComPtr.h>
 
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace qvx {
+class CProgressMonitor;
+} // namespace qvx
+
+namespace s57 {
+class CPresentationLibrary;
+class CPresentationLibraries;
+} // namespace s57
 
 namespace chartcom {
 
@@ -60,5 +70,22 @@ private:
     plat::com::CComPtr<IS57ColourValues> m_colourValues;
     CS57ColourValues* m_colourValuesObject = nullptr; // the object behind m_colourValues
 };
+
+// The presentation libraries an open of the record draws with, made anew
+// by every open: the pair of type 11 (the base library of type 8 and the AML
+// library) with the open's monitor and cache slot 0, read from the record's
+// library file when the name has a file title, else from the built-in texts;
+// then the record's colour values set in the base library alone (those it
+// refused go to refused when given). Failures to build propagate.
+std::shared_ptr<s57::CPresentationLibraries> MakePresentationLibraries(
+    const CS57ManagerInitialisationData::SValues& values, qvx::CProgressMonitor& monitor,
+    std::vector<SColourValue>* refused = nullptr);
+
+// Sets each colour value in the library, in order, as the client gave it
+// (COLORREF, no byte exchanged): the day colour in the day palettes, the
+// twilight colour in the dusk one, the night colour in the night ones. The
+// values the library refused (a token that is none, or out of its range)
+// come back, in order.
+std::vector<SColourValue> SetColourValues(s57::CPresentationLibrary& library, const std::vector<SColourValue>& values);
 
 } // namespace chartcom

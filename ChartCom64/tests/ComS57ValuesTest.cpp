@@ -3,10 +3,14 @@
 // SDK's own code reads (held values, the open path's record), made in the
 // test's process directly.
 #include "ComTestSupport.h"
+#include "PaletteTestSupport.h"
+#include "PresLibLookupTextSupport.h"
 
 #include "com/S57ManagerInitialisationData.h"
 #include "com/S57Values.h"
 #include "portrayal/ChartDisplaySettings.h"
+#include "preslib/PresLibTexts.h"
+#include "preslib/PresentationLibraries.h"
 #include "senc/ColourTokenTable.h"
 
 #include <plat/com/ErrorInfo.h>
@@ -15,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -524,6 +530,39 @@ TEST_F(S57ValuesTest, DepthPointAttributeAndValueHandOutWhatTheyHold)
     VARIANT_BOOL in = VARIANT_FALSE;
     ASSERT_EQ(attribute->IsInProduct(PD_ENC, &in), S_OK);
     EXPECT_EQ(in, VARIANT_TRUE);
+}
+
+// An open's presentation libraries from a client's library file (text B),
+// with the record's colours in the base library only, as given.
+TEST(S57ManagerPresentationLibraries, ColourValuesGoToTheBaseLibraryAsGiven)
+{
+    palette_test_support::UseTestMachineRegistry();
+    const std::filesystem::path file = std::filesystem::path(testing::TempDir()) / "qv_s57values_textB.dai";
+    {
+        std::ofstream out(file, std::ios::binary);
+        const std::string_view text = s57::GetPresLibText_Ed30B();
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+    const int32_t chblk = s57::ColourTokenFromName(L"CHBLK");
+    chartcom::CS57ManagerInitialisationData::SValues values;
+    values.presentationLibraryFile = plat::text::FromUtf8(file.string());
+    values.colourValues = {{chblk, 0x000000FF, 0x0000FF00, 0x00FF0000}, {-1, 1, 2, 3}};
+    s57test::SLookupMonitor m;
+    std::vector<chartcom::SColourValue> refused;
+    const auto libraries = chartcom::MakePresentationLibraries(values, m.monitor, &refused);
+    std::filesystem::remove(file);
+    ASSERT_NE(libraries, nullptr);
+    ASSERT_NE(libraries->GetBase(), nullptr);
+    ASSERT_NE(libraries->GetSecond(), nullptr) << "type 11 with a file makes both libraries";
+    EXPECT_EQ(refused, (std::vector<chartcom::SColourValue>{{-1, 1, 2, 3}}));
+
+    // Day palettes 0 to 2, dusk 3, night 4 and 5; red stays in the low byte.
+    const uint32_t expected[] = {0x000000FF, 0x000000FF, 0x000000FF, 0x0000FF00, 0x00FF0000, 0x00FF0000};
+    for (int palette = 0; palette < 6; ++palette) {
+        EXPECT_EQ(libraries->GetBase()->GetColourTable(palette).Colour(size_t(chblk)), expected[palette]) << palette;
+        EXPECT_NE(libraries->GetSecond()->GetColourTable(palette).Colour(size_t(chblk)), expected[palette])
+            << "the AML library keeps its own colours, palette " << palette;
+    }
 }
 
 } // namespace
