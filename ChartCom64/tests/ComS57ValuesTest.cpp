@@ -39,13 +39,6 @@ CComPtr<Itf> MakeHere(const GUID& iid)
     return made;
 }
 
-std::wstring Read(HRESULT (IS57ObjectClass::*getter)(BSTR*), IS57ObjectClass& object)
-{
-    CComBSTR text;
-    EXPECT_EQ((object.*getter)(&text), S_OK);
-    return text.Text();
-}
-
 template <class Itf>
 std::wstring ReadText(Itf& object, HRESULT (Itf::*getter)(BSTR*))
 {
@@ -129,10 +122,10 @@ TEST_F(S57ValuesTest, ObjectClassReadsTheCatalogue)
 {
     CComPtr<IS57ObjectClass> lights = Make<IS57ObjectClass>(L"ChartCom.S57ObjectClass", IID_IS57ObjectClass);
     ASSERT_EQ(lights->Construct(CComBSTR(L"LIGHTS")), S_OK);
-    EXPECT_EQ(Read(&IS57ObjectClass::get_Acronym, *lights.Get()), L"LIGHTS");
+    EXPECT_EQ(ReadText(*lights.Get(), &IS57ObjectClass::get_Acronym), L"LIGHTS");
     // GDAL's s57objectclasses.csv (Debian gdal-data), the row of code 75:
     //   75,Light,LIGHTS,CATLIT;COLOUR;...
-    EXPECT_EQ(Read(&IS57ObjectClass::get_Description, *lights.Get()), L"Light");
+    EXPECT_EQ(ReadText(*lights.Get(), &IS57ObjectClass::get_Description), L"Light");
     VARIANT_BOOL in = VARIANT_FALSE;
     ASSERT_EQ(lights->IsInProduct(PD_ENC, &in), S_OK);
     EXPECT_EQ(in, VARIANT_TRUE);
@@ -145,7 +138,7 @@ TEST_F(S57ValuesTest, ObjectClassReadsTheCatalogue)
     // A class of the inland catalogue only.
     CComPtr<IS57ObjectClass> axis = Make<IS57ObjectClass>(L"ChartCom.S57ObjectClass", IID_IS57ObjectClass);
     ASSERT_EQ(axis->Construct(CComBSTR(L"wtwaxs")), S_OK);
-    EXPECT_EQ(Read(&IS57ObjectClass::get_Description, *axis.Get()), L"Waterway axis");
+    EXPECT_EQ(ReadText(*axis.Get(), &IS57ObjectClass::get_Description), L"Waterway axis");
     ASSERT_EQ(axis->get_Product(&product), S_OK);
     EXPECT_EQ(product, PD_IENC);
     ASSERT_EQ(axis->IsInProduct(PD_ENC, &in), S_OK);
@@ -159,8 +152,8 @@ TEST_F(S57ValuesTest, ObjectClassReadsTheCatalogue)
         ASSERT_EQ(here->Construct(CComBSTR(L"LIGHTS")), S_OK);
         ASSERT_EQ(here->Construct(acronym ? CComBSTR(acronym) : CComBSTR()), S_OK);
         EXPECT_EQ(object->Value(), s57::ObjectCode(0));
-        EXPECT_EQ(Read(&IS57ObjectClass::get_Acronym, *here.Get()), L"");
-        EXPECT_EQ(Read(&IS57ObjectClass::get_Description, *here.Get()), L"");
+        EXPECT_EQ(ReadText(*here.Get(), &IS57ObjectClass::get_Acronym), L"");
+        EXPECT_EQ(ReadText(*here.Get(), &IS57ObjectClass::get_Description), L"");
     }
 }
 
