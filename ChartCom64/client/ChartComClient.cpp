@@ -12,6 +12,9 @@
 //   chartcom_client shapes           creates ChartCom.GeoLine, GeoArea,
 //                                    GeoRect and pixel objects and prints
 //                                    what they measure and store
+//   chartcom_client s57values        creates the S-57 value objects and the
+//                                    S-57 manager's initialisation data and
+//                                    prints what they hold
 //   chartcom_client unload           creates a palette, lets the SDK be
 //                                    unloaded and reports what stayed loaded
 #include <ChartCom64.h>
@@ -392,6 +395,191 @@ void PrintShapes()
     PrintRectAndPixels();
 }
 
+// --- The S-57 value objects
+
+std::string Quoted(const CComBSTR& text) { return "\"" + Text(text) + "\""; }
+
+std::string Flag(VARIANT_BOOL flag) { return std::to_string(int(flag)); }
+
+std::string Hex(unsigned value, int digits)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%0*X", digits, value);
+    return text;
+}
+
+void PrintCellIdentifier(const char* what, S57Product product, const wchar_t* name)
+{
+    CComPtr<IS57CellIdentifier> cell = Make<IS57CellIdentifier>(L"ChartCom.S57CellIdentifier", IID_IS57CellIdentifier);
+    ThrowIfFailed(cell->Construct(product, name ? static_cast<BSTR>(CComBSTR(name)) : nullptr));
+    CComBSTR cellName;
+    S57Product read = PD_Unknown;
+    ThrowIfFailed(cell->get_CellName(&cellName));
+    ThrowIfFailed(cell->get_Product(&read));
+    std::printf("S57CellIdentifier %s: CellName %s, Product %d\n", what, Quoted(cellName).c_str(), int(read));
+}
+
+std::string ProductAndUsageText(IS57ProductAndUsage& value)
+{
+    S57Product product = PD_Unknown;
+    unsigned char usage = 0;
+    ThrowIfFailed(value.get_Product(&product));
+    ThrowIfFailed(value.get_IntendedUsage(&usage));
+    return "Product " + std::to_string(int(product)) + ", IntendedUsage " + std::to_string(int(usage));
+}
+
+void PrintObjectClass(const wchar_t* acronym)
+{
+    CComPtr<IS57ObjectClass> objectClass = Make<IS57ObjectClass>(L"ChartCom.S57ObjectClass", IID_IS57ObjectClass);
+    ThrowIfFailed(objectClass->Construct(CComBSTR(acronym)));
+    CComBSTR read, description;
+    S57Product product = PD_Unknown;
+    VARIANT_BOOL enc = VARIANT_FALSE, ienc = VARIANT_FALSE;
+    ThrowIfFailed(objectClass->get_Acronym(&read));
+    ThrowIfFailed(objectClass->get_Description(&description));
+    ThrowIfFailed(objectClass->get_Product(&product));
+    ThrowIfFailed(objectClass->IsInProduct(PD_ENC, &enc));
+    ThrowIfFailed(objectClass->IsInProduct(PD_IENC, &ienc));
+    std::printf("S57ObjectClass %s: Acronym %s, Description %s, Product %d, IsInProduct(PD_ENC) %s, "
+                "IsInProduct(PD_IENC) %s\n",
+                plat::text::ToUtf8(acronym).c_str(), Quoted(read).c_str(), Quoted(description).c_str(), int(product),
+                Flag(enc).c_str(), Flag(ienc).c_str());
+}
+
+CComPtr<IS57Colour> MakeColour(const wchar_t* name)
+{
+    CComPtr<IS57Colour> colour = Make<IS57Colour>(L"ChartCom.S57Colour", IID_IS57Colour);
+    ThrowIfFailed(colour->put_Name(CComBSTR(name)));
+    return colour;
+}
+
+std::string ColourName(IS57Colour& colour)
+{
+    CComBSTR name;
+    ThrowIfFailed(colour.get_Name(&name));
+    return Text(name);
+}
+
+void PrintColours()
+{
+    for (const wchar_t* name : {L"CHBLK", L"NOSUCH"})
+        std::printf("S57Colour %s: Name %s\n", plat::text::ToUtf8(name).c_str(), ColourName(*MakeColour(name).Get()).c_str());
+    CComPtr<IS57ColourValue> value = Make<IS57ColourValue>(L"ChartCom.S57ColourValue", IID_IS57ColourValue);
+    uint32_t day = 1, twilight = 1, night = 1;
+    ThrowIfFailed(value->get_DayRGB(&day));
+    ThrowIfFailed(value->get_TwilightRGB(&twilight));
+    ThrowIfFailed(value->get_NightRGB(&night));
+    std::printf("New S57ColourValue: DayRGB %s, TwilightRGB %s, NightRGB %s\n", Hex(day, 8).c_str(),
+                Hex(twilight, 8).c_str(), Hex(night, 8).c_str());
+    std::printf("S57ColourValue Construct null: %s\n", Answer(value->Construct(nullptr, 1, 2, 3)).c_str());
+    CComPtr<IS57Colour> colour = MakeColour(L"DEPDW");
+    ThrowIfFailed(value->Construct(colour.Get(), 0x000000FF, 0x0000FF00, 0x00FF0000));
+    CComPtr<IS57Colour> held;
+    ThrowIfFailed(value->get_Colour(&held));
+    ThrowIfFailed(value->get_DayRGB(&day));
+    ThrowIfFailed(value->get_TwilightRGB(&twilight));
+    ThrowIfFailed(value->get_NightRGB(&night));
+    std::printf("S57ColourValue Construct DEPDW: Colour is the colour given: %s, DayRGB %s, TwilightRGB %s, "
+                "NightRGB %s\n",
+                held.Get() == colour.Get() ? "yes" : "no", Hex(day, 8).c_str(), Hex(twilight, 8).c_str(),
+                Hex(night, 8).c_str());
+    CComPtr<IS57ColourValues> values = Make<IS57ColourValues>(L"ChartCom.S57ColourValues", IID_IS57ColourValues);
+    std::printf("S57ColourValues Add null: %s, Add the colour value: %s\n", Answer(values->Add(nullptr)).c_str(),
+                Answer(values->Add(value.Get())).c_str());
+    ThrowIfFailed(colour->put_Name(CComBSTR(L"LANDA")));
+    CComPtr<IS57ColourValue> member;
+    ThrowIfFailed(values->get_Item(CComVariant(1), &member));
+    CComPtr<IS57Colour> memberColour;
+    ThrowIfFailed(member->get_Colour(&memberColour));
+    std::printf("Colour renamed LANDA: the member's colour is named %s\n", ColourName(*memberColour.Get()).c_str());
+}
+
+void PrintProductsAndUsages()
+{
+    CComPtr<IS57ProductAndUsage> value =
+        Make<IS57ProductAndUsage>(L"ChartCom.S57ProductAndUsage", IID_IS57ProductAndUsage);
+    std::printf("New S57ProductAndUsage: %s\n", ProductAndUsageText(*value.Get()).c_str());
+    ThrowIfFailed(value->put_Product(PD_PENC));
+    ThrowIfFailed(value->put_IntendedUsage(3));
+    std::printf("Product 20, IntendedUsage 3: %s\n", ProductAndUsageText(*value.Get()).c_str());
+    ThrowIfFailed(value->put_Product(static_cast<S57Product>(300)));
+    std::printf("Product 300: %s\n", ProductAndUsageText(*value.Get()).c_str());
+
+    CComPtr<IS57ProductAndUsages> usages =
+        Make<IS57ProductAndUsages>(L"ChartCom.S57ProductAndUsages", IID_IS57ProductAndUsages);
+    for (int i = 0; i < 2; ++i) {
+        CComPtr<IS57ProductAndUsage> member =
+            Make<IS57ProductAndUsage>(L"ChartCom.S57ProductAndUsage", IID_IS57ProductAndUsage);
+        ThrowIfFailed(member->put_Product(PD_AIO));
+        ThrowIfFailed(usages->Add(member.Get()));
+    }
+    ThrowIfFailed(usages->RestoreDefault());
+    int32_t count = 0;
+    ThrowIfFailed(usages->get_Count(&count));
+    // The members by kind: the overlay product is not drawn by default, the
+    // AML products are switched on.
+    std::string first, last, enc;
+    int aio = 0, aml = 0;
+    for (int32_t i = 1; i <= count; ++i) {
+        CComPtr<IS57ProductAndUsage> member;
+        ThrowIfFailed(usages->get_Item(CComVariant(i), &member));
+        S57Product product = PD_Unknown;
+        unsigned char usage = 0;
+        ThrowIfFailed(member->get_Product(&product));
+        ThrowIfFailed(member->get_IntendedUsage(&usage));
+        const std::string value = Hex(unsigned(product) << 8 | usage, 4);
+        if (i == 1)
+            first = value;
+        last = value;
+        aio += product == PD_AIO ? 1 : 0;
+        aml += (product >= PD_MFF && product <= PD_AMLV3_GEN) || (product >= PD_AMLV3_LND && product <= PD_AMLV3_MNI);
+        if (product == PD_ENC)
+            enc += " " + value;
+    }
+    std::printf("RestoreDefault on 2 members: %d members from %s to %s, PD_AIO %d, AML %d, ENC%s\n", int(count),
+                first.c_str(), last.c_str(), aio, aml, enc.c_str());
+}
+
+void PrintInitialisationData()
+{
+    CComPtr<IS57ManagerInitialisationData> data = Make<IS57ManagerInitialisationData>(
+        L"ChartCom.S57ManagerInitialisationData", IID_IS57ManagerInitialisationData);
+    CComBSTR senc, presLib, wvs;
+    VARIANT_BOOL readOnly = VARIANT_TRUE;
+    ThrowIfFailed(data->get_SencPath(&senc));
+    ThrowIfFailed(data->get_PresentationLibraryFileName(&presLib));
+    ThrowIfFailed(data->get_WVSPath(&wvs));
+    ThrowIfFailed(data->get_ReadOnly(&readOnly));
+    CComPtr<IS57ColourValues> first, second;
+    ThrowIfFailed(data->get_ColourValues(&first));
+    ThrowIfFailed(data->get_ColourValues(&second));
+    int32_t count = -1;
+    ThrowIfFailed(first->get_Count(&count));
+    std::printf("New S57ManagerInitialisationData: SencPath %s, PresentationLibraryFileName %s, WVSPath %s, "
+                "ReadOnly %s, ColourValues %d, the same object twice: %s\n",
+                Quoted(senc).c_str(), Quoted(presLib).c_str(), Quoted(wvs).c_str(), Flag(readOnly).c_str(),
+                int(count), first.Get() == second.Get() ? "yes" : "no");
+    ThrowIfFailed(data->put_ReadOnly(1));
+    ThrowIfFailed(data->get_ReadOnly(&readOnly));
+    ThrowIfFailed(data->put_SencPath(CComBSTR(L"/charts/senc/")));
+    ThrowIfFailed(data->put_SencPath(nullptr));
+    ThrowIfFailed(data->get_SencPath(&senc));
+    std::printf("ReadOnly put 1: %s; SencPath put null: %s; ColourValues put null: %s\n", Flag(readOnly).c_str(),
+                Quoted(senc).c_str(), Answer(data->put_ColourValues(nullptr)).c_str());
+}
+
+void PrintS57Values()
+{
+    PrintCellIdentifier("PD_ENC us5ha24m", PD_ENC, L"us5ha24m");
+    PrintCellIdentifier("PD_ENC null", PD_ENC, nullptr);
+    PrintProductsAndUsages();
+    PrintObjectClass(L"LIGHTS");
+    PrintObjectClass(L"wtwaxs");
+    PrintObjectClass(L"NOSUCH");
+    PrintColours();
+    PrintInitialisationData();
+}
+
 // Runs a command with the component layer initialised; a failure is
 // reported with the error object's text.
 int RunWithComponents(void (*command)())
@@ -445,6 +633,8 @@ int main(int argc, char** argv)
         return RunWithComponents(&PrintLibrary);
     if (argc > 1 && std::strcmp(argv[1], "shapes") == 0)
         return RunWithComponents(&PrintShapes);
+    if (argc > 1 && std::strcmp(argv[1], "s57values") == 0)
+        return RunWithComponents(&PrintS57Values);
     if (argc > 1 && std::strcmp(argv[1], "unload") == 0)
         return Unload();
     return PrintVersion(argc > 1 ? argv[1] : QV_CHARTCOM_PATH);

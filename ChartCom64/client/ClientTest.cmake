@@ -1,5 +1,5 @@
 # Registers the SDK in a temporary registry, runs the small client's palette,
-# unload, library and shapes commands and unregisters:
+# unload, library, shapes and s57values commands and unregisters:
 #   cmake -DREGISTER=... -DCLIENT=... -DDIR=... -DVERSION=a,b,c,d -P
 file(REMOVE_RECURSE "${DIR}")
 file(MAKE_DIRECTORY "${DIR}")
@@ -97,6 +97,37 @@ string(CONCAT expected
   "Changed pixels: PixelPoint 12.375,-0.5; PixelRect -3,0 -5x0; PixelSize -5x600\n")
 if(NOT rc EQUAL 0 OR NOT out STREQUAL expected)
   message(FATAL_ERROR "client shapes: rc ${rc}, output:\n${out}${err}\nexpected:\n${expected}")
+endif()
+# The S-57 value objects and the S-57 manager's initialisation data. The
+# LIGHTS description is GDAL's s57objectclasses.csv (Debian gdal-data), row
+# "75,Light,LIGHTS,...".
+execute_process(COMMAND "${CLIENT}" s57values RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+string(CONCAT expected
+  "S57CellIdentifier PD_ENC us5ha24m: CellName \"US5HA24M\", Product 1\n"
+  "S57CellIdentifier PD_ENC null: CellName \"\", Product 1\n"
+  "New S57ProductAndUsage: Product 0, IntendedUsage 0\n"
+  "Product 20, IntendedUsage 3: Product 20, IntendedUsage 3\n"
+  "Product 300: Product 44, IntendedUsage 3\n"
+  "RestoreDefault on 2 members: 248 members from 0x3464 to 0x1901, PD_AIO 0, AML 212, "
+  "ENC 0x0106 0x0105 0x0104 0x0103 0x0102 0x0101\n"
+  "S57ObjectClass LIGHTS: Acronym \"LIGHTS\", Description \"Light\", Product 1, IsInProduct(PD_ENC) -1, "
+  "IsInProduct(PD_IENC) -1\n"
+  "S57ObjectClass wtwaxs: Acronym \"wtwaxs\", Description \"Waterway axis\", Product 10, IsInProduct(PD_ENC) 0, "
+  "IsInProduct(PD_IENC) -1\n"
+  "S57ObjectClass NOSUCH: Acronym \"\", Description \"\", Product 1, IsInProduct(PD_ENC) 0, IsInProduct(PD_IENC) 0\n"
+  "S57Colour CHBLK: Name CHBLK\n"
+  "S57Colour NOSUCH: Name Unknown\n"
+  "New S57ColourValue: DayRGB 0x00000000, TwilightRGB 0x00000000, NightRGB 0x00000000\n"
+  "S57ColourValue Construct null: 0x80070057 \"S57Colour and RGB value expcted\" from \"ChartCom.S57ColourValue.3\"\n"
+  "S57ColourValue Construct DEPDW: Colour is the colour given: yes, DayRGB 0x000000FF, TwilightRGB 0x0000FF00, "
+  "NightRGB 0x00FF0000\n"
+  "S57ColourValues Add null: 0x80070057, Add the colour value: S_OK\n"
+  "Colour renamed LANDA: the member's colour is named LANDA\n"
+  "New S57ManagerInitialisationData: SencPath \"\", PresentationLibraryFileName \"\", WVSPath \"\", ReadOnly 0, "
+  "ColourValues 0, the same object twice: yes\n"
+  "ReadOnly put 1: -1; SencPath put null: \"\"; ColourValues put null: 0x80070057\n")
+if(NOT rc EQUAL 0 OR NOT out STREQUAL expected)
+  message(FATAL_ERROR "client s57values: rc ${rc}, output:\n${out}${err}\nexpected:\n${expected}")
 endif()
 execute_process(COMMAND "${REGISTER}" /u RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)

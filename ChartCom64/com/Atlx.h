@@ -115,10 +115,33 @@ private:
     CInnerUnknown m_inner{*this};
 };
 
+// Whether an interface ends with the shared Address member (a few handed-out
+// value interfaces have none).
+template <class Itf>
+concept HasAddressMember = requires(Itf& itf, ULONG_PTR* value) { itf.Address(value); };
+
+// The interface with its Address, when it has one.
+template <class Itf, bool = HasAddressMember<Itf>>
+class CAddressImpl : public Itf {
+public:
+    // The interface pointer as a number, for clients that compare objects;
+    // SDK code never turns it back into a pointer (see Resolve).
+    HRESULT Address(ULONG_PTR* value) override
+    {
+        if (!value)
+            return plat::com::E_POINTER;
+        *value = reinterpret_cast<ULONG_PTR>(static_cast<Itf*>(this));
+        return plat::com::S_OK;
+    }
+};
+
+template <class Itf>
+class CAddressImpl<Itf, false> : public Itf {};
+
 // IUnknown and IDispatch of one dual interface Itf, and its Address. Clsid
 // is the class's identity in the live-object registry.
 template <class Derived, class Itf, const GUID& Iid, const GUID& Clsid>
-class CDualImpl : public Itf, public CObjectRoot {
+class CDualImpl : public CAddressImpl<Itf>, public CObjectRoot {
 public:
     static const GUID& ClassId() { return Clsid; }
 
@@ -142,16 +165,6 @@ public:
                    plat::com::VARIANT*, plat::com::EXCEPINFO*, uint32_t*) override
     {
         return plat::com::DISP_E_MEMBERNOTFOUND;
-    }
-
-    // The interface pointer as a number, for clients that compare objects;
-    // SDK code never turns it back into a pointer (see Resolve).
-    HRESULT Address(ULONG_PTR* value) override
-    {
-        if (!value)
-            return plat::com::E_POINTER;
-        *value = reinterpret_cast<ULONG_PTR>(static_cast<Itf*>(this));
-        return plat::com::S_OK;
     }
 
     void* FindInterface(const GUID& iid) override

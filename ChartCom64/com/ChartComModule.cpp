@@ -9,6 +9,8 @@
 #include "com/PixelValues.h"
 #include "com/RasManager.h"
 #include "com/RasValues.h"
+#include "com/S57ManagerInitialisationData.h"
+#include "com/S57Values.h"
 #include "com/YARVTables.h"
 
 #include <plat/com/Client.h>
@@ -37,20 +39,20 @@ const CObjectMapEntry kObjectMap[] = {
     {L"GeoRect", &CLSID_GeoRect, 209, true, false, &CGeoRect::CreateNotAggregated},
     {L"PixelRect", &CLSID_PixelRect, 229, true, false, &CPixelRect::CreateNotAggregated},
     {L"PixelPoint", &CLSID_PixelPoint, 227, true, false, &CPixelPoint::CreateNotAggregated},
-    {L"S57CellIdentifier", &CLSID_S57CellIdentifier, 217, true, false, nullptr},
-    {L"S57ColourValue", &CLSID_S57ColourValue, 231, true, false, nullptr},
-    {L"S57ManagerInitialisationData", &CLSID_S57ManagerInitialisationData, 233, true, false, nullptr},
+    {L"S57CellIdentifier", &CLSID_S57CellIdentifier, 217, true, false, &CS57CellIdentifier::CreateNotAggregated},
+    {L"S57ColourValue", &CLSID_S57ColourValue, 231, true, false, &CS57ColourValue::CreateNotAggregated},
+    {L"S57ManagerInitialisationData", &CLSID_S57ManagerInitialisationData, 233, true, false, &CS57ManagerInitialisationData::CreateNotAggregated},
     {L"S57FeatureIdentifier", &CLSID_S57FeatureIdentifier, 223, true, false, nullptr},
-    {L"S57CellIdentifiers", &CLSID_S57CellIdentifiers, 218, true, false, nullptr},
-    {L"S57ObjectClass", &CLSID_S57ObjectClass, 221, true, false, nullptr},
+    {L"S57CellIdentifiers", &CLSID_S57CellIdentifiers, 218, true, false, &CS57CellIdentifiers::CreateNotAggregated},
+    {L"S57ObjectClass", &CLSID_S57ObjectClass, 221, true, false, &CS57ObjectClass::CreateNotAggregated},
     {L"S57Manager", &CLSID_S57Manager, 216, true, false, nullptr},
-    {L"S57ProductAndUsage", &CLSID_S57ProductAndUsage, 219, true, false, nullptr},
-    {L"S57ColourValues", &CLSID_S57ColourValues, 232, true, false, nullptr},
+    {L"S57ProductAndUsage", &CLSID_S57ProductAndUsage, 219, true, false, &CS57ProductAndUsage::CreateNotAggregated},
+    {L"S57ColourValues", &CLSID_S57ColourValues, 232, true, false, &CS57ColourValues::CreateNotAggregated},
     {L"HTMLGenerator", &CLSID_HTMLGenerator, 234, true, false, nullptr},
     {L"S57Draw", &CLSID_S57Draw, 225, true, true, nullptr},
     {L"Library", &CLSID_Library, 202, true, false, &CLibrary::CreateNotAggregated},
     {L"S57FeatureIdentifiers", &CLSID_S57FeatureIdentifiers, 224, true, false, nullptr},
-    {L"S57ProductAndUsages", &CLSID_S57ProductAndUsages, 220, true, false, nullptr},
+    {L"S57ProductAndUsages", &CLSID_S57ProductAndUsages, 220, true, false, &CS57ProductAndUsages::CreateNotAggregated},
     {L"PixelSize", &CLSID_PixelSize, 228, true, false, &CPixelSize::CreateNotAggregated},
     {L"RasChartPanelIdentifier", &CLSID_RasChartPanelIdentifier, 213, true, false, &CRasChartPanelIdentifier::CreateNotAggregated},
     {L"RasManager", &CLSID_RasManager, 100, true, false, &CRasManager::CreateNotAggregated},
@@ -58,7 +60,7 @@ const CObjectMapEntry kObjectMap[] = {
     {L"RasDraw", &CLSID_RasDraw, 214, true, true, nullptr},
     {L"RouteCheck", &CLSID_RouteCheck, 235, true, false, nullptr},
     {L"S57CatalogueObserver", &CLSID_S57CatalogueObserver, 215, true, true, nullptr},
-    {L"S57Colour", &CLSID_S57Colour, 230, true, false, nullptr},
+    {L"S57Colour", &CLSID_S57Colour, 230, true, false, &CS57Colour::CreateNotAggregated},
     {L"VPFManager", &CLSID_VPFManager, 104, false, false, nullptr},
     {L"S57ObjectClassCollection", &CLSID_S57ObjectClassCollection, 222, true, false, nullptr},
     {L"S57FeatureQuery", &CLSID_S57FeatureQuery, 212, true, false, nullptr},

@@ -274,6 +274,10 @@ private:
     }
 };
 
+// A creatable, modifiable collection of interface pointers.
+template <class Derived, class Itf, const GUID& Iid, const GUID& Clsid, class ItemItf>
+using CCoCollectionClassIDL = ICollectionModify<Derived, Itf, Iid, Clsid, ItemItf>;
+
 // A creatable, modifiable collection of interface pointers that clients
 // may also copy through ICloneable.
 template <class Derived, class Itf, const GUID& Iid, const GUID& Clsid, class ItemItf>
