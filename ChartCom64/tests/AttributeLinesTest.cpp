@@ -404,6 +404,12 @@ TEST_F(MadeUpAttributeLines, AgencyAndValueOnlyLines)
   EXPECT_TRUE(Line(17, {{116, "Outer"}}, 116).valueOnly) << "OBJNAM";
   EXPECT_FALSE(Line(17, {{6, "ABC"}}, 6).valueOnly) << "CALSGN";
   EXPECT_EQ(Line(17, {{4, ""}}, 4).text, L"") << "an empty value";
+  // The marks system and the sounding technique as their governing values
+  // write them: the first named, the second the value alone.
+  EXPECT_EQ(Text(17, {{109, "1"}}, 109), Link(L"Navigational&nbsp;system&nbsp;of&nbsp;marks", 109) + L" : IALA A");
+  const CHtmlPresentation::SAttributeLine technique = Line(129, {{156, "1"}}, 156);
+  EXPECT_TRUE(technique.valueOnly);
+  EXPECT_NE(technique.text.find(L"echo-sounder"), std::wstring::npos) << Narrow(technique.text);
   EXPECT_EQ(Text(17, {{60000, "1"}}, 60000), Link(L"Unknown&nbsp;attribute&nbsp;60000", 60000) +
                                                   L" : &lt;&lt;Unknown attribute code&gt;&gt;")
       << Narrow(Text(17, {{60000, "1"}}, 60000));
