@@ -4,7 +4,6 @@
 #include "pages/NodeArgument.h"
 #include "senc/SencIteratorLookup.h"
 
-#include <qvx/HtmlText.h>
 #include <s57/catalogue/Catalogue.h>
 #include <s57/model/Feature.h>
 #include <s57/model/FeatureGeometry.h>
@@ -149,57 +148,6 @@ bool IsMetaOrInternalWatersClass(uint32_t objectClass)
 {
   if (objectClass == kClassInternalWaters) return true;
   return FeatureSetUpper(CObjectClass::GetAcronym(ObjectCode(objectClass))).rfind(L"M_", 0) == 0;
-}
-
-std::wstring AttributeLabel(uint16_t attribute)
-{
-  if (CAttribute::GetAcronym(AttributeCode(attribute)).empty())
-    return L"Unknown attribute " + std::to_wstring(attribute);
-  return EscapeHtml(CAttribute::GetName(AttributeCode(attribute)));
-}
-
-std::wstring AttributeValueText(uint16_t attribute, const std::wstring& value)
-{
-  std::wstring text;
-  switch (CAttribute::FormatValue(AttributeCode(attribute), value, text)) {
-  case FS_UnknownAttribute: return EscapeHtml(L"<<Unknown attribute code>>");
-  case FS_BadNumber: return EscapeHtml(L"<<Bad number>>");
-  case FS_NotFound: return EscapeHtml(L"<<Not found>>");
-  case FS_Empty: return EscapeHtml(L"<<No value>>");
-  default: return EscapeHtml(text);
-  }
-}
-
-std::wstring SecurityItem(const std::wstring& text, uint16_t attribute)
-{
-  const wchar_t* key = nullptr;
-  switch (attribute) {
-  case 20663: key = L"ido status"; break;
-  case 20664: key = L"protective marking"; break;
-  case 20665: key = L"owner authority"; break;
-  case 20666: key = L"caveat"; break;
-  default: return {};
-  }
-  static const wchar_t* const blanks = L" \t\r\n";
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find(L';', start);
-    if (end == std::wstring::npos) end = text.size();
-    std::wstring token = text.substr(start, end - start);
-    start = end + 1;
-    const size_t first = token.find_first_not_of(blanks);
-    if (first == std::wstring::npos) continue;
-    token = token.substr(first, token.find_last_not_of(blanks) - first + 1);
-    const size_t open = token.find_first_not_of(L'"');
-    if (open == std::wstring::npos) continue;
-    token = token.substr(open, token.find_last_not_of(L'"') - open + 1);
-    const size_t equals = token.find(L'=');
-    if (equals == std::wstring::npos || token.find(L'=', equals + 1) != std::wstring::npos) continue;
-    std::wstring name = token.substr(0, equals);
-    for (wchar_t& c : name) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
-    if (name == key) return token.substr(equals + 1);
-  }
-  return {};
 }
 
 bool IsCategoryAttribute(uint16_t attribute)

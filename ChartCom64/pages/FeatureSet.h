@@ -2,8 +2,7 @@
 // the feature set: the "..." link to a record's own page, the attribute code
 // of an attribute link, the sort rank and the light order of the records,
 // and the class tests of the groups; and the governing-value helpers that
-// need no presentation (datum texts, the attribute texts with their
-// placeholders, the attribute kinds, the phase words of a light).
+// need no presentation (the attribute kinds, the phase words of a light).
 #pragma once
 
 #include "pages/HtmlPresentation.h"
@@ -44,16 +43,6 @@ bool ContainsNavigationalAid(const CHtmlPresentation::SFeatureNode& record, bool
 // Internal waters (20533) and every class whose acronym begins with "M_"
 // in any case.
 bool IsMetaOrInternalWatersClass(uint32_t objectClass);
-
-// The catalogue's name of the attribute, else "Unknown attribute %d".
-std::wstring AttributeLabel(uint16_t attribute);
-// The catalogue's display text of the stored value, or the placeholder for
-// its failure ("<<Bad number>>" ...), escaped for the page.
-std::wstring AttributeValueText(uint16_t attribute, const std::wstring& value);
-// The value of the attribute's key ("ido status", "protective marking",
-// "owner authority", "caveat") in a ";"-separated key=value text, as
-// stored; empty when absent.
-std::wstring SecurityItem(const std::wstring& text, uint16_t attribute);
 
 // The acronym begins with "CAT" in any case.
 bool IsCategoryAttribute(uint16_t attribute);

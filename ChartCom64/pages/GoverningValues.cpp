@@ -1,3 +1,4 @@
+#include "pages/AttributeTexts.h"
 #include "pages/FeatureSet.h"
 #include "pages/HtmlFragments.h"
 #include "pages/HtmlPresentation.h"
@@ -214,20 +215,7 @@ std::wstring CHtmlPresentation::PointPositionSummary(const CFeature& feature, co
   }
   position = EscapeHtml(position) + L" " + GetTextTableEntry(1);
 
-  // The listed attributes in stored order (the administrative ones only
-  // with the meta-attribute switch), each as its label link, " : " and its
-  // display value.
-  std::wstring summary;
-  CFeature::CAttributeIterator it(feature);
-  while (it.Next()) {
-    const auto code = static_cast<uint16_t>(it.Code());
-    if (!IsListedAttribute(feature, code) || (!m_showMetaAttributes && IsAdministrativeAttribute(code))) continue;
-    const std::wstring value = AttributeValueText(code, it.Value());
-    if (value.empty()) continue;
-    AppendWithSeparator(summary,
-                        AttributeLink(AttributeLabel(code), code, key.productAndUsage >> 8) + L" : " + value,
-                        L"<br />");
-  }
+  const std::wstring summary = JoinAttributeLines(ListedAttributeLines(feature, key));
   return summary.empty() ? position : position + L" (" + summary + L")";
 }
 

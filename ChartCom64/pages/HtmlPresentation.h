@@ -228,9 +228,15 @@ public:
   // SOUACC in the depth unit, POSACC by PUNITS (feature, M_UNIT, cell);
   // others metres.
   pvc::DistanceUnit AccuracyUnit(const CFeature& feature, const SCellIdentifier& key, uint16_t attribute) const;
-  // HUNITS of the feature, else of the picked M_UNIT, else the cell's HUNI.
+  // The unit the feature's heights are given in: HUNITS of the feature,
+  // else of the picked M_UNIT (2 feet, 501 nautical miles, 502 cables, 503
+  // yards, others metres), else the cell's HUNI (2 feet, others metres),
+  // else metres. A value that is no number counts as absent, so that the
+  // governing unit applies rather than metres.
   pvc::DistanceUnit HeightUnitOf(const CFeature& feature, const SCellIdentifier& key) const;
-  // DUNITS of the feature, else of the picked M_UNIT, else the cell's DUNI.
+  // The unit of its depths: DUNITS of the feature, else of the picked
+  // M_UNIT, else the cell's DUNI (2, 4 and 501 fathoms, 3 feet, others
+  // metres), else metres; a value that is no number counts as absent.
   pvc::DistanceUnit DepthUnit(const CFeature& feature, const SCellIdentifier& key) const;
   // The picked m_clas feature's display value of the security attribute,
   // else the cell's (its comment's key=value items), else empty; escaped.
@@ -241,10 +247,38 @@ public:
   // The lines of the feature's own security values that differ from the
   // governing ones.
   std::wstring FeatureSecurityMarkings(const CFeature& feature, const SCellIdentifier& key) const;
-  // A point feature's position for "WGE" and " WGS84", then " (" and the
-  // summary of its listed attributes and ")" when there is one; empty for
-  // any other geometry.
+  // A point feature's position for "WGE" and " WGS84", then " (" and its
+  // listed attributes' lines joined as AttributeLines joins them, and ")"
+  // when there is one; empty for any other geometry.
   std::wstring PointPositionSummary(const CFeature& feature, const SCellIdentifier& key) const;
+
+  // --- Attribute lines: one attribute of a feature as a short line, the
+  // attribute's label linked to its page, " : " and the value in the
+  // user's display units; or, for category, shape, colour and name
+  // attributes and the like, the value alone as the link (value-only). The
+  // key is the cell of the record described (its product goes into the
+  // links, its governing values into the units). Markup: chart texts are
+  // escaped, blanks of a link text are "&nbsp;".
+  struct SAttributeLine {
+    std::wstring text;
+    bool valueOnly = false;
+  };
+  // Empty (and not value-only) when the feature lacks the attribute, or a
+  // number the value needs cannot be read from it.
+  SAttributeLine AttributeLine(const CFeature& feature, const SCellIdentifier& key, uint16_t attribute) const;
+  // The lines of the feature's listed attributes that have a place
+  // (AttributeDisplayOrder with the meta-attribute switch), by place and in
+  // stored order within one; two value-only lines in a row are joined with
+  // ", ", any other two with "<br />".
+  std::wstring AttributeLines(const CFeature& feature, const SCellIdentifier& key) const;
+  // The "<br />"-separated lines of AttributeLines that do not begin any
+  // line of the other text (lines of which end at "<br />" or LF).
+  std::wstring AttributeLinesExcept(const CFeature& feature, const SCellIdentifier& key,
+                                    const std::wstring& other) const;
+  // AGENCY of the feature, else of the picked M_PROD, as an agency code
+  // (0xFFFE for a text the table does not know); else the cell's producing
+  // agency; 0 without a cell record.
+  uint16_t ProducingAgency(const CFeature& feature, const SCellIdentifier& key) const;
 
   const std::vector<SFeatureNode>& GetFeatures() const { return m_features; }
   const std::shared_ptr<CSenc>& GetSenc() const { return m_senc; }
@@ -279,6 +313,11 @@ private:
     int kind;
   };
 
+  // The lines of the feature's listed attributes by place, and lines by
+  // place joined as AttributeLines joins them.
+  std::map<int, std::vector<SAttributeLine>> ListedAttributeLines(const CFeature& feature,
+                                                                 const SCellIdentifier& key) const;
+  static std::wstring JoinAttributeLines(const std::map<int, std::vector<SAttributeLine>>& places);
   void NumberRecords(std::vector<SFeatureNode>& records);
   static void PinCells(CSencState& state, int kind, const std::vector<SFeatureNode>& records,
                        std::vector<SPin>& pins, std::set<SCellIdentifier>& done);

@@ -74,7 +74,9 @@ protected:
         std::vector<dag::CLatLonFormatterDB::Entry>{},
         std::vector<std::pair<dag::CLatLonFormatterDB::FormatterPtr, bool>>{},
         std::vector<dag::CLatLonFormatterDB::FormatterPtr>{}, dag::HorDatumList{}, std::vector<std::wstring>{});
-    processor = std::make_unique<CFeaturePropertiesHtmlProcessor>(nullptr, nullptr, nullptr, positions, nullptr,
+    // Heights in metres to the tenth.
+    const auto heights = pagestest::DistanceTable(false, {pvc::DistanceUnits::Metres});
+    processor = std::make_unique<CFeaturePropertiesHtmlProcessor>(nullptr, heights, nullptr, positions, nullptr,
                                                                   nullptr, nullptr, nullptr, nullptr, nullptr);
     // A first pick loads the cell, so that its features can be walked.
     Pick({Record(kLight)});
@@ -242,7 +244,11 @@ TEST_F(HarbourFeatureSet, APointFeaturesPositionIsWrittenForWgs84WithItsSummary)
   // (ogrinfo -ro -q US5HA24M.000 LIGHTS -where "FIDN=1184230191": HEIGHT
   // 13.4, SIGSEQ 00.6+(05.4), VALNMR 7).
   EXPECT_EQ(light->Foid().fidn, 1184230191u);
-  EXPECT_NE(text.find(L"'>Height</a> : 13.4"), std::wstring::npos) << plat::text::ToUtf8(text);
+  EXPECT_NE(text.find(L"'>Height</a> : 13.4 m"), std::wstring::npos) << plat::text::ToUtf8(text);
+  // Its lines as the feature paragraphs join them: the value-only
+  // exhibition condition first, the rhythm by the light's phases.
+  EXPECT_EQ(text.substr(head.size(), text.size() - head.size() - 1), p.AttributeLines(*light, kCell));
+  EXPECT_NE(text.find(L"'>Signal&nbsp;sequence</a> : fl 0.6s, oc 5.4s"), std::wstring::npos);
   EXPECT_EQ(p.PointPositionSummary(*line, kCell), L"");
 }
 

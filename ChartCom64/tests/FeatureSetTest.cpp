@@ -117,21 +117,12 @@ TEST(FeatureSetAttributes, KindsPhasesHeightsAndTexts)
   EXPECT_FALSE(s57::HasHeightValue(*MakePoint(kLights, pvc::CGeoPos(Deg(50), Deg(1)), 1, {{95, ""}})));
   EXPECT_TRUE(s57::HasHeightValue(*MakePoint(kLights, pvc::CGeoPos(Deg(50), Deg(1)), 1, {{90, "12"}})));
 
-  // Placeholders are written so that a page shows them as text.
-  EXPECT_EQ(s57::AttributeValueText(4, L"x"), L"&lt;&lt;Bad number&gt;&gt;") << "BOYSHP";
-  EXPECT_EQ(s57::AttributeValueText(4, L"99"), L"&lt;&lt;Not found&gt;&gt;");
-  EXPECT_EQ(s57::AttributeValueText(4, L""), L"&lt;&lt;No value&gt;&gt;");
-  EXPECT_EQ(s57::AttributeValueText(116, L"A & <B>"), L"A &amp; &lt;B&gt;") << "OBJNAM";
-  EXPECT_EQ(s57::AttributeValueText(60000, L"1"), L"&lt;&lt;Unknown attribute code&gt;&gt;");
-  EXPECT_EQ(s57::AttributeLabel(60000), L"Unknown attribute 60000");
+  // The datum texts (the attribute texts are tested with the attribute
+  // lines).
   EXPECT_EQ(CHtmlPresentation::VerticalDatumText(250), L"&lt;unknown vertical datum&gt;");
   EXPECT_EQ(CHtmlPresentation::SoundingDatumText(250), L"&lt;unknown sounding datum&gt;");
   EXPECT_EQ(CHtmlPresentation::VerticalDatumText(6), L"Lowest low water springs");
 
-  EXPECT_EQ(s57::SecurityItem(L"\"CaVeAt=Limited\"; protective marking=Restricted ;;", 20666), L"Limited");
-  EXPECT_EQ(s57::SecurityItem(L"protective marking=Restricted", 20664), L"Restricted");
-  EXPECT_EQ(s57::SecurityItem(L"protective marking=a=b", 20664), L"");
-  EXPECT_EQ(s57::SecurityItem(L"caveat=x", 75), L"");
 }
 
 TEST(FeatureSetFormatters, SharedFormattersAndEditionTexts)

@@ -1,10 +1,13 @@
 // What the feature page tests share: an environment variable set for a
 // scope (the folders the presentation chooses, the PATH the opener is
-// found on), the user's data folder moved into the tests' own, and a page
-// rendered by a real browser into a picture.
+// found on), the user's data folder moved into the tests' own, a page
+// rendered by a real browser into a picture, and a distance formatter that
+// shows the metres behind a value.
 #pragma once
 
 #include "pages/PageText.h"
+
+#include <pvcui/DistanceFormatter.h>
 
 #include <plat/Process.h>
 #include <plat/Text.h>
@@ -14,9 +17,11 @@
 
 #include <unistd.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -24,6 +29,40 @@
 #include <vector>
 
 namespace pagestest {
+
+// Writes the metres it is given with six decimals in brackets ("[4.572000]"),
+// so that a test reads the number behind a line.
+class CMetresEcho : public pvcui::CDistanceFormatter {
+public:
+  explicit CMetresEcho(pvc::DistanceUnit unit) : CDistanceFormatter(1, 2, unit, L'.', HalfAwayFromZero) {}
+  void Layout(CA&) const override {}
+  std::wstring& Format(std::wstring& text, const double& metres) const override
+  {
+    text = L"[" + Fixed(metres) + L"]";
+    return text;
+  }
+  static std::wstring Fixed(double metres)
+  {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, metres, std::chars_format::fixed, 6);
+    return plat::text::FromUtf8(std::string(buffer, result.ptr));
+  }
+};
+
+// A table of formatters of the units: CMetresEcho, or unsigned formatters
+// to 0.3 m with five digits.
+inline std::shared_ptr<pvcui::CDistanceFormatterDB> DistanceTable(bool echo, const std::vector<pvc::DistanceUnit>& units)
+{
+  std::vector<std::shared_ptr<pvcui::CDistanceFormatter>> formatters;
+  for (const pvc::DistanceUnit unit : units) {
+    if (echo)
+      formatters.push_back(std::make_shared<CMetresEcho>(unit));
+    else
+      formatters.push_back(std::make_shared<pvcui::CDistanceFmtUnsigned>(
+          1, 2, unit, L'.', pvcui::CDistanceFormatter::HalfAwayFromZero));
+  }
+  return std::make_shared<pvcui::CDistanceFormatterDB>(formatters);
+}
 
 class CEnvironment {
 public:
