@@ -4,7 +4,7 @@
 // buoys' colours; the features drawn at a lateral buoy's pixel are that
 // buoy, drawn at point priority 8, with its light below it; an empty sea
 // pixel gives only the area features there.
-#include "portrayal/ChartDraw.h"
+#include "portrayal/SencChartDraw.h"
 #include "preslib/PresentationLibrary.h"
 #include "senc/Senc.h"
 #include "senc/SencIterator.h"
@@ -29,19 +29,7 @@
 
 namespace chart_draw_sample_test {
 
-// The chart draw of a SENC: its own area interest, the SENC's iterator.
-class CSencChartDraw : public s57::CChartDraw, public s57::CSencAreaInterest {
-public:
-  ~CSencChartDraw() override { Unregister(); }
-
-protected:
-  std::unique_ptr<s57::CSpatialIterator_Usages> CreateCellIterator(const s57::CCellQuery& query) override {
-    if (!Senc())
-      return nullptr;
-    return std::make_unique<s57::CSencSpatialIterator>(Senc()->GetState(), query);
-  }
-  s57::CSencAreaInterest& AreaInterest() override { return *this; }
-};
+using s57::CSencChartDraw;
 
 class ChartDrawSenc : public testing::Test {
 protected:

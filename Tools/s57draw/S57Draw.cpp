@@ -16,7 +16,7 @@
 //     --find CLASS       prints the pixel of each point feature of the
 //                        class (acronym) in the view
 //     --cells            lists the SENC's cells and stops
-#include "portrayal/ChartDraw.h"
+#include "portrayal/SencChartDraw.h"
 #include "preslib/PresentationLibrary.h"
 #include "senc/Senc.h"
 #include "senc/SencIterator.h"
@@ -49,20 +49,7 @@ namespace {
 constexpr int kUsageError = 2;
 constexpr int kLargestSide = 6000;
 
-// The chart draw of the tool: its own area interest over the SENC it was
-// given, and the SENC's spatial iterator for each query.
-class CToolChartDraw : public s57::CChartDraw, public s57::CSencAreaInterest {
-public:
-  ~CToolChartDraw() override { Unregister(); }
-
-protected:
-  std::unique_ptr<s57::CSpatialIterator_Usages> CreateCellIterator(const s57::CCellQuery& query) override {
-    if (!Senc())
-      return nullptr;
-    return std::make_unique<s57::CSencSpatialIterator>(Senc()->GetState(), query);
-  }
-  s57::CSencAreaInterest& AreaInterest() override { return *this; }
-};
+using CToolChartDraw = s57::CSencChartDraw;
 
 struct SOptions {
   std::string senc, out;
