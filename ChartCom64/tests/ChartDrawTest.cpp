@@ -564,4 +564,51 @@ TEST(DrawnFeatureTree, NodesWithoutRecordsTakeTheirParentsCell) {
   EXPECT_EQ(moved.related.size(), tree[0].related.size());
 }
 
+
+TEST(DrawnFeatureTree, HitKindIsTheSmallestOfTheObjectsHit) {
+  // A built-up area filled and outlined.
+  qvx::CProgressMonitor monitor;
+  auto library = std::make_shared<s57::CPresentationLibrary>(8, monitor, 0, L"");
+  const int32_t buaare = int32_t(s57::CObjectClass::FromAcronym(L"BUAARE"));
+  for (const bool plain : {true, false})
+    ASSERT_TRUE(library->AddSymbology(
+        buaare,
+        s57::CPresentationLibrary::MakeSymbology(3, plain, 3, false, 0, 22240, {}, L"AC(CHBRN);LS(SOLD,2,CHBLK)",
+                                                 library.get()),
+        0, true));
+  const auto view = draw_object_test::View96();
+  auto area =
+      senc_iterator_test::MakeArea(uint16_t(buaare), {}, senc_iterator_test::Rect(0.002, -0.002, 0.002, -0.002), 5);
+  s57::CChartDisplaySettings settings;
+  settings.SetViewingGroup(22240, true);
+  const s57::CCellDirectoryEntry cell = Cell(L"AA500001", 0x0105);
+  CDrawingList list;
+  list.SetPresentationLibraries({library, nullptr});
+  list.BeginPass(true, false, true, view.get(), &settings);
+  list.BeginCell(&cell, false);
+  list.AddFeature(*area);
+  list.FinishBand(0x0105, 0, view->ViewportRect(), true);
+
+  plat::gdi::PointF edge;
+  view->PointPos(edge, pvc::CGeoPos(0, senc_iterator_test::Deg(-0.002)));
+  const int ex = int(std::lround(edge.X));
+  struct SCase {
+    plat::gdi::RectL rect;
+    int32_t kind;
+  };
+  // Inside only the fill is hit; on the outline line and fill, and the line
+  // counts.
+  for (const SCase& c :
+       {SCase{{199, 149, 202, 152}, s57::kHitFill}, SCase{{ex - 1, 149, ex + 2, 152}, s57::kHitLine}}) {
+    const s57::SDrawnObjects hits = s57::CollectDrawnObjects(list, c.rect);
+    ASSERT_EQ(hits.features.size(), 1u) << c.rect.left;
+    ASSERT_EQ(hits.features[0].hits.size(), 1u);
+    EXPECT_EQ(hits.features[0].hits[0].kind, c.kind) << c.rect.left;
+    std::vector<s57::SDrawnFeature> tree;
+    s57::BuildDrawnFeature(tree, *area, hits, nullptr);
+    EXPECT_EQ(tree.at(0).hitKind, c.kind);
+    EXPECT_EQ(tree.at(0).areaPriority, 3);
+  }
+}
+
 } // namespace chart_draw_test

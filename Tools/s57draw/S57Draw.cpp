@@ -150,7 +150,8 @@ bool ParseArguments(int argc, char** argv, SOptions& o, std::string& error) {
 std::string Narrow(const std::wstring& w) { return plat::text::ToUtf8(w); }
 
 void PrintNode(const s57::SDrawnFeature& node, int indent) {
-  const std::wstring acronym = node.feature ? s57::CObjectClass::GetAcronym(s57::ObjectCode(node.feature->ObjectCode())) : L"?";
+  const std::wstring acronym =
+      node.feature ? s57::CObjectClass::GetAcronym(s57::ObjectCode(node.feature->ObjectCode())) : L"?";
   const s57::SFoid foid = node.feature ? node.feature->Foid() : s57::SFoid{};
   std::printf("%*s%s %u/%u/%u state %d priorities point %d line %d area %d hit %d cell %s\n", indent, "",
               Narrow(acronym).c_str(), unsigned(foid.agen), unsigned(foid.fidn), unsigned(foid.fids), node.state,
