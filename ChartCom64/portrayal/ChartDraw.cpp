@@ -153,9 +153,9 @@ void CChartDraw::DrawOn(Target& target, const plat::gdi::RectL& clip, const plat
   CSencAreaInterest& interest = AreaInterest();
   if (m_senc)
     interest.Register(*m_senc);
-  const CChartDisplaySettings& settings = m_worker->GetDisplaySettings();
-  if (geoPix.DisplayScale() > settings.LargestScaleToDraw)
+  if (geoPix.DisplayScale() > m_settings.LargestScaleToDraw)
     return;
+  const CChartDisplaySettings& settings = m_worker->GetDisplaySettings();
   CCellQuery query;
   MakeQuery(query, &interest, geoPix, pixels, primary, settings);
   OnQuery(query);
