@@ -1,0 +1,307 @@
+// s57draw: draws a SENC's S-57 cells through the SDK's chart draw into a
+// PNG, headless, and answers which features are drawn at a pixel.
+//
+//   s57draw SENC OUT.png [options]
+//     --cell NAME        centre on the cell; its compilation scale unless
+//                        --scale is given; its extent's size unless --size
+//     --centre LAT,LON   the view's centre in degrees
+//     --scale N          the display scale denominator
+//     --size WxH         the picture's size in pixels (default 1024x768)
+//     --dpi N            the device resolution (default 96)
+//     --palette P        DAY, DUSK or NIGHT (default DAY)
+//     --all-groups       every viewing and text group on
+//     --library N        the presentation library type (default 8)
+//     --hit X,Y          prints the features drawn at the pixel (mark all)
+//     --hit-radius R     widens the pixel of --hit by R pixels each side
+//     --find CLASS       prints the pixel of each point feature of the
+//                        class (acronym) in the view
+//     --cells            lists the SENC's cells and stops
+#include "portrayal/SencChartDraw.h"
+#include "preslib/PresentationLibrary.h"
+#include "senc/Senc.h"
+#include "senc/SencIterator.h"
+
+#include <env/Exception.h>
+#include <plat/Text.h>
+#include <plat/gdi/Brush.h>
+#include <plat/gdi/DeviceContext.h>
+#include <plat/gdi/Graphics.h>
+#include <qvx/ProgressMonitor.h>
+#include <s57/catalogue/Catalogue.h>
+#include <s57/model/Cell.h>
+#include <s57/model/Feature.h>
+#include <s57/store/CellDirectory.h>
+#include <vc/GeoPix_MercatorWGS84.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kUsageError = 2;
+constexpr int kLargestSide = 6000;
+
+using CToolChartDraw = s57::CSencChartDraw;
+
+struct SOptions {
+  std::string senc, out;
+  std::wstring cell;
+  std::optional<std::pair<double, double>> centre;
+  std::optional<uint32_t> scale;
+  std::optional<std::pair<int, int>> size;
+  int dpi = 96;
+  int palette = 0;
+  bool allGroups = false;
+  int library = 8;
+  std::optional<std::pair<int, int>> hit;
+  int hitRadius = 0;
+  std::wstring find;
+  bool listCells = false;
+};
+
+int Usage(const char* message) {
+  std::fprintf(stderr, "s57draw: %s\n", message);
+  std::fprintf(stderr, "usage: s57draw SENC OUT.png [--cell NAME] [--centre LAT,LON] [--scale N] [--size WxH]\n"
+                       "       [--dpi N] [--palette DAY|DUSK|NIGHT] [--all-groups] [--library N] [--hit X,Y]\n"
+                       "       [--hit-radius R] [--find CLASS] [--cells]\n");
+  return kUsageError;
+}
+
+bool ParsePair(const std::string& text, char separator, double& a, double& b) {
+  const size_t at = text.find(separator);
+  if (at == std::string::npos)
+    return false;
+  char* end = nullptr;
+  const std::string first = text.substr(0, at), second = text.substr(at + 1);
+  a = std::strtod(first.c_str(), &end);
+  if (first.empty() || *end)
+    return false;
+  b = std::strtod(second.c_str(), &end);
+  return !second.empty() && !*end && std::isfinite(a) && std::isfinite(b);
+}
+
+bool ParseArguments(int argc, char** argv, SOptions& o, std::string& error) {
+  std::vector<std::string> positional;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&]() -> std::optional<std::string> {
+      if (i + 1 >= argc)
+        return std::nullopt;
+      return std::string(argv[++i]);
+    };
+    double x = 0, y = 0;
+    if (a == "--all-groups") {
+      o.allGroups = true;
+    } else if (a == "--cells") {
+      o.listCells = true;
+    } else if (a.rfind("--", 0) == 0) {
+      const auto v = value();
+      if (!v) {
+        error = "missing value of " + a;
+        return false;
+      }
+      if (a == "--cell") {
+        o.cell = plat::text::FromUtf8(*v);
+      } else if (a == "--centre" && ParsePair(*v, ',', x, y) && std::fabs(x) <= 90 && std::fabs(y) <= 180) {
+        o.centre = {x, y};
+      } else if (a == "--scale" && std::atol(v->c_str()) > 0) {
+        o.scale = uint32_t(std::atol(v->c_str()));
+      } else if (a == "--size" && ParsePair(*v, 'x', x, y) && x >= 1 && y >= 1 && x <= kLargestSide &&
+                 y <= kLargestSide) {
+        o.size = {int(x), int(y)};
+      } else if (a == "--dpi" && std::atoi(v->c_str()) > 0 && std::atoi(v->c_str()) <= 1200) {
+        o.dpi = std::atoi(v->c_str());
+      } else if (a == "--palette" && (*v == "DAY" || *v == "DUSK" || *v == "NIGHT")) {
+        o.palette = *v == "DAY" ? 0 : *v == "DUSK" ? 3 : 4;
+      } else if (a == "--library" && std::atoi(v->c_str()) >= 0 && std::atoi(v->c_str()) <= 13) {
+        o.library = std::atoi(v->c_str());
+      } else if (a == "--hit" && ParsePair(*v, ',', x, y)) {
+        o.hit = {int(x), int(y)};
+      } else if (a == "--hit-radius" && std::atoi(v->c_str()) >= 0 && std::atoi(v->c_str()) <= 100) {
+        o.hitRadius = std::atoi(v->c_str());
+      } else if (a == "--find") {
+        o.find = plat::text::FromUtf8(*v);
+      } else {
+        error = "bad option " + a + " " + *v;
+        return false;
+      }
+    } else {
+      positional.push_back(a);
+    }
+  }
+  if (positional.size() != (o.listCells ? 1u : 2u)) {
+    error = "give the SENC folder and the PNG file";
+    return false;
+  }
+  o.senc = positional[0];
+  if (!o.listCells)
+    o.out = positional[1];
+  return true;
+}
+
+std::string Narrow(const std::wstring& w) { return plat::text::ToUtf8(w); }
+
+void PrintNode(const s57::SDrawnFeature& node, int indent) {
+  const std::wstring acronym =
+      node.feature ? s57::CObjectClass::GetAcronym(s57::ObjectCode(node.feature->ObjectCode())) : L"?";
+  const s57::SFoid foid = node.feature ? node.feature->Foid() : s57::SFoid{};
+  std::printf("%*s%s %u/%u/%u state %d priorities point %d line %d area %d hit %d cell %s\n", indent, "",
+              Narrow(acronym).c_str(), unsigned(foid.agen), unsigned(foid.fidn), unsigned(foid.fids), node.state,
+              int(int8_t(node.pointPriority)), int(int8_t(node.linePriority)), int(int8_t(node.areaPriority)),
+              node.hitKind, node.cell ? Narrow(node.cell->identifier.name).c_str() : "-");
+  for (const s57::SDrawnFeature& related : node.related)
+    PrintNode(related, indent + 2);
+}
+
+int Run(const SOptions& o) {
+  auto senc = std::make_shared<s57::CSenc>();
+  senc->Open(file::CFolderName(plat::text::FromUtf8(o.senc + (o.senc.back() == '/' ? "" : "/"))), false);
+  const auto state = senc->GetState();
+  if (o.listCells) {
+    for (const auto& [id, slot] : state->GetSlots()) {
+      const auto entry = senc->FindCellEntry(id);
+      std::printf("%s 0x%04X 1:%u\n", Narrow(id.name).c_str(), unsigned(id.productAndUsage),
+                  entry ? unsigned(entry->compilationScale) : 0u);
+    }
+    return 0;
+  }
+
+  // The view: the cell's centre and compilation scale, or as given.
+  double lat = 0, lon = 0;
+  uint32_t scale = o.scale.value_or(0);
+  std::pair<int, int> size = o.size.value_or(std::pair<int, int>{1024, 768});
+  const double pixelMetres = 0.0254 / o.dpi;
+  if (!o.cell.empty()) {
+    std::shared_ptr<const s57::CCellDirectoryEntry> entry;
+    for (const auto& [id, slot] : state->GetSlots())
+      if (id.name == o.cell)
+        entry = senc->FindCellEntry(id);
+    if (!entry) {
+      std::fprintf(stderr, "s57draw: no cell %s in the SENC\n", Narrow(o.cell).c_str());
+      return 1;
+    }
+    const pvc::CGeoRect& r = entry->extent;
+    lat = (double(r.latN) + r.latS) * 0.5e-7;
+    lon = (double(r.lonE) + r.lonW) * 0.5e-7;
+    if (!o.scale)
+      scale = entry->compilationScale ? entry->compilationScale : 10000;
+    if (!o.size) {
+      // The extent's size on the screen at the scale, with a margin.
+      const double metresPerDegree = 1852.0 * 60.0;
+      const double w = (double(r.lonE) - r.lonW) * 1e-7 * metresPerDegree * std::cos(lat * M_PI / 180.0);
+      const double h = (double(r.latN) - r.latS) * 1e-7 * metresPerDegree;
+      size = {std::clamp(int(w / scale / pixelMetres * 1.1) + 16, 64, kLargestSide),
+              std::clamp(int(h / scale / pixelMetres * 1.1) + 16, 64, kLargestSide)};
+    }
+  }
+  if (o.centre) {
+    lat = o.centre->first;
+    lon = o.centre->second;
+  }
+  if (scale == 0)
+    scale = 50000;
+
+  vc::CGeoPix_MercatorWGS84 view;
+  view.SetSize({size.first, size.second});
+  view.SetPixelSizeMetres(pvc::CDistance::Metres(pixelMetres));
+  view.SetDisplayScale(scale, {-1, -1});
+  view.SetPosition(pvc::CGeoPoint(lat, lon), {-1, -1});
+
+  qvx::CProgressMonitor monitor;
+  auto library = std::make_shared<s57::CPresentationLibrary>(o.library, monitor, 0, L"");
+  s57::CChartDisplaySettings settings;
+  if (o.allGroups) {
+    settings.SetViewingGroupRange(0, s57::CChartDisplaySettings::kViewingGroupCount, true);
+    settings.SetTextGroupRange(0, s57::CChartDisplaySettings::kTextGroupCount, true);
+  }
+  CToolChartDraw draw;
+  draw.SetSenc(senc);
+  draw.SetPresentationLibrary(library);
+  draw.SetDisplaySettings(settings);
+  draw.SetColourScheme({o.palette, 1.0, 1.0});
+  draw.PrepareDraw({0.0f, 0.0f}, o.dpi);
+
+  const plat::gdi::RectL rect{0, 0, size.first, size.second};
+  auto dc = plat::gdi::DeviceContext::CreatePng(o.out, size.first, size.second);
+  if (!dc) {
+    std::fprintf(stderr, "s57draw: cannot write %s\n", o.out.c_str());
+    return 1;
+  }
+  const auto started = std::chrono::steady_clock::now();
+  {
+    plat::gdi::Graphics graphics(*dc);
+    const uint32_t background = draw.BackgroundColour();
+    // COLORREF (red low) to ARGB.
+    const plat::gdi::ARGB argb = 0xFF000000u | ((background & 0xFFu) << 16) | (background & 0xFF00u) |
+                                 ((background >> 16) & 0xFFu);
+    plat::gdi::SolidBrush brush(argb);
+    graphics.FillRectangle(brush, plat::gdi::RectF{0, 0, float(size.first), float(size.second)});
+    draw.Draw(graphics, rect, rect, view, true);
+    graphics.Flush();
+  }
+  draw.AfterDraw(true);
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  dc->Close();
+  std::printf("drew %s at 1:%u, %d x %d pixels, %d dpi, palette %d, in %.0f ms to %s\n",
+              o.cell.empty() ? "the SENC" : Narrow(o.cell).c_str(), unsigned(scale), size.first, size.second, o.dpi,
+              o.palette, ms, o.out.c_str());
+  if (const auto overscale = draw.OverscaleFactor(scale))
+    std::printf("overscale x%.2f\n", *overscale);
+
+  if (!o.find.empty()) {
+    const uint32_t code = s57::CObjectClass::FromAcronym(o.find);
+    for (const auto& [id, slot] : state->GetSlots()) {
+      s57::CSencFeatureIterator features(state, id, s57::CellVersion_Current);
+      while (features.Next()) {
+        const s57::CFeature* f = features.Current();
+        if (!f || f->ObjectCode() != code || f->Geometry() != s57::FG_Point)
+          continue;
+        plat::gdi::PointF at;
+        const pvc::CGeoPos position = static_cast<const s57::CFeature_Point&>(*f).Position();
+        view.PointPos(at, position);
+        if (at.X >= 0 && at.Y >= 0 && at.X < size.first && at.Y < size.second)
+          std::printf("%s %s %u at %.0f,%.0f (%.7f,%.7f)%s\n", Narrow(o.find).c_str(), Narrow(id.name).c_str(),
+                      unsigned(f->Foid().fidn), at.X, at.Y, position.lat * 1e-7, position.lon * 1e-7,
+                      f->HasSlaveArray() ? " with related features" : "");
+      }
+    }
+  }
+  if (o.hit) {
+    std::vector<s57::SDrawnFeature> tree;
+    const auto [x, y] = *o.hit;
+    const int r = o.hitRadius;
+    draw.QueryDrawnFeatures(tree, {x - r, y - r, x + r + 1, y + r + 1}, view, true, &draw, false);
+    std::printf("features drawn at %d,%d: %zu\n", x, y, tree.size());
+    for (const s57::SDrawnFeature& node : tree)
+      PrintNode(node, 2);
+  }
+  return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  SOptions options;
+  std::string error;
+  if (!ParseArguments(argc, argv, options, error))
+    return Usage(error.c_str());
+  try {
+    return Run(options);
+  } catch (const env::CExceptionBase& e) {
+    std::fprintf(stderr, "s57draw: %s %s\n", Narrow(e.GetProblem()).c_str(), Narrow(e.GetDetail()).c_str());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "s57draw: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "s57draw: the draw failed\n");
+  }
+  return 1;
+}

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# End-to-end checks of s57draw: usage: test_s57draw.sh S57DRAW SENCTOOL SHARED_DATA
+set -uo pipefail
+TOOL="$1"
+SENCTOOL="$2"
+DATA="$3"
+WORK="$(mktemp -d)"
+trap 'rm -rf "$WORK"' EXIT
+export QV_REGISTRY_USER_DIR="$WORK/user" QV_REGISTRY_MACHINE_DIR="$WORK/machine"
+failures=0
+fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
+
+"$SENCTOOL" create "$WORK/senc" >/dev/null || fail "senctool create"
+"$SENCTOOL" import "$WORK/senc" "$DATA/s57/noaa_US5HA24M" >/dev/null || fail "senctool import"
+
+# The cells, the harbour drawn into a PNG, and the lateral buoy found at its
+# pixel with its point priority.
+[[ "$("$TOOL" "$WORK/senc" --cells)" == "US5HA24M 0x0105 1:15000" ]] || fail "--cells"
+out="$("$TOOL" "$WORK/senc" "$WORK/harbour.png" --cell US5HA24M --scale 15000 --size 1920x1080 --find BOYLAT \
+  --hit 848,608 2>&1)" || fail "draw: $out"
+[[ "$(head -c 8 "$WORK/harbour.png" | od -An -tx1 | tr -d ' \n')" == "89504e470d0a1a0a" ]] || fail "no PNG"
+[[ "$out" == *"BOYLAT US5HA24M 275512717 at 848,608"* ]] || fail "the buoy's pixel: $out"
+[[ "$out" == *"BOYLAT 550/275512717/4226 state 0 priorities point 8 line -1 area -1 hit 1 cell US5HA24M"* ]] ||
+  fail "the buoy at its pixel: $out"
+"$TOOL" "$WORK/senc" "$WORK/night.png" --cell US5HA24M --palette NIGHT --dpi 72 >/dev/null || fail "night at 72 dpi"
+
+# Bad input: a usage error (2), a cell the SENC lacks and a folder that is no
+# SENC (1), nothing written.
+"$TOOL" "$WORK/senc" "$WORK/bad.png" --palette NOON >/dev/null 2>&1
+[[ $? -eq 2 ]] || fail "a bad palette is a usage error"
+"$TOOL" "$WORK/senc" "$WORK/bad.png" --size 0x10 >/dev/null 2>&1
+[[ $? -eq 2 ]] || fail "a size of 0 is a usage error"
+"$TOOL" "$WORK/senc" "$WORK/bad.png" --cell XX000000 >/dev/null 2>&1
+[[ $? -eq 1 ]] || fail "an unknown cell fails"
+mkdir -p "$WORK/empty"
+"$TOOL" "$WORK/empty" "$WORK/bad.png" >/dev/null 2>&1
+[[ $? -eq 1 ]] || fail "a folder that is no SENC fails"
+[[ ! -e "$WORK/bad.png" ]] || fail "a failed run wrote a picture"
+
+[[ $failures -eq 0 ]] && echo "s57draw: all checks passed"
+exit $failures
