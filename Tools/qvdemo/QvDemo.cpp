@@ -39,6 +39,7 @@
 #include <ras/ChartDirectory.h>
 #include <ras/RencHost.h>
 #include <ras/StubFileChartData.h>
+#include <vpf/IteratorGuide.h>
 #include <vpf/Venc.h>
 #include <winx/SystemInfo.h>
 
@@ -48,6 +49,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -120,9 +123,30 @@ void VpfZipDemo(const fs::path& data, const fs::path& out)
 
     const std::wstring folder = venc.wstring() + L"/";
     std::printf("%s is %sa VENC\n", venc.c_str(), vpf::CVenc::IsVencFolder(folder) ? "" : "not ");
-    const vpf::CVenc opened(folder);
-    for (vpf::CVenc::CDatabaseIterator it(opened); it.Next();)
+    const auto opened = std::make_shared<vpf::CVenc>(folder);
+    for (vpf::CVenc::CDatabaseIterator it(*opened); it.Next();)
         std::printf("database %s: \"%s\"\n", U8(it.Name()).c_str(), U8(it.Database()->DatabaseName()).c_str());
+
+    // The iteration guide with the default use flags, and the features a
+    // whole-world traversal at 1:250,000 yields from each used coverage.
+    const vpf::CIteratorGuide guide(*opened, vpf::CUsePolicy());
+    for (const auto& [databaseName, database] : guide.Databases())
+        for (const auto& [libraryName, library] : database.Libraries()) {
+            std::printf("guide %s/%s:", U8(databaseName).c_str(), U8(libraryName).c_str());
+            for (const auto& [coverageName, coverage] : library.Coverages())
+                std::printf(" %s%s", U8(coverageName).c_str(), coverage.IsUsed() ? "" : " (off)");
+            std::printf("\n");
+        }
+    std::map<std::wstring, size_t> counts;
+    size_t total = 0;
+    for (vpf::CVencFeatureIterator walk(*opened, pvc::CGeoRect::WholeWorld(), guide, vpf::FeatureTypeSet().set(),
+                                        250000, 1.0);
+         walk.Next(); ++total)
+        ++counts[walk.Current()->Coverage()->Name()];
+    std::printf("features at 1:250,000:");
+    for (const auto& [coverage, count] : counts)
+        std::printf(" %s %zu", U8(coverage).c_str(), count);
+    std::printf(" (%zu in all)\n", total);
 }
 
 void CourseDemo()

@@ -22,6 +22,16 @@
 //                         vertex, else the symbol filling its VDC extent
 //   vpftool venc FOLDER   a VENC's databases: each database folder's name
 //                         and the name its header table gives
+//   vpftool guide FOLDER  a VENC's iteration guide with the default use
+//                         flags: databases, libraries, coverages
+//   vpftool walk FOLDER [--rect N,S,E,W] [--scale DENOMINATOR] [--zoom Z]
+//                [--types MASK] [--class SCALECLASS] [--all] [--coverages]
+//                         the VENC traversal through the default guide (every
+//                         coverage used with --all): the libraries entered,
+//                         the features of each coverage and of each type;
+//                         with --coverages the coverage traversal instead.
+//                         Defaults: the whole world, 1:0, zoom 1, all four
+//                         types (mask 15), any scale class
 // File names are matched without regard to case where the exact name is
 // absent, as the reader does on VPF media.
 #include <algorithm>
@@ -49,6 +59,7 @@
 #include <vpf/CgmLine.h>
 #include <vpf/CgmLineStyleDef.h>
 #include <vpf/CgmSymbol.h>
+#include <vpf/IteratorGuide.h>
 #include <vpf/PrimitivesFolder.h>
 #include <vpf/Table.h>
 #include <vpf/ThematicIndex.h>
@@ -380,6 +391,159 @@ int PrintVenc(const char* folderPath)
     return 0;
 }
 
+const char* UseText(bool used)
+{
+    return used ? "used" : "off";
+}
+
+int PrintGuide(const char* folderPath)
+{
+    const std::wstring folder = plat::text::FromUtf8(folderPath);
+    if (!vpf::CVenc::IsVencFolder(folder)) {
+        std::fprintf(stderr, "vpftool: %s is not a VENC (no readable quarvane.venc)\n", folderPath);
+        return 1;
+    }
+    const auto venc = std::make_shared<vpf::CVenc>(folder);
+    const vpf::CIteratorGuide guide(*venc, vpf::CUsePolicy());
+    for (const auto& [databaseName, database] : guide.Databases()) {
+        std::printf("Database: %s %s, %zu libraries\n", Narrow(databaseName).c_str(), UseText(database.IsUsed()),
+                    database.Libraries().size());
+        for (const auto& [libraryName, library] : database.Libraries()) {
+            std::printf("  Library: %s %s, %zu coverages, extent %s\n", Narrow(libraryName).c_str(),
+                        UseText(library.IsUsed()), library.Coverages().size(),
+                        RectText(library.Object()->Extent()).c_str());
+            for (const auto& [coverageName, coverage] : library.Coverages())
+                std::printf("    Coverage: %s \"%s\" level %d %s\n", Narrow(coverageName).c_str(),
+                            Narrow(coverage.Description()).c_str(), coverage.Level(), UseText(coverage.IsUsed()));
+        }
+    }
+    std::printf("Databases: %zu\n", guide.Databases().size());
+    return 0;
+}
+
+struct SWalkOptions {
+    pvc::CGeoRect rect = pvc::CGeoRect::WholeWorld();
+    uint32_t scale = 0;
+    double zoom = 1.0;
+    unsigned long types = 15;
+    int32_t scaleClass = vpf::CVencFeatureIterator::kAnyScaleClass;
+    bool all = false;
+    bool coverages = false;
+};
+
+// Options after the folder; false with a message for a bad one.
+bool ParseWalkOptions(int argc, char** argv, SWalkOptions& options)
+{
+    for (int i = 3; i < argc; ++i) {
+        const std::string option = argv[i];
+        const bool hasValue = i + 1 < argc;
+        char* end = nullptr;
+        if (option == "--all") {
+            options.all = true;
+        } else if (option == "--coverages") {
+            options.coverages = true;
+        } else if (option == "--rect" && hasValue) {
+            double n, s, e, w;
+            char tail;
+            if (std::sscanf(argv[++i], "%lf,%lf,%lf,%lf%c", &n, &s, &e, &w, &tail) != 4 || !(n >= s) ||
+                !(n <= 90 && s >= -90 && e <= 180 && e >= -180 && w <= 180 && w >= -180)) {
+                std::fprintf(stderr, "vpftool: --rect wants N,S,E,W in degrees, not %s\n", argv[i]);
+                return false;
+            }
+            options.rect = pvc::CGeoRect(pvc::LatToUnits(n), pvc::LatToUnits(s), pvc::LonToUnits(e),
+                                         pvc::LonToUnits(w));
+        } else if (option == "--scale" && hasValue) {
+            const unsigned long long scale = std::strtoull(argv[++i], &end, 10);
+            if (*end != '\0' || end == argv[i] || scale > 0xFFFFFFFFull || argv[i][0] == '-') {
+                std::fprintf(stderr, "vpftool: --scale wants a scale denominator, not %s\n", argv[i]);
+                return false;
+            }
+            options.scale = static_cast<uint32_t>(scale);
+        } else if (option == "--zoom" && hasValue) {
+            options.zoom = std::strtod(argv[++i], &end);
+            if (*end != '\0' || end == argv[i] || !std::isfinite(options.zoom)) {
+                std::fprintf(stderr, "vpftool: --zoom wants a number, not %s\n", argv[i]);
+                return false;
+            }
+        } else if (option == "--types" && hasValue) {
+            options.types = std::strtoul(argv[++i], &end, 10);
+            if (*end != '\0' || end == argv[i] || options.types > 15) {
+                std::fprintf(stderr, "vpftool: --types wants a mask of 0 to 15, not %s\n", argv[i]);
+                return false;
+            }
+        } else if (option == "--class" && hasValue) {
+            const long scaleClass = std::strtol(argv[++i], &end, 10);
+            if (*end != '\0' || end == argv[i] || scaleClass < -1 || scaleClass > 5) {
+                std::fprintf(stderr, "vpftool: --class wants a scale class of 0 to 5 (-1 for any), not %s\n",
+                             argv[i]);
+                return false;
+            }
+            options.scaleClass = static_cast<int32_t>(scaleClass);
+        } else {
+            std::fprintf(stderr, "vpftool: unknown walk option %s\n", option.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+int Walk(int argc, char** argv)
+{
+    SWalkOptions options;
+    if (!ParseWalkOptions(argc, argv, options))
+        return 2;
+    const std::wstring folder = plat::text::FromUtf8(argv[2]);
+    if (!vpf::CVenc::IsVencFolder(folder)) {
+        std::fprintf(stderr, "vpftool: %s is not a VENC (no readable quarvane.venc)\n", argv[2]);
+        return 1;
+    }
+    const auto venc = std::make_shared<vpf::CVenc>(folder);
+    vpf::CIteratorGuide guide(*venc, vpf::CUsePolicy());
+    if (options.all)
+        for (auto& [databaseName, database] : guide.Databases())
+            for (auto& [libraryName, library] : database.Libraries())
+                for (auto& [coverageName, coverage] : library.Coverages())
+                    coverage.SetUsed(true);
+    try {
+        if (options.coverages) {
+            int count = 0;
+            for (vpf::CVencCoverageIterator walk(*venc, options.rect, guide, options.scale, options.zoom);
+                 walk.Next(); ++count)
+                std::printf("Coverage: %s/%s \"%s\"\n", Narrow(walk.Library()->Name()).c_str(),
+                            Narrow(walk.Coverage()->Name()).c_str(), Narrow(walk.Description()).c_str());
+            std::printf("Coverages: %d\n", count);
+            return 0;
+        }
+        static const char* const kTypeNames[] = {"node", "text", "edge", "face"};
+        std::vector<std::pair<std::string, long long>> coverages;
+        long long byType[vpf::kFeatureTypeCount] = {};
+        long long total = 0;
+        vpf::CVencFeatureIterator walk(
+            *venc, options.rect, guide, vpf::FeatureTypeSet(options.types), options.scale, options.zoom,
+            [](vpf::CLibrary* library) { std::printf("Library: %s\n", Narrow(library->Name()).c_str()); },
+            options.scaleClass);
+        while (walk.Next()) {
+            const vpf::CFeature* feature = walk.Current();
+            const std::string coverage =
+                Narrow(feature->Coverage()->Library()->Name() + L"/" + feature->Coverage()->Name());
+            if (coverages.empty() || coverages.back().first != coverage)
+                coverages.emplace_back(coverage, 0);
+            ++coverages.back().second;
+            ++byType[feature->GetType()];
+            ++total;
+        }
+        for (const auto& [coverage, count] : coverages)
+            std::printf("Coverage: %s %lld\n", coverage.c_str(), count);
+        for (int t = 0; t < vpf::kFeatureTypeCount; ++t)
+            std::printf("Type: %s %lld\n", kTypeNames[t], byType[t]);
+        std::printf("Features: %lld\n", total);
+        return 0;
+    } catch (const env::CExceptionBase& e) {
+        std::fprintf(stderr, "vpftool: %s: %s\n", argv[2], Narrow(e.GetProblem()).c_str());
+        return 1;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -400,9 +564,14 @@ int main(int argc, char** argv)
         return PrintVenc(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "features") == 0)
         return PrintFeatures(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "guide") == 0)
+        return PrintGuide(argv[2]);
+    if (argc >= 3 && std::strcmp(argv[1], "walk") == 0)
+        return Walk(argc, argv);
     std::fprintf(stderr,
                  "usage: vpftool table FILE | vpftool index FILE | vpftool topo FOLDER | "
                  "vpftool library DATABASE NAME | vpftool cgm FILE [--png OUT] | vpftool venc FOLDER | "
-                 "vpftool features COVERAGE\n");
+                 "vpftool features COVERAGE | vpftool guide FOLDER | vpftool walk FOLDER [--rect N,S,E,W] "
+                 "[--scale DENOMINATOR] [--zoom Z] [--types MASK] [--class SCALECLASS] [--all] [--coverages]\n");
     return 2;
 }

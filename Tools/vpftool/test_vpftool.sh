@@ -98,8 +98,34 @@ OUT="$("$TOOL" venc "$VENC" 2>&1)"
 for line in "VENC: $VENC/" 'Database: DNC17 "DNC17"' "Databases: 1"; do
   [[ "$OUT" == *"$line"* ]] || fail "'vpftool venc' printed '$OUT', expected '$line'"
 done
+# The iteration guide and the traversals of the same VENC.
+GUIDE="$("$TOOL" guide "$VENC" 2>&1)"
+for line in "Database: DNC17 used, 1 libraries" "  Library: coa17d used, 10 coverages, extent N 42, S 36, E -75, W -78" \
+  '    Coverage: cul "Cultural Landmarks" level 3 used' '    Coverage: dqy "Data Quality" level 3 off' \
+  '    Coverage: lim "Limits" level 3 off' '    Coverage: por "Port Facilities" level 3 used' "Databases: 1"; do
+  [[ "$GUIDE" == *"$line"* ]] || fail "'vpftool guide' printed '$GUIDE', expected '$line'"
+done
+[[ "$(grep -c '^    Coverage: ' <<<"$GUIDE")" == 10 ]] || fail "'vpftool guide' did not list 10 coverages"
+WALK="$("$TOOL" walk "$VENC" --scale 250000 2>&1)"
+for line in "Library: coa17d" "Coverage: coa17d/hyd 3485" "Coverage: coa17d/nav 568" "Type: node 4507" \
+  "Type: text 372" "Type: edge 3097" "Type: face 984" "Features: 8960"; do
+  [[ "$WALK" == *"$line"* ]] || fail "'vpftool walk' printed '$WALK', expected '$line'"
+done
+expect_output "Features: 9404" "$TOOL" walk "$VENC" --scale 250000 --all
+expect_output "Features: 984" "$TOOL" walk "$VENC" --rect 90,-90,180,-180 --scale 250000 --types 8
+expect_output "Features: 0" "$TOOL" walk "$VENC" --scale 250001
+expect_output "Features: 8960" "$TOOL" walk "$VENC" --scale 500000 --zoom 2
+expect_output "Features: 0" "$TOOL" walk "$VENC" --class 2
+COVS="$("$TOOL" walk "$VENC" --rect 37.01,36.99,-76.19,-76.21 --scale 100000 --coverages 2>&1)"
+[[ "$(grep '^Coverage: ' <<<"$COVS" | cut -d' ' -f2 | tr '\n' ' ')" == \
+  "coa17d/cul coa17d/ecr coa17d/hyd coa17d/iwy coa17d/lcr coa17d/nav coa17d/obs coa17d/por " ]] ||
+  fail "'vpftool walk --coverages' printed '$COVS'"
+expect_output "--types wants a mask of 0 to 15" "$TOOL" walk "$VENC" --types 16
+expect_output "--rect wants N,S,E,W" "$TOOL" walk "$VENC" --rect 1,2,3
+expect_output "unknown walk option --none" "$TOOL" walk "$VENC" --none
 rm "$VENC/quarvane.venc"
 expect_output "is not a VENC" "$TOOL" venc "$VENC"
+expect_output "is not a VENC" "$TOOL" guide "$VENC"
 
 # The original is untouched.
 [[ -f "$DATA/vpf/dnc17/DNC17/COA17D/CUL/GJNG/EDX" ]] || fail "the sample data lost EDX"

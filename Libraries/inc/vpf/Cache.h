@@ -71,6 +71,10 @@ public:
     // One tick: evicts up to 20 least recently used images while the total
     // is at or above the budget; stops the ticker when the cache is empty.
     void Trim();
+    // Lets go of every image at once (a table still reading one keeps it)
+    // and stops the ticker: the next look-up of any path reads the file
+    // again. The VENC does this when its contents change.
+    void Clear();
     void OnTik(winx::TickerIndex<1>) { Trim(); }
 
     uint64_t TotalBytes() const { return m_total; }

@@ -15,6 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <plat/gdi/Types.h>
+
 namespace vpf {
 
 struct STextLabelStyle {
@@ -31,6 +33,13 @@ struct STextLabelStyle {
     // Offset of the anchor from the feature in inches, x right, y down.
     float fOffsetX = 0.0f;
     float fOffsetY = 0.0f;
+
+    // The offset in device units for a factor (the drawing list's dots per
+    // inch): offset x factor x 0.5.
+    plat::gdi::PointF ScaledOffset(int factor) const
+    {
+        return {fOffsetX * static_cast<float>(factor) * 0.5f, fOffsetY * static_cast<float>(factor) * 0.5f};
+    }
 };
 
 // Text row id -> style.

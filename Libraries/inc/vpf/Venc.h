@@ -71,8 +71,9 @@ public:
     // VENC publishes state 3 to its new subscribers.
     void TakeSubscribers(qvx::CPublisher<CVenc>& other);
 
-    // The marker watch's report: a touched marker publishes state 1, a
-    // vanished one state 2; any other report nothing.
+    // The marker watch's report: a touched marker empties the cache (the
+    // importer has rewritten tables) and publishes state 1, a vanished one
+    // publishes state 2; any other report does nothing.
     void OnMarkerChanged(file::CSingleFileObserver::Change change);
 
     // The databases of the VENC: the folders in "database/", listed once

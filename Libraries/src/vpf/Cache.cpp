@@ -117,6 +117,14 @@ void CCache::Trim()
         m_ticker.Stop();
 }
 
+void CCache::Clear()
+{
+    m_map.clear();
+    m_mru.clear();
+    m_total = 0;
+    m_ticker.Stop();
+}
+
 std::list<std::wstring> CCache::PathsByUse() const
 {
     std::list<std::wstring> paths;

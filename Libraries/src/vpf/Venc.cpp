@@ -59,6 +59,10 @@ void CVenc::OnMarkerChanged(file::CSingleFileObserver::Change change)
 {
     switch (change) {
     case file::CSingleFileObserver::Modified:
+        // The importer has rewritten tables: images read before the change
+        // are not served again, so that a guide rebuilt now, and every
+        // table opened from now on, reads the store as it is.
+        m_cache->Clear();
         PublishChange(CS_Changed);
         break;
     case file::CSingleFileObserver::Removed:

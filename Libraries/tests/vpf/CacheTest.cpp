@@ -42,6 +42,26 @@ TEST(VpfCache, LooksUpByExactPathAndKeepsMostRecentFirst)
     EXPECT_EQ(cache.GetFileImage(folder.Wide("none.tab")), missing);
 }
 
+TEST(VpfCache, ClearingLetsGoOfEveryImageAndReadsFilesAgain)
+{
+    vpftest::CTempFolder folder;
+    vpftest::WriteBytes(folder.Path() / "a.tab", "old");
+    vpf::CCache cache(20);
+    const auto before = cache.GetFileImage(folder.Wide("a.tab"));
+    vpftest::WriteBytes(folder.Path() / "a.tab", "newer");
+    EXPECT_EQ(cache.GetFileImage(folder.Wide("a.tab")), before);   // served from the cache
+    cache.Clear();
+    EXPECT_EQ(cache.EntryCount(), 0u);
+    EXPECT_EQ(cache.TotalBytes(), 0u);
+    EXPECT_FALSE(cache.IsTickerRunning());
+    // The image handed out before stays readable; the file is read anew.
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(before->Data()), before->Size()), "old");
+    const auto after = cache.GetFileImage(folder.Wide("a.tab"));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(after->Data()), after->Size()), "newer");
+    EXPECT_EQ(cache.TotalBytes(), 5u);
+    EXPECT_TRUE(cache.IsTickerRunning());
+}
+
 TEST(VpfCache, ReadingRefusesFilesOfFourGibibytesWithoutAllocating)
 {
     vpftest::CTempFolder folder;

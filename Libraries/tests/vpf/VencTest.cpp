@@ -46,42 +46,7 @@ void PumpFor(int ms)
     PumpUntil([] { return false; }, ms);
 }
 
-// A sample VENC in a temporary folder: an empty marker and
-// "database/DNC17/", copied from the unpacked sample or unpacked from its
-// zip file.
-class CSampleVenc {
-public:
-    enum class From { Copy, Zip };
-
-    explicit CSampleVenc(From from = From::Copy)
-    {
-        { std::ofstream created(Marker()); }
-        fs::create_directories(Databases());
-        if (from == From::Copy) {
-            fs::copy(vpftest::DncCopy(), Databases() / "DNC17", fs::copy_options::recursive);
-            return;
-        }
-        const std::string zip = vpftest::ReadBytes(fs::path(QV_SHARED_DATA) / "vpf/dnc17_zip/coa17d.zip");
-        CUnzipper unzipper(zip.data(), static_cast<uint32_t>(zip.size()));
-        unzipper.ExtractAll(plat::text::FromUtf8(Databases().string()) + L"/");
-    }
-
-    fs::path Root() const { return m_folder.Path(); }
-    fs::path Marker() const { return m_folder.Path() / "quarvane.venc"; }
-    fs::path Databases() const { return m_folder.Path() / "database"; }
-    // The folder as a client names it, with its separator.
-    std::wstring Folder() const { return m_folder.Wide() + L"/"; }
-
-    // A new last-write time, some seconds ahead of every earlier one.
-    void Touch()
-    {
-        fs::last_write_time(Marker(), fs::file_time_type::clock::now() + std::chrono::seconds(++m_touches));
-    }
-
-private:
-    vpftest::CTempFolder m_folder;
-    int m_touches = 0;
-};
+using vpftest::CSampleVenc;
 
 // A subscriber that records the change state of each publication it is
 // told, and may act inside it.

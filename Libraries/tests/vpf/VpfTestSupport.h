@@ -1,7 +1,9 @@
 // Shared helpers of the VPF tests: a private copy of the sample DNC library
-// (tests never touch the original), temporary folders and hand-made tables.
+// (tests never touch the original), temporary folders, hand-made tables and
+// sample VENCs.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +15,7 @@
 
 #include <plat/Text.h>
 #include <pvc/GeoRect.h>
+#include <qvx/Unzipper.h>
 
 namespace vpftest {
 
@@ -135,5 +138,42 @@ inline std::string MakeIndex(const std::vector<std::pair<int32_t, int32_t>>& ent
         bytes += Int32(offset) + Int32(size);
     return bytes;
 }
+
+// A sample VENC in a temporary folder: an empty marker and
+// "database/DNC17/", copied from the unpacked sample or unpacked from its
+// zip file.
+class CSampleVenc {
+public:
+    enum class From { Copy, Zip };
+
+    explicit CSampleVenc(From from = From::Copy)
+    {
+        { std::ofstream created(Marker()); }
+        fs::create_directories(Databases());
+        if (from == From::Copy) {
+            fs::copy(DncCopy(), Databases() / "DNC17", fs::copy_options::recursive);
+            return;
+        }
+        const std::string zip = ReadBytes(fs::path(QV_SHARED_DATA) / "vpf/dnc17_zip/coa17d.zip");
+        CUnzipper unzipper(zip.data(), static_cast<uint32_t>(zip.size()));
+        unzipper.ExtractAll(plat::text::FromUtf8(Databases().string()) + L"/");
+    }
+
+    fs::path Root() const { return m_folder.Path(); }
+    fs::path Marker() const { return m_folder.Path() / "quarvane.venc"; }
+    fs::path Databases() const { return m_folder.Path() / "database"; }
+    // The folder as a client names it, with its separator.
+    std::wstring Folder() const { return m_folder.Wide() + L"/"; }
+
+    // A new last-write time, some seconds ahead of every earlier one.
+    void Touch()
+    {
+        fs::last_write_time(Marker(), fs::file_time_type::clock::now() + std::chrono::seconds(++m_touches));
+    }
+
+private:
+    CTempFolder m_folder;
+    int m_touches = 0;
+};
 
 } // namespace vpftest
