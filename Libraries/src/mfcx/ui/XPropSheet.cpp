@@ -110,6 +110,10 @@ CXPropPage::~CXPropPage()
     // A page let go while its sheet lives takes its window with it.
     if (wxPanel* panel = GetPanel()) {
         Attach(nullptr);
+        // Out of its book first, which would otherwise keep the window listed.
+        if (auto* book = dynamic_cast<wxBookCtrlBase*>(panel->GetParent()))
+            if (const int index = book->FindPage(panel); index != wxNOT_FOUND)
+                book->RemovePage(size_t(index));
         panel->Destroy();
     }
 }
