@@ -47,7 +47,7 @@ private:
     wxWindow* m_page;
 };
 
-void SetText(wxStaticText* text, const std::wstring& value)
+void SetLabelOf(wxStaticText* text, const std::wstring& value)
 {
     if (text && text->GetLabel() != value)
         text->SetLabel(value);
@@ -152,17 +152,17 @@ void CProgressMonitorPropPage::SetBatchBar(int percent)
 
 void CProgressMonitorPropPage::SetActionText(const std::wstring& text)
 {
-    SetText(m_actionText.get(), text);
+    SetLabelOf(m_actionText.get(), text);
 }
 
 void CProgressMonitorPropPage::SetOperationPercentText(const std::wstring& text)
 {
-    SetText(m_operationPercent.get(), text);
+    SetLabelOf(m_operationPercent.get(), text);
 }
 
 void CProgressMonitorPropPage::SetBatchPercentText(const std::wstring& text)
 {
-    SetText(m_batchPercent.get(), text);
+    SetLabelOf(m_batchPercent.get(), text);
 }
 
 qvx::CLogView* CProgressMonitorPropPage::LogView()

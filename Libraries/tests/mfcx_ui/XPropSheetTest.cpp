@@ -486,10 +486,10 @@ TEST_F(XPropSheetTest, SheetOnItsOwnRoutesHelpToTheMainWindow)
     wxWindow* previousTop = wxTheApp->GetTopWindow();
     wxTheApp->SetTopWindow(main);
     int helpAtMain = 0;
-    main->Bind(wxEVT_MENU, [&](wxCommandEvent&) { ++helpAtMain; }, mfcx::sheetid::kHelpCommand);
+    main->Bind(wxEVT_MENU, [&](wxCommandEvent&) { ++helpAtMain; }, wxID_HELP);
     auto* sheet = Make(false, false);
     auto sendHelp = [&] {
-        wxCommandEvent help(wxEVT_MENU, mfcx::sheetid::kHelpCommand);
+        wxCommandEvent help(wxEVT_MENU, wxID_HELP);
         help.SetEventObject(sheet);
         return sheet->ProcessWindowEvent(help);
     };
@@ -497,10 +497,18 @@ TEST_F(XPropSheetTest, SheetOnItsOwnRoutesHelpToTheMainWindow)
     EXPECT_EQ(helpAtMain, 1) << "nobody took Help on the sheet";
 
     int helpAtSheet = 0;
-    sheet->Bind(wxEVT_MENU, [&](wxCommandEvent&) { ++helpAtSheet; }, mfcx::sheetid::kHelpCommand);
+    sheet->Bind(wxEVT_MENU, [&](wxCommandEvent&) { ++helpAtSheet; }, wxID_HELP);
     EXPECT_TRUE(sendHelp());
     EXPECT_EQ(helpAtSheet, 1);
     EXPECT_EQ(helpAtMain, 1) << "the sheet's own handler keeps it";
+
+    // Another command nobody took stays with the sheet.
+    int otherAtMain = 0;
+    main->Bind(wxEVT_MENU, [&](wxCommandEvent&) { ++otherAtMain; }, 4301);
+    wxCommandEvent other(wxEVT_MENU, 4301);
+    other.SetEventObject(sheet);
+    sheet->ProcessWindowEvent(other);
+    EXPECT_EQ(otherAtMain, 0);
 
     wxTheApp->SetTopWindow(previousTop);
     main->Destroy();

@@ -14,6 +14,7 @@
 #include <wx/panel.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include <chrono>
 #include <functional>
@@ -223,10 +224,12 @@ TEST_F(ProgressPageWindow, BatchFillsBarsAndLogAsksAtTheFailureAndRefusesTheClos
     ASSERT_TRUE(SaveClientShot(m_sheet, "progress-finished.png"));
 
     // Close ends the finished wizard.
+    const wxWeakRef<wxWindow> sheet(m_sheet);
     Click(kCancel);
     Pump(100);
-    EXPECT_TRUE(m_sheet->IsBeingDeleted());
-    m_sheet = nullptr;
+    EXPECT_FALSE(sheet) << "the sheet is gone";
+    if (!sheet)
+        m_sheet = nullptr;
 }
 
 TEST_F(ProgressPageWindow, CancelStopsTheBatchAtItsNextCheck)

@@ -680,10 +680,12 @@ void CXPropSheet::SetAccelerators(uint16_t id, std::vector<wxAcceleratorEntry> r
 bool CXPropSheet::TryAfter(wxEvent& event)
 {
     // A sheet that stands on its own (no owner of this program) and is not the
-    // main window hands the Help command nobody took to the main window.
+    // main window hands the Help command nobody took to the main window. The
+    // toolkit's ids stay below the system's number of the command, so its own
+    // help id is the command too.
     const wxEventType type = event.GetEventType();
-    if (!m_routingHelp && event.GetId() == sheetid::kHelpCommand && (type == wxEVT_MENU || type == wxEVT_BUTTON) &&
-        !GetParent() && wxTheApp)
+    const bool help = event.GetId() == wxID_HELP || event.GetId() == sheetid::kHelpCommand;
+    if (!m_routingHelp && help && (type == wxEVT_MENU || type == wxEVT_BUTTON) && !GetParent() && wxTheApp)
         if (wxWindow* main = wxTheApp->GetTopWindow(); main && main != this && !main->IsBeingDeleted()) {
             m_routingHelp = true;
             const bool handled = main->GetEventHandler()->SafelyProcessEvent(event);
