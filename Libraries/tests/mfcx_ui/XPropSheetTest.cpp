@@ -18,7 +18,10 @@
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
+
+#include <optional>
 
 using namespace mfcx_ui_test;
 using mfcx::sheetid::kBack;
@@ -478,6 +481,25 @@ TEST_F(XPropSheetTest, AcceleratorsCaptionStaticAndPopupMenuUpdates)
     EXPECT_EQ(menu.FindItem(4203), nullptr);
     EXPECT_FALSE(menu.IsEnabled(4204)) << "the item after the removed one was updated";
     EXPECT_TRUE(menu.FindItemByPosition(menu.GetMenuItemCount() - 1)->IsEnabled());
+
+    // A menu the page really pops up is updated as it opens.
+    wxMenu live;
+    live.Append(4201, "Open chart");
+    live.Append(4204, "No handler");
+    std::optional<bool> openShown, noHandlerShown;
+    wxTimer look;
+    look.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        look.Stop();
+        openShown = live.IsEnabled(4201);
+        noHandlerShown = live.IsEnabled(4204);
+        wxUIActionSimulator().Char(WXK_ESCAPE);
+    });
+    look.Start(300);
+    panel->PopupMenu(&live, wxPoint(20, 20));
+    look.Stop();
+    ASSERT_TRUE(openShown && noHandlerShown);
+    EXPECT_TRUE(*openShown);
+    EXPECT_FALSE(*noHandlerShown);
 }
 
 TEST_F(XPropSheetTest, SheetOnItsOwnRoutesHelpToTheMainWindow)

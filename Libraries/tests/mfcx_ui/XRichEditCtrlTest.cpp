@@ -91,6 +91,17 @@ TEST_F(XRichEditCtrlTest, SetTextReplacesAllWithOneFinalLineBreak)
     EXPECT_EQ(edit->GetValue(), "replaced\n") << "the asked name replaces as well";
     edit->SetText(L"");
     EXPECT_TRUE(edit->GetValue().empty());
+
+    // Tab stops (twips) move the text after a tab: two inches is twice the
+    // screen's pixels per inch.
+    edit->SetText(L"US5MA1AM\t1:20000");
+    const int before = edit->PositionToCoords(9).x;
+    edit->SetTabStops({2880, 4320});
+    Pump(100);
+    const int after = edit->PositionToCoords(9).x;
+    const int inch = edit->FromDIP(96);
+    EXPECT_NE(after, before) << "the default stops are elsewhere";
+    EXPECT_NEAR(after - edit->PositionToCoords(0).x, 2 * inch, inch / 8);
 }
 
 TEST_F(XRichEditCtrlTest, BackgroundFollowsItsSystemColourAndLinksNeedCtrl)
