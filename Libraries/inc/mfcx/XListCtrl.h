@@ -3,7 +3,9 @@
 // cell texts with "...", scales its columns to the room it has, can look
 // read-only, and tells its owner (with a queued message) when the user asks
 // to edit a cell and when an open edit must end. Its rules are those of
-// ListCtrlRules.h; the header keeps minimum and maximum column widths.
+// ListCtrlRules.h; the header keeps minimum and maximum column widths and
+// scrolls sideways with the rows. An owner's companion window (a filter row,
+// say) can stand above the header, as wide as the list.
 #pragma once
 
 #include <mfcx/ListCtrlRules.h>
@@ -39,12 +41,22 @@ public:
 
     const wxHeaderColumn& GetColumn(unsigned int idx) const override { return m_columns[idx]; }
 
+    // The owner's window above the header (none by default); it becomes a
+    // child of the list, keeps its height and takes the list's width.
+    void SetCompanion(wxWindow* companion);
+    wxWindow* GetCompanion() const { return m_companion; }
+    // How far the header is scrolled to the left, in pixels.
+    int GetScrollOffset() const { return m_scrollOffset; }
+    void ScrollWindow(int dx, int dy, const wxRect* rect = nullptr) override;
+
 private:
     void OnResizing(wxHeaderCtrlEvent& event);
     void OnEndResize(wxHeaderCtrlEvent& event);
     void OnOtherHeaderEvent(wxHeaderCtrlEvent& event);
 
     CXListCtrl* m_list;
+    wxWindow* m_companion = nullptr;
+    int m_scrollOffset = 0;
     CColumnLimits m_limits;
     std::vector<wxHeaderColumnSimple> m_columns;
 };
@@ -104,6 +116,9 @@ public:
     void PressKey(int keyCode);
 
     wxWindow* GetBody() const { return m_body; }
+    // The rows' horizontal scroll position in pixels.
+    int GetHorizontalScroll() const;
+    void ScrollHorizontally(int x);
 
 protected:
     virtual void DrawItem(wxDC& dc, int item);
@@ -122,6 +137,7 @@ private:
     void PostEdit(uintptr_t wParam, intptr_t lParam);
     void EndEditForEvent();
     void LayOutChildren();
+    void UpdateVirtualSize();
     void StretchLast();
     void OnPaintBody(wxPaintEvent& event);
     void OnBodyLeftDown(wxMouseEvent& event);

@@ -7,7 +7,10 @@
 // the close protocol, the wizard buttons, the default button) are those of
 // CPropSheetState; the window carries them out, lays its controls out by
 // anchors when some page can grow, with a sizing grip, and shows its window
-// and tab icons again whenever the display palette changes.
+// and tab icons again whenever the display palette changes. It installs its
+// accelerator rows, hands a Help command nobody took to the main window
+// when it stands on its own, lets go of its owner while minimised, and
+// takes the right-to-left layout of the process.
 //
 // A page object is held by shared pointer and outlives its window: the sheet
 // makes a panel for it in its book, and the page handles the panel's events
@@ -24,6 +27,7 @@
 #include <qvx/InterestSubject.h>
 #include <winx/SubclassWnd.h>
 
+#include <wx/accel.h>
 #include <wx/bookctrl.h>
 #include <wx/propdlg.h>
 
@@ -32,7 +36,9 @@
 #include <string>
 #include <vector>
 
+class wxMenu;
 class wxPanel;
+class wxStaticText;
 
 namespace mfcx {
 
@@ -79,6 +85,19 @@ public:
 
     bool IsLockedByPage(const wxWindow* control) const { return m_locks.IsMarked(control); }
 
+    // Popup menus opened on the page get their items' states from the page's
+    // update handlers (off by default).
+    void SetUpdateMenus(bool update) { m_updateMenus = update; }
+    bool IsUpdatingMenus() const { return m_updateMenus; }
+    // Asks the page's update handlers for each item of the menu: an item no
+    // handler answers is disabled; a sub-menu follows its first item.
+    void UpdateMenuItems(wxMenu* menu);
+    // The invisible, disabled, empty static the page makes first, with the
+    // toolkit's id for statics (the system's 16-bit 0xFFFF is that id, and a
+    // window id here stays below 32767).
+    static constexpr int kCaptionStaticId = wxID_STATIC;
+    wxStaticText* GetCaptionStatic() const { return m_captionStatic; }
+
 protected:
     // Makes the page's controls on its panel.
     virtual void CreateControls() {}
@@ -95,6 +114,8 @@ private:
     CDlgResizer m_resizer;
     CReadOnlyLocks m_locks;
     wxSize m_templateSize{400, 260};
+    wxStaticText* m_captionStatic = nullptr;
+    bool m_updateMenus = false;
 };
 
 class CXPropSheet : public wxPropertySheetDialog,
@@ -145,6 +166,12 @@ public:
     uint32_t GetWizardFlags() const { return m_wizardFlags; }
     // The default push button the rule made last.
     int GetDefaultButtonId() const { return m_defaultId; }
+    // The accelerator rows, installed with the window (its resource id is
+    // only recorded).
+    void SetAccelerators(uint16_t id, std::vector<wxAcceleratorEntry> rows);
+    wxWindow* GetRememberedOwner() const { return m_rememberedOwner; }
+    // Whether the minimised sheet stands on its own.
+    bool IsStandingAlone() const { return m_standingAlone; }
 
 protected:
     void SetButtonText(int id, const std::wstring& text) override;
@@ -162,6 +189,11 @@ protected:
     int ActiveIndex() const override { return GetActiveIndex(); }
 
     wxBookCtrlBase* CreateBookCtrl() override;
+    // A Help command that went unhandled here goes to the main window.
+    bool TryAfter(wxEvent& event) override;
+
+    uint16_t m_acceleratorId = 0;
+    std::vector<wxAcceleratorEntry> m_accelerators;
 
     CIconHolder m_bigIcon;
     CIconHolder m_smallIcon;
@@ -181,6 +213,7 @@ private:
     void OnCharHook(wxKeyEvent& event);
     void OnSizeEvent(wxSizeEvent& event);
     void OnActivateEvent(wxActivateEvent& event);
+    void OnIconizeEvent(wxIconizeEvent& event);
     void OnDestroyEvent(wxWindowDestroyEvent& event);
     void OnPageChanging(wxBookCtrlEvent& event);
     void OnPageChanged(wxBookCtrlEvent& event);
@@ -192,6 +225,9 @@ private:
     bool m_registered = false;
     bool m_initialised = false;
     bool m_destroyed = false;
+    bool m_standingAlone = false;
+    bool m_routingHelp = false;
+    wxWindow* m_rememberedOwner = nullptr;
     int m_modalCode = 0;
     int m_defaultId = 0;
     uint32_t m_wizardFlags = kWizardNext;

@@ -7,6 +7,7 @@
 
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
+#include <wx/panel.h>
 #include <wx/settings.h>
 
 using namespace mfcx_ui_test;
@@ -170,4 +171,45 @@ TEST_F(XListCtrlTest, StretchedLastColumnTakesTheRestOfTheWidth)
     Pump(100);
     const int body = m_list->GetBody()->GetClientSize().x;
     EXPECT_EQ(m_list->GetColumnWidth(2), std::max(1, body - m_list->GetColumnWidth(0) - m_list->GetColumnWidth(1) - 1));
+}
+
+TEST_F(XListCtrlTest, HeaderScrollsSidewaysWithTheRowsUnderItsCompanion)
+{
+    Fill();
+    const mfcx::SColumnRecord wide[] = {{-1, L"Chart", mfcx::kColumnLeft, 300, -1, -1},
+                                        {-1, L"Scale", mfcx::kColumnRight, 200, -1, -1},
+                                        {-1, L"Title", mfcx::kColumnLeft, 400, -1, -1}};
+    m_list->SetColumns(wide, 3);
+    auto* companion = new wxPanel(m_frame, wxID_ANY, wxDefaultPosition, wxSize(50, 24));
+    companion->SetBackgroundColour(wxColour(200, 220, 250));
+    m_list->GetHeaderCtrl()->SetCompanion(companion);
+    Pump(150);
+    EXPECT_EQ(companion->GetParent(), m_list);
+    EXPECT_EQ(companion->GetRect(), wxRect(0, 0, m_list->GetClientSize().x, 24));
+    EXPECT_EQ(m_list->GetHeaderCtrl()->GetPosition().y, 24) << "the header below its companion";
+    EXPECT_EQ(m_list->GetBody()->GetPosition().y, 24 + m_list->GetHeaderCtrl()->GetSize().y);
+
+    // The columns are wider than the list: the rows scroll sideways and the
+    // header with them, by the same pixels; cells are hit where they show.
+    m_list->ScrollHorizontally(160);
+    Pump(150);
+    EXPECT_EQ(m_list->GetHorizontalScroll(), 160);
+    EXPECT_EQ(m_list->GetHeaderCtrl()->GetScrollOffset(), 160);
+    const wxPoint shown(350 - 160, m_list->RowHeight() + 4);
+    auto* body = static_cast<wxScrolled<wxWindow>*>(m_list->GetBody());
+    EXPECT_EQ(m_list->HitTestCell(body->CalcUnscrolledPosition(shown)),
+              (std::pair<int, std::optional<int>>{1, 1}));
+    ASSERT_TRUE(SaveClientShot(m_frame, "list-scrolled-with-companion.png"));
+    m_list->ScrollHorizontally(0);
+    Pump(100);
+    EXPECT_EQ(m_list->GetHeaderCtrl()->GetScrollOffset(), 0);
+
+    // A resize keeps the companion as wide as the list, at its own height.
+    m_list->SetSize(wxSize(420, 220));
+    Pump(150);
+    EXPECT_EQ(companion->GetSize(), wxSize(m_list->GetClientSize().x, 24));
+    companion->Hide();
+    m_list->SetSize(wxSize(430, 220));
+    Pump(100);
+    EXPECT_EQ(m_list->GetHeaderCtrl()->GetPosition().y, 0) << "a hidden companion takes no room";
 }

@@ -1,18 +1,27 @@
 #include "XvfbEnvironment.h"
 
 #include "../mfcx/IconFixtures.h"
+#include "../../src/mfcx/ui/XWindowSystem.h"
 
 #include <mfcx/XPropSheet.h>
 #include <qvx/InterestSubject.h>
 
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/frame.h>
+#include <wx/imaglist.h>
+#include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include <optional>
 
 using namespace mfcx_ui_test;
 using mfcx::sheetid::kBack;
@@ -78,7 +87,7 @@ protected:
         if (HaveDisplay())
             Pump(100);
     }
-    mfcx::CXPropSheet* Make(bool wizard, bool growing, mfcx::CXPropSheet* sheet = nullptr)
+    mfcx::CXPropSheet* Make(bool wizard, bool growing, mfcx::CXPropSheet* sheet = nullptr, wxWindow* parent = nullptr)
     {
         m_sheet = sheet ? sheet : new mfcx::CXPropSheet(nullptr, true);
         if (wizard)
@@ -89,7 +98,7 @@ protected:
             m_pages.push_back(std::make_shared<CSamplePage>(caption, growing));
             m_sheet->AddPage(m_pages.back());
         }
-        EXPECT_TRUE(m_sheet->Create(nullptr, wizard ? "Import wizard" : "Settings"));
+        EXPECT_TRUE(m_sheet->Create(parent, wizard ? "Import wizard" : "Settings"));
         Pump(300);
         return m_sheet;
     }
@@ -306,4 +315,264 @@ TEST_F(XPropSheetTest, GrowingTabbedSheetWithHeaderFooterAndIconsIsEnlarged)
     EXPECT_EQ(SheetRectOf(header).width, client.x + 100);
     ASSERT_TRUE(SaveClientShot(sheet, "sheet-framed-enlarged.png"));
     resources.Remove(kSheetIconId, true);
+}
+
+namespace {
+
+constexpr int kPageButtonId = 3101;
+
+// A page whose own push button is its template's default.
+class CButtonPage : public CSamplePage {
+public:
+    CButtonPage() : CSamplePage(L"Options", false) {}
+
+protected:
+    void CreateControls() override
+    {
+        CSamplePage::CreateControls();
+        auto* button = new wxButton(GetPanel(), kPageButtonId, "Browse...", wxPoint(250, 160), wxSize(100, 28));
+        button->SetDefault();
+    }
+};
+
+} // namespace
+
+TEST_F(XPropSheetTest, DefaultButtonFollowsTheRuleBeyondItsFirstChoice)
+{
+    auto* sheet = new mfcx::CXPropSheet(nullptr, true);
+    auto page = std::make_shared<CButtonPage>();
+    sheet->AddPage(page);
+    Make(false, false, sheet);
+    auto button = [&](int id) { return static_cast<wxButton*>(sheet->FindWindow(id)); };
+    // The page gave up its own default button: the sheet's OK is the default.
+    EXPECT_NE(sheet->GetDefaultItem(), page->GetPanel()->FindWindow(kPageButtonId));
+    EXPECT_EQ(sheet->GetDefaultItem(), button(mfcx::sheetid::kOk));
+
+    // OK hidden: OK is disabled, and the rule, asked only when needed, replaces
+    // the disabled default with Cancel.
+    sheet->SetOkShown(false);
+    sheet->UpdateOkButtonText();
+    Pump(150);
+    EXPECT_FALSE(Enabled(mfcx::sheetid::kOk));
+    EXPECT_TRUE(Enabled(kCancel));
+    EXPECT_EQ(sheet->GetDefaultButtonId(), kCancel);
+    EXPECT_EQ(sheet->GetDefaultItem(), button(kCancel));
+
+    // OK shown again on a changed page: the enabled Cancel is not the target,
+    // yet is left alone until the rule is asked to act always.
+    mfcx::PostAppMessage(page->GetPanel(), mfcx::kMsgPageChanged);
+    Pump(100);
+    ASSERT_TRUE(page->IsModified());
+    sheet->SetOkShown(true);
+    sheet->UpdateOkButtonText();
+    Pump(150);
+    EXPECT_TRUE(Enabled(mfcx::sheetid::kOk));
+    EXPECT_EQ(sheet->GetDefaultItem(), button(kCancel));
+    mfcx::PostAppMessage(sheet, mfcx::kMsgSetDefaultButton, 1);
+    Pump(150);
+    EXPECT_EQ(sheet->GetDefaultButtonId(), mfcx::sheetid::kOk);
+    EXPECT_EQ(sheet->GetDefaultItem(), button(mfcx::sheetid::kOk));
+}
+
+TEST_F(XPropSheetTest, TabIconsFollowPagesAddedAndRemovedOnTheLiveSheet)
+{
+    auto& resources = mfcx::CIconResources::Default();
+    // A disc on a transparent ground inside an opaque navy frame.
+    resources.Add(kSheetIconId, true,
+                  mfcx_test::MakeIconFile(1, {{16, 16, 1, 32, mfcx_test::MakeDiscImage(16, 0xFF2080D0u)}}));
+    auto* sheet = new mfcx::CXPropSheet(nullptr, true);
+    for (const wchar_t* caption : {L"Source", L"Charts"}) {
+        m_pages.push_back(std::make_shared<CSamplePage>(caption, false));
+        m_pages.back()->tabIcon = m_pages.size() == 1 ? kSheetIconId : 0;
+        sheet->AddPage(m_pages.back());
+    }
+    Make(false, false, sheet);
+    auto* book = sheet->GetBookCtrl();
+    ASSERT_EQ(book->GetPageImage(0), 0);
+    EXPECT_EQ(book->GetPageImage(1), wxNOT_FOUND);
+
+    auto added = std::make_shared<CSamplePage>(L"Import", false);
+    added->tabIcon = kSheetIconId;
+    sheet->AddPage(added);
+    Pump(150);
+    ASSERT_EQ(book->GetPageCount(), 3u);
+    EXPECT_EQ(book->GetPageImage(2), 1) << "the added page's icon follows the first";
+    ASSERT_TRUE(SaveClientShot(sheet, "sheet-tab-icons-added.png"));
+    // The icons keep their transparency in the tabs' image list.
+    ASSERT_NE(book->GetImageList(), nullptr);
+    const wxImage icon = book->GetImageList()->GetBitmap(1).ConvertToImage();
+    ASSERT_TRUE(icon.HasAlpha());
+    EXPECT_EQ(icon.GetAlpha(0, 0), 255) << "the frame";
+    EXPECT_EQ(icon.GetAlpha(1, 1), 0) << "the ground between frame and disc";
+    EXPECT_EQ(icon.GetAlpha(8, 8), 255) << "the disc";
+
+    sheet->RemovePage(m_pages[0]);
+    Pump(150);
+    ASSERT_EQ(book->GetPageCount(), 2u);
+    EXPECT_EQ(book->GetPageImage(0), wxNOT_FOUND) << "the page without an icon moved up";
+    EXPECT_EQ(book->GetPageImage(1), 1);
+    // The next palette change numbers the icons afresh.
+    CInterestSubject_DisplayPalette_Dummy palette;
+    sheet->OnSubjectChanged(0);
+    EXPECT_EQ(book->GetPageImage(1), 0);
+    EXPECT_EQ(book->GetImageList()->GetImageCount(), 1);
+    Pump(150);
+    ASSERT_TRUE(SaveClientShot(sheet, "sheet-tab-icons-removed.png"));
+    resources.Remove(kSheetIconId, true);
+}
+
+TEST_F(XPropSheetTest, AcceleratorsCaptionStaticAndPopupMenuUpdates)
+{
+    auto* sheet = new mfcx::CXPropSheet(nullptr, true);
+    m_pages.push_back(std::make_shared<CSamplePage>(L"Source", false));
+    sheet->AddPage(m_pages.back());
+    int command = 0;
+    sheet->Bind(wxEVT_MENU, [&](wxCommandEvent& e) { command = e.GetId(); }, 4101);
+    sheet->SetAccelerators(300, {wxAcceleratorEntry(wxACCEL_CTRL, 'K', 4101)});
+    Make(false, false, sheet);
+
+    // The page's first static: invisible, disabled and empty.
+    wxWindow* caption = m_pages[0]->GetPanel()->FindWindow(mfcx::CXPropPage::kCaptionStaticId);
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption, m_pages[0]->GetCaptionStatic());
+    EXPECT_FALSE(caption->IsShown());
+    EXPECT_FALSE(caption->IsEnabled());
+    EXPECT_TRUE(caption->GetLabel().empty());
+
+    wxUIActionSimulator keys;
+    keys.MouseMove(sheet->ClientToScreen(wxPoint(150, 120)));
+    sheet->Raise();
+    m_pages[0]->GetPanel()->FindWindow(kEditId)->SetFocus();
+    Pump(100);
+    keys.Char('K', wxMOD_CONTROL);
+    Pump(200);
+    EXPECT_EQ(command, 4101) << "Ctrl+K gives the accelerator's command";
+
+    // Popup menus: items a handler updates take its answer, others are
+    // disabled, a sub-menu follows its first item, and an update that removes
+    // its item does not make the walk skip the next.
+    wxPanel* panel = m_pages[0]->GetPanel();
+    panel->Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(true); }, 4201);
+    panel->Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(false); }, 4202);
+    panel->Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) {
+        auto* menu = static_cast<wxMenu*>(e.GetEventObject());
+        menu->Destroy(4203);
+    }, 4203);
+    wxMenu menu;
+    menu.Append(4201, "Open chart");
+    menu.Append(4202, "Delete chart");
+    menu.AppendSeparator();
+    menu.Append(4203, "Gone at once");
+    menu.Append(4204, "No handler");
+    auto* sub = new wxMenu;
+    sub->Append(4201, "Open here");
+    menu.AppendSubMenu(sub, "Open");
+    for (wxMenuItem* item : menu.GetMenuItems())
+        item->Enable(true);
+    wxMenuEvent unwatched(wxEVT_MENU_OPEN, 0, &menu);
+    panel->GetEventHandler()->ProcessEvent(unwatched);
+    EXPECT_TRUE(menu.IsEnabled(4204)) << "no updates while the page does not ask for them";
+
+    m_pages[0]->SetUpdateMenus(true);
+    wxMenuEvent open(wxEVT_MENU_OPEN, 0, &menu);
+    panel->GetEventHandler()->ProcessEvent(open);
+    EXPECT_TRUE(menu.IsEnabled(4201));
+    EXPECT_FALSE(menu.IsEnabled(4202));
+    EXPECT_EQ(menu.FindItem(4203), nullptr);
+    EXPECT_FALSE(menu.IsEnabled(4204)) << "the item after the removed one was updated";
+    EXPECT_TRUE(menu.FindItemByPosition(menu.GetMenuItemCount() - 1)->IsEnabled());
+
+    // A menu the page really pops up is updated as it opens.
+    wxMenu live;
+    live.Append(4201, "Open chart");
+    live.Append(4204, "No handler");
+    std::optional<bool> openShown, noHandlerShown;
+    wxTimer look;
+    look.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        look.Stop();
+        openShown = live.IsEnabled(4201);
+        noHandlerShown = live.IsEnabled(4204);
+        wxUIActionSimulator().Char(WXK_ESCAPE);
+    });
+    look.Start(300);
+    panel->PopupMenu(&live, wxPoint(20, 20));
+    look.Stop();
+    ASSERT_TRUE(openShown && noHandlerShown);
+    EXPECT_TRUE(*openShown);
+    EXPECT_FALSE(*noHandlerShown);
+}
+
+TEST_F(XPropSheetTest, SheetOnItsOwnRoutesHelpToTheMainWindow)
+{
+    auto* main = new wxFrame(nullptr, wxID_ANY, "Main", wxPoint(0, 0), wxSize(200, 100));
+    wxWindow* previousTop = wxTheApp->GetTopWindow();
+    wxTheApp->SetTopWindow(main);
+    int helpAtMain = 0;
+    main->Bind(wxEVT_MENU, [&](wxCommandEvent&) { ++helpAtMain; }, wxID_HELP);
+    auto* sheet = Make(false, false);
+    auto sendHelp = [&] {
+        wxCommandEvent help(wxEVT_MENU, wxID_HELP);
+        help.SetEventObject(sheet);
+        return sheet->ProcessWindowEvent(help);
+    };
+    EXPECT_TRUE(sendHelp());
+    EXPECT_EQ(helpAtMain, 1) << "nobody took Help on the sheet";
+
+    int helpAtSheet = 0;
+    sheet->Bind(wxEVT_MENU, [&](wxCommandEvent&) { ++helpAtSheet; }, wxID_HELP);
+    EXPECT_TRUE(sendHelp());
+    EXPECT_EQ(helpAtSheet, 1);
+    EXPECT_EQ(helpAtMain, 1) << "the sheet's own handler keeps it";
+
+    // Another command nobody took stays with the sheet.
+    int otherAtMain = 0;
+    main->Bind(wxEVT_MENU, [&](wxCommandEvent&) { ++otherAtMain; }, 4301);
+    wxCommandEvent other(wxEVT_MENU, 4301);
+    other.SetEventObject(sheet);
+    sheet->ProcessWindowEvent(other);
+    EXPECT_EQ(otherAtMain, 0);
+
+    wxTheApp->SetTopWindow(previousTop);
+    main->Destroy();
+}
+
+TEST_F(XPropSheetTest, MinimisedOwnedSheetStandsAloneUntilRestored)
+{
+    auto* owner = new wxFrame(nullptr, wxID_ANY, "Owner", wxPoint(0, 0), wxSize(200, 100));
+    owner->Show();
+    auto* sheet = Make(true, false, nullptr, owner);
+    const int64_t ownerId = mfcx::x11::WindowId(owner);
+    ASSERT_NE(ownerId, 0);
+    EXPECT_EQ(mfcx::x11::OwnerOf(sheet), ownerId);
+    EXPECT_EQ(sheet->GetRememberedOwner(), owner);
+
+    wxIconizeEvent minimised(sheet->GetId(), true);
+    minimised.SetEventObject(sheet);
+    sheet->GetEventHandler()->ProcessEvent(minimised);
+    EXPECT_TRUE(sheet->IsStandingAlone());
+    EXPECT_EQ(mfcx::x11::OwnerOf(sheet), 0);
+
+    wxIconizeEvent restored(sheet->GetId(), false);
+    restored.SetEventObject(sheet);
+    sheet->GetEventHandler()->ProcessEvent(restored);
+    EXPECT_FALSE(sheet->IsStandingAlone());
+    EXPECT_EQ(mfcx::x11::OwnerOf(sheet), ownerId);
+    sheet->Destroy();
+    m_sheet = nullptr;
+    Pump(100);
+    owner->Destroy();
+}
+
+TEST_F(XPropSheetTest, RightToLeftSheetIsMirroredWithItsGripAtTheLeft)
+{
+    mfcx::SetProcessDefaultLayout(true);
+    auto* sheet = Make(true, true);
+    mfcx::SetProcessDefaultLayout(false);
+    EXPECT_EQ(sheet->GetLayoutDirection(), wxLayout_RightToLeft);
+    ASSERT_NE(sheet->GetGrip(), nullptr);
+    const wxPoint grip = sheet->GetGrip()->GetScreenPosition() - sheet->GetScreenPosition();
+    const wxPoint cancel = sheet->FindWindow(kCancel)->GetScreenPosition() - sheet->GetScreenPosition();
+    EXPECT_LT(grip.x, sheet->GetClientSize().x / 2) << "the grip shows at the bottom left";
+    EXPECT_LT(cancel.x, sheet->GetClientSize().x / 2) << "the buttons start at the left";
+    ASSERT_TRUE(SaveClientShot(sheet, "wizard-right-to-left.png"));
 }

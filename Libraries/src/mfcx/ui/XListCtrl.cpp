@@ -13,6 +13,28 @@ namespace mfcx {
 namespace {
 
 constexpr int kImageSize = 16;
+// The step of the rows' horizontal scrolling, in pixels.
+constexpr int kHorizontalStep = 8;
+
+// The rows' window: what it scrolls sideways, the header scrolls with it.
+class CListBody : public wxScrolled<wxWindow> {
+public:
+    CListBody(wxWindow* parent, CXHeaderCtrl* header)
+        : wxScrolled<wxWindow>(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                               wxVSCROLL | wxHSCROLL | wxWANTS_CHARS),
+          m_header(header)
+    {
+    }
+    void ScrollWindow(int dx, int dy, const wxRect* rect = nullptr) override
+    {
+        wxScrolled<wxWindow>::ScrollWindow(dx, dy, rect);
+        if (dx)
+            m_header->ScrollWindow(dx, 0);
+    }
+
+private:
+    CXHeaderCtrl* m_header;
+};
 
 wxAlignment AlignmentOfFormat(int format)
 {
@@ -86,9 +108,24 @@ int CXHeaderCtrl::GetColumnFormat(int column) const
                : kColumnLeft;
 }
 
+void CXHeaderCtrl::SetCompanion(wxWindow* companion)
+{
+    m_companion = companion;
+    if (companion && companion->GetParent() != m_list)
+        companion->Reparent(m_list);
+    m_list->LayOutChildren();
+}
+
+void CXHeaderCtrl::ScrollWindow(int dx, int dy, const wxRect* rect)
+{
+    m_scrollOffset -= dx;
+    wxHeaderCtrl::ScrollWindow(dx, dy, rect);
+}
+
 void CXHeaderCtrl::OnResizing(wxHeaderCtrlEvent& event)
 {
     SetColumnWidth(event.GetColumn(), event.GetWidth());
+    m_list->UpdateVirtualSize();
     m_list->m_body->Refresh();
 }
 
@@ -118,9 +155,9 @@ bool CXListCtrl::Create(wxWindow* parent, wxWindowID id, const wxPoint& position
     m_rules.checkBoxes = m_checkBoxes;
     m_rules.doubleClickMs = std::max(1, wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC, this));
     m_header = new CXHeaderCtrl(this, wxID_ANY);
-    m_body = new wxScrolled<wxWindow>(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL | wxWANTS_CHARS);
+    m_body = new CListBody(this, m_header);
     m_body->SetBackgroundStyle(wxBG_STYLE_PAINT);
-    m_body->SetScrollRate(0, RowHeight());
+    m_body->SetScrollRate(kHorizontalStep, RowHeight());
     m_body->Bind(wxEVT_PAINT, &CXListCtrl::OnPaintBody, this);
     m_body->Bind(wxEVT_LEFT_DOWN, &CXListCtrl::OnBodyLeftDown, this);
     m_body->Bind(wxEVT_LEFT_DCLICK, &CXListCtrl::OnBodyLeftDouble, this);
@@ -131,7 +168,14 @@ bool CXListCtrl::Create(wxWindow* parent, wxWindowID id, const wxPoint& position
     m_body->Bind(wxEVT_SCROLLWIN_LINEDOWN, &CXListCtrl::OnScroll, this);
     m_body->Bind(wxEVT_SCROLLWIN_PAGEUP, &CXListCtrl::OnScroll, this);
     m_body->Bind(wxEVT_SCROLLWIN_PAGEDOWN, &CXListCtrl::OnScroll, this);
+    m_body->Bind(wxEVT_SCROLLWIN_TOP, &CXListCtrl::OnScroll, this);
+    m_body->Bind(wxEVT_SCROLLWIN_BOTTOM, &CXListCtrl::OnScroll, this);
     Bind(wxEVT_SIZE, &CXListCtrl::OnSize, this);
+    // The rows' room changes with their scroll bars too.
+    m_body->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        StretchLast();
+        event.Skip();
+    });
     Bind(EVT_MFCX_APP_MESSAGE, &CXListCtrl::OnAppMessage, this);
     SetReadOnly(false);
     LayOutChildren();
@@ -162,6 +206,7 @@ void CXListCtrl::SetColumns(const SColumnRecord* records, int count)
     m_header->SetColumns(std::move(columns));
     for (auto& item : m_items)
         item.texts.resize(size_t(std::max(1, count)));
+    UpdateVirtualSize();
     m_body->Refresh();
 }
 
@@ -178,6 +223,7 @@ int CXListCtrl::GetColumnWidth(int column) const
 void CXListCtrl::SetColumnWidth(int column, int width)
 {
     m_header->SetColumnWidth(column, width);
+    UpdateVirtualSize();
     m_body->Refresh();
 }
 
@@ -189,7 +235,7 @@ int CXListCtrl::InsertItem(int index, const std::wstring& text, int image)
     item.texts[0] = text;
     item.image = image;
     m_items.insert(m_items.begin() + index, std::move(item));
-    m_body->SetVirtualSize(-1, int(m_items.size()) * RowHeight());
+    UpdateVirtualSize();
     m_body->Refresh();
     return index;
 }
@@ -529,9 +575,34 @@ void CXListCtrl::LayOutChildren()
     if (!m_header)
         return;
     const wxSize client = GetClientSize();
+    // A visible companion stands above the header, as wide as the list.
+    int top = 0;
+    if (wxWindow* companion = m_header->GetCompanion(); companion && companion->IsShown()) {
+        top = companion->GetSize().y;
+        companion->SetSize(0, 0, client.x, top);
+    }
     const int headerHeight = m_header->GetBestSize().y;
-    m_header->SetSize(0, 0, client.x, headerHeight);
-    m_body->SetSize(0, headerHeight, client.x, std::max(0, client.y - headerHeight));
+    m_header->SetSize(0, top, client.x, headerHeight);
+    m_body->SetSize(0, top + headerHeight, client.x, std::max(0, client.y - top - headerHeight));
+}
+
+void CXListCtrl::UpdateVirtualSize()
+{
+    int width = 0;
+    for (const int w : m_header->GetColumnWidths())
+        width += w;
+    m_body->SetVirtualSize(width, int(m_items.size()) * RowHeight());
+}
+
+int CXListCtrl::GetHorizontalScroll() const
+{
+    return m_body->CalcUnscrolledPosition(wxPoint(0, 0)).x;
+}
+
+void CXListCtrl::ScrollHorizontally(int x)
+{
+    EndEditForEvent();
+    m_body->Scroll(std::max(0, x) / kHorizontalStep, -1);
 }
 
 void CXListCtrl::StretchLast()

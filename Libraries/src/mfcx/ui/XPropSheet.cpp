@@ -1,14 +1,20 @@
 #include <mfcx/XPropSheet.h>
 
 #include <mfcx/DialogZOrder.h>
+#include <mfcx/NonClientMetrics.h>
 #include <mfcx/XListCtrl.h>
 #include <mfcx/XWnd.h>
+
+#include "XWindowSystem.h"
+
+#include <wx/app.h>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/iconbndl.h>
 #include <wx/imaglist.h>
 #include <wx/listbox.h>
+#include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
@@ -104,6 +110,10 @@ CXPropPage::~CXPropPage()
     // A page let go while its sheet lives takes its window with it.
     if (wxPanel* panel = GetPanel()) {
         Attach(nullptr);
+        // Out of its book first, which would otherwise keep the window listed.
+        if (auto* book = dynamic_cast<wxBookCtrlBase*>(panel->GetParent()))
+            if (const int index = book->FindPage(panel); index != wxNOT_FOUND)
+                book->RemovePage(size_t(index));
         panel->Destroy();
     }
 }
@@ -123,6 +133,9 @@ bool CXPropPage::CreatePage(wxWindow* book)
     if (GetPanel())
         return true;
     auto* panel = new wxPanel(book, wxID_ANY, wxDefaultPosition, m_templateSize, wxTAB_TRAVERSAL);
+    // A mirrored sheet mirrors its pages too.
+    if (book->GetLayoutDirection() == wxLayout_RightToLeft)
+        panel->SetLayoutDirection(wxLayout_RightToLeft);
     Attach(panel);
     CreateControls();
     panel->SetSize(m_templateSize);
@@ -133,6 +146,14 @@ bool CXPropPage::OnInitDialog()
 {
     if (!GetPanel())
         return false;
+    if (!m_captionStatic) {
+        // Invisible, disabled and empty: the page's first static, so that no
+        // control's mnemonic is taken from the caption.
+        m_captionStatic = new wxStaticText(GetPanel(), kCaptionStaticId, wxString(), wxPoint(0, 0), wxSize(0, 0),
+                                           wxST_NO_AUTORESIZE);
+        m_captionStatic->Hide();
+        m_captionStatic->Disable();
+    }
     InitPage();
     m_resizer.Init(
         [this](int32_t id) -> std::optional<plat::gdi::RectL> {
@@ -218,6 +239,42 @@ void CXPropPage::ApplyReadOnly()
     }
 }
 
+void CXPropPage::UpdateMenuItems(wxMenu* menu)
+{
+    wxPanel* panel = GetPanel();
+    if (!menu || !panel)
+        return;
+    for (size_t position = 0; position < menu->GetMenuItemCount();) {
+        wxMenuItem* item = menu->FindItemByPosition(position);
+        int id = item->GetId();
+        if (wxMenu* sub = item->GetSubMenu()) {
+            // A sub-menu stands for its first item.
+            wxMenuItem* first = sub->GetMenuItemCount() ? sub->FindItemByPosition(0) : nullptr;
+            id = first && !first->GetSubMenu() ? first->GetId() : 0;
+        }
+        if (id == 0 || item->IsSeparator()) {
+            ++position;
+            continue;
+        }
+        const size_t countBefore = menu->GetMenuItemCount();
+        wxUpdateUIEvent update(id);
+        update.SetEventObject(menu);
+        panel->GetEventHandler()->ProcessEvent(update);
+        if (menu->GetMenuItemCount() < countBefore)
+            continue; // the update removed items: the walk goes on at the same place
+        // Every menu id lies below the system's commands (the toolkit's ids
+        // stay under 0x7FFF): an item no handler answers is disabled.
+        item->Enable(update.GetSetEnabled() && update.GetEnabled());
+        if (!item->GetSubMenu()) {
+            if (update.GetSetChecked() && item->IsCheckable())
+                item->Check(update.GetChecked());
+            if (update.GetSetText())
+                item->SetItemLabel(update.GetText());
+        }
+        ++position;
+    }
+}
+
 void CXPropPage::StripDefaultButton()
 {
     auto* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(GetPanel()));
@@ -234,6 +291,9 @@ bool CXPropPage::WindowProc(wxEvent& event)
         OnChangeMessage();
         return true;
     }
+    if (type == wxEVT_MENU_OPEN && m_updateMenus)
+        if (auto* open = static_cast<wxMenuEvent&>(event).GetMenu(); open && !open->IsAttached())
+            UpdateMenuItems(open);
     if (type == wxEVT_SIZE && event.GetEventObject() == GetPanel()) {
         const wxSize client = GetPanel()->GetClientSize();
         for (const auto& [id, r] : m_resizer.Layout(client.x, client.y))
@@ -260,6 +320,8 @@ CXPropSheet::~CXPropSheet()
     Unbind(wxEVT_CHAR_HOOK, &CXPropSheet::OnCharHook, this);
     Unbind(wxEVT_SIZE, &CXPropSheet::OnSizeEvent, this);
     Unbind(wxEVT_ACTIVATE, &CXPropSheet::OnActivateEvent, this);
+    Unbind(wxEVT_MENU, &CXPropSheet::OnButton, this);
+    Unbind(wxEVT_ICONIZE, &CXPropSheet::OnIconizeEvent, this);
     Unbind(wxEVT_DESTROY, &CXPropSheet::OnDestroyEvent, this);
     if (wxBookCtrlBase* book = GetBookCtrl(); book && !m_destroyed) {
         book->Unbind(wxEVT_NOTEBOOK_PAGE_CHANGING, &CXPropSheet::OnPageChanging, this);
@@ -269,7 +331,11 @@ CXPropSheet::~CXPropSheet()
         if (auto* subject = qvx::CurrentDisplayPaletteSubject())
             subject->Unregister(this);
     m_registered = false;
-    // The page objects outlive their windows, which go with the book.
+    // The page objects outlive their windows, which go with the book: the book
+    // lets go of them first, so that a page released here (the sheet held its
+    // last reference) finds no window left to destroy under the book.
+    if (wxBookCtrlBase* book = GetBookCtrl(); book && !m_destroyed)
+        book->DeleteAllPages();
     for (const auto& page : m_pages)
         RemovePageState(page);
     m_pages.clear();
@@ -437,6 +503,11 @@ bool CXPropSheet::MakeWindow(wxWindow* parent, const wxString& caption, long sty
     SetSheetStyle(IsWizard() ? wxPROPSHEET_DEFAULT : wxPROPSHEET_NOTEBOOK);
     if (!wxPropertySheetDialog::Create(parent, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize, style))
         return false;
+    // The process's right-to-left layout mirrors the sheet and its reading order.
+    if (IsRightToLeftLayout()) {
+        SetLayoutDirection(wxLayout_RightToLeft);
+        GetBookCtrl()->SetLayoutDirection(wxLayout_RightToLeft);
+    }
     // The controls stand where the layout puts them; the anchors move them.
     SetSizer(nullptr);
     SetEscapeId(sheetid::kCancel);
@@ -447,6 +518,8 @@ bool CXPropSheet::MakeWindow(wxWindow* parent, const wxString& caption, long sty
     Bind(wxEVT_CHAR_HOOK, &CXPropSheet::OnCharHook, this);
     Bind(wxEVT_SIZE, &CXPropSheet::OnSizeEvent, this);
     Bind(wxEVT_ACTIVATE, &CXPropSheet::OnActivateEvent, this);
+    Bind(wxEVT_MENU, &CXPropSheet::OnButton, this);
+    Bind(wxEVT_ICONIZE, &CXPropSheet::OnIconizeEvent, this);
     Bind(wxEVT_DESTROY, &CXPropSheet::OnDestroyEvent, this);
     GetBookCtrl()->Bind(wxEVT_NOTEBOOK_PAGE_CHANGING, &CXPropSheet::OnPageChanging, this);
     GetBookCtrl()->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &CXPropSheet::OnPageChanged, this);
@@ -541,6 +614,14 @@ void CXPropSheet::LayOut()
 
 bool CXPropSheet::OnInitDialog()
 {
+    // A resizable frame with a wide border grows by it, so that the pages keep
+    // their room inside it.
+    if (m_growH || m_growV) {
+        winx::NonClientMetrics metrics;
+        winx::GetNonClientMetrics(metrics);
+        if (metrics.borderWidth > 1)
+            SetSize(GetRect().Inflate(metrics.borderWidth - 1));
+    }
     if (const uint32_t id = GetIconId()) {
         m_bigIcon.SetIcon(uint16_t(id), true, 0, {32, 32});
         m_smallIcon.SetIcon(uint16_t(id), true, 0, {16, 16});
@@ -549,11 +630,16 @@ bool CXPropSheet::OnInitDialog()
     FillTabIcons();
     UpdateOkButtonText();
     OnLoadSheet();
+    if (!m_accelerators.empty())
+        SetAcceleratorTable(wxAcceleratorTable(int(m_accelerators.size()), m_accelerators.data()));
     if (m_growH || m_growV) {
         const wxSize client = GetClientSize();
         m_initialSize = GetSize();
         auto* grip = new CSizingGrip;
-        if (grip->Create(wxPoint(client.x, client.y), this, sheetid::kGrip))
+        // The toolkit mirrors a right-to-left sheet: the grip is placed in its
+        // logical bottom-right corner, which shows at the bottom left.
+        const wxPoint corner(IsRightToLeftLayout() ? client.x - CSizingGrip::GripSize().x : client.x, client.y);
+        if (grip->Create(corner, this, sheetid::kGrip))
             m_grip = grip;
         else
             delete grip;
@@ -577,8 +663,37 @@ bool CXPropSheet::OnInitDialog()
         const wxSize maximum(m_growH ? -1 : m_initialSize.x, m_growV ? -1 : m_initialSize.y);
         SetSizeHints(minimum, maximum);
     }
+    if (!HasFlag(wxPOPUP_WINDOW))
+        m_rememberedOwner = GetParent();
     m_initialised = true;
     return true;
+}
+
+void CXPropSheet::SetAccelerators(uint16_t id, std::vector<wxAcceleratorEntry> rows)
+{
+    m_acceleratorId = id;
+    m_accelerators = std::move(rows);
+    if (m_initialised && !m_accelerators.empty())
+        SetAcceleratorTable(wxAcceleratorTable(int(m_accelerators.size()), m_accelerators.data()));
+}
+
+bool CXPropSheet::TryAfter(wxEvent& event)
+{
+    // A sheet that stands on its own (no owner of this program) and is not the
+    // main window hands the Help command nobody took to the main window. The
+    // toolkit's ids stay below the system's number of the command, so its own
+    // help id is the command too.
+    const wxEventType type = event.GetEventType();
+    const bool help = event.GetId() == wxID_HELP || event.GetId() == sheetid::kHelpCommand;
+    if (!m_routingHelp && help && (type == wxEVT_MENU || type == wxEVT_BUTTON) && !GetParent() && wxTheApp)
+        if (wxWindow* main = wxTheApp->GetTopWindow(); main && main != this && !main->IsBeingDeleted()) {
+            m_routingHelp = true;
+            const bool handled = main->GetEventHandler()->SafelyProcessEvent(event);
+            m_routingHelp = false;
+            if (handled)
+                return true;
+        }
+    return wxPropertySheetDialog::TryAfter(event);
 }
 
 void CXPropSheet::PostNcDestroy()
@@ -763,6 +878,19 @@ void CXPropSheet::OnActivateEvent(wxActivateEvent& event)
             page->OnSheetActivate(event.GetActive(), nullptr);
     if (event.GetActive())
         PostSheetMessage(kMsgSetDefaultButton, 0);
+    event.Skip();
+}
+
+void CXPropSheet::OnIconizeEvent(wxIconizeEvent& event)
+{
+    if (event.IsIconized()) {
+        // Minimised, an owned sheet stands on its own, with a taskbar entry.
+        if (m_rememberedOwner && x11::SetOwner(this, nullptr))
+            m_standingAlone = true;
+    } else if (m_standingAlone) {
+        x11::SetOwner(this, m_rememberedOwner);
+        m_standingAlone = false;
+    }
     event.Skip();
 }
 

@@ -1,0 +1,245 @@
+#include <qvxui/ProgressMonitorPropPage.h>
+
+#include <algorithm>
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/gauge.h>
+#include <wx/msgdlg.h>
+#include <wx/generic/msgdlgg.h>
+#include <wx/panel.h>
+#include <wx/settings.h>
+#include <wx/stattext.h>
+
+namespace qvxui {
+
+wxDEFINE_EVENT(EVT_QVXUI_PROGRESS_NOTIFICATION, CProgressNotificationEvent);
+
+namespace {
+
+// While a display pumps, close requests for the page's windows (the page,
+// its sheet, any window above it) and for the main window are refused.
+class CCloseRefusal : public wxEventFilter {
+public:
+    explicit CCloseRefusal(wxWindow* page) : m_page(page) { wxEvtHandler::AddFilter(this); }
+    ~CCloseRefusal() override { wxEvtHandler::RemoveFilter(this); }
+    CCloseRefusal(const CCloseRefusal&) = delete;
+    CCloseRefusal& operator=(const CCloseRefusal&) = delete;
+
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() != wxEVT_CLOSE_WINDOW)
+            return Event_Skip;
+        auto& close = static_cast<wxCloseEvent&>(event);
+        auto* target = dynamic_cast<wxWindow*>(event.GetEventObject());
+        if (!close.CanVeto() || !target)
+            return Event_Skip;
+        bool ours = wxTheApp && target == wxTheApp->GetTopWindow();
+        for (wxWindow* w = m_page; w && !ours; w = w->GetParent())
+            ours = w == target;
+        if (!ours)
+            return Event_Skip;
+        close.Veto();
+        return Event_Processed;
+    }
+
+private:
+    wxWindow* m_page;
+};
+
+void SetLabelOf(wxStaticText* text, const std::wstring& value)
+{
+    if (text && text->GetLabel() != value)
+        text->SetLabel(value);
+}
+
+} // namespace
+
+CProgressMonitorPropPage::CProgressMonitorPropPage(const mfcx::SAnchorRow* anchors, int rowCount,
+                                                   uint32_t templateId, const wchar_t* caption,
+                                                   bool sheetDefaultButton, int notificationMode)
+    : CXPropPage(anchors, rowCount, templateId, caption, sheetDefaultButton), CProgressPageMonitor(notificationMode)
+{
+    SetQuestion(this);
+}
+
+CProgressMonitorPropPage::~CProgressMonitorPropPage()
+{
+    if (GetPanel())
+        Finish();
+    OnWindowGone();
+    SetQuestion(nullptr);
+}
+
+CProgressMonitorPropPage::CLogOutput* CProgressMonitorPropPage::CreateLogView(const wxPoint& position,
+                                                                              const wxSize& size)
+{
+    if (!GetPanel())
+        return nullptr;
+    auto* log = new CLogOutput;
+    if (!log->Create(GetPanel(), kLogViewId, position, size, wxTE_READONLY)) {
+        delete log;
+        return nullptr;
+    }
+    return log;
+}
+
+void CProgressMonitorPropPage::SetLogTabStops(const std::vector<int>& twips)
+{
+    if (CLogOutput* log = m_logView.get())
+        log->SetTabStops(twips);
+}
+
+void CProgressMonitorPropPage::BindControls()
+{
+    wxPanel* panel = GetPanel();
+    m_operationBar = dynamic_cast<wxGauge*>(panel->FindWindow(kOperationBarId));
+    m_logView = dynamic_cast<CLogOutput*>(panel->FindWindow(kLogViewId));
+    m_batchBar = dynamic_cast<wxGauge*>(panel->FindWindow(kBatchBarId));
+    m_actionText = dynamic_cast<wxStaticText*>(panel->FindWindow(kActionTextId));
+    m_batchPercent = dynamic_cast<wxStaticText*>(panel->FindWindow(kBatchPercentId));
+    m_operationPercent = dynamic_cast<wxStaticText*>(panel->FindWindow(kOperationPercentId));
+}
+
+bool CProgressMonitorPropPage::OnInitDialog()
+{
+    if (!CXPropPage::OnInitDialog())
+        return false;
+    BindControls();
+    for (wxGauge* bar : {m_operationBar.get(), m_batchBar.get()})
+        if (bar) {
+            bar->SetRange(100);
+            bar->SetValue(0);
+        }
+    if (CLogOutput* log = m_logView.get()) {
+        log->SetBackgroundSysColor(wxSYS_COLOUR_BTNFACE);
+        SetLogDetached(IsLogDetached());
+    }
+    return true;
+}
+
+bool CProgressMonitorPropPage::OnQueryCancel()
+{
+    if (IsFinished() || !GetPanel())
+        return true;
+    RequestCancel();
+    return false;
+}
+
+bool CProgressMonitorPropPage::WindowProc(wxEvent& event)
+{
+    if (event.GetEventType() == wxEVT_DESTROY && event.GetEventObject() == GetPanel())
+        OnWindowGone();
+    return CXPropPage::WindowProc(event);
+}
+
+bool CProgressMonitorPropPage::PageWindowExists() const
+{
+    return GetPanel() != nullptr;
+}
+
+void CProgressMonitorPropPage::SetOperationBar(int percent)
+{
+    if (wxGauge* bar = m_operationBar.get())
+        bar->SetValue(std::clamp(percent, 0, 100));
+}
+
+void CProgressMonitorPropPage::SetBatchBar(int percent)
+{
+    if (wxGauge* bar = m_batchBar.get())
+        bar->SetValue(std::clamp(percent, 0, 100));
+}
+
+void CProgressMonitorPropPage::SetActionText(const std::wstring& text)
+{
+    SetLabelOf(m_actionText.get(), text);
+}
+
+void CProgressMonitorPropPage::SetOperationPercentText(const std::wstring& text)
+{
+    SetLabelOf(m_operationPercent.get(), text);
+}
+
+void CProgressMonitorPropPage::SetBatchPercentText(const std::wstring& text)
+{
+    SetLabelOf(m_batchPercent.get(), text);
+}
+
+qvx::CLogView* CProgressMonitorPropPage::LogView()
+{
+    return m_logView.get();
+}
+
+void CProgressMonitorPropPage::ClearLog()
+{
+    if (CLogOutput* log = m_logView.get())
+        log->SetText(std::wstring());
+}
+
+void CProgressMonitorPropPage::EnableSheetCancel(bool enable)
+{
+    mfcx::CXPropSheet* sheet = GetSheet();
+    if (!sheet)
+        return;
+    if (wxWindow* cancel = sheet->FindWindow(mfcx::sheetid::kCancel))
+        cancel->Enable(enable);
+    sheet->EnableCloseButton(enable);
+}
+
+void CProgressMonitorPropPage::ShowSheetClose(const std::wstring& text)
+{
+    mfcx::CXPropSheet* sheet = GetSheet();
+    if (!sheet)
+        return;
+    if (wxWindow* cancel = sheet->FindWindow(mfcx::sheetid::kCancel)) {
+        cancel->SetLabel(text);
+        cancel->Show();
+        cancel->Enable();
+    }
+    sheet->EnableCloseButton(true);
+}
+
+void CProgressMonitorPropPage::PostNotification(const SProgressNotification& notification)
+{
+    wxWindow* main = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    if (main && !main->IsBeingDeleted())
+        main->GetEventHandler()->QueueEvent(
+            new CProgressNotificationEvent(EVT_QVXUI_PROGRESS_NOTIFICATION, notification));
+}
+
+void CProgressMonitorPropPage::PumpMessages()
+{
+    if (m_pumping || !wxTheApp || !GetPanel())
+        return;
+    m_pumping = true;
+    {
+        const CCloseRefusal refusal(GetPanel());
+        wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+        std::optional<wxEventLoop> own;
+        std::optional<wxEventLoopActivator> activator;
+        if (!loop) {
+            own.emplace();
+            activator.emplace(&*own);
+            loop = &*own;
+        }
+        // One event at a time, then what was queued meanwhile.
+        while (loop->Pending())
+            loop->Dispatch();
+        wxTheApp->ProcessPendingEvents();
+    }
+    m_pumping = false;
+}
+
+qvx::CProgressMonitor::CQuestion::Answer CProgressMonitorPropPage::Ask(const std::wstring& message, Buttons buttons)
+{
+    wxWindow* owner = GetPanel() ? wxGetTopLevelParent(GetPanel()) : nullptr;
+    const wxString caption = owner ? owner->GetLabel() : wxString();
+    const bool yesNo = buttons == Buttons::YesNo;
+    wxGenericMessageDialog box(owner, message, caption, yesNo ? wxYES_NO | wxICON_QUESTION : wxOK | wxICON_ERROR);
+    const int answer = box.ShowModal();
+    if (!yesNo)
+        return Answer::Ok;
+    return answer == wxID_YES ? Answer::Yes : Answer::No;
+}
+
+} // namespace qvxui
