@@ -390,6 +390,56 @@ TEST_F(BsbUpdateTiled, FailuresLeaveTheInstalledChart)
     EXPECT_TRUE(m_monitor.logs[0].lines.empty());
 }
 
+// With both options the tiles are reduced by 3 (64 micrometres to 200) and
+// sampled through the creator's filter: an "NTM" patch's update tiles are
+// the tiles an "NCE" patch of the same block writes, and every other tile of
+// the "NCE" patch is the creator's.
+TEST_F(BsbUpdateTiled, ScaledAntiAliasedChartKeepsTheCreatorsTiles)
+{
+    const ras::CRencFolderName scaled(file::CFolderName(m_folder.Wide("scaled")));
+    scaled.Create();
+    WriteTiledMetaData(scaled);
+    CInstall_BSB(m_monitor, BsbInstallList{{L"19351", plat::text::FromUtf8(kTiledSource)}}, scaled, true, true);
+    fs::copy(m_folder.Utf8("scaled"), m_folder.Utf8("scaled2"), fs::copy_options::recursive);
+    const ras::CRencFolderName second(file::CFolderName(m_folder.Wide("scaled2")));
+    const std::wstring container = ras::GetChartArchivePath(kTiledKey, scaled);
+    const auto created = rastest::ContainerEntries(container);
+
+    // Source x 400 to 420 is output x 133 to 140: tile column 1; the
+    // filter's margin reaches no further tile.
+    const std::vector<bsbtest::SPatchBlock> blocks{DiagonalBlock(400, 30, 20, kKapPink)};
+    const ras::CBsbUpdateTiled notice(m_monitor, Patch("19351_02_11_92_NTM_KAP", TiledHeader("11.92"), blocks),
+                                      scaled);
+    EXPECT_EQ(notice.GetReductionFactor(), 3);
+    EXPECT_EQ(notice.GetUpdatedTiles(), std::vector<uint16_t>{1});
+    ras::CBsbUpdateTiled(m_monitor, Patch("19351_02_12_00_NCE_KAP", TiledHeader("12.00"), blocks), second);
+
+    const auto updated = rastest::ContainerEntries(container);
+    const auto renewed = rastest::ContainerEntries(ras::GetChartArchivePath(kTiledKey, second));
+    const auto updateIndex = TileIndex(updated.at(L"upi"));
+    const auto fullIndex = TileIndex(renewed.at(L"chi"));
+    const auto createdIndex = TileIndex(created.at(L"chi"));
+    ASSERT_EQ(updateIndex.size(), 1u);
+    ASSERT_EQ(fullIndex.size(), 49u);
+    ASSERT_EQ(createdIndex.size(), 49u);
+    for (size_t i = 0; i < fullIndex.size(); ++i) {
+        const auto tile = TileBytes(renewed.at(L"chr"), fullIndex[i]);
+        if (fullIndex[i].column == 1 && fullIndex[i].row == 0) {
+            EXPECT_EQ(tile, TileBytes(updated.at(L"upr"), updateIndex[0]));
+            EXPECT_NE(tile, TileBytes(created.at(L"chr"), createdIndex[i]));
+        } else {
+            EXPECT_EQ(tile, TileBytes(created.at(L"chr"), createdIndex[i]))
+                << int(fullIndex[i].column) << "," << int(fullIndex[i].row);
+        }
+    }
+    uint32_t indexCrc = 0, dataCrc = 0;
+    EXPECT_NO_THROW(ras::CChartHeader(scaled.GetChartsFolder().AsString(), kTiledKey, true)
+                        .VerifyInternalFiles(indexCrc, dataCrc, true, true));
+    const ras::CStubFileChartData stub(container);
+    EXPECT_TRUE(stub.m_antiAliased);
+    EXPECT_TRUE(stub.m_scaledTo200Microns);
+}
+
 TEST(BsbUpdateTiledCodes, RunsAsTheChartWriterWritesThem)
 {
     struct SRow {
