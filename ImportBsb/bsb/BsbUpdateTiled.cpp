@@ -102,8 +102,13 @@ CBsbUpdateTiled::CBsbUpdateTiled(qvx::CProgressMonitor& monitor, std::shared_ptr
     const CEditionNumber& edition = m_patch->GetEditionNumber();
     m_stub.m_sourceEdition = static_cast<int16_t>(edition.GetMajor());
     m_stub.m_noticesEdition = edition;
-    m_stub.m_latestCorrectionDate = m_patch->GetHeader().GetNoticeDate();
     m_stub.m_lastChanged = pvc::CDateTime::Now();
+    // The SDK shows update tiles only of a chart with a correction date: a
+    // patch that wrote them without a notice date ("ND") dates them by the
+    // update, so that they are not applied and then hidden.
+    m_stub.m_latestCorrectionDate = m_patch->GetHeader().GetNoticeDate();
+    if (m_stub.m_latestCorrectionDate.IsNull() && !m_updatedTiles.empty())
+        m_stub.m_latestCorrectionDate = m_stub.m_lastChanged;
     {
         env::CContextScope step(L"Updating chart stub information", L"", kBsbUpdateTiledUnit, kTiledLineStub);
         m_stub.StoreToContainer(m_workingBase + L".ras");

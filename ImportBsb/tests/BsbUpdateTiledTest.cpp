@@ -337,6 +337,19 @@ TEST_F(BsbUpdateTiled, PatchWithoutBlocksStillMovesTheEditionOn)
                                          L"19351_02_11_93_NTM_KAP applied"}));
 }
 
+TEST_F(BsbUpdateTiled, UpdateTilesWithoutANoticeDateAreDatedByTheUpdate)
+{
+    bsbtest::SPatchHeaderFields fields = TiledHeader("11.92");
+    fields.noticeDate.clear();
+    ras::CBsbUpdateTiled(m_monitor, Patch("19351_02_11_92_NTM_KAP", fields, {DiagonalBlock(130, 10, 20, kKapPink)}),
+                         m_store);
+    const ras::CStubFileChartData stub(Live());
+    EXPECT_FALSE(stub.m_latestCorrectionDate.IsNull());
+    EXPECT_EQ(stub.m_latestCorrectionDate.Value(), stub.m_lastChanged.Value());
+    const plat::gdi::RectL area{130, 10, 150, 30};
+    EXPECT_EQ(DrawTiled(StoreFolder(), area, true).At(5, 1), kPinkColour) << "the SDK shows the update tiles";
+}
+
 // The live container byte for byte as it was, the working copy kept.
 void ExpectUnchanged(const std::wstring& live, const std::vector<uint8_t>& bytes, const std::string& workingCopy)
 {
