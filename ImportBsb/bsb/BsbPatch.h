@@ -12,6 +12,7 @@
 
 #include <ras/EditionNumber.h>
 
+#include <plat/gdi/Types.h>
 #include <pvc/DateTime.h>
 
 #include <array>
@@ -133,15 +134,49 @@ public:
         std::vector<CTileRecord> m_tileRecords;
     };
 
+    // One decoded image block of the patch: its place and size in source
+    // image pixels (the first four numbers of its "TL" record) and its
+    // width x height KAP colour indices, row after row; 0 leaves the chart's
+    // pixel as it is.
+    class CTileBlock {
+    public:
+        CTileBlock(int32_t x, int32_t y, int32_t width, int32_t height);
+
+        int32_t m_x;
+        int32_t m_y;
+        int32_t m_width;
+        int32_t m_height;
+        std::vector<uint8_t> m_pixels;
+    };
+
     // Parses the file name, then reads the header.
     explicit CBsbPatch(const std::wstring& path);
     CBsbPatch(const CBsbPatch&) = delete;
     CBsbPatch& operator=(const CBsbPatch&) = delete;
 
     const CHeader& GetHeader() const { return m_header; }
+    // The file title: the name without folder and extension.
+    std::wstring GetTitle() const;
+
+    // Decodes the blocks of the "TL" records from the tile data after the
+    // header, replacing any decoded before. Every block must be 1 pixel or
+    // more wide and high and no larger than the image it patches. A block
+    // that does not fit the file throws env::CExceptionUser "Badly formed
+    // patch file" (unit "BsbPatch") with the fault as detail; nothing is
+    // allocated from a block's size before it has passed.
+    void DecodeTiles(const plat::gdi::Size& imageSize);
+    const std::vector<CTileBlock>& GetBlocks() const { return m_blocks; }
+
+    // The decoding over the patch file's bytes: the 32-bit big-endian
+    // position of the offset table 12 bytes before the end, one offset a
+    // record, the depth byte before the first block's runs.
+    static std::vector<CTileBlock> DecodeBlocks(const uint8_t* data, size_t length,
+                                                const std::vector<CTileRecord>& records,
+                                                const plat::gdi::Size& imageSize);
 
 private:
     CHeader m_header;
+    std::vector<CTileBlock> m_blocks;
 };
 
 } // namespace ras

@@ -179,22 +179,10 @@ CChartCreate_BSB::CChartCreate_BSB(qvx::CProgressMonitor& monitor, const std::ws
     m_largestKapIndex = builder.GetLargestKapIndex();
 
     // 6, 7. Pixel size and reduction.
-    {
-        CBsbRecordReader reader(m_imageFile->GetData(), m_headerLength, L"BSB", kKapKeywordLength);
-        if (!reader.FindNext())
-            ThrowBsbProblem(kReadProblem, L"'BSB' (general parameters)", kCreateLineGeneral);
-        double du = 0.0;
-        if (!reader.ReadDouble(du, L"DU") || !(du > 0.0))
-            ThrowBsbProblem(kReadProblem, L"'BSB' (general parameters)", kCreateLineGeneral);
-        const double microns = std::round(25400.0 / du);
-        if (!(microns >= 1.0 && microns <= 99999.0))
-            ThrowBsbProblem(kReadProblem, L"'BSB' (general parameters)", kCreateLineGeneral);
-        m_pixelSize = static_cast<int32_t>(microns);
-        if (m_scaleOption && 200 / m_pixelSize >= 2) {
-            m_reduction = 200 / m_pixelSize;
-            m_pixelSize = 200;
-        }
-    }
+    m_pixelSize = ReadPixelSize(m_imageFile->GetData(), m_headerLength);
+    m_reduction = ReductionFor(m_pixelSize, m_scaleOption);
+    if (m_reduction >= 2)
+        m_pixelSize = 200;
 
     // 8 to 10.
     m_overviewFactor = GetOverviewReduction();
@@ -247,32 +235,58 @@ void CChartCreate_BSB::WriteExtraEntries(const std::wstring& documentationPath) 
     }
 }
 
+int32_t CChartCreate_BSB::ReadPixelSize(const uint8_t* header, size_t length)
+{
+    CBsbRecordReader reader(header, length, L"BSB", kKapKeywordLength);
+    if (!reader.FindNext())
+        ThrowBsbProblem(kReadProblem, L"'BSB' (general parameters)", kCreateLineGeneral);
+    double du = 0.0;
+    if (!reader.ReadDouble(du, L"DU") || !(du > 0.0))
+        ThrowBsbProblem(kReadProblem, L"'BSB' (general parameters)", kCreateLineGeneral);
+    const double microns = std::round(25400.0 / du);
+    if (!(microns >= 1.0 && microns <= 99999.0))
+        ThrowBsbProblem(kReadProblem, L"'BSB' (general parameters)", kCreateLineGeneral);
+    return static_cast<int32_t>(microns);
+}
+
+int32_t CChartCreate_BSB::ReductionFor(int32_t pixelSize, bool scaleOption)
+{
+    return scaleOption && pixelSize > 0 && 200 / pixelSize >= 2 ? 200 / pixelSize : 1;
+}
+
+plat::gdi::Size CChartCreate_BSB::OutputSize(const plat::gdi::Size& source, int32_t reduction)
+{
+    if (reduction < 2)
+        return source;
+    return {source.Width / reduction - 1, source.Height / reduction - 1};
+}
+
+int CChartCreate_BSB::SamplePixel(const CImageBSB& image, CChartAntiAlias<CImageBSB>* antiAlias, int32_t reduction,
+                                  int32_t overviewFactor, int32_t column, int32_t row, bool fullResolution)
+{
+    int32_t x = column * reduction;
+    int32_t y = row * reduction;
+    if (!antiAlias || (fullResolution && reduction == 1)) {
+        if (!fullResolution) {
+            x *= overviewFactor;
+            y *= overviewFactor;
+        }
+        return image.GetPixel(x, y, 0, 0);
+    }
+    return antiAlias->Sample([&image](int32_t sx, int32_t sy) { return image.GetPixel(sx, sy, 0, 0); }, x, y,
+                             fullResolution);
+}
+
 void CChartCreate_BSB::GetImageSize(int32_t& width, int32_t& height)
 {
-    const plat::gdi::Size size = m_image->GetSize();
-    if (m_reduction < 2) {
-        width = size.Width;
-        height = size.Height;
-    } else {
-        width = size.Width / m_reduction - 1;
-        height = size.Height / m_reduction - 1;
-    }
+    const plat::gdi::Size size = OutputSize(m_image->GetSize(), m_reduction);
+    width = size.Width;
+    height = size.Height;
 }
 
 int CChartCreate_BSB::GetPixel(int32_t column, int32_t row, bool fullResolution)
 {
-    int32_t x = column * m_reduction;
-    int32_t y = row * m_reduction;
-    if (!m_antiAlias || (fullResolution && m_reduction == 1)) {
-        if (!fullResolution) {
-            x *= m_overviewFactor;
-            y *= m_overviewFactor;
-        }
-        return m_image->GetPixel(x, y, 0, 0);
-    }
-    const CImageBSB& image = *m_image;
-    return m_antiAlias->Sample([&image](int32_t sx, int32_t sy) { return image.GetPixel(sx, sy, 0, 0); }, x, y,
-                               fullResolution);
+    return SamplePixel(*m_image, m_antiAlias.get(), m_reduction, m_overviewFactor, column, row, fullResolution);
 }
 
 std::wstring CChartCreate_BSB::GetTitle()

@@ -64,6 +64,21 @@ public:
     bool OnTileWritten(int32_t tileCount) override;
     void OnStubData(CStubFileChartData& stub) override;
 
+    // What the creator and the tiled update share, so that a tile a patch
+    // re-encodes is the tile the creator would write.
+    // The pixel size in micrometres from the "BSB" record's "DU" of a KAP
+    // header; throws env::CExceptionUser when it is missing or out of range.
+    static int32_t ReadPixelSize(const uint8_t* header, size_t length);
+    // Source pixels per output pixel: with the scale option 200 / pixel size
+    // when that is 2 or more, else 1.
+    static int32_t ReductionFor(int32_t pixelSize, bool scaleOption);
+    // The output image of a source image at a reduction.
+    static plat::gdi::Size OutputSize(const plat::gdi::Size& source, int32_t reduction);
+    // The palette index of an output pixel of the full-resolution image or
+    // of the overview; antiAlias null without the anti-alias option.
+    static int SamplePixel(const CImageBSB& image, CChartAntiAlias<CImageBSB>* antiAlias, int32_t reduction,
+                           int32_t overviewFactor, int32_t column, int32_t row, bool fullResolution);
+
     // The KAP polynomial scales of coefficient `term` for reduction r:
     // world-to-pixel (degrees, source pixels -> arc-seconds, output pixels)
     // and pixel-to-world.

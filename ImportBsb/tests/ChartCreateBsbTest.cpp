@@ -1,6 +1,7 @@
 #include "bsb/ChartCreate_BSB.h"
 #include "bsb/Install_BSB.h"
 
+#include "BsbTestMonitor.h"
 #include "RasTestSupport.h"
 
 #include <qvtest/ras/MinimalChart.h>
@@ -27,28 +28,7 @@ const std::string kBsbData = std::string(QV_SHARED_DATA) + "/bsb/";
 const std::wstring k19351 = plat::text::FromUtf8(kBsbData + "noaa_19351_Molokai-Lanai-Channel/");
 const std::wstring k19347 = plat::text::FromUtf8(kBsbData + "noaa_19347_Auau-Channel/");
 
-class CBsbCollect : public qvx::CLogger::CDestination {
-public:
-    void Write(const std::wstring& text) override { lines.push_back(text); }
-    std::vector<std::wstring> lines;
-};
-
-// A monitor that never asks and keeps what reaches destinations 0 to 2.
-class CQuietMonitor : public qvx::CProgressMonitor {
-public:
-    CQuietMonitor()
-    {
-        SetAskOnProblem(false);
-        for (int i = 0; i < 3; ++i)
-            SetDestination(i, &logs[i]);
-    }
-    void LogProblem(const env::CExceptionBase& e, const env::CContextTrail&) override
-    {
-        problems.push_back(e.GetProblem() + L" | " + e.GetDetail());
-    }
-    CBsbCollect logs[3];
-    std::vector<std::wstring> problems;
-};
+using bsbtest::CQuietMonitor;
 
 class ChartCreateBsb : public ::testing::Test {
 protected:

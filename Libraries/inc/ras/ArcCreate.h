@@ -25,11 +25,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace ras {
 
+class CArcMultiFile;
 class CStubFileChartData;
 
 class CArcCreate : public plat::mfc::CObject {
@@ -263,9 +265,18 @@ public:
     bool WriteTiles(bool fullResolution, const std::wstring& folder, int32_t& tileCounter);
     // Appends the code of one run of `length` pixels of `index`; the number
     // of bytes written.
-    size_t EncodeRun(uint8_t* buffer, uint8_t index, int length) const;
+    size_t EncodeRun(uint8_t* buffer, uint8_t index, int length) const
+    {
+        return EncodeRun(buffer, index, length, m_colours);
+    }
     // The rows of one 128 x 128 tile of indices, unpadded; the length.
-    size_t EncodeTile(const uint8_t* pixels, uint8_t* buffer) const;
+    size_t EncodeTile(const uint8_t* pixels, uint8_t* buffer) const { return EncodeTile(pixels, buffer, m_colours); }
+    // The run code for a palette of `colours` colours (at most 128, so that
+    // a run marker, index + colours, stays a byte above every index): 1 or
+    // 2 pixels as literal bytes, longer runs as (index + colours, 1 - m) for
+    // up to 127 pixels m at a time.
+    static size_t EncodeRun(uint8_t* buffer, uint8_t index, int length, int32_t colours);
+    static size_t EncodeTile(const uint8_t* pixels, uint8_t* buffer, int32_t colours);
 
 protected:
     bool CreateChart();
@@ -287,6 +298,35 @@ protected:
     int32_t m_overviewAcross = 0;
     int32_t m_overviewDown = 0;
     int32_t m_colours = 2;
+};
+
+// The pair of tile entries of a chart container: the data entry (".CHR",
+// ".LOR", ".UPR"), each tile padded with zero bytes to a multiple of 8, then
+// the CRC-32 of the tiles; the index entry (".CHI", ".LOI", ".UPI"), 8 bytes
+// a tile (column, row, length 16-bit, offset 32-bit, little-endian), then
+// its CRC-32. Both entries are created with exclusive access and retrying.
+class CTileEntryWriter {
+public:
+    static constexpr size_t kTileSide = 128;
+    // Room a tile buffer needs: the longest code of a tile and its padding.
+    static constexpr size_t kBufferBytes = kTileSide * kTileSide + 8;
+
+    explicit CTileEntryWriter(const std::wstring& dataEntry);
+    ~CTileEntryWriter();
+    CTileEntryWriter(const CTileEntryWriter&) = delete;
+    CTileEntryWriter& operator=(const CTileEntryWriter&) = delete;
+    // Pads the tile (its buffer holds kBufferBytes) and appends it.
+    void Add(int32_t column, int32_t row, uint8_t* tile, size_t length);
+    // The data entry's checksum, then the index entry.
+    void Finish(const std::wstring& indexEntry);
+    // Closes the data entry as it is (no checksum, no index).
+    void Abandon();
+
+private:
+    std::unique_ptr<CArcMultiFile> m_data;
+    std::vector<uint8_t> m_index;
+    uint32_t m_crc = 0;
+    uint32_t m_offset = 0;
 };
 
 } // namespace ras

@@ -63,6 +63,11 @@ public:
     // Loads a raster stored by Serialize from an open "IMG" entry.
     CImageBSB(plat::mfc::CArchiveStream& entry, uint8_t largestKapIndex, const KapPaletteMap& map);
 
+    // The masks of a run byte at a colour depth of 1 to 7 bits: colour
+    // index = (byte & colourMask) >> shift, run length bits = byte &
+    // runMask. Another depth gives all zero and false.
+    static bool DepthMasks(int depth, uint8_t& colourMask, int& shift, uint8_t& runMask);
+
     // Row n of KAP indices into width bytes of out (1 for a row past the
     // height).
     void GetRow(int32_t n, uint8_t* out) const;

@@ -61,7 +61,7 @@ void CArcCreate::SetImageGeometry()
                                   kArcCreateTilesSource, kArcCreateTilesLineGeometry);
 }
 
-size_t CArcCreate::EncodeRun(uint8_t* buffer, uint8_t index, int length) const
+size_t CArcCreate::EncodeRun(uint8_t* buffer, uint8_t index, int length, int32_t colours)
 {
     size_t n = 0;
     while (length > 0) {
@@ -70,7 +70,7 @@ size_t CArcCreate::EncodeRun(uint8_t* buffer, uint8_t index, int length) const
             length -= 1;
         } else {
             const int m = std::min(length, 127);
-            buffer[n++] = static_cast<uint8_t>(index + m_colours);
+            buffer[n++] = static_cast<uint8_t>(index + colours);
             buffer[n++] = static_cast<uint8_t>(static_cast<int8_t>(1 - m));
             length -= m;
         }
@@ -78,7 +78,7 @@ size_t CArcCreate::EncodeRun(uint8_t* buffer, uint8_t index, int length) const
     return n;
 }
 
-size_t CArcCreate::EncodeTile(const uint8_t* pixels, uint8_t* buffer) const
+size_t CArcCreate::EncodeTile(const uint8_t* pixels, uint8_t* buffer, int32_t colours)
 {
     size_t n = 0;
     for (int y = 0; y < kArcTileSide; ++y) {
@@ -88,11 +88,50 @@ size_t CArcCreate::EncodeTile(const uint8_t* pixels, uint8_t* buffer) const
             int run = 1;
             while (x + run < kArcTileSide && row[x + run] == row[x])
                 ++run;
-            n += EncodeRun(buffer + n, row[x], run);
+            n += EncodeRun(buffer + n, row[x], run, colours);
             x += run;
         }
     }
     return n;
+}
+
+CTileEntryWriter::CTileEntryWriter(const std::wstring& dataEntry)
+    : m_data(std::make_unique<CArcMultiFile>(dataEntry, kTileWriteFlags, true))
+{
+}
+
+CTileEntryWriter::~CTileEntryWriter() = default;
+
+void CTileEntryWriter::Add(int32_t column, int32_t row, uint8_t* tile, size_t length)
+{
+    const size_t padded = (length + 7) / 8 * 8;
+    std::fill(tile + length, tile + padded, 0);
+    m_data->Write(tile, padded);
+    m_crc = qvx::UpdateCrc32(m_crc, tile, padded);
+    const uint8_t element[8] = {static_cast<uint8_t>(column), static_cast<uint8_t>(row),
+                                static_cast<uint8_t>(padded & 0xFF), static_cast<uint8_t>(padded >> 8), 0, 0, 0, 0};
+    m_index.insert(m_index.end(), element, element + 8);
+    PutTileUint32(m_index.data() + m_index.size() - 4, m_offset);
+    m_offset += static_cast<uint32_t>(padded);
+}
+
+void CTileEntryWriter::Finish(const std::wstring& indexEntry)
+{
+    uint8_t crcBytes[4];
+    PutTileUint32(crcBytes, m_crc);
+    m_data->Write(crcBytes, 4);
+    m_data->Close();
+
+    PutTileUint32(crcBytes, qvx::UpdateCrc32(0, m_index.data(), m_index.size()));
+    m_index.insert(m_index.end(), crcBytes, crcBytes + 4);
+    CArcMultiFile entry(indexEntry, kTileWriteFlags, true);
+    entry.Write(m_index.data(), m_index.size());
+    entry.Close();
+}
+
+void CTileEntryWriter::Abandon()
+{
+    m_data->Close();
 }
 
 bool CArcCreate::WriteTiles(bool fullResolution, const std::wstring& folder, int32_t& tileCounter)
@@ -104,13 +143,9 @@ bool CArcCreate::WriteTiles(bool fullResolution, const std::wstring& folder, int
     const std::wstring stem = folder + m_chartName;
 
     std::vector<uint8_t> pixels(kArcTileBytes);
-    std::vector<uint8_t> tile(kArcTileBytes + 8);
-    std::vector<uint8_t> index;
-    index.reserve(static_cast<size_t>(across) * static_cast<size_t>(down) * 8 + 4);
+    std::vector<uint8_t> tile(CTileEntryWriter::kBufferBytes);
 
-    CArcMultiFile data(stem + (fullResolution ? L".CHR" : L".LOR"), kTileWriteFlags, true);
-    uint32_t crc = 0;
-    uint32_t offset = 0;
+    CTileEntryWriter entries(stem + (fullResolution ? L".CHR" : L".LOR"));
     for (int32_t i = 0; i < down; ++i) {
         for (int32_t j = 0; j < across; ++j) {
             for (int y = 0; y < kArcTileSide; ++y) {
@@ -130,36 +165,17 @@ bool CArcCreate::WriteTiles(bool fullResolution, const std::wstring& folder, int
                     pixels[static_cast<size_t>(y * kArcTileSide + x)] = static_cast<uint8_t>(value);
                 }
             }
-            size_t length = EncodeTile(pixels.data(), tile.data());
+            const size_t length = EncodeTile(pixels.data(), tile.data());
             ++tileCounter;
             if (!OnTileWritten(tileCounter)) {
                 OnFinished();
-                data.Close();
+                entries.Abandon();
                 return false;
             }
-            const size_t padded = (length + 7) / 8 * 8;
-            std::fill(tile.begin() + static_cast<long>(length), tile.begin() + static_cast<long>(padded), 0);
-            length = padded;
-            data.Write(tile.data(), length);
-            crc = qvx::UpdateCrc32(crc, tile.data(), length);
-            const uint8_t element[8] = {static_cast<uint8_t>(j), static_cast<uint8_t>(i),
-                                        static_cast<uint8_t>(length & 0xFF), static_cast<uint8_t>(length >> 8),
-                                        0, 0, 0, 0};
-            index.insert(index.end(), element, element + 8);
-            PutTileUint32(index.data() + index.size() - 4, offset);
-            offset += static_cast<uint32_t>(length);
+            entries.Add(j, i, tile.data(), length);
         }
     }
-    uint8_t crcBytes[4];
-    PutTileUint32(crcBytes, crc);
-    data.Write(crcBytes, 4);
-    data.Close();
-
-    PutTileUint32(crcBytes, qvx::UpdateCrc32(0, index.data(), index.size()));
-    index.insert(index.end(), crcBytes, crcBytes + 4);
-    CArcMultiFile indexEntry(stem + (fullResolution ? L".CHI" : L".LOI"), kTileWriteFlags, true);
-    indexEntry.Write(index.data(), index.size());
-    indexEntry.Close();
+    entries.Finish(stem + (fullResolution ? L".CHI" : L".LOI"));
     return true;
 }
 

@@ -160,9 +160,16 @@ void CImageBSB::Open(int64_t maxBufferBytes)
     m_depth = m_data[first - 1];
     if (m_depth < 1 || m_depth > 7)
         KapBadlyFormed(L"The colour depth is not between 1 and 7", kImageBsbLineDepth);
-    m_colourMask = kKapDepthMasks[m_depth].colour;
-    m_shift = kKapDepthMasks[m_depth].shift;
-    m_runMask = kKapDepthMasks[m_depth].run;
+    DepthMasks(m_depth, m_colourMask, m_shift, m_runMask);
+}
+
+bool CImageBSB::DepthMasks(int depth, uint8_t& colourMask, int& shift, uint8_t& runMask)
+{
+    const SKapDepthMasks& masks = kKapDepthMasks[depth >= 1 && depth <= 7 ? depth : 0];
+    colourMask = masks.colour;
+    shift = masks.shift;
+    runMask = masks.run;
+    return depth >= 1 && depth <= 7;
 }
 
 void CImageBSB::DecodeAll()
