@@ -252,10 +252,24 @@ void DATCVR03(CDrawingList& list, const CFeature& feature, const CSymbology&) {
     list.SetCurrentRadar(1);
     list.SetCurrentViewingGroup(kDepthGroupCoverage);
     const CChartDisplaySettings* settings = list.Pass().settings;
-    if (!settings || settings->SymbolisedAreaBoundaries)
-      list.AddFeatureComplexLines(feature, SymbolLine::SCLBDY51);
-    else
-      list.AddFeatureLines(feature, kDepthLineSolid, 1, kDepthColourChgrd);
+    const bool symbolised = !settings || settings->SymbolisedAreaBoundaries;
+    // A coverage area's boundary is mostly the data limit (edges of usage
+    // 3), which the feature-line builders leave out: its stored edges are
+    // styled one by one, all of them.
+    const geo::CGeoPix* view = list.Pass().view;
+    if (!view)
+      return;
+    CFeature_Area::CEdgeIterator it(area, true, view->Extent());
+    while (it.Next()) {
+      const CVector_Edge* edge = it.Get();
+      if (!edge || it.Mask() == 1)
+        continue;
+      const uint8_t direction = it.IsForward() ? 1 : 0;
+      if (symbolised)
+        list.AddEdgeComplexLine(*edge, SymbolLine::SCLBDY51, direction);
+      else
+        list.AddEdgeLine(*edge, kDepthLineSolid, 1, kDepthColourChgrd, direction);
+    }
     return;
   }
   list.SetCurrentPriority(3);
