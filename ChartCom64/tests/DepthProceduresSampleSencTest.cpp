@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SampleSencCellTestSupport.h"
 #include "SencIteratorTestSupport.h"
 #include "SymbolCanvasTestSupport.h"
 
@@ -241,42 +242,10 @@ protected:
     library.reset();
   }
 
-  // Calls the function with the cell's directory entry and its discrete
-  // features as the SENC's spatial iterator gives them, or every feature
-  // of the cell.
-  static void ForCell(const std::wstring& name,
-                      const std::function<void(const s57::CCellDirectoryEntry&, const std::vector<const s57::CFeature*>&)>& f,
-                      bool allFeatures = false) {
-    s57::CSenc opened;
-    opened.Open(senc->Folder(), false);
-    const auto state = opened.GetState();
-    s57::CCellQuery query;
-    for (uint16_t band : s57::SencBandList()) query.bands.push_back({band, 0});
-    s57::CSencAreaInterest interest;
-    state->RegisterInterest(interest, state);
-    query.interest = &interest;
-    bool seen = false;
-    {
-      s57::CSencSpatialIterator it(state, query);
-      while (it.Next())
-        for (s57::CSpatialIterator_Cells& c = it.Cells(); c.Next();) {
-          if (c.Current().identifier.name != name || seen)
-            continue;
-          seen = true;
-          std::vector<const s57::CFeature*> features;
-          if (allFeatures) {
-            s57::CSencFeatureIterator all(state, c.Current().identifier, s57::CellVersion_Current);
-            while (all.Next())
-              features.push_back(all.Current());
-          } else {
-            for (s57::CSpatialIterator_Features& spatial = c.Features(); spatial.Next();)
-              features.push_back(spatial.Current());
-          }
-          f(c.Current(), features);
-        }
-    }
-    state->UnregisterInterest(interest);
-    EXPECT_TRUE(seen) << plat::text::ToUtf8(name);
+  // The cell's discrete features as the SENC's spatial iterator gives
+  // them, or every feature of the cell.
+  static void ForCell(const std::wstring& name, const sample_senc_test::CellFunction& f, bool allFeatures = false) {
+    EXPECT_TRUE(sample_senc_test::ForSampleCell(*senc, name, f, allFeatures)) << plat::text::ToUtf8(name);
   }
 
   // Draws the cell at the scale and writes its picture; checks that the
