@@ -19,6 +19,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace conditional_procedures_test {
@@ -161,6 +162,76 @@ TEST_F(ProcedureTest, SoundingNumbersInMetresAndFeet) {
   const CDrawingList::SNumberLayout n = s57::SoundingNumber(list, *marked, pvc::DistanceUnits::Feet, 2.0);
   EXPECT_EQ(n.bracket, 1);
   EXPECT_EQ(n.circle, 1);
+}
+
+TEST_F(ProcedureTest, IsolatedDangerSymbolAndDisplayStateByHazardClass) {
+  struct SCase {
+    const char* what;
+    s57::AttributeList attf;
+    s57::AttributePairs derived;
+    double depth;
+    SymbolPoint symbol;
+    int32_t group, priority, radar;
+  };
+  const s57::AttributePairs deep{{s57::kAttrGreatestAreaDepth, L"40.00"}};
+  const s57::AttributePairs shallow{{s57::kAttrLeastDryingFreeDepth, L"5.00"}};
+  const std::vector<SCase> cases = {
+      {"danger in deep water", {}, deep, 12.0, P::ISODGR01, 14010, 8, 1},
+      {"danger in shallow water", {}, shallow, 12.0, P::ISODGR01, 24020, 8, 1},
+      {"drying, in deep water", {{187, "2"}}, deep, 12.0, P::QUESMRK1, 14050, 8, 0},
+      {"drying, in shallow water", {{187, "1"}}, shallow, 12.0, P::QUESMRK1, 24050, 8, 0},
+      {"deeper than the safety contour", {}, deep, 31.0, P::QUESMRK1, 1000, 3, 0},
+  };
+  for (const SCase& c : cases) {
+    auto f = senc_iterator_test::MakePoint(86, pvc::CGeoPos(0, 0), 1, c.attf);
+    f->AppendAttributes(c.derived);
+    list.SetCurrentViewingGroup(1000);
+    list.SetCurrentPriority(3);
+    list.SetCurrentRadar(0);
+    EXPECT_EQ(s57::UDWHAZ05(list, *f, c.depth), c.symbol) << c.what;
+    EXPECT_EQ(list.Pass().viewingGroup, c.group) << c.what;
+    EXPECT_EQ(list.CurrentPriority(), c.priority) << c.what;
+    EXPECT_EQ(list.Pass().radar, c.radar) << c.what;
+  }
+  // The setting switches the dangers in shallow water off.
+  settings.ShowIsolatedDangersInShallowWater = false;
+  auto f = senc_iterator_test::MakePoint(86, pvc::CGeoPos(0, 0), 1);
+  f->AppendAttributes(shallow);
+  EXPECT_EQ(s57::UDWHAZ05(list, *f, 12.0), P::QUESMRK1);
+}
+
+TEST_F(ProcedureTest, LowAccuracyOfPointsAndLineEdges) {
+  auto f = senc_iterator_test::MakePoint(86, pvc::CGeoPos(0, 0), 1);
+  EXPECT_EQ(s57::LowAccuracySymbol(list, *f), P::QUESMRK1);
+  static_cast<s57::CFeature_Point&>(*f).Point()->AppendAttributes({{402, L"4"}});
+  EXPECT_EQ(s57::LowAccuracySymbol(list, *f), P::QUESMRK1) << "viewing group 31011 off";
+  settings.SetViewingGroup(31011, true);
+  EXPECT_EQ(s57::LowAccuracySymbol(list, *f), P::LOWACC01);
+  EXPECT_TRUE(s57::HasLowAccuracyPosition(*f));
+  // Lines: LOWACC21 on the edge of low accuracy, the coastline's lines on
+  // the others.
+  draw_object_test::CTopology topology(*view);
+  topology.Node(1, 100, 100);
+  topology.Node(2, 200, 100);
+  topology.Node(3, 300, 100);
+  topology.Edge(1, 1, {}, 2);
+  topology.Edge(2, 2, {}, 3)->AppendAttributes({{402, L"5"}});
+  for (const auto& [attf, plain, doubled] :
+       {std::tuple{s57::AttributeList{}, 1u, 0u}, std::tuple{s57::AttributeList{{82, "1"}}, 0u, 1u}}) {
+    const auto coast = topology.Line(30, attf, {{1}, {2}}, 5);
+    list.BeginPass(false, false, false, view.get(), &settings);
+    list.BeginCell(nullptr, false);
+    s57::LowAccuracyLine(list, *coast);
+    size_t plains = 0, doubles = 0, lowAccuracy = 0;
+    for (const CDrawingList::CLineObject* o = list.Staging().edgeLines.head; o; o = o->next) {
+      lowAccuracy += o->complex;
+      doubles += !o->complex && o->colour2 == 46;
+      plains += !o->complex && o->colour1 == 46 && o->colour2 == CDrawingList::kNoColour;
+    }
+    EXPECT_EQ(lowAccuracy, 1u);
+    EXPECT_EQ(plains, plain);
+    EXPECT_EQ(doubles, doubled);
+  }
 }
 
 TEST(ConditionalProcedures, ContourLabels) {
