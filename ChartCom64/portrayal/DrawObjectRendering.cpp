@@ -2,6 +2,8 @@
 
 #include "portrayal/DrawObjectGeometry.h"
 #include "preslib/PresLibSymbol.h"
+#include "preslib/PresentationLibrary.h"
+#include "preslib/SymbolDB.h"
 #include "senc/IconSymbol.h"
 
 #include <geo/PixelPolyLines.h>
@@ -309,6 +311,25 @@ void CDrawingList::DrawPatternFill(CLayerSurface& surface, const CFillObject& fi
   // surface's origin, so neighbouring areas continue one grid.
   fill.pattern->FillPixelPolygons(*s52, fill.pixelArea->polygons, float(fill.scale), {fill.originX, fill.originY},
                                   {0, 0});
+}
+
+void CDrawingList::FillOverscalePattern(CLayerSurface& surface, const plat::gdi::RectF& box) {
+  CDrawSurface* s52 = surface.SymbolSurface();
+  const auto& library = PresentationLibrary();
+  if (!s52 || !library || box.Width <= 0.0f || box.Height <= 0.0f)
+    return;
+  const CPresLibSymbol* pattern = FindPattern(SymbolArea::OVERSC01, library->AreaSymbols());
+  if (!pattern)
+    return;
+  // The box is filled like an area of that pattern, at its phase.
+  const size_t n = size_t(SymbolArea::OVERSC01);
+  const plat::gdi::Point phase = n < m_patternOrigins.size()
+                                     ? plat::gdi::Point{plat::gdi::RoundHalfAway(m_patternOrigins[n].X),
+                                                        plat::gdi::RoundHalfAway(m_patternOrigins[n].Y)}
+                                     : plat::gdi::Point{0, 0};
+  CPixelPolygons rectangle;
+  rectangle.AddRect(int32_t(box.X), int32_t(box.Y), int32_t(box.GetRight()), int32_t(box.GetBottom()));
+  pattern->FillPixelPolygons(*s52, rectangle, float(m_pass.symbolResolution), phase, {0, 0});
 }
 
 } // namespace s57

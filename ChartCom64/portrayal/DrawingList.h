@@ -502,6 +502,10 @@ public:
   size_t EdgeConversions() const { return m_edgeConversions; }
   CTextFontCache& Fonts() { return m_fonts; }
   void SetCurrentViewingGroup(int32_t group) { m_pass.viewingGroup = group; }
+  // The display state a conditional procedure sets: the over-radar flag and
+  // the SCAMIN (-1: visible at every scale).
+  void SetCurrentRadar(int32_t radar) { m_pass.radar = radar; }
+  void SetCurrentScamin(int32_t scamin) { m_pass.scamin = scamin; }
   bool CurrentViewingGroupShown() const;
   const std::unordered_map<const CDrawObjectBase*, pvc::CDistance>& ObjectDepths() const { return m_objectDepths; }
 
@@ -559,7 +563,8 @@ protected:
   // The mark objects of a feature in collect mode (AddKeyedMarks).
   virtual void StageFeatureMarks(const CFeature& feature) { AddKeyedMarks(feature); }
   // Runs conditional procedure 0 to 22 for the feature (14 also with the
-  // symbology). Procedures not yet part of the portrayal add nothing.
+  // symbology) through the procedure table (ConditionalProcedures.h);
+  // procedures not yet part of the portrayal add nothing.
   virtual void RunProcedure(int32_t number, const CFeature& feature, const CSymbology& symbology);
   // The mariners' procedures (numbers 0, 4, 7, 8, 17, 18 and those above
   // 23), as the feature and the number minus 23; the list does nothing.
@@ -575,9 +580,10 @@ protected:
   // last pen colour and width and a pattern fill draws nothing.
   virtual void DrawComplexLine(CLayerSurface& surface, const CLineObject& line);
   virtual void DrawPatternFill(CLayerSurface& surface, const CFillObject& fill);
-  // Fills the box with the overscale pattern within the surface's clip;
-  // the base fills nothing.
-  virtual void FillOverscalePattern(CLayerSurface&, const plat::gdi::RectF&) {}
+  // Fills the box with the overscale pattern (OVERSC01 of the current
+  // library, at the pass's symbol resolution and pattern phase) within the
+  // surface's clip; nothing on a surface that cannot draw symbols.
+  virtual void FillOverscalePattern(CLayerSurface& surface, const plat::gdi::RectF& box);
 
 public:
   // Draws one layer entry.

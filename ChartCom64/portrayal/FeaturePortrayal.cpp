@@ -592,11 +592,6 @@ void CDrawingList::RunConditionalProcedure(const CFeature& feature, const CSymbo
   }
 }
 
-void CDrawingList::RunProcedure(int32_t, const CFeature&, const CSymbology&) {
-  // The conditional procedures join the portrayal one by one; until a
-  // procedure is part of it, its CS adds nothing (as number 23 does).
-}
-
 const CSymbology* CDrawingList::BuiltInSymbology(int32_t geometry, const CPresentationLibrary* library) {
   static SFpBuiltIn lines, areas, soundings;
   SFpBuiltIn* slot = nullptr;

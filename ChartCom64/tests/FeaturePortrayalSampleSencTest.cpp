@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SampleSencCellTestSupport.h"
 #include "SencIteratorTestSupport.h"
 
 #include <algorithm>
@@ -55,34 +56,8 @@ protected:
 
   // Calls the function with each feature of the cell, with the cell's
   // directory entry.
-  static void ForCell(const std::wstring& name,
-                      const std::function<void(const s57::CCellDirectoryEntry&, const std::vector<const s57::CFeature*>&)>& f) {
-    s57::CSenc opened;
-    opened.Open(senc->Folder(), false);
-    const auto state = opened.GetState();
-    s57::CCellQuery query;
-    for (uint16_t band : s57::SencBandList()) query.bands.push_back({band, 0});
-    s57::CSencAreaInterest interest;
-    state->RegisterInterest(interest, state);
-    query.interest = &interest;
-    bool seen = false;
-    {
-      s57::CSencSpatialIterator it(state, query);
-      while (it.Next())
-        for (s57::CSpatialIterator_Cells& c = it.Cells(); c.Next();) {
-          if (c.Current().identifier.name != name || seen)
-            continue;
-          seen = true;
-          // Every feature of the cell, related ones included.
-          s57::CSencFeatureIterator all(state, c.Current().identifier, s57::CellVersion_Current);
-          std::vector<const s57::CFeature*> features;
-          while (all.Next())
-            features.push_back(all.Current());
-          f(c.Current(), features);
-        }
-    }
-    state->UnregisterInterest(interest);
-    EXPECT_TRUE(seen) << plat::text::ToUtf8(name);
+  static void ForCell(const std::wstring& name, const sample_senc_test::CellFunction& f) {
+    EXPECT_TRUE(sample_senc_test::ForSampleCell(*senc, name, f, true)) << plat::text::ToUtf8(name);
   }
 
   // A view of 0.28 mm pixels at the scale over the cell's whole extent.

@@ -1,0 +1,55 @@
+// The table of the conditional procedures and the drawing list's dispatch
+// through it.
+#include "portrayal/ConditionalProcedures.h"
+
+#include "portrayal/DrawingList.h"
+
+#include <array>
+
+namespace s57 {
+
+namespace {
+
+// By procedure number. The mariners' procedures (0, 4, 7, 8, 17, 18) never
+// reach the table; TOPMAR02 (16) runs as TOPMAR01. A procedure joins the
+// portrayal by its name in place of the null here.
+constexpr std::array<ConditionalProcedure, kConditionalProcedureCount> kConditionalProcedures = {
+    nullptr,       // 0 CLRLIN01
+    cs::DATCVR03,  // 1
+    cs::DEPARE03,  // 2
+    cs::DEPCNT03,  // 3
+    nullptr,       // 4 LEGLIN01
+    nullptr,       // 5 LIGHTS06
+    nullptr,       // 6 OBSTRN07
+    nullptr,       // 7 OWNSHP02
+    nullptr,       // 8 PASTRK01
+    nullptr,       // 9 QUAPOS01
+    nullptr,       // 10 RESARE04
+    nullptr,       // 11 RESTRN01
+    nullptr,       // 12 SLCONS04
+    nullptr,       // 13 SOUNDG03
+    nullptr,       // 14 SYMINS02
+    nullptr,       // 15 TOPMAR01
+    nullptr,       // 16 TOPMAR02
+    nullptr,       // 17 VESSEL02
+    nullptr,       // 18 VRMEBL02
+    nullptr,       // 19 WRECKS05
+    nullptr,       // 20 aio___01
+    nullptr,       // 21 sdd___01
+    nullptr,       // 22 dismar01
+};
+
+} // namespace
+
+ConditionalProcedure FindConditionalProcedure(int32_t number) {
+  if (number < 0 || number >= kConditionalProcedureCount)
+    return nullptr;
+  return kConditionalProcedures[size_t(number)];
+}
+
+void CDrawingList::RunProcedure(int32_t number, const CFeature& feature, const CSymbology& symbology) {
+  if (const ConditionalProcedure procedure = FindConditionalProcedure(number))
+    procedure(*this, feature, symbology);
+}
+
+} // namespace s57
