@@ -64,6 +64,23 @@ std::wstring ArcCatText(const wchar_t* text, int line)
     return env::TranslateText(text, kArc2CatSource, line);
 }
 
+// The reading's result, or failure with the message set when memory ran out
+// or a file could not be read.
+template <class F, class R>
+R ArcCatGuarded(CMsgObject& entry, F&& read, R failure)
+{
+    try {
+        return read();
+    } catch (const plat::mfc::CMemoryException&) {
+        entry.SetMessage(ArcCatText(L"Memory allocation failure", kMemoryLine));
+    } catch (const std::bad_alloc&) {
+        entry.SetMessage(ArcCatText(L"Memory allocation failure", kMemoryLine));
+    } catch (const plat::mfc::CFileException& e) {
+        entry.SetMessage(ArcCatText(L"Problem reading file", kReadingLine), e.m_strFileName);
+    }
+    return failure;
+}
+
 } // namespace
 
 bool CArcPanelInfo::ReadPlanRecord(const char* record)
@@ -123,22 +140,14 @@ int CArcCat::Read(const std::wstring& folder, const std::wstring& chartName, int
     m_panelOffsets.clear();
     m_notices.clear();
     m_selectedPanel = -1;
-    try {
-        return ReadEntry(chartName);
-    } catch (const plat::mfc::CMemoryException&) {
-        SetMessage(ArcCatText(L"Memory allocation failure", kMemoryLine));
-    } catch (const std::bad_alloc&) {
-        SetMessage(ArcCatText(L"Memory allocation failure", kMemoryLine));
-    } catch (const plat::mfc::CFileException& e) {
-        SetMessage(ArcCatText(L"Problem reading file", kReadingLine), e.m_strFileName);
-    }
-    return 2;
+    return ArcCatGuarded(*this, [&] { return ReadEntry(chartName); }, 2);
 }
 
 int CArcCat::ReadEntry(const std::wstring& chartName)
 {
     const std::wstring pointerPath = arcs::FindCdFile(m_folder, hcrf::GetName(hcrf::kNameChartPtr));
-    int32_t offset = -1;
+    int32_t offset = 0;
+    bool found = false;
     {
         const std::unique_ptr<CArcIDRec::CSwitchFile> pointers = CArcIDRec::CSwitchFile::TryOpen(pointerPath, false);
         if (!pointers) {
@@ -149,10 +158,11 @@ int CArcCat::ReadEntry(const std::wstring& chartName)
         while (pointers->Read(pointer, sizeof pointer) == sizeof pointer)
             if (hcrf::ReadTextField(pointer, 8) == chartName) {
                 offset = hcrf::ReadIntField(pointer + 8, 7);
+                found = true;
                 break;
             }
     }
-    if (offset < 0) {
+    if (!found) {
         SetMessage(ArcCatText(L"Could not find a CHART.PTR entry for chart\r\n", kNoEntryLine), chartName);
         return 1;
     }
@@ -167,6 +177,9 @@ int CArcCat::ReadEntry(const std::wstring& chartName)
         SetMessage(ArcCatText(L"Problem reading file", kReadingLine), cataloguePath);
         return 2;
     };
+    // A negative offset leads before the file's start: nothing to read there.
+    if (offset < 0)
+        return failed();
     try {
         catalogue->Seek(static_cast<uint64_t>(offset));
         char record[CArcPanelInfo::kCatalogueRecordSize];
@@ -219,16 +232,7 @@ bool CArcCat::SelectPanel(int n)
 {
     if (n == 0 || n == m_selectedPanel)
         return true;
-    try {
-        return ReadPanel(n);
-    } catch (const plat::mfc::CMemoryException&) {
-        SetMessage(ArcCatText(L"Memory allocation failure", kMemoryLine));
-    } catch (const std::bad_alloc&) {
-        SetMessage(ArcCatText(L"Memory allocation failure", kMemoryLine));
-    } catch (const plat::mfc::CFileException& e) {
-        SetMessage(ArcCatText(L"Problem reading file", kReadingLine), e.m_strFileName);
-    }
-    return false;
+    return ArcCatGuarded(*this, [&] { return ReadPanel(n); }, false);
 }
 
 bool CArcCat::ReadPanel(int n)
@@ -248,7 +252,9 @@ bool CArcCat::ReadPanel(int n)
     };
     try {
         const int32_t offset = m_panelOffsets[static_cast<size_t>(n - 1)];
-        plan->Seek(offset > 0 ? static_cast<uint64_t>(offset) : 0);
+        if (offset < 0)
+            return failed();
+        plan->Seek(static_cast<uint64_t>(offset));
         char record[CArcPanelInfo::kPlanRecordSize];
         const size_t got = ArcCatRead(*plan, record, sizeof record);
         m_selectedPanelInfo.ReadPlanRecord(record);

@@ -96,6 +96,7 @@ TEST(ArcCat, FailuresAreToldByCodeAndMessage)
     cd.charts.push_back(twice);
     cd.charts[2].pointerOffset = "0000000"; // 1267's pointer leads to 2182A's record
     cd.charts[0].panels[1].chartNumber = "9999"; // a panel record of another chart
+    cd.charts[1].pointerOffset = "-000005";     // before the file's start
     const std::wstring folder = CatalogueFolder(cd, temp, "cd");
     ras::CArcCat cat;
 
@@ -113,8 +114,10 @@ TEST(ArcCat, FailuresAreToldByCodeAndMessage)
     EXPECT_EQ(cat.Read(folder, L"2182a", 110), 1);
     EXPECT_EQ(cat.GetMessageText(), L"Could not find a CHART.PTR entry for chart\r\n 2182a");
     EXPECT_EQ(cat.m_selectedPanel, -1);
-    EXPECT_EQ(cat.Read(folder, L"1267", 110), 2);
-    EXPECT_EQ(cat.GetMessageText(), L"Problem reading file " + folder + L"CHART.CAT");
+    for (const wchar_t* chart : {L"1267", L"5011"}) {
+        EXPECT_EQ(cat.Read(folder, chart, 110), 2) << chart;
+        EXPECT_EQ(cat.GetMessageText(), L"Problem reading file " + folder + L"CHART.CAT") << chart;
+    }
 
     SCd noCatalogue = arcstest::ThreeChartCd();
     const std::wstring missing = CatalogueFolder(noCatalogue, temp, "nocat");

@@ -18,6 +18,15 @@ size_t HcrfSkipSpace(const char* field, size_t width, size_t i)
     return i;
 }
 
+// Skips leading white space and an optional sign; true for a minus.
+bool HcrfSign(const char* field, size_t width, size_t& i)
+{
+    i = HcrfSkipSpace(field, width, 0);
+    if (i < width && (field[i] == '-' || field[i] == '+'))
+        return field[i++] == '-';
+    return false;
+}
+
 } // namespace
 
 std::wstring ReadTextField(const char* field, size_t width)
@@ -34,12 +43,8 @@ int32_t ReadIntField(const char* field, size_t width)
 {
     if (!field)
         return 0;
-    size_t i = HcrfSkipSpace(field, width, 0);
-    bool negative = false;
-    if (i < width && (field[i] == '-' || field[i] == '+')) {
-        negative = field[i] == '-';
-        ++i;
-    }
+    size_t i = 0;
+    const bool negative = HcrfSign(field, width, i);
     int64_t value = 0;
     for (; i < width && field[i] >= '0' && field[i] <= '9'; ++i) {
         value = value * 10 + (field[i] - '0');
@@ -56,12 +61,8 @@ uint32_t ReadHexField(const char* field, size_t width)
 {
     if (!field)
         return 0;
-    size_t i = HcrfSkipSpace(field, width, 0);
-    bool negative = false;
-    if (i < width && (field[i] == '-' || field[i] == '+')) {
-        negative = field[i] == '-';
-        ++i;
-    }
+    size_t i = 0;
+    const bool negative = HcrfSign(field, width, i);
     uint32_t value = 0;
     for (; i < width; ++i) {
         const char c = field[i];
@@ -83,12 +84,8 @@ double ReadRealField(const char* field, size_t width)
 {
     if (!field)
         return 0.0;
-    size_t i = HcrfSkipSpace(field, width, 0);
-    bool negative = false;
-    if (i < width && (field[i] == '-' || field[i] == '+')) {
-        negative = field[i] == '-';
-        ++i;
-    }
+    size_t i = 0;
+    const bool negative = HcrfSign(field, width, i);
     if (i >= width || field[i] == '-' || field[i] == '+')
         return 0.0;
     double value = 0.0;
