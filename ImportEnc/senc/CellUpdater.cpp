@@ -3,6 +3,7 @@
 #include "senc/InstallHelpers.h"
 #include "senc/UpdaterSideStep.h"
 
+#include <file/CaseBlindName.h>
 #include <s57/records/BaseFileUpdater.h>
 #include <s57/records/ByteSink.h>
 #include <s57/records/DataRecord.h>
@@ -314,7 +315,7 @@ bool IsPlainAuxiliaryName(const std::wstring& name)
 // The entry of a folder matching the name ignoring case (exact name first).
 fs::path FindAuxiliaryFile(const fs::path& folder, const std::wstring& name)
 {
-    return FindCaseBlind(folder, name);
+    return file::FindCaseBlind(folder, name);
 }
 
 // The live ".current" kept as the working ".previous": a second name for the

@@ -8,6 +8,7 @@
 
 #include <env/ContextScope.h>
 #include <env/Exception.h>
+#include <file/CaseBlindName.h>
 #include <file/FileFinder.h>
 #include <file/Csv.h>
 #include <file/FileMapping.h>
@@ -85,25 +86,6 @@ std::vector<uint8_t> ReadSmallFile(const fs::path& path, size_t limit)
 
 } // namespace
 
-fs::path FindCaseBlind(const fs::path& folder, const std::wstring& name)
-{
-    std::error_code ec;
-    // Names go to the file system as UTF-8; a name on the disk that is not
-    // UTF-8 cannot be the one asked for.
-    const fs::path exact = folder / fs::path(plat::text::ToUtf8(name));
-    if (fs::exists(fs::symlink_status(exact, ec)))
-        return exact;
-    const std::wstring upper = UpperText(name);
-    std::vector<fs::path> matches;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (install::IsUtf8Name(it->path().filename()) && UpperText(install::TextOf(it->path().filename())) == upper)
-            matches.push_back(it->path());
-    if (matches.empty())
-        return {};
-    std::sort(matches.begin(), matches.end());
-    return matches.front();
-}
-
 fs::path ResolveCatalogueFile(const fs::path& encRoot, const std::wstring& file)
 {
     std::wstring text = file;
@@ -127,7 +109,7 @@ fs::path ResolveCatalogueFile(const fs::path& encRoot, const std::wstring& file)
     }
     fs::path current = encRoot;
     for (const std::wstring& component : components) {
-        current = FindCaseBlind(current, component);
+        current = file::FindCaseBlind(current, component);
         if (current.empty())
             return {};
     }
@@ -164,7 +146,7 @@ void CExchangeSetSource::Locate()
     std::error_code ec;
     if (!fs::is_directory(m_path, ec))
         return;
-    const fs::path sub = FindCaseBlind(m_path, L"ENC_ROOT");
+    const fs::path sub = file::FindCaseBlind(m_path, L"ENC_ROOT");
     if (!sub.empty() && fs::is_directory(sub, ec)) {
         m_root = m_path;
         m_encRoot = sub;
@@ -183,7 +165,7 @@ void CExchangeSetSource::Locate()
         m_root = m_encRoot = m_path;
     }
     m_kind = kStandard;
-    const fs::path serial = FindCaseBlind(m_root, L"SERIAL.ENC");
+    const fs::path serial = file::FindCaseBlind(m_root, L"SERIAL.ENC");
     if (!serial.empty() && fs::is_regular_file(serial, ec))
         ReadSerial(serial);
 }
@@ -500,8 +482,8 @@ fs::path CZippedExchangeSetSource::ExtractTo(const fs::path& folder, uint64_t ma
 
 CProductList::CProductList(const fs::path& root, qvx::CLogger* logger)
 {
-    const fs::path info = FindCaseBlind(root, L"INFO");
-    const fs::path path = info.empty() ? fs::path() : FindCaseBlind(info, L"PRODUCTS.TXT");
+    const fs::path info = file::FindCaseBlind(root, L"INFO");
+    const fs::path path = info.empty() ? fs::path() : file::FindCaseBlind(info, L"PRODUCTS.TXT");
     std::error_code ec;
     if (path.empty() || !fs::is_regular_file(path, ec))
         return;
@@ -587,7 +569,7 @@ CExchangeSetVolumes::CExchangeSetVolumes(const fs::path& folder)
     std::sort(volumes.begin(), volumes.end(), [](const fs::path& a, const fs::path& b) {
         return UpperText(install::TextOf(a.filename())) < UpperText(install::TextOf(b.filename()));
     });
-    const fs::path media = FindCaseBlind(folder, L"MEDIA.TXT");
+    const fs::path media = file::FindCaseBlind(folder, L"MEDIA.TXT");
     if (!media.empty()) {
         const std::vector<uint8_t> bytes = ReadSmallFile(media, 1 << 20);
         const std::wstring text = UpperText(plat::text::FromAnsi(std::string(bytes.begin(), bytes.end())));

@@ -113,9 +113,6 @@ private:
 // missing; the resolved file (links followed) must lie inside ENC_ROOT.
 std::filesystem::path ResolveCatalogueFile(const std::filesystem::path& encRoot, const std::wstring& file);
 
-// The entry of a folder matching the name ignoring case (the exact name first); empty when none.
-std::filesystem::path FindCaseBlind(const std::filesystem::path& folder, const std::wstring& name);
-
 // Product and usage of a cell file: product 1 and the usage the name spells
 // for an ENC name (2 characters, usage '1'-'6', 5 more of A-Z, 0-9, '_'),
 // else the cell file's own DSID (s57::CCell::LoadMin).

@@ -22,6 +22,10 @@ std::wstring ReadTextField(const char* field, size_t width);
 // Leading white space, an optional sign, then decimal digits up to the first
 // other character; 0 without digits. Clamped to the 32-bit range.
 int32_t ReadIntField(const char* field, size_t width);
+// Leading white space, an optional sign, then hexadecimal digits (either
+// case) up to the first other character; 0 without digits. Read modulo 2^32,
+// as an unsigned 32-bit check value is.
+uint32_t ReadHexField(const char* field, size_t width);
 // Leading white space, then as much as forms a decimal number (full stop,
 // optional exponent); 0 without a number.
 double ReadRealField(const char* field, size_t width);
@@ -36,8 +40,28 @@ pvc::CNoticesToMarinersNumber ReadNoticeNumberField(const char* field);
 double ReadLatitudeField(const char* field);
 double ReadLongitudeField(const char* field);
 pvc::CGeoPoint ReadLatLonFields(const char* latitude, const char* longitude);
+// The catalogue's name for the latitude (8) and longitude (9) pair.
+inline pvc::CGeoPoint ReadPositionField(const char* latitude, const char* longitude)
+{
+    return ReadLatLonFields(latitude, longitude);
+}
 // The three bytes at the position (with `available` bytes from it) are the
 // end-of-record mark.
 bool IsEOR(const char* position, size_t available);
+
+
+// The names of an HCRF CD's files and folders: 0-10 chart file extensions
+// (".CHR" ".P" ".N" ".PAL" ".HDR" ".CHI" ".LOR" ".LOI" ".UPR" ".UPI" ".TXT"),
+// 13-16 the catalogue files and CD record ("CHART.PTR" "CHART.CAT"
+// "PLAN.CAT" "README.CDV"), 17-19 the chart folders' prefixes, 20-23 the
+// CD's folders ("TEMP_NM/" "CHARTCAT/" "GENERAL/" "RASCHTS/", each ending in
+// the path separator). Any other index (11 and 12 among them) gives an empty
+// text.
+enum : int {
+    kNameChr = 0, kNameP, kNameN, kNamePal, kNameHdr, kNameChi, kNameLor, kNameLoi, kNameUpr, kNameUpi, kNameTxt,
+    kNameChartPtr = 13, kNameChartCat, kNamePlanCat, kNameReadmeCdv, kNameHcrfA, kNameHcrfB, kNameHcrfZ,
+    kNameTempNm, kNameChartCatFolder, kNameGeneralFolder, kNameRasChtsFolder
+};
+std::wstring GetName(int index);
 
 } // namespace hcrf

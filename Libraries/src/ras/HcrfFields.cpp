@@ -18,6 +18,15 @@ size_t HcrfSkipSpace(const char* field, size_t width, size_t i)
     return i;
 }
 
+// Skips leading white space and an optional sign; true for a minus.
+bool HcrfSign(const char* field, size_t width, size_t& i)
+{
+    i = HcrfSkipSpace(field, width, 0);
+    if (i < width && (field[i] == '-' || field[i] == '+'))
+        return field[i++] == '-';
+    return false;
+}
+
 } // namespace
 
 std::wstring ReadTextField(const char* field, size_t width)
@@ -34,12 +43,8 @@ int32_t ReadIntField(const char* field, size_t width)
 {
     if (!field)
         return 0;
-    size_t i = HcrfSkipSpace(field, width, 0);
-    bool negative = false;
-    if (i < width && (field[i] == '-' || field[i] == '+')) {
-        negative = field[i] == '-';
-        ++i;
-    }
+    size_t i = 0;
+    const bool negative = HcrfSign(field, width, i);
     int64_t value = 0;
     for (; i < width && field[i] >= '0' && field[i] <= '9'; ++i) {
         value = value * 10 + (field[i] - '0');
@@ -52,16 +57,35 @@ int32_t ReadIntField(const char* field, size_t width)
     return static_cast<int32_t>(value);
 }
 
+uint32_t ReadHexField(const char* field, size_t width)
+{
+    if (!field)
+        return 0;
+    size_t i = 0;
+    const bool negative = HcrfSign(field, width, i);
+    uint32_t value = 0;
+    for (; i < width; ++i) {
+        const char c = field[i];
+        uint32_t digit = 0;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<uint32_t>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            digit = static_cast<uint32_t>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            digit = static_cast<uint32_t>(c - 'A' + 10);
+        else
+            break;
+        value = (value << 4) | digit;
+    }
+    return negative ? 0u - value : value;
+}
+
 double ReadRealField(const char* field, size_t width)
 {
     if (!field)
         return 0.0;
-    size_t i = HcrfSkipSpace(field, width, 0);
-    bool negative = false;
-    if (i < width && (field[i] == '-' || field[i] == '+')) {
-        negative = field[i] == '-';
-        ++i;
-    }
+    size_t i = 0;
+    const bool negative = HcrfSign(field, width, i);
     if (i >= width || field[i] == '-' || field[i] == '+')
         return 0.0;
     double value = 0.0;
@@ -105,6 +129,17 @@ pvc::CGeoPoint ReadLatLonFields(const char* latitude, const char* longitude)
     if (point.IsDefined() && std::fabs(point.Lon()) > 180.0)
         point.SetUndefined();
     return point;
+}
+
+std::wstring GetName(int index)
+{
+    static const wchar_t* const kNames[] = {
+        L".CHR", L".P", L".N", L".PAL", L".HDR", L".CHI", L".LOR", L".LOI", L".UPR", L".UPI", L".TXT",
+        L"", L"", L"CHART.PTR", L"CHART.CAT", L"PLAN.CAT", L"README.CDV", L"HCRF_A", L"HCRF_B", L"HCRF_Z",
+        L"TEMP_NM/", L"CHARTCAT/", L"GENERAL/", L"RASCHTS/"};
+    if (index < 0 || static_cast<size_t>(index) >= sizeof kNames / sizeof kNames[0])
+        return {};
+    return kNames[index];
 }
 
 bool IsEOR(const char* position, size_t available)

@@ -1,4 +1,5 @@
 #include <ras/ArcPanelHdr.h>
+#include <ras/CodeTables.h>
 #include <ras/ChartHeader.h>
 #include <ras/HcrfFields.h>
 #include <ras/PanelNoteContainer.h>
@@ -92,6 +93,48 @@ TEST(HcrfFields, ConversionsOfFixedWidthFields)
     EXPECT_EQ(lonOnly.Lon(), 173.0);
     EXPECT_TRUE(hcrf::IsEOR("\x0B\x0D\x0A", 3));
     EXPECT_FALSE(hcrf::IsEOR("\x0B\x0D\x0A", 2));
+}
+
+// What the catalogue reads besides the chart files' fields: CRCs in
+// hexadecimal, positions under their catalogue name, country codes through
+// code table 0, and the CD's file and folder names.
+TEST(HcrfFields, CatalogueFieldsAndNames)
+{
+    struct HexRow {
+        const char* text;
+        size_t width;
+        uint32_t value;
+    };
+    for (const HexRow& row : {HexRow {"1A2b3C4d", 8, 0x1A2B3C4Du}, HexRow {"  ff    ", 8, 0xFFu}, HexRow {"FFFFFFFF", 8, 0xFFFFFFFFu},
+                              HexRow {"        ", 8, 0u}, HexRow {"12G4", 4, 0x12u}, HexRow {"12345678", 4, 0x1234u},
+                              HexRow {"xyz", 3, 0u}})
+        EXPECT_EQ(hcrf::ReadHexField(row.text, row.width), row.value) << row.text;
+
+    // 500 thousandths of a minute are 30 seconds.
+    for (const pvc::CGeoPoint& p :
+         {hcrf::ReadPositionField("-5030500", "+00100000"), hcrf::ReadLatLonFields("-5030500", "+00100000")}) {
+        EXPECT_NEAR(p.Lat(), -50.508333, 1e-6);
+        EXPECT_NEAR(p.Lat(), -(50.0 + 30.0 / 60.0 + 30.0 / 3600.0), 1e-12);
+        EXPECT_EQ(p.Lon(), 1.0);
+    }
+
+    EXPECT_EQ(hcrf::LookUpCode(0, "GB", 2), L"United Kingdom");
+    EXPECT_EQ(hcrf::LookUpCode(0, "ZZ", 2), L"Unknown");
+    EXPECT_EQ(hcrf::LookUpCode(0, "Q9", 2), L"Q9") << "an unlisted code is itself";
+
+    struct NameRow {
+        int index;
+        const wchar_t* name;
+    };
+    for (const NameRow& row :
+         {NameRow {0, L".CHR"}, NameRow {1, L".P"}, NameRow {2, L".N"}, NameRow {3, L".PAL"}, NameRow {4, L".HDR"},
+          NameRow {5, L".CHI"}, NameRow {6, L".LOR"}, NameRow {7, L".LOI"}, NameRow {8, L".UPR"}, NameRow {9, L".UPI"},
+          NameRow {10, L".TXT"}, NameRow {11, L""}, NameRow {12, L""}, NameRow {13, L"CHART.PTR"},
+          NameRow {14, L"CHART.CAT"}, NameRow {15, L"PLAN.CAT"}, NameRow {16, L"README.CDV"}, NameRow {17, L"HCRF_A"},
+          NameRow {18, L"HCRF_B"}, NameRow {19, L"HCRF_Z"}, NameRow {20, L"TEMP_NM/"}, NameRow {21, L"CHARTCAT/"},
+          NameRow {22, L"GENERAL/"}, NameRow {23, L"RASCHTS/"}, NameRow {-1, L""}, NameRow {24, L""}})
+        EXPECT_EQ(hcrf::GetName(row.index), row.name) << row.index;
+    EXPECT_EQ(hcrf::GetName(hcrf::kNameChartCatFolder), L"CHARTCAT/");
 }
 
 // A creator of a small chart image for the tile entries.

@@ -1,0 +1,215 @@
+#include "cdgen/ArcsCd.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+
+#include <RasTestSupport.h>
+
+namespace arcstest {
+
+const std::string kEor("\x0B\x0D\x0A", 3);
+
+namespace {
+
+std::string Number(size_t value, size_t width)
+{
+    std::string text = std::to_string(value);
+    if (text.size() < width)
+        text.insert(0, width - text.size(), '0');
+    return text;
+}
+
+std::string Vertices(const std::vector<SVertex>& outline)
+{
+    std::string bytes;
+    for (const SVertex& v : outline)
+        bytes += Fixed(v.latitude, 8) + Fixed(v.longitude, 9);
+    return bytes + kEor;
+}
+
+std::string CatalogueRecord(const SChart& chart)
+{
+    std::string r;
+    r += Fixed(chart.country, 2);
+    r += Fixed(chart.number.empty() ? chart.name : chart.number, 8);
+    r += Fixed(chart.issueDate, 8);
+    r += Fixed(chart.correctionDate, 8);
+    r += Fixed(chart.panelDate, 8);
+    r += Fixed(chart.editionDate, 8);
+    r += Fixed(chart.numberText, 5);
+    r += Fixed(chart.title, 100);
+    r += Fixed(chart.latestNotice, 9);
+    r += Fixed(chart.panelCount.empty() ? Number(chart.panels.size(), 2) : chart.panelCount, 2);
+    r += Fixed(chart.cdName, 10);
+    r += Fixed(chart.scale, 8);
+    r += Fixed(chart.depthUnits, 1);
+    r += Fixed(chart.crcRaster, 8);
+    r += Fixed(chart.crcIndex, 8);
+    r += kEor;
+    for (const auto& [at, bytes] : chart.recordBytes)
+        for (size_t i = 0; i < bytes.size() && at + i < r.size(); ++i)
+            r[at + i] = bytes[i];
+    if (!chart.extension.empty())
+        r.insert(193, chart.extension);
+    return r;
+}
+
+std::string PlanRecord(const SChart& chart, const SPanel& panel)
+{
+    std::string r;
+    r += Fixed(panel.country, 2);
+    r += Fixed(panel.chartNumber.empty() ? (chart.number.empty() ? chart.name : chart.number) : panel.chartNumber, 8);
+    r += Fixed(panel.panelDate, 8);
+    r += "  ";
+    r += Fixed(panel.scale, 8);
+    r += Fixed(panel.depthUnits, 1);
+    r += Fixed(panel.title, 100);
+    r += kEor;
+    return r + Vertices(panel.outline);
+}
+
+std::string Cased(const std::string& name, bool lower)
+{
+    std::string text = name;
+    if (lower)
+        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+} // namespace
+
+std::string Fixed(const std::string& text, size_t width)
+{
+    std::string field = text.substr(0, width);
+    field.resize(width, ' ');
+    return field;
+}
+
+std::string GroupOf(const std::string& chartName)
+{
+    std::string digits;
+    for (char c : chartName)
+        if (c >= '0' && c <= '9')
+            digits += c;
+    if (digits.size() < 5)
+        digits.insert(0, 5 - digits.size(), '0');
+    return digits.substr(0, 3);
+}
+
+std::map<std::string, std::string> CatalogueFiles(const SCd& cd, SLayout* layout)
+{
+    std::string readMe = Fixed(cd.country, 2) + Fixed(cd.name, 10) + Fixed(cd.date, 8) + Fixed(cd.marker, 10) +
+                         Fixed(cd.version, 5) + cd.readMe + kEor;
+    std::string pointers, catalogue, plan;
+    SLayout where;
+    for (const SChart& chart : cd.charts) {
+        const size_t recordAt = catalogue.size();
+        where.recordOffsets.push_back(recordAt);
+        if (chart.pointer)
+            pointers += Fixed(chart.name, 8) + (chart.pointerOffset.empty() ? Number(recordAt, 7) : Fixed(chart.pointerOffset, 7)) + kEor;
+        catalogue += CatalogueRecord(chart);
+        catalogue += Vertices(chart.outline);
+        std::vector<size_t> panelAt;
+        for (const SPanel& panel : chart.panels) {
+            panelAt.push_back(plan.size());
+            catalogue += "  " + Number(plan.size(), 7);
+            plan += PlanRecord(chart, panel);
+        }
+        where.panelOffsets.push_back(panelAt);
+        catalogue += kEor;
+        for (const std::string& notice : chart.notices)
+            catalogue += Fixed(notice, 9);
+        catalogue += kEor;
+    }
+    pointers += cd.pointerTail;
+    std::map<std::string, std::string> files = {{"README.CDV", readMe},
+                                                {"CHARTCAT/CHART.PTR", pointers},
+                                                {"CHARTCAT/CHART.CAT", catalogue},
+                                                {"CHARTCAT/PLAN.CAT", plan}};
+    for (const auto& [name, patch] : cd.patches) {
+        const auto file = files.find(name);
+        if (file == files.end())
+            throw std::invalid_argument("no generated file " + name);
+        patch(file->second);
+    }
+    if (layout)
+        *layout = where;
+    return files;
+}
+
+SLayout WriteCd(const SCd& cd, const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    SLayout layout;
+    const std::map<std::string, std::string> files = CatalogueFiles(cd, &layout);
+    layout.root = folder.empty() || folder.back() != '/' ? folder + "/" : folder;
+    const bool lower = cd.lowerCaseNames;
+    fs::create_directories(layout.root + Cased("CHARTCAT", lower));
+    for (const auto& [name, bytes] : files)
+        rastest::WriteAllBytes(layout.root + Cased(name, lower), std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    for (const SChart& chart : cd.charts)
+        if (!chart.name.empty())
+            fs::create_directories(layout.root + Cased("RASCHTS/" + GroupOf(chart.name) + "/" + chart.name, lower));
+    return layout;
+}
+
+SCd ThreeChartCd()
+{
+    SCd cd;
+    SChart a;
+    a.name = "2182A";
+    a.issueDate = "20180301";
+    a.correctionDate = "20180412";
+    a.panelDate = "20171115";
+    a.editionDate = "20170601";
+    a.numberText = "2182A";
+    a.title = "North Sea, Central Part";
+    a.latestNotice = "201801234";
+    a.scale = "750000";
+    a.depthUnits = "1";
+    a.crcRaster = "1A2B3C4D";
+    a.crcIndex = "00FF00ff";
+    a.outline = {{"+5600000", "-00200000"}, {"+5600000", "+00500000"}, {"-5030500", "+00500000"}};
+    SPanel one;
+    one.panelDate = "20171116";
+    one.scale = "50000";
+    one.depthUnits = "2";
+    one.title = "Approaches to Aberdeen";
+    one.outline = {{"+5700000", "-00200000"}, {"+5710000", "-00130000"}};
+    SPanel two;
+    two.country = "";
+    two.panelDate = "20171117";
+    two.scale = "25000";
+    two.title = "Aberdeen Harbour";
+    two.outline = {{"+5708500", "-00205000"}};
+    a.panels = {one, two};
+    a.notices = {"201800123", "201700999"};
+
+    SChart b;
+    b.name = "5011";
+    b.country = "ZZ";
+    b.issueDate = "20180302";
+    b.editionDate = "20160101";
+    b.numberText = "5011";
+    b.title = "Symbols and Abbreviations";
+    b.latestNotice = "201700001";
+    b.cdName = "UPDATE";
+    b.depthUnits = "";
+
+    SChart c;
+    c.name = "1267";
+    c.issueDate = "20180303";
+    c.editionDate = "20150505";
+    c.title = "Falmouth to Plymouth";
+    c.scale = "75000";
+    c.extension = "EXTRA FIELDS";
+    c.outline = {{"+5000000", "-00500000"}};
+    c.notices = {"201800050"};
+    cd.charts = {a, b, c};
+    return cd;
+}
+
+} // namespace arcstest

@@ -1,0 +1,117 @@
+// Synthetic ARCS CDs for the tests: a CD folder written from a description
+// in the CD's own byte layouts (ARCS CDs are licensed, so no real one is
+// kept). Fields are given as their text and written padded with blanks to
+// their width (an empty text is a field not given); raw overrides break any
+// byte of any file afterwards.
+//
+//   README.CDV          CD record (35 bytes), free text, end-of-record mark
+//   CHARTCAT/CHART.PTR  per chart: name (8), catalogue offset (7), mark
+//   CHARTCAT/CHART.CAT  per chart: 196-byte record, then vertices (17),
+//                       panel pointers (9: 2 blanks, offset 7) and notices
+//                       (9), each list ended by the mark
+//   CHARTCAT/PLAN.CAT   per panel: 132-byte record, its vertices, the mark
+//   RASCHTS/<group>/<chart>/  one folder per chart (group: the name's digits
+//                       padded to 5 with leading zeros, the first 3)
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <pvc/DateTime.h>
+
+namespace arcstest {
+
+extern const std::string kEor;
+
+struct SVertex {
+    std::string latitude;  // sign, degrees 2, minutes 2, thousandths of a minute 3
+    std::string longitude; // sign, degrees 3, minutes 2, thousandths 3
+};
+
+struct SPanel {
+    std::string country = "GB";
+    std::string chartNumber; // empty: the chart's number
+    std::string panelDate;
+    std::string scale;
+    std::string depthUnits = "1";
+    std::string title;
+    std::vector<SVertex> outline;
+};
+
+struct SChart {
+    std::string name;        // the pointer record's name; also the chart number unless number is given
+    std::string number;
+    std::string country = "GB";
+    std::string issueDate = "20180301";
+    std::string correctionDate;
+    std::string panelDate;
+    std::string editionDate = "20170101";
+    std::string numberText;
+    std::string title;
+    std::string latestNotice; // year (4) and number (5), e.g. "201800123"
+    std::string panelCount;   // empty: the number of panels
+    std::string cdName = "RC1";
+    std::string scale;
+    std::string depthUnits = "1";
+    std::string crcRaster;
+    std::string crcIndex;
+    std::vector<SVertex> outline;
+    std::vector<SPanel> panels;
+    std::vector<std::string> notices; // 9 characters each
+    // Bytes between byte 193 and the record's mark (an extended record).
+    std::string extension;
+    // Raw overrides of the 196-byte record (before any extension).
+    std::map<size_t, std::string> recordBytes;
+    // Replaces the pointer record's offset field (7 characters).
+    std::string pointerOffset;
+    bool pointer = true; // written to CHART.PTR
+};
+
+struct SCd {
+    std::string country = "GB";
+    std::string name = "RC1";
+    std::string date = "20180514";
+    std::string marker = "HCRF_A";
+    std::string version = "1.10";
+    std::string readMe = "Synthetic chart CD";
+    std::vector<SChart> charts;
+    bool lowerCaseNames = false;
+    // Bytes added after the last whole pointer record.
+    std::string pointerTail;
+    // Raw overrides, per file ("CHARTCAT/CHART.CAT", ...), applied last.
+    std::map<std::string, std::function<void(std::string&)>> patches;
+};
+
+// Offsets of what was written, for tests that point at them.
+struct SLayout {
+    std::string root; // ending in "/"
+    std::vector<size_t> recordOffsets;            // per chart in CHART.CAT
+    std::vector<std::vector<size_t>> panelOffsets; // per chart and panel in PLAN.CAT
+};
+
+// The bytes of the three catalogue files and README.CDV, keyed by their
+// upper-case relative names.
+std::map<std::string, std::string> CatalogueFiles(const SCd& cd, SLayout* layout = nullptr);
+// Writes the CD under folder (which must exist; "/"-terminated or not) and
+// returns where its parts lie.
+SLayout WriteCd(const SCd& cd, const std::string& folder);
+
+// Text padded with blanks (or cut) to width.
+std::string Fixed(const std::string& text, size_t width);
+// The day as the catalogue's date fields give it (midday UTC).
+inline pvc::CDateTime Day(int year, int month, int day)
+{
+    return pvc::CDateTime::FromUtcFields(year, month, day, 12);
+}
+// The chart group folder of a chart name.
+std::string GroupOf(const std::string& chartName);
+
+// A small CD of three charts: 2182A with an outline, two panels and two
+// notices, 5011 never corrected with no scale, panels or notices, and
+// 1267 with an extended record.
+SCd ThreeChartCd();
+
+} // namespace arcstest

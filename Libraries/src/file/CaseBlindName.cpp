@@ -1,0 +1,34 @@
+#include <file/CaseBlindName.h>
+
+#include <algorithm>
+#include <system_error>
+#include <vector>
+
+#include <plat/Text.h>
+
+namespace file {
+
+std::filesystem::path FindCaseBlind(const std::filesystem::path& folder, const std::wstring& name)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    // Names go to the file system as UTF-8; a name on the disk that is not
+    // UTF-8 cannot be the one asked for.
+    const fs::path exact = folder / fs::path(plat::text::ToUtf8(name));
+    if (fs::exists(fs::symlink_status(exact, ec)))
+        return exact;
+    const std::wstring upper = plat::text::ToUpper(name);
+    std::vector<fs::path> matches;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string bytes = it->path().filename().native();
+        const std::wstring text = plat::text::FromUtf8(bytes);
+        if (plat::text::ToUtf8(text) == bytes && plat::text::ToUpper(text) == upper)
+            matches.push_back(it->path());
+    }
+    if (matches.empty())
+        return {};
+    std::sort(matches.begin(), matches.end());
+    return matches.front();
+}
+
+} // namespace file
