@@ -15,6 +15,11 @@
 //   chartcom_client s57values        creates the S-57 value objects and the
 //                                    S-57 manager's initialisation data and
 //                                    prints what they hold
+//   chartcom_client s57manager SENC  opens the SENC with an S57Manager and a
+//                                    constructed Library and prints its
+//                                    products, the cells over Maui, two
+//                                    cells' details, a light of the harbour
+//                                    cell and the answer for a plain folder
 //   chartcom_client unload           creates a palette, lets the SDK be
 //                                    unloaded and reports what stayed loaded
 #include <ChartCom64.h>
@@ -580,6 +585,130 @@ void PrintS57Values()
     PrintInitialisationData();
 }
 
+// The SENC folder the s57manager command opens.
+std::wstring g_sencFolder;
+
+std::string S57CellNames(IS57CellIdentifiers& cells)
+{
+    int32_t count = 0;
+    ThrowIfFailed(cells.get_Count(&count));
+    std::string names;
+    for (int32_t i = 1; i <= count; ++i) {
+        CComPtr<IS57CellIdentifier> cell;
+        ThrowIfFailed(cells.get_Item(CComVariant(i), &cell));
+        CComBSTR name;
+        ThrowIfFailed(cell->get_CellName(&name));
+        names += (i > 1 ? " " : "") + Text(name);
+    }
+    return names;
+}
+
+CComPtr<IS57CellIdentifier> S57Cell(const wchar_t* name)
+{
+    CComPtr<IS57CellIdentifier> cell = Make<IS57CellIdentifier>(L"ChartCom.S57CellIdentifier", IID_IS57CellIdentifier);
+    ThrowIfFailed(cell->Construct(PD_ENC, CComBSTR(name)));
+    return cell;
+}
+
+void PrintS57CellInfo(IS57Manager& manager, const wchar_t* name)
+{
+    CComPtr<IS57CellInfo> info;
+    const HRESULT hr = manager.CellInfo(S57Cell(name).Get(), &info);
+    if (FAILED(hr)) {
+        std::printf("CellInfo %s: %s\n", plat::text::ToUtf8(name).c_str(), Answer(hr).c_str());
+        return;
+    }
+    int32_t edition = 0, update = 0, scale = 0;
+    CComBSTR vertical, sounding, agency, longName;
+    ThrowIfFailed(info->get_Edition(&edition));
+    ThrowIfFailed(info->get_LatestUpdate(&update));
+    ThrowIfFailed(info->get_CompilationScale(&scale));
+    ThrowIfFailed(info->get_VerticalDatum(&vertical));
+    ThrowIfFailed(info->get_SoundingDatum(&sounding));
+    ThrowIfFailed(info->get_Agency(&agency));
+    ThrowIfFailed(info->get_LongFileName(&longName));
+    std::printf("CellInfo %s: edition %d, update %d, scale 1:%d, datums \"%s\" and \"%s\", agency \"%s\", \"%s\"\n",
+                plat::text::ToUtf8(name).c_str(), int(edition), int(update), int(scale), Text(vertical).c_str(),
+                Text(sounding).c_str(), Text(agency).c_str(), Text(longName).c_str());
+}
+
+void PrintS57Manager()
+{
+    CComPtr<ILibrary> library = Make<ILibrary>(L"ChartCom.Library", IID_ILibrary);
+    ThrowIfFailed(library->Construct());
+    CComPtr<IS57Manager> manager = Make<IS57Manager>(L"ChartCom.S57Manager", IID_IS57Manager);
+    std::printf("OpenSenc: %s\n", Answer(manager->OpenSenc(library.Get(), CComBSTR(g_sencFolder))).c_str());
+
+    CComPtr<IS57ProductAndUsages> installed;
+    ThrowIfFailed(manager->get_InstalledProducts(&installed));
+    int32_t count = 0;
+    ThrowIfFailed(installed->get_Count(&count));
+    std::string products;
+    for (int32_t i = 1; i <= count; ++i) {
+        CComPtr<IS57ProductAndUsage> item;
+        ThrowIfFailed(installed->get_Item(CComVariant(i), &item));
+        S57Product product = PD_Unknown;
+        unsigned char usage = 0;
+        ThrowIfFailed(item->get_Product(&product));
+        ThrowIfFailed(item->get_IntendedUsage(&usage));
+        products += " " + Hex(unsigned(product) << 8 | usage, 4);
+    }
+    std::printf("InstalledProducts:%s\n", products.c_str());
+
+    CComPtr<IS57ProductAndUsages> usages = Make<IS57ProductAndUsages>(L"ChartCom.S57ProductAndUsages",
+                                                                      IID_IS57ProductAndUsages);
+    CComPtr<IS57ProductAndUsage> usage = Make<IS57ProductAndUsage>(L"ChartCom.S57ProductAndUsage",
+                                                                   IID_IS57ProductAndUsage);
+    ThrowIfFailed(usage->put_Product(PD_ENC));
+    ThrowIfFailed(usage->put_IntendedUsage(5));
+    ThrowIfFailed(usages->Add(usage.Get()));
+    CComPtr<IGeoRect> maui = Make<IGeoRect>(L"ChartCom.GeoRect", IID_IGeoRect);
+    ThrowIfFailed(maui->put_LatN(21.2));
+    ThrowIfFailed(maui->put_LatS(20.5));
+    ThrowIfFailed(maui->put_LonE(-155.9));
+    ThrowIfFailed(maui->put_LonW(-157.0));
+    CComPtr<IS57CellIdentifiers> cells;
+    ThrowIfFailed(manager->Cells(usages.Get(), maui.Get(), &cells));
+    const std::string names = S57CellNames(*cells.Get());
+    CComPtr<IS57CellIdentifiers> none;
+    std::printf("Cells of 0x0105 over Maui: %s; with a null rectangle: %s\n", names.c_str(),
+                Answer(manager->Cells(usages.Get(), nullptr, &none)).c_str());
+    PrintS57CellInfo(*manager.Get(), L"US5HA24M");
+    PrintS57CellInfo(*manager.Get(), L"US4MD81M");
+    PrintS57CellInfo(*manager.Get(), L"GB5X01NE");
+
+    // A light of the harbour: GDAL's LNAM 0226106BFD4E1082.
+    CComPtr<IS57FeatureIdentifier> id = Make<IS57FeatureIdentifier>(L"ChartCom.S57FeatureIdentifier",
+                                                                     IID_IS57FeatureIdentifier);
+    ThrowIfFailed(id->FromString(CComBSTR(L"US5HA24M-1-550 275512654 4226")));
+    CComBSTR idText;
+    ThrowIfFailed(id->ToString(&idText));
+    CComPtr<IS57FeaturePoint> point;
+    ThrowIfFailed(manager->FeatureInfoPoint(id.Get(), &point));
+    if (point) {
+        CComPtr<IS57FeatureInfo> info;
+        ThrowIfFailed(point->get_FeatureInfo(&info));
+        CComPtr<IS57ObjectClass> objectClass;
+        ThrowIfFailed(info->get_ObjectClass(&objectClass));
+        CComBSTR acronym;
+        ThrowIfFailed(objectClass->get_Acronym(&acronym));
+        CComPtr<IGeoPoint> position;
+        ThrowIfFailed(point->get_Point(&position));
+        double lat = 0, lon = 0;
+        ThrowIfFailed(position->get_Lat(&lat));
+        ThrowIfFailed(position->get_Lon(&lon));
+        std::printf("Feature %s: %s at %.7f %.7f\n", Text(idText).c_str(), Text(acronym).c_str(), lat, lon);
+    } else {
+        std::printf("Feature %s: not found\n", Text(idText).c_str());
+    }
+    std::printf("FromString \"US5HA24M-300-1 1 1\": %s\n",
+                Answer(id->FromString(CComBSTR(L"US5HA24M-300-1 1 1"))).c_str());
+    std::printf("OpenSenc on its parent folder: %s\n",
+                Answer(manager->OpenSenc(library.Get(), CComBSTR(g_sencFolder + L"/.."))).c_str());
+    std::printf("RunInstallApplication after it: %s\n",
+                Answer(manager->RunInstallApplication(CComBSTR(g_sencFolder))).c_str());
+}
+
 // Runs a command with the component layer initialised; a failure is
 // reported with the error object's text.
 int RunWithComponents(void (*command)())
@@ -635,6 +764,10 @@ int main(int argc, char** argv)
         return RunWithComponents(&PrintShapes);
     if (argc > 1 && std::strcmp(argv[1], "s57values") == 0)
         return RunWithComponents(&PrintS57Values);
+    if (argc > 2 && std::strcmp(argv[1], "s57manager") == 0) {
+        g_sencFolder = plat::text::FromUtf8(argv[2]);
+        return RunWithComponents(&PrintS57Manager);
+    }
     if (argc > 1 && std::strcmp(argv[1], "unload") == 0)
         return Unload();
     return PrintVersion(argc > 1 ? argv[1] : QV_CHARTCOM_PATH);

@@ -9,6 +9,8 @@
 #include "com/PixelValues.h"
 #include "com/RasManager.h"
 #include "com/RasValues.h"
+#include "com/S57Features.h"
+#include "com/S57Manager.h"
 #include "com/S57ManagerInitialisationData.h"
 #include "com/S57Values.h"
 #include "com/YARVTables.h"
@@ -42,16 +44,16 @@ const CObjectMapEntry kObjectMap[] = {
     {L"S57CellIdentifier", &CLSID_S57CellIdentifier, 217, true, false, &CS57CellIdentifier::CreateNotAggregated},
     {L"S57ColourValue", &CLSID_S57ColourValue, 231, true, false, &CS57ColourValue::CreateNotAggregated},
     {L"S57ManagerInitialisationData", &CLSID_S57ManagerInitialisationData, 233, true, false, &CS57ManagerInitialisationData::CreateNotAggregated},
-    {L"S57FeatureIdentifier", &CLSID_S57FeatureIdentifier, 223, true, false, nullptr},
+    {L"S57FeatureIdentifier", &CLSID_S57FeatureIdentifier, 223, true, false, &CS57FeatureIdentifier::CreateNotAggregated},
     {L"S57CellIdentifiers", &CLSID_S57CellIdentifiers, 218, true, false, &CS57CellIdentifiers::CreateNotAggregated},
     {L"S57ObjectClass", &CLSID_S57ObjectClass, 221, true, false, &CS57ObjectClass::CreateNotAggregated},
-    {L"S57Manager", &CLSID_S57Manager, 216, true, false, nullptr},
+    {L"S57Manager", &CLSID_S57Manager, 216, true, false, &CS57Manager::CreateNotAggregated},
     {L"S57ProductAndUsage", &CLSID_S57ProductAndUsage, 219, true, false, &CS57ProductAndUsage::CreateNotAggregated},
     {L"S57ColourValues", &CLSID_S57ColourValues, 232, true, false, &CS57ColourValues::CreateNotAggregated},
     {L"HTMLGenerator", &CLSID_HTMLGenerator, 234, true, false, nullptr},
     {L"S57Draw", &CLSID_S57Draw, 225, true, true, nullptr},
     {L"Library", &CLSID_Library, 202, true, false, &CLibrary::CreateNotAggregated},
-    {L"S57FeatureIdentifiers", &CLSID_S57FeatureIdentifiers, 224, true, false, nullptr},
+    {L"S57FeatureIdentifiers", &CLSID_S57FeatureIdentifiers, 224, true, false, &CS57FeatureIdentifiers::CreateNotAggregated},
     {L"S57ProductAndUsages", &CLSID_S57ProductAndUsages, 220, true, false, &CS57ProductAndUsages::CreateNotAggregated},
     {L"PixelSize", &CLSID_PixelSize, 228, true, false, &CPixelSize::CreateNotAggregated},
     {L"RasChartPanelIdentifier", &CLSID_RasChartPanelIdentifier, 213, true, false, &CRasChartPanelIdentifier::CreateNotAggregated},
