@@ -22,8 +22,7 @@
 #include <ras/RencFolderName.h>
 #include <winx/ApplicationMutex.h>
 
-#include "ChartDrawTestCharts.h"
-#include "RencStoreFixture.h"
+#include "client/RasTestStore.h"
 
 #include <gtest/gtest.h>
 
@@ -58,28 +57,8 @@ protected:
 
     std::wstring Wide(const std::string& name) const { return plat::text::FromUtf8((m_dir / name).string()); }
 
-    // A1 and B2 at two places, S1 whose panel takes a manual shift, D1 with
-    // a WGS84 inset (panel 257), H1 without dates or panels; the directory
-    // saved as an importer saves it.
-    void WriteStore()
-    {
-        const std::wstring charts = m_store.GetChartsFolder().AsString();
-        for (const auto& [id, lat, lon, nativeOnly] :
-             {std::tuple{L"A1", 50.5, -1.25, false}, std::tuple{L"B2", 10.0, 100.0, false},
-              std::tuple{L"S1", -30.0, 20.0, true}}) {
-            rastest::CPlacedChart chart(id, charts, lat, lon, 0.0, nativeOnly);
-            ASSERT_TRUE(chart.Create());
-        }
-        // A hand-made record without dates or panels.
-        ras::CStubFileChartData bare;
-        bare.m_chartNumber = L"H1";
-        bare.StoreToContainer(charts + L"H1.ras");
-        rastest::CDrawTestChart inset(L"D1", charts);
-        inset.reference.Set(40.0, 5.0);
-        ASSERT_TRUE(inset.Create());
-        qvx::CProgressMonitor monitor;
-        ras::CChartDirectory(m_store, monitor).Save();
-    }
+    // The raster test store (client/RasTestStore.h).
+    void WriteStore() { ASSERT_TRUE(rastest::WriteRasTestStore(m_store)); }
 
     CComPtr<ILibrary> MakeLibrary()
     {
@@ -389,13 +368,7 @@ TEST_F(ComRasManager, GeneralNoticesAreListedInNumberOrder)
         EXPECT_EQ(manager->get_NoticesToMarinersLatestUpdate(&date), S_OK);
         EXPECT_EQ(date, 0.0);
     }
-    ras::CGeneralNoticesToMariners record;
-    record.m_date = pvc::CDateTime::FromUtcFields(2012, 6, 1);
-    record.m_notices[{2012, 5}] = L"fifth";
-    record.m_notices[{2011, 9}] = L"ninth";
-    record.m_notices[{2012, 1}] = L"first";
-    record.m_notices[{2003, 7}] = L"old";
-    record.Save(m_store.RootFolder().Combine(L"admiralty.gnm"));
+    const ras::CGeneralNoticesToMariners record = rastest::WriteRasTestNotices(m_store);
 
     CComPtr<IRasManager> manager = OpenStore(library.Get());
     CComPtr<IRasNoticesToMariners> notices;

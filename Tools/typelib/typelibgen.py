@@ -38,7 +38,7 @@ def wstr(text):
 TYPES = {"long": "int32_t", "short": "int16_t", "BSTR": "plat::com::BSTR", "VARIANT": "plat::com::VARIANT",
          "VARIANT_BOOL": "plat::com::VARIANT_BOOL", "IDispatch": "plat::com::IDispatch",
          "IUnknown": "plat::com::IUnknown", "OLE_HANDLE": "uint32_t", "float": "float", "double": "double",
-         "ULONG_PTR": "ULONG_PTR", "DATE": "double"}
+         "ULONG_PTR": "ULONG_PTR", "DATE": "double", "unsigned long": "uint32_t"}
 
 
 def cpp_type(t):
