@@ -4,7 +4,12 @@
 // inset); and the error-collecting progress monitor the store opens report
 // through.
 #include "ComTestSupport.h"
+#include "com/GeoPix.h"
+#include "com/GeoPoint.h"
+#include "com/Library.h"
+#include "com/PixelValues.h"
 #include "com/ProgressMonitorErrors.h"
+#include "com/RasManager.h"
 #include "com/RasValues.h"
 
 #include <ChartCom64.h>
@@ -16,7 +21,10 @@
 #include <plat/com/ErrorInfo.h>
 #include <plat/com/Variant.h>
 #include <plat/Text.h>
+#include <dag/HorizontalDatumSevenTerm.h>
 #include <qvx/AppRegistry.h>
+#include <qvx/Logger.h>
+#include <vc/GeoPix_MercatorWGS84.h>
 #include <ras/ChartDirectory.h>
 #include <ras/GeneralNoticesToMariners.h>
 #include <ras/RencFolderName.h>
@@ -449,6 +457,163 @@ TEST_F(ComRasInstaller, TheImporterGetsTheStoreFolderAsItsOwnArgumentFromTheFold
     EXPECT_FALSE(std::filesystem::exists(first / "args.txt"));
 }
 
+// The stand-in importer holds "importbsb" itself while it runs: a second
+// start finds it running and starts nothing; once it has ended, a start
+// runs it again.
+TEST_F(ComRasInstaller, ASecondStartWhileTheImporterRunsStartsNothing)
+{
+    WriteStore();
+    CComPtr<ILibrary> library = MakeLibrary();
+    CComPtr<IRasManager> manager = OpenStore(library.Get());
+    const std::filesystem::path dir = m_dir / "stand-in";
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(QV_STUBIMPORTER_PATH, dir / "ImportBsb");
+    std::string store = plat::text::ToUtf8(m_store.RootFolder().AsString());
+    store.pop_back();
+    const CComBSTR folder(plat::text::FromUtf8(dir.string()));
+
+    ASSERT_EQ(manager->RunInstallApplicationBSB(folder), S_OK);
+    EXPECT_EQ(ArgumentsOf(dir), (std::vector<std::string>{"-r", store}));
+    std::filesystem::remove(dir / "args.txt");
+    EXPECT_EQ(manager->RunInstallApplicationBSB(folder), E_FAIL) << "it still runs";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(std::filesystem::exists(dir / "args.txt")) << "nothing was started";
+
+    std::ofstream(dir / "release") << "";
+    winx::CApplicationMutex probe(L"importbsb");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (probe.IsRunning(false) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_FALSE(probe.IsRunning(false)) << "the stand-in ended";
+    ASSERT_EQ(manager->RunInstallApplicationBSB(folder), S_OK);
+    EXPECT_EQ(ArgumentsOf(dir), (std::vector<std::string>{"-r", store}));
+    std::ofstream(dir / "release") << "";
+}
+
+// Objects made by this test's own copy of the SDK classes, so that the
+// store's log reaches the test: a machine hive that cannot be written.
+class ComRasManagerInProcess : public ComRasManager {
+protected:
+    struct CCapture : qvx::CLogger::CDestination {
+        std::vector<std::wstring> lines;
+        void Write(const std::wstring& text) override { lines.push_back(text); }
+    };
+    struct CCounter : qvx::CSubscriber<ras::CRenc> {
+        int told = 0;
+        void OnPublished(ras::CRenc&) override { ++told; }
+    };
+    template <class T, class Itf>
+    static CComPtr<Itf> Own(const GUID& iid)
+    {
+        CComPtr<Itf> made;
+        EXPECT_EQ(T::CreateNotAggregated(nullptr, iid, made.Out()), S_OK);
+        return made;
+    }
+};
+
+TEST_F(ComRasManagerInProcess, AShiftTheMachineSettingsCannotKeepAnswersSOkAndIsLoggedOnce)
+{
+    WriteStore();
+    CComPtr<ILibrary> library = Own<chartcom::CLibrary, ILibrary>(IID_ILibrary);
+    ASSERT_EQ(library->Construct(), S_OK);
+    CComPtr<IRasManager> manager = Own<chartcom::CRasManager, IRasManager>(IID_IRasManager);
+    ASSERT_EQ(manager->OpenRasFolder(library.Get(), CComBSTR(m_store.RootFolder().AsString())), S_OK);
+    CComPtr<IRasChartPanelIdentifier> id =
+        Own<chartcom::CRasChartPanelIdentifier, IRasChartPanelIdentifier>(IID_IRasChartPanelIdentifier);
+    static_cast<chartcom::CRasChartPanelIdentifier*>(id.Get())->SetValue(pvc::CChartPanelIdentifier(L"S1", 256));
+    CComPtr<IGeoPoint> shift = Own<chartcom::CGeoPoint, IGeoPoint>(IID_IGeoPoint);
+    shift->put_Lat(0.001);
+
+    const auto renc = atlx::Resolve<chartcom::CRasManager>(manager.Get())->Host()->Renc();
+    CCounter counter;
+    renc->Subscribe(&counter);
+    CCapture capture;
+    qvx::CLogger::SetGlobalDestination(2, &capture);
+    // A machine hive below a plain file cannot be made, not even by root.
+    std::ofstream(m_dir / "plain-file") << "x";
+    setenv("QV_REGISTRY_MACHINE_DIR", (m_dir / "plain-file" / "machine").c_str(), 1);
+    EXPECT_EQ(manager->SetManualWGS84Shift(id.Get(), shift.Get(), VARIANT_TRUE), S_OK);
+    setenv("QV_REGISTRY_MACHINE_DIR", m_dir.c_str(), 1);
+    qvx::CLogger::RemoveGlobalDestination(2);
+    renc->Unsubscribe(&counter);
+
+    ASSERT_EQ(capture.lines.size(), 1u);
+    EXPECT_NE(capture.lines[0].find(L"was not kept"), std::wstring::npos) << plat::text::ToUtf8(capture.lines[0]);
+    EXPECT_EQ(counter.told, 0) << "nothing is published, so nothing is redrawn";
+
+    // Written where the settings can be kept, the shift is published.
+    EXPECT_EQ(manager->SetManualWGS84Shift(id.Get(), shift.Get(), VARIANT_TRUE), S_OK);
+    renc->Subscribe(&counter);
+    shift->put_Lat(0.002);
+    EXPECT_EQ(manager->SetManualWGS84Shift(id.Get(), shift.Get(), VARIANT_TRUE), S_OK);
+    renc->Unsubscribe(&counter);
+    EXPECT_EQ(counter.told, 1);
+}
+
+// --- panel notes and the collection of view mappings
+
+class RasPanelNoteTest : public com_test_support::ComRegistryTest {};
+
+TEST_F(RasPanelNoteTest, ANoteGivesItsRectangleAsLeftTopWidthAndHeight)
+{
+    CComPtr<IRasPanelNotes> notes;
+    ASSERT_EQ(chartcom::CRasPanelNotes::CreateNotAggregated(nullptr, IID_IRasPanelNotes, notes.Out()), S_OK);
+    ras::CPanelNote note;
+    note.left = 10, note.top = 20, note.right = 110, note.bottom = 70;
+    note.code = L"C12", note.type = L"Caution", note.obscures = true;
+    static_cast<chartcom::CRasPanelNotes*>(notes.Get())->Append(chartcom::CRasPanelNote::FromNote(note));
+    int32_t count = 0;
+    EXPECT_EQ(notes->get_Count(&count), S_OK);
+    EXPECT_EQ(count, 1);
+    CComPtr<IRasPanelNote> first, again;
+    ASSERT_EQ(notes->get_Item(CComVariant(int32_t(1)), &first), S_OK);
+    ASSERT_EQ(notes->get_Item(CComVariant(int32_t(1)), &again), S_OK);
+    EXPECT_NE(first.Get(), again.Get()) << "a new object holding the stored note";
+    EXPECT_EQ(notes->get_Item(CComVariant(int32_t(2)), &again), E_FAIL);
+    CComPtr<IPixelRect> rect;
+    ASSERT_EQ(first->get_rect(&rect), S_OK);
+    int32_t left = 0, top = 0, width = 0, height = 0;
+    rect->get_Left(&left), rect->get_Top(&top), rect->get_Width(&width), rect->get_Height(&height);
+    EXPECT_EQ((std::vector<int32_t>{left, top, width, height}), (std::vector<int32_t>{10, 20, 100, 50}));
+    BSTR text = nullptr;
+    EXPECT_EQ(first->get_Code(&text), S_OK);
+    EXPECT_EQ(FromBstr(text), L"C12");
+    SysFreeString(text);
+    EXPECT_EQ(first->get_Type(&text), S_OK);
+    EXPECT_EQ(FromBstr(text), L"Caution");
+    SysFreeString(text);
+    VARIANT_BOOL flag = VARIANT_FALSE;
+    EXPECT_EQ(first->get_Obscures(&flag), S_OK);
+    EXPECT_EQ(flag, VARIANT_TRUE);
+    EXPECT_EQ(first->get_Display(&flag), S_OK);
+    EXPECT_EQ(flag, VARIANT_FALSE);
+}
+
+TEST_F(RasPanelNoteTest, TheMappingCollectionHandsOutTheStoredObjectsThemselves)
+{
+    CComPtr<IGeoPixCollection> collection;
+    ASSERT_EQ(chartcom::CGeoPixCollection::CreateNotAggregated(nullptr, IID_IGeoPixCollection, collection.Out()),
+              S_OK);
+    CComPtr<IGeoPix> a, b;
+    ASSERT_EQ(chartcom::CGeoPix::Create(std::make_shared<vc::CGeoPix_MercatorWGS84>(), &a), S_OK);
+    ASSERT_EQ(chartcom::CGeoPix::Create(std::make_shared<vc::CGeoPix_MercatorWGS84>(), &b), S_OK);
+    auto& own = *static_cast<chartcom::CGeoPixCollection*>(collection.Get());
+    own.Append(a.Get());
+    own.Append(b.Get());
+    CComPtr<IGeoPix> item;
+    ASSERT_EQ(collection->get_Item(CComVariant(int32_t(2)), &item), S_OK);
+    EXPECT_EQ(item.Get(), b.Get());
+    CComPtr<IUnknown> unknown;
+    ASSERT_EQ(collection->get__NewEnum(&unknown), S_OK);
+    CComPtr<IEnumVARIANT> enumerator;
+    ASSERT_EQ(unknown->QueryInterface(IID_IEnumVARIANT, enumerator.Out()), S_OK);
+    VARIANT first;
+    uint32_t fetched = 0;
+    ASSERT_EQ(enumerator->Next(1, &first, &fetched), S_OK);
+    EXPECT_EQ(first.pdispVal, static_cast<IDispatch*>(a.Get()));
+    VariantClear(&first);
+}
+
 // --- the horizontal datum object
 
 class HorizontalDatumTest : public com_test_support::ComRegistryTest {
@@ -496,6 +661,43 @@ TEST_F(HorizontalDatumTest, WithoutADatumTheConversionsAnswerTheGivenPosition)
     EXPECT_DOUBLE_EQ(lat, -30.0);
     EXPECT_DOUBLE_EQ(lon, 20.0);
     EXPECT_EQ(flag, VARIANT_TRUE);
+}
+
+// OSGB 1936 by its seven terms, against PROJ 9.1.1's cs2cs (the datum
+// library's fixture, EPSG:1314):
+//   echo "52 -1 0" | cs2cs -r -s -f %.10f +proj=longlat +ellps=airy
+//     +towgs84=446.448,-125.157,542.06,0.15,0.247,0.842,-20.489 +to +proj=longlat +datum=WGS84
+// gives 52.0004395745 -1.0015262258.
+TEST_F(HorizontalDatumTest, ALocalDatumConvertsAndFlagsAPositionFarOutsideItsExtent)
+{
+    const dag::CHorDatum* osgb = dag::NHorDatumSevenTerm::FindByClassName(L"COGB");
+    ASSERT_NE(osgb, nullptr);
+    CComPtr<IHorizontalDatum> datum = Make(std::shared_ptr<const dag::CHorDatum>(std::shared_ptr<void>(), osgb));
+    VARIANT_BOOL valid = VARIANT_FALSE;
+    double lat = 0.0, lon = 0.0;
+    ASSERT_EQ(datum->LocalToWGS84(&lat, &lon, 52.0, -1.0, &valid), S_OK);
+    EXPECT_NEAR(lat, 52.0004395745, 1e-7);
+    EXPECT_NEAR(lon, -1.0015262258, 1e-7);
+    EXPECT_EQ(valid, VARIANT_TRUE);
+    ASSERT_EQ(datum->WGS84ToLocal(&lat, &lon, lat, lon, &valid), S_OK);
+    EXPECT_NEAR(lat, 52.0, 1e-7);
+    EXPECT_NEAR(lon, -1.0, 1e-7);
+
+    // Far outside: converted all the same, but not to be trusted.
+    for (const bool toWgs84 : {true, false}) {
+        lat = 99.0, lon = 99.0;
+        valid = VARIANT_TRUE;
+        ASSERT_EQ(toWgs84 ? datum->LocalToWGS84(&lat, &lon, -33.9, 151.2, &valid)
+                          : datum->WGS84ToLocal(&lat, &lon, -33.9, 151.2, &valid),
+                  S_OK);
+        EXPECT_EQ(valid, VARIANT_FALSE);
+        EXPECT_NEAR(lat, -33.9, 0.01) << "the conversion is written";
+        EXPECT_NEAR(lon, 151.2, 0.01);
+    }
+    BSTR name = nullptr;
+    EXPECT_EQ(datum->get_LocalDatumShortName(&name), S_OK);
+    EXPECT_FALSE(FromBstr(name).empty());
+    SysFreeString(name);
 }
 
 // --- the error-collecting monitor
