@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -24,8 +25,8 @@ int main(int argc, char** argv)
     std::string name = self.filename().string();
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
 
-    winx::CApplicationMutex mutex(plat::text::FromUtf8(name));
-    const bool locked = mutex.Lock(0, false);
+    std::optional<winx::CApplicationMutex> mutex(std::in_place, plat::text::FromUtf8(name));
+    const bool locked = mutex->Lock(0, false);
     {
         std::ofstream out(folder / "args.tmp");
         for (int i = 1; i < argc; ++i)
@@ -39,6 +40,9 @@ int main(int argc, char** argv)
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!std::filesystem::exists(folder / "release") && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The mutex goes first, so that whoever waits for the file to go finds
+    // the importer ended.
+    mutex.reset();
     std::filesystem::remove(folder / "release");
     return locked ? 0 : 1;
 }

@@ -420,6 +420,14 @@ protected:
         std::filesystem::permissions(program, std::filesystem::perms::owner_all);
         return dir;
     }
+    // Tells the stand-in to end and waits until it has let its mutex go.
+    static void EndStandIn(const std::filesystem::path& dir)
+    {
+        std::ofstream(dir / "release") << "";
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::filesystem::exists(dir / "release") && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     static std::vector<std::string> ArgumentsOf(const std::filesystem::path& dir)
     {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -479,15 +487,11 @@ TEST_F(ComRasInstaller, ASecondStartWhileTheImporterRunsStartsNothing)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(std::filesystem::exists(dir / "args.txt")) << "nothing was started";
 
-    std::ofstream(dir / "release") << "";
-    winx::CApplicationMutex probe(L"importbsb");
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (probe.IsRunning(false) && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_FALSE(probe.IsRunning(false)) << "the stand-in ended";
+    EndStandIn(dir);
+    ASSERT_FALSE(winx::CApplicationMutex(L"importbsb").IsRunning(false)) << "the stand-in ended";
     ASSERT_EQ(manager->RunInstallApplicationBSB(folder), S_OK);
     EXPECT_EQ(ArgumentsOf(dir), (std::vector<std::string>{"-r", store}));
-    std::ofstream(dir / "release") << "";
+    EndStandIn(dir);
 }
 
 // Objects made by this test's own copy of the SDK classes, so that the
