@@ -12,6 +12,7 @@
 #include <geo/GeoPix.h>
 #include <plat/com/Variant.h>
 #include <plat/gdi/DeviceContext.h>
+#include <plat/gdi/Graphics.h>
 #include <ras/PanelNoteContainer.h>
 #include <ras/RencHost.h>
 
@@ -332,7 +333,16 @@ HRESULT CRasDraw::Draw(uint32_t hDC)
                 m_impl->SetPaletteSettings(settings);
             }
         }
-        m_impl->Draw(*dc);
+        // The rectangle's part of the chart at the context's origin: the
+        // view a client's window shows. Without a chart drawing the target
+        // fills that view itself.
+        plat::gdi::Graphics graphics(*dc);
+        if (m_impl->TileDrawing()) {
+            const plat::gdi::RectL& rect = m_impl->GetRect();
+            graphics.TranslateTransform(float(-rect.left), float(-rect.top));
+        }
+        m_impl->Draw(graphics);
+        graphics.Flush();
         return S_OK;
     });
 }

@@ -19,6 +19,7 @@
 #include <plat/com/EventSink.h>
 #include <plat/com/Variant.h>
 #include <plat/gdi/DeviceContext.h>
+#include <plat/gdi/Graphics.h>
 #include <plat/gdi/Region.h>
 #include <plat/MessageLoop.h>
 #include <plat/Process.h>
@@ -227,8 +228,14 @@ protected:
         target.SetDisplayFullSize(fullSize);
         target.SetRect(rect);
         target.OpenChart(host.Renc()->Chart(chart));
+        // A view of the rectangle alone: the chart translated by its top left.
         auto dc = plat::gdi::DeviceContext::CreatePng(file.string(), rect.right - rect.left, rect.bottom - rect.top);
-        target.Draw(*dc);
+        {
+            plat::gdi::Graphics graphics(*dc);
+            graphics.TranslateTransform(float(-rect.left), float(-rect.top));
+            target.Draw(graphics);
+            graphics.Flush();
+        }
         dc->Close();
     }
 
@@ -310,7 +317,9 @@ TEST_F(ComRasDraw, ViewSettingsStartAtTheTargetsDefaultsAndMagnificationGoesInSt
     }
 }
 
-// The same picture as the raster draw target draws; a palette changed after
+// The same picture as the raster draw target draws for a view of the
+// rectangle (the chart translated by the rectangle's top left, as the demo
+// draws it); a palette changed after
 // it was set takes effect at the next Draw. Pictures looked at: 100 %, 50 %,
 // the overview and night.
 TEST_F(ComRasDraw, DrawGivesTheRasterDrawTargetsPictureByteForByte)
