@@ -19,6 +19,8 @@
 //                                    prints what the manager and its records
 //                                    answer, then starts DIR/bin/ImportBsb
 //                                    twice (DIR/plain is a plain folder)
+#include "client/ClientSupport.h"
+
 #include <ChartCom64.h>
 
 #include <plat/com/Client.h>
@@ -32,6 +34,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
+#include <cwctype>
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -44,6 +48,7 @@
 namespace {
 
 using namespace plat::com;
+using namespace chartcom_client;
 
 int PrintVersion(const char* path)
 {
@@ -70,16 +75,6 @@ int PrintVersion(const char* path)
     return 0;
 }
 
-void PrintPalette(IDisplayPalette& palette)
-{
-    PaletteType type = PalUnknown;
-    double saturation = 0, luminance = 0;
-    ThrowIfFailed(palette.get_PalType(&type));
-    ThrowIfFailed(palette.get_Saturation(&saturation));
-    ThrowIfFailed(palette.get_Luminance(&luminance));
-    std::printf("PalType %d, Saturation %g, Luminance %g\n", int(type), saturation, luminance);
-}
-
 void Palette()
 {
     GUID clsid{};
@@ -91,43 +86,6 @@ void Palette()
     ThrowIfFailed(palette->put_Saturation(-1.0));
     ThrowIfFailed(palette->put_Luminance(1000.0));
     PrintPalette(*palette.Get());
-}
-
-// The answer of a call: its HRESULT and, on failure, the error object's
-// text (line breaks shown as "|") and source; with withInterface also
-// whether the error names an interface.
-std::string Answer(HRESULT hr, bool withInterface = false)
-{
-    char code[16];
-    std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(hr));
-    std::string text = hr == S_OK ? "S_OK" : code;
-    if (FAILED(hr)) {
-        if (const std::optional<CErrorInfo> info = GetErrorInfo()) {
-            std::string description = plat::text::ToUtf8(info->description);
-            for (char& c : description)
-                if (c == '\n')
-                    c = '|';
-            text += " \"" + description + "\" from \"" + plat::text::ToUtf8(info->source) + "\"";
-            if (withInterface)
-                text += SameGuid(info->guid, IID_NULL) ? ", no interface" : ", an interface";
-        }
-    }
-    return text;
-}
-
-template <class Itf>
-CComPtr<Itf> Make(const wchar_t* progId, const GUID& iid)
-{
-    GUID clsid{};
-    ThrowIfFailed(CLSIDFromProgID(progId, &clsid));
-    CComPtr<Itf> made;
-    ThrowIfFailed(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, made.Out()));
-    return made;
-}
-
-std::string Text(const CComBSTR& text)
-{
-    return static_cast<BSTR>(text) ? plat::text::ToUtf8(text.Text()) : "<null>";
 }
 
 // The position a point shows in the current settings.
@@ -225,16 +183,6 @@ void PrintLine(const char* what, IGeoLine& line)
     std::printf("%s: %s, %.5f and %.5f, %.3f m\n", what, type == GL_GreatCircle ? "GL_GreatCircle" : "GL_Rhumb",
                 Measured(&IGeoLine::get_BearingStart, line), Measured(&IGeoLine::get_BearingEnd, line),
                 Measured(&IGeoLine::get_LengthInMetres, line));
-}
-
-std::string PointText(IGeoPoint& point, int decimals)
-{
-    double lat = 0, lon = 0;
-    ThrowIfFailed(point.get_Lat(&lat));
-    ThrowIfFailed(point.get_Lon(&lon));
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f,%.*f", decimals, lat, decimals, lon);
-    return text;
 }
 
 CComPtr<IGeoPoint> PointAt(double lat, double lon)
@@ -675,23 +623,6 @@ void PrintRaster()
     charts.Reset();
     std::printf("Charts: %s\n", Answer(manager->get_Charts(&charts)).c_str());
     std::printf("RunInstallApplicationBSB: %s\n", AnswerWithInterface(manager->RunInstallApplicationBSB(bin)).c_str());
-}
-
-// Runs a command with the component layer initialised; a failure is
-// reported with the error object's text.
-int RunWithComponents(void (*command)())
-{
-    CoInitialize();
-    int result = 0;
-    try {
-        command();
-    } catch (const CComError& e) {
-        std::fprintf(stderr, "%s\n", plat::text::ToUtf8(e.ErrorMessage()).c_str());
-        result = 1;
-    }
-    CoFreeUnusedLibraries();
-    CoUninitialize();
-    return result;
 }
 
 // Whether a shared library is in the process, without loading it.

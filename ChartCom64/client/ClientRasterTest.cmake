@@ -1,7 +1,7 @@
 # Writes the raster test stores with the fixture tool, registers the SDK in
 # a temporary registry, runs the small client's raster command and
 # unregisters:
-#   cmake -DREGISTER=... -DCLIENT=... -DFIXTURE=... -DSTUB=... -DDIR=... -P
+#   cmake -DREGISTER=... -DCLIENT=... -DDRAWCLIENT=... -DFIXTURE=... -DSTUB=... -DDIR=... -P
 file(REMOVE_RECURSE "${DIR}")
 file(MAKE_DIRECTORY "${DIR}/plain" "${DIR}/bin")
 set(ENV{QV_REGISTRY_USER_DIR} "${DIR}/registry")
@@ -53,6 +53,24 @@ string(CONCAT expected
   "RunInstallApplicationBSB: 0x80020009 \"Manager not created correctly\" from \"ChartCom.RasManager.3\", no interface\n")
 if(NOT rc EQUAL 0 OR NOT out STREQUAL expected)
   message(FATAL_ERROR "client raster: rc ${rc}, output:\n${out}${err}\nexpected:\n${expected}")
+endif()
+# The draw object: chart D1 drawn through RasDraw onto a PNG surface.
+execute_process(COMMAND "${DRAWCLIENT}" rasdraw "${DIR}/store" D1 500 300 600 460 "${DIR}/d1.png"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+string(CONCAT expected
+  "New RasDraw: rectangle 0,0 1000x1000, pixel size 0.0002 m\n"
+  "Magnify: 100 reads 100, 110 reads 125, 0 reads 25, -5 reads 25, 100000 reads 4000\n"
+  "OpenChart before the store is open: 0x80004005 \"RasManager not properly initialized\" from \"ChartCom.RasDraw.3\"\n"
+  "OpenChart NONE: 0x80004005 \"This chart is not in the Raster chart folder\" from \"ChartCom.RasDraw.3\"\n"
+  "OpenChart d1: S_OK, chart D1, 1097 x 757 pixels, pixel size 0.0002 m\n"
+  "Rectangle 500,300 600x460: DoIdle answered true 132 times, then false\n"
+  "Draw: S_OK\n"
+  "PalType 0, Saturation 1, Luminance 1\n"
+  "Pixel 510,310: a panel, 40.00810,5.01198, datum \"Undetermined\"\n"
+  "Pixel 1090,750: a panel, 40.00018,5.02561, datum \"Undetermined\"\n"
+  "Pixel -50,-50: no panel\n")
+if(NOT rc EQUAL 0 OR NOT out STREQUAL expected OR NOT EXISTS "${DIR}/d1.png")
+  message(FATAL_ERROR "draw client rasdraw: rc ${rc}, output:\n${out}${err}\nexpected:\n${expected}")
 endif()
 execute_process(COMMAND "${REGISTER}" /u RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
