@@ -2,6 +2,7 @@
 // real library as a client makes them, on the raster test store
 // (client/RasTestStore.h); the drawing compared byte for byte with the
 // raster draw target's own, and a store change made by another process.
+#include "ComRasTestSupport.h"
 #include "ComTestSupport.h"
 #include "com/DisplayPalette.h"
 #include "com/Library.h"
@@ -610,25 +611,16 @@ TEST_F(ComRasDraw, AShiftOfAShownPanelReloadsTheChartBeforeTheCallReturns)
 }
 
 // In-process objects, to see which store state the draw object holds.
-class ComRasDrawInProcess : public ComRasDraw {
-protected:
-    template <class T, class Itf>
-    static CComPtr<Itf> Own(const GUID& iid)
-    {
-        CComPtr<Itf> made;
-        EXPECT_EQ(T::CreateInstance(nullptr, iid, made.Out()), S_OK);
-        return made;
-    }
-};
+class ComRasDrawInProcess : public ComRasDraw {};
 
 TEST_F(ComRasDrawInProcess, AReopenedStoreKeepsTheOldChartUntilOpenedAgainAndAReleasedObjectIsNeverCalled)
 {
-    CComPtr<ILibrary> library = Own<chartcom::CLibrary, ILibrary>(IID_ILibrary);
+    CComPtr<ILibrary> library = com_ras_test_support::MadeHere<chartcom::CLibrary, ILibrary>(IID_ILibrary);
     ASSERT_EQ(library->Construct(), S_OK);
-    CComPtr<IRasManager> manager = Own<chartcom::CRasManager, IRasManager>(IID_IRasManager);
+    CComPtr<IRasManager> manager = com_ras_test_support::MadeHere<chartcom::CRasManager, IRasManager>(IID_IRasManager);
     ASSERT_EQ(manager->OpenRasFolder(library.Get(), StoreText()), S_OK);
     auto* managerImpl = atlx::Resolve<chartcom::CRasManager>(manager.Get());
-    CComPtr<IRasDraw> draw = Own<chartcom::CRasDraw, IRasDraw>(IID_IRasDraw);
+    CComPtr<IRasDraw> draw = com_ras_test_support::MadeHere<chartcom::CRasDraw, IRasDraw>(IID_IRasDraw);
     auto* drawImpl = atlx::Resolve<chartcom::CRasDraw>(draw.Get());
     ASSERT_EQ(draw->OpenChart(manager.Get(), CComBSTR(L"S1")), S_OK);
     const std::shared_ptr<ras::CRenc> first = managerImpl->Host()->Renc();
@@ -646,15 +638,12 @@ TEST_F(ComRasDrawInProcess, AReopenedStoreKeepsTheOldChartUntilOpenedAgainAndARe
     ASSERT_EQ(manager->OpenRasFolder(library.Get(), StoreText()), S_OK);
     ASSERT_EQ(manager->OpenRasFolder(library.Get(), StoreText()), S_OK);
     draw.Reset();
-    struct CCounter : qvx::CSubscriber<ras::CRenc> {
-        int told = 0;
-        void OnPublished(ras::CRenc&) override { ++told; }
-    } counter;
+    com_ras_test_support::CRencPublications counter;
     managerImpl->Host()->Renc()->Subscribe(&counter);
     CComPtr<IRasChartPanelIdentifier> id =
-        Own<chartcom::CRasChartPanelIdentifier, IRasChartPanelIdentifier>(IID_IRasChartPanelIdentifier);
+        com_ras_test_support::MadeHere<chartcom::CRasChartPanelIdentifier, IRasChartPanelIdentifier>(IID_IRasChartPanelIdentifier);
     static_cast<chartcom::CRasChartPanelIdentifier*>(id.Get())->SetValue(pvc::CChartPanelIdentifier(L"S1", 256));
-    CComPtr<IGeoPoint> shift = Own<chartcom::CGeoPoint, IGeoPoint>(IID_IGeoPoint);
+    CComPtr<IGeoPoint> shift = com_ras_test_support::MadeHere<chartcom::CGeoPoint, IGeoPoint>(IID_IGeoPoint);
     shift->put_Lat(0.002);
     EXPECT_EQ(manager->SetManualWGS84Shift(id.Get(), shift.Get(), VARIANT_TRUE), S_OK);
     managerImpl->Host()->Renc()->Unsubscribe(&counter);

@@ -3,6 +3,7 @@
 // several places (one whose panel takes a manual shift, one with a WGS84
 // inset); and the error-collecting progress monitor the store opens report
 // through.
+#include "ComRasTestSupport.h"
 #include "ComTestSupport.h"
 #include "com/GeoPix.h"
 #include "com/GeoPoint.h"
@@ -502,34 +503,23 @@ protected:
         std::vector<std::wstring> lines;
         void Write(const std::wstring& text) override { lines.push_back(text); }
     };
-    struct CCounter : qvx::CSubscriber<ras::CRenc> {
-        int told = 0;
-        void OnPublished(ras::CRenc&) override { ++told; }
-    };
-    template <class T, class Itf>
-    static CComPtr<Itf> Own(const GUID& iid)
-    {
-        CComPtr<Itf> made;
-        EXPECT_EQ(T::CreateNotAggregated(nullptr, iid, made.Out()), S_OK);
-        return made;
-    }
 };
 
 TEST_F(ComRasManagerInProcess, AShiftTheMachineSettingsCannotKeepAnswersSOkAndIsLoggedOnce)
 {
     WriteStore();
-    CComPtr<ILibrary> library = Own<chartcom::CLibrary, ILibrary>(IID_ILibrary);
+    CComPtr<ILibrary> library = com_ras_test_support::MadeHere<chartcom::CLibrary, ILibrary>(IID_ILibrary);
     ASSERT_EQ(library->Construct(), S_OK);
-    CComPtr<IRasManager> manager = Own<chartcom::CRasManager, IRasManager>(IID_IRasManager);
+    CComPtr<IRasManager> manager = com_ras_test_support::MadeHere<chartcom::CRasManager, IRasManager>(IID_IRasManager);
     ASSERT_EQ(manager->OpenRasFolder(library.Get(), CComBSTR(m_store.RootFolder().AsString())), S_OK);
     CComPtr<IRasChartPanelIdentifier> id =
-        Own<chartcom::CRasChartPanelIdentifier, IRasChartPanelIdentifier>(IID_IRasChartPanelIdentifier);
+        com_ras_test_support::MadeHere<chartcom::CRasChartPanelIdentifier, IRasChartPanelIdentifier>(IID_IRasChartPanelIdentifier);
     static_cast<chartcom::CRasChartPanelIdentifier*>(id.Get())->SetValue(pvc::CChartPanelIdentifier(L"S1", 256));
-    CComPtr<IGeoPoint> shift = Own<chartcom::CGeoPoint, IGeoPoint>(IID_IGeoPoint);
+    CComPtr<IGeoPoint> shift = com_ras_test_support::MadeHere<chartcom::CGeoPoint, IGeoPoint>(IID_IGeoPoint);
     shift->put_Lat(0.001);
 
     const auto renc = atlx::Resolve<chartcom::CRasManager>(manager.Get())->Host()->Renc();
-    CCounter counter;
+    com_ras_test_support::CRencPublications counter;
     renc->Subscribe(&counter);
     CCapture capture;
     qvx::CLogger::SetGlobalDestination(2, &capture);
