@@ -595,6 +595,15 @@ TEST_F(ComRasDraw, AShiftOfAShownPanelReloadsTheChartBeforeTheCallReturns)
     VARIANT_BOOL has = VARIANT_FALSE;
     EXPECT_EQ(datum->get_HasLocalDatum(&has), S_OK);
     EXPECT_EQ(has, VARIANT_TRUE);
+    // The chart's own datum: its conversions are trusted inside the panel
+    // only.
+    double lat = 0, lon = 0;
+    VARIANT_BOOL valid = VARIANT_FALSE;
+    ASSERT_EQ(datum->WGS84ToLocal(&lat, &lon, lat0, lon0, &valid), S_OK);
+    EXPECT_EQ(valid, VARIANT_TRUE);
+    EXPECT_NEAR(lat, lat0, 1e-6) << "without a shift the chart's datum is WGS84's";
+    ASSERT_EQ(datum->WGS84ToLocal(&lat, &lon, 50.0, 100.0, &valid), S_OK);
+    EXPECT_EQ(valid, VARIANT_FALSE) << "far outside the panel";
 
     CComPtr<IGeoPoint> shift = Position(0.001, 0.0);
     ASSERT_EQ(m_manager->SetManualWGS84Shift(PanelId(L"S1", 1).Get(), shift.Get(), VARIANT_TRUE), S_OK);
