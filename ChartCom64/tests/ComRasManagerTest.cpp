@@ -495,6 +495,28 @@ TEST_F(ComRasInstaller, ASecondStartWhileTheImporterRunsStartsNothing)
     EndStandIn(dir);
 }
 
+// An importer started by the SDK may outlive the SDK's unloading: the
+// library must not be taken away while the code that waits for the
+// importer's end still runs in it.
+TEST_F(ComRasInstaller, AnImporterThatOutlivesTheUnloadedSdkEndsWithoutHarm)
+{
+    WriteStore();
+    const std::filesystem::path dir = m_dir / "stand-in";
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(QV_STUBIMPORTER_PATH, dir / "ImportBsb");
+    {
+        CComPtr<ILibrary> library = MakeLibrary();
+        CComPtr<IRasManager> manager = OpenStore(library.Get());
+        ASSERT_EQ(manager->RunInstallApplicationBSB(CComBSTR(plat::text::FromUtf8(dir.string()))), S_OK);
+        ASSERT_FALSE(ArgumentsOf(dir).empty());
+    }
+    CoFreeUnusedLibraries();
+    EXPECT_EQ(LoadedServerCount(), 0) << "the client let the SDK go";
+    EndStandIn(dir);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    SUCCEED() << "the importer's end was waited for without a crash";
+}
+
 // Objects made by this test's own copy of the SDK classes, so that the
 // store's log reaches the test: a machine hive that cannot be written.
 class ComRasManagerInProcess : public ComRasManager {
