@@ -491,6 +491,12 @@ TEST_F(ComRasDraw, PanelGeoPixConvertsBothWaysAndProjectsLinesAndAreas)
     EXPECT_EQ(mapping->get_PointInView(&inView), S_OK);
     EXPECT_EQ(inView, VARIANT_FALSE) << "a degree north, outside";
 
+    double screenBearing = -1, pixelMetres = -1;
+    back.Reset();
+    ASSERT_EQ(mapping->PointEx(Position(lat, lon).Get(), -270.0, &screenBearing, &pixelMetres, &back), S_OK);
+    EXPECT_NEAR(screenBearing, 90.0, 1.0) << "-270 is east, to the right on an unturned chart";
+    EXPECT_NEAR(pixelMetres, 0.0002 * 10031, 0.2 * 0.0002 * 10031) << "a pixel's ground length at the panel's scale";
+
     // Lines keep fractional pixels, areas whole ones.
     const auto [lat2, lon2] = PositionAt(*mapping.Get(), 500.5f, 350.5f);
     CComPtr<IGeoLine> line = Make<IGeoLine>(L"ChartCom.GeoLine", IID_IGeoLine);
@@ -726,6 +732,15 @@ TEST_F(ComRasObserver, EveryOpenOfTheRegisteredManagerFiresOnceForEachSink)
     EXPECT_EQ(b.changes, 3);
     a.point->Unadvise(a.cookie);
     b.point->Unadvise(b.cookie);
+
+    // Released while registered: the manager's next open tells nobody.
+    SSink c;
+    Connect(*observer.Get(), c);
+    ASSERT_EQ(observer->Register(m_manager.Get()), S_OK);
+    a.point.Reset(), b.point.Reset(), c.point.Reset(); // a connection point holds its object
+    observer.Reset();
+    ASSERT_EQ(m_manager->OpenRasFolder(m_library.Get(), StoreText()), S_OK);
+    EXPECT_EQ(c.changes, 0);
 }
 
 TEST_F(ComRasObserver, AnImporterReleasingTheStoreFiresOnceWhileTheClientPumpsItsLoop)
