@@ -22,6 +22,13 @@
 //                                    cell and the answer for a plain folder
 //   chartcom_client unload           creates a palette, lets the SDK be
 //                                    unloaded and reports what stayed loaded
+//   chartcom_client raster DIR       opens the raster stores DIR/store and
+//                                    DIR/noticed with ChartCom.RasManager and
+//                                    prints what the manager and its records
+//                                    answer, then starts DIR/bin/ImportBsb
+//                                    twice (DIR/plain is a plain folder)
+#include "client/ClientSupport.h"
+
 #include <ChartCom64.h>
 
 #include <plat/com/Client.h>
@@ -31,16 +38,25 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
+#include <cwctype>
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
+#include <fstream>
+#include <filesystem>
 
 namespace {
 
 using namespace plat::com;
+using namespace chartcom_client;
 
 int PrintVersion(const char* path)
 {
@@ -67,16 +83,6 @@ int PrintVersion(const char* path)
     return 0;
 }
 
-void PrintPalette(IDisplayPalette& palette)
-{
-    PaletteType type = PalUnknown;
-    double saturation = 0, luminance = 0;
-    ThrowIfFailed(palette.get_PalType(&type));
-    ThrowIfFailed(palette.get_Saturation(&saturation));
-    ThrowIfFailed(palette.get_Luminance(&luminance));
-    std::printf("PalType %d, Saturation %g, Luminance %g\n", int(type), saturation, luminance);
-}
-
 void Palette()
 {
     GUID clsid{};
@@ -88,40 +94,6 @@ void Palette()
     ThrowIfFailed(palette->put_Saturation(-1.0));
     ThrowIfFailed(palette->put_Luminance(1000.0));
     PrintPalette(*palette.Get());
-}
-
-// The answer of a call: its HRESULT and, on failure, the error object's
-// text (line breaks shown as "|") and source.
-std::string Answer(HRESULT hr)
-{
-    char code[16];
-    std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(hr));
-    std::string text = hr == S_OK ? "S_OK" : code;
-    if (FAILED(hr)) {
-        if (const std::optional<CErrorInfo> info = GetErrorInfo()) {
-            std::string description = plat::text::ToUtf8(info->description);
-            for (char& c : description)
-                if (c == '\n')
-                    c = '|';
-            text += " \"" + description + "\" from \"" + plat::text::ToUtf8(info->source) + "\"";
-        }
-    }
-    return text;
-}
-
-template <class Itf>
-CComPtr<Itf> Make(const wchar_t* progId, const GUID& iid)
-{
-    GUID clsid{};
-    ThrowIfFailed(CLSIDFromProgID(progId, &clsid));
-    CComPtr<Itf> made;
-    ThrowIfFailed(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, made.Out()));
-    return made;
-}
-
-std::string Text(const CComBSTR& text)
-{
-    return static_cast<BSTR>(text) ? plat::text::ToUtf8(text.Text()) : "<null>";
 }
 
 // The position a point shows in the current settings.
@@ -219,16 +191,6 @@ void PrintLine(const char* what, IGeoLine& line)
     std::printf("%s: %s, %.5f and %.5f, %.3f m\n", what, type == GL_GreatCircle ? "GL_GreatCircle" : "GL_Rhumb",
                 Measured(&IGeoLine::get_BearingStart, line), Measured(&IGeoLine::get_BearingEnd, line),
                 Measured(&IGeoLine::get_LengthInMetres, line));
-}
-
-std::string PointText(IGeoPoint& point, int decimals)
-{
-    double lat = 0, lon = 0;
-    ThrowIfFailed(point.get_Lat(&lat));
-    ThrowIfFailed(point.get_Lon(&lon));
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f,%.*f", decimals, lat, decimals, lon);
-    return text;
 }
 
 CComPtr<IGeoPoint> PointAt(double lat, double lon)
@@ -709,21 +671,275 @@ void PrintS57Manager()
                 Answer(manager->RunInstallApplication(CComBSTR(g_sencFolder))).c_str());
 }
 
-// Runs a command with the component layer initialised; a failure is
-// reported with the error object's text.
-int RunWithComponents(void (*command)())
+// --- raster
+
+std::string g_rasterDir;
+
+std::wstring RasterPath(const char* name)
 {
-    CoInitialize();
-    int result = 0;
-    try {
-        command();
-    } catch (const CComError& e) {
-        std::fprintf(stderr, "%s\n", plat::text::ToUtf8(e.ErrorMessage()).c_str());
-        result = 1;
+    return plat::text::FromUtf8(g_rasterDir + "/" + name);
+}
+
+std::string AnswerWithInterface(HRESULT hr)
+{
+    return Answer(hr, true);
+}
+
+std::string Dated(double date)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", date);
+    return text;
+}
+
+std::vector<std::string> PanelList(IRasChartPanelIdentifiers& panels)
+{
+    std::vector<std::string> found;
+    int32_t count = 0;
+    ThrowIfFailed(panels.get_Count(&count));
+    for (int32_t i = 1; i <= count; ++i) {
+        CComPtr<IRasChartPanelIdentifier> id;
+        ThrowIfFailed(panels.get_Item(CComVariant(i), &id));
+        CComBSTR chart;
+        ThrowIfFailed(id->get_ChartIdentifier(&chart));
+        found.push_back(Text(chart));
     }
-    CoFreeUnusedLibraries();
-    CoUninitialize();
-    return result;
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+std::string Joined(const std::vector<std::string>& items)
+{
+    std::string text;
+    for (const std::string& item : items)
+        text += (text.empty() ? "" : " ") + item;
+    return text.empty() ? "none" : text;
+}
+
+CComPtr<IRasChartPanelIdentifier> PanelOf(IRasManager& manager, const wchar_t* chart, int32_t position)
+{
+    CComPtr<IRasChartInfo> info;
+    ThrowIfFailed(manager.ChartInfo(CComBSTR(chart), &info));
+    CComPtr<IRasPanelIdentifiers> panels;
+    ThrowIfFailed(info->get_PanelIdentifiers(&panels));
+    CComPtr<IRasPanelIdentifier> panel;
+    ThrowIfFailed(panels->get_Item(CComVariant(position), &panel));
+    CComPtr<IRasChartPanelIdentifier> id = Make<IRasChartPanelIdentifier>(L"ChartCom.RasChartPanelIdentifier",
+                                                                          IID_IRasChartPanelIdentifier);
+    ThrowIfFailed(id->Construct(CComBSTR(chart), panel.Get()));
+    return id;
+}
+
+void PrintPanel(IRasManager& manager, const wchar_t* chart, int32_t position)
+{
+    CComPtr<IRasPanelInfo> panel;
+    ThrowIfFailed(manager.PanelInfo(PanelOf(manager, chart, position).Get(), &panel));
+    int32_t scale = 0, count = 0;
+    ThrowIfFailed(panel->get_Scale(&scale));
+    CComPtr<IGeoArea> area;
+    ThrowIfFailed(panel->get_GeoArea(&area));
+    GeoLineType type = GL_GreatCircle;
+    ThrowIfFailed(area->get_LineType(&type));
+    CComPtr<IGeoPoints> points;
+    ThrowIfFailed(area->get_Points(&points));
+    ThrowIfFailed(points->get_Count(&count));
+    CComPtr<IPixelPoints> pixels;
+    ThrowIfFailed(panel->get_PixelPoints(&pixels));
+    int32_t pixelCount = 0;
+    ThrowIfFailed(pixels->get_Count(&pixelCount));
+    CComPtr<IPixelPoint> pixel;
+    const HRESULT pastEnd = pixels->get_Item(CComVariant(pixelCount + 1), &pixel);
+    // The outline's middle lies inside, the equator's prime meridian not.
+    double n = -90, s = 90, e = -180, w = 180;
+    for (int32_t i = 1; i <= count; ++i) {
+        CComPtr<IGeoPoint> p;
+        ThrowIfFailed(points->get_Item(CComVariant(i), &p));
+        double lat = 0, lon = 0;
+        ThrowIfFailed(p->get_Lat(&lat));
+        ThrowIfFailed(p->get_Lon(&lon));
+        n = std::max(n, lat), s = std::min(s, lat), e = std::max(e, lon), w = std::min(w, lon);
+    }
+    VARIANT_BOOL middle = VARIANT_FALSE, origin = VARIANT_TRUE;
+    ThrowIfFailed(panel->PointInPanel((n + s) / 2, (e + w) / 2, &middle));
+    ThrowIfFailed(panel->PointInPanel(0, 0, &origin));
+    CComPtr<IGeoHorizontalDatumInfo> datum;
+    ThrowIfFailed(panel->get_HorizontalDatumInfo(&datum));
+    CComBSTR code, shortText, longText;
+    ThrowIfFailed(datum->get_Code(&code));
+    ThrowIfFailed(datum->get_ShortDescription(&shortText));
+    ThrowIfFailed(datum->get_LongDescription(&longText));
+    std::printf("%s panel %d: scale %d, GeoArea %s with %d points, PixelPoints %d (Item past the end %s), "
+                "PointInPanel middle %s, 0,0 %s, datum \"%s\", \"%s\", \"%s\"\n",
+                plat::text::ToUtf8(chart).c_str(), int(position), int(scale),
+                type == GL_Rhumb ? "GL_Rhumb" : "GL_GreatCircle", int(count), int(pixelCount),
+                Answer(pastEnd).c_str(), middle ? "yes" : "no", origin ? "yes" : "no", Text(code).c_str(),
+                Text(shortText).c_str(), Text(longText).c_str());
+}
+
+void PrintShift(IRasManager& manager, const wchar_t* chart)
+{
+    CComPtr<IGeoPoint> shift = PointAt(0.001, 0);
+    CComPtr<IRasChartPanelIdentifier> id = PanelOf(manager, chart, 1);
+    const HRESULT hr = manager.SetManualWGS84Shift(id.Get(), shift.Get(), VARIANT_TRUE);
+    CComPtr<IRasPanelInfo> panel;
+    ThrowIfFailed(manager.PanelInfo(id.Get(), &panel));
+    VARIANT_BOOL may = VARIANT_FALSE, isSet = VARIANT_FALSE;
+    ThrowIfFailed(panel->get_ManualWGS84ShiftCanBeModified(&may));
+    ThrowIfFailed(panel->get_ManualWGS84ShiftIsSet(&isSet));
+    CComPtr<IGeoPoint> stored;
+    ThrowIfFailed(panel->get_ManualWGS84Shift(&stored));
+    std::printf("SetManualWGS84Shift %s +0.001: %s, may be modified %s, set %s, shift %s\n",
+                plat::text::ToUtf8(chart).c_str(), Answer(hr).c_str(), may ? "yes" : "no", isSet ? "yes" : "no",
+                PointText(*stored.Get(), 4).c_str());
+}
+
+std::string NoticesText(IRasNoticesToMariners& notices)
+{
+    CComPtr<IUnknown> unknown;
+    ThrowIfFailed(notices.get__NewEnum(&unknown));
+    CComPtr<IEnumVARIANT> enumerator;
+    ThrowIfFailed(unknown->QueryInterface(IID_IEnumVARIANT, enumerator.Out()));
+    std::vector<std::string> seen;
+    VARIANT item;
+    uint32_t fetched = 0;
+    while (enumerator->Next(1, &item, &fetched) == S_OK) {
+        CComPtr<IRasNoticeToMariners> notice;
+        ThrowIfFailed(item.pdispVal->QueryInterface(IID_IRasNoticeToMariners, notice.Out()));
+        VariantClear(&item);
+        CComPtr<IRasNoticeToMarinersNumber> number;
+        ThrowIfFailed(notice->get_Number(&number));
+        CComBSTR numberText, text;
+        ThrowIfFailed(number->ToString(&numberText));
+        ThrowIfFailed(notice->get_Text(&text));
+        seen.push_back("\"" + Text(numberText) + "\" " + Text(text));
+    }
+    std::string joined;
+    for (const std::string& notice : seen)
+        joined += (joined.empty() ? "" : ", ") + notice;
+    return joined.empty() ? "none" : joined;
+}
+
+std::vector<std::string> ArgumentsWritten(const std::filesystem::path& file)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!std::filesystem::exists(file) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back("\"" + line + "\"");
+    return lines;
+}
+
+void PrintRaster()
+{
+    CComPtr<ILibrary> library = Make<ILibrary>(L"ChartCom.Library", IID_ILibrary);
+    ThrowIfFailed(library->Construct());
+    CComPtr<IRasManager> manager = Make<IRasManager>(L"ChartCom.RasManager", IID_IRasManager);
+    const CComBSTR store(RasterPath("store")), plain(RasterPath("plain")), bin(RasterPath("bin"));
+
+    // Before any open.
+    CComPtr<IRasCharts> charts;
+    std::printf("Charts before any open: %s\n", AnswerWithInterface(manager->get_Charts(&charts)).c_str());
+    CComPtr<IRasChartPanelIdentifiers> panels;
+    std::printf("PanelsInGeoRect(null) before any open: %s\n",
+                Answer(manager->PanelsInGeoRect(nullptr, 0, -1, &panels)).c_str());
+    std::printf("OpenRasFolder plain: %s\n", AnswerWithInterface(manager->OpenRasFolder(library.Get(), plain)).c_str());
+    std::printf("Charts: %s\n", AnswerWithInterface(manager->get_Charts(&charts)).c_str());
+
+    std::printf("OpenRasFolder store: %s\n", Answer(manager->OpenRasFolder(library.Get(), store)).c_str());
+    ThrowIfFailed(manager->get_Charts(&charts));
+    int32_t count = 0;
+    ThrowIfFailed(charts->get_Count(&count));
+    std::vector<std::string> numbers;
+    for (int32_t i = 1; i <= count; ++i) {
+        CComBSTR number;
+        ThrowIfFailed(charts->get_Item(CComVariant(i), &number));
+        numbers.push_back(Text(number));
+    }
+    BSTR none = nullptr;
+    std::printf("Charts: %s; Item(0) %s, Item(Count + 1) %s\n", Joined(numbers).c_str(),
+                Answer(charts->get_Item(CComVariant(int32_t(0)), &none)).c_str(),
+                Answer(charts->get_Item(CComVariant(count + 1), &none)).c_str());
+
+    CComPtr<IRasChartInfo> info;
+    ThrowIfFailed(manager->ChartInfo(CComBSTR(L"b2"), &info));
+    CComBSTR number;
+    ThrowIfFailed(info->get_Number(&number));
+    CComPtr<IRasDiscIdentity> first, second;
+    ThrowIfFailed(info->get_InstallationCD(&first));
+    ThrowIfFailed(info->get_InstallationCD(&second));
+    std::printf("ChartInfo b2: %s; InstallationCD read twice: %s\n", Text(number).c_str(),
+                first.Get() != second.Get() ? "two objects" : "one object");
+    CComPtr<IRasChartInfo> bare;
+    ThrowIfFailed(manager->ChartInfo(CComBSTR(L"h1"), &bare));
+    double date = 0;
+    ThrowIfFailed(bare->get_EditionDate(&date));
+    std::printf("ChartInfo h1: EditionDate %s\n", Dated(date).c_str());
+    CComPtr<IRasChartInfo> missing;
+    std::printf("ChartInfo none: %s\n", Answer(manager->ChartInfo(CComBSTR(L"NONE"), &missing)).c_str());
+
+    CComPtr<IRasChartPanelIdentifier> inset = PanelOf(*manager.Get(), L"d1", 2);
+    CComBSTR insetChart;
+    ThrowIfFailed(inset->get_ChartIdentifier(&insetChart));
+    CComPtr<IRasPanelInfo> insetPanel;
+    std::printf("PanelInfo of Construct(\"d1\", its second panel): %s, chart %s\n",
+                Answer(manager->PanelInfo(inset.Get(), &insetPanel)).c_str(), Text(insetChart).c_str());
+    PrintPanel(*manager.Get(), L"A1", 1);
+    PrintPanel(*manager.Get(), L"D1", 2);
+
+    CComPtr<IGeoRect> rect = Make<IGeoRect>(L"ChartCom.GeoRect", IID_IGeoRect);
+    ThrowIfFailed(rect->put_LatN(60));
+    ThrowIfFailed(rect->put_LatS(0));
+    ThrowIfFailed(rect->put_LonE(120));
+    ThrowIfFailed(rect->put_LonW(-10));
+    for (const auto& [scaleMin, scaleMax] : {std::pair{0, -1}, std::pair{-1, -1}}) {
+        panels.Reset();
+        ThrowIfFailed(manager->PanelsInGeoRect(rect.Get(), scaleMin, scaleMax, &panels));
+        std::printf("PanelsInGeoRect 0..60N 10W..120E, scales %d to %d: %s\n", scaleMin, scaleMax,
+                    Joined(PanelList(*panels.Get())).c_str());
+    }
+    panels.Reset();
+    ThrowIfFailed(manager->PanelsAtPoint(-30, 20, 0, -1, &panels));
+    std::printf("PanelsAtPoint -30,20: %s\n", Joined(PanelList(*panels.Get())).c_str());
+
+    PrintShift(*manager.Get(), L"S1");
+    PrintShift(*manager.Get(), L"A1");
+
+    CComPtr<IRasNoticesToMariners> notices;
+    ThrowIfFailed(manager->get_GeneralNoticesToMariners(&notices));
+    ThrowIfFailed(manager->get_NoticesToMarinersLatestUpdate(&date));
+    std::printf("General notices: %s, latest update %s\n", NoticesText(*notices.Get()).c_str(), Dated(date).c_str());
+    {
+        CComPtr<IRasManager> noticed = Make<IRasManager>(L"ChartCom.RasManager", IID_IRasManager);
+        ThrowIfFailed(noticed->OpenRasFolder(library.Get(), CComBSTR(RasterPath("noticed"))));
+        notices.Reset();
+        ThrowIfFailed(noticed->get_GeneralNoticesToMariners(&notices));
+        ThrowIfFailed(noticed->get_NoticesToMarinersLatestUpdate(&date));
+        std::printf("General notices of the noticed store: %s, latest update %s\n", NoticesText(*notices.Get()).c_str(),
+                    Dated(date).c_str());
+    }
+
+    // The importer: started once with the store as its own argument, then
+    // refused while it runs.
+    const std::filesystem::path binDir(g_rasterDir + "/bin");
+    std::printf("RunInstallApplicationBSB: %s\n", Answer(manager->RunInstallApplicationBSB(bin)).c_str());
+    std::printf("Arguments: %s\n", Joined(ArgumentsWritten(binDir / "args.txt")).c_str());
+    std::filesystem::remove(binDir / "args.txt");
+    std::printf("RunInstallApplicationBSB while it runs: %s\n", Answer(manager->RunInstallApplicationBSB(bin)).c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::printf("Started again: %s\n", std::filesystem::exists(binDir / "args.txt") ? "yes" : "no");
+    // The stand-in ends when it finds the file, and takes it away.
+    std::ofstream(binDir / "release") << "";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::filesystem::exists(binDir / "release") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+    // A failed open keeps the store open but starts no importer.
+    std::printf("OpenRasFolder plain again: %s\n", Answer(manager->OpenRasFolder(library.Get(), plain)).c_str());
+    charts.Reset();
+    std::printf("Charts: %s\n", Answer(manager->get_Charts(&charts)).c_str());
+    std::printf("RunInstallApplicationBSB: %s\n", AnswerWithInterface(manager->RunInstallApplicationBSB(bin)).c_str());
 }
 
 // Whether a shared library is in the process, without loading it.
@@ -770,5 +986,9 @@ int main(int argc, char** argv)
     }
     if (argc > 1 && std::strcmp(argv[1], "unload") == 0)
         return Unload();
+    if (argc > 2 && std::strcmp(argv[1], "raster") == 0) {
+        g_rasterDir = argv[2];
+        return RunWithComponents(&PrintRaster);
+    }
     return PrintVersion(argc > 1 ? argv[1] : QV_CHARTCOM_PATH);
 }

@@ -7,6 +7,8 @@
 #include "com/GeoRect.h"
 #include "com/Library.h"
 #include "com/PixelValues.h"
+#include "com/RasCatalogueObserver.h"
+#include "com/RasDraw.h"
 #include "com/RasManager.h"
 #include "com/RasValues.h"
 #include "com/S57Features.h"
@@ -58,8 +60,8 @@ const CObjectMapEntry kObjectMap[] = {
     {L"PixelSize", &CLSID_PixelSize, 228, true, false, &CPixelSize::CreateNotAggregated},
     {L"RasChartPanelIdentifier", &CLSID_RasChartPanelIdentifier, 213, true, false, &CRasChartPanelIdentifier::CreateNotAggregated},
     {L"RasManager", &CLSID_RasManager, 100, true, false, &CRasManager::CreateNotAggregated},
-    {L"RasCatalogueObserver", &CLSID_RasCatalogueObserver, 211, true, true, nullptr},
-    {L"RasDraw", &CLSID_RasDraw, 214, true, true, nullptr},
+    {L"RasCatalogueObserver", &CLSID_RasCatalogueObserver, 211, true, true, &CRasCatalogueObserver::CreateInstance},
+    {L"RasDraw", &CLSID_RasDraw, 214, true, true, &CRasDraw::CreateInstance},
     {L"RouteCheck", &CLSID_RouteCheck, 235, true, false, nullptr},
     {L"S57CatalogueObserver", &CLSID_S57CatalogueObserver, 215, true, true, nullptr},
     {L"S57Colour", &CLSID_S57Colour, 230, true, false, &CS57Colour::CreateNotAggregated},

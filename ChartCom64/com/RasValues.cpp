@@ -366,4 +366,45 @@ HRESULT CRasChartInfo::get_PanelInfo(IRasPanelIdentifier* panelid, IRasPanelInfo
     return CreateHolding<CRasPanelInfo>(IID_IRasPanelInfo, *record, value);
 }
 
+// --- RasPanelNote
+
+CRasPanelNote::SRasPanelNote CRasPanelNote::FromNote(const ras::CPanelNote& note)
+{
+    return SRasPanelNote{note.left, note.top, note.right, note.bottom, note.code, note.type, note.obscures,
+                         note.display};
+}
+
+HRESULT CRasPanelNote::get_rect(IPixelRect** rect)
+{
+    if (!rect)
+        return E_POINTER;
+    *rect = nullptr;
+    const plat::gdi::Rect value{m_note.left, m_note.top, m_note.right - m_note.left, m_note.bottom - m_note.top};
+    return CreateHolding<CPixelRect>(IID_IPixelRect, value, rect);
+}
+
+HRESULT CRasPanelNote::get_Code(BSTR* value) { return TextOut(m_note.code, value); }
+HRESULT CRasPanelNote::get_Type(BSTR* value) { return TextOut(m_note.type, value); }
+HRESULT CRasPanelNote::get_Obscures(VARIANT_BOOL* value) { return FlagOut(m_note.obscures, value); }
+HRESULT CRasPanelNote::get_Display(VARIANT_BOOL* value) { return FlagOut(m_note.display, value); }
+
+// --- GeoPixCollection
+
+HRESULT CGeoPixCopy::Copy(const CComPtr<IGeoPix>& stored, IGeoPix** out)
+{
+    *out = stored.Get();
+    if (*out)
+        (*out)->AddRef();
+    return S_OK;
+}
+
+HRESULT CGeoPixCopy::CopyToVariant(const CComPtr<IGeoPix>& stored, VARIANT* out)
+{
+    out->vt = VT_DISPATCH;
+    out->pdispVal = stored.Get();
+    if (out->pdispVal)
+        out->pdispVal->AddRef();
+    return S_OK;
+}
+
 } // namespace chartcom

@@ -1,6 +1,7 @@
 // The raster store's records as the SDK hands them to clients: chart and
 // panel information, chart numbers, panel identifiers, discs, notices to
-// mariners and the identity of a panel's horizontal datum. Each object
+// mariners, panel notes, the view mappings of a chart's panels and the
+// identity of a panel's horizontal datum. Each object
 // holds a copy of its value taken when it was made and never refers back to
 // the store, so it stays unchanged when the store is reopened or its manager
 // released. Only RasChartPanelIdentifier is creatable (clients name panels
@@ -17,7 +18,9 @@
 #include <pvc/ChartPanelIdentifier.h>
 #include <pvc/DateTime.h>
 #include <pvc/NoticesToMarinersNumber.h>
+#include <plat/com/ComPtr.h>
 #include <ras/DiscIdentity.h>
+#include <ras/PanelNote.h>
 #include <ras/StubFileChartData.h>
 #include <ras/StubFilePanelData.h>
 
@@ -256,6 +259,60 @@ public:
 
 private:
     ras::CStubFileChartData m_chart;
+};
+
+// A note on a raster chart panel: its pixel rectangle on the chart ((0, 0)
+// the chart's top left), code, type and the two flags.
+class CRasPanelNote
+    : public atlx::CCoClassNoIDL<CRasPanelNote, IRasPanelNote, IID_IRasPanelNote, CLSID_RasPanelNote> {
+public:
+    struct SRasPanelNote {
+        int32_t left = 0;
+        int32_t top = 0;
+        int32_t right = 0;
+        int32_t bottom = 0;
+        std::wstring code;
+        std::wstring type;
+        bool obscures = false;
+        bool display = false;
+    };
+    static SRasPanelNote FromNote(const ras::CPanelNote& note);
+
+    // Left, Top, Width = right - left, Height = bottom - top.
+    plat::com::HRESULT get_rect(IPixelRect** rect) override;
+    plat::com::HRESULT get_Code(plat::com::BSTR* value) override;
+    plat::com::HRESULT get_Type(plat::com::BSTR* value) override;
+    plat::com::HRESULT get_Obscures(plat::com::VARIANT_BOOL* value) override;
+    plat::com::HRESULT get_Display(plat::com::VARIANT_BOOL* value) override;
+
+    void SetValue(const SRasPanelNote& note) { m_note = note; }
+
+private:
+    SRasPanelNote m_note;
+};
+
+class CRasPanelNotes
+    : public atlx::CCoCollectionClassNoIDL<
+          CRasPanelNotes, IRasPanelNotes, IID_IRasPanelNotes, CLSID_RasPanelNotes,
+          std::vector<CRasPanelNote::SRasPanelNote>, IRasPanelNote,
+          atlx::CCollectionCopy<CRasPanelNote::SRasPanelNote, CRasPanelNote, IRasPanelNote, IID_IRasPanelNote>> {
+public:
+    void Append(const CRasPanelNote::SRasPanelNote& note) { m_items.push_back(note); }
+};
+
+// The stored GeoPix objects themselves, each held with a reference; Item
+// and the enumerator hand out the same objects.
+struct CGeoPixCopy {
+    static plat::com::HRESULT Copy(const plat::com::CComPtr<IGeoPix>& stored, IGeoPix** out);
+    static plat::com::HRESULT CopyToVariant(const plat::com::CComPtr<IGeoPix>& stored, plat::com::VARIANT* out);
+};
+
+class CGeoPixCollection
+    : public atlx::CCoCollectionClassNoIDL<CGeoPixCollection, IGeoPixCollection, IID_IGeoPixCollection,
+                                           CLSID_GeoPixCollection, std::vector<plat::com::CComPtr<IGeoPix>>,
+                                           IGeoPix, CGeoPixCopy> {
+public:
+    void Append(IGeoPix* mapping) { m_items.emplace_back(mapping); }
 };
 
 } // namespace chartcom

@@ -36,17 +36,17 @@ using namespace plat::com;
 namespace {
 
 constexpr const wchar_t* kS57ManagerUnit = L"S57Manager.cpp";
-constexpr int kLineOpenScope = 177;
-constexpr int kLineOpen = 230;
-constexpr int kLineRunInstaller = 471;
+constexpr int kS57LineOpenScope = 177;
+constexpr int kS57LineOpen = 230;
+constexpr int kS57LineRunInstaller = 471;
 constexpr int kLineCertificatesScope = 561;
-constexpr int kLineCreate = 568;
+constexpr int kS57LineCreate = 568;
 constexpr int kLineWvs = 595;
 
-constexpr const wchar_t* kOpenScope = L"Attempting to open or create a SENC";
+constexpr const wchar_t* kS57OpenScope = L"Attempting to open or create a SENC";
 constexpr const wchar_t* kCertificatesScope = L"Creating certificates";
 constexpr const wchar_t* kCannotOpenWvs = L"Cannot open WVS";
-constexpr const wchar_t* kUnknownOpen = L"Unknown error in OpenSenc";
+constexpr const wchar_t* kS57UnknownOpen = L"Unknown error in OpenSenc";
 constexpr const wchar_t* kFileNotFound = L"File not found, ";
 constexpr const wchar_t* kImporterProgram = L"ImportEnc";
 constexpr const wchar_t* kImporterOption = L"/s";
@@ -191,8 +191,8 @@ HRESULT CS57Manager::OpenSencImpl(ILibrary* library, const CS57ManagerInitialisa
         return E_INVALIDARG;
     CProgressMonitorErrors monitor;
     try {
-        env::Guarded(kS57ManagerUnit, kLineOpen, [&] {
-            env::CContextScope scope(kOpenScope, values.sencFolder, kS57ManagerUnit, kLineOpenScope);
+        env::Guarded(kS57ManagerUnit, kS57LineOpen, [&] {
+            env::CContextScope scope(kS57OpenScope, values.sencFolder, kS57ManagerUnit, kS57LineOpenScope);
             // The libraries replace the earlier ones at once, with the
             // record's colours as the client gave them.
             m_libraries = MakePresentationLibraries(values, monitor);
@@ -202,7 +202,7 @@ HRESULT CS57Manager::OpenSencImpl(ILibrary* library, const CS57ManagerInitialisa
         });
     } catch (const env::CExceptionBase& e) {
         m_library.Reset();
-        return ReportOpenFailure(monitor, e, CLSID_S57Manager, IID_IS57Manager, kUnknownOpen);
+        return ReportOpenFailure(monitor, e, CLSID_S57Manager, IID_IS57Manager, kS57UnknownOpen);
     }
     m_library = CComPtr<ILibrary>(library);
     return S_OK;
@@ -439,7 +439,7 @@ HRESULT CS57Manager::RunInstallApplication(BSTR pathToApplication)
     if (!ManagerIsFile(program))
         return ReportComError(CLSID_S57Manager, kFileNotFound + program, CLSID_S57Manager, E_INVALIDARG);
     try {
-        env::Guarded(kS57ManagerUnit, kLineRunInstaller, [&] {
+        env::Guarded(kS57ManagerUnit, kS57LineRunInstaller, [&] {
             // A launcher is kept for later calls, but a call naming another
             // folder gets one for the program found there.
             if (!m_installer || m_installerPath != program) {
@@ -450,7 +450,7 @@ HRESULT CS57Manager::RunInstallApplication(BSTR pathToApplication)
         });
         if (m_installer->Activate())
             return E_FAIL;
-        env::Guarded(kS57ManagerUnit, kLineRunInstaller, [&] {
+        env::Guarded(kS57ManagerUnit, kS57LineRunInstaller, [&] {
             // The SENC folder is its own argument, without its trailing
             // separator; a closed SENC gives an empty one.
             std::wstring folder = m_senc->GetState()->GetFolder().AsString();
@@ -483,7 +483,7 @@ HRESULT CS57Manager::IsValidSencFolder(BSTR path, VARIANT_BOOL* result)
 
 HRESULT CS57Manager::CreateSencFolder(BSTR path)
 {
-    return GuardedComMethod(CLSID_S57Manager, IID_NULL, kS57ManagerUnit, kLineCreate, ComErrorText::Problem,
+    return GuardedComMethod(CLSID_S57Manager, IID_NULL, kS57ManagerUnit, kS57LineCreate, ComErrorText::Problem,
                             DISP_E_EXCEPTION, [&] {
                                 const file::CFolderName folder(FromBstr(path));
                                 ::CreateSencFolder(folder);

@@ -3,8 +3,14 @@
 // several places (one whose panel takes a manual shift, one with a WGS84
 // inset); and the error-collecting progress monitor the store opens report
 // through.
+#include "ComRasTestSupport.h"
 #include "ComTestSupport.h"
+#include "com/GeoPix.h"
+#include "com/GeoPoint.h"
+#include "com/Library.h"
+#include "com/PixelValues.h"
 #include "com/ProgressMonitorErrors.h"
+#include "com/RasManager.h"
 #include "com/RasValues.h"
 
 #include <ChartCom64.h>
@@ -16,14 +22,16 @@
 #include <plat/com/ErrorInfo.h>
 #include <plat/com/Variant.h>
 #include <plat/Text.h>
+#include <dag/HorizontalDatumSevenTerm.h>
 #include <qvx/AppRegistry.h>
+#include <qvx/Logger.h>
+#include <vc/GeoPix_MercatorWGS84.h>
 #include <ras/ChartDirectory.h>
 #include <ras/GeneralNoticesToMariners.h>
 #include <ras/RencFolderName.h>
 #include <winx/ApplicationMutex.h>
 
-#include "ChartDrawTestCharts.h"
-#include "RencStoreFixture.h"
+#include "client/RasTestStore.h"
 
 #include <gtest/gtest.h>
 
@@ -58,28 +66,8 @@ protected:
 
     std::wstring Wide(const std::string& name) const { return plat::text::FromUtf8((m_dir / name).string()); }
 
-    // A1 and B2 at two places, S1 whose panel takes a manual shift, D1 with
-    // a WGS84 inset (panel 257), H1 without dates or panels; the directory
-    // saved as an importer saves it.
-    void WriteStore()
-    {
-        const std::wstring charts = m_store.GetChartsFolder().AsString();
-        for (const auto& [id, lat, lon, nativeOnly] :
-             {std::tuple{L"A1", 50.5, -1.25, false}, std::tuple{L"B2", 10.0, 100.0, false},
-              std::tuple{L"S1", -30.0, 20.0, true}}) {
-            rastest::CPlacedChart chart(id, charts, lat, lon, 0.0, nativeOnly);
-            ASSERT_TRUE(chart.Create());
-        }
-        // A hand-made record without dates or panels.
-        ras::CStubFileChartData bare;
-        bare.m_chartNumber = L"H1";
-        bare.StoreToContainer(charts + L"H1.ras");
-        rastest::CDrawTestChart inset(L"D1", charts);
-        inset.reference.Set(40.0, 5.0);
-        ASSERT_TRUE(inset.Create());
-        qvx::CProgressMonitor monitor;
-        ras::CChartDirectory(m_store, monitor).Save();
-    }
+    // The raster test store (client/RasTestStore.h).
+    void WriteStore() { ASSERT_TRUE(rastest::WriteRasTestStore(m_store)); }
 
     CComPtr<ILibrary> MakeLibrary()
     {
@@ -389,13 +377,7 @@ TEST_F(ComRasManager, GeneralNoticesAreListedInNumberOrder)
         EXPECT_EQ(manager->get_NoticesToMarinersLatestUpdate(&date), S_OK);
         EXPECT_EQ(date, 0.0);
     }
-    ras::CGeneralNoticesToMariners record;
-    record.m_date = pvc::CDateTime::FromUtcFields(2012, 6, 1);
-    record.m_notices[{2012, 5}] = L"fifth";
-    record.m_notices[{2011, 9}] = L"ninth";
-    record.m_notices[{2012, 1}] = L"first";
-    record.m_notices[{2003, 7}] = L"old";
-    record.Save(m_store.RootFolder().Combine(L"admiralty.gnm"));
+    const ras::CGeneralNoticesToMariners record = rastest::WriteRasTestNotices(m_store);
 
     CComPtr<IRasManager> manager = OpenStore(library.Get());
     CComPtr<IRasNoticesToMariners> notices;
@@ -439,6 +421,14 @@ protected:
         std::filesystem::permissions(program, std::filesystem::perms::owner_all);
         return dir;
     }
+    // Tells the stand-in to end and waits until it has let its mutex go.
+    static void EndStandIn(const std::filesystem::path& dir)
+    {
+        std::ofstream(dir / "release") << "";
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::filesystem::exists(dir / "release") && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     static std::vector<std::string> ArgumentsOf(const std::filesystem::path& dir)
     {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -474,6 +464,170 @@ TEST_F(ComRasInstaller, TheImporterGetsTheStoreFolderAsItsOwnArgumentFromTheFold
     EXPECT_EQ(manager->RunInstallApplicationBSB(CComBSTR(plat::text::FromUtf8(first.string()))), E_FAIL);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(std::filesystem::exists(first / "args.txt"));
+}
+
+// The stand-in importer holds "importbsb" itself while it runs: a second
+// start finds it running and starts nothing; once it has ended, a start
+// runs it again.
+TEST_F(ComRasInstaller, ASecondStartWhileTheImporterRunsStartsNothing)
+{
+    WriteStore();
+    CComPtr<ILibrary> library = MakeLibrary();
+    CComPtr<IRasManager> manager = OpenStore(library.Get());
+    const std::filesystem::path dir = m_dir / "stand-in";
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(QV_STUBIMPORTER_PATH, dir / "ImportBsb");
+    std::string store = plat::text::ToUtf8(m_store.RootFolder().AsString());
+    store.pop_back();
+    const CComBSTR folder(plat::text::FromUtf8(dir.string()));
+
+    ASSERT_EQ(manager->RunInstallApplicationBSB(folder), S_OK);
+    EXPECT_EQ(ArgumentsOf(dir), (std::vector<std::string>{"-r", store}));
+    std::filesystem::remove(dir / "args.txt");
+    EXPECT_EQ(manager->RunInstallApplicationBSB(folder), E_FAIL) << "it still runs";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(std::filesystem::exists(dir / "args.txt")) << "nothing was started";
+
+    EndStandIn(dir);
+    ASSERT_FALSE(winx::CApplicationMutex(L"importbsb").IsRunning(false)) << "the stand-in ended";
+    ASSERT_EQ(manager->RunInstallApplicationBSB(folder), S_OK);
+    EXPECT_EQ(ArgumentsOf(dir), (std::vector<std::string>{"-r", store}));
+    EndStandIn(dir);
+}
+
+// An importer started by the SDK may outlive the SDK's unloading: the
+// library must not be taken away while the code that waits for the
+// importer's end still runs in it.
+TEST_F(ComRasInstaller, AnImporterThatOutlivesTheUnloadedSdkEndsWithoutHarm)
+{
+    WriteStore();
+    const std::filesystem::path dir = m_dir / "stand-in";
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(QV_STUBIMPORTER_PATH, dir / "ImportBsb");
+    {
+        CComPtr<ILibrary> library = MakeLibrary();
+        CComPtr<IRasManager> manager = OpenStore(library.Get());
+        ASSERT_EQ(manager->RunInstallApplicationBSB(CComBSTR(plat::text::FromUtf8(dir.string()))), S_OK);
+        ASSERT_FALSE(ArgumentsOf(dir).empty());
+    }
+    CoFreeUnusedLibraries();
+    EXPECT_EQ(LoadedServerCount(), 0) << "the client let the SDK go";
+    EndStandIn(dir);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    SUCCEED() << "the importer's end was waited for without a crash";
+}
+
+// Objects made by this test's own copy of the SDK classes, so that the
+// store's log reaches the test: a machine hive that cannot be written.
+class ComRasManagerInProcess : public ComRasManager {
+protected:
+    struct CCapture : qvx::CLogger::CDestination {
+        std::vector<std::wstring> lines;
+        void Write(const std::wstring& text) override { lines.push_back(text); }
+    };
+};
+
+TEST_F(ComRasManagerInProcess, AShiftTheMachineSettingsCannotKeepAnswersSOkAndIsLoggedOnce)
+{
+    WriteStore();
+    CComPtr<ILibrary> library = com_ras_test_support::MadeHere<chartcom::CLibrary, ILibrary>(IID_ILibrary);
+    ASSERT_EQ(library->Construct(), S_OK);
+    CComPtr<IRasManager> manager = com_ras_test_support::MadeHere<chartcom::CRasManager, IRasManager>(IID_IRasManager);
+    ASSERT_EQ(manager->OpenRasFolder(library.Get(), CComBSTR(m_store.RootFolder().AsString())), S_OK);
+    CComPtr<IRasChartPanelIdentifier> id =
+        com_ras_test_support::MadeHere<chartcom::CRasChartPanelIdentifier, IRasChartPanelIdentifier>(IID_IRasChartPanelIdentifier);
+    static_cast<chartcom::CRasChartPanelIdentifier*>(id.Get())->SetValue(pvc::CChartPanelIdentifier(L"S1", 256));
+    CComPtr<IGeoPoint> shift = com_ras_test_support::MadeHere<chartcom::CGeoPoint, IGeoPoint>(IID_IGeoPoint);
+    shift->put_Lat(0.001);
+
+    const auto renc = atlx::Resolve<chartcom::CRasManager>(manager.Get())->Host()->Renc();
+    com_ras_test_support::CRencPublications counter;
+    renc->Subscribe(&counter);
+    CCapture capture;
+    qvx::CLogger::SetGlobalDestination(2, &capture);
+    // A machine hive below a plain file cannot be made, not even by root.
+    std::ofstream(m_dir / "plain-file") << "x";
+    setenv("QV_REGISTRY_MACHINE_DIR", (m_dir / "plain-file" / "machine").c_str(), 1);
+    EXPECT_EQ(manager->SetManualWGS84Shift(id.Get(), shift.Get(), VARIANT_TRUE), S_OK);
+    setenv("QV_REGISTRY_MACHINE_DIR", m_dir.c_str(), 1);
+    qvx::CLogger::RemoveGlobalDestination(2);
+    renc->Unsubscribe(&counter);
+
+    ASSERT_EQ(capture.lines.size(), 1u);
+    EXPECT_NE(capture.lines[0].find(L"was not kept"), std::wstring::npos) << plat::text::ToUtf8(capture.lines[0]);
+    EXPECT_EQ(counter.told, 0) << "nothing is published, so nothing is redrawn";
+
+    // Written where the settings can be kept, the shift is published.
+    EXPECT_EQ(manager->SetManualWGS84Shift(id.Get(), shift.Get(), VARIANT_TRUE), S_OK);
+    renc->Subscribe(&counter);
+    shift->put_Lat(0.002);
+    EXPECT_EQ(manager->SetManualWGS84Shift(id.Get(), shift.Get(), VARIANT_TRUE), S_OK);
+    renc->Unsubscribe(&counter);
+    EXPECT_EQ(counter.told, 1);
+}
+
+// --- panel notes and the collection of view mappings
+
+class RasPanelNoteTest : public com_test_support::ComRegistryTest {};
+
+TEST_F(RasPanelNoteTest, ANoteGivesItsRectangleAsLeftTopWidthAndHeight)
+{
+    CComPtr<IRasPanelNotes> notes;
+    ASSERT_EQ(chartcom::CRasPanelNotes::CreateNotAggregated(nullptr, IID_IRasPanelNotes, notes.Out()), S_OK);
+    ras::CPanelNote note;
+    note.left = 10, note.top = 20, note.right = 110, note.bottom = 70;
+    note.code = L"C12", note.type = L"Caution", note.obscures = true;
+    static_cast<chartcom::CRasPanelNotes*>(notes.Get())->Append(chartcom::CRasPanelNote::FromNote(note));
+    int32_t count = 0;
+    EXPECT_EQ(notes->get_Count(&count), S_OK);
+    EXPECT_EQ(count, 1);
+    CComPtr<IRasPanelNote> first, again;
+    ASSERT_EQ(notes->get_Item(CComVariant(int32_t(1)), &first), S_OK);
+    ASSERT_EQ(notes->get_Item(CComVariant(int32_t(1)), &again), S_OK);
+    EXPECT_NE(first.Get(), again.Get()) << "a new object holding the stored note";
+    EXPECT_EQ(notes->get_Item(CComVariant(int32_t(2)), &again), E_FAIL);
+    CComPtr<IPixelRect> rect;
+    ASSERT_EQ(first->get_rect(&rect), S_OK);
+    int32_t left = 0, top = 0, width = 0, height = 0;
+    rect->get_Left(&left), rect->get_Top(&top), rect->get_Width(&width), rect->get_Height(&height);
+    EXPECT_EQ((std::vector<int32_t>{left, top, width, height}), (std::vector<int32_t>{10, 20, 100, 50}));
+    BSTR text = nullptr;
+    EXPECT_EQ(first->get_Code(&text), S_OK);
+    EXPECT_EQ(FromBstr(text), L"C12");
+    SysFreeString(text);
+    EXPECT_EQ(first->get_Type(&text), S_OK);
+    EXPECT_EQ(FromBstr(text), L"Caution");
+    SysFreeString(text);
+    VARIANT_BOOL flag = VARIANT_FALSE;
+    EXPECT_EQ(first->get_Obscures(&flag), S_OK);
+    EXPECT_EQ(flag, VARIANT_TRUE);
+    EXPECT_EQ(first->get_Display(&flag), S_OK);
+    EXPECT_EQ(flag, VARIANT_FALSE);
+}
+
+TEST_F(RasPanelNoteTest, TheMappingCollectionHandsOutTheStoredObjectsThemselves)
+{
+    CComPtr<IGeoPixCollection> collection;
+    ASSERT_EQ(chartcom::CGeoPixCollection::CreateNotAggregated(nullptr, IID_IGeoPixCollection, collection.Out()),
+              S_OK);
+    CComPtr<IGeoPix> a, b;
+    ASSERT_EQ(chartcom::CGeoPix::Create(std::make_shared<vc::CGeoPix_MercatorWGS84>(), &a), S_OK);
+    ASSERT_EQ(chartcom::CGeoPix::Create(std::make_shared<vc::CGeoPix_MercatorWGS84>(), &b), S_OK);
+    auto& own = *static_cast<chartcom::CGeoPixCollection*>(collection.Get());
+    own.Append(a.Get());
+    own.Append(b.Get());
+    CComPtr<IGeoPix> item;
+    ASSERT_EQ(collection->get_Item(CComVariant(int32_t(2)), &item), S_OK);
+    EXPECT_EQ(item.Get(), b.Get());
+    CComPtr<IUnknown> unknown;
+    ASSERT_EQ(collection->get__NewEnum(&unknown), S_OK);
+    CComPtr<IEnumVARIANT> enumerator;
+    ASSERT_EQ(unknown->QueryInterface(IID_IEnumVARIANT, enumerator.Out()), S_OK);
+    VARIANT first;
+    uint32_t fetched = 0;
+    ASSERT_EQ(enumerator->Next(1, &first, &fetched), S_OK);
+    EXPECT_EQ(first.pdispVal, static_cast<IDispatch*>(a.Get()));
+    VariantClear(&first);
 }
 
 // --- the horizontal datum object
@@ -523,6 +677,43 @@ TEST_F(HorizontalDatumTest, WithoutADatumTheConversionsAnswerTheGivenPosition)
     EXPECT_DOUBLE_EQ(lat, -30.0);
     EXPECT_DOUBLE_EQ(lon, 20.0);
     EXPECT_EQ(flag, VARIANT_TRUE);
+}
+
+// OSGB 1936 by its seven terms, against PROJ 9.1.1's cs2cs (the datum
+// library's fixture, EPSG:1314):
+//   echo "52 -1 0" | cs2cs -r -s -f %.10f +proj=longlat +ellps=airy
+//     +towgs84=446.448,-125.157,542.06,0.15,0.247,0.842,-20.489 +to +proj=longlat +datum=WGS84
+// gives 52.0004395745 -1.0015262258.
+TEST_F(HorizontalDatumTest, ALocalDatumConvertsAndFlagsAPositionFarOutsideItsExtent)
+{
+    const dag::CHorDatum* osgb = dag::NHorDatumSevenTerm::FindByClassName(L"COGB");
+    ASSERT_NE(osgb, nullptr);
+    CComPtr<IHorizontalDatum> datum = Make(std::shared_ptr<const dag::CHorDatum>(std::shared_ptr<void>(), osgb));
+    VARIANT_BOOL valid = VARIANT_FALSE;
+    double lat = 0.0, lon = 0.0;
+    ASSERT_EQ(datum->LocalToWGS84(&lat, &lon, 52.0, -1.0, &valid), S_OK);
+    EXPECT_NEAR(lat, 52.0004395745, 1e-7);
+    EXPECT_NEAR(lon, -1.0015262258, 1e-7);
+    EXPECT_EQ(valid, VARIANT_TRUE);
+    ASSERT_EQ(datum->WGS84ToLocal(&lat, &lon, lat, lon, &valid), S_OK);
+    EXPECT_NEAR(lat, 52.0, 1e-7);
+    EXPECT_NEAR(lon, -1.0, 1e-7);
+
+    // Far outside: converted all the same, but not to be trusted.
+    for (const bool toWgs84 : {true, false}) {
+        lat = 99.0, lon = 99.0;
+        valid = VARIANT_TRUE;
+        ASSERT_EQ(toWgs84 ? datum->LocalToWGS84(&lat, &lon, -33.9, 151.2, &valid)
+                          : datum->WGS84ToLocal(&lat, &lon, -33.9, 151.2, &valid),
+                  S_OK);
+        EXPECT_EQ(valid, VARIANT_FALSE);
+        EXPECT_NEAR(lat, -33.9, 0.01) << "the conversion is written";
+        EXPECT_NEAR(lon, 151.2, 0.01);
+    }
+    BSTR name = nullptr;
+    EXPECT_EQ(datum->get_LocalDatumShortName(&name), S_OK);
+    EXPECT_FALSE(FromBstr(name).empty());
+    SysFreeString(name);
 }
 
 // --- the error-collecting monitor

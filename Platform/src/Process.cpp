@@ -3,9 +3,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -40,9 +42,29 @@ void CloseFd(int& fd) noexcept
     }
 }
 
+// The reaper runs code of the module that started the child. A library
+// (the SDK in a client) that is unloaded before the child ends would take
+// that code away under the waiting thread, which then crashes the process
+// when the child ends. So the first reaper keeps its module loaded for the
+// process's life; in a program it is a no-op.
+void KeepReaperModuleLoaded() noexcept
+{
+    static std::once_flag once;
+    try {
+        std::call_once(once, [] {
+            Dl_info info {};
+            if (dladdr(reinterpret_cast<void*>(&KeepReaperModuleLoaded), &info) && info.dli_fname)
+                dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+        });
+    } catch (const std::system_error&) {
+        // Nothing kept: unloading the module early stays the caller's risk.
+    }
+}
+
 // Waits for a child nobody else will wait for, so it leaves no zombie.
 void ReapInBackground(pid_t pid) noexcept
 {
+    KeepReaperModuleLoaded();
     try {
         std::thread([pid] {
             int status = 0;

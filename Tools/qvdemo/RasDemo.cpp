@@ -9,7 +9,9 @@
 #include <pvc/GeoPoint.h>
 #include <qvtest/ras/MinimalChart.h>
 #include <ras/ArcCreate.h>
+#include <qvx/ProgressMonitor.h>
 #include <ras/ChartDataCache.h>
+#include <ras/ChartDirectory.h>
 #include <ras/ChartDibDraw.h>
 #include <ras/RencFolderName.h>
 
@@ -119,6 +121,14 @@ void RasterDrawDemo(const std::filesystem::path& out)
         return;
     }
     std::printf("wrote %s\n", RasDemoU8(chart.GetContainerPath()).c_str());
+    // The store's directory, saved as an importer ends its run, so that the
+    // SDK's RasManager finds the chart.
+    {
+        qvx::CProgressMonitor monitor;
+        ras::CChartDirectory directory(ras::CRencFolderName(file::CFolderName(store)), monitor);
+        directory.Save();
+        std::printf("saved the store's chart directory: %zu chart(s)\n", directory.Charts().size());
+    }
 
     ras::CChartDataCache cache(store);
     ras::CChartDibDraw target;

@@ -43,8 +43,11 @@ void CChartDibDraw::LoadChart(CChartDataHandle handle)
     m_panelMappings.clear();
     m_panelDatums.clear();
     m_chart = std::move(handle);
-    if (!m_chart)
+    if (!m_chart) {
+        // A closed chart has no size: a client scrolls nothing.
+        m_chartSize = plat::gdi::Size{};
         return;
+    }
     const CChartData& chart = *m_chart.Get();
     m_panelMappings.reserve(chart.m_panels.size());
     m_panelDatums.reserve(chart.m_panels.size());

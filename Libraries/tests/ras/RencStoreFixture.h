@@ -20,40 +20,6 @@
 
 namespace rastest {
 
-// A minimal chart at a chosen place, turned by a chosen angle; with
-// nativeOnly its polynomials are the chart's native ones only, so its panel
-// takes a manual WGS84 shift.
-class CPlacedChart : public CMinimalChart {
-public:
-    CPlacedChart(const std::wstring& name, const std::wstring& folder, double lat, double lon, double rotation,
-                 bool nativeOnly)
-        : CMinimalChart(name, folder), m_rotation(rotation), m_nativeOnly(nativeOnly)
-    {
-        reference.Set(lat, lon);
-    }
-    void GetLinearReference(int panel, int subPanel, pvc::CGeoPoint& position, double& rotation,
-                            double& scale) override
-    {
-        CMinimalChart::GetLinearReference(panel, subPanel, position, rotation, scale);
-        rotation = m_rotation;
-    }
-    void GetPolynomials(int panel, int subPanel, ras::CArcPolyCoef& pixelToGeo, ras::CArcPolyCoef& geoToPixel) override
-    {
-        if (!m_nativeOnly)
-            CMinimalChart::GetPolynomials(panel, subPanel, pixelToGeo, geoToPixel);
-    }
-    void GetNativePolynomials(int panel, int subPanel, ras::CArcPolyCoef& pixelToGeo,
-                              ras::CArcPolyCoef& geoToPixel) override
-    {
-        if (m_nativeOnly)
-            CMinimalChart::GetPolynomials(panel, subPanel, pixelToGeo, geoToPixel);
-    }
-
-private:
-    double m_rotation;
-    bool m_nativeOnly;
-};
-
 class CRencStoreFixture : public testing::Test {
 protected:
     CRencStoreFixture()

@@ -1,0 +1,96 @@
+// What the small clients of the chart SDK share: objects made by ProgID,
+// the answer of a call with its error object's text, texts of values, and
+// running a command with the component layer initialised.
+#pragma once
+
+#include <ChartCom64.h>
+
+#include <plat/com/Client.h>
+#include <plat/com/ComPtr.h>
+#include <plat/com/ErrorInfo.h>
+#include <plat/com/Variant.h>
+#include <plat/Text.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+namespace chartcom_client {
+
+using namespace plat::com;
+
+inline void PrintPalette(IDisplayPalette& palette)
+{
+    PaletteType type = PalUnknown;
+    double saturation = 0, luminance = 0;
+    ThrowIfFailed(palette.get_PalType(&type));
+    ThrowIfFailed(palette.get_Saturation(&saturation));
+    ThrowIfFailed(palette.get_Luminance(&luminance));
+    std::printf("PalType %d, Saturation %g, Luminance %g\n", int(type), saturation, luminance);
+}
+
+// The answer of a call: its HRESULT and, on failure, the error object's
+// text (line breaks shown as "|") and source; with withInterface also
+// whether the error names an interface.
+inline std::string Answer(HRESULT hr, bool withInterface = false)
+{
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(hr));
+    std::string text = hr == S_OK ? "S_OK" : code;
+    if (FAILED(hr)) {
+        if (const std::optional<CErrorInfo> info = GetErrorInfo()) {
+            std::string description = plat::text::ToUtf8(info->description);
+            for (char& c : description)
+                if (c == '\n')
+                    c = '|';
+            text += " \"" + description + "\" from \"" + plat::text::ToUtf8(info->source) + "\"";
+            if (withInterface)
+                text += SameGuid(info->guid, IID_NULL) ? ", no interface" : ", an interface";
+        }
+    }
+    return text;
+}
+
+template <class Itf>
+CComPtr<Itf> Make(const wchar_t* progId, const GUID& iid)
+{
+    GUID clsid{};
+    ThrowIfFailed(CLSIDFromProgID(progId, &clsid));
+    CComPtr<Itf> made;
+    ThrowIfFailed(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, made.Out()));
+    return made;
+}
+
+inline std::string Text(const CComBSTR& text)
+{
+    return static_cast<BSTR>(text) ? plat::text::ToUtf8(text.Text()) : "<null>";
+}
+
+inline std::string PointText(IGeoPoint& point, int decimals)
+{
+    double lat = 0, lon = 0;
+    ThrowIfFailed(point.get_Lat(&lat));
+    ThrowIfFailed(point.get_Lon(&lon));
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f,%.*f", decimals, lat, decimals, lon);
+    return text;
+}
+
+// Runs a command with the component layer initialised; a failure is
+// reported with the error object's text.
+inline int RunWithComponents(void (*command)())
+{
+    CoInitialize();
+    int result = 0;
+    try {
+        command();
+    } catch (const CComError& e) {
+        std::fprintf(stderr, "%s\n", plat::text::ToUtf8(e.ErrorMessage()).c_str());
+        result = 1;
+    }
+    CoFreeUnusedLibraries();
+    CoUninitialize();
+    return result;
+}
+
+} // namespace chartcom_client
