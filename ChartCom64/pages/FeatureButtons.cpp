@@ -32,6 +32,7 @@ namespace s57 {
 namespace {
 
 constexpr int kButtonSize = 16;
+constexpr int kButtonJpegQuality = 95;
 constexpr int kButtonKindViewingGroup = 4;
 constexpr int kButtonKindTextGroup = 5;
 // The system window colour, and the brush made of it with alpha 0x60.
@@ -131,8 +132,9 @@ std::wstring CHtmlPresentation::ButtonImageFile(int kind, const std::function<vo
     draw(graphics);
   }
   // A picture that cannot be written leaves the file as it is; the page
-  // still names it.
-  bitmap.SaveJpeg(plat::text::ToUtf8(path));
+  // still names it. A high quality keeps the colours of so small a picture
+  // from bleeding.
+  bitmap.SaveJpeg(plat::text::ToUtf8(path), kButtonJpegQuality);
   return path;
 }
 

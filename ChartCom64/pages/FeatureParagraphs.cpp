@@ -92,7 +92,9 @@ std::wstring CHtmlPresentation::FeatureParagraph(const CFeature& feature, const 
   if (IsParagraphCollectionClass(feature.ObjectCode())) text += FeatureSetPagingLink(record);
   text += FeatureMoreLink(record);
 
-  AppendWithSeparator(text, PointPositionSummary(feature, key), kParagraphBreak);
+  // The position stands alone: the lines below show the attributes that a
+  // position summary would repeat.
+  AppendWithSeparator(text, PointPosition(feature), kParagraphBreak);
   AppendWithSeparator(text, AttributeLines(feature, key), kParagraphBreak);
   if (HasHeightValue(feature))
     AppendWithSeparator(text,

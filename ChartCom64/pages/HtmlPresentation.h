@@ -254,6 +254,9 @@ public:
   // listed attributes' lines joined as AttributeLines joins them, and ")"
   // when there is one; empty for any other geometry.
   std::wstring PointPositionSummary(const CFeature& feature, const SCellIdentifier& key) const;
+  // The position of PointPositionSummary alone; empty for any geometry but
+  // a point.
+  std::wstring PointPosition(const CFeature& feature) const;
 
   // --- Attribute lines: one attribute of a feature as a short line, the
   // attribute's label linked to its page, " : " and the value in the
@@ -296,7 +299,8 @@ public:
   // and NOBJNM (joined by " / ") as the bold name element of ": " + names.
   std::wstring FeatureTitle(const CFeature& feature, int productCode, int32_t invisibilityReason) const;
   // The paragraph of every class without one of its own: the title, the
-  // buttons and links, the point position summary, the attribute lines,
+  // buttons and links, a point's position, the attribute lines (each once:
+  // not in a position summary as well),
   // "(heights relative to " the vertical datum ")" for a feature with a
   // height, "(depths relative to " the sounding datum ")" for a sounding or
   // a feature with DRVAL1, DRVAL2, VALDCO or VALSOU, and for an AML product
