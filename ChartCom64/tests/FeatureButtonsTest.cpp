@@ -127,7 +127,7 @@ void SaveEnlarged(const plat::gdi::Bitmap& picture, const std::string& name)
 
 class MadeUpButtons : public testing::Test {
 protected:
-  enum : uint32_t { kBuoy = 1, kOtherBuoy, kBridge, kCable, kDepthArea, kUnnamedBuoy };
+  enum : uint32_t { kBuoy = 1, kOtherBuoy, kBridge, kCable, kDepthArea, kUnnamedBuoy, kPile };
 
   static void SetUpTestSuite()
   {
@@ -156,8 +156,15 @@ protected:
                                 senc_iterator_test::MakeArea(42, {{87, "5"}, {88, "10"}},
                                                              senc_iterator_test::Rect(50.6, 50.4, 0.6, 0.4), kDepthArea),
                                 MakePoint(17, at, kUnnamedBuoy, {{4, "1"}, {75, "3,4,3"}}),
+                                MakePoint(90, at, kPile, {{116, "Old pile"}}),  // PILPNT
                             };
                           }}});
+    // The same pile in a cell of an AML product (51).
+    made.AddCell(sencstatetest::CTestSenc::Entry(L"GB5X01AM", 0x3305, 51, 50, 1, 0),
+                 {{0, [] {
+                     return senc_iterator_test::FeatureList{
+                         MakePoint(90, pvc::CGeoPos(Deg(50.5), Deg(0.5)), kPile, {{116, "Old pile"}})};
+                   }}});
     made.senc.SaveDirectory();
     opened = std::make_shared<s57::CSenc>();
     opened->SetCellReader(made.Reader());
@@ -171,10 +178,11 @@ protected:
     opened->Close();
   }
 
-  static s57::SFeatureInfo Record(uint32_t fidn, int32_t drawn, int32_t reason = 0)
+  static s57::SFeatureInfo Record(uint32_t fidn, int32_t drawn, int32_t reason = 0, uint16_t product = kEncHarbour)
   {
     s57::SFeatureInfo info;
-    info.identifier = {s57::SCellIdentifier(L"GB5X01SW", kEncHarbour), s57::SFoid{550, fidn, 1}};
+    info.identifier = {s57::SCellIdentifier(product == kEncHarbour ? L"GB5X01SW" : L"GB5X01AM", product),
+                       s57::SFoid{550, fidn, 1}};
     info.drawnPrimitive = drawn;
     info.invisibilityReason = reason;
     return info;
@@ -352,6 +360,32 @@ TEST_F(MadeUpButtons, GroupButtonsCarryTheGroupsOfTheLookUpEntry)
   EXPECT_EQ(all[0].at("title"), "Click to highlight this feature on the chart");
   EXPECT_EQ(all[1].at("onclick"), buoy[0].at("onclick"));
   EXPECT_EQ(all[2].at("onclick"), buoy[1].at("onclick"));
+}
+
+TEST_F(MadeUpButtons, AnAmlProductTakesTheSecondLibrary)
+{
+  // The pair of type 10 imports the file twice: a base without the added
+  // object name texts, and a second with them. The pile's entry draws a
+  // symbol alone, so only the second library writes its name.
+  palette_test_support::UseTestMachineRegistry();
+  s57test::SLookupMonitor monitor;
+  const fs::path file = fs::path(QV_SHARED_DATA) / "s52" / "PresLib_e4.0.0.dai";
+  const auto pair =
+      std::make_shared<s57::CPresentationLibraries>(10, monitor.monitor, 0, plat::text::FromUtf8(file.string()));
+  ASSERT_NE(pair->GetSecond(), nullptr);
+  processor = std::make_unique<CFeaturePropertiesHtmlProcessor>(nullptr, nullptr, nullptr, nullptr, nullptr, pair,
+                                                                nullptr, nullptr, nullptr, nullptr);
+  Pick({Record(kPile, 1), Record(kPile, 1, 0, 0x3305)}, kGreen);
+  const std::wstring enc = Groups(0), aml = Groups(1);
+  EXPECT_EQ(enc.find(L"showtextgroup:"), std::wstring::npos) << Narrow(enc);
+  EXPECT_NE(aml.find(L"showtextgroup:"), std::wstring::npos) << Narrow(aml);
+  EXPECT_NE(enc.find(L"showviewinggroup:"), std::wstring::npos) << Narrow(enc);
+
+  // Without a second library the base serves the AML cell too.
+  processor = std::make_unique<CFeaturePropertiesHtmlProcessor>(nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                                *libraries, nullptr, nullptr, nullptr, nullptr);
+  Pick({Record(kPile, 1, 0, 0x3305)}, kGreen);
+  EXPECT_NE(Groups(0).find(L"showtextgroup:"), std::wstring::npos) << "the base of type 8 adds the names";
 }
 
 TEST_F(MadeUpButtons, WithoutLibrariesOrButtonsNoGroupPictureIsWritten)
