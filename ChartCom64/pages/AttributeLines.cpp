@@ -39,7 +39,6 @@ constexpr uint32_t kLineClassScale = 301;     // M_CSCL
 constexpr uint32_t kLineClassProduct = 307;   // M_PROD
 constexpr uint16_t kLineAgency = 1;
 constexpr uint16_t kLineCompilationScale = 80;
-constexpr double kLineMetresPerFoot = 0.3048;
 constexpr double kLineMetresPerStatuteMile = 1609.344;
 // The light-sector formatters write bearings without a reference letter
 // (option 3) or with the true north's (option 0).
@@ -59,23 +58,10 @@ bool IsValueOnlyAttribute(uint16_t code)
   }
 }
 
-const pvcui::CDistanceFormatter& LineDistanceFormatter(const std::shared_ptr<pvcui::CDistanceFormatterDB>& formats)
-{
-  // Without a table the pages write as the process-wide default formatter.
-  static const pvcui::CDistanceFormatterDB none(std::vector<std::shared_ptr<pvcui::CDistanceFormatter>>{});
-  return GetDistanceFormatter(formats ? *formats : none);
-}
-
 const pvcui::CBrgFormatterAbs& LineBearingFormatter(const std::shared_ptr<pvcui::CBrgFormatterAbsDB>& formats)
 {
   static const pvcui::CBrgFormatterAbsDB none(std::vector<pvcui::CBrgFormatterAbsDB::Entry>{});
   return GetBearingFormatter(formats ? *formats : none);
-}
-
-// Metres rounded to whole feet, half away from zero.
-double RoundToWholeFeet(double metres)
-{
-  return std::round(metres / kLineMetresPerFoot) * kLineMetresPerFoot;
 }
 
 // Metres rounded to tenths of a statute mile, half away from zero.
@@ -89,14 +75,6 @@ std::wstring LineDistanceText(double metres, const pvcui::CDistanceFormatter& fo
   std::wstring text;
   pvcui::FormatValue(metres, text, formatter);
   return EscapeHtml(text);
-}
-
-// A height or depth in metres by the height formatter, rounded to whole
-// feet first when that formatter writes feet.
-std::wstring LineHeightText(double metres, const pvcui::CDistanceFormatter& formatter)
-{
-  return LineDistanceText(formatter.Unit() == pvc::DistanceUnits::Feet ? RoundToWholeFeet(metres) : metres,
-                          formatter);
 }
 
 std::wstring LineBearingText(double degrees, int reference, const pvcui::CBrgFormatterAbs& formatter)
@@ -144,7 +122,7 @@ std::vector<std::wstring> LineTokens(const std::wstring& text)
 std::wstring AttributeLineValue(const CHtmlPresentation& p, const CFeature& feature, const SCellIdentifier& key,
                                 uint16_t code, std::wstring& label)
 {
-  const pvcui::CDistanceFormatter& heights = LineDistanceFormatter(p.HeightFormats());
+  const pvcui::CDistanceFormatter& heights = GetDistanceFormatter(p.HeightFormats());
   double value = 0;
   int32_t integer = 0;
   std::wstring stored;
@@ -158,7 +136,7 @@ std::wstring AttributeLineValue(const CHtmlPresentation& p, const CFeature& feat
   case 5: case 90: case 95: case 98: case 99: case 100: case 101: case 127: case 145: case 146: case 181: case 182:
   case 183: case 184: case 186:
     if (!feature.GetAttributeDouble(code, value)) return {};
-    return LineHeightText(pvc::CDistance(value, p.HeightUnitOf(feature, key)).GetMetres(), heights);
+    return HeightText(pvc::CDistance(value, p.HeightUnitOf(feature, key)).GetMetres(), heights);
 
   case kLineCompilationScale: {
     if (!feature.GetAttributeInt(code, integer)) {
@@ -179,7 +157,7 @@ std::wstring AttributeLineValue(const CHtmlPresentation& p, const CFeature& feat
   case 87: case 88: case 174: case 179:
     if (!feature.GetAttributeDouble(code, value)) return {};
     label = value < 0 ? L"Dries " : L"Depth ";
-    return LineHeightText(pvc::CDistance(std::fabs(value), p.DepthUnit(feature, key)).GetMetres(), heights);
+    return HeightText(pvc::CDistance(std::fabs(value), p.DepthUnit(feature, key)).GetMetres(), heights);
 
   case 178:
     label = L"Nominal range";
@@ -187,7 +165,7 @@ std::wstring AttributeLineValue(const CHtmlPresentation& p, const CFeature& feat
   case 91: case 177: {
     double metres = 0;
     if (!NauticalMilesAttribute(feature, code, metres)) return {};
-    const pvcui::CDistanceFormatter& distances = LineDistanceFormatter(p.DistanceFormats());
+    const pvcui::CDistanceFormatter& distances = GetDistanceFormatter(p.DistanceFormats());
     if (distances.Unit() == pvc::DistanceUnits::StatuteMiles) metres = RoundToTenthStatuteMiles(metres);
     return LineDistanceText(metres, distances);
   }
@@ -204,7 +182,7 @@ std::wstring AttributeLineValue(const CHtmlPresentation& p, const CFeature& feat
       metres = pvc::CDistance(value, unit).GetMetres();
     }
     if (metres == -1) return {};
-    return LineHeightText(metres, heights);
+    return HeightText(metres, heights);
   }
 
   case 106: case 20603:

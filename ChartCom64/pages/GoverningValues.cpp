@@ -204,7 +204,7 @@ std::wstring CHtmlPresentation::FeatureSecurityMarkings(const CFeature& feature,
   return lines;
 }
 
-std::wstring CHtmlPresentation::PointPositionSummary(const CFeature& feature, const SCellIdentifier& key) const
+std::wstring CHtmlPresentation::PointPosition(const CFeature& feature) const
 {
   if (feature.Geometry() != FG_Point) return {};
   const pvc::CGeoPoint point = pvc::CGeoPoint::FromPos(static_cast<const CFeature_Point&>(feature).Position());
@@ -213,8 +213,13 @@ std::wstring CHtmlPresentation::PointPositionSummary(const CFeature& feature, co
     const pvcui::LatLonFormatterPtr formatter = m_positions->FormatterForDatum(point, GetTextTableEntry(0));
     if (formatter) pvcui::FormatLatLon(point, position, *formatter);
   }
-  position = EscapeHtml(position) + L" " + GetTextTableEntry(1);
+  return EscapeHtml(position) + L" " + GetTextTableEntry(1);
+}
 
+std::wstring CHtmlPresentation::PointPositionSummary(const CFeature& feature, const SCellIdentifier& key) const
+{
+  const std::wstring position = PointPosition(feature);
+  if (position.empty()) return {};
   const std::wstring summary = JoinAttributeLines(ListedAttributeLines(feature, key));
   return summary.empty() ? position : position + L" (" + summary + L")";
 }

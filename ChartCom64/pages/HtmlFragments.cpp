@@ -315,6 +315,36 @@ void AppendWithDoubleSeparator(std::wstring& text, const std::wstring& piece, co
   }
 }
 
+std::wstring BoldText(const std::wstring& text) { return text.empty() ? text : L"<b>" + text + L"</b>"; }
+
+std::wstring IndentedTextBlock(const std::wstring& label, const std::wstring& text)
+{
+  if (text.empty()) return {};
+  std::wstring block = BoldText(EscapeHtml(label) + L":");
+  for (size_t start = 0;;) {
+    const size_t end = text.find(L'\n', start);
+    std::wstring part = text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+    const bool compact = !part.empty() && part.front() == L'\t';
+    if (compact) part.erase(0, 1);
+    part = EscapeHtml(part);
+    // A TAB holds four places, a run of blanks all of its own; a single
+    // blank still lets the line wrap.
+    std::wstring spaced;
+    for (size_t i = 0; i < part.size(); ++i) {
+      if (part[i] == L'\t') {
+        spaced += L"&nbsp;&nbsp;&nbsp;&nbsp;";
+      } else if (part[i] == L' ' && ((i + 1 < part.size() && part[i + 1] == L' ') || (i > 0 && part[i - 1] == L' '))) {
+        spaced += L"&nbsp;";
+      } else {
+        spaced.push_back(part[i]);
+      }
+    }
+    block += (compact ? L"<p class='IndentedCompact'>" : L"<p class='Indented'>") + spaced + L"</p>";
+    if (end == std::wstring::npos) return block;
+    start = end + 1;
+  }
+}
+
 std::wstring InvisibilityReasonText(int32_t reason)
 {
   switch (reason) {

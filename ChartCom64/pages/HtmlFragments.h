@@ -64,6 +64,15 @@ void AppendWithSeparator(std::wstring& text, const std::wstring& piece, const st
 // already at the end of the text and at the start of the piece.
 void AppendWithDoubleSeparator(std::wstring& text, const std::wstring& piece, const std::wstring& separator);
 
+// "<b>" + text + "</b>"; empty for an empty text.
+std::wstring BoldText(const std::wstring& text);
+// A labelled block of plain text (both escaped here): the bold label and
+// ":", then one paragraph per line of the text (split at LF, the piece
+// after the last LF too, CR kept): "<p class='IndentedCompact'>" for a line
+// that begins with a TAB (dropped), else "<p class='Indented'>", its TABs
+// and runs of blanks non-breaking. Empty for an empty text.
+std::wstring IndentedTextBlock(const std::wstring& label, const std::wstring& text);
+
 // 0 "", 1 "viewing group is hidden", 2 "hidden at this scale", 3 "no
 // symbology", 4 "not drawn", else "???".
 std::wstring InvisibilityReasonText(int32_t reason);

@@ -269,11 +269,17 @@ std::wstring CHtmlPresentation::BuildPage(const SPageRequest& request)
 
 void CHtmlPresentation::SetPageBuilder(EPage page, PageBuilder builder) { m_builders[page] = std::move(builder); }
 
-std::wstring CHtmlPresentation::TemporaryFile(const std::wstring& key, const std::wstring& extension)
+std::wstring CHtmlPresentation::RegisterKey(const std::wstring& key)
 {
   std::wstring name = key;
   for (wchar_t& c : name)
     if (c == L'/' || c == L'\\' || c == L'.' || c == L' ' || c == L'*' || c == L'$') c = L'_';
+  return name;
+}
+
+std::wstring CHtmlPresentation::TemporaryFile(const std::wstring& key, const std::wstring& extension)
+{
+  const std::wstring name = RegisterKey(key);
   const auto it = m_temporaryFiles.find(name);
   if (it != m_temporaryFiles.end()) return it->second;
   if (m_temporaryFolder.IsEmpty())
@@ -313,7 +319,7 @@ std::wstring CHtmlPresentation::FeaturePage(const SFeatureNode& record, bool sho
   return FramePage(PlainTextToHtml(text), true);
 }
 
-std::wstring CHtmlPresentation::FeatureImageFile(int kind, const SFeatureNode& record)
+std::wstring CHtmlPresentation::FeatureImageKey(int kind, const SFeatureNode& record, std::wstring& extension)
 {
   static constexpr const wchar_t* prefixes[] = {L"bm:", L"light:"};
   static constexpr const wchar_t* extensions[] = {L".jpg", L".bmp"};
@@ -321,14 +327,37 @@ std::wstring CHtmlPresentation::FeatureImageFile(int kind, const SFeatureNode& r
   qvx::CProfileString identifier;
   AppendFeatureIdentifier(identifier, record.identifier);
   identifier.Flush();
-  return TemporaryFile((known ? prefixes[kind] : L"") + identifier.ReadValue(), known ? extensions[kind] : L"");
+  extension = known ? extensions[kind] : L"";
+  return (known ? prefixes[kind] : L"") + identifier.ReadValue();
 }
 
-std::wstring CHtmlPresentation::IconFile(int kind)
+std::wstring CHtmlPresentation::FeatureImageFile(int kind, const SFeatureNode& record)
+{
+  std::wstring extension;
+  const std::wstring key = FeatureImageKey(kind, record, extension);
+  return TemporaryFile(key, extension);
+}
+
+std::wstring CHtmlPresentation::IconKey(int kind)
 {
   static constexpr const wchar_t* names[] = {L"hl_nogeo", L"hl_area",      L"hl_line",
                                              L"hl_point", L"viewinggroup", L"textgroup"};
-  return TemporaryFile(kind >= 0 && kind <= 5 ? names[kind] : L"", L".jpg");
+  return kind >= 0 && kind <= 5 ? names[kind] : L"";
+}
+
+std::wstring CHtmlPresentation::IconFile(int kind) { return TemporaryFile(IconKey(kind), L".jpg"); }
+
+std::wstring CHtmlPresentation::CachedButtonImage(int kind) const
+{
+  const auto it = m_temporaryFiles.find(RegisterKey(IconKey(kind)));
+  return it == m_temporaryFiles.end() ? std::wstring() : it->second;
+}
+
+std::wstring CHtmlPresentation::CachedFeatureImage(int kind, const SFeatureNode& record) const
+{
+  std::wstring extension;
+  const auto it = m_temporaryFiles.find(RegisterKey(FeatureImageKey(kind, record, extension)));
+  return it == m_temporaryFiles.end() ? std::wstring() : it->second;
 }
 
 void CHtmlPresentation::DeleteTemporaryFiles()

@@ -33,6 +33,9 @@
 namespace dag {
 class CLatLonFormatterDB;
 }
+namespace plat::gdi {
+class Graphics;
+}
 namespace pvcui {
 class CBrgFormatterAbsDB;
 class CDateTimeFormatterDB;
@@ -251,6 +254,9 @@ public:
   // listed attributes' lines joined as AttributeLines joins them, and ")"
   // when there is one; empty for any other geometry.
   std::wstring PointPositionSummary(const CFeature& feature, const SCellIdentifier& key) const;
+  // The position of PointPositionSummary alone; empty for any geometry but
+  // a point.
+  std::wstring PointPosition(const CFeature& feature) const;
 
   // --- Attribute lines: one attribute of a feature as a short line, the
   // attribute's label linked to its page, " : " and the value in the
@@ -279,6 +285,62 @@ public:
   // (0xFFFE for a text the table does not know); else the cell's producing
   // agency; 0 without a cell record.
   uint16_t ProducingAgency(const CFeature& feature, const SCellIdentifier& key) const;
+
+  // --- Feature titles and paragraphs. Every paragraph opens with a first
+  // line (the title, or a label line of its own), then the record's
+  // buttons and links (RecordButtons, the paging links of a collection, the
+  // "..." link), then lines joined with "<br />". A name or value of the
+  // chart is escaped before it becomes markup.
+
+  // The bold object class link (the class's description to "objclass:"
+  // with the product), or the bold "Unknown object class " and the code for
+  // a class the catalogue does not name; "&nbsp;&nbsp;&nbsp;(" + the
+  // invisibility text + ")" unless the class is a collection; then OBJNAM
+  // and NOBJNM (joined by " / ") as the bold name element of ": " + names.
+  std::wstring FeatureTitle(const CFeature& feature, int productCode, int32_t invisibilityReason) const;
+  // The paragraph of every class without one of its own: the title, the
+  // buttons and links, a point's position, the attribute lines (each once:
+  // not in a position summary as well),
+  // "(heights relative to " the vertical datum ")" for a feature with a
+  // height, "(depths relative to " the sounding datum ")" for a sounding or
+  // a feature with DRVAL1, DRVAL2, VALDCO or VALSOU, and for an AML product
+  // the feature's own security markings.
+  std::wstring FeatureParagraph(const CFeature& feature, const SFeatureNode& record, bool showHighlightButton);
+  // The title (never with an invisibility text) and the buttons in a
+  // "Large" division, then "<br /> "; no attribute lines.
+  std::wstring LandAreaParagraph(const CFeature& feature, const SFeatureNode& record, bool showHighlightButton);
+  // "Spot height" (or "Contour " for a line) as the bold object class link
+  // of LNDELV, then ELEVAT in the height unit of the feature written by the
+  // height formatter, and the buttons, in a "Large" division; with ELEVAT
+  // "(height relative to " the vertical datum ")" follows.
+  std::wstring LandElevationParagraph(const CFeature& feature, const SFeatureNode& record, bool showHighlightButton);
+  // The highlight button (when show), the viewing group button and the text
+  // group button of the record, without separators.
+  std::wstring RecordButtons(const CFeature& feature, const SFeatureNode& record, bool showHighlightButton);
+
+  // --- Buttons. Each is a 16 x 16 picture in a temporary JPEG file, drawn
+  // the first time its kind is needed and then shared by every page of the
+  // presentation; none is written while the buttons are off (a colour whose
+  // top byte is 0x10 or less).
+
+  // "&nbsp;&nbsp;&nbsp;" and the picture of what was drawn under the pick
+  // (kind by the record's drawn primitive: "hl_nogeo", "hl_area", "hl_line",
+  // "hl_point"), pressed when the record's feature is highlighted, whose
+  // click sends "highlight:" or "unhighlight:" with the node argument;
+  // empty when show is false or the buttons are off.
+  std::wstring HighlightButton(const CFeature& feature, const SFeatureNode& record, bool show);
+  // "&nbsp;" and the picture whose click sends "showviewinggroup:" or
+  // "showtextgroup:" with the group of the feature's look-up entry (the
+  // second library's for an AML product when there is one); empty when
+  // the buttons are off, there is no library or entry, or the group is 1
+  // or less.
+  std::wstring ViewingGroupButton(const CFeature& feature, const SCellIdentifier& key);
+  std::wstring TextGroupButton(const CFeature& feature, const SCellIdentifier& key);
+  // The registered file of a button picture kind (IconFile's kinds), or of
+  // the record's picture of a kind (FeatureImageFile's); empty when none
+  // is registered. Nothing is registered by asking.
+  std::wstring CachedButtonImage(int kind) const;
+  std::wstring CachedFeatureImage(int kind, const SFeatureNode& record) const;
 
   const std::vector<SFeatureNode>& GetFeatures() const { return m_features; }
   const std::shared_ptr<CSenc>& GetSenc() const { return m_senc; }
@@ -318,6 +380,19 @@ private:
   std::map<int, std::vector<SAttributeLine>> ListedAttributeLines(const CFeature& feature,
                                                                  const SCellIdentifier& key) const;
   static std::wstring JoinAttributeLines(const std::map<int, std::vector<SAttributeLine>>& places);
+  // The register's key of a temporary file's key; of a feature picture
+  // (with its extension); of a button picture.
+  static std::wstring RegisterKey(const std::wstring& key);
+  static std::wstring FeatureImageKey(int kind, const SFeatureNode& record, std::wstring& extension);
+  static std::wstring IconKey(int kind);
+  // The file of the button picture kind, drawn by draw on the button face
+  // and written when the kind has none yet; empty without a temporary
+  // folder.
+  std::wstring ButtonImageFile(int kind, const std::function<void(plat::gdi::Graphics&)>& draw);
+  // The viewing (false) or text (true) group of the feature's look-up entry;
+  // 0 without a library or entry.
+  int32_t PortrayalGroup(const CFeature& feature, const SCellIdentifier& key, bool textGroup) const;
+  std::wstring GroupButton(const CFeature& feature, const SCellIdentifier& key, bool textGroup);
   void NumberRecords(std::vector<SFeatureNode>& records);
   static void PinCells(CSencState& state, int kind, const std::vector<SFeatureNode>& records,
                        std::vector<SPin>& pins, std::set<SCellIdentifier>& done);
