@@ -28,6 +28,7 @@ constexpr int kStartDocFailedLine = 145;
 constexpr int kPageLine = 150;
 constexpr int kStartPageLine = 160;
 constexpr int kEndPageLine = 168;
+constexpr int kEndDocLine = 172;
 constexpr int kResultTextLine = 180;
 constexpr int kPageFormatLine = 40;
 
@@ -390,7 +391,11 @@ void CSimplePrint::Print(bool showDialog)
         if (m_singlePage || !m_printer.HasMorePages() || page + 1 >= 65535)
             break;
     }
-    dc->EndDoc();
+    // A document the spooler did not take is a failure, not a printed job.
+    if (dc->EndDoc() <= 0) {
+        const std::wstring why = winx::GetLastErrorText();
+        throw env::CExceptionUser(L"Failed to complete printing", L"EndDoc " + why, kPrintUnit, kEndDocLine);
+    }
     m_printer.EndPrinting();
 }
 

@@ -4,31 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/frame.h>
 #include <wx/stattext.h>
 
-#include <filesystem>
 #include <memory>
 
 using namespace mfcx_ui_test;
 
 namespace {
-
-bool SaveScreenShot(const std::string& name)
-{
-    wxScreenDC screen;
-    const wxSize size = screen.GetSize();
-    wxBitmap shot(size.x, size.y, 24);
-    {
-        wxMemoryDC memory(shot);
-        memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-    }
-    return shot.SaveFile((std::filesystem::path(PictureDir()) / name).string(), wxBITMAP_TYPE_PNG);
-}
 
 struct SDialogs {
     std::vector<wxDialog*> dialogs;
