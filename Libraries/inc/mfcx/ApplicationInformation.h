@@ -43,5 +43,16 @@ public:
     using MessageDialog = void (*)(const std::wstring& recipient, const std::wstring& errorText,
                                    const mfcx::CApplicationInformation& info);
     static void SetMessageDialog(MessageDialog dialog);
+
+    // Without information the action makes the importers' own at each
+    // Execute; with it (kept, not owned: the program's, which outlives the
+    // action) the dialog receives that one.
+    CLocalSupportAction() = default;
+    explicit CLocalSupportAction(const mfcx::CApplicationInformation* information) : m_information(information) {}
+    void SetApplicationInformation(const mfcx::CApplicationInformation* information) { m_information = information; }
+
     void Execute(const std::wstring& errorText) override;
+
+private:
+    const mfcx::CApplicationInformation* m_information = nullptr;
 };

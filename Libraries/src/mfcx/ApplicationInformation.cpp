@@ -36,7 +36,13 @@ void CLocalSupportAction::SetMessageDialog(MessageDialog dialog)
 
 void CLocalSupportAction::Execute(const std::wstring& errorText)
 {
+    const MessageDialog dialog = g_dialog;
+    if (!dialog)
+        return;
+    if (m_information) {
+        dialog(mfcx::GetSupportAddress(), errorText, *m_information);
+        return;
+    }
     const CLoacalApplicationInformation info;
-    if (const MessageDialog dialog = g_dialog)
-        dialog(mfcx::GetSupportAddress(), errorText, info);
+    dialog(mfcx::GetSupportAddress(), errorText, info);
 }

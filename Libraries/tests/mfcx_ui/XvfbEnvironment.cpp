@@ -1,5 +1,7 @@
 #include "XvfbEnvironment.h"
 
+#include <wx/dcscreen.h>
+
 #include <gtest/gtest.h>
 
 #include <mfcx/SizingGrip.h>
@@ -57,6 +59,9 @@ public:
         setenv("DISPLAY", (":" + number).c_str(), 1);
         // No accessibility bus on a private display.
         setenv("NO_AT_BRIDGE", "1", 1);
+        // The native dialogs keep their settings in memory, not in a
+        // settings daemon the test machine may not have.
+        setenv("GSETTINGS_BACKEND", "memory", 0);
         static int argc = 1;
         static char name[] = "test_mfcx_ui";
         static char* argv[] = {name, nullptr};
@@ -132,6 +137,18 @@ bool SaveClientShot(wxWindow* window, const std::string& name)
                 const wxRect r = child->GetRect();
                 memory.Blit(r.x, r.y, r.width, r.height, &own, 0, 0);
             }
+    }
+    return shot.SaveFile((std::filesystem::path(PictureDir()) / name).string(), wxBITMAP_TYPE_PNG);
+}
+
+bool SaveScreenShot(const std::string& name)
+{
+    wxScreenDC screen;
+    const wxSize size = screen.GetSize();
+    wxBitmap shot(size.x, size.y, 24);
+    {
+        wxMemoryDC memory(shot);
+        memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
     }
     return shot.SaveFile((std::filesystem::path(PictureDir()) / name).string(), wxBITMAP_TYPE_PNG);
 }

@@ -19,5 +19,7 @@ void Pump(int milliseconds = 100);
 // its children with a surface of their own (the framework's windows, the
 // grip) are read from that surface. False when it could not be written.
 bool SaveClientShot(wxWindow* window, const std::string& name);
+// Writes the whole screen (every window on the display) as a PNG picture.
+bool SaveScreenShot(const std::string& name);
 
 } // namespace mfcx_ui_test

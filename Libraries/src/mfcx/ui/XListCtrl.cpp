@@ -3,6 +3,7 @@
 #include <mfcx/XPropSheet.h>
 
 #include <wx/dcbuffer.h>
+#include <wx/time.h>
 #include <wx/renderer.h>
 #include <wx/settings.h>
 
