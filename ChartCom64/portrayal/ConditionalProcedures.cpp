@@ -19,21 +19,21 @@ constexpr std::array<ConditionalProcedure, kConditionalProcedureCount> kConditio
     cs::DEPARE03,  // 2
     cs::DEPCNT03,  // 3
     nullptr,       // 4 LEGLIN01
-    nullptr,       // 5 LIGHTS06
-    nullptr,       // 6 OBSTRN07
+    cs::LIGHTS06,  // 5
+    cs::OBSTRN07,  // 6
     nullptr,       // 7 OWNSHP02
     nullptr,       // 8 PASTRK01
-    nullptr,       // 9 QUAPOS01
+    cs::QUAPOS01,  // 9
     nullptr,       // 10 RESARE04
     nullptr,       // 11 RESTRN01
     nullptr,       // 12 SLCONS04
-    nullptr,       // 13 SOUNDG03
+    cs::SOUNDG03,  // 13
     nullptr,       // 14 SYMINS02
     nullptr,       // 15 TOPMAR01
     nullptr,       // 16 TOPMAR02
     nullptr,       // 17 VESSEL02
     nullptr,       // 18 VRMEBL02
-    nullptr,       // 19 WRECKS05
+    cs::WRECKS05,  // 19
     nullptr,       // 20 aio___01
     nullptr,       // 21 sdd___01
     nullptr,       // 22 dismar01

@@ -463,6 +463,10 @@ public:
   static bool LabelPointOfLine(const CFeature& feature, std::pair<int32_t, int32_t>& point);
   static bool LabelPointOfLine(const CVector_Edge& edge, std::pair<int32_t, int32_t>& point);
   static bool LabelPointOfLine(const CAttributeBlock& attributes, std::pair<int32_t, int32_t>& point);
+  // The positions of the lights portrayed in this pass, each once, in the
+  // order met (LightProcedures.cpp); true when the position is new.
+  bool NoteLightPosition(const pvc::CGeoPos& position);
+  const std::vector<std::pair<int32_t, int32_t>>& LightPositions() const { return m_lightPositions; }
 
   // Text instructions (TextInstructions.cpp).
   void RunText(const CFeature& feature, const CSymbology::CDrawInfoTX& instruction);

@@ -49,6 +49,11 @@ TEST(ConditionalProcedures, TheTableRunsTheDepthProceduresAndNothingForTheOthers
   EXPECT_EQ(s57::FindConditionalProcedure(1), &s57::cs::DATCVR03);
   EXPECT_EQ(s57::FindConditionalProcedure(2), &s57::cs::DEPARE03);
   EXPECT_EQ(s57::FindConditionalProcedure(3), &s57::cs::DEPCNT03);
+  EXPECT_EQ(s57::FindConditionalProcedure(5), &s57::cs::LIGHTS06);
+  EXPECT_EQ(s57::FindConditionalProcedure(6), &s57::cs::OBSTRN07);
+  EXPECT_EQ(s57::FindConditionalProcedure(9), &s57::cs::QUAPOS01);
+  EXPECT_EQ(s57::FindConditionalProcedure(13), &s57::cs::SOUNDG03);
+  EXPECT_EQ(s57::FindConditionalProcedure(19), &s57::cs::WRECKS05);
   for (const int32_t mariners : {0, 4, 7, 8, 17, 18, -1, 23, 24})
     EXPECT_EQ(s57::FindConditionalProcedure(mariners), nullptr) << mariners;
 }
