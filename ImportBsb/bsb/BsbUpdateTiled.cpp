@@ -112,8 +112,10 @@ CBsbUpdateTiled::CBsbUpdateTiled(qvx::CProgressMonitor& monitor, std::shared_ptr
     // patch that wrote them without a notice date ("ND") dates them by the
     // update, so that they are not applied and then hidden.
     // A new edition carries none of the old edition's corrections: no
-    // update tiles and no correction date.
-    const bool newEdition = m_patch->GetType() != BsbPatchType::Ntm && !m_patch->GetBlocks().empty();
+    // update tiles and no correction date, also without blocks of its own.
+    const bool newEdition = m_patch->GetType() != BsbPatchType::Ntm;
+    if (newEdition && m_patch->GetBlocks().empty())
+        DropContainerEntries(m_workingBase + L".ras", {L"upr", L"upi"});
     m_stub.m_latestCorrectionDate = newEdition ? pvc::CDateTime() : m_patch->GetHeader().GetNoticeDate();
     if (m_stub.m_latestCorrectionDate.IsNull() && !m_updatedTiles.empty())
         m_stub.m_latestCorrectionDate = m_stub.m_lastChanged;

@@ -373,6 +373,24 @@ TEST_F(BsbUpdateTiled, NewEditionOfTheSamePixelsIsTheCreatorsChart)
     }
 }
 
+TEST_F(BsbUpdateTiled, NewEditionWithoutBlocksDropsTheNoticeTiles)
+{
+    ras::CBsbUpdateTiled(m_monitor, Patch("19351_02_11_92_NTM_KAP", TiledHeader("11.92"),
+                                          {DiagonalBlock(130, 10, 20, kKapPink)}),
+                         m_store);
+    const auto before = rastest::ContainerEntries(Live());
+    ASSERT_TRUE(before.count(L"upr"));
+    ras::CBsbUpdateTiled(m_monitor, Patch("19351_02_12_00_NCE_KAP", TiledHeader("12.00"), {}), m_store);
+    const auto after = rastest::ContainerEntries(Live());
+    EXPECT_FALSE(after.count(L"upr") || after.count(L"upi"));
+    EXPECT_EQ(after.at(L"chr"), before.at(L"chr"));
+    const ras::CStubFileChartData stub(Live());
+    EXPECT_EQ(stub.m_noticesEdition.ToText(), L"12.00");
+    EXPECT_TRUE(stub.m_latestCorrectionDate.IsNull());
+    const STiledView drawn = DrawTiled(StoreFolder(), {120, 0, 160, 40}, true);
+    EXPECT_NE(drawn.At(135 - 120, 11), kPinkColour) << "the old edition's notice is not drawn";
+}
+
 TEST_F(BsbUpdateTiled, PatchWithoutBlocksStillMovesTheEditionOn)
 {
     const auto before = rastest::ContainerEntries(Live());
