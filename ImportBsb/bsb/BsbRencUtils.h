@@ -7,6 +7,7 @@
 #include <ras/StubFileChartData.h>
 
 #include <string>
+#include <vector>
 
 namespace ras {
 
@@ -22,5 +23,11 @@ CStubFileChartData ReadChartStubData(const std::wstring& chartKey, const CRencFo
 // "File copying failed." with source "->" destination, a line break and the
 // system's text for the error, under the given unit and line.
 void CopyBsbFile(const std::wstring& source, const std::wstring& destination, const wchar_t* unit, int line);
+
+// Rewrites a chart container ("<folder/stem>.ras") without the named entries
+// (lower case, as "upr"), through "<stem>-kept.ras" in its folder, which then
+// replaces it. Throws the container's file exceptions, or env::CExceptionUser
+// when the replacement fails; the container is untouched then.
+void DropContainerEntries(const std::wstring& containerPath, const std::vector<std::wstring>& dropped);
 
 } // namespace ras

@@ -47,6 +47,11 @@ std::vector<uint8_t> ReadWholeEntry(const std::wstring& name)
     return bytes;
 }
 
+int32_t CeilDiv(int32_t value, int32_t divisor)
+{
+    return static_cast<int32_t>((int64_t{value} + divisor - 1) / divisor);
+}
+
 std::wstring WithTitle(const wchar_t* text, int line, const std::wstring& title)
 {
     std::wstring result = env::TranslateText(text, kBsbUpdateTiledUnit, line);
@@ -106,7 +111,12 @@ CBsbUpdateTiled::CBsbUpdateTiled(qvx::CProgressMonitor& monitor, std::shared_ptr
     // The SDK shows update tiles only of a chart with a correction date: a
     // patch that wrote them without a notice date ("ND") dates them by the
     // update, so that they are not applied and then hidden.
-    m_stub.m_latestCorrectionDate = m_patch->GetHeader().GetNoticeDate();
+    // A new edition carries none of the old edition's corrections: no
+    // update tiles and no correction date, also without blocks of its own.
+    const bool newEdition = m_patch->GetType() != BsbPatchType::Ntm;
+    if (newEdition && m_patch->GetBlocks().empty())
+        DropContainerEntries(m_workingBase + L".ras", {L"upr", L"upi"});
+    m_stub.m_latestCorrectionDate = newEdition ? pvc::CDateTime() : m_patch->GetHeader().GetNoticeDate();
     if (m_stub.m_latestCorrectionDate.IsNull() && !m_updatedTiles.empty())
         m_stub.m_latestCorrectionDate = m_stub.m_lastChanged;
     {
@@ -174,9 +184,12 @@ void CBsbUpdateTiled::CheckGeometry()
     m_outputSize = CChartCreate_BSB::OutputSize(m_image->GetSize(), m_reduction);
     m_columns = (m_outputSize.Width + kTileSide - 1) / kTileSide;
     m_rows = (m_outputSize.Height + kTileSide - 1) / kTileSide;
+    m_overviewColumns = CeilDiv(m_outputSize.Width, kTileSide * m_overviewFactor);
+    m_overviewRows = CeilDiv(m_outputSize.Height, kTileSide * m_overviewFactor);
     const CChartHeader header(m_workingFolder.AsString(), m_chartKey, true);
     if (m_outputSize.Width <= 0 || m_outputSize.Height <= 0 || m_columns > kMaxTilesPerSide ||
-        m_rows > kMaxTilesPerSide || header.m_tilesAcross != m_columns || header.m_tilesDown != m_rows)
+        m_rows > kMaxTilesPerSide || header.m_tilesAcross != m_columns || header.m_tilesDown != m_rows ||
+        header.m_overviewTilesAcross != m_overviewColumns || header.m_overviewTilesDown != m_overviewRows)
         throw env::CExceptionUser(L"The chart's tile grid does not match its image",
                                   L"tiles(" + std::to_wstring(m_columns) + L" x " + std::to_wstring(m_rows) +
                                       L") header(" + std::to_wstring(header.m_tilesAcross) + L" x " +
@@ -220,13 +233,18 @@ void CBsbUpdateTiled::ApplyPatch()
 
 void CBsbUpdateTiled::CreateNewEdition()
 {
-    m_monitor.Start(m_columns * m_rows, WithTitle(L"Creating new edition %1", kTiledLineNewEdition, m_patch->GetTitle()));
+    m_monitor.Start(m_columns * m_rows + m_overviewColumns * m_overviewRows,
+                    WithTitle(L"Creating new edition %1", kTiledLineNewEdition, m_patch->GetTitle()));
     WriteAllTiles();
-    CArcMultiFile entry(m_workingBase + L".IMG", kTiledWriteFlags, true);
-    plat::mfc::CArchive ar(entry, plat::mfc::CArchive::store, 4096);
-    m_image->Serialize(ar);
-    ar.Close();
-    entry.Close();
+    {
+        CArcMultiFile entry(m_workingBase + L".IMG", kTiledWriteFlags, true);
+        plat::mfc::CArchive ar(entry, plat::mfc::CArchive::store, 4096);
+        m_image->Serialize(ar);
+        ar.Close();
+        entry.Close();
+    }
+    // The old edition's update tiles would be drawn over the new edition.
+    DropContainerEntries(m_workingBase + L".ras", {L"upr", L"upi"});
 }
 
 void CBsbUpdateTiled::WriteAllTiles()
@@ -235,38 +253,47 @@ void CBsbUpdateTiled::WriteAllTiles()
     for (int32_t i = 0; i < m_rows; ++i)
         for (int32_t j = 0; j < m_columns; ++j)
             tiles.push_back(static_cast<uint16_t>(j + 256 * i));
-    WriteTiles(tiles, L".CHR", L".CHI");
+    WriteTiles(tiles, L".CHR", L".CHI", true);
+    tiles.clear();
+    for (int32_t i = 0; i < m_overviewRows; ++i)
+        for (int32_t j = 0; j < m_overviewColumns; ++j)
+            tiles.push_back(static_cast<uint16_t>(j + 256 * i));
+    WriteTiles(tiles, L".LOR", L".LOI", false);
 }
 
 void CBsbUpdateTiled::WriteUpdateTiles()
 {
-    WriteTiles(m_updatedTiles, L".UPR", L".UPI");
+    WriteTiles(m_updatedTiles, L".UPR", L".UPI", true);
 }
 
 void CBsbUpdateTiled::WriteTiles(const std::vector<uint16_t>& tiles, const wchar_t* dataEntry,
-                                 const wchar_t* indexEntry)
+                                 const wchar_t* indexEntry, bool fullResolution)
 {
     m_tilePixels.assign(static_cast<size_t>(kTileSide) * kTileSide, 0);
     m_tileBuffer.assign(CTileEntryWriter::kBufferBytes, 0);
     CTileEntryWriter entries(m_workingBase + dataEntry);
     for (const uint16_t tile : tiles)
-        EncodeTile(tile, entries);
+        EncodeTile(tile, entries, fullResolution);
     entries.Finish(m_workingBase + indexEntry);
 }
 
-void CBsbUpdateTiled::EncodeTile(uint16_t tile, CTileEntryWriter& entries)
+void CBsbUpdateTiled::EncodeTile(uint16_t tile, CTileEntryWriter& entries, bool fullResolution)
 {
     const int32_t column = tile & 0xFF;
     const int32_t row = tile >> 8;
+    // The overview is the output image reduced by the overview factor, as
+    // the creator writes it.
+    const int32_t width = fullResolution ? m_outputSize.Width : CeilDiv(m_outputSize.Width, m_overviewFactor);
+    const int32_t height = fullResolution ? m_outputSize.Height : CeilDiv(m_outputSize.Height, m_overviewFactor);
     for (int32_t i = 0; i < kTileSide; ++i) {
         for (int32_t j = 0; j < kTileSide; ++j) {
             const int32_t x = column * kTileSide + j;
             const int32_t y = row * kTileSide + i;
             // Past the output image the creator writes 0.
             int value = 0;
-            if (x < m_outputSize.Width && y < m_outputSize.Height)
+            if (x < width && y < height)
                 value = CChartCreate_BSB::SamplePixel(*m_image, m_antiAlias.get(), m_reduction, m_overviewFactor, x,
-                                                      y, true);
+                                                      y, fullResolution);
             m_tilePixels[static_cast<size_t>(i * kTileSide + j)] = static_cast<uint8_t>(value);
         }
     }

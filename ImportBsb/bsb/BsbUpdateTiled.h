@@ -3,8 +3,9 @@
 // "img" entry) takes the patch's blocks, the tiles they touch are encoded
 // again as the chart creator would write them, and the chart's stub data
 // moves on to the patch's edition. An "NTM" patch writes the update tiles
-// ("upr", "upi") alone; an "NCE" patch rewrites every full-resolution tile
-// ("chr", "chi") and the stored image.
+// ("upr", "upi") alone; an "NCE" patch rewrites every tile ("chr", "chi",
+// the overview's "lor", "loi") and the stored image, and drops the old
+// edition's update tiles and correction date.
 //
 // The work is done on a copy of the container in the store's working folder,
 // which replaces the installed chart only at the end: a failed update leaves
@@ -68,9 +69,11 @@ private:
     void CreateNewEdition();
     void WriteAllTiles();
     void WriteUpdateTiles();
-    void WriteTiles(const std::vector<uint16_t>& tiles, const wchar_t* dataEntry, const wchar_t* indexEntry);
-    // Encodes one tile (column = low byte, row = high byte) and appends it.
-    void EncodeTile(uint16_t tile, CTileEntryWriter& entries);
+    void WriteTiles(const std::vector<uint16_t>& tiles, const wchar_t* dataEntry, const wchar_t* indexEntry,
+                    bool fullResolution);
+    // Encodes one tile (column = low byte, row = high byte) of the full
+    // resolution or the overview and appends it.
+    void EncodeTile(uint16_t tile, CTileEntryWriter& entries, bool fullResolution);
 
     qvx::CProgressMonitor& m_monitor;
     std::shared_ptr<CBsbPatch> m_patch;
@@ -91,6 +94,8 @@ private:
     plat::gdi::Size m_outputSize;
     int32_t m_columns = 0;
     int32_t m_rows = 0;
+    int32_t m_overviewColumns = 0;
+    int32_t m_overviewRows = 0;
     std::vector<uint16_t> m_updatedTiles;
     std::vector<uint8_t> m_tilePixels;
     std::vector<uint8_t> m_tileBuffer;

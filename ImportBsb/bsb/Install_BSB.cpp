@@ -1,5 +1,6 @@
 #include "bsb/Install_BSB.h"
 
+#include "bsb/BsbConvertExceptions.h"
 #include "bsb/ChartCreate_BSB.h"
 #include "bsb/DocumentationFile.h"
 
@@ -9,9 +10,6 @@
 #include <env/ContextScope.h>
 #include <env/Exception.h>
 #include <qvx/ProgressMonitor.h>
-
-#include <plat/ComError.h>
-#include <plat/MfcException.h>
 
 #include <exception>
 #include <list>
@@ -50,21 +48,7 @@ std::list<std::wstring> ReadBsbPanelKeys(const std::wstring& number, const std::
 template <class FWork>
 void RunConverted(FWork&& work)
 {
-    try {
-        work();
-    } catch (const env::CExceptionBase&) {
-        throw;
-    } catch (const plat::mfc::CFileException& e) {
-        throw env::CExceptionMFC_File(&e, kInstallBsbUnit, kInstallLineConvert);
-    } catch (const plat::mfc::CArchiveException& e) {
-        throw env::CExceptionMFC_Archive(&e, kInstallBsbUnit, kInstallLineConvert);
-    } catch (const plat::mfc::CException& e) {
-        throw env::CExceptionMFC(&e, kInstallBsbUnit, kInstallLineConvert);
-    } catch (const plat::com::CComError& e) {
-        throw env::CExceptionCOM(e, kInstallBsbUnit, kInstallLineConvert);
-    } catch (const std::exception& e) {
-        throw env::CExceptionSTL(e, kInstallBsbUnit, kInstallLineConvert);
-    }
+    ras::RunBsbConverted(kInstallBsbUnit, kInstallLineConvert, std::forward<FWork>(work));
 }
 
 } // namespace

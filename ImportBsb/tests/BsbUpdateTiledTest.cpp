@@ -271,16 +271,21 @@ TEST_F(BsbUpdateTiled, NewEditionRewritesTheFullTilesAndTheImage)
                                           {DiagonalBlock(130, 10, 20, kKapBlue), corner}),
                          m_store);
     const auto after = rastest::ContainerEntries(Live());
-    EXPECT_EQ(after.at(L"upr"), before.at(L"upr"));
-    EXPECT_EQ(after.at(L"upi"), before.at(L"upi"));
-    for (const wchar_t* name : {L"chr", L"chi", L"img"})
+    // The old edition's update tiles and correction date are gone.
+    ASSERT_TRUE(before.count(L"upr") && before.count(L"upi"));
+    EXPECT_FALSE(after.count(L"upr"));
+    EXPECT_FALSE(after.count(L"upi"));
+    for (const wchar_t* name : {L"chr", L"chi", L"img", L"lor"})
         EXPECT_NE(after.at(name), before.at(name)) << name;
+    for (const wchar_t* name : {L"kap", L"bsb", L"hdr", L"pal"})
+        EXPECT_EQ(after.at(name), before.at(name)) << name;
     const ras::CChartHeader header(m_store.GetChartsFolder().AsString(), kTiledKey, true);
     uint32_t indexCrc = 0, dataCrc = 0;
-    EXPECT_NO_THROW(header.VerifyInternalFiles(indexCrc, dataCrc, true, false));
+    EXPECT_NO_THROW(header.VerifyInternalFiles(indexCrc, dataCrc, true, true));
     const ras::CStubFileChartData stub(Live());
     EXPECT_EQ(stub.m_sourceEdition, 12);
     EXPECT_EQ(stub.m_noticesEdition.ToText(), L"12.00");
+    EXPECT_TRUE(stub.m_latestCorrectionDate.IsNull());
 
     // Every full tile but the two the blocks touch is the tile the creator
     // wrote.
@@ -317,11 +322,73 @@ TEST_F(BsbUpdateTiled, NewEditionRewritesTheFullTilesAndTheImage)
     }
     EXPECT_EQ(wrong, 0);
 
-    // The full tiles draw the new edition.
+    // The chart draws the new edition, with updates on too: no tile of the
+    // old edition's notice shows over it.
     const plat::gdi::RectL area{120, 0, 160, 40};
-    const STiledView drawn = DrawTiled(StoreFolder(), area, false, "tiled_nce");
-    EXPECT_EQ(drawn.At(135 - 120, 11), kBlueColour);
-    EXPECT_EQ(drawn.At(149 - 120, 29 - 1), kBlueColour);
+    for (const bool updates : {false, true}) {
+        const STiledView drawn = DrawTiled(StoreFolder(), area, updates, updates ? "tiled_nce_updates" : "tiled_nce");
+        int blue = 0, pink = 0;
+        for (int y = 10; y < 30; ++y)
+            for (int x = 130; x < 150; ++x) {
+                blue += drawn.At(x - 120, y) == kBlueColour ? 1 : 0;
+                pink += drawn.At(x - 120, y) == kPinkColour ? 1 : 0;
+            }
+        EXPECT_EQ(blue, 20 * 20 - 20) << updates;
+        EXPECT_EQ(pink, 0) << updates;
+    }
+}
+
+// An "NCE" patch whose block repeats the chart's own pixels writes every
+// tile, full and overview, byte for byte as the creator wrote it, with and
+// without the options.
+TEST_F(BsbUpdateTiled, NewEditionOfTheSamePixelsIsTheCreatorsChart)
+{
+    for (const bool options : {false, true}) {
+        const std::string name = options ? "options" : "plain";
+        const ras::CRencFolderName store(file::CFolderName(m_folder.Wide(name)));
+        store.Create();
+        WriteTiledMetaData(store);
+        CInstall_BSB(m_monitor, BsbInstallList{{L"19351", plat::text::FromUtf8(kTiledSource)}}, store, options,
+                     options);
+        const std::wstring container = ras::GetChartArchivePath(kTiledKey, store);
+        const auto created = rastest::ContainerEntries(container);
+        const auto image = LoadImage(store.GetChartsFolder().Combine(kTiledKey + L".img"));
+        bsbtest::SPatchBlock same;
+        same.x = 600;
+        same.y = 700;
+        same.width = same.height = 64;
+        std::vector<uint8_t> row(2521);
+        for (int32_t y = same.y; y < same.y + same.height; ++y) {
+            image->GetRow(y, row.data());
+            same.pixels.insert(same.pixels.end(), row.begin() + same.x, row.begin() + same.x + same.width);
+        }
+        ras::CBsbUpdateTiled(m_monitor, Patch("19351_02_12_00_NCE_KAP", TiledHeader("12.00"), {same}), store);
+        const auto renewed = rastest::ContainerEntries(container);
+        // ("img" is written again in the image's own form, which may store
+        // the rows otherwise than the installation did; its pixels are
+        // checked above.)
+        for (const wchar_t* entry : {L"chr", L"chi", L"lor", L"loi"})
+            EXPECT_EQ(renewed.at(entry), created.at(entry)) << name << " " << plat::text::ToUtf8(entry);
+        EXPECT_FALSE(renewed.count(L"upr")) << name;
+    }
+}
+
+TEST_F(BsbUpdateTiled, NewEditionWithoutBlocksDropsTheNoticeTiles)
+{
+    ras::CBsbUpdateTiled(m_monitor, Patch("19351_02_11_92_NTM_KAP", TiledHeader("11.92"),
+                                          {DiagonalBlock(130, 10, 20, kKapPink)}),
+                         m_store);
+    const auto before = rastest::ContainerEntries(Live());
+    ASSERT_TRUE(before.count(L"upr"));
+    ras::CBsbUpdateTiled(m_monitor, Patch("19351_02_12_00_NCE_KAP", TiledHeader("12.00"), {}), m_store);
+    const auto after = rastest::ContainerEntries(Live());
+    EXPECT_FALSE(after.count(L"upr") || after.count(L"upi"));
+    EXPECT_EQ(after.at(L"chr"), before.at(L"chr"));
+    const ras::CStubFileChartData stub(Live());
+    EXPECT_EQ(stub.m_noticesEdition.ToText(), L"12.00");
+    EXPECT_TRUE(stub.m_latestCorrectionDate.IsNull());
+    const STiledView drawn = DrawTiled(StoreFolder(), {120, 0, 160, 40}, true);
+    EXPECT_NE(drawn.At(135 - 120, 11), kPinkColour) << "the old edition's notice is not drawn";
 }
 
 TEST_F(BsbUpdateTiled, PatchWithoutBlocksStillMovesTheEditionOn)

@@ -303,6 +303,16 @@ int main(int argc, char** argv)
         }
         return 0;
     }
+    // "qvdemo --renc <store> <folder>": the SDK draws a raster store's charts.
+    if (argc == 4 && std::string(argv[1]) == "--renc") {
+        try {
+            qvdemo::RasterStoreDrawDemo(fs::absolute(argv[2]), fs::absolute(argv[3]));
+        } catch (const env::CExceptionBase& e) {
+            std::fprintf(stderr, "%s\n", U8(env::FormatException(e)).c_str());
+            return 1;
+        }
+        return 0;
+    }
     // Relative folders are taken from the current folder.
     const fs::path data = fs::absolute(argc > 1 ? fs::path(argv[1]) : fs::path(QV_SHARED_DATA));
     const fs::path out = fs::absolute(argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / "qvdemo");

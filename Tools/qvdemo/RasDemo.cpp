@@ -13,8 +13,10 @@
 #include <ras/ChartDataCache.h>
 #include <ras/ChartDirectory.h>
 #include <ras/ChartDibDraw.h>
+#include <ras/ChartDirectory.h>
 #include <ras/RencFolderName.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -164,6 +166,29 @@ void RasterDrawDemo(const std::filesystem::path& out)
     target.SetDisplayFullSize(false);
     target.SetRect({0, 0, target.ChartSize().Width, target.ChartSize().Height});
     RasDemoDrawPng(target, out / "raster_chart_overview.png");
+}
+
+void RasterStoreDrawDemo(const std::filesystem::path& store, const std::filesystem::path& out)
+{
+    std::filesystem::create_directories(out);
+    const std::wstring folder = plat::text::FromUtf8(store.string()) + L"/";
+    const ras::CChartDirectory directory{ras::CRencFolderName(file::CFolderName(folder))};
+    ras::CChartDataCache cache(folder);
+    for (const auto& [key, stub] : directory) {
+        ras::CChartDibDraw target;
+        target.SetDisplayUpdates(true);
+        target.SetRect({0, 0, 1, 1});
+        target.OpenChart(cache.Load(key));
+        const plat::gdi::Size size = target.ChartSize();
+        std::printf("chart %s: %d x %d pixels\n", RasDemoU8(key).c_str(), size.Width, size.Height);
+        const int32_t left = std::max(0, size.Width / 2 - 400);
+        const int32_t top = std::max(0, size.Height / 2 - 300);
+        target.SetRect({left, top, std::min(size.Width, left + 800), std::min(size.Height, top + 600)});
+        RasDemoDrawPng(target, out / (RasDemoU8(key) + "_100.png"));
+        target.SetDisplayFullSize(false);
+        target.SetRect({0, 0, target.ChartSize().Width, target.ChartSize().Height});
+        RasDemoDrawPng(target, out / (RasDemoU8(key) + "_overview.png"));
+    }
 }
 
 } // namespace qvdemo

@@ -13,5 +13,8 @@ namespace qvdemo {
 // raster_chart_50_night.png (the whole chart at 50 %, night palette) and
 // raster_chart_overview.png; prints what lies under a few pixels.
 void RasterDrawDemo(const std::filesystem::path& out);
+// Draws every chart of a raster store's chart directory through the raster
+// draw target: its overview, and 800 x 600 pixels at 100 % from its middle.
+void RasterStoreDrawDemo(const std::filesystem::path& store, const std::filesystem::path& out);
 
 } // namespace qvdemo

@@ -1,0 +1,209 @@
+// bsbtool: the BSB side of the raster importer without its windows, for
+// tests and the demo. Commands:
+//   bsbtool create STORE              make a new, empty raster chart store
+//   bsbtool scan SOURCE               the bases and updates a source folder holds
+//   bsbtool run [--scale] [--antialias] STORE SOURCE...
+//                                     install every base and apply every update of
+//                                     the sources into STORE, with the store's run log
+//   bsbtool directory STORE           the charts of the store's chart directory
+// Settings are those of ImportBsb, whose store work this tool does.
+#include "bsb/Portfolio_BSB.h"
+#include "bsb/Source_BSB.h"
+
+#include <ras/ChartDirectory.h>
+#include <ras/NativeFormat.h>
+#include <ras/RencFolderName.h>
+#include <ras/RencMetaData.h>
+#include <rasui/RencLog.h>
+
+#include <env/Exception.h>
+#include <qvx/AppRegistry.h>
+#include <qvx/ProgressMonitor.h>
+
+#include <plat/Text.h>
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Writes every log line to standard output, and each new action once.
+class CConsoleMonitor : public qvx::CProgressMonitor {
+public:
+    void OnLog(CDestinationSet, const std::wstring& text) override
+    {
+        std::printf("%s\n", plat::text::ToUtf8(text).c_str());
+    }
+    void ShowProgress(int, int overallPercent, const std::wstring& action) override
+    {
+        if (action.empty() || action == m_action)
+            return;
+        m_action = action;
+        std::printf("[%3d%%] %s\n", overallPercent, plat::text::ToUtf8(action).c_str());
+    }
+
+private:
+    std::wstring m_action;
+};
+
+ras::CRencFolderName StoreArgument(const char* text)
+{
+    return ras::CRencFolderName(file::CFolderName(plat::text::FromUtf8(text)).Absolute());
+}
+
+std::wstring SourceArgument(const char* text)
+{
+    return file::CFolderName(plat::text::FromUtf8(text)).Absolute().AsString();
+}
+
+// The run log's heading: the charts and patches of the run.
+class CRunChartList : public rasui::CRencLog::CChartList {
+public:
+    CRunChartList(const BsbInstallList& charts, const ras::BsbUpdateList& updates)
+    {
+        for (const auto& [number, folder] : charts)
+            m_lines.push_back(L"Chart to install: " + number + L" (" + folder + L")");
+        for (const std::wstring& path : updates)
+            m_lines.push_back(L"Update to apply: " + path);
+    }
+    void GetLines(std::vector<std::wstring>& lines) override { lines = m_lines; }
+
+private:
+    std::vector<std::wstring> m_lines;
+};
+
+int Create(int argc, char** argv)
+{
+    if (argc != 1)
+        return 2;
+    const ras::CRencFolderName store = StoreArgument(argv[0]);
+    store.Create();
+    std::printf("Created raster chart store %s\n", argv[0]);
+    return 0;
+}
+
+int Scan(int argc, char** argv)
+{
+    if (argc != 1)
+        return 2;
+    CSource_BSB source(SourceArgument(argv[0]));
+    CConsoleMonitor monitor;
+    monitor.AddOperations(1);
+    source.Scan(monitor);
+    for (const CSource_BSB::CSourceFile& file : source.GetSourceFiles()) {
+        if (file.isUpdate) {
+            std::printf("update %s SE=%d NE=%s\n", plat::text::ToUtf8(file.path).c_str(), file.sourceEdition,
+                        plat::text::ToUtf8(file.editionNumber.ToText()).c_str());
+            continue;
+        }
+        std::wstring keys;
+        for (const std::wstring& key : file.panelKeys)
+            keys += L" " + key;
+        std::printf("base %s \"%s\" SE=%d NE=%s panels:%s\n", plat::text::ToUtf8(file.chartNumber).c_str(),
+                    plat::text::ToUtf8(file.name).c_str(), file.sourceEdition,
+                    plat::text::ToUtf8(file.editionNumber.ToText()).c_str(), plat::text::ToUtf8(keys).c_str());
+    }
+    std::printf("%zu files\n", source.GetCount());
+    return 0;
+}
+
+int Run(int argc, char** argv)
+{
+    bool scale = false;
+    bool antiAlias = false;
+    std::vector<const char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--scale") == 0)
+            scale = true;
+        else if (std::strcmp(argv[i], "--antialias") == 0)
+            antiAlias = true;
+        else
+            rest.push_back(argv[i]);
+    }
+    if (rest.size() < 2)
+        return 2;
+    const ras::CRencFolderName store = StoreArgument(rest[0]);
+
+    // The scan of every source: all bases are installed, all updates applied.
+    CConsoleMonitor monitor;
+    BsbInstallList charts;
+    ras::BsbUpdateList updates;
+    std::vector<std::unique_ptr<CSource_BSB>> sources;
+    monitor.AddOperations(static_cast<int>(rest.size() - 1));
+    for (size_t i = 1; i < rest.size(); ++i) {
+        sources.push_back(std::make_unique<CSource_BSB>(SourceArgument(rest[i])));
+        sources.back()->Scan(monitor);
+        for (const CSource_BSB::CSourceFile& file : sources.back()->GetSourceFiles()) {
+            if (file.isUpdate)
+                updates.insert(file.path);
+            else
+                charts.emplace(file.chartNumber, file.folder);
+        }
+    }
+    monitor.Reset();
+
+    // The portfolio takes the lock first; the run log opens under it.
+    ras::CPortfolio_BSB portfolio(store, scale, antiAlias, charts, updates);
+    rasui::CRencLogs logs;
+    logs.SetUp(store, ras::CNativeFormat(ras::CNativeFormat::BSB), std::make_unique<CRunChartList>(charts, updates));
+    portfolio.Run(monitor);
+    std::printf("Run log %s\n", plat::text::ToUtf8(logs.RunLog()->GetPath()).c_str());
+    return monitor.IsAborted() ? 1 : 0;
+}
+
+int Directory(int argc, char** argv)
+{
+    if (argc != 1)
+        return 2;
+    const ras::CChartDirectory directory(StoreArgument(argv[0]));
+    for (const auto& [key, stub] : directory)
+        std::printf("%s SE=%u NE=%s%s\n", plat::text::ToUtf8(key).c_str(),
+                    static_cast<unsigned>(static_cast<uint16_t>(stub->m_sourceEdition)),
+                    plat::text::ToUtf8(stub->m_noticesEdition.ToText()).c_str(),
+                    stub->m_latestCorrectionDate.IsNull() ? "" : " corrected");
+    for (const std::wstring& name : directory.Unreadable())
+        std::printf("unreadable %s\n", plat::text::ToUtf8(name).c_str());
+    std::printf("%zu charts\n", directory.GetCount());
+    return 0;
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: bsbtool create STORE | scan SOURCE | run [--scale] [--antialias] STORE SOURCE... "
+                         "| directory STORE\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::map<std::string, std::function<int(int, char**)>> commands = {
+        {"create", Create},
+        {"scan", Scan},
+        {"run", Run},
+        {"directory", Directory},
+    };
+    qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportBsb");
+    if (argc < 2 || commands.count(argv[1]) == 0)
+        return Usage();
+    try {
+        const int result = commands.at(argv[1])(argc - 2, argv + 2);
+        return result == 2 ? Usage() : result;
+    } catch (const env::CExceptionBase& e) {
+        std::fprintf(stderr, "%s\n", plat::text::ToUtf8(env::FormatException(e)).c_str());
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Error: %s\n", e.what());
+        return 1;
+    } catch (...) {
+        std::fprintf(stderr, "Error: unknown exception\n");
+        return 1;
+    }
+}
