@@ -24,19 +24,19 @@ constexpr std::array<ConditionalProcedure, kConditionalProcedureCount> kConditio
     nullptr,       // 7 OWNSHP02
     nullptr,       // 8 PASTRK01
     cs::QUAPOS01,  // 9
-    nullptr,       // 10 RESARE04
-    nullptr,       // 11 RESTRN01
-    nullptr,       // 12 SLCONS04
+    cs::RESARE04,  // 10
+    cs::RESTRN01,  // 11
+    cs::SLCONS04,  // 12
     cs::SOUNDG03,  // 13
-    nullptr,       // 14 SYMINS02
-    nullptr,       // 15 TOPMAR01
-    nullptr,       // 16 TOPMAR02
+    cs::SYMINS02,  // 14
+    cs::TOPMAR01,  // 15
+    cs::TOPMAR01,  // 16 TOPMAR02
     nullptr,       // 17 VESSEL02
     nullptr,       // 18 VRMEBL02
     cs::WRECKS05,  // 19
-    nullptr,       // 20 aio___01
-    nullptr,       // 21 sdd___01
-    nullptr,       // 22 dismar01
+    cs::aio___01,  // 20
+    cs::sdd___01,  // 21
+    cs::dismar01,  // 22
 };
 
 } // namespace

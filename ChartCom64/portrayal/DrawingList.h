@@ -441,6 +441,9 @@ public:
   void RunWaterColour(const CFeature& feature, const CSymbology::CDrawInfoWC& instruction);
   void RunConditionalProcedure(const CFeature& feature, const CSymbology::CDrawInfoCS& instruction,
                                const CSymbology& symbology);
+  // Runs one instruction of the entry through its handler (a CS with the
+  // entry).
+  void RunInstruction(const CFeature& feature, const CSymbology::CDrawInfo& instruction, const CSymbology& symbology);
   // The symbologies that mark a selected line (geometry 2), area (3) or
   // sounding (4); made once per process against the first library asked
   // with, then shared by every list and library; null for other geometries.

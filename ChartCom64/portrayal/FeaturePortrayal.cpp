@@ -297,46 +297,49 @@ bool CDrawingList::EvaluateInstructions(const CFeature& feature, const CSymbolog
     }
     return false;
   }
-  for (size_t i = first; i < instructions.size(); ++i) {
-    const CSymbology::CDrawInfo& instruction = *instructions[i];
-    switch (instruction.GetKind()) {
-    case CSymbology::Kind_AC:
-      RunAreaColour(feature, static_cast<const CSymbology::CDrawInfoAC&>(instruction));
-      break;
-    case CSymbology::Kind_AP:
-      RunAreaPattern(feature, static_cast<const CSymbology::CDrawInfoAP&>(instruction));
-      break;
-    case CSymbology::Kind_LC:
-      RunComplexLine(feature, static_cast<const CSymbology::CDrawInfoLC&>(instruction));
-      break;
-    case CSymbology::Kind_LS:
-      RunLineStyle(feature, static_cast<const CSymbology::CDrawInfoLS&>(instruction));
-      break;
-    case CSymbology::Kind_SY:
-      RunSymbol(feature, static_cast<const CSymbology::CDrawInfoSY&>(instruction));
-      break;
-    case CSymbology::Kind_TE:
-      RunTextFormat(feature, static_cast<const CSymbology::CDrawInfoTE&>(instruction));
-      break;
-    case CSymbology::Kind_TX:
-      RunText(feature, static_cast<const CSymbology::CDrawInfoTX&>(instruction));
-      break;
-    case CSymbology::Kind_CS:
-      RunConditionalProcedure(feature, static_cast<const CSymbology::CDrawInfoCS&>(instruction), symbology);
-      break;
-    case CSymbology::Kind_SL:
-      RunSelectionLine(feature, static_cast<const CSymbology::CDrawInfoSL&>(instruction));
-      break;
-    case CSymbology::Kind_WC:
-      RunWaterColour(feature, static_cast<const CSymbology::CDrawInfoWC&>(instruction));
-      break;
-    }
-  }
+  for (size_t i = first; i < instructions.size(); ++i)
+    RunInstruction(feature, *instructions[i], symbology);
   if (m_highlight.mode != 0 && feature.Geometry() == FG_Point)
     UniteStagedPointBoxes(feature);
   CommitFeature(&feature, m_currentPriority);
   AddInformationSymbols(feature);
   return true;
+}
+
+void CDrawingList::RunInstruction(const CFeature& feature, const CSymbology::CDrawInfo& instruction,
+                                  const CSymbology& symbology) {
+  switch (instruction.GetKind()) {
+  case CSymbology::Kind_AC:
+    RunAreaColour(feature, static_cast<const CSymbology::CDrawInfoAC&>(instruction));
+    break;
+  case CSymbology::Kind_AP:
+    RunAreaPattern(feature, static_cast<const CSymbology::CDrawInfoAP&>(instruction));
+    break;
+  case CSymbology::Kind_LC:
+    RunComplexLine(feature, static_cast<const CSymbology::CDrawInfoLC&>(instruction));
+    break;
+  case CSymbology::Kind_LS:
+    RunLineStyle(feature, static_cast<const CSymbology::CDrawInfoLS&>(instruction));
+    break;
+  case CSymbology::Kind_SY:
+    RunSymbol(feature, static_cast<const CSymbology::CDrawInfoSY&>(instruction));
+    break;
+  case CSymbology::Kind_TE:
+    RunTextFormat(feature, static_cast<const CSymbology::CDrawInfoTE&>(instruction));
+    break;
+  case CSymbology::Kind_TX:
+    RunText(feature, static_cast<const CSymbology::CDrawInfoTX&>(instruction));
+    break;
+  case CSymbology::Kind_CS:
+    RunConditionalProcedure(feature, static_cast<const CSymbology::CDrawInfoCS&>(instruction), symbology);
+    break;
+  case CSymbology::Kind_SL:
+    RunSelectionLine(feature, static_cast<const CSymbology::CDrawInfoSL&>(instruction));
+    break;
+  case CSymbology::Kind_WC:
+    RunWaterColour(feature, static_cast<const CSymbology::CDrawInfoWC&>(instruction));
+    break;
+  }
 }
 
 void CDrawingList::UniteStagedPointBoxes(const CFeature& feature) {

@@ -21,9 +21,10 @@ using CellFunction =
 // Calls the function once with the named cell's directory entry and its
 // features: every feature of the cell (related ones included) with
 // allFeatures, else the discrete features the SENC's spatial iterator
-// gives. False when the SENC has no such cell.
+// gives. False when the SENC has no such cell. With everyEntry, once for
+// each directory entry of that name the iterator meets.
 inline bool ForSampleCell(sencstatetest::CTestSenc& senc, const std::wstring& name, const CellFunction& f,
-                          bool allFeatures) {
+                          bool allFeatures, bool everyEntry = false) {
   s57::CSenc opened;
   opened.Open(senc.Folder(), false);
   const auto state = opened.GetState();
@@ -38,7 +39,7 @@ inline bool ForSampleCell(sencstatetest::CTestSenc& senc, const std::wstring& na
     s57::CSencSpatialIterator it(state, query);
     while (it.Next())
       for (s57::CSpatialIterator_Cells& c = it.Cells(); c.Next();) {
-        if (c.Current().identifier.name != name || seen)
+        if (c.Current().identifier.name != name || (seen && !everyEntry))
           continue;
         seen = true;
         std::vector<const s57::CFeature*> features;
