@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -117,15 +116,21 @@ std::vector<uint8_t> Zip(const std::map<std::wstring, std::vector<uint8_t>>& ent
     return out;
 }
 
+// "NNNN.cgm" with four decimal digits.
+bool IsSymbolName(const std::wstring& name)
+{
+    return name.size() == 8 && name.substr(4) == L".cgm" &&
+           name.find_first_not_of(L"0123456789") == 4;
+}
+
 TEST(BuiltInSymbolSet, IsAFlatZipOfTheNineTablesAndNumberedSymbols)
 {
     const auto entries = BuiltInEntries();
     std::set<std::wstring> tables;
     size_t symbols = 0;
-    const std::wregex symbolName(L"[0-9]{4}\\.cgm");
     for (const auto& [name, bytes] : entries) {
         EXPECT_FALSE(bytes.empty()) << plat::text::ToUtf8(name);
-        if (std::regex_match(name, symbolName))
+        if (IsSymbolName(name))
             ++symbols;
         else
             tables.insert(name);
@@ -149,9 +154,11 @@ TEST(ScopedSymbologyFolder, UnpacksIntoAPrivateFolderAndDeletesIt)
         ASSERT_TRUE(library);
         folder = fs::path(plat::text::ToUtf8(scoped.Folder()));
         EXPECT_EQ(folder.parent_path().parent_path(), parent.Path());
-        EXPECT_TRUE(std::regex_match(folder.parent_path().filename().string(),
-                                     std::regex("yarv_vpfsymbols_[0-9a-f]{6,}[0-9a-f]{6}")))
-            << folder;
+        const std::string leaf = folder.parent_path().filename().string();
+        const std::string prefix = "yarv_vpfsymbols_";
+        EXPECT_EQ(leaf.rfind(prefix, 0), 0u) << leaf;
+        EXPECT_GE(leaf.size(), prefix.size() + 12) << leaf;
+        EXPECT_EQ(leaf.find_first_not_of("0123456789abcdef", prefix.size()), std::string::npos) << leaf;
         struct stat info {};
         ASSERT_EQ(::stat(folder.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0700u);
