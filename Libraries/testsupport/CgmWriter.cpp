@@ -447,7 +447,7 @@ CCgmWriter& CCgmWriter::ApplicationStructureAttribute(const std::string& name, c
 }
 
 CCgmWriter SymbolFrame(const std::string& name, uint32_t maximumColourIndex, double scaleFactor, SCgmPoint low,
-                       SCgmPoint high)
+                       SCgmPoint high, int colourSelectionMode)
 {
     CCgmWriter w;
     w.BeginMetafile(name)
@@ -462,7 +462,7 @@ CCgmWriter SymbolFrame(const std::string& name, uint32_t maximumColourIndex, dou
         .ColourValueExtent(0xFF000000u, 0xFFFFFFFFu)
         .BeginPicture(name)
         .ScalingMode(1, scaleFactor)
-        .ColourSelectionMode(0)
+        .ColourSelectionMode(colourSelectionMode)
         .LineWidthSpecificationMode(0)
         .EdgeWidthSpecificationMode(0)
         .VdcExtent(low.x, low.y, high.x, high.y)

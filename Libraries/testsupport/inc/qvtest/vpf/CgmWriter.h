@@ -184,10 +184,11 @@ private:
 // A metafile of the symbol set's usual frame: BEGIN METAFILE, VERSION 1,
 // integer VDC, 16-bit integers and indexes, REAL PRECISION binary32, 8-bit
 // colours and colour indexes, MAXIMUM COLOUR INDEX, the RGB colour value
-// extent, then BEGIN PICTURE, metric SCALING MODE with the factor, indexed
-// colour selection, absolute widths, the VDC extent, BEGIN PICTURE BODY.
+// extent, then BEGIN PICTURE, metric SCALING MODE with the factor, the
+// colour selection mode (0 indexed, 1 direct), absolute widths, the VDC
+// extent, BEGIN PICTURE BODY.
 // The caller writes the body, then EndPicture() and EndMetafile().
 CCgmWriter SymbolFrame(const std::string& name, uint32_t maximumColourIndex = 255, double scaleFactor = 0.01,
-                       SCgmPoint low = {0, 0}, SCgmPoint high = {1000, 1000});
+                       SCgmPoint low = {0, 0}, SCgmPoint high = {1000, 1000}, int colourSelectionMode = 0);
 
 } // namespace cgmtest
