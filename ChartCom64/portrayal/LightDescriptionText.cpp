@@ -144,10 +144,10 @@ std::wstring LightDescription(const CAttributeValueList& categories, int32_t cha
         if (g != L"()") text += g;
   }
 
-  if (colours.GetSize() > 0) {
-    text += L" ";
-    for (uint16_t c : colours.Values()) text += ColourLetters(c);
-  }
+  // Colours without a letter (magenta, say) write nothing, not a lone blank.
+  std::wstring letters;
+  for (uint16_t c : colours.Values()) letters += ColourLetters(c);
+  if (!letters.empty()) text += L" " + letters;
   return Completed(std::move(text), periodDays, heightMetres, rangeMetres, status, heightUnit, rangeUnit);
 }
 

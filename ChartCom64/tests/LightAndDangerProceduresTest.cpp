@@ -122,6 +122,9 @@ TEST(LightProcedures, TheAskedNamesBuildTheSameTexts) {
   const s57::CAttributeValueList none;
   EXPECT_EQ(s57::BuildLightDescription(none, 14, L"(2)(1)", none, 0, 0, 0, none, 12, 12), L"Fl(2)+LFl");
   EXPECT_EQ(s57::BuildLightDescription(none, 2, L"(1)", none, 0, 0, 0, none, 12, 12), L"Fl");
+  // A colour without a letter (magenta) leaves no double blank.
+  EXPECT_EQ(s57::BuildLightDescription(none, 2, L"(1)", s57::CAttributeValueList(L"12"), 0, 0, 5556, none, 12, 12),
+            L"Fl 3.0M");
   EXPECT_EQ(s57::BuildLightDescription(none, 2, L"(1)", s57::CAttributeValueList(L"3"), 4.0 / 86400, 3, 0, none, 12,
                                        12),
             s57::LightDescription(none, 2, L"(1)", s57::CAttributeValueList(L"3"), 4.0 / 86400, 3, 0, none, 12, 12));
