@@ -369,7 +369,9 @@ HRESULT ManagerGeometryForm(const s57::CFeature& feature, const s57::CCellIdenti
 
 } // namespace
 
-HRESULT CS57Manager::FeatureInfoPoint(IS57FeatureIdentifier* fid, IS57FeaturePoint** info)
+template <class T, class F, class Itf>
+HRESULT CS57Manager::FeatureGeometryForm(IS57FeatureIdentifier* fid, s57::S57FeatureGeometry wanted, const GUID& iid,
+                                         Itf** info)
 {
     if (!fid)
         return E_INVALIDARG;
@@ -378,55 +380,30 @@ HRESULT CS57Manager::FeatureInfoPoint(IS57FeatureIdentifier* fid, IS57FeaturePoi
     *info = nullptr;
     HRESULT hr = S_OK;
     WithFeature(fid, [&](const s57::CFeature& feature, const s57::CCellIdentity& cell) {
-        hr = ManagerGeometryForm<CS57FeaturePoint, s57::CFeature_Point>(feature, cell, s57::FG_Point,
-                                                                        IID_IS57FeaturePoint, info);
+        hr = ManagerGeometryForm<T, F>(feature, cell, wanted, iid, info);
     });
     return hr;
+}
+
+HRESULT CS57Manager::FeatureInfoPoint(IS57FeatureIdentifier* fid, IS57FeaturePoint** info)
+{
+    return FeatureGeometryForm<CS57FeaturePoint, s57::CFeature_Point>(fid, s57::FG_Point, IID_IS57FeaturePoint, info);
 }
 
 HRESULT CS57Manager::FeatureInfoLine(IS57FeatureIdentifier* fid, IS57FeatureLine** info)
 {
-    if (!fid)
-        return E_INVALIDARG;
-    if (!info)
-        return E_POINTER;
-    *info = nullptr;
-    HRESULT hr = S_OK;
-    WithFeature(fid, [&](const s57::CFeature& feature, const s57::CCellIdentity& cell) {
-        hr = ManagerGeometryForm<CS57FeatureLine, s57::CFeature_Line>(feature, cell, s57::FG_Line,
-                                                                      IID_IS57FeatureLine, info);
-    });
-    return hr;
+    return FeatureGeometryForm<CS57FeatureLine, s57::CFeature_Line>(fid, s57::FG_Line, IID_IS57FeatureLine, info);
 }
 
 HRESULT CS57Manager::FeatureInfoArea(IS57FeatureIdentifier* fid, IS57FeatureArea** info)
 {
-    if (!fid)
-        return E_INVALIDARG;
-    if (!info)
-        return E_POINTER;
-    *info = nullptr;
-    HRESULT hr = S_OK;
-    WithFeature(fid, [&](const s57::CFeature& feature, const s57::CCellIdentity& cell) {
-        hr = ManagerGeometryForm<CS57FeatureArea, s57::CFeature_Area>(feature, cell, s57::FG_Area,
-                                                                      IID_IS57FeatureArea, info);
-    });
-    return hr;
+    return FeatureGeometryForm<CS57FeatureArea, s57::CFeature_Area>(fid, s57::FG_Area, IID_IS57FeatureArea, info);
 }
 
 HRESULT CS57Manager::FeatureInfoSounding(IS57FeatureIdentifier* fid, IS57FeatureSounding** info)
 {
-    if (!fid)
-        return E_INVALIDARG;
-    if (!info)
-        return E_POINTER;
-    *info = nullptr;
-    HRESULT hr = S_OK;
-    WithFeature(fid, [&](const s57::CFeature& feature, const s57::CCellIdentity& cell) {
-        hr = ManagerGeometryForm<CS57FeatureSounding, s57::CFeature_Sounding>(feature, cell, s57::FG_Sounding,
-                                                                              IID_IS57FeatureSounding, info);
-    });
-    return hr;
+    return FeatureGeometryForm<CS57FeatureSounding, s57::CFeature_Sounding>(fid, s57::FG_Sounding,
+                                                                            IID_IS57FeatureSounding, info);
 }
 
 // --- folders and the importer

@@ -18,6 +18,7 @@
 #include <ChartCom64.h>
 
 #include <plat/com/ComPtr.h>
+#include <s57/model/Feature.h>
 
 #include <memory>
 #include <string>
@@ -92,6 +93,12 @@ private:
     // loaded; false when the SENC has no such feature.
     template <class Found>
     bool WithFeature(IS57FeatureIdentifier* fid, Found&& found);
+    // The feature's geometry form T (of feature class F) when its geometry
+    // is the wanted one, else null; the common part of FeatureInfoPoint,
+    // FeatureInfoLine, FeatureInfoArea and FeatureInfoSounding.
+    template <class T, class F, class Itf>
+    plat::com::HRESULT FeatureGeometryForm(IS57FeatureIdentifier* fid, s57::S57FeatureGeometry wanted,
+                                           const plat::com::GUID& iid, Itf** info);
 
     std::shared_ptr<s57::CSenc> m_senc;
     std::shared_ptr<s57::CPresentationLibraries> m_libraries;
