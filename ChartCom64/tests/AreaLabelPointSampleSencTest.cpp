@@ -4,6 +4,7 @@
 // at its compilation scale, every label point the drawing list gives lies
 // inside its area, or the list reports that it found none. Also the
 // picture of US5HA24M's depth and land areas with their label points.
+#include "SampleSencCellTestSupport.h"
 #include "portrayal/ChartDisplaySettings.h"
 #include "portrayal/DrawObjectGeometry.h"
 #include "portrayal/DrawObjectRendering.h"
@@ -40,12 +41,7 @@ constexpr uint32_t kLndare = 71;
 class LabelSenc : public testing::Test {
 protected:
   static void SetUpTestSuite() {
-    senc = new sencstatetest::CTestSenc("qv_labelpoints_samples");
-    const std::string folder = plat::text::ToUtf8(senc->Folder().AsString());
-    const std::filesystem::path data = std::filesystem::path(QV_SHARED_DATA) / "s57";
-    EXPECT_TRUE(senc_iterator_test::SencToolSucceeds({"import", folder, (data / "ecdis_chart1").string()}));
-    EXPECT_TRUE(senc_iterator_test::SencToolSucceeds(
-        {"cellfile", folder, (data / "noaa_US5HA24M/US5HA24M/US5HA24M.000").string()}));
+    senc = sample_senc_test::NewSampleSenc("qv_labelpoints_samples", false);
   }
   static void TearDownTestSuite() {
     delete senc;

@@ -59,12 +59,7 @@ struct SDrawn {
 class DangerSenc : public testing::Test {
 protected:
   static void SetUpTestSuite() {
-    senc = new sencstatetest::CTestSenc("qv_light_danger_samples");
-    const std::string folder = plat::text::ToUtf8(senc->Folder().AsString());
-    const std::filesystem::path data = std::filesystem::path(QV_SHARED_DATA) / "s57";
-    EXPECT_TRUE(senc_iterator_test::SencToolSucceeds({"import", folder, (data / "ecdis_chart1").string()}));
-    EXPECT_TRUE(senc_iterator_test::SencToolSucceeds(
-        {"cellfile", folder, (data / "noaa_US5HA24M/US5HA24M/US5HA24M.000").string()}));
+    senc = sample_senc_test::NewSampleSenc("qv_light_danger_samples", false);
     qvx::CProgressMonitor monitor;
     library = std::make_shared<s57::CPresentationLibrary>(8, monitor, 0, L"");
   }

@@ -2,6 +2,7 @@
 // sample cells, installed into a SENC by the importer's tool and read
 // through the SDK's SENC; every one of them draws as a diagram. Features of
 // other classes are refused; a light without COLOUR is magenta.
+#include "SampleSencCellTestSupport.h"
 #include "pages/HtmlPresentation.h"
 #include "portrayal/LightDescriptionText.h"
 #include "portrayal/LightHelpers.h"
@@ -35,14 +36,7 @@ constexpr uint32_t kFogSignal = 58;
 class LightSamples : public testing::Test {
 protected:
   static void SetUpTestSuite() {
-    senc = new sencstatetest::CTestSenc("qv_light_descriptions");
-    const std::string folder = plat::text::ToUtf8(senc->Folder().AsString());
-    const std::filesystem::path data = std::filesystem::path(QV_SHARED_DATA) / "s57";
-    EXPECT_TRUE(senc_iterator_test::SencToolSucceeds({"import", folder, (data / "ecdis_chart1").string()}));
-    for (const char* file : {"noaa_US4MD81M/US4MD81M/US4MD81M.000", "noaa_US4MD81M/US4MD81M/US4MD81M.001",
-                             "noaa_US4MD81M/US4MD81M/US4MD81M.002", "noaa_US4MD81M/US4MD81M/US4MD81M.003",
-                             "noaa_US5HA24M/US5HA24M/US5HA24M.000"})
-      EXPECT_TRUE(senc_iterator_test::SencToolSucceeds({"cellfile", folder, (data / file).string()})) << file;
+    senc = sample_senc_test::NewSampleSenc("qv_light_descriptions", true);
   }
   static void TearDownTestSuite() {
     delete senc;

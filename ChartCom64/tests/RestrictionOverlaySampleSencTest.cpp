@@ -62,14 +62,7 @@ std::unique_ptr<vc::CGeoPix_MercatorWGS84> ViewOver(const pvc::CGeoRect& r) {
 class RestrictionSenc : public testing::Test {
 protected:
   static void SetUpTestSuite() {
-    senc = new sencstatetest::CTestSenc("qv_restriction_samples");
-    const std::string folder = plat::text::ToUtf8(senc->Folder().AsString());
-    const std::filesystem::path data = std::filesystem::path(QV_SHARED_DATA) / "s57";
-    EXPECT_TRUE(senc_iterator_test::SencToolSucceeds({"import", folder, (data / "ecdis_chart1").string()}));
-    for (const char* file : {"noaa_US4MD81M/US4MD81M/US4MD81M.000", "noaa_US4MD81M/US4MD81M/US4MD81M.001",
-                             "noaa_US4MD81M/US4MD81M/US4MD81M.002", "noaa_US4MD81M/US4MD81M/US4MD81M.003",
-                             "noaa_US5HA24M/US5HA24M/US5HA24M.000"})
-      EXPECT_TRUE(senc_iterator_test::SencToolSucceeds({"cellfile", folder, (data / file).string()})) << file;
+    senc = sample_senc_test::NewSampleSenc("qv_restriction_samples", true);
     qvx::CProgressMonitor monitor;
     library = std::make_shared<s57::CPresentationLibrary>(8, monitor, 0, L"");
   }

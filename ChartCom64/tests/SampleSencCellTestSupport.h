@@ -5,10 +5,12 @@
 #include "senc/Senc.h"
 #include "senc/SencIterator.h"
 
+#include <plat/Text.h>
 #include <s57/store/CellDirectory.h>
 
 #include "SencIteratorTestSupport.h"
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +19,24 @@ namespace sample_senc_test {
 
 using CellFunction =
     std::function<void(const s57::CCellDirectoryEntry&, const std::vector<const s57::CFeature*>&)>;
+
+// A SENC in a test folder of its own, filled as the demo fills its SENC: the
+// Chart 1 exchange set imported, then the harbour cell and, with the bay,
+// US4MD81M with its three updates as cell files.
+inline sencstatetest::CTestSenc* NewSampleSenc(const char* name, bool withBay) {
+  auto* senc = new sencstatetest::CTestSenc(name);
+  const std::string folder = plat::text::ToUtf8(senc->Folder().AsString());
+  const std::filesystem::path data = std::filesystem::path(QV_SHARED_DATA) / "s57";
+  EXPECT_TRUE(senc_iterator_test::SencToolSucceeds({"import", folder, (data / "ecdis_chart1").string()}));
+  std::vector<std::string> files;
+  if (withBay)
+    files = {"noaa_US4MD81M/US4MD81M/US4MD81M.000", "noaa_US4MD81M/US4MD81M/US4MD81M.001",
+             "noaa_US4MD81M/US4MD81M/US4MD81M.002", "noaa_US4MD81M/US4MD81M/US4MD81M.003"};
+  files.push_back("noaa_US5HA24M/US5HA24M/US5HA24M.000");
+  for (const std::string& file : files)
+    EXPECT_TRUE(senc_iterator_test::SencToolSucceeds({"cellfile", folder, (data / file).string()})) << file;
+  return senc;
+}
 
 // Calls the function once with the named cell's directory entry and its
 // features: every feature of the cell (related ones included) with
