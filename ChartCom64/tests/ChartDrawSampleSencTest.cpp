@@ -135,8 +135,13 @@ TEST_F(ChartDrawSenc, FeaturesAtABuoyAndAtEmptySea) {
   ASSERT_NE(node->cell, nullptr);
   EXPECT_EQ(node->cell->identifier, cell);
   const uint32_t lights = s57::CObjectClass::FromAcronym(L"LIGHTS");
+  // The buoy's light is drawn by the light procedure, so the query gives
+  // it visible beside its buoy, and as a record too.
   ASSERT_FALSE(node->related.empty());
-  EXPECT_EQ(node->related[0].feature->ObjectCode(), lights);
+  const s57::SDrawnFeature& light = node->related[0];
+  EXPECT_EQ(light.feature->ObjectCode(), lights);
+  EXPECT_EQ(light.state, s57::CDrawingList::kDrawn);
+  EXPECT_EQ(s57::ToRecord(light).invisibilityReason, s57::SFeatureInfo::Visible);
   const s57::SDrawnFeatureRecord record = s57::ToRecord(*node);
   EXPECT_EQ(record.identifier, buoyId);
   EXPECT_EQ(record.pointPriority, 8);
