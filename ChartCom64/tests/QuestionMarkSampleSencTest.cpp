@@ -1,0 +1,154 @@
+// Which features of the fourteen Chart 1 cells still draw the question mark
+// symbol QUESMRK1, and why. Each discrete feature is drawn alone through the
+// drawing list with the SDK's edition 4.0 library, every viewing and text
+// group on, in a view holding the whole cell at its compilation scale. A
+// feature draws QUESMRK1 for one of three reasons: its look-up asks for it
+// (the library's catch-all entries), a procedure chose it (an unknown
+// category or a danger without depth), or an instruction named a symbol
+// the library lacks (the symbol table hands out QUESMRK1 for it).
+#include "portrayal/ChartDisplaySettings.h"
+#include "portrayal/DrawingList.h"
+#include "preslib/PresLibSymbol.h"
+#include "preslib/PresentationLibrary.h"
+#include "preslib/Symbology.h"
+
+#include <plat/Text.h>
+#include <plat/gdi/Bitmap.h>
+#include <plat/gdi/Graphics.h>
+#include <qvx/ProgressMonitor.h>
+#include <s57/catalogue/Catalogue.h>
+#include <s57/model/Feature.h>
+#include <s57/store/CellDirectory.h>
+#include <vc/GeoPix_MercatorWGS84.h>
+
+#include <gtest/gtest.h>
+
+#include "SampleSencCellTestSupport.h"
+#include "SencIteratorTestSupport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace question_mark_sample_test {
+
+using s57::CDrawingList;
+
+std::string Narrow(const std::wstring& text) { return plat::text::ToUtf8(text); }
+
+// Counts the QUESMRK1 objects the lists it draws hold.
+class CCountingList : public CDrawingList {
+public:
+  int questionMarks = 0;
+  int symbols = 0;
+
+protected:
+  void RenderListSet(s57::CLayerSurface&, CListSet& set) override {
+    for (const auto* o = set.symbols.head; o; o = o->next, ++symbols)
+      questionMarks += o->symbol && o->symbol->Name() == L"QUESMRK1";
+    for (const auto* o = set.soundingSymbols.head; o; o = o->next)
+      questionMarks += o->symbol && o->symbol->Name() == L"QUESMRK1";
+  }
+};
+
+class CNullSurface : public s57::CLayerSurface {
+public:
+  CNullSurface() : m_bitmap(4, 4, plat::gdi::PixelFormat::Argb32), m_graphics(m_bitmap) {}
+  plat::gdi::Graphics& Graphics() override { return m_graphics; }
+  plat::gdi::ARGB Colour(int32_t, uint8_t alpha) const override { return plat::gdi::ARGB(alpha) << 24; }
+
+private:
+  plat::gdi::Bitmap m_bitmap;
+  plat::gdi::Graphics m_graphics;
+};
+
+class QuestionMarkSenc : public testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    senc = sample_senc_test::NewSampleSenc("qv_question_mark_samples", false);
+    qvx::CProgressMonitor monitor;
+    library = std::make_shared<s57::CPresentationLibrary>(8, monitor, 0, L"");
+  }
+  static void TearDownTestSuite() {
+    delete senc;
+    senc = nullptr;
+    library.reset();
+  }
+
+  // "CELL CLASS reason" for every feature of the cell that draws QUESMRK1,
+  // the reason being the look-up's instruction text.
+  std::multiset<std::string> QuestionMarks(const std::wstring& cell, bool simplified) {
+    std::multiset<std::string> found;
+    s57::CChartDisplaySettings settings;
+    settings.SimplifiedSymbols = simplified;
+    settings.SymbolisedAreaBoundaries = !simplified;
+    settings.DateMode = s57::CChartDisplaySettings::kIgnoreDates;
+    settings.SetViewingGroupRange(1, 99999, true);
+    settings.SetTextGroupRange(1, 99, true);
+    const bool seen = sample_senc_test::ForSampleCell(
+        *senc, cell,
+        [&](const s57::CCellDirectoryEntry& entry, const std::vector<const s57::CFeature*>& features) {
+          const pvc::CGeoRect& r = entry.extent;
+          vc::CGeoPix_MercatorWGS84 view;
+          view.SetSize({6000, 6000});
+          view.SetPixelSizeMetres(pvc::CDistance::Metres(0.0254 / 96.0));
+          view.SetDisplayScale(std::max<uint32_t>(entry.compilationScale, 1000), {-1, -1});
+          view.SetPosition(pvc::CGeoPoint((double(r.latN) + r.latS) * 0.5e-7, (double(r.lonE) + r.lonW) * 0.5e-7),
+                           {-1, -1});
+          const plat::gdi::RectL all{0, 0, 6000, 6000};
+          CNullSurface surface;
+          int totalSymbols = 0;
+          for (const s57::CFeature* feature : features) {
+            CCountingList list;
+            list.SetPresentationLibraries({library, nullptr});
+            list.BeginPass(false, false, false, &view, &settings);
+            list.BeginCell(&entry, false);
+            list.AddFeature(*feature);
+            list.FinishBand(entry.identifier.productAndUsage, 0, all, true);
+            list.DrawLayers(surface);
+            totalSymbols += list.symbols;
+
+            if (list.questionMarks == 0)
+              continue;
+            const s57::CSymbology* symbology = library->FindSymbology(
+                *feature, feature->Geometry() == s57::FG_Area ? !settings.SymbolisedAreaBoundaries : simplified);
+            found.insert(Narrow(cell) + " " +
+                         Narrow(s57::CObjectClass::GetAcronym(s57::ObjectCode(feature->ObjectCode()))) + " " +
+                         (symbology ? Narrow(symbology->GetInstructionText()) : "no look-up"));
+          }
+          // The view holds the cell: its point features draw their symbols.
+          EXPECT_TRUE(features.empty() || totalSymbols > 0 || cell == L"AA5C1WOO") << Narrow(cell);
+        },
+        false);
+    EXPECT_TRUE(seen) << Narrow(cell);
+    return found;
+  }
+
+  static sencstatetest::CTestSenc* senc;
+  static std::shared_ptr<s57::CPresentationLibrary> library;
+};
+
+sencstatetest::CTestSenc* QuestionMarkSenc::senc = nullptr;
+std::shared_ptr<s57::CPresentationLibrary> QuestionMarkSenc::library;
+
+// Of the Chart 1 cells and the harbour cell, with simplified and with
+// paper-chart symbols, only the NEWOBJ point of AA5C1AB2 whose SYMINS asks
+// for SY(QUESMRK1) ("No symbol exists in the symbol library") draws it: no
+// look-up, procedure or missing symbol of the draft library leaves one.
+TEST_F(QuestionMarkSenc, OnlyTheFeatureThatAsksForItDrawsTheQuestionMark) {
+  const std::multiset<std::string> wanted{"AA5C1AB2 NEWOBJ TX(OBJNAM,3,1,2,'15110',1,2,CHGRD,45);CS(SYMINS02)"};
+  for (const bool simplified : {true, false}) {
+    std::multiset<std::string> found;
+    for (const wchar_t* cell : {L"AA4C1XMS", L"AA5C1AB1", L"AA5C1AB2", L"AA5C1CDE", L"AA5C1FOO", L"AA5C1HIO",
+                                L"AA5C1JKL", L"AA5C1MNS", L"AA5C1MOO", L"AA5C1NOO", L"AA5C1PRS", L"AA5C1QO1",
+                                L"AA5C1QO2", L"AA5C1WOO", L"US5HA24M"})
+      found.merge(QuestionMarks(cell, simplified));
+    EXPECT_EQ(found, wanted) << (simplified ? "simplified" : "paper chart");
+  }
+}
+
+} // namespace question_mark_sample_test
