@@ -40,18 +40,26 @@ using s57::CDrawingList;
 
 std::string Narrow(const std::wstring& text) { return plat::text::ToUtf8(text); }
 
-// Counts the QUESMRK1 objects the lists it draws hold.
+// Keeps the names of the symbols the lists it draws hold and counts the
+// QUESMRK1 among them.
 class CCountingList : public CDrawingList {
 public:
+  std::vector<std::string> names;
   int questionMarks = 0;
   int symbols = 0;
 
 protected:
   void RenderListSet(s57::CLayerSurface&, CListSet& set) override {
     for (const auto* o = set.symbols.head; o; o = o->next, ++symbols)
-      questionMarks += o->symbol && o->symbol->Name() == L"QUESMRK1";
+      Count(o->symbol);
     for (const auto* o = set.soundingSymbols.head; o; o = o->next)
-      questionMarks += o->symbol && o->symbol->Name() == L"QUESMRK1";
+      Count(o->symbol);
+  }
+
+private:
+  void Count(const s57::CPresLibSymbol* symbol) {
+    names.push_back(symbol ? Narrow(symbol->Name()) : "none");
+    questionMarks += names.back() == "QUESMRK1";
   }
 };
 
@@ -149,6 +157,56 @@ TEST_F(QuestionMarkSenc, OnlyTheFeatureThatAsksForItDrawsTheQuestionMark) {
       found.merge(QuestionMarks(cell, simplified));
     EXPECT_EQ(found, wanted) << (simplified ? "simplified" : "paper chart");
   }
+}
+
+// An instruction naming a symbol the library lacks is refused, so it never
+// reaches the drawing as QUESMRK1: its entry keeps what was read before it.
+// The draft library's one such entry is the simplified wind motor, whose
+// "SY(WIMCOM01)" misspells WIMCON01 (the name text after it is lost too):
+// AA5C1CDE's inconspicuous wind motor draws nothing with simplified symbols
+// and WIMCON01 with paper-chart ones.
+TEST_F(QuestionMarkSenc, TheDraftsOneUnreadableEntryIsTheSimplifiedWindMotor) {
+  std::set<std::string> unread;
+  for (size_t i = 1; i < library->GetSymbologyCount(); ++i)
+    if (const s57::CSymbology* symbology = library->GetSymbology(i); symbology && !symbology->IsParsed())
+      unread.insert(Narrow(symbology->GetInstructionText()));
+  EXPECT_EQ(unread, std::set<std::string>{"SY(WIMCOM01);TX(OBJNAM,3,1,2,'15110',1,2,CHGRD,45)"});
+
+  const uint16_t windMotorFids = 416;
+  std::map<bool, std::vector<std::string>> drawn;
+  sample_senc_test::ForSampleCell(
+      *senc, L"AA5C1CDE",
+      [&](const s57::CCellDirectoryEntry& entry, const std::vector<const s57::CFeature*>& features) {
+        for (const s57::CFeature* feature : features) {
+          if (feature->Foid().fids != windMotorFids)
+            continue;
+          for (const bool simplified : {true, false}) {
+            s57::CChartDisplaySettings settings;
+            settings.DateMode = s57::CChartDisplaySettings::kIgnoreDates;
+            settings.SimplifiedSymbols = simplified;
+            settings.SetViewingGroupRange(1, 99999, true);
+            vc::CGeoPix_MercatorWGS84 view;
+            view.SetSize({1000, 1000});
+            view.SetPixelSizeMetres(pvc::CDistance::Metres(0.0254 / 96.0));
+            view.SetDisplayScale(10000, {-1, -1});
+            const pvc::CGeoPos& at = static_cast<const s57::CFeature_Point&>(*feature).Position();
+            view.SetPosition(pvc::CGeoPoint(at.Lat(), at.Lon()), {-1, -1});
+            CCountingList list;
+            list.SetPresentationLibraries({library, nullptr});
+            list.BeginPass(false, false, false, &view, &settings);
+            list.BeginCell(&entry, false);
+            list.AddFeature(*feature);
+            list.FinishBand(entry.identifier.productAndUsage, 0, {0, 0, 1000, 1000}, true);
+            CNullSurface surface;
+            list.DrawLayers(surface);
+            drawn[simplified] = list.names;
+          }
+        }
+      },
+      false);
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_TRUE(drawn[true].empty());
+  EXPECT_EQ(drawn[false], std::vector<std::string>{"WIMCON01"});
 }
 
 } // namespace question_mark_sample_test
