@@ -42,6 +42,8 @@ public:
     explicit CDomAttributes(CDomNode element) : m_element(std::move(element)) {}
     explicit operator bool() const { return static_cast<bool>(m_element); }
     const CDomNode& Element() const { return m_element; }
+    // The attribute of that name, or a null node.
+    CDomNode GetNamedItem(const std::wstring& name) const;
 
 private:
     CDomNode m_element;
@@ -55,6 +57,7 @@ public:
         : m_doc(std::move(doc)), m_nodes(std::move(nodes)), m_valid(true) {}
     explicit operator bool() const { return m_valid; }
     long GetLength() const { return static_cast<long>(m_nodes.size()); }
+    long size() const { return GetLength(); }
     CDomNode Item(long index) const;
 
     class iterator {
@@ -65,6 +68,8 @@ public:
         using pointer = const CDomNode*;
         using reference = const CDomNode&;
 
+        // Past the last node the iterator equals end() and still holds
+        // the last node.
         iterator(const CDomNodeList* list, long index, long length);
         reference operator*() const { return m_current; }
         pointer operator->() const { return &m_current; }
@@ -89,13 +94,25 @@ private:
 
 class CDomDocument {
 public:
-    CDomDocument() = default;
+    // A fresh, empty document, ready for LoadXml or Load.
+    CDomDocument();
+    // Loads the XML text (FromXml).
     explicit CDomDocument(const std::wstring& xmlText);
+    static CDomDocument FromXml(const std::wstring& xmlText);
+    // Loads the file.
+    static CDomDocument FromFile(const std::wstring& path);
 
     void CreateInstance();
     // Throws env::CExceptionUser "Failed to load XML" with the parser's
     // reason and the start of the text.
     void LoadXml(const std::wstring& xmlText);
+    // Throws env::CExceptionUser "Failed to load XML" with the parser's
+    // reason and the path.
+    void Load(const std::wstring& path);
+    // Blank-separated declarations xmlns:prefix='uri' whose prefixes later
+    // XPath queries may use, whether given before or after the load. A
+    // default namespace declaration leaves unprefixed names unqualified.
+    void SetSelectionNamespaces(const wchar_t* declarations);
 
     CDomNode Root() const;
     const std::shared_ptr<CDomDocumentData>& Data() const { return m_data; }

@@ -9,7 +9,9 @@
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xpath.h>
+#include <libxml/xpathInternals.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -38,6 +40,8 @@ public:
             xmlFreeDoc(m_doc);
         m_doc = doc;
     }
+    // Prefix and namespace name of each selection namespace, UTF-8.
+    std::vector<std::pair<std::string, std::string>> namespaces;
 
 private:
     xmlDocPtr m_doc;
@@ -46,6 +50,10 @@ private:
 namespace {
 
 const wchar_t* const kDomSource = L"Dom.cpp";
+const int kDomParseOptions = XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR;
+
+// The reason libxml2 gave for the last failed parse.
+std::wstring LastParseError();
 
 std::wstring FromXml(const xmlChar* text)
 {
@@ -100,6 +108,12 @@ std::vector<xmlNodePtr> Evaluate(const std::shared_ptr<CDomDocumentData>& data, 
     if (!ctx)
         throw plat::com::CComError(plat::com::E_OUTOFMEMORY);
     ctx->node = context;
+    for (const auto& [prefix, uri] : data->namespaces)
+        if (xmlXPathRegisterNs(ctx, reinterpret_cast<const xmlChar*>(prefix.c_str()),
+                               reinterpret_cast<const xmlChar*>(uri.c_str())) != 0) {
+            xmlXPathFreeContext(ctx);
+            throw plat::com::CComError(plat::com::E_OUTOFMEMORY);
+        }
     const std::string expr = plat::text::ToUtf8(xpath);
     xmlXPathObjectPtr result = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(expr.c_str()), ctx);
     xmlXPathFreeContext(ctx);
@@ -114,7 +128,58 @@ std::vector<xmlNodePtr> Evaluate(const std::shared_ptr<CDomDocumentData>& data, 
     return nodes;
 }
 
+std::wstring LastParseError()
+{
+    std::wstring reason;
+    if (const xmlError* err = xmlGetLastError())
+        reason = Trim(plat::text::FromUtf8(err->message ? err->message : ""));
+    return reason.empty() ? L"The document is not well formed." : reason;
+}
+
+// The prefixed declarations of a blank-separated list of xmlns:p='uri' (or
+// "uri"); default declarations and anything else are skipped.
+std::vector<std::pair<std::string, std::string>> ParseDeclarations(const std::string& text)
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    size_t i = 0;
+    const std::string kXmlns = "xmlns:";
+    while (i < text.size()) {
+        while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+            ++i;
+        if (text.compare(i, kXmlns.size(), kXmlns) != 0) {
+            // Skip this declaration, quoted value included.
+            char quote = 0;
+            while (i < text.size() && (quote || !std::isspace(static_cast<unsigned char>(text[i])))) {
+                if (text[i] == '\'' || text[i] == '"')
+                    quote = quote == text[i] ? 0 : (quote ? quote : text[i]);
+                ++i;
+            }
+            continue;
+        }
+        i += kXmlns.size();
+        const size_t equals = text.find('=', i);
+        if (equals == std::string::npos || equals + 1 >= text.size())
+            break;
+        std::string prefix = text.substr(i, equals - i);
+        const char quote = text[equals + 1];
+        if (quote != '\'' && quote != '"')
+            break;
+        const size_t close = text.find(quote, equals + 2);
+        if (close == std::string::npos)
+            break;
+        if (!prefix.empty())
+            out.emplace_back(std::move(prefix), text.substr(equals + 2, close - equals - 2));
+        i = close + 1;
+    }
+    return out;
+}
+
 } // namespace
+
+CDomNode CDomAttributes::GetNamedItem(const std::wstring& name) const
+{
+    return xml::GetNamedItem(*this, name);
+}
 
 CDomNode CDomNodeList::Item(long index) const
 {
@@ -133,14 +198,39 @@ CDomNodeList::iterator::iterator(const CDomNodeList* list, long index, long leng
 CDomNodeList::iterator& CDomNodeList::iterator::operator++()
 {
     ++m_index;
-    m_current = m_index < m_length ? m_list->Item(m_index) : CDomNode();
+    if (m_index < m_length)
+        m_current = m_list->Item(m_index);
     return *this;
+}
+
+CDomDocument::CDomDocument()
+{
+    CreateInstance();
 }
 
 CDomDocument::CDomDocument(const std::wstring& xmlText)
 {
     CreateInstance();
     LoadXml(xmlText);
+}
+
+CDomDocument CDomDocument::FromXml(const std::wstring& xmlText)
+{
+    return CDomDocument(xmlText);
+}
+
+CDomDocument CDomDocument::FromFile(const std::wstring& path)
+{
+    CDomDocument doc;
+    doc.Load(path);
+    return doc;
+}
+
+void CDomDocument::SetSelectionNamespaces(const wchar_t* declarations)
+{
+    if (!m_data)
+        throw plat::com::CComError(plat::com::E_POINTER);
+    m_data->namespaces = ParseDeclarations(plat::text::ToUtf8(declarations ? declarations : L""));
 }
 
 CDomDocument::operator bool() const
@@ -168,17 +258,26 @@ void CDomDocument::LoadXml(const std::wstring& xmlText)
                                   kDomSource, 177);
     // Nothing outside the text: no network, no DTD loading, no entity
     // substitution from outside.
-    const int options = XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR;
     xmlResetLastError();
-    xmlDocPtr doc = xmlReadMemory(utf8.data(), static_cast<int>(utf8.size()), "memory.xml", "UTF-8", options);
-    if (!doc) {
-        std::wstring reason;
-        if (const xmlError* err = xmlGetLastError())
-            reason = Trim(plat::text::FromUtf8(err->message ? err->message : ""));
-        if (reason.empty())
-            reason = L"The document is not well formed.";
-        throw env::CExceptionUser(L"Failed to load XML", reason + L" " + xmlText.substr(0, 40), kDomSource, 177);
-    }
+    xmlDocPtr doc =
+        xmlReadMemory(utf8.data(), static_cast<int>(utf8.size()), "memory.xml", "UTF-8", kDomParseOptions);
+    if (!doc)
+        throw env::CExceptionUser(L"Failed to load XML", LastParseError() + L" " + xmlText.substr(0, 40), kDomSource,
+                                  177);
+    m_data->Reset(doc);
+}
+
+void CDomDocument::Load(const std::wstring& path)
+{
+    env::CContextScope scope(L"Loading " + path, L"", kDomSource, 150);
+    if (!m_data)
+        throw plat::com::CComError(plat::com::E_POINTER);
+    xmlResetLastError();
+    // The same options as for text: the nesting limit kept, no huge
+    // documents, nothing fetched from outside.
+    xmlDocPtr doc = xmlReadFile(plat::text::ToUtf8(path).c_str(), nullptr, kDomParseOptions);
+    if (!doc)
+        throw env::CExceptionUser(L"Failed to load XML", LastParseError() + L" " + path, kDomSource, 157);
     m_data->Reset(doc);
 }
 
