@@ -144,4 +144,12 @@ bool NumberFromText(const std::wstring& text, uint32_t& value);
 uint32_t GetNodeNumber(const CDomNode& node);
 double GetNodeDouble(const CDomNode& node);
 
+// The number-text rule of the readers above, on a text: empty text gives 0;
+// leading zeros go (but not the one of a "0x" prefix); the rest converts in
+// base 0 or as a double, leading white space accepted, and must be used
+// whole; anything else, an infinity or NaN gives 0. The integer form clamps
+// to the 32-bit range.
+double ParseNumberText(const std::wstring& text);
+int32_t ParseIntegerText(const std::wstring& text);
+
 } // namespace xml

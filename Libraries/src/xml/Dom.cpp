@@ -11,6 +11,7 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cfloat>
@@ -416,9 +417,11 @@ uint32_t GetNodeNumber(const CDomNode& node)
 
 double GetNodeDouble(const CDomNode& node)
 {
-    if (!node)
-        return 0.0;
-    const std::wstring text = GetNodeText(node);
+    return node ? ParseNumberText(GetNodeText(node)) : 0.0;
+}
+
+double ParseNumberText(const std::wstring& text)
+{
     if (text.empty())
         return 0.0;
     const std::wstring rest = SkipLeadingZeros(text);
@@ -429,6 +432,21 @@ double GetNodeDouble(const CDomNode& node)
     if (end == rest.c_str() || *end != L'\0' || !std::isfinite(v) || std::fabs(v) > DBL_MAX)
         return 0.0;
     return v;
+}
+
+int32_t ParseIntegerText(const std::wstring& text)
+{
+    if (text.empty())
+        return 0;
+    const std::wstring rest = SkipLeadingZeros(text);
+    if (rest.empty())
+        return 0;
+    wchar_t* end = nullptr;
+    errno = 0;
+    const long long v = std::wcstoll(rest.c_str(), &end, 0);
+    if (end == rest.c_str() || *end != L'\0')
+        return 0;
+    return static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
 }
 
 } // namespace xml
