@@ -47,4 +47,8 @@ protected:
     double m_e2;
 };
 
+// The scale factor of the Mercator projection at the latitude (degrees) on
+// the ellipsoid with axes a and b: cos(phi) / sqrt(1 - e^2 sin^2(phi)).
+double MercatorScaleFactor(double a, double b, double latitude);
+
 } // namespace dag

@@ -17,6 +17,10 @@ public:
     // WGS84 ellipsoid on "WGE", k0 0.5, central meridian 0.5 E at
     // (500000, 500000), box 0..1 N 0..1 E, all ranges 500000.
     explicit CLatLonFmtGridMercator_User(const std::wstring& name);
+    // The given ellipsoid, scale, central meridian and false origin; the
+    // second text is the datum code; the box and ranges as above.
+    CLatLonFmtGridMercator_User(const std::wstring& name, const std::wstring& datumCode, double a, double b, double k0,
+                                double lon0, double N0, double E0);
 
     bool IsValidAt(const pvc::CGeoPoint& point) const override;
     PartType DefaultPart() const override { return GridCoordinate4; }

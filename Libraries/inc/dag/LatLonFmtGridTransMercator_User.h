@@ -56,6 +56,10 @@ public:
     // WGS84 ellipsoid on "WGE", F0 0.996, origin 0.5 N 0.5 E at
     // (500000, 500000), box 0..1 N 0..1 E, all ranges 500000.
     explicit CLatLonFmtGridTransMercator_User(const std::wstring& name);
+    // The given ellipsoid, scale, true origin and false origin; the second
+    // text is the datum code; the box and ranges as above.
+    CLatLonFmtGridTransMercator_User(const std::wstring& name, const std::wstring& datumCode, double a, double b,
+                                     double F0, double lat0, double lon0, double N0, double E0);
 
     bool IsValidAt(const pvc::CGeoPoint& point) const override;
     PartType DefaultPart() const override { return GridCoordinate4; }

@@ -337,6 +337,14 @@ CLatLonFmtGridLambertConical_User::CLatLonFmtGridLambertConical_User(const std::
 {
 }
 
+CLatLonFmtGridLambertConical_User::CLatLonFmtGridLambertConical_User(const std::wstring& name,
+                                                                     const std::wstring& datumCode, double a,
+                                                                     double b, double k0, double lat0, double lon0,
+                                                                     double N0, double E0)
+    : CLatLonFmtGridLambertConical(name, datumCode, a, b, k0, lat0, lon0, N0, E0)
+{
+}
+
 bool CLatLonFmtGridLambertConical_User::IsValidAt(const pvc::CGeoPoint& point) const
 {
     CParts parts;

@@ -98,4 +98,12 @@ void CLatLonFmtGridMercator::FalseOrigin(double& N0, double& E0) const
     E0 = m_E0;
 }
 
+double MercatorScaleFactor(double a, double b, double latitude)
+{
+    const double phi = latitude * std::numbers::pi / 180.0;
+    const double e2 = (a - b) * (a + b) / (a * a);
+    const double s = std::sin(phi);
+    return std::cos(phi) / std::sqrt(1.0 - e2 * s * s);
+}
+
 } // namespace dag

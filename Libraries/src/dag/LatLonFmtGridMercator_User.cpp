@@ -11,6 +11,13 @@ CLatLonFmtGridMercator_User::CLatLonFmtGridMercator_User(const std::wstring& nam
 {
 }
 
+CLatLonFmtGridMercator_User::CLatLonFmtGridMercator_User(const std::wstring& name, const std::wstring& datumCode,
+                                                         double a, double b, double k0, double lon0, double N0,
+                                                         double E0)
+    : CLatLonFmtGridMercator(name, datumCode, a, b, k0, lon0, N0, E0)
+{
+}
+
 bool CLatLonFmtGridMercator_User::IsValidAt(const pvc::CGeoPoint& point) const
 {
     CParts parts;

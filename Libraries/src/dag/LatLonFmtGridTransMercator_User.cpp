@@ -153,6 +153,14 @@ CLatLonFmtGridTransMercator_User::CLatLonFmtGridTransMercator_User(const std::ws
 {
 }
 
+CLatLonFmtGridTransMercator_User::CLatLonFmtGridTransMercator_User(const std::wstring& name,
+                                                                   const std::wstring& datumCode, double a, double b,
+                                                                   double F0, double lat0, double lon0, double N0,
+                                                                   double E0)
+    : CLatLonFmtGridTransMercator(name, datumCode, a, b, F0, lat0, lon0, N0, E0)
+{
+}
+
 bool CLatLonFmtGridTransMercator_User::IsValidAt(const pvc::CGeoPoint& point) const
 {
     CParts parts;

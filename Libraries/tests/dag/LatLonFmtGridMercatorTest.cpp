@@ -1,4 +1,6 @@
+#include <dag/LatLonFmtGridLambertConical.h>
 #include <dag/LatLonFmtGridMercator_User.h>
+#include <dag/LatLonFmtGridTransMercator_User.h>
 
 #include <qvx/ProfileString.h>
 
@@ -85,4 +87,41 @@ TEST(LatLonFmtGridMercator, PersistKeepsSevenParametersAndWritesZeroForLatitude)
     EXPECT_EQ(grid->Name(), L"Chart");
     EXPECT_TRUE(grid->SupportsDatum(L"WGE"));
     EXPECT_TRUE(grid->IsUserDefined());
+}
+
+TEST(LatLonFmtGridMercator, ScaleFactorAtALatitude)
+{
+    const double a = 6378137.0, b = 6356752.314245179;
+    EXPECT_NEAR(MercatorScaleFactor(a, b, 50.0), 0.644054, 5e-7);
+    EXPECT_NEAR(MercatorScaleFactor(a, b, 30.0), 0.866751, 5e-7);
+    EXPECT_DOUBLE_EQ(MercatorScaleFactor(a, b, 0.0), 1.0);
+    EXPECT_NEAR(MercatorScaleFactor(a, a, 60.0), 0.5, 1e-15) << "on a sphere cos(phi)";
+}
+
+// The user grids made with their parameters project as those parameters
+// read from a stored record do.
+TEST(LatLonFmtGridMercator, UserGridsFromTheirParameters)
+{
+    const CLatLonFmtGridMercator_User made(L"<Mercator from file>", L"", 6378137, 6356752.314245179, 0.9, 10,
+                                           200000, 100000);
+    const auto stored = Grid(L"1,m,WGE,1,6378137,6356752.314245179,0.9,0,10,200000,100000,-89,89,-180,180");
+    double n1 = 0, e1 = 0, n2 = 0, e2 = 0;
+    made.GridFromGeo(n1, e1, pvc::CGeoPoint(40.0, 12.5));
+    stored->GridFromGeo(n2, e2, pvc::CGeoPoint(40.0, 12.5));
+    EXPECT_NEAR(n1, n2, 1e-6);
+    EXPECT_NEAR(e1, e2, 1e-6);
+    EXPECT_TRUE(made.IsUserDefined());
+    EXPECT_EQ(made.Name(), L"<Mercator from file>");
+    EXPECT_EQ(made.DatumId(), L"");
+    EXPECT_DOUBLE_EQ(made.ScaleFactor(), 0.9);
+
+    const CLatLonFmtGridTransMercator_User tm(L"t", L"OGB", 6377563.396, 6356256.909, 0.9996012717, 49, -2, -100000,
+                                              400000);
+    EXPECT_DOUBLE_EQ(tm.ScaleFactor(), 0.9996012717);
+    EXPECT_EQ(tm.DatumId(), L"OGB");
+    EXPECT_TRUE(tm.IsUserDefined());
+    const CLatLonFmtGridLambertConical_User lcc(L"l", L"", 6378137, 6356752.314245179, 1.0, 46.5, 3, 6600000,
+                                                700000);
+    EXPECT_DOUBLE_EQ(lcc.ScaleFactor(), 1.0);
+    EXPECT_TRUE(lcc.IsUserDefined());
 }
