@@ -1,4 +1,5 @@
 #include "../mfcx_ui/NativeDialogs.h"
+#include "../mfcx_ui/RecordedMessageBoxes.h"
 #include "../mfcx_ui/XvfbEnvironment.h"
 
 #include "../mfcx/IconFixtures.h"
@@ -25,18 +26,6 @@ namespace {
 
 constexpr uint16_t kErrorIcon = 26009;
 
-// Records the message boxes shown and answers OK.
-class CRecordedBoxes : public mfcx::CMessageBoxes {
-public:
-    int Show(const std::wstring& text, uint32_t style) override
-    {
-        texts.push_back(text);
-        styles.push_back(style);
-        return mfcx::kIdAnswerOk;
-    }
-    std::vector<std::wstring> texts;
-    std::vector<uint32_t> styles;
-};
 
 class CCountingAction : public qvxui::CExceptionDlg::CSupportAction {
 public:
@@ -126,7 +115,7 @@ protected:
         Pump(150);
         return dlg;
     }
-    CRecordedBoxes m_boxes;
+    CRecordedMessageBoxes m_boxes;
     mfcx::CMessageBoxes* m_previousBoxes = nullptr;
 };
 

@@ -1,4 +1,5 @@
 #include "../mfcx_ui/NativeDialogs.h"
+#include "../mfcx_ui/RecordedMessageBoxes.h"
 #include "../mfcx_ui/XvfbEnvironment.h"
 
 #include "../mfcx/IconFixtures.h"
@@ -32,15 +33,6 @@ namespace {
 
 constexpr uint32_t kIconColours[4] = {0xFF2040D0u, 0xFF20A020u, 0xFF808080u, 0xFFE0A000u};
 
-class CSupportRecordedBoxes : public mfcx::CMessageBoxes {
-public:
-    int Show(const std::wstring& text, uint32_t) override
-    {
-        texts.push_back(text);
-        return mfcx::kIdAnswerOk;
-    }
-    std::vector<std::wstring> texts;
-};
 
 class CDlgTestInformation : public mfcx::CApplicationInformation {
 public:
@@ -125,7 +117,7 @@ protected:
     const std::wstring m_report = L"Problem: CellReader.cpp(40): The cell file is damaged\nContext:\n    << No "
                                   L"context available >>\n\n";
     CDlgTestInformation m_info;
-    CSupportRecordedBoxes m_boxes;
+    CRecordedMessageBoxes m_boxes;
     mfcx::CMessageBoxes* m_previousBoxes = nullptr;
     std::string m_pdf = (fs::temp_directory_path() / ("qv-support-" + std::to_string(::getpid()) + ".pdf")).string();
     mfcx::CPdfPrintSystem m_printing{m_pdf};
