@@ -139,6 +139,13 @@ TEST_F(FolderNameCtrlTest, AValidFolderInTheNormalFontAMissingOneUnderlined)
     ASSERT_NE(browse, nullptr);
     EXPECT_EQ(browse->GetLabel(), "...");
     EXPECT_LE(page.Edit()->GetRect().GetRight(), browse->GetRect().x);
+    // The button follows the field when the page moves or sizes it.
+    page.Edit()->SetSize(10, 80, 300, 30);
+    Pump(50);
+    EXPECT_EQ(browse->GetRect().x, page.Edit()->GetRect().GetRight() + 3);
+    EXPECT_EQ(browse->GetRect().y, 80);
+    page.Edit()->SetSize(10, 40, 400 - browse->GetSize().x - 2, 30);
+    Pump(50);
     EXPECT_TRUE(SaveClientShot(m_sheet, "folder-valid.png"));
 
     // The check tick announces the change and the state with the text itself.

@@ -238,6 +238,10 @@ bool CFolderNameCtrl::WindowProc(wxEvent& event)
     const wxEventType type = event.GetEventType();
     if (type == wxEVT_TEXT && event.GetEventObject() == m_edit) {
         Validate(false);
+    } else if ((type == wxEVT_SIZE || type == wxEVT_MOVE) && event.GetEventObject() == m_edit && m_button) {
+        // The button follows the field (a page's anchors move and size it).
+        const wxRect rect = m_edit->GetRect();
+        m_button->SetSize(rect.GetRight() + 3, rect.y, m_button->GetSize().x, rect.height);
     } else if (type == wxEVT_DESTROY && event.GetEventObject() == m_edit) {
         Detach();
     }
