@@ -147,6 +147,13 @@ TEST_F(FolderNameCtrlTest, AValidFolderInTheNormalFontAMissingOneUnderlined)
     page.Edit()->SetSize(10, 40, 400 - browse->GetSize().x - 2, 30);
     Pump(50);
     EXPECT_TRUE(SaveClientShot(m_sheet, "folder-valid.png"));
+    // The button follows the field's enabled and read-only states.
+    page.Edit()->SetEditable(false);
+    browse->UpdateWindowUI();
+    EXPECT_FALSE(browse->IsEnabled());
+    page.Edit()->SetEditable(true);
+    browse->UpdateWindowUI();
+    EXPECT_TRUE(browse->IsEnabled());
 
     // The check tick announces the change and the state with the text itself.
     folder.OnTik(winx::TickerIndex<0>{});

@@ -16,6 +16,7 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/frame.h>
 #include <wx/timer.h>
 
 #include <functional>
@@ -271,4 +272,23 @@ TEST_F(ExceptionDlgWindow, AFailingSupportActionIsShownAndTheDialogStays)
     EXPECT_EQ(script.shotsTaken, 1);
     EXPECT_TRUE(dlg->IsShown());
     dlg->Destroy();
+}
+
+TEST_F(ExceptionDlgWindow, HelpAsksTheMainWindowForTheHelpTopic)
+{
+    auto* main = new wxFrame(nullptr, wxID_ANY, "Importer", wxPoint(0, 0), wxSize(300, 200));
+    int helpCommands = 0;
+    main->Bind(wxEVT_MENU, [&](wxCommandEvent&) { ++helpCommands; }, wxID_HELP);
+    wxWindow* previousTop = wxTheApp->GetTopWindow();
+    wxTheApp->SetTopWindow(main);
+    main->Show();
+    auto* dlg = Make(false, {}, 0, nullptr, 26124, false);
+    EXPECT_TRUE(dlg->FindWindow(qvxui::CExceptionDlg::kHelpId)->IsShown());
+    Click(dlg, qvxui::CExceptionDlg::kHelpId);
+    Pump(100);
+    EXPECT_EQ(helpCommands, 1);
+    EXPECT_TRUE(dlg->IsShown());
+    dlg->Destroy();
+    wxTheApp->SetTopWindow(previousTop);
+    main->Destroy();
 }

@@ -198,6 +198,10 @@ bool CFolderNameCtrl::AttachEdit(wxTextCtrl* edit)
                             wxSize(width, rect.height), wxBU_EXACTFIT);
     m_button->MoveAfterInTabOrder(edit);
     m_button->Enable(edit->IsEnabled() && edit->IsEditable());
+    // Enabled exactly while the field is enabled and not read-only.
+    m_button->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
+        e.Enable(m_edit && m_edit->IsEnabled() && m_edit->IsEditable());
+    });
     m_button->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         if (m_edit)
             m_edit->CallAfter([alive = std::weak_ptr<CFolderNameCtrl*>(m_alive)] {
