@@ -1,6 +1,9 @@
 #include <plat/Process.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
 #include <csignal>
 #include <cstring>
 #include <mutex>
@@ -20,6 +23,23 @@
 extern char** environ;
 
 namespace plat::proc {
+
+std::string FindOnSearchPath(const std::string& name)
+{
+    const char* pathEnv = std::getenv("PATH");
+    std::istringstream dirs(pathEnv ? pathEnv : "");
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        if (dir.empty())
+            continue;
+        const std::string candidate = dir + "/" + name;
+        std::error_code ec;
+        if (::access(candidate.c_str(), X_OK) == 0 && std::filesystem::is_regular_file(candidate, ec))
+            return candidate;
+    }
+    return {};
+}
+
 
 namespace {
 

@@ -29,6 +29,7 @@ constexpr uint32_t kStaticCenter = 0x0001;
 constexpr uint32_t kStaticRight = 0x0002;
 constexpr uint32_t kStaticTypeMask = 0x001F;
 constexpr uint32_t kStaticIcon = 0x0003;
+constexpr uint32_t kStaticEtchedHorizontal = 0x0010;
 constexpr uint32_t kStaticCenterImage = 0x0200;
 constexpr uint32_t kEditMultiLine = 0x0004;
 constexpr uint32_t kEditReadOnly = 0x0800;

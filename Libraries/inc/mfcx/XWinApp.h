@@ -75,7 +75,13 @@ public:
     void StopMessageLoopBridge();
     bool HasMessageLoopBridge() const { return m_bridge != nullptr; }
 
+    // The help context of what is shown now (the error dialog's failed
+    // operation + 0x30000 while it runs; 0 for none).
+    void SetHelpPrompt(uint32_t prompt) { m_helpPrompt = prompt; }
+    uint32_t GetHelpPrompt() const { return m_helpPrompt; }
+
 private:
+    uint32_t m_helpPrompt = 0;
     std::wstring m_profileName;
     std::unique_ptr<CMessageLoopBridge> m_bridge;
 };

@@ -34,6 +34,7 @@ public:
 
     // While suspended (count not 0) no ticker is called.
     static void Suspend(bool on);
+    static bool IsSuspended();
     // The shared timer's message: walks the due tickers.
     static void TimerProcedure(uint32_t timerId);
     // Whether the shared timer exists now.

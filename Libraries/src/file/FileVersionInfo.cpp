@@ -3,6 +3,7 @@
 #include <file/FileName.h>
 #include <file/SpecialFolder.h>
 #include <plat/AppIdentity.h>
+#include <plat/Process.h>
 #include <plat/Text.h>
 
 #include "LittleEndian.h"
@@ -233,16 +234,8 @@ std::wstring FindModuleFile(const std::wstring& moduleName)
         return common.AsString();
     // 4. The executable search path.
     if (moduleName.find(L'/') == std::wstring::npos) {
-        const char* pathEnv = std::getenv("PATH");
-        std::istringstream dirs(pathEnv ? pathEnv : "");
-        std::string dir;
-        while (std::getline(dirs, dir, ':')) {
-            if (dir.empty())
-                continue;
-            const std::string candidate = dir + "/" + plat::text::ToUtf8(moduleName);
-            if (::access(candidate.c_str(), X_OK) == 0 && std::filesystem::is_regular_file(candidate))
-                return plat::text::FromUtf8(candidate);
-        }
+        if (const std::string found = plat::proc::FindOnSearchPath(plat::text::ToUtf8(moduleName)); !found.empty())
+            return plat::text::FromUtf8(found);
     }
     // 4b. A shared library as the dynamic linker would find it.
     if (plat::text::ToLower(moduleName).find(L".so") != std::wstring::npos) {

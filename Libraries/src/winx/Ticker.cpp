@@ -108,6 +108,11 @@ void CTicker_Base::Suspend(bool on)
     Record().suspension += on ? 1 : -1;
 }
 
+bool CTicker_Base::IsSuspended()
+{
+    return Record().suspension != 0;
+}
+
 bool CTicker_Base::HasSharedTimer()
 {
     return Record().timerId != 0;

@@ -256,6 +256,17 @@ TEST(FolderSnapshot, NoticesNewEntries)
     EXPECT_TRUE(a.Differs(c));
     missing.Take(CFolderName(t.Folder() + L"missing"));
     EXPECT_TRUE(missing.Differs(missing));
+
+    // Removed and made again at the same path (another disc behind the same
+    // mount point): another folder.
+    fs::create_directories(t.path / "disc");
+    file::CFolderSnapshot first, again;
+    first.Take(CFolderName(t.Folder() + L"disc"));
+    fs::remove_all(t.path / "disc");
+    fs::create_directories(t.path / "disc");
+    again.Take(CFolderName(t.Folder() + L"disc"));
+    EXPECT_TRUE(first.IsValid());
+    EXPECT_TRUE(first.Differs(again));
 }
 
 TEST(FolderSnapshot, AChangeBesideTheFolderIsNoChangeOfIt)

@@ -46,6 +46,10 @@ struct StartInfo {
     bool detached = false;              // never waited for; own session
 };
 
+// The first executable regular file of that name in the folders of PATH;
+// empty when there is none.
+std::string FindOnSearchPath(const std::string& name);
+
 class CProcess {
 public:
     CProcess() = default;

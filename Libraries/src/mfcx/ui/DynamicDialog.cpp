@@ -5,6 +5,7 @@
 
 #include <wx/button.h>
 #include <wx/radiobut.h>
+#include <wx/statline.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -26,6 +27,24 @@ long StaticAlignment(uint32_t style)
     case kStaticRight: return wxALIGN_RIGHT | wxST_NO_AUTORESIZE;
     default: return wxALIGN_LEFT | wxST_NO_AUTORESIZE;
     }
+}
+
+// A multi-line button's text broken at blanks into lines that fit its
+// width (the toolkit's buttons do not wrap by themselves).
+wxString WrapButtonText(const wxWindow& button, const wxString& text, int width)
+{
+    const int room = width - 2 * button.ConvertDialogToPixels(wxSize(4, 0)).x;
+    wxString out, line;
+    for (const wxString& word : wxSplit(text, ' ', '\0')) {
+        const wxString candidate = line.empty() ? word : line + " " + word;
+        if (!line.empty() && button.GetTextExtent(candidate).x > room) {
+            out += (out.empty() ? "" : "\n") + line;
+            line = word;
+        } else {
+            line = candidate;
+        }
+    }
+    return out.empty() ? line : out + "\n" + line;
 }
 
 } // namespace
@@ -91,6 +110,8 @@ wxWindow* CDynamicDialog::CreateItem(const CItem& item, const wxRect& rect)
             return new wxRadioButton(this, id, text, rect.GetPosition(), rect.GetSize(),
                                      (item.style & kGroup) ? wxRB_GROUP : 0);
         auto* b = new wxButton(this, id, text, rect.GetPosition(), rect.GetSize());
+        if (item.style & kMultiLine)
+            b->SetLabel(WrapButtonText(*b, text, rect.width));
         if ((item.style & kButtonTypeMask) == kDefPushButton)
             b->SetDefault();
         return b;
@@ -99,6 +120,8 @@ wxWindow* CDynamicDialog::CreateItem(const CItem& item, const wxRect& rect)
     if (isStatic) {
         if ((item.style & kStaticTypeMask) == kStaticIcon)
             return new CIconWnd(this, id, rect.GetPosition(), rect.GetSize());
+        if ((item.style & kStaticTypeMask) == kStaticEtchedHorizontal)
+            return new wxStaticLine(this, id, rect.GetPosition(), wxSize(rect.width, 2));
         return new wxStaticText(this, id, text, rect.GetPosition(), rect.GetSize(), StaticAlignment(item.style));
     }
     if (IsClass(item.className, L"RichEdit20A") || IsClass(item.className, L"RichEdit20W") ||

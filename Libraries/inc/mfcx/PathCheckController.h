@@ -1,0 +1,132 @@
+// The state machine behind the folder-name control (and the file-name
+// control that shares it), without windows: validating the typed text, the
+// underlined look of an invalid one, remembering it in a named folder, the
+// check tick that announces the state and starts a background check, the
+// periodic re-check, and the background check's results, dropped when a
+// newer check has overtaken them. The window side supplies the host: its
+// text, visibility, look, messages to the owner, tickers and worker.
+#pragma once
+
+#include <file/FileFinder.h>
+#include <file/FileName.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace mfcx {
+
+// The state message's kinds (its first parameter).
+enum EPathState : int { kPathInvalid = 0, kPathValid = 1, kPathVolume = 2, kPathDescription = 3 };
+
+// Produces the description of a folder in the background; polls the flag.
+using CDescribeCallback = std::function<std::wstring(const file::CFolderName& folder, const std::atomic<bool>& cancel)>;
+
+// One background check: what the worker reads and fills. Shared between the
+// window side and the worker, so results never point into the control.
+struct CCheckJob {
+    std::wstring folder;
+    CDescribeCallback describe;
+    std::atomic<bool> cancel{false};
+};
+
+// What the worker produces, step by step: the volume's one-line description
+// (kPathVolume), then the description (kPathDescription), each handed over as
+// a copy. Returns 0, 1 when cancelled, 2 after a failure.
+int RunCheckJob(CCheckJob& job, const std::function<void(int kind, const std::wstring& text)>& deliver);
+
+class IPathCheckHost {
+public:
+    virtual ~IPathCheckHost() = default;
+    // The text in its checked form (a folder ends in its separator).
+    virtual std::wstring GetCheckedText() const = 0;
+    virtual bool IsShownToUser() const = 0;
+    virtual void ShowInvalidLook(bool invalid) = 0;
+    // Posts a message to the owner; the text travels as a copy.
+    virtual void PostToOwner(uint32_t message, int wParam, const std::wstring& text) = 0;
+    // After a warning: all text selected, caret shown, focus on the field.
+    virtual void SelectAllAndFocus() = 0;
+    virtual void StartCheckTicker(double seconds) = 0;
+    virtual void StopCheckTicker() = 0;
+    virtual void StartRecheckTicker(double seconds) = 0;
+    virtual void StopRecheckTicker() = 0;
+    // Runs the job on a worker; its results come back through
+    // OnJobResult and OnJobFinished on the host's thread.
+    virtual void StartWorker(std::shared_ptr<CCheckJob> job) = 0;
+    virtual void StoreNamedFolder(int index, const file::CFolderName& folder) = 0;
+    // A Yes/No question; true for Yes.
+    virtual bool AskYesNo(const std::wstring& question) = 0;
+    // A warning box.
+    virtual void ShowWarning(const std::wstring& text) = 0;
+};
+
+struct SPathCheckSettings {
+    int offerCreate = 0;
+    int bindToNamedFolder = 0;
+    int namedFolderIndex = -1;
+    uint32_t stateMessage = 0;
+    uint32_t changeMessage = 0;
+    uint32_t flipMessage = 0;
+    bool emptyAllowed = false;
+    bool reportInvalid = true;
+    CDescribeCallback describe;
+};
+
+class CPathCheckController {
+public:
+    static constexpr double kCheckDelay = 0.1;
+    static constexpr double kRecheckPeriod = 10.0;
+    static constexpr double kHiddenRecheckPeriod = 1.0;
+
+    CPathCheckController(IPathCheckHost& host, SPathCheckSettings settings);
+    virtual ~CPathCheckController();
+
+    // Checks the text, interactive with the flag (the warning box, the
+    // create question); the validity.
+    bool Validate(bool showMessage);
+    // The check ticker fired.
+    void OnCheckTick();
+    // The re-check ticker fired.
+    void OnRecheckTick();
+    // The worker's results: dropped unless the job is the current one.
+    void OnJobResult(const CCheckJob* job, int kind, const std::wstring& text);
+    void OnJobFinished(const CCheckJob* job);
+    // The mounted volumes changed.
+    void OnDeviceChange();
+    // The window goes: the running check is cancelled, the tickers stop.
+    void Shutdown();
+
+    bool IsValid() const { return m_valid; }
+    const std::wstring& GetLastText() const { return m_lastText; }
+    const std::wstring& GetLastShortError() const { return m_lastShortError; }
+    const std::wstring& GetLastWarnedText() const { return m_lastWarnedText; }
+    const CCheckJob* GetCurrentJob() const { return m_job.get(); }
+    bool IsPendingChange() const { return m_pendingChange; }
+    SPathCheckSettings& Settings() { return m_settings; }
+    const SPathCheckSettings& Settings() const { return m_settings; }
+    // Above 0 while the control sets its own text; below 0 while browsing.
+    int& ProgrammaticDepth() { return m_programmaticDepth; }
+
+protected:
+    // The message for a text, empty when usable ("%1" for the path).
+    virtual std::wstring CheckText(const std::wstring& text, bool interactive);
+    // The identity of what the text names.
+    virtual void TakeStamp(const std::wstring& text, file::CFolderSnapshot& stamp);
+
+    IPathCheckHost& m_host;
+
+private:
+    SPathCheckSettings m_settings;
+    std::wstring m_lastText;
+    std::wstring m_lastShortError;
+    std::wstring m_lastWarnedText;
+    file::CFolderSnapshot m_stamp;
+    bool m_valid = false;
+    bool m_pendingChange = false;
+    int m_programmaticDepth = 0;
+    std::shared_ptr<CCheckJob> m_job;
+};
+
+} // namespace mfcx
