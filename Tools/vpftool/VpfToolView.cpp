@@ -21,6 +21,7 @@
 #include <vc/GeoPix_MercatorWGS84.h>
 #include <vpf/Coverage.h>
 #include <vpf/DisplaySettings.h>
+#include <vpf/ChartDraw.h>
 #include <vpf/DrawingList.h>
 #include <vpf/IteratorGuide.h>
 #include <vpf/Library.h>
@@ -95,6 +96,25 @@ bool ParseViewOptions(int argc, char** argv, SViewOptions& o)
     return true;
 }
 
+// The failure of a command on the folder, its trail dropped.
+int ViewFailure(const char* folder, const env::CExceptionBase& e)
+{
+    env::TakeContextTrail(env::ThreadContextTrail());
+    std::fprintf(stderr, "vpftool: %s: %s\n", folder, ViewNarrow(e.GetProblem()).c_str());
+    return 1;
+}
+
+// Writes the PNG; false with a message when it cannot.
+bool ClosePicture(plat::gdi::DeviceContext& dc, const std::string& png)
+{
+    if (dc.Close() != plat::gdi::Status::Ok) {
+        std::fprintf(stderr, "vpftool: cannot write %s\n", png.c_str());
+        return false;
+    }
+    std::printf("Picture: %s\n", png.c_str());
+    return true;
+}
+
 } // namespace
 
 bool ParseScaleClass(const char* text, int32_t& scaleClass)
@@ -145,11 +165,6 @@ int PrintItems(int argc, char** argv)
     SViewOptions o;
     if (!ParseView(argc, argv, o))
         return 2;
-    const bool hits = std::strcmp(argv[1], "hits") == 0;
-    if (hits && !o.hasAt) {
-        std::fprintf(stderr, "vpftool: hits wants --at X,Y\n");
-        return 2;
-    }
     const std::wstring folder = plat::text::FromUtf8(argv[2]);
     if (!vpf::CVenc::IsVencFolder(folder)) {
         std::fprintf(stderr, "vpftool: %s is not a VENC (no readable quarvane.venc)\n", argv[2]);
@@ -172,26 +187,11 @@ int PrintItems(int argc, char** argv)
                 vpf::CDrawingList::EnterLibrary(list, *library);
             },
             o.scaleClass);
-        list.Prepare(hits, *view, settings);
+        list.Prepare(false, *view, settings);
         long long features = 0;
         while (walk.Next()) {
             list.AddFeature(*walk.Current());
             ++features;
-        }
-        if (hits) {
-            vpf::CDrawingList::CHitIterator at(list, {o.atX - 1, o.atY - 1, o.atX + 2, o.atY + 2});
-            int count = 0;
-            while (at.Next()) {
-                const vpf::CFeature& f = *at.Feature();
-                const vpf::CDrawingList::SHitRecord& r = at.HitRecord();
-                std::printf("Hit: %s/%s row %d %s point %d text %d line %d area %d\n",
-                            ViewNarrow(f.Coverage() ? f.Coverage()->Name() : std::wstring()).c_str(),
-                            ViewNarrow(f.TableName()).c_str(), f.Id(), ViewNarrow(f.FeatureCode()).c_str(), r.point,
-                            r.text, r.line, r.area);
-                ++count;
-            }
-            std::printf("Hits: %d\n", count);
-            return 0;
         }
         for (int b = 0; b < vpf::CDrawingList::kBucketCount; ++b) {
             const vpf::CDrawingList::SBucket& bucket = list.Bucket(b);
@@ -218,17 +218,118 @@ int PrintItems(int argc, char** argv)
                 graphics.Clear(0xFFFFFFFFu);
                 list.Draw(graphics);
             }
-            if (dc->Close() != plat::gdi::Status::Ok) {
-                std::fprintf(stderr, "vpftool: cannot write %s\n", o.png.c_str());
+            if (!ClosePicture(*dc, o.png))
                 return 1;
-            }
-            std::printf("Picture: %s\n", o.png.c_str());
         }
         return 0;
     } catch (const env::CExceptionBase& e) {
-        env::TakeContextTrail(env::ThreadContextTrail());
-        std::fprintf(stderr, "vpftool: %s: %s\n", argv[2], ViewNarrow(e.GetProblem()).c_str());
-        return 1;
+        return ViewFailure(argv[2], e);
+    }
+}
+
+namespace {
+
+// The VENC of the folder in a chart draw with the built-in symbol set; null
+// with a message when the folder is no VENC.
+struct SViewDraw {
+    vpf::CScopedSymbologyFolder symbols;
+    vpf::CChartDraw draw{std::make_unique<vpf::CDrawingList>()};
+};
+
+std::unique_ptr<SViewDraw> OpenViewDraw(const char* folderArg, const SViewOptions& o)
+{
+    const std::wstring folder = plat::text::FromUtf8(folderArg);
+    if (!vpf::CVenc::IsVencFolder(folder)) {
+        std::fprintf(stderr, "vpftool: %s is not a VENC (no readable quarvane.venc)\n", folderArg);
+        return nullptr;
+    }
+    auto opened = std::make_unique<SViewDraw>();
+    opened->draw.SetPresentationLibrary(opened->symbols.PresentationLibrary());
+    opened->draw.SetVenc(std::make_shared<vpf::CVenc>(folder));
+    opened->draw.SetDisplaySettings(MakeSettings(o));
+    return opened;
+}
+
+} // namespace
+
+int DrawView(int argc, char** argv)
+{
+    SViewOptions o;
+    if (!ParseView(argc, argv, o))
+        return 2;
+    if (o.png.empty()) {
+        std::fprintf(stderr, "vpftool: draw wants -o PNG\n");
+        return 2;
+    }
+    try {
+        const auto opened = OpenViewDraw(argv[2], o);
+        if (!opened)
+            return 1;
+        const auto view = MakeView(o);
+        auto dc = plat::gdi::DeviceContext::CreatePng(o.png, o.width, o.height);
+        if (!dc) {
+            std::fprintf(stderr, "vpftool: cannot write %s\n", o.png.c_str());
+            return 1;
+        }
+        // Scale class by scale class, so larger scales paint over smaller.
+        for (int32_t c = 0; c <= 5; ++c) {
+            if (o.scaleClass >= 0 && c != o.scaleClass)
+                continue;
+            opened->draw.Draw(*dc, *view, c);
+            const vpf::CDrawingList& list = *opened->draw.DrawingList();
+            if (!list.Empty())
+                std::printf("Scale class %d: areas %zu, lines %zu, soundings %zu, points %zu, texts %zu\n", c,
+                            list.AreaCount(), list.LineCount(), list.SoundingCount(), list.PointCount(),
+                            list.TextCount());
+            if (!opened->draw.LastError().empty())
+                std::printf("Error: %s\n", ViewNarrow(opened->draw.LastError()).c_str());
+        }
+        if (!ClosePicture(*dc, o.png))
+            return 1;
+        return 0;
+    } catch (const env::CExceptionBase& e) {
+        return ViewFailure(argv[2], e);
+    }
+}
+
+int PrintHits(int argc, char** argv)
+{
+    SViewOptions o;
+    if (!ParseView(argc, argv, o))
+        return 2;
+    if (!o.hasAt) {
+        std::fprintf(stderr, "vpftool: hits wants --at X,Y\n");
+        return 2;
+    }
+    try {
+        const auto opened = OpenViewDraw(argv[2], o);
+        if (!opened)
+            return 1;
+        const auto view = MakeView(o);
+        const plat::gdi::RectL pixel{o.atX, o.atY, o.atX + 1, o.atY + 1};
+        vpf::CFeatureHitList hits;
+        opened->draw.FeaturesAtPoint(hits, pixel, *view);
+        int count = 0;
+        for (vpf::CFeatureHitList::CIterator it(hits); it.Next(); ++count) {
+            const vpf::CFeature& f = *it.Feature();
+            std::printf("Hit: %s/%s row %d %s point %d text %d line %d area %d\n",
+                        ViewNarrow(f.Coverage() ? f.Coverage()->Name() : std::wstring()).c_str(),
+                        ViewNarrow(f.TableName()).c_str(), f.Id(), ViewNarrow(f.FeatureCode()).c_str(),
+                        it.PointDisplayPriority(), it.TextDisplayPriority(), it.LineDisplayPriority(),
+                        it.AreaDisplayPriority());
+        }
+        std::printf("Hits: %d\n", count);
+        if (hits.HasFailure())
+            std::printf("Failure: %s\n", ViewNarrow(hits.Failure().problem).c_str());
+        vpf::SCoveragesAtPoint coverages;
+        opened->draw.CoveragesAtPoint(coverages, pixel, *view);
+        for (const auto& library : coverages.libraries)
+            for (const auto& coverage : library.coverages)
+                std::printf("Coverage: %s/%s \"%s\"\n", ViewNarrow(library.library->Name()).c_str(),
+                            ViewNarrow(coverage.coverage->Name()).c_str(), ViewNarrow(coverage.description).c_str());
+        return 0;
+    } catch (const env::CExceptionBase& e) {
+        return ViewFailure(argv[2], e);
     }
 }
 

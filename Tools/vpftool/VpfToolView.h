@@ -42,8 +42,12 @@ void PrepareGraphics(plat::gdi::Graphics& graphics);
 
 // vpftool items VENC [options]: the drawing list's items by bucket and kind,
 // painted straight into the PNG of -o.
-// vpftool hits VENC --at X,Y [options]: the features whose items meet the
-// 3 x 3 pixels around the pixel, topmost first, with their buckets.
 int PrintItems(int argc, char** argv);
+// vpftool draw VENC [options] -o PNG: the chart draw, scale class by scale
+// class (or the one of --class), into the PNG.
+int DrawView(int argc, char** argv);
+// vpftool hits VENC --at X,Y [options]: the chart draw's features at the
+// pixel, topmost first, with their buckets, then the coverages there.
+int PrintHits(int argc, char** argv);
 
 } // namespace vpftool

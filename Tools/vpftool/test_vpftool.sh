@@ -134,6 +134,17 @@ expect_output "Features: 0" "$TOOL" items "$VENC" --scale 250001
 expect_output "Features: 0" "$TOOL" items "$VENC" --class 2
 expect_output "--size wants WIDTHxHEIGHT" "$TOOL" items "$VENC" --size 0x5
 expect_output "hits wants --at X,Y" "$TOOL" hits "$VENC"
+DRAW="$("$TOOL" draw "$VENC" -o "$WORK/draw.png" 2>&1)"
+for line in "Scale class 3: areas 35, lines 77, soundings 74, points 107, texts 37" "Picture: $WORK/draw.png"; do
+  [[ "$DRAW" == *"$line"* ]] || fail "'vpftool draw' printed '$DRAW', expected '$line'"
+done
+[[ "$DRAW" != *"Error:"* ]] || fail "'vpftool draw' showed an error: '$DRAW'"
+expect_output "draw wants -o PNG" "$TOOL" draw "$VENC"
+# BUOYBCNP.PFT row 1 at the centre of a 1:50,000 view on it.
+HITS="$("$TOOL" hits "$VENC" --centre 36.850655,-75.824089 --scale 50000 --at 512,384 2>&1)"
+[[ "$(grep '^Hit: ' <<<"$HITS" | head -1)" == "Hit: nav/BUOYBCNP.PFT row 1 BC020 point 69 text -1 line -1 area -1" ]] ||
+  fail "'vpftool hits' printed '$HITS'"
+[[ "$(grep -c '^Coverage: coa17d/' <<<"$HITS")" == 8 ]] || fail "'vpftool hits' did not list 8 coverages: '$HITS'"
 rm "$VENC/quarvane.venc"
 expect_output "is not a VENC" "$TOOL" venc "$VENC"
 expect_output "is not a VENC" "$TOOL" guide "$VENC"
