@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -267,6 +268,25 @@ TEST_F(VpfChartDrawBrokenEdge, TheFailureIsDrawnAndKeptNotThrown)
     EXPECT_NEAR(em, 11.34, 0.01);
     EXPECT_GT(Count(*picture, red, int(3 * em), int(em), int(3 * em) + 300, int(em) + 25), 50);
     EXPECT_EQ(Count(*picture, red, 0, 0, int(3 * em) - 1, 1024), 0);
+
+    // A pixel of 0.0003 m: em 10, the text from (30, 10).
+    const auto coarse = MercatorView(38.0 + 58.0 / 60.0, -(76.0 + 29.0 / 60.0), 100000, 400, 200, 0.0003);
+    auto small = Paint(*coarse, {3});
+    ASSERT_EQ(draw.LastError(), L"Number of elements overruns end of data");
+    int left = 400, top = 200;
+    for (int yy = 0; yy < 200; ++yy)
+        for (int xx = 0; xx < 400; ++xx) {
+            plat::gdi::ARGB c = 0;
+            small->GetPixel(xx, yy, c);
+            if ((c | 0xFF000000u) == red) {
+                left = std::min(left, xx);
+                top = std::min(top, yy);
+            }
+        }
+    EXPECT_GE(left, 30);
+    EXPECT_LE(left, 33);
+    EXPECT_GE(top, 10);
+    EXPECT_LE(top, 16);
 
     vpf::CFeatureHitList hits;
     const int x = plat::gdi::RoundHalfAway(onEdge.X), y = plat::gdi::RoundHalfAway(onEdge.Y);

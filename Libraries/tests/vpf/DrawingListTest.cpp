@@ -3,6 +3,7 @@
 // read back from pixels, holes, hit records and iteration, recycling and
 // two threads at once.
 #include <vpf/DrawingList.h>
+#include <vpf/FeatureHitList.h>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,7 @@ protected:
             {"AP010"},                                  // 14 priority 65 (product 2)
             {"BC020", "", "", 0, 0, 0, 90},             // 15 turned by 90 degrees
             {"BE020", "", "", 123.45f},                 // 16 sounding 123.4
+            {"BA050"},                                  // 17 area in bucket 10, point in 20
         };
     }
 
@@ -312,6 +314,44 @@ TEST_F(VpfDrawingListStack, HitsComeTopmostFirstWithTheirRecords)
     // A line is near within 2 pixels at 96 dots per inch.
     EXPECT_EQ(hitsAt({60, 102, 63, 105}), (std::vector<const vpf::CFeature*>{line.get(), area.get()}));
     EXPECT_EQ(hitsAt({60, 103, 63, 106}), std::vector<const vpf::CFeature*>{area.get()});
+}
+
+TEST_F(VpfDrawingList, AFeatureIsListedOnceAtItsTopmostItem)
+{
+    Prepare(true);
+    const auto face = coverage.Face(17, {view.At(40, 40), view.At(160, 40), view.At(160, 160), view.At(40, 160)});
+    list.AddFeature(*face);
+    ASSERT_EQ(list.Bucket(10).areas.Size(), 1u);
+    ASSERT_EQ(list.Bucket(20).points.Size(), 1u);
+    CDrawingList::CHitIterator hits(list, {99, 99, 102, 102});
+    ASSERT_TRUE(hits.Next());
+    EXPECT_EQ(hits.Feature(), face.get());
+    EXPECT_EQ(hits.HitRecord().area, 10);
+    EXPECT_EQ(hits.HitRecord().point, 20);
+    EXPECT_EQ(hits.HitRecord().line, -1);
+    EXPECT_FALSE(hits.Next());
+    // Away from the point symbol the area alone finds it.
+    CDrawingList::CHitIterator areaOnly(list, {50, 50, 53, 53});
+    ASSERT_TRUE(areaOnly.Next());
+    EXPECT_EQ(areaOnly.Feature(), face.get());
+}
+
+TEST_F(VpfDrawingList, CoveragesAreListedOnceUnderTheirLibraries)
+{
+    CHandMadeCoverage other(Rows());
+    vc::CRefPtr<vpf::CCoverage> second(new vpf::CCoverage(&coverage.Library(), L"two", nullptr));
+    vpf::SCoveragesAtPoint result;
+    result.Add(&coverage.Library(), coverage.Coverage(), L"One");
+    result.Add(&other.Library(), other.Coverage(), L"Other");
+    result.Add(&coverage.Library(), coverage.Coverage(), L"One");
+    result.Add(&coverage.Library(), second.get(), L"Two");
+    ASSERT_EQ(result.libraries.size(), 2u);
+    EXPECT_EQ(result.libraries[0].library.get(), &coverage.Library());
+    ASSERT_EQ(result.libraries[0].coverages.size(), 2u);
+    EXPECT_EQ(result.libraries[0].coverages[0].description, L"One");
+    EXPECT_EQ(result.libraries[0].coverages[1].coverage.get(), second.get());
+    ASSERT_EQ(result.libraries[1].coverages.size(), 1u);
+    EXPECT_EQ(result.libraries[1].coverages[0].description, L"Other");
 }
 
 TEST_F(VpfDrawingListStack, ALineIsNearWithinThreePixelsAt200DotsPerInch)

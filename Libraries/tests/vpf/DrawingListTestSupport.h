@@ -90,7 +90,9 @@ inline const char* const kFullRows =
     "309|8|AL015|1|cov|2000|||8||val|10||||1|abbreviated value\n"
     "310|8|AL020|1|cov|2000|||8||nam|10||||1|abbreviation style on a text\n"
     "311|8|BC020|1|cov|2000|||8|orc||||||1|turned point\n"
-    "312|2|AP010|1|cov|2000|||65|||||||1|high point\n";
+    "312|2|AP010|1|cov|2000|||65|||||||1|high point\n"
+    "313|8|BA050|3|cov|||3000|10|||||||1|an area in bucket 10\n"
+    "314|8|BA050|3|cov|2000|||20|||||||1|and its point in bucket 20\n";
 
 // A symbol set folder with the rows above, read into a presentation library.
 inline std::shared_ptr<vpf::CPresentationLibrary> MakeLibrary(const fs::path& folder)
