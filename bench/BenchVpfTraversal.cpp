@@ -6,6 +6,8 @@
 // walk. Counter: features.
 #include <benchmark/benchmark.h>
 
+#include "BenchSampleVenc.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,32 +18,6 @@
 #include <vpf/IteratorGuide.h>
 
 namespace {
-
-// The copy, made once and removed at exit.
-const std::filesystem::path& BenchVpfTraversalVenc()
-{
-    struct SFolder {
-        std::filesystem::path path;
-        SFolder()
-        {
-            std::string pattern = (std::filesystem::temp_directory_path() / "qv-bench-venc-XXXXXX").string();
-            if (!::mkdtemp(pattern.data()))
-                std::abort();
-            path = pattern;
-            std::ofstream(path / "quarvane.venc").flush();
-            std::filesystem::create_directories(path / "database");
-            std::filesystem::copy(std::filesystem::path(QV_SHARED_DATA) / "vpf/dnc17/DNC17",
-                                  path / "database/DNC17", std::filesystem::copy_options::recursive);
-        }
-        ~SFolder()
-        {
-            std::error_code ignored;
-            std::filesystem::remove_all(path, ignored);
-        }
-    };
-    static const SFolder folder;
-    return folder.path;
-}
 
 uint64_t BenchVpfTraverse(const vpf::CVenc& venc, const vpf::CIteratorGuide& guide)
 {
@@ -56,7 +32,7 @@ uint64_t BenchVpfTraverse(const vpf::CVenc& venc, const vpf::CIteratorGuide& gui
 
 void BM_VpfVencTraversal(benchmark::State& state)
 {
-    const std::wstring folder = plat::text::FromUtf8(BenchVpfTraversalVenc().string()) + L"/";
+    const std::wstring folder = plat::text::FromUtf8(BenchSampleVenc().string()) + L"/";
     const bool cold = state.range(0) != 0;
     auto venc = std::make_shared<vpf::CVenc>(folder);
     vpf::CIteratorGuide guide(*venc, vpf::CUsePolicy());

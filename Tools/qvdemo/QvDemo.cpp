@@ -9,6 +9,7 @@
 #include "RasDemo.h"
 #include "S57Demo.h"
 #include "SencDemo.h"
+#include "VpfDemo.h"
 #include "WvsDemo.h"
 
 #include <dag/HorizontalDatumSevenTerm.h>
@@ -321,6 +322,7 @@ int main(int argc, char** argv)
     try {
         StoreDemo(out);
         VpfZipDemo(data, out);
+        qvdemo::VpfDrawDemo(out);
         CourseDemo();
         DatumAndGridDemo();
         RasterChartDemo(data, out);

@@ -32,6 +32,19 @@
 //                         with --coverages the coverage traversal instead.
 //                         Defaults: the whole world, 1:0, zoom 1, all four
 //                         types (mask 15), any scale class
+//   vpftool items FOLDER [--centre LAT,LON] [--scale DENOMINATOR]
+//                [--size WIDTHxHEIGHT] [--dpi DOTS] [--deep METRES]
+//                [--simplified] [--class SCALECLASS] [-o PNG]
+//                         the drawing list of a Mercator view (default
+//                         38 58 N 76 29 W, 1:100,000, 1024 x 768, 96 dots
+//                         per inch) with the built-in symbol set: the items
+//                         of each bucket by kind, painted into the PNG
+//   vpftool draw FOLDER [the same options] -o PNG
+//                         the VPF chart draw of the view, scale class by
+//                         scale class, into the PNG
+//   vpftool hits FOLDER --at X,Y [the same options]
+//                         the features drawn at the pixel, topmost first,
+//                         with their buckets, then the coverages there
 // File names are matched without regard to case where the exact name is
 // absent, as the reader does on VPF media.
 #include <algorithm>
@@ -64,6 +77,8 @@
 #include <vpf/Table.h>
 #include <vpf/ThematicIndex.h>
 #include <vpf/Venc.h>
+
+#include "VpfToolView.h"
 
 namespace {
 
@@ -472,13 +487,8 @@ bool ParseWalkOptions(int argc, char** argv, SWalkOptions& options)
                 return false;
             }
         } else if (option == "--class" && hasValue) {
-            const long scaleClass = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || end == argv[i] || scaleClass < -1 || scaleClass > 5) {
-                std::fprintf(stderr, "vpftool: --class wants a scale class of 0 to 5 (-1 for any), not %s\n",
-                             argv[i]);
+            if (!vpftool::ParseScaleClass(argv[++i], options.scaleClass))
                 return false;
-            }
-            options.scaleClass = static_cast<int32_t>(scaleClass);
         } else {
             std::fprintf(stderr, "vpftool: unknown walk option %s\n", option.c_str());
             return false;
@@ -568,10 +578,19 @@ int main(int argc, char** argv)
         return PrintGuide(argv[2]);
     if (argc >= 3 && std::strcmp(argv[1], "walk") == 0)
         return Walk(argc, argv);
+    if (argc >= 3 && std::strcmp(argv[1], "items") == 0)
+        return vpftool::PrintItems(argc, argv);
+    if (argc >= 3 && std::strcmp(argv[1], "draw") == 0)
+        return vpftool::DrawView(argc, argv);
+    if (argc >= 3 && std::strcmp(argv[1], "hits") == 0)
+        return vpftool::PrintHits(argc, argv);
     std::fprintf(stderr,
                  "usage: vpftool table FILE | vpftool index FILE | vpftool topo FOLDER | "
                  "vpftool library DATABASE NAME | vpftool cgm FILE [--png OUT] | vpftool venc FOLDER | "
                  "vpftool features COVERAGE | vpftool guide FOLDER | vpftool walk FOLDER [--rect N,S,E,W] "
-                 "[--scale DENOMINATOR] [--zoom Z] [--types MASK] [--class SCALECLASS] [--all] [--coverages]\n");
+                 "[--scale DENOMINATOR] [--zoom Z] [--types MASK] [--class SCALECLASS] [--all] [--coverages] | "
+                 "vpftool items FOLDER [--centre LAT,LON] [--scale DENOMINATOR] [--size WIDTHxHEIGHT] [--dpi DOTS] "
+                 "[--deep METRES] [--simplified] [--class SCALECLASS] [-o PNG] | vpftool draw FOLDER ... -o PNG | "
+                 "vpftool hits FOLDER --at X,Y ...\n");
     return 2;
 }

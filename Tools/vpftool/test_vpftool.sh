@@ -123,6 +123,28 @@ COVS="$("$TOOL" walk "$VENC" --rect 37.01,36.99,-76.19,-76.21 --scale 100000 --c
 expect_output "--types wants a mask of 0 to 15" "$TOOL" walk "$VENC" --types 16
 expect_output "--rect wants N,S,E,W" "$TOOL" walk "$VENC" --rect 1,2,3
 expect_output "unknown walk option --none" "$TOOL" walk "$VENC" --none
+# The drawing list of the 1:100,000 view with the built-in symbol set.
+ITEMS="$("$TOOL" items "$VENC" -o "$WORK/items.png" 2>&1)"
+for line in "Library: coa17d (scale class 3)" "Features: 267" \
+  "Items: areas 35, lines 77, soundings 74, points 107, texts 37" "Picture: $WORK/items.png"; do
+  [[ "$ITEMS" == *"$line"* ]] || fail "'vpftool items' printed '$ITEMS', expected '$line'"
+done
+[[ "$(head -c 8 "$WORK/items.png" | od -An -c | tr -d ' ')" == *PNG* ]] || fail "'vpftool items' wrote no PNG"
+expect_output "Features: 0" "$TOOL" items "$VENC" --scale 250001
+expect_output "Features: 0" "$TOOL" items "$VENC" --class 2
+expect_output "--size wants WIDTHxHEIGHT" "$TOOL" items "$VENC" --size 0x5
+expect_output "hits wants --at X,Y" "$TOOL" hits "$VENC"
+DRAW="$("$TOOL" draw "$VENC" -o "$WORK/draw.png" 2>&1)"
+for line in "Scale class 3: areas 35, lines 77, soundings 74, points 107, texts 37" "Picture: $WORK/draw.png"; do
+  [[ "$DRAW" == *"$line"* ]] || fail "'vpftool draw' printed '$DRAW', expected '$line'"
+done
+[[ "$DRAW" != *"Error:"* ]] || fail "'vpftool draw' showed an error: '$DRAW'"
+expect_output "draw wants -o PNG" "$TOOL" draw "$VENC"
+# BUOYBCNP.PFT row 1 at the centre of a 1:50,000 view on it.
+HITS="$("$TOOL" hits "$VENC" --centre 36.850655,-75.824089 --scale 50000 --at 512,384 2>&1)"
+[[ "$(grep '^Hit: ' <<<"$HITS" | head -1)" == "Hit: nav/BUOYBCNP.PFT row 1 BC020 point 69 text -1 line -1 area -1" ]] ||
+  fail "'vpftool hits' printed '$HITS'"
+[[ "$(grep -c '^Coverage: coa17d/' <<<"$HITS")" == 8 ]] || fail "'vpftool hits' did not list 8 coverages: '$HITS'"
 rm "$VENC/quarvane.venc"
 expect_output "is not a VENC" "$TOOL" venc "$VENC"
 expect_output "is not a VENC" "$TOOL" guide "$VENC"

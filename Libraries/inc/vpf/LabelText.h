@@ -56,6 +56,9 @@ struct SLabelFontCacheState {
     int ringPosition = 0;
 };
 SLabelFontCacheState LabelFontCacheState();
+// Drops the cache's fonts, keeping the sizes and styles (the last drawing
+// list going); holders keep theirs.
+void ReleaseLabelFonts();
 // Back to the start state: ten entries of size 10, style 0, no fonts.
 void ResetLabelFontCache();
 

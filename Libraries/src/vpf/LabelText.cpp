@@ -130,6 +130,14 @@ SLabelFontCacheState LabelFontCacheState()
     return state;
 }
 
+void ReleaseLabelFonts()
+{
+    SLabelFontCache& cache = LabelFonts();
+    std::lock_guard<std::mutex> guard(cache.lock);
+    for (auto& slot : cache.slots)
+        slot.font.reset();
+}
+
 void ResetLabelFontCache()
 {
     SLabelFontCache& cache = LabelFonts();
