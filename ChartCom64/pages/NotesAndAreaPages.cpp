@@ -33,17 +33,17 @@ namespace s57 {
 namespace {
 
 constexpr wchar_t kAreaPagesSource[] = L"HtmlPresentation.cpp";
-constexpr int kBuildingNotesPageLine = 1312;
-constexpr int kBuildingImagePageLine = 1340;
-constexpr int kBuildingCtnarePageLine = 1351;
-constexpr int kBuildingResarePageLine = 1356;
+constexpr int kBuildingNotesPageLine = 113;
+constexpr int kBuildingImagePageLine = 130;
+constexpr int kBuildingCtnarePageLine = 183;
+constexpr int kBuildingResarePageLine = 190;
 constexpr uint16_t kAreaInform = 102;
 constexpr uint16_t kAreaTxtdsc = 158;
 constexpr uint16_t kAreaNinfom = 300;
 constexpr uint16_t kAreaNtxtds = 304;
 constexpr wchar_t kAreaBreak[] = L"<br />";
 constexpr wchar_t kAreaRule[] = L"<hr />";
-constexpr wchar_t kNothingToDisplay[] = L"<p>Nothing to display</p>";
+constexpr wchar_t kFilePagesNothing[] = L"<p>Nothing to display</p>";
 
 // The value of the notes and image pages' context: the record and the file.
 std::wstring FilePageContextValue(const CHtmlPresentation::SFeatureNode& record, const std::wstring& file)
@@ -51,17 +51,17 @@ std::wstring FilePageContextValue(const CHtmlPresentation::SFeatureNode& record,
   return L"info.fid.AsString()(" + FeatureReferenceText(record.identifier) + L") sFile(" + file + L")";
 }
 
-std::wstring NotFoundText(const CHtmlPresentation::SFeatureNode& record)
+std::wstring GoneFeatureText(const CHtmlPresentation::SFeatureNode& record)
 {
   const SFoid& foid = record.identifier.foid;
   return FoidToString(foid.agen, foid.fidn, foid.fids) + L" not found";
 }
 
-std::wstring FailedToReadText(const std::wstring& file) { return L"Failed to read file " + EscapeHtml(file); }
+std::wstring RefusedFileText(const std::wstring& file) { return L"Failed to read file " + EscapeHtml(file); }
 
 // Each placeholder replaced once, left to right, so that a text put in is
 // never searched for placeholders again.
-std::wstring FillPlaceholders(const std::wstring& text, const std::vector<std::pair<std::wstring, std::wstring>>& values)
+std::wstring FillImagePagePlaceholders(const std::wstring& text, const std::vector<std::pair<std::wstring, std::wstring>>& values)
 {
   std::wstring out;
   size_t at = 0;
@@ -112,14 +112,14 @@ std::wstring CHtmlPresentation::NotesPage(const SFeatureNode& record, const std:
 {
   env::CContextScope scope(L"Building notes page", FilePageContextValue(record, file), kAreaPagesSource,
                            kBuildingNotesPageLine);
-  if (!m_state) return FramePage(kNothingToDisplay, true);
+  if (!m_state) return FramePage(kFilePagesNothing, true);
   const CFeature* feature = FindRecordFeature(record);
-  if (feature == nullptr) return FramePage(NotFoundText(record), true);
+  if (feature == nullptr) return FramePage(GoneFeatureText(record), true);
   // Only a notes file of the record's own feature.
   const bool own = !file.empty() && (IsHtmlFile(file) || IsPlainTextFile(file)) &&
                    (file == FeatureTextFilePath(*m_state, *feature, record, kAreaTxtdsc) ||
                     file == FeatureTextFilePath(*m_state, *feature, record, kAreaNtxtds));
-  if (!own) return FramePage(FailedToReadText(file), true);
+  if (!own) return FramePage(RefusedFileText(file), true);
   std::wstring body = FeatureTitle(*feature, record.identifier.cell.productAndUsage >> 8, record.invisibilityReason);
   AppendWithSeparator(body, PlainTextToHtml(EscapeHtml(NotesFileText(file))), kAreaBreak);
   return FramePage(body, true);
@@ -129,13 +129,13 @@ std::wstring CHtmlPresentation::ImagePage(const SFeatureNode& record, const std:
 {
   env::CContextScope scope(L"Building image page", FilePageContextValue(record, file), kAreaPagesSource,
                            kBuildingImagePageLine);
-  if (!m_state) return FramePage(kNothingToDisplay, true);
+  if (!m_state) return FramePage(kFilePagesNothing, true);
   const CFeature* feature = FindRecordFeature(record);
-  if (feature == nullptr) return FramePage(NotFoundText(record), true);
+  if (feature == nullptr) return FramePage(GoneFeatureText(record), true);
   // Only the record's own picture, or the copy made of it.
   const std::wstring copy = CachedFeatureImage(0, record);
   const bool own = !file.empty() && (file == FeaturePicturePath(*m_state, *feature, record) || file == copy);
-  if (!own) return FramePage(FailedToReadText(file), true);
+  if (!own) return FramePage(RefusedFileText(file), true);
 
   int width = 0, height = 0;
   plat::gdi::Status status{};
@@ -147,7 +147,7 @@ std::wstring CHtmlPresentation::ImagePage(const SFeatureNode& record, const std:
                                   PageDisplayColour(18));
   // The file stands inside a script string whose value becomes an
   // attribute of the page.
-  return FillPlaceholders(
+  return FillImagePagePlaceholders(
       colours.Build(L"", L""),
       {{L"%IMG_WIDTH", IntToText(width)},
        {L"%IMG_HEIGHT", IntToText(height)},
@@ -158,9 +158,9 @@ std::wstring CHtmlPresentation::ImagePage(const SFeatureNode& record, const std:
 
 std::wstring CHtmlPresentation::AreaPage(const SFeatureNode& record)
 {
-  if (!m_state) return FramePage(kNothingToDisplay, true);
+  if (!m_state) return FramePage(kFilePagesNothing, true);
   const CFeature* feature = FindRecordFeature(record);
-  if (feature == nullptr) return FramePage(NotFoundText(record), true);
+  if (feature == nullptr) return FramePage(GoneFeatureText(record), true);
   const SCellIdentifier& key = record.identifier.cell;
   const auto [information, filePart] = InformationAndFile(*m_state, *feature, record, kAreaInform, kAreaTxtdsc);
   const auto [national, nationalFilePart] = InformationAndFile(*m_state, *feature, record, kAreaNinfom, kAreaNtxtds);
@@ -197,16 +197,16 @@ void RegisterFeatureFilePages(CHtmlPresentation& presentation)
   using EPage = CHtmlPresentation::EPage;
   using SPageRequest = CHtmlPresentation::SPageRequest;
   presentation.SetPageBuilder(EPage::Notes, [](CHtmlPresentation& p, const SPageRequest& request) {
-    return request.node ? p.NotesPage(*request.node, request.text) : p.FramePage(kNothingToDisplay, true);
+    return request.node ? p.NotesPage(*request.node, request.text) : p.FramePage(kFilePagesNothing, true);
   });
   presentation.SetPageBuilder(EPage::Image, [](CHtmlPresentation& p, const SPageRequest& request) {
-    return request.node ? p.ImagePage(*request.node, request.text) : p.FramePage(kNothingToDisplay, true);
+    return request.node ? p.ImagePage(*request.node, request.text) : p.FramePage(kFilePagesNothing, true);
   });
   presentation.SetPageBuilder(EPage::CautionArea, [](CHtmlPresentation& p, const SPageRequest& request) {
-    return request.node ? p.CtnarePage(*request.node) : p.FramePage(kNothingToDisplay, true);
+    return request.node ? p.CtnarePage(*request.node) : p.FramePage(kFilePagesNothing, true);
   });
   presentation.SetPageBuilder(EPage::RestrictedArea, [](CHtmlPresentation& p, const SPageRequest& request) {
-    return request.node ? p.ResarePage(*request.node) : p.FramePage(kNothingToDisplay, true);
+    return request.node ? p.ResarePage(*request.node) : p.FramePage(kFilePagesNothing, true);
   });
 }
 

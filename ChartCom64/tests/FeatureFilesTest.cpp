@@ -512,6 +512,13 @@ TEST_F(FeatureFiles, AreaPagesShowTheirTextsFilesAndPicture)
   EXPECT_NE(page18.find(L"<hr />Caution area"), std::wstring::npos) << Narrow(page18);
   // A program is never offered.
   EXPECT_EQ(Page(L"ctnare:" + s57::NodeArgument(N(20), L"")).find(L"shellexecute:"), std::wstring::npos);
+  // An HTML file's text, not its markup.
+  const std::wstring html = Page(L"ctnare:" + s57::NodeArgument(N(8), L""));
+  const SPageMarkup frame = ReadMarkup(P().FramePage(L"", true));
+  const SPageMarkup shown = ReadMarkup(html);
+  EXPECT_EQ(shown.scripts, frame.scripts) << Narrow(html);
+  EXPECT_EQ(shown.eventAttributes, frame.eventAttributes) << Narrow(html);
+  EXPECT_NE(html.find(L"Harbour rules"), std::wstring::npos) << Narrow(html);
   EXPECT_EQ(Page(L"ctnare:" + s57::NodeArgument(N(21), L"")), frameOf(L"550 0000000999 00001 not found"));
 }
 
