@@ -26,6 +26,7 @@
 #include "SencIteratorTestSupport.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -520,6 +521,50 @@ TEST_F(FeatureFiles, AreaPagesShowTheirTextsFilesAndPicture)
   EXPECT_EQ(shown.eventAttributes, frame.eventAttributes) << Narrow(html);
   EXPECT_NE(html.find(L"Harbour rules"), std::wstring::npos) << Narrow(html);
   EXPECT_EQ(Page(L"ctnare:" + s57::NodeArgument(N(21), L"")), frameOf(L"550 0000000999 00001 not found"));
+}
+
+// The image page of the TIFF's copy in a browser: its script must run with
+// the file written into it and show the picture (one colour, 320 x 240)
+// at its size. Rendered into the build folder's test pictures.
+TEST_F(FeatureFiles, TheImagePageShowsThePictureInABrowser)
+{
+  if (!pagestest::ProgramOnPath("chromium")) GTEST_SKIP() << "chromium is not on PATH: the page was not rendered";
+  P().PictureParagraph(F(1), N(1));
+  const std::wstring copy = P().CachedFeatureImage(0, N(1));
+  const fs::path folder = fs::path(QV_BINARY_DIR) / "test-pictures" / "chartcom";
+  fs::create_directories(folder);
+  const fs::path page = folder / "image-page.htm";
+  // The client's view hands the page's "clickevent:" navigation (it tells
+  // the processor the size was changed) to the processor; a bare browser
+  // would wait on a program for the scheme, so the copy leaves it out.
+  std::wstring html = Page(L"image:" + s57::NodeArgument(N(1), copy));
+  const std::wstring navigation = L"window.location.href = \"clickevent:manualresize:\" + (!bFullSize);";
+  ASSERT_NE(html.find(navigation), std::wstring::npos);
+  html.erase(html.find(navigation), navigation.size());
+  std::ofstream(page, std::ios::binary) << Narrow(html);
+  const fs::path png = folder / "image-page-tiff-copy.png";
+  ASSERT_EQ(pagestest::RenderPageWithBrowser(page, png, 800, 600), "");
+  plat::gdi::Status status{};
+  const auto shot = plat::gdi::Bitmap::FromFile(png.string(), status);
+  ASSERT_NE(shot, nullptr);
+  // The picture's pixels, give or take the JPEG's error.
+  int pictured = 0;
+  for (int y = 0; y < shot->Height(); ++y)
+    for (int x = 0; x < shot->Width(); ++x) {
+      plat::gdi::ARGB c = 0;
+      shot->GetPixel(x, y, c);
+      const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+      if (std::abs(r - 0x20) < 12 && std::abs(g - 0x80) < 12 && std::abs(b - 0xC0) < 12) ++pictured;
+    }
+  EXPECT_GT(pictured, 320 * 240 * 9 / 10) << png;
+  EXPECT_LT(pictured, 320 * 240 * 11 / 10) << png;
+
+  // The caution area page with its texts and the inline picture.
+  const fs::path areaPage = folder / "caution-area-page.htm";
+  std::ofstream(areaPage, std::ios::binary) << Narrow(Page(L"ctnare:" + s57::NodeArgument(N(17), L"")));
+  const fs::path areaPng = folder / "caution-area-page.png";
+  ASSERT_EQ(pagestest::RenderPageWithBrowser(areaPage, areaPng, 800, 600), "");
+  EXPECT_GT(pagestest::PictureColours(areaPng).size(), 1u) << "a page of one colour: " << areaPng;
 }
 
 }  // namespace feature_files_test
