@@ -9,6 +9,7 @@
 #include "pages/FeaturePropertiesHtmlProcessor.h"
 #include "pages/HtmlFragments.h"
 #include "pages/NodeArgument.h"
+#include "pages/OpenFeatureFile.h"
 #include "pages/PageText.h"
 #include "senc/Senc.h"
 
@@ -235,6 +236,7 @@ const std::vector<SNamed>& CellFeatures()
       {kCtnare, {{kInform, "Submarines"}, {kTxtdsc, "area.txt"}, {kNinfom, "Caution area"}}}, // 18
       {kLndmrk, {{kPicrep, "it's \"q\"<b>.jpg"}}},                                            // 19
       {kCtnare, {{kTxtdsc, "setup.exe"}}},                                                    // 20
+      {kLndmrk, {{kPicrep, "MANUAL.PDF"}}},                                                   // 21
   };
   return features;
 }
@@ -304,8 +306,9 @@ protected:
     return info;
   }
   CHtmlPresentation& P() { return processor->Presentation(); }
-  // The record of feature n (1-based; the last is the one gone).
+  // The record of feature n (1-based), and the one of a feature gone.
   const CHtmlPresentation::SFeatureNode& N(size_t n) { return P().GetFeatures().at(n - 1); }
+  const CHtmlPresentation::SFeatureNode& Gone() { return P().GetFeatures().back(); }
   const s57::CFeature& F(size_t n)
   {
     const s57::CFeature* f = P().FindRecordFeature(N(n));
@@ -380,6 +383,12 @@ TEST_F(FeatureFiles, PicturesAreShownInlineConvertedOrLinked)
   EXPECT_EQ(P().PictureParagraph(F(4), N(4)),
             s57::AttributeLink(L"Image", kPicrep, 1) + L" : " +
                 s57::ClickEventLink(L"view", L"shellexecute:" + s57::NodeArgument(N(4), Aux("manual.pdf"))));
+  // Found ignoring case, and so opened.
+  EXPECT_EQ(P().PictureParagraph(F(21), N(21)),
+            s57::AttributeLink(L"Image", kPicrep, 1) + L" : " +
+                s57::ClickEventLink(L"view", L"shellexecute:" + s57::NodeArgument(N(21), Aux("manual.pdf"))));
+  EXPECT_EQ(s57::OpenableFeatureFile(P(), N(21), Aux("manual.pdf")), (fs::canonical(aux) / "manual.pdf").string());
+  EXPECT_EQ(s57::OpenableFeatureFile(P(), N(21), Aux("MANUAL.PDF")), "") << "not there under that name";
   EXPECT_EQ(P().PictureParagraph(F(5), N(5)), L"") << "a program is never offered";
   EXPECT_EQ(P().PictureParagraph(F(14), N(14)), L"") << "a link out of the folder";
   EXPECT_EQ(P().PictureParagraph(F(6), N(6)), L"") << "no PICREP";
@@ -427,7 +436,7 @@ TEST_F(FeatureFiles, TheImagePageShowsTheRecordsOwnPictureOnly)
     const std::wstring refusal = Page(L"image:" + s57::NodeArgument(N(row.record), row.file));
     EXPECT_EQ(refusal, P().FramePage(L"Failed to read file " + EscapeHtml(row.file), true)) << row.why;
   }
-  EXPECT_EQ(Page(L"image:" + s57::NodeArgument(N(21), Aux("wide.jpg"))),
+  EXPECT_EQ(Page(L"image:" + s57::NodeArgument(Gone(), Aux("wide.jpg"))),
             P().FramePage(L"550 0000000999 00001 not found", true));
 }
 
@@ -480,7 +489,7 @@ TEST_F(FeatureFiles, TheNotesPageServesTheRecordsOwnTextFileAsText)
     EXPECT_EQ(Page(L"notes:" + s57::NodeArgument(N(row.record), row.file)),
               P().FramePage(L"Failed to read file " + EscapeHtml(row.file), true))
         << row.why;
-  EXPECT_EQ(Page(L"notes:" + s57::NodeArgument(N(21), Aux("page.htm"))),
+  EXPECT_EQ(Page(L"notes:" + s57::NodeArgument(Gone(), Aux("page.htm"))),
             P().FramePage(L"550 0000000999 00001 not found", true))
       << "an HTML file of a feature that is gone is not shown either";
 }
@@ -520,7 +529,7 @@ TEST_F(FeatureFiles, AreaPagesShowTheirTextsFilesAndPicture)
   EXPECT_EQ(shown.scripts, frame.scripts) << Narrow(html);
   EXPECT_EQ(shown.eventAttributes, frame.eventAttributes) << Narrow(html);
   EXPECT_NE(html.find(L"Harbour rules"), std::wstring::npos) << Narrow(html);
-  EXPECT_EQ(Page(L"ctnare:" + s57::NodeArgument(N(21), L"")), frameOf(L"550 0000000999 00001 not found"));
+  EXPECT_EQ(Page(L"ctnare:" + s57::NodeArgument(Gone(), L"")), frameOf(L"550 0000000999 00001 not found"));
 }
 
 // The image page of the TIFF's copy in a browser: its script must run with
