@@ -23,6 +23,8 @@
 
 #include <libxml/HTMLparser.h>
 
+#include <unistd.h>
+
 #include "PagesTestSupport.h"
 #include "SencIteratorTestSupport.h"
 
@@ -140,7 +142,10 @@ class Excerpts : public testing::Test {
 protected:
   void SetUp() override
   {
-    folder = fs::path(testing::TempDir()) / "qv_feature_files_excerpts";
+    // A folder of each test's own: CTest runs them side by side.
+    folder = fs::path(testing::TempDir()) /
+             ("qv_feature_files_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+              std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
   }
