@@ -1,5 +1,6 @@
 #include "pages/HtmlPresentation.h"
 
+#include "pages/FeatureFiles.h"
 #include "pages/HtmlFragments.h"
 #include "pages/NodeArgument.h"
 #include "pages/PageText.h"
@@ -113,6 +114,7 @@ CHtmlPresentation::CHtmlPresentation(std::shared_ptr<pvcui::CDateTimeFormatterDB
       if (request.node == nullptr) return presentation.FramePage(L"<p>Nothing to display</p>", true);
       return presentation.FeaturePage(*request.node, geometry);
     });
+  RegisterFeatureFilePages(*this);
 }
 
 CHtmlPresentation::~CHtmlPresentation()

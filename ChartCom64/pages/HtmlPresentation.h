@@ -342,6 +342,32 @@ public:
   std::wstring CachedButtonImage(int kind) const;
   std::wstring CachedFeatureImage(int kind, const SFeatureNode& record) const;
 
+  // --- A feature's files (FeatureFiles.h) and the pages about them. Only
+  // the record's own files are served; file texts are escaped.
+
+  // The picture PICREP names: inline ("<img src='" + file URL + "'>"),
+  // through a JPEG copy unless a page shows its format, at " width=200"
+  // inside an "image:" link when it is wider; a picture that cannot be
+  // decoded gets the "Image" attribute link and a "view" link that opens
+  // it, when the desktop may; else empty.
+  std::wstring PictureParagraph(const CFeature& feature, const SFeatureNode& record);
+  // INFORM, the excerpt of the TXTDSC file (or a "Notes" link that opens a
+  // document), NINFOM and the NTXTDS file likewise, joined with "<br />";
+  // an information text that its file begins with is left out.
+  std::wstring NotesParagraph(const CFeature& feature, const SFeatureNode& record) const;
+  // The record's notes file (file: its TXTDSC or NTXTDS path) as text
+  // under the feature's title, in the frame.
+  std::wstring NotesPage(const SFeatureNode& record, const std::wstring& file) const;
+  // The image page template showing the record's picture (file: its
+  // PICREP path or the JPEG copy registered for it).
+  std::wstring ImagePage(const SFeatureNode& record, const std::wstring& file) const;
+  // A caution or restricted area: title, buttons, attribute lines, the
+  // information texts with their files' text, the national ones, the
+  // picture, in the frame.
+  std::wstring AreaPage(const SFeatureNode& record);
+  std::wstring CtnarePage(const SFeatureNode& record);
+  std::wstring ResarePage(const SFeatureNode& record);
+
   const std::vector<SFeatureNode>& GetFeatures() const { return m_features; }
   const std::shared_ptr<CSenc>& GetSenc() const { return m_senc; }
   const pvc::CDateTime& GetPickTime() const { return m_pickTime; }

@@ -1,5 +1,7 @@
 #include "pages/OpenFeatureFile.h"
 
+#include "pages/FeatureFiles.h"
+
 #include "senc/SencIteratorLookup.h"
 
 #include <env/Exception.h>
@@ -7,9 +9,7 @@
 
 #include <plat/Text.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <system_error>
 
 namespace s57 {
 
@@ -52,29 +52,24 @@ std::string OpenableFeatureFile(const CHtmlPresentation& presentation, const CHt
 {
   const CFeature* feature = presentation.FindRecordFeature(record);
   if (feature == nullptr || !presentation.GetSencState()) return {};
+  const CSencState& state = *presentation.GetSencState();
   std::wstring folder;
   try {
-    folder = AuxiliaryFolderOfCell(*presentation.GetSencState(), record.identifier.cell).AsString();
+    folder = AuxiliaryFolderOfCell(state, record.identifier.cell).AsString();
   } catch (const env::CExceptionBase&) {
     return {};
   }
+  // The file as the pages find it: the name as given, else ignoring case.
   bool named = false;
   for (const uint16_t code : {kOpenTxtdsc, kOpenNtxtds, kOpenPicrep}) {
-    const std::wstring name = FeatureFileName(*feature, code);
-    named = named || (!name.empty() && folder + name == target);
+    const std::wstring path = FeatureAuxiliaryFile(state, record.identifier.cell, FeatureFileName(*feature, code));
+    named = named || (!path.empty() && path == target);
   }
   if (!named || !IsOpenableDocument(target)) return {};
-
-  std::error_code error;
-  const std::filesystem::path realFolder = std::filesystem::canonical(plat::text::ToUtf8(folder), error);
-  if (error) return {};
-  const std::filesystem::path real = std::filesystem::canonical(plat::text::ToUtf8(target), error);
-  if (error || !std::filesystem::is_regular_file(real, error) || error) return {};
-  // Inside the folder: the folder's components are the first of the file's.
-  const auto [folderEnd, realAt] = std::mismatch(realFolder.begin(), realFolder.end(), real.begin(), real.end());
-  if (folderEnd != realFolder.end() || realAt == real.end()) return {};
-  if (!IsOpenableDocument(plat::text::FromUtf8(real.filename().string()))) return {};
-  return real.string();
+  const std::string real = RealPathInsideFolder(folder, target);
+  if (real.empty() || !IsOpenableDocument(plat::text::FromUtf8(std::filesystem::path(real).filename().string())))
+    return {};
+  return real;
 }
 
 }  // namespace s57

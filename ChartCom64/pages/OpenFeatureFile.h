@@ -1,8 +1,9 @@
 // Which file a page's "shellexecute:" command may hand to the desktop. The
 // command comes from a page built of chart data, so it opens nothing but a
 // document of the named record's own feature: the file its TXTDSC, NTXTDS or
-// PICREP names (a plain file name), found in its cell's auxiliary folder,
-// whose real path (links followed) stays inside that folder, and which is a
+// PICREP names (a plain file name), found in its cell's auxiliary folder as
+// the pages find it (FeatureAuxiliaryFile: exact spelling, else ignoring
+// case), whose real path (links followed) stays inside that folder, and which is a
 // picture or a PDF (never a page, a script, a desktop entry or a program).
 #pragma once
 
