@@ -6,12 +6,6 @@ namespace chartcom {
 
 using namespace plat::com;
 
-namespace {
-
-constexpr DISPID kS57OnChanged = 1;
-
-} // namespace
-
 CS57CatalogueObserver::CS57CatalogueObserverImpl::CS57CatalogueObserverImpl(CS57CatalogueObserver& observer,
                                                                             std::shared_ptr<s57::CSenc> senc)
     : m_observer(observer), m_senc(std::move(senc))
@@ -38,21 +32,6 @@ void CS57CatalogueObserver::CS57CatalogueObserverImpl::OnCellsChanged()
 
 CS57CatalogueObserver::~CS57CatalogueObserver() { Unregister(); }
 
-void* CS57CatalogueObserver::FindOtherInterface(const GUID& iid)
-{
-    return SameGuid(iid, IID_IConnectionPointContainer) ? static_cast<IConnectionPointContainer*>(this) : nullptr;
-}
-
-HRESULT CS57CatalogueObserver::FindConnectionPoint(const GUID& iid, IConnectionPoint** point)
-{
-    if (!point)
-        return E_POINTER;
-    *point = nullptr;
-    if (!SameGuid(iid, DIID__IS57CatalogueObserverEvents))
-        return CONNECT_E_NOCONNECTION;
-    return m_events.QueryInterface(IID_IConnectionPoint, reinterpret_cast<void**>(point));
-}
-
 HRESULT CS57CatalogueObserver::Register(IS57Manager* s57Mgr)
 {
     if (!s57Mgr)
@@ -74,12 +53,6 @@ HRESULT CS57CatalogueObserver::Unregister()
     m_interest.reset();
     m_manager.Reset();
     return S_OK;
-}
-
-void CS57CatalogueObserver::FireChanged()
-{
-    // What a sink answers is its own affair; the others are still told.
-    m_events.Fire(kS57OnChanged);
 }
 
 } // namespace chartcom

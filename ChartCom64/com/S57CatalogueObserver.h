@@ -10,8 +10,7 @@
 // inside OnChanged.
 #pragma once
 
-#include "com/Atlx.h"
-#include "com/ConnectionPoint.h"
+#include "com/CatalogueObserverBase.h"
 
 #include <ChartCom64.h>
 
@@ -24,12 +23,8 @@
 namespace chartcom {
 
 class CS57CatalogueObserver
-    : public atlx::CCoClassIDL<CS57CatalogueObserver, IS57CatalogueObserver, IID_IS57CatalogueObserver,
-                               CLSID_S57CatalogueObserver>,
-      public plat::com::IConnectionPointContainer {
-    using Base = atlx::CCoClassIDL<CS57CatalogueObserver, IS57CatalogueObserver, IID_IS57CatalogueObserver,
-                                   CLSID_S57CatalogueObserver>;
-
+    : public atlx::CCatalogueObserverBase<CS57CatalogueObserver, IS57CatalogueObserver, IID_IS57CatalogueObserver,
+                                          CLSID_S57CatalogueObserver, DIID__IS57CatalogueObserverEvents> {
 public:
     // The observer's cell interest in the manager's SENC; it leaves the
     // SENC when it is deleted.
@@ -46,23 +41,11 @@ public:
 
     ~CS57CatalogueObserver() override;
 
-    plat::com::HRESULT QueryInterface(const plat::com::GUID& iid, void** object) override
-    {
-        return Base::QueryInterface(iid, object);
-    }
-    uint32_t AddRef() override { return Base::AddRef(); }
-    uint32_t Release() override { return Base::Release(); }
-    void* FindOtherInterface(const plat::com::GUID& iid);
-    plat::com::HRESULT FindConnectionPoint(const plat::com::GUID& iid, plat::com::IConnectionPoint** point) override;
-
     // E_INVALIDARG for a null manager or one that is not this server's,
     // with nothing changed.
     plat::com::HRESULT Register(IS57Manager* s57Mgr) override;
     // Always S_OK.
     plat::com::HRESULT Unregister() override;
-
-    // Fires OnChanged to every connected sink.
-    void FireChanged();
 
     // The SENC registered with, or null (tests).
     s57::CSenc* RegisteredSenc() const { return m_interest ? m_interest->GetSenc() : nullptr; }
@@ -70,8 +53,6 @@ public:
 private:
     std::unique_ptr<CS57CatalogueObserverImpl> m_interest;
     plat::com::CComPtr<IS57Manager> m_manager;
-    atlx::CConnectionPoint m_events{*static_cast<IS57CatalogueObserver*>(this), *this,
-                                    DIID__IS57CatalogueObserverEvents};
 };
 
 } // namespace chartcom
