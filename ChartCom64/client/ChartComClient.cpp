@@ -20,6 +20,11 @@
 //                                    products, the cells over Maui, two
 //                                    cells' details, a light of the harbour
 //                                    cell and the answer for a plain folder
+//   chartcom_client s57observer SENC SENCTOOL FILE
+//                                    counts a catalogue observer's events
+//                                    (ClientS57Query.cpp)
+//   chartcom_client s57query SENC    lists the harbour cell's features with
+//                                    a feature query (ClientS57Query.cpp)
 //   chartcom_client unload           creates a palette, lets the SDK be
 //                                    unloaded and reports what stayed loaded
 //   chartcom_client raster DIR       opens the raster stores DIR/store and
@@ -27,6 +32,7 @@
 //                                    prints what the manager and its records
 //                                    answer, then starts DIR/bin/ImportBsb
 //                                    twice (DIR/plain is a plain folder)
+#include "client/ClientS57Query.h"
 #include "client/ClientSupport.h"
 
 #include <ChartCom64.h>
@@ -984,6 +990,10 @@ int main(int argc, char** argv)
         g_sencFolder = plat::text::FromUtf8(argv[2]);
         return RunWithComponents(&PrintS57Manager);
     }
+    if (argc > 4 && std::strcmp(argv[1], "s57observer") == 0)
+        return RunS57Observer(argv[2], argv[3], argv[4]);
+    if (argc > 2 && std::strcmp(argv[1], "s57query") == 0)
+        return RunS57Query(argv[2]);
     if (argc > 1 && std::strcmp(argv[1], "unload") == 0)
         return Unload();
     if (argc > 2 && std::strcmp(argv[1], "raster") == 0) {

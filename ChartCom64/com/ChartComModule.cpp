@@ -13,7 +13,9 @@
 #include "com/RasValues.h"
 #include "com/S57Features.h"
 #include "com/S57Manager.h"
+#include "com/S57CatalogueObserver.h"
 #include "com/S57ManagerInitialisationData.h"
+#include "com/S57Query.h"
 #include "com/S57Values.h"
 #include "com/YARVTables.h"
 
@@ -63,11 +65,11 @@ const CObjectMapEntry kObjectMap[] = {
     {L"RasCatalogueObserver", &CLSID_RasCatalogueObserver, 211, true, true, &CRasCatalogueObserver::CreateInstance},
     {L"RasDraw", &CLSID_RasDraw, 214, true, true, &CRasDraw::CreateInstance},
     {L"RouteCheck", &CLSID_RouteCheck, 235, true, false, nullptr},
-    {L"S57CatalogueObserver", &CLSID_S57CatalogueObserver, 215, true, true, nullptr},
+    {L"S57CatalogueObserver", &CLSID_S57CatalogueObserver, 215, true, true, &CS57CatalogueObserver::CreateInstance},
     {L"S57Colour", &CLSID_S57Colour, 230, true, false, &CS57Colour::CreateNotAggregated},
     {L"VPFManager", &CLSID_VPFManager, 104, false, false, nullptr},
-    {L"S57ObjectClassCollection", &CLSID_S57ObjectClassCollection, 222, true, false, nullptr},
-    {L"S57FeatureQuery", &CLSID_S57FeatureQuery, 212, true, false, nullptr},
+    {L"S57ObjectClassCollection", &CLSID_S57ObjectClassCollection, 222, true, false, &CS57ObjectClassCollection::CreateNotAggregated},
+    {L"S57FeatureQuery", &CLSID_S57FeatureQuery, 212, true, false, &CS57FeatureQuery::CreateNotAggregated},
     {L"VPFCatalogueObserver", &CLSID_VPFCatalogueObserver, 236, true, true, nullptr},
     {L"VPFFeatureSet", &CLSID_VPFFeatureSet, 107, false, false, nullptr},
 };

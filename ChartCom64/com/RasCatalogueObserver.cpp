@@ -8,12 +8,6 @@ namespace chartcom {
 
 using namespace plat::com;
 
-namespace {
-
-constexpr DISPID kOnChanged = 1;
-
-} // namespace
-
 CRasCatalogueObserver::CRasCatalogueObserverImpl::CRasCatalogueObserverImpl(CRasCatalogueObserver& observer,
                                                                             std::shared_ptr<ras::CRencHost> host)
     : m_observer(observer), m_host(std::move(host))
@@ -38,21 +32,6 @@ CRasCatalogueObserver::~CRasCatalogueObserver()
     m_manager.Reset();
 }
 
-void* CRasCatalogueObserver::FindOtherInterface(const GUID& iid)
-{
-    return SameGuid(iid, IID_IConnectionPointContainer) ? static_cast<IConnectionPointContainer*>(this) : nullptr;
-}
-
-HRESULT CRasCatalogueObserver::FindConnectionPoint(const GUID& iid, IConnectionPoint** point)
-{
-    if (!point)
-        return E_POINTER;
-    *point = nullptr;
-    if (!SameGuid(iid, DIID__IRasCatalogueObserverEvents))
-        return CONNECT_E_NOCONNECTION;
-    return m_events.QueryInterface(IID_IConnectionPoint, reinterpret_cast<void**>(point));
-}
-
 HRESULT CRasCatalogueObserver::Register(IRasManager* manager)
 {
     if (!manager)
@@ -71,12 +50,6 @@ HRESULT CRasCatalogueObserver::Unregister()
     m_subscriber.reset();
     m_manager.Reset();
     return S_OK;
-}
-
-void CRasCatalogueObserver::FireChanged()
-{
-    // Failures of a sink are its own; the others are still told.
-    m_events.Fire(kOnChanged);
 }
 
 } // namespace chartcom

@@ -7,8 +7,7 @@
 // disconnect or unregister from inside OnChanged.
 #pragma once
 
-#include "com/Atlx.h"
-#include "com/ConnectionPoint.h"
+#include "com/CatalogueObserverBase.h"
 
 #include <ChartCom64.h>
 
@@ -24,12 +23,8 @@ class CRencHost;
 namespace chartcom {
 
 class CRasCatalogueObserver
-    : public atlx::CCoClassIDL<CRasCatalogueObserver, IRasCatalogueObserver, IID_IRasCatalogueObserver,
-                               CLSID_RasCatalogueObserver>,
-      public plat::com::IConnectionPointContainer {
-    using Base = atlx::CCoClassIDL<CRasCatalogueObserver, IRasCatalogueObserver, IID_IRasCatalogueObserver,
-                                   CLSID_RasCatalogueObserver>;
-
+    : public atlx::CCatalogueObserverBase<CRasCatalogueObserver, IRasCatalogueObserver, IID_IRasCatalogueObserver,
+                                          CLSID_RasCatalogueObserver, DIID__IRasCatalogueObserverEvents> {
 public:
     // The subscriber on the manager's host; it leaves the host when it is
     // deleted.
@@ -46,26 +41,12 @@ public:
 
     ~CRasCatalogueObserver() override;
 
-    plat::com::HRESULT QueryInterface(const plat::com::GUID& iid, void** object) override
-    {
-        return Base::QueryInterface(iid, object);
-    }
-    uint32_t AddRef() override { return Base::AddRef(); }
-    uint32_t Release() override { return Base::Release(); }
-    void* FindOtherInterface(const plat::com::GUID& iid);
-    plat::com::HRESULT FindConnectionPoint(const plat::com::GUID& iid, plat::com::IConnectionPoint** point) override;
-
     plat::com::HRESULT Register(IRasManager* manager) override;
     plat::com::HRESULT Unregister() override;
-
-    // Fires OnChanged to every connected sink.
-    void FireChanged();
 
 private:
     std::unique_ptr<CRasCatalogueObserverImpl> m_subscriber;
     plat::com::CComPtr<IRasManager> m_manager;
-    atlx::CConnectionPoint m_events{*static_cast<IRasCatalogueObserver*>(this), *this,
-                                    DIID__IRasCatalogueObserverEvents};
 };
 
 } // namespace chartcom
