@@ -122,7 +122,8 @@ std::vector<SRouteArea> CRouteChecker::MakeAreas() const {
           current->run.end = stretch.run.end;
         }
         CheckAddFeatures(current->run.features, stretch.run.features);
-        if (!current->run.pointFeature) current->run.pointFeature = stretch.run.pointFeature;
+        // A run longer than a point is no point hit: it keeps no point.
+        if (current->to > current->from) current->run.pointFeature.reset();
         continue;
       }
       if (current) area.runs.push_back(std::move(current->run));

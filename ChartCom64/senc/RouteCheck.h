@@ -69,8 +69,9 @@ public:
   // Replaces the stretches by those of the leg, by area type.
   virtual void CheckLeg(const std::shared_ptr<const geo::CGeoLine>& leg);
   // The stretches as areas in ascending type, each area's runs along the
-  // leg, runs that touch (within 0.5 m) or overlap merged (keeping the features of both,
-  // each once, and the first point-feature position).
+  // leg, runs that touch (within 0.5 m) or overlap merged (keeping the
+  // features of both, each once; a merged run keeps a point-feature position
+  // only while it is one point: the first of the point hits there).
   virtual std::vector<SRouteArea> MakeAreas() const;
 
   const RouteStretchMap& Stretches() const { return m_stretches; }
