@@ -677,6 +677,57 @@ void PrintS57Manager()
                 Answer(manager->RunInstallApplication(CComBSTR(g_sencFolder))).c_str());
 }
 
+// --- route check
+
+// A route of the waypoints (latitude, longitude in degrees).
+CComPtr<IGeoPoints> RoutePoints(std::initializer_list<std::pair<double, double>> waypoints)
+{
+    CComPtr<IGeoPoints> points = Make<IGeoPoints>(L"ChartCom.GeoPoints", IID_IGeoPoints);
+    for (const auto& [lat, lon] : waypoints)
+        ThrowIfFailed(points->AddLatLon(lat, lon));
+    return points;
+}
+
+// The answer of a check, or the failure.
+void PrintRouteCheck(const char* what, IRouteCheck& route, IGeoPoints* points, GeoLineType type, IS57Manager* manager)
+{
+    CComBSTR xml;
+    const HRESULT hr = route.Check(points, type, 10.0, 300.0, manager, &xml);
+    if (FAILED(hr)) {
+        std::printf("%s: %s\n", what, Answer(hr).c_str());
+        return;
+    }
+    std::printf("%s: %s\n%s", what, Answer(hr).c_str(), Text(xml).c_str());
+}
+
+// The route check's refusals and the answer of a manager without a SENC;
+// with a SENC folder, a route from open water south of US5HA24M's coverage
+// into Lahaina harbour and a leg across 180 degrees in AA3MSPAN, each as
+// great circles and as rhumb lines.
+void PrintRouteChecks()
+{
+    CComPtr<ILibrary> library = Make<ILibrary>(L"ChartCom.Library", IID_ILibrary);
+    ThrowIfFailed(library->Construct());
+    CComPtr<IS57Manager> manager = Make<IS57Manager>(L"ChartCom.S57Manager", IID_IS57Manager);
+    CComPtr<IRouteCheck> route = Make<IRouteCheck>(L"ChartCom.RouteCheck", IID_IRouteCheck);
+    const CComPtr<IGeoPoints> two = RoutePoints({{20.80, -156.684}, {20.81, -156.684}});
+    PrintRouteCheck("Null GeoPoints", *route.Get(), nullptr, GL_GreatCircle, manager.Get());
+    PrintRouteCheck("Null manager", *route.Get(), two.Get(), GL_GreatCircle, nullptr);
+    PrintRouteCheck("No waypoints", *route.Get(), RoutePoints({}).Get(), GL_GreatCircle, manager.Get());
+    PrintRouteCheck("One waypoint", *route.Get(), RoutePoints({{20.8, -156.684}}).Get(), GL_GreatCircle,
+                    manager.Get());
+    PrintRouteCheck("LineType 2", *route.Get(), two.Get(), static_cast<GeoLineType>(2), manager.Get());
+    PrintRouteCheck("No SENC open", *route.Get(), two.Get(), GL_GreatCircle, manager.Get());
+    if (g_sencFolder.empty())
+        return;
+    std::printf("OpenSenc: %s\n", Answer(manager->OpenSenc(library.Get(), CComBSTR(g_sencFolder))).c_str());
+    const CComPtr<IGeoPoints> harbour = RoutePoints({{20.78, -156.684}, {20.90, -156.684}, {20.90, -156.69}});
+    PrintRouteCheck("Into the harbour, great circles", *route.Get(), harbour.Get(), GL_GreatCircle, manager.Get());
+    PrintRouteCheck("Into the harbour, rhumb lines", *route.Get(), harbour.Get(), GL_Rhumb, manager.Get());
+    const CComPtr<IGeoPoints> dateLine = RoutePoints({{0.0, 179.0}, {0.0, -179.0}});
+    PrintRouteCheck("Across 180 degrees", *route.Get(), dateLine.Get(), GL_GreatCircle, manager.Get());
+}
+
 // --- raster
 
 std::string g_rasterDir;
@@ -994,6 +1045,11 @@ int main(int argc, char** argv)
         return RunS57Observer(argv[2], argv[3], argv[4]);
     if (argc > 2 && std::strcmp(argv[1], "s57query") == 0)
         return RunS57Query(argv[2]);
+    if (argc > 1 && std::strcmp(argv[1], "routecheck") == 0) {
+        if (argc > 2)
+            g_sencFolder = plat::text::FromUtf8(argv[2]);
+        return RunWithComponents(&PrintRouteChecks);
+    }
     if (argc > 1 && std::strcmp(argv[1], "unload") == 0)
         return Unload();
     if (argc > 2 && std::strcmp(argv[1], "raster") == 0) {

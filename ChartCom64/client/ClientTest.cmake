@@ -129,6 +129,40 @@ string(CONCAT expected
 if(NOT rc EQUAL 0 OR NOT out STREQUAL expected)
   message(FATAL_ERROR "client s57values: rc ${rc}, output:\n${out}${err}\nexpected:\n${expected}")
 endif()
+# The route check made by its ProgID with the GeoPoints and the S-57
+# manager: its refusals (E_FAIL, no error information) and, without an open
+# SENC, one stretch without data.
+execute_process(COMMAND "${CLIENT}" routecheck RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+string(CONCAT expected
+  "Null GeoPoints: 0x80004005\n"
+  "Null manager: 0x80004005\n"
+  "No waypoints: 0x80004005\n"
+  "One waypoint: 0x80004005\n"
+  "LineType 2: 0x80004005\n"
+  "No SENC open: S_OK\n"
+  "<RouteCheck xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+  "xsi:noNamespaceSchemaLocation=\"http://www.example.com/schemas/routecheck.xsd\">\n"
+  "  <RouteLegs>\n"
+  "    <RouteLeg>\n"
+  "      <Index>0</Index>\n"
+  "      <Areas>\n"
+  "        <Area>\n"
+  "          <AreaType>NoData</AreaType>\n"
+  "          <Runs>\n"
+  "            <Run>\n"
+  "              <Features />\n"
+  "              <Start>20.800000 -156.684000</Start>\n"
+  "              <End>20.810000 -156.684000</End>\n"
+  "            </Run>\n"
+  "          </Runs>\n"
+  "        </Area>\n"
+  "      </Areas>\n"
+  "    </RouteLeg>\n"
+  "  </RouteLegs>\n"
+  "</RouteCheck>\n")
+if(NOT rc EQUAL 0 OR NOT out STREQUAL expected)
+  message(FATAL_ERROR "client routecheck: rc ${rc}, output:\n${out}${err}\nexpected:\n${expected}")
+endif()
 execute_process(COMMAND "${REGISTER}" /u RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "unregistering failed: ${out}${err}")

@@ -11,6 +11,7 @@
 #include "com/RasDraw.h"
 #include "com/RasManager.h"
 #include "com/RasValues.h"
+#include "com/RouteCheck.h"
 #include "com/S57Features.h"
 #include "com/S57Manager.h"
 #include "com/S57CatalogueObserver.h"
@@ -64,7 +65,7 @@ const CObjectMapEntry kObjectMap[] = {
     {L"RasManager", &CLSID_RasManager, 100, true, false, &CRasManager::CreateNotAggregated},
     {L"RasCatalogueObserver", &CLSID_RasCatalogueObserver, 211, true, true, &CRasCatalogueObserver::CreateInstance},
     {L"RasDraw", &CLSID_RasDraw, 214, true, true, &CRasDraw::CreateInstance},
-    {L"RouteCheck", &CLSID_RouteCheck, 235, true, false, nullptr},
+    {L"RouteCheck", &CLSID_RouteCheck, 235, true, false, &CRouteCheck::CreateNotAggregated},
     {L"S57CatalogueObserver", &CLSID_S57CatalogueObserver, 215, true, true, &CS57CatalogueObserver::CreateInstance},
     {L"S57Colour", &CLSID_S57Colour, 230, true, false, &CS57Colour::CreateNotAggregated},
     {L"VPFManager", &CLSID_VPFManager, 104, false, false, nullptr},

@@ -1,6 +1,6 @@
 #include "preslib/LoadTimeObjects.h"
 
-#include "preslib/CategoryRules.h"
+#include "senc/CategoryRules.h"
 #include "preslib/StaticTables.h"
 #include "senc/CellQuery.h"
 #include "senc/ColourTokenTable.h"

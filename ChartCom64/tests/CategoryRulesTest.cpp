@@ -1,7 +1,7 @@
 // The route check's category rules: each row of the table in its order,
 // the conditions of the restricted areas and the virtual aids, and what
 // matches no rule.
-#include "preslib/CategoryRules.h"
+#include "senc/CategoryRules.h"
 
 #include "SencIteratorTestSupport.h"
 

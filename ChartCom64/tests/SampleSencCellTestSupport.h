@@ -21,13 +21,18 @@ using CellFunction =
     std::function<void(const s57::CCellDirectoryEntry&, const std::vector<const s57::CFeature*>&)>;
 
 // A SENC in a test folder of its own, filled as the demo fills its SENC: the
-// Chart 1 exchange set imported, then the harbour cell and, with the bay,
-// US4MD81M with its three updates as cell files.
-inline sencstatetest::CTestSenc* NewSampleSenc(const char* name, bool withBay) {
+// Chart 1 exchange set imported, with the test sets also the IHO test sets
+// (AA500010 fails there, as in the demo), then the harbour cell and, with
+// the bay, US4MD81M with its three updates as cell files.
+inline sencstatetest::CTestSenc* NewSampleSenc(const char* name, bool withBay, bool withTestSets = false) {
   auto* senc = new sencstatetest::CTestSenc(name);
   const std::string folder = plat::text::ToUtf8(senc->Folder().AsString());
   const std::filesystem::path data = std::filesystem::path(QV_SHARED_DATA) / "s57";
   EXPECT_TRUE(senc_iterator_test::SencToolSucceeds({"import", folder, (data / "ecdis_chart1").string()}));
+  if (withTestSets) {
+    std::string output;
+    EXPECT_EQ(senc_iterator_test::RunSencTool({"import", folder, (data / "iho_s58").string()}, output), 1) << output;
+  }
   std::vector<std::string> files;
   if (withBay)
     files = {"noaa_US4MD81M/US4MD81M/US4MD81M.000", "noaa_US4MD81M/US4MD81M/US4MD81M.001",

@@ -57,37 +57,65 @@ inline int32_t Deg(double d) { return static_cast<int32_t>(d * 1e7); }
 // Degrees north, south, east, west.
 inline pvc::CGeoRect Rect(double n, double s, double e, double w) { return {Deg(n), Deg(s), Deg(e), Deg(w)}; }
 
+// The feature record of one feature pointing at vector 1 of a kind (rcnm),
+// read back as the cell builder reads it; Build makes the feature of that
+// record with the vectors the context is given.
+class CFeatureOfRecord {
+public:
+  CFeatureOfRecord(uint8_t prim, uint16_t objl, uint32_t fidn, const s57::AttributeList& attf, uint8_t rcnm) {
+    s57test::SFeatureSpec spec;
+    spec.prim = prim;
+    spec.objl = objl;
+    spec.foid = s57::SFoid{550, fidn, 1};
+    spec.attf = attf;
+    if (rcnm != 0) spec.fspt = {{rcnm, 1, uint8_t(rcnm == 130 ? 1 : 255), uint8_t(rcnm == 130 ? 1 : 255), 255}};
+    m_image.Add(spec);
+    m_records = m_image.Records();
+    context.record = m_records.at(0).get();
+  }
+  template <class T>
+  vc::CRefPtr<s57::CFeature> Build() {
+    return vc::CRefPtr<s57::CFeature>(new T(context));
+  }
+  s57::SFeatureBuildContext context;
+
+private:
+  s57test::CFeatureRecordImage m_image;
+  std::vector<std::unique_ptr<s57::CDataRecord>> m_records;
+};
+
+// An area feature over the closed ring of positions (one edge from the
+// first round the others back to it); no positions give an area without
+// faces.
+inline vc::CRefPtr<s57::CFeature> MakeRingArea(uint16_t objl, const s57::AttributeList& attf,
+                                               const std::vector<pvc::CGeoPos>& ring, uint32_t fidn) {
+  CFeatureOfRecord record(3, objl, fidn, attf, ring.empty() ? 0 : 130);
+  s57::VectorMap<s57::CVector_Point> nodes;
+  s57::VectorMap<s57::CVector_Edge> edges;
+  s57::EdgeIdMap ids;
+  if (!ring.empty()) {
+    nodes[1] = new s57::CVector_Point(ring.front());
+    auto* edge = new s57::CVector_Edge(std::vector<pvc::CGeoPos>(ring.begin() + 1, ring.end()), nodes[1].get(),
+                                       nodes[1].get());
+    edges[1] = edge;
+    ids[edge] = 1;
+  }
+  record.context.edges = &edges;
+  record.context.edgeIds = &ids;
+  s57::AreaGeometryMap shared;
+  record.context.areaGeometry = &shared;
+  return record.Build<s57::CFeature_Area>();
+}
+
 // An area feature over the rectangle; an empty rectangle gives an area
 // without faces.
 inline vc::CRefPtr<s57::CFeature> MakeArea(uint16_t objl, const s57::AttributeList& attf, const pvc::CGeoRect& r,
                                            uint32_t fidn) {
-  s57test::CFeatureRecordImage image;
-  s57test::SFeatureSpec spec;
-  spec.prim = 3;
-  spec.objl = objl;
-  spec.foid = s57::SFoid{550, fidn, 1};
-  spec.attf = attf;
-  s57::VectorMap<s57::CVector_Point> nodes;
-  s57::VectorMap<s57::CVector_Edge> edges;
-  s57::EdgeIdMap ids;
-  if (!r.IsEmpty()) {
-    nodes[1] = new s57::CVector_Point(pvc::CGeoPos(r.latN, r.lonW));
-    auto* edge = new s57::CVector_Edge(
-        {pvc::CGeoPos(r.latN, r.lonE), pvc::CGeoPos(r.latS, r.lonE), pvc::CGeoPos(r.latS, r.lonW)}, nodes[1].get(),
-        nodes[1].get());
-    edges[1] = edge;
-    ids[edge] = 1;
-    spec.fspt = {{130, 1, 1, 1, 255}};
-  }
-  image.Add(spec);
-  const auto records = image.Records();
-  s57::SFeatureBuildContext context;
-  context.record = records.at(0).get();
-  context.edges = &edges;
-  context.edgeIds = &ids;
-  s57::AreaGeometryMap shared;
-  context.areaGeometry = &shared;
-  return vc::CRefPtr<s57::CFeature>(new s57::CFeature_Area(context));
+  if (r.IsEmpty()) return MakeRingArea(objl, attf, {}, fidn);
+  return MakeRingArea(objl, attf,
+                      {pvc::CGeoPos(r.latN, r.lonW), pvc::CGeoPos(r.latN, r.lonE), pvc::CGeoPos(r.latS, r.lonE),
+                       pvc::CGeoPos(r.latS, r.lonW)},
+                      fidn);
 }
 
 inline vc::CRefPtr<s57::CFeature> MakeCoverage(const pvc::CGeoRect& r, uint32_t fidn, const char* catcov = "1") {
@@ -96,21 +124,11 @@ inline vc::CRefPtr<s57::CFeature> MakeCoverage(const pvc::CGeoRect& r, uint32_t 
 
 inline vc::CRefPtr<s57::CFeature> MakePoint(uint16_t objl, const pvc::CGeoPos& pos, uint32_t fidn,
                                             const s57::AttributeList& attf = {}) {
-  s57test::CFeatureRecordImage image;
-  s57test::SFeatureSpec spec;
-  spec.prim = 1;
-  spec.objl = objl;
-  spec.foid = s57::SFoid{550, fidn, 1};
-  spec.attf = attf;
-  spec.fspt = {{110, 1, 255, 255, 255}};
-  image.Add(spec);
-  const auto records = image.Records();
+  CFeatureOfRecord record(1, objl, fidn, attf, 110);
   s57::VectorMap<s57::CVector_Point> nodes;
   nodes[1] = new s57::CVector_Point(pos);
-  s57::SFeatureBuildContext context;
-  context.record = records.at(0).get();
-  context.isolatedNodes = &nodes;
-  return vc::CRefPtr<s57::CFeature>(new s57::CFeature_Point(context));
+  record.context.isolatedNodes = &nodes;
+  return record.Build<s57::CFeature_Point>();
 }
 
 // Walks a list of features as a feature iterator does.

@@ -61,8 +61,9 @@ void CXmlElement::Write(std::wostream& stream) const
     }
     if (m_attributes.empty() && m_text.empty() && m_children.empty() && xml::WriteEmptyElements(stream) == 0)
         return;
-    long& indent = xml::IndentLevel(stream);
-    const long n = indent;
+    // Each slot is read afresh: reaching another slot of the stream may move
+    // them all, which would leave a reference to one dangling.
+    const long n = xml::IndentLevel(stream);
     const int mode = static_cast<int>(xml::NewlineMode(stream));
     const std::wstring blanks(static_cast<size_t>(n), L' ');
     stream << blanks << L'<' << m_name;
@@ -83,7 +84,7 @@ void CXmlElement::Write(std::wostream& stream) const
     stream << xml::Escape(m_text, false, mode);
     if (!m_children.empty()) {
         stream << L'\n';
-        indent = n + 2;
+        xml::IndentLevel(stream) = n + 2;
         for (const auto& child : m_children)
             child.Write(stream);
         xml::IndentLevel(stream) = n;

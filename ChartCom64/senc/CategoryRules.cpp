@@ -1,4 +1,4 @@
-#include "preslib/CategoryRules.h"
+#include "senc/CategoryRules.h"
 
 #include <s57/model/Feature.h>
 
