@@ -15,6 +15,7 @@
 #include "com/S57Manager.h"
 #include "com/S57ManagerInitialisationData.h"
 #include "com/S57Values.h"
+#include "com/VPFFeatureSet.h"
 #include "com/YARVTables.h"
 
 #include <plat/com/Client.h>
@@ -69,7 +70,7 @@ const CObjectMapEntry kObjectMap[] = {
     {L"S57ObjectClassCollection", &CLSID_S57ObjectClassCollection, 222, true, false, nullptr},
     {L"S57FeatureQuery", &CLSID_S57FeatureQuery, 212, true, false, nullptr},
     {L"VPFCatalogueObserver", &CLSID_VPFCatalogueObserver, 236, true, true, nullptr},
-    {L"VPFFeatureSet", &CLSID_VPFFeatureSet, 107, false, false, nullptr},
+    {L"VPFFeatureSet", &CLSID_VPFFeatureSet, 107, false, false, &CVPFFeatureSet::CreateNotAggregated},
 };
 constexpr size_t kObjectMapSize = sizeof kObjectMap / sizeof kObjectMap[0];
 

@@ -1,6 +1,7 @@
 #include "com/S57DisplaySettings.h"
 
 #include "com/ComValueOut.h"
+#include "com/DisplaySettingsSupport.h"
 #include "com/ReportComError.h"
 
 #include "portrayal/ChartDisplaySettingsXML.h"
@@ -32,7 +33,7 @@ constexpr wchar_t kCopyNotExact[] = L"Failed to copy display settings exactly (c
 constexpr int32_t kUnitMetres = 5;
 constexpr int32_t kUnitFeet = 7;
 
-using Record = s57::CChartDisplaySettings;
+using SettingsRecord = s57::CChartDisplaySettings;
 
 bool FlagOf(VARIANT_BOOL value) { return value != VARIANT_FALSE; }
 
@@ -52,17 +53,6 @@ HRESULT MakeCollection(const GUID& iid, CComPtr<Itf>& held, Collection*& object)
         return hr;
     object = static_cast<Collection*>(made.Get());
     held = made;
-    return S_OK;
-}
-
-template <class Itf>
-HRESULT HandOut(const CComPtr<Itf>& held, Itf** value)
-{
-    if (!value)
-        return E_POINTER;
-    *value = held.Get();
-    if (*value)
-        (*value)->AddRef();
     return S_OK;
 }
 
@@ -101,12 +91,12 @@ HRESULT CS57DisplaySettings::PutDistance(pvc::CDistance& field, double value)
 
 HRESULT CS57DisplaySettings::get_TwoColourShadingForDepthZones(VARIANT_BOOL* value)
 {
-    return valueout::Flag(m_settings.NumDepthZones == Record::kTwoDepthZones, value);
+    return valueout::Flag(m_settings.NumDepthZones == SettingsRecord::kTwoDepthZones, value);
 }
 
 HRESULT CS57DisplaySettings::put_TwoColourShadingForDepthZones(VARIANT_BOOL value)
 {
-    m_settings.SetNumDepthZones(FlagOf(value) ? Record::kTwoDepthZones : Record::kFourDepthZones);
+    m_settings.SetNumDepthZones(FlagOf(value) ? SettingsRecord::kTwoDepthZones : SettingsRecord::kFourDepthZones);
     m_changed = true;
     return S_OK;
 }
@@ -202,9 +192,9 @@ HRESULT CS57DisplaySettings::get_NumDepthZones(int32_t* value)
     if (!value)
         return E_POINTER;
     switch (m_settings.NumDepthZones) {
-    case Record::kFourDepthZones: *value = 4; return S_OK;
-    case Record::kTwoDepthZones: *value = 2; return S_OK;
-    case Record::kEightDepthZones: *value = 8; return S_OK;
+    case SettingsRecord::kFourDepthZones: *value = 4; return S_OK;
+    case SettingsRecord::kTwoDepthZones: *value = 2; return S_OK;
+    case SettingsRecord::kEightDepthZones: *value = 8; return S_OK;
     default: return E_FAIL;
     }
 }
@@ -213,9 +203,9 @@ HRESULT CS57DisplaySettings::put_NumDepthZones(int32_t value)
 {
     m_changed = true;
     switch (value) {
-    case 2: m_settings.SetNumDepthZones(Record::kTwoDepthZones); return S_OK;
-    case 4: m_settings.SetNumDepthZones(Record::kFourDepthZones); return S_OK;
-    case 8: m_settings.SetNumDepthZones(Record::kEightDepthZones); return S_OK;
+    case 2: m_settings.SetNumDepthZones(SettingsRecord::kTwoDepthZones); return S_OK;
+    case 4: m_settings.SetNumDepthZones(SettingsRecord::kFourDepthZones); return S_OK;
+    case 8: m_settings.SetNumDepthZones(SettingsRecord::kEightDepthZones); return S_OK;
     default: return ReportError(kExpectedDepthZones, E_INVALIDARG);
     }
 }
@@ -329,7 +319,7 @@ HRESULT CS57DisplaySettings::get_DepthDisplayUnits(S57DepthDisplayUnits* value)
     switch (m_settings.DepthDisplayUnits) {
     case kUnitMetres: *value = DDU_Metres; return S_OK;
     case kUnitFeet: *value = DDU_Feet; return S_OK;
-    case Record::kEcdisUnits: *value = DDU_MetresECDIS; return S_OK;
+    case SettingsRecord::kEcdisUnits: *value = DDU_MetresECDIS; return S_OK;
     default: return ReportComError(CLSID_S57DisplaySettings, std::wstring(kUnexpectedValue), IID_NULL, E_FAIL);
     }
 }
@@ -339,7 +329,7 @@ HRESULT CS57DisplaySettings::put_DepthDisplayUnits(S57DepthDisplayUnits value)
     switch (value) {
     case DDU_Metres: m_settings.DepthDisplayUnits = kUnitMetres; break;
     case DDU_Feet: m_settings.DepthDisplayUnits = kUnitFeet; break;
-    case DDU_MetresECDIS: m_settings.DepthDisplayUnits = Record::kEcdisUnits; break;
+    case DDU_MetresECDIS: m_settings.DepthDisplayUnits = SettingsRecord::kEcdisUnits; break;
     default: return ReportError(kExpectedDepthUnits, E_INVALIDARG);
     }
     m_changed = true;
@@ -350,7 +340,7 @@ HRESULT CS57DisplaySettings::put_DepthDisplayUnits(S57DepthDisplayUnits value)
 
 HRESULT CS57DisplaySettings::get_ViewingGroup(int32_t id, VARIANT_BOOL* value)
 {
-    const bool inTable = id >= 0 && id < Record::kViewingGroupCount;
+    const bool inTable = id >= 0 && id < SettingsRecord::kViewingGroupCount;
     return valueout::Flag(inTable && m_settings.ViewingGroups.test(static_cast<size_t>(id)), value);
 }
 
@@ -363,12 +353,12 @@ HRESULT CS57DisplaySettings::put_ViewingGroup(int32_t id, VARIANT_BOOL value)
 
 HRESULT CS57DisplaySettings::get_NumViewingGroups(int32_t* value)
 {
-    return valueout::Number(Record::kViewingGroupCount, value);
+    return valueout::Number(SettingsRecord::kViewingGroupCount, value);
 }
 
 HRESULT CS57DisplaySettings::get_TextGroup(int32_t id, VARIANT_BOOL* value)
 {
-    const bool inTable = id >= 0 && id < Record::kTextGroupCount;
+    const bool inTable = id >= 0 && id < SettingsRecord::kTextGroupCount;
     return valueout::Flag(inTable && m_settings.TextGroups.test(static_cast<size_t>(id)), value);
 }
 
@@ -379,7 +369,7 @@ HRESULT CS57DisplaySettings::put_TextGroup(int32_t id, VARIANT_BOOL value)
     return S_OK;
 }
 
-HRESULT CS57DisplaySettings::get_NumTextGroups(int32_t* value) { return valueout::Number(Record::kTextGroupCount, value); }
+HRESULT CS57DisplaySettings::get_NumTextGroups(int32_t* value) { return valueout::Number(SettingsRecord::kTextGroupCount, value); }
 
 HRESULT CS57DisplaySettings::SetViewingGroupRange(int32_t start, int32_t end, VARIANT_BOOL show)
 {
@@ -390,46 +380,37 @@ HRESULT CS57DisplaySettings::SetViewingGroupRange(int32_t start, int32_t end, VA
 
 // --- collections
 
-HRESULT CS57DisplaySettings::get_Usages(IS57ProductAndUsages** value) { return HandOut(m_usages, value); }
+HRESULT CS57DisplaySettings::get_Usages(IS57ProductAndUsages** value) { return HandOutHeld(m_usages, value); }
 
 HRESULT CS57DisplaySettings::put_Usages(IS57ProductAndUsages* value)
 {
-    CS57ProductAndUsages* object = atlx::Resolve<CS57ProductAndUsages>(value);
-    if (!object)
-        return E_INVALIDARG;
-    m_usages = CComPtr<IS57ProductAndUsages>(value);
-    m_usagesObject = object;
-    m_changed = true;
-    return S_OK;
+    const HRESULT hr = HoldGiven(value, m_usages, m_usagesObject);
+    if (SUCCEEDED(hr))
+        m_changed = true;
+    return hr;
 }
 
-HRESULT CS57DisplaySettings::get_CellFilter(IS57CellIdentifiers** value) { return HandOut(m_cellFilter, value); }
+HRESULT CS57DisplaySettings::get_CellFilter(IS57CellIdentifiers** value) { return HandOutHeld(m_cellFilter, value); }
 
 HRESULT CS57DisplaySettings::put_CellFilter(IS57CellIdentifiers* value)
 {
-    CS57CellIdentifiers* object = atlx::Resolve<CS57CellIdentifiers>(value);
-    if (!object)
-        return E_INVALIDARG;
-    m_cellFilter = CComPtr<IS57CellIdentifiers>(value);
-    m_cellFilterObject = object;
-    m_changed = true;
-    return S_OK;
+    const HRESULT hr = HoldGiven(value, m_cellFilter, m_cellFilterObject);
+    if (SUCCEEDED(hr))
+        m_changed = true;
+    return hr;
 }
 
 HRESULT CS57DisplaySettings::get_FeatureFilter(IS57FeatureIdentifiers** value)
 {
-    return HandOut(m_featureFilter, value);
+    return HandOutHeld(m_featureFilter, value);
 }
 
 HRESULT CS57DisplaySettings::put_FeatureFilter(IS57FeatureIdentifiers* value)
 {
-    CS57FeatureIdentifiers* object = atlx::Resolve<CS57FeatureIdentifiers>(value);
-    if (!object)
-        return E_INVALIDARG;
-    m_featureFilter = CComPtr<IS57FeatureIdentifiers>(value);
-    m_featureFilterObject = object;
-    m_changed = true;
-    return S_OK;
+    const HRESULT hr = HoldGiven(value, m_featureFilter, m_featureFilterObject);
+    if (SUCCEEDED(hr))
+        m_changed = true;
+    return hr;
 }
 
 // --- SCAMIN, zoom factor, font scale, improvements
@@ -510,7 +491,7 @@ HRESULT CS57DisplaySettings::get_XML(BSTR* text)
         return E_POINTER;
     return GuardedComMethod(CLSID_S57DisplaySettings, IID_IS57DisplaySettings, kS57DisplaySettingsUnit, kLineGetXml,
                             ComErrorText::Full, E_FAIL, [&] {
-                                const Record snapshot(m_settings);
+                                const SettingsRecord snapshot(m_settings);
                                 *text = ToBstr(s57::ChartDisplaySettingsToXml(snapshot));
                                 return S_OK;
                             });
@@ -556,7 +537,7 @@ void CS57DisplaySettings::Synchronise()
     m_changed = false;
     const std::vector<s57::CCellIdentity> cells = m_cellFilterObject->GetValues();
     m_settings.SetCellFilter(s57::CellIdentifierSet(cells.begin(), cells.end()));
-    std::vector<Record::SUsage> usages;
+    std::vector<SettingsRecord::SUsage> usages;
     for (uint16_t value : m_usagesObject->GetValues())
         usages.push_back({s57::SProductAndUsage::FromValue(value), true});
     m_settings.SetUsages(usages);
@@ -564,7 +545,7 @@ void CS57DisplaySettings::Synchronise()
     m_settings.SetFeatureFilter(s57::FeatureIdentitySet(features.begin(), features.end()));
 }
 
-HRESULT CS57DisplaySettings::FillFrom(const Record& record)
+HRESULT CS57DisplaySettings::FillFrom(const SettingsRecord& record)
 {
     m_settings = record;
     m_changed = false;
@@ -585,7 +566,7 @@ HRESULT CS57DisplaySettings::Create(IS57DisplaySettings** made)
     return CreateNotAggregated(nullptr, IID_IS57DisplaySettings, reinterpret_cast<void**>(made));
 }
 
-HRESULT CS57DisplaySettings::CreateFrom(const Record& record, IS57DisplaySettings** made)
+HRESULT CS57DisplaySettings::CreateFrom(const SettingsRecord& record, IS57DisplaySettings** made)
 {
     CComPtr<IS57DisplaySettings> created;
     HRESULT hr = Create(&created);
@@ -601,21 +582,16 @@ HRESULT CS57DisplaySettings::Copy(IS57DisplaySettings** copy)
 {
     if (!copy)
         return E_INVALIDARG;
-    *copy = nullptr;
     if (m_changed) {
         // A drawing object that holds this object must still take the
         // settings at its next drawing.
         Synchronise();
         m_changed = true;
     }
-    CComPtr<IS57DisplaySettings> made;
-    const HRESULT hr = CreateFrom(m_settings, &made);
-    if (FAILED(hr))
-        return hr;
-    if (static_cast<CS57DisplaySettings*>(made.Get())->m_settings != m_settings)
-        return ReportError(kCopyNotExact, E_FAIL); // the copy goes with `made`
-    *copy = made.Detach();
-    return S_OK;
+    return ExactCopy<CS57DisplaySettings>(
+        copy, CLSID_S57DisplaySettings, IID_IS57DisplaySettings, kCopyNotExact,
+        [&](CS57DisplaySettings& made) { return made.FillFrom(m_settings); },
+        [&](const CS57DisplaySettings& made) { return made.m_settings == m_settings; });
 }
 
 } // namespace chartcom
