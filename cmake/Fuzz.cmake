@@ -12,7 +12,8 @@
 # qv_fuzz(<library> <fuzz folder> [TEST <test program>])
 #   Ordinary builds: the entry units are compiled into the library's test
 #   program (test_<library> unless named), whose tests replay them over their
-#   seeds and seeded mutations (FuzzReplay.h, seed folder QV_FUZZ_SEEDS).
+#   seeds and seeded mutations (FuzzReplay.h, seed folder QV_FUZZ_SEEDS, and
+#   QV_FUZZ_SEEDS_<LIBRARY> where one test program serves several libraries).
 #   QV_FUZZ builds (clang, scripts/fuzz): one libFuzzer program per entry
 #   unit, fuzz/fuzz_<library>_<Name>, linked with the library, plus a file
 #   fuzz/fuzz_<library>_<Name>.seeds naming its seed folder; target
@@ -27,7 +28,17 @@ function(qv_fuzz lib folder)
     if(TARGET ${ARG_TEST} AND _units)
       target_sources(${ARG_TEST} PRIVATE ${_units})
       target_include_directories(${ARG_TEST} PRIVATE "${CMAKE_SOURCE_DIR}/cmake/fuzz")
-      target_compile_definitions(${ARG_TEST} PRIVATE QV_FUZZ_SEEDS="${folder}/seeds")
+      # QV_FUZZ_SEEDS names the first library's seed folder of a test
+      # program; every library's is also QV_FUZZ_SEEDS_<LIBRARY>, for a test
+      # program that holds the entry points of several.
+      get_target_property(_first ${ARG_TEST} QV_FUZZ_SEEDS_FOLDER)
+      if(NOT _first)
+        target_compile_definitions(${ARG_TEST} PRIVATE QV_FUZZ_SEEDS="${folder}/seeds")
+        set_property(TARGET ${ARG_TEST} PROPERTY QV_FUZZ_SEEDS_FOLDER "${folder}/seeds")
+      endif()
+      string(MAKE_C_IDENTIFIER "${lib}" _id)
+      string(TOUPPER "${_id}" _id)
+      target_compile_definitions(${ARG_TEST} PRIVATE QV_FUZZ_SEEDS_${_id}="${folder}/seeds")
     endif()
     return()
   endif()

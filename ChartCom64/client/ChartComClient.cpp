@@ -47,6 +47,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 #include <cstring>
 #include <cstdlib>
 #include <cwctype>
@@ -553,6 +554,48 @@ void PrintS57Values()
     PrintInitialisationData();
 }
 
+// --- The VPF feature set: made by its CLSID, as it has no ProgID.
+
+std::string FeatureTypes(IVPFFeatureSet& set)
+{
+    std::string text;
+    for (const auto& [type, name] : {std::pair{FT_Node, "Node"}, std::pair{FT_Text, "Text"},
+                                     std::pair{FT_Edge, "Edge"}, std::pair{FT_Face, "Face"}}) {
+        VARIANT_BOOL in = VARIANT_FALSE;
+        ThrowIfFailed(set.Contains(type, &in));
+        text += std::string(text.empty() ? "" : ", ") + name + " " + Flag(in);
+    }
+    return text;
+}
+
+std::string ContainsText(IVPFFeatureSet& set, int32_t type)
+{
+    VARIANT_BOOL in = VARIANT_FALSE;
+    ThrowIfFailed(set.Contains(static_cast<VPFFeatureType>(type), &in));
+    return "Contains(" + std::to_string(type) + ") " + Flag(in);
+}
+
+void PrintVpfFeatureSet()
+{
+    GUID clsid{};
+    std::printf("CLSIDFromProgID ChartCom.VPFFeatureSet: %s\n",
+                CLSIDFromProgID(L"ChartCom.VPFFeatureSet", &clsid) == S_OK ? "found" : "not found");
+    CComPtr<IVPFFeatureSet> set;
+    ThrowIfFailed(CoCreateInstance(CLSID_VPFFeatureSet, nullptr, CLSCTX_INPROC_SERVER, IID_IVPFFeatureSet, set.Out()));
+    std::printf("New VPFFeatureSet: %s\n", FeatureTypes(*set.Get()).c_str());
+    ThrowIfFailed(set->Add(FT_Face));
+    std::printf("Add FT_Face: %s\n", FeatureTypes(*set.Get()).c_str());
+    ThrowIfFailed(set->Remove(FT_Face));
+    std::printf("Remove FT_Face: %s\n", FeatureTypes(*set.Get()).c_str());
+    ThrowIfFailed(set->Add(static_cast<VPFFeatureType>(7)));
+    std::printf("Add 7: %s, %s\n", ContainsText(*set.Get(), 9).c_str(), FeatureTypes(*set.Get()).c_str());
+    ThrowIfFailed(set->Remove(static_cast<VPFFeatureType>(42)));
+    std::printf("Remove 42: %s\n", ContainsText(*set.Get(), 9).c_str());
+    CComPtr<IUnknown> inner;
+    const HRESULT hr = CoCreateInstance(CLSID_VPFFeatureSet, set.Get(), CLSCTX_INPROC_SERVER, IID_IUnknown, inner.Out());
+    std::printf("With an outer unknown: %s\n", hr == CLASS_E_NOAGGREGATION ? "CLASS_E_NOAGGREGATION" : Answer(hr).c_str());
+}
+
 // The SENC folder the s57manager command opens.
 std::wstring g_sencFolder;
 
@@ -1037,6 +1080,8 @@ int main(int argc, char** argv)
         return RunWithComponents(&PrintShapes);
     if (argc > 1 && std::strcmp(argv[1], "s57values") == 0)
         return RunWithComponents(&PrintS57Values);
+    if (argc > 1 && std::strcmp(argv[1], "vpffeatureset") == 0)
+        return RunWithComponents(&PrintVpfFeatureSet);
     if (argc > 2 && std::strcmp(argv[1], "s57manager") == 0) {
         g_sencFolder = plat::text::FromUtf8(argv[2]);
         return RunWithComponents(&PrintS57Manager);

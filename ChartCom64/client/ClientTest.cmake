@@ -1,5 +1,5 @@
 # Registers the SDK in a temporary registry, runs the small client's palette,
-# unload, library, shapes and s57values commands and unregisters:
+# unload, library, shapes, s57values and vpffeatureset commands and unregisters:
 #   cmake -DREGISTER=... -DCLIENT=... -DDIR=... -DVERSION=a,b,c,d -P
 file(REMOVE_RECURSE "${DIR}")
 file(MAKE_DIRECTORY "${DIR}")
@@ -162,6 +162,19 @@ string(CONCAT expected
   "</RouteCheck>\n")
 if(NOT rc EQUAL 0 OR NOT out STREQUAL expected)
   message(FATAL_ERROR "client routecheck: rc ${rc}, output:\n${out}${err}\nexpected:\n${expected}")
+endif()
+# The VPF feature set, registered by its CLSID alone.
+execute_process(COMMAND "${CLIENT}" vpffeatureset RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+string(CONCAT expected
+  "CLSIDFromProgID ChartCom.VPFFeatureSet: not found\n"
+  "New VPFFeatureSet: Node 0, Text 0, Edge 0, Face 0\n"
+  "Add FT_Face: Node 0, Text 0, Edge 0, Face -1\n"
+  "Remove FT_Face: Node 0, Text 0, Edge 0, Face 0\n"
+  "Add 7: Contains(9) -1, Node 0, Text 0, Edge 0, Face 0\n"
+  "Remove 42: Contains(9) 0\n"
+  "With an outer unknown: CLASS_E_NOAGGREGATION\n")
+if(NOT rc EQUAL 0 OR NOT out STREQUAL expected)
+  message(FATAL_ERROR "client vpffeatureset: rc ${rc}, output:\n${out}${err}\nexpected:\n${expected}")
 endif()
 execute_process(COMMAND "${REGISTER}" /u RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)

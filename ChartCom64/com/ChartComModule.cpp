@@ -18,6 +18,7 @@
 #include "com/S57ManagerInitialisationData.h"
 #include "com/S57Query.h"
 #include "com/S57Values.h"
+#include "com/VPFFeatureSet.h"
 #include "com/YARVTables.h"
 
 #include <plat/com/Client.h>
@@ -72,7 +73,7 @@ const CObjectMapEntry kObjectMap[] = {
     {L"S57ObjectClassCollection", &CLSID_S57ObjectClassCollection, 222, true, false, &CS57ObjectClassCollection::CreateNotAggregated},
     {L"S57FeatureQuery", &CLSID_S57FeatureQuery, 212, true, false, &CS57FeatureQuery::CreateNotAggregated},
     {L"VPFCatalogueObserver", &CLSID_VPFCatalogueObserver, 236, true, true, nullptr},
-    {L"VPFFeatureSet", &CLSID_VPFFeatureSet, 107, false, false, nullptr},
+    {L"VPFFeatureSet", &CLSID_VPFFeatureSet, 107, false, false, &CVPFFeatureSet::CreateNotAggregated},
 };
 constexpr size_t kObjectMapSize = sizeof kObjectMap / sizeof kObjectMap[0];
 

@@ -13,8 +13,10 @@
 #include <plat/Locale.h>
 #include <plat/Text.h>
 #include <qvx/ProgressMonitor.h>
+#include <s57/catalogue/AttributeValueList.h>
 #include <s57/model/Feature.h>
 #include <s57/model/FeatureGeometry.h>
+#include <s57/model/Vector_Sounding.h>
 #include <s57/store/CellDirectory.h>
 #include <vc/GeoPix_MercatorWGS84.h>
 
