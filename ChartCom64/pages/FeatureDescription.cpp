@@ -1,9 +1,12 @@
 // The description of one picked record on the front page: the paragraph of
 // its class, the attribute lines the paragraph does not show when the
-// meta-attribute switch is on, and "not found" for a top record whose
-// feature the SENC no longer has.
+// meta-attribute switch is on, its source data block when the source data
+// switch is on, and "not found" for a top record whose feature the SENC no
+// longer has.
 #include "pages/HtmlFragments.h"
 #include "pages/HtmlPresentation.h"
+#include "pages/PageText.h"
+#include "pages/SourceData.h"
 
 #include <s57/model/Feature.h>
 #include <s57/records/DataRecord.h>
@@ -55,6 +58,11 @@ std::wstring CHtmlPresentation::DescribeFeatureTree(const SFeatureNode& record, 
   text = (this->*DescriptionBuilder(feature->ObjectCode()))(*feature, record, showHighlightButton);
   if (m_showMetaAttributes)
     AppendWithSeparator(text, AttributeLinesExcept(*feature, record.identifier.cell, text), L"<br />");
+  if (m_showSourceData) {
+    // An area without a source says nothing; any other feature says so.
+    const std::wstring block = SourceDataBlock(*feature, record.identifier.cell);
+    if (feature->Geometry() != FG_Area || !HtmlToPlainText(block).empty()) text += block;
+  }
   return text;
 }
 

@@ -84,7 +84,7 @@ protected:
     kArea5to10, kArea10to20, kArea10to10, kArea20to30, kCntRange5to10, kCntRange10to20, kDrg10to20, kDrg20to30,
     kCautionBoth, kCautionNone, kCautionNational, kCautionLong,
     kRestrictedPlain, kRestrictedInform, kRestrictedNamed, kRestrictedMeta, kRestrictedNoCategory,
-    kOverlayTwo, kOverlayNone, kOverlayMarkup,
+    kOverlayTwo, kOverlayNone, kOverlayMarkup, kSourcedArea,
   };
 
   void SetUp() override
@@ -161,6 +161,7 @@ protected:
         area(21384, {{22284, "GB5X01SW,GB5X01SX"}}, kOverlayTwo),
         area(21385, {}, kOverlayNone),
         area(21386, {{22284, "A<B"}}, kOverlayMarkup),
+        area(42, {{87, "0"}, {88, "10"}, {148, "US,US,graph,Chart 12283"}}, kSourcedArea),
     };
   }
   // Line classes as points: the paragraphs read only attributes.
@@ -509,6 +510,25 @@ TEST_F(MadeUpDepths, SectionsListTheShownRecordsUnderTheirHeading)
   // A top record whose feature is gone.
   group = Pick({{9999}});
   EXPECT_EQ(P().FeatureListSection(group), L"550 0000009999 00001 not found<hr />");
+}
+
+TEST_F(MadeUpDepths, DescriptionsCarryTheirSourceWithTheSwitch)
+{
+  const auto describe = [this](const SPick& pick) { return P().DescribeFeatureTree(*Pick({pick})[0], 0, true, true, false); };
+  EXPECT_FALSE(Has(describe({kSourcedArea}), L"QuarvaneSource"));
+  P().SetDisplaySwitches(false, false, true);
+  // An area says where it came from only when it knows.
+  std::wstring text = describe({kSourcedArea});
+  EXPECT_EQ(text, P().DepthAreaParagraph(F(Only()), Only(), true) + L"<QuarvaneSource k=\",US,US,graph,Chart 12283\">" +
+                      L"<a href='clickevent:attr:148,1'>Country</a>   USA<Quarvane_BR/>" +
+                      L"<a href='clickevent:attr:148,1'>Authority</a>   Office of Coast Survey<Quarvane_BR/>" +
+                      L"<a href='clickevent:attr:148,1'>Source</a>   graph<Quarvane_BR/>" +
+                      L"<a href='clickevent:attr:148,1'>ID</a>   Chart 12283</QuarvaneSource>");
+  text = describe({kDep0to10});
+  EXPECT_EQ(text, P().DepthAreaParagraph(F(Only()), Only(), true));
+  // A point always carries its block, an empty one too.
+  text = describe({kSounding, L"GB5X01SW", 1});
+  EXPECT_EQ(text.substr(text.size() - 39), L"<QuarvaneSource k=\",\"></QuarvaneSource>");
 }
 
 }  // namespace depth_caution_paragraphs_test
