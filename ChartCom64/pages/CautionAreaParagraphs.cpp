@@ -28,7 +28,10 @@ constexpr uint16_t kCautionNinfom = 300;
 constexpr uint16_t kCautionEncaff = 22284;
 constexpr wchar_t kCautionBreak[] = L"<br />";
 
-int CautionProduct(const CHtmlPresentation::SFeatureNode& record) { return record.identifier.cell.productAndUsage >> 8; }
+int CautionProduct(const CHtmlPresentation::SFeatureNode& record)
+{
+  return record.identifier.cell.productAndUsage >> 8;
+}
 
 // The "more" link to the record's page of the command.
 std::wstring CautionMoreLink(const wchar_t* command, const CHtmlPresentation::SFeatureNode& record)

@@ -66,7 +66,7 @@ std::wstring DepthName(const CFeature& feature)
 
 // The datum a feature's depths refer to, linked to VERDAT for an ENC and to
 // soudat for other products.
-std::wstring SoundingDatumLine(const CHtmlPresentation& p, const CFeature& feature, const SCellIdentifier& key)
+std::wstring DepthDatumLine(const CHtmlPresentation& p, const CFeature& feature, const SCellIdentifier& key)
 {
   const int product = DepthProduct(key);
   const std::wstring datum = CHtmlPresentation::SoundingDatumText(p.SoundingDatum(feature, key));
@@ -80,7 +80,7 @@ std::wstring DepthValueLink(const CHtmlPresentation& p, double metres, uint16_t 
   return AttributeLink(HeightText(metres, GetDistanceFormatter(p.HeightFormats())), attribute, product);
 }
 
-void AppendAttributeLines(const CHtmlPresentation& p, std::wstring& text, const CFeature& feature,
+void AppendDepthAttributeLines(const CHtmlPresentation& p, std::wstring& text, const CFeature& feature,
                           const SCellIdentifier& key, std::initializer_list<uint16_t> attributes)
 {
   for (const uint16_t attribute : attributes)
@@ -105,7 +105,9 @@ std::wstring CHtmlPresentation::DepthAreaParagraph(const CFeature& feature, cons
   const bool dries2 = d2 < 0 || (d2 == 0 && d1 < 0);
   const std::wstring s1 = DepthValueLink(*this, pvc::CDistance(std::fabs(d1), unit).GetMetres(), kDepthDrval1, product);
   const std::wstring s2 = DepthValueLink(*this, pvc::CDistance(std::fabs(d2), unit).GetMetres(), kDepthDrval2, product);
-  const auto label = [product](bool dries) { return DepthLabel(dries ? L"Dries" : L"Depth", kDepthClassArea, product); };
+  const auto label = [product](bool dries) {
+    return DepthLabel(dries ? L"Dries" : L"Depth", kDepthClassArea, product);
+  };
 
   std::wstring line;
   if (has1 && has2) {
@@ -127,9 +129,10 @@ std::wstring CHtmlPresentation::DepthAreaParagraph(const CFeature& feature, cons
   text += DepthName(feature);
   text += RecordButtons(feature, record, showHighlightButton) + FeatureMoreLink(record);
   text = DepthWrapLarge(text);
-  AppendWithSeparator(text, SoundingDatumLine(*this, feature, key), kDepthBreak);
-  if (has1 || has2 || m_showMetaAttributes) AppendAttributeLines(*this, text, feature, key, {kDepthQuasou});
-  if (m_showMetaAttributes) AppendAttributeLines(*this, text, feature, key, {kDepthSouacc, kDepthTecsou, kDepthRestrn});
+  AppendWithSeparator(text, DepthDatumLine(*this, feature, key), kDepthBreak);
+  if (has1 || has2 || m_showMetaAttributes) AppendDepthAttributeLines(*this, text, feature, key, {kDepthQuasou});
+  if (m_showMetaAttributes)
+    AppendDepthAttributeLines(*this, text, feature, key, {kDepthSouacc, kDepthTecsou, kDepthRestrn});
   return text;
 }
 
@@ -151,7 +154,7 @@ std::wstring CHtmlPresentation::DepthContourParagraph(const CFeature& feature, c
   }
   text += RecordButtons(feature, record, showHighlightButton) + FeatureMoreLink(record);
   text = DepthWrapLarge(text);
-  AppendWithSeparator(text, SoundingDatumLine(*this, feature, key), kDepthBreak);
+  AppendWithSeparator(text, DepthDatumLine(*this, feature, key), kDepthBreak);
   return text;
 }
 
@@ -175,9 +178,10 @@ std::wstring CHtmlPresentation::DredgedAreaParagraph(const CFeature& feature, co
   text += DepthName(feature);
   text += RecordButtons(feature, record, showHighlightButton) + FeatureMoreLink(record);
   text = DepthWrapLarge(text);
-  AppendWithSeparator(text, SoundingDatumLine(*this, feature, key), kDepthBreak);
-  AppendAttributeLines(*this, text, feature, key, {kDepthQuasou});
-  if (m_showMetaAttributes) AppendAttributeLines(*this, text, feature, key, {kDepthSouacc, kDepthTecsou, kDepthRestrn});
+  AppendWithSeparator(text, DepthDatumLine(*this, feature, key), kDepthBreak);
+  AppendDepthAttributeLines(*this, text, feature, key, {kDepthQuasou});
+  if (m_showMetaAttributes)
+    AppendDepthAttributeLines(*this, text, feature, key, {kDepthSouacc, kDepthTecsou, kDepthRestrn});
   return text;
 }
 
@@ -204,7 +208,7 @@ std::wstring CHtmlPresentation::CoastlineParagraph(const CFeature& feature, cons
                         L"(height relative to " +
                             AttributeLink(VerticalDatumText(VerticalDatum(feature, key)), kDepthVerdat, product) + L")",
                         kDepthBreak);
-  AppendAttributeLines(*this, text, feature, key, {kDepthCatcoa, kDepthConrad, kDepthConvis});
+  AppendDepthAttributeLines(*this, text, feature, key, {kDepthCatcoa, kDepthConrad, kDepthConvis});
   return text;
 }
 
@@ -222,9 +226,10 @@ std::wstring CHtmlPresentation::SoundingParagraph(const CFeature& feature, const
                       kDepthBreak);
   text += RecordButtons(feature, record, showHighlightButton) + FeatureMoreLink(record);
   text = DepthWrapLarge(text);
-  AppendWithSeparator(text, SoundingDatumLine(*this, feature, key), kDepthBreak);
-  AppendAttributeLines(*this, text, feature, key, {kDepthQuasou});
-  if (m_showMetaAttributes) AppendAttributeLines(*this, text, feature, key, {kDepthExpsou, kDepthSouacc, kDepthTecsou});
+  AppendWithSeparator(text, DepthDatumLine(*this, feature, key), kDepthBreak);
+  AppendDepthAttributeLines(*this, text, feature, key, {kDepthQuasou});
+  if (m_showMetaAttributes)
+    AppendDepthAttributeLines(*this, text, feature, key, {kDepthExpsou, kDepthSouacc, kDepthTecsou});
   return text;
 }
 
@@ -262,7 +267,7 @@ std::wstring CHtmlPresentation::DepthSection(const std::vector<const SFeatureNod
       text += ViewingGroupButton(*a, key) + TextGroupButton(*a, key) + FeatureMoreLink(first) + L"  " +
               FeatureMoreLink(*depths[1]);
       text = DepthWrapLarge(text);
-      AppendWithSeparator(text, SoundingDatumLine(*this, *a, key), kDepthBreak);
+      AppendWithSeparator(text, DepthDatumLine(*this, *a, key), kDepthBreak);
       return text;
     }
   }

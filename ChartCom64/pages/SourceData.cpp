@@ -133,17 +133,23 @@ std::wstring SourceDataBlock(const CFeature& feature, const SCellIdentifier& key
   // Parts after the fourth are not shown.
   const std::vector<std::wstring> parts = qvx::SplitString(indication, L",", 2);
   const auto part = [&parts](size_t i) { return i < parts.size() ? parts[i] : std::wstring(); };
-  const std::pair<const wchar_t*, std::pair<uint16_t, std::wstring>> lines[] = {
-      {L"Date", {kSourceSordat, date}},
-      {L"Country", {kSourceSorind, parts.empty() ? std::wstring() : SourceAgencyText(parts[0], &GetAgencyCountry)}},
-      {L"Authority", {kSourceSorind, parts.size() < 2 ? std::wstring() : SourceAgencyText(parts[1], &GetAgencyAuthority)}},
-      {L"Source", {kSourceSorind, part(2)}},
-      {L"ID", {kSourceSorind, part(3)}},
+  const std::wstring country = parts.empty() ? std::wstring() : SourceAgencyText(parts[0], &GetAgencyCountry);
+  const std::wstring authority = parts.size() < 2 ? std::wstring() : SourceAgencyText(parts[1], &GetAgencyAuthority);
+  const struct {
+    const wchar_t* label;
+    uint16_t attribute;
+    std::wstring value;
+  } lines[] = {
+      {L"Date", kSourceSordat, date},
+      {L"Country", kSourceSorind, country},
+      {L"Authority", kSourceSorind, authority},
+      {L"Source", kSourceSorind, part(2)},
+      {L"ID", kSourceSorind, part(3)},
   };
   std::wstring body;
-  for (const auto& [label, line] : lines)
-    if (!line.second.empty())
-      AppendWithSeparator(body, AttributeLink(label, line.first, product) + L"   " + EscapeHtml(line.second),
+  for (const auto& line : lines)
+    if (!line.value.empty())
+      AppendWithSeparator(body, AttributeLink(line.label, line.attribute, product) + L"   " + EscapeHtml(line.value),
                           kSourceBlockBreak);
   return kSourceBlockOpen + EscapeHtml(date) + L"," + EscapeHtml(indication) + kSourceBlockKeyEnd + body +
          kSourceBlockClose;

@@ -377,12 +377,13 @@ TEST_F(MadeUpDepths, TheDepthSectionNamesTheDepthOfACommonEdge)
   auto depths = Pick({{kArea5to10, L"GB5X01SW", 2}, {kArea10to20, L"GB5X01SW", 2}});
   EXPECT_EQ(P().DepthSection(depths), L"<div class=\"Large\">" + Word(L"Depth", 42) + L" " + Value(174, L"10 m") +
                                           More(*depths[0]) + L"  " + More(*depths[1]) + L"</div>" + kLowWater);
-  // The order of the two does not matter: the first's DRVAL2 is shared.
+  // The other way round the first's DRVAL1 is the shared depth.
   depths = Pick({{kArea10to20, L"GB5X01SW", 2}, {kArea5to10, L"GB5X01SW", 2}});
   EXPECT_TRUE(Has(P().DepthSection(depths), Word(L"Depth", 42) + L" " + Value(174, L"10 m")));
   // Two dredged areas share their depth as well.
   depths = Pick({{kDrg10to20, L"GB5X01SW", 2}, {kDrg20to30, L"GB5X01SW", 2}});
-  EXPECT_TRUE(Has(P().DepthSection(depths), L"<div class=\"Large\">" + Word(L"Depth", 46) + L" " + Value(174, L"20 m")));
+  EXPECT_TRUE(
+      Has(P().DepthSection(depths), L"<div class=\"Large\">" + Word(L"Depth", 46) + L" " + Value(174, L"20 m")));
 
   const struct {
     const char* why;
@@ -514,7 +515,9 @@ TEST_F(MadeUpDepths, SectionsListTheShownRecordsUnderTheirHeading)
 
 TEST_F(MadeUpDepths, DescriptionsCarryTheirSourceWithTheSwitch)
 {
-  const auto describe = [this](const SPick& pick) { return P().DescribeFeatureTree(*Pick({pick})[0], 0, true, true, false); };
+  const auto describe = [this](const SPick& pick) {
+    return P().DescribeFeatureTree(*Pick({pick})[0], 0, true, true, false);
+  };
   EXPECT_FALSE(Has(describe({kSourcedArea}), L"QuarvaneSource"));
   P().SetDisplaySwitches(false, false, true);
   // An area says where it came from only when it knows.

@@ -100,7 +100,8 @@ TEST(BaySourceData, TheCommonSourceOnceTheOthersLettered)
   EXPECT_TRUE(a != std::wstring::npos && b != std::wstring::npos && a < b) << Narrow(second);
   EXPECT_EQ(second.find(L"QuarvaneSource"), std::wstring::npos);
   const auto source = [](const wchar_t* date) {
-    return L"Date   " + DateText(date) + L"\nCountry   USA\nAuthority   Office of Coast Survey\nSource   reprt\nID   5thCGD";
+    return L"Date   " + DateText(date) +
+           L"\nCountry   USA\nAuthority   Office of Coast Survey\nSource   reprt\nID   5thCGD";
   };
   EXPECT_EQ(s57::HtmlToPlainText(section), L"Source Data (except where marked)   hide" + source(L"20241105") +
                                                L"Source Data (A)" + source(L"20041123") + L"Source Data (B)" +

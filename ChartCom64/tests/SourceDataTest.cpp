@@ -121,7 +121,8 @@ TEST(SourceDataSections, MainSourceLettersAndMarks)
            L"<blockquote></blockquote><b>Source Data (A)</b><blockquote>x</blockquote>",
        L"", L"<br />Source Data (A)"},
       // The block runs across a line break; the text after it stays.
-      {"a block over two items", std::wstring(L"a") + s57::kSourceBlockOpen + L"X\">one<br />two</QuarvaneSource>tail<br />b",
+      {"a block over two items",
+       std::wstring(L"a") + s57::kSourceBlockOpen + L"X\">one<br />two</QuarvaneSource>tail<br />b",
        L"", L"<b>Source Data</b>" + kHide + L"<blockquote>one<br />two</blockquote>", L"atail<br />b", L""},
       {"letters shared by both texts", x + x + y + B(L"W", L"w"), y + B(L"V", L"v") + x,
        except + L"<blockquote>x1<br />x2</blockquote><b>Source Data (A)</b><blockquote>y1</blockquote>" +
