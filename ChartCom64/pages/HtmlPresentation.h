@@ -318,6 +318,50 @@ public:
   // group button of the record, without separators.
   std::wstring RecordButtons(const CFeature& feature, const SFeatureNode& record, bool showHighlightButton);
 
+  // --- Depths, coastlines, caution and restricted areas. Depths and
+  // heights are written in the height formatter's unit (whole feet when it
+  // writes feet) as links to their attribute's page; names and chart texts
+  // are escaped.
+
+  // DEPARE: "Depth"/"Dries" and the range of DRVAL1 and DRVAL2 (without
+  // sign), the name and the buttons in a "Large" division, then the
+  // sounding datum and the quality lines.
+  std::wstring DepthAreaParagraph(const CFeature& feature, const SFeatureNode& record, bool showHighlightButton);
+  // DEPCNT: "Depth"/"Dries" and VALDCO, or "Depth unknown"; the datum line.
+  std::wstring DepthContourParagraph(const CFeature& feature, const SFeatureNode& record, bool showHighlightButton);
+  // DRGARE: "Dredged" to DRVAL1 (or between DRVAL1 and DRVAL2), signed.
+  std::wstring DredgedAreaParagraph(const CFeature& feature, const SFeatureNode& record, bool showHighlightButton);
+  // COALNE: "Coastline" with ELEVAT as its height and the vertical datum.
+  std::wstring CoastlineParagraph(const CFeature& feature, const SFeatureNode& record, bool showHighlightButton);
+  // SOUNDG: the depth of the picked sounding (the record's drawing value).
+  std::wstring SoundingParagraph(const CFeature& feature, const SFeatureNode& record, bool showHighlightButton);
+  // The depth at the point: the depth two adjoining areas of one class and
+  // cell share when the pick lies on their common edge, else the full
+  // description of the first record; "No depth information" for none.
+  std::wstring DepthSection(const std::vector<const SFeatureNode*>& depths);
+  // A feature of the information overlay: title, buttons, the cells it
+  // refers to (encaff) with a "more" link to its page, its attribute lines.
+  std::wstring OverlayParagraph(const CFeature& feature, const SFeatureNode& record, bool showHighlightButton);
+  // An ENC caution area: the short INFORM and NINFOM and a "more" link; the
+  // default paragraph for other products.
+  std::wstring CautionAreaParagraph(const CFeature& feature, const SFeatureNode& record, bool showHighlightButton);
+  // An ENC restricted area: its category and restrictions, a "more" link
+  // when it has more to show; the default paragraph for other products.
+  std::wstring RestrictedAreaParagraph(const CFeature& feature, const SFeatureNode& record, bool showHighlightButton);
+  // The bold heading linked to CTNARE / RESARE, the records' descriptions
+  // each followed by "<br />", and "<hr />"; empty when none is shown.
+  std::wstring CautionAreasSection(const std::vector<const SFeatureNode*>& group);
+  std::wstring RestrictedAreasSection(const std::vector<const SFeatureNode*>& group);
+  // Each shown record's description followed by "<hr />".
+  std::wstring FeatureListSection(const std::vector<const SFeatureNode*>& group);
+  // The description of a record: its class's paragraph (when it is drawn,
+  // forced, or a top record described anyway), the attribute lines the
+  // paragraph lacks with the meta-attribute switch, and its source data
+  // block with the source data switch; "<FOID> not found" for a top record
+  // whose feature is missing. Empty for a record not to be shown.
+  std::wstring DescribeFeatureTree(const SFeatureNode& record, int depth, bool showHighlightButton, bool describeTop,
+                                   bool forceOwn);
+
   // --- Buttons. Each is a 16 x 16 picture in a temporary JPEG file, drawn
   // the first time its kind is needed and then shared by every page of the
   // presentation; none is written while the buttons are off (a colour whose
