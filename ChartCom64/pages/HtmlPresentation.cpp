@@ -113,6 +113,9 @@ CHtmlPresentation::CHtmlPresentation(std::shared_ptr<pvcui::CDateTimeFormatterDB
       if (request.node == nullptr) return presentation.FramePage(L"<p>Nothing to display</p>", true);
       return presentation.FeaturePage(*request.node, geometry);
     });
+  SetPageBuilder(EPage::TidalStream, [](CHtmlPresentation& presentation, const SPageRequest& request) {
+    return presentation.TidalInfoPage(request.text);
+  });
 }
 
 CHtmlPresentation::~CHtmlPresentation()

@@ -342,6 +342,26 @@ public:
   std::wstring CachedButtonImage(int kind) const;
   std::wstring CachedFeatureImage(int kind, const SFeatureNode& record) const;
 
+  // --- Lights and tidal streams (LightParagraphs.cpp, TidalStreamPage.cpp).
+  // The paragraph of a light or fog signal: the title, the buttons and the
+  // "..." link, a point's position, then for each description the light
+  // policy gives: the description linked to LITCHR (CATFOG for a fog
+  // signal), the rhythm diagram and the attribute lines; then the heights'
+  // datum and an AML product's security markings. Without a policy, or
+  // without a description, no description, diagram or attribute lines.
+  std::wstring LightParagraph(const CFeature& feature, const SFeatureNode& record, bool showHighlightButton);
+  // The img element (a file URL) and "<br />" of the record's rhythm
+  // diagram of the text ("description @ sequence"), drawn by the light
+  // policy on display colour 18 into a BMP the first time and reused after;
+  // empty without a policy, a temporary folder or the feature, and when the
+  // policy does not draw.
+  std::wstring LightDiagramParagraph(const SFeatureNode& record, const std::wstring& diagramText);
+  // The tidal stream page of a "tidalStream:" argument (station id, name,
+  // middle label, then direction and rate pairs): the hours around the
+  // middle row in a table, or "Unknown stream data format" and the
+  // argument for an even count of pairs. Every item is escaped.
+  std::wstring TidalInfoPage(const std::wstring& argument) const;
+
   const std::vector<SFeatureNode>& GetFeatures() const { return m_features; }
   const std::shared_ptr<CSenc>& GetSenc() const { return m_senc; }
   const pvc::CDateTime& GetPickTime() const { return m_pickTime; }
