@@ -116,6 +116,8 @@ CHtmlPresentation::CHtmlPresentation(std::shared_ptr<pvcui::CDateTimeFormatterDB
   SetPageBuilder(EPage::TidalStream, [](CHtmlPresentation& presentation, const SPageRequest& request) {
     return presentation.TidalInfoPage(request.text);
   });
+  SetPageBuilder(EPage::Astro,
+                 [](CHtmlPresentation& presentation, const SPageRequest&) { return presentation.AstroPage(); });
 }
 
 CHtmlPresentation::~CHtmlPresentation()
