@@ -59,6 +59,13 @@ std::wstring SkyRelativeBearing(double value, pvc::AngleUnit unit, const pvcui::
   return text;
 }
 
+// Drops zero degrees ("0° ", "000° ") before the minutes of a text.
+void SkyDropZeroDegrees(std::wstring& text)
+{
+  const size_t zeros = text.find_first_not_of(L'0');
+  if (zeros > 0 && zeros != std::wstring::npos && text.compare(zeros, 2, L"\u00B0 ") == 0) text.erase(0, zeros + 2);
+}
+
 std::wstring SkyTrimmedKey(const std::wstring& description)
 {
   static constexpr wchar_t kTrimmed[] = L" .:,\t\n\r";
@@ -88,10 +95,10 @@ std::wstring CHtmlPresentation::MagneticVariationParagraph(const CFeature& featu
       if (feature.GetAttributeDouble(kSkyValacm, change)) {
         static const pvcui::CBrgFmtRelSeconds seconds(true, 1, false);
         std::wstring annual = SkyRelativeBearing(change, pvc::AngleUnits::Minutes, seconds);
-        // The parts that are zero say nothing: " 00" seconds, then "000"
-        // degrees.
+        // The parts that are zero say nothing: " 00" seconds, then the
+        // zero degrees.
         plat::text::ReplaceAll(annual, L" 00\"", L"");
-        plat::text::ReplaceAll(annual, L"000\u00B0 ", L"");
+        SkyDropZeroDegrees(annual);
         text += L", changing by " + AttributeLink(EscapeHtml(annual), kSkyValacm, product) + L" annually";
       }
     }
@@ -127,8 +134,9 @@ std::wstring CHtmlPresentation::AstroSummarySection(const std::vector<const SFea
   std::set<std::wstring> met;
   for (const SFeatureNode* record : group) {
     if (record == nullptr) continue;
+    // Compared as read: the links of two records name their own records.
     const std::wstring description = SkyRecordDescription(*this, *record);
-    if (met.insert(description).second) AppendWithSeparator(text, description, kSkyBreak);
+    if (met.insert(HtmlToPlainText(description)).second) AppendWithSeparator(text, description, kSkyBreak);
   }
   if (m_pickTime.IsNull() || m_position.IsUndefined()) {
     if (group.empty()) text += L"Magnetic variation not known";
