@@ -49,18 +49,18 @@ constexpr int kAstroDayUnit = 2;
 // Bearings without a reference letter.
 constexpr int kAstroNoReference = 3;
 
-std::wstring Hooked(const wchar_t* text, int line) { return env::TranslateText(text, kAstroSource, line); }
+std::wstring AstroHooked(const wchar_t* text, int line) { return env::TranslateText(text, kAstroSource, line); }
 
 // A formatter's text without the blanks that pad the parts it leaves out,
 // escaped.
-std::wstring FormattedText(const std::wstring& text)
+std::wstring AstroFormattedText(const std::wstring& text)
 {
   const size_t first = text.find_first_not_of(L' ');
   if (first == std::wstring::npos) return {};
   return EscapeHtml(text.substr(first, text.find_last_not_of(L' ') - first + 1));
 }
 
-std::wstring AzimuthText(double degrees)
+std::wstring AstroAzimuthText(double degrees)
 {
   static const pvcui::CBrgFmtAbsDegs azimuths(kAstroNoReference, 1);
   std::wstring text;
@@ -68,7 +68,7 @@ std::wstring AzimuthText(double degrees)
   return EscapeHtml(text);
 }
 
-std::wstring AltitudeText(double degrees)
+std::wstring AstroAltitudeText(double degrees)
 {
   static const pvcui::CAngleFmtDegs altitudes(1);
   std::wstring text;
@@ -76,13 +76,13 @@ std::wstring AltitudeText(double degrees)
   return EscapeHtml(text);
 }
 
-bool IsRiseOrSetOfTheSun(pvc::AstroEventKind kind)
+bool AstroIsSunRiseOrSet(pvc::AstroEventKind kind)
 {
   return (kind >= pvc::AstroEventKinds::NauticalSunRise && kind <= pvc::AstroEventKinds::StandardSunRise) ||
          (kind >= pvc::AstroEventKinds::NauticalSunSet && kind <= pvc::AstroEventKinds::StandardSunSet);
 }
 
-bool IsTransit(pvc::AstroEventKind kind)
+bool AstroIsTransit(pvc::AstroEventKind kind)
 {
   return kind == pvc::AstroEventKinds::SolarTransit || kind == pvc::AstroEventKinds::LunarTransit;
 }
@@ -116,7 +116,7 @@ std::wstring CAstroEventsDescription::TimeText(const pvc::CDateTime& t, int date
 void CAstroEventsDescription::WritePosition(const wchar_t* sentence, int line, double azimuth, double altitude)
 {
   std::wstring text;
-  FormatString2(text, Hooked(sentence, line), AzimuthText(azimuth), AltitudeText(altitude));
+  FormatString2(text, AstroHooked(sentence, line), AstroAzimuthText(azimuth), AstroAltitudeText(altitude));
   m_out << text;
 }
 
@@ -140,19 +140,19 @@ void CAstroEventsDescription::WriteMoonPhase()
   if (!phases.empty()) {
     switch (phases[0].kind) {
     case pvc::MoonPhaseKinds::NewMoon:
-      sentence = Hooked(L"The moon is waning, in its last quarter and %1% of the face is illuminated",
+      sentence = AstroHooked(L"The moon is waning, in its last quarter and %1% of the face is illuminated",
                         kWaningLastQuarterLine);
       break;
     case pvc::MoonPhaseKinds::FirstQuarter:
-      sentence = Hooked(L"The moon is waxing, in its first quarter and %1% of the face is illuminated",
+      sentence = AstroHooked(L"The moon is waxing, in its first quarter and %1% of the face is illuminated",
                         kWaxingFirstQuarterLine);
       break;
     case pvc::MoonPhaseKinds::FullMoon:
-      sentence = Hooked(L"The moon is waxing, gibbous, in its second quarter and %1% of the face is illuminated",
+      sentence = AstroHooked(L"The moon is waxing, gibbous, in its second quarter and %1% of the face is illuminated",
                         kWaxingGibbousLine);
       break;
     case pvc::MoonPhaseKinds::LastQuarter:
-      sentence = Hooked(L"The moon is waning, gibbous, in its third quarter and %1% of the face is illuminated",
+      sentence = AstroHooked(L"The moon is waning, gibbous, in its third quarter and %1% of the face is illuminated",
                         kWaningGibbousLine);
       break;
     default: break;
@@ -172,12 +172,12 @@ void CAstroEventsDescription::WriteFullMoon()
   if (full.IsNull()) return;
   const int days = pvc::CDateTime::CalendarDaysBetween(m_when, full, Zone());
   if (days <= 0) {
-    m_out << Hooked(L"There is a full moon today", kFullMoonTodayLine);
+    m_out << AstroHooked(L"There is a full moon today", kFullMoonTodayLine);
   } else if (days == 1) {
-    m_out << Hooked(L"There will be a full moon is tomorrow", kFullMoonTomorrowLine);
+    m_out << AstroHooked(L"There will be a full moon is tomorrow", kFullMoonTomorrowLine);
   } else {
     std::wstring text;
-    FormatString1(text, Hooked(L"There will be a full moon in %1 days", kFullMoonInDaysLine),
+    FormatString1(text, AstroHooked(L"There will be a full moon in %1 days", kFullMoonInDaysLine),
                   EscapeHtml(NumberToWords(days, false)));
     m_out << text;
   }
@@ -191,8 +191,8 @@ void CAstroEventsDescription::WriteMagneticVariation()
   std::wstring variation, change, text;
   pvcui::FormatRelBrg(model.GetVariation().Degrees(), variation, variations);
   pvcui::FormatRelBrg(model.GetAnnualChange().Degrees(), change, changes);
-  FormatString2(text, Hooked(L"Magnetic variation %1 changing by %2 annually", kMagneticVariationLine),
-                FormattedText(variation), FormattedText(change));
+  FormatString2(text, AstroHooked(L"Magnetic variation %1 changing by %2 annually", kMagneticVariationLine),
+                AstroFormattedText(variation), AstroFormattedText(change));
   m_out << text;
   if (!model.IsWithinModelSpan()) m_out << kExtrapolatedVariationNote;
 }
@@ -202,17 +202,17 @@ bool CAstroEventsDescription::WriteNextTwilight()
   pvc::CAstroEvents events(m_when, m_point, kAstroTwilightDays);
   events.Compute(pvc::AstroEventGroups::NauticalTwilight);
   for (const pvc::CAstroEvent& event : events.Events()) {
-    if (!IsRiseOrSetOfTheSun(event.kind) || event.time < m_when) continue;
+    if (!AstroIsSunRiseOrSet(event.kind) || event.time < m_when) continue;
     const int days = pvc::CDateTime::CalendarDaysBetween(m_when, event.time, Zone());
     std::wstring text;
     if (days == 0)
-      FormatString2(text, Hooked(L"%1 at %2 today", kTwilightTodayLine), AstroEventName(event),
+      FormatString2(text, AstroHooked(L"%1 at %2 today", kTwilightTodayLine), AstroEventName(event),
                     TimeText(event.time, kAstroNoDate, kAstroLocaleTime));
     else if (days == 1)
-      FormatString2(text, Hooked(L"%1 at %2 tomorrow", kTwilightTomorrowLine), AstroEventName(event),
+      FormatString2(text, AstroHooked(L"%1 at %2 tomorrow", kTwilightTomorrowLine), AstroEventName(event),
                     TimeText(event.time, kAstroNoDate, kAstroLocaleTime));
     else
-      FormatString2(text, Hooked(L"%1 at %2", kTwilightDateLine), AstroEventName(event),
+      FormatString2(text, AstroHooked(L"%1 at %2", kTwilightDateLine), AstroEventName(event),
                     TimeText(event.time, kAstroShortDate, kAstroLocaleTime));
     m_out << text;
     return true;
@@ -250,9 +250,9 @@ void CAstroEventsDescription::WriteEventsTable(int days)
     }
     m_out << L"<td>" << TimeText(event.time, kAstroNoDate, kAstroTimeNoSeconds) << L"</td><td>"
           << AstroEventName(event) << L"</td><td>";
-    if (!IsTransit(event.kind)) m_out << AzimuthText(event.azimuth);
+    if (!AstroIsTransit(event.kind)) m_out << AstroAzimuthText(event.azimuth);
     m_out << L"</td><td>";
-    if (IsTransit(event.kind)) m_out << AltitudeText(event.altitude);
+    if (AstroIsTransit(event.kind)) m_out << AstroAltitudeText(event.altitude);
     m_out << L"</td></tr>";
   }
   m_out << L"</table>";

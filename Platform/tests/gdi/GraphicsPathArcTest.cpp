@@ -15,7 +15,7 @@ using gdi_test::PixelAt;
 namespace {
 
 // The end point of the path's last element.
-PointF LastPoint(const GraphicsPath& path)
+PointF ArcLastPoint(const GraphicsPath& path)
 {
     const GraphicsPath::Element& e = path.Elements().back();
     return e.op == GraphicsPath::Op::Curve ? e.p[2] : e.p[0];
@@ -47,8 +47,8 @@ TEST(GdiGraphicsPathArc, ArcsRunFromTheirStartOverTheirSweep)
         EXPECT_EQ(elements.front().op, GraphicsPath::Op::Move);
         EXPECT_NEAR(elements.front().p[0].X, row.from.X, 1e-4);
         EXPECT_NEAR(elements.front().p[0].Y, row.from.Y, 1e-4);
-        EXPECT_NEAR(LastPoint(path).X, row.to.X, 1e-4);
-        EXPECT_NEAR(LastPoint(path).Y, row.to.Y, 1e-4);
+        EXPECT_NEAR(ArcLastPoint(path).X, row.to.X, 1e-4);
+        EXPECT_NEAR(ArcLastPoint(path).Y, row.to.Y, 1e-4);
     }
     // A quarter circle of radius 100 in one cubic piece: its middle lies on
     // the circle to within a few hundredths of a unit.
