@@ -174,13 +174,13 @@ TEST_F(AstroSentences, TheModelsVariationAndItsNoteOutsideTheSpan)
 std::vector<std::vector<std::wstring>> Rows(const std::wstring& table, std::vector<int>& spans)
 {
   std::vector<std::vector<std::wstring>> rows;
-  const std::wregex cell(L"<td( rowspan=\"(\\d+)\")?>(.*?)</td>");
+  const std::regex cell("<td( rowspan=\"(\\d+)\")?>(.*?)</td>");
   for (size_t at = table.find(L"<tr><td"); at != std::wstring::npos; at = table.find(L"<tr><td", at + 1)) {
-    const std::wstring row = table.substr(at, table.find(L"</tr>", at) - at);
+    const std::string row = Narrow(table.substr(at, table.find(L"</tr>", at) - at));
     std::vector<std::wstring> cells;
-    for (std::wsregex_iterator it(row.begin(), row.end(), cell), end; it != end; ++it) {
+    for (std::sregex_iterator it(row.begin(), row.end(), cell), end; it != end; ++it) {
       if ((*it)[2].matched) spans.push_back(std::stoi((*it)[2].str()));
-      cells.push_back((*it)[3].str());
+      cells.push_back(plat::text::FromUtf8((*it)[3].str()));
     }
     rows.push_back(cells);
   }

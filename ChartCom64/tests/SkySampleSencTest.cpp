@@ -139,12 +139,12 @@ TEST_F(HarbourSky, TheAstroPageInWinterAndSummer)
     const std::wstring page = processor->GetPage(L"astro")->GetText();
     const bool summer = std::string(pick.name) == "summer";
     const std::wstring zone = summer ? europe.DaylightName : europe.StandardName;
-    const std::wregex heading(L"<h1>At [^<]+ \\(" + zone + L"\\)</h1><p>There (is|will be) a full moon[^<]*</p>"
-                              L"<p>The moon is wa[^<]+ of the face is illuminated</p>"
-                              L"<h1>At the same time at [^<]+</h1><p>The moon is at azimuth [^<]+</p>"
-                              L"<img src='file://[^']+\\.jpg'><br /><p>The sun is at azimuth [^<]+</p>"
-                              L"<h2>For today and the next six days</h2><div class=\"Border\"><table>");
-    EXPECT_TRUE(std::regex_search(page, heading)) << Narrow(page);
+    const std::regex heading("<h1>At [^<]+ \\(" + Narrow(zone) + "\\)</h1><p>There (is|will be) a full moon[^<]*</p>"
+                             "<p>The moon is wa[^<]+ of the face is illuminated</p>"
+                             "<h1>At the same time at [^<]+</h1><p>The moon is at azimuth [^<]+</p>"
+                             "<img src='file://[^']+\\.jpg'><br /><p>The sun is at azimuth [^<]+</p>"
+                             "<h2>For today and the next six days</h2><div class=\"Border\"><table>");
+    EXPECT_TRUE(std::regex_search(Narrow(page), heading)) << Narrow(page);
     size_t days = 0;
     for (size_t at = page.find(L"rowspan="); at != std::wstring::npos; at = page.find(L"rowspan=", at + 1)) ++days;
     EXPECT_EQ(days, 7u);
