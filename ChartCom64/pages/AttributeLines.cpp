@@ -7,6 +7,7 @@
 #include "pages/FormatterAccess.h"
 #include "pages/HtmlFragments.h"
 #include "pages/HtmlPresentation.h"
+#include "pages/LightParagraphs.h"
 #include "pages/NodeArgument.h"
 #include "pages/PageText.h"
 #include "senc/SencIteratorLookup.h"
@@ -39,6 +40,7 @@ constexpr uint32_t kLineClassScale = 301;     // M_CSCL
 constexpr uint32_t kLineClassProduct = 307;   // M_PROD
 constexpr uint16_t kLineAgency = 1;
 constexpr uint16_t kLineCompilationScale = 80;
+constexpr uint16_t kLineSectr1 = 136;
 constexpr double kLineMetresPerStatuteMile = 1609.344;
 // The light-sector formatters write bearings without a reference letter
 // (option 3) or with the true north's (option 0).
@@ -390,6 +392,12 @@ std::map<int, std::vector<CHtmlPresentation::SAttributeLine>> CHtmlPresentation:
     const CFeature& feature, const SCellIdentifier& key) const
 {
   std::map<int, std::vector<SAttributeLine>> places;
+  // The place of SECTR1 and TS_TSP opens with the light's sector and the
+  // tidal stream link, which no single value gives.
+  const int product = key.productAndUsage >> 8;
+  const int lightPlace = AttributeDisplayOrder(kLineSectr1, m_showMetaAttributes);
+  places[lightPlace].push_back({LightSectorText(feature, product, LineBearingFormatter(m_sectorBearings)), false});
+  places[lightPlace].push_back({TidalStreamLink(feature), false});
   for (CFeature::CAttributeIterator it(feature); it.Next();) {
     const auto code = static_cast<uint16_t>(it.Code());
     if (!IsListedAttribute(feature, code)) continue;
@@ -416,9 +424,6 @@ std::wstring CHtmlPresentation::JoinAttributeLines(const std::map<int, std::vect
 
 std::wstring CHtmlPresentation::AttributeLines(const CFeature& feature, const SCellIdentifier& key) const
 {
-  // Place 1900 (SECTR1, TS_TSP) opens with the feature's light sector text
-  // and its tidal stream link, which come with the light paragraphs; until
-  // then it holds no line.
   return JoinAttributeLines(ListedAttributeLines(feature, key));
 }
 

@@ -115,6 +115,11 @@ CHtmlPresentation::CHtmlPresentation(std::shared_ptr<pvcui::CDateTimeFormatterDB
       return presentation.FeaturePage(*request.node, geometry);
     });
   RegisterFeatureFilePages(*this);
+  SetPageBuilder(EPage::TidalStream, [](CHtmlPresentation& presentation, const SPageRequest& request) {
+    return presentation.TidalInfoPage(request.text);
+  });
+  SetPageBuilder(EPage::Astro,
+                 [](CHtmlPresentation& presentation, const SPageRequest&) { return presentation.AstroPage(); });
 }
 
 CHtmlPresentation::~CHtmlPresentation()

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <iosfwd>
 #include <memory>
 #include <set>
 #include <string>
@@ -44,6 +45,7 @@ class CDistanceFormatterDB;
 
 namespace s57 {
 
+class CAstroEventsDescription;
 class CFeature;
 class CPresentationLibraries;
 class CSenc;
@@ -411,6 +413,60 @@ public:
   std::wstring AreaPage(const SFeatureNode& record);
   std::wstring CtnarePage(const SFeatureNode& record);
   std::wstring ResarePage(const SFeatureNode& record);
+
+  // --- Lights and tidal streams (LightParagraphs.cpp, TidalStreamPage.cpp).
+  // The paragraph of a light or fog signal: the title, the buttons and the
+  // "..." link, a point's position, then for each description the light
+  // policy gives: the description linked to LITCHR (CATFOG for a fog
+  // signal), the rhythm diagram and the attribute lines; then the heights'
+  // datum and an AML product's security markings. Without a policy, or
+  // without a description, no description, diagram or attribute lines.
+  std::wstring LightParagraph(const CFeature& feature, const SFeatureNode& record, bool showHighlightButton);
+  // The img element (a file URL) and "<br />" of the record's rhythm
+  // diagram of the text ("description @ sequence"), drawn by the light
+  // policy on display colour 18 into a BMP the first time and reused after;
+  // empty without a policy, a temporary folder or the feature, and when the
+  // policy does not draw.
+  std::wstring LightDiagramParagraph(const SFeatureNode& record, const std::wstring& diagramText);
+  // The tidal stream page of a "tidalStream:" argument (station id, name,
+  // middle label, then direction and rate pairs): the hours around the
+  // middle row in a table, or "Unknown stream data format" and the
+  // argument for an even count of pairs. Every item is escaped.
+  std::wstring TidalInfoPage(const std::wstring& argument) const;
+
+  // --- The sky and the marks (SkySummary.cpp, MoonPicture.cpp, AstroPage.cpp).
+  // The class link "Magnetic variation", then from VALMAG ":  " the
+  // variation in whole minutes, " in " RYRMGV and ", changing by " VALACM
+  // " annually" (each linked to its attribute), the buttons and the "..."
+  // link, and an AML product's security markings.
+  std::wstring MagneticVariationParagraph(const CFeature& feature, const SFeatureNode& record,
+                                          bool showHighlightButton);
+  // The class link "Navigational system of marks", ":&nbsp;&nbsp;&nbsp;",
+  // the system in bold, the direction of buoyage (ORIENT) in bold, the
+  // buttons and the "..." link.
+  std::wstring NavigationalSystemParagraph(const CFeature& feature, const SFeatureNode& record,
+                                           bool showHighlightButton);
+  // The MAGVAR records' descriptions (each text once), else the model's
+  // variation at the pick; then the next nautical twilight (or "No nautical
+  // sun rise or sun set today") and the "more" link to the astro page.
+  // Without a pick time or position: the descriptions, or "Magnetic
+  // variation not known", and "<br />".
+  std::wstring AstroSummarySection(const std::vector<const SFeatureNode*>& group);
+  // The M_NSYS records' descriptions in the order of their plain texts, a
+  // text contained in the next one left out; "Navigational system of marks
+  // not known" for none; then "<br />".
+  std::wstring NavigationalSystemSection(const std::vector<const SFeatureNode*>& group);
+  // The img element (a file URL) and "<br />" of the moon as it stands in
+  // the sky at the pick, written as JPEG each time; empty without a pick
+  // time, position or temporary folder.
+  std::wstring MoonPictureParagraph();
+  // The astro page: the pick time and zone, the full moon and phase, the
+  // moon's position, its picture, the sun's position and the events of
+  // today and the next six days.
+  std::wstring AstroPage();
+  // The sentences of the sky at the pick, written into the stream with the
+  // presentation's date-time formatters.
+  CAstroEventsDescription MakeAstroDescription(std::wostream& out) const;
 
   const std::vector<SFeatureNode>& GetFeatures() const { return m_features; }
   const std::shared_ptr<CSenc>& GetSenc() const { return m_senc; }

@@ -109,6 +109,9 @@ public:
     };
 
     CDateTimeFormatterDB();
+    // With a zone of its own (the user's, say) in place of UTC.
+    explicit CDateTimeFormatterDB(const pvc::CTimeZone& zone, uint32_t localeId = plat::locale::kLocaleUserDefault,
+                                  pvc::DaylightMode daylightMode = pvc::DaylightModes::Automatic);
 
     std::shared_ptr<CDateTimeFormatter> Formatter(int dateKind, int timeKind, const pvc::CTimeZone& zone,
                                                   uint32_t localeId, pvc::DaylightMode daylightMode);

@@ -327,6 +327,12 @@ CDateTimeFormatterDB::CDateTimeFormatterDB()
 {
 }
 
+CDateTimeFormatterDB::CDateTimeFormatterDB(const pvc::CTimeZone& zone, uint32_t localeId,
+                                           pvc::DaylightMode daylightMode)
+    : m_zone(zone), m_locale(localeId), m_daylightMode(daylightMode), m_fingerprint(LocaleFingerprint(localeId))
+{
+}
+
 std::wstring CDateTimeFormatterDB::LocaleFingerprint(uint32_t localeId)
 {
     using plat::locale::Item;

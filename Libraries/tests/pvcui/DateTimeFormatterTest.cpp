@@ -163,4 +163,17 @@ TEST(DateTimeFormatter, CacheGivesOneFormatterPerCombination)
     EXPECT_EQ(db.Settings().Fingerprint, CDateTimeFormatterDB::LocaleFingerprint(plat::locale::kLocaleUserDefault));
 }
 
+TEST(DateTimeFormatter, ADatabaseOfItsOwnZoneWritesItsLocalTime)
+{
+    CScopedLocale locale(Pictures(L"dd/MM/yyyy", L"HH:mm"));
+    const pvc::CTimeZone europe(plat::tz::CentralEurope());
+    CDateTimeFormatterDB db(europe);
+    EXPECT_EQ(db.TimeZone(), europe);
+    EXPECT_EQ(db.DaylightMode(), 2);
+    std::wstring text;
+    // 10:00 UTC is 12:00 of summer time in July and 11:00 in January.
+    EXPECT_EQ(db.Formatter(1, 2)->Format(text, pvc::CDateTime::FromUtcFields(2026, 7, 1, 10)), L"01/07/2026 12:00");
+    EXPECT_EQ(db.Formatter(1, 2)->Format(text, pvc::CDateTime::FromUtcFields(2026, 1, 1, 10)), L"01/01/2026 11:00");
+}
+
 } // namespace

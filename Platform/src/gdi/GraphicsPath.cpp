@@ -1,6 +1,7 @@
 #include <plat/gdi/GraphicsPath.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace plat::gdi {
 
@@ -71,6 +72,40 @@ Status GraphicsPath::AddEllipse(const RectF& r)
     m_elements.push_back({Op::Curve, {{cx - rx, cy - k * ry}, {cx - k * rx, cy - ry}, {cx, cy - ry}}});
     m_elements.push_back({Op::Curve, {{cx + k * rx, cy - ry}, {cx + rx, cy - k * ry}, {cx + rx, cy}}});
     CloseFigure();
+    return Status::Ok;
+}
+
+Status GraphicsPath::AddArc(const RectF& box, float startAngle, float sweepAngle)
+{
+    if (!(box.Width > 0) || !(box.Height > 0) || !std::isfinite(startAngle) || !std::isfinite(sweepAngle))
+        return Keep(Status::InvalidParameter);
+    constexpr double pi = 3.14159265358979323846;
+    const double cx = box.X + box.Width / 2.0, cy = box.Y + box.Height / 2.0;
+    const double rx = box.Width / 2.0, ry = box.Height / 2.0;
+    const double sweep = std::clamp(static_cast<double>(sweepAngle), -360.0, 360.0) * pi / 180.0;
+    double a = static_cast<double>(startAngle) * pi / 180.0;
+    const auto at = [&](double angle) {
+        return PointF{static_cast<float>(cx + rx * std::cos(angle)), static_cast<float>(cy + ry * std::sin(angle))};
+    };
+    // A piece of a circle of angle t has its control points at 4/3 tan(t/4)
+    // along the tangents; the ellipse is that circle scaled by rx and ry.
+    const int pieces = std::max(1, static_cast<int>(std::ceil(std::abs(sweep) / (pi / 2.0) - 1e-9)));
+    const double step = sweep / pieces;
+    const double k = 4.0 / 3.0 * std::tan(step / 4.0);
+    const PointF first = at(a);
+    // An end within rounding of the start needs no joining line.
+    const auto near = [&](PointF p) { return std::abs(p.X - first.X) < 1e-4f && std::abs(p.Y - first.Y) < 1e-4f; };
+    if (!m_open || !near(m_elements.back().op != Op::Curve ? m_elements.back().p[0] : m_elements.back().p[2]))
+        LineTo(first);
+    for (int i = 0; i < pieces; ++i) {
+        const double b = a + step;
+        const PointF c1{static_cast<float>(cx + rx * (std::cos(a) - k * std::sin(a))),
+                        static_cast<float>(cy + ry * (std::sin(a) + k * std::cos(a)))};
+        const PointF c2{static_cast<float>(cx + rx * (std::cos(b) + k * std::sin(b))),
+                        static_cast<float>(cy + ry * (std::sin(b) - k * std::cos(b)))};
+        m_elements.push_back({Op::Curve, {c1, c2, at(b)}});
+        a = b;
+    }
     return Status::Ok;
 }
 

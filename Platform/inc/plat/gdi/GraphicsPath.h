@@ -36,6 +36,13 @@ public:
     Status AddRectangle(const RectF& r);
     Status AddEllipse(const RectF& r);
     Status AddPath(const GraphicsPath& other);
+    // The arc of the ellipse inscribed in the box from the start angle over
+    // the sweep (degrees, clockwise on the screen from the x axis, a sweep
+    // beyond 360 either way counting as a whole turn), as cubic pieces of at
+    // most a quarter turn each. Like lines, it continues the open figure (a
+    // line joins the figure's end to the arc's start). A box without width or
+    // height is refused.
+    Status AddArc(const RectF& box, float startAngle, float sweepAngle);
     // The outlines of the text's glyphs, one closed figure per contour: the
     // text laid out by the text library in the family and style at the em
     // size (world units) with its layout box placed at the origin as
