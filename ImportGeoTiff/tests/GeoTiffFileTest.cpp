@@ -3,6 +3,7 @@
 // transform equal to GDAL's geotransform (gdalinfo reports the same), and
 // the opening's refusals.
 #include "geotiff/GeoTiffFile.h"
+#include "GeoTiffTestSupport.h"
 #include "geotiff/TiffHandle.h"
 
 #include <dag/HorizontalDatum.h>
@@ -52,37 +53,10 @@ std::vector<double> Terms(const CGeoTiffFile& f)
     return {t.OriginX, t.ScaleX, t.RotX, t.OriginY, t.RotY, t.ScaleY};
 }
 
-class GeoTiffFile : public testing::Test {
+class GeoTiffFile : public geotiff_test::CGdalSuite {
 protected:
-    // GDAL set up, and the settings in a registry of the suite's own.
-    static void SetUpTestSuite()
-    {
-        registry = fs::temp_directory_path() / ("qv_geotiff_registry_" + std::to_string(::getpid()));
-        setenv("QV_REGISTRY_USER_DIR", (registry / "user").c_str(), 1);
-        setenv("QV_REGISTRY_MACHINE_DIR", (registry / "machine").c_str(), 1);
-        qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportGeoTiffTest");
-        geotiff::InitGdal(L"");
-    }
-    static void TearDownTestSuite()
-    {
-        geotiff::ExitGdal();
-        qvx::SetApplicationRegistryKey(L"");
-        unsetenv("QV_REGISTRY_USER_DIR");
-        unsetenv("QV_REGISTRY_MACHINE_DIR");
-        fs::remove_all(registry);
-    }
-    static fs::path registry;
-    void SetUp() override
-    {
-        folder = fs::temp_directory_path() / ("qv_geotifffile_" + std::to_string(::getpid()));
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
-    fs::path folder;
+    void SetUp() override { MakeFolder("qv_geotifffile"); }
 };
-
-fs::path GeoTiffFile::registry;
 
 TEST_F(GeoTiffFile, TheSampleImages)
 {

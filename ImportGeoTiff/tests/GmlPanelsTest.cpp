@@ -2,6 +2,7 @@
 // sample BSB chart 19351_2.KAP with GDAL's translate (as gdal_translate
 // -srcwin would); each boundary is the cut's corners in WGS84 degrees.
 #include "geotiff/GeoTiffFile.h"
+#include "GeoTiffTestSupport.h"
 #include "geotiff/GeoTiffPanel.h"
 #include "geotiff/ReadCarisGml.h"
 
@@ -61,30 +62,9 @@ std::wstring PanelFile(const std::vector<SMember>& members)
     return text + L"</caris:featureCollection>";
 }
 
-class GmlPanels : public testing::Test {
+class GmlPanels : public geotiff_test::CGdalSuite {
 protected:
-    static void SetUpTestSuite()
-    {
-        registry = fs::temp_directory_path() / ("qv_gml_registry_" + std::to_string(::getpid()));
-        setenv("QV_REGISTRY_USER_DIR", (registry / "user").c_str(), 1);
-        setenv("QV_REGISTRY_MACHINE_DIR", (registry / "machine").c_str(), 1);
-        qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportGeoTiffTest");
-        geotiff::InitGdal(L"");
-    }
-    static void TearDownTestSuite()
-    {
-        geotiff::ExitGdal();
-        qvx::SetApplicationRegistryKey(L"");
-        unsetenv("QV_REGISTRY_USER_DIR");
-        unsetenv("QV_REGISTRY_MACHINE_DIR");
-        fs::remove_all(registry);
-    }
-    void SetUp() override
-    {
-        folder = fs::temp_directory_path() / ("qv_gmlpanels_" + std::to_string(::getpid()));
-        fs::create_directories(folder / "panels");
-    }
-    void TearDown() override { fs::remove_all(folder); }
+    void SetUp() override { MakeFolder("qv_gmlpanels", "panels"); }
 
     fs::path Write(const std::string& name, const std::wstring& text)
     {
@@ -138,11 +118,7 @@ protected:
         return text;
     }
 
-    static fs::path registry;
-    fs::path folder;
 };
-
-fs::path GmlPanels::registry;
 
 TEST_F(GmlPanels, ReadingRules)
 {
