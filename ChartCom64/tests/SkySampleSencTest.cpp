@@ -116,7 +116,9 @@ TEST_F(HarbourSky, TheChartsVariationAndSystemOfMarks)
   // No pick time: the chart's text and "<br />" alone.
   EXPECT_EQ(variation.substr(variation.size() - 10), L"</a><br />") << Narrow(variation);
 
-  const std::wstring system = P().NavigationalSystemSection(Pick({marks}));
+  // Pick makes a new processor: call it before asking its presentation.
+  const auto marksGroup = Pick({marks});
+  const std::wstring system = P().NavigationalSystemSection(marksGroup);
   EXPECT_EQ(system.rfind(L"<a href='clickevent:objclass:306,1'>Navigational&nbsp;system&nbsp;of&nbsp;marks</a>"
                          L":&nbsp;&nbsp;&nbsp;<b>IALA B</b>",
                          0),
