@@ -7,9 +7,6 @@
 #include <xml/Dom.h>
 
 #include <algorithm>
-#include <cfloat>
-#include <cmath>
-#include <cwchar>
 #include <cwctype>
 
 namespace geotiff {
@@ -27,38 +24,6 @@ constexpr int kCarisPositionNoCommaLine = 103;
 constexpr int kCarisPositionNotANumberLine = 107;
 constexpr int kCarisChartNumberLine = 115;
 constexpr size_t kCarisLongestChartNumber = 64;
-
-// Leading zeros go, but not the one of a "0x" prefix.
-std::wstring CarisSkipZeros(const std::wstring& text)
-{
-    size_t i = 0;
-    while (i < text.size() && text[i] == L'0' && !(i + 1 < text.size() && (text[i + 1] == L'x' || text[i + 1] == L'X')))
-        ++i;
-    return text.substr(i);
-}
-
-int32_t CarisInteger(const std::wstring& text)
-{
-    return xml::ParseIntegerText(text);
-}
-
-// A finite number, the whole text; NaN and infinities are not numbers.
-bool CarisNumber(const std::wstring& text, double& value)
-{
-    if (text.empty())
-        return false;
-    const std::wstring rest = CarisSkipZeros(text);
-    if (rest.empty()) {
-        value = 0.0;
-        return true;
-    }
-    wchar_t* end = nullptr;
-    const double v = std::wcstod(rest.c_str(), &end);
-    if (end == rest.c_str() || *end != L'\0' || !std::isfinite(v) || std::fabs(v) > DBL_MAX)
-        return false;
-    value = v;
-    return true;
-}
 
 void CarisReplaceAll(std::wstring& text, const std::wstring& from, const std::wstring& to)
 {
@@ -89,7 +54,7 @@ std::vector<pvc::CGeoPoint> CarisCoordinates(const xml::CDomNode& ring)
         if (comma == std::wstring::npos)
             throw env::CExceptionUser(L"Invalid coordinate " + token, L"", kCarisGmlSource, kCarisNoCommaLine);
         double x = 0.0, y = 0.0;
-        if (!CarisNumber(token.substr(0, comma), x) || !CarisNumber(token.substr(comma + 1), y))
+        if (!xml::TryParseNumberText(token.substr(0, comma), x) || !xml::TryParseNumberText(token.substr(comma + 1), y))
             throw env::CExceptionUser(L"Invalid coordinate " + token, L"", kCarisGmlSource, kCarisNotANumberLine);
         pvc::CGeoPoint point;
         point.Set(y, x, pvc::LatitudeKinds::Geodetic, pvc::AngleUnits::Degrees, false);
@@ -130,14 +95,14 @@ std::vector<SCarisGmlPanel> CarisReadDocument(xml::CDomDocument& doc)
         CarisCheckChartNumber(panel.ChartNumber);
         panel.PanelName = xml::GetNodeText(xml::SelectSingleNode(member, L"caris:CRTPNL/caris:PANNAM"));
         if (const xml::CDomNode number = xml::SelectSingleNode(member, L"caris:CRTPNL/caris:PANNUM"))
-            panel.PanelNumber = CarisInteger(xml::GetNodeText(number));
+            panel.PanelNumber = xml::ParseIntegerText(xml::GetNodeText(number));
         const std::wstring position = xml::GetNodeText(xml::SelectSingleNode(member, L"caris:CRTPNL/caris:PANPOS"));
         const size_t comma = position.find(L',');
         if (comma == std::wstring::npos)
             throw env::CExceptionUser(L"Invalid panel position", env::FormatNamedValue(L"sPanelPos", position),
                                       kCarisGmlSource, kCarisPositionNoCommaLine);
         double x = 0.0, y = 0.0;
-        if (!CarisNumber(position.substr(0, comma), x) || !CarisNumber(position.substr(comma + 1), y))
+        if (!xml::TryParseNumberText(position.substr(0, comma), x) || !xml::TryParseNumberText(position.substr(comma + 1), y))
             throw env::CExceptionUser(L"Invalid panel position", env::FormatNamedValue(L"sPanelPos", position),
                                       kCarisGmlSource, kCarisPositionNotANumberLine);
         panel.PanelPos = {x * 0.001, y * 0.001};

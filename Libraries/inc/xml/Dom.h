@@ -150,6 +150,8 @@ double GetNodeDouble(const CDomNode& node);
 // whole; anything else, an infinity or NaN gives 0. The integer form clamps
 // to the 32-bit range.
 double ParseNumberText(const std::wstring& text);
+// The same as a test: false for empty text or no number (the rule's 0).
+bool TryParseNumberText(const std::wstring& text, double& value);
 int32_t ParseIntegerText(const std::wstring& text);
 
 } // namespace xml

@@ -422,16 +422,25 @@ double GetNodeDouble(const CDomNode& node)
 
 double ParseNumberText(const std::wstring& text)
 {
+    double value = 0.0;
+    return TryParseNumberText(text, value) ? value : 0.0;
+}
+
+bool TryParseNumberText(const std::wstring& text, double& value)
+{
     if (text.empty())
-        return 0.0;
+        return false;
     const std::wstring rest = SkipLeadingZeros(text);
-    if (rest.empty())
-        return 0.0;
+    if (rest.empty()) {
+        value = 0.0;
+        return true;
+    }
     wchar_t* end = nullptr;
     const double v = std::wcstod(rest.c_str(), &end);
     if (end == rest.c_str() || *end != L'\0' || !std::isfinite(v) || std::fabs(v) > DBL_MAX)
-        return 0.0;
-    return v;
+        return false;
+    value = v;
+    return true;
 }
 
 int32_t ParseIntegerText(const std::wstring& text)
