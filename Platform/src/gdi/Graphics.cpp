@@ -89,6 +89,33 @@ void ApplyColorMatrix(cairo_surface_t* s, const ColorMatrix& cm)
     cairo_surface_mark_dirty(s);
 }
 
+// Pixels within the key range (not premultiplied red, green and blue, each
+// inclusive) become transparent.
+void ApplyColorKey(cairo_surface_t* s, ARGB low, ARGB high)
+{
+    cairo_surface_flush(s);
+    uint8_t* data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    auto within = [](uint32_t v, uint32_t lo, uint32_t hi) { return v >= lo && v <= hi; };
+    for (int y = 0; y < h; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride));
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = row[x];
+            const uint32_t a = AlphaOf(p);
+            if (a == 0)
+                continue;
+            // Back to straight colour, rounded to the byte the source held.
+            auto straight = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
+            if (within(straight(RedOf(p)), RedOf(low), RedOf(high)) &&
+                within(straight(GreenOf(p)), GreenOf(low), GreenOf(high)) &&
+                within(straight(BlueOf(p)), BlueOf(low), BlueOf(high)))
+                row[x] = 0;
+        }
+    }
+    cairo_surface_mark_dirty(s);
+}
+
 // A whole number within the range of pixel coordinates.
 bool WholePixelOffset(double v, int64_t& out)
 {
@@ -660,6 +687,8 @@ Status Graphics::DrawImage(const Bitmap& image, const RectF& dest, const RectF& 
         return Keep(Status::InvalidParameter);
     cairo_surface_t* img = image.ToCairoSurface();
     double alpha = 1;
+    if (attributes && attributes->HasColorKey())
+        ApplyColorKey(img, attributes->GetColorKeyLow(), attributes->GetColorKeyHigh());
     if (attributes && attributes->HasColorMatrix()) {
         const ColorMatrix& cm = attributes->GetColorMatrix();
         ColorMatrix alphaOnly;

@@ -215,6 +215,54 @@ TEST(GdiGraphics, ImagesAreScaledAndFadedByTheColourMatrix)
     EXPECT_EQ(g.DrawImage(img, RectF{0, 0, 1, 1}, RectF{0, 0, 0, 2}), Status::InvalidParameter);
 }
 
+// The key range makes matching source pixels transparent before the matrix
+// darkens what is left, so a keyed white stays the background even when the
+// picture is darkened.
+TEST(GdiGraphics, TheColourKeyIsTestedOnTheSourceColoursBeforeTheMatrix)
+{
+    Bitmap img(3, 1, PixelFormat::Argb32);
+    img.SetPixel(0, 0, 0xFFFFFFFF);  // the key colour
+    img.SetPixel(1, 0, 0xFFFEFEFE);  // just outside the key
+    img.SetPixel(2, 0, 0xFF204080);
+    const ARGB grey = 0xFF808080;
+    struct SCase {
+        ARGB low, high;
+        float translation;
+        ARGB expected[3];
+    } cases[] = {
+        {0xFFFFFFFF, 0xFFFFFFFF, 0.0f, {grey, 0xFFFEFEFE, 0xFF204080}},
+        {0xFFFFFFFF, 0xFFFFFFFF, -0.5f, {grey, 0xFF7F7F7F, 0xFF000000}},
+        // A range: each of red, green and blue within its own bounds; the
+        // alpha of the bounds is not looked at.
+        {0x00F0F0F0, 0x00FFFFFF, 0.0f, {grey, grey, 0xFF204080}},
+        {0xFF102040, 0xFF304080, 0.0f, {0xFFFFFFFF, 0xFFFEFEFE, grey}},
+    };
+    for (const SCase& c : cases) {
+        auto dc = DeviceContext::CreateImage(3, 1);
+        Graphics g(*dc);
+        SolidBrush background(grey);
+        g.FillRectangle(background, RectF{0, 0, 3, 1});
+        ImageAttributes attributes;
+        attributes.SetColorKey(c.low, c.high);
+        if (c.translation != 0) {
+            ColorMatrix m;
+            m.m[4][0] = m.m[4][1] = m.m[4][2] = c.translation;
+            attributes.SetColorMatrix(m);
+        }
+        ASSERT_EQ(g.DrawImage(img, RectF{0, 0, 3, 1}, RectF{0, 0, 3, 1}, &attributes), Status::Ok);
+        for (int x = 0; x < 3; ++x) {
+            const ARGB got = PixelAt(*dc, x, 0);
+            for (int shift : {0, 8, 16})
+                EXPECT_NEAR(int((got >> shift) & 0xFF), int((c.expected[x] >> shift) & 0xFF), 1)
+                    << "pixel " << x << " key " << std::hex << c.low << "-" << c.high;
+        }
+    }
+    ImageAttributes cleared;
+    cleared.SetColorKey(0, 0xFFFFFFFF);
+    cleared.ClearColorKey();
+    EXPECT_FALSE(cleared.HasColorKey());
+}
+
 TEST(GdiGraphics, DrawingIntoAnIndexedBitmapUsesItsTable)
 {
     Bitmap b(8, 8, PixelFormat::Indexed8);

@@ -54,9 +54,21 @@ public:
     bool HasColorMatrix() const { return m_set; }
     const ColorMatrix& GetColorMatrix() const { return m_matrix; }
 
+    // Source pixels whose red, green and blue each lie within those of low
+    // and high (alpha not compared) are drawn transparent. The key is tested
+    // on the source colours, before the colour matrix.
+    void SetColorKey(ARGB low, ARGB high) { m_keyLow = low; m_keyHigh = high; m_keySet = true; }
+    void ClearColorKey() { m_keySet = false; }
+    bool HasColorKey() const { return m_keySet; }
+    ARGB GetColorKeyLow() const { return m_keyLow; }
+    ARGB GetColorKeyHigh() const { return m_keyHigh; }
+
 private:
     ColorMatrix m_matrix;
     bool m_set = false;
+    ARGB m_keyLow = 0;
+    ARGB m_keyHigh = 0;
+    bool m_keySet = false;
 };
 
 using GraphicsState = uint32_t;
