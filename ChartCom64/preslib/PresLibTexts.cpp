@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-// Written at build time from the files in texts/ (EmbedTexts.cmake).
+// Written at build time from the files in texts/ (cmake/EmbedFiles.cmake).
 namespace s57::preslib_texts {
 extern const unsigned char kEd40[];
 extern const size_t kEd40Size;

@@ -28,7 +28,7 @@ namespace mfcx {
 using HICON = const plat::gdi::Bitmap*;
 
 // The icon and cursor files of a program by resource id (the group
-// directory is the file's directory).
+// directory is the file's directory), and its bitmap resources.
 class CIconResources {
 public:
     // The program's own resources (what a null module stands for).
@@ -39,8 +39,14 @@ public:
     // Null when there is no such resource.
     const std::vector<uint8_t>* Find(uint16_t id, bool isIcon) const;
 
+    // Bitmap resources: encoded images (PNG) by id.
+    void AddBitmap(uint16_t id, std::vector<uint8_t> encodedBytes);
+    void RemoveBitmap(uint16_t id);
+    const std::vector<uint8_t>* FindBitmap(uint16_t id) const;
+
 private:
     std::map<std::pair<bool, uint16_t>, std::vector<uint8_t>> m_files;
+    std::map<uint16_t, std::vector<uint8_t>> m_bitmaps;
 };
 
 using HINSTANCE = const CIconResources*;

@@ -98,6 +98,22 @@ const std::vector<uint8_t>* CIconResources::Find(uint16_t id, bool isIcon) const
     return it == m_files.end() ? nullptr : &it->second;
 }
 
+void CIconResources::AddBitmap(uint16_t id, std::vector<uint8_t> encodedBytes)
+{
+    m_bitmaps[id] = std::move(encodedBytes);
+}
+
+void CIconResources::RemoveBitmap(uint16_t id)
+{
+    m_bitmaps.erase(id);
+}
+
+const std::vector<uint8_t>* CIconResources::FindBitmap(uint16_t id) const
+{
+    const auto it = m_bitmaps.find(id);
+    return it == m_bitmaps.end() ? nullptr : &it->second;
+}
+
 // ---------------------------------------------------------------------------
 
 PLAT_IMPLEMENT_SERIAL(CIcon2, plat::mfc::CObject, 2)
