@@ -88,6 +88,9 @@ protected:
     virtual bool CreateFromTemplate() { return false; }
     // Makes the controls of the dialog's template.
     virtual void CreateControls() {}
+    // A button's command (also the Enter key on the default button), seen
+    // before OK and Cancel are handled; true when the dialog handled it.
+    virtual bool OnDialogButton(int /*id*/) { return false; }
 
     void SetIcons();
     // The parent given at construction or to Create.

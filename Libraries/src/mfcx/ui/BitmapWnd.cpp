@@ -42,11 +42,12 @@ bool CBitmapWnd::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, con
 {
     if (!CXWnd::Create(parent, id, pos, size))
         return false;
-    if (auto* subject = qvx::CurrentDisplayPaletteSubject()) {
+    // The shared matrix follows the palette in force now, so a window made
+    // under a dusk or night palette starts darkened; without a subject the
+    // do-nothing palette's type 0 applies.
+    FollowPalette();
+    if (auto* subject = qvx::CurrentDisplayPaletteSubject())
         m_registered = subject->Register(this);
-        // A window made under a dusk or night palette starts darkened too.
-        SetSharedTranslation(TranslationForPalette(subject->GetPalette().palette));
-    }
     Bind(wxEVT_DESTROY, &CBitmapWnd::OnDestroy, this);
     return true;
 }

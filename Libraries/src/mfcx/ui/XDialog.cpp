@@ -221,6 +221,8 @@ void CXDialog::OnDestroyEvent(wxWindowDestroyEvent& event)
 
 void CXDialog::OnButtonEvent(wxCommandEvent& event)
 {
+    if (OnDialogButton(event.GetId()))
+        return;
     if (event.GetId() == kIdOk) {
         if (Validate() && TransferDataFromWindow())
             EndDialog(kIdOk);
