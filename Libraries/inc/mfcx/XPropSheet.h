@@ -77,6 +77,10 @@ public:
     virtual bool OnKillActive();
     // The toolkit's Finish: true lets the wizard end.
     virtual bool OnWizardFinish() { return true; }
+    // The wizard's Next and Back: the template id of the page to go to, 0
+    // for the next or previous page in order, -1 to stay on this page.
+    virtual int OnWizardNext() { return 0; }
+    virtual int OnWizardBack() { return 0; }
     virtual void OnSheetActivate(bool /*active*/, wxWindow* /*other*/) {}
     virtual CIconHolder GetTabIcon();
     virtual uint32_t GetTabIconId() { return 0; }
@@ -137,6 +141,8 @@ public:
     int GetActiveIndex() const;
     CXPropPage* GetActivePage() const;
     std::shared_ptr<CXPropPage> GetPage(int index) const;
+    // The index of the page made from that template; -1 when none is.
+    int FindPageByTemplate(uint32_t templateId) const;
     int GetPageCount() const { return int(m_pages.size()); }
 
     // Loads the icon resource at 32 x 32 and 16 x 16 and sets both.

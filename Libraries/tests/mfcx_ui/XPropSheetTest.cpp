@@ -207,6 +207,55 @@ TEST_F(XPropSheetTest, WizardStepsWithBackNextAndFinishAndGrowsByItsAnchors)
     EXPECT_TRUE(m_pages[2]->finished);
 }
 
+// Pages that answer Next and Back with the template of the page to go to.
+class CJumpingPage : public mfcx::CXPropPage {
+public:
+    CJumpingPage(uint32_t templateId, int next, int back)
+        : CXPropPage(templateId, L"Step", true), next(next), back(back)
+    {
+        SetTemplateSize(wxSize(300, 120));
+    }
+    int OnWizardNext() override { return next; }
+    int OnWizardBack() override { return back; }
+    int next, back;
+};
+
+TEST_F(XPropSheetTest, PagesChooseWhereNextAndBackLead)
+{
+    m_sheet = new mfcx::CXPropSheet(nullptr, true);
+    m_sheet->SetWizardMode();
+    // 100 jumps to 300; 300 stays once, then goes on in order; its Back
+    // leads to 100; 200's Back is the previous page in order.
+    auto first = std::make_shared<CJumpingPage>(100, 300, 0);
+    auto second = std::make_shared<CJumpingPage>(200, 0, 0);
+    auto third = std::make_shared<CJumpingPage>(300, -1, 100);
+    auto fourth = std::make_shared<CJumpingPage>(400, 0, 4711);
+    for (const auto& page : {first, second, third, fourth})
+        m_sheet->AddPage(page);
+    ASSERT_TRUE(m_sheet->Create(nullptr, "Jumping wizard"));
+    Pump(300);
+    EXPECT_EQ(m_sheet->FindPageByTemplate(300), 2);
+    EXPECT_EQ(m_sheet->FindPageByTemplate(4711), -1);
+    m_sheet->SetWizardButtons(mfcx::kWizardBack | mfcx::kWizardNext, true);
+    Click(kNext);
+    EXPECT_EQ(m_sheet->GetActiveIndex(), 2);
+    m_sheet->SetWizardButtons(mfcx::kWizardBack | mfcx::kWizardNext, true);
+    Click(kNext);
+    EXPECT_EQ(m_sheet->GetActiveIndex(), 2) << "-1 stays";
+    third->next = 0;
+    Click(kNext);
+    EXPECT_EQ(m_sheet->GetActiveIndex(), 3);
+    m_sheet->SetWizardButtons(mfcx::kWizardBack | mfcx::kWizardNext, true);
+    Click(kBack);
+    EXPECT_EQ(m_sheet->GetActiveIndex(), 3) << "a template no page has goes nowhere";
+    fourth->back = 0;
+    Click(kBack);
+    EXPECT_EQ(m_sheet->GetActiveIndex(), 2);
+    m_sheet->SetWizardButtons(mfcx::kWizardBack | mfcx::kWizardNext, true);
+    Click(kBack);
+    EXPECT_EQ(m_sheet->GetActiveIndex(), 0);
+}
+
 TEST_F(XPropSheetTest, TabbedSheetShowsCloseUntilAPageChangesAndLocksReadOnlyPages)
 {
     auto* sheet = Make(false, false);

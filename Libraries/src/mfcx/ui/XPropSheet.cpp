@@ -763,11 +763,32 @@ void CXPropSheet::HideSheet()
     Hide();
 }
 
+int CXPropSheet::FindPageByTemplate(uint32_t templateId) const
+{
+    for (size_t i = 0; i < m_pages.size(); ++i)
+        if (m_pages[i]->GetTemplateId() == templateId)
+            return int(i);
+    return -1;
+}
+
+// The page a wizard step leads to: the page's own answer (a template id,
+// -1 to stay) or the neighbour in order.
+static int WizardTarget(const CXPropSheet& sheet, int answer, int neighbour)
+{
+    if (answer < 0)
+        return -1;
+    if (answer > 0)
+        return sheet.FindPageByTemplate(uint32_t(answer));
+    return neighbour >= 0 && neighbour < sheet.GetPageCount() ? neighbour : -1;
+}
+
 void CXPropSheet::WizardNext()
 {
     const int index = GetActiveIndex();
-    if (index + 1 < GetPageCount())
-        ChangePage(index + 1);
+    CXPropPage* page = GetActivePage();
+    const int to = WizardTarget(*this, page ? page->OnWizardNext() : 0, index + 1);
+    if (to >= 0)
+        ChangePage(to);
 }
 
 void CXPropSheet::WizardFinish()
@@ -831,8 +852,11 @@ void CXPropSheet::OnButton(wxCommandEvent& event)
 {
     const int id = event.GetId();
     if (id == sheetid::kBack) {
-        if (const int index = GetActiveIndex(); index > 0)
-            ChangePage(index - 1);
+        const int index = GetActiveIndex();
+        CXPropPage* page = GetActivePage();
+        const int to = WizardTarget(*this, page ? page->OnWizardBack() : 0, index - 1);
+        if (to >= 0)
+            ChangePage(to);
         return;
     }
     if (!OnCommand(id))
