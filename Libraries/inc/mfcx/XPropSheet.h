@@ -160,6 +160,8 @@ public:
     virtual wxWindow* GetFooterWnd() { return nullptr; }
     // Called once the window is laid out (the dialog's initialisation).
     virtual bool OnInitDialog();
+    // The index of the page the window opens on (0 unless a sheet chooses).
+    virtual int GetStartPage() const { return 0; }
     // The window went: the pages are removed.
     virtual void PostNcDestroy();
 

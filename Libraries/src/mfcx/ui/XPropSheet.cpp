@@ -536,8 +536,10 @@ bool CXPropSheet::MakeWindow(wxWindow* parent, const wxString& caption, long sty
         page->OnInitDialog();
     OnInitDialog();
     if (!m_pages.empty()) {
-        GetBookCtrl()->ChangeSelection(0);
-        m_pages.front()->OnSetActive();
+        const int start = GetStartPage();
+        const size_t first = start > 0 && size_t(start) < m_pages.size() ? size_t(start) : 0;
+        GetBookCtrl()->ChangeSelection(first);
+        m_pages[first]->OnSetActive();
     }
     if (IsWizard())
         ApplyWizardButtons(m_wizardFlags);
