@@ -52,6 +52,10 @@ private:
     std::shared_ptr<CState> m_state;
 };
 
+// The window system's id of a realised top-level window (what the
+// application mutex records); 0 when it has none.
+int64_t WindowSystemId(wxWindow* window);
+
 class CXWinApp : public wxApp {
 public:
     CXWinApp();

@@ -16,6 +16,11 @@
 
 namespace mfcx {
 
+int64_t WindowSystemId(wxWindow* window)
+{
+    return window ? x11::WindowId(window) : 0;
+}
+
 namespace {
 
 class CToolkitEventLoopSide : public IEventLoopSide {
