@@ -17,44 +17,44 @@ namespace ras {
 namespace {
 
 const wchar_t* const kChartCreateGeoTiffBaseSource = L"ChartCreate_GeotiffBase.cpp";
-constexpr int kLocalFitLine = 161;
-constexpr int kLocalRoundTripLine = 165;
-constexpr int kWgs84FitLine = 177;
-constexpr int kWgs84RoundTripLine = 181;
-constexpr int kSizeLine = 193;
-const wchar_t* const kConversionProblem = L"Failed to create geographical to pixel conversion";
+constexpr int kFitLocalLine = 161;
+constexpr int kFitLocalSamplesLine = 165;
+constexpr int kFitWgs84Line = 177;
+constexpr int kFitWgs84SamplesLine = 181;
+constexpr int kFitSizeLine = 193;
+const wchar_t* const kFitConversionProblem = L"Failed to create geographical to pixel conversion";
 
-constexpr int kLattice = 25;
-constexpr int kMaxTerms = 12;
+constexpr int kFitLattice = 25;
+constexpr int kFitMaxTerms = 12;
 // Exponents of u and v of the terms 1, u, v, u², uv, v², u³, u²v, uv², v³,
 // v⁴, v⁵.
-constexpr std::array<int, kMaxTerms> kPowerU{0, 1, 0, 2, 1, 0, 3, 2, 1, 0, 0, 0};
-constexpr std::array<int, kMaxTerms> kPowerV{0, 0, 1, 0, 1, 2, 0, 1, 2, 3, 4, 5};
-constexpr int kMaxPower = 5;
+constexpr std::array<int, kFitMaxTerms> kFitPowerU{0, 1, 0, 2, 1, 0, 3, 2, 1, 0, 0, 0};
+constexpr std::array<int, kFitMaxTerms> kFitPowerV{0, 0, 1, 0, 1, 2, 0, 1, 2, 3, 4, 5};
+constexpr int kFitMaxPower = 5;
 // The normal equations' residual limit.
-constexpr double kResidualLimit = 1e-10;
+constexpr double kFitResidualLimit = 1e-10;
 // How far a fitted pair may miss its own samples, chart pixels.
-constexpr double kSampleLimit = 0.5;
+constexpr double kFitSampleLimit = 0.5;
 
-void Terms(double u, double v, size_t count, double* terms)
+void FitTerms(double u, double v, size_t count, double* terms)
 {
-    double pu[kMaxPower + 1], pv[kMaxPower + 1];
+    double pu[kFitMaxPower + 1], pv[kFitMaxPower + 1];
     pu[0] = pv[0] = 1.0;
-    for (int k = 1; k <= kMaxPower; ++k) {
+    for (int k = 1; k <= kFitMaxPower; ++k) {
         pu[k] = pu[k - 1] * u;
         pv[k] = pv[k - 1] * v;
     }
     for (size_t k = 0; k < count; ++k)
-        terms[k] = pu[kPowerU[k]] * pv[kPowerV[k]];
+        terms[k] = pu[kFitPowerU[k]] * pv[kFitPowerV[k]];
 }
 
-struct SRange {
+struct SFitRange {
     double min = 0.0, max = 0.0, mean = 0.0;
 };
 
-SRange RangeOf(const std::vector<double>& values)
+SFitRange FitRangeOf(const std::vector<double>& values)
 {
-    SRange r{values.front(), values.front(), 0.0};
+    SFitRange r{values.front(), values.front(), 0.0};
     double sum = 0.0;
     for (double value : values) {
         r.min = std::min(r.min, value);
@@ -65,15 +65,15 @@ SRange RangeOf(const std::vector<double>& values)
     return r;
 }
 
-bool AllFinite(const std::vector<double>& values)
+bool FitValuesFinite(const std::vector<double>& values)
 {
     return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
 }
 
 // The coefficients of u^i v^j of (alpha u + beta)^p, i = 0..p.
-std::array<double, kMaxPower + 1> PowerOfLinear(double alpha, double beta, int p)
+std::array<double, kFitMaxPower + 1> PowerOfLinear(double alpha, double beta, int p)
 {
-    std::array<double, kMaxPower + 1> c{};
+    std::array<double, kFitMaxPower + 1> c{};
     c[0] = 1.0;
     for (int n = 1; n <= p; ++n) {
         for (int i = n; i > 0; --i)
@@ -83,7 +83,7 @@ std::array<double, kMaxPower + 1> PowerOfLinear(double alpha, double beta, int p
     return c;
 }
 
-CArcPolyCoef MakePair(double in0, double in1, const std::vector<double>& row0, double out0,
+CArcPolyCoef MakePolyCoefPair(double in0, double in1, const std::vector<double>& row0, double out0,
                       const std::vector<double>& row1, double out1)
 {
     CArcPolyCoef pair;
@@ -98,7 +98,7 @@ CArcPolyCoef MakePair(double in0, double in1, const std::vector<double>& row0, d
 }
 
 // The image pixel of a chart pixel, within 32 bits.
-int32_t ImageCoordinate(int32_t chart, int32_t offset, int32_t reduction)
+int32_t PanelImageCoordinate(int32_t chart, int32_t offset, int32_t reduction)
 {
     const int64_t value = (int64_t{chart} + offset) * reduction;
     return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
@@ -129,24 +129,25 @@ double WorstSampleDistance(const CChartCreate_GeoTiffBase::CPolynomialFit& fit,
     return worst;
 }
 
-void CheckSamples(const CChartCreate_GeoTiffBase::CPolynomialFit& fit, const std::vector<pvc::CGeoPoint>& positions,
-                  const std::vector<plat::gdi::Point>& pixels, const wchar_t* name, int line)
+void CheckPairMeetsSamples(const CChartCreate_GeoTiffBase::CPolynomialFit& fit,
+                           const std::vector<pvc::CGeoPoint>& positions, const std::vector<plat::gdi::Point>& pixels,
+                           const wchar_t* name, int line)
 {
     const double worst = WorstSampleDistance(fit, positions, pixels);
-    if (worst <= kSampleLimit)
+    if (worst <= kFitSampleLimit)
         return;
-    throw env::CExceptionUser(kConversionProblem,
+    throw env::CExceptionUser(kFitConversionProblem,
                               std::wstring(L"CChartCreate_GeoTiffBase::COutputPanel ") + name + L" " +
                                   env::FormatNamedValue(L"worst sample distance in pixels",
                                                         qvx::FormatDecimalForLocale(worst, 3)),
                               kChartCreateGeoTiffBaseSource, line);
 }
 
-void CheckFit(const CChartCreate_GeoTiffBase::CPolynomialFit& fit, const wchar_t* name, int line)
+void CheckPanelFit(const CChartCreate_GeoTiffBase::CPolynomialFit& fit, const wchar_t* name, int line)
 {
     if (fit.IsFitted())
         return;
-    throw env::CExceptionUser(kConversionProblem,
+    throw env::CExceptionUser(kFitConversionProblem,
                               std::wstring(L"CChartCreate_GeoTiffBase::COutputPanel ") + name + L" " +
                                   qvx::FormatIntegerForLocale(fit.FitCode()),
                               kChartCreateGeoTiffBaseSource, line);
@@ -178,7 +179,7 @@ void CChartCreate_GeoTiffBase::CPolynomialFit::Fit(const std::vector<pvc::CGeoPo
     }
     // An undefined position (a grid inverse that failed, a latitude beyond
     // a pole) reads as NaN, which every later comparison would let through.
-    if (!AllFinite(lat) || !AllFinite(lon))
+    if (!FitValuesFinite(lat) || !FitValuesFinite(lon))
         return;
     m_minX = *std::min_element(x.begin(), x.end());
     m_minY = *std::min_element(y.begin(), y.end());
@@ -202,11 +203,11 @@ bool CChartCreate_GeoTiffBase::CPolynomialFit::FitPolynomial(std::vector<double>
 {
     const size_t terms = c.size();
     const size_t n = u.size();
-    if (terms < 3 || terms > kMaxTerms || v.size() != n || z.size() != n || n < 5)
+    if (terms < 3 || terms > kFitMaxTerms || v.size() != n || z.size() != n || n < 5)
         return false;
-    if (!AllFinite(u) || !AllFinite(v) || !AllFinite(z))
+    if (!FitValuesFinite(u) || !FitValuesFinite(v) || !FitValuesFinite(z))
         return false;
-    const SRange ru = RangeOf(u), rv = RangeOf(v), rz = RangeOf(z);
+    const SFitRange ru = FitRangeOf(u), rv = FitRangeOf(v), rz = FitRangeOf(z);
     if (!(ru.min < ru.max) || !(rv.min < rv.max) || !(rz.min < rz.max))
         return false;
     const double Ru = ru.max - ru.min, Rv = rv.max - rv.min, Rz = rz.max - rz.min;
@@ -214,9 +215,9 @@ bool CChartCreate_GeoTiffBase::CPolynomialFit::FitPolynomial(std::vector<double>
 
     // Normal equations of the normalised samples.
     std::vector<double> a(terms * terms, 0.0), b(terms, 0.0);
-    double t[kMaxTerms];
+    double t[kFitMaxTerms];
     for (size_t k = 0; k < n; ++k) {
-        Terms((u[k] - cu) / Ru, (v[k] - cv) / Rv, terms, t);
+        FitTerms((u[k] - cu) / Ru, (v[k] - cv) / Rv, terms, t);
         const double zk = (z[k] - cz) / Rz;
         for (size_t i = 0; i < terms; ++i) {
             for (size_t j = 0; j < terms; ++j)
@@ -226,7 +227,7 @@ bool CChartCreate_GeoTiffBase::CPolynomialFit::FitPolynomial(std::vector<double>
     }
     std::vector<double> s;
     double norm = 0.0;
-    if (!geotiff::SolveLeastSquares(a, terms, terms, b, s, norm) || !(norm <= kResidualLimit))
+    if (!geotiff::SolveLeastSquares(a, terms, terms, b, s, norm) || !(norm <= kFitResidualLimit))
         return false;
     double worst = 0.0;
     for (size_t i = 0; i < terms; ++i) {
@@ -237,24 +238,24 @@ bool CChartCreate_GeoTiffBase::CPolynomialFit::FitPolynomial(std::vector<double>
         if (!std::isfinite(r))
             return false;
     }
-    if (!(worst <= kResidualLimit))
+    if (!(worst <= kFitResidualLimit))
         return false;
 
     // Back to (u, v): substitute u' = (u - cu) / Ru and v' = (v - cv) / Rv
     // and collect u^i v^j; the terms of the list only give terms of the list.
-    double collected[kMaxPower + 1][kMaxPower + 1] = {};
+    double collected[kFitMaxPower + 1][kFitMaxPower + 1] = {};
     for (size_t k = 0; k < terms; ++k) {
-        const auto pu = PowerOfLinear(1.0 / Ru, -cu / Ru, kPowerU[k]);
-        const auto pv = PowerOfLinear(1.0 / Rv, -cv / Rv, kPowerV[k]);
-        for (int i = 0; i <= kPowerU[k]; ++i)
-            for (int j = 0; j <= kPowerV[k]; ++j)
+        const auto pu = PowerOfLinear(1.0 / Ru, -cu / Ru, kFitPowerU[k]);
+        const auto pv = PowerOfLinear(1.0 / Rv, -cv / Rv, kFitPowerV[k]);
+        for (int i = 0; i <= kFitPowerU[k]; ++i)
+            for (int j = 0; j <= kFitPowerV[k]; ++j)
                 collected[i][j] += s[k] * pu[i] * pv[j];
     }
     std::vector<double> result(terms);
     for (size_t k = 0; k < terms; ++k)
-        result[k] = collected[kPowerU[k]][kPowerV[k]] * Rz;
+        result[k] = collected[kFitPowerU[k]][kFitPowerV[k]] * Rz;
     result[0] += cz;
-    if (!AllFinite(result))
+    if (!FitValuesFinite(result))
         return false;
     c = std::move(result);
     return true;
@@ -264,14 +265,14 @@ CArcPolyCoef CChartCreate_GeoTiffBase::CPolynomialFit::GetPixelToGeo() const
 {
     if (!IsFitted())
         return {};
-    return MakePair(m_minX, m_minY, m_longitude, m_minLongitude, m_latitude, m_minLatitude);
+    return MakePolyCoefPair(m_minX, m_minY, m_longitude, m_minLongitude, m_latitude, m_minLatitude);
 }
 
 CArcPolyCoef CChartCreate_GeoTiffBase::CPolynomialFit::GetGeoToPixel() const
 {
     if (!IsFitted())
         return {};
-    return MakePair(m_minLongitude, m_minLatitude, m_x, m_minX, m_y, m_minY);
+    return MakePolyCoefPair(m_minLongitude, m_minLatitude, m_x, m_minX, m_y, m_minY);
 }
 
 int CChartCreate_GeoTiffBase::CPolynomialFit::FitCode() const
@@ -285,14 +286,14 @@ int CChartCreate_GeoTiffBase::CPolynomialFit::FitCode() const
 std::vector<plat::gdi::Point> CChartCreate_GeoTiffBase::COutputPanel::SampleLattice(
     const plat::gdi::RectL& georeferenced)
 {
-    const double fx = (static_cast<double>(georeferenced.right) - georeferenced.left) / kLattice;
-    const double fy = (static_cast<double>(georeferenced.bottom) - georeferenced.top) / kLattice;
+    const double fx = (static_cast<double>(georeferenced.right) - georeferenced.left) / kFitLattice;
+    const double fy = (static_cast<double>(georeferenced.bottom) - georeferenced.top) / kFitLattice;
     std::vector<plat::gdi::Point> samples;
-    samples.reserve(kLattice * kLattice);
-    for (int i = 0; i < kLattice; ++i)
-        for (int j = 0; j < kLattice; ++j) {
-            const double x = georeferenced.left + i * fx + (j * fx + fx / 2.0) / kLattice;
-            const double y = georeferenced.top + j * fy + (i * fy + fy / 2.0) / kLattice;
+    samples.reserve(kFitLattice * kFitLattice);
+    for (int i = 0; i < kFitLattice; ++i)
+        for (int j = 0; j < kFitLattice; ++j) {
+            const double x = georeferenced.left + i * fx + (j * fx + fx / 2.0) / kFitLattice;
+            const double y = georeferenced.top + j * fy + (i * fy + fy / 2.0) / kFitLattice;
             samples.push_back({static_cast<int32_t>(std::trunc(x)), static_cast<int32_t>(std::trunc(y))});
         }
     return samples;
@@ -307,11 +308,11 @@ CChartCreate_GeoTiffBase::COutputPanel::COutputPanel(std::shared_ptr<const dag::
     : m_datum(std::move(datum)), m_nProjectionKind(projectionKind), m_grid(std::move(grid)), m_transform(transform),
       m_nReduction(reduction), m_nScale(scale)
 {
-    const double fx = (static_cast<double>(georeferenced.right) - georeferenced.left) / kLattice;
-    const double fy = (static_cast<double>(georeferenced.bottom) - georeferenced.top) / kLattice;
+    const double fx = (static_cast<double>(georeferenced.right) - georeferenced.left) / kFitLattice;
+    const double fy = (static_cast<double>(georeferenced.bottom) - georeferenced.top) / kFitLattice;
     if (fx < 1.0 || fy < 1.0)
-        throw env::CExceptionUser(kConversionProblem, L"Image must be at least 25 pixels wide and 25 pixels high",
-                                  kChartCreateGeoTiffBaseSource, kSizeLine);
+        throw env::CExceptionUser(kFitConversionProblem, L"Image must be at least 25 pixels wide and 25 pixels high",
+                                  kChartCreateGeoTiffBaseSource, kFitSizeLine);
 
     const std::vector<plat::gdi::Point> samples = SampleLattice(georeferenced);
     std::vector<pvc::CGeoPoint> local, wgs84;
@@ -319,8 +320,8 @@ CChartCreate_GeoTiffBase::COutputPanel::COutputPanel(std::shared_ptr<const dag::
     wgs84.reserve(samples.size());
     double sumLat = 0.0, sumLon = 0.0;
     for (const plat::gdi::Point& sample : samples) {
-        const auto [X, Y] = m_transform.PixelToMap(ImageCoordinate(sample.X, offsetX, m_nReduction),
-                                                   ImageCoordinate(sample.Y, offsetY, m_nReduction));
+        const auto [X, Y] = m_transform.PixelToMap(PanelImageCoordinate(sample.X, offsetX, m_nReduction),
+                                                   PanelImageCoordinate(sample.Y, offsetY, m_nReduction));
         pvc::CGeoPoint position;
         if (m_grid)
             m_grid->GeoFromGrid(position, Y, X);
@@ -339,12 +340,12 @@ CChartCreate_GeoTiffBase::COutputPanel::COutputPanel(std::shared_ptr<const dag::
     m_meanDatumShift = m_datum ? pvc::CGeoPoint(sumLat / count, sumLon / count) : pvc::CGeoPoint(0.0, 0.0);
 
     m_datumLocal.Fit(local, samples);
-    CheckFit(m_datumLocal, L"m_datumLocal", kLocalFitLine);
-    CheckSamples(m_datumLocal, local, samples, L"m_datumLocal", kLocalRoundTripLine);
+    CheckPanelFit(m_datumLocal, L"m_datumLocal", kFitLocalLine);
+    CheckPairMeetsSamples(m_datumLocal, local, samples, L"m_datumLocal", kFitLocalSamplesLine);
     if (m_datum) {
         m_datumWGS84.Fit(wgs84, samples);
-        CheckFit(m_datumWGS84, L"m_datumWGS84", kWgs84FitLine);
-        CheckSamples(m_datumWGS84, wgs84, samples, L"m_datumWGS84", kWgs84RoundTripLine);
+        CheckPanelFit(m_datumWGS84, L"m_datumWGS84", kFitWgs84Line);
+        CheckPairMeetsSamples(m_datumWGS84, wgs84, samples, L"m_datumWGS84", kFitWgs84SamplesLine);
     }
 }
 

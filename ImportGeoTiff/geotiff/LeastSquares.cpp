@@ -9,13 +9,13 @@ namespace geotiff {
 
 namespace {
 
-bool AllFinite(const std::vector<double>& values)
+bool SolverValuesFinite(const std::vector<double>& values)
 {
     return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
 }
 
 // Length of rows first .. end of column `column` of a column-major matrix.
-double ColumnLength(const std::vector<double>& w, size_t rows, size_t column, size_t first)
+double SolverColumnLength(const std::vector<double>& w, size_t rows, size_t column, size_t first)
 {
     double sum = 0.0;
     for (size_t i = first; i < rows; ++i)
@@ -30,7 +30,7 @@ bool SolveLeastSquares(const std::vector<double>& a, size_t rows, size_t columns
 {
     if (columns == 0 || rows < columns || a.size() != rows * columns || b.size() != rows)
         return false;
-    if (!AllFinite(a) || !AllFinite(b))
+    if (!SolverValuesFinite(a) || !SolverValuesFinite(b))
         return false;
 
     // Column-major copy with every column scaled to unit length.
@@ -59,7 +59,7 @@ bool SolveLeastSquares(const std::vector<double>& a, size_t rows, size_t columns
         size_t best = k;
         double bestLength = -1.0;
         for (size_t j = k; j < columns; ++j) {
-            const double length = ColumnLength(w, rows, j, k);
+            const double length = SolverColumnLength(w, rows, j, k);
             if (length > bestLength) {
                 bestLength = length;
                 best = j;
@@ -112,7 +112,7 @@ bool SolveLeastSquares(const std::vector<double>& a, size_t rows, size_t columns
     std::vector<double> s(columns);
     for (size_t k = 0; k < columns; ++k)
         s[order[k]] = z[k] / scale[order[k]];
-    if (!AllFinite(s))
+    if (!SolverValuesFinite(s))
         return false;
 
     double sum = 0.0;
