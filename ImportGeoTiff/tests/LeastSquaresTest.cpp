@@ -28,7 +28,7 @@ SSystem WellConditioned(size_t n)
     for (size_t i = 0; i < n; ++i) {
         for (size_t j = 0; j < n; ++j)
             system.a[i * n + j] = entry(random) * 0.3 + (i == j ? 4.0 : 0.0);
-        system.s[i] = entry(random) * 1000.0;
+        system.s[i] = entry(random) * 2.0;
     }
     system.b.assign(n, 0.0);
     for (size_t i = 0; i < n; ++i)
@@ -45,7 +45,7 @@ TEST(LeastSquares, SolvesAWellConditionedSystem)
     ASSERT_TRUE(SolveLeastSquares(system.a, 12, 12, system.b, s, norm));
     ASSERT_EQ(s.size(), 12u);
     for (size_t i = 0; i < 12; ++i)
-        EXPECT_NEAR(s[i], system.s[i], 1e-12 * std::fabs(system.s[i])) << i;
+        EXPECT_NEAR(s[i], system.s[i], 1e-12) << i;
     EXPECT_LT(norm, 1e-10);
 }
 
