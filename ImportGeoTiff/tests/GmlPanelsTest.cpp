@@ -2,6 +2,7 @@
 // sample BSB chart 19351_2.KAP with GDAL's translate (as gdal_translate
 // -srcwin would); each boundary is the cut's corners in WGS84 degrees.
 #include "geotiff/GeoTiffFile.h"
+#include "GdalTranslateFixture.h"
 #include "GeoTiffTestSupport.h"
 #include "geotiff/GeoTiffPanel.h"
 #include "geotiff/ReadCarisGml.h"
@@ -12,7 +13,6 @@
 #include <qvx/AppRegistry.h>
 
 #include <gdal_priv.h>
-#include <gdal_utils.h>
 #include <ogr_spatialref.h>
 
 #include <gtest/gtest.h>
@@ -78,19 +78,8 @@ protected:
         std::vector<std::string> args{"-of", "GTiff", "-srcwin", std::to_string(x), std::to_string(y),
                                       std::to_string(w), std::to_string(h)};
         args.insert(args.end(), extra.begin(), extra.end());
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        GDALTranslateOptions* options = GDALTranslateOptionsNew(argv.data(), nullptr);
-        GDALDatasetH source = GDALOpen(kKap.string().c_str(), GA_ReadOnly);
-        EXPECT_NE(source, nullptr);
         const fs::path out = folder / "panels" / name;
-        GDALDatasetH cut = GDALTranslate(out.string().c_str(), source, options, nullptr);
-        EXPECT_NE(cut, nullptr);
-        GDALClose(cut);
-        GDALClose(source);
-        GDALTranslateOptionsFree(options);
+        EXPECT_TRUE(geotiff_test::TranslateWithGdal(kKap, out, args));
         return out;
     }
 
