@@ -108,8 +108,16 @@ TEST_F(PromptForArcsCdDlg, ButtonsEndWithSkipAttemptOrCancel)
     file::CNamedFolders::Instance().SetFolder(kUpdateCdFolder, file::CFolderName((m_dir / "drive").wstring()));
     for (const auto& c : cases) {
         rasui::CPromptForARCS_CD_Dlg dialog(L"RC1", kRc1Date, kUpdateCdFolder, false, nullptr);
-        CLater press([&] { Click(dialog, c.id); });
-        press.StartOnce(300);
+        // Pressed once the folder control has reported its folder (its check
+        // runs in the background), or after five seconds.
+        int tries = 0;
+        CLater press([&] {
+            if (dialog.GetFolder().empty() && ++tries < 50)
+                return;
+            press.Stop();
+            Click(dialog, c.id);
+        });
+        press.Start(100);
         EXPECT_EQ(dialog.DoModal(), c.end) << c.id;
         EXPECT_EQ(dialog.GetFolder(), (m_dir / "drive").wstring() + L"/") << c.id;
     }
