@@ -25,29 +25,30 @@ const wchar_t* const HorDatumTablesOffice = L"HO";
 namespace {
 
 const wchar_t* const kDatumTablesSource = L"HorDatumTables.cpp";
-constexpr int kDatumTablesOuterScopeLine = 391;
-constexpr int kDatumTablesFileScopeLine = 95;
-constexpr int kDatumTablesFileNotFoundLine = 98;
-constexpr int kDatumTablesEllipsoidLineScopeLine = 277;
-constexpr int kDatumTablesDuplicateEllipsoidLine = 283;
-constexpr int kDatumTablesAreaLineScopeLine = 296;
-constexpr int kDatumTablesDatumLineScopeLine = 331;
-constexpr int kDatumTablesNoCodeLine = 167;
-constexpr int kDatumTablesCodeLengthLine = 169;
-constexpr int kDatumTablesCodeLettersLine = 172;
-constexpr int kDatumTablesCodeWGSLine = 175;
-constexpr int kDatumTablesNameStemLine = 247;
-constexpr int kDatumTablesDescriptionStemLine = 254;
-constexpr int kDatumTablesAddingDatumScopeLine = 398;
-constexpr int kDatumTablesNoEllipsoidLine = 402;
-constexpr int kDatumTablesBadEllipsoidLine = 409;
-constexpr int kDatumTablesNoAreaLine = 413;
-constexpr int kDatumTablesAddingAreaScopeLine = 422;
-constexpr int kDatumTablesNoVerticesLine = 429;
-constexpr int kDatumTablesHemisphereLine = 468;
-constexpr int kDatumTablesBadVertexLine = 485;
-constexpr int kDatumTablesSampleTokensLine = 513;
-constexpr int kDatumTablesBadSampleLine = 524;
+constexpr int kDatumTablesOuterScopeLine = 399;
+constexpr int kDatumTablesFileScopeLine = 97;
+constexpr int kDatumTablesFileNotFoundLine = 100;
+constexpr int kDatumTablesCannotOpenLine = 103;
+constexpr int kDatumTablesEllipsoidLineScopeLine = 285;
+constexpr int kDatumTablesDuplicateEllipsoidLine = 291;
+constexpr int kDatumTablesAreaLineScopeLine = 304;
+constexpr int kDatumTablesDatumLineScopeLine = 339;
+constexpr int kDatumTablesNoCodeLine = 175;
+constexpr int kDatumTablesCodeLengthLine = 177;
+constexpr int kDatumTablesCodeLettersLine = 180;
+constexpr int kDatumTablesCodeWGSLine = 183;
+constexpr int kDatumTablesNameStemLine = 255;
+constexpr int kDatumTablesDescriptionStemLine = 262;
+constexpr int kDatumTablesAddingDatumScopeLine = 406;
+constexpr int kDatumTablesNoEllipsoidLine = 410;
+constexpr int kDatumTablesBadEllipsoidLine = 417;
+constexpr int kDatumTablesNoAreaLine = 421;
+constexpr int kDatumTablesAddingAreaScopeLine = 430;
+constexpr int kDatumTablesNoVerticesLine = 437;
+constexpr int kDatumTablesHemisphereLine = 476;
+constexpr int kDatumTablesBadVertexLine = 493;
+constexpr int kDatumTablesSampleTokensLine = 521;
+constexpr int kDatumTablesBadSampleLine = 532;
 
 const wchar_t* const kDatumTableInvalidPosition = L"Invalid geographical position";
 
@@ -88,7 +89,8 @@ private:
     pvc::CDistance m_margin;
 };
 
-// Every loader names its file in the trail and wants it to be a file.
+// Every loader names its file in the trail and wants it to be a file it
+// can read: a table that cannot be read is never taken as an empty one.
 class CDatumTableFileScope {
 public:
     CDatumTableFileScope(const wchar_t* description, const std::wstring& path)
@@ -96,10 +98,16 @@ public:
     {
         if (!file::CFileName(path).Exists())
             throw env::CExceptionUser(L"File not found", L"", kDatumTablesSource, kDatumTablesFileNotFoundLine);
+        m_file = std::make_unique<qvx::CProfileFile>(path, qvx::CProfileFile::modeRead);
+        if (!m_file->IsUsable())
+            throw env::CExceptionUser(L"Failed to open file", L"", kDatumTablesSource, kDatumTablesCannotOpenLine);
     }
+
+    qvx::CProfileFile& File() { return *m_file; }
 
 private:
     env::CContextScope m_scope;
+    std::unique_ptr<qvx::CProfileFile> m_file;
 };
 
 // Calls handle(lineNumber, item1) for every line of the file, the rest of
@@ -269,8 +277,8 @@ std::wstring DatumTableAreaKey(const std::wstring& code)
 CHorDatumTables::EllipsoidMap CHorDatumTables::LoadEllipsoids(const std::wstring& path)
 {
     CDatumTableFileScope scope(L"Loading ellipsoids", path);
+    qvx::CProfileFile& file = scope.File();
     EllipsoidMap ellipsoids;
-    qvx::CProfileFile file(path, qvx::CProfileFile::modeRead);
     ForEachDatumTableLine(file, [&](int line, const std::wstring& name) {
         if (line == 1)
             return;
@@ -289,9 +297,9 @@ CHorDatumTables::EllipsoidMap CHorDatumTables::LoadEllipsoids(const std::wstring
 CHorDatumTables::AreaMap CHorDatumTables::LoadAreas(const std::wstring& path)
 {
     CDatumTableFileScope scope(L"Loading areas", path);
+    qvx::CProfileFile& file = scope.File();
     AreaMap areas;
     SArea current;
-    qvx::CProfileFile file(path, qvx::CProfileFile::modeRead);
     ForEachDatumTableLine(file, [&](int line, const std::wstring& name) {
         env::CContextScope lineScope(L"Loading area at line " + DatumTableLineNumber(line),
                                      name.empty() ? current.name : name, kDatumTablesSource,
@@ -323,8 +331,8 @@ CHorDatumTables::AreaMap CHorDatumTables::LoadAreas(const std::wstring& path)
 CHorDatumTables::DatumMap CHorDatumTables::LoadDatums(const std::wstring& path)
 {
     CDatumTableFileScope scope(L"Loading datums", path);
+    qvx::CProfileFile& file = scope.File();
     DatumMap datums;
-    qvx::CProfileFile file(path, qvx::CProfileFile::modeRead);
     ForEachDatumTableLine(file, [&](int line, const std::wstring& name) {
         if (line <= 6 || name.empty() || name[0] == L'!' || name[0] == L'#')
             return;
