@@ -4,6 +4,8 @@
 #include "tests/plotter/FakePlotter.h"
 
 #include <dag/GridList.h>
+#include <env/ContextScope.h>
+#include <env/Exception.h>
 #include <dag/HorizontalDatumSevenTerm.h>
 #include <dag/LatLonFmtGrid.h>
 #include <dag/LatLonFmtGridTransMercator_User.h>
@@ -236,6 +238,14 @@ TEST_F(PlotterAbsent, ATableFolderGivesItsDatumsAndUnicodeMarks)
         EXPECT_NE(position.find(L'\u2033'), std::wstring::npos);
         EXPECT_EQ(position.find(L'\''), std::wstring::npos);
     }
+    // A fault of the tables leaves the construction, and no identity
+    // source stays registered.
+    write("Datums.csv", "1\n2\n3\n4\n5\n6\nED50,European 1950,i,International 1924,-87,-98,-121,,,,,"
+                        "12,13,14,15,16,17,18,eur\n");
+    const std::string text = folder.string() + "/";
+    EXPECT_THROW(CBriselLatLonFormatterDB(std::wstring(text.begin(), text.end()), false), env::CExceptionUser);
+    EXPECT_GE(NewDatum()->GetID(), 100);
+    env::TakeContextTrail(env::ThreadContextTrail());
     std::filesystem::remove_all(folder);
 }
 
