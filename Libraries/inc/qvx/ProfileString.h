@@ -74,7 +74,12 @@ public:
     void AppendUnsigned64(uint64_t value);
 
     // Stream forms. Extraction gives 0, false or empty text for a missing or
-    // malformed item; a bool is true only for the item 1.
+    // malformed item; a bool is true only for the item 1. An unsigned item
+    // is an optional sign and decimal digits, blanks round it allowed: a
+    // magnitude above 4294967295 reads as 4294967295, any other negative
+    // number modulo 2^32 (-1 reads as 4294967295). A double item is a
+    // decimal number (no hexadecimal form) or inf, infinity or nan in any
+    // letter case.
     CProfileString& operator>>(int& value);
     CProfileString& operator>>(bool& value);
     CProfileString& operator>>(uint32_t& value);
@@ -102,7 +107,14 @@ public:
     static bool ParseInt(const std::wstring& text, int& value);
     static bool ParseUnsigned(const std::wstring& text, uint32_t& value);
     static bool ParseUnsigned64(const std::wstring& text, uint64_t& value);
+    // The item form of doubles: blanks round it allowed, inf, infinity and
+    // nan in any letter case, else as ParseDecimal.
     static bool ParseDouble(const std::wstring& text, double& value);
+    // A decimal number as a whole, blanks round it allowed: an optional
+    // sign, digits with an optional decimal point (one digit at least), an
+    // optional exponent; no hexadecimal form and no words. Read in the C
+    // locale; a value beyond the range of a double gives an infinity.
+    static bool ParseDecimal(const std::wstring& text, double& value);
 
 protected:
     // Called by SelectEntry after the flush; stores with value names keep it.

@@ -35,11 +35,84 @@ locale_t CLocale()
     return locale;
 }
 
-bool IsNanText(const std::wstring& text)
+bool EqualsIgnoringCase(const std::wstring& text, size_t from, const wchar_t* word)
 {
-    return text.size() == 3 && std::towupper(static_cast<wint_t>(text[0])) == L'N' &&
-           std::towupper(static_cast<wint_t>(text[1])) == L'A' &&
-           std::towupper(static_cast<wint_t>(text[2])) == L'N';
+    size_t i = from;
+    for (; *word != L'\0'; ++word, ++i) {
+        if (i >= text.size() || std::towlower(static_cast<wint_t>(text[i])) != static_cast<wint_t>(*word))
+            return false;
+    }
+    return i == text.size();
+}
+
+bool IsDecimalDigit(wchar_t c)
+{
+    return c >= L'0' && c <= L'9';
+}
+
+// An optional sign, digits with an optional decimal point and at least one
+// digit, an optional exponent of an optional sign and digits: the whole text.
+bool IsDecimalForm(const std::wstring& text)
+{
+    size_t i = 0;
+    const size_t n = text.size();
+    if (i < n && (text[i] == L'+' || text[i] == L'-'))
+        ++i;
+    size_t digits = 0;
+    while (i < n && IsDecimalDigit(text[i])) {
+        ++i;
+        ++digits;
+    }
+    if (i < n && text[i] == L'.') {
+        ++i;
+        while (i < n && IsDecimalDigit(text[i])) {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return false;
+    if (i < n && (text[i] == L'e' || text[i] == L'E')) {
+        ++i;
+        if (i < n && (text[i] == L'+' || text[i] == L'-'))
+            ++i;
+        size_t exponentDigits = 0;
+        while (i < n && IsDecimalDigit(text[i])) {
+            ++i;
+            ++exponentDigits;
+        }
+        if (exponentDigits == 0)
+            return false;
+    }
+    return i == n;
+}
+
+// The 32-bit reading of an unsigned item: an optional sign and decimal
+// digits. A magnitude beyond 32 bits saturates whatever the sign; a smaller
+// negative number wraps round modulo 2^32.
+bool ParseUnsignedItem(const std::wstring& item, uint32_t& value)
+{
+    const std::wstring text = Trimmed(item);
+    size_t i = 0;
+    const bool negative = !text.empty() && text[0] == L'-';
+    if (!text.empty() && (text[0] == L'-' || text[0] == L'+'))
+        i = 1;
+    if (i == text.size())
+        return false;
+    uint64_t magnitude = 0;
+    for (; i < text.size(); ++i) {
+        if (!IsDecimalDigit(text[i]))
+            return false;
+        if (magnitude <= UINT32_MAX)
+            magnitude = magnitude * 10 + static_cast<uint64_t>(text[i] - L'0');
+    }
+    if (magnitude > UINT32_MAX)
+        value = UINT32_MAX;
+    else if (negative)
+        value = static_cast<uint32_t>(0u - static_cast<uint32_t>(magnitude));
+    else
+        value = static_cast<uint32_t>(magnitude);
+    return true;
 }
 
 } // namespace
@@ -227,12 +300,25 @@ bool CProfileString::ParseUnsigned(const std::wstring& text, uint32_t& value)
 bool CProfileString::ParseDouble(const std::wstring& text, double& value)
 {
     const std::wstring trimmed = Trimmed(text);
-    if (trimmed.empty())
-        return false;
-    if (IsNanText(trimmed)) {
+    const bool negative = !trimmed.empty() && trimmed[0] == L'-';
+    const size_t word = !trimmed.empty() && (trimmed[0] == L'-' || trimmed[0] == L'+') ? 1 : 0;
+    if (EqualsIgnoringCase(trimmed, word, L"nan")) {
         value = std::numeric_limits<double>::quiet_NaN();
         return true;
     }
+    if (EqualsIgnoringCase(trimmed, word, L"inf") || EqualsIgnoringCase(trimmed, word, L"infinity")) {
+        value = negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+        return true;
+    }
+    return ParseDecimal(trimmed, value);
+}
+
+bool CProfileString::ParseDecimal(const std::wstring& text, double& value)
+{
+    const std::wstring trimmed = Trimmed(text);
+    // The C library would also take hexadecimal forms and words.
+    if (!IsDecimalForm(trimmed))
+        return false;
     const wchar_t* begin = trimmed.c_str();
     wchar_t* end = nullptr;
     const double number = wcstod_l(begin, &end, CLocale());
@@ -418,7 +504,7 @@ CProfileString& CProfileString::operator>>(bool& value)
 CProfileString& CProfileString::operator>>(uint32_t& value)
 {
     std::wstring item;
-    if (!ParseItemEscaped(item) || !ParseUnsigned(item, value))
+    if (!ParseItemEscaped(item) || !ParseUnsignedItem(item, value))
         value = 0;
     return *this;
 }

@@ -170,7 +170,7 @@ TEST(ProfileString, StreamFormsChain)
     EXPECT_EQ(u1, 200u);
     EXPECT_EQ(u2, 65535u);
     EXPECT_EQ(u3, 4000000000u);
-    EXPECT_EQ(u4, 0u);  // does not fit 32 bits
+    EXPECT_EQ(u4, 4294967295u);  // beyond 32 bits: the largest
     EXPECT_EQ(d, 2.5);
     EXPECT_EQ(s1, L"t,x");
     EXPECT_EQ(s2, L"lit");
@@ -184,10 +184,119 @@ TEST(ProfileString, StreamFormsChain)
     double missingDouble = 3;
     shortValue >> flag >> unsignedValue >> missing >> text >> missingDouble;
     EXPECT_FALSE(flag);
-    EXPECT_EQ(unsignedValue, 0u);  // a minus sign is no unsigned number
+    EXPECT_EQ(unsignedValue, 4294967291u);  // -5 modulo 2^32
     EXPECT_EQ(missing, 0);
     EXPECT_EQ(text, L"");
     EXPECT_EQ(missingDouble, 0.0);
+}
+
+TEST(ProfileString, StreamItemsOfUnsignedAndDoubleNumbers)
+{
+    // Each item of one value, and what the two extractors read off it.
+    struct Row {
+        const wchar_t* item;
+        uint32_t asUnsigned;
+        double asDouble;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const Row rows[] = {
+        {L" 42\t", 42u, 42.0},
+        {L"42a", 0u, 0.0},
+        {L"a", 0u, 0.0},
+        {L"", 0u, 0.0},
+        {L"+7", 7u, 7.0},
+        {L"-1", 4294967295u, -1.0},
+        {L"-0", 0u, -0.0},
+        {L"-4294967295", 1u, -4294967295.0},
+        {L"-4294967296", 4294967295u, -4294967296.0},  // the magnitude saturates first
+        {L"4294967295", 4294967295u, 4294967295.0},
+        {L"4294967296", 4294967295u, 4294967296.0},
+        {L"99999999999999999999999", 4294967295u, 1e23},
+        {L"- 1", 0u, 0.0},
+        {L"1 2", 0u, 0.0},
+        {L"0x10", 0u, 0.0},         // hexadecimal is no number of either kind
+        {L"0x1p3", 0u, 0.0},
+        {L"5.", 0u, 5.0},
+        {L".5", 0u, 0.5},
+        {L".", 0u, 0.0},
+        {L"1e", 0u, 0.0},
+        {L"1e-2", 0u, 0.01},
+        {L"2E+2", 0u, 200.0},
+        {L"nAn", 0u, nan},
+        {L"-INF", 0u, -inf},
+        {L"Infinity", 0u, inf},
+        {L"infin", 0u, 0.0},
+        {L"nan(1)", 0u, 0.0},
+        {L"1e999", 0u, inf},
+    };
+    for (const Row& row : rows) {
+        CProfileString unsignedReader(row.item);
+        CProfileString doubleReader(row.item);
+        uint32_t u = 77;
+        double d = 77.0;
+        unsignedReader >> u;
+        doubleReader >> d;
+        const std::string name = testing::PrintToString(std::wstring(row.item));
+        EXPECT_EQ(u, row.asUnsigned) << name;
+        if (std::isnan(row.asDouble))
+            EXPECT_TRUE(std::isnan(d)) << name;
+        else {
+            EXPECT_EQ(d, row.asDouble) << name;
+            EXPECT_EQ(std::signbit(d), std::signbit(row.asDouble)) << name;
+        }
+    }
+
+    // Past the last item both read 0, and the profile still takes items.
+    CProfileString profile(L"3");
+    uint32_t u = 9;
+    double d = 9.0;
+    profile >> u >> u >> d;
+    EXPECT_EQ(u, 0u);
+    EXPECT_EQ(d, 0.0);
+    profile.SelectEntry(L"Next");
+    profile << 5u << 0.25;
+    profile.Flush();
+    EXPECT_EQ(profile.ReadValue(), L"5,0.25");
+    profile >> u >> d;
+    EXPECT_EQ(u, 5u);
+    EXPECT_EQ(d, 0.25);
+}
+
+TEST(ProfileString, EveryFiniteDoubleReadsBackAsItself)
+{
+    const double values[] = {
+        0.0,
+        -0.0,
+        std::numeric_limits<double>::denorm_min(),
+        -std::numeric_limits<double>::denorm_min(),
+        std::numeric_limits<double>::min(),
+        std::numeric_limits<double>::max(),
+        std::numeric_limits<double>::lowest(),
+        std::nextafter(1.0, 2.0),
+        0.1,
+        -123456.789e-200,
+        6378137.0,
+        1.0 / 298.257223563,
+    };
+    CProfileString writer;
+    for (double value : values)
+        writer << value;
+    writer << std::numeric_limits<double>::quiet_NaN() << 4294967295u;
+    writer.Flush();
+    CProfileString reader(writer.ReadValue());
+    for (double value : values) {
+        double back = 1.0;
+        reader >> back;
+        EXPECT_EQ(back, value) << value;
+        EXPECT_EQ(std::signbit(back), std::signbit(value)) << value;
+    }
+    double nan = 0.0;
+    uint32_t largest = 0;
+    reader >> nan >> largest;
+    EXPECT_TRUE(std::isnan(nan));
+    EXPECT_EQ(largest, 4294967295u);
+    EXPECT_NE(writer.ReadValue().find(L",NAN,4294967295"), std::wstring::npos);
 }
 
 TEST(ProfileString, UnsignedValues)
