@@ -1,12 +1,178 @@
 #include "arcs/Install_ARCS.h"
+#include "cdgen/ArcsCd.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include <env/ContextScope.h>
 #include <plat/Locale.h>
 #include <pvcui/DateTimeFormatter.h>
+#include <qvx/ProgressMonitor.h>
 #include <ras/StubFileChartData.h>
 
+#include <RencStoreFixture.h>
+
 namespace {
+
+using arcstest::Day;
+using arcstest::SCd;
+
+// Keeps what reaches a log destination.
+struct CInstallLog : qvx::CLogger::CDestination {
+    void Write(const std::wstring& text) override { lines.push_back(text); }
+    // The lines that begin with the chart name and a tab, without them.
+    std::vector<std::wstring> Of(const std::wstring& chart) const
+    {
+        std::vector<std::wstring> found;
+        for (const std::wstring& line : lines)
+            if (line.rfind(chart + L"\t", 0) == 0)
+                found.push_back(line.substr(chart.size() + 1));
+        return found;
+    }
+    std::vector<std::wstring> lines;
+};
+
+class InstallArcsTest : public rastest::CRencStoreFixture {
+protected:
+    InstallArcsTest()
+    {
+        m_monitor.SetDestination(0, &m_page);
+        m_monitor.SetDestination(1, &m_run);
+    }
+
+    std::wstring Cd(const SCd& cd, const std::string& name = "cd")
+    {
+        return plat::text::FromUtf8(arcstest::WriteCd(cd, m_folder.Path() + name).root);
+    }
+    std::unique_ptr<CInstall_ARCS> Run(const std::wstring& cd, const CInstall_ARCS::CChartNames& charts,
+                                       bool catalogueOnly, CInstall_ARCS::CFreeSpaceQuery space = {})
+    {
+        m_monitor.AddOperations(static_cast<int>(charts.size()));
+        return std::make_unique<CInstall_ARCS>(m_monitor, charts, cd, m_store, catalogueOnly, std::move(space));
+    }
+    std::wstring Live(const std::wstring& chart) const { return m_store.GetChartsFolder().Combine(chart + L".ras"); }
+    static std::vector<std::wstring> Keys(const CInstall_ARCS::CResultMap& map)
+    {
+        std::vector<std::wstring> keys;
+        for (const auto& [key, flag] : map)
+            keys.push_back(key);
+        return keys;
+    }
+
+    const plat::locale::CScopedLocale m_us {plat::locale::EnglishUS()};
+    qvx::CProgressMonitor m_monitor;
+    CInstallLog m_page;
+    CInstallLog m_run;
+};
+
+TEST_F(InstallArcsTest, CatalogueEntriesAreCreatedThenKept)
+{
+    const std::wstring cd = Cd(arcstest::ThreeChartCd());
+    auto run = Run(cd, {L"2182A", L"5011", L"1267"}, true);
+    EXPECT_EQ(Keys(run->GetInstalled()), (std::vector<std::wstring> {L"1267", L"2182A", L"5011"})) << "natural order";
+    EXPECT_TRUE(run->GetInstalled().at(L"2182A")) << "the catalogue-only flag";
+    EXPECT_TRUE(run->GetFailed().empty());
+    EXPECT_EQ(m_page.lines.front(), L"Installing ARCS charts from RC1 (5/14/2018)");
+    EXPECT_EQ(m_page.Of(L"2182A"), std::vector<std::wstring> {L"Catalogue entry created 01234 of 2018 (4/12/2018) 750,000"});
+    EXPECT_EQ(m_run.Of(L"2182A"), std::vector<std::wstring> {L"Catalogue entry created\t01234 of 2018 (4/12/2018)\t750,000"});
+    EXPECT_EQ(m_page.Of(L"5011"), std::vector<std::wstring> {L"Catalogue entry created 00001 of 2017 "})
+        << "no correction date, no scale";
+
+    const ras::CStubFileChartData a(Live(L"2182A"));
+    EXPECT_EQ(a.m_chartNumber, L"2182A");
+    EXPECT_EQ(a.m_internationalChartNumber, L"2182A");
+    EXPECT_EQ(a.m_rasterIssueDate, Day(2018, 3, 1));
+    EXPECT_EQ(a.m_latestCorrectionDate, Day(2018, 4, 12));
+    EXPECT_EQ(a.m_editionDate, Day(2017, 6, 1));
+    EXPECT_EQ(a.m_latestNotice, pvc::CNoticesToMarinersNumber(2018, 1234));
+    EXPECT_EQ(a.m_nativeFormat.Value(), ras::CNativeFormat::ARCS);
+    EXPECT_EQ(a.m_installationDisc, (ras::CArcCdIdentity {L"RC1", Day(2018, 3, 1)})) << "the CD holding the chart";
+    EXPECT_EQ(a.m_description, L"North Sea, Central Part");
+    EXPECT_EQ(a.m_countryOfOrigin.GetText(), L"United Kingdom");
+    EXPECT_FALSE(a.m_complete);
+    EXPECT_FALSE(a.m_withdrawn);
+    EXPECT_TRUE(a.m_furtherFlag);
+    EXPECT_EQ(a.m_overviewFactor, 6);
+    ASSERT_EQ(a.Panels().size(), 1u) << "only outlines of at least 3 vertices";
+    const ras::CStubFilePanelData& outline = *a.Panels()[0];
+    EXPECT_EQ(outline.m_panelNumber, 0);
+    EXPECT_EQ(outline.m_subPanelNumber, -1);
+    EXPECT_EQ(outline.m_scale, 750000);
+    EXPECT_EQ(outline.m_description, L"North Sea, Central Part");
+    EXPECT_EQ(outline.m_outlineArea.arcs.size(), 3u);
+    EXPECT_FALSE(outline.m_shiftCanBeModified);
+    EXPECT_EQ(ras::CStubFileChartData(Live(L"5011")).m_installationDisc.description, L"UPDATE");
+
+    // Again: every entry is up to date.
+    m_page.lines.clear();
+    auto again = Run(cd, {L"2182A", L"5011", L"1267"}, true);
+    EXPECT_TRUE(again->GetInstalled().empty());
+    EXPECT_EQ(again->GetNotInstalled().size(), 3u);
+    for (const wchar_t* chart : {L"2182A", L"5011", L"1267"})
+        EXPECT_EQ(m_page.Of(chart), std::vector<std::wstring> {L"Chart catalogue entry is already up to date"});
+}
+
+TEST_F(InstallArcsTest, CatalogueEntriesOverWhatTheStoreHolds)
+{
+    const std::wstring cd = Cd(arcstest::ThreeChartCd());
+    const auto stubOf = [](bool complete, bool withdrawn, int32_t series, pvc::CDateTime issue) {
+        ras::CStubFileChartData stub;
+        stub.m_complete = complete;
+        stub.m_withdrawn = withdrawn;
+        stub.m_nativeFormat = series;
+        stub.m_rasterIssueDate = issue;
+        return stub;
+    };
+    auto full = stubOf(true, false, ras::CNativeFormat::ARCS, Day(2018, 3, 1));
+    auto withdrawn = stubOf(false, true, ras::CNativeFormat::ARCS, Day(2019, 1, 1));
+    auto seafarer = stubOf(false, false, ras::CNativeFormat::Seafarer, Day(2010, 1, 1));
+    WriteStubChart("2182A.ras", full);
+    WriteStubChart("5011.ras", withdrawn);
+    WriteStubChart("1267.ras", seafarer);
+    const auto fullBytes = rastest::ReadAllBytes(plat::text::ToUtf8(Live(L"2182A")));
+
+    auto run = Run(cd, {L"2182A", L"5011", L"1267"}, true);
+    EXPECT_EQ(m_page.Of(L"2182A"), std::vector<std::wstring> {L"Chart catalogue entry will not overwrite fully installed chart"});
+    EXPECT_EQ(m_page.Of(L"5011"), std::vector<std::wstring> {L"Catalogue entry updated 00001 of 2017 "});
+    EXPECT_EQ(m_page.Of(L"1267"),
+              std::vector<std::wstring> {L"Seafarer catalogue entry will not be replaced by a ARCS catalogue entry"});
+    EXPECT_EQ(Keys(run->GetInstalled()), std::vector<std::wstring> {L"5011"});
+    EXPECT_EQ(Keys(run->GetNotInstalled()), (std::vector<std::wstring> {L"1267", L"2182A"}));
+    EXPECT_EQ(rastest::ReadAllBytes(plat::text::ToUtf8(Live(L"2182A"))), fullBytes);
+    EXPECT_FALSE(ras::CStubFileChartData(Live(L"5011")).m_withdrawn);
+}
+
+TEST_F(InstallArcsTest, FailedChartsAndRefusedRuns)
+{
+    const std::wstring cd = Cd(arcstest::ThreeChartCd());
+    // A chart the catalogue does not hold, and names that would leave the store.
+    auto run = Run(cd, {L"9999", L"../x", L"a/b", L"2182A"}, true);
+    EXPECT_EQ(Keys(run->GetFailed()), (std::vector<std::wstring> {L"9999", L"../x", L"a/b"})) << "natural order";
+    EXPECT_EQ(Keys(run->GetInstalled()), std::vector<std::wstring> {L"2182A"});
+    const auto problems = [this](const std::wstring& problem) {
+        return std::count(m_run.lines.begin(), m_run.lines.end(), problem);
+    };
+    EXPECT_EQ(problems(L"Failed to read CD catalogue entry"), 1);
+    EXPECT_EQ(problems(L"Invalid chart name"), 2);
+    std::vector<std::string> stored;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(m_folder.Path()))
+        if (entry.path().extension() == ".ras")
+            stored.push_back(entry.path().lexically_relative(m_folder.Path()).string());
+    EXPECT_EQ(stored, std::vector<std::string> {"store/charts/2182A.ras"}) << "nothing else written";
+
+    // Not a chart CD: every chart fails.
+    SCd notArcs = arcstest::ThreeChartCd();
+    notArcs.marker = "NOTHCRF";
+    auto invalid = Run(Cd(notArcs, "other"), {L"2182A", L"5011"}, false);
+    EXPECT_EQ(invalid->GetFailed().size(), 2u);
+    EXPECT_EQ(problems(L"Invalid installation CD"), 2);
+
+    // A store that may not be changed ends the run before any chart.
+    SetVersion(3);
+    EXPECT_THROW(Run(cd, {L"5011"}, true), env::CExceptionUser);
+    env::ThreadContextTrail().clear();
+}
 
 TEST(InstallArcs, LatestNoticeText)
 {
