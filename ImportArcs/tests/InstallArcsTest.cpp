@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <list>
 
 #include <env/ContextScope.h>
 #include <plat/Locale.h>
 #include <pvcui/DateTimeFormatter.h>
+#include <qvx/LocaleNumberFormat.h>
 #include <qvx/ProgressMonitor.h>
 #include <ras/StubFileChartData.h>
 
@@ -35,11 +37,6 @@ struct CInstallLog : qvx::CLogger::CDestination {
 
 class InstallArcsTest : public rastest::CRencStoreFixture {
 protected:
-    InstallArcsTest()
-    {
-        m_monitor.SetDestination(0, &m_page);
-        m_monitor.SetDestination(1, &m_run);
-    }
 
     std::wstring Cd(const SCd& cd, const std::string& name = "cd")
     {
@@ -48,8 +45,12 @@ protected:
     std::unique_ptr<CInstall_ARCS> Run(const std::wstring& cd, const CInstall_ARCS::CChartNames& charts,
                                        bool catalogueOnly, CInstall_ARCS::CFreeSpaceQuery space = {})
     {
-        m_monitor.AddOperations(static_cast<int>(charts.size()));
-        return std::make_unique<CInstall_ARCS>(m_monitor, charts, cd, m_store, catalogueOnly, std::move(space));
+        // A monitor per run: one that gave up after a failure stays so.
+        qvx::CProgressMonitor& monitor = m_monitors.emplace_back();
+        monitor.SetDestination(0, &m_page);
+        monitor.SetDestination(1, &m_run);
+        monitor.AddOperations(static_cast<int>(charts.size()));
+        return std::make_unique<CInstall_ARCS>(monitor, charts, cd, m_store, catalogueOnly, std::move(space));
     }
     std::wstring Live(const std::wstring& chart) const { return m_store.GetChartsFolder().Combine(chart + L".ras"); }
     static std::vector<std::wstring> Keys(const CInstall_ARCS::CResultMap& map)
@@ -61,7 +62,7 @@ protected:
     }
 
     const plat::locale::CScopedLocale m_us {plat::locale::EnglishUS()};
-    qvx::CProgressMonitor m_monitor;
+    std::list<qvx::CProgressMonitor> m_monitors;
     CInstallLog m_page;
     CInstallLog m_run;
 };
@@ -171,6 +172,197 @@ TEST_F(InstallArcsTest, FailedChartsAndRefusedRuns)
     // A store that may not be changed ends the run before any chart.
     SetVersion(3);
     EXPECT_THROW(Run(cd, {L"5011"}, true), env::CExceptionUser);
+    env::ThreadContextTrail().clear();
+}
+
+// A Chart CD of two charts with their files written by the chart writer.
+class FullInstallTest : public InstallArcsTest {
+protected:
+    FullInstallTest()
+    {
+        SCd cd;
+        for (const char* name : {"2182A", "5011"}) {
+            arcstest::SChart chart;
+            chart.name = name;
+            chart.title = std::string("Chart ") + name;
+            chart.scale = "50000";
+            chart.outline = {{"+5030000", "-00130000"}, {"+5030000", "-00110000"}, {"+5050000", "-00110000"}};
+            cd.charts.push_back(chart);
+        }
+        const arcstest::SLayout layout = arcstest::WriteCd(cd, m_folder.Path() + "cd");
+        m_cd = plat::text::FromUtf8(layout.root);
+        m_fields.numberText = "2182a";
+        for (const auto& chart : cd.charts)
+            arcstest::WriteChartFiles(layout, chart.name, m_fields, m_folder.Path() + "writer");
+    }
+    std::unique_ptr<CInstall_ARCS> Install(const CInstall_ARCS::CChartNames& charts,
+                                           CInstall_ARCS::CFreeSpaceQuery space = [](const std::wstring&) {
+                                               return 1e12;
+                                           })
+    {
+        return Run(m_cd, charts, false, std::move(space));
+    }
+    std::string CdFile(const std::string& chart, const std::string& extension) const
+    {
+        return plat::text::ToUtf8(m_cd) + "RASCHTS/" + arcstest::GroupOf(chart) + "/" + chart + "/" + chart + "." +
+               extension;
+    }
+
+    std::wstring m_cd;
+    arcstest::SChartFileFields m_fields;
+};
+
+TEST_F(FullInstallTest, ChartsAreInstalledWithTheirStubs)
+{
+    auto run = Install({L"2182A", L"5011"});
+    EXPECT_EQ(Keys(run->GetInstalled()), (std::vector<std::wstring> {L"2182A", L"5011"}));
+    EXPECT_FALSE(run->GetInstalled().at(L"2182A")) << "not catalogue-only";
+    EXPECT_TRUE(run->GetFailed().empty());
+    EXPECT_EQ(m_page.Of(L"2182A"), std::vector<std::wstring> {L"Installed chart issued 3/1/2018 01234 of 2018 50,000"});
+    EXPECT_EQ(m_run.Of(L"2182A"), std::vector<std::wstring> {L"Installed chart issued 3/1/2018\t01234 of 2018\t50,000"});
+
+    std::set<std::wstring> names;
+    for (const auto& [name, bytes] : rastest::ContainerEntries(Live(L"2182A")))
+        names.insert(name);
+    EXPECT_EQ(names, (std::set<std::wstring> {L"chr", L"chi", L"lor", L"loi", L"pal", L"hdr", L"p00", L"n00", L"snarcs"}));
+    EXPECT_EQ(rastest::ContainerEntryBytes(m_store.GetChartsFolder().Combine(L"2182A.CHR")),
+              rastest::ReadAllBytes(CdFile("2182A", "CHR")));
+
+    const ras::CStubFileChartData stub(Live(L"2182A"));
+    EXPECT_EQ(stub.m_chartNumber, L"2182A");
+    EXPECT_EQ(stub.m_internationalChartNumber, L"2182A") << "upper-cased";
+    EXPECT_EQ(stub.m_rasterIssueDate, Day(2018, 3, 1));
+    EXPECT_EQ(stub.m_editionDate, Day(2017, 6, 1));
+    EXPECT_TRUE(stub.m_latestCorrectionDate.IsNull());
+    EXPECT_EQ(stub.m_latestNotice, pvc::CNoticesToMarinersNumber(2018, 1234));
+    EXPECT_EQ(stub.m_nativeFormat.Value(), ras::CNativeFormat::ARCS);
+    EXPECT_EQ(stub.m_installationDisc, (ras::CArcCdIdentity {L"RC1", Day(2018, 5, 14)})) << "the CD read";
+    EXPECT_EQ(stub.m_description, L"Chart 2182A");
+    EXPECT_EQ(stub.m_firstProducer.GetText(), L"United Kingdom");
+    EXPECT_EQ(stub.m_secondProducer.GetText(), L"France");
+    EXPECT_TRUE(stub.m_complete);
+    EXPECT_FALSE(stub.m_withdrawn);
+    EXPECT_EQ(stub.m_overviewFactor, 6);
+    ASSERT_EQ(stub.Panels().size(), 1u);
+    const ras::CStubFilePanelData& panel = *stub.Panels()[0];
+    EXPECT_EQ(panel.m_panelNumber, 0);
+    EXPECT_EQ(panel.m_subPanelNumber, -1) << "a single sub-panel";
+    EXPECT_EQ(panel.m_scale, 50000);
+    EXPECT_GE(panel.m_pixelOutline.GetVertices().size(), 3u);
+    EXPECT_GE(panel.m_outlineArea.arcs.size(), 3u);
+    EXPECT_NEAR(panel.m_outlineArea.rect.CentrePoint().Lat(), 50.5, 0.5) << "placed where the writer put it";
+    EXPECT_TRUE(std::filesystem::is_empty(plat::text::ToUtf8(m_store.GetWorkingFolder().AsString())));
+
+    // Again: every chart is up to date.
+    m_page.lines.clear();
+    const auto before = rastest::ReadAllBytes(plat::text::ToUtf8(Live(L"2182A")));
+    auto again = Install({L"2182A", L"5011"});
+    EXPECT_EQ(again->GetNotInstalled().size(), 2u);
+    EXPECT_EQ(m_page.Of(L"5011"), std::vector<std::wstring> {L"Issued on 3/1/2018 does not need replacing"});
+    EXPECT_EQ(rastest::ReadAllBytes(plat::text::ToUtf8(Live(L"2182A"))), before);
+}
+
+TEST_F(FullInstallTest, WhatTheStoreHoldsDecides)
+{
+    // A catalogue entry is replaced by the full chart; a Seafarer chart of
+    // the same name is left alone.
+    Run(m_cd, {L"2182A"}, true);
+    ras::CStubFileChartData seafarer;
+    seafarer.m_nativeFormat = ras::CNativeFormat::Seafarer;
+    seafarer.m_complete = true;
+    WriteStubChart("5011.ras", seafarer);
+    const auto seafarerBytes = rastest::ReadAllBytes(plat::text::ToUtf8(Live(L"5011")));
+    m_page.lines.clear();
+    auto run = Install({L"2182A", L"5011"});
+    EXPECT_EQ(m_page.Of(L"2182A"),
+              std::vector<std::wstring> {L"Replaced catalogue entry with full chart issued 3/1/2018 01234 of 2018 50,000"});
+    EXPECT_EQ(m_page.Of(L"5011"), std::vector<std::wstring> {L"Seafarer chart will not be replaced by a ARCS chart"});
+    EXPECT_EQ(Keys(run->GetNotInstalled()), std::vector<std::wstring> {L"5011"});
+    EXPECT_EQ(rastest::ReadAllBytes(plat::text::ToUtf8(Live(L"5011"))), seafarerBytes);
+
+    // A full chart of the same day is kept; one a day older is replaced.
+    ras::CStubFileChartData older(Live(L"2182A"));
+    older.m_rasterIssueDate = Day(2018, 2, 28);
+    older.StoreToContainer(Live(L"2182A"));
+    m_page.lines.clear();
+    Install({L"2182A"});
+    EXPECT_EQ(m_page.Of(L"2182A"),
+              std::vector<std::wstring> {L"Replaced chart issued 2/28/2018 with 3/1/2018 01234 of 2018 50,000"});
+    ras::CStubFileChartData later(Live(L"2182A"));
+    later.m_rasterIssueDate = Day(2018, 3, 1) + 0.5;
+    later.StoreToContainer(Live(L"2182A"));
+    m_page.lines.clear();
+    Install({L"2182A"});
+    EXPECT_EQ(m_page.Of(L"2182A"), std::vector<std::wstring> {L"Issued on 3/2/2018 does not need replacing"})
+        << "12 hours later (midnight), current schema";
+}
+
+TEST_F(FullInstallTest, DiskSpaceIsCheckedAgainstTheNeed)
+{
+    double needed = 0.0;
+    for (const char* extension : {"CHR", "CHI", "LOR", "LOI", "PAL", "HDR", "P00", "N00"})
+        needed += static_cast<double>(rastest::ReadAllBytes(CdFile("2182A", extension)).size()) + 16384.0;
+    needed *= 1.1 * 2.0; // a new chart
+    auto tight = Install({L"2182A"}, [&](const std::wstring&) { return needed - 1.0; });
+    EXPECT_EQ(Keys(tight->GetFailed()), std::vector<std::wstring> {L"2182A"});
+    const auto at = std::find(m_run.lines.begin(), m_run.lines.end(), L"Insufficient disk space");
+    ASSERT_NE(at, m_run.lines.end());
+    EXPECT_EQ(*(at + 1), qvx::FormatIntegerForLocale(needed - 1.0) + L" < " + qvx::FormatIntegerForLocale(needed));
+    EXPECT_FALSE(std::filesystem::exists(plat::text::ToUtf8(Live(L"2182A"))));
+
+    auto exact = Install({L"2182A"}, [&](const std::wstring&) { return needed; });
+    EXPECT_EQ(Keys(exact->GetInstalled()), std::vector<std::wstring> {L"2182A"});
+}
+
+// Asks for a cancel once the chart's copying has begun.
+class CCancelDuringCopy : public qvx::CProgressMonitor {
+protected:
+    void ShowProgress(int percent, int overallPercent, const std::wstring& action) override
+    {
+        qvx::CProgressMonitor::ShowProgress(percent, overallPercent, action);
+        if (percent >= 40)
+            RequestCancel();
+    }
+};
+
+TEST_F(FullInstallTest, FailuresLeaveTheLiveChartAsItWas)
+{
+    Install({L"2182A", L"5011"});
+    const auto before = rastest::ReadAllBytes(plat::text::ToUtf8(Live(L"2182A")));
+    const auto older = [this] {
+        ras::CStubFileChartData stub(Live(L"2182A"));
+        stub.m_rasterIssueDate = Day(2017, 1, 1);
+        stub.StoreToContainer(Live(L"2182A"));
+        return rastest::ReadAllBytes(plat::text::ToUtf8(Live(L"2182A")));
+    };
+    const auto live = older();
+    ASSERT_NE(live, before);
+
+    // One byte changed in the CD's raster.
+    auto raster = rastest::ReadAllBytes(CdFile("2182A", "CHR"));
+    raster[raster.size() / 2] ^= 0x01;
+    rastest::WriteAllBytes(CdFile("2182A", "CHR"), raster);
+    auto damaged = Install({L"2182A"});
+    EXPECT_EQ(Keys(damaged->GetFailed()), std::vector<std::wstring> {L"2182A"});
+    EXPECT_NE(std::find(m_run.lines.begin(), m_run.lines.end(), L"An internal file has a CRC inconsistency"),
+              m_run.lines.end());
+    EXPECT_EQ(rastest::ReadAllBytes(plat::text::ToUtf8(Live(L"2182A"))), live);
+    raster[raster.size() / 2] ^= 0x01;
+    rastest::WriteAllBytes(CdFile("2182A", "CHR"), raster);
+
+    // A panel file missing on the CD.
+    std::filesystem::rename(CdFile("2182A", "P00"), CdFile("2182A", "P00.gone"));
+    auto missing = Install({L"2182A"});
+    EXPECT_EQ(Keys(missing->GetFailed()), std::vector<std::wstring> {L"2182A"});
+    EXPECT_EQ(rastest::ReadAllBytes(plat::text::ToUtf8(Live(L"2182A"))), live);
+    std::filesystem::rename(CdFile("2182A", "P00.gone"), CdFile("2182A", "P00"));
+
+    // A cancel during the chart.
+    CCancelDuringCopy cancelling;
+    cancelling.AddOperations(1);
+    const CInstall_ARCS cancelled(cancelling, {L"2182A"}, m_cd, m_store, false, [](const std::wstring&) { return 1e12; });
+    EXPECT_EQ(Keys(cancelled.GetFailed()), std::vector<std::wstring> {L"2182A"});
+    EXPECT_EQ(rastest::ReadAllBytes(plat::text::ToUtf8(Live(L"2182A"))), live);
     env::ThreadContextTrail().clear();
 }
 
