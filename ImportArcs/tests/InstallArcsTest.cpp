@@ -9,10 +9,18 @@
 #include <env/ContextScope.h>
 #include <plat/Locale.h>
 #include <pvcui/DateTimeFormatter.h>
+#include <dag/HorizontalDatumIdentity.h>
+#include <qvx/Crc32.h>
 #include <qvx/LocaleNumberFormat.h>
+#include <plat/gdi/Bitmap.h>
+#include <plat/gdi/DeviceContext.h>
+#include <plat/gdi/Graphics.h>
 #include <qvx/ProgressMonitor.h>
+#include <ras/ChartDataCache.h>
+#include <ras/ChartDibDraw.h>
 #include <ras/StubFileChartData.h>
 
+#include <ChartDrawTestCharts.h>
 #include <RencStoreFixture.h>
 
 namespace {
@@ -181,7 +189,7 @@ protected:
     FullInstallTest()
     {
         SCd cd;
-        for (const char* name : {"2182A", "5011"}) {
+        for (const char* name : {"2182A", "5011", "1267"}) {
             arcstest::SChart chart;
             chart.name = name;
             chart.title = std::string("Chart ") + name;
@@ -192,8 +200,11 @@ protected:
         const arcstest::SLayout layout = arcstest::WriteCd(cd, m_folder.Path() + "cd");
         m_cd = plat::text::FromUtf8(layout.root);
         m_fields.numberText = "2182a";
-        for (const auto& chart : cd.charts)
-            arcstest::WriteChartFiles(layout, chart.name, m_fields, m_folder.Path() + "writer");
+        for (const auto& chart : cd.charts) {
+            arcstest::SChartFileFields fields = m_fields;
+            fields.twoPanels = chart.name == "1267";
+            arcstest::WriteChartFiles(layout, chart.name, fields, m_folder.Path() + "writer");
+        }
     }
     std::unique_ptr<CInstall_ARCS> Install(const CInstall_ARCS::CChartNames& charts,
                                            CInstall_ARCS::CFreeSpaceQuery space = [](const std::wstring&) {
@@ -214,8 +225,8 @@ protected:
 
 TEST_F(FullInstallTest, ChartsAreInstalledWithTheirStubs)
 {
-    auto run = Install({L"2182A", L"5011"});
-    EXPECT_EQ(Keys(run->GetInstalled()), (std::vector<std::wstring> {L"2182A", L"5011"}));
+    auto run = Install({L"2182A", L"5011", L"1267"});
+    EXPECT_EQ(Keys(run->GetInstalled()), (std::vector<std::wstring> {L"1267", L"2182A", L"5011"}));
     EXPECT_FALSE(run->GetInstalled().at(L"2182A")) << "not catalogue-only";
     EXPECT_TRUE(run->GetFailed().empty());
     EXPECT_EQ(m_page.Of(L"2182A"), std::vector<std::wstring> {L"Installed chart issued 3/1/2018 01234 of 2018 50,000"});
@@ -253,13 +264,82 @@ TEST_F(FullInstallTest, ChartsAreInstalledWithTheirStubs)
     EXPECT_NEAR(panel.m_outlineArea.rect.CentrePoint().Lat(), 50.5, 0.5) << "placed where the writer put it";
     EXPECT_TRUE(std::filesystem::is_empty(plat::text::ToUtf8(m_store.GetWorkingFolder().AsString())));
 
+    // Two panels, the second of two sub-panels.
+    names.clear();
+    for (const auto& [name, bytes] : rastest::ContainerEntries(Live(L"1267")))
+        names.insert(name);
+    EXPECT_EQ(names, (std::set<std::wstring> {L"chr", L"chi", L"lor", L"loi", L"pal", L"hdr", L"p00", L"n00", L"p01",
+                                              L"n01", L"snarcs"}));
+    const ras::CStubFileChartData two(Live(L"1267"));
+    std::vector<std::pair<int32_t, int32_t>> numbers;
+    bool allWgs84 = true;
+    for (const auto& p : two.Panels()) {
+        numbers.emplace_back(p->m_panelNumber, p->m_subPanelNumber);
+        allWgs84 = allWgs84 && !p->m_shiftCanBeModified;
+    }
+    EXPECT_EQ(numbers, (std::vector<std::pair<int32_t, int32_t>> {{0, -1}, {1, 0}, {1, 1}}));
+    EXPECT_EQ(two.m_furtherFlag, allWgs84);
+    EXPECT_FALSE(two.Panels()[1]->m_shiftCanBeModified) << "panel 1 is on WGS84";
+    EXPECT_EQ(two.Panels()[1]->m_horizontalDatum, dag::FindHorDatumIdentity(L"WGE"));
+    EXPECT_EQ(two.Panels()[1]->m_scale, 12500);
+    EXPECT_EQ(two.GetScale(), 75000) << "the main panel's";
+    const plat::gdi::RectL left = two.Panels()[1]->m_pixelOutline.GetBounds();
+    const plat::gdi::RectL right = two.Panels()[2]->m_pixelOutline.GetBounds();
+    EXPECT_LT(left.left, right.left) << "the inset's two halves";
+
     // Again: every chart is up to date.
     m_page.lines.clear();
     const auto before = rastest::ReadAllBytes(plat::text::ToUtf8(Live(L"2182A")));
-    auto again = Install({L"2182A", L"5011"});
-    EXPECT_EQ(again->GetNotInstalled().size(), 2u);
+    auto again = Install({L"2182A", L"5011", L"1267"});
+    EXPECT_EQ(again->GetNotInstalled().size(), 3u);
     EXPECT_EQ(m_page.Of(L"5011"), std::vector<std::wstring> {L"Issued on 3/1/2018 does not need replacing"});
     EXPECT_EQ(rastest::ReadAllBytes(plat::text::ToUtf8(Live(L"2182A"))), before);
+}
+
+// The installed charts open in the SDK and draw; the picture is written
+// beside the tests ("importarcs_installed_1267.png") to be looked at.
+TEST_F(FullInstallTest, InstalledChartsOpenAndDrawInTheSdk)
+{
+    Install({L"2182A", L"1267"});
+    ras::CChartDataCache cache(m_store.RootFolder().AsString());
+    ras::CChartDibDraw target;
+    target.SetRect({0, 0, 1100, 760});
+    target.OpenChart(cache.Load(L"1267"));
+    ASSERT_TRUE(target.ChartData());
+    EXPECT_EQ(target.ChartSize(), (plat::gdi::Size {1097, 757}));
+    EXPECT_NE(target.PanelGeoPix(257), nullptr) << "the inset panel";
+
+    const plat::gdi::RectL r = target.GetRect();
+    auto file = plat::gdi::DeviceContext::CreatePng(std::string(QV_BINARY_DIR) + "/importarcs_installed_1267.png",
+                                                    r.right - r.left, r.bottom - r.top);
+    {
+        plat::gdi::Graphics g(*file);
+        target.Draw(g);
+        g.Flush();
+    }
+    file->Close();
+    auto image = plat::gdi::DeviceContext::CreateImage(r.right - r.left, r.bottom - r.top);
+    {
+        plat::gdi::Graphics g(*image);
+        g.Clear(0xFF000000);
+        target.Draw(g);
+        g.Flush();
+    }
+    const auto snapshot = image->Snapshot();
+    const auto at = [&](int x, int y) {
+        plat::gdi::ARGB colour = 0;
+        snapshot->GetPixel(x, y, colour);
+        return colour & 0xFFFFFF;
+    };
+    const auto rgb = [](int index) {
+        return rastest::CDrawTestChart::Rgb(rastest::CDrawTestChart::DayColours()[static_cast<size_t>(index)]);
+    };
+    EXPECT_EQ(at(10, 10), rgb(rastest::CDrawTestChart::Pixel(10, 10))) << "sea";
+    EXPECT_EQ(at(800, 500), rgb(rastest::CDrawTestChart::Pixel(800, 500))) << "the inset";
+    EXPECT_EQ(at(630, 130), rgb(rastest::CDrawTestChart::Red));
+
+    target.OpenChart(cache.Load(L"2182A"));
+    EXPECT_EQ(target.ChartSize(), (plat::gdi::Size {500, 300}));
 }
 
 TEST_F(FullInstallTest, WhatTheStoreHoldsDecides)
@@ -295,6 +375,18 @@ TEST_F(FullInstallTest, WhatTheStoreHoldsDecides)
     Install({L"2182A"});
     EXPECT_EQ(m_page.Of(L"2182A"), std::vector<std::wstring> {L"Issued on 3/2/2018 does not need replacing"})
         << "12 hours later (midnight), current schema";
+
+    // The same day in an older stub schema is rewritten.
+    std::vector<uint8_t> stubBytes = rastest::ContainerEntryBytes(Live(L"2182A"));
+    stubBytes.resize(stubBytes.size() - 2);
+    rastest::Put32(stubBytes, 0, 12);
+    rastest::PutContainerEntry(Live(L"2182A"), stubBytes);
+    ASSERT_FALSE(ras::CStubFileChartData(Live(L"2182A")).IsCurrentSchema());
+    m_page.lines.clear();
+    Install({L"2182A"});
+    EXPECT_EQ(m_page.Of(L"2182A"), std::vector<std::wstring> {
+                                       L"Replaced old format chart issued 3/2/2018 with 3/1/2018 01234 of 2018 50,000"});
+    EXPECT_TRUE(ras::CStubFileChartData(Live(L"2182A")).IsCurrentSchema());
 }
 
 TEST_F(FullInstallTest, DiskSpaceIsCheckedAgainstTheNeed)
@@ -349,6 +441,24 @@ TEST_F(FullInstallTest, FailuresLeaveTheLiveChartAsItWas)
     EXPECT_EQ(rastest::ReadAllBytes(plat::text::ToUtf8(Live(L"2182A"))), live);
     raster[raster.size() / 2] ^= 0x01;
     rastest::WriteAllBytes(CdFile("2182A", "CHR"), raster);
+
+    // An index listing a record longer than the check's buffer (its own
+    // CRC made right, so the record itself is what fails).
+    const auto index = rastest::ReadAllBytes(CdFile("2182A", "CHI"));
+    auto longRecord = index;
+    longRecord[2] = static_cast<uint8_t>(20000 & 0xFF);
+    longRecord[3] = static_cast<uint8_t>(20000 >> 8);
+    const uint32_t crc = qvx::UpdateCrc32(0, longRecord.data(), longRecord.size() - 4);
+    for (int i = 0; i < 4; ++i)
+        longRecord[longRecord.size() - 4 + static_cast<size_t>(i)] = static_cast<uint8_t>(crc >> (8 * i));
+    rastest::WriteAllBytes(CdFile("2182A", "CHI"), longRecord);
+    m_run.lines.clear();
+    auto tooLong = Install({L"2182A"});
+    EXPECT_EQ(Keys(tooLong->GetFailed()), std::vector<std::wstring> {L"2182A"});
+    EXPECT_NE(std::find(m_run.lines.begin(), m_run.lines.end(), L"An internal file could not be read correctly"),
+              m_run.lines.end());
+    EXPECT_EQ(rastest::ReadAllBytes(plat::text::ToUtf8(Live(L"2182A"))), live);
+    rastest::WriteAllBytes(CdFile("2182A", "CHI"), index);
 
     // A panel file missing on the CD.
     std::filesystem::rename(CdFile("2182A", "P00"), CdFile("2182A", "P00.gone"));

@@ -4,11 +4,13 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 
 #include <RasTestSupport.h>
 #include <plat/Text.h>
 #include <qvtest/ras/MinimalChart.h>
+#include <ChartDrawTestCharts.h>
 #include <ras/ChartHeader.h>
 
 namespace arcstest {
@@ -177,6 +179,31 @@ private:
     const SChartFileFields& m_fields;
 };
 
+// The drawing tests' chart with panel 1 cut into two sub-panels.
+class CCdTwoPanelChart : public rastest::CDrawTestChart {
+public:
+    CCdTwoPanelChart(const std::wstring& name, const std::wstring& folder, const SChartFileFields& fields)
+        : CDrawTestChart(name, folder), m_fields(fields)
+    {
+    }
+    pvc::CDateTime GetIssueDate() override { return m_fields.issueDate; }
+    pvc::CDateTime GetEditionDate() override { return m_fields.editionDate; }
+    int32_t GetScale(int panel, int) override { return panel == 0 ? 75000 : 12500; }
+    void GetSubPanelCounts(std::vector<int32_t>& counts) override { counts = {1, 2}; }
+    void GetPanelOutline(int panel, int subPanel, std::vector<plat::gdi::Point>& o) override
+    {
+        if (panel == 0)
+            return CDrawTestChart::GetPanelOutline(panel, subPanel, o);
+        const int32_t middle = (kInsetLeft + kInsetRight) / 2;
+        const int32_t left = subPanel == 0 ? kInsetLeft : middle;
+        const int32_t right = subPanel == 0 ? middle : kInsetRight;
+        o = {{left, kInsetTop}, {right, kInsetTop}, {right, kInsetBottom}, {left, kInsetBottom}};
+    }
+
+private:
+    const SChartFileFields& m_fields;
+};
+
 void PutText(std::vector<uint8_t>& bytes, size_t at, const std::string& text, size_t width)
 {
     const std::string field = Fixed(text, width);
@@ -194,12 +221,16 @@ SChartCrcs WriteChartFiles(const SLayout& layout, const std::string& chartName, 
     const std::string scratch = (scratchFolder.empty() || scratchFolder.back() == '/' ? scratchFolder : scratchFolder + "/") +
                                 chartName + "/";
     fs::create_directories(scratch);
-    CCdChart chart(plat::text::FromUtf8(chartName), plat::text::FromUtf8(scratch), fields);
-    if (!chart.Create())
+    std::unique_ptr<ras::CArcCreate> chart;
+    if (fields.twoPanels)
+        chart = std::make_unique<CCdTwoPanelChart>(plat::text::FromUtf8(chartName), plat::text::FromUtf8(scratch), fields);
+    else
+        chart = std::make_unique<CCdChart>(plat::text::FromUtf8(chartName), plat::text::FromUtf8(scratch), fields);
+    if (!chart->Create())
         throw std::runtime_error("the chart writer refused " + chartName);
     const std::string folder = layout.root + "RASCHTS/" + GroupOf(chartName) + "/" + chartName + "/";
     fs::create_directories(folder);
-    for (auto& [entry, bytes] : rastest::ContainerEntries(chart.GetContainerPath())) {
+    for (auto& [entry, bytes] : rastest::ContainerEntries(chart->GetContainerPath())) {
         if (entry == L"snarcs")
             continue;
         std::string extension = plat::text::ToUtf8(entry);

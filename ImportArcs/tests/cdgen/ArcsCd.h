@@ -120,6 +120,9 @@ struct SChartFileFields {
     std::string secondProducer = "FR";
     pvc::CDateTime issueDate = Day(2018, 3, 1);
     pvc::CDateTime editionDate = Day(2017, 6, 1);
+    // The drawing tests' chart instead: a main panel and a WGS84 panel 1 of
+    // two sub-panels (the inset's left and right halves).
+    bool twoPanels = false;
 };
 // The CRCs of the written ".CHI"/".CHR" pair, as the chart header's check
 // returns them.
@@ -129,8 +132,9 @@ struct SChartCrcs {
 };
 // The chart's HCRF files in its folder of the written CD
 // ("RASCHTS/<group>/<chart>/<chart>.CHR", ".CHI", ".LOR", ".LOI", ".PAL",
-// ".HDR", ".P00", ".N00"): the entries of a one-panel chart the chart writer
-// makes (the tests' minimal chart) in the scratch folder, exported as files.
+// ".HDR", ".P00", ".N00", with two panels also ".P01", ".N01"): the entries
+// of a chart the chart writer makes (the tests' minimal chart, or the
+// drawing tests' chart) in the scratch folder, exported as files.
 SChartCrcs WriteChartFiles(const SLayout& layout, const std::string& chartName, const SChartFileFields& fields,
                            const std::string& scratchFolder);
 
