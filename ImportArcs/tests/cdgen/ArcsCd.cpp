@@ -4,9 +4,14 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 
 #include <RasTestSupport.h>
+#include <plat/Text.h>
+#include <qvtest/ras/MinimalChart.h>
+#include <ChartDrawTestCharts.h>
+#include <ras/ChartHeader.h>
 
 namespace arcstest {
 
@@ -154,6 +159,97 @@ SLayout WriteCd(const SCd& cd, const std::string& folder)
         if (!chart.name.empty())
             fs::create_directories(layout.root + Cased("RASCHTS/" + GroupOf(chart.name) + "/" + chart.name, lower));
     return layout;
+}
+
+namespace {
+
+// The tests' minimal chart with the dates and title of a CD's chart.
+class CCdChart : public rastest::CMinimalChart {
+public:
+    CCdChart(const std::wstring& name, const std::wstring& folder, const SChartFileFields& fields)
+        : CMinimalChart(name, folder), m_fields(fields)
+    {
+        title = L"Chart " + name;
+    }
+    pvc::CDateTime GetIssueDate() override { return m_fields.issueDate; }
+    pvc::CDateTime GetEditionDate() override { return m_fields.editionDate; }
+    int32_t GetScale(int, int) override { return 50000; }
+
+private:
+    const SChartFileFields& m_fields;
+};
+
+// The drawing tests' chart with panel 1 cut into two sub-panels.
+class CCdTwoPanelChart : public rastest::CDrawTestChart {
+public:
+    CCdTwoPanelChart(const std::wstring& name, const std::wstring& folder, const SChartFileFields& fields)
+        : CDrawTestChart(name, folder), m_fields(fields)
+    {
+    }
+    pvc::CDateTime GetIssueDate() override { return m_fields.issueDate; }
+    pvc::CDateTime GetEditionDate() override { return m_fields.editionDate; }
+    int32_t GetScale(int panel, int) override { return panel == 0 ? 75000 : 12500; }
+    void GetSubPanelCounts(std::vector<int32_t>& counts) override { counts = {1, 2}; }
+    void GetPanelOutline(int panel, int subPanel, std::vector<plat::gdi::Point>& o) override
+    {
+        if (panel == 0)
+            return CDrawTestChart::GetPanelOutline(panel, subPanel, o);
+        const int32_t middle = (kInsetLeft + kInsetRight) / 2;
+        const int32_t left = subPanel == 0 ? kInsetLeft : middle;
+        const int32_t right = subPanel == 0 ? middle : kInsetRight;
+        o = {{left, kInsetTop}, {right, kInsetTop}, {right, kInsetBottom}, {left, kInsetBottom}};
+    }
+
+private:
+    const SChartFileFields& m_fields;
+};
+
+void PutText(std::vector<uint8_t>& bytes, size_t at, const std::string& text, size_t width)
+{
+    const std::string field = Fixed(text, width);
+    if (at + width > bytes.size())
+        throw std::invalid_argument("header field beyond the file");
+    std::copy(field.begin(), field.end(), bytes.begin() + static_cast<long>(at));
+}
+
+} // namespace
+
+SChartCrcs WriteChartFiles(const SLayout& layout, const std::string& chartName, const SChartFileFields& fields,
+                           const std::string& scratchFolder)
+{
+    namespace fs = std::filesystem;
+    const std::string scratch = (scratchFolder.empty() || scratchFolder.back() == '/' ? scratchFolder : scratchFolder + "/") +
+                                chartName + "/";
+    fs::create_directories(scratch);
+    std::unique_ptr<ras::CArcCreate> chart;
+    if (fields.twoPanels)
+        chart = std::make_unique<CCdTwoPanelChart>(plat::text::FromUtf8(chartName), plat::text::FromUtf8(scratch), fields);
+    else
+        chart = std::make_unique<CCdChart>(plat::text::FromUtf8(chartName), plat::text::FromUtf8(scratch), fields);
+    if (!chart->Create())
+        throw std::runtime_error("the chart writer refused " + chartName);
+    const std::string folder = layout.root + "RASCHTS/" + GroupOf(chartName) + "/" + chartName + "/";
+    fs::create_directories(folder);
+    for (auto& [entry, bytes] : rastest::ContainerEntries(chart->GetContainerPath())) {
+        if (entry == L"snarcs")
+            continue;
+        std::string extension = plat::text::ToUtf8(entry);
+        std::transform(extension.begin(), extension.end(), extension.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        if (extension == "HDR") {
+            // The general record follows the 48-byte identifier record.
+            constexpr size_t general = 48;
+            PutText(bytes, general, fields.notice, 9);
+            PutText(bytes, general + 109, fields.numberText, 5);
+            PutText(bytes, general + 114, fields.firstProducer, 2);
+            PutText(bytes, general + 116, fields.secondProducer, 2);
+        }
+        rastest::WriteAllBytes(folder + chartName + "." + extension, bytes);
+    }
+    SChartCrcs crcs;
+    ras::CChartHeader(plat::text::FromUtf8(folder), plat::text::FromUtf8(chartName), false)
+        .VerifyInternalFiles(crcs.index, crcs.raster, false, false);
+    return crcs;
 }
 
 SCd ThreeChartCd()

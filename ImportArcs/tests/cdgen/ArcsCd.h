@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include <cstdint>
+
 #include <pvc/DateTime.h>
 
 namespace arcstest {
@@ -108,6 +110,33 @@ inline pvc::CDateTime Day(int year, int month, int day)
 }
 // The chart group folder of a chart name.
 std::string GroupOf(const std::string& chartName);
+
+// The header fields of a chart's files that the chart writer leaves zero or
+// blank, written at their offsets of the ".HDR" general record.
+struct SChartFileFields {
+    std::string notice = "201801234"; // year (4) and number (5)
+    std::string numberText;           // 5 characters
+    std::string firstProducer = "GB";
+    std::string secondProducer = "FR";
+    pvc::CDateTime issueDate = Day(2018, 3, 1);
+    pvc::CDateTime editionDate = Day(2017, 6, 1);
+    // The drawing tests' chart instead: a main panel and a WGS84 panel 1 of
+    // two sub-panels (the inset's left and right halves).
+    bool twoPanels = false;
+};
+// The CRCs of the written ".CHI"/".CHR" pair, as the chart header's check
+// returns them.
+struct SChartCrcs {
+    uint32_t index = 0;
+    uint32_t raster = 0;
+};
+// The chart's HCRF files in its folder of the written CD
+// ("RASCHTS/<group>/<chart>/<chart>.CHR", ".CHI", ".LOR", ".LOI", ".PAL",
+// ".HDR", ".P00", ".N00", with two panels also ".P01", ".N01"): the entries
+// of a chart the chart writer makes (the tests' minimal chart, or the
+// drawing tests' chart) in the scratch folder, exported as files.
+SChartCrcs WriteChartFiles(const SLayout& layout, const std::string& chartName, const SChartFileFields& fields,
+                           const std::string& scratchFolder);
 
 // A small CD of three charts: 2182A with an outline, two panels and two
 // notices, 5011 never corrected with no scale, panels or notices, and

@@ -58,6 +58,13 @@ public:
     std::shared_ptr<CStubFilePanelData> FindPanel(int32_t number) const { return PanelByNumber(number); }
     std::vector<int32_t> GetPanelNumbers() const;
     const std::vector<std::shared_ptr<CStubFilePanelData>>& Panels() const { return m_panels; }
+    // The first panel, in number order, whose panel number is 0 (the chart's
+    // main panel); empty when there is none.
+    std::shared_ptr<CStubFilePanelData> GetMainPanel() const;
+    // The main panel's scale; without one, the scale all panels share, or 0
+    // when two panels differ or there are no panels (a leading panel of scale
+    // 0 is passed over: 0, 25000, 25000 gives 25000, 25000, 0 gives 0).
+    int32_t GetScale() const;
 
     bool IsCurrentSchema() const { return m_schema == kCurrentSchema; }
     int32_t GetSchema() const { return m_schema; }

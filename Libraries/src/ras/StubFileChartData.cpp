@@ -97,6 +97,29 @@ std::shared_ptr<CStubFilePanelData> CStubFileChartData::PanelByNumber(int32_t nu
     return m_panels[static_cast<size_t>(position)];
 }
 
+std::shared_ptr<CStubFilePanelData> CStubFileChartData::GetMainPanel() const
+{
+    for (const auto& panel : m_panels)
+        if (panel && panel->m_panelNumber == 0)
+            return panel;
+    return {};
+}
+
+int32_t CStubFileChartData::GetScale() const
+{
+    if (const auto main = GetMainPanel())
+        return main->m_scale;
+    int32_t scale = 0;
+    for (const auto& panel : m_panels) {
+        if (!panel)
+            continue;
+        if (scale != 0 && scale != panel->m_scale)
+            return 0;
+        scale = panel->m_scale;
+    }
+    return scale;
+}
+
 std::vector<int32_t> CStubFileChartData::GetPanelNumbers() const
 {
     std::vector<int32_t> numbers;

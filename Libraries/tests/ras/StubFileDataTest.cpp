@@ -280,4 +280,34 @@ TEST(StubFileData, ContainerStubWithAnUnplaceablePanelIsRefused)
     EXPECT_NO_THROW(CStubFileChartData {path});
 }
 
+TEST(StubFileData, MainPanelAndScale)
+{
+    // Panel number and scale per panel, in number order.
+    const struct {
+        std::vector<std::pair<int32_t, int32_t>> panels;
+        int32_t scale;
+        int mainIndex; // -1: none
+    } rows[] = {
+        {{}, 0, -1},
+        {{{1, 0}, {2, 25000}, {3, 25000}}, 25000, -1},
+        {{{1, 25000}, {2, 0}}, 0, -1},
+        {{{1, 25000}, {2, 30000}}, 0, -1},
+        {{{1, 25000}, {0, 50000}, {2, 10000}, {0, 70000}}, 50000, 1},
+        {{{0, 0}, {1, 25000}}, 0, 0},
+    };
+    for (const auto& row : rows) {
+        CStubFileChartData chart;
+        for (const auto& [number, scale] : row.panels) {
+            auto panel = rastest::MakePanel(number, -1, false);
+            panel->m_scale = scale;
+            chart.AddPanel(panel);
+        }
+        EXPECT_EQ(chart.GetScale(), row.scale) << ::testing::PrintToString(row.panels);
+        if (row.mainIndex < 0)
+            EXPECT_EQ(chart.GetMainPanel(), nullptr);
+        else
+            EXPECT_EQ(chart.GetMainPanel(), chart.Panels()[static_cast<size_t>(row.mainIndex)]);
+    }
+}
+
 } // namespace
