@@ -118,6 +118,9 @@ CHtmlPresentation::CHtmlPresentation(std::shared_ptr<pvcui::CDateTimeFormatterDB
   SetPageBuilder(EPage::TidalStream, [](CHtmlPresentation& presentation, const SPageRequest& request) {
     return presentation.TidalInfoPage(request.text);
   });
+  SetPageBuilder(EPage::Front, [](CHtmlPresentation& presentation, const SPageRequest& request) {
+    return presentation.FrontPage(request.showInvisible, request.showMetaAttributes, request.showSourceData);
+  });
   SetPageBuilder(EPage::Astro,
                  [](CHtmlPresentation& presentation, const SPageRequest&) { return presentation.AstroPage(); });
 }
