@@ -23,6 +23,7 @@
 #include "pages/FeaturePropertiesHtmlProcessor.h"
 #include "pages/HtmlFragments.h"
 #include "pages/HtmlPresentation.h"
+#include "portrayal/LightPolicy.h"
 #include "portrayal/SencChartDraw.h"
 #include "preslib/PresentationLibrary.h"
 #include "senc/Senc.h"
@@ -127,7 +128,8 @@ protected:
     positions->SetUseNationalGrid(false);
     positions->SetUseUniversalGrid(false);
     processor = std::make_unique<CFeaturePropertiesHtmlProcessor>(nullptr, nullptr, nullptr, positions, nullptr,
-                                                                  nullptr, nullptr, nullptr, nullptr, nullptr);
+                                                                  nullptr, std::make_shared<s57::CLightPolicy>(),
+                                                                  nullptr, nullptr, nullptr);
   }
   void TearDown() override
   {
