@@ -1,5 +1,6 @@
 #include "pages/HtmlPresentation.h"
 
+#include "pages/CataloguePages.h"
 #include "pages/FeatureFiles.h"
 #include "pages/HtmlFragments.h"
 #include "pages/NodeArgument.h"
@@ -115,6 +116,7 @@ CHtmlPresentation::CHtmlPresentation(std::shared_ptr<pvcui::CDateTimeFormatterDB
       return presentation.FeaturePage(*request.node, geometry);
     });
   RegisterFeatureFilePages(*this);
+  RegisterCataloguePages(*this);
   SetPageBuilder(EPage::TidalStream, [](CHtmlPresentation& presentation, const SPageRequest& request) {
     return presentation.TidalInfoPage(request.text);
   });

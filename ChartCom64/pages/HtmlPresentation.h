@@ -429,6 +429,20 @@ public:
   // markings; empty for no cells.
   std::wstring CellTable(const std::vector<SCellIdentifier>& cells) const;
 
+  // --- The catalogue pages (CataloguePages.cpp), in the frame with "home"
+  // and "back". An attribute or object class for a product: a banner above
+  // and below where the product does not allow it, the product row for
+  // products other than the ENC, its name and acronym, its values (an
+  // attribute) or attribute sets (a class; set C only with the metadata
+  // attributes shown), its catalogue texts and the link to the list.
+  std::wstring AttributePage(int attribute, int product);
+  std::wstring ObjectClassPage(int objectClass, int product);
+  // Every known attribute or class (not 45001) of the product by acronym.
+  std::wstring AttributeListPage(int product);
+  std::wstring ObjectClassListPage(int product);
+  // The title and explanation of attribute set 0, 1 or 2; empty for others.
+  std::wstring AttributeSetPage(int set);
+
   // The front page in the frame without "home" and "back": the first
   // section, then "<hr />" and the other two when either has text.
   std::wstring FrontPage(bool showInvisible, bool showMetaAttributes, bool showSourceData);
