@@ -117,18 +117,38 @@ int FeatureClassPriority(const CHtmlPresentation::SFeatureNode& record, const CF
   }
 }
 
-void SortLightsBySequence(std::vector<CHtmlPresentation::SFeatureNode>& records, const CSencState* state,
-                          uint8_t cellVersion)
+namespace {
+
+const CHtmlPresentation::SFeatureNode& FeatureSetNode(const CHtmlPresentation::SFeatureNode& record) { return record; }
+const CHtmlPresentation::SFeatureNode& FeatureSetNode(const CHtmlPresentation::SFeatureNode* record) { return *record; }
+
+// A bubble sort, so that lights only ever pass their neighbours.
+template <class Record>
+void SortLightRecords(std::vector<Record>& records, const CSencState* state, uint8_t cellVersion)
 {
   if (records.size() < 2) return;
   for (bool swapped = true; swapped;) {
     swapped = false;
     for (size_t i = 0; i + 1 < records.size(); ++i)
-      if (LightGoesBefore(records[i], records[i + 1], state, cellVersion)) {
+      if (LightGoesBefore(FeatureSetNode(records[i]), FeatureSetNode(records[i + 1]), state, cellVersion)) {
         std::swap(records[i], records[i + 1]);
         swapped = true;
       }
   }
+}
+
+}  // namespace
+
+void SortLightsBySequence(std::vector<CHtmlPresentation::SFeatureNode>& records, const CSencState* state,
+                          uint8_t cellVersion)
+{
+  SortLightRecords(records, state, cellVersion);
+}
+
+void SortLightsBySequence(std::vector<const CHtmlPresentation::SFeatureNode*>& records, const CSencState* state,
+                          uint8_t cellVersion)
+{
+  SortLightRecords(records, state, cellVersion);
 }
 
 bool ContainsNavigationalAid(const CHtmlPresentation::SFeatureNode& record, bool showInvisible,

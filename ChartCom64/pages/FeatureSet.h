@@ -34,6 +34,8 @@ int FeatureClassPriority(const CHtmlPresentation::SFeatureNode& record, const CF
 // their unsectored range rank (ascending); others keep their places.
 void SortLightsBySequence(std::vector<CHtmlPresentation::SFeatureNode>& records, const CSencState* state,
                           uint8_t cellVersion);
+void SortLightsBySequence(std::vector<const CHtmlPresentation::SFeatureNode*>& records, const CSencState* state,
+                          uint8_t cellVersion);
 
 // Whether the record or a descendant is a beacon, buoy, fog signal or
 // light that is visible (or invisible ones count).

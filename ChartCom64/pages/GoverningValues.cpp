@@ -9,6 +9,7 @@
 #include <dag/LatLonFormatterDB.h>
 #include <pvc/DatumTexts.h>
 #include <pvcui/LatLonFormatter.h>
+#include <qvx/HtmlText.h>
 #include <s57/catalogue/Catalogue.h>
 #include <s57/model/Cell.h>
 #include <s57/model/Feature.h>

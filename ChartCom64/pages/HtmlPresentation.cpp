@@ -1,5 +1,6 @@
 #include "pages/HtmlPresentation.h"
 
+#include "pages/CataloguePages.h"
 #include "pages/FeatureFiles.h"
 #include "pages/HtmlFragments.h"
 #include "pages/NodeArgument.h"
@@ -115,8 +116,12 @@ CHtmlPresentation::CHtmlPresentation(std::shared_ptr<pvcui::CDateTimeFormatterDB
       return presentation.FeaturePage(*request.node, geometry);
     });
   RegisterFeatureFilePages(*this);
+  RegisterCataloguePages(*this);
   SetPageBuilder(EPage::TidalStream, [](CHtmlPresentation& presentation, const SPageRequest& request) {
     return presentation.TidalInfoPage(request.text);
+  });
+  SetPageBuilder(EPage::Front, [](CHtmlPresentation& presentation, const SPageRequest& request) {
+    return presentation.FrontPage(request.showInvisible, request.showMetaAttributes, request.showSourceData);
   });
   SetPageBuilder(EPage::Astro,
                  [](CHtmlPresentation& presentation, const SPageRequest&) { return presentation.AstroPage(); });

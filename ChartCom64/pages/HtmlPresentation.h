@@ -29,6 +29,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dag {
@@ -46,6 +47,7 @@ class CDistanceFormatterDB;
 namespace s57 {
 
 class CAstroEventsDescription;
+class CCellDirectoryEntry;
 class CFeature;
 class CPresentationLibraries;
 class CSenc;
@@ -356,13 +358,104 @@ public:
   std::wstring RestrictedAreasSection(const std::vector<const SFeatureNode*>& group);
   // Each shown record's description followed by "<hr />".
   std::wstring FeatureListSection(const std::vector<const SFeatureNode*>& group);
-  // The description of a record: its class's paragraph (when it is drawn,
-  // forced, or a top record described anyway), the attribute lines the
-  // paragraph lacks with the meta-attribute switch, and its source data
-  // block with the source data switch; "<FOID> not found" for a top record
-  // whose feature is missing. Empty for a record not to be shown.
+  // The description of a record and its slaves: its class's paragraph
+  // (when its subtree has a drawn feature, when forced, or for a top record
+  // described anyway), the attribute lines the paragraph lacks with the
+  // meta-attribute switch, its notes and picture (not for CTNARE and
+  // RESARE), its source data block with the source data switch, or
+  // "<FOID> not found" for a top record whose feature is missing; then the
+  // lines all its slaves' descriptions share, and the rest of each in one
+  // blockquote. Empty for a record not to be shown.
   std::wstring DescribeFeatureTree(const SFeatureNode& record, int depth, bool showHighlightButton, bool describeTop,
                                    bool forceOwn);
+
+  // --- The groups of the picked features (FeatureGroups.cpp), the cell
+  // table (CellTable.cpp) and the front page (FrontPage.cpp).
+
+  // The records of a pick sorted into the groups the front page shows, in
+  // the order it shows them. The records stay the presentation's.
+  class CFeatureGroups {
+  public:
+    // Depth, land and skin-of-the-earth records with their sort priority,
+    // ascending.
+    std::vector<std::pair<const SFeatureNode*, int32_t>> depths;
+    std::vector<const SFeatureNode*> marksSystems;        // M_NSYS
+    std::vector<const SFeatureNode*> magneticVariations;  // MAGVAR
+    std::vector<const SFeatureNode*> aids;                // aids to navigation, lights in sequence
+    std::vector<const SFeatureNode*> restrictedAreas;     // RESARE of an ENC
+    std::vector<const SFeatureNode*> cautionAreas;        // CTNARE of an ENC
+    std::vector<const SFeatureNode*> points;
+    std::vector<const SFeatureNode*> lines;
+    std::vector<const SFeatureNode*> areas;
+    std::vector<const SFeatureNode*> metadata;
+
+    // The records of the depth list, in its order.
+    std::vector<const SFeatureNode*> DepthRecords() const;
+    // The first non-empty of the aids, points, lines and areas; empty when
+    // all four are.
+    std::vector<const SFeatureNode*> FirstFeatureGroup() const;
+    // The cells of the depth list, the first feature group and the
+    // metadata, each once, at its first appearance.
+    std::vector<SCellIdentifier> CellIdentifiers() const;
+  };
+
+  // One cell of an overlay feature's summary.
+  struct SCellSummaryEntry {
+    SCellIdentifier cell;
+    // The cell's directory entry; null when it is not installed or only
+    // named.
+    std::shared_ptr<const CCellDirectoryEntry> record;
+    bool inArea = false;
+    bool named = false;
+    bool usageNamed = false;
+  };
+
+  // Whether the record shows as kind 1 point, 2 line or 3 area: drawn so
+  // (visible), or with invisible features shown of that geometry itself,
+  // or through a slave, recursively.
+  static bool ShowsAs(const SFeatureNode& record, int kind, bool showInvisible, const CSencState* state,
+                      uint8_t cellVersion);
+  // Sorts the records into the groups; a record whose feature the state
+  // does not hold is in none.
+  static CFeatureGroups GroupFeatures(const std::vector<SFeatureNode>& records, bool showInvisible,
+                                      uint8_t cellVersion, const CSencState* state);
+  // For a noinfo, tempnm or prelnm feature: the installed cells whose
+  // coverage meets its area and the cells its encaff names, by cell name;
+  // empty for any other class.
+  static std::vector<SCellSummaryEntry> AioCellSummary(const CFeature& feature, CSenc& senc);
+
+  // The table of the cells: purpose, name, compilation scale, issue dates
+  // and the installed edition, and a security column where a cell has
+  // markings; empty for no cells.
+  std::wstring CellTable(const std::vector<SCellIdentifier>& cells) const;
+
+  // --- The catalogue pages (CataloguePages.cpp), in the frame with "home"
+  // and "back". An attribute or object class for a product: a banner above
+  // and below where the product does not allow it, the product row for
+  // products other than the ENC, its name and acronym, its values (an
+  // attribute) or attribute sets (a class; set C only with the metadata
+  // attributes shown), its catalogue texts and the link to the list.
+  std::wstring AttributePage(int attribute, int product);
+  std::wstring ObjectClassPage(int objectClass, int product);
+  // Every known attribute or class (not 45001) of the product by acronym.
+  std::wstring AttributeListPage(int product);
+  std::wstring ObjectClassListPage(int product);
+  // The title and explanation of attribute set 0, 1 or 2; empty for others.
+  std::wstring AttributeSetPage(int set);
+
+  // The front page in the frame without "home" and "back": the first
+  // section, then "<hr />" and the other two when either has text.
+  std::wstring FrontPage(bool showInvisible, bool showMetaAttributes, bool showSourceData);
+  struct SFrontPageSections {
+    std::wstring first;
+    std::wstring second;
+    std::wstring third;
+  };
+  // The depth, marks and sky; the features, restricted and caution areas
+  // and metadata; the source data, the cells and the switches. Stores the
+  // switches first; without a SENC only "<p>Nothing to display</p>" and
+  // the switches kept.
+  SFrontPageSections FrontPageSections(bool showInvisible, bool showMetaAttributes, bool showSourceData);
 
   // --- Buttons. Each is a 16 x 16 picture in a temporary JPEG file, drawn
   // the first time its kind is needed and then shared by every page of the

@@ -26,30 +26,12 @@ namespace {
 
 constexpr uint32_t kSkyMagneticVariationClass = 81;  // MAGVAR
 constexpr uint32_t kSkyMarksSystemClass = 306;       // M_NSYS
-constexpr uint32_t kSkyFogSignalClass = 58;          // FOGSIG
-constexpr uint32_t kSkyLightClass = 75;              // LIGHTS
 constexpr uint16_t kSkyOrient = 117;
 constexpr uint16_t kSkyRyrmgv = 130;
 constexpr uint16_t kSkyValacm = 173;
 constexpr uint16_t kSkyValmag = 176;
 constexpr int kSkyNoReference = 3;
 constexpr wchar_t kSkyBreak[] = L"<br />";
-
-// The description of a record of the summaries: its class's paragraph with
-// the highlight button. The records described are one level deep; a
-// record's members are the description tree's to add.
-std::wstring SkyRecordDescription(CHtmlPresentation& presentation, const CHtmlPresentation::SFeatureNode& record)
-{
-  const CFeature* feature = presentation.FindRecordFeature(record);
-  if (feature == nullptr) return {};
-  switch (feature->ObjectCode()) {
-  case kSkyMagneticVariationClass: return presentation.MagneticVariationParagraph(*feature, record, true);
-  case kSkyMarksSystemClass: return presentation.NavigationalSystemParagraph(*feature, record, true);
-  case kSkyFogSignalClass:
-  case kSkyLightClass: return presentation.LightParagraph(*feature, record, true);
-  default: return presentation.FeatureParagraph(*feature, record, true);
-  }
-}
 
 // The relative bearing text of a value in the unit, not yet escaped.
 std::wstring SkyRelativeBearing(double value, pvc::AngleUnit unit, const pvcui::CBrgFormatterRel& formatter)
@@ -135,7 +117,7 @@ std::wstring CHtmlPresentation::AstroSummarySection(const std::vector<const SFea
   for (const SFeatureNode* record : group) {
     if (record == nullptr) continue;
     // Compared as read: the links of two records name their own records.
-    const std::wstring description = SkyRecordDescription(*this, *record);
+    const std::wstring description = DescribeFeatureTree(*record, 0, true, true, false);
     if (met.insert(HtmlToPlainText(description)).second) AppendWithSeparator(text, description, kSkyBreak);
   }
   if (m_pickTime.IsNull() || m_position.IsUndefined()) {
@@ -157,7 +139,7 @@ std::wstring CHtmlPresentation::NavigationalSystemSection(const std::vector<cons
   std::map<std::wstring, std::wstring, decltype(ordinal)> byKey(ordinal);
   for (const SFeatureNode* record : group) {
     if (record == nullptr) continue;
-    const std::wstring description = SkyRecordDescription(*this, *record);
+    const std::wstring description = DescribeFeatureTree(*record, 0, true, true, false);
     if (description.empty()) continue;
     byKey.emplace(SkyTrimmedKey(description), description);
   }

@@ -113,26 +113,12 @@ struct SPageMarkup {
 };
 SPageMarkup ReadMarkup(const std::wstring& html)
 {
-  const std::string page = Narrow(html);
-  htmlDocPtr document = htmlReadMemory(page.data(), static_cast<int>(page.size()), "page.html", "UTF-8",
-                                       HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
+  const pagestest::SParsedPage page = pagestest::ParsePage(html);
   SPageMarkup markup;
-  std::vector<xmlNodePtr> stack{xmlDocGetRootElement(document)};
-  while (!stack.empty()) {
-    xmlNodePtr node = stack.back();
-    stack.pop_back();
-    if (node == nullptr) continue;
-    if (node->type == XML_ELEMENT_NODE) {
-      if (xmlStrcasecmp(node->name, reinterpret_cast<const xmlChar*>("script")) == 0) ++markup.scripts;
-      for (xmlAttrPtr a = node->properties; a != nullptr; a = a->next) {
-        const std::string name = reinterpret_cast<const char*>(a->name);
-        if (name.size() > 2 && (name[0] == 'o' || name[0] == 'O') && (name[1] == 'n' || name[1] == 'N'))
-          markup.eventAttributes.push_back(name);
-      }
-    }
-    for (xmlNodePtr child = node->last; child != nullptr; child = child->prev) stack.push_back(child);
-  }
-  xmlFreeDoc(document);
+  markup.scripts = page.Count("script");
+  for (const std::string& name : page.attributes)
+    if (name.size() > 2 && (name[0] == 'o' || name[0] == 'O') && (name[1] == 'n' || name[1] == 'N'))
+      markup.eventAttributes.push_back(name);
   return markup;
 }
 

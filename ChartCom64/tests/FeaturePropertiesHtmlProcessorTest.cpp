@@ -263,7 +263,8 @@ TEST_F(Processor, PagesBeforeAPickAndWithoutContentAreEmpty)
   EXPECT_EQ(p->GetPage(L"home")->GetText(), L"");
   Pick(*p, {}, pvc::CGeoPoint(50.0, 1.0));
   EXPECT_TRUE(p->Presentation().HasContent()) << "a defined position alone";
-  EXPECT_THROW(p->GetPage(L"home"), env::CExceptionUser) << "the front page comes with its own builder";
+  EXPECT_EQ(p->GetPage(L"home")->GetText(), p->Presentation().FramePage(L"<p>Nothing to display</p>", false))
+      << "no SENC: the front page has nothing to show";
 }
 
 TEST_F(Processor, PageCommandsReachTheirBuilders)

@@ -2,7 +2,8 @@
 // scope (the folders the presentation chooses, the PATH the opener is
 // found on), the user's data folder moved into the tests' own, a page
 // rendered by a real browser into a picture, and a distance formatter that
-// shows the metres behind a value.
+// shows the metres behind a value; and a page's markup as libxml2's HTML
+// parser reads it.
 #pragma once
 
 #include "pages/PageText.h"
@@ -15,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <libxml/HTMLparser.h>
+#include <libxml/tree.h>
+
 #include <unistd.h>
 
 #include <charconv>
@@ -24,6 +28,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <map>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -177,6 +182,48 @@ inline std::set<uint32_t> PictureColours(const std::filesystem::path& png, size_
       colours.insert(c);
     }
   return colours;
+}
+
+// A page as a browser reads it (libxml2's HTML parser): how often each
+// element occurs, every attribute's name, and the texts of its scripts.
+struct SParsedPage {
+  std::map<std::string, int> elements;
+  std::vector<std::string> attributes;
+  std::string scripts;
+
+  int Count(const std::string& element) const
+  {
+    const auto it = elements.find(element);
+    return it == elements.end() ? 0 : it->second;
+  }
+};
+inline SParsedPage ParsePage(const std::wstring& html)
+{
+  const std::string bytes = plat::text::ToUtf8(html);
+  htmlDocPtr document = htmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "page.html", "UTF-8",
+                                       HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
+  SParsedPage page;
+  std::vector<xmlNodePtr> stack{xmlDocGetRootElement(document)};
+  while (!stack.empty()) {
+    xmlNodePtr node = stack.back();
+    stack.pop_back();
+    if (node == nullptr) continue;
+    if (node->type == XML_ELEMENT_NODE) {
+      // The parser gives HTML names in lower case.
+      const std::string name = reinterpret_cast<const char*>(node->name);
+      ++page.elements[name];
+      for (xmlAttrPtr a = node->properties; a != nullptr; a = a->next)
+        page.attributes.push_back(reinterpret_cast<const char*>(a->name));
+      if (name == "script") {
+        xmlChar* text = xmlNodeGetContent(node);
+        if (text != nullptr) page.scripts += reinterpret_cast<const char*>(text);
+        xmlFree(text);
+      }
+    }
+    for (xmlNodePtr child = node->last; child != nullptr; child = child->prev) stack.push_back(child);
+  }
+  xmlFreeDoc(document);
+  return page;
 }
 
 }  // namespace pagestest

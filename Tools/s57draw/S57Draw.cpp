@@ -13,19 +13,28 @@
 //     --library N        the presentation library type (default 8)
 //     --hit X,Y          prints the features drawn at the pixel (mark all)
 //     --hit-radius R     widens the pixel of --hit by R pixels each side
+//     --pages            with --hit, writes the feature pages of the pick
+//                        beside the PNG: OUT_front.html and OUT_astro.html
 //     --find CLASS       prints the pixel of each point feature of the
 //                        class (acronym) in the view
 //     --cells            lists the SENC's cells and stops
+#include "pages/FeaturePropertiesHtmlProcessor.h"
+#include "pages/PageText.h"
+#include "portrayal/LightPolicy.h"
 #include "portrayal/SencChartDraw.h"
 #include "preslib/PresentationLibrary.h"
 #include "senc/Senc.h"
 #include "senc/SencIterator.h"
 
+#include <dag/GridList.h>
+#include <dag/HorizontalDatumSevenTerm.h>
+#include <dag/LatLonFormatterDB.h>
 #include <env/Exception.h>
 #include <plat/Text.h>
 #include <plat/gdi/Brush.h>
 #include <plat/gdi/DeviceContext.h>
 #include <plat/gdi/Graphics.h>
+#include <pvcui/LatLonFormatterDB.h>
 #include <qvx/ProgressMonitor.h>
 #include <s57/catalogue/Catalogue.h>
 #include <s57/model/Cell.h>
@@ -39,6 +48,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,6 +74,7 @@ struct SOptions {
   int library = 8;
   std::optional<std::pair<int, int>> hit;
   int hitRadius = 0;
+  bool pages = false;
   std::wstring find;
   bool listCells = false;
 };
@@ -71,7 +83,7 @@ int Usage(const char* message) {
   std::fprintf(stderr, "s57draw: %s\n", message);
   std::fprintf(stderr, "usage: s57draw SENC OUT.png [--cell NAME] [--centre LAT,LON] [--scale N] [--size WxH]\n"
                        "       [--dpi N] [--palette DAY|DUSK|NIGHT] [--all-groups] [--library N] [--hit X,Y]\n"
-                       "       [--hit-radius R] [--find CLASS] [--cells]\n");
+                       "       [--hit-radius R] [--pages] [--find CLASS] [--cells]\n");
   return kUsageError;
 }
 
@@ -100,6 +112,8 @@ bool ParseArguments(int argc, char** argv, SOptions& o, std::string& error) {
     double x = 0, y = 0;
     if (a == "--all-groups") {
       o.allGroups = true;
+    } else if (a == "--pages") {
+      o.pages = true;
     } else if (a == "--cells") {
       o.listCells = true;
     } else if (a.rfind("--", 0) == 0) {
@@ -159,6 +173,61 @@ void PrintNode(const s57::SDrawnFeature& node, int indent) {
               node.hitKind, node.cell ? Narrow(node.cell->identifier.name).c_str() : "-");
   for (const s57::SDrawnFeature& related : node.related)
     PrintNode(related, indent + 2);
+}
+
+// The front page and the astro page of the pick, as a client shows them
+// first: written beside the picture as OUT_front.html and OUT_astro.html.
+bool WritePickPages(const SOptions& o, const std::vector<s57::SDrawnFeature>& tree,
+                    const std::shared_ptr<s57::CSenc>& senc, const pvc::CGeoPoint& position) {
+  std::vector<s57::SFeatureInfo> records;
+  for (const s57::SDrawnFeature& node : tree)
+    records.push_back(s57::ToRecord(node));
+  // Positions as the SDK's library object sets them up.
+  auto positions = std::make_shared<dag::CLatLonFormatterDB>(
+      pvcui::MakeGeodeticFormatters(false, false), dag::GetNationalGrids(), dag::GetUtmGrids(),
+      dag::GetBuiltInDatums(), dag::GetLowPriorityDatumCodes());
+  positions->SetCurrentFormatIndex(6);
+  positions->SetUseNationalGrid(false);
+  positions->SetUseUniversalGrid(false);
+  s57::CFeaturePropertiesHtmlProcessor processor(nullptr, nullptr, nullptr, positions, nullptr, nullptr,
+                                                 std::make_shared<s57::CLightPolicy>(), nullptr, nullptr, nullptr);
+  processor.ShowFeaturesAtPoint(records, senc, s57::CellVersion_Current, 0xFF000000u, 0, pvc::CDateTime::Now(),
+                                position, false, false);
+  std::filesystem::path stem(o.out);
+  stem.replace_extension();
+  std::vector<std::pair<std::string, std::wstring>> pages;
+  for (const auto& [suffix, command] : {std::pair{"_front.html", L"home"}, std::pair{"_astro.html", L"astro"}}) {
+    const auto page = processor.GetPage(command);
+    pages.emplace_back(stem.string() + suffix, page ? page->GetText() : std::wstring());
+  }
+  // The pictures the pages show live in the processor's private folder,
+  // which goes with it: copied beside the pages, the references made
+  // relative.
+  const std::filesystem::path pictures = stem.string() + "_files";
+  std::filesystem::create_directories(pictures);
+  for (const auto& [key, path] : processor.Presentation().GetTemporaryFiles()) {
+    const std::filesystem::path from = Narrow(path);
+    std::error_code failed;
+    if (!std::filesystem::is_regular_file(from, failed)) continue;
+    std::filesystem::copy_file(from, pictures / from.filename(), std::filesystem::copy_options::overwrite_existing,
+                               failed);
+    if (failed) continue;
+    const std::wstring url = s57::FileUrl(path);
+    const std::wstring relative = plat::text::FromUtf8((pictures.filename() / from.filename()).string());
+    for (auto& [file, text] : pages)
+      for (size_t at = text.find(url); at != std::wstring::npos; at = text.find(url, at + relative.size()))
+        text.replace(at, url.size(), relative);
+  }
+  for (const auto& [file, text] : pages) {
+    std::ofstream out(file, std::ios::binary);
+    out << Narrow(text);
+    if (!out.flush()) {
+      std::fprintf(stderr, "s57draw: cannot write %s\n", file.c_str());
+      return false;
+    }
+    std::printf("wrote %s\n", file.c_str());
+  }
+  return true;
 }
 
 int Run(const SOptions& o) {
@@ -283,6 +352,12 @@ int Run(const SOptions& o) {
     std::printf("features drawn at %d,%d: %zu\n", x, y, tree.size());
     for (const s57::SDrawnFeature& node : tree)
       PrintNode(node, 2);
+    if (o.pages) {
+      pvc::CGeoPos picked;
+      view.PixelToGeoPos(picked, plat::gdi::PointF{float(x), float(y)});
+      if (!WritePickPages(o, tree, senc, pvc::CGeoPoint(picked.lat * 1e-7, picked.lon * 1e-7)))
+        return 1;
+    }
   }
   return 0;
 }

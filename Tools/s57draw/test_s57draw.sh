@@ -23,6 +23,13 @@ out="$("$TOOL" "$WORK/senc" "$WORK/harbour.png" --cell US5HA24M --scale 15000 --
 [[ "$out" == *"BOYLAT 550/275512717/4226 state 0 priorities point 8 line -1 area -1 hit 1 cell US5HA24M"* ]] ||
   fail "the buoy at its pixel: $out"
 "$TOOL" "$WORK/senc" "$WORK/night.png" --cell US5HA24M --palette NIGHT --dpi 72 >/dev/null || fail "night at 72 dpi"
+# The pick's front and astro pages beside the picture, their pictures copied.
+"$TOOL" "$WORK/senc" "$WORK/pick.png" --cell US5HA24M --scale 15000 --size 1920x1080 --hit 848,608 --pages \
+  >/dev/null || fail "--pages"
+grep -q "Lahaina Boat Basin Lighted Buoy" "$WORK/pick_front.html" || fail "the front page names the buoy"
+grep -q "<td>US5HA24M</td>" "$WORK/pick_front.html" || fail "the front page's cell table"
+grep -q "Moon" "$WORK/pick_astro.html" || fail "the astro page"
+ls "$WORK"/pick_files/*.jpg >/dev/null 2>&1 || fail "the pages' pictures"
 
 # Bad input: a usage error (2), a cell the SENC lacks and a folder that is no
 # SENC (1), nothing written.
