@@ -27,12 +27,15 @@
 //                                    a feature query (ClientS57Query.cpp)
 //   chartcom_client unload           creates a palette, lets the SDK be
 //                                    unloaded and reports what stayed loaded
+//   chartcom_client vpf DIR TOUCH    works with a VPFManager, its guide and a
+//                                    VPFCatalogueObserver (ClientVpf.cpp)
 //   chartcom_client raster DIR       opens the raster stores DIR/store and
 //                                    DIR/noticed with ChartCom.RasManager and
 //                                    prints what the manager and its records
 //                                    answer, then starts DIR/bin/ImportBsb
 //                                    twice (DIR/plain is a plain folder)
 #include "client/ClientS57Query.h"
+#include "client/ClientVpf.h"
 #include "client/ClientSupport.h"
 
 #include <ChartCom64.h>
@@ -1095,6 +1098,8 @@ int main(int argc, char** argv)
             g_sencFolder = plat::text::FromUtf8(argv[2]);
         return RunWithComponents(&PrintRouteChecks);
     }
+    if (argc > 3 && std::strcmp(argv[1], "vpf") == 0)
+        return RunVpf(argv[2], argv[3]);
     if (argc > 1 && std::strcmp(argv[1], "unload") == 0)
         return Unload();
     if (argc > 2 && std::strcmp(argv[1], "raster") == 0) {
