@@ -29,6 +29,7 @@
 #pragma once
 
 #include "com/Atlx.h"
+#include "com/ImporterLauncher.h"
 #include "com/VPFIteratorGuide.h"
 
 #include <ChartCom64.h>
@@ -44,9 +45,6 @@
 
 namespace vpf {
 class CScopedSymbologyFolder;
-}
-namespace winx {
-class CChildApplication;
 }
 
 namespace chartcom {
@@ -96,8 +94,7 @@ private:
     std::shared_ptr<vpf::CVenc> m_venc;
     std::set<qvx::CSubscriber<vpf::CVenc>*> m_pending;
     std::shared_ptr<vpf::CScopedSymbologyFolder> m_presentationLibrary;
-    std::unique_ptr<winx::CChildApplication> m_installer;
-    std::wstring m_installerPath; // the program the launcher was made for
+    CImporterLauncher m_installer;
     plat::com::CComPtr<ILibrary> m_library;
     plat::com::CComPtr<IVPFIteratorGuide> m_guide;
     CVPFIteratorGuide* m_guideObject = nullptr; // the object behind m_guide

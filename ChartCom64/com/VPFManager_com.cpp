@@ -10,11 +10,7 @@
 #include <env/Exception.h>
 #include <file/FileName.h>
 #include <plat/com/Variant.h>
-#include <plat/Text.h>
-#include <winx/ChildApplication.h>
 
-#include <filesystem>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -42,7 +38,6 @@ constexpr const wchar_t* kVpfSwapScope = L"Swapping subscribers from previous VP
 constexpr const wchar_t* kVpfAddScope = L"Adding subscribers to VPF chart folder";
 constexpr const wchar_t* kVpfPresentationScope = L"Creating presentation library";
 constexpr const wchar_t* kVpfUnknownOpen = L"Unknown error in OpenVenc";
-constexpr const wchar_t* kVpfFileNotFound = L"File not found, ";
 constexpr const wchar_t* kVpfImporterProgram = L"ImportVpf";
 constexpr const wchar_t* kVpfImporterOption = L"/v";
 
@@ -51,12 +46,6 @@ class CWaitingSubscribers : public qvx::CPublisher<vpf::CVenc> {
 public:
     ~CWaitingSubscribers() = default;
 };
-
-bool VpfIsFile(const std::wstring& text)
-{
-    std::error_code error;
-    return !text.empty() && std::filesystem::is_regular_file(std::filesystem::path(plat::text::ToUtf8(text)), error);
-}
 
 std::wstring ChartsDetail(const std::wstring& folder) { return L"charts(" + folder + L")"; }
 
@@ -72,7 +61,7 @@ CVPFManager::~CVPFManager()
     m_guide.Reset();
     m_venc.reset();
     m_presentationLibrary.reset();
-    m_installer.reset();
+    m_installer.Reset();
     m_library.Reset();
 }
 
@@ -144,35 +133,8 @@ HRESULT CVPFManager::RunInstallApplication(BSTR pathToApplication)
 {
     if (!m_venc || !m_library)
         return E_FAIL;
-    const std::wstring program = file::AddTrailingBackslash(FromBstr(pathToApplication)) + kVpfImporterProgram;
-    if (!VpfIsFile(program))
-        return ReportComError(CLSID_VPFManager, kVpfFileNotFound + program, CLSID_VPFManager, E_INVALIDARG);
-    try {
-        env::Guarded(kVpfManagerUnit, kVpfLineRunInstaller, [&] {
-            // A launcher is kept for later calls, but a call naming another
-            // folder gets one for the program found there.
-            if (!m_installer || m_installerPath != program) {
-                m_installer = std::make_unique<winx::CChildApplication>(program, std::vector<std::wstring>{},
-                                                                        std::wstring());
-                m_installerPath = program;
-            }
-        });
-        if (m_installer->Activate())
-            return E_FAIL;
-        env::Guarded(kVpfManagerUnit, kVpfLineRunInstaller, [&] {
-            // The VENC folder is its own argument, without its trailing
-            // separator.
-            std::wstring folder = m_venc->Folder();
-            if (!folder.empty())
-                folder.pop_back();
-            m_installer->Start({kVpfImporterOption, folder});
-            m_installer->Activate();
-        });
-    } catch (const env::CExceptionBase&) {
-        env::TakeContextTrail(env::ThreadContextTrail());
-        return E_FAIL;
-    }
-    return S_OK;
+    return m_installer.Run(CLSID_VPFManager, FromBstr(pathToApplication), kVpfImporterProgram, kVpfImporterOption,
+                           [&] { return m_venc->Folder(); }, kVpfManagerUnit, kVpfLineRunInstaller);
 }
 
 HRESULT CVPFManager::get_IteratorGuide(IVPFIteratorGuide** guide)
