@@ -922,18 +922,6 @@ std::string NoticesText(IRasNoticesToMariners& notices)
     return joined.empty() ? "none" : joined;
 }
 
-std::vector<std::string> ArgumentsWritten(const std::filesystem::path& file)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!std::filesystem::exists(file) && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::ifstream in(file);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back("\"" + line + "\"");
-    return lines;
-}
-
 void PrintRaster()
 {
     CComPtr<ILibrary> library = Make<ILibrary>(L"ChartCom.Library", IID_ILibrary);
@@ -1032,11 +1020,7 @@ void PrintRaster()
     std::printf("RunInstallApplicationBSB while it runs: %s\n", Answer(manager->RunInstallApplicationBSB(bin)).c_str());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     std::printf("Started again: %s\n", std::filesystem::exists(binDir / "args.txt") ? "yes" : "no");
-    // The stand-in ends when it finds the file, and takes it away.
-    std::ofstream(binDir / "release") << "";
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::filesystem::exists(binDir / "release") && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ReleaseStub(binDir);
 
     // A failed open keeps the store open but starts no importer.
     std::printf("OpenRasFolder plain again: %s\n", Answer(manager->OpenRasFolder(library.Get(), plain)).c_str());

@@ -188,18 +188,6 @@ void ExpectTouchEvents(const char* what, const char* venc, SVpfSink& sink)
     std::printf("%s (touch status %d): OnChanged %d\n", what, status, sink.changes);
 }
 
-std::vector<std::string> VpfArguments(const std::filesystem::path& file)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!std::filesystem::exists(file) && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::ifstream in(file);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back("\"" + line + "\"");
-    return lines;
-}
-
 void PrintInstaller(ILibrary& library)
 {
     CComPtr<IVPFManager> manager;
@@ -212,17 +200,14 @@ void PrintInstaller(ILibrary& library)
     std::printf("RunInstallApplication: %s\n", Answer(manager->RunInstallApplication(bin)).c_str());
     const std::filesystem::path binDir(g_vpfDir + "/bin");
     std::string arguments;
-    for (const std::string& argument : VpfArguments(binDir / "args.txt"))
+    for (const std::string& argument : ArgumentsWritten(binDir / "args.txt"))
         arguments += " " + argument;
     std::printf("Arguments:%s\n", arguments.c_str());
     std::filesystem::remove(binDir / "args.txt");
     std::printf("RunInstallApplication while it runs: %s\n", Answer(manager->RunInstallApplication(bin)).c_str());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     std::printf("Started again: %s\n", std::filesystem::exists(binDir / "args.txt") ? "yes" : "no");
-    std::ofstream(binDir / "release") << "";
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::filesystem::exists(binDir / "release") && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ReleaseStub(binDir);
 
     ThrowIfFailed(manager->CloseVenc());
     std::printf("RunInstallApplication after CloseVenc: %s\n", Answer(manager->RunInstallApplication(bin)).c_str());

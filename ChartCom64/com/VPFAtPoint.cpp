@@ -1,5 +1,6 @@
 #include "com/VPFAtPoint.h"
 
+#include "com/FixedText.h"
 #include "com/SchemaLocation.h"
 
 #include <plat/Text.h>
@@ -15,7 +16,6 @@
 #include <vpf/TableValues.h>
 #include <xml/XmlText.h>
 
-#include <charconv>
 #include <cwctype>
 #include <sstream>
 
@@ -23,19 +23,9 @@ namespace chartcom {
 
 namespace {
 
-// A number in fixed notation with that many decimals, "." in any locale.
-std::wstring VpfFixed(double value, int decimals)
-{
-    char buffer[400];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    if (error != std::errc())
-        return std::wstring();
-    return std::wstring(buffer, end);
-}
-
 std::wstring VpfPosition(const pvc::CGeoPos& position)
 {
-    return VpfFixed(position.Lat(), 7) + L"," + VpfFixed(position.Lon(), 7);
+    return FixedText(position.Lat(), 7) + L"," + FixedText(position.Lon(), 7);
 }
 
 // The last component of a folder path, its separators dropped.
@@ -105,10 +95,10 @@ qvx::CXmlElement VpfLibrary(const vpf::SCoveragesAtPoint::SLibrary& entry)
     element.AddChild(qvx::CXmlElement(L"Product", vpf::ProductName(library.ProductType())));
     const pvc::CGeoRect& extent = library.Extent();
     qvx::CXmlElement extents(L"Extents");
-    extents.AddChild(qvx::CXmlElement(L"North", VpfFixed(extent.LatN(), 10)));
-    extents.AddChild(qvx::CXmlElement(L"South", VpfFixed(extent.LatS(), 10)));
-    extents.AddChild(qvx::CXmlElement(L"East", VpfFixed(extent.LonE(), 10)));
-    extents.AddChild(qvx::CXmlElement(L"West", VpfFixed(extent.LonW(), 10)));
+    extents.AddChild(qvx::CXmlElement(L"North", FixedText(extent.LatN(), 10)));
+    extents.AddChild(qvx::CXmlElement(L"South", FixedText(extent.LatS(), 10)));
+    extents.AddChild(qvx::CXmlElement(L"East", FixedText(extent.LonE(), 10)));
+    extents.AddChild(qvx::CXmlElement(L"West", FixedText(extent.LonW(), 10)));
     element.AddChild(extents);
     element.AddChild(qvx::CXmlElement(L"Layer", qvx::CXmlElement::ToText(library.ScaleClass())));
     element.AddChild(
