@@ -27,12 +27,15 @@
 //                                    a feature query (ClientS57Query.cpp)
 //   chartcom_client unload           creates a palette, lets the SDK be
 //                                    unloaded and reports what stayed loaded
+//   chartcom_client vpf DIR TOUCH    works with a VPFManager, its guide and a
+//                                    VPFCatalogueObserver (ClientVpf.cpp)
 //   chartcom_client raster DIR       opens the raster stores DIR/store and
 //                                    DIR/noticed with ChartCom.RasManager and
 //                                    prints what the manager and its records
 //                                    answer, then starts DIR/bin/ImportBsb
 //                                    twice (DIR/plain is a plain folder)
 #include "client/ClientS57Query.h"
+#include "client/ClientVpf.h"
 #include "client/ClientSupport.h"
 
 #include <ChartCom64.h>
@@ -919,18 +922,6 @@ std::string NoticesText(IRasNoticesToMariners& notices)
     return joined.empty() ? "none" : joined;
 }
 
-std::vector<std::string> ArgumentsWritten(const std::filesystem::path& file)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!std::filesystem::exists(file) && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::ifstream in(file);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back("\"" + line + "\"");
-    return lines;
-}
-
 void PrintRaster()
 {
     CComPtr<ILibrary> library = Make<ILibrary>(L"ChartCom.Library", IID_ILibrary);
@@ -1029,11 +1020,7 @@ void PrintRaster()
     std::printf("RunInstallApplicationBSB while it runs: %s\n", Answer(manager->RunInstallApplicationBSB(bin)).c_str());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     std::printf("Started again: %s\n", std::filesystem::exists(binDir / "args.txt") ? "yes" : "no");
-    // The stand-in ends when it finds the file, and takes it away.
-    std::ofstream(binDir / "release") << "";
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::filesystem::exists(binDir / "release") && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ReleaseStub(binDir);
 
     // A failed open keeps the store open but starts no importer.
     std::printf("OpenRasFolder plain again: %s\n", Answer(manager->OpenRasFolder(library.Get(), plain)).c_str());
@@ -1095,6 +1082,8 @@ int main(int argc, char** argv)
             g_sencFolder = plat::text::FromUtf8(argv[2]);
         return RunWithComponents(&PrintRouteChecks);
     }
+    if (argc > 3 && std::strcmp(argv[1], "vpf") == 0)
+        return RunVpf(argv[2], argv[3]);
     if (argc > 1 && std::strcmp(argv[1], "unload") == 0)
         return Unload();
     if (argc > 2 && std::strcmp(argv[1], "raster") == 0) {

@@ -11,9 +11,14 @@
 #include <plat/com/Variant.h>
 #include <plat/Text.h>
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace chartcom_client {
 
@@ -74,6 +79,30 @@ inline std::string PointText(IGeoPoint& point, int decimals)
     char text[64];
     std::snprintf(text, sizeof text, "%.*f,%.*f", decimals, lat, decimals, lon);
     return text;
+}
+
+// The lines a stand-in importer wrote to the file, each in double quotes,
+// once the file is there (at most 10 s).
+inline std::vector<std::string> ArgumentsWritten(const std::filesystem::path& file)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!std::filesystem::exists(file) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back("\"" + line + "\"");
+    return lines;
+}
+
+// Ends the stand-in importer of the folder: it ends when it finds the file
+// "release" beside itself, and takes it away (waited for at most 10 s).
+inline void ReleaseStub(const std::filesystem::path& folder)
+{
+    std::ofstream(folder / "release") << "";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::filesystem::exists(folder / "release") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 // Runs a command with the component layer initialised; a failure is

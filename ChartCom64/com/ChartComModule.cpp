@@ -18,7 +18,9 @@
 #include "com/S57ManagerInitialisationData.h"
 #include "com/S57Query.h"
 #include "com/S57Values.h"
+#include "com/VPFCatalogueObserver.h"
 #include "com/VPFFeatureSet.h"
+#include "com/VPFManager.h"
 #include "com/YARVTables.h"
 
 #include <plat/com/Client.h>
@@ -69,10 +71,10 @@ const CObjectMapEntry kObjectMap[] = {
     {L"RouteCheck", &CLSID_RouteCheck, 235, true, false, &CRouteCheck::CreateNotAggregated},
     {L"S57CatalogueObserver", &CLSID_S57CatalogueObserver, 215, true, true, &CS57CatalogueObserver::CreateInstance},
     {L"S57Colour", &CLSID_S57Colour, 230, true, false, &CS57Colour::CreateNotAggregated},
-    {L"VPFManager", &CLSID_VPFManager, 104, false, false, nullptr},
+    {L"VPFManager", &CLSID_VPFManager, 104, false, false, &CVPFManager::CreateNotAggregated},
     {L"S57ObjectClassCollection", &CLSID_S57ObjectClassCollection, 222, true, false, &CS57ObjectClassCollection::CreateNotAggregated},
     {L"S57FeatureQuery", &CLSID_S57FeatureQuery, 212, true, false, &CS57FeatureQuery::CreateNotAggregated},
-    {L"VPFCatalogueObserver", &CLSID_VPFCatalogueObserver, 236, true, true, nullptr},
+    {L"VPFCatalogueObserver", &CLSID_VPFCatalogueObserver, 236, true, true, &CVPFCatalogueObserver::CreateInstance},
     {L"VPFFeatureSet", &CLSID_VPFFeatureSet, 107, false, false, &CVPFFeatureSet::CreateNotAggregated},
 };
 constexpr size_t kObjectMapSize = sizeof kObjectMap / sizeof kObjectMap[0];

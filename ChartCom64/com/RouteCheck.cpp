@@ -4,6 +4,7 @@
 #include "com/ReportComError.h"
 #include "com/S57Features.h"
 #include "com/S57Manager.h"
+#include "com/FixedText.h"
 #include "com/SchemaLocation.h"
 
 #include "senc/Senc.h"
@@ -55,20 +56,10 @@ std::unique_ptr<s57::CRouteChecker> MakeRouteChecker(s57::CSenc& senc, double co
     return std::make_unique<s57::CRouteChecker>(senc, contour, distance);
 }
 
-// A number in fixed notation with that many decimals, "." in any locale.
-std::wstring RouteCheckFixed(double value, int decimals)
-{
-    char buffer[400];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    if (error != std::errc())
-        return std::wstring();
-    return std::wstring(buffer, end);
-}
-
 // "%f %f": latitude, then longitude, in degrees.
 std::wstring RouteCheckPosition(const pvc::CGeoPos& pos)
 {
-    return RouteCheckFixed(pos.Lat(), 6) + L" " + RouteCheckFixed(pos.Lon(), 6);
+    return FixedText(pos.Lat(), 6) + L" " + FixedText(pos.Lon(), 6);
 }
 
 qvx::CXmlElement RouteCheckRun(const s57::SRouteRun& run)
@@ -82,7 +73,7 @@ qvx::CXmlElement RouteCheckRun(const s57::SRouteRun& run)
         item.AddChild(qvx::CXmlElement(L"ID", FeatureIdentityToText(feature.id)));
         if (!std::isnan(feature.depth))
             item.AddChild(qvx::CXmlElement(
-                L"Depth", qvx::CXmlElement::RemoveTrailingZeros(RouteCheckFixed(feature.depth, 10))));
+                L"Depth", qvx::CXmlElement::RemoveTrailingZeros(FixedText(feature.depth, 10))));
         features.AddChild(item);
     }
     element.AddChild(features);

@@ -1,5 +1,6 @@
 #include "com/S57Manager.h"
 
+#include "com/ImporterLauncher.h"
 #include "com/Library.h"
 #include "com/ProgressMonitorErrors.h"
 #include "com/ReportComError.h"
@@ -19,7 +20,6 @@
 #include <s57/store/CellDirectory.h>
 #include <s57/store/SencFolderName.h>
 #include <s63/Certificates.h>
-#include <winx/ChildApplication.h>
 
 #include "preslib/PresentationLibraries.h"
 
@@ -47,7 +47,6 @@ constexpr const wchar_t* kS57OpenScope = L"Attempting to open or create a SENC";
 constexpr const wchar_t* kCertificatesScope = L"Creating certificates";
 constexpr const wchar_t* kCannotOpenWvs = L"Cannot open WVS";
 constexpr const wchar_t* kS57UnknownOpen = L"Unknown error in OpenSenc";
-constexpr const wchar_t* kFileNotFound = L"File not found, ";
 constexpr const wchar_t* kImporterProgram = L"ImportEnc";
 constexpr const wchar_t* kImporterOption = L"/s";
 
@@ -59,11 +58,7 @@ bool ManagerIsFolder(const std::wstring& text)
     return !text.empty() && std::filesystem::is_directory(ManagerPath(text), error);
 }
 
-bool ManagerIsFile(const std::wstring& text)
-{
-    std::error_code error;
-    return !text.empty() && std::filesystem::is_regular_file(ManagerPath(text), error);
-}
+bool ManagerIsFile(const std::wstring& text) { return IsRegularFile(text); }
 
 // Product-and-usage values ordered by their key, the raw value between
 // values of one key.
@@ -154,7 +149,7 @@ CS57Manager::~CS57Manager()
     m_wvsSenc->Close();
     m_wvsDirectory.reset();
     m_libraries.reset();
-    m_installer.reset();
+    m_installer.Reset();
     m_library.Reset();
 }
 
@@ -412,35 +407,9 @@ HRESULT CS57Manager::RunInstallApplication(BSTR pathToApplication)
 {
     if (!m_library)
         return E_FAIL;
-    const std::wstring program = file::AddTrailingBackslash(FromBstr(pathToApplication)) + kImporterProgram;
-    if (!ManagerIsFile(program))
-        return ReportComError(CLSID_S57Manager, kFileNotFound + program, CLSID_S57Manager, E_INVALIDARG);
-    try {
-        env::Guarded(kS57ManagerUnit, kS57LineRunInstaller, [&] {
-            // A launcher is kept for later calls, but a call naming another
-            // folder gets one for the program found there.
-            if (!m_installer || m_installerPath != program) {
-                m_installer = std::make_unique<winx::CChildApplication>(program, std::vector<std::wstring>{},
-                                                                        std::wstring());
-                m_installerPath = program;
-            }
-        });
-        if (m_installer->Activate())
-            return E_FAIL;
-        env::Guarded(kS57ManagerUnit, kS57LineRunInstaller, [&] {
-            // The SENC folder is its own argument, without its trailing
-            // separator; a closed SENC gives an empty one.
-            std::wstring folder = m_senc->GetState()->GetFolder().AsString();
-            if (!folder.empty())
-                folder.pop_back();
-            m_installer->Start({kImporterOption, folder});
-            m_installer->Activate();
-        });
-    } catch (const env::CExceptionBase&) {
-        env::TakeContextTrail(env::ThreadContextTrail());
-        return E_FAIL;
-    }
-    return S_OK;
+    return m_installer.Run(CLSID_S57Manager, FromBstr(pathToApplication), kImporterProgram, kImporterOption,
+                           [&] { return m_senc->GetState()->GetFolder().AsString(); }, kS57ManagerUnit,
+                           kS57LineRunInstaller);
 }
 
 HRESULT CS57Manager::IsValidSencFolder(BSTR path, VARIANT_BOOL* result)

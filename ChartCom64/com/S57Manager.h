@@ -13,6 +13,7 @@
 #pragma once
 
 #include "com/Atlx.h"
+#include "com/ImporterLauncher.h"
 #include "com/S57ManagerInitialisationData.h"
 
 #include <ChartCom64.h>
@@ -33,9 +34,6 @@ class CSenc;
 struct SCellIdentifier;
 struct SFeatureIdentifier;
 } // namespace s57
-namespace winx {
-class CChildApplication;
-}
 
 namespace chartcom {
 
@@ -102,8 +100,7 @@ private:
 
     std::shared_ptr<s57::CSenc> m_senc;
     std::shared_ptr<s57::CPresentationLibraries> m_libraries;
-    std::unique_ptr<winx::CChildApplication> m_installer;
-    std::wstring m_installerPath; // the program the launcher was made for
+    CImporterLauncher m_installer;
     std::shared_ptr<s57::CSenc> m_wvsSenc;
     std::shared_ptr<const cvc::CDirectory> m_wvsDirectory;
     plat::com::CComPtr<ILibrary> m_library;
