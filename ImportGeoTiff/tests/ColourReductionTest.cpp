@@ -29,9 +29,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kGeoTiffData = fs::path(QV_SHARED_DATA) / "geotiff";
+const fs::path kColourSamples = fs::path(QV_SHARED_DATA) / "geotiff";
 
-std::vector<uint8_t> Identity()
+std::vector<uint8_t> IdentityMapping()
 {
     std::vector<uint8_t> m(256);
     for (int k = 0; k < 256; ++k)
@@ -104,7 +104,7 @@ TEST(LeastChangeColourRemover, FreesIndexZeroByMergingTheClosestPair)
     std::vector<uint32_t> blackTail(256, 0xFF000000u);
     for (uint32_t k = 0; k < 200; ++k)
         blackTail[k] = 0xFF000000u | (k + 1) << 16 | (k * 7 % 256) << 8 | 0x40u;
-    std::vector<uint8_t> blackTailMapping = Identity();
+    std::vector<uint8_t> blackTailMapping = IdentityMapping();
     for (int k = 0; k < 200; ++k)
         blackTailMapping[size_t(k)] = uint8_t(k + 1);
     blackTailMapping[200] = 201;
@@ -119,7 +119,7 @@ TEST(LeastChangeColourRemover, FreesIndexZeroByMergingTheClosestPair)
     std::vector<uint32_t> transparentFirst = ramp;
     transparentFirst[0] = 0x00000000u;
 
-    std::vector<uint8_t> rampMapping = Identity();
+    std::vector<uint8_t> rampMapping = IdentityMapping();
     rampMapping[0] = 1;
 
     struct Row { const char* why; std::vector<uint32_t> colours; std::vector<uint8_t> mapping; };
@@ -127,13 +127,13 @@ TEST(LeastChangeColourRemover, FreesIndexZeroByMergingTheClosestPair)
         {"a grey ramp merges 0 into 1", ramp, rampMapping},
         {"entries 200 to 255 black: 200 merges into 201, 0 to 199 move up", blackTail, blackTailMapping},
         {"ten colours move up one, the other indices map to 0", ten, tenMapping},
-        {"transparent black at 0 already: nothing moves", transparentFirst, Identity()},
+        {"transparent black at 0 already: nothing moves", transparentFirst, IdentityMapping()},
         {"no colours", {}, std::vector<uint8_t>(256, 0)},
     };
     for (const Row& r : rows) {
         geotiff::CLeastChangeColourRemover remover(r.colours);
         EXPECT_EQ(remover.Mapping(), r.mapping) << r.why;
-        std::vector<uint8_t> all = Identity(), mapped(256);
+        std::vector<uint8_t> all = IdentityMapping(), mapped(256);
         remover.Map(all.data(), mapped.data(), 256);
         EXPECT_EQ(mapped, r.mapping) << r.why << ": every byte maps within the table";
     }
@@ -159,7 +159,7 @@ TEST_F(ColourReductionOfImages, RealPaletteMergesItsFirstClosestPair)
     // raster.tif's table holds black at 0 and again at 123: the first
     // zero-distance pair met (found with python3-gdal reading the table and a
     // search over all pairs j < i). Index 0 merges into 123; nothing is below it.
-    GDALDatasetH ds = GDALOpen((kGeoTiffData / "mapserver" / "raster.tif").c_str(), GA_ReadOnly);
+    GDALDatasetH ds = GDALOpen((kColourSamples / "mapserver" / "raster.tif").c_str(), GA_ReadOnly);
     ASSERT_NE(ds, nullptr);
     GDALColorTableH table = GDALGetRasterColorTable(GDALGetRasterBand(ds, 1));
     ASSERT_NE(table, nullptr);
@@ -172,7 +172,7 @@ TEST_F(ColourReductionOfImages, RealPaletteMergesItsFirstClosestPair)
     GDALClose(ds);
 
     geotiff::CLeastChangeColourRemover remover(colours);
-    std::vector<uint8_t> expected = Identity();
+    std::vector<uint8_t> expected = IdentityMapping();
     expected[0] = 123;
     EXPECT_EQ(remover.Mapping(), expected);
     const auto palette = remover.GetPalette();
@@ -190,7 +190,7 @@ TEST_F(ColourReductionOfImages, RgbImageQuantisedToTheChartPalette)
     // colour of each pixel with the source pixel over all 791 x 718 pixels.
     const double kRgb2PctError[3] = {3.5014, 3.8868, 3.8199};
 
-    GDALDatasetH ds = GDALOpen((kGeoTiffData / "rasterio" / "RGB.byte.tif").c_str(), GA_ReadOnly);
+    GDALDatasetH ds = GDALOpen((kColourSamples / "rasterio" / "RGB.byte.tif").c_str(), GA_ReadOnly);
     ASSERT_NE(ds, nullptr);
     const int width = GDALGetRasterXSize(ds), height = GDALGetRasterYSize(ds);
     ASSERT_EQ(width, 791);
