@@ -26,7 +26,7 @@ struct SRawSampleImage {
 };
 static_assert(std::is_standard_layout_v<SRawSampleImage>);
 
-void ReportTiffError(tiff* image, const char* message)
+void ReportRawReadError(tiff* image, const char* message)
 {
     TIFFError(TIFFFileName(image), "%s", message);
 }
@@ -54,18 +54,18 @@ void PutSamples(TIFFRGBAImage* img, uint32_t* cp, uint32_t w, uint32_t h, int32_
 
 // The raw read of w x h pixels at (column, row) into buffer, which holds
 // capacity pixels.
-int RawRead(bool sixteenBit, tiff* image, uint32_t column, uint32_t row, uint32_t w, uint32_t h, uint8_t* buffer,
+int RawSampleRead(bool sixteenBit, tiff* image, uint32_t column, uint32_t row, uint32_t w, uint32_t h, uint8_t* buffer,
             uint64_t capacity)
 {
     SRawSampleImage raw;
     char message[1024] = {};
     if (!TIFFRGBAImageBegin(&raw.image, image, 0, message)) {
-        ReportTiffError(image, message);
+        ReportRawReadError(image, message);
         return 0;
     }
     if (!raw.image.isContig || !raw.image.put.contig) {
         TIFFRGBAImageEnd(&raw.image);
-        ReportTiffError(image, "Raw samples need one sample per pixel.");
+        ReportRawReadError(image, "Raw samples need one sample per pixel.");
         return 0;
     }
     raw.image.row_offset = int(row);
@@ -103,7 +103,7 @@ void PutSamples16(_TIFFRGBAImage* image, uint32_t* destination, uint32_t, uint32
 int ReadSampleStrip(bool sixteenBit, tiff* image, uint32_t row, uint8_t* buffer)
 {
     if (TIFFIsTiled(image)) {
-        ReportTiffError(image, "Can't use TIFFReadRGBAStrip() with tiled file.");
+        ReportRawReadError(image, "Can't use TIFFReadRGBAStrip() with tiled file.");
         return 0;
     }
     uint32_t rowsPerStrip = 0, width = 0, height = 0;
@@ -111,19 +111,19 @@ int ReadSampleStrip(bool sixteenBit, tiff* image, uint32_t row, uint8_t* buffer)
     TIFFGetField(image, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(image, TIFFTAG_IMAGELENGTH, &height);
     if (rowsPerStrip == 0 || row % rowsPerStrip != 0) {
-        ReportTiffError(image, "Row passed to TIFFReadRGBAStrip() must be first in a strip.");
+        ReportRawReadError(image, "Row passed to TIFFReadRGBAStrip() must be first in a strip.");
         return 0;
     }
     if (row >= height)
         return 0;
     const uint32_t rows = std::min(rowsPerStrip, height - row);
-    return RawRead(sixteenBit, image, 0, row, width, rows, buffer, uint64_t(width) * rows);
+    return RawSampleRead(sixteenBit, image, 0, row, width, rows, buffer, uint64_t(width) * rows);
 }
 
 int ReadSampleTile(bool sixteenBit, tiff* image, uint32_t x, uint32_t y, uint8_t* buffer)
 {
     if (!TIFFIsTiled(image)) {
-        ReportTiffError(image, "Can't use TIFFReadRGBATile() with stripped file.");
+        ReportRawReadError(image, "Can't use TIFFReadRGBATile() with stripped file.");
         return 0;
     }
     uint32_t tileWidth = 0, tileHeight = 0, width = 0, height = 0;
@@ -132,13 +132,13 @@ int ReadSampleTile(bool sixteenBit, tiff* image, uint32_t x, uint32_t y, uint8_t
     TIFFGetField(image, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(image, TIFFTAG_IMAGELENGTH, &height);
     if (tileWidth == 0 || tileHeight == 0 || x % tileWidth != 0 || y % tileHeight != 0) {
-        ReportTiffError(image, "Row/col passed to TIFFReadRGBATile() must be topleft corner of a tile.");
+        ReportRawReadError(image, "Row/col passed to TIFFReadRGBATile() must be topleft corner of a tile.");
         return 0;
     }
     if (x >= width || y >= height)
         return 0;
     const uint32_t readWidth = std::min(tileWidth, width - x), readHeight = std::min(tileHeight, height - y);
-    const int ok = RawRead(sixteenBit, image, x, y, readWidth, readHeight, buffer, uint64_t(tileWidth) * tileHeight);
+    const int ok = RawSampleRead(sixteenBit, image, x, y, readWidth, readHeight, buffer, uint64_t(tileWidth) * tileHeight);
     if (readWidth == tileWidth && readHeight == tileHeight)
         return ok;
     // Lay the clipped rows out at the full tile width, the area's last row

@@ -41,8 +41,8 @@ constexpr int SmallGreyLine = 250;
 constexpr int ColourSampleLine = 257;
 constexpr int GetTileLine = 326;
 
-constexpr uint32_t kStripTileSize = 256;
-constexpr int32_t kDefaultResolution = 96;
+constexpr uint32_t kStripServedTileSize = 256;
+constexpr int32_t kTilesDefaultResolution = 96;
 
 std::wstring PixelFormatDetail(uint16_t samplesPerPixel, uint16_t bitsPerSample)
 {
@@ -62,11 +62,11 @@ std::wstring PixelFormatDetail(uint16_t samplesPerPixel, uint16_t bitsPerSample)
 
 // Pixels per inch from the resolution in its unit; what is not a usable
 // count (0, negative, not a number, beyond any scanner) keeps the default.
-int32_t ResolutionInInches(double resolution)
+int32_t TilesResolutionInInches(double resolution)
 {
     const double rounded = std::round(resolution);
     if (!std::isfinite(rounded) || rounded < 1 || rounded > 1e6)
-        return kDefaultResolution;
+        return kTilesDefaultResolution;
     return int32_t(rounded);
 }
 
@@ -131,8 +131,8 @@ void CTiles::OpenChecked(const std::wstring& path)
             ThrowInvalidTag(L"TIFFTAG_TILELENGTH", TileHeightLine);
         m_tiled = true;
     } else {
-        m_tileWidth = kStripTileSize;
-        m_tileHeight = kStripTileSize;
+        m_tileWidth = kStripServedTileSize;
+        m_tileHeight = kStripServedTileSize;
         m_tiled = false;
     }
     const uint64_t across = (uint64_t(m_imageWidth) + m_tileWidth - 1) / m_tileWidth;
@@ -151,7 +151,7 @@ void CTiles::OpenChecked(const std::wstring& path)
         m_rowsPerStrip = std::max<uint32_t>(1, std::min(m_rowsPerStrip, m_imageHeight));
         // The most rows one band's buffer holds (CTiffStrip::BufferRows).
         const uint64_t rps = m_rowsPerStrip;
-        const uint64_t rows = std::max(rps + kStripTileSize - 1, std::min(2 * rps + kStripTileSize, uint64_t(m_imageHeight)));
+        const uint64_t rows = std::max(rps + kStripServedTileSize - 1, std::min(2 * rps + kStripServedTileSize, uint64_t(m_imageHeight)));
         bufferBytes = std::max(bufferBytes, uint64_t(m_imageWidth) * rows * 4);
     }
     if (bufferBytes > kMaxTiffBufferBytes)
@@ -210,9 +210,9 @@ void CTiles::ReadResolution()
     float resolution = 96.0f;
     TIFFGetField(m_tiff, TIFFTAG_XRESOLUTION, &resolution);
     if (unit == RESUNIT_INCH)
-        m_resolution = ResolutionInInches(double(resolution));
+        m_resolution = TilesResolutionInInches(double(resolution));
     else if (unit == RESUNIT_CENTIMETER)
-        m_resolution = ResolutionInInches(double(resolution) * 2.54);
+        m_resolution = TilesResolutionInInches(double(resolution) * 2.54);
 }
 
 void CTiles::PreparePalette()

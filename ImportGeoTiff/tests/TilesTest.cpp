@@ -216,8 +216,10 @@ protected:
     static void KeepSeed(const fs::path& file)
     {
         const fs::path seeds = fs::path(QV_BINARY_DIR) / "fuzz-seeds" / "FuzzTiles";
-        fs::create_directories(seeds);
-        fs::copy_file(file, seeds / file.filename(), fs::copy_options::overwrite_existing);
+        // Test processes run side by side: a seed another one is writing is left to it.
+        std::error_code ec;
+        fs::create_directories(seeds, ec);
+        fs::copy_file(file, seeds / file.filename(), fs::copy_options::overwrite_existing, ec);
     }
 
     // RGB.byte.tif written by libtiff in one strip of its height (GDAL
@@ -293,6 +295,9 @@ TEST_F(Tiles, EveryLayoutGivesTheTilesGdalReads)
         {OneStripImage(false), TileKind::Rgb, {256, 256}, false, 3},
         {OneStripImage(true), TileKind::Rgb, {256, 256}, false, 3},
         {kTileSamples / "rasterio" / "world.byte.tif", TileKind::Grey, {256, 256}, true, 1},
+        // Strips of 7 rows: the band at row 256 starts 4 rows into a strip.
+        {Variant(kTileSamples / "rasterio" / "world.byte.tif", "world_strips7.tif", {"-co", "BLOCKYSIZE=7"}),
+         TileKind::Grey, {256, 256}, false, 1},
         {kTileSamples / "mapserver" / "raster.tif", TileKind::Palette, {256, 256}, false, 1},
         {Variant(kTileSamples / "mapserver" / "raster.tif", "raster_tiled.tif",
                  {"-co", "TILED=YES", "-co", "BLOCKXSIZE=128", "-co", "BLOCKYSIZE=128"}),

@@ -6,7 +6,7 @@ namespace gdix {
 
 namespace {
 
-constexpr uint32_t kFilled = 0x1000000u;
+constexpr uint32_t kRememberedSlot = 0x1000000u;
 
 } // namespace
 
@@ -36,10 +36,10 @@ uint8_t CChartPalette::NearestIndex(uint32_t colorref)
         return 0;
     colorref &= 0xFFFFFFu;
     const size_t slot = (colorref * 2654435761u) >> 16 & (kMemorySlots - 1);
-    if (m_memoryKeys[slot] == (colorref | kFilled))
+    if (m_memoryKeys[slot] == (colorref | kRememberedSlot))
         return m_memoryIndices[slot];
     const uint8_t index = uint8_t(m_palette->NearestIndex(uint8_t(colorref), uint8_t(colorref >> 8), uint8_t(colorref >> 16)));
-    m_memoryKeys[slot] = colorref | kFilled;
+    m_memoryKeys[slot] = colorref | kRememberedSlot;
     m_memoryIndices[slot] = index;
     return index;
 }

@@ -10,8 +10,8 @@ namespace {
 
 const wchar_t* const kPaletteCreatorSource = L"QuantizingPaletteCreator.cpp";
 constexpr int CreatePaletteFailedLine = 84;
-constexpr uint32_t kBlack = 0x000000u;
-constexpr uint32_t kWhite = 0xFFFFFFu;
+constexpr uint32_t kCreatorBlack = 0x000000u;
+constexpr uint32_t kCreatorWhite = 0xFFFFFFu;
 constexpr size_t kPaletteRoom = 256;
 
 } // namespace
@@ -21,10 +21,10 @@ CQuantizingPaletteCreator::CQuantizingPaletteCreator(uint32_t maximumPaletteSize
     : m_fixed(fixedColours)
 {
     const auto has = [&](uint32_t c) { return std::find(m_fixed.begin(), m_fixed.end(), c) != m_fixed.end(); };
-    if (!has(kBlack))
-        m_fixed.push_back(kBlack);
-    if (!has(kWhite))
-        m_fixed.push_back(kWhite);
+    if (!has(kCreatorBlack))
+        m_fixed.push_back(kCreatorBlack);
+    if (!has(kCreatorWhite))
+        m_fixed.push_back(kCreatorWhite);
     const uint32_t fixed = uint32_t(m_fixed.size());
     m_quantizer = std::make_unique<CQuantizer>(maximumPaletteSize > fixed ? maximumPaletteSize - fixed : 1, 8);
 }
