@@ -33,6 +33,9 @@ public:
     CFolderName() = default;
     CFolderName(const std::wstring& text) : m_text(AddTrailingBackslash(text)) {}
     CFolderName(const wchar_t* text) : CFolderName(std::wstring(text ? text : L"")) {}
+    // A well-known folder (a kind of GetSpecialFolder, SpecialFolder.h) with
+    // the sub-folder name after it; an empty name gives the folder itself.
+    CFolderName(int specialFolderKind, const std::wstring& subFolder);
     // From a narrow text in the system's 8-bit code page.
     static CFolderName FromAnsi(const std::string& text);
 
@@ -90,6 +93,10 @@ public:
     // True when the extensions of this path and of the given text (a bare
     // extension or any path) are equal, ignoring case.
     bool HasExtension(const std::wstring& text) const;
+
+    // The path's short form for narrow-character file calls. Our file
+    // systems keep no short names: always the path unchanged.
+    std::wstring GetShortPath() const;
 
     bool Exists() const;
     bool IsReadOnly() const;

@@ -172,6 +172,11 @@ CFolderName CFileName::GetFolderName() const
     return CFolderName(drive + folder);
 }
 
+std::wstring CFileName::GetShortPath() const
+{
+    return m_text;
+}
+
 bool CFileName::HasExtension(const std::wstring& text) const
 {
     return plat::text::ToLower(GetExtension()) ==

@@ -120,6 +120,11 @@ std::wstring GetShellFolderPath(int csidl)
     }
 }
 
+CFolderName::CFolderName(int specialFolderKind, const std::wstring& subFolder)
+    : m_text(GetSpecialFolder(specialFolderKind).AsString() + AddTrailingBackslash(subFolder))
+{
+}
+
 CFolderName GetSpecialFolder(int kind)
 {
     auto orUserData = [](const std::wstring& common) {

@@ -112,3 +112,29 @@ TEST_F(NamedFoldersTest, StoredValuesFallbacksAndDefaults)
     EXPECT_EQ(folders.GetFolder(40).AsString(), file::GetSpecialFolder(0).AsString());
     folders.SetFolder(40, CFolderName(L"/nowhere/"));
 }
+
+TEST(SpecialFolder, FolderNameFromAKindAndASubFolder)
+{
+    const std::wstring module = file::GetSpecialFolder(3).AsString();
+    ASSERT_FALSE(module.empty());
+    setenv("TMPDIR", "/tmp/qv tmp", 1);
+    struct Row { int kind; std::wstring subFolder; std::wstring expected; };
+    const Row rows[] = {
+        {3, L"gdal_data", module + L"gdal_data/"},
+        {3, L"", module},                                   // the folder itself
+        {3, L"gdal_data/", module + L"gdal_data/"},         // no second separator
+        {12, L"a/b", L"/tmp/qv tmp/a/b/"},
+        {-1, L"x", L"x/"},                                  // no such kind: the name alone
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(file::CFolderName(r.kind, r.subFolder).AsString(), r.expected) << r.kind << " " << r.subFolder.c_str();
+    unsetenv("TMPDIR");
+}
+
+TEST(SpecialFolder, ShortPathsAreThePathsThemselves)
+{
+    const std::wstring existing = file::GetSpecialFolder(3).AsString();
+    for (const std::wstring& path : {existing, std::wstring(L"/no/such/file.tif"), L"/" + std::wstring(300, L'n'),
+                                     std::wstring(L"/tmp/K\u00f8benhavn/chart 1.tif")})
+        EXPECT_EQ(file::CFileName(path).GetShortPath(), path);
+}

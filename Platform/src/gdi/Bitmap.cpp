@@ -1,5 +1,6 @@
 #include <plat/gdi/Bitmap.h>
 
+#include "NearestColour.h"
 #include "PalettePng.h"
 
 #include <cairo.h>
@@ -309,19 +310,58 @@ void RawSet(Bitmap& b, int x, int y, uint32_t v)
 
 int NearestPaletteIndex(const std::vector<ARGB>& palette, ARGB colour)
 {
-    int best = 0;
-    long bestDist = -1;
-    for (size_t i = 0; i < palette.size(); ++i) {
-        const long dr = long(RedOf(palette[i])) - RedOf(colour);
-        const long dg = long(GreenOf(palette[i])) - GreenOf(colour);
-        const long db = long(BlueOf(palette[i])) - BlueOf(colour);
-        const long d = dr * dr + dg * dg + db * db;
-        if (bestDist < 0 || d < bestDist) {
-            bestDist = d;
-            best = int(i);
-        }
-    }
-    return best;
+    return detail::NearestColourIndex(palette.size(), colour, [&](size_t i) { return palette[i]; });
+}
+
+Status Bitmap::LockBits(const Rect& rect, ImageLockMode mode, PixelFormat format, BitmapData& data)
+{
+    if (m_locked.on)
+        return Status::WrongState;
+    if (m_pixels.empty() || rect.Width <= 0 || rect.Height <= 0 || rect.X < 0 || rect.Y < 0 ||
+        rect.X > m_width - rect.Width || rect.Y > m_height - rect.Height)
+        return Status::InvalidParameter;
+    const int bits = BitsPerPixel(m_format);
+    if (format == m_format && (size_t(rect.X) * size_t(bits)) % 8 == 0) {
+        data.Converted.clear();
+        data.Stride = m_stride;
+        data.Scan0 = Row(rect.Y) + size_t(rect.X) * size_t(bits) / 8;
+    } else if (format == PixelFormat::Argb32) {
+        data.Stride = rect.Width * 4;
+        data.Converted.assign(size_t(data.Stride) * size_t(rect.Height), 0);
+        data.Scan0 = data.Converted.data();
+        if (mode != ImageLockMode::Write)
+            for (int y = 0; y < rect.Height; ++y)
+                for (int x = 0; x < rect.Width; ++x) {
+                    ARGB c = 0;
+                    GetPixel(rect.X + x, rect.Y + y, c);
+                    std::memcpy(data.Scan0 + size_t(y) * size_t(data.Stride) + 4 * size_t(x), &c, 4);
+                }
+    } else
+        return Status::NotImplemented;
+    data.Width = rect.Width;
+    data.Height = rect.Height;
+    data.Format = format;
+    data.Area = rect;
+    data.Mode = mode;
+    m_locked.on = true;
+    return Status::Ok;
+}
+
+Status Bitmap::UnlockBits(BitmapData& data)
+{
+    if (!m_locked.on)
+        return Status::WrongState;
+    m_locked.on = false;
+    if (!data.Converted.empty() && data.Mode != ImageLockMode::Read)
+        for (int y = 0; y < data.Area.Height; ++y)
+            for (int x = 0; x < data.Area.Width; ++x) {
+                ARGB c;
+                std::memcpy(&c, data.Converted.data() + size_t(y) * size_t(data.Stride) + 4 * size_t(x), 4);
+                SetPixel(data.Area.X + x, data.Area.Y + y, c);
+            }
+    data.Converted.clear();
+    data.Scan0 = nullptr;
+    return Status::Ok;
 }
 
 Status Bitmap::GetPixel(int x, int y, ARGB& colour) const

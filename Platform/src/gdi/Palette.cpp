@@ -4,6 +4,8 @@
 #include <plat/gdi/DeviceContext.h>
 #include <plat/gdi/Graphics.h>
 
+#include "NearestColour.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -138,6 +140,15 @@ void LogicalPalette::SetEntries(size_t start, const PaletteEntry* entries, size_
 {
     for (size_t i = 0; i < count && start + i < m_entries.size(); ++i)
         m_entries[start + i] = entries[i];
+}
+
+size_t LogicalPalette::NearestIndex(uint8_t red, uint8_t green, uint8_t blue) const
+{
+    const uint32_t rgb = uint32_t(red) << 16 | uint32_t(green) << 8 | blue;
+    return size_t(detail::NearestColourIndex(m_entries.size(), rgb, [&](size_t i) {
+        const PaletteEntry& e = m_entries[i];
+        return uint32_t(e.red) << 16 | uint32_t(e.green) << 8 | e.blue;
+    }));
 }
 
 const LogicalPalette* SelectPalette(DeviceContext& dc, const LogicalPalette* palette, bool background)

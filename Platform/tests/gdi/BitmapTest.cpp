@@ -85,6 +85,61 @@ TEST(GdiBitmap, OutOfRangePixelsAndSizesAreRefused)
     EXPECT_EQ(Bitmap::CreateDibSection(4, 4, 7), nullptr);
 }
 
+TEST(GdiBitmap, LocksPointIntoThePixelsOrConvertToArgb)
+{
+    Bitmap b(5, 3, PixelFormat::Indexed8);
+    b.Palette()[7] = MakeARGB(255, 10, 20, 30);
+    b.Row(2)[4] = 7;
+
+    BitmapData own;
+    ASSERT_EQ(b.LockBits({1, 1, 4, 2}, ImageLockMode::ReadWrite, PixelFormat::Indexed8, own), Status::Ok);
+    EXPECT_TRUE(b.IsLocked());
+    EXPECT_EQ(own.Scan0, b.Row(1) + 1);
+    EXPECT_EQ(own.Stride, b.Stride());
+    BitmapData second;
+    EXPECT_EQ(b.LockBits({0, 0, 5, 3}, ImageLockMode::Read, PixelFormat::Indexed8, second), Status::WrongState);
+    EXPECT_FALSE(Bitmap(b).IsLocked()) << "a copy holds no lock";
+    ASSERT_EQ(b.UnlockBits(own), Status::Ok);
+    EXPECT_FALSE(b.IsLocked());
+    EXPECT_EQ(b.UnlockBits(own), Status::WrongState);
+
+    BitmapData argb;
+    ASSERT_EQ(b.LockBits({0, 0, 5, 3}, ImageLockMode::ReadWrite, PixelFormat::Argb32, argb), Status::Ok);
+    EXPECT_EQ(argb.Stride, 20);
+    uint32_t word;
+    std::memcpy(&word, argb.Scan0 + 2 * 20 + 4 * 4, 4);
+    EXPECT_EQ(word, MakeARGB(255, 10, 20, 30));
+    word = MakeARGB(255, 9, 19, 31);  // nearest table colour is 7 again
+    std::memcpy(argb.Scan0 + 4 * 4, &word, 4);
+    ASSERT_EQ(b.UnlockBits(argb), Status::Ok);
+    EXPECT_EQ(b.Row(0)[4], 7) << "a writing lock is written back";
+
+    struct Row { Rect rect; PixelFormat format; Status status; };
+    const Row refused[] = {
+        {{0, 0, 6, 3}, PixelFormat::Indexed8, Status::InvalidParameter},  // wider than the bitmap
+        {{-1, 0, 2, 2}, PixelFormat::Indexed8, Status::InvalidParameter},
+        {{0, 0, 0, 3}, PixelFormat::Indexed8, Status::InvalidParameter},
+        {{0, 0, 5, 3}, PixelFormat::Rgb24, Status::NotImplemented},
+    };
+    for (const Row& r : refused) {
+        BitmapData d;
+        EXPECT_EQ(b.LockBits(r.rect, ImageLockMode::Read, r.format, d), r.status) << r.rect.X << "," << r.rect.Width;
+        EXPECT_FALSE(b.IsLocked());
+    }
+    Bitmap empty(1 << 20, 1 << 20, PixelFormat::Argb32);
+    BitmapData d;
+    EXPECT_EQ(empty.LockBits({0, 0, 1, 1}, ImageLockMode::Read, PixelFormat::Argb32, d), Status::InvalidParameter);
+}
+
+TEST(GdiBitmap, TakingTheLastStatusResetsIt)
+{
+    Bitmap b(1 << 20, 1 << 20, PixelFormat::Argb32);
+    EXPECT_EQ(b.TakeStatus(), Status::OutOfMemory);
+    EXPECT_EQ(b.GetStatus(), Status::Ok);
+    b.SetStatus(Status::Win32Error);
+    EXPECT_EQ(b.TakeStatus(), Status::Win32Error);
+}
+
 TEST(GdiBitmap, RotateFlipMovesCorners)
 {
     // 3 x 2 picture with a marked top-left pixel; where it lands per kind.

@@ -105,3 +105,22 @@ TEST(GdiPalette, EightBitPixelsOneToOneAndStretched)
                             StretchMode::BlackOnWhite),
               Status::InvalidParameter);
 }
+
+TEST(GdiPalette, NearestIndexIsTheColourTablesRule)
+{
+    // Slot 4 repeats white: ties go to the lowest slot.
+    const PaletteEntry entries[5] = {{255, 255, 255, 0}, {0, 0, 0, 0}, {200, 20, 20, 0}, {0, 0, 90, 0}, {255, 255, 255, 0}};
+    const LogicalPalette palette(entries, 5);
+    std::vector<ARGB> table;
+    for (const PaletteEntry& e : entries)
+        table.push_back(MakeARGB(255, e.red, e.green, e.blue));
+    struct Row { uint8_t r, g, b; size_t slot; };
+    const Row rows[] = {
+        {255, 255, 255, 0}, {250, 240, 250, 0}, {0, 0, 0, 1}, {180, 0, 0, 2}, {0, 0, 60, 3}, {0, 0, 44, 1}, {0, 0, 46, 3},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(palette.NearestIndex(r.r, r.g, r.b), r.slot) << int(r.r) << "," << int(r.g) << "," << int(r.b);
+        EXPECT_EQ(size_t(NearestPaletteIndex(table, MakeARGB(255, r.r, r.g, r.b))), r.slot);
+    }
+    EXPECT_EQ(LogicalPalette(entries, 0).NearestIndex(1, 2, 3), 0u);
+}

@@ -45,6 +45,26 @@ enum class RotateFlipType : int {
     Rotate270FlipX = 7,
 };
 
+// Access modes of a pixel lock (values as the system passes them).
+enum class ImageLockMode : int { Read = 1, Write = 2, ReadWrite = 3 };
+
+// A locked rectangle of a bitmap: Scan0 points at its first row, rows
+// Stride bytes apart. A lock in the bitmap's own format points into the
+// bitmap's memory; a lock as 32-bit ARGB of a bitmap in another format
+// holds converted pixels of its own (written back on unlocking when the
+// mode writes).
+struct BitmapData {
+    int Width = 0;
+    int Height = 0;
+    int Stride = 0;
+    PixelFormat Format = PixelFormat::Argb32;
+    uint8_t* Scan0 = nullptr;
+    // Where the lock sits and how; kept for unlocking.
+    Rect Area;
+    ImageLockMode Mode = ImageLockMode::Read;
+    std::vector<uint8_t> Converted;
+};
+
 class Bitmap {
 public:
     // Zero-filled pixels. Indexed formats get a colour table of 2^bits black
@@ -81,7 +101,25 @@ public:
     int BitCount() const { return BitsPerPixel(m_format); }
     bool IsDibSection() const { return m_dibSection; }
     void SetDibSection(bool dib) { m_dibSection = dib; }
+    // The status left by the bitmap's creation or by work stored on it.
     Status GetStatus() const { return m_status; }
+    void SetStatus(Status status) { m_status = status; }
+    // The last status, which is reset to Ok.
+    Status TakeStatus()
+    {
+        const Status s = m_status;
+        m_status = Status::Ok;
+        return s;
+    }
+
+    // Locks the rectangle in the bitmap's own format or as Argb32 (any other
+    // format gives NotImplemented). One lock at a time: a second gives
+    // WrongState; a rectangle outside the bitmap, or a bitmap without
+    // pixels, InvalidParameter. Copies of a bitmap are never locked.
+    Status LockBits(const Rect& rect, ImageLockMode mode, PixelFormat format, BitmapData& data);
+    // Ends the lock described by data; WrongState when the bitmap is not locked.
+    Status UnlockBits(BitmapData& data);
+    bool IsLocked() const { return m_locked.on; }
 
     uint8_t* Scan0() { return m_pixels.data(); }
     const uint8_t* Scan0() const { return m_pixels.data(); }
@@ -132,6 +170,13 @@ private:
     bool m_bitFields = false;
     std::vector<uint8_t> m_pixels;
     std::vector<ARGB> m_palette;
+    // A lock belongs to the bitmap it was taken on: copying gives none.
+    struct LockFlag {
+        bool on = false;
+        LockFlag() = default;
+        LockFlag(const LockFlag&) {}
+        LockFlag& operator=(const LockFlag&) { return *this; }
+    } m_locked;
 };
 
 // Whether an image encoder of the MIME type exists.

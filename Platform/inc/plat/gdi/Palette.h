@@ -38,6 +38,10 @@ public:
     // The entry, or black for a slot beyond the palette.
     PaletteEntry Entry(size_t slot) const { return slot < m_entries.size() ? m_entries[slot] : PaletteEntry {}; }
     void SetEntries(size_t start, const PaletteEntry* entries, size_t count);
+    // The slot nearest to the colour by the rule of NearestPaletteIndex
+    // (Bitmap.h): smallest squared red, green, blue distance, the lowest slot
+    // on ties; 0 for an empty palette.
+    size_t NearestIndex(uint8_t red, uint8_t green, uint8_t blue) const;
 
 private:
     std::vector<PaletteEntry> m_entries;
