@@ -29,6 +29,7 @@
 #include <plat/gdi/Brush.h>
 #include <plat/gdi/DeviceContext.h>
 #include <plat/gdi/Graphics.h>
+#include <plat/gdi/HandleTable.h>
 #include <pvc/Brg.h>
 #include <s57/catalogue/ProductAndUsage.h>
 #include <s57/model/Feature.h>
@@ -197,18 +198,31 @@ CS57Draw::CChartDrawVPFImpl::CChartDrawVPFImpl() : vpf::CChartDraw(std::make_uni
 
 CS57Draw::CChartDrawVPFImpl::~CChartDrawVPFImpl()
 {
+    StopWaiting();
     if (m_venc)
         m_venc->Unsubscribe(this);
     m_venc.reset();
 }
 
-void CS57Draw::CChartDrawVPFImpl::SetVpfVenc(std::shared_ptr<vpf::CVenc> venc)
+void CS57Draw::CChartDrawVPFImpl::StopWaiting()
 {
+    if (m_waitingOn)
+        m_waitingOn->StopWaiting(this);
+    m_waitingOn = nullptr;
+}
+
+void CS57Draw::CChartDrawVPFImpl::SetVpfVenc(std::shared_ptr<vpf::CVenc> venc, IVpfDrawSource* source)
+{
+    StopWaiting();
     if (m_venc)
         m_venc->Unsubscribe(this);
     m_venc = std::move(venc);
-    if (m_venc)
+    if (m_venc) {
         m_venc->Subscribe(this);
+    } else if (source) {
+        source->WaitForVenc(this);
+        m_waitingOn = source;
+    }
     SetVenc(m_venc);
     m_stale = true;
 }
@@ -232,6 +246,8 @@ void CS57Draw::CChartDrawVPFImpl::OnPublished(vpf::CVenc& venc)
     // The subscribers of the VENC held came over to this one: the
     // subscription lies here now, and so does the data to draw.
     if (venc.ChangeState() == vpf::CVenc::CS_TakenOver && &venc != m_venc.get()) {
+        // A waiting subscriber was handed over by its source.
+        m_waitingOn = nullptr;
         m_venc = venc.shared_from_this();
         SetVenc(m_venc, vpf::CUsePolicy());
         SetIteratorGuide(IteratorGuide());
@@ -262,9 +278,11 @@ CS57Draw::~CS57Draw()
     m_main.reset();
     m_background.reset();
     m_grid.reset();
+    // The VPF draw leaves its VENC, or its source's waiting list, while the
+    // source still lives.
+    m_vpf.reset();
     m_manager.Reset();
     m_vpfSource.reset();
-    m_vpf.reset();
     m_geoPixObject.Reset();
     m_wvs.reset();
 }
@@ -447,7 +465,7 @@ void CS57Draw::RegisterLayer(const LayerKey& key)
 void CS57Draw::BindVpfSource(std::shared_ptr<IVpfDrawSource> source)
 {
     m_vpf->SetPresentationLibrary(source->DrawPresentationLibrary());
-    m_vpf->SetVpfVenc(source->DrawVenc());
+    m_vpf->SetVpfVenc(source->DrawVenc(), source.get());
     m_vpf->SetVpfSelection(source->DrawSelection());
     source->TakeSelectionChanged();
     if (const CVPFDisplaySettings* settings = atlx::Resolve<CVPFDisplaySettings>(m_vpfSettings.Get())) {
@@ -495,6 +513,8 @@ void CS57Draw::TakePaletteAndSettings()
     if (const CGridDisplaySettings* grid = atlx::Resolve<CGridDisplaySettings>(m_gridSettings.Get()))
         m_grid->SetSettings(grid->ToRecord());
     if (m_vpfSource) {
+        // Each open of the source's store brings its symbol set anew.
+        m_vpf->SetPresentationLibrary(m_vpfSource->DrawPresentationLibrary());
         if (const CVPFDisplaySettings* vpf = atlx::Resolve<CVPFDisplaySettings>(m_vpfSettings.Get())) {
             m_vpf->SetFeatureTypes(int(vpf->FeatureTypes()));
             m_vpf->SetDisplaySettings(vpf->Settings());
@@ -589,7 +609,10 @@ void CS57Draw::FireEvent(plat::gdi::Graphics& graphics, int32_t action, IS57Prod
                          uint8_t layer)
 {
     graphics.Flush();
-    const uint32_t handle = graphics.GetDeviceContext().GetHandle();
+    // A handle of the context for this event only: a sink that keeps it
+    // finds nothing afterwards.
+    plat::gdi::detail::CHandleRegistration registration;
+    const uint32_t handle = registration.Get(&graphics.GetDeviceContext(), plat::gdi::detail::HandleKind::DeviceContext);
     std::vector<VARIANT> arguments(4);
     arguments[0].vt = VT_I4;
     arguments[0].lVal = int32_t(handle);

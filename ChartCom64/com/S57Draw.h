@@ -71,6 +71,10 @@ public:
     // Whether the selection changed since the report was last cleared; the
     // call clears it.
     virtual bool TakeSelectionChanged() = 0;
+    // Without a VENC: the subscriber waits for the source's next VENC, which
+    // takes it over; it stops waiting when it goes away first.
+    virtual void WaitForVenc(qvx::CSubscriber<vpf::CVenc>*) {}
+    virtual void StopWaiting(qvx::CSubscriber<vpf::CVenc>*) {}
 };
 
 class CS57Draw : public atlx::CCoClassIDLErrorSupport<CS57Draw, IS57Draw, IID_IS57Draw, CLSID_S57Draw>,
@@ -106,7 +110,9 @@ public:
         CChartDrawVPFImpl();
         ~CChartDrawVPFImpl() override;
 
-        void SetVpfVenc(std::shared_ptr<vpf::CVenc> venc);
+        // A null VENC waits for the source's next one (the source's holder
+        // must outlive this draw).
+        void SetVpfVenc(std::shared_ptr<vpf::CVenc> venc, IVpfDrawSource* source = nullptr);
         // Keeps the selected databases and libraries; the scale classes of
         // the selected libraries become the set drawn.
         void SetVpfSelection(const vpf::CIteratorGuide& selection);
@@ -119,7 +125,10 @@ public:
         void ClearStale() { m_stale = false; }
 
     private:
+        void StopWaiting();
+
         std::shared_ptr<vpf::CVenc> m_venc;
+        IVpfDrawSource* m_waitingOn = nullptr;
         std::set<int32_t> m_scaleClasses;
         bool m_stale = true;
     };

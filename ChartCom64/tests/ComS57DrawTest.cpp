@@ -732,7 +732,9 @@ TEST_F(ComS57Draw, LayerEventsFireAroundTheRegisteredLayersAndASinkDrawsBetweenT
     sink.events.clear();
     ASSERT_EQ(draw->SetDrawLayerCallback(CB_AfterS57Layer, Usage(::PD_ENC, 5).Get(), 6), S_OK);
     ASSERT_EQ(draw->SetDrawLayerCallback(CB_AfterS57Layer, Usage(::PD_ENC, 5).Get(), 1), S_OK);
-    sink.act = [](uint32_t hdc, const SEvent& event) {
+    uint32_t passed = 0;
+    sink.act = [&passed](uint32_t hdc, const SEvent& event) {
+        passed = hdc;
         if (event.layer != 1)
             return;
         plat::gdi::DeviceContext* dc = plat::gdi::DeviceContext::FromHandle(hdc);
@@ -745,6 +747,7 @@ TEST_F(ComS57Draw, LayerEventsFireAroundTheRegisteredLayersAndASinkDrawsBetweenT
     };
     const SImage cross = DrawImage(*draw.Get(), "layers_red_cross_after_priority1");
     ASSERT_EQ(sink.events.size(), 2u);
+    EXPECT_EQ(plat::gdi::DeviceContext::FromHandle(passed), nullptr) << "the event's handle lives for the event only";
     const size_t red = cross.Count(0xFF0000);
     EXPECT_GT(red, 3000u) << "the cross is drawn";
     size_t covered = 0;
