@@ -131,6 +131,17 @@ bool S57DrawWvsSwitch(const s57::CChartDisplaySettings& settings)
     return false;
 }
 
+// The rectangle of a GeoRect's four values in degrees.
+pvc::CGeoRect S57DrawRectOf(IGeoRect& rect)
+{
+    double n = 0, s = 0, e = 0, w = 0;
+    rect.get_LatN(&n);
+    rect.get_LatS(&s);
+    rect.get_LonE(&e);
+    rect.get_LonW(&w);
+    return pvc::CGeoRect::FromAngles(n, s, e, w);
+}
+
 std::vector<s57::CChartDisplaySettings::SUsage> S57DrawWvsEntries(bool enabled)
 {
     std::vector<s57::CChartDisplaySettings::SUsage> entries;
@@ -824,13 +835,9 @@ HRESULT CS57Draw::SetPositionAndScale(IGeoRect* GeoRect, VARIANT_BOOL* bRes)
         return E_INVALIDARG;
     if (m_drawing)
         return RefuseWhileDrawing();
-    double n = 0, s = 0, e = 0, w = 0;
-    GeoRect->get_LatN(&n);
-    GeoRect->get_LatS(&s);
-    GeoRect->get_LonE(&e);
-    GeoRect->get_LonW(&w);
+    const pvc::CGeoRect rect = S57DrawRectOf(*GeoRect);
     return Guarded(kLineView, [&] {
-        *bRes = FitRect(pvc::CGeoRect::FromAngles(n, s, e, w)) ? VARIANT_TRUE : VARIANT_FALSE;
+        *bRes = FitRect(rect) ? VARIANT_TRUE : VARIANT_FALSE;
         return S_OK;
     });
 }
@@ -841,15 +848,11 @@ HRESULT CS57Draw::SetPositionAndScaleExact(IGeoRect* GeoRect, VARIANT_BOOL* bRes
         return E_INVALIDARG;
     if (m_drawing)
         return RefuseWhileDrawing();
-    double n = 0, s = 0, e = 0, w = 0;
-    GeoRect->get_LatN(&n);
-    GeoRect->get_LatS(&s);
-    GeoRect->get_LonE(&e);
-    GeoRect->get_LonW(&w);
+    const pvc::CGeoRect rect = S57DrawRectOf(*GeoRect);
     return Guarded(kLineView, [&] {
         bool fitted = false;
         if (auto* cylindrical = dynamic_cast<vc::CGeoPix_Cylindrical*>(m_view.get()))
-            fitted = cylindrical->SetPositionAndScaleExact(pvc::CGeoRect::FromAngles(n, s, e, w));
+            fitted = cylindrical->SetPositionAndScaleExact(rect);
         *bRes = ViewChanged(fitted) ? VARIANT_TRUE : VARIANT_FALSE;
         return S_OK;
     });
