@@ -7,8 +7,16 @@
 //   chartcom_drawclient rasdraw STORE CHART LEFT TOP WIDTH HEIGHT PNG
 //       opens the store and the chart (given in lower case), prints what
 //       the draw object answers and draws the rectangle of the chart to PNG
+//   chartcom_drawclient s57draw SENC SHORELINE OUTDIR
+//       opens the SENC with the shoreline file through ChartCom.S57Manager,
+//       draws the harbour cell US5HA24M through ChartCom.S57Draw in day and
+//       night, overscaled, with the graticule and a kilometre scale bar, and
+//       the shoreline where no cell is drawn, into PNGs in OUTDIR, and
+//       prints the layer events, the features and the depth at pixels
 #include "client/ClientSupport.h"
 
+#include <plat/com/EventSink.h>
+#include <plat/com/Variant.h>
 #include <plat/gdi/DeviceContext.h>
 
 #include <cstdlib>
@@ -133,6 +141,150 @@ void PrintRasDraw()
     std::printf("Pixel -50,-50: %s panel\n", outside ? "a" : "no");
 }
 
+struct SS57DrawArguments {
+    std::string senc, shoreline, out;
+} g_s57Draw;
+
+CComPtr<IGeoPoint> GeoAt(double lat, double lon)
+{
+    CComPtr<IGeoPoint> point = Make<IGeoPoint>(L"ChartCom.GeoPoint", IID_IGeoPoint);
+    ThrowIfFailed(point->put_Lat(lat));
+    ThrowIfFailed(point->put_Lon(lon));
+    return point;
+}
+
+void S57View(IS57Draw& draw, double lat, double lon, int32_t scale)
+{
+    ThrowIfFailed(draw.SetDisplayScale(scale, nullptr));
+    VARIANT_BOOL moved = VARIANT_FALSE;
+    ThrowIfFailed(draw.SetPosition(GeoAt(lat, lon).Get(), nullptr, &moved));
+}
+
+void S57DrawPng(IS57Draw& draw, const std::string& name)
+{
+    const std::string path = g_s57Draw.out + "/" + name + ".png";
+    auto dc = plat::gdi::DeviceContext::CreatePng(path, 1000, 700);
+    std::printf("Draw %s: %s\n", path.c_str(), Answer(draw.Draw(dc->GetHandle())).c_str());
+    dc->Close();
+}
+
+CComPtr<IS57ProductAndUsage> UsageOf(S57Product product, unsigned char usage)
+{
+    CComPtr<IS57ProductAndUsage> value =
+        Make<IS57ProductAndUsage>(L"ChartCom.S57ProductAndUsage", IID_IS57ProductAndUsage);
+    ThrowIfFailed(value->put_Product(product));
+    ThrowIfFailed(value->put_IntendedUsage(usage));
+    return value;
+}
+
+void PrintS57Draw()
+{
+    const SS57DrawArguments& a = g_s57Draw;
+    CComPtr<ILibrary> library = Make<ILibrary>(L"ChartCom.Library", IID_ILibrary);
+    ThrowIfFailed(library->Construct());
+    CComPtr<IS57Draw> draw = Make<IS57Draw>(L"ChartCom.S57Draw", IID_IS57Draw);
+    auto probe = plat::gdi::DeviceContext::CreateImage(8, 8);
+    std::printf("Draw on a new S57Draw: %s\n", Answer(draw->Draw(probe->GetHandle())).c_str());
+    CComPtr<IS57Manager> manager = Make<IS57Manager>(L"ChartCom.S57Manager", IID_IS57Manager);
+    std::printf("SetManager before the SENC is open: %s\n", Answer(draw->SetManager(manager.Get())).c_str());
+    ThrowIfFailed(manager->OpenSencAndWVS(library.Get(), CComBSTR(plat::text::FromUtf8(a.senc)),
+                                          CComBSTR(plat::text::FromUtf8(a.shoreline))));
+    std::printf("SetManager: %s\n", Answer(draw->SetManager(manager.Get())).c_str());
+    CComPtr<IS57Manager> other = Make<IS57Manager>(L"ChartCom.S57Manager", IID_IS57Manager);
+    std::printf("SetManager with another manager: %s\n", Answer(draw->SetManager(other.Get())).c_str());
+    CComPtr<IPixelSize> size = Make<IPixelSize>(L"ChartCom.PixelSize", IID_IPixelSize);
+    ThrowIfFailed(size->put_Width(1000));
+    ThrowIfFailed(size->put_Height(700));
+    ThrowIfFailed(draw->SetSize(size.Get()));
+
+    // Layer events of the harbour's lights and buoys (display priority 6).
+    int events = 0;
+    CComPtr<CEventSink> sink;
+    sink.Attach(CEventSink::Create(DIID__IS57DrawEvents));
+    sink->On(1, [&events](const std::vector<const VARIANT*>& arguments) {
+        ++events;
+        if (arguments.size() == 4)
+            std::printf("  OnDrawLayer action %d layer %d\n", int(arguments[1]->lVal), int(arguments[3]->bVal));
+        return S_OK;
+    });
+    CComPtr<IConnectionPointContainer> container;
+    ThrowIfFailed(draw->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(container.Out())));
+    CComPtr<IConnectionPoint> point;
+    ThrowIfFailed(container->FindConnectionPoint(DIID__IS57DrawEvents, &point));
+    uint32_t cookie = 0;
+    ThrowIfFailed(point->Advise(sink.Get(), &cookie));
+    ThrowIfFailed(draw->SetDrawLayerCallback(CB_BeforeAndAfterS57Layer, UsageOf(::PD_ENC, 5).Get(), 6));
+
+    S57View(*draw.Get(), 20.874576, -156.682, 15000);
+    S57DrawPng(*draw.Get(), "US5HA24M_15k_day");
+    std::printf("Layer events of that Draw: %d\n", events);
+    ThrowIfFailed(point->Unadvise(cookie));
+    point.Reset();
+    CComPtr<IDisplayPalette> palette;
+    ThrowIfFailed(draw->get_DisplayPalette(&palette));
+    ThrowIfFailed(palette->put_PalType(PalNight));
+    S57DrawPng(*draw.Get(), "US5HA24M_15k_night");
+    ThrowIfFailed(palette->put_PalType(PalDayBright));
+    ThrowIfFailed(draw->SetDisplayScale(5000, nullptr));
+    S57DrawPng(*draw.Get(), "US5HA24M_5k_overscale");
+    ThrowIfFailed(draw->SetDisplayScale(15000, nullptr));
+    ThrowIfFailed(draw->put_DrawGrid(VARIANT_TRUE));
+    ThrowIfFailed(draw->put_Scalebar(SBU_Kilometres));
+    S57DrawPng(*draw.Get(), "US5HA24M_15k_graticule_km");
+    ThrowIfFailed(draw->put_DrawGrid(VARIANT_FALSE));
+    ThrowIfFailed(draw->put_Scalebar(SBU_NauticalMiles));
+
+    // What lies under two pixels: a depth area off Lahaina, and land.
+    for (const auto& [lat, lon] : {std::pair{20.874576, -156.705794}, std::pair{20.87998, -156.649213}}) {
+        S57View(*draw.Get(), lat, lon, 15000);
+        double depth = 0;
+        VARIANT_BOOL found = VARIANT_FALSE;
+        ThrowIfFailed(draw->DepthAtPoint(PixelAt(500, 350).Get(), &depth, &found));
+        CComPtr<IS57DrawnFeatures> features;
+        ThrowIfFailed(draw->FeaturesAtPoint(PixelAt(500, 350).Get(), &features));
+        int32_t count = 0;
+        ThrowIfFailed(features->get_Count(&count));
+        std::printf("At %.6f,%.6f: %d drawn features, depth %s", lat, lon, int(count),
+                    found ? std::to_string(depth).c_str() : "none");
+        for (int32_t i = 1; i <= count; ++i) {
+            CComPtr<IS57DrawnFeature> feature;
+            ThrowIfFailed(features->get_Item(CComVariant(i), &feature));
+            CComPtr<IS57FeatureIdentifier> id;
+            ThrowIfFailed(feature->get_FeatureID(&id));
+            CComBSTR text;
+            ThrowIfFailed(id->ToString(&text));
+            VARIANT_BOOL visible = VARIANT_FALSE;
+            int32_t area = 0;
+            ThrowIfFailed(feature->get_Visible(&visible));
+            ThrowIfFailed(feature->get_DisplayPriorityArea(&area));
+            std::printf("%s %s%s area priority %d", i == 1 ? ":" : ";", Text(text).c_str(), visible ? "" : " (hidden)",
+                        int(area));
+        }
+        std::printf("\n");
+    }
+
+    // The bay cell's own usage left out: the shoreline file shows its land.
+    S57View(*draw.Get(), 38.88, -76.2, 100000);
+    S57DrawPng(*draw.Get(), "US4MD81M_100k_charted");
+    CComPtr<IS57DisplaySettings> settings;
+    ThrowIfFailed(draw->get_DisplaySettings(&settings));
+    CComPtr<IS57ProductAndUsages> usages;
+    ThrowIfFailed(settings->get_Usages(&usages));
+    int32_t count = 0;
+    ThrowIfFailed(usages->get_Count(&count));
+    for (int32_t i = count - 1; i >= 0; --i) {
+        CComPtr<IS57ProductAndUsage> usage;
+        ThrowIfFailed(usages->get_Item(CComVariant(i + 1), &usage));
+        S57Product product{};
+        unsigned char value = 0;
+        ThrowIfFailed(usage->get_Product(&product));
+        ThrowIfFailed(usage->get_IntendedUsage(&value));
+        if (product == ::PD_ENC && value == 4)
+            ThrowIfFailed(usages->Remove(i));
+    }
+    S57DrawPng(*draw.Get(), "US4MD81M_100k_shoreline_only");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -142,6 +294,11 @@ int main(int argc, char** argv)
                                       std::atoi(argv[6]), std::atoi(argv[7])};
         return RunWithComponents(&PrintRasDraw);
     }
-    std::fprintf(stderr, "usage: chartcom_drawclient rasdraw STORE CHART LEFT TOP WIDTH HEIGHT PNG\n");
+    if (argc > 4 && std::strcmp(argv[1], "s57draw") == 0) {
+        g_s57Draw = SS57DrawArguments{argv[2], argv[3], argv[4]};
+        return RunWithComponents(&PrintS57Draw);
+    }
+    std::fprintf(stderr, "usage: chartcom_drawclient rasdraw STORE CHART LEFT TOP WIDTH HEIGHT PNG\n"
+                         "       chartcom_drawclient s57draw SENC SHORELINE OUTDIR\n");
     return 2;
 }

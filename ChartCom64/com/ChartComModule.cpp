@@ -14,6 +14,7 @@
 #include "com/RouteCheck.h"
 #include "com/S57Features.h"
 #include "com/S57Manager.h"
+#include "com/S57Draw.h"
 #include "com/S57CatalogueObserver.h"
 #include "com/S57ManagerInitialisationData.h"
 #include "com/S57Query.h"
@@ -59,7 +60,7 @@ const CObjectMapEntry kObjectMap[] = {
     {L"S57ProductAndUsage", &CLSID_S57ProductAndUsage, 219, true, false, &CS57ProductAndUsage::CreateNotAggregated},
     {L"S57ColourValues", &CLSID_S57ColourValues, 232, true, false, &CS57ColourValues::CreateNotAggregated},
     {L"HTMLGenerator", &CLSID_HTMLGenerator, 234, true, false, nullptr},
-    {L"S57Draw", &CLSID_S57Draw, 225, true, true, nullptr},
+    {L"S57Draw", &CLSID_S57Draw, 225, true, true, &CS57Draw::CreateInstance},
     {L"Library", &CLSID_Library, 202, true, false, &CLibrary::CreateNotAggregated},
     {L"S57FeatureIdentifiers", &CLSID_S57FeatureIdentifiers, 224, true, false, &CS57FeatureIdentifiers::CreateNotAggregated},
     {L"S57ProductAndUsages", &CLSID_S57ProductAndUsages, 220, true, false, &CS57ProductAndUsages::CreateNotAggregated},

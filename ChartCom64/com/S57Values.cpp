@@ -1,5 +1,7 @@
 #include "com/S57Values.h"
 
+#include "com/S57Draw.h"
+
 #include "com/ComValueOut.h"
 #include "com/GeoPoint.h"
 #include "com/GeoRect.h"
@@ -119,11 +121,7 @@ HRESULT CS57ProductAndUsages::Add(IS57ProductAndUsage* item)
 HRESULT CS57ProductAndUsages::RestoreDefault()
 {
     Clear();
-    s57::CChartDisplaySettings settings;
-    for (s57::CChartDisplaySettings::SUsage& usage : settings.Usages)
-        if (s57::IsAmlProduct(usage.value.product))
-            usage.enabled = true;
-    return FillFrom<CS57ProductAndUsage, IID_IS57ProductAndUsage>(settings.GetEnabledUsages());
+    return FillFrom<CS57ProductAndUsage, IID_IS57ProductAndUsage>(DefaultChartDrawSettings().GetEnabledUsages());
 }
 
 std::vector<uint16_t> CS57ProductAndUsages::GetValues() const

@@ -295,6 +295,16 @@ const std::vector<std::wstring> kGoldenRegistration = {
     L"\\ChartCom.S57ColourValues.3 [@] = S57ColourValues Class",
     L"\\ChartCom.S57ColourValues.3\\CLSID",
     L"\\ChartCom.S57ColourValues.3\\CLSID [@] = {cb25f60e-d7a3-4c1e-9b52-5e0f7a3c91d4}",
+    L"\\ChartCom.S57Draw",
+    L"\\ChartCom.S57Draw [@] = S57Draw Class",
+    L"\\ChartCom.S57Draw\\CLSID",
+    L"\\ChartCom.S57Draw\\CLSID [@] = {cb25f608-d7a3-4c1e-9b52-5e0f7a3c91d4}",
+    L"\\ChartCom.S57Draw\\CurVer",
+    L"\\ChartCom.S57Draw\\CurVer [@] = ChartCom.S57Draw.3",
+    L"\\ChartCom.S57Draw.3",
+    L"\\ChartCom.S57Draw.3 [@] = S57Draw Class",
+    L"\\ChartCom.S57Draw.3\\CLSID",
+    L"\\ChartCom.S57Draw.3\\CLSID [@] = {cb25f608-d7a3-4c1e-9b52-5e0f7a3c91d4}",
     L"\\ChartCom.S57FeatureIdentifier",
     L"\\ChartCom.S57FeatureIdentifier [@] = S57FeatureIdentifier Class",
     L"\\ChartCom.S57FeatureIdentifier\\CLSID",
@@ -630,6 +640,19 @@ const std::vector<std::wstring> kGoldenRegistration = {
     L"\\CLSID\\{cb25f607-d7a3-4c1e-9b52-5e0f7a3c91d4}\\TypeLib [@] = {cb25f5f4-d7a3-4c1e-9b52-5e0f7a3c91d4}",
     L"\\CLSID\\{cb25f607-d7a3-4c1e-9b52-5e0f7a3c91d4}\\VersionIndependentProgID",
     L"\\CLSID\\{cb25f607-d7a3-4c1e-9b52-5e0f7a3c91d4}\\VersionIndependentProgID [@] = ChartCom.S57Manager",
+    L"\\CLSID\\{cb25f608-d7a3-4c1e-9b52-5e0f7a3c91d4}",
+    L"\\CLSID\\{cb25f608-d7a3-4c1e-9b52-5e0f7a3c91d4} [@] = S57Draw Class",
+    L"\\CLSID\\{cb25f608-d7a3-4c1e-9b52-5e0f7a3c91d4} [AppID] = {9318EDC7-FD4A-437C-B1D9-D7581A23925E}",
+    L"\\CLSID\\{cb25f608-d7a3-4c1e-9b52-5e0f7a3c91d4}\\InprocServer32",
+    L"\\CLSID\\{cb25f608-d7a3-4c1e-9b52-5e0f7a3c91d4}\\InprocServer32 [@] = <MODULE>",
+    L"\\CLSID\\{cb25f608-d7a3-4c1e-9b52-5e0f7a3c91d4}\\InprocServer32 [ThreadingModel] = Apartment",
+    L"\\CLSID\\{cb25f608-d7a3-4c1e-9b52-5e0f7a3c91d4}\\ProgID",
+    L"\\CLSID\\{cb25f608-d7a3-4c1e-9b52-5e0f7a3c91d4}\\ProgID [@] = ChartCom.S57Draw.3",
+    L"\\CLSID\\{cb25f608-d7a3-4c1e-9b52-5e0f7a3c91d4}\\Programmable",
+    L"\\CLSID\\{cb25f608-d7a3-4c1e-9b52-5e0f7a3c91d4}\\TypeLib",
+    L"\\CLSID\\{cb25f608-d7a3-4c1e-9b52-5e0f7a3c91d4}\\TypeLib [@] = {cb25f5f4-d7a3-4c1e-9b52-5e0f7a3c91d4}",
+    L"\\CLSID\\{cb25f608-d7a3-4c1e-9b52-5e0f7a3c91d4}\\VersionIndependentProgID",
+    L"\\CLSID\\{cb25f608-d7a3-4c1e-9b52-5e0f7a3c91d4}\\VersionIndependentProgID [@] = ChartCom.S57Draw",
     L"\\CLSID\\{cb25f60a-d7a3-4c1e-9b52-5e0f7a3c91d4}",
     L"\\CLSID\\{cb25f60a-d7a3-4c1e-9b52-5e0f7a3c91d4} [@] = PixelPoint Class",
     L"\\CLSID\\{cb25f60a-d7a3-4c1e-9b52-5e0f7a3c91d4} [AppID] = {9318EDC7-FD4A-437C-B1D9-D7581A23925E}",
@@ -947,7 +970,7 @@ TEST_F(ComModule, OneCachedFactoryPerClassAndNoneForClassesNotInTheMap)
 
     CComPtr<IClassFactory> none;
     // In the type library but not in the map, or in the map but not built yet.
-    for (const GUID* clsid : {&CLSID_GeoPix, &CLSID_VPFIteratorGuide, &CLSID_S57Draw}) {
+    for (const GUID* clsid : {&CLSID_GeoPix, &CLSID_VPFIteratorGuide, &CLSID_HTMLGenerator}) {
         EXPECT_EQ(module.GetClassObject(*clsid, IID_IClassFactory, none.Out()), CLASS_E_CLASSNOTAVAILABLE);
         EXPECT_FALSE(none);
     }

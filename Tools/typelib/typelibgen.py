@@ -85,7 +85,7 @@ def main():
         h.append(f"inline constexpr plat::com::GUID CLSID_{c['name']}{guid_init(expand(c['uuid'], tail))};")
     h += ["", "// Interfaces.", ""]
     # Declared first, so that members may name interfaces described later.
-    declared = [i["name"] for i in interfaces if "members" in i and not i.get("dispinterface")]
+    declared = [i["name"] for i in interfaces if not i.get("dispinterface")]
     h += [f"class {name};" for name in declared] + ([""] if declared else [])
     for i in interfaces:
         if "members" not in i or i.get("dispinterface"):

@@ -6,10 +6,10 @@
 // importer's code stays out of this program; the cell is loaded and the
 // draw-object pools filled by one draw before the timed ones. Goal: under
 // 50 ms a draw.
+#include "BenchDrawSenc.h"
 #include "portrayal/SencChartDraw.h"
 #include "preslib/PresentationLibrary.h"
 
-#include <plat/Process.h>
 #include <plat/Text.h>
 #include <plat/gdi/DeviceContext.h>
 #include <qvx/ProgressMonitor.h>
@@ -17,59 +17,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
-
-#include <unistd.h>
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// A SENC holding the harbour cell's exchange set, removed at the end.
-class CBenchDrawSenc {
-public:
-    CBenchDrawSenc()
-    {
-        std::string pattern = (fs::temp_directory_path() / "qv_bench_draw-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::system_error(errno, std::generic_category(), "mkdtemp");
-        m_root = pattern;
-        ::setenv("QV_REGISTRY_USER_DIR", (m_root / "user").c_str(), 1);
-        ::setenv("QV_REGISTRY_MACHINE_DIR", (m_root / "machine").c_str(), 1);
-        m_ok = Tool({"create", Folder()}) && Tool({"import", Folder(), QV_SHARED_DATA "/s57/noaa_US5HA24M"});
-    }
-    ~CBenchDrawSenc()
-    {
-        std::error_code ignored;
-        fs::remove_all(m_root, ignored);
-    }
-    bool Ok() const { return m_ok; }
-    std::string Folder() const { return (m_root / "senc").string() + "/"; }
-
-private:
-    static bool Tool(const std::vector<std::string>& arguments)
-    {
-        plat::proc::StartInfo info;
-        info.program = QV_SENCTOOL;
-        info.arguments = arguments;
-        info.captureOutput = true;
-        plat::proc::CProcess tool = plat::proc::CProcess::Start(info);
-        tool.ReadAllOutput();
-        return tool.Wait(std::chrono::seconds(300)).value_or(-1) == 0;
-    }
-
-    fs::path m_root;
-    bool m_ok = false;
-};
-
 void BM_ChartDrawHarbour(benchmark::State& st)
 {
-    CBenchDrawSenc made;
+    benchsdk::CBenchDrawSenc made;
     if (!made.Ok()) {
         st.SkipWithError("senctool could not make the SENC");
         return;
