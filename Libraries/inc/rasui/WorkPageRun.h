@@ -29,14 +29,14 @@ public:
     // The window steps of a run.
     class CWindows {
     public:
-        virtual void SetLogTabStops(const std::vector<int>& twips) = 0;
+        virtual void SetLogViewTabStops(const std::vector<int>& twips) = 0;
         // The wizard buttons (Back 1, Next 2, Finish 4), posted to the sheet.
         virtual void PostWizardButtons(uint32_t flags) = 0;
         // The Close command of the sheet and of the main window.
         virtual void EnableCloseCommands(bool enable) = 0;
         virtual void SetCancelText(const std::wstring& text) = 0;
         virtual void SetBottomLine(const std::wstring& text) = 0;
-        virtual void EnableCancel(bool enable) = 0;
+        virtual void EnableCancelButton(bool enable) = 0;
         // Asks the sheet to close (which ends the program).
         virtual void PostSheetClose() = 0;
         // The error dialog for a problem, in question mode when ask is set;

@@ -17,7 +17,7 @@ constexpr uint32_t kWizardBack = 1;
 
 void CWorkPageRun::Run(const std::function<void()>& work)
 {
-    m_windows.SetLogTabStops({kLogTabStopTwips});
+    m_windows.SetLogViewTabStops({kLogTabStopTwips});
     m_monitor.Reset();
     m_running = true;
     m_windows.PostWizardButtons(0);
@@ -60,7 +60,7 @@ void CWorkPageRun::ShowFinishedState()
     }
     m_running = false;
     // A cancel request disabled it during the work.
-    m_windows.EnableCancel(true);
+    m_windows.EnableCancelButton(true);
 }
 
 bool CWorkPageRun::QueryCancel()

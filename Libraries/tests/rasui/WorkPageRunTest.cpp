@@ -27,12 +27,12 @@ public:
     std::vector<bool> problemAsks;
     std::vector<std::wstring> problemSources;
 
-    void SetLogTabStops(const std::vector<int>& twips) override { tabStops.push_back(twips); }
+    void SetLogViewTabStops(const std::vector<int>& twips) override { tabStops.push_back(twips); }
     void PostWizardButtons(uint32_t flags) override { wizardButtons.push_back(flags); }
     void EnableCloseCommands(bool enable) override { closeEnabled = enable; }
     void SetCancelText(const std::wstring& text) override { cancelText = text; }
     void SetBottomLine(const std::wstring& text) override { bottomLine = text; }
-    void EnableCancel(bool enable) override { cancelEnabled = enable; }
+    void EnableCancelButton(bool enable) override { cancelEnabled = enable; }
     void PostSheetClose() override { ++sheetCloses; }
     int ShowProblem(bool ask, const env::CExceptionBase& e, const env::CContextTrail&) override
     {
@@ -56,7 +56,7 @@ public:
     ~CFakePageMonitor() override { RemoveDestination(1); }
     rasui::CWorkPageRun* run = nullptr;
     CRunLog runLog;
-    void EnableCancel(bool enable) override { m_windows.EnableCancel(enable); }
+    void EnableCancel(bool enable) override { m_windows.EnableCancelButton(enable); }
     bool AskCancelRemaining(bool more, const env::CExceptionBase& e, const env::CContextTrail& trail) override
     {
         return run->AskAttemptRemaining(more, e, trail);
