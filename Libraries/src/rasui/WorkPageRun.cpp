@@ -1,6 +1,7 @@
 #include <rasui/WorkPageRun.h>
 
 #include <env/ConversionGuard.h>
+#include <mfcx/PropSheetState.h>
 
 namespace rasui {
 namespace {
@@ -11,7 +12,6 @@ constexpr int kStopTextLine = 118;
 constexpr int kCloseTextLine = 152;
 constexpr int kPressCloseTextLine = 153;
 constexpr int kCancelTextLine = 157;
-constexpr uint32_t kWizardBack = 1;
 
 } // namespace
 
@@ -41,7 +41,7 @@ void CWorkPageRun::Run(const std::function<void()>& work)
                 work();
         });
     } catch (const env::CExceptionBase& e) {
-        m_windows.PostWizardButtons(kWizardBack);
+        m_windows.PostWizardButtons(mfcx::kWizardBack);
         // No further operations of the page follow.
         m_monitor.HandleException(e, false);
     }
