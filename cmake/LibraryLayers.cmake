@@ -11,7 +11,8 @@
 # name no library of its layer or above; Platform includes no library; and
 # every folder of Libraries/inc and Libraries/src is a library with a layer.
 # A window library <ns>_ui (an add_library line under a layer) owns the
-# sources in Libraries/src/<ns>/ui/.
+# sources in Libraries/src/<ns>/ui/ and the headers in Libraries/inc/<ns>/
+# named like them.
 # Each breach is printed as a line; the script fails when there is one.
 
 if(NOT QV_SOURCE_DIR)
@@ -94,7 +95,16 @@ foreach(_kind inc src)
       if(_file MATCHES "/fuzz/")
         continue()
       endif()
-      if(_kind STREQUAL "src" AND _file MATCHES "/${_ns}/ui/" AND DEFINED _layer_of_${_ns}_ui)
+      get_filename_component(_stem "${_file}" NAME_WE)
+      set(_ui_file FALSE)
+      if(DEFINED _layer_of_${_ns}_ui)
+        if(_kind STREQUAL "src" AND _file MATCHES "/${_ns}/ui/")
+          set(_ui_file TRUE)
+        elseif(_kind STREQUAL "inc" AND EXISTS "${QV_SOURCE_DIR}/Libraries/src/${_ns}/ui/${_stem}.cpp")
+          set(_ui_file TRUE)
+        endif()
+      endif()
+      if(_ui_file)
         qv_layers_check_file("${_file}" "${_ns}_ui" "${_layer_of_${_ns}_ui}")
       else()
         qv_layers_check_file("${_file}" "${_ns}" "${_layer_of_${_ns}}")

@@ -74,7 +74,20 @@ private:
 
 class CFileList {
 public:
+    // A place in the list: the list, a file's index and that file's path
+    // (empty past the last file).
+    struct CIterator {
+        const CFileList* list = nullptr;
+        uint32_t index = 0;
+        std::wstring path;
+        bool AtEnd() const { return !list || index >= list->GetCount(); }
+        CIterator& operator++();
+    };
+
     CFileList(const std::wstring& pathWithPattern, bool recurse, const bool* cancel);
+
+    // The first file: index 0 and its path (empty for an empty list).
+    CIterator Begin() const;
 
     uint32_t GetCount() const;
     std::wstring GetPath(uint32_t n) const;

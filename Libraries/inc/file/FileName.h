@@ -104,6 +104,8 @@ public:
     bool MakeWritable() const;
     // Sets the last-write time to now; the store change signal.
     bool Touch() const;
+    // Clears the read-only state, then deletes the file; throws env::CExceptionUser "Unable to delete <path>".
+    void Delete() const;
 
     bool operator==(const CFileName& other) const { return m_text == other.m_text; }
 

@@ -8,9 +8,16 @@
 
 namespace file {
 
+// One line of the system's mount table.
+struct SMountEntry {
+    std::wstring device, point, type;
+};
+
 class CVolumeInfo {
 public:
     explicit CVolumeInfo(const std::wstring& path);
+    // The volume of a given mount entry (the table is not read).
+    explicit CVolumeInfo(const SMountEntry& entry);
 
     std::wstring GetDescription() const;
     bool IsReady() const { return m_ready; }
@@ -19,12 +26,16 @@ public:
     const std::wstring& GetDevice() const { return m_device; }
     uint32_t GetSerialNumber() const { return m_serial; }
     uint32_t GetMaxComponentLength() const { return m_maxComponent; }
+    // Bytes free for the caller on the volume; 0 when it cannot be asked.
+    double GetFreeSpace() const;
 
     // The short kind used in descriptions: "FDD", "HDD", "NET", "CD", "RAM",
     // "???".
     static std::wstring DriveKind(const std::wstring& fileSystem, const std::wstring& device);
 
 private:
+    void ReadVolume();
+
     std::wstring m_root;
     std::wstring m_volumeName;
     std::wstring m_fileSystem;

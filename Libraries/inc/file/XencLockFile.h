@@ -19,6 +19,11 @@ public:
     CXencLockFile(const CXencLockFile&) = delete;
     CXencLockFile& operator=(const CXencLockFile&) = delete;
 
+    // Ends the lock now: closes the marker and touches it (whether or not
+    // the lock was taken to touch on release), so that watchers see the
+    // change at once; the destructor then does nothing more.
+    void Release();
+
     // Called with the marker path when the release could not touch it, so
     // that the missing change signal is reported; the default writes to the
     // standard error stream.
@@ -26,6 +31,8 @@ public:
     static void SetTouchFailureHandler(TouchFailureHandler handler);
 
 private:
+    void CloseAndTouch();
+
     plat::fs::CFile m_file;
     std::wstring m_path;
     bool m_touchOnRelease;

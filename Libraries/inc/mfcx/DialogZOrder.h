@@ -41,6 +41,9 @@ public:
     static void OnWindowActivated(wxWindow* activated);
     // The module's last active window (none when gone or never set).
     static wxWindow* GetLastActiveWindow();
+    // The live dialog of the innermost open scope (the program's topmost
+    // open dialog); none when no scope is open or its dialog is gone.
+    static wxWindow* GetInnermostDialog();
 };
 
 } // namespace mfcx

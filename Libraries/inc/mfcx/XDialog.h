@@ -59,6 +59,9 @@ public:
     // be made.
     virtual int DoModal();
 
+    // Loads the program's icon resource at 32 x 32 and 16 x 16 as the big
+    // and small icons, and shows them when the window exists.
+    void SetIcon(uint32_t id);
     // The palette changed: the icons are set again.
     void OnSubjectChanged(int hint) override;
 

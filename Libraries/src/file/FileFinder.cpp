@@ -280,6 +280,19 @@ std::wstring CFileList::GetPath(uint32_t n) const
     return folder.Combine(name);
 }
 
+CFileList::CIterator CFileList::Begin() const
+{
+    return CIterator{this, 0, GetPath(0)};
+}
+
+CFileList::CIterator& CFileList::CIterator::operator++()
+{
+    if (list && index < list->GetCount())
+        ++index;
+    path = list ? list->GetPath(index) : std::wstring();
+    return *this;
+}
+
 void CFolderSnapshot::Clear()
 {
     m_valid = false;

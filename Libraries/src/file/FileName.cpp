@@ -2,6 +2,9 @@
 
 #include "NativePath.h"
 
+#include <env/Exception.h>
+#include <winx/ErrorText.h>
+
 #include <plat/File.h>
 #include <plat/Path.h>
 #include <plat/Text.h>
@@ -16,6 +19,8 @@ namespace file {
 namespace {
 
 using detail::Native;
+
+const wchar_t* const kFileNameSource = L"FileName.cpp";
 
 size_t LastSeparator(const std::wstring& text)
 {
@@ -220,6 +225,15 @@ bool CFileName::Touch() const
     } catch (const plat::fs::CFileError&) {
         return false;
     }
+}
+
+void CFileName::Delete() const
+{
+    MakeWritable();
+    if (m_text.empty())
+        errno = ENOENT;
+    if (m_text.empty() || ::unlink(Native(m_text).c_str()) != 0)
+        throw env::CExceptionUser(L"Unable to delete " + m_text, winx::GetLastErrorText(), kFileNameSource, 243);
 }
 
 } // namespace file

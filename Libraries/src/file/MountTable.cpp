@@ -1,5 +1,6 @@
 #include "MountTable.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -52,6 +53,17 @@ bool IsRemovableDevice(const std::string& device)
             return removable == 1;
     }
     return false;
+}
+
+bool IsCdRomDevice(const std::string& device)
+{
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::canonical(device, ec);
+    if (ec || real.string().rfind("/dev/", 0) != 0)
+        return false;
+    std::ifstream in("/sys/class/block/" + real.filename().string() + "/device/type");
+    int type = -1;
+    return (in >> type) && type == 5;
 }
 
 bool IsOpticalType(const std::string& type)

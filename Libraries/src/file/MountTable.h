@@ -15,6 +15,9 @@ struct Mount {
 std::vector<Mount> ReadMounts();
 // Whether a block device (or the disk it is a partition of) is removable.
 bool IsRemovableDevice(const std::string& device);
+// Whether a block device is a CD-ROM drive (the kernel's SCSI type 5, which
+// every optical drive has, whatever its bus); symbolic links are followed.
+bool IsCdRomDevice(const std::string& device);
 // Optical file systems (CD and DVD).
 bool IsOpticalType(const std::string& type);
 

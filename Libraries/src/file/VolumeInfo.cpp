@@ -57,15 +57,36 @@ CVolumeInfo::CVolumeInfo(const std::wstring& path)
     m_root = plat::text::FromUtf8(m.point);
     m_fileSystem = plat::text::FromUtf8(m.type);
     m_device = plat::text::FromUtf8(m.device);
+    ReadVolume();
+}
+
+CVolumeInfo::CVolumeInfo(const SMountEntry& entry)
+    : m_root(entry.point), m_fileSystem(entry.type), m_device(entry.device)
+{
+    ReadVolume();
+}
+
+void CVolumeInfo::ReadVolume()
+{
     m_volumeName = m_device;
+    const std::string point = plat::text::ToUtf8(m_root);
     struct statvfs vfs {};
     struct stat st {};
-    if (!m.point.empty() && ::statvfs(m.point.c_str(), &vfs) == 0 && ::stat(m.point.c_str(), &st) == 0) {
+    if (!point.empty() && ::statvfs(point.c_str(), &vfs) == 0 && ::stat(point.c_str(), &st) == 0) {
         m_serial = static_cast<uint32_t>(st.st_dev);
         m_maxComponent = static_cast<uint32_t>(vfs.f_namemax);
         m_flags = static_cast<uint32_t>(vfs.f_flag);
         m_ready = true;
     }
+}
+
+double CVolumeInfo::GetFreeSpace() const
+{
+    const std::string point = plat::text::ToUtf8(m_root);
+    struct statvfs vfs {};
+    if (point.empty() || ::statvfs(point.c_str(), &vfs) != 0)
+        return 0.0;
+    return static_cast<double>(vfs.f_bavail) * static_cast<double>(vfs.f_frsize);
 }
 
 std::wstring CVolumeInfo::GetDescription() const

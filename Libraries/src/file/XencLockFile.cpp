@@ -70,8 +70,17 @@ CXencLockFile::CXencLockFile(std::wstring lockFilePath, bool touchOnRelease, con
 
 CXencLockFile::~CXencLockFile()
 {
-    if (!m_touchOnRelease)
-        return;
+    if (m_touchOnRelease)
+        CloseAndTouch();
+}
+
+void CXencLockFile::Release()
+{
+    CloseAndTouch();
+}
+
+void CXencLockFile::CloseAndTouch()
+{
     m_file.Close();
     m_touchOnRelease = false;
     std::wstring reason;

@@ -1,5 +1,7 @@
 #include <qvxui/ProgressMonitorPropPage.h>
 
+#include "ProgressPump.h"
+
 #include <algorithm>
 
 #include <wx/app.h>
@@ -16,36 +18,6 @@ namespace qvxui {
 wxDEFINE_EVENT(EVT_QVXUI_PROGRESS_NOTIFICATION, CProgressNotificationEvent);
 
 namespace {
-
-// While a display pumps, close requests for the page's windows (the page,
-// its sheet, any window above it) and for the main window are refused.
-class CCloseRefusal : public wxEventFilter {
-public:
-    explicit CCloseRefusal(wxWindow* page) : m_page(page) { wxEvtHandler::AddFilter(this); }
-    ~CCloseRefusal() override { wxEvtHandler::RemoveFilter(this); }
-    CCloseRefusal(const CCloseRefusal&) = delete;
-    CCloseRefusal& operator=(const CCloseRefusal&) = delete;
-
-    int FilterEvent(wxEvent& event) override
-    {
-        if (event.GetEventType() != wxEVT_CLOSE_WINDOW)
-            return Event_Skip;
-        auto& close = static_cast<wxCloseEvent&>(event);
-        auto* target = dynamic_cast<wxWindow*>(event.GetEventObject());
-        if (!close.CanVeto() || !target)
-            return Event_Skip;
-        bool ours = wxTheApp && target == wxTheApp->GetTopWindow();
-        for (wxWindow* w = m_page; w && !ours; w = w->GetParent())
-            ours = w == target;
-        if (!ours)
-            return Event_Skip;
-        close.Veto();
-        return Event_Processed;
-    }
-
-private:
-    wxWindow* m_page;
-};
 
 void SetLabelOf(wxStaticText* text, const std::wstring& value)
 {
@@ -212,34 +184,13 @@ void CProgressMonitorPropPage::PumpMessages()
     if (m_pumping || !wxTheApp || !GetPanel())
         return;
     m_pumping = true;
-    {
-        const CCloseRefusal refusal(GetPanel());
-        wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-        std::optional<wxEventLoop> own;
-        std::optional<wxEventLoopActivator> activator;
-        if (!loop) {
-            own.emplace();
-            activator.emplace(&*own);
-            loop = &*own;
-        }
-        // One event at a time, then what was queued meanwhile.
-        while (loop->Pending())
-            loop->Dispatch();
-        wxTheApp->ProcessPendingEvents();
-    }
+    detail::DispatchPendingEvents(GetPanel(), [] { return true; });
     m_pumping = false;
 }
 
 qvx::CProgressMonitor::CQuestion::Answer CProgressMonitorPropPage::Ask(const std::wstring& message, Buttons buttons)
 {
-    wxWindow* owner = GetPanel() ? wxGetTopLevelParent(GetPanel()) : nullptr;
-    const wxString caption = owner ? owner->GetLabel() : wxString();
-    const bool yesNo = buttons == Buttons::YesNo;
-    wxGenericMessageDialog box(owner, message, caption, yesNo ? wxYES_NO | wxICON_QUESTION : wxOK | wxICON_ERROR);
-    const int answer = box.ShowModal();
-    if (!yesNo)
-        return Answer::Ok;
-    return answer == wxID_YES ? Answer::Yes : Answer::No;
+    return detail::AskInMessageBox(GetPanel(), message, buttons);
 }
 
 } // namespace qvxui

@@ -1,5 +1,7 @@
 #include <file/FileName.h>
 
+#include <env/Exception.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -82,5 +84,42 @@ TEST(FileName, FileSystemQuestions)
     EXPECT_TRUE(CFileName(d + L"f.txt").Touch());
     EXPECT_GT(fs::last_write_time(dir / "f.txt"), old + std::chrono::hours(1));
     EXPECT_FALSE(CFileName(d + L"missing").Touch());
+    fs::remove_all(dir);
+}
+
+TEST(FileName, DeleteClearsReadOnlyAndNamesTheMissingPath)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(testing::TempDir()) / "qv_filename_delete";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "sub");
+    const std::wstring d = dir.wstring() + L"/";
+    { std::ofstream(dir / "ro.txt") << "x"; }
+    fs::permissions(dir / "ro.txt", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+
+    CFileName(d + L"ro.txt").Delete();
+    EXPECT_FALSE(fs::exists(dir / "ro.txt"));
+
+    struct Row {
+        std::wstring path;
+        const char* why;
+    };
+    const Row refused[] = {
+        {d + L"missing.txt", "a file that is not there"},
+        {d + L"sub", "a folder is not a file"},
+        {L"", "no name at all"},
+    };
+    for (const Row& r : refused) {
+        try {
+            CFileName(r.path).Delete();
+            ADD_FAILURE() << r.why << ": no exception";
+        } catch (const env::CExceptionUser& e) {
+            EXPECT_EQ(e.GetProblem(), L"Unable to delete " + r.path) << r.why;
+            EXPECT_FALSE(e.GetDetail().empty()) << r.why << ": the system's reason";
+            EXPECT_EQ(e.GetSourceFile(), L"FileName.cpp");
+        }
+    }
+    EXPECT_TRUE(fs::is_directory(dir / "sub"));
     fs::remove_all(dir);
 }

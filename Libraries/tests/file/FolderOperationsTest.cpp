@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 using file::CFolderName;
@@ -242,6 +243,23 @@ TEST(FileList, IndexesFilesAcrossSubFoldersAndHonoursCancel)
     const bool cancel = true;
     const file::CFileList cancelled(t.Folder() + L"*.ras", true, &cancel);
     EXPECT_LE(cancelled.GetCount(), 1u);
+
+    // Walking it from Begin visits the files in index order, then ends.
+    std::vector<std::wstring> walked;
+    for (file::CFileList::CIterator it = list.Begin(); !it.AtEnd(); ++it) {
+        EXPECT_EQ(it.list, &list);
+        EXPECT_EQ(it.path, list.GetPath(it.index));
+        walked.push_back(it.path);
+    }
+    ASSERT_EQ(walked.size(), 5u);
+    EXPECT_EQ(walked[3], t.Folder() + L"sub/d.ras");
+
+    const file::CFileList empty(t.Folder() + L"*.none", true, nullptr);
+    const file::CFileList::CIterator first = empty.Begin();
+    EXPECT_EQ(first.list, &empty);
+    EXPECT_EQ(first.index, 0u);
+    EXPECT_EQ(first.path, L"");
+    EXPECT_TRUE(first.AtEnd());
 }
 
 TEST(FolderSnapshot, NoticesNewEntries)

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -101,4 +102,37 @@ TEST(XencLockFile, ReadOnlyMissingAndReaders)
         EXPECT_EQ(LockProblemOf([&] { CXencLockFile l(m.path.wstring(), false, L"SENC"); }),
                   L"Only one application can open a particular SENC for update at any one time");
     }
+}
+
+TEST(XencLockFile, ReleaseTouchesOnceFreesTheLockAndReportsAFailedTouch)
+{
+    // The explicit release touches whether or not the lock was taken to
+    // touch on release; the destructor after it touches nothing.
+    for (const bool touchOnRelease : {true, false}) {
+        SCOPED_TRACE(touchOnRelease ? "touch on release" : "no touch on release");
+        Marker m("qv_lock_release");
+        const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+        fs::last_write_time(m.path, old);
+        {
+            CXencLockFile lock(m.path.wstring(), touchOnRelease, L"SENC");
+            lock.Release();
+            EXPECT_GT(fs::last_write_time(m.path), old + std::chrono::minutes(30)) << "Release touches";
+            CXencLockFile next(m.path.wstring(), false, L"SENC"); // the lock is free at once
+            fs::last_write_time(m.path, old);
+        }
+        EXPECT_EQ(fs::last_write_time(m.path), old) << "the destructor after Release touches nothing";
+    }
+
+    std::vector<std::wstring> reported;
+    CXencLockFile::SetTouchFailureHandler(
+        [&](const std::wstring& path, const std::wstring&) { reported.push_back(path); });
+    {
+        Marker m("qv_lock_release_gone");
+        CXencLockFile lock(m.path.wstring(), true, L"SENC");
+        fs::remove(m.path); // the touch cannot reach the marker
+        lock.Release();
+        EXPECT_EQ(reported, std::vector<std::wstring>{m.path.wstring()});
+    }
+    CXencLockFile::SetTouchFailureHandler({});
+    EXPECT_EQ(reported.size(), 1u) << "reported once, by Release, not again by the destructor";
 }

@@ -255,6 +255,14 @@ TEST_F(XDialogTest, IconsAcceleratorsAndIconButtonTooltips)
     EXPECT_EQ(command, 1003) << "Ctrl+K gives the accelerator's command";
     EXPECT_EQ(iconButton->GetToolTipText(), "Print");
     EXPECT_EQ(textButton->GetToolTip(), nullptr) << "a button with a text face has no tooltip";
+    // SetIcon loads the program's own resource at both sizes and shows them.
+    mfcx::CIconResources::Default().Add(kIconId, true, *resources.Find(kIconId, true));
+    dialog->wxDialog::SetIcons(wxIconBundle());
+    dialog->SetIcon(kIconId);
+    mfcx::CIconResources::Default().Remove(kIconId, true);
+    ASSERT_EQ(dialog->GetIcons().GetIconCount(), 2u);
+    EXPECT_EQ(dialog->GetIcons().GetIcon(16).GetWidth(), 16);
+    EXPECT_EQ(dialog->GetIcons().GetIcon(32).GetWidth(), 32);
     dialog->Destroy();
     m_dialog = nullptr;
     palette.NotifyAll(); // the dialog has left the subject

@@ -72,6 +72,11 @@ void CDialogZOrder::OnWindowActivated(wxWindow* activated)
         LastActiveWindow() = activated;
 }
 
+wxWindow* CDialogZOrder::GetInnermostDialog()
+{
+    return LiveTopLevelWindow(GetDialogZOrderBlock().m_innermostDialog);
+}
+
 wxWindow* CDialogZOrder::GetLastActiveWindow()
 {
     return LastActiveWindow().get();

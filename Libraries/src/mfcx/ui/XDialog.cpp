@@ -137,6 +137,14 @@ int CXDialog::DoModal()
     return ShowModal();
 }
 
+void CXDialog::SetIcon(uint32_t id)
+{
+    m_bigIcon.SetIcon(uint16_t(id), true, 0, {32, 32});
+    m_smallIcon.SetIcon(uint16_t(id), true, 0, {16, 16});
+    if (GetHandle())
+        SetIcons();
+}
+
 void CXDialog::SetIcons()
 {
     wxIconBundle icons;

@@ -1,0 +1,65 @@
+// The base of the raster importers' working pages (the BSB wizard's
+// selection and install pages, ImportGeoTiff's installation): a progress
+// page that starts its work once it has been shown, runs it on the
+// user-interface thread as CWorkPageRun describes (rasui/WorkPageRun.h) and
+// puts problems to the user in the program's error dialog. The work is the
+// page's Run; each activation runs it again. The work logs through the
+// page (its view is destination 0); the store's run logs (rasui/RencLog.h)
+// are the sheet's to set up.
+#pragma once
+
+#include <qvxui/ExceptionDlg.h>
+#include <qvxui/ProgressMonitorPropPage.h>
+#include <rasui/WorkPageRun.h>
+
+#include <cstdint>
+
+namespace rasui {
+
+class CManage_WizPage_Progress : public qvxui::CProgressMonitorPropPage, private CWorkPageRun::CWindows {
+public:
+    // The page's bottom line, which tells how to leave a stopped wizard.
+    static constexpr int kBottomLineId = 26045;
+    // The error dialog's icon and help topic.
+    static constexpr uint32_t kProblemIconId = 26009;
+    static constexpr uint32_t kProblemHelpId = 26124;
+    // The message that starts the work (WM_APP).
+    static constexpr uint32_t kMsgStartWork = 0x8000;
+
+    CManage_WizPage_Progress(const mfcx::SAnchorRow* anchors, int rowCount, mfcx::CXPropSheet* sheet,
+                             uint32_t templateId, qvxui::CExceptionDlg::CSupportAction* supportAction);
+    ~CManage_WizPage_Progress() override;
+
+    // Once active, the page posts itself the start of its work.
+    bool OnSetActive() override;
+    bool OnQueryCancel() override;
+    bool OnWizardFinish() override;
+    bool AskCancelRemaining(bool more, const env::CExceptionBase& e, const env::CContextTrail& trail) override;
+
+    bool IsRunning() const { return m_run.IsRunning(); }
+
+protected:
+    // The page's work, once per activation.
+    virtual void Run() {}
+    bool WindowProc(wxEvent& event) override;
+    // While the work runs the frame's Close stays greyed whatever the
+    // monitor's cancel checks do.
+    void EnableSheetCancel(bool enable) override;
+
+private:
+    mfcx::CXPropSheet* Sheet() const;
+    void SetLogViewTabStops(const std::vector<int>& twips) override;
+    void PostWizardButtons(uint32_t flags) override;
+    void EnableCloseCommands(bool enable) override;
+    void SetCancelText(const std::wstring& text) override;
+    void SetBottomLine(const std::wstring& text) override;
+    void EnableCancelButton(bool enable) override;
+    void PostSheetClose() override;
+    int ShowProblem(bool ask, const env::CExceptionBase& e, const env::CContextTrail& trail) override;
+
+    mfcx::CXPropSheet* m_sheet;
+    qvxui::CExceptionDlg::CSupportAction* m_supportAction;
+    CWorkPageRun m_run;
+};
+
+} // namespace rasui
