@@ -5,6 +5,7 @@
 #include "arcs/Source_ARCS.h"
 
 #include <file/SpecialFolder.h>
+#include <file/VolumeDevice.h>
 
 namespace rasui {
 
@@ -20,8 +21,11 @@ std::optional<ras::CArcCdIdentity> ReadArcsCdIdentity(const std::wstring& folder
 
 bool EjectFolderDrive(const std::wstring& folder)
 {
-    (void)folder;
-    return false;
+    if (folder.empty())
+        return false;
+    // Only an optical disc is ever opened; any other volume is left alone.
+    file::CVolumeDevice drive{file::CFolderName(folder)};
+    return drive.Eject();
 }
 
 bool EjectRememberedDrive(int namedFolderIndex)
