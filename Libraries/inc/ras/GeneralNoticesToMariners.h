@@ -13,12 +13,18 @@
 
 #include <pvc/DateTime.h>
 #include <pvc/NoticesToMarinersNumber.h>
+#include <ras/NativeFormat.h>
 
 namespace plat::mfc {
 class CArchive;
 }
 
 namespace ras {
+
+// The file of a chart service's general notices in the store's root folder
+// ("admiralty.gnm", "australian.gnm", "newzealand.gnm"); empty for a chart
+// source kind without general notices.
+std::wstring GeneralNoticesFileName(CNativeFormat kind);
 
 class CGeneralNoticesToMariners {
 public:

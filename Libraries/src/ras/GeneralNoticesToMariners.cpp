@@ -9,6 +9,16 @@
 
 namespace ras {
 
+std::wstring GeneralNoticesFileName(CNativeFormat kind)
+{
+    switch (kind.Value()) {
+    case CNativeFormat::ARCS: return L"admiralty.gnm";
+    case CNativeFormat::Seafarer: return L"australian.gnm";
+    case CNativeFormat::NZMariner: return L"newzealand.gnm";
+    default: return {};
+    }
+}
+
 CGeneralNoticesToMariners::CGeneralNoticesToMariners(const std::wstring& path)
 {
     plat::fs::CFile file;

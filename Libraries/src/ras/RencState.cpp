@@ -16,15 +16,8 @@ constexpr const wchar_t* kRencStateSource = L"RencState";
 // The technical log.
 constexpr int kRencStateLogDestination = 2;
 
-struct SNoticesFile {
-    int32_t kind;
-    const wchar_t* name;
-};
-constexpr SNoticesFile kNoticesFiles[] = {
-    {CNativeFormat::ARCS, L"admiralty.gnm"},
-    {CNativeFormat::Seafarer, L"australian.gnm"},
-    {CNativeFormat::NZMariner, L"newzealand.gnm"},
-};
+// The chart services that keep general notices in the store.
+constexpr int32_t kNoticesKinds[] = {CNativeFormat::ARCS, CNativeFormat::Seafarer, CNativeFormat::NZMariner};
 
 std::wstring LaterVersionText(int32_t version)
 {
@@ -68,10 +61,10 @@ CRencState::CRencState(const CRencFolderName& folder)
     const int32_t version = CRencMetaData(m_folder.GetMetaDataFile().AsString()).GetVersionNumber();
     if (version > kHighestReadableVersion)
         throw env::CExceptionUser(LaterVersionText(version), where, kRencStateSource, 66);
-    for (const SNoticesFile& file : kNoticesFiles) {
-        const file::CFileName path(root + file.name);
+    for (const int32_t kind : kNoticesKinds) {
+        const file::CFileName path(root + GeneralNoticesFileName(CNativeFormat(kind)));
         if (path.Exists())
-            m_notices[file.kind] = std::make_shared<CGeneralNoticesToMariners>(path.AsString());
+            m_notices[kind] = std::make_shared<CGeneralNoticesToMariners>(path.AsString());
     }
 }
 
