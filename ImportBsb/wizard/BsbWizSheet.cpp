@@ -83,13 +83,8 @@ void CImportBsb_WizPage_Begin::CreateControls()
 
 bool CImportBsb_WizPage_Begin::ExchangeData(bool save)
 {
-    auto* edit = GetPanel() ? dynamic_cast<wxTextCtrl*>(GetPanel()->FindWindow(kFolderEditId)) : nullptr;
-    if (!edit)
-        return CXPropPage::ExchangeData(save);
-    mfcx::DDX_FolderNameCtrl(edit, m_folder);
-    mfcx::DDX_FolderName(edit, m_folderText, save);
-    if (save && !m_folder.Validate(true))
-        return false;
+    // Saving validates the folder through the item's validator.
+    mfcx::DDX_FolderItem(GetPanel(), kFolderEditId, m_folder, m_folderText, true);
     return CXPropPage::ExchangeData(save);
 }
 

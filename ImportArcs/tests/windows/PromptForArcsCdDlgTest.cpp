@@ -3,6 +3,7 @@
 // typed folder holding the CD closing it by itself.
 #include "XvfbEnvironment.h"
 
+#include "ArcsPromptTestSupport.h"
 #include "cdgen/ArcsCd.h"
 #include "wizard/ProgramResources.h"
 #include "wizard/PromptForARCS_CD_Dlg.h"
@@ -43,18 +44,13 @@ private:
     std::function<void()> m_f;
 };
 
-class PromptForArcsCdDlg : public ::testing::Test {
+class PromptForArcsCdDlg : public arcs_prompt_test::CPromptTest {
 protected:
     void SetUp() override
     {
         if (!HaveDisplay())
             GTEST_SKIP() << "no display (Xvfb) for the window tests";
-        m_dir = fs::temp_directory_path() / ("qv_arcs_prompt_dlg_" + std::to_string(::getpid()));
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-        setenv("QV_REGISTRY_USER_DIR", (m_dir / "registry-user").c_str(), 1);
-        setenv("QV_REGISTRY_MACHINE_DIR", (m_dir / "registry-machine").c_str(), 1);
-        qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportArcsTest");
+        CPromptTest::SetUp();
         file::CNamedFolders::Instance().Register(kUpdateCdFolder, L"Folder", L"ARCS Update CD", L"Update CD Folder",
                                                  L"", L"", 1);
         arcs::RegisterProgramResources();
@@ -65,22 +61,7 @@ protected:
             return;
         Pump(50);
         file::CNamedFolders::Instance().Reset();
-        qvx::SetApplicationRegistryKey(L"");
-        unsetenv("QV_REGISTRY_USER_DIR");
-        unsetenv("QV_REGISTRY_MACHINE_DIR");
-        fs::remove_all(m_dir);
-    }
-    std::wstring Cd(const std::string& folder, const std::string& name, const std::string& date,
-                    const std::string& marker = "HCRF_A")
-    {
-        arcstest::SCd cd;
-        cd.name = name;
-        cd.date = date;
-        cd.marker = marker;
-        const fs::path root = m_dir / folder;
-        fs::create_directories(root);
-        arcstest::WriteCd(cd, root.string());
-        return root.wstring() + L"/";
+        CPromptTest::TearDown();
     }
     static void Click(wxDialog& dialog, int id)
     {
@@ -88,7 +69,6 @@ protected:
         click.SetEventObject(dialog.FindWindow(id));
         dialog.GetEventHandler()->ProcessEvent(click);
     }
-    fs::path m_dir;
 };
 
 const pvc::CDateTime kRc1Date = arcstest::Day(2018, 5, 14);

@@ -1,7 +1,7 @@
 // The CD prompt's decisions on CDs of the synthetic CD writer (the CD record
 // is enough): the line naming the CD, which folders hold the CD asked for,
 // and the "CD Locations" memory of Chart CDs.
-#include "cdgen/ArcsCd.h"
+#include "ArcsPromptTestSupport.h"
 
 #include "wizard/PromptForArcsCdRules.h"
 
@@ -23,42 +23,12 @@ namespace prompt_rules_test {
 
 namespace fs = std::filesystem;
 
-class PromptForArcsCdRules : public ::testing::Test {
+class PromptForArcsCdRules : public arcs_prompt_test::CPromptTest {
 protected:
-    void SetUp() override
-    {
-        m_dir = fs::temp_directory_path() / ("qv_arcs_prompt_" + std::to_string(::getpid()));
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-        setenv("QV_REGISTRY_USER_DIR", (m_dir / "registry-user").c_str(), 1);
-        setenv("QV_REGISTRY_MACHINE_DIR", (m_dir / "registry-machine").c_str(), 1);
-        qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportArcsTest");
-    }
-    void TearDown() override
-    {
-        qvx::SetApplicationRegistryKey(L"");
-        unsetenv("QV_REGISTRY_USER_DIR");
-        unsetenv("QV_REGISTRY_MACHINE_DIR");
-        fs::remove_all(m_dir);
-    }
-    // A CD folder holding only the CD record.
-    std::wstring Cd(const std::string& folder, const std::string& name, const std::string& date,
-                    const std::string& marker = "HCRF_A")
-    {
-        arcstest::SCd cd;
-        cd.name = name;
-        cd.date = date;
-        cd.marker = marker;
-        const fs::path root = m_dir / folder;
-        fs::create_directories(root);
-        arcstest::WriteCd(cd, root.string());
-        return root.wstring() + L"/";
-    }
     static std::wstring Remembered(const std::wstring& cdName)
     {
         return rasui::CPromptForArcsCdRules::ReadCdLocation(cdName);
     }
-    fs::path m_dir;
 };
 
 const ras::CArcCdIdentity kRc1{L"RC1", arcstest::Day(2018, 5, 14)};

@@ -144,5 +144,8 @@ void DDX_FolderNameCtrl(wxTextCtrl* item, CFolderNameCtrl& control);
 void DDX_FolderName(wxTextCtrl* item, std::wstring& value, bool showMessage);
 // The folder control bound to an item, or null.
 CFolderNameCtrl* FolderCtrlOf(wxWindow* item);
+// Both exchanges for a page's folder item found by id under the parent;
+// false when there is no such text item.
+bool DDX_FolderItem(wxWindow* parent, int editId, CFolderNameCtrl& control, std::wstring& value, bool showMessage);
 
 } // namespace mfcx

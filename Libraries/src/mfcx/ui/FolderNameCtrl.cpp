@@ -477,6 +477,16 @@ void DDX_FolderNameCtrl(wxTextCtrl* item, CFolderNameCtrl& control)
     }
 }
 
+bool DDX_FolderItem(wxWindow* parent, int editId, CFolderNameCtrl& control, std::wstring& value, bool showMessage)
+{
+    auto* item = parent ? dynamic_cast<wxTextCtrl*>(parent->FindWindow(editId)) : nullptr;
+    if (!item)
+        return false;
+    DDX_FolderNameCtrl(item, control);
+    DDX_FolderName(item, value, showMessage);
+    return true;
+}
+
 void DDX_FolderName(wxTextCtrl* item, std::wstring& value, bool showMessage)
 {
     if (item)
