@@ -24,6 +24,8 @@ constexpr int kInstallFromLine = 61;
 constexpr int kNotValidLine = 62;
 constexpr int kPressNextLine = 80;
 constexpr int kSelectFilesLine = 81;
+constexpr const wchar_t* kSheetUnit = L"ImportBsb_WizSheet";
+constexpr int kSystemLogLine = 120;
 
 // A list without lines at the top of a new run log.
 class CNoChartList : public CRencLog::CChartList {
@@ -144,7 +146,7 @@ bool CBsbWizardState::CanGoBack(int current) const
 void CBsbWizardState::EnableLogging(int nativeFormat)
 {
     m_logs.Reset();
-    env::CContextScope scope(L"Setting up system log", std::wstring(), L"ImportBsb_WizSheet", 0);
+    env::CContextScope scope(L"Setting up system log", std::wstring(), kSheetUnit, kSystemLogLine);
     m_logs.SetUp(ras::CRencFolderName(file::CFolderName(m_storeFolder)), ras::CNativeFormat(nativeFormat),
                  std::make_unique<CNoChartList>());
 }
