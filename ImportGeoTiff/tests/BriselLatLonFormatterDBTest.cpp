@@ -287,7 +287,7 @@ TEST_F(PlotterPresent, SettingsAreApplied)
         EXPECT_EQ(on[0]->Name(), national[0].first->Name());
         ASSERT_EQ(off.size(), 1u);
         EXPECT_EQ(off[0]->Name(), national[1].first->Name());
-        // One object for the whole reading, asked in the Part's order.
+        // One object for the whole reading; its methods asked in the order the settings are applied.
         EXPECT_EQ(plotter->calls, (std::vector<int>{1, 4, 5, 6, 10, 15, 13, 19, 17}));
         EXPECT_EQ(plotter->creations, 1);
         EXPECT_EQ(plotter->destructions, 1);
