@@ -1038,36 +1038,21 @@ HRESULT CS57Draw::get_WVSDisplaySettings(IWVSDisplaySettings** pVal) { return S5
 
 HRESULT CS57Draw::put_WVSDisplaySettings(IWVSDisplaySettings* newVal)
 {
-    if (!atlx::Resolve<CWVSDisplaySettings>(newVal))
-        return E_INVALIDARG;
-    if (m_drawing)
-        return RefuseWhileDrawing();
-    m_wvsSettings = CComPtr<IWVSDisplaySettings>(newVal);
-    return S_OK;
+    return PutHeldSettings<CWVSDisplaySettings>(m_wvsSettings, newVal);
 }
 
 HRESULT CS57Draw::get_GridDisplaySettings(IGridDisplaySettings** pVal) { return S57DrawHeldOut(m_gridSettings, pVal); }
 
 HRESULT CS57Draw::put_GridDisplaySettings(IGridDisplaySettings* newVal)
 {
-    if (!atlx::Resolve<CGridDisplaySettings>(newVal))
-        return E_INVALIDARG;
-    if (m_drawing)
-        return RefuseWhileDrawing();
-    m_gridSettings = CComPtr<IGridDisplaySettings>(newVal);
-    return S_OK;
+    return PutHeldSettings<CGridDisplaySettings>(m_gridSettings, newVal);
 }
 
 HRESULT CS57Draw::get_VPFDisplaySettings(IVPFDisplaySettings** pVal) { return S57DrawHeldOut(m_vpfSettings, pVal); }
 
 HRESULT CS57Draw::put_VPFDisplaySettings(IVPFDisplaySettings* newVal)
 {
-    if (!atlx::Resolve<CVPFDisplaySettings>(newVal))
-        return E_INVALIDARG;
-    if (m_drawing)
-        return RefuseWhileDrawing();
-    m_vpfSettings = CComPtr<IVPFDisplaySettings>(newVal);
-    return S_OK;
+    return PutHeldSettings<CVPFDisplaySettings>(m_vpfSettings, newVal);
 }
 
 HRESULT CS57Draw::get_BackgroundColour(uint32_t* Colour)

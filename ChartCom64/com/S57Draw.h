@@ -231,6 +231,18 @@ public:
 private:
     // E_FAIL with the reason while Draw runs.
     plat::com::HRESULT RefuseWhileDrawing() const;
+    // Holds a settings object of this server in place of the one held,
+    // unless a Draw is running.
+    template <class Impl, class Itf>
+    plat::com::HRESULT PutHeldSettings(plat::com::CComPtr<Itf>& held, Itf* newVal)
+    {
+        if (!atlx::Resolve<Impl>(newVal))
+            return plat::com::E_INVALIDARG;
+        if (m_drawing)
+            return RefuseWhileDrawing();
+        held = plat::com::CComPtr<Itf>(newVal);
+        return plat::com::S_OK;
+    }
     template <class Work>
     plat::com::HRESULT Guarded(int line, Work&& work);
     void Invalidate();
