@@ -1,6 +1,5 @@
 #include "bsb/Install_BSB.h"
 
-#include "bsb/BsbConvertExceptions.h"
 #include "bsb/ChartCreate_BSB.h"
 #include "bsb/DocumentationFile.h"
 
@@ -8,6 +7,7 @@
 #include <ras/RencMetaData.h>
 
 #include <env/ContextScope.h>
+#include <env/ConversionGuard.h>
 #include <env/Exception.h>
 #include <qvx/ProgressMonitor.h>
 
@@ -48,7 +48,7 @@ std::list<std::wstring> ReadBsbPanelKeys(const std::wstring& number, const std::
 template <class FWork>
 void RunConverted(FWork&& work)
 {
-    ras::RunBsbConverted(kInstallBsbUnit, kInstallLineConvert, std::forward<FWork>(work));
+    env::Guarded(kInstallBsbUnit, kInstallLineConvert, std::forward<FWork>(work));
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "bsb/Update_BSB.h"
 
-#include "bsb/BsbConvertExceptions.h"
 #include "bsb/BsbRencUtils.h"
 #include "bsb/BsbUpdateFullChart.h"
 #include "bsb/BsbUpdateTiled.h"
@@ -8,6 +7,7 @@
 #include <ras/RencMetaData.h>
 
 #include <env/ContextScope.h>
+#include <env/ConversionGuard.h>
 #include <env/Exception.h>
 #include <qvx/CompareNatural.h>
 #include <qvx/ProgressMonitor.h>
@@ -94,7 +94,7 @@ void RunOneUpdate(qvx::CProgressMonitor& monitor, const std::wstring& failureLin
                   FWork&& work)
 {
     try {
-        ras::RunBsbConverted(kUpdateBsbUnit, kUpdateLineConvert, std::forward<FWork>(work));
+        env::Guarded(kUpdateBsbUnit, kUpdateLineConvert, std::forward<FWork>(work));
     } catch (const env::CExceptionCancel& e) {
         monitor.HandleException(e, true);
     } catch (const env::CExceptionBase& e) {
@@ -121,7 +121,7 @@ CUpdate_BSB::CUpdate_BSB(qvx::CProgressMonitor& monitor, const std::vector<std::
 
     // 3. Every patch; a name or header that cannot be read ends the step.
     std::vector<std::shared_ptr<ras::CBsbPatch>> candidates;
-    ras::RunBsbConverted(kUpdateBsbUnit, kUpdateLineConvert, [&] {
+    env::Guarded(kUpdateBsbUnit, kUpdateLineConvert, [&] {
         for (const std::wstring& path : patchFiles)
             candidates.push_back(std::make_shared<ras::CBsbPatch>(path));
     });
@@ -188,7 +188,7 @@ bool CUpdate_BSB::CanUpdate(qvx::CProgressMonitor& monitor, const std::shared_pt
         return refuse(L"Not applying " + title + L" as there is no chart (" + key +
                       L") in the Raster chart folder to update.");
     ras::CStubFileChartData stub;
-    ras::RunBsbConverted(kUpdateBsbUnit, kUpdateLineCanUpdate, [&] { stub = ras::ReadChartStubData(key, store); });
+    env::Guarded(kUpdateBsbUnit, kUpdateLineCanUpdate, [&] { stub = ras::ReadChartStubData(key, store); });
     if (!stub.m_complete)
         return refuse(L"Not applying " + title + L" as the chart (" + key +
                       L") in the Raster chart folder is not complete.");
