@@ -25,6 +25,11 @@
 //                                    (ClientS57Query.cpp)
 //   chartcom_client s57query SENC    lists the harbour cell's features with
 //                                    a feature query (ClientS57Query.cpp)
+//   chartcom_client htmlgen SENC [PAGES]
+//                                    the pick report of pixels of the
+//                                    harbour cell through a
+//                                    ChartCom.HTMLGenerator, its pages
+//                                    written to PAGES (ClientHtmlGenerator.cpp)
 //   chartcom_client unload           creates a palette, lets the SDK be
 //                                    unloaded and reports what stayed loaded
 //   chartcom_client vpf DIR TOUCH    works with a VPFManager, its guide and a
@@ -34,6 +39,7 @@
 //                                    prints what the manager and its records
 //                                    answer, then starts DIR/bin/ImportBsb
 //                                    twice (DIR/plain is a plain folder)
+#include "client/ClientHtmlGenerator.h"
 #include "client/ClientS57Query.h"
 #include "client/ClientVpf.h"
 #include "client/ClientSupport.h"
@@ -1082,6 +1088,8 @@ int main(int argc, char** argv)
             g_sencFolder = plat::text::FromUtf8(argv[2]);
         return RunWithComponents(&PrintRouteChecks);
     }
+    if (argc > 2 && std::strcmp(argv[1], "htmlgen") == 0)
+        return RunHtmlGenerator(argv[2], argc > 3 ? argv[3] : nullptr);
     if (argc > 3 && std::strcmp(argv[1], "vpf") == 0)
         return RunVpf(argv[2], argv[3]);
     if (argc > 1 && std::strcmp(argv[1], "unload") == 0)
