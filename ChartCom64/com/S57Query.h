@@ -19,6 +19,7 @@
 #include <s57/store/CellIdentifier.h>
 
 #include "senc/FilterFeature.h"
+#include "senc/SencIteratorLookup.h"
 
 #include <memory>
 #include <set>
