@@ -5,6 +5,7 @@
 #include "com/GeoLine.h"
 #include "com/GeoPoint.h"
 #include "com/GeoRect.h"
+#include "com/HTMLGenerator.h"
 #include "com/Library.h"
 #include "com/PixelValues.h"
 #include "com/RasCatalogueObserver.h"
@@ -59,7 +60,7 @@ const CObjectMapEntry kObjectMap[] = {
     {L"S57Manager", &CLSID_S57Manager, 216, true, false, &CS57Manager::CreateNotAggregated},
     {L"S57ProductAndUsage", &CLSID_S57ProductAndUsage, 219, true, false, &CS57ProductAndUsage::CreateNotAggregated},
     {L"S57ColourValues", &CLSID_S57ColourValues, 232, true, false, &CS57ColourValues::CreateNotAggregated},
-    {L"HTMLGenerator", &CLSID_HTMLGenerator, 234, true, false, nullptr},
+    {L"HTMLGenerator", &CLSID_HTMLGenerator, 234, true, false, &CHTMLGenerator::CreateNotAggregated},
     {L"S57Draw", &CLSID_S57Draw, 225, true, true, &CS57Draw::CreateInstance},
     {L"Library", &CLSID_Library, 202, true, false, &CLibrary::CreateNotAggregated},
     {L"S57FeatureIdentifiers", &CLSID_S57FeatureIdentifiers, 224, true, false, &CS57FeatureIdentifiers::CreateNotAggregated},

@@ -222,6 +222,8 @@ public:
     std::vector<s57::SFeatureInfo> FeaturesAtPixel(const plat::gdi::Point& pixel);
     bool UseSimplifiedSymbols() const { return m_main->Settings().SimplifiedSymbols; }
     bool UseSymbolisedAreaBoundaries() const { return m_main->Settings().SymbolisedAreaBoundaries; }
+    // A Draw is running (an OnDrawLayer handler calls back).
+    bool IsDrawing() const { return m_drawing; }
 
     // Binds a VPF source as SetVPFManager does with a VPF manager's; used by
     // SetVPFManager and by tests of the VPF side.

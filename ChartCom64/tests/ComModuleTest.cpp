@@ -145,6 +145,16 @@ const std::vector<std::wstring> kGoldenRegistration = {
     L"\\ChartCom.GeoRect.3 [@] = GeoRect Class",
     L"\\ChartCom.GeoRect.3\\CLSID",
     L"\\ChartCom.GeoRect.3\\CLSID [@] = {cb25f5fa-d7a3-4c1e-9b52-5e0f7a3c91d4}",
+    L"\\ChartCom.HTMLGenerator",
+    L"\\ChartCom.HTMLGenerator [@] = HTMLGenerator Class",
+    L"\\ChartCom.HTMLGenerator\\CLSID",
+    L"\\ChartCom.HTMLGenerator\\CLSID [@] = {cb25f680-d7a3-4c1e-9b52-5e0f7a3c91d4}",
+    L"\\ChartCom.HTMLGenerator\\CurVer",
+    L"\\ChartCom.HTMLGenerator\\CurVer [@] = ChartCom.HTMLGenerator.3",
+    L"\\ChartCom.HTMLGenerator.3",
+    L"\\ChartCom.HTMLGenerator.3 [@] = HTMLGenerator Class",
+    L"\\ChartCom.HTMLGenerator.3\\CLSID",
+    L"\\ChartCom.HTMLGenerator.3\\CLSID [@] = {cb25f680-d7a3-4c1e-9b52-5e0f7a3c91d4}",
     L"\\ChartCom.Library",
     L"\\ChartCom.Library [@] = Library Class",
     L"\\ChartCom.Library\\CLSID",
@@ -796,6 +806,19 @@ const std::vector<std::wstring> kGoldenRegistration = {
     L"\\CLSID\\{cb25f67b-d7a3-4c1e-9b52-5e0f7a3c91d4}\\TypeLib [@] = {cb25f5f4-d7a3-4c1e-9b52-5e0f7a3c91d4}",
     L"\\CLSID\\{cb25f67b-d7a3-4c1e-9b52-5e0f7a3c91d4}\\VersionIndependentProgID",
     L"\\CLSID\\{cb25f67b-d7a3-4c1e-9b52-5e0f7a3c91d4}\\VersionIndependentProgID [@] = ChartCom.RasDraw",
+    L"\\CLSID\\{cb25f680-d7a3-4c1e-9b52-5e0f7a3c91d4}",
+    L"\\CLSID\\{cb25f680-d7a3-4c1e-9b52-5e0f7a3c91d4} [@] = HTMLGenerator Class",
+    L"\\CLSID\\{cb25f680-d7a3-4c1e-9b52-5e0f7a3c91d4} [AppID] = {9318EDC7-FD4A-437C-B1D9-D7581A23925E}",
+    L"\\CLSID\\{cb25f680-d7a3-4c1e-9b52-5e0f7a3c91d4}\\InprocServer32",
+    L"\\CLSID\\{cb25f680-d7a3-4c1e-9b52-5e0f7a3c91d4}\\InprocServer32 [@] = <MODULE>",
+    L"\\CLSID\\{cb25f680-d7a3-4c1e-9b52-5e0f7a3c91d4}\\InprocServer32 [ThreadingModel] = Apartment",
+    L"\\CLSID\\{cb25f680-d7a3-4c1e-9b52-5e0f7a3c91d4}\\ProgID",
+    L"\\CLSID\\{cb25f680-d7a3-4c1e-9b52-5e0f7a3c91d4}\\ProgID [@] = ChartCom.HTMLGenerator.3",
+    L"\\CLSID\\{cb25f680-d7a3-4c1e-9b52-5e0f7a3c91d4}\\Programmable",
+    L"\\CLSID\\{cb25f680-d7a3-4c1e-9b52-5e0f7a3c91d4}\\TypeLib",
+    L"\\CLSID\\{cb25f680-d7a3-4c1e-9b52-5e0f7a3c91d4}\\TypeLib [@] = {cb25f5f4-d7a3-4c1e-9b52-5e0f7a3c91d4}",
+    L"\\CLSID\\{cb25f680-d7a3-4c1e-9b52-5e0f7a3c91d4}\\VersionIndependentProgID",
+    L"\\CLSID\\{cb25f680-d7a3-4c1e-9b52-5e0f7a3c91d4}\\VersionIndependentProgID [@] = ChartCom.HTMLGenerator",
     L"\\CLSID\\{cb25f691-d7a3-4c1e-9b52-5e0f7a3c91d4}",
     L"\\CLSID\\{cb25f691-d7a3-4c1e-9b52-5e0f7a3c91d4} [@] = RouteCheck Class",
     L"\\CLSID\\{cb25f691-d7a3-4c1e-9b52-5e0f7a3c91d4} [AppID] = {9318EDC7-FD4A-437C-B1D9-D7581A23925E}",
@@ -969,8 +992,8 @@ TEST_F(ComModule, OneCachedFactoryPerClassAndNoneForClassesNotInTheMap)
     EXPECT_EQ(module.LockCount(), locks);
 
     CComPtr<IClassFactory> none;
-    // In the type library but not in the map, or in the map but not built yet.
-    for (const GUID* clsid : {&CLSID_GeoPix, &CLSID_VPFIteratorGuide, &CLSID_HTMLGenerator}) {
+    // In the type library but not in the map.
+    for (const GUID* clsid : {&CLSID_GeoPix, &CLSID_VPFIteratorGuide}) {
         EXPECT_EQ(module.GetClassObject(*clsid, IID_IClassFactory, none.Out()), CLASS_E_CLASSNOTAVAILABLE);
         EXPECT_FALSE(none);
     }
