@@ -30,6 +30,10 @@
 //                                    harbour cell through a
 //                                    ChartCom.HTMLGenerator, its pages
 //                                    written to PAGES (ClientHtmlGenerator.cpp)
+//   chartcom_client classes          creates each of the SDK's 35 creatable
+//                                    classes by its ProgID (by its CLSID
+//                                    when it has none), plainly and with
+//                                    an outer unknown
 //   chartcom_client unload           creates a palette, lets the SDK be
 //                                    unloaded and reports what stayed loaded
 //   chartcom_client vpf DIR TOUCH    works with a VPFManager, its guide and a
@@ -68,6 +72,7 @@
 #include <vector>
 #include <fstream>
 #include <filesystem>
+#include <iterator>
 
 namespace {
 
@@ -605,6 +610,94 @@ void PrintVpfFeatureSet()
     std::printf("With an outer unknown: %s\n", hr == CLASS_E_NOAGGREGATION ? "CLASS_E_NOAGGREGATION" : Answer(hr).c_str());
 }
 
+// --- Every creatable class of the SDK, in the server's registration order:
+// made by its version-independent ProgID (which names the same CLSID as
+// the versioned one), or by its CLSID for the two classes without one, and
+// made again with an outer unknown.
+struct SCreatableClass {
+    const char* name;
+    const GUID* clsid;
+    bool progId;
+    bool aggregatable;
+};
+
+const SCreatableClass kCreatableClasses[] = {
+    {"DisplayPalette", &CLSID_DisplayPalette, true, false},
+    {"GeoPoints", &CLSID_GeoPoints, true, false},
+    {"GeoArea", &CLSID_GeoArea, true, false},
+    {"GeoPoint", &CLSID_GeoPoint, true, false},
+    {"GeoLine", &CLSID_GeoLine, true, false},
+    {"GeoRect", &CLSID_GeoRect, true, false},
+    {"PixelRect", &CLSID_PixelRect, true, false},
+    {"PixelPoint", &CLSID_PixelPoint, true, false},
+    {"S57CellIdentifier", &CLSID_S57CellIdentifier, true, false},
+    {"S57ColourValue", &CLSID_S57ColourValue, true, false},
+    {"S57ManagerInitialisationData", &CLSID_S57ManagerInitialisationData, true, false},
+    {"S57FeatureIdentifier", &CLSID_S57FeatureIdentifier, true, false},
+    {"S57CellIdentifiers", &CLSID_S57CellIdentifiers, true, false},
+    {"S57ObjectClass", &CLSID_S57ObjectClass, true, false},
+    {"S57Manager", &CLSID_S57Manager, true, false},
+    {"S57ProductAndUsage", &CLSID_S57ProductAndUsage, true, false},
+    {"S57ColourValues", &CLSID_S57ColourValues, true, false},
+    {"HTMLGenerator", &CLSID_HTMLGenerator, true, false},
+    {"S57Draw", &CLSID_S57Draw, true, true},
+    {"Library", &CLSID_Library, true, false},
+    {"S57FeatureIdentifiers", &CLSID_S57FeatureIdentifiers, true, false},
+    {"S57ProductAndUsages", &CLSID_S57ProductAndUsages, true, false},
+    {"PixelSize", &CLSID_PixelSize, true, false},
+    {"RasChartPanelIdentifier", &CLSID_RasChartPanelIdentifier, true, false},
+    {"RasManager", &CLSID_RasManager, true, false},
+    {"RasCatalogueObserver", &CLSID_RasCatalogueObserver, true, true},
+    {"RasDraw", &CLSID_RasDraw, true, true},
+    {"RouteCheck", &CLSID_RouteCheck, true, false},
+    {"S57CatalogueObserver", &CLSID_S57CatalogueObserver, true, true},
+    {"S57Colour", &CLSID_S57Colour, true, false},
+    {"VPFManager", &CLSID_VPFManager, false, false},
+    {"S57ObjectClassCollection", &CLSID_S57ObjectClassCollection, true, false},
+    {"S57FeatureQuery", &CLSID_S57FeatureQuery, true, false},
+    {"VPFCatalogueObserver", &CLSID_VPFCatalogueObserver, true, true},
+    {"VPFFeatureSet", &CLSID_VPFFeatureSet, false, false},
+};
+
+// How the class's CLSID is found: "ChartCom.<Class>" when both ProgIDs name
+// the class's CLSID, "CLSID" when the class has neither, else what failed.
+std::string CreatableClassId(const SCreatableClass& c)
+{
+    const std::wstring independent = L"ChartCom." + plat::text::FromUtf8(c.name);
+    GUID byName{}, byVersion{};
+    const HRESULT a = CLSIDFromProgID(independent.c_str(), &byName);
+    const HRESULT b = CLSIDFromProgID((independent + L".3").c_str(), &byVersion);
+    if (!c.progId)
+        return a != S_OK && b != S_OK ? "CLSID" : "CLSID, yet a ProgID is registered";
+    if (a != S_OK || b != S_OK)
+        return "ChartCom." + std::string(c.name) + " not found";
+    if (!SameGuid(byName, *c.clsid) || !SameGuid(byVersion, *c.clsid))
+        return "ChartCom." + std::string(c.name) + " naming another CLSID";
+    return "ChartCom." + std::string(c.name);
+}
+
+std::string AggregationAnswer(HRESULT hr)
+{
+    return hr == CLASS_E_NOAGGREGATION ? "CLASS_E_NOAGGREGATION" : Answer(hr);
+}
+
+void PrintCreatableClasses()
+{
+    CComPtr<IDisplayPalette> outer = Make<IDisplayPalette>(L"ChartCom.DisplayPalette", IID_IDisplayPalette);
+    int made = 0, index = 0;
+    for (const SCreatableClass& c : kCreatableClasses) {
+        CComPtr<IDispatch> object;
+        const HRESULT hr = CoCreateInstance(*c.clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, object.Out());
+        CComPtr<IUnknown> inner;
+        const HRESULT aggregated =
+            CoCreateInstance(*c.clsid, outer.Get(), CLSCTX_INPROC_SERVER, IID_IUnknown, inner.Out());
+        made += hr == S_OK && object;
+        std::printf("%2d %s by %s: %s; with an outer unknown: %s\n", ++index, c.name, CreatableClassId(c).c_str(),
+                    Answer(hr).c_str(), AggregationAnswer(aggregated).c_str());
+    }
+    std::printf("Made %d of %zu classes\n", made, std::size(kCreatableClasses));
+}
+
 // The SENC folder the s57manager command opens.
 std::wstring g_sencFolder;
 
@@ -1075,6 +1168,8 @@ int main(int argc, char** argv)
         return RunWithComponents(&PrintS57Values);
     if (argc > 1 && std::strcmp(argv[1], "vpffeatureset") == 0)
         return RunWithComponents(&PrintVpfFeatureSet);
+    if (argc > 1 && std::strcmp(argv[1], "classes") == 0)
+        return RunWithComponents(&PrintCreatableClasses);
     if (argc > 2 && std::strcmp(argv[1], "s57manager") == 0) {
         g_sencFolder = plat::text::FromUtf8(argv[2]);
         return RunWithComponents(&PrintS57Manager);

@@ -13,15 +13,25 @@
 //       night, overscaled, with the graticule and a kilometre scale bar, and
 //       the shoreline where no cell is drawn, into PNGs in OUTDIR, and
 //       prints the layer events, the features and the depth at pixels
+//   chartcom_drawclient s57vpf VENC SENC OUTDIR
+//       gives ChartCom.S57Draw a VPFManager (made by its CLSID) before and
+//       after it opens the VENC, draws the VENC's coastal library COA17D
+//       alone, writes the VPF answers at its light of LIGHTSP.PFT row 1
+//       into OUTDIR and prints what they hold, and draws the bay cell
+//       US4MD81M of the SENC with and without the VPF manager, into PNGs
+//       in OUTDIR
 #include "client/ClientSupport.h"
 
 #include <plat/com/EventSink.h>
 #include <plat/com/Variant.h>
+#include <plat/gdi/Bitmap.h>
 #include <plat/gdi/DeviceContext.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
+#include <fstream>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -285,6 +295,130 @@ void PrintS57Draw()
     S57DrawPng(*draw.Get(), "US4MD81M_100k_shoreline_only");
 }
 
+struct SS57VpfArguments {
+    std::string venc, senc, out;
+} g_s57Vpf;
+
+// The picture of one Draw, also written to OUTDIR as NAME.png.
+std::unique_ptr<plat::gdi::Bitmap> S57VpfPicture(IS57Draw& draw, const std::string& name)
+{
+    auto dc = plat::gdi::DeviceContext::CreateImage(800, 600);
+    std::printf("Draw %s: %s\n", name.c_str(), Answer(draw.Draw(dc->GetHandle())).c_str());
+    dc->Flush();
+    std::unique_ptr<plat::gdi::Bitmap> picture = dc->Snapshot();
+    picture->SavePng(g_s57Vpf.out + "/" + name + ".png");
+    return picture;
+}
+
+size_t S57VpfDifferences(const plat::gdi::Bitmap& a, const plat::gdi::Bitmap& b)
+{
+    size_t n = 0;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x) {
+            plat::gdi::ARGB p = 0, q = 0;
+            a.GetPixel(x, y, p);
+            b.GetPixel(x, y, q);
+            n += p != q;
+        }
+    return n;
+}
+
+// The texts of every element of that name, in document order.
+std::vector<std::string> S57VpfElements(const std::string& xml, const std::string& name)
+{
+    std::vector<std::string> texts;
+    const std::string open = "<" + name + ">", close = "</" + name + ">";
+    for (size_t at = xml.find(open); at != std::string::npos; at = xml.find(open, at)) {
+        at += open.size();
+        texts.push_back(xml.substr(at, xml.find(close, at) - at));
+    }
+    return texts;
+}
+
+std::string S57VpfJoined(const std::vector<std::string>& texts)
+{
+    std::string joined;
+    for (const std::string& text : texts)
+        joined += (joined.empty() ? "" : " ") + text;
+    return joined;
+}
+
+void S57VpfWrite(const std::string& name, const std::string& xml)
+{
+    std::ofstream(g_s57Vpf.out + "/" + name, std::ios::binary) << xml;
+}
+
+void PrintS57Vpf()
+{
+    const SS57VpfArguments& a = g_s57Vpf;
+    CComPtr<ILibrary> library = Make<ILibrary>(L"ChartCom.Library", IID_ILibrary);
+    ThrowIfFailed(library->Construct());
+    CComPtr<IVPFManager> manager;
+    ThrowIfFailed(CoCreateInstance(CLSID_VPFManager, nullptr, CLSCTX_INPROC_SERVER, IID_IVPFManager, manager.Out()));
+    CComPtr<IS57Draw> draw = Make<IS57Draw>(L"ChartCom.S57Draw", IID_IS57Draw);
+    CComPtr<IPixelSize> size = Make<IPixelSize>(L"ChartCom.PixelSize", IID_IPixelSize);
+    ThrowIfFailed(size->put_Width(800));
+    ThrowIfFailed(size->put_Height(600));
+    ThrowIfFailed(draw->SetSize(size.Get()));
+    std::printf("SetVPFManager(null): %s\n", Answer(draw->SetVPFManager(nullptr)).c_str());
+    std::printf("SetVPFManager before OpenVenc: %s\n", Answer(draw->SetVPFManager(manager.Get())).c_str());
+    CComPtr<IVPFManager> other;
+    ThrowIfFailed(CoCreateInstance(CLSID_VPFManager, nullptr, CLSCTX_INPROC_SERVER, IID_IVPFManager, other.Out()));
+    std::printf("SetVPFManager with another manager: %s\n", Answer(draw->SetVPFManager(other.Get())).c_str());
+    ThrowIfFailed(manager->OpenVenc(library.Get(), CComBSTR(plat::text::FromUtf8(a.venc))));
+    std::printf("OpenVenc: S_OK\n");
+
+    // COA17D alone, off Annapolis.
+    S57View(*draw.Get(), 38.0 + 58.0 / 60.0, -(76.0 + 29.0 / 60.0), 100000);
+    S57VpfPicture(*draw.Get(), "COA17D_100k_alone");
+
+    // The light of LIGHTSP.PFT row 1 at the middle of a Mercator view at
+    // 96 dpi and 1:50,000, found through the draw object's GeoPix.
+    ThrowIfFailed(draw->put_ProjectionType(S57Projection_Mercator));
+    ThrowIfFailed(draw->put_PixelSizeMetres(0.0254 / 96));
+    S57View(*draw.Get(), 39.335334777832, -76.1372222900391, 50000);
+    S57VpfPicture(*draw.Get(), "COA17D_50k_light");
+    CComPtr<IGeoPix> mapping;
+    ThrowIfFailed(draw->get_GeoPix(&mapping));
+    CComPtr<IPixelPoint> light;
+    ThrowIfFailed(mapping->Point(GeoAt(39.335334777832, -76.1372222900391).Get(), &light));
+    float x = 0, y = 0;
+    ThrowIfFailed(light->get_X(&x));
+    ThrowIfFailed(light->get_Y(&y));
+    CComBSTR coverages, features;
+    ThrowIfFailed(draw->VPFCoveragesAtPoint(light.Get(), &coverages));
+    ThrowIfFailed(draw->VPFFeaturesAtPoint(light.Get(), &features));
+    const std::string coverageXml = Text(coverages), featureXml = Text(features);
+    S57VpfWrite("vpf_coverages_at_light.xml", coverageXml);
+    S57VpfWrite("vpf_features_at_light.xml", featureXml);
+    std::printf("The light at pixel %.1f,%.1f\n", double(x), double(y));
+    std::printf("VPFCoveragesAtPoint: libraries %s, %zu coverages (%s)\n",
+                S57VpfJoined(S57VpfElements(coverageXml, "Product")).c_str(),
+                S57VpfElements(coverageXml, "Coverage").size(),
+                S57VpfJoined(S57VpfElements(coverageXml, "Description")).c_str());
+    const std::vector<std::string> tables = S57VpfElements(featureXml, "AttributeFileName");
+    const std::vector<std::string> rows = S57VpfElements(featureXml, "AttributeID");
+    std::string hits;
+    for (size_t i = 0; i < tables.size() && i < rows.size(); ++i)
+        hits += (hits.empty() ? "" : ", ") + tables[i] + " " + rows[i];
+    std::printf("VPFFeaturesAtPoint: %zu features: %s\n", tables.size(), hits.c_str());
+
+    // The bay cell of the SENC: no usage-3 layer entry, so no VPF over it.
+    CComPtr<IS57Manager> senc = Make<IS57Manager>(L"ChartCom.S57Manager", IID_IS57Manager);
+    ThrowIfFailed(senc->OpenSenc(library.Get(), CComBSTR(plat::text::FromUtf8(a.senc))));
+    CComPtr<IS57Draw> plain = Make<IS57Draw>(L"ChartCom.S57Draw", IID_IS57Draw);
+    CComPtr<IS57Draw> withVpf = Make<IS57Draw>(L"ChartCom.S57Draw", IID_IS57Draw);
+    for (IS57Draw* bay : {plain.Get(), withVpf.Get()}) {
+        ThrowIfFailed(bay->SetSize(size.Get()));
+        ThrowIfFailed(bay->SetManager(senc.Get()));
+        S57View(*bay, 38.95, -76.45, 50000);
+    }
+    std::printf("SetVPFManager with a SENC drawn: %s\n", Answer(withVpf->SetVPFManager(manager.Get())).c_str());
+    const auto without = S57VpfPicture(*plain.Get(), "US4MD81M_50k_without_vpf");
+    const auto with = S57VpfPicture(*withVpf.Get(), "US4MD81M_50k_with_vpf");
+    std::printf("US4MD81M with the VPF manager: %zu pixels differ from without\n", S57VpfDifferences(*without, *with));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -298,7 +432,12 @@ int main(int argc, char** argv)
         g_s57Draw = SS57DrawArguments{argv[2], argv[3], argv[4]};
         return RunWithComponents(&PrintS57Draw);
     }
+    if (argc > 4 && std::strcmp(argv[1], "s57vpf") == 0) {
+        g_s57Vpf = SS57VpfArguments{argv[2], argv[3], argv[4]};
+        return RunWithComponents(&PrintS57Vpf);
+    }
     std::fprintf(stderr, "usage: chartcom_drawclient rasdraw STORE CHART LEFT TOP WIDTH HEIGHT PNG\n"
-                         "       chartcom_drawclient s57draw SENC SHORELINE OUTDIR\n");
+                         "       chartcom_drawclient s57draw SENC SHORELINE OUTDIR\n"
+                         "       chartcom_drawclient s57vpf VENC SENC OUTDIR\n");
     return 2;
 }

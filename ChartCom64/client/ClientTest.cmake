@@ -1,5 +1,6 @@
 # Registers the SDK in a temporary registry, runs the small client's palette,
-# unload, library, shapes, s57values and vpffeatureset commands and unregisters:
+# unload, library, shapes, s57values, vpffeatureset and classes commands and
+# unregisters:
 #   cmake -DREGISTER=... -DCLIENT=... -DDIR=... -DVERSION=a,b,c,d -P
 file(REMOVE_RECURSE "${DIR}")
 file(MAKE_DIRECTORY "${DIR}")
@@ -175,6 +176,40 @@ string(CONCAT expected
   "With an outer unknown: CLASS_E_NOAGGREGATION\n")
 if(NOT rc EQUAL 0 OR NOT out STREQUAL expected)
   message(FATAL_ERROR "client vpffeatureset: rc ${rc}, output:\n${out}${err}\nexpected:\n${expected}")
+endif()
+# Every creatable class of the server's object map, in its order: made by
+# its ProgID, or by its CLSID for VPFManager and VPFFeatureSet, and with an
+# outer unknown (taken by S57Draw and the four observers and draw objects).
+set(classes
+  "DisplayPalette" "GeoPoints" "GeoArea" "GeoPoint" "GeoLine" "GeoRect" "PixelRect" "PixelPoint"
+  "S57CellIdentifier" "S57ColourValue" "S57ManagerInitialisationData" "S57FeatureIdentifier" "S57CellIdentifiers"
+  "S57ObjectClass" "S57Manager" "S57ProductAndUsage" "S57ColourValues" "HTMLGenerator" "S57Draw" "Library"
+  "S57FeatureIdentifiers" "S57ProductAndUsages" "PixelSize" "RasChartPanelIdentifier" "RasManager"
+  "RasCatalogueObserver" "RasDraw" "RouteCheck" "S57CatalogueObserver" "S57Colour" "VPFManager"
+  "S57ObjectClassCollection" "S57FeatureQuery" "VPFCatalogueObserver" "VPFFeatureSet")
+set(expected "")
+set(index 0)
+foreach(class IN LISTS classes)
+  math(EXPR index "${index} + 1")
+  set(by "ChartCom.${class}")
+  if(class MATCHES "^(VPFManager|VPFFeatureSet)$")
+    set(by "CLSID")
+  endif()
+  set(outer "CLASS_E_NOAGGREGATION")
+  if(class MATCHES "^(S57Draw|RasCatalogueObserver|RasDraw|S57CatalogueObserver|VPFCatalogueObserver)$")
+    set(outer "S_OK")
+  endif()
+  string(LENGTH "${index}" digits)
+  if(digits EQUAL 1)
+    set(index " ${index}")
+  endif()
+  string(APPEND expected "${index} ${class} by ${by}: S_OK; with an outer unknown: ${outer}\n")
+  string(STRIP "${index}" index)
+endforeach()
+string(APPEND expected "Made 35 of 35 classes\n")
+execute_process(COMMAND "${CLIENT}" classes RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT out STREQUAL expected)
+  message(FATAL_ERROR "client classes: rc ${rc}, output:\n${out}${err}\nexpected:\n${expected}")
 endif()
 execute_process(COMMAND "${REGISTER}" /u RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)

@@ -12,8 +12,11 @@
 #include "com/S57DrawnFeatures.h"
 #include "com/S57Features.h"
 #include "com/S57Manager.h"
+#include "com/S57DrawVpfSource.h"
 #include "com/S57Values.h"
+#include "com/VPFAtPoint.h"
 #include "com/VPFDisplaySettings.h"
+#include "com/VPFManager.h"
 #include "com/WVSDisplaySettings.h"
 
 #include "preslib/PresentationLibraries.h"
@@ -56,6 +59,8 @@ constexpr int kLineView = 655;
 constexpr int kLineFeatures = 1121;
 constexpr int kLineDepth = 1177;
 constexpr int kLineVpf = 1290;
+constexpr int kLineVpfFeatures = 1314;
+constexpr int kLineVpfCoverages = 1326;
 
 constexpr const wchar_t* kNoManager =
     L"SetManager/SetVPFManager has not been successfully called on this S57Draw object";
@@ -235,12 +240,14 @@ void CS57Draw::CChartDrawVPFImpl::SetVpfVenc(std::shared_ptr<vpf::CVenc> venc, I
         m_waitingOn = source;
     }
     SetVenc(m_venc);
+    m_selectionDue = true;
     m_stale = true;
 }
 
 void CS57Draw::CChartDrawVPFImpl::SetVpfSelection(const vpf::CIteratorGuide& selection)
 {
     SetIteratorGuide(selection);
+    m_selectionDue = false;
     m_scaleClasses.clear();
     for (const auto& [databaseName, database] : selection.Databases()) {
         if (!database.IsUsed())
@@ -263,6 +270,7 @@ void CS57Draw::CChartDrawVPFImpl::OnPublished(vpf::CVenc& venc)
         SetVenc(m_venc, vpf::CUsePolicy());
         SetIteratorGuide(IteratorGuide());
     }
+    m_selectionDue = true;
     m_stale = true;
 }
 
@@ -293,6 +301,7 @@ CS57Draw::~CS57Draw()
     // source still lives.
     m_vpf.reset();
     m_manager.Reset();
+    m_vpfManager.Reset();
     m_vpfSource.reset();
     m_geoPixObject.Reset();
     m_wvs.reset();
@@ -414,7 +423,7 @@ plat::gdi::Point CS57Draw::RoundedPixel(IPixelPoint* pixel, bool& valid) const
     if (!point)
         return {-1, -1};
     valid = true;
-    return {int32_t(std::lround(point->Value().X)), int32_t(std::lround(point->Value().Y))};
+    return {plat::gdi::RoundHalfAway(point->Value().X), plat::gdi::RoundHalfAway(point->Value().Y)};
 }
 
 void CS57Draw::ReplaceGeoPix(std::shared_ptr<geo::CGeoPix> mapping)
@@ -530,7 +539,13 @@ void CS57Draw::TakePaletteAndSettings()
             m_vpf->SetFeatureTypes(int(vpf->FeatureTypes()));
             m_vpf->SetDisplaySettings(vpf->Settings());
         }
-        if (m_vpfSource->TakeSelectionChanged())
+        // A manager that opened a VENC while the draw held one it closed
+        // since: the draw follows it (another open moved the draw along).
+        std::shared_ptr<vpf::CVenc> venc = m_vpfSource->DrawVenc();
+        if (venc && venc != m_vpf->SubscribedVenc())
+            m_vpf->SetVpfVenc(std::move(venc), m_vpfSource.get());
+        const bool changed = m_vpfSource->TakeSelectionChanged();
+        if (m_vpf->TakeSelectionDue() || changed)
             m_vpf->SetVpfSelection(m_vpfSource->DrawSelection());
     }
 }
@@ -1187,28 +1202,59 @@ HRESULT CS57Draw::SetVPFManager(IVPFManager* pMgr)
         return E_INVALIDARG;
     if (m_drawing)
         return RefuseWhileDrawing();
+    CVPFManager* manager = atlx::Resolve<CVPFManager>(pMgr);
+    if (m_vpfManager && manager == atlx::Resolve<CVPFManager>(m_vpfManager.Get()))
+        return S_OK;
+    if (m_vpfManager)
+        return ReportComError(CLSID_S57Draw, std::wstring(kManagerAlreadySet), IID_IS57Draw, E_FAIL);
     // Only a VPF manager of this server can be reached.
-    return E_INVALIDARG;
+    if (!manager)
+        return E_INVALIDARG;
+    return Guarded(kLineVpf, [&] {
+        BindVpfSource(std::make_shared<CS57DrawVpfManagerSource>(CComPtr<IVPFManager>(pMgr), *manager));
+        m_vpfManager = CComPtr<IVPFManager>(pMgr);
+        return S_OK;
+    });
+}
+
+std::wstring CS57Draw::VpfFeaturesAtPixel(const plat::gdi::Point& pixel)
+{
+    vpf::CFeatureHitList hits;
+    m_vpf->FeaturesAtPoint(hits, plat::gdi::RectL{pixel.X, pixel.Y, pixel.X + 1, pixel.Y + 1}, *m_view);
+    return VPFFeaturesAtPointXml(hits);
+}
+
+std::wstring CS57Draw::VpfCoveragesAtPixel(const plat::gdi::Point& pixel)
+{
+    vpf::SCoveragesAtPoint found;
+    m_vpf->CoveragesAtPoint(found, plat::gdi::RectL{pixel.X, pixel.Y, pixel.X + 1, pixel.Y + 1}, *m_view);
+    return VPFCoveragesAtPointXml(found);
 }
 
 HRESULT CS57Draw::VPFFeaturesAtPoint(IPixelPoint* pixelPt, BSTR* pXML)
 {
     bool valid = false;
-    RoundedPixel(pixelPt, valid);
+    const plat::gdi::Point pixel = RoundedPixel(pixelPt, valid);
     if (!valid || !pXML)
         return E_INVALIDARG;
     *pXML = nullptr;
-    return E_NOTIMPL;
+    return Guarded(kLineVpfFeatures, [&] {
+        *pXML = ToBstr(VpfFeaturesAtPixel(pixel));
+        return S_OK;
+    });
 }
 
 HRESULT CS57Draw::VPFCoveragesAtPoint(IPixelPoint* pixelPt, BSTR* pXML)
 {
     bool valid = false;
-    RoundedPixel(pixelPt, valid);
+    const plat::gdi::Point pixel = RoundedPixel(pixelPt, valid);
     if (!valid || !pXML)
         return E_INVALIDARG;
     *pXML = nullptr;
-    return E_NOTIMPL;
+    return Guarded(kLineVpfCoverages, [&] {
+        *pXML = ToBstr(VpfCoveragesAtPixel(pixel));
+        return S_OK;
+    });
 }
 
 } // namespace chartcom

@@ -38,7 +38,9 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace geo {
@@ -123,6 +125,10 @@ public:
         // Set by a publication of the VENC; cleared by the next draw.
         bool IsStale() const { return m_stale; }
         void ClearStale() { m_stale = false; }
+        // Whether the VENC published, or another VENC was given, since the
+        // selection was last taken (its libraries may be new objects); the
+        // call clears it, as taking a selection does.
+        bool TakeSelectionDue() { return std::exchange(m_selectionDue, false); }
 
     private:
         void StopWaiting();
@@ -131,6 +137,7 @@ public:
         IVpfDrawSource* m_waitingOn = nullptr;
         std::set<int32_t> m_scaleClasses;
         bool m_stale = true;
+        bool m_selectionDue = false;
     };
 
     // A layer registration: whether VPF data is drawn with the layer, and
@@ -221,6 +228,10 @@ public:
     // Binds a VPF source as SetVPFManager does with a VPF manager's; used by
     // SetVPFManager and by tests of the VPF side.
     void BindVpfSource(std::shared_ptr<IVpfDrawSource> source);
+    // The VPF queries' answers at a pixel of the current view, as the two
+    // members return them.
+    std::wstring VpfFeaturesAtPixel(const plat::gdi::Point& pixel);
+    std::wstring VpfCoveragesAtPixel(const plat::gdi::Point& pixel);
 
     // For tests.
     CChartDrawImpl& MainChartDraw() { return *m_main; }
@@ -273,6 +284,7 @@ private:
     std::unique_ptr<CChartDrawVPFImpl> m_vpf;
     std::unique_ptr<vc::CGeodeticGridDraw> m_grid;
     plat::com::CComPtr<IS57Manager> m_manager;
+    plat::com::CComPtr<IVPFManager> m_vpfManager;
     std::shared_ptr<IVpfDrawSource> m_vpfSource;
     plat::com::CComPtr<IDisplayPalette> m_palette;
     plat::com::CComPtr<IS57DisplaySettings> m_settings;

@@ -992,29 +992,62 @@ TEST_F(ComModule, OneCachedFactoryPerClassAndNoneForClassesNotInTheMap)
     EXPECT_EQ(module.LockCount(), locks);
 
     CComPtr<IClassFactory> none;
-    // In the type library but not in the map.
-    for (const GUID* clsid : {&CLSID_GeoPix, &CLSID_VPFIteratorGuide}) {
-        EXPECT_EQ(module.GetClassObject(*clsid, IID_IClassFactory, none.Out()), CLASS_E_CLASSNOTAVAILABLE);
-        EXPECT_FALSE(none);
-    }
     EXPECT_EQ(module.GetClassObject(CLSID_DisplayPalette, IID_IClassFactory, nullptr), E_POINTER);
 
-    // The map is the fixed table: every creatable class of the type library,
-    // and no other.
+    // The map is the fixed table, in the order of registration,
+    // unregistration and lookup: {class, its script, aggregatable}; only
+    // VPFManager and VPFFeatureSet have no ProgID.
+    struct SMapRow {
+        const wchar_t* name;
+        int script;
+        bool aggregatable;
+    };
+    const std::vector<SMapRow> table = {
+        {L"DisplayPalette", 203, false}, {L"GeoPoints", 207, false}, {L"GeoArea", 206, false},
+        {L"GeoPoint", 208, false}, {L"GeoLine", 210, false}, {L"GeoRect", 209, false},
+        {L"PixelRect", 229, false}, {L"PixelPoint", 227, false}, {L"S57CellIdentifier", 217, false},
+        {L"S57ColourValue", 231, false}, {L"S57ManagerInitialisationData", 233, false},
+        {L"S57FeatureIdentifier", 223, false}, {L"S57CellIdentifiers", 218, false}, {L"S57ObjectClass", 221, false},
+        {L"S57Manager", 216, false}, {L"S57ProductAndUsage", 219, false}, {L"S57ColourValues", 232, false},
+        {L"HTMLGenerator", 234, false}, {L"S57Draw", 225, true}, {L"Library", 202, false},
+        {L"S57FeatureIdentifiers", 224, false}, {L"S57ProductAndUsages", 220, false}, {L"PixelSize", 228, false},
+        {L"RasChartPanelIdentifier", 213, false}, {L"RasManager", 100, false}, {L"RasCatalogueObserver", 211, true},
+        {L"RasDraw", 214, true}, {L"RouteCheck", 235, false}, {L"S57CatalogueObserver", 215, true},
+        {L"S57Colour", 230, false}, {L"VPFManager", 104, false}, {L"S57ObjectClassCollection", 222, false},
+        {L"S57FeatureQuery", 212, false}, {L"VPFCatalogueObserver", 236, true}, {L"VPFFeatureSet", 107, false},
+    };
     const auto map = module.ObjectMap();
-    EXPECT_EQ(map.size(), 35u);
-    EXPECT_EQ(std::wstring(map.front().className), L"DisplayPalette");
-    EXPECT_EQ(std::wstring(map.back().className), L"VPFFeatureSet");
+    ASSERT_EQ(map.size(), table.size());
+    for (size_t i = 0; i < table.size(); ++i) {
+        const std::wstring name = table[i].name;
+        SCOPED_TRACE(plat::text::ToUtf8(name));
+        EXPECT_EQ(map[i].className, name);
+        EXPECT_EQ(map[i].registryScript, table[i].script);
+        EXPECT_EQ(map[i].aggregatable, table[i].aggregatable);
+        EXPECT_EQ(map[i].hasProgId, name != L"VPFManager" && name != L"VPFFeatureSet");
+        EXPECT_NE(map[i].creator, nullptr) << "every class is built";
+    }
+
+    // Every creatable class of the type library is in the map and served;
+    // every other coclass is refused.
     size_t creatable = 0;
     for (const CTypeLibCoClass& c : chartcom::TypeLibrary().coclasses) {
+        const std::string name(c.name, c.name + wcslen(c.name));
         const chartcom::CObjectMapEntry* entry = module.FindEntry(c.clsid);
-        EXPECT_EQ(entry != nullptr, c.creatable) << std::string(c.name, c.name + wcslen(c.name));
+        EXPECT_EQ(entry != nullptr, c.creatable) << name;
         if (entry) {
             ++creatable;
             EXPECT_EQ(std::wstring(entry->className), std::wstring(c.name));
         }
+        EXPECT_EQ(module.GetClassObject(c.clsid, IID_IClassFactory, none.Out()),
+                  c.creatable ? S_OK : CLASS_E_CLASSNOTAVAILABLE)
+            << name;
+        EXPECT_EQ(bool(none), c.creatable) << name;
+        none.Reset();
     }
     EXPECT_EQ(creatable, map.size());
+    for (const GUID* clsid : {&CLSID_GeoPix, &CLSID_VPFIteratorGuide})
+        EXPECT_NE(chartcom::TypeLibrary().FindCoClass(*clsid), nullptr) << "in the type library, not in the map";
     EXPECT_EQ(module.ProgIdOf(CLSID_DisplayPalette), L"ChartCom.DisplayPalette.3");
     EXPECT_EQ(module.ProgIdOf(CLSID_VPFManager), L"");
 }

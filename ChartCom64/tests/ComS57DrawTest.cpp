@@ -770,6 +770,9 @@ TEST_F(ComS57Draw, CallsFromTheLayerEventBackIntoTheObjectAreRefused)
     ASSERT_EQ(draw->SetDrawLayerCallback(CB_BeforeS57Layer, Usage(::PD_ENC, 5).Get(), 6), S_OK);
     std::vector<HRESULT> answers;
     IS57Draw* raw = draw.Get();
+    CComPtr<IVPFManager> vpfManager;
+    ASSERT_EQ(CoCreateInstance(CLSID_VPFManager, nullptr, CLSCTX_INPROC_SERVER, IID_IVPFManager, vpfManager.Out()),
+              S_OK);
     sink.act = [&](uint32_t hdc, const SEvent&) {
         answers.push_back(raw->Draw(hdc));
         answers.push_back(raw->SetDisplayScale(5000, nullptr));
@@ -777,9 +780,10 @@ TEST_F(ComS57Draw, CallsFromTheLayerEventBackIntoTheObjectAreRefused)
         answers.push_back(raw->SetDrawLayerCallback(CB_NoS57Layer, Usage(::PD_ENC, 5).Get(), 3));
         CComPtr<IS57DrawnFeatures> features;
         answers.push_back(raw->FeaturesAtPoint(Pixel(10, 10).Get(), &features));
+        answers.push_back(raw->SetVPFManager(vpfManager.Get()));
     };
     DrawImage(*draw.Get(), "reentrant");
-    ASSERT_EQ(answers.size(), 5u);
+    ASSERT_EQ(answers.size(), 6u);
     for (const HRESULT hr : answers)
         EXPECT_EQ(hr, E_FAIL);
     int32_t scale = 0;
