@@ -33,8 +33,7 @@ std::wstring CHtmlPresentation::CellTable(const std::vector<SCellIdentifier>& ce
 {
   if (cells.empty()) return {};
   // Issue dates are days, the same everywhere: written in UTC.
-  static pvcui::CDateTimeFormatterDB fallbackDates;
-  pvcui::CDateTimeFormatterDB& dates = m_dateTimes ? *m_dateTimes : fallbackDates;
+  pvcui::CDateTimeFormatterDB& dates = DateFormatsOrDefault();
   bool security = false;
   std::wstring rows;
   for (const SCellIdentifier& cell : cells) {

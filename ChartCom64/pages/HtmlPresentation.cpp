@@ -12,6 +12,7 @@
 #include <env/Exception.h>
 #include <file/FolderOperations.h>
 #include <file/SpecialFolder.h>
+#include <pvcui/DateTimeFormatter.h>
 #include <qvx/HtmlText.h>
 #include <qvx/InterestSubject.h>
 #include <qvx/LocaleNumberFormat.h>
@@ -125,6 +126,10 @@ CHtmlPresentation::CHtmlPresentation(std::shared_ptr<pvcui::CDateTimeFormatterDB
   });
   SetPageBuilder(EPage::Astro,
                  [](CHtmlPresentation& presentation, const SPageRequest&) { return presentation.AstroPage(); });
+  SetPageBuilder(EPage::Aio, [](CHtmlPresentation& presentation, const SPageRequest& request) {
+    if (request.node == nullptr) return presentation.FramePage(L"<p>Nothing to display</p>", true);
+    return presentation.AioPage(*request.node);
+  });
 }
 
 CHtmlPresentation::~CHtmlPresentation()
@@ -132,6 +137,13 @@ CHtmlPresentation::~CHtmlPresentation()
   DeleteTemporaryFiles();
   if (!m_temporaryFolder.IsEmpty()) file::DeleteFolderAndContents(m_temporaryFolder);
   ReleasePins();
+}
+
+pvcui::CDateTimeFormatterDB& CHtmlPresentation::DateFormatsOrDefault() const
+{
+  if (m_dateTimes) return *m_dateTimes;
+  if (!m_defaultDates) m_defaultDates = std::make_unique<pvcui::CDateTimeFormatterDB>();
+  return *m_defaultDates;
 }
 
 void CHtmlPresentation::SetFeatures(const std::vector<SFeatureInfo>& records, std::shared_ptr<CSenc> senc,

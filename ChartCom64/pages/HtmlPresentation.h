@@ -21,6 +21,7 @@
 #include <pvc/Distance.h>
 #include <pvc/GeoPoint.h>
 #include <pvc/GeoRect.h>
+#include <pvc/NoticesToMarinersNumber.h>
 
 #include <cstdint>
 #include <functional>
@@ -52,12 +53,35 @@ class CFeature;
 class CPresentationLibraries;
 class CSenc;
 
+// One raster chart as a chart source reports it: its number (the text the
+// client's "gotoras:" command goes to), international number and
+// description, the notice it is corrected to with that notice's date,
+// whether it is up to date or withdrawn, its edition and raster issue
+// dates, the CD it came on, when it was last updated, its country and
+// producer, and whether it is installed.
+struct SRasterChartEntry {
+  std::wstring chart;
+  std::wstring internationalNumber;
+  std::wstring description;
+  pvc::CNoticesToMarinersNumber correctedTo;
+  pvc::CDateTime correctedToDate;
+  bool upToDate = false;
+  bool withdrawn = false;
+  pvc::CDateTime editionDate;
+  pvc::CDateTime rasterIssueDate;
+  std::wstring cdNumber;
+  pvc::CDateTime lastUpdatedOn;
+  std::wstring country;
+  std::wstring producer;
+  bool installed = false;
+};
+
 // The charts a client can show for an area: the raster charts the AIO page
-// offers for an area.
+// lists for an area feature's rectangle, in the order to list them.
 class CChartSource {
 public:
   virtual ~CChartSource() = default;
-  virtual std::vector<std::wstring> RasterChartsInArea(const pvc::CGeoRect& area) const = 0;
+  virtual std::vector<SRasterChartEntry> RasterChartsInArea(const pvc::CGeoRect& area) const = 0;
 };
 
 class CHtmlPresentation {
@@ -443,6 +467,18 @@ public:
   // The title and explanation of attribute set 0, 1 or 2; empty for others.
   std::wstring AttributeSetPage(int set);
 
+  // --- The AIO page (AioPage.cpp), in the frame with "home" and "back":
+  // for an area feature of the record, the cells of the navigational
+  // purposes it includes that it names or that lie in its area, the cells
+  // of other purposes in its area and the raster charts the chart source
+  // lists for its rectangle, each with its edition, dates and age class and
+  // a "GoTo" button when installed; then how recently the installed ones
+  // were updated. A feature that is gone gives the empty heading and the
+  // first table; no SENC, "<p>Nothing to display</p>". Chart texts are
+  // escaped. The ages count back from now, or from the reference given.
+  std::wstring AioPage(const SFeatureNode& record);
+  std::wstring AioPage(const SFeatureNode& record, const pvc::CDateTime& reference);
+
   // The front page in the frame without "home" and "back": the first
   // section, then "<hr />" and the other two when either has text.
   std::wstring FrontPage(bool showInvisible, bool showMetaAttributes, bool showSourceData);
@@ -587,6 +623,9 @@ public:
   const std::shared_ptr<const CPresentationLibraries>& SymbolLibraries() const { return m_symbolLibraries; }
   const std::shared_ptr<const CLightPolicy>& LightPolicy() const { return m_lightPolicy; }
   const std::shared_ptr<const CChartSource>& ChartSource() const { return m_chartSource; }
+  // The date-time formatter set the pages write dates with: the client's,
+  // else a default one (UTC) of this presentation.
+  pvcui::CDateTimeFormatterDB& DateFormatsOrDefault() const;
 
 private:
   struct SPin {
@@ -646,6 +685,8 @@ private:
   std::shared_ptr<const CPresentationLibraries> m_symbolLibraries;
   std::shared_ptr<const CLightPolicy> m_lightPolicy;
   std::shared_ptr<const CChartSource> m_chartSource;
+  // Made when a page needs dates and the client gave no formatter set.
+  mutable std::unique_ptr<pvcui::CDateTimeFormatterDB> m_defaultDates;
 
   // Handles of the current pick: the pick's number in the high 32 bits,
   // the record's place in a depth-first walk (from 1) in the low ones.

@@ -7,6 +7,7 @@
 #include <s57/catalogue/Catalogue.h>
 #include <s57/model/Feature.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <cwchar>
 #include <set>
@@ -97,9 +98,12 @@ std::wstring FormatTimeOffset(int steps, int stepMinutes)
 
 std::wstring FormatShortNumber(double value)
 {
-  wchar_t buffer[64];
-  std::swprintf(buffer, 64, L"%g", value);
-  return buffer;
+  // "%g" as the C locale writes it, whatever the process's locale: the
+  // text also goes into link commands, which are read back with a dot.
+  char buffer[64];
+  const std::to_chars_result written =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+  return std::wstring(buffer, written.ptr);
 }
 
 }  // namespace s57

@@ -38,7 +38,7 @@ std::wstring AttributeSetLinks(uint32_t objectCode, int set, unsigned product);
 // "+2h" (60-minute steps), "-1½h" / "+2 h" (30-minute steps), "+1:0"
 // (other steps: hours and minutes); zero steps take "-".
 std::wstring FormatTimeOffset(int steps, int stepMinutes);
-// The value with "%g".
+// The value with "%g" in the C locale (a dot, whatever the process's locale).
 std::wstring FormatShortNumber(double value);
 
 }  // namespace s57

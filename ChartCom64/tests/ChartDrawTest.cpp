@@ -8,6 +8,7 @@
 #include "portrayal/DrawnFeatureTree.h"
 #include "preslib/PresentationLibrary.h"
 #include "senc/Senc.h"
+#include "senc/SencIterator.h"
 
 #include <plat/gdi/DeviceContext.h>
 #include <plat/gdi/Graphics.h>

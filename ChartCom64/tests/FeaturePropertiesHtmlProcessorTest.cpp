@@ -375,7 +375,12 @@ public:
 
 class CFakeChartSource : public s57::CChartSource {
 public:
-  std::vector<std::wstring> RasterChartsInArea(const pvc::CGeoRect&) const override { return {L"GB 1234"}; }
+  std::vector<s57::SRasterChartEntry> RasterChartsInArea(const pvc::CGeoRect&) const override
+  {
+    s57::SRasterChartEntry chart;
+    chart.chart = L"GB 1234";
+    return {chart};
+  }
 };
 
 TEST(ProcessorConstruction, EachSharedObjectReachesItsPlace)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -67,6 +69,21 @@ TEST(NodeArgument, TimeOffsets)
     EXPECT_EQ(s57::FormatTimeOffset(row.steps, row.minutes), row.text) << row.steps << " x " << row.minutes;
   EXPECT_EQ(s57::FormatShortNumber(2.5), L"2.5");
   EXPECT_EQ(s57::FormatShortNumber(1e-7), L"1e-07");
+  EXPECT_EQ(s57::FormatShortNumber(-156.73555), L"-156.736");
+  EXPECT_EQ(s57::FormatShortNumber(1234567.0), L"1.23457e+06");
+  EXPECT_EQ(s57::FormatShortNumber(20.0), L"20");
+  // The GoTo commands carry these numbers in a list separated by ",".
+  const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+  const char* comma = nullptr;
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "tr_TR.utf8", "tr_TR.UTF-8"})
+    if (std::setlocale(LC_NUMERIC, name)) {
+      comma = name;
+      break;
+    }
+  const std::wstring inComma = s57::FormatShortNumber(20.95238);
+  std::setlocale(LC_NUMERIC, previous.c_str());
+  if (comma == nullptr) GTEST_SKIP() << "no locale with a decimal comma installed";
+  EXPECT_EQ(inComma, L"20.9524") << comma;
 }
 
 TEST(NodeArgument, ListedAttributes)
