@@ -497,12 +497,22 @@ TEST_F(FullInstallTest, FailuresLeaveTheLiveChartAsItWas)
     EXPECT_EQ(rastest::ReadAllBytes(plat::text::ToUtf8(Live(L"2182A"))), live);
     rastest::WriteAllBytes(CdFile("2182A", "CHI"), index);
 
-    // A panel file missing on the CD.
+    // A panel file missing on the CD: the main panel's, and the second
+    // panel's of the chart of two.
     std::filesystem::rename(CdFile("2182A", "P00"), CdFile("2182A", "P00.gone"));
     auto missing = Install({L"2182A"});
     EXPECT_EQ(Keys(missing->GetFailed()), std::vector<std::wstring> {L"2182A"});
     EXPECT_EQ(rastest::ReadAllBytes(plat::text::ToUtf8(Live(L"2182A"))), live);
     std::filesystem::rename(CdFile("2182A", "P00.gone"), CdFile("2182A", "P00"));
+    Install({L"1267"});
+    ras::CStubFileChartData twoPanels(Live(L"1267"));
+    twoPanels.m_rasterIssueDate = Day(2017, 1, 1);
+    twoPanels.StoreToContainer(Live(L"1267"));
+    const auto liveTwoPanels = rastest::ReadAllBytes(plat::text::ToUtf8(Live(L"1267")));
+    std::filesystem::remove(CdFile("1267", "P01"));
+    auto missingSecond = Install({L"1267"});
+    EXPECT_EQ(Keys(missingSecond->GetFailed()), std::vector<std::wstring> {L"1267"});
+    EXPECT_EQ(rastest::ReadAllBytes(plat::text::ToUtf8(Live(L"1267"))), liveTwoPanels);
 
     // A cancel during the chart.
     CCancelDuringCopy cancelling;
