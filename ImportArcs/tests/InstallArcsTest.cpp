@@ -151,6 +151,9 @@ TEST_F(InstallArcsTest, FailedChartsAndRefusedRuns)
         return std::count(m_run.lines.begin(), m_run.lines.end(), problem);
     };
     EXPECT_EQ(problems(L"Failed to read CD catalogue entry"), 1);
+    const auto unread = std::find(m_run.lines.begin(), m_run.lines.end(), L"Failed to read CD catalogue entry");
+    ASSERT_NE(unread, m_run.lines.end());
+    EXPECT_NE((unread + 1)->find(L"9999"), std::wstring::npos) << "the catalogue's message names the chart";
     EXPECT_EQ(problems(L"Invalid chart name"), 2);
     std::vector<std::string> stored;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(m_folder.Path()))
