@@ -164,12 +164,13 @@ void CUpdate_ARCS::UpdateChart()
 {
     env::CContextScope scope(L"Updating " + m_chartName, m_livePath, kUpdateArcsSource, kUpdateChartContextLine);
 
-    // 1-2.
-    file::CreateFolderPath(m_store.GetWorkingFolder());
-    ras::CopyFileFromLiveFolder(m_livePath, m_workingPath);
+    // 1-2. The CD is judged first: no copy is made for a CD that cannot
+    // update anything.
     if (!m_cd.ValidSource() || m_cd.GetCDKind() != CSource_ARCS::kUpdateCd)
         throw env::CExceptionUser(L"Invalid Update CD", L"CSource_ARCS::ValidSource()", kUpdateArcsSource,
                                   kUpdateInvalidCdLine);
+    file::CreateFolderPath(m_store.GetWorkingFolder());
+    ras::CopyFileFromLiveFolder(m_livePath, m_workingPath);
 
     // 3.
     std::unique_ptr<ras::CStubFileChartData> stub;
