@@ -1,9 +1,10 @@
 // arcstool: the ARCS side of the raster importer without its windows, for
 // tests and the demo. Commands:
 //   arcstool create STORE             make a new, empty raster chart store
-//   arcstool make-cd base|update CD   write the synthetic Chart CD RC1 of 14 May
-//                                     2018, or the Update CD WK20_18 of 17 May
-//                                     2018 that corrects it, into folder CD
+//   arcstool make-cd FOLDER           write the synthetic Chart CD RC1 of 14 May
+//                                     2018 and the Update CD WK20_18 of 17 May
+//                                     2018 that corrects it into FOLDER/RC1/
+//                                     and FOLDER/WK20_18/
 //   arcstool run [--retain-days N] STORE UPDATE_CD [CHART_CD...]
 //                                     plan the store's update from the Update CD
 //                                     and carry it out, with the store's run
@@ -33,7 +34,6 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -128,74 +128,56 @@ arcstest::SChart CdChart(const std::string& name, const std::string& cdName, con
     return chart;
 }
 
-arcstest::SChartFileFields ChartFields(const std::string& name)
+arcstest::SChartFileFields ChartFields(const arcstest::SChart& chart)
 {
     arcstest::SChartFileFields fields;
-    fields.twoPanels = name == "1267";
+    fields.twoPanels = chart.name == "1267";
     fields.issueDate = arcstest::Day(2018, 3, 1);
     return fields;
 }
 
-void WriteText(const std::string& path, const std::string& text)
-{
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string CrcText(uint32_t crc)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%08X", crc);
-    return text;
-}
-
 int MakeCd(int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc != 1)
         return 2;
-    const std::string kind = argv[0];
-    const std::string folder = plat::text::ToUtf8(FolderArgument(argv[1]));
-    std::filesystem::create_directories(folder);
+    const std::string folder = plat::text::ToUtf8(FolderArgument(argv[0]));
     const std::string scratch = folder + ".writer";
-    if (kind == "base") {
-        arcstest::SCd cd;
-        cd.readMe = "Synthetic Chart CD RC1";
-        cd.charts = {CdChart("1267", "RC1", "20180301"), CdChart("2182A", "RC1", "20180301")};
-        const arcstest::SLayout layout = arcstest::WriteCd(cd, folder);
-        for (const auto& chart : cd.charts)
-            arcstest::WriteChartFiles(layout, chart.name, ChartFields(chart.name), scratch);
-    } else if (kind == "update") {
-        // The catalogue's checks of an update are the CRCs of the chart as
-        // corrected: without update tiles, the chart's own.
-        arcstest::SCd base;
-        base.charts = {CdChart("1267", "RC1", "20180301")};
-        const arcstest::SLayout baseLayout = arcstest::WriteCd(base, scratch + "/base");
-        const arcstest::SChartCrcs crcs =
-            arcstest::WriteChartFiles(baseLayout, "1267", ChartFields("1267"), scratch + "/writer");
+    std::filesystem::create_directories(folder + "RC1");
+    std::filesystem::create_directories(folder + "WK20_18");
 
-        arcstest::SCd cd;
-        cd.name = "WK20_18";
-        cd.date = "20180517";
-        cd.marker = "HCRF_B";
-        cd.readMe = "Synthetic Update CD WK20_18";
-        arcstest::SChart corrected = CdChart("1267", "RC1", "20180301");
-        corrected.correctionDate = "20180510";
-        corrected.latestNotice = "201802050";
-        corrected.notices = {"201802050"};
-        corrected.crcRaster = CrcText(crcs.raster);
-        corrected.crcIndex = CrcText(crcs.index);
-        arcstest::SChart preparing = CdChart("4100", "INPREP", "20180401");
-        cd.charts = {corrected, CdChart("2182A", "RC1", "20180301"), CdChart("5011", "UPDATE", "20180301"),
-                     preparing};
-        const arcstest::SLayout layout = arcstest::WriteCd(cd, folder);
-        arcstest::WriteChartFiles(layout, "5011", ChartFields("5011"), scratch + "/writer");
-        WriteText(layout.root + "TEMP_NM/18_02050.txt", "(T) Light altered in 50 30N 1 20W.\r\n");
-        WriteText(layout.root + "TEMP_NM/GENERAL/18_00001.TXT", "General notice 1 of 2018: synthetic.\r\n");
-    } else {
-        return 2;
-    }
+    // The Chart CD.
+    arcstest::SCd base;
+    base.readMe = "Synthetic Chart CD RC1";
+    base.charts = {CdChart("1267", "RC1", "20180301"), CdChart("2182A", "RC1", "20180301")};
+    const arcstest::SLayout baseLayout = arcstest::WriteChartCd(base, folder + "RC1", ChartFields, scratch);
+
+    // The Update CD: 1267 corrected by a block of update tiles with a
+    // notice, 2182A unchanged, 5011 on the Update CD itself, 4100 still in
+    // preparation, and a general notice.
+    arcstest::SCd update;
+    update.name = "WK20_18";
+    update.date = "20180517";
+    update.marker = "HCRF_B";
+    update.readMe = "Synthetic Update CD WK20_18";
+    arcstest::SChart corrected = CdChart("1267", "RC1", "20180301");
+    corrected.correctionDate = "20180510";
+    corrected.latestNotice = "201802050";
+    corrected.notices = {"201802050"};
+    update.charts = {CdChart("5011", "UPDATE", "20180301")};
+    arcstest::WriteChartCd(update, folder + "WK20_18", ChartFields, scratch);
+    update.charts.insert(update.charts.begin(), {corrected, base.charts[1], CdChart("4100", "INPREP", "20180401")});
+    arcstest::SLayout layout = arcstest::WriteCd(update, folder + "WK20_18");
+    arcstest::SChartUpdate tiles;
+    for (int column = 3; column < 6; ++column)
+        for (int row = 1; row < 3; ++row)
+            tiles.tiles.emplace_back(column, row);
+    arcstest::SetCrcs(update.charts[0], arcstest::WriteChartUpdate(layout, baseLayout, "1267", tiles, scratch));
+    layout = arcstest::WriteCd(update, folder + "WK20_18");
+    arcstest::WriteNoticeFile(layout, "18_02050.txt", "(T) Light altered in 50 30N 1 20W.\r\n");
+    arcstest::WriteNoticeFile(layout, "GENERAL/18_00001.TXT", "General notice 1 of 2018: synthetic.\r\n");
     std::filesystem::remove_all(scratch);
-    std::printf("Wrote the %s CD into %s\n", kind.c_str(), folder.c_str());
+    std::printf("Wrote the Chart CD RC1 into %sRC1/ and the Update CD WK20_18 into %sWK20_18/\n", folder.c_str(),
+                folder.c_str());
     return 0;
 }
 
@@ -263,7 +245,7 @@ int Directory(int argc, char** argv)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: arcstool create STORE | make-cd base|update CD | run [--retain-days N] STORE "
+    std::fprintf(stderr, "usage: arcstool create STORE | make-cd FOLDER | run [--retain-days N] STORE "
                          "UPDATE_CD [CHART_CD...] | directory STORE\n");
     return 2;
 }

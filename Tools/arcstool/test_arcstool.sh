@@ -9,12 +9,11 @@ failures=0
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 
 "$TOOL" create "$WORK/store" >/dev/null || fail "create"
-"$TOOL" make-cd base "$WORK/rc1" >/dev/null || fail "make-cd base"
-"$TOOL" make-cd update "$WORK/wk20" >/dev/null || fail "make-cd update"
+"$TOOL" make-cd "$WORK/cds" >/dev/null || fail "make-cd"
 
 # Without the Chart CD: the charts on it are marked out of date, the chart on
 # the Update CD is installed, the catalogue entries are written.
-out="$("$TOOL" run "$WORK/store" "$WORK/wk20" 2>&1)" || fail "run without RC1: $out"
+out="$("$TOOL" run "$WORK/store" "$WORK/cds/WK20_18" 2>&1)" || fail "run without RC1: $out"
 grep -qx "Required CD RC1 2018-03-01" <<<"$out" || fail "required CD: $out"
 grep -qx "No CD given for RC1: skipped" <<<"$out" || fail "RC1 not skipped: $out"
 grep -qx $'1267\tMarked as out of date (chart has been re-issued)' <<<"$out" || fail "1267 not marked: $out"
@@ -27,7 +26,7 @@ grep -qx "5011 issued=2018-03-01 corrected=- notice=01234 of 2018 full" <<<"$out
 [[ -f "$WORK/store/admiralty.gnm" ]] || fail "no general notices file"
 
 # With it: installed and updated.
-out="$("$TOOL" run "$WORK/store" "$WORK/wk20" "$WORK/rc1" 2>&1)" || fail "run with RC1: $out"
+out="$("$TOOL" run "$WORK/store" "$WORK/cds/WK20_18" "$WORK/cds/RC1" 2>&1)" || fail "run with RC1: $out"
 grep -qx "Installing ARCS charts issued up to RC1 (3/1/2018)" <<<"$out" || fail "RC1 install: $out"
 grep -qx $'1267\tUpdated to 5/10/2018. 1 specific T&P Notices to Mariners' <<<"$out" || fail "1267 update: $out"
 grep -qx "2 charts installed (new or re-issued). 1 of these was then updated." <<<"$out" || fail "summary 2: $out"
@@ -44,12 +43,12 @@ grep -q "1267 RC1 Install new chart" <<<"$log" || fail "log heading: $log"
 grep -q $'\tPortfolio management summary:$' <<<"$log" || fail "log summary: $log"
 
 # Nothing left to do.
-out="$("$TOOL" run "$WORK/store" "$WORK/wk20" "$WORK/rc1" 2>&1)" || fail "third run: $out"
+out="$("$TOOL" run "$WORK/store" "$WORK/cds/WK20_18" "$WORK/cds/RC1" 2>&1)" || fail "third run: $out"
 [[ "$(grep -A1 '^Portfolio management summary:$' <<<"$out" | tail -1)" == "Run log "* ]] ||
   fail "third run did something: $out"
 
 # A Chart CD is no Update CD.
-out="$("$TOOL" run "$WORK/store" "$WORK/rc1" 2>&1)" && fail "a Chart CD was run"
+out="$("$TOOL" run "$WORK/store" "$WORK/cds/RC1" 2>&1)" && fail "a Chart CD was run"
 [[ "$out" == *"Not a valid ARCS Update CD"* ]] || fail "chart CD as update: $out"
 
 [[ $failures -eq 0 ]] && echo "arcstool: all checks passed"
