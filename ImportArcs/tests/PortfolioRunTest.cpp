@@ -1,6 +1,7 @@
 #include "arcs/Install_ARCS.h"
 #include "arcs/Portfolio_ARCS.h"
 #include "PortfolioFixture.h"
+#include "cdgen/ArcsCdPair.h"
 #include "cdgen/ArcsCd.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +15,15 @@
 #include <env/Exception.h>
 #include <plat/Locale.h>
 #include <qvx/ProgressMonitor.h>
+#include <ChartDrawTestCharts.h>
+#include <plat/gdi/Bitmap.h>
+#include <plat/gdi/DeviceContext.h>
+#include <plat/gdi/Graphics.h>
+#include <ras/ChartDibDraw.h>
 #include <ras/ChartDirectory.h>
 #include <ras/GeneralNoticesToMariners.h>
 #include <ras/RencFileLock.h>
+#include <ras/RencHost.h>
 #include <ras/RencMetaData.h>
 #include <ras/StubFileChartData.h>
 
@@ -110,22 +117,23 @@ class PortfolioRunTest : public arcstest::CPortfolioStoreFixture {
 protected:
     // A Chart CD with the files of the charts, each chart issued on its
     // catalogue date.
-    std::wstring ChartCd(const std::string& folder, const std::string& name, const std::string& date,
-                         const std::vector<SChart>& charts)
+    arcstest::SLayout ChartCd(const std::string& folder, const std::string& name, const std::string& date,
+                              std::vector<SChart> charts)
     {
         SCd cd;
         cd.name = name;
         cd.date = date;
-        cd.charts = charts;
-        const arcstest::SLayout layout = arcstest::WriteCd(cd, m_folder.Path() + folder);
-        for (const SChart& chart : charts) {
-            arcstest::SChartFileFields fields;
-            const int day = std::stoi(chart.issueDate);
-            fields.issueDate = Day(day / 10000, day / 100 % 100, day % 100);
-            fields.notice = "201800001";
-            arcstest::WriteChartFiles(layout, chart.name, fields, m_folder.Path() + "writer");
-        }
-        return plat::text::FromUtf8(layout.root);
+        cd.charts = std::move(charts);
+        return arcstest::WriteChartCd(
+            cd, m_folder.Path() + folder,
+            [](const SChart& chart) {
+                arcstest::SChartFileFields fields;
+                const int day = std::stoi(chart.issueDate);
+                fields.issueDate = Day(day / 10000, day / 100 % 100, day % 100);
+                fields.notice = "201800001";
+                return fields;
+            },
+            m_folder.Path() + "writer");
     }
     // Puts a CD into the drive (a link to its folder).
     void Insert(const std::wstring& cd)
@@ -336,31 +344,56 @@ class PortfolioRunScenarioTest : public PortfolioRunTest {
 protected:
     PortfolioRunScenarioTest()
     {
-        const std::wstring base = ChartCd("base", "RC1", "20180105",
-                                          {Entry("2001", "RC1", "20180101"), Entry("2002", "RC1", "20180101"),
-                                           Entry("2003", "RC1", "20180101"), Entry("1004", "RC1", "20180110"),
-                                           Entry("1006", "RC1", "20180110")});
-        Install(base, Names({L"2001", L"1006"}), false);
-        Install(base, Names({L"2002", L"2003", L"1004"}), true);
+        const arcstest::SLayout base = ChartCd("base", "RC1", "20180105",
+                                               {Entry("2001", "RC1", "20180101"), Entry("2002", "RC1", "20180101"),
+                                                Entry("2003", "RC1", "20180101"), Entry("1004", "RC1", "20180110"),
+                                                Entry("1006", "RC1", "20180110")});
+        const std::wstring baseCd = plat::text::FromUtf8(base.root);
+        Install(baseCd, Names({L"2001", L"1006"}), false);
+        Install(baseCd, Names({L"2002", L"2003", L"1004"}), true);
         Change(L"2003", [](auto& stub) {
             stub.m_withdrawn = true;
             stub.m_lastChanged = Day(2017, 1, 1);
         });
         CurrentGeneralNotices();
 
+        const arcstest::SLayout february = ChartCd("rc1feb", "RC1", "20180220",
+                                                   {Entry("1001", "RC1", "20180110"), Entry("1004", "RC1", "20180110")});
+        const arcstest::SLayout march = ChartCd("rc1mar", "RC1", "20180305",
+                                                {Entry("1001", "RC1", "20180110"), Entry("1002", "RC1", "20180302"),
+                                                 Entry("1004", "RC1", "20180110")});
+        m_rc1February = plat::text::FromUtf8(february.root);
+        m_rc1March = plat::text::FromUtf8(march.root);
+        m_rc2 = plat::text::FromUtf8(ChartCd("rc2", "RC2", "20170601", {Entry("1003", "RC2", "20170601")}).root);
+
+        // 1006 corrected by an update tile with a later notice; 1002 read
+        // with its notice, its update files none.
         SChart corrected = Entry("1006", "RC1", "20180110", "20180301");
         corrected.latestNotice = "201800300";
         SChart noticed = Entry("1002", "RC1", "20180302", "", {"201800101"});
         noticed.latestNotice = "201800101";
-        m_update = WriteCdFolder(UpdateCd({Entry("1001", "RC1", "20180110"), noticed, Entry("1003", "RC2", "20170601"),
-                                           Entry("1004", "RC1", "20180110"), corrected}),
-                                 "update");
-        m_rc1February = ChartCd("rc1feb", "RC1", "20180220",
-                                {Entry("1001", "RC1", "20180110"), Entry("1004", "RC1", "20180110")});
-        m_rc1March = ChartCd("rc1mar", "RC1", "20180305",
-                             {Entry("1001", "RC1", "20180110"), Entry("1002", "RC1", "20180302"),
-                              Entry("1004", "RC1", "20180110")});
-        m_rc2 = ChartCd("rc2", "RC2", "20170601", {Entry("1003", "RC2", "20170601")});
+        SCd update = UpdateCd({Entry("1001", "RC1", "20180110"), noticed, Entry("1003", "RC2", "20170601"),
+                               Entry("1004", "RC1", "20180110"), corrected});
+        const arcstest::SLayout first = arcstest::WriteCd(update, m_folder.Path() + "update");
+        arcstest::SChartUpdate tile;
+        tile.tiles = {{1, 0}};
+        arcstest::SetCrcs(update.charts[4], arcstest::WriteChartUpdate(first, base, "1006", tile, m_folder.Path() + "writer"));
+        arcstest::SetCrcs(update.charts[1], arcstest::WriteChartUpdate(first, march, "1002", {}, m_folder.Path() + "writer"));
+        const arcstest::SLayout layout = arcstest::WriteCd(update, m_folder.Path() + "update");
+        arcstest::WriteNoticeFile(layout, "18_00101.txt", "(P) Wreck reported.\r\n");
+        m_update = plat::text::FromUtf8(layout.root);
+    }
+
+    // The summary of a run of the scenario's plan: the withdrawals and the
+    // deletion, then the lines given.
+    static std::vector<std::wstring> SummaryAfterTheWithdrawals(const std::vector<std::wstring>& lines)
+    {
+        std::vector<std::wstring> summary {L"Portfolio management summary:",
+                                           L"1 chart marked as withdrawn (This  can still be opened).",
+                                           L"1 catalog entry marked as referring to withdrawn charts.",
+                                           L"1 catalog entry old withdrawn charts deleted."};
+        summary.insert(summary.end(), lines.begin(), lines.end());
+        return summary;
     }
 
     std::wstring m_update;
@@ -425,11 +458,7 @@ TEST_F(PortfolioRunScenarioTest, SkippedChartCdsAndALastCancelLeaveChartsOutOfDa
     EXPECT_TRUE(marked.m_missingReinstallationDisc.description.empty());
 
     EXPECT_EQ(monitor.run.From(L"Portfolio management summary:"),
-              (std::vector<std::wstring> {
-                  L"Portfolio management summary:",
-                  L"1 chart marked as withdrawn (This  can still be opened).",
-                  L"1 catalog entry marked as referring to withdrawn charts.",
-                  L"1 catalog entry old withdrawn charts deleted.",
+              SummaryAfterTheWithdrawals({
                   L"3 catalog entries installed. 1 of these was  then overwritten with a full chart .",
                   L"2 charts installed (new or re-issued). ",
                   L"3 charts marked as out of date. These can be corrected later when the required CDs are available.",
@@ -522,6 +551,132 @@ TEST_F(PortfolioRunScenarioTest, AStoreMadeReadOnlyAfterPlanningStillGetsItsDire
     EXPECT_FALSE(plan->HoldsStoreLock());
     EXPECT_NO_THROW(ras::CRencFileLock(m_store.GetMarkerFile().AsString(), false));
     EXPECT_EQ(monitor.run.Count(L"Portfolio management summary:"), 0);
+}
+
+TEST_F(PortfolioRunScenarioTest, TheLaterChartCdInstallsBothIssuesWithoutAQuestion)
+{
+    // RC1 of 5 March holds both of its groups; RC2 is put in when asked.
+    Insert(m_rc1March);
+    m_answers = {{Answer::Yes, [this] { Insert(m_rc2); }}};
+    CRunMonitor monitor;
+    auto plan = Plan(m_update, monitor, Day(2018, 1, 1));
+
+    EXPECT_TRUE(RunPlan(*plan, monitor));
+    EXPECT_EQ(plan->requests, (std::vector<std::wstring> {L"RC1", L"RC2"})) << "March's group needs no request";
+    EXPECT_EQ(m_questions.size(), 1u) << "only for RC2";
+    for (const wchar_t* line : {L"Installing ARCS charts issued up to RC1 (1/10/2018)",
+                                L"Installing ARCS charts issued up to RC1 (3/2/2018)",
+                                L"Installing ARCS charts issued up to RC2 (6/1/2017)"})
+        EXPECT_EQ(monitor.page.Count(line), 1) << plat::text::ToUtf8(line);
+    EXPECT_EQ(plan->GetResults().fullChartsInstalled, Names({L"1001", L"1002", L"1003", L"1004"}));
+    EXPECT_EQ(plan->GetResults().updatedCharts, Names({L"1002", L"1006"}));
+    EXPECT_EQ(monitor.page.Count(L"1006\tUpdated to 3/1/2018"), 1);
+    EXPECT_EQ(Stub(L"1006").m_latestNotice.ToText(), L"00300 of 2018");
+    EXPECT_EQ(Stub(L"1002").m_notices.size(), 1u) << "the notice read from the Update CD";
+    EXPECT_TRUE(plan->GetResults().chartsMarkedOutOfDate.empty());
+    EXPECT_EQ(monitor.run.From(L"Portfolio management summary:"),
+              SummaryAfterTheWithdrawals({
+                  L"3 catalog entries installed. 3 of these were  then overwritten with full charts .",
+                  L"4 charts installed (new or re-issued). 1 of these was then updated.",
+                  L"1 previously installed chart was updated.",
+              }));
+}
+
+// With the older RC1 in the drive, January's group installs from it and
+// March's asks; skipping or cancelling it leaves its chart to be installed
+// again, and the next CD and the updates go on.
+class PortfolioRunMarchAnswerTest : public PortfolioRunScenarioTest, public testing::WithParamInterface<Answer> {};
+
+TEST_P(PortfolioRunMarchAnswerTest, AChartCdSkippedOrCancelledBeforeTheNextOne)
+{
+    Insert(m_rc1February);
+    m_answers = {{GetParam(), {}}, {Answer::Yes, [this] { Insert(m_rc2); }}};
+    CRunMonitor monitor;
+    auto plan = Plan(m_update, monitor);
+
+    EXPECT_TRUE(RunPlan(*plan, monitor)) << "the last answer was Yes";
+    ASSERT_EQ(m_questions.size(), 2u);
+    EXPECT_EQ(m_questions[0].substr(0, m_questions[0].find(L'\n')),
+              L"Please insert the Chart CD RC1 dated 3/2/2018 or later");
+    EXPECT_EQ(plan->GetResults().fullChartsInstalled, Names({L"1001", L"1003", L"1004"}));
+    EXPECT_EQ(monitor.page.Count(L"1002\tMarked as out of date (chart has been re-issued)"), 1);
+    EXPECT_TRUE(monitor.Showed(L"Skipping chart 1002 that needs to be re-installed"));
+    EXPECT_EQ(plan->GetResults().updatedCharts, Names({L"1006"})) << "1002 is not updated";
+    EXPECT_EQ(Stub(L"1002").m_missingReinstallationDisc, (CArcCdIdentity {L"RC1", Day(2018, 3, 2)}));
+    EXPECT_FALSE(Stub(L"1002").m_complete);
+    EXPECT_TRUE(Stub(L"1006").m_missingUpdateDisc.description.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(NoOrCancel, PortfolioRunMarchAnswerTest, testing::Values(Answer::No, Answer::Cancel));
+
+// A Chart CD and an Update CD into a fresh store, then read through the
+// SDK: the picture of the updated chart is written beside the tests
+// ("importarcs_portfolio_1267.png") to be looked at.
+TEST_F(PortfolioRunTest, EndToEndTheSdkReadsTheStoreTheRunLeft)
+{
+    const arcstest::SCdPair cds = arcstest::WriteCdPair(m_folder.Path() + "cds");
+    Insert(plat::text::FromUtf8(cds.chartCd.root));
+    CRunMonitor monitor;
+    auto plan = Plan(plat::text::FromUtf8(cds.updateCd.root), monitor);
+    ASSERT_TRUE(plan->GetCopyGeneralNotices());
+
+    // The lock is free once the run has saved the directory, while the plan
+    // still lives.
+    EXPECT_TRUE(RunPlan(*plan, monitor));
+    EXPECT_FALSE(plan->HoldsStoreLock());
+    EXPECT_NO_THROW(ras::CRencFileLock(m_store.GetMarkerFile().AsString(), false));
+    EXPECT_TRUE(m_questions.empty());
+    const CPortfolio_ARCS::CRunResults& results = plan->GetResults();
+    EXPECT_EQ(results.stubFilesWritten, Names({L"1267", L"2182A", L"4100", L"5011"}));
+    EXPECT_EQ(results.fullChartsInstalled, Names({L"1267", L"2182A", L"5011"}));
+    EXPECT_EQ(results.updatedCharts, Names({L"1267"}));
+    EXPECT_TRUE(results.generalNoticesCopied);
+    EXPECT_TRUE(results.failedCharts.empty());
+
+    ras::CRencHost host;
+    host.Open(m_store);
+    const std::shared_ptr<ras::CRenc> renc = host.Renc();
+    ASSERT_TRUE(renc);
+    std::vector<std::wstring> listed;
+    for (const auto& [name, stub] : renc->ChartDirectory())
+        listed.push_back(name + (stub->m_complete ? L" full" : L" entry"));
+    EXPECT_EQ(listed, (std::vector<std::wstring> {L"1267 full", L"2182A full", L"4100 entry", L"5011 full"}));
+    const auto notices = renc->GeneralNoticesToMariners(ras::CNativeFormat(ras::CNativeFormat::ARCS));
+    ASSERT_TRUE(notices);
+    EXPECT_EQ(notices->m_date, Day(2018, 5, 17));
+    ASSERT_EQ(notices->m_notices.size(), 1u);
+    EXPECT_EQ(notices->m_notices.begin()->first.ToText(), L"00001 of 2018");
+    EXPECT_EQ(renc->ChartStubData(L"1267")->m_notices.begin()->second, L"(T) Light altered in 50 30N 1 20W.\r\n");
+
+    ras::CChartDibDraw target;
+    target.SetRect({0, 0, 1100, 760});
+    target.SetDisplayUpdates(true);
+    target.OpenChart(renc->LoadChart(L"1267"));
+    ASSERT_TRUE(target.HasUpdates());
+    const std::string png = std::string(QV_BINARY_DIR) + "/importarcs_portfolio_1267.png";
+    {
+        auto file = plat::gdi::DeviceContext::CreatePng(png, 1100, 760);
+        plat::gdi::Graphics g(*file);
+        target.Draw(g);
+        g.Flush();
+        file->Close();
+    }
+    auto image = plat::gdi::DeviceContext::CreateImage(1100, 760);
+    {
+        plat::gdi::Graphics g(*image);
+        target.Draw(g);
+        g.Flush();
+    }
+    const auto at = [&](int x, int y) {
+        plat::gdi::ARGB colour = 0;
+        image->Snapshot()->GetPixel(x, y, colour);
+        return colour & 0xFFFFFF;
+    };
+    const auto rgb = [](int index) {
+        return rastest::CDrawTestChart::Rgb(rastest::CDrawTestChart::DayColours()[static_cast<size_t>(index)]);
+    };
+    EXPECT_EQ(at(3 * 128 + 10, 128 + 10), rgb(rastest::CDrawTestChart::Red)) << "an update tile";
+    EXPECT_EQ(at(10, 10), rgb(rastest::CDrawTestChart::Sea)) << "the chart's own sea";
 }
 
 } // namespace

@@ -14,7 +14,7 @@
 //   arcstool directory STORE          the charts of the store's chart directory
 // Settings are those of ImportArcs, whose store work this tool does.
 #include "arcs/Portfolio_ARCS.h"
-#include "cdgen/ArcsCd.h"
+#include "cdgen/ArcsCdPair.h"
 
 #include <ras/ChartDirectory.h>
 #include <ras/NativeFormat.h>
@@ -113,71 +113,13 @@ int Create(int argc, char** argv)
     return 0;
 }
 
-// The charts of the synthetic CDs: 1267 (the drawing chart, a main panel
-// and a WGS84 inset) and 2182A on RC1; 5011 on the Update CD itself.
-arcstest::SChart CdChart(const std::string& name, const std::string& cdName, const std::string& issue)
-{
-    arcstest::SChart chart;
-    chart.name = name;
-    chart.cdName = cdName;
-    chart.issueDate = issue;
-    chart.title = "Chart " + name;
-    chart.scale = "75000";
-    chart.latestNotice = "201801234";
-    chart.outline = {{"+5030000", "-00130000"}, {"+5030000", "-00110000"}, {"+5050000", "-00110000"}};
-    return chart;
-}
-
-arcstest::SChartFileFields ChartFields(const arcstest::SChart& chart)
-{
-    arcstest::SChartFileFields fields;
-    fields.twoPanels = chart.name == "1267";
-    fields.issueDate = arcstest::Day(2018, 3, 1);
-    return fields;
-}
-
 int MakeCd(int argc, char** argv)
 {
     if (argc != 1)
         return 2;
-    const std::string folder = plat::text::ToUtf8(FolderArgument(argv[0]));
-    const std::string scratch = folder + ".writer";
-    std::filesystem::create_directories(folder + "RC1");
-    std::filesystem::create_directories(folder + "WK20_18");
-
-    // The Chart CD.
-    arcstest::SCd base;
-    base.readMe = "Synthetic Chart CD RC1";
-    base.charts = {CdChart("1267", "RC1", "20180301"), CdChart("2182A", "RC1", "20180301")};
-    const arcstest::SLayout baseLayout = arcstest::WriteChartCd(base, folder + "RC1", ChartFields, scratch);
-
-    // The Update CD: 1267 corrected by a block of update tiles with a
-    // notice, 2182A unchanged, 5011 on the Update CD itself, 4100 still in
-    // preparation, and a general notice.
-    arcstest::SCd update;
-    update.name = "WK20_18";
-    update.date = "20180517";
-    update.marker = "HCRF_B";
-    update.readMe = "Synthetic Update CD WK20_18";
-    arcstest::SChart corrected = CdChart("1267", "RC1", "20180301");
-    corrected.correctionDate = "20180510";
-    corrected.latestNotice = "201802050";
-    corrected.notices = {"201802050"};
-    update.charts = {CdChart("5011", "UPDATE", "20180301")};
-    arcstest::WriteChartCd(update, folder + "WK20_18", ChartFields, scratch);
-    update.charts.insert(update.charts.begin(), {corrected, base.charts[1], CdChart("4100", "INPREP", "20180401")});
-    arcstest::SLayout layout = arcstest::WriteCd(update, folder + "WK20_18");
-    arcstest::SChartUpdate tiles;
-    for (int column = 3; column < 6; ++column)
-        for (int row = 1; row < 3; ++row)
-            tiles.tiles.emplace_back(column, row);
-    arcstest::SetCrcs(update.charts[0], arcstest::WriteChartUpdate(layout, baseLayout, "1267", tiles, scratch));
-    layout = arcstest::WriteCd(update, folder + "WK20_18");
-    arcstest::WriteNoticeFile(layout, "18_02050.txt", "(T) Light altered in 50 30N 1 20W.\r\n");
-    arcstest::WriteNoticeFile(layout, "GENERAL/18_00001.TXT", "General notice 1 of 2018: synthetic.\r\n");
-    std::filesystem::remove_all(scratch);
-    std::printf("Wrote the Chart CD RC1 into %sRC1/ and the Update CD WK20_18 into %sWK20_18/\n", folder.c_str(),
-                folder.c_str());
+    const arcstest::SCdPair pair = arcstest::WriteCdPair(plat::text::ToUtf8(FolderArgument(argv[0])));
+    std::printf("Wrote the Chart CD RC1 into %s and the Update CD WK20_18 into %s\n", pair.chartCd.root.c_str(),
+                pair.updateCd.root.c_str());
     return 0;
 }
 
