@@ -72,6 +72,8 @@ public:
     CRunLog page;
     CRunLog run;
     std::vector<std::wstring> actions;
+    // The user presses Stop once this action has moved on.
+    std::wstring stopIn;
 
 protected:
     void ShowProgress(int percent, int overallPercent, const std::wstring& action) override
@@ -79,6 +81,10 @@ protected:
         qvx::CProgressMonitor::ShowProgress(percent, overallPercent, action);
         if (actions.empty() || actions.back() != action)
             actions.push_back(action);
+        if (action == stopIn && percent > 0) {
+            stopIn.clear();
+            RequestCancel();
+        }
     }
 };
 
@@ -580,6 +586,23 @@ TEST_F(PortfolioRunScenarioTest, TheLaterChartCdInstallsBothIssuesWithoutAQuesti
                   L"4 charts installed (new or re-issued). 1 of these was then updated.",
                   L"1 previously installed chart was updated.",
               }));
+}
+
+TEST_F(PortfolioRunScenarioTest, AStopWhileTheDirectoryIsScannedStillSavesIt)
+{
+    Insert(m_rc1March);
+    m_answers = {{Answer::Yes, [this] { Insert(m_rc2); }}};
+    CRunMonitor monitor;
+    auto plan = Plan(m_update, monitor, Day(2018, 1, 1));
+    monitor.stopIn = L"Scanning raster charts";
+
+    EXPECT_TRUE(RunPlan(*plan, monitor));
+    EXPECT_TRUE(monitor.stopIn.empty()) << "stopped";
+    EXPECT_TRUE(monitor.IsAborted());
+    EXPECT_EQ(DirectoryCharts(), (std::vector<std::wstring> {L"1001 full", L"1002 full", L"1003 full", L"1004 full",
+                                                            L"1006 full", L"2001 withdrawn full", L"2002 withdrawn"}));
+    EXPECT_FALSE(plan->HoldsStoreLock());
+    EXPECT_EQ(monitor.run.Count(L"Portfolio management summary:"), 1);
 }
 
 // With the older RC1 in the drive, January's group installs from it and
