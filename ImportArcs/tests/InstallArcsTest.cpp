@@ -1,5 +1,6 @@
 #include "arcs/ArcCat.h"
 #include "arcs/Install_ARCS.h"
+#include "ChartLog.h"
 #include "cdgen/ArcsCd.h"
 
 #include <gtest/gtest.h>
@@ -30,21 +31,6 @@ namespace {
 using arcstest::Day;
 using arcstest::SCd;
 
-// Keeps what reaches a log destination.
-struct CInstallLog : qvx::CLogger::CDestination {
-    void Write(const std::wstring& text) override { lines.push_back(text); }
-    // The lines that begin with the chart name and a tab, without them.
-    std::vector<std::wstring> Of(const std::wstring& chart) const
-    {
-        std::vector<std::wstring> found;
-        for (const std::wstring& line : lines)
-            if (line.rfind(chart + L"\t", 0) == 0)
-                found.push_back(line.substr(chart.size() + 1));
-        return found;
-    }
-    std::vector<std::wstring> lines;
-};
-
 class InstallArcsTest : public rastest::CRencStoreFixture {
 protected:
 
@@ -73,8 +59,8 @@ protected:
 
     const plat::locale::CScopedLocale m_us {plat::locale::EnglishUS()};
     std::list<qvx::CProgressMonitor> m_monitors;
-    CInstallLog m_page;
-    CInstallLog m_run;
+    arcstest::CChartLog m_page;
+    arcstest::CChartLog m_run;
 };
 
 TEST_F(InstallArcsTest, CatalogueEntriesAreCreatedThenKept)
@@ -165,6 +151,9 @@ TEST_F(InstallArcsTest, FailedChartsAndRefusedRuns)
         return std::count(m_run.lines.begin(), m_run.lines.end(), problem);
     };
     EXPECT_EQ(problems(L"Failed to read CD catalogue entry"), 1);
+    const auto unread = std::find(m_run.lines.begin(), m_run.lines.end(), L"Failed to read CD catalogue entry");
+    ASSERT_NE(unread, m_run.lines.end());
+    EXPECT_NE((unread + 1)->find(L"9999"), std::wstring::npos) << "the catalogue's message names the chart";
     EXPECT_EQ(problems(L"Invalid chart name"), 2);
     std::vector<std::string> stored;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(m_folder.Path()))
@@ -409,7 +398,7 @@ TEST_F(FullInstallTest, WhatTheStoreHoldsDecides)
 TEST_F(FullInstallTest, TheTechnicalLogGetsTheUpgradeAlone)
 {
     SetVersion(1);
-    CInstallLog technical;
+    arcstest::CChartLog technical;
     qvx::CProgressMonitor& monitor = m_monitors.emplace_back();
     monitor.SetDestination(0, &m_page);
     monitor.SetDestination(1, &m_run);
@@ -420,7 +409,7 @@ TEST_F(FullInstallTest, TheTechnicalLogGetsTheUpgradeAlone)
     EXPECT_EQ(Keys(run.GetInstalled()), std::vector<std::wstring> {L"2182A"});
     const std::wstring upgrade = L"Raster chart folder upgraded to version 2 from version 1";
     EXPECT_EQ(technical.lines, std::vector<std::wstring> {upgrade});
-    for (const CInstallLog* log : {&m_page, &m_run}) {
+    for (const arcstest::CChartLog* log : {&m_page, &m_run}) {
         EXPECT_EQ(std::count(log->lines.begin(), log->lines.end(), upgrade), 1);
         EXPECT_EQ(log->Of(L"2182A").size(), 1u);
     }

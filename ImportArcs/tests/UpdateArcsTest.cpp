@@ -1,6 +1,7 @@
 #include "arcs/ArcCat.h"
 #include "arcs/Install_ARCS.h"
 #include "arcs/Update_ARCS.h"
+#include "ChartLog.h"
 #include "cdgen/ArcsCd.h"
 
 #include <gtest/gtest.h>
@@ -25,21 +26,6 @@
 namespace {
 
 using arcstest::Day;
-
-// Keeps what reaches a log destination.
-struct CUpdateLog : qvx::CLogger::CDestination {
-    void Write(const std::wstring& text) override { lines.push_back(text); }
-    // The lines that begin with the chart name and a tab, without them.
-    std::vector<std::wstring> Of(const std::wstring& chart) const
-    {
-        std::vector<std::wstring> found;
-        for (const std::wstring& line : lines)
-            if (line.rfind(chart + L"\t", 0) == 0)
-                found.push_back(line.substr(chart.size() + 1));
-        return found;
-    }
-    std::vector<std::wstring> lines;
-};
 
 // A monitor that keeps each problem it is handed with its context.
 class CProblemMonitor : public qvx::CProgressMonitor {
@@ -216,8 +202,8 @@ protected:
     std::wstring m_chartCd;
     int m_cds = 0;
     std::list<CProblemMonitor> m_monitors;
-    CUpdateLog m_page;
-    CUpdateLog m_run;
+    arcstest::CChartLog m_page;
+    arcstest::CChartLog m_run;
 };
 
 TEST_F(UpdateArcsTest, AnUpdateThatAppliesBringsTheChartUpToDate)

@@ -296,16 +296,7 @@ SChartCrcs WriteChartUpdate(const SLayout& updateCd, const SLayout& chartCd, con
     if (!update.tiles.empty()) {
         std::vector<uint8_t> data;
         std::vector<uint8_t> index;
-        for (const auto& [column, row] : update.tiles) {
-            const std::vector<uint8_t> code = rastest::SolidTileCode(update.colour, update.colourCount);
-            const auto offset = static_cast<uint32_t>(data.size());
-            const auto length = static_cast<uint16_t>(code.size());
-            index.insert(index.end(), {static_cast<uint8_t>(column), static_cast<uint8_t>(row),
-                                       static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
-                                       static_cast<uint8_t>(offset), static_cast<uint8_t>(offset >> 8),
-                                       static_cast<uint8_t>(offset >> 16), static_cast<uint8_t>(offset >> 24)});
-            data.insert(data.end(), code.begin(), code.end());
-        }
+        rastest::SolidTileRecords(update.tiles, update.colour, update.colourCount, data, index);
         // The tiles' trailer: the CRC of the records in index order (here
         // the order they were written in).
         PutCrcTrailer(data, qvx::UpdateCrc32(0, data.data(), data.size()));

@@ -106,13 +106,12 @@ inline std::vector<uint8_t> SolidTileCode(uint8_t colour, uint8_t colourCount)
     return code;
 }
 
-// Update tiles of one colour each at (column, row) of the full-size raster,
-// written beside the chart's base tiles, and a correction date in the stub.
-inline void AddUpdateTiles(const std::wstring& folder, const std::wstring& chart,
-                           const std::vector<std::pair<int, int>>& tiles, uint8_t colour, uint8_t colourCount)
+// Solid tiles of one colour each at (column, row): their records one after
+// the other in data, an 8-byte index entry each (column, row, 16-bit
+// length, 32-bit offset) in index; no checksums.
+inline void SolidTileRecords(const std::vector<std::pair<int, int>>& tiles, uint8_t colour, uint8_t colourCount,
+                             std::vector<uint8_t>& data, std::vector<uint8_t>& index)
 {
-    std::vector<uint8_t> data;
-    std::vector<uint8_t> index;
     for (const auto& [column, row] : tiles) {
         const std::vector<uint8_t> code = SolidTileCode(colour, colourCount);
         const auto offset = static_cast<uint32_t>(data.size());
@@ -123,6 +122,16 @@ inline void AddUpdateTiles(const std::wstring& folder, const std::wstring& chart
                                    static_cast<uint8_t>(offset >> 16), static_cast<uint8_t>(offset >> 24)});
         data.insert(data.end(), code.begin(), code.end());
     }
+}
+
+// Update tiles of one colour each at (column, row) of the full-size raster,
+// written beside the chart's base tiles, and a correction date in the stub.
+inline void AddUpdateTiles(const std::wstring& folder, const std::wstring& chart,
+                           const std::vector<std::pair<int, int>>& tiles, uint8_t colour, uint8_t colourCount)
+{
+    std::vector<uint8_t> data;
+    std::vector<uint8_t> index;
+    SolidTileRecords(tiles, colour, colourCount, data, index);
     PutContainerEntry(folder + chart + L".upr", data);
     PutContainerEntry(folder + chart + L".upi", index);
     const std::wstring container = folder + chart + L".ras";
