@@ -246,12 +246,16 @@ CImportBsb_WizSheet::CImportBsb_WizSheet(int sourceFolderIndex, int storeFolderI
         *this, BsbStorePageTexts(),
         T(L"Raster Velmora - Raster Chart Database Upgrade", kSheetUnit, kUpgradeCaptionLine).c_str());
     m_begin = std::make_shared<CImportBsb_WizPage_Begin>(*this, sourceFolderIndex);
+    m_select = std::make_shared<CImportBsb_WizPage_Select>(*this, supportAction);
     m_options = std::make_shared<CImportBsb_WizPage_Options>(*this);
+    m_install = std::make_shared<CImportBsb_WizPage_Install>(*this, supportAction);
     if (m_state.IsStoreNotValidAtStart())
         AddPage(m_findRenc);
     AddPage(m_upgrade);
     AddPage(m_begin);
+    AddPage(m_select);
     AddPage(m_options);
+    AddPage(m_install);
     SetWizardMode();
 }
 
