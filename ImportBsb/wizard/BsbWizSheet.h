@@ -22,6 +22,12 @@ namespace rasui {
 
 class CImportBsb_WizSheet;
 
+// The size of the program's own pages, wide enough for the chart list's
+// eight columns, and the width of their controls.
+constexpr int kBsbPageWidth = 640;
+constexpr int kBsbPageHeight = 320;
+constexpr int kBsbControlWidth = kBsbPageWidth - 24;
+
 using CImportBsb_WizPage_FindRenc = CStoreFolderPage;
 using CImportBsb_WizPage_Upgrade = CStoreUpgradePage;
 

@@ -26,11 +26,6 @@ constexpr int kScanContextLine = 212;
 // The column titles' lines, one per column from the first.
 constexpr int kColumnTitleLine = 230;
 
-// The working pages are wider than the others, so that the chart list's
-// eight columns show whole.
-const wxSize kWorkPageSize(640, 320);
-constexpr int kWorkWidth = 616;
-
 const mfcx::SAnchorRow kSelectAnchors[] = {{CManage_WizPage_Progress::kBottomLineId, 1, 2},
                                            {CImportBsb_WizPage_Select::kListId, 1, 1},
                                            {CImportBsb_WizPage_Select::kSelectLineId, 0, 2},
@@ -81,7 +76,7 @@ CImportBsb_WizPage_Select::CImportBsb_WizPage_Select(CImportBsb_WizSheet& sheet,
     : CManage_WizPage_Progress(kSelectAnchors, int(std::size(kSelectAnchors)), &sheet, kPageSelect, supportAction),
       m_sheet(sheet)
 {
-    SetTemplateSize(kWorkPageSize);
+    SetTemplateSize(wxSize(kBsbPageWidth, kBsbPageHeight));
 }
 
 CImportBsb_WizPage_Select::~CImportBsb_WizPage_Select() = default;
@@ -90,14 +85,14 @@ void CImportBsb_WizPage_Select::CreateControls()
 {
     wxPanel* p = GetPanel();
     auto* list = new mfcx::CXListCtrl;
-    list->Create(p, kListId, wxPoint(12, 8), wxSize(kWorkWidth, 188));
+    list->Create(p, kListId, wxPoint(12, 8), wxSize(kBsbControlWidth, 188));
     m_list = list;
-    new wxStaticText(p, qvxui::kActionTextId, "", wxPoint(12, 202), wxSize(kWorkWidth, 16), wxST_NO_AUTORESIZE);
-    new wxGauge(p, qvxui::kOperationBarId, 100, wxPoint(12, 220), wxSize(kWorkWidth, 12));
-    CreateLogView(wxPoint(12, 236), wxSize(kWorkWidth, 40));
+    new wxStaticText(p, qvxui::kActionTextId, "", wxPoint(12, 202), wxSize(kBsbControlWidth, 16), wxST_NO_AUTORESIZE);
+    new wxGauge(p, qvxui::kOperationBarId, 100, wxPoint(12, 220), wxSize(kBsbControlWidth, 12));
+    CreateLogView(wxPoint(12, 236), wxSize(kBsbControlWidth, 40));
     new wxStaticText(p, kSelectLineId, "<< Description of what action to take next >>", wxPoint(12, 282),
-                     wxSize(kWorkWidth, 16), wxST_NO_AUTORESIZE);
-    new wxStaticText(p, kBottomLineId, "", wxPoint(12, 300), wxSize(kWorkWidth, 16), wxST_NO_AUTORESIZE);
+                     wxSize(kBsbControlWidth, 16), wxST_NO_AUTORESIZE);
+    new wxStaticText(p, kBottomLineId, "", wxPoint(12, 300), wxSize(kBsbControlWidth, 16), wxST_NO_AUTORESIZE);
 }
 
 bool CImportBsb_WizPage_Select::OnInitDialog()
@@ -246,7 +241,7 @@ CImportBsb_WizPage_Install::CImportBsb_WizPage_Install(CImportBsb_WizSheet& shee
     : CManage_WizPage_Progress(kInstallAnchors, int(std::size(kInstallAnchors)), &sheet, kPageInstall, supportAction),
       m_sheet(sheet)
 {
-    SetTemplateSize(kWorkPageSize);
+    SetTemplateSize(wxSize(kBsbPageWidth, kBsbPageHeight));
 }
 
 CImportBsb_WizPage_Install::~CImportBsb_WizPage_Install() = default;
@@ -254,15 +249,15 @@ CImportBsb_WizPage_Install::~CImportBsb_WizPage_Install() = default;
 void CImportBsb_WizPage_Install::CreateControls()
 {
     wxPanel* p = GetPanel();
-    CreateLogView(wxPoint(12, 8), wxSize(kWorkWidth, 190));
-    new wxStaticText(p, qvxui::kActionTextId, "", wxPoint(12, 206), wxSize(kWorkWidth, 16), wxST_NO_AUTORESIZE);
-    new wxGauge(p, qvxui::kOperationBarId, 100, wxPoint(12, 228), wxSize(kWorkWidth - 60, 14));
-    new wxStaticText(p, qvxui::kOperationPercentId, "", wxPoint(kWorkWidth - 36, 226), wxSize(48, 16),
+    CreateLogView(wxPoint(12, 8), wxSize(kBsbControlWidth, 190));
+    new wxStaticText(p, qvxui::kActionTextId, "", wxPoint(12, 206), wxSize(kBsbControlWidth, 16), wxST_NO_AUTORESIZE);
+    new wxGauge(p, qvxui::kOperationBarId, 100, wxPoint(12, 228), wxSize(kBsbControlWidth - 60, 14));
+    new wxStaticText(p, qvxui::kOperationPercentId, "", wxPoint(kBsbControlWidth - 36, 226), wxSize(48, 16),
                      wxST_NO_AUTORESIZE | wxALIGN_RIGHT);
-    new wxGauge(p, qvxui::kBatchBarId, 100, wxPoint(12, 250), wxSize(kWorkWidth - 60, 14));
-    new wxStaticText(p, qvxui::kBatchPercentId, "", wxPoint(kWorkWidth - 36, 248), wxSize(48, 16),
+    new wxGauge(p, qvxui::kBatchBarId, 100, wxPoint(12, 250), wxSize(kBsbControlWidth - 60, 14));
+    new wxStaticText(p, qvxui::kBatchPercentId, "", wxPoint(kBsbControlWidth - 36, 248), wxSize(48, 16),
                      wxST_NO_AUTORESIZE | wxALIGN_RIGHT);
-    new wxStaticText(p, kBottomLineId, "", wxPoint(12, 290), wxSize(kWorkWidth, 20), wxST_NO_AUTORESIZE);
+    new wxStaticText(p, kBottomLineId, "", wxPoint(12, 290), wxSize(kBsbControlWidth, 20), wxST_NO_AUTORESIZE);
 }
 
 void CImportBsb_WizPage_Install::Run()

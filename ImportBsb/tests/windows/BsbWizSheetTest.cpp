@@ -210,7 +210,9 @@ TEST_F(BsbWizSheet, OptionsStartOffAndTheThirdStateKeepsTheValue)
     EXPECT_EQ(sheet.GetOptionsPage()->OnWizardNext(), 0);
     EXPECT_TRUE(sheet.GetScaleTo200Microns());
     EXPECT_TRUE(sheet.GetPauseOnError()) << "the third state keeps the value";
+    EXPECT_EQ(scale->Get3StateValue(), wxCHK_CHECKED) << "the box keeps the user's tick";
     EXPECT_EQ(sheet.GetOptionsPage()->OnWizardBack(), rasui::kPageSelect);
+    Pump(200);
     EXPECT_TRUE(SaveClientShot(&sheet, "bsb-options.png"));
 }
 

@@ -218,10 +218,11 @@ TEST_F(XListCtrlTest, TheOwnerHearsOfHeaderClicksSelectionChangesAndDoubleClicks
 {
     Fill();
     std::vector<std::pair<wxEventType, int>> heard;
-    for (const wxEventTypeTag<wxListEvent>& type : {wxEVT_LIST_COL_CLICK, wxEVT_LIST_ITEM_SELECTED, wxEVT_LIST_ITEM_DESELECTED,
-                                   wxEVT_LIST_ITEM_ACTIVATED})
+    for (const wxEventTypeTag<wxListEvent>& type :
+         {wxEVT_LIST_COL_CLICK, wxEVT_LIST_ITEM_SELECTED, wxEVT_LIST_ITEM_DESELECTED, wxEVT_LIST_ITEM_ACTIVATED})
         m_frame->Bind(type, [&heard](wxListEvent& e) {
-            heard.emplace_back(e.GetEventType(), e.GetEventType() == wxEVT_LIST_COL_CLICK ? e.GetColumn() : e.GetIndex());
+            const bool column = e.GetEventType() == wxEVT_LIST_COL_CLICK;
+            heard.emplace_back(e.GetEventType(), column ? e.GetColumn() : e.GetIndex());
         });
 
     // A header click names its column.
