@@ -12,6 +12,7 @@
 #include <qvx/AppRegistry.h>
 #include <ras/ChartDirectory.h>
 #include <ras/RencFolderName.h>
+#include <winx/ApplicationMutex.h>
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,9 @@ TEST(ImportBsbRun, BeginSelectOptionsInstallFinishWithASecondCopyTurnedAway)
     CXTestDriver driver;
     if (!driver.IsUsable())
         GTEST_SKIP() << "no X test extension";
+    // The program's single-instance name is the user's, not the display's.
+    if (winx::CApplicationMutex(L"importbsb").IsRunning(false))
+        GTEST_SKIP() << "another ImportBsb of this user runs";
     rastest::CTempRegistry registry;
     rastest::CTempFolder temp;
     const std::string store = temp.Utf8("store") + "/";
