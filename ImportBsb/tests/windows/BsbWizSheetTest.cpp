@@ -5,6 +5,7 @@
 // selection, and the run on the store with and without pause on error.
 #include "XvfbEnvironment.h"
 
+#include "BsbPatchWriter.h"
 #include "RasTestSupport.h"
 #include "wizard/BsbWizSheet.h"
 
@@ -48,7 +49,7 @@ public:
                 ++shown;
                 wxWindow* question = dlg->FindWindow(qvxui::CExceptionDlg::kQuestionBoxId);
                 asked = question && question->IsShown();
-                SaveClientShot(dlg, "bsb-install-question.png");
+                SaveClientShot(dlg, "bsb-problem-dialog.png");
                 dlg->EndModal(m_answer);
                 return;
             }
@@ -367,6 +368,44 @@ TEST_F(BsbWizSheet, PauseOnErrorAsksAtTheFirstFailureAndNoLeavesTheRestUntouched
     EXPECT_FALSE(Shown(mfcx::sheetid::kFinish));
     EXPECT_EQ(m_sheet->FindWindow(mfcx::sheetid::kCancel)->GetLabel(), "Close");
     EXPECT_TRUE(SaveClientShot(&sheet, "bsb-install-stopped.png"));
+}
+
+TEST_F(BsbWizSheet, AFailedScanLeavesTheListEmptyWithBackOnly)
+{
+    // A chart beside a patch whose tile record is short: the scan fails.
+    const fs::path source = m_temp.Utf8("source");
+    fs::create_directories(source / "19351");
+    fs::copy_file(kSample / "noaa_19351_Molokai-Lanai-Channel" / "19351.BSB", source / "19351" / "19351.BSB");
+    bsbtest::SPatchHeaderFields fields;
+    fields.name = "broken";
+    fields.editionDate = "09/01/2011";
+    fields.extra.push_back("TL0001/1,2,3");
+    bsbtest::WritePatch((source / "19351_01_11_92_NTM_KAP.ptc").string(), fields, 3, {});
+
+    rasui::CImportBsb_WizSheet& sheet = Make(MakeStore());
+    rasui::CImportBsb_WizPage_Begin& begin = *sheet.GetBeginPage();
+    auto* edit = dynamic_cast<wxTextCtrl*>(begin.GetPanel()->FindWindow(rasui::CImportBsb_WizPage_Begin::kFolderEditId));
+    ASSERT_NE(edit, nullptr);
+    edit->SetValue(wxString(source.wstring() + L"/"));
+    Pump(400);
+    begin.RefreshDescription();
+    Pump(100);
+    ASSERT_TRUE(begin.GetDescription().holdsBsbData);
+    // The failure is shown in the error dialog, with nothing left to ask about.
+    CProblemAnswerer answerer(mfcx::sheetid::kOk);
+    rasui::CImportBsb_WizPage_Select& select = ToSelect();
+    answerer.Stop();
+    EXPECT_EQ(answerer.shown, 1);
+    EXPECT_FALSE(answerer.asked);
+    EXPECT_EQ(select.GetList()->GetItemCount(), 0) << "the source of a failed scan is not kept";
+    EXPECT_EQ(select.GetRows().GetRowCount(), 0u);
+    EXPECT_TRUE(Enabled(mfcx::sheetid::kBack));
+    EXPECT_FALSE(Enabled(mfcx::sheetid::kNext));
+    const std::wstring log = select.GetLogView()->GetValue().ToStdWstring();
+    EXPECT_NE(log.find(L"Problem"), std::wstring::npos) << log;
+    EXPECT_TRUE(SaveClientShot(&sheet, "bsb-select-failed.png"));
+    Click(mfcx::sheetid::kBack);
+    EXPECT_EQ(sheet.GetActivePage(), sheet.GetBeginPage().get());
 }
 
 } // namespace bsb_sheet_test
