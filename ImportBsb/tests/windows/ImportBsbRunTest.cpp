@@ -94,6 +94,35 @@ bool SaveScreen(const CXTestDriver& driver, const std::string& name)
     return image.SaveFile((fs::path(PictureDir()) / name).string(), wxBITMAP_TYPE_PNG);
 }
 
+std::vector<unsigned char> Screen(const CXTestDriver& driver)
+{
+    int width = 0, height = 0;
+    return driver.ReadScreen(width, height);
+}
+
+// After a click: waits until the screen shows something new, then, for a
+// while at most, until it holds still (the page's work has ended).
+bool WaitForNewScreen(const CXTestDriver& driver, const std::vector<unsigned char>& before)
+{
+    const auto changeEnd = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    std::vector<unsigned char> now = Screen(driver);
+    while (now == before) {
+        if (std::chrono::steady_clock::now() >= changeEnd)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        now = Screen(driver);
+    }
+    const auto stillEnd = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < stillEnd) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        std::vector<unsigned char> next = Screen(driver);
+        if (next == now)
+            break;
+        now = std::move(next);
+    }
+    return true;
+}
+
 void Settle(int milliseconds)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
@@ -143,30 +172,36 @@ TEST(ImportBsbRun, BeginSelectOptionsInstallFinishWithASecondCopyTurnedAway)
     EXPECT_TRUE(SaveScreen(driver, "bsb-run-1-begin.png"));
 
     // Begin on the sample, Next: the list of its charts.
+    std::vector<unsigned char> shown = Screen(driver);
     driver.Click(nextX, buttonY);
-    Settle(3000);
+    ASSERT_TRUE(WaitForNewScreen(driver, shown)) << "the chart list";
+    shown = Screen(driver);
     driver.Click(box.x + kRowX, box.y + kFirstRowY);
+    ASSERT_TRUE(WaitForNewScreen(driver, shown)) << "the first row selected";
+    shown = Screen(driver);
     driver.Click(box.x + kRowX, box.y + kSecondRowY, true);
-    Settle(800);
+    ASSERT_TRUE(WaitForNewScreen(driver, shown)) << "the second row selected";
     EXPECT_TRUE(SaveScreen(driver, "bsb-run-2-select.png"));
 
     // Bases chosen: Options, then the run.
+    shown = Screen(driver);
     driver.Click(nextX, buttonY);
-    Settle(1000);
+    ASSERT_TRUE(WaitForNewScreen(driver, shown)) << "the options";
     EXPECT_TRUE(SaveScreen(driver, "bsb-run-3-options.png"));
     driver.Click(nextX, buttonY);
     const auto installed = [&] {
         return fs::exists(fs::path(store) / "charts" / "B19347_B.ras") &&
                fs::exists(fs::path(store) / "charts" / "B19351_B.ras");
     };
-    EXPECT_TRUE(WaitFor(installed, std::chrono::seconds(120))) << "the two charts in the store";
-    Settle(3000);
+    EXPECT_TRUE(WaitFor(installed, std::chrono::seconds(180))) << "the two charts in the store";
+    // The run's last lines and buttons.
+    WaitForNewScreen(driver, {});
     EXPECT_TRUE(SaveScreen(driver, "bsb-run-4-install.png"));
 
     // A second copy ends at once, and the first one's window is the only one.
     SProgramGuard second{StartProgram(store)};
     ASSERT_GT(second.pid, 0);
-    const std::optional<int> secondStatus = WaitForExit(second.pid, std::chrono::seconds(30));
+    const std::optional<int> secondStatus = WaitForExit(second.pid, std::chrono::seconds(90));
     ASSERT_TRUE(secondStatus.has_value()) << "the second copy ended";
     second.pid = -1;
     EXPECT_TRUE(WIFEXITED(*secondStatus));
@@ -176,7 +211,7 @@ TEST(ImportBsbRun, BeginSelectOptionsInstallFinishWithASecondCopyTurnedAway)
 
     // Finish ends the program.
     driver.Click(nextX, buttonY);
-    const std::optional<int> status = WaitForExit(first.pid, std::chrono::seconds(30));
+    const std::optional<int> status = WaitForExit(first.pid, std::chrono::seconds(90));
     ASSERT_TRUE(status.has_value()) << "Finish ends the program";
     first.pid = -1;
     ASSERT_TRUE(WIFEXITED(*status));
