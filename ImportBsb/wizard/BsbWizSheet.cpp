@@ -63,7 +63,7 @@ CImportBsb_WizPage_Begin::CImportBsb_WizPage_Begin(CImportBsb_WizSheet& sheet, i
                kFolderMessage, kFolderMessage),
       m_ticker(this)
 {
-    SetTemplateSize(wxSize(480, 300));
+    SetTemplateSize(wxSize(kBsbPageWidth, kBsbPageHeight));
     m_folder.DisableLeaveWarning();
 }
 
@@ -74,11 +74,11 @@ void CImportBsb_WizPage_Begin::CreateControls()
     wxPanel* p = GetPanel();
     new wxStaticText(p, wxID_ANY, wxString(T(L"Insert a BSB CD or choose the folder that holds the BSB charts",
                                               kBeginUnit, kCdLine)),
-                     wxPoint(12, 12), wxSize(456, 36));
-    new wxTextCtrl(p, kFolderEditId, "", wxPoint(12, 52), wxSize(420, 28));
-    new wxStaticText(p, kTypeLineId, "Type of CD", wxPoint(12, 96), wxSize(456, 20));
-    new wxStaticText(p, kInfoLineId, "", wxPoint(12, 124), wxSize(456, 20));
-    new wxStaticText(p, kBottomLineId, "", wxPoint(12, 270), wxSize(456, 20));
+                     wxPoint(12, 12), wxSize(kBsbControlWidth, 36));
+    new wxTextCtrl(p, kFolderEditId, "", wxPoint(12, 52), wxSize(kBsbControlWidth - 36, 28));
+    new wxStaticText(p, kTypeLineId, "Type of CD", wxPoint(12, 96), wxSize(kBsbControlWidth, 20));
+    new wxStaticText(p, kInfoLineId, "", wxPoint(12, 124), wxSize(kBsbControlWidth, 20));
+    new wxStaticText(p, kBottomLineId, "", wxPoint(12, 290), wxSize(kBsbControlWidth, 20));
 }
 
 bool CImportBsb_WizPage_Begin::ExchangeData(bool save)
@@ -163,7 +163,7 @@ CImportBsb_WizPage_Options::CImportBsb_WizPage_Options(CImportBsb_WizSheet& shee
     : CXPropPage(kOptionsAnchors, int(std::size(kOptionsAnchors)), kPageOptions, L"BSB Velmora - Begin", true),
       m_sheet(sheet)
 {
-    SetTemplateSize(wxSize(480, 300));
+    SetTemplateSize(wxSize(kBsbPageWidth, kBsbPageHeight));
 }
 
 CImportBsb_WizPage_Options::~CImportBsb_WizPage_Options() = default;
@@ -180,17 +180,17 @@ void CImportBsb_WizPage_Options::CreateControls()
                                 L"compared to ARCS charts).\r\n\r\nThis option scales the raster image to correct "
                                 L"for this.",
                                 kOptionsUnit, kScaleNoteLine)),
-                     wxPoint(32, 40), wxSize(436, 90));
-    new wxCheckBox(p, kAntiAliasId, wxString(T(L"Anti Alias", kOptionsUnit, kAntiAliasLine)), wxPoint(12, 136),
+                     wxPoint(32, 40), wxSize(kBsbControlWidth - 20, 92));
+    new wxCheckBox(p, kAntiAliasId, wxString(T(L"Anti Alias", kOptionsUnit, kAntiAliasLine)), wxPoint(12, 138),
                    wxSize(220, 24), threeState);
     new wxStaticText(p, wxID_ANY,
                      wxString(T(L"Improves the look of Chart Overviews and Charts when rescaling chart.\r\nIt does "
                                 L"take longer.",
                                 kOptionsUnit, kAntiAliasNoteLine)),
-                     wxPoint(32, 164), wxSize(436, 44));
-    new wxCheckBox(p, kPauseId, wxString(T(L"Pause on error", kOptionsUnit, kPauseLine)), wxPoint(12, 216),
+                     wxPoint(32, 166), wxSize(kBsbControlWidth - 20, 40));
+    new wxCheckBox(p, kPauseId, wxString(T(L"Pause on error", kOptionsUnit, kPauseLine)), wxPoint(12, 214),
                    wxSize(220, 24), threeState);
-    new wxStaticText(p, CImportBsb_WizPage_Begin::kBottomLineId, "", wxPoint(12, 270), wxSize(456, 20));
+    new wxStaticText(p, CImportBsb_WizPage_Begin::kBottomLineId, "", wxPoint(12, 290), wxSize(kBsbControlWidth, 20));
 }
 
 bool CImportBsb_WizPage_Options::ExchangeData(bool save)
@@ -246,12 +246,16 @@ CImportBsb_WizSheet::CImportBsb_WizSheet(int sourceFolderIndex, int storeFolderI
         *this, BsbStorePageTexts(),
         T(L"Raster Velmora - Raster Chart Database Upgrade", kSheetUnit, kUpgradeCaptionLine).c_str());
     m_begin = std::make_shared<CImportBsb_WizPage_Begin>(*this, sourceFolderIndex);
+    m_select = std::make_shared<CImportBsb_WizPage_Select>(*this, supportAction);
     m_options = std::make_shared<CImportBsb_WizPage_Options>(*this);
+    m_install = std::make_shared<CImportBsb_WizPage_Install>(*this, supportAction);
     if (m_state.IsStoreNotValidAtStart())
         AddPage(m_findRenc);
     AddPage(m_upgrade);
     AddPage(m_begin);
+    AddPage(m_select);
     AddPage(m_options);
+    AddPage(m_install);
     SetWizardMode();
 }
 

@@ -8,8 +8,12 @@
 #include <mfcx/FolderNameCtrl.h>
 #include <mfcx/SupportAction.h>
 #include <mfcx/XPropSheet.h>
+#include <mfcx/XListCtrl.h>
+#include <rasui/Manage_WizPage_Progress.h>
 #include <rasui/StorePageWindows.h>
 #include <winx/Ticker.h>
+
+#include <wx/weakref.h>
 
 #include <memory>
 #include <string>
@@ -17,6 +21,12 @@
 namespace rasui {
 
 class CImportBsb_WizSheet;
+
+// The size of the program's own pages, wide enough for the chart list's
+// eight columns, and the width of their controls.
+constexpr int kBsbPageWidth = 640;
+constexpr int kBsbPageHeight = 320;
+constexpr int kBsbControlWidth = kBsbPageWidth - 24;
 
 using CImportBsb_WizPage_FindRenc = CStoreFolderPage;
 using CImportBsb_WizPage_Upgrade = CStoreUpgradePage;
@@ -53,6 +63,61 @@ private:
     std::wstring m_folderText;
     winx::CTicker<0, CImportBsb_WizPage_Begin> m_ticker;
     SBsbSourceDescription m_description;
+};
+
+// The chart list: the source scanned when the page is shown, one row per
+// base and update, sorted by header clicks; Next hands the selection on.
+class CImportBsb_WizPage_Select : public CManage_WizPage_Progress {
+public:
+    static constexpr int kListId = 26022;
+    static constexpr int kSelectLineId = 26171;
+    static constexpr uint32_t kImageStripId = 26046;
+
+    CImportBsb_WizPage_Select(CImportBsb_WizSheet& sheet, mfcx::CSupportAction* supportAction);
+    ~CImportBsb_WizPage_Select() override;
+
+    bool OnInitDialog() override;
+    bool OnSetActive() override;
+    int OnWizardNext() override;
+    int OnWizardBack() override;
+
+    mfcx::CXListCtrl* GetList() const { return m_list.get(); }
+    const CBsbSelectList& GetRows() const { return m_rows; }
+    // The selected rows, in row order.
+    std::vector<size_t> GetSelectedRows() const;
+
+protected:
+    void CreateControls() override;
+    void Run() override;
+
+private:
+    void FillList();
+    void ShowRows();
+    void SetButtons();
+    void OnColumnClick(wxListEvent& event);
+    void OnSelectionChanged(wxListEvent& event);
+    void OnDoubleClick(wxListEvent& event);
+
+    CImportBsb_WizSheet& m_sheet;
+    wxWeakRef<mfcx::CXListCtrl> m_list;
+    CBsbSelectList m_rows;
+};
+
+// The run: the portfolio of the chosen bases and updates on the store.
+class CImportBsb_WizPage_Install : public CManage_WizPage_Progress {
+public:
+    CImportBsb_WizPage_Install(CImportBsb_WizSheet& sheet, mfcx::CSupportAction* supportAction);
+    ~CImportBsb_WizPage_Install() override;
+
+    int OnWizardNext() override;
+    int OnWizardBack() override;
+
+protected:
+    void CreateControls() override;
+    void Run() override;
+
+private:
+    CImportBsb_WizSheet& m_sheet;
 };
 
 class CImportBsb_WizPage_Options : public mfcx::CXPropPage {
@@ -106,7 +171,9 @@ public:
     const std::shared_ptr<CStoreFolderPage>& GetFindRencPage() const { return m_findRenc; }
     const std::shared_ptr<CStoreUpgradePage>& GetUpgradePage() const { return m_upgrade; }
     const std::shared_ptr<CImportBsb_WizPage_Begin>& GetBeginPage() const { return m_begin; }
+    const std::shared_ptr<CImportBsb_WizPage_Select>& GetSelectPage() const { return m_select; }
     const std::shared_ptr<CImportBsb_WizPage_Options>& GetOptionsPage() const { return m_options; }
+    const std::shared_ptr<CImportBsb_WizPage_Install>& GetInstallPage() const { return m_install; }
 
 private:
     CBsbWizardState m_state;
@@ -114,7 +181,9 @@ private:
     std::shared_ptr<CStoreFolderPage> m_findRenc;
     std::shared_ptr<CStoreUpgradePage> m_upgrade;
     std::shared_ptr<CImportBsb_WizPage_Begin> m_begin;
+    std::shared_ptr<CImportBsb_WizPage_Select> m_select;
     std::shared_ptr<CImportBsb_WizPage_Options> m_options;
+    std::shared_ptr<CImportBsb_WizPage_Install> m_install;
 };
 
 } // namespace rasui

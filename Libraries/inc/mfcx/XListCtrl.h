@@ -6,12 +6,20 @@
 // ListCtrlRules.h; the header keeps minimum and maximum column widths and
 // scrolls sideways with the rows. An owner's companion window (a filter row,
 // say) can stand above the header, as wide as the list.
+//
+// The owner hears of the user's acts through the toolkit's list events, sent
+// from the list and passed on to its parent: a click on a column header
+// (wxEVT_LIST_COL_CLICK, the column), every change of a row's selected state,
+// by the user or by the program (wxEVT_LIST_ITEM_SELECTED or _DESELECTED,
+// the row), and a double click on the rows (wxEVT_LIST_ITEM_ACTIVATED, the
+// row under the pointer or -1).
 #pragma once
 
 #include <mfcx/ListCtrlRules.h>
 
 #include <wx/headerctrl.h>
 #include <wx/imaglist.h>
+#include <wx/listctrl.h>
 #include <wx/scrolwin.h>
 
 #include <string>
@@ -79,12 +87,15 @@ public:
 
     // Rows: the item's texts per column, its small image and check.
     int InsertItem(int index, const std::wstring& text, int image = -1);
+    // Removes every row (their selection goes without notifications).
+    void DeleteAllItems();
     void SetItemText(int item, int column, const std::wstring& text);
     std::wstring GetItemText(int item, int column) const;
     int GetItemCount() const { return int(m_items.size()); }
     void SetCheck(int item, bool checked);
     bool GetCheck(int item) const;
     void SelectItem(int item, bool selected);
+    void SelectAll(bool selected);
     bool IsSelected(int item) const;
     int GetSelectedCount() const;
     void SetFocusedItem(int item) { m_focused = item; }
@@ -143,6 +154,10 @@ private:
     void OnBodyLeftDown(wxMouseEvent& event);
     void OnBodyLeftDouble(wxMouseEvent& event);
     void OnBodyRightDown(wxMouseEvent& event);
+    void OnHeaderClick(wxHeaderCtrlEvent& event);
+    // Sets a row's selected state; a change is told to the owner.
+    void SetSelected(int item, bool selected);
+    void Notify(wxEventType type, int item, int column = -1);
     void OnBodyKey(wxKeyEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnScroll(wxScrollWinEvent& event);

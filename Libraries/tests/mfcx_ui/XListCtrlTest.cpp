@@ -213,3 +213,61 @@ TEST_F(XListCtrlTest, HeaderScrollsSidewaysWithTheRowsUnderItsCompanion)
     Pump(100);
     EXPECT_EQ(m_list->GetHeaderCtrl()->GetPosition().y, 0) << "a hidden companion takes no room";
 }
+
+TEST_F(XListCtrlTest, TheOwnerHearsOfHeaderClicksSelectionChangesAndDoubleClicks)
+{
+    Fill();
+    std::vector<std::pair<wxEventType, int>> heard;
+    for (const wxEventTypeTag<wxListEvent>& type :
+         {wxEVT_LIST_COL_CLICK, wxEVT_LIST_ITEM_SELECTED, wxEVT_LIST_ITEM_DESELECTED, wxEVT_LIST_ITEM_ACTIVATED})
+        m_frame->Bind(type, [&heard](wxListEvent& e) {
+            const bool column = e.GetEventType() == wxEVT_LIST_COL_CLICK;
+            heard.emplace_back(e.GetEventType(), column ? e.GetColumn() : e.GetIndex());
+        });
+
+    // A header click names its column.
+    wxHeaderCtrlEvent click(wxEVT_HEADER_CLICK, m_list->GetHeaderCtrl()->GetId());
+    click.SetEventObject(m_list->GetHeaderCtrl());
+    click.SetColumn(2);
+    m_list->GetHeaderCtrl()->GetEventHandler()->ProcessEvent(click);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0], (std::pair<wxEventType, int>(wxEVT_LIST_COL_CLICK, 2)));
+
+    // A plain click selects its row alone: one change per row whose state changed.
+    heard.clear();
+    const auto rowPoint = [this](int item) { return m_list->LabelRect(item).GetPosition() + wxPoint(30, 4); };
+    m_list->ClickAt(rowPoint(0), false, 1000);
+    m_list->ClickAt(rowPoint(2), true, 3000);
+    m_list->ClickAt(rowPoint(1), false, 5000);
+    const std::vector<std::pair<wxEventType, int>> clicks{
+        {wxEVT_LIST_ITEM_SELECTED, 0},   {wxEVT_LIST_ITEM_SELECTED, 2}, {wxEVT_LIST_ITEM_DESELECTED, 0},
+        {wxEVT_LIST_ITEM_DESELECTED, 2}, {wxEVT_LIST_ITEM_SELECTED, 1}};
+    EXPECT_EQ(heard, clicks);
+
+    // The program's selection is told as well; an unchanged state is not.
+    heard.clear();
+    m_list->SelectItem(1, true);
+    wxKeyEvent ctrlA(wxEVT_KEY_DOWN);
+    ctrlA.m_keyCode = 'A';
+    ctrlA.m_controlDown = true;
+    m_list->GetBody()->GetEventHandler()->ProcessEvent(ctrlA);
+    EXPECT_EQ(m_list->GetSelectedCount(), 3) << "Ctrl+A selects every row";
+    const std::vector<std::pair<wxEventType, int>> all{{wxEVT_LIST_ITEM_SELECTED, 0}, {wxEVT_LIST_ITEM_SELECTED, 2}};
+    EXPECT_EQ(heard, all);
+
+    // A double click names the row under the pointer, -1 below the rows.
+    heard.clear();
+    for (const wxPoint point : {rowPoint(2), wxPoint(30, 3 * m_list->RowHeight() + 10)}) {
+        wxMouseEvent dbl(wxEVT_LEFT_DCLICK);
+        dbl.SetPosition(point);
+        dbl.SetEventObject(m_list->GetBody());
+        m_list->GetBody()->GetEventHandler()->ProcessEvent(dbl);
+    }
+    const std::vector<std::pair<wxEventType, int>> doubles{{wxEVT_LIST_ITEM_ACTIVATED, 2},
+                                                           {wxEVT_LIST_ITEM_ACTIVATED, -1}};
+    EXPECT_EQ(heard, doubles);
+
+    m_list->DeleteAllItems();
+    EXPECT_EQ(m_list->GetItemCount(), 0);
+    EXPECT_EQ(m_list->GetSelectedCount(), 0);
+}

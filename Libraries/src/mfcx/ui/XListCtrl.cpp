@@ -141,6 +141,8 @@ void CXHeaderCtrl::OnEndResize(wxHeaderCtrlEvent& event)
 void CXHeaderCtrl::OnOtherHeaderEvent(wxHeaderCtrlEvent& event)
 {
     m_list->EndEditForEvent();
+    if (event.GetEventType() == wxEVT_HEADER_CLICK)
+        m_list->Notify(wxEVT_LIST_COL_CLICK, -1, event.GetColumn());
     event.Skip();
 }
 
@@ -241,6 +243,14 @@ int CXListCtrl::InsertItem(int index, const std::wstring& text, int image)
     return index;
 }
 
+void CXListCtrl::DeleteAllItems()
+{
+    m_items.clear();
+    m_focused = -1;
+    UpdateVirtualSize();
+    m_body->Refresh();
+}
+
 void CXListCtrl::SetItemText(int item, int column, const std::wstring& text)
 {
     if (item < 0 || size_t(item) >= m_items.size() || column < 0)
@@ -276,11 +286,36 @@ bool CXListCtrl::GetCheck(int item) const
 void CXListCtrl::SelectItem(int item, bool selected)
 {
     if (item >= 0 && size_t(item) < m_items.size()) {
-        m_items[size_t(item)].selected = selected;
         if (selected)
             m_focused = item;
+        SetSelected(item, selected);
         m_body->Refresh();
     }
+}
+
+void CXListCtrl::SelectAll(bool selected)
+{
+    for (int i = 0; i < GetItemCount(); ++i)
+        SetSelected(i, selected);
+    m_body->Refresh();
+}
+
+void CXListCtrl::SetSelected(int item, bool selected)
+{
+    SItem& row = m_items[size_t(item)];
+    if (row.selected == selected)
+        return;
+    row.selected = selected;
+    Notify(selected ? wxEVT_LIST_ITEM_SELECTED : wxEVT_LIST_ITEM_DESELECTED, item);
+}
+
+void CXListCtrl::Notify(wxEventType type, int item, int column)
+{
+    wxListEvent event(type, GetId());
+    event.SetEventObject(this);
+    event.m_itemIndex = item;
+    event.m_col = column;
+    GetEventHandler()->ProcessEvent(event);
 }
 
 bool CXListCtrl::IsSelected(int item) const
@@ -391,9 +426,7 @@ void CXListCtrl::ClickAt(const wxPoint& point, bool shiftOrCtrl, double timeMs)
         SetCheck(item, !GetCheck(item));
         return;
     case A::ClearSelection:
-        for (auto& i : m_items)
-            i.selected = false;
-        m_body->Refresh();
+        SelectAll(false);
         return;
     case A::Default:
         break;
@@ -402,8 +435,9 @@ void CXListCtrl::ClickAt(const wxPoint& point, bool shiftOrCtrl, double timeMs)
     if (item < 0)
         return;
     if (!shiftOrCtrl)
-        for (auto& i : m_items)
-            i.selected = false;
+        for (int i = 0; i < GetItemCount(); ++i)
+            if (i != item)
+                SetSelected(i, false);
     SelectItem(item, shiftOrCtrl ? !IsSelected(item) : true);
 }
 
@@ -419,8 +453,9 @@ void CXListCtrl::PressKey(int keyCode)
         SetCheck(m_focused, !GetCheck(m_focused));
     else if ((keyCode == WXK_DOWN || keyCode == WXK_UP) && !m_items.empty()) {
         const int next = std::clamp(m_focused + (keyCode == WXK_DOWN ? 1 : -1), 0, GetItemCount() - 1);
-        for (auto& i : m_items)
-            i.selected = false;
+        for (int i = 0; i < GetItemCount(); ++i)
+            if (i != next)
+                SetSelected(i, false);
         SelectItem(next, true);
     }
 }
@@ -542,8 +577,11 @@ void CXListCtrl::OnBodyLeftDown(wxMouseEvent& event)
 
 void CXListCtrl::OnBodyLeftDouble(wxMouseEvent& event)
 {
-    if (m_rules.LeftDoubleClick().action == CListClickRules::EAction::Default)
-        event.Skip();
+    if (m_rules.LeftDoubleClick().action != CListClickRules::EAction::Default)
+        return;
+    const wxPoint point = m_body->CalcUnscrolledPosition(event.GetPosition());
+    Notify(wxEVT_LIST_ITEM_ACTIVATED, HitTestCell(point).first);
+    event.Skip();
 }
 
 void CXListCtrl::OnBodyRightDown(wxMouseEvent& event)
@@ -560,6 +598,11 @@ void CXListCtrl::OnBodyKey(wxKeyEvent& event)
     const int key = event.GetKeyCode();
     if (key == WXK_TAB) {
         event.Skip();
+        return;
+    }
+    // Ctrl+A selects every row.
+    if (event.ControlDown() && (key == 'A' || key == 'a')) {
+        SelectAll(true);
         return;
     }
     PressKey(key);

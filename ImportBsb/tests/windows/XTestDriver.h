@@ -1,0 +1,44 @@
+// The user's hand for a program under test on the private display: the
+// program's top-level windows found by process, and pointer clicks and keys
+// made through the X server's test extension (libXtst, loaded at run time),
+// so the program sees them as a person's.
+#pragma once
+
+#include <cstdint>
+#include <sys/types.h>
+#include <vector>
+
+namespace bsb_run_test {
+
+struct SWindowBox {
+    int64_t id = 0;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+class CXTestDriver {
+public:
+    CXTestDriver();
+    ~CXTestDriver();
+    CXTestDriver(const CXTestDriver&) = delete;
+    CXTestDriver& operator=(const CXTestDriver&) = delete;
+
+    // False without the display or the test extension.
+    bool IsUsable() const;
+    // The mapped top-level windows of a process (by _NET_WM_PID) at least
+    // minSize pixels wide and high, largest first.
+    std::vector<SWindowBox> WindowsOf(pid_t process, int minSize = 50) const;
+    // A left click at a screen point, with Ctrl held when asked.
+    void Click(int x, int y, bool control = false);
+    // The whole screen as it is now, three bytes (red, green, blue) a
+    // pixel, row by row; empty when it cannot be read.
+    std::vector<unsigned char> ReadScreen(int& width, int& height) const;
+
+private:
+    struct SImpl;
+    SImpl* m_impl;
+};
+
+} // namespace bsb_run_test
