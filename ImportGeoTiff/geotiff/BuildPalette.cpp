@@ -8,7 +8,32 @@
 #include <plat/gdi/Bitmap.h>
 #include <qvx/ProgressMonitor.h>
 
+#include <algorithm>
+
 namespace ras {
+
+namespace {
+
+// The part of a locked tile that lies inside the image: the tiles at the
+// right and bottom edges reach past it, and what lies there is no colour
+// of the image.
+class CPaletteTileInImage {
+public:
+    CPaletteTileInImage(const gdix::CBitmapLockbits& lock, int32_t width, int32_t height)
+        : m_lock(lock), m_width(width), m_height(height)
+    {
+    }
+    int32_t GetWidth() const { return m_width; }
+    int32_t GetHeight() const { return m_height; }
+    COLORREF GetPixel(int32_t x, int32_t y) const { return m_lock.GetPixel(x, y); }
+
+private:
+    const gdix::CBitmapLockbits& m_lock;
+    int32_t m_width;
+    int32_t m_height;
+};
+
+} // namespace
 
 void BuildPalette(const std::vector<std::shared_ptr<CGeoTiffTiles>>& panels,
                   const std::vector<uint32_t>& fixedColours, gdix::CChartPalette& palette,
@@ -23,8 +48,14 @@ void BuildPalette(const std::vector<std::shared_ptr<CGeoTiffTiles>>& panels,
             for (int32_t column = 0; column < tiles->GetTilesAcross(); ++column) {
                 {
                     const gdix::CBitmapLockbits lock(tiles->GetTile(column, row), plat::gdi::PixelFormat::Argb32);
-                    gdix::CPixelIteratorConcrete<gdix::CBitmapLockbits> pixels(lock);
-                    creator.Quantizer().AddPixels(pixels);
+                    const int32_t width = std::min(lock.GetWidth(), tiles->GetWidth() - column * tiles->GetTileWidth());
+                    const int32_t height =
+                        std::min(lock.GetHeight(), tiles->GetHeight() - row * tiles->GetTileHeight());
+                    if (width > 0 && height > 0) {
+                        const CPaletteTileInImage inImage(lock, width, height);
+                        gdix::CPixelIteratorConcrete<CPaletteTileInImage> pixels(inImage);
+                        creator.Quantizer().AddPixels(pixels);
+                    }
                 }
                 monitor.Step(true);
             }

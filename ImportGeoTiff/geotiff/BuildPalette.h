@@ -18,7 +18,8 @@ namespace ras {
 constexpr uint32_t kChartPaletteColours = 127;
 
 // Feeds every reduced tile of each panel in order (each panel's tiles row by
-// row, every column of a row before the next row) to a quantising palette
+// row, every column of a row before the next row; of the tiles at the right
+// and bottom edges only the pixels inside the image) to a quantising palette
 // creator holding the fixed colours (COLORREFs; the chart writer's default
 // day palette, black and white), advancing the monitor one step with the
 // cancellation check after each tile, then creates the chart palette from

@@ -92,14 +92,17 @@ std::shared_ptr<plat::gdi::Bitmap> CGeoTiffTiles::GetTile(int32_t column, int32_
 
     // The image pixels the reduced tile stands for: exactly d x d of them
     // per reduced pixel, so reduced pixel (x, y) is image pixel (d x, d y)
-    // on, as the chart's georeferencing takes it.
+    // on, as the chart's georeferencing takes it. Only pixels of the image
+    // are drawn, so the filter meets the image's own edge there, not the
+    // empty rest of its last tiles.
     const int64_t d = m_reduction;
+    const geotiff::SImageExtent size = geotiff::CTiles::GetImageSize();
     const geotiff::SImageExtent tile = geotiff::CTiles::GetTileSize();
     const geotiff::STileCount grid = geotiff::CTiles::GetTileCount();
     const int64_t left = int64_t(column) * m_tileWidth * d;
     const int64_t top = int64_t(row) * m_tileHeight * d;
-    const int64_t width = int64_t(m_tileWidth) * d;
-    const int64_t height = int64_t(m_tileHeight) * d;
+    const int64_t width = std::min<int64_t>(int64_t(m_tileWidth) * d, int64_t(size.width) - left);
+    const int64_t height = std::min<int64_t>(int64_t(m_tileHeight) * d, int64_t(size.height) - top);
 
     std::shared_ptr<plat::gdi::Bitmap> source;
     if (left % tile.width == 0 && top % tile.height == 0 && width == tile.width && height == tile.height) {
@@ -140,7 +143,8 @@ std::shared_ptr<plat::gdi::Bitmap> CGeoTiffTiles::GetTile(int32_t column, int32_
     {
         plat::gdi::Graphics graphics(*dc);
         gdix::CheckStatus(graphics.SetInterpolationMode(plat::gdi::InterpolationMode::HighQualityBicubic));
-        gdix::CheckStatus(graphics.DrawImage(*source, 0, 0, m_tileWidth, m_tileHeight));
+        const plat::gdi::RectF dest {0, 0, float(double(width) / double(d)), float(double(height) / double(d))};
+        gdix::CheckStatus(graphics.DrawImage(*source, dest));
         gdix::CheckStatus(graphics.GetLastStatus());
     }
     gdix::CheckStatus(dc->Close());
