@@ -33,14 +33,25 @@ const CCreateBufferGeoTiff::SCachedTile& CCreateBufferGeoTiff::FetchTile(int32_t
     const plat::gdi::RectL rect {column * tileWidth, row * tileHeight, (column + 1) * tileWidth,
                                  (row + 1) * tileHeight};
     m_cache.push_back({rect, std::move(lock)});
+    m_lastHit = m_cache.size() - 1;
     return m_cache.back();
 }
 
 COLORREF CCreateBufferGeoTiff::GetColour(int32_t x, int32_t y)
 {
-    for (auto it = m_cache.rbegin(); it != m_cache.rend(); ++it)
-        if (x >= it->rect.left && x < it->rect.right && y >= it->rect.top && y < it->rect.bottom)
-            return it->lock.GetPixel(x - it->rect.left, y - it->rect.top);
+    // The tile of the last answer first: the writer's walk stays in one
+    // tile for many pixels, also in tiles fetched long ago. No two tiles
+    // overlap, so this finds what the search newest-first would.
+    if (m_lastHit < m_cache.size()) {
+        const SCachedTile& last = m_cache[m_lastHit];
+        if (Contains(last.rect, x, y))
+            return last.lock.GetPixel(x - last.rect.left, y - last.rect.top);
+    }
+    for (size_t i = m_cache.size(); i-- > 0;)
+        if (Contains(m_cache[i].rect, x, y)) {
+            m_lastHit = i;
+            return m_cache[i].lock.GetPixel(x - m_cache[i].rect.left, y - m_cache[i].rect.top);
+        }
     const SCachedTile& tile = FetchTile(x, y);
     return tile.lock.GetPixel(x - tile.rect.left, y - tile.rect.top);
 }

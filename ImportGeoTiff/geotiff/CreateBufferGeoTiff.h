@@ -58,10 +58,15 @@ private:
     };
     const SCachedTile& FetchTile(int32_t x, int32_t y);
     bool IsContent(int32_t x, int32_t y) { return GetColour(x, y) != 0xFFFFFFu; }
+    static bool Contains(const plat::gdi::RectL& r, int32_t x, int32_t y)
+    {
+        return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+    }
 
     gdix::CChartPalette* m_palette;
     std::shared_ptr<CGeoTiffTiles> m_tiles;
     std::vector<SCachedTile> m_cache;  // oldest first
+    size_t m_lastHit = 0;              // the entry of the last answer
     int32_t m_width;
     int32_t m_height;
 };

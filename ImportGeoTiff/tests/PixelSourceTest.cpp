@@ -421,17 +421,11 @@ TEST_F(PixelSource, Chart19351KeepsItsColoursExactlyAndReducesReadably)
     ASSERT_TRUE(geotiff_test::TranslateWithGdal(
         fs::path(QV_SHARED_DATA) / "bsb" / "noaa_19351_Molokai-Lanai-Channel" / "19351_2.KAP", expanded,
         {"-of", "GTiff", "-expand", "rgb"}));
-    GDALDatasetH ds = GDALOpen(expanded.c_str(), GA_ReadOnly);
-    ASSERT_NE(ds, nullptr);
-    const int width = GDALGetRasterXSize(ds), height = GDALGetRasterYSize(ds);
+    const geotiff_test::SGdalRgb image = geotiff_test::ReadRgbWithGdal(expanded);
+    const int width = image.width, height = image.height;
     ASSERT_EQ(width, 2521);
     ASSERT_EQ(height, 2624);
-    std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3);
-    int bands[3] = {1, 2, 3};
-    ASSERT_EQ(GDALDatasetRasterIO(ds, GF_Read, 0, 0, width, height, rgb.data(), width, height, GDT_Byte, 3, bands, 3,
-                                  width * 3, 1),
-              CE_None);
-    GDALClose(ds);
+    const std::vector<uint8_t>& rgb = image.rgb;
     std::set<uint32_t> kapColours;
     for (size_t i = 0; i < rgb.size(); i += 3)
         kapColours.insert(uint32_t(rgb[i]) | uint32_t(rgb[i + 1]) << 8 | uint32_t(rgb[i + 2]) << 16);
