@@ -1,12 +1,28 @@
-// Reading every feature of every layer of a data set through the GDAL C
-// API, for the benchmarks that run a GDAL driver beside our own readers.
+// Reading every feature of every layer of a data set, or every block of a
+// raster, through the GDAL C API, for the benchmarks that run a GDAL driver
+// beside our own readers.
 #pragma once
 
 #include <gdal.h>
+#include <gdal_alg.h>
 #include <ogr_api.h>
 
 #include <cstdint>
 #include <string>
+
+// The checksum of band 1 of the raster (GDALChecksumImage, what
+// "gdalinfo -checksum" runs): GDAL reading every block of it once; -1 when
+// the file does not open.
+inline int BenchGdalChecksum(const std::string& name)
+{
+    GDALAllRegister();
+    GDALDatasetH ds = GDALOpen(name.c_str(), GA_ReadOnly);
+    if (!ds)
+        return -1;
+    const int sum = GDALChecksumImage(GDALGetRasterBand(ds, 1), 0, 0, GDALGetRasterXSize(ds), GDALGetRasterYSize(ds));
+    GDALClose(ds);
+    return sum;
+}
 
 // Calls perFeature(feature) for every feature of the data set opened with
 // the driver and open options (null-terminated lists) and sums what it

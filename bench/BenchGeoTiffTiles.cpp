@@ -4,6 +4,7 @@
 // palette image) is converted to GeoTIFF once with GDAL's default strips
 // and once tiled 256 x 256; ours serves each as 256 x 256 tile bitmaps
 // through the colour remover, fetched row by row as the chart creation does.
+#include "BenchGdalRead.h"
 #include "geotiff/Tiles.h"
 
 #include <plat/gdi/Bitmap.h>
@@ -78,10 +79,7 @@ void BM_GeoTiffTileReading(benchmark::State& state)
                 }
         benchmark::DoNotOptimize(sum);
         const auto t1 = std::chrono::steady_clock::now();
-        GDALDatasetH ds = GDALOpen(file.c_str(), GA_ReadOnly);
-        GDALRasterBandH band = GDALGetRasterBand(ds, 1);
-        benchmark::DoNotOptimize(GDALChecksumImage(band, 0, 0, GDALGetRasterXSize(ds), GDALGetRasterYSize(ds)));
-        GDALClose(ds);
+        benchmark::DoNotOptimize(BenchGdalChecksum(file));
         const auto t2 = std::chrono::steady_clock::now();
         ours += std::chrono::duration<double>(t1 - t0).count();
         gdal += std::chrono::duration<double>(t2 - t1).count();

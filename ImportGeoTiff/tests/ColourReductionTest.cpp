@@ -1,5 +1,6 @@
 // The per-image colour reducers, and the chart palette made from a real
 // image's colours.
+#include "GdalTranslateFixture.h"
 #include "GeoTiffTestSupport.h"
 
 #include "geotiff/GreyscaleReducer.h"
@@ -190,17 +191,11 @@ TEST_F(ColourReductionOfImages, RgbImageQuantisedToTheChartPalette)
     // colour of each pixel with the source pixel over all 791 x 718 pixels.
     const double kRgb2PctError[3] = {3.5014, 3.8868, 3.8199};
 
-    GDALDatasetH ds = GDALOpen((kColourSamples / "rasterio" / "RGB.byte.tif").c_str(), GA_ReadOnly);
-    ASSERT_NE(ds, nullptr);
-    const int width = GDALGetRasterXSize(ds), height = GDALGetRasterYSize(ds);
+    const geotiff_test::SGdalRgb image = geotiff_test::ReadRgbWithGdal(kColourSamples / "rasterio" / "RGB.byte.tif");
+    const int width = image.width, height = image.height;
     ASSERT_EQ(width, 791);
     ASSERT_EQ(height, 718);
-    std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3);
-    int bands[3] = {1, 2, 3};
-    ASSERT_EQ(GDALDatasetRasterIO(ds, GF_Read, 0, 0, width, height, rgb.data(), width, height, GDT_Byte, 3, bands, 3,
-                                  width * 3, 1),
-              CE_None);
-    GDALClose(ds);
+    const std::vector<uint8_t>& rgb = image.rgb;
 
     // Fed as the chart creation feeds it: tiles of 256 x 256 locked as ARGB.
     gdix::CQuantizingPaletteCreator creator(127, {0x000000u, 0xFFFFFFu});

@@ -6,6 +6,7 @@
 #include <gdal.h>
 #include <gdal_utils.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -44,6 +45,32 @@ inline bool MakeChart19351Tiff(const std::filesystem::path& out)
     return TranslateWithGdal(kap, out,
                              {"-of", "GTiff", "-mo", "TIFFTAG_XRESOLUTION=400", "-mo", "TIFFTAG_YRESOLUTION=400",
                               "-mo", "TIFFTAG_RESOLUTIONUNIT=2"});
+}
+
+// The first three bands of the image as GDAL reads them, interleaved red,
+// green, blue, rows top-down; empty when it does not open or read.
+struct SGdalRgb {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;
+};
+
+inline SGdalRgb ReadRgbWithGdal(const std::filesystem::path& path)
+{
+    SGdalRgb image;
+    GDALDatasetH ds = GDALOpen(path.string().c_str(), GA_ReadOnly);
+    if (ds == nullptr)
+        return image;
+    image.width = GDALGetRasterXSize(ds);
+    image.height = GDALGetRasterYSize(ds);
+    image.rgb.resize(size_t(image.width) * size_t(image.height) * 3);
+    int bands[3] = {1, 2, 3};
+    if (GDALGetRasterCount(ds) < 3 ||
+        GDALDatasetRasterIO(ds, GF_Read, 0, 0, image.width, image.height, image.rgb.data(), image.width, image.height,
+                            GDT_Byte, 3, bands, 3, image.width * 3, 1) != CE_None)
+        image = {};
+    GDALClose(ds);
+    return image;
 }
 
 } // namespace geotiff_test

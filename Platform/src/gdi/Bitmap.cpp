@@ -329,7 +329,19 @@ Status Bitmap::LockBits(const Rect& rect, ImageLockMode mode, PixelFormat format
         data.Stride = rect.Width * 4;
         data.Converted.assign(size_t(data.Stride) * size_t(rect.Height), 0);
         data.Scan0 = data.Converted.data();
-        if (mode != ImageLockMode::Write)
+        if (mode != ImageLockMode::Write && m_format == PixelFormat::Indexed8) {
+            // One table look-up a pixel, with GetPixel's colours (an index
+            // past the table is opaque black).
+            ARGB table[256];
+            for (size_t i = 0; i < 256; ++i)
+                table[i] = i < m_palette.size() ? m_palette[i] : MakeARGB(255, 0, 0, 0);
+            for (int y = 0; y < rect.Height; ++y) {
+                const uint8_t* in = Row(rect.Y + y) + rect.X;
+                uint8_t* out = data.Scan0 + size_t(y) * size_t(data.Stride);
+                for (int x = 0; x < rect.Width; ++x)
+                    std::memcpy(out + 4 * size_t(x), &table[in[x]], 4);
+            }
+        } else if (mode != ImageLockMode::Write)
             for (int y = 0; y < rect.Height; ++y)
                 for (int x = 0; x < rect.Width; ++x) {
                     ARGB c = 0;

@@ -126,6 +126,21 @@ TEST(GdiBitmap, LocksPointIntoThePixelsOrConvertToArgb)
         EXPECT_EQ(b.LockBits(r.rect, ImageLockMode::Read, r.format, d), r.status) << r.rect.X << "," << r.rect.Width;
         EXPECT_FALSE(b.IsLocked());
     }
+    // A part of an indexed picture as ARGB, with an index past a short
+    // colour table (opaque black, as GetPixel gives it).
+    Bitmap shortTable(5, 3, PixelFormat::Indexed8);
+    shortTable.Palette().resize(4);
+    shortTable.Palette()[3] = MakeARGB(255, 1, 2, 3);
+    shortTable.Row(1)[2] = 3;
+    shortTable.Row(1)[3] = 200;
+    BitmapData part;
+    ASSERT_EQ(shortTable.LockBits({2, 1, 3, 2}, ImageLockMode::Read, PixelFormat::Argb32, part), Status::Ok);
+    const uint32_t* words = reinterpret_cast<const uint32_t*>(part.Scan0);
+    EXPECT_EQ(words[0], MakeARGB(255, 1, 2, 3));
+    EXPECT_EQ(words[1], MakeARGB(255, 0, 0, 0));
+    EXPECT_EQ(words[3], shortTable.Palette()[0]);
+    ASSERT_EQ(shortTable.UnlockBits(part), Status::Ok);
+
     Bitmap empty(1 << 20, 1 << 20, PixelFormat::Argb32);
     BitmapData d;
     EXPECT_EQ(empty.LockBits({0, 0, 1, 1}, ImageLockMode::Read, PixelFormat::Argb32, d), Status::InvalidParameter);
