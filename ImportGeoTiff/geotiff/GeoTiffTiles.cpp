@@ -1,0 +1,150 @@
+#include "geotiff/GeoTiffTiles.h"
+
+#include <gdix/StatusEnum.h>
+
+#include <plat/gdi/Bitmap.h>
+#include <plat/gdi/DeviceContext.h>
+#include <plat/gdi/Graphics.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace ras {
+
+namespace {
+
+// Whether every side of the image and of its tiles keeps at least one
+// pixel when divided by the factor.
+bool GeoTiffTilesKeepPixels(geotiff::SImageExtent size, geotiff::SImageExtent tile, uint64_t factor)
+{
+    return size.width / factor >= 1 && size.height / factor >= 1 && tile.width / factor >= 1 &&
+           tile.height / factor >= 1;
+}
+
+} // namespace
+
+int32_t CGeoTiffTiles::ComputeReduction(geotiff::SImageExtent size, geotiff::SImageExtent tile, int32_t dpi,
+                                        int32_t maximumDpi)
+{
+    // Compared unsigned, as the resolution and the maximum are counts: a
+    // negative maximum asks for no reduction. The products are 64-bit, so
+    // no claimed resolution wraps them.
+    const uint64_t resolution = uint32_t(dpi);
+    const uint64_t maximum = uint32_t(maximumDpi);
+    uint64_t d = 1;
+    while ((size.width / d > uint64_t(kMaximumSide) || size.height / d > uint64_t(kMaximumSide)) &&
+           GeoTiffTilesKeepPixels(size, tile, 2 * d))
+        d *= 2;
+    while (d * maximum * 2 <= resolution && GeoTiffTilesKeepPixels(size, tile, 2 * d))
+        d *= 2;
+    if (d > 1 && d * maximum * 3 / 2 <= resolution && GeoTiffTilesKeepPixels(size, tile, d * 3 / 2))
+        d = d * 3 / 2;
+    return int32_t(d);
+}
+
+CGeoTiffTiles::CGeoTiffTiles(const std::wstring& path, int32_t maximumDpi)
+    : geotiff::CTiles(path)
+{
+    const geotiff::SImageExtent size = geotiff::CTiles::GetImageSize();
+    const geotiff::SImageExtent tile = geotiff::CTiles::GetTileSize();
+    m_reduction = ComputeReduction(size, tile, geotiff::CTiles::GetDpi(), maximumDpi);
+    const uint32_t d = uint32_t(m_reduction);
+    m_width = int32_t(size.width / d);
+    m_height = int32_t(size.height / d);
+    m_tileWidth = int32_t(tile.width / d);
+    m_tileHeight = int32_t(tile.height / d);
+    if (d == 1) {
+        m_tilesAcross = geotiff::CTiles::GetTileCount().across;
+        m_tilesDown = geotiff::CTiles::GetTileCount().down;
+    } else {
+        m_tilesAcross = int32_t((int64_t(m_width) + m_tileWidth - 1) / m_tileWidth);
+        m_tilesDown = int32_t((int64_t(m_height) + m_tileHeight - 1) / m_tileHeight);
+    }
+    // A factor that does not divide the tile size makes reduced tiles that
+    // straddle the image's tiles: two rows of them are kept, so walks row by
+    // row (or back up) read every image tile once.
+    if (uint32_t(m_tileWidth) * d != tile.width || uint32_t(m_tileHeight) * d != tile.height)
+        m_sourceTileLimit = 2 * size_t(geotiff::CTiles::GetTileCount().across) + 4;
+}
+
+CGeoTiffTiles::~CGeoTiffTiles() = default;
+
+std::shared_ptr<plat::gdi::Bitmap> CGeoTiffTiles::SourceTile(int32_t column, int32_t row)
+{
+    for (auto it = m_sourceTiles.rbegin(); it != m_sourceTiles.rend(); ++it)
+        if (it->column == column && it->row == row)
+            return it->bitmap;
+    std::shared_ptr<plat::gdi::Bitmap> bitmap = geotiff::CTiles::GetTile(column, row);
+    if (bitmap && m_sourceTileLimit > 0) {
+        m_sourceTiles.push_back({column, row, bitmap});
+        if (m_sourceTiles.size() > m_sourceTileLimit)
+            m_sourceTiles.pop_front();
+    }
+    return bitmap;
+}
+
+std::shared_ptr<plat::gdi::Bitmap> CGeoTiffTiles::GetTile(int32_t column, int32_t row)
+{
+    if (m_reduction == 1)
+        return geotiff::CTiles::GetTile(column, row);
+    if (column < 0 || row < 0 || column >= m_tilesAcross || row >= m_tilesDown)
+        return nullptr;
+
+    // The image pixels the reduced tile stands for: exactly d x d of them
+    // per reduced pixel, so reduced pixel (x, y) is image pixel (d x, d y)
+    // on, as the chart's georeferencing takes it.
+    const int64_t d = m_reduction;
+    const geotiff::SImageExtent tile = geotiff::CTiles::GetTileSize();
+    const geotiff::STileCount grid = geotiff::CTiles::GetTileCount();
+    const int64_t left = int64_t(column) * m_tileWidth * d;
+    const int64_t top = int64_t(row) * m_tileHeight * d;
+    const int64_t width = int64_t(m_tileWidth) * d;
+    const int64_t height = int64_t(m_tileHeight) * d;
+
+    std::shared_ptr<plat::gdi::Bitmap> source;
+    if (left % tile.width == 0 && top % tile.height == 0 && width == tile.width && height == tile.height) {
+        source = SourceTile(int32_t(left / tile.width), int32_t(top / tile.height));
+    } else {
+        // The image tiles under the area, copied into one picture of it.
+        source = std::make_shared<plat::gdi::Bitmap>(int(width), int(height), plat::gdi::PixelFormat::Argb32);
+        gdix::CheckStatus(source->TakeStatus());
+        const int32_t firstColumn = int32_t(left / tile.width);
+        const int32_t lastColumn = int32_t(std::min<int64_t>((left + width - 1) / tile.width, grid.across - 1));
+        const int32_t firstRow = int32_t(top / tile.height);
+        const int32_t lastRow = int32_t(std::min<int64_t>((top + height - 1) / tile.height, grid.down - 1));
+        for (int32_t r = firstRow; r <= lastRow; ++r)
+            for (int32_t c = firstColumn; c <= lastColumn; ++c) {
+                std::shared_ptr<plat::gdi::Bitmap> part = SourceTile(c, r);
+                if (!part)
+                    return nullptr;
+                plat::gdi::BitmapData data;
+                gdix::CheckStatus(part->LockBits({0, 0, part->Width(), part->Height()},
+                                                 plat::gdi::ImageLockMode::Read, plat::gdi::PixelFormat::Argb32,
+                                                 data));
+                const int64_t partLeft = int64_t(c) * tile.width, partTop = int64_t(r) * tile.height;
+                const int64_t x0 = std::max(left, partLeft), x1 = std::min(left + width, partLeft + part->Width());
+                const int64_t y0 = std::max(top, partTop), y1 = std::min(top + height, partTop + part->Height());
+                for (int64_t y = y0; y < y1; ++y)
+                    std::memcpy(source->Row(int(y - top)) + (x0 - left) * 4,
+                                data.Scan0 + size_t(y - partTop) * size_t(data.Stride) + size_t(x0 - partLeft) * 4,
+                                size_t(x1 - x0) * 4);
+                part->UnlockBits(data);
+            }
+    }
+    if (!source)
+        return nullptr;
+
+    auto reduced = std::make_shared<plat::gdi::Bitmap>(m_tileWidth, m_tileHeight, plat::gdi::PixelFormat::Argb32);
+    gdix::CheckStatus(reduced->TakeStatus());
+    std::unique_ptr<plat::gdi::DeviceContext> dc = plat::gdi::DeviceContext::ForBitmap(*reduced);
+    {
+        plat::gdi::Graphics graphics(*dc);
+        gdix::CheckStatus(graphics.SetInterpolationMode(plat::gdi::InterpolationMode::HighQualityBicubic));
+        gdix::CheckStatus(graphics.DrawImage(*source, 0, 0, m_tileWidth, m_tileHeight));
+        gdix::CheckStatus(graphics.GetLastStatus());
+    }
+    gdix::CheckStatus(dc->Close());
+    return reduced;
+}
+
+} // namespace ras

@@ -1,0 +1,90 @@
+// One panel image of a chart being made, as tiles at the resolution the chart
+// is made in. An image far above the maximum resolution the user chose, or
+// too large for a chart, is reduced by an integer factor; from then on the
+// chart works in pixels of the reduced image, and every size and tile this
+// class answers is reduced. The image's own tiles stay behind the private
+// base (geotiff::CTiles), so no caller mixes the two measures.
+#pragma once
+
+#include "geotiff/Tiles.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+namespace plat::gdi { class Bitmap; }
+
+namespace ras {
+
+class CGeoTiffTiles : private geotiff::CTiles {
+public:
+    // The largest side, in pixels, a reduced image may keep.
+    static constexpr int32_t kMaximumSide = 32768;
+
+    // Opens the image (geotiff::CTiles's exceptions pass through) and fixes
+    // the reduction for the maximum resolution in pixels per inch: none
+    // below twice the maximum, otherwise the largest power of two that
+    // keeps the resolution at or above the maximum, raised by half (2 to 3,
+    // 4 to 6, ...) where that still keeps it; doubled further while a side
+    // exceeds kMaximumSide. The factor never grows so far that a reduced
+    // tile or side would lose its last pixel, whatever resolution the file
+    // claims.
+    CGeoTiffTiles(const std::wstring& path, int32_t maximumDpi);
+    ~CGeoTiffTiles() override;
+
+    // The reduced tile (column, row), standing for the reduced pixels from
+    // (column x tile width, row x tile height): the image's own tile when
+    // the factor d is 1, else a new 32-bit ARGB bitmap of the reduced tile
+    // size into which the image pixels it stands for, d x d per reduced
+    // pixel, are drawn with the surface's best filter. So reduced pixel
+    // (x, y) is image pixel (d x, d y) on even where d does not divide the
+    // tile size (a reduced tile then takes its pixels from up to four
+    // image tiles). Empty outside the grid or when an image tile could not
+    // be read; throws "GDI+ Error" when the drawing fails.
+    std::shared_ptr<plat::gdi::Bitmap> GetTile(int32_t column, int32_t row);
+
+    // 1 for the image as it is.
+    int32_t GetReduction() const { return m_reduction; }
+
+    // The reduced image and its tile grid.
+    int32_t GetWidth() const { return m_width; }
+    int32_t GetHeight() const { return m_height; }
+    int32_t GetTileWidth() const { return m_tileWidth; }
+    int32_t GetTileHeight() const { return m_tileHeight; }
+    int32_t GetTilesAcross() const { return m_tilesAcross; }
+    int32_t GetTilesDown() const { return m_tilesDown; }
+
+    // The image's own resolution (pixels per inch) and size.
+    using geotiff::CTiles::GetDpi;
+    geotiff::SImageExtent GetSourceSize() const { return geotiff::CTiles::GetImageSize(); }
+
+    // The reduction for an image of the size, tile size and resolution
+    // (pixels per inch) under the maximum, as the constructor fixes it.
+    static int32_t ComputeReduction(geotiff::SImageExtent size, geotiff::SImageExtent tile, int32_t dpi,
+                                    int32_t maximumDpi);
+
+private:
+    struct SSourceTile {
+        int32_t column;
+        int32_t row;
+        std::shared_ptr<plat::gdi::Bitmap> bitmap;
+    };
+    // The image's tile, from the kept ones when there are.
+    std::shared_ptr<plat::gdi::Bitmap> SourceTile(int32_t column, int32_t row);
+
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+    int32_t m_tileWidth = 0;
+    int32_t m_tileHeight = 0;
+    int32_t m_tilesAcross = 0;
+    int32_t m_tilesDown = 0;
+    int32_t m_reduction = 1;
+    // Image tiles kept for reduced tiles that straddle them, oldest first;
+    // none kept when the factor divides the tile size.
+    std::deque<SSourceTile> m_sourceTiles;
+    size_t m_sourceTileLimit = 0;
+};
+
+} // namespace ras
