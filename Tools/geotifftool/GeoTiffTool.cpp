@@ -16,6 +16,8 @@
 #include "geotiff/GeoTiffPanel.h"
 #include "geotiff/Install_GeoTIFF.h"
 
+#include "ConsoleMonitor.h"
+
 #include <ras/ChartDirectory.h>
 #include <ras/NativeFormat.h>
 #include <ras/RencFolderName.h>
@@ -45,31 +47,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Writes every log line (the problems reported among them) to standard
-// output, and each new action once.
-class CConsoleMonitor : public qvx::CProgressMonitor {
+// Every log line (the problems reported among them) on standard output;
+// problems never ask.
+class CConsoleMonitor : public tools::CConsoleMonitor {
 public:
     CConsoleMonitor() { SetAskOnProblem(false); }
-    void OnLog(CDestinationSet, const std::wstring& text) override
-    {
-        std::printf("%s\n", plat::text::ToUtf8(text).c_str());
-    }
-    void ShowProgress(int, int overallPercent, const std::wstring& action) override
-    {
-        if (action.empty() || action == m_action)
-            return;
-        m_action = action;
-        std::printf("[%3d%%] %s\n", overallPercent, plat::text::ToUtf8(action).c_str());
-    }
-
-private:
-    std::wstring m_action;
 };
 
-ras::CRencFolderName StoreArgument(const char* text)
-{
-    return ras::CRencFolderName(file::CFolderName(plat::text::FromUtf8(text)).Absolute());
-}
+using tools::StoreArgument;
 
 bool EndsWithIgnoringCase(const std::string& text, const std::string& end)
 {
