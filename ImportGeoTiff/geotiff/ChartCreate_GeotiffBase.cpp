@@ -1,10 +1,16 @@
 #include "geotiff/ChartCreate_GeotiffBase.h"
 
+#include "geotiff/GeoTiffFile.h"
 #include "geotiff/LeastSquares.h"
 
 #include <dag/HorizontalDatum.h>
 #include <dag/LatLonFmtGrid.h>
+#include <dag/LatLonFmtGridLambertConical.h>
+#include <dag/LatLonFmtGridMercator.h>
+#include <dag/LatLonFmtGridTransMercator.h>
+#include <env/ContextScope.h>
 #include <env/Exception.h>
+#include <plat/MfcException.h>
 #include <qvx/LocaleNumberFormat.h>
 
 #include <algorithm>
@@ -23,6 +29,12 @@ constexpr int kFitWgs84Line = 177;
 constexpr int kFitWgs84SamplesLine = 181;
 constexpr int kFitSizeLine = 193;
 const wchar_t* const kFitConversionProblem = L"Failed to create geographical to pixel conversion";
+constexpr int kCoordinateSystemLine = 257;
+constexpr int kUnsupportedGridLine = 273;
+
+// WGS84's flattening as the chart records give ellipsoids.
+constexpr double kChartWgs84Flattening = 0.0033528106647475126;
+constexpr double kChartWgs84SemiMajor = 6378137.0;
 
 constexpr int kFitLattice = 25;
 constexpr int kFitMaxTerms = 12;
@@ -347,6 +359,249 @@ CChartCreate_GeoTiffBase::COutputPanel::COutputPanel(std::shared_ptr<const dag::
         CheckPanelFit(m_datumWGS84, L"m_datumWGS84", kFitWgs84Line);
         CheckPairMeetsSamples(m_datumWGS84, wgs84, samples, L"m_datumWGS84", kFitWgs84SamplesLine);
     }
+}
+
+// ---------------------------------------------------------------------------
+// Placement
+
+namespace {
+
+plat::gdi::RectL MovedRect(const plat::gdi::RectL& r, int32_t dx, int32_t dy)
+{
+    return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+}
+
+// The union as UnionRect forms it: an empty rectangle adds nothing.
+plat::gdi::RectL UnitedRect(const plat::gdi::RectL& a, const plat::gdi::RectL& b)
+{
+    if (a.IsEmpty())
+        return b.IsEmpty() ? plat::gdi::RectL{} : b;
+    if (b.IsEmpty())
+        return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+// A position of a GML panel as a pixel of the panel's reduced image.
+plat::gdi::Point SheetPixel(const CGeoTiffPanel& panel, const pvc::CGeoPoint& position, int32_t reduction)
+{
+    double x = position.Lon(), y = position.Lat();
+    if (panel.m_grid)
+        panel.m_grid->GridFromGeo(y, x, position);
+    const auto [column, row] = panel.m_transform.MapToPixel(x, y);
+    return {column / reduction, row / reduction};
+}
+
+} // namespace
+
+CChartCreate_GeoTiffBase::SPanelPlacement CChartCreate_GeoTiffBase::PlaceOnSheet(const CGeoTiffPanel& panel,
+                                                                                 int32_t reduction,
+                                                                                 const plat::gdi::RectL& content)
+{
+    SPanelPlacement placed;
+    placed.panel = panel;
+    placed.reduction = std::max(reduction, 1);
+    const int32_t f = placed.reduction;
+    plat::gdi::RectL R;
+    int32_t px = 0, py = 0;
+    if (!panel.m_extent.IsEmpty()) {
+        const plat::gdi::Point nw =
+            SheetPixel(panel, pvc::CGeoPoint(panel.m_extent.LatN(), panel.m_extent.LonW()), f);
+        const plat::gdi::Point se =
+            SheetPixel(panel, pvc::CGeoPoint(panel.m_extent.LatS(), panel.m_extent.LonE()), f);
+        R = {nw.X, nw.Y, se.X, se.Y};
+        for (const pvc::CGeoPoint& vertex : panel.m_boundary)
+            placed.outline.push_back(SheetPixel(panel, vertex, f));
+        if (placed.outline.size() > 1 && placed.outline.back() == placed.outline.front())
+            placed.outline.pop_back();
+        px = panel.m_x;
+        py = panel.m_y;
+    } else {
+        // A single image, in reduced pixels like everything else of it.
+        const int32_t w = panel.m_width / f, h = panel.m_height / f;
+        R = {0, 0, w, h};
+        placed.outline = {{0, h}, {0, 0}, {w, 0}, {w, h}};
+    }
+    const plat::gdi::Point p0 = placed.outline.empty() ? plat::gdi::Point{R.left, R.top} : placed.outline.front();
+    const int32_t sx = px - p0.X, sy = -py - p0.Y;
+    placed.georeferenced = MovedRect(R, sx, sy);
+    for (plat::gdi::Point& point : placed.outline)
+        point = {point.X + sx, point.Y + sy};
+    // The image's top-left corner on the sheet, kept in the offset until
+    // the chart frame is known.
+    placed.offsetX = sx;
+    placed.offsetY = sy;
+    placed.visible = MovedRect(content, sx, sy);
+    return placed;
+}
+
+plat::gdi::Size CChartCreate_GeoTiffBase::FrameChart(const std::vector<SPanelPlacement*>& panels)
+{
+    plat::gdi::RectL U;
+    for (const SPanelPlacement* panel : panels)
+        U = UnitedRect(U, panel->visible);
+    for (SPanelPlacement* panel : panels) {
+        panel->offsetX = U.left - panel->offsetX;
+        panel->offsetY = U.top - panel->offsetY;
+        panel->visible = MovedRect(panel->visible, -U.left, -U.top);
+        panel->georeferenced = MovedRect(panel->georeferenced, -U.left, -U.top);
+        for (plat::gdi::Point& point : panel->outline)
+            point = {point.X - U.left, point.Y - U.top};
+    }
+    return {U.right - U.left, U.bottom - U.top};
+}
+
+std::vector<plat::gdi::Point> CChartCreate_GeoTiffBase::SplitOutline(const std::vector<plat::gdi::Point>& outline,
+                                                                     int32_t scale)
+{
+    if (scale < kOutlineSplitScale)
+        return outline;
+    std::vector<plat::gdi::Point> points;
+    points.reserve(outline.size() * 3);
+    for (size_t k = 0; k < outline.size(); ++k) {
+        const plat::gdi::Point a = outline[k];
+        const plat::gdi::Point b = outline[(k + 1) % outline.size()];
+        const int64_t dx = int64_t{b.X} - a.X, dy = int64_t{b.Y} - a.Y;
+        points.push_back(a);
+        points.push_back({static_cast<int32_t>(a.X + dx / 3), static_cast<int32_t>(a.Y + dy / 3)});
+        points.push_back({static_cast<int32_t>(a.X + 2 * dx / 3), static_cast<int32_t>(a.Y + 2 * dy / 3)});
+    }
+    return points;
+}
+
+// ---------------------------------------------------------------------------
+// Co-ordinate systems and the writer's hooks
+
+CChartCreate_GeoTiffBase::CChartCreate_GeoTiffBase(const std::wstring& chartName) : CArcCreate(chartName) {}
+
+CChartCreate_GeoTiffBase::~CChartCreate_GeoTiffBase() = default;
+
+void CChartCreate_GeoTiffBase::SetUpCoordinateSystems(const std::vector<const SPanelPlacement*>& panels)
+{
+    for (size_t i = 0; i < panels.size(); ++i) {
+        const SPanelPlacement& placed = *panels[i];
+        env::CContextScope scope(L"Setting up co-ordinate system", L"", kChartCreateGeoTiffBaseSource,
+                                 kCoordinateSystemLine);
+        const CGeoTiffPanel& d = placed.panel;
+        const geotiff::CGeoTiffFile image(d.m_path, true, false,
+                                          d.m_grid ? geotiff::CGeoTiffFile::ModelProjected
+                                                   : geotiff::CGeoTiffFile::ModelGeographic);
+        int32_t kind = ProjectionGeographic;
+        if (d.m_grid) {
+            if (dynamic_cast<const dag::CLatLonFmtGridTransMercator*>(d.m_grid.get()))
+                kind = ProjectionTransverseMercator;
+            else if (dynamic_cast<const dag::CLatLonFmtGridMercator*>(d.m_grid.get()))
+                kind = ProjectionMercator;
+            else if (dynamic_cast<const dag::CLatLonFmtGridLambertConical*>(d.m_grid.get()))
+                kind = ProjectionLambertConical;
+            else
+                throw env::CExceptionUser(L"Geotiff file does not use a supported projected co-ordinate system",
+                                          L"Expected TransverseMercator, Mercator or LambertConical",
+                                          kChartCreateGeoTiffBaseSource, kUnsupportedGridLine);
+        }
+        m_outputPanels.push_back(std::make_shared<COutputPanel>(
+            d.m_datum, kind, d.m_grid, image.m_transform, GetPanelReduction(static_cast<int>(i)),
+            placed.georeferenced, placed.offsetX, placed.offsetY, image.m_nMapScale));
+    }
+}
+
+const CChartCreate_GeoTiffBase::COutputPanel& CChartCreate_GeoTiffBase::OutputPanel(int panel) const
+{
+    if (panel < 0 || static_cast<size_t>(panel) >= m_outputPanels.size())
+        throw plat::mfc::CInvalidArgException();
+    return *m_outputPanels[static_cast<size_t>(panel)];
+}
+
+int CChartCreate_GeoTiffBase::GetPixel(int32_t column, int32_t row, bool fullResolution)
+{
+    if (fullResolution)
+        return GetSourcePixelIndex(column, row, 0, 0);
+    return GetSourcePixelIndex(column * m_nOverviewReduction, row * m_nOverviewReduction, 0, 0);
+}
+
+void CChartCreate_GeoTiffBase::GetDayPalette(std::vector<uint32_t>& colours)
+{
+    BuildPalette();
+    CopyPalette(m_palette);
+    colours = m_palette;
+}
+
+dag::CHorDatumID CChartCreate_GeoTiffBase::GetHorizontalDatum(int panel, int /*subPanel*/)
+{
+    const COutputPanel& output = OutputPanel(panel);
+    return dag::FindHorDatumIdentity(output.m_datum ? output.m_datum->GetCode() : std::wstring(L"UND"), L' ');
+}
+
+pvc::CGeoPoint CChartCreate_GeoTiffBase::GetManualWGS84Shift(int panel, int /*subPanel*/)
+{
+    return OutputPanel(panel).m_meanDatumShift;
+}
+
+int32_t CChartCreate_GeoTiffBase::GetScale(int panel, int /*subPanel*/)
+{
+    return OutputPanel(panel).m_nScale;
+}
+
+void CChartCreate_GeoTiffBase::GetPolynomials(int panel, int /*subPanel*/, CArcPolyCoef& pixelToGeo,
+                                              CArcPolyCoef& geoToPixel)
+{
+    const CPolynomialFit& fit = OutputPanel(panel).m_datumWGS84;
+    if (fit.IsFitted()) {
+        pixelToGeo = fit.GetPixelToGeo();
+        geoToPixel = fit.GetGeoToPixel();
+    }
+}
+
+void CChartCreate_GeoTiffBase::GetNativePolynomials(int panel, int /*subPanel*/, CArcPolyCoef& pixelToGeo,
+                                                    CArcPolyCoef& geoToPixel)
+{
+    const CPolynomialFit& fit = OutputPanel(panel).m_datumLocal;
+    if (fit.IsFitted()) {
+        pixelToGeo = fit.GetPixelToGeo();
+        geoToPixel = fit.GetGeoToPixel();
+    }
+}
+
+void CChartCreate_GeoTiffBase::GetEllipsoid(int panel, int /*subPanel*/, std::wstring& name, double& semiMajorAxis,
+                                            double& eccentricitySquared)
+{
+    const COutputPanel& output = OutputPanel(panel);
+    if (!output.m_datum) {
+        name.clear();
+        return;
+    }
+    name = output.m_datum->GetName(1, false);
+    double da = 0.0, dfE4 = 0.0;
+    if (!output.m_datum->EllipsoidDifference(da, dfE4))
+        return;
+    semiMajorAxis = kChartWgs84SemiMajor - da;
+    const double f = kChartWgs84Flattening - dfE4 * 0.0001;
+    eccentricitySquared = (2.0 - f) * f;
+}
+
+int CChartCreate_GeoTiffBase::GetProjection(int panel, int /*subPanel*/)
+{
+    return OutputPanel(panel).m_nProjectionKind;
+}
+
+void CChartCreate_GeoTiffBase::GetMercatorParameters(int panel, int /*subPanel*/, pvc::CGeoPoint& reference,
+                                                     double& skew)
+{
+    const COutputPanel& output = OutputPanel(panel);
+    if (output.m_grid)
+        output.m_grid->Origin(reference);
+    skew = 0.0;
+}
+
+void CChartCreate_GeoTiffBase::GetTransverseMercatorParameters(int panel, int /*subPanel*/, double& scaleFactor,
+                                                               pvc::CGeoPoint& reference, double& skew)
+{
+    const COutputPanel& output = OutputPanel(panel);
+    if (output.m_grid) {
+        scaleFactor = output.m_grid->ScaleFactor();
+        output.m_grid->Origin(reference);
+    }
+    skew = 0.0;
 }
 
 } // namespace ras

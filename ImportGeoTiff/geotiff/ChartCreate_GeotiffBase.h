@@ -1,20 +1,29 @@
-// The georeferencing of the panels of a GeoTIFF chart being created: each
-// panel's area is sampled on a 25 x 25 lattice of chart pixels, every sample
-// is converted exactly into a position in the panel's own datum and in
-// WGS84, and polynomial pairs pixel -> position and position -> pixel are
+// The co-ordinate side of a GeoTIFF chart being created: where each panel
+// image sits in the chart raster, and the georeferencing of every panel.
+// Each panel's area is sampled on a 25 x 25 lattice of chart pixels, every
+// sample is converted exactly into a position in the panel's own datum and
+// in WGS84, and polynomial pairs pixel -> position and position -> pixel are
 // fitted to those samples by least squares, once per datum. The pairs leave
 // in the chart writer's form (ras::CArcPolyCoef; positions in seconds of
-// arc).
+// arc). This class answers the writer's hooks about datums, projections,
+// scales and polynomials; the pixels, the palette and the sizes come from the
+// subclass (ras::CChartCreate_GeoTiff).
+//
+// Chart positions are integer pixels of the reduced images; rectangles keep
+// left and top inside and right and bottom outside.
 #pragma once
 
 #include "geotiff/AffineTransform.h"
+#include "geotiff/GeoTiffPanel.h"
 
 #include <plat/gdi/Types.h>
 #include <pvc/GeoPoint.h>
+#include <ras/ArcCreate.h>
 #include <ras/ArcPolyCoef.h>
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace dag {
@@ -24,8 +33,14 @@ class CLatLonFmtGrid;
 
 namespace ras {
 
-class CChartCreate_GeoTiffBase {
+class CChartCreate_GeoTiffBase : public CArcCreate {
 public:
+    // The writer's projection kinds this creation gives.
+    enum : int32_t { ProjectionMercator = 0, ProjectionTransverseMercator = 1, ProjectionLambertConical = 3,
+                     ProjectionGeographic = 6 };
+    // From this scale on, each outline edge is handed over as three points.
+    static constexpr int32_t kOutlineSplitScale = 3500001;
+
     // The fits between chart pixels and positions of one datum. Each
     // polynomial takes and gives values less the minima of the samples.
     class CPolynomialFit {
@@ -105,6 +120,79 @@ public:
         pvc::CGeoPoint m_meanDatumShift;
         int32_t m_nScale = 0;
     };
+
+    // Where one input panel sits in the chart. Image pixel (x + offset x,
+    // y + offset y) of the reduced image is chart pixel (x, y).
+    struct SPanelPlacement {
+        CGeoTiffPanel panel;
+        int32_t reduction = 1;
+        int32_t offsetX = 0;
+        int32_t offsetY = 0;
+        // Where this panel gives the chart's pixels.
+        plat::gdi::RectL visible;
+        // The area its georeferencing is sampled over.
+        plat::gdi::RectL georeferenced;
+        // The panel boundary handed to the writer.
+        std::vector<plat::gdi::Point> outline;
+    };
+
+    explicit CChartCreate_GeoTiffBase(const std::wstring& chartName);
+    ~CChartCreate_GeoTiffBase() override;
+
+    // The panel on its sheet, before the chart frame: the panel of a GML
+    // file from its extent and boundary (through its grid, or as degrees
+    // without one) and its sheet position; a single image from its reduced
+    // size. content: the reduced image's non-white rectangle. The grid's
+    // refusals pass through.
+    static SPanelPlacement PlaceOnSheet(const CGeoTiffPanel& panel, int32_t reduction,
+                                        const plat::gdi::RectL& content);
+    // Moves the panels into the chart frame (the union of their visible
+    // rectangles, whose top-left corner becomes (0, 0)) and gives its size.
+    static plat::gdi::Size FrameChart(const std::vector<SPanelPlacement*>& panels);
+    // A panel outline as handed to the writer: the stored one, or, from
+    // kOutlineSplitScale on, every edge as its start and its two thirds.
+    static std::vector<plat::gdi::Point> SplitOutline(const std::vector<plat::gdi::Point>& outline, int32_t scale);
+
+    // One output panel per placement, in order: the descriptor's datum and
+    // grid, the projection kind from the grid, and the transform and scale
+    // of the image opened again. Throws env::CExceptionUser "Geotiff file
+    // does not use a supported projected co-ordinate system" for a grid
+    // other than transverse Mercator, Mercator or Lambert conical; the
+    // image's and the fit's failures pass through.
+    void SetUpCoordinateSystems(const std::vector<const SPanelPlacement*>& panels);
+    const std::vector<std::shared_ptr<COutputPanel>>& GetOutputPanels() const { return m_outputPanels; }
+
+    // --- the writer's hooks answered here
+    int GetPixel(int32_t column, int32_t row, bool fullResolution) override;
+    void GetDayPalette(std::vector<uint32_t>& colours) override;
+    int GetOverviewReduction() override { return m_nOverviewReduction; }
+    dag::CHorDatumID GetHorizontalDatum(int panel, int subPanel) override;
+    pvc::CGeoPoint GetManualWGS84Shift(int panel, int subPanel) override;
+    int32_t GetScale(int panel, int subPanel) override;
+    void GetPolynomials(int panel, int subPanel, CArcPolyCoef& pixelToGeo, CArcPolyCoef& geoToPixel) override;
+    void GetNativePolynomials(int panel, int subPanel, CArcPolyCoef& pixelToGeo, CArcPolyCoef& geoToPixel) override;
+    void GetEllipsoid(int panel, int subPanel, std::wstring& name, double& semiMajorAxis,
+                      double& eccentricitySquared) override;
+    int GetProjection(int panel, int subPanel) override;
+    void GetMercatorParameters(int panel, int subPanel, pvc::CGeoPoint& reference, double& skew) override;
+    void GetTransverseMercatorParameters(int panel, int subPanel, double& scaleFactor, pvc::CGeoPoint& reference,
+                                         double& skew) override;
+
+    // --- what the subclass supplies
+    // Palette index of chart pixel (x, y) moved by (dx, dy).
+    virtual int GetSourcePixelIndex(int32_t x, int32_t y, int32_t dx, int32_t dy) = 0;
+    virtual void BuildPalette() = 0;
+    virtual void CopyPalette(std::vector<uint32_t>& colours) = 0;
+    virtual int32_t GetPanelReduction(int panel) = 0;
+
+protected:
+    // The output panel of a writer panel index; throws
+    // CInvalidArgException outside the list.
+    const COutputPanel& OutputPanel(int panel) const;
+
+    std::vector<uint32_t> m_palette;
+    int32_t m_nOverviewReduction = 6;
+    std::vector<std::shared_ptr<COutputPanel>> m_outputPanels;
 };
 
 } // namespace ras

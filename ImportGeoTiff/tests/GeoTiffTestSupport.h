@@ -11,11 +11,36 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
 namespace geotiff_test {
+
+// One line of a gdaltransform fixture (fixtures/*.gdaltransform.txt): image
+// pixel and WGS84 position.
+struct SReference {
+    double pixel = 0.0, line = 0.0, lon = 0.0, lat = 0.0;
+};
+
+inline std::vector<SReference> ReadGdalTransformFixture(const std::filesystem::path& path)
+{
+    std::ifstream in(path);
+    std::vector<SReference> points;
+    std::string text;
+    while (std::getline(in, text)) {
+        if (text.empty() || text[0] == '#')
+            continue;
+        std::istringstream fields(text);
+        SReference r;
+        fields >> r.pixel >> r.line >> r.lon >> r.lat;
+        points.push_back(r);
+    }
+    return points;
+}
 
 class CGdalSuite : public testing::Test {
 protected:

@@ -3,6 +3,7 @@
 // -srcwin would); each boundary is the cut's corners in WGS84 degrees.
 #include "geotiff/GeoTiffFile.h"
 #include "GdalTranslateFixture.h"
+#include "GmlPanelFixture.h"
 #include "GeoTiffTestSupport.h"
 #include "geotiff/GeoTiffPanel.h"
 #include "geotiff/ReadCarisGml.h"
@@ -11,9 +12,6 @@
 #include <env/Exception.h>
 #include <plat/Text.h>
 #include <qvx/AppRegistry.h>
-
-#include <gdal_priv.h>
-#include <ogr_spatialref.h>
 
 #include <gtest/gtest.h>
 
@@ -32,35 +30,12 @@ extern "C" int QvFuzzCarisGml(const uint8_t* data, size_t size);
 namespace gml_panels_test {
 
 namespace fs = std::filesystem;
-const fs::path kKap = fs::path(QV_SHARED_DATA) / "bsb" / "noaa_19351_Molokai-Lanai-Channel" / "19351_2.KAP";
-const std::wstring kCaris = L"http://www.caris.com/gml";
-const std::wstring kGml = L"http://www.opengis.net/gml";
 
 std::wstring Wide(const fs::path& p) { return plat::text::FromUtf8(p.string()); }
 std::string Narrow(const std::wstring& s) { return plat::text::ToUtf8(s); }
 
-// One feature member.
-struct SMember {
-    std::wstring chart, name, number, position, coordinates, coordinateAttributes = L"";
-};
-
-std::wstring PanelFile(const std::vector<SMember>& members)
-{
-    std::wstring text = L"<?xml version='1.0'?><caris:featureCollection xmlns:caris='" + kCaris + L"' xmlns:gml='" +
-                        kGml + L"'>";
-    for (const SMember& m : members) {
-        text += L"<gml:featureMember><caris:CRTPNL><caris:CHTNUM>" + m.chart + L"</caris:CHTNUM><caris:PANNAM>" +
-                m.name + L"</caris:PANNAM>";
-        if (!m.number.empty())
-            text += L"<caris:PANNUM>" + m.number + L"</caris:PANNUM>";
-        text += L"<caris:PANPOS>" + m.position + L"</caris:PANPOS><caris:GEOM><gml:MultiPolygon><gml:polygonMember>"
-                L"<gml:Polygon><gml:outerBoundaryIs><gml:LinearRing><gml:coordinates" +
-                m.coordinateAttributes + L">" + m.coordinates +
-                L"</gml:coordinates></gml:LinearRing></gml:outerBoundaryIs></gml:Polygon></gml:polygonMember>"
-                L"</gml:MultiPolygon></caris:GEOM></caris:CRTPNL></gml:featureMember>";
-    }
-    return text + L"</caris:featureCollection>";
-}
+using SMember = geotiff_test::SPanelMember;
+using geotiff_test::PanelFile;
 
 class GmlPanels : public geotiff_test::CGdalSuite {
 protected:
@@ -72,41 +47,15 @@ protected:
         return folder / name;
     }
 
-    // The KAP's window cut to a GeoTIFF, with extra translate options.
+    // The KAP's window cut to a GeoTIFF in "panels", with extra translate
+    // options.
     fs::path Cut(const std::string& name, int x, int y, int w, int h, std::vector<std::string> extra = {})
     {
-        std::vector<std::string> args{"-of", "GTiff", "-srcwin", std::to_string(x), std::to_string(y),
-                                      std::to_string(w), std::to_string(h)};
-        args.insert(args.end(), extra.begin(), extra.end());
         const fs::path out = folder / "panels" / name;
-        EXPECT_TRUE(geotiff_test::TranslateWithGdal(kKap, out, args));
+        EXPECT_TRUE(geotiff_test::CutKap(out, x, y, w, h, extra));
         return out;
     }
-
-    // The cut's four corners in WGS84 degrees as a GML coordinate list.
-    static std::wstring Corners(const fs::path& image)
-    {
-        const std::unique_ptr<GDALDataset> ds(
-            GDALDataset::Open(image.string().c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
-        double g[6];
-        ds->GetGeoTransform(g);
-        OGRSpatialReference from(ds->GetProjectionRef()), to;
-        to.importFromEPSG(4326);
-        from.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-        to.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-        const std::unique_ptr<OGRCoordinateTransformation> ct(OGRCreateCoordinateTransformation(&from, &to));
-        std::wstring text;
-        const int w = ds->GetRasterXSize(), h = ds->GetRasterYSize();
-        for (const auto& [px, py] : {std::pair{0, 0}, std::pair{w, 0}, std::pair{w, h}, std::pair{0, h}}) {
-            double x = g[0] + px * g[1] + py * g[2], y = g[3] + px * g[4] + py * g[5];
-            ct->Transform(1, &x, &y);
-            wchar_t tuple[64];
-            std::swprintf(tuple, 64, L"%.9f,%.9f ", x, y);
-            text += tuple;
-        }
-        return text;
-    }
-
+    static std::wstring Corners(const fs::path& image) { return geotiff_test::ImageCorners(image); }
 };
 
 TEST_F(GmlPanels, ReadingRules)

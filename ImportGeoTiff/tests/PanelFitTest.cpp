@@ -40,25 +40,11 @@ constexpr double kPixelTolerance = 0.05;
 
 std::wstring Wide(const fs::path& p) { return plat::text::FromUtf8(p.string()); }
 
-// One line of a gdaltransform fixture: image pixel and WGS84 position.
-struct SReference {
-    double pixel = 0.0, line = 0.0, lon = 0.0, lat = 0.0;
-};
+using geotiff_test::SReference;
 
 std::vector<SReference> ReadReference(const std::string& name)
 {
-    std::ifstream in(kFixtures / name);
-    std::vector<SReference> points;
-    std::string text;
-    while (std::getline(in, text)) {
-        if (text.empty() || text[0] == '#')
-            continue;
-        std::istringstream fields(text);
-        SReference r;
-        fields >> r.pixel >> r.line >> r.lon >> r.lat;
-        points.push_back(r);
-    }
-    return points;
+    return geotiff_test::ReadGdalTransformFixture(kFixtures / name);
 }
 
 // The panel of an image as the chart creation builds it from the image's

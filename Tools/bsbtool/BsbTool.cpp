@@ -10,6 +10,8 @@
 #include "bsb/Portfolio_BSB.h"
 #include "bsb/Source_BSB.h"
 
+#include "ConsoleMonitor.h"
+
 #include <ras/ChartDirectory.h>
 #include <ras/NativeFormat.h>
 #include <ras/RencFolderName.h>
@@ -33,29 +35,8 @@
 
 namespace {
 
-// Writes every log line to standard output, and each new action once.
-class CConsoleMonitor : public qvx::CProgressMonitor {
-public:
-    void OnLog(CDestinationSet, const std::wstring& text) override
-    {
-        std::printf("%s\n", plat::text::ToUtf8(text).c_str());
-    }
-    void ShowProgress(int, int overallPercent, const std::wstring& action) override
-    {
-        if (action.empty() || action == m_action)
-            return;
-        m_action = action;
-        std::printf("[%3d%%] %s\n", overallPercent, plat::text::ToUtf8(action).c_str());
-    }
-
-private:
-    std::wstring m_action;
-};
-
-ras::CRencFolderName StoreArgument(const char* text)
-{
-    return ras::CRencFolderName(file::CFolderName(plat::text::FromUtf8(text)).Absolute());
-}
+using tools::CConsoleMonitor;
+using tools::StoreArgument;
 
 std::wstring SourceArgument(const char* text)
 {

@@ -1,0 +1,229 @@
+// geotifftool: the GeoTIFF importer's installation without its windows, for
+// tests and the demo. Commands:
+//   geotifftool create STORE          make a new, empty raster chart store
+//   geotifftool run [--dpi N] STORE SOURCE...
+//                                     install the images of the sources into
+//                                     STORE (maximum resolution N dpi, 200 by
+//                                     default) with the store's run log, then
+//                                     rebuild its chart directory
+//   geotifftool directory STORE       the charts of the store's chart directory
+// A source is a GeoTIFF image, a GML panel file "<name>_all.gml" (one chart
+// per chart number it lists) or a folder, whose panel files and remaining
+// images (".tif", ".tiff") are taken in name order. Images keep the datum and
+// grid they give; there is no datum and grid page here. Settings are those of
+// ImportGeoTiff.
+#include "geotiff/GeoTiffFile.h"
+#include "geotiff/GeoTiffPanel.h"
+#include "geotiff/Install_GeoTIFF.h"
+
+#include "ConsoleMonitor.h"
+
+#include <ras/ChartDirectory.h>
+#include <ras/NativeFormat.h>
+#include <ras/RencFolderName.h>
+#include <rasui/RencLog.h>
+
+#include <env/Exception.h>
+#include <qvx/AppRegistry.h>
+#include <qvx/CompareNatural.h>
+#include <qvx/ProgressMonitor.h>
+
+#include <plat/Text.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every log line (the problems reported among them) on standard output;
+// problems never ask.
+class CConsoleMonitor : public tools::CConsoleMonitor {
+public:
+    CConsoleMonitor() { SetAskOnProblem(false); }
+};
+
+using tools::StoreArgument;
+
+bool EndsWithIgnoringCase(const std::string& text, const std::string& end)
+{
+    if (text.size() < end.size())
+        return false;
+    return std::equal(end.rbegin(), end.rend(), text.rbegin(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
+bool IsImage(const fs::path& path)
+{
+    return EndsWithIgnoringCase(path.string(), ".tif") || EndsWithIgnoringCase(path.string(), ".tiff");
+}
+
+bool IsPanelFile(const fs::path& path)
+{
+    return EndsWithIgnoringCase(path.string(), "_all.gml");
+}
+
+// One group per chart number of a panel file, in the file's order; the
+// images it lists go into `listed`.
+void AddPanelFile(const fs::path& gml, std::vector<CInstall_GeoTIFF::CImageGroup>& groups,
+                  std::set<std::wstring>& listed)
+{
+    std::map<std::wstring, size_t> groupOf;
+    for (ras::CGeoTiffPanel& panel : ras::GetGmlPanels(plat::text::FromUtf8(gml.string()))) {
+        listed.insert(panel.m_path);
+        const auto [at, added] = groupOf.emplace(panel.m_chartNumber, groups.size());
+        if (added)
+            groups.emplace_back();
+        groups[at->second].push_back(std::move(panel));
+    }
+}
+
+// The groups of the sources, as the selection page makes them.
+std::vector<CInstall_GeoTIFF::CImageGroup> CollectGroups(const std::vector<const char*>& sources)
+{
+    std::vector<CInstall_GeoTIFF::CImageGroup> groups;
+    std::set<std::wstring> listed;
+    std::vector<fs::path> images;
+    for (const char* source : sources) {
+        const fs::path path = fs::absolute(source);
+        if (fs::is_directory(path)) {
+            std::vector<fs::path> entries;
+            for (const fs::directory_entry& entry : fs::directory_iterator(path))
+                if (entry.is_regular_file())
+                    entries.push_back(entry.path());
+            std::sort(entries.begin(), entries.end(), [](const fs::path& a, const fs::path& b) {
+                return CompareNaturalLess(plat::text::FromUtf8(a.filename().string()),
+                                          plat::text::FromUtf8(b.filename().string()));
+            });
+            for (const fs::path& entry : entries) {
+                if (IsPanelFile(entry))
+                    AddPanelFile(entry, groups, listed);
+                else if (IsImage(entry))
+                    images.push_back(entry);
+            }
+        } else if (IsPanelFile(path)) {
+            AddPanelFile(path, groups, listed);
+        } else {
+            images.push_back(path);
+        }
+    }
+    for (const fs::path& image : images) {
+        const std::wstring wide = plat::text::FromUtf8(image.string());
+        if (listed.count(wide) == 0)
+            groups.push_back({ras::GetGeoTiffPanel(wide)});
+    }
+    return groups;
+}
+
+// The run log's heading: the images of the run.
+class CRunImageList : public rasui::CRencLog::CChartList {
+public:
+    explicit CRunImageList(const std::vector<CInstall_GeoTIFF::CImageGroup>& groups)
+    {
+        for (const CInstall_GeoTIFF::CImageGroup& group : groups)
+            for (const ras::CGeoTiffPanel& panel : group)
+                m_lines.push_back(L"Image to install: " + panel.m_chartNumber + L" (" + panel.m_path + L")");
+    }
+    void GetLines(std::vector<std::wstring>& lines) override { lines = m_lines; }
+
+private:
+    std::vector<std::wstring> m_lines;
+};
+
+int Create(int argc, char** argv)
+{
+    if (argc != 1)
+        return 2;
+    StoreArgument(argv[0]).Create();
+    std::printf("Created raster chart store %s\n", argv[0]);
+    return 0;
+}
+
+int Run(int argc, char** argv)
+{
+    int32_t dpi = 200;
+    std::vector<const char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--dpi") == 0 && i + 1 < argc)
+            dpi = std::atoi(argv[++i]);
+        else
+            rest.push_back(argv[i]);
+    }
+    if (rest.size() < 2 || dpi <= 0)
+        return 2;
+    const ras::CRencFolderName store = StoreArgument(rest[0]);
+    const std::vector<CInstall_GeoTIFF::CImageGroup> groups =
+        CollectGroups(std::vector<const char*>(rest.begin() + 1, rest.end()));
+
+    CConsoleMonitor monitor;
+    rasui::CRencLogs logs;
+    if (store.IsRenc())
+        logs.SetUp(store, ras::CNativeFormat(ras::CNativeFormat::TIFF), std::make_unique<CRunImageList>(groups));
+    CInstall_GeoTIFF::Run(monitor, groups, store, dpi);
+    monitor.Reset();
+    ras::CChartDirectory(store, monitor).Save();
+    std::printf("Updated chart directory\n");
+    if (logs.RunLog())
+        std::printf("Run log %s\n", plat::text::ToUtf8(logs.RunLog()->GetPath()).c_str());
+    return monitor.IsAborted() ? 1 : 0;
+}
+
+int Directory(int argc, char** argv)
+{
+    if (argc != 1)
+        return 2;
+    const ras::CChartDirectory directory(StoreArgument(argv[0]));
+    for (const auto& [key, stub] : directory)
+        std::printf("%s format=%s panels=%zu\n", plat::text::ToUtf8(key).c_str(),
+                    plat::text::ToUtf8(stub->m_nativeFormat.GetName()).c_str(), stub->Panels().size());
+    for (const std::wstring& name : directory.Unreadable())
+        std::printf("unreadable %s\n", plat::text::ToUtf8(name).c_str());
+    std::printf("%zu charts\n", directory.GetCount());
+    return 0;
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: geotifftool create STORE | run [--dpi N] STORE SOURCE... | directory STORE\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::map<std::string, std::function<int(int, char**)>> commands = {
+        {"create", Create},
+        {"run", Run},
+        {"directory", Directory},
+    };
+    qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportGeoTiff");
+    if (argc < 2 || commands.count(argv[1]) == 0)
+        return Usage();
+    geotiff::InitGdal(L"");
+    int result = 1;
+    try {
+        result = commands.at(argv[1])(argc - 2, argv + 2);
+        if (result == 2)
+            Usage();
+    } catch (const env::CExceptionBase& e) {
+        std::fprintf(stderr, "%s\n", plat::text::ToUtf8(env::FormatException(e)).c_str());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Error: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "Error: unknown exception\n");
+    }
+    geotiff::ExitGdal();
+    return result;
+}

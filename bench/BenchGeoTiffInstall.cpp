@@ -1,0 +1,141 @@
+// Installing one large chart into a raster store from a GeoTIFF beside the
+// BSB importer installing the same chart from its KAP: the NZ 61401 sample
+// chart (10,517 x 6,966 pixels), converted to GeoTIFF once with GDAL's
+// translate (gdal_translate -of GTiff, default strips), each installed at
+// full resolution into a store of its own in the same process. The counters
+// give both mean times and their ratio (geotiff_over_bsb: above 1 when the
+// GeoTIFF installation is slower).
+#include "bsb/Install_BSB.h"
+#include "geotiff/GeoTiffFile.h"
+#include "geotiff/GeoTiffPanel.h"
+#include "geotiff/Install_GeoTIFF.h"
+
+#include <ras/RencFolderName.h>
+
+#include <qvx/AppRegistry.h>
+#include <qvx/ProgressMonitor.h>
+
+#include <plat/Text.h>
+
+#include <benchmark/benchmark.h>
+#include <gdal.h>
+#include <gdal_utils.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct SBenchGeoTiffInstallSetUp {
+    SBenchGeoTiffInstallSetUp() = default;
+    SBenchGeoTiffInstallSetUp(SBenchGeoTiffInstallSetUp&& other) noexcept
+        : folder(std::move(other.folder)), ready(other.ready)
+    {
+        other.folder.clear();
+    }
+    ~SBenchGeoTiffInstallSetUp()
+    {
+        std::error_code ignored;
+        if (!folder.empty())
+            std::filesystem::remove_all(folder, ignored);
+    }
+    std::string folder;
+    bool ready = false;
+};
+
+// The GeoTIFF, the BSB source folder and the two stores in a temporary
+// folder, made on first use; the settings in a registry of its own there.
+const SBenchGeoTiffInstallSetUp& BenchGeoTiffInstallFiles()
+{
+    static const SBenchGeoTiffInstallSetUp made = [] {
+        SBenchGeoTiffInstallSetUp s;
+        std::string folder = (std::filesystem::temp_directory_path() / "qv-bench-geotiff-install-XXXXXX").string();
+        if (!::mkdtemp(folder.data()))
+            return s;
+        s.folder = folder;
+        setenv("QV_REGISTRY_USER_DIR", (folder + "/user").c_str(), 1);
+        setenv("QV_REGISTRY_MACHINE_DIR", (folder + "/machine").c_str(), 1);
+        qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportGeoTiffBench");
+        geotiff::InitGdal(L"");
+        const std::string kap = std::string(QV_SHARED_DATA) + "/bsb/linz_NZ61401/NZ61401.KAP";
+        std::filesystem::create_directories(folder + "/bsb");
+        std::error_code error;
+        std::filesystem::create_symlink(kap, folder + "/bsb/NZ61401.KAP", error);
+        std::ofstream(folder + "/bsb/61401.BSB", std::ios::binary) << "CHT/NU=61401\r\nK01/TY=BASE,FN=NZ61401.KAP\r\n";
+        GDALDatasetH source = GDALOpen(kap.c_str(), GA_ReadOnly);
+        if (!source)
+            return s;
+        std::vector<char*> args{const_cast<char*>("-of"), const_cast<char*>("GTiff"), nullptr};
+        GDALTranslateOptions* options = GDALTranslateOptionsNew(args.data(), nullptr);
+        GDALDatasetH out = GDALTranslate((folder + "/NZ61401.tif").c_str(), source, options, nullptr);
+        GDALTranslateOptionsFree(options);
+        GDALClose(source);
+        if (!out)
+            return s;
+        GDALClose(out);
+        try {
+            for (const char* store : {"/renc-geotiff", "/renc-bsb"})
+                ras::CRencFolderName(file::CFolderName(plat::text::FromUtf8(folder + store))).Create();
+            s.ready = true;
+        } catch (...) {
+            s.ready = false;
+        }
+        return s;
+    }();
+    return made;
+}
+
+// Reports problems as failures of the benchmark.
+class CBenchInstallMonitor : public qvx::CProgressMonitor {
+public:
+    CBenchInstallMonitor() { SetAskOnProblem(false); }
+    void LogProblem(const env::CExceptionBase& e, const env::CContextTrail&) override
+    {
+        problem = plat::text::ToUtf8(e.GetProblem() + L" - " + e.GetDetail());
+    }
+    std::string problem;
+};
+
+void BM_GeoTiffInstallBesideBsb(benchmark::State& state)
+{
+    const SBenchGeoTiffInstallSetUp& files = BenchGeoTiffInstallFiles();
+    if (!files.ready) {
+        state.SkipWithError("the GeoTIFF of NZ 61401 or the stores could not be made");
+        return;
+    }
+    const ras::CRencFolderName geotiffStore{file::CFolderName(plat::text::FromUtf8(files.folder + "/renc-geotiff"))};
+    const ras::CRencFolderName bsbStore{file::CFolderName(plat::text::FromUtf8(files.folder + "/renc-bsb"))};
+    const std::vector<CInstall_GeoTIFF::CImageGroup> groups{
+        {ras::GetGeoTiffPanel(plat::text::FromUtf8(files.folder + "/NZ61401.tif"))}};
+    const BsbInstallList charts{{L"61401", plat::text::FromUtf8(files.folder + "/bsb/")}};
+    double geotiffSeconds = 0.0, bsbSeconds = 0.0;
+    for (auto _ : state) {
+        CBenchInstallMonitor monitor;
+        const auto t0 = std::chrono::steady_clock::now();
+        CInstall_GeoTIFF::Run(monitor, groups, geotiffStore, 200);
+        const auto t1 = std::chrono::steady_clock::now();
+        CInstall_BSB(monitor, charts, bsbStore, false, false);
+        const auto t2 = std::chrono::steady_clock::now();
+        if (!monitor.problem.empty()) {
+            state.SkipWithError(monitor.problem.c_str());
+            break;
+        }
+        geotiffSeconds += std::chrono::duration<double>(t1 - t0).count();
+        bsbSeconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    const double n = static_cast<double>(state.iterations());
+    if (n > 0) {
+        state.counters["geotiff_ms"] = benchmark::Counter(1000 * geotiffSeconds / n);
+        state.counters["bsb_ms"] = benchmark::Counter(1000 * bsbSeconds / n);
+        state.counters["geotiff_over_bsb"] = benchmark::Counter(bsbSeconds > 0 ? geotiffSeconds / bsbSeconds : 0);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_GeoTiffInstallBesideBsb)->Unit(benchmark::kMillisecond)->Iterations(2);
