@@ -85,8 +85,12 @@ pvc::CDateTime StartOfUtcDay(const pvc::CDateTime& t)
 
 const SStorePageTexts& ArcsStorePageTexts()
 {
-    static const SStorePageTexts texts{kFindRencUnit, kUpgradeUnit, L"ImportArcs",
-                                       L"About to upgrade the Raster chart folder from version %1 to version %2."};
+    static const SStorePageTexts texts{kFindRencUnit,
+                                       kUpgradeUnit,
+                                       L"ImportArcs",
+                                       L"About to upgrade the Raster chart folder from version %1 to version %2.",
+                                       kArcsPageFindRenc,
+                                       true};
     return texts;
 }
 
@@ -158,14 +162,14 @@ void CArcsWizardState::EnableLogging(const ras::CNativeFormat& series)
 
 // ---------------------------------------------------------------------------
 
-SArcsStoreFolderState DescribeArcsStoreFolder(const std::wstring& folder, bool folderExists)
+SStoreFolderState DescribeArcsStoreFolder(const std::wstring& folder, bool folderExists)
 {
-    const SStoreFolderState shared = DescribeStoreFolder(folder, ArcsStorePageTexts());
-    SArcsStoreFolderState state{shared.volumeLine, shared.verdictLine, shared.promptLine, shared.nextEnabled};
-    if (!shared.isStore && !folderExists) {
-        state.verdict = env::TranslateText(L"This folder does not exist", kFindRencUnit, kMissingLine);
-        state.prompt = env::TranslateText(L"Press Next to create the folder and enable it for Raster Charts",
-                                          kFindRencUnit, kPressNextCreateLine);
+    SStoreFolderState state = DescribeStoreFolder(folder, ArcsStorePageTexts());
+    if (!state.isStore && !folderExists) {
+        state.verdictLine = env::TranslateText(L"This folder does not exist", kFindRencUnit, kMissingLine);
+        state.promptLine = env::TranslateText(L"Press Next to create the folder and enable it for Raster Charts",
+                                              kFindRencUnit, kPressNextCreateLine);
+        state.stateText = state.verdictLine + L"\n\n" + state.promptLine;
         state.nextEnabled = true;
     }
     return state;

@@ -77,15 +77,10 @@ private:
     CRencLogs m_logs;
 };
 
-// The store-folder page: the shared description with a missing folder told
-// apart (folderExists is the folder control's answer: valid and on disk).
-struct SArcsStoreFolderState {
-    std::wstring volumeLine;  // 26130
-    std::wstring verdict;     // 26132
-    std::wstring prompt;      // 26045
-    bool nextEnabled = false;
-};
-SArcsStoreFolderState DescribeArcsStoreFolder(const std::wstring& folder, bool folderExists);
+// The store-folder page: the shared description (verdict on 26132, what Next
+// does on 26045) with a missing folder told apart; folderExists is the
+// folder control's answer (valid and on disk).
+SStoreFolderState DescribeArcsStoreFolder(const std::wstring& folder, bool folderExists);
 
 // The Options page's settings, in the program's "Install settings"; each
 // value read is written back, so the defaults appear on first use.

@@ -122,9 +122,9 @@ TEST_F(ArcsWizardRules, TheStoreFolderPageHasFourVerdicts)
          L"Press Next to create the folder and enable it for Raster Charts", true},
     };
     for (const auto& c : cases) {
-        const SArcsStoreFolderState state = DescribeArcsStoreFolder(c.folder, c.exists);
-        EXPECT_EQ(state.verdict, c.verdict) << c.folder;
-        EXPECT_EQ(state.prompt, c.prompt) << c.folder;
+        const SStoreFolderState state = DescribeArcsStoreFolder(c.folder, c.exists);
+        EXPECT_EQ(state.verdictLine, c.verdict) << c.folder;
+        EXPECT_EQ(state.promptLine, c.prompt) << c.folder;
         EXPECT_EQ(state.nextEnabled, c.next) << c.folder;
     }
     // A read-only store made writable is accepted at the next description.

@@ -20,6 +20,10 @@ struct SStorePageTexts {
     // for "About to upgrade this Raster Chart folder from version %1 to
     // version %2.".
     const wchar_t* aboutToUpgrade = nullptr;
+    // The folder page's template, and whether it shows what Next does on a
+    // line of its own (under the verdict when false).
+    int folderPageTemplate = 26170;
+    bool separatePromptLine = false;
 };
 
 // The store-folder page's description of a typed folder.
