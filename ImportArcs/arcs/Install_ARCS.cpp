@@ -1,7 +1,6 @@
 #include "arcs/Install_ARCS.h"
 
-#include <sys/statvfs.h>
-
+#include <filesystem>
 #include <optional>
 
 #include "arcs/ArcCat.h"
@@ -13,6 +12,7 @@
 #include <env/ConversionGuard.h>
 #include <env/Exception.h>
 #include <file/FolderOperations.h>
+#include <file/VolumeInfo.h>
 #include <geo/GeoArea_Rhumb.h>
 #include <plat/Archive.h>
 #include <plat/File.h>
@@ -55,17 +55,17 @@ constexpr int kSavingEntryLine = 462;
 // Each listed file's room in a container beyond its own bytes.
 constexpr double kEntryAllowance = 16384.0;
 
-// The bytes the user may write on the volume of the path's nearest existing
-// folder; 0 when the volume cannot be asked.
+// The bytes the user may write on the volume that holds the path (its
+// nearest existing folder, links resolved, so the mount table names its
+// volume); 0 when the volume cannot be asked.
 double VolumeFreeBytes(const std::wstring& path)
 {
-    file::CFolderName folder = file::CFileName(path).GetFolderName();
-    while (!folder.IsEmpty() && !folder.Exists() && folder.GetParent().AsString() != folder.AsString())
-        folder = folder.GetParent();
-    struct statvfs vfs {};
-    if (folder.IsEmpty() || ::statvfs(plat::text::ToUtf8(folder.AsString()).c_str(), &vfs) != 0)
+    std::error_code error;
+    const std::filesystem::path resolved =
+        std::filesystem::weakly_canonical(std::filesystem::path(plat::text::ToUtf8(path)), error);
+    if (error || resolved.empty())
         return 0.0;
-    return static_cast<double>(vfs.f_bavail) * static_cast<double>(vfs.f_frsize);
+    return file::CVolumeInfo(plat::text::FromUtf8(resolved.string())).GetFreeSpace();
 }
 
 // The stub of a container, or nothing when the framework's file or archive

@@ -5,21 +5,31 @@
 #include <limits>
 #include <vector>
 
+#include "arcs/ArcCat.h"
 #include "arcs/CanBeModified.h"
+#include "arcs/CdFiles.h"
+#include "arcs/GeneralNotices_ARCS.h"
+#include "arcs/Install_ARCS.h"
+#include "arcs/Update_ARCS.h"
 
 #include <env/ContextScope.h>
+#include <env/ExceptionWin32.h>
 #include <env/ConversionGuard.h>
 #include <env/Exception.h>
 #include <file/FileFinder.h>
 #include <plat/Archive.h>
+#include <plat/Locale.h>
 #include <plat/File.h>
 #include <plat/MfcException.h>
 #include <plat/Text.h>
 #include <pvc/TimeZone.h>
+#include <pvcui/DateTimeFormatter.h>
+#include <qvx/LocaleNumberFormat.h>
 #include <qvx/ProgressMonitor.h>
 #include <ras/ArcMultiFile.h>
-#include <ras/GeneralNoticesToMariners.h>
+#include <ras/ChartDirectory.h>
 #include <ras/HcrfFiles.h>
+#include <ras/MoveFileToLiveFolder.h>
 #include <ras/RencFileLock.h>
 #include <ras/StubFileChartData.h>
 
@@ -62,6 +72,30 @@ constexpr int kStubOnlyReasonLine = 316;
 constexpr int kFullChartKeptReasonLine = 319;
 constexpr int kWithdrawnStubReasonLine = 322;
 constexpr int kNewStubIssueReasonLine = 326;
+// The run's lines.
+constexpr int kUpdatingFromLine = 452;
+constexpr int kConvertRunLine = 480;
+constexpr int kWithdrawContextLine = 503;
+constexpr int kWithdrawingLine = 505;
+constexpr int kReadingArchiveLine = 509;
+constexpr int kSavingArchiveLine = 516;
+constexpr int kMarkedWithdrawnLine = 521;
+constexpr int kDeleteContextLine = 540;
+constexpr int kDeletingLine = 542;
+constexpr int kDeletedLine = 546;
+constexpr int kInstallingUpToLine = 597;
+constexpr int kSkipReinstallLine = 628;
+constexpr int kMarkContextLine = 660;
+constexpr int kMarkSkippingLine = 657;
+constexpr int kMarkingLine = 662;
+constexpr int kMarkedOutOfDateLine = 690;
+constexpr int kRequestUpdateCdLine = 720;
+constexpr int kRequestChartCdLine = 724;
+constexpr int kRequestDriveLine = 730;
+constexpr int kRequestYesLine = 731;
+constexpr int kRequestNoLine = 732;
+constexpr int kSummaryLine = 760;
+constexpr int kDirectoryAfterFailureLine = 812;
 
 // The span of days below which a catalogue's issue or correction date is
 // the same issue as the one the store holds.
@@ -99,30 +133,47 @@ bool IsInPreparation(const std::wstring& cdName)
     return plat::text::ToUpper(cdName) == L"INPREP";
 }
 
-// Whether the CD's general notices are to be copied into the store: the
-// store's file of the series is missing or unreadable, or came from a CD a
-// whole day or more older. A series without general notices has none to copy.
-bool GeneralNoticesAreNewer(const CSource_ARCS& cd, const file::CFolderName& store)
-{
-    const std::wstring name = GeneralNoticesFileName(cd.GetSeries());
-    if (name.empty())
-        return false;
-    const size_t trailSize = env::ThreadContextTrail().size();
-    pvc::CDateTime stored;
-    try {
-        stored = CGeneralNoticesToMariners(store.Combine(name)).m_date;
-    } catch (const plat::mfc::CException&) {
-        env::CContextTrail& trail = env::ThreadContextTrail();
-        trail.resize(std::min(trail.size(), trailSize));
-        return true;
-    }
-    return pvc::CDateTime::SpanInUnits(stored, cd.GetIdentity().issueDate, pvc::CDateTimeSpan(1.0)) < 0;
-}
-
 // Left-aligned in a field of width characters; a longer text whole.
 std::wstring Padded(const std::wstring& text, size_t width)
 {
     return text.size() >= width ? text : text + std::wstring(width - text.size(), L' ');
+}
+
+// A text with "%1" filled with the chart name.
+std::wstring FilledWithChart(const std::wstring& format, const std::wstring& chartName)
+{
+    std::wstring text = format;
+    if (const size_t at = text.find(L"%1"); at != std::wstring::npos)
+        text.replace(at, 2, chartName);
+    return text;
+}
+
+// The CD texts' dates: the short date, UTC, in the user's locale.
+pvcui::CDateTimeFormatter CdDateFormatter()
+{
+    return pvcui::CDateTimeFormatter(pvcui::CDateTimeFormatter::DateShort, pvcui::CDateTimeFormatter::TimeNone,
+                                     pvc::CTimeZone::Utc(), plat::locale::kLocaleUserDefault,
+                                     pvc::DaylightModes::Automatic);
+}
+
+// Runs work for each chart in order while the batch goes on, all inside one
+// handler: the first failure ends the loop and goes to the monitor as the
+// batch's last operation, which aborts it.
+template <class Work>
+void EachChartInOneHandler(qvx::CProgressMonitor& monitor, const std::set<std::wstring, CNaturalOrder>& charts,
+                           Work&& work)
+{
+    try {
+        env::Guarded(kPortfolioSource, kConvertRunLine, [&] {
+            for (const std::wstring& chartName : charts) {
+                if (monitor.IsAborted())
+                    break;
+                work(chartName);
+            }
+        });
+    } catch (const env::CExceptionBase& e) {
+        monitor.HandleException(e, false);
+    }
 }
 
 int ClampedSteps(size_t count)
@@ -214,7 +265,7 @@ CPortfolio_ARCS::CPortfolio_ARCS(qvx::CProgressMonitor& monitor, const std::wstr
     // 12-15.
     PlanRequiredCds();
     WriteUpdateSchedule(m_storeFolder);
-    m_copyGeneralNotices = GeneralNoticesAreNewer(*cd, file::CFolderName(m_storeFolder));
+    m_copyGeneralNotices = CGeneralNotices_ARCS(*cd, m_storeFolder).IsNewer();
     cd.reset();
 }
 
@@ -497,6 +548,458 @@ void CPortfolio_ARCS::WriteUpdateSchedule(const std::wstring& storeFolder) const
                                           e.Error(), path);
         throw env::CExceptionMFC_File(&failure, kPortfolioSource, kScheduleWriteLine);
     }
+}
+
+// ---- Carrying the plan out.
+
+void CPortfolio_ARCS::Log(qvx::CProgressMonitor& monitor, const std::wstring& text) const
+{
+    monitor.Log(qvx::CLogger::CDestinationSet(0, 1), text);
+}
+
+std::wstring CPortfolio_ARCS::CdText(const CArcCdIdentity& cd) const
+{
+    return cd.GetText(CdDateFormatter());
+}
+
+bool CPortfolio_ARCS::Run(qvx::CProgressMonitor& monitor)
+{
+    // 1.
+    m_cdAnswer = kUseCd;
+    {
+        const CSource_ARCS cd {file::CFolderName(m_cdFolder)};
+        Log(monitor, PortfolioText(L"Updating charts from ", kUpdatingFromLine) + CdText(cd.GetIdentity()));
+    }
+
+    // 2-7. Withdrawals, deletions and stubs change the store before the
+    // installations and updates; whatever leaves those, the directory must
+    // show the store as it now is.
+    try {
+        if (!m_toWithdraw.empty())
+            WithdrawCharts(monitor);
+        if (!m_toDelete.empty())
+            DeleteCharts(monitor);
+        if (!monitor.IsAborted())
+            RunChartSteps(monitor);
+    } catch (...) {
+        RebuildDirectoryAfterFailure(monitor);
+        throw;
+    }
+
+    // 8-10.
+    RebuildDirectoryAndRelease(monitor);
+    LogSummary(monitor);
+    return m_cdAnswer != kCancelRun;
+}
+
+void CPortfolio_ARCS::RunChartSteps(qvx::CProgressMonitor& monitor)
+{
+    // 4.
+    if (!m_stubsToWrite.empty()) {
+        const CInstall_ARCS stubs(monitor, m_stubsToWrite, m_cdFolder, m_store, true);
+        AddInstallResults(stubs, m_results.stubFilesWritten, m_results.stubFilesNotWritten);
+    }
+    // 5.
+    if (!monitor.IsAborted() && !m_toInstall.empty())
+        InstallCharts(monitor);
+    // 6.
+    if (!monitor.IsAborted() && !m_toUpdate.empty())
+        UpdateCharts(monitor);
+    // 7.
+    if (!monitor.IsAborted() && m_copyGeneralNotices)
+        CopyGeneralNotices();
+}
+
+void CPortfolio_ARCS::AddInstallResults(const CInstall_ARCS& install, CChartNames& installed,
+                                        CChartNames& notInstalled)
+{
+    for (const auto& [chartName, catalogueOnly] : install.GetInstalled())
+        installed.insert(chartName);
+    for (const auto& [chartName, catalogueOnly] : install.GetFailed())
+        m_results.failedCharts.insert(chartName);
+    for (const auto& [chartName, catalogueOnly] : install.GetNotInstalled())
+        notInstalled.insert(chartName);
+}
+
+void CPortfolio_ARCS::RebuildDirectoryAndRelease(qvx::CProgressMonitor& monitor)
+{
+    try {
+        CChartDirectory directory(m_store, monitor);
+        directory.Save();
+    } catch (const env::CExceptionCancel& e) {
+        // A stop while the charts folder is scanned must not leave the
+        // directory as it was before the run: the scan is done again
+        // without the cancel.
+        monitor.HandleException(e, false);
+        qvx::CProgressMonitor quiet;
+        CChartDirectory directory(m_store, quiet);
+        directory.Save();
+    }
+    if (m_storeLock) {
+        m_storeLock->Release();
+        m_storeLock.reset();
+    }
+}
+
+void CPortfolio_ARCS::RebuildDirectoryAfterFailure(qvx::CProgressMonitor& monitor)
+{
+    // The leaving exception's context stays its own.
+    env::CContextTrail leaving = env::TakeContextTrail(env::ThreadContextTrail());
+    try {
+        env::Guarded(kPortfolioSource, kConvertRunLine, [&] {
+            env::CContextScope scope(L"Rebuilding the chart directory after a failure", m_storeFolder,
+                                     kPortfolioSource, kDirectoryAfterFailureLine);
+            RebuildDirectoryAndRelease(monitor);
+        });
+    } catch (const env::CExceptionBase& e) {
+        monitor.LogProblem(e, env::TakeContextTrail(env::ThreadContextTrail()));
+    } catch (const env::CExceptionWin32& e) {
+        monitor.LogProblem(env::CExceptionWin32Texts(e), env::TakeContextTrail(env::ThreadContextTrail()));
+    }
+    env::ThreadContextTrail() = std::move(leaving);
+}
+
+void CPortfolio_ARCS::WithdrawCharts(qvx::CProgressMonitor& monitor)
+{
+    const std::wstring action = PortfolioText(L"Withdrawing ", kWithdrawingLine);
+    const std::wstring marked = PortfolioText(L"\tMarked as withdrawn", kMarkedWithdrawnLine);
+    EachChartInOneHandler(monitor, m_toWithdraw, [&](const std::wstring& chartName) {
+        // 1-3.
+        const std::wstring live = m_store.GetChartsFolder().Combine(chartName + L".ras");
+        const std::wstring working = m_store.GetWorkingFolder().Combine(chartName + L".ras");
+        env::CContextScope scope(chartName + L" Marking chart as withdrawn", live, kPortfolioSource,
+                                 kWithdrawContextLine);
+        monitor.Start(3, action + chartName);
+        monitor.Step(true);
+        // 4-5.
+        CopyFileFromLiveFolder(live, working);
+        CStubFileChartData stub;
+        {
+            env::CContextScope reading(L"Reading existing chart archive", L"De-serializing CStubFileChartData",
+                                       kPortfolioSource, kReadingArchiveLine);
+            stub = CStubFileChartData(working);
+        }
+        monitor.Step(true);
+        // 6-8. The withdrawn date is the stub's last change.
+        stub.m_withdrawn = true;
+        stub.m_lastChanged = Now();
+        {
+            env::CContextScope saving(L"Saving chart archive", L"Serializing CStubFileChartData", kPortfolioSource,
+                                      kSavingArchiveLine);
+            stub.StoreToContainer(working);
+        }
+        MoveFileToLiveFolder(working, live);
+        // 9-10.
+        Log(monitor, chartName + marked);
+        (stub.m_complete ? m_results.fullChartsMarkedWithdrawn : m_results.stubFilesMarkedWithdrawn).insert(chartName);
+        monitor.Step(true);
+    });
+}
+
+void CPortfolio_ARCS::DeleteCharts(qvx::CProgressMonitor& monitor)
+{
+    const std::wstring action = PortfolioText(L"Deleting %1", kDeletingLine);
+    const std::wstring deleted = PortfolioText(L"\tDeleted", kDeletedLine);
+    EachChartInOneHandler(monitor, m_toDelete, [&](const std::wstring& chartName) {
+        const std::wstring path = m_store.GetChartsFolder().Combine(chartName + L".ras");
+        env::CContextScope scope(chartName + L" deleting chart", path, kPortfolioSource, kDeleteContextLine);
+        monitor.Start(2, FilledWithChart(action, chartName));
+        monitor.Step(true);
+        DeleteFileInLiveFolder(path);
+        m_results.deletedCharts.insert(chartName);
+        Log(monitor, chartName + deleted);
+        monitor.Step(true);
+    });
+}
+
+void CPortfolio_ARCS::InstallCharts(qvx::CProgressMonitor& monitor)
+{
+    // The charts are ordered by CD, then name: the charts of one Chart CD up
+    // to an issue that holds them all are one group.
+    CArcCdIdentity current;
+    CChartNames group;
+    for (const CChartOnCd& chart : m_toInstall) {
+        if (monitor.IsAborted())
+            break;
+        if (!chart.cd.IsSame(current) && !current.IsSameSeriesNotOlder(chart.cd)) {
+            InstallChartsFromCd(monitor, current, group);
+            group.clear();
+        }
+        current = chart.cd;
+        group.insert(chart.chartName);
+    }
+    if (!monitor.IsAborted())
+        InstallChartsFromCd(monitor, current, group);
+}
+
+void CPortfolio_ARCS::InstallChartsFromCd(qvx::CProgressMonitor& monitor, const CArcCdIdentity& cd,
+                                          const CChartNames& charts)
+{
+    // 1.
+    if (cd.description.empty() || charts.empty())
+        return;
+    // 2.
+    m_cdAnswer = kUseCd;
+    std::wstring folder;
+    for (;;) {
+        if (IsCdInFolder(m_promptFolder, cd)) {
+            folder = m_promptFolder;
+            break;
+        }
+        if (IsCdInFolder(m_cdFolder, cd)) {
+            folder = m_cdFolder;
+            break;
+        }
+        RequestCD(m_cdAnswer, m_promptFolder, cd);
+        if (m_cdAnswer == kUseCd) {
+            folder = m_promptFolder;
+            break;
+        }
+        if (m_cdAnswer == kSkipCd || m_cdAnswer == kCancelRun)
+            break;
+    }
+    // 3.
+    if (m_cdAnswer == kUseCd) {
+        Log(monitor, PortfolioText(L"Installing ARCS charts issued up to ", kInstallingUpToLine) + CdText(cd));
+        const CInstall_ARCS install(monitor, charts, folder, m_store, false);
+        AddInstallResults(install, m_results.fullChartsInstalled, m_results.fullChartsNotInstalled);
+        return;
+    }
+    // 4.
+    MarkOutOfDate(monitor, charts, std::wstring(), cd, true);
+    for (const std::wstring& chartName : charts)
+        if (m_toUpdate.count(chartName) != 0)
+            m_needReinstallation.insert(chartName);
+}
+
+bool CPortfolio_ARCS::IsCdInFolder(const std::wstring& folder, const CArcCdIdentity& cd)
+{
+    if (folder.empty())
+        return false;
+    const CSource_ARCS source {file::CFolderName(folder)};
+    if (!source.ValidSource())
+        return false;
+    const CArcCdIdentity found = source.GetIdentity();
+    return found.IsSame(cd) || found.IsSameSeriesNotOlder(cd);
+}
+
+bool CPortfolio_ARCS::IsUpdateCdInFolder() const
+{
+    if (m_cdFolder.empty())
+        return false;
+    const CSource_ARCS source {file::CFolderName(m_cdFolder)};
+    return source.ValidSource() && source.GetIdentity().IsSame(m_updateCd);
+}
+
+void CPortfolio_ARCS::SkipChartsNeedingReinstallation(qvx::CProgressMonitor& monitor)
+{
+    const std::wstring action = PortfolioText(L"Skipping chart %1 that needs to be re-installed", kSkipReinstallLine);
+    for (const std::wstring& chartName : m_needReinstallation) {
+        if (monitor.IsAborted())
+            break;
+        monitor.Start(1, FilledWithChart(action, chartName));
+        monitor.Step(false);
+    }
+}
+
+void CPortfolio_ARCS::UpdateCharts(qvx::CProgressMonitor& monitor)
+{
+    // 1.
+    if (m_cdAnswer != kCancelRun) {
+        if (!IsUpdateCdInFolder() && !m_promptFolder.empty())
+            m_cdFolder = m_promptFolder;
+        while (!IsUpdateCdInFolder()) {
+            RequestCD(m_cdAnswer, m_cdFolder, m_updateCd);
+            if (m_cdAnswer == kSkipCd || m_cdAnswer == kCancelRun)
+                break;
+        }
+        if (m_cdAnswer != kCancelRun && IsUpdateCdInFolder()) {
+            SkipChartsNeedingReinstallation(monitor);
+            for (const std::wstring& chartName : m_needReinstallation)
+                m_toUpdate.erase(chartName);
+            UpdateFromCd(monitor);
+            return;
+        }
+    }
+    // 2.
+    SkipChartsNeedingReinstallation(monitor);
+    MarkOutOfDate(monitor, m_toUpdate, m_cdFolder, m_updateCd, false);
+}
+
+void CPortfolio_ARCS::MarkOutOfDate(qvx::CProgressMonitor& monitor, const CChartNames& charts,
+                                    const std::wstring& cdFolder, const CArcCdIdentity& cd, bool reinstall)
+{
+    const std::wstring skipping = PortfolioText(L"Skipping %1", kMarkSkippingLine);
+    const std::wstring marking = PortfolioText(L"Marking chart ", kMarkingLine);
+    const std::wstring which = reinstall ? PortfolioText(L" which need re-installing", kMarkingLine)
+                                         : PortfolioText(L" which need updating", kMarkingLine);
+    const std::wstring marked = PortfolioText(L"Marked as out of date (chart", kMarkedOutOfDateLine) +
+                                (reinstall ? PortfolioText(L" has been re-issued)", kMarkedOutOfDateLine)
+                                           : PortfolioText(L" requires an update)", kMarkedOutOfDateLine));
+    EachChartInOneHandler(monitor, charts, [&](const std::wstring& chartName) {
+        // 1-2.
+        const std::wstring live = m_store.GetChartsFolder().Combine(chartName + L".ras");
+        const std::wstring working = m_store.GetWorkingFolder().Combine(chartName + L".ras");
+        if (!file::CFileName(live).Exists()) {
+            if (reinstall) {
+                monitor.Start(1, FilledWithChart(skipping, chartName));
+                monitor.Step(true);
+            }
+            return;
+        }
+        // 3-5.
+        env::CContextScope scope(L"Marking chart " + chartName + L" as out of date", live, kPortfolioSource,
+                                 kMarkContextLine);
+        monitor.Start(2, marking + chartName + which);
+        monitor.Step(true);
+        CopyFileFromLiveFolder(live, working);
+        CStubFileChartData stub(working);
+        monitor.Step(true);
+        // 6.
+        CArcCdIdentity& missing = reinstall ? stub.m_missingReinstallationDisc : stub.m_missingUpdateDisc;
+        if (missing.IsBefore(cd))
+            missing = cd;
+        // 7. The chart misses at least the notices the catalogue of the CD
+        // at hand lists.
+        if (!cdFolder.empty()) {
+            const CSource_ARCS source {file::CFolderName(cdFolder)};
+            if (source.GetIdentity().IsSame(cd)) {
+                CArcCat catalogue;
+                const std::wstring folder = arcs::FindCdFile(cdFolder, hcrf::GetName(hcrf::kNameChartCatFolder));
+                if (catalogue.Read(folder, chartName, source.GetVersion()) == 0 &&
+                    pvc::CNoticesToMarinersNumber::Compare(stub.m_latestNotice, catalogue.m_mainPanel.m_latestNotice) <
+                        0)
+                    stub.m_latestNotice = catalogue.m_mainPanel.m_latestNotice;
+            }
+        }
+        // 8-10.
+        stub.StoreToContainer(working);
+        MoveFileToLiveFolder(working, live);
+        Log(monitor, chartName + L"\t" + marked);
+        m_results.chartsMarkedOutOfDate.insert(chartName);
+        monitor.Step(true);
+    });
+}
+
+std::wstring CPortfolio_ARCS::CdRequestMessage(const CArcCdIdentity& cd, const std::wstring& folder)
+{
+    std::wstring date;
+    if (!cd.issueDate.IsNull())
+        pvcui::FormatDateTime(cd.issueDate, date, CdDateFormatter());
+    std::wstring message;
+    if (cd.IsUpdate()) {
+        message = PortfolioText(L"Please insert the Update CD ", kRequestUpdateCdLine);
+        if (!date.empty())
+            message += PortfolioText(L" dated ", kRequestUpdateCdLine) + date;
+    } else {
+        message = PortfolioText(L"Please insert the Chart CD ", kRequestChartCdLine) + cd.description;
+        if (!date.empty())
+            message += PortfolioText(L" dated ", kRequestChartCdLine) + date +
+                       PortfolioText(L" or later", kRequestChartCdLine);
+    }
+    message += PortfolioText(L"\ninto your CD drive (", kRequestDriveLine) + folder + L")";
+    message += PortfolioText(L"\n\nPress 'Yes' to use this CD", kRequestYesLine);
+    message += PortfolioText(L"\nPress 'No' to skip this CD", kRequestNoLine);
+    return message;
+}
+
+void CPortfolio_ARCS::RequestCD(int32_t& answer, std::wstring& folder, const CArcCdIdentity& cd)
+{
+    const CdQuestionAnswer given = m_cdQuestion ? m_cdQuestion(CdRequestMessage(cd, folder)) : CdQuestionAnswer::No;
+    switch (given) {
+    case CdQuestionAnswer::Yes:
+        answer = kUseCd;
+        break;
+    case CdQuestionAnswer::No:
+        answer = kSkipCd;
+        break;
+    case CdQuestionAnswer::Cancel:
+        answer = kCancelRun;
+        break;
+    }
+}
+
+std::vector<std::wstring> CPortfolio_ARCS::SummaryLines(const CRunResults& results, CNativeFormat series)
+{
+    const auto text = [](const wchar_t* piece) { return PortfolioText(piece, kSummaryLine); };
+    const auto count = [](size_t n) { return qvx::FormatIntegerForLocale(static_cast<double>(n)) + L" "; };
+    const auto either = [&](size_t n, const wchar_t* one, const wchar_t* more) { return text(n == 1 ? one : more); };
+    const auto inBoth = [](const CChartNames& a, const CChartNames& b) {
+        size_t n = 0;
+        for (const std::wstring& name : a)
+            n += b.count(name);
+        return n;
+    };
+
+    std::vector<std::wstring> lines {text(L"Portfolio management summary:")};
+    if (const size_t n = results.fullChartsMarkedWithdrawn.size())
+        lines.push_back(count(n) + either(n, L"chart ", L"charts ") + text(L"marked as withdrawn (") +
+                        either(n, L"This ", L"These ") + text(L" can still be opened)."));
+    if (const size_t n = results.stubFilesMarkedWithdrawn.size())
+        lines.push_back(count(n) + either(n, L"catalog entry ", L"catalog entries ") +
+                        text(L"marked as referring to withdrawn charts."));
+    if (const size_t n = results.deletedCharts.size())
+        lines.push_back(count(n) + either(n, L"catalog entry ", L"catalog entries ") +
+                        text(L"old withdrawn charts deleted."));
+    if (const size_t n = results.stubFilesWritten.size()) {
+        std::wstring line = count(n) + either(n, L"catalog entry ", L"catalog entries ") + text(L"installed. ");
+        if (const size_t k = inBoth(results.stubFilesWritten, results.fullChartsInstalled)) {
+            line += n == 1 ? text(L"This ") : count(k) + text(L"of these ");
+            line += either(k, L"was ", L"were ") + text(L" then overwritten with ") + (k == 1 ? text(L"a ") : L"") +
+                    text(L"full ") + either(k, L"chart ", L"charts ") + L".";
+        }
+        lines.push_back(line);
+    }
+    if (const size_t n = results.fullChartsInstalled.size()) {
+        std::wstring line = count(n) + either(n, L"chart ", L"charts ") + text(L"installed (new or re-issued). ");
+        if (const size_t k = inBoth(results.fullChartsInstalled, results.updatedCharts)) {
+            line += n == 1 ? text(L"This ") : count(k) + text(L"of these ");
+            line += either(k, L"was ", L"were ") + text(L"then updated.");
+        }
+        lines.push_back(line);
+    }
+    if (const size_t n = results.updatedCharts.size() - inBoth(results.updatedCharts, results.fullChartsInstalled))
+        lines.push_back(count(n) + text(L"previously installed ") + either(n, L"chart ", L"charts ") +
+                        either(n, L"was ", L"were ") + text(L"updated."));
+    if (results.generalNoticesCopied)
+        lines.push_back(text(L"The ") + series.GetName() + text(L" General Notices to Mariners file was updated."));
+    if (const size_t n = results.chartsMarkedOutOfDate.size())
+        lines.push_back(count(n) + either(n, L"chart ", L"charts ") + text(L"marked as out of date. ") +
+                        either(n, L"This ", L"These ") +
+                        text(L"can be corrected later when the required CDs are available."));
+    if (const size_t n = results.stubFilesNotWritten.size())
+        lines.push_back(count(n) + either(n, L"catalog entry ", L"catalog entries ") + either(n, L"was ", L"were ") +
+                        text(L"skipped."));
+    if (const size_t n = results.fullChartsNotInstalled.size())
+        lines.push_back(count(n) + either(n, L"chart ", L"charts ") + either(n, L"was ", L"were ") +
+                        text(L"skipped."));
+    if (const size_t n = results.failedCharts.size())
+        lines.push_back(count(n) + either(n, L"chart ", L"charts ") + either(n, L"was ", L"were ") +
+                        text(L"not installed/updated because of an error."));
+    return lines;
+}
+
+void CPortfolio_ARCS::LogSummary(qvx::CProgressMonitor& monitor) const
+{
+    for (const std::wstring& line : SummaryLines(m_results, m_series))
+        Log(monitor, line);
+}
+
+void CPortfolio_ARCS::UpdateFromCd(qvx::CProgressMonitor& monitor)
+{
+    const CUpdate_ARCS update(monitor, m_toUpdate, m_cdFolder, m_store);
+    for (const std::wstring& chartName : update.GetUpdated())
+        m_results.updatedCharts.insert(chartName);
+}
+
+void CPortfolio_ARCS::CopyGeneralNotices()
+{
+    const CSource_ARCS cd {file::CFolderName(m_cdFolder)};
+    const CGeneralNotices_ARCS notices(cd, m_storeFolder);
+    if (!notices.IsNewer())
+        return;
+    notices.Copy();
+    m_results.generalNoticesCopied = true;
 }
 
 } // namespace ras

@@ -7,10 +7,16 @@
 // into "Raster Update Schedule.txt" in the store folder, before anything in
 // the store changes. Construction does all of this; the plan is then read.
 //
+// Run then carries the plan out: withdrawals, deletions, stub files, the
+// installations CD by CD (asking for each Chart CD that is not at hand), the
+// updates from the Update CD, the general notices, and the chart directory
+// rebuilt from the charts folder. A CD the user does not supply leaves its
+// charts marked out of date, naming the CD, for a later run.
+//
 // The planner holds the store's exclusive writer lock from construction
-// until it is destroyed, so nothing else writes the store between planning
-// and running. Everything runs on the calling thread, reporting through the
-// progress monitor.
+// until the run has saved the directory (or the planner is destroyed), so
+// nothing else writes the store between planning and running. Everything
+// runs on the calling thread, reporting through the progress monitor.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +25,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <pvc/DateTime.h>
 #include <qvx/CompareNatural.h>
@@ -28,6 +35,7 @@
 
 #include "arcs/Source_ARCS.h"
 
+class CInstall_ARCS;
 namespace qvx {
 class CProgressMonitor;
 }
@@ -66,6 +74,29 @@ public:
     // Lines of one chart and CD stay in the order they were added.
     using CSchedule = std::multiset<CScheduleLine, CByCdThenChart>;
     using CCdIdentities = std::set<CArcCdIdentity, CDiscIdentityLess>;
+
+    // The answers of RequestCD.
+    enum CdRequestAnswer : int32_t { kUseCd = 0, kSkipCd = 1, kCancelRun = 2 };
+    // The base RequestCD's Yes/No/Cancel question: the program shows it as a
+    // message box, tests answer it from a script. Without one every CD is
+    // skipped (No).
+    enum class CdQuestionAnswer { Yes, No, Cancel };
+    using CCdQuestion = std::function<CdQuestionAnswer(const std::wstring& message)>;
+
+    // What a run did, chart by chart.
+    struct CRunResults {
+        CChartNames stubFilesMarkedWithdrawn;
+        CChartNames fullChartsMarkedWithdrawn;
+        CChartNames deletedCharts;
+        CChartNames stubFilesWritten;
+        CChartNames fullChartsInstalled;
+        CChartNames chartsMarkedOutOfDate;
+        CChartNames updatedCharts;
+        bool generalNoticesCopied = false;
+        CChartNames failedCharts;
+        CChartNames stubFilesNotWritten;
+        CChartNames fullChartsNotInstalled;
+    };
 
     // The schedule file's name in the store folder.
     static constexpr const wchar_t* kScheduleFileName = L"Raster Update Schedule.txt";
@@ -113,6 +144,30 @@ public:
     // Whether the planner still holds the store's writer lock.
     bool HoldsStoreLock() const { return static_cast<bool>(m_storeLock); }
 
+    // Carries the plan out (once, after construction); false when the last
+    // CD request was answered with cancel. Withdrawals, deletions and marks
+    // that fail end their loop and abort the batch; the later chart steps
+    // are then skipped, the directory is still rebuilt and the summary
+    // logged. An exception from the installation or update steps (a refusal
+    // of the store) leaves Run, but only after the directory has been
+    // rebuilt and saved and the lock released.
+    bool Run(qvx::CProgressMonitor& monitor);
+    // Asks for the CD: sets answer to kUseCd, kSkipCd or kCancelRun. An
+    // override may change the folder to where the CD is; the base asks the
+    // question hook and leaves the folder as it is.
+    virtual void RequestCD(int32_t& answer, std::wstring& folder, const CArcCdIdentity& cd);
+    void SetCdQuestion(CCdQuestion question) { m_cdQuestion = std::move(question); }
+    // The base RequestCD's message for a CD and the folder it is asked in.
+    static std::wstring CdRequestMessage(const CArcCdIdentity& cd, const std::wstring& folder);
+    // "Portfolio management summary:" and one line per count that is not
+    // 0; series names the general notices' chart series.
+    static std::vector<std::wstring> SummaryLines(const CRunResults& results, CNativeFormat series);
+
+    const CRunResults& GetResults() const { return m_results; }
+    const std::wstring& GetPromptFolder() const { return m_promptFolder; }
+    int32_t GetCdRequestAnswer() const { return m_cdAnswer; }
+    const CChartNames& GetChartsNeedingReinstallation() const { return m_needReinstallation; }
+
 protected:
     // The withdrawn-charts rules: installed charts the catalogue no longer
     // lists are withdrawn, or deleted once withdrawn before the threshold.
@@ -125,6 +180,23 @@ protected:
     void AddScheduleLine(const std::wstring& chartName, const CArcCdIdentity& cd, const std::wstring& reason);
     pvc::CDateTime Now() const { return m_clock(); }
 
+    // The steps of Run.
+    void WithdrawCharts(qvx::CProgressMonitor& monitor);
+    void DeleteCharts(qvx::CProgressMonitor& monitor);
+    void InstallCharts(qvx::CProgressMonitor& monitor);
+    void InstallChartsFromCd(qvx::CProgressMonitor& monitor, const CArcCdIdentity& cd, const CChartNames& charts);
+    void UpdateCharts(qvx::CProgressMonitor& monitor);
+    // Marks the charts out of date in their stub data: missing the
+    // re-installation CD (reinstall) or the update CD; with the CD in
+    // cdFolder also raising the latest notice to the catalogue's.
+    void MarkOutOfDate(qvx::CProgressMonitor& monitor, const CChartNames& charts, const std::wstring& cdFolder,
+                       const CArcCdIdentity& cd, bool reinstall);
+    // The CD, or a later issue of it, is valid in the folder (never an
+    // empty folder).
+    static bool IsCdInFolder(const std::wstring& folder, const CArcCdIdentity& cd);
+    bool IsUpdateCdInFolder() const;
+    void LogSummary(qvx::CProgressMonitor& monitor) const;
+
 private:
     // The construction's stages; false when the batch was ended.
     bool ScanInstalledCharts(qvx::CProgressMonitor& monitor);
@@ -134,6 +206,20 @@ private:
                          const CStubFileChartData* stub);
     void PlanRequiredCds();
     const CStubFileChartData* FindInstalled(const std::wstring& chartName) const;
+    // Steps 4 to 7 of Run.
+    void RunChartSteps(qvx::CProgressMonitor& monitor);
+    void AddInstallResults(const CInstall_ARCS& install, CChartNames& installed, CChartNames& notInstalled);
+    void CopyGeneralNotices();
+    void UpdateFromCd(qvx::CProgressMonitor& monitor);
+    void SkipChartsNeedingReinstallation(qvx::CProgressMonitor& monitor);
+    // The directory rebuilt from the charts folder and saved, then the lock
+    // released (touching the marker).
+    void RebuildDirectoryAndRelease(qvx::CProgressMonitor& monitor);
+    // The same when a step's exception is leaving Run: a failure here is
+    // logged and the step's exception (and its context) goes on.
+    void RebuildDirectoryAfterFailure(qvx::CProgressMonitor& monitor);
+    void Log(qvx::CProgressMonitor& monitor, const std::wstring& text) const;
+    std::wstring CdText(const CArcCdIdentity& cd) const;
 
     CClock m_clock;
     std::wstring m_cdFolder;
@@ -152,6 +238,11 @@ private:
     std::shared_ptr<CRencFileLock> m_storeLock;
     CCdIdentities m_requiredCds;
     CSchedule m_schedule;
+    std::wstring m_promptFolder;
+    int32_t m_cdAnswer = kUseCd;
+    CChartNames m_needReinstallation;
+    CCdQuestion m_cdQuestion;
+    CRunResults m_results;
 };
 
 } // namespace ras

@@ -1,3 +1,4 @@
+#include "arcs/ArcCat.h"
 #include "arcs/Install_ARCS.h"
 #include "cdgen/ArcsCd.h"
 
@@ -17,6 +18,7 @@
 #include <plat/gdi/Graphics.h>
 #include <qvx/ProgressMonitor.h>
 #include <ras/ChartDataCache.h>
+#include <ras/ChartHeader.h>
 #include <ras/ChartDibDraw.h>
 #include <ras/StubFileChartData.h>
 
@@ -197,14 +199,16 @@ protected:
             chart.outline = {{"+5030000", "-00130000"}, {"+5030000", "-00110000"}, {"+5050000", "-00110000"}};
             cd.charts.push_back(chart);
         }
-        const arcstest::SLayout layout = arcstest::WriteCd(cd, m_folder.Path() + "cd");
-        m_cd = plat::text::FromUtf8(layout.root);
         m_fields.numberText = "2182a";
-        for (const auto& chart : cd.charts) {
-            arcstest::SChartFileFields fields = m_fields;
-            fields.twoPanels = chart.name == "1267";
-            arcstest::WriteChartFiles(layout, chart.name, fields, m_folder.Path() + "writer");
-        }
+        const arcstest::SLayout layout = arcstest::WriteChartCd(
+            cd, m_folder.Path() + "cd",
+            [this](const arcstest::SChart& chart) {
+                arcstest::SChartFileFields fields = m_fields;
+                fields.twoPanels = chart.name == "1267";
+                return fields;
+            },
+            m_folder.Path() + "writer");
+        m_cd = plat::text::FromUtf8(layout.root);
     }
     std::unique_ptr<CInstall_ARCS> Install(const CInstall_ARCS::CChartNames& charts,
                                            CInstall_ARCS::CFreeSpaceQuery space = [](const std::wstring&) {
@@ -238,6 +242,17 @@ TEST_F(FullInstallTest, ChartsAreInstalledWithTheirStubs)
     EXPECT_EQ(names, (std::set<std::wstring> {L"chr", L"chi", L"lor", L"loi", L"pal", L"hdr", L"p00", L"n00", L"snarcs"}));
     EXPECT_EQ(rastest::ContainerEntryBytes(m_store.GetChartsFolder().Combine(L"2182A.CHR")),
               rastest::ReadAllBytes(CdFile("2182A", "CHR")));
+    // The catalogue's CRC fields are those of the installed copy.
+    for (const wchar_t* chart : {L"2182A", L"1267"}) {
+        ras::CArcCat catalogue;
+        ASSERT_EQ(catalogue.Read(m_cd + L"CHARTCAT/", chart, 110), 0);
+        uint32_t index = 0;
+        uint32_t raster = 0;
+        ras::CChartHeader(m_store.GetChartsFolder().AsString(), chart, true).VerifyInternalFiles(index, raster, false, false);
+        EXPECT_EQ(index, catalogue.GetCRCIndex()) << plat::text::ToUtf8(chart);
+        EXPECT_EQ(raster, catalogue.GetCRCRaster()) << plat::text::ToUtf8(chart);
+        EXPECT_NE(catalogue.GetCRCIndex(), 0u);
+    }
 
     const ras::CStubFileChartData stub(Live(L"2182A"));
     EXPECT_EQ(stub.m_chartNumber, L"2182A");
@@ -389,6 +404,28 @@ TEST_F(FullInstallTest, WhatTheStoreHoldsDecides)
     EXPECT_TRUE(ras::CStubFileChartData(Live(L"2182A")).IsCurrentSchema());
 }
 
+// Chart results go to the page and the run log only; the store's upgrade
+// also reaches the technical log.
+TEST_F(FullInstallTest, TheTechnicalLogGetsTheUpgradeAlone)
+{
+    SetVersion(1);
+    CInstallLog technical;
+    qvx::CProgressMonitor& monitor = m_monitors.emplace_back();
+    monitor.SetDestination(0, &m_page);
+    monitor.SetDestination(1, &m_run);
+    monitor.SetDestination(2, &technical);
+    monitor.AddOperations(1);
+    // The volume's own free space asked (nothing injected).
+    const CInstall_ARCS run(monitor, {L"2182A"}, m_cd, m_store, false);
+    EXPECT_EQ(Keys(run.GetInstalled()), std::vector<std::wstring> {L"2182A"});
+    const std::wstring upgrade = L"Raster chart folder upgraded to version 2 from version 1";
+    EXPECT_EQ(technical.lines, std::vector<std::wstring> {upgrade});
+    for (const CInstallLog* log : {&m_page, &m_run}) {
+        EXPECT_EQ(std::count(log->lines.begin(), log->lines.end(), upgrade), 1);
+        EXPECT_EQ(log->Of(L"2182A").size(), 1u);
+    }
+}
+
 TEST_F(FullInstallTest, DiskSpaceIsCheckedAgainstTheNeed)
 {
     double needed = 0.0;
@@ -460,12 +497,22 @@ TEST_F(FullInstallTest, FailuresLeaveTheLiveChartAsItWas)
     EXPECT_EQ(rastest::ReadAllBytes(plat::text::ToUtf8(Live(L"2182A"))), live);
     rastest::WriteAllBytes(CdFile("2182A", "CHI"), index);
 
-    // A panel file missing on the CD.
+    // A panel file missing on the CD: the main panel's, and the second
+    // panel's of the chart of two.
     std::filesystem::rename(CdFile("2182A", "P00"), CdFile("2182A", "P00.gone"));
     auto missing = Install({L"2182A"});
     EXPECT_EQ(Keys(missing->GetFailed()), std::vector<std::wstring> {L"2182A"});
     EXPECT_EQ(rastest::ReadAllBytes(plat::text::ToUtf8(Live(L"2182A"))), live);
     std::filesystem::rename(CdFile("2182A", "P00.gone"), CdFile("2182A", "P00"));
+    Install({L"1267"});
+    ras::CStubFileChartData twoPanels(Live(L"1267"));
+    twoPanels.m_rasterIssueDate = Day(2017, 1, 1);
+    twoPanels.StoreToContainer(Live(L"1267"));
+    const auto liveTwoPanels = rastest::ReadAllBytes(plat::text::ToUtf8(Live(L"1267")));
+    std::filesystem::remove(CdFile("1267", "P01"));
+    auto missingSecond = Install({L"1267"});
+    EXPECT_EQ(Keys(missingSecond->GetFailed()), std::vector<std::wstring> {L"1267"});
+    EXPECT_EQ(rastest::ReadAllBytes(plat::text::ToUtf8(Live(L"1267"))), liveTwoPanels);
 
     // A cancel during the chart.
     CCancelDuringCopy cancelling;

@@ -1,5 +1,6 @@
 #include "arcs/Install_ARCS.h"
 #include "arcs/Portfolio_ARCS.h"
+#include "PortfolioFixture.h"
 #include "cdgen/ArcsCd.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +24,10 @@
 namespace {
 
 using arcstest::Day;
+using arcstest::Entry;
 using arcstest::SCd;
 using arcstest::SChart;
+using arcstest::UpdateCd;
 using ras::CPortfolio_ARCS;
 
 // The planner's clock: the time the schedule says it was generated.
@@ -63,56 +66,14 @@ public:
     using CPortfolio_ARCS::CPortfolio_ARCS;
 };
 
-SCd UpdateCd(std::vector<SChart> charts)
-{
-    SCd cd;
-    cd.name = "WK11_18";
-    cd.date = "20180314";
-    cd.marker = "HCRF_B";
-    cd.charts = std::move(charts);
-    return cd;
-}
-
-SChart Entry(const std::string& name, const std::string& cdName, const std::string& issue,
-             const std::string& correction = "", std::vector<std::string> notices = {})
-{
-    SChart chart;
-    chart.name = name;
-    chart.cdName = cdName;
-    chart.issueDate = issue;
-    chart.correctionDate = correction;
-    chart.notices = std::move(notices);
-    chart.title = "Chart " + name;
-    return chart;
-}
-
-class PortfolioArcsTest : public rastest::CRencStoreFixture {
+class PortfolioArcsTest : public arcstest::CPortfolioStoreFixture {
 protected:
-    std::wstring WriteCdFolder(const SCd& cd, const std::string& name)
-    {
-        return plat::text::FromUtf8(arcstest::WriteCd(cd, m_folder.Path() + name).root);
-    }
     qvx::CProgressMonitor& NewMonitor()
     {
         qvx::CProgressMonitor& monitor = m_monitors.emplace_back();
         monitor.SetDestination(0, &m_page);
         monitor.SetDestination(1, &m_run);
         return monitor;
-    }
-    // Fills the store as the installer does: catalogue entries or full charts.
-    void Install(const std::wstring& cd, const CInstall_ARCS::CChartNames& charts, bool catalogueOnly)
-    {
-        qvx::CProgressMonitor& monitor = NewMonitor();
-        monitor.AddOperations(static_cast<int>(charts.size()));
-        const CInstall_ARCS run(monitor, charts, cd, m_store, catalogueOnly, [](const std::wstring&) { return 1e12; });
-        ASSERT_EQ(run.GetInstalled().size(), charts.size());
-    }
-    // A chart as an earlier run (update, withdrawal) left it.
-    void Change(const std::wstring& chart, const std::function<void(ras::CStubFileChartData&)>& change)
-    {
-        ras::CStubFileChartData stub(Live(chart));
-        change(stub);
-        stub.StoreToContainer(Live(chart));
     }
     template <class Plan = CPortfolio_ARCS>
     std::unique_ptr<Plan> MakePlan(const std::wstring& cd, const pvc::CDateTime& threshold = {},
@@ -132,8 +93,6 @@ protected:
         }
         return L"planned";
     }
-    std::wstring StoreFolder() const { return m_store.RootFolder().AsString(); }
-    std::wstring Live(const std::wstring& chart) const { return m_store.GetChartsFolder().Combine(chart + L".ras"); }
     std::string SchedulePath() const
     {
         return plat::text::ToUtf8(StoreFolder()) + "Raster Update Schedule.txt";

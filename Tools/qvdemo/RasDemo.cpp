@@ -175,6 +175,11 @@ void RasterStoreDrawDemo(const std::filesystem::path& store, const std::filesyst
     const ras::CChartDirectory directory{ras::CRencFolderName(file::CFolderName(folder))};
     ras::CChartDataCache cache(folder);
     for (const auto& [key, stub] : directory) {
+        // A catalogue entry has no raster to draw.
+        if (!stub->m_complete) {
+            std::printf("chart %s: a catalogue entry, not drawn\n", RasDemoU8(key).c_str());
+            continue;
+        }
         ras::CChartDibDraw target;
         target.SetDisplayUpdates(true);
         target.SetRect({0, 0, 1, 1});

@@ -11,6 +11,7 @@
 #include <plat/Text.h>
 #include <qvtest/ras/MinimalChart.h>
 #include <ChartDrawTestCharts.h>
+#include <qvx/Crc32.h>
 #include <ras/ChartHeader.h>
 
 namespace arcstest {
@@ -228,7 +229,7 @@ SChartCrcs WriteChartFiles(const SLayout& layout, const std::string& chartName, 
         chart = std::make_unique<CCdChart>(plat::text::FromUtf8(chartName), plat::text::FromUtf8(scratch), fields);
     if (!chart->Create())
         throw std::runtime_error("the chart writer refused " + chartName);
-    const std::string folder = layout.root + "RASCHTS/" + GroupOf(chartName) + "/" + chartName + "/";
+    const std::string folder = ChartFolder(layout, chartName);
     fs::create_directories(folder);
     for (auto& [entry, bytes] : rastest::ContainerEntries(chart->GetContainerPath())) {
         if (entry == L"snarcs")
@@ -250,6 +251,106 @@ SChartCrcs WriteChartFiles(const SLayout& layout, const std::string& chartName, 
     ras::CChartHeader(plat::text::FromUtf8(folder), plat::text::FromUtf8(chartName), false)
         .VerifyInternalFiles(crcs.index, crcs.raster, false, false);
     return crcs;
+}
+
+std::string ChartFolder(const SLayout& cd, const std::string& chartName)
+{
+    return cd.root + "RASCHTS/" + GroupOf(chartName) + "/" + chartName + "/";
+}
+
+void SetCrcs(SChart& chart, const SChartCrcs& crcs)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%08X", crcs.raster);
+    chart.crcRaster = text;
+    std::snprintf(text, sizeof text, "%08X", crcs.index);
+    chart.crcIndex = text;
+}
+
+SLayout WriteChartCd(SCd& cd, const std::string& folder,
+                     const std::function<SChartFileFields(const SChart&)>& fieldsOf, const std::string& scratchFolder)
+{
+    const SLayout first = WriteCd(cd, folder);
+    for (SChart& chart : cd.charts)
+        SetCrcs(chart, WriteChartFiles(first, chart.name, fieldsOf(chart), scratchFolder));
+    return WriteCd(cd, folder);
+}
+
+namespace {
+
+void PutCrcTrailer(std::vector<uint8_t>& bytes, uint32_t crc)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(static_cast<uint8_t>(crc >> (8 * i)));
+}
+
+} // namespace
+
+SChartCrcs WriteChartUpdate(const SLayout& updateCd, const SLayout& chartCd, const std::string& chartName,
+                            const SChartUpdate& update, const std::string& scratchFolder)
+{
+    namespace fs = std::filesystem;
+    const std::string folder = ChartFolder(updateCd, chartName);
+    const std::string base = ChartFolder(chartCd, chartName) + chartName;
+    fs::create_directories(folder);
+    if (!update.tiles.empty()) {
+        std::vector<uint8_t> data;
+        std::vector<uint8_t> index;
+        for (const auto& [column, row] : update.tiles) {
+            const std::vector<uint8_t> code = rastest::SolidTileCode(update.colour, update.colourCount);
+            const auto offset = static_cast<uint32_t>(data.size());
+            const auto length = static_cast<uint16_t>(code.size());
+            index.insert(index.end(), {static_cast<uint8_t>(column), static_cast<uint8_t>(row),
+                                       static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8),
+                                       static_cast<uint8_t>(offset), static_cast<uint8_t>(offset >> 8),
+                                       static_cast<uint8_t>(offset >> 16), static_cast<uint8_t>(offset >> 24)});
+            data.insert(data.end(), code.begin(), code.end());
+        }
+        // The tiles' trailer: the CRC of the records in index order (here
+        // the order they were written in).
+        PutCrcTrailer(data, qvx::UpdateCrc32(0, data.data(), data.size()));
+        PutCrcTrailer(index, qvx::UpdateCrc32(0, index.data(), index.size()));
+        rastest::WriteAllBytes(folder + chartName + ".UPR", data);
+        if (update.withIndex)
+            rastest::WriteAllBytes(folder + chartName + ".UPI", index);
+    }
+    for (const auto& [panel, records] : update.notes) {
+        char extension[8];
+        std::snprintf(extension, sizeof extension, ".N%02d", panel);
+        std::vector<uint8_t> bytes = rastest::ReadAllBytes(base + extension);
+        // The writer's notes file is its identifier record alone.
+        for (const std::string& record : records) {
+            const std::string line = Fixed(record, 23) + kEor;
+            bytes.insert(bytes.end(), line.begin(), line.end());
+        }
+        rastest::WriteAllBytes(folder + chartName + extension, bytes);
+    }
+
+    // The chart as it will be: its Chart CD files and the update pair.
+    const std::string scratch =
+        (scratchFolder.empty() || scratchFolder.back() == '/' ? scratchFolder : scratchFolder + "/") + chartName +
+        "_updated/";
+    fs::create_directories(scratch);
+    for (const char* extension : {".HDR", ".CHR", ".CHI", ".LOR", ".LOI"})
+        fs::copy_file(base + extension, scratch + chartName + extension, fs::copy_options::overwrite_existing);
+    const bool pair = !update.tiles.empty() && update.withIndex;
+    for (const char* extension : {".UPR", ".UPI"}) {
+        fs::remove(scratch + chartName + extension);
+        if (pair)
+            fs::copy_file(folder + chartName + extension, scratch + chartName + extension);
+    }
+    SChartCrcs crcs;
+    ras::CChartHeader(plat::text::FromUtf8(scratch), plat::text::FromUtf8(chartName), false)
+        .VerifyInternalFiles(crcs.index, crcs.raster, true, true);
+    return crcs;
+}
+
+void WriteNoticeFile(const SLayout& cd, const std::string& name, const std::string& bytes)
+{
+    namespace fs = std::filesystem;
+    const fs::path path = cd.root + "TEMP_NM/" + name;
+    fs::create_directories(path.parent_path());
+    rastest::WriteAllBytes(path.string(), std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
 SCd ThreeChartCd()

@@ -138,6 +138,40 @@ struct SChartCrcs {
 SChartCrcs WriteChartFiles(const SLayout& layout, const std::string& chartName, const SChartFileFields& fields,
                            const std::string& scratchFolder);
 
+// Writes the CD and each chart's files (WriteChartFiles, with the fields
+// that fieldsOf gives the chart), then the catalogue again with each chart's
+// CRC fields set to what the chart header's check returns for its files.
+SLayout WriteChartCd(SCd& cd, const std::string& folder,
+                     const std::function<SChartFileFields(const SChart&)>& fieldsOf, const std::string& scratchFolder);
+// The chart's catalogue CRC fields: 8 upper-case hexadecimal digits each.
+void SetCrcs(SChart& chart, const SChartCrcs& crcs);
+
+// What an Update CD carries for one chart besides its catalogue entry.
+struct SChartUpdate {
+    // Update tiles of one colour at (column, row) of the full-size raster,
+    // in the chart writer's run code (".UPR" and its index ".UPI", each with
+    // its CRC-32 trailer); none: no update pair.
+    std::vector<std::pair<int, int>> tiles;
+    uint8_t colour = 3;
+    uint8_t colourCount = 7;
+    bool withIndex = true; // false: ".UPR" alone
+    // Panel notes per panel (".Nnn": the chart's identifier record as its
+    // Chart CD has it, then the 23-character note records, each ended by
+    // the end-of-record mark).
+    std::map<int, std::vector<std::string>> notes;
+};
+// Writes the chart's update files into its folder of the Update CD and
+// returns the CRCs its catalogue entry carries: those of the Chart CD's
+// full-resolution files with the update tiles in place (the chart header's
+// combined checksums, worked out on copies in the scratch folder).
+SChartCrcs WriteChartUpdate(const SLayout& updateCd, const SLayout& chartCd, const std::string& chartName,
+                            const SChartUpdate& update, const std::string& scratchFolder);
+// A notice text file of the CD: "TEMP_NM/<name>" (a name "GENERAL/..." for a
+// general notice), its bytes as given.
+void WriteNoticeFile(const SLayout& cd, const std::string& name, const std::string& bytes);
+// The chart's folder on the CD ("RASCHTS/<group>/<chart>/").
+std::string ChartFolder(const SLayout& cd, const std::string& chartName);
+
 // A small CD of three charts: 2182A with an outline, two panels and two
 // notices, 5011 never corrected with no scale, panels or notices, and
 // 1267 with an extended record.

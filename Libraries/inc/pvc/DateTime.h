@@ -124,6 +124,9 @@ public:
     static int CountCalendarSpans(const CDateTime& a, const CDateTime& b, int unit, double count,
                                   const CTimeZone& zone, DaylightMode mode);
     static int CalendarDaysBetween(const CDateTime& a, const CDateTime& b, const CTimeZone& zone);
+    // Both set, at most 1.5 days apart, and on one calendar day (year, month
+    // and day) in the zone with its daylight rules.
+    bool IsSameDay(const CDateTime& other, const CTimeZone& zone) const;
 
     static CDateTime PreviousDay(const CDateTime& t, const CTimeZone& zone);
     static CDateTime NextDay(const CDateTime& t, const CTimeZone& zone);

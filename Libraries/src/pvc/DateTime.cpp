@@ -389,6 +389,16 @@ int CDateTime::CalendarDaysBetween(const CDateTime& a, const CDateTime& b, const
     return TruncateLimited(lb - la);
 }
 
+bool CDateTime::IsSameDay(const CDateTime& other, const CTimeZone& zone) const
+{
+    if (IsNull() || other.IsNull() || !(std::fabs(m_value - other.m_value) <= 1.5))
+        return false;
+    int y1 = 0, m1 = 0, d1 = 0, y2 = 0, m2 = 0, d2 = 0;
+    SplitDate(y1, m1, d1, zone, DaylightModes::Automatic);
+    other.SplitDate(y2, m2, d2, zone, DaylightModes::Automatic);
+    return y1 == y2 && m1 == m2 && d1 == d2;
+}
+
 namespace {
 
 // Moves the local date by whole days or years keeping the local time of day

@@ -204,6 +204,27 @@ TEST(DateTime, CalendarSpans)
     EXPECT_EQ(CDateTime::CalendarDaysBetween(Utc(2021, 6, 1, 23, 30), Utc(2021, 6, 2, 0, 30), LondonLike()), 0);
 }
 
+TEST(DateTime, SameDayInAZone)
+{
+    const struct {
+        CDateTime a, b;
+        const CTimeZone zone;
+        bool same;
+    } rows[] = {
+        {Utc(2021, 6, 1, 0, 0), Utc(2021, 6, 1, 23, 59), UTC, true},
+        {Utc(2021, 6, 1, 23, 30), Utc(2021, 6, 2, 0, 30), UTC, false},
+        // One hour east in summer: both on 2 June.
+        {Utc(2021, 6, 1, 23, 30), Utc(2021, 6, 2, 0, 30), LondonLike(), true},
+        {Utc(2021, 6, 1, 12), Utc(2021, 6, 1, 12) + 1.0, UTC, false},
+        {Utc(2021, 6, 1, 12), CDateTime(), UTC, false},
+        {CDateTime(), CDateTime(), UTC, false},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(row.a.IsSameDay(row.b, row.zone), row.same) << row.a.ToDebugText() << " " << row.b.ToDebugText();
+        EXPECT_EQ(row.b.IsSameDay(row.a, row.zone), row.same) << "either way round";
+    }
+}
+
 TEST(DateTime, StepsAndTruncation)
 {
     const CTimeZone z = LondonLike();
