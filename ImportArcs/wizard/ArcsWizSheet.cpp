@@ -1,6 +1,7 @@
 #include "wizard/ArcsWizSheet.h"
 
 #include "arcs/Source_ARCS.h"
+#include "wizard/PromptForARCS_CD_Dlg.h"
 
 #include <env/ContextScope.h>
 #include <env/Exception.h>
@@ -406,6 +407,24 @@ CImportArcs_WizPage_PreUpdate::CPortfolio::CPortfolio(qvx::CProgressMonitor& mon
 {
 }
 
+void CImportArcs_WizPage_PreUpdate::CPortfolio::TakePromptEnd(int end, int32_t& answer)
+{
+    switch (end) {
+    case CPromptForARCS_CD_Dlg::kEndOk: answer = kUseCd; break;
+    case CPromptForARCS_CD_Dlg::kEndCancel: answer = kCancelRun; break;
+    case CPromptForARCS_CD_Dlg::kEndSkip: answer = kSkipCd; break;
+    default: break;
+    }
+}
+
+void CImportArcs_WizPage_PreUpdate::CPortfolio::RequestCD(int32_t& answer, std::wstring& folder,
+                                                          const ras::CArcCdIdentity& cd)
+{
+    CPromptForARCS_CD_Dlg prompt(cd.description, cd.issueDate, m_cdFolderIndex, m_ejectCd, nullptr);
+    TakePromptEnd(prompt.DoModal(), answer);
+    folder = prompt.GetFolder();
+}
+
 CImportArcs_WizPage_PreUpdate::CImportArcs_WizPage_PreUpdate(CImportArcs_WizSheet& sheet, double withdrawnDays)
     : CImportArcs_WizPage_Progress(sheet, kSheetProgressAnchors, int(std::size(kSheetProgressAnchors)), kArcsPagePreUpdate,
                                    SheetText(L"ARCS Velmora - Preparing for Update", kSheet_SheetUnit, kSheet_PreUpdateCaptionLine).c_str()),
@@ -481,6 +500,8 @@ void CImportArcs_WizPage_Update::Run()
         AddOperations(plan->GetOperationCount());
         if (m_runner)
             m_runner(*plan, *this);
+        else
+            plan->Run(*this);
     }
     Log(0, IsAborted() ? SheetText(L"Portfolio update cancelled", kSheet_UpdateUnit, kSheet_CancelledLine)
                        : SheetText(L"Portfolio update finished", kSheet_UpdateUnit, kSheet_FinishedLine));

@@ -153,6 +153,11 @@ public:
                    const pvc::CDateTime& deletionThreshold, int cdFolderIndex, bool ejectCd);
         int GetCdFolderIndex() const { return m_cdFolderIndex; }
         bool GetEjectCd() const { return m_ejectCd; }
+        // Shows the CD prompt for the CD; the folder becomes the dialog's.
+        void RequestCD(int32_t& answer, std::wstring& folder, const ras::CArcCdIdentity& cd) override;
+        // The request's answer for the prompt's end: use the CD, skip it,
+        // cancel the run; another end leaves the answer as it was.
+        static void TakePromptEnd(int end, int32_t& answer);
 
     private:
         int m_cdFolderIndex;

@@ -132,8 +132,10 @@ CMainDialog* CImportArcs::MakeWizard(double withdrawnDays, const std::wstring& s
 bool CImportArcs::OnInit()
 {
     // Another copy running: it is brought to the front and this one ends.
-    if (m_mutex->IsRunning(true))
+    if (m_mutex->IsRunning(true)) {
+        s_anotherCopy = true;
         return false;
+    }
     SetRegistryKey(L"Quarvane");
     if (!CXWinApp::OnInit())
         return false;
@@ -180,7 +182,11 @@ bool CImportArcs::InitInstance()
     mfcx::CDlgPositioner(1).Position(m_wizard, nullptr, true);
     m_wizard->Show();
     // Another copy took the name meanwhile: end quietly.
-    return m_mutex->Lock(mfcx::WindowSystemId(m_wizard), true);
+    if (!m_mutex->Lock(mfcx::WindowSystemId(m_wizard), true)) {
+        s_anotherCopy = true;
+        return false;
+    }
+    return true;
 }
 
 void CImportArcs::OnHelp(wxCommandEvent& event)

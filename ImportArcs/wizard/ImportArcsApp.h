@@ -72,6 +72,10 @@ public:
     static void RegisterNamedFolders(const std::wstring& storeFolder);
     static bool IsHtmlHelpFile(const std::wstring& helpOption);
 
+    // Whether the program ended at start because another copy runs (no
+    // error: the program's exit code is 0).
+    static bool EndedForAnotherCopy() { return s_anotherCopy; }
+
     bool HasHtmlHelp() const { return m_hasHtmlHelp; }
     CMainDialog* GetWizard() const { return m_wizard; }
 
@@ -84,6 +88,7 @@ private:
     void ShowFatal(const E& failure);
     void OnHelp(wxCommandEvent& event);
 
+    static inline bool s_anotherCopy = false;
     std::unique_ptr<env::CSETranslatorScope> m_translator;
     std::unique_ptr<CAppInit> m_appInit;
     std::unique_ptr<winx::CApplicationMutex> m_mutex;

@@ -8,11 +8,14 @@
 #include "RasTestSupport.h"
 #include "cdgen/ArcsCd.h"
 #include "wizard/ImportArcsApp.h"
+#include "wizard/PromptForArcsCdRules.h"
 
 #include <file/SpecialFolder.h>
 #include <mfcx/PropSheetState.h>
 #include <qvx/AppRegistry.h>
+#include <winx/ApplicationMutex.h>
 #include <qvxui/ProgressMonitorPropPage.h>
+#include <ras/ChartDirectory.h>
 #include <ras/RencFileLock.h>
 #include <ras/RencFolderName.h>
 #include <ras/RencMetaData.h>
@@ -23,7 +26,10 @@
 #include <wx/panel.h>
 #include <wx/textctrl.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace arcs_sheet_test {
 
@@ -230,6 +236,89 @@ TEST_F(ArcsWizSheet, AReadOnlyStoreOpensOnTheStorePageWhichRefusesIt)
     EXPECT_EQ(Line(page, rasui::CStoreFolderPage::kBottomLineId),
               L"Press Next to create the folder and enable it for Raster Charts");
     EXPECT_TRUE(Enabled(mfcx::sheetid::kNext));
+}
+
+TEST_F(ArcsWizSheet, AWholeUpdateRunsFromChartsToFinish)
+{
+    // The generated Chart CD RC1 and the Update CD WK20_18 that corrects
+    // it; RC1 is remembered where it lies, so its request needs no answer.
+    const std::string cds = m_temp.Utf8("cds") + "/";
+    ASSERT_EQ(std::system((std::string(QV_ARCSTOOL) + " make-cd " + cds + " >/dev/null").c_str()), 0);
+    rasui::CPromptForArcsCdRules::WriteCdLocation(L"RC1", plat::text::FromUtf8(cds + "RC1/"));
+    const std::wstring store = Store("store");
+    CMainDialog& sheet = Make(store);
+    ASSERT_EQ(Active(), uint32_t(rasui::kArcsPageCharts));
+    Click(mfcx::sheetid::kNext);
+    ASSERT_EQ(Active(), uint32_t(rasui::kArcsPageOptions));
+    Click(mfcx::sheetid::kNext);
+    ASSERT_EQ(Active(), uint32_t(rasui::kArcsPageSelectCD));
+    rasui::CImportArcs_WizPage_SelectCD& select = *sheet.GetSelectCdPage();
+    auto* edit = dynamic_cast<wxTextCtrl*>(select.GetPanel()->FindWindow(rasui::CImportArcs_WizPage_SelectCD::kFolderEditId));
+    ASSERT_NE(edit, nullptr);
+    edit->SetValue(wxString(plat::text::FromUtf8(cds + "WK20_18/")));
+    Pump(300);
+    select.RefreshDescription();
+    Pump(100);
+    ASSERT_TRUE(Enabled(mfcx::sheetid::kNext));
+
+    Click(mfcx::sheetid::kNext);
+    ASSERT_EQ(Active(), uint32_t(rasui::kArcsPagePreUpdate));
+    WaitForRun(*sheet.GetPreUpdatePage());
+    ASSERT_NE(sheet.GetPlan(), nullptr);
+    EXPECT_NE(sheet.GetPreUpdatePage()->GetLogView()->GetValue().ToStdWstring().find(L"RC1\tdated "),
+              std::wstring::npos);
+    EXPECT_TRUE(SaveClientShot(&sheet, "arcs-run-preupdate.png"));
+
+    Click(mfcx::sheetid::kNext);
+    ASSERT_EQ(Active(), uint32_t(rasui::kArcsPageUpdate));
+    WaitForRun(*sheet.GetUpdatePage());
+    const std::wstring log = sheet.GetUpdatePage()->GetLogView()->GetValue().ToStdWstring();
+    EXPECT_NE(log.find(L"Portfolio update finished"), std::wstring::npos) << plat::text::ToUtf8(log);
+    EXPECT_TRUE(Enabled(mfcx::sheetid::kBack));
+    EXPECT_TRUE(Enabled(mfcx::sheetid::kFinish));
+    EXPECT_EQ(Line(*sheet.GetUpdatePage(), rasui::CImportArcs_WizPage::kBottomLineId),
+              L"Press 'Finish' to close this wizard");
+    EXPECT_TRUE(SaveClientShot(&sheet, "arcs-run-update.png"));
+
+    // The charts are in the store's directory, the run log in "LogARCS/".
+    const ras::CRencFolderName renc{file::CFolderName(store)};
+    const ras::CChartDirectory directory(renc);
+    for (const wchar_t* chart : {L"1267", L"2182A", L"5011"})
+        EXPECT_NE(directory.Find(chart), directory.end()) << plat::text::ToUtf8(chart);
+    EXPECT_FALSE(fs::is_empty(fs::path(m_temp.Utf8("store")) / "LogARCS"));
+    sheet.DisableLogging();
+}
+
+TEST_F(ArcsWizSheet, ASecondCopyOfTheProgramEndsAndTheFirstKeepsItsWindow)
+{
+    const std::wstring store = Store("store");
+    const std::string program = std::string(QV_IMPORTARCS) + " -r " + m_temp.Utf8("store") + "/";
+    // The first copy runs in the background until it is ended.
+    const std::string pidFile = m_temp.Utf8("first.pid");
+    ASSERT_EQ(std::system((program + " >/dev/null 2>&1 & echo $! > " + pidFile).c_str()), 0);
+    std::string pid;
+    std::ifstream(pidFile) >> pid;
+    bool running = false;
+    for (int i = 0; i < 100 && !running; ++i) {
+        Pump(100);
+        running = winx::CApplicationMutex(L"importarcs").IsRunning(false);
+    }
+    ASSERT_TRUE(running) << "the first copy took the program's name";
+    const int second = std::system((program + " >/dev/null 2>&1").c_str());
+    EXPECT_EQ(second, 0) << "the second copy ends at once, quietly";
+    EXPECT_TRUE(winx::CApplicationMutex(L"importarcs").IsRunning(false)) << "the first copy still runs";
+    std::system(("kill " + pid + " 2>/dev/null").c_str());
+}
+
+TEST_F(ArcsWizSheet, TheNamedFoldersAreTheUpdateCdAndTheStore)
+{
+    // A program key with nothing remembered yet.
+    qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportArcsFoldersTest");
+    file::CNamedFolders::Instance().Reset();
+    CImportArcs::RegisterNamedFolders(L"/charts/arcs/");
+    EXPECT_EQ(file::CNamedFolders::Instance().GetFolder(CImportArcs::kStoreFolderIndex).AsString(), L"/charts/arcs/");
+    EXPECT_TRUE(CImportArcs::IsHtmlHelpFile(L"/opt/help/ImportArcs.CHM"));
+    EXPECT_FALSE(CImportArcs::IsHtmlHelpFile(L"/opt/help/ImportArcs.pdf"));
 }
 
 TEST(ArcsAbout, TheAboutTextNamesTheVersionAndTheStore)
