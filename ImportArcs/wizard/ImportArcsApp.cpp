@@ -1,23 +1,14 @@
 #include "wizard/ImportArcsApp.h"
 
 #include <env/ContextScope.h>
-#include <env/ConversionGuard.h>
 #include <env/Exception.h>
-#include <env/ExceptionWin32.h>
-#include <env/SETranslator.h>
-#include <file/FileName.h>
 #include <file/FileVersionInfo.h>
 #include <file/SpecialFolder.h>
 #include <mfcx/DlgPositioner.h>
-#include <plat/Text.h>
-#include <qvx/AppInit.h>
 #include <qvx/LaunchOptions.h>
-#include <qvxui/ExceptionDlg.h>
-#include <winx/ApplicationMutex.h>
 #include <winx/ErrorText.h>
 
 #include <wx/menu.h>
-#include <wx/utils.h>
 
 namespace {
 
@@ -32,8 +23,6 @@ constexpr int kAboutMenuLine = 182;
 // The first optical drive's mount point and the current folder.
 constexpr int kArcsFirstCdDrive = 10;
 constexpr int kCurrentFolder = 0;
-// The help command.
-constexpr int kArcsIdHelp = 0xE146;
 
 mfcx::CDynamicDialog::CTemplate AboutTemplate()
 {
@@ -102,10 +91,7 @@ void CMainDialog::ShowAbout()
 
 // ---------------------------------------------------------------------------
 
-CImportArcs::CImportArcs()
-    : m_mutex(std::make_unique<winx::CApplicationMutex>(L"importarcs")), m_support(&m_information)
-{
-}
+CImportArcs::CImportArcs() : CImporterApp(L"importarcs", kArcsAppUnit, kArcsAppInitLine, kArcsAppRunLine) {}
 
 CImportArcs::~CImportArcs() = default;
 
@@ -119,46 +105,9 @@ void CImportArcs::RegisterNamedFolders(const std::wstring& storeFolder)
                      L"", storeFolder, 0);
 }
 
-bool CImportArcs::IsHtmlHelpFile(const std::wstring& helpOption)
-{
-    return !helpOption.empty() && file::CFileName(helpOption).HasExtension(L".chm");
-}
-
 CMainDialog* CImportArcs::MakeWizard(double withdrawnDays, const std::wstring& storeFolder)
 {
-    return new CMainDialog(withdrawnDays, &m_support, storeFolder);
-}
-
-bool CImportArcs::OnInit()
-{
-    // Another copy running: it is brought to the front and this one ends.
-    if (m_mutex->IsRunning(true)) {
-        s_anotherCopy = true;
-        return false;
-    }
-    SetRegistryKey(L"Quarvane");
-    if (!CXWinApp::OnInit())
-        return false;
-    m_appInit = std::make_unique<CAppInit>();
-    if (!m_appInit->CheckWindowsVersion())
-        return false;
-    size_t count = 0;
-    const ModuleRequirement* modules = CAppInit::BuiltInRequirements(count);
-    if (!m_appInit->CheckModuleDependencies(modules, count) || !m_appInit->CheckDisplayMode() ||
-        !m_appInit->InitialiseRichEdit() || !m_appInit->InitialiseGdiPlus(true))
-        return false;
-    m_translator = std::make_unique<env::CSETranslatorScope>();
-    try {
-        try {
-            return InitInstance();
-        }
-        QV_CONVERT_EXCEPTIONS(kArcsAppUnit, kArcsAppInitLine)
-    } catch (const env::CExceptionBase& e) {
-        ShowFatal(e);
-    } catch (const env::CExceptionWin32& e) {
-        ShowFatal(e);
-    }
-    return false;
+    return new CMainDialog(withdrawnDays, &GetSupportAction(), storeFolder);
 }
 
 bool CImportArcs::InitInstance()
@@ -169,64 +118,10 @@ bool CImportArcs::InitInstance()
     if (storeFolder.empty())
         storeFolder = file::GetSpecialFolder(kCurrentFolder).AsString();
     RegisterNamedFolders(storeFolder);
-    if (IsHtmlHelpFile(options.GetHelpFile())) {
-        m_hasHtmlHelp = true;
-        m_helpFile = options.GetHelpFile();
-    }
+    SetHelpFile(options.GetHelpFile());
     m_wizard = MakeWizard(options.GetWithdrawnDays(), storeFolder);
-    SetTopWindow(m_wizard);
     if (!m_wizard->Create(nullptr, wxString(L"ImportArcs"), wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX))
         return false;
     m_wizard->SetIcon(kSheetIcon);
-    m_wizard->Bind(wxEVT_MENU, &CImportArcs::OnHelp, this, kArcsIdHelp);
-    mfcx::CDlgPositioner(1).Position(m_wizard, nullptr, true);
-    m_wizard->Show();
-    // Another copy took the name meanwhile: end quietly.
-    if (!m_mutex->Lock(mfcx::WindowSystemId(m_wizard), true)) {
-        s_anotherCopy = true;
-        return false;
-    }
-    return true;
-}
-
-void CImportArcs::OnHelp(wxCommandEvent& event)
-{
-    if (!m_hasHtmlHelp) {
-        event.Skip();
-        return;
-    }
-    const std::string file = plat::text::ToUtf8(m_helpFile);
-    const char* argv[] = {"xdg-open", file.c_str(), nullptr};
-    wxExecute(argv, wxEXEC_ASYNC);
-}
-
-int CImportArcs::OnRun()
-{
-    try {
-        try {
-            return CXWinApp::OnRun();
-        }
-        QV_CONVERT_EXCEPTIONS(kArcsAppUnit, kArcsAppRunLine)
-    } catch (const env::CExceptionBase& e) {
-        ShowFatal(e);
-    } catch (const env::CExceptionWin32& e) {
-        ShowFatal(e);
-    }
-    return -1;
-}
-
-template <class E>
-void CImportArcs::ShowFatal(const E& failure)
-{
-    const env::CContextTrail trail = env::TakeContextTrail(env::ThreadContextTrail());
-    qvxui::ShowExceptionDlg(false, failure, trail, 0, &m_support, 0, nullptr, true);
-}
-
-int CImportArcs::OnExit()
-{
-    m_appInit.reset();
-    m_mutex.reset();
-    const int code = CXWinApp::OnExit();
-    m_translator.reset();
-    return code;
+    return ShowMainWindow(m_wizard);
 }

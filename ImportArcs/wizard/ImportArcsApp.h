@@ -8,21 +8,11 @@
 
 #include "wizard/ArcsWizSheet.h"
 
-#include <mfcx/ApplicationInformation.h>
 #include <mfcx/DynamicDialog.h>
-#include <mfcx/XWinApp.h>
+#include <qvxui/ImporterApp.h>
 
 #include <memory>
 #include <string>
-
-class CAppInit;
-
-namespace env {
-class CSETranslatorScope;
-}
-namespace winx {
-class CApplicationMutex;
-}
 
 // The program's About box: its version and the store folder.
 class CAboutDlg : public mfcx::CDynamicDialog {
@@ -53,7 +43,7 @@ private:
     void OnContextMenu(wxContextMenuEvent& event);
 };
 
-class CImportArcs : public mfcx::CXWinApp {
+class CImportArcs : public qvxui::CImporterApp {
 public:
     // The named folders: the Update CD and the store.
     static constexpr int kCdFolderIndex = 0;
@@ -63,38 +53,17 @@ public:
     CImportArcs();
     ~CImportArcs() override;
 
-    bool OnInit() override;
-    int OnRun() override;
-    int OnExit() override;
-
     // Registers the two named folders (the Update CD per user, default the
     // first optical drive; the store per machine, default storeFolder).
     static void RegisterNamedFolders(const std::wstring& storeFolder);
-    static bool IsHtmlHelpFile(const std::wstring& helpOption);
 
-    // Whether the program ended at start because another copy runs (no
-    // error: the program's exit code is 0).
-    static bool EndedForAnotherCopy() { return s_anotherCopy; }
-
-    bool HasHtmlHelp() const { return m_hasHtmlHelp; }
     CMainDialog* GetWizard() const { return m_wizard; }
-
     // Makes the wizard; a test may throw here to see the error path.
     virtual CMainDialog* MakeWizard(double withdrawnDays, const std::wstring& storeFolder);
 
-private:
-    bool InitInstance();
-    template <class E>
-    void ShowFatal(const E& failure);
-    void OnHelp(wxCommandEvent& event);
+protected:
+    bool InitInstance() override;
 
-    static inline bool s_anotherCopy = false;
-    std::unique_ptr<env::CSETranslatorScope> m_translator;
-    std::unique_ptr<CAppInit> m_appInit;
-    std::unique_ptr<winx::CApplicationMutex> m_mutex;
+private:
     CMainDialog* m_wizard = nullptr;
-    bool m_hasHtmlHelp = false;
-    std::wstring m_helpFile;
-    CLoacalApplicationInformation m_information;
-    CLocalSupportAction m_support;
 };

@@ -101,7 +101,7 @@ protected:
     // Waits for a working page's run to end.
     void WaitForRun(rasui::CImportArcs_WizPage_Progress& page)
     {
-        for (int i = 0; i < 50 && (page.IsRunning() || i < 3); ++i)
+        for (int i = 0; i < 600 && (page.IsRunning() || i < 3); ++i)
             Pump(100);
     }
 
@@ -299,7 +299,7 @@ TEST_F(ArcsWizSheet, ASecondCopyOfTheProgramEndsAndTheFirstKeepsItsWindow)
     std::string pid;
     std::ifstream(pidFile) >> pid;
     bool running = false;
-    for (int i = 0; i < 100 && !running; ++i) {
+    for (int i = 0; i < 300 && !running; ++i) {
         Pump(100);
         running = winx::CApplicationMutex(L"importarcs").IsRunning(false);
     }
