@@ -2,8 +2,10 @@
 // the store folder a client program passes (under the letter the program
 // chooses: r for the raster importers, v for the VPF importer), a title and
 // a help file that fall back on the installation's machine values "Title"
-// and "Help file", the monitor for dialogs (m), and the options a, d, f and
-// p, which are kept but acted on by nobody. Missing or malformed options
+// and "Help file", the monitor for dialogs (m), the days withdrawn charts
+// stay in a store (w, falling back on the machine value "Retain withdrawn
+// charts days", then 14), and the options a, d, f and p, which are kept but
+// acted on by nobody. Missing or malformed options
 // give the defaults; nothing is reported.
 #pragma once
 
@@ -31,6 +33,7 @@ public:
     const std::wstring& GetF() const { return m_f; }
     bool GetAGiven() const { return m_aGiven; }
     int32_t GetMonitor() const { return m_monitor; }
+    double GetWithdrawnDays() const { return m_withdrawnDays; }
 
 private:
     void Read(wchar_t storeFolderLetter, CCmdLine& commandLine);
@@ -45,6 +48,7 @@ private:
     std::wstring m_f;
     bool m_aGiven = false;
     int32_t m_monitor = 0;
+    double m_withdrawnDays = 14.0;
 };
 
 } // namespace qvx

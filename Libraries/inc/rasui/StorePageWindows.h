@@ -34,6 +34,7 @@ public:
 
 class CStoreFolderPage : public mfcx::CXPropPage {
 public:
+    // The page's template unless the program's texts name another.
     static constexpr uint32_t kTemplateId = 26170;
     static constexpr int kFolderEditId = 26131;
     static constexpr int kVolumeLineId = 26130;
@@ -59,6 +60,10 @@ public:
     virtual bool AskYesNo(const std::wstring& question);
 
 protected:
+    // What the page says of a folder; the shared description unless a
+    // program tells more.
+    virtual SStoreFolderState Describe(const std::wstring& folder);
+    const SStorePageTexts& GetTexts() const { return m_texts; }
     void CreateControls() override;
     bool ExchangeData(bool save) override;
     bool WindowProc(wxEvent& event) override;

@@ -16,12 +16,22 @@ struct SStorePageTexts {
     std::wstring upgradeUnit;   // "ImportBsb_WizPage_Upgrade"
     // The program named in the newer-store lines ("ImportBsb").
     std::wstring programName;
+    // The older-store line with %1 the store's version and %2 ours; null
+    // for "About to upgrade this Raster Chart folder from version %1 to
+    // version %2.".
+    const wchar_t* aboutToUpgrade = nullptr;
+    // The folder page's template, and whether it shows what Next does on a
+    // line of its own (under the verdict when false).
+    int folderPageTemplate = 26170;
+    bool separatePromptLine = false;
 };
 
 // The store-folder page's description of a typed folder.
 struct SStoreFolderState {
     std::wstring volumeLine;  // the volume's one-line description
     std::wstring stateText;   // the store state (two lines)
+    std::wstring verdictLine; // the state's first line: what the folder is
+    std::wstring promptLine;  // its second: what Next does (empty without Next)
     bool isStore = false;
     bool readOnly = false;
     bool nextEnabled = false;

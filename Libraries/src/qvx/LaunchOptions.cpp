@@ -50,6 +50,12 @@ void CLaunchOptions::Read(wchar_t storeFolderLetter, CCmdLine& commandLine)
     int monitor = 0;
     commandLine.GetNumber(monitor, L'm');
     m_monitor = monitor;
+
+    // Commas are dropped, not read as decimal separators ("1,5" is 15).
+    double days = 0.0;
+    m_withdrawnDays = commandLine.GetDouble(days, L'w')
+                          ? days
+                          : machine.GetDouble(L"Retain withdrawn charts days", 14.0, false);
 }
 
 } // namespace qvx

@@ -57,21 +57,21 @@ SStoreFolderState DescribeStoreFolder(const std::wstring& folder, const SStorePa
     if (state.isStore) {
         state.readOnly = ras::CRencMetaData(store.GetMetaDataFile().AsString()).GetReadOnly();
         if (state.readOnly) {
-            state.stateText = T(L"This folder contains read-only Raster Charts and cannot be updated", texts.findRencUnit,
-                                kReadOnlyLine);
+            state.verdictLine = T(L"This folder contains read-only Raster Charts and cannot be updated",
+                                  texts.findRencUnit, kReadOnlyLine);
         } else {
-            state.stateText = T(L"This folder is used for Raster Charts", texts.findRencUnit, kUsedLine) + L"\n\n" +
-                              T(L"Press Next to update the charts in this folder", texts.findRencUnit,
-                                kPressNextUpdateLine);
+            state.verdictLine = T(L"This folder is used for Raster Charts", texts.findRencUnit, kUsedLine);
+            state.promptLine =
+                T(L"Press Next to update the charts in this folder", texts.findRencUnit, kPressNextUpdateLine);
             state.nextEnabled = true;
         }
     } else {
-        state.stateText = T(L"This folder is not currently used for Raster Charts", texts.findRencUnit, kNotUsedLine) +
-                          L"\n\n" +
-                          T(L"Press Next to enable it as a Raster Chart Folder", texts.findRencUnit,
-                            kPressNextEnableLine);
+        state.verdictLine = T(L"This folder is not currently used for Raster Charts", texts.findRencUnit, kNotUsedLine);
+        state.promptLine =
+            T(L"Press Next to enable it as a Raster Chart Folder", texts.findRencUnit, kPressNextEnableLine);
         state.nextEnabled = true;
     }
+    state.stateText = state.promptLine.empty() ? state.verdictLine : state.verdictLine + L"\n\n" + state.promptLine;
     return state;
 }
 
@@ -111,8 +111,10 @@ SUpgradeState DescribeUpgrade(const std::wstring& storeFolder, bool findRencExis
     const std::wstring store_ = std::to_wstring(state.storeVersion), ours = std::to_wstring(state.softwareVersion);
     if (state.storeVersion < state.softwareVersion) {
         FormatString2(state.lines[0],
-                      T(L"About to upgrade this Raster Chart folder from version %1 to version %2.", texts.upgradeUnit,
-                        kAboutToUpgradeLine),
+                      T(texts.aboutToUpgrade
+                            ? texts.aboutToUpgrade
+                            : L"About to upgrade this Raster Chart folder from version %1 to version %2.",
+                        texts.upgradeUnit, kAboutToUpgradeLine),
                       store_, ours);
         state.lines[1] = T(L"You will need to use correspondingly up to date versions of Quarvane chart applications "
                            L"such as Brisel.",

@@ -142,6 +142,39 @@ TEST_F(LaunchOptions, DoubleOptions)
     EXPECT_EQ(value, -1.0);
 }
 
+TEST_F(LaunchOptions, WithdrawnDaysFallBackOnTheMachineSettingThenFourteen)
+{
+    struct Row {
+        const wchar_t* commandLine;
+        double withoutSetting;
+        double withSetting;  // the machine value is 30.5
+    };
+    const Row rows[] = {
+        {L"ImportArcs -w 7", 7.0, 7.0},       {L"ImportArcs -w 0", 0.0, 0.0},
+        {L"ImportArcs -w 000", 0.0, 0.0},     {L"ImportArcs -w 1,5", 15.0, 15.0},
+        {L"ImportArcs -w 2.5", 2.5, 2.5},     {L"ImportArcs -w x", 14.0, 30.5},
+        {L"ImportArcs -w", 14.0, 30.5},       {L"ImportArcs -r /data/store", 14.0, 30.5},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(CLaunchOptions(L'r', row.commandLine).GetWithdrawnDays(), row.withoutSetting)
+            << testing::PrintToString(std::wstring(row.commandLine));
+
+    SetMachineValue(L"Retain withdrawn charts days", L"30.5");
+    for (const Row& row : rows)
+        EXPECT_EQ(CLaunchOptions(L'r', row.commandLine).GetWithdrawnDays(), row.withSetting)
+            << testing::PrintToString(std::wstring(row.commandLine));
+
+    // Read without write-back: the value stays absent from the machine key.
+    qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportArcs");
+    plat::reg::CKey key;
+    ASSERT_EQ(plat::reg::CKey::Create(plat::reg::Hive::LocalMachine, L"SOFTWARE\\Quarvane\\ImportArcs",
+                                      plat::reg::Access::All, key),
+              plat::reg::Error::Success);
+    EXPECT_EQ(CLaunchOptions(L'r', L"ImportArcs").GetWithdrawnDays(), 14.0);
+    std::wstring text;
+    EXPECT_NE(key.GetString(L"Retain withdrawn charts days", text), plat::reg::Error::Success);
+}
+
 TEST_F(LaunchOptions, TitleAndHelpFileFallBackOnTheMachineKey)
 {
     {

@@ -50,7 +50,7 @@ void SetText(wxWindow* parent, int id, const std::wstring& text)
 
 CStoreFolderPage::CStoreFolderPage(CStoreWizardHost& host, int namedFolderIndex, SStorePageTexts texts,
                                    const wchar_t* caption)
-    : CXPropPage(kFolderAnchors, int(std::size(kFolderAnchors)), kTemplateId, caption, true),
+    : CXPropPage(kFolderAnchors, int(std::size(kFolderAnchors)), uint32_t(texts.folderPageTemplate), caption, true),
       m_host(host),
       m_texts(std::move(texts)),
       m_folder(1, 1, {}, T(L"Choose a Raster Chart Folder", m_texts.findRencUnit, kBrowseTitleLine),
@@ -97,9 +97,14 @@ void CStoreFolderPage::RefreshDescription()
 {
     if (auto* edit = GetPanel() ? dynamic_cast<wxTextCtrl*>(GetPanel()->FindWindow(kFolderEditId)) : nullptr)
         m_folderText = edit->GetValue().ToStdWstring();
-    m_state = DescribeStoreFolder(m_folderText, m_texts);
+    m_state = Describe(m_folderText);
     SetText(GetPanel(), kVolumeLineId, m_state.volumeLine);
-    SetText(GetPanel(), kStateLineId, m_state.stateText);
+    if (m_texts.separatePromptLine) {
+        SetText(GetPanel(), kStateLineId, m_state.verdictLine);
+        SetText(GetPanel(), kBottomLineId, m_state.promptLine);
+    } else {
+        SetText(GetPanel(), kStateLineId, m_state.stateText);
+    }
     if (IsActive() && GetSheet())
         GetSheet()->SetWizardButtons(m_state.nextEnabled ? mfcx::kWizardNext : 0, true);
     m_host.SetStoreFolder(m_folderText);
@@ -122,6 +127,11 @@ void CStoreFolderPage::OnTik(winx::TickerIndex<0>)
 {
     RefreshDescription();
     m_ticker.Start(5.0);
+}
+
+SStoreFolderState CStoreFolderPage::Describe(const std::wstring& folder)
+{
+    return DescribeStoreFolder(folder, m_texts);
 }
 
 bool CStoreFolderPage::AskYesNo(const std::wstring& question)
@@ -147,7 +157,7 @@ int CStoreFolderPage::OnWizardNext()
         RefreshDescription();
         return -1;
     }
-    return m_host.GetNextPage(int(kTemplateId));
+    return m_host.GetNextPage(m_texts.folderPageTemplate);
 }
 
 // ---------------------------------------------------------------------------
