@@ -19,5 +19,6 @@ int main(int argc, char** argv)
             return 0;
         }
     }
-    return wxEntry(argc, argv);
+    const int code = wxEntry(argc, argv);
+    return CImportBsb::EndedForAnotherCopy() ? 0 : code;
 }

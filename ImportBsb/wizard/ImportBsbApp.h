@@ -5,25 +5,15 @@
 // error dialog and ends the program.
 #pragma once
 
-#include <mfcx/ApplicationInformation.h>
-#include <mfcx/XWinApp.h>
+#include <qvxui/ImporterApp.h>
 
-#include <memory>
 #include <string>
 
-class CAppInit;
-
-namespace env {
-class CSETranslatorScope;
-}
-namespace winx {
-class CApplicationMutex;
-}
 namespace rasui {
 class CImportBsb_WizSheet;
 }
 
-class CImportBsb : public mfcx::CXWinApp {
+class CImportBsb : public qvxui::CImporterApp {
 public:
     // The named folders: the BSB source and the store.
     static constexpr int kSourceFolderIndex = 0;
@@ -33,36 +23,18 @@ public:
     CImportBsb();
     ~CImportBsb() override;
 
-    bool OnInit() override;
-    int OnRun() override;
-    int OnExit() override;
-
     // Registers the program's two named folders (source per user, default
     // the first optical drive; store per machine).
     static void RegisterNamedFolders();
-    // Whether a help option names a compiled HTML help file (".chm" in any
-    // letter case).
-    static bool IsHtmlHelpFile(const std::wstring& helpOption);
 
-    bool HasHtmlHelp() const { return m_hasHtmlHelp; }
-    const std::wstring& GetHelpFile() const { return m_helpFile; }
     rasui::CImportBsb_WizSheet* GetWizard() const { return m_wizard; }
 
     // Makes the wizard; a test may throw here to see the error path.
     virtual rasui::CImportBsb_WizSheet* MakeWizard(const std::wstring& storeFolder);
 
-private:
-    bool InitInstance();
-    template <class E>
-    void ShowFatal(const E& failure);
-    void OnHelp(wxCommandEvent& event);
+protected:
+    bool InitInstance() override;
 
-    std::unique_ptr<env::CSETranslatorScope> m_translator;
-    std::unique_ptr<CAppInit> m_appInit;
-    std::unique_ptr<winx::CApplicationMutex> m_mutex;
+private:
     rasui::CImportBsb_WizSheet* m_wizard = nullptr;
-    bool m_hasHtmlHelp = false;
-    std::wstring m_helpFile;
-    CLoacalApplicationInformation m_information;
-    CLocalSupportAction m_support;
 };

@@ -205,6 +205,7 @@ TEST(ImportBsbRun, BeginSelectOptionsInstallFinishWithASecondCopyTurnedAway)
     ASSERT_TRUE(secondStatus.has_value()) << "the second copy ended";
     second.pid = -1;
     EXPECT_TRUE(WIFEXITED(*secondStatus));
+    EXPECT_EQ(WEXITSTATUS(*secondStatus), 0) << "a second copy is no error";
     Settle(500);
     EXPECT_EQ(driver.WindowsOf(first.pid, 200).size(), 1u);
     EXPECT_TRUE(SaveScreen(driver, "bsb-run-5-second-copy.png"));
