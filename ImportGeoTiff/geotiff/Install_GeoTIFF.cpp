@@ -7,12 +7,11 @@
 #include <ras/RencMetaData.h>
 
 #include <env/ContextScope.h>
+#include <env/ConversionGuard.h>
 #include <env/Exception.h>
 #include <file/FileName.h>
 #include <qvx/ProgressMonitor.h>
 
-#include <plat/ComError.h>
-#include <plat/MfcException.h>
 #include <plat/Text.h>
 
 #include <algorithm>
@@ -30,29 +29,6 @@ constexpr int kInstallRunLine = 167;
 constexpr int kInstallNoStoreLine = 170;
 
 const qvx::CLogger::CDestinationSet kInstallLogs(0, 1);
-
-// Runs one chart's work with the platform's and the standard library's
-// exceptions turned into the env family, so that the monitor can report
-// them.
-template <class FWork>
-void RunGeoTiffConverted(FWork&& work)
-{
-    try {
-        std::forward<FWork>(work)();
-    } catch (const env::CExceptionBase&) {
-        throw;
-    } catch (const plat::mfc::CFileException& e) {
-        throw env::CExceptionMFC_File(&e, kInstallGeoTiffSource, kInstallConvertLine);
-    } catch (const plat::mfc::CArchiveException& e) {
-        throw env::CExceptionMFC_Archive(&e, kInstallGeoTiffSource, kInstallConvertLine);
-    } catch (const plat::mfc::CException& e) {
-        throw env::CExceptionMFC(&e, kInstallGeoTiffSource, kInstallConvertLine);
-    } catch (const plat::com::CComError& e) {
-        throw env::CExceptionCOM(e, kInstallGeoTiffSource, kInstallConvertLine);
-    } catch (const std::exception& e) {
-        throw env::CExceptionSTL(e, kInstallGeoTiffSource, kInstallConvertLine);
-    }
-}
 
 // One chart: built in the working folder, moved into the charts folder.
 void InstallGeoTiffChart(CInstall_GeoTIFF::SRunContext& context, const std::wstring& key,
@@ -117,7 +93,7 @@ void CInstall_GeoTIFF::InstallGroup(SRunContext& context, const CImageGroup& gro
         return;
     for (const auto& [key, panels] : GroupByChart(group)) {
         try {
-            RunGeoTiffConverted([&] {
+            env::Guarded(kInstallGeoTiffSource, kInstallConvertLine, [&] {
                 const auto earlier = context.installedFrom.find(key);
                 if (earlier != context.installedFrom.end())
                     context.monitor.Log(kInstallLogs, L"Warning: the GeoTIFF chart " + key + L" of " +
