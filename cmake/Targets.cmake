@@ -84,3 +84,13 @@ function(qv_version_info target program description)
   configure_file("${CMAKE_SOURCE_DIR}/cmake/VersionInfo.cpp.in" "${_out}" @ONLY)
   target_sources(${target} PRIVATE "${_out}")
 endfunction()
+
+# A window test program that runs a program itself and clicks it through the
+# X test extension (Libraries/tests/mfcx_ui/xtest/); Xlib's macros keep the
+# driver out of unity batches.
+function(qv_xtest_driver target)
+  set(_driver "${PROJECT_SOURCE_DIR}/Libraries/tests/mfcx_ui/xtest/XTestDriver.cpp")
+  target_sources(${target} PRIVATE "${_driver}")
+  set_source_files_properties("${_driver}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  target_link_libraries(${target} PRIVATE X11 ${CMAKE_DL_LIBS})
+endfunction()

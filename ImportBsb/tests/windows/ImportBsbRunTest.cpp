@@ -3,7 +3,8 @@
 // Options, the run and Finish; a second copy started meanwhile ends and
 // leaves the one window. Clicks are the X test extension's (XTestDriver.h);
 // the screen is photographed at each page.
-#include "XTestDriver.h"
+#include "xtest/ProgramRun.h"
+#include "xtest/XTestDriver.h"
 #include "XvfbEnvironment.h"
 
 #include "RasTestSupport.h"
@@ -16,11 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <wx/image.h>
-
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
@@ -30,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include <sys/wait.h>
 
 namespace bsb_run_test {
 
@@ -47,98 +43,10 @@ constexpr int kRowX = 80;
 constexpr int kFirstRowY = 50;
 constexpr int kSecondRowY = 71;
 
-pid_t StartProgram(const std::string& store)
+pid_t StartBsbProgram(const std::string& store)
 {
-    const std::string program = QV_IMPORTBSB_PROGRAM;
-    std::vector<std::string> args{program, "-r", store};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    return posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
+    return StartProgram(QV_IMPORTBSB_PROGRAM, {"-r", store});
 }
-
-// The process's exit status once it ended within the time, else none.
-std::optional<int> WaitForExit(pid_t pid, std::chrono::seconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return status;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return std::nullopt;
-}
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return true;
-}
-
-// The screen, as the X server has it, into the picture folder.
-bool SaveScreen(const CXTestDriver& driver, const std::string& name)
-{
-    int width = 0, height = 0;
-    std::vector<unsigned char> pixels = driver.ReadScreen(width, height);
-    if (pixels.empty())
-        return false;
-    wxImage image(width, height, pixels.data(), true);
-    return image.SaveFile((fs::path(PictureDir()) / name).string(), wxBITMAP_TYPE_PNG);
-}
-
-std::vector<unsigned char> Screen(const CXTestDriver& driver)
-{
-    int width = 0, height = 0;
-    return driver.ReadScreen(width, height);
-}
-
-// After a click: waits until the screen shows something new, then, for a
-// while at most, until it holds still (the page's work has ended).
-bool WaitForNewScreen(const CXTestDriver& driver, const std::vector<unsigned char>& before)
-{
-    const auto changeEnd = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    std::vector<unsigned char> now = Screen(driver);
-    while (now == before) {
-        if (std::chrono::steady_clock::now() >= changeEnd)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        now = Screen(driver);
-    }
-    const auto stillEnd = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < stillEnd) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-        std::vector<unsigned char> next = Screen(driver);
-        if (next == now)
-            break;
-        now = std::move(next);
-    }
-    return true;
-}
-
-void Settle(int milliseconds)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-}
-
-// Ends a program the test left running.
-struct SProgramGuard {
-    pid_t pid = -1;
-    ~SProgramGuard()
-    {
-        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-};
 
 TEST(ImportBsbRun, BeginSelectOptionsInstallFinishWithASecondCopyTurnedAway)
 {
@@ -162,7 +70,7 @@ TEST(ImportBsbRun, BeginSelectOptionsInstallFinishWithASecondCopyTurnedAway)
     file::CNamedFolders::Instance().Reset();
     qvx::SetApplicationRegistryKey(L"");
 
-    SProgramGuard first{StartProgram(store)};
+    SProgramGuard first{StartBsbProgram(store)};
     ASSERT_GT(first.pid, 0);
     ASSERT_TRUE(WaitFor([&] { return !driver.WindowsOf(first.pid, 200).empty(); }, std::chrono::seconds(30)))
         << "the wizard's window";
@@ -199,7 +107,7 @@ TEST(ImportBsbRun, BeginSelectOptionsInstallFinishWithASecondCopyTurnedAway)
     EXPECT_TRUE(SaveScreen(driver, "bsb-run-4-install.png"));
 
     // A second copy ends at once, and the first one's window is the only one.
-    SProgramGuard second{StartProgram(store)};
+    SProgramGuard second{StartBsbProgram(store)};
     ASSERT_GT(second.pid, 0);
     const std::optional<int> secondStatus = WaitForExit(second.pid, std::chrono::seconds(90));
     ASSERT_TRUE(secondStatus.has_value()) << "the second copy ended";

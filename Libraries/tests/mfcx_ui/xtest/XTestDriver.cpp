@@ -11,7 +11,7 @@
 #include <chrono>
 #include <thread>
 
-namespace bsb_run_test {
+namespace mfcx_ui_test {
 
 namespace {
 
@@ -149,4 +149,4 @@ std::vector<unsigned char> CXTestDriver::ReadScreen(int& width, int& height) con
     return pixels;
 }
 
-} // namespace bsb_run_test
+} // namespace mfcx_ui_test

@@ -8,7 +8,7 @@
 #include <sys/types.h>
 #include <vector>
 
-namespace bsb_run_test {
+namespace mfcx_ui_test {
 
 struct SWindowBox {
     int64_t id = 0;
@@ -41,4 +41,4 @@ private:
     SImpl* m_impl;
 };
 
-} // namespace bsb_run_test
+} // namespace mfcx_ui_test
