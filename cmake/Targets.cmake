@@ -94,3 +94,13 @@ function(qv_xtest_driver target)
   set_source_files_properties("${_driver}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   target_link_libraries(${target} PRIVATE X11 ${CMAKE_DL_LIBS})
 endfunction()
+
+# Tests that start a program (or a stand-in) holding an importer's
+# application mutex, which is named per user, not per test: they never run at
+# the same time. Read after the discovered tests, so their names exist then.
+function(qv_importer_mutex_tests)
+  set(_file "${CMAKE_CURRENT_BINARY_DIR}/ImporterMutexTests.cmake")
+  string(JOIN "\n  " _names ${ARGN})
+  file(WRITE "${_file}" "set_tests_properties(\n  ${_names}\n  PROPERTIES RESOURCE_LOCK qv_importer_mutexes)\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_file}")
+endfunction()
