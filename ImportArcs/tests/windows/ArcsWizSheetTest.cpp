@@ -10,6 +10,7 @@
 #include "wizard/ImportArcsApp.h"
 #include "wizard/PromptForArcsCdRules.h"
 
+#include <env/Exception.h>
 #include <file/SpecialFolder.h>
 #include <mfcx/PropSheetState.h>
 #include <qvx/AppRegistry.h>
@@ -308,6 +309,36 @@ TEST_F(ArcsWizSheet, ASecondCopyOfTheProgramEndsAndTheFirstKeepsItsWindow)
     EXPECT_EQ(second, 0) << "the second copy ends at once, quietly";
     EXPECT_TRUE(winx::CApplicationMutex(L"importarcs").IsRunning(false)) << "the first copy still runs";
     std::system(("kill " + pid + " 2>/dev/null").c_str());
+}
+
+TEST_F(ArcsWizSheet, AStopDuringTheUpdateEndsWithCancelledAndClose)
+{
+    const std::wstring store = Store("store");
+    CMainDialog& sheet = Make(store);
+    sheet.GetState().cdFolder = Cd("update", "WK11_18", "HCRF_B");
+    sheet.SetActivePage(sheet.FindPageByTemplate(rasui::kArcsPagePreUpdate));
+    WaitForRun(*sheet.GetPreUpdatePage());
+    ASSERT_NE(sheet.GetPlan(), nullptr);
+    // The user's Stop reaches the run's last operation.
+    int runs = 0;
+    sheet.GetUpdatePage()->SetRunner([&](ras::CPortfolio_ARCS&, qvx::CProgressMonitor& monitor) {
+        ++runs;
+        monitor.HandleException(env::CExceptionCancel(), false);
+    });
+    Click(mfcx::sheetid::kNext);
+    ASSERT_EQ(Active(), uint32_t(rasui::kArcsPageUpdate));
+    rasui::CImportArcs_WizPage_Update& update = *sheet.GetUpdatePage();
+    WaitForRun(update);
+    EXPECT_EQ(runs, 1);
+    const std::wstring log = update.GetLogView()->GetValue().ToStdWstring();
+    EXPECT_NE(log.find(L"Portfolio update cancelled"), std::wstring::npos) << plat::text::ToUtf8(log);
+    EXPECT_EQ(log.find(L"Portfolio update finished"), std::wstring::npos);
+    EXPECT_EQ(Line(update, rasui::CImportArcs_WizPage::kBottomLineId), L"Press 'Close' to close this wizard");
+    EXPECT_EQ(m_sheet->FindWindow(mfcx::sheetid::kCancel)->GetLabel().ToStdWstring(), L"Close");
+    EXPECT_TRUE(Enabled(mfcx::sheetid::kBack));
+    EXPECT_TRUE(Enabled(mfcx::sheetid::kFinish));
+    EXPECT_TRUE(SaveClientShot(&sheet, "arcs-update-stopped.png"));
+    sheet.DisableLogging();
 }
 
 TEST_F(ArcsWizSheet, TheNamedFoldersAreTheUpdateCdAndTheStore)
