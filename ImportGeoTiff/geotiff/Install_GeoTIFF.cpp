@@ -91,7 +91,10 @@ void CInstall_GeoTIFF::InstallGroup(SRunContext& context, const CImageGroup& gro
 {
     if (context.monitor.IsAborted())
         return;
-    for (const auto& [key, panels] : GroupByChart(group)) {
+    for (const auto& chart : GroupByChart(group)) {
+        // Named, not bound: the work below captures them.
+        const auto& key = chart.first;
+        const auto& panels = chart.second;
         try {
             env::Guarded(kInstallGeoTiffSource, kInstallConvertLine, [&] {
                 const auto earlier = context.installedFrom.find(key);
