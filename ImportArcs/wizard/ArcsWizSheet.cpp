@@ -173,7 +173,7 @@ int CImportArcs_WizPage_Charts::OnWizardNext()
     if (!ExchangeData(true))
         return -1;
     const std::wstring store = m_sheet.GetStoreFolder();
-    if (!ArcsChartsNote(store).empty()) {
+    if (ArcsStoreNeedsChartDirectory(store)) {
         RegisterChartDirectoryDialog();
         qvxui::CProgressMonitorDlg progress;
         progress.Create(kSheet_DirectoryDialogTemplate,
@@ -184,10 +184,6 @@ int CImportArcs_WizPage_Charts::OnWizardNext()
             ~SEnd() { dialog.DestroyWindow(); }
         } end{progress};
         BuildArcsChartDirectoryIfMissing(store, progress);
-    } else {
-        // Only the store check: the directory is there already.
-        qvx::CProgressMonitor quiet;
-        BuildArcsChartDirectoryIfMissing(store, quiet);
     }
     return CImportArcs_WizPage::OnWizardNext();
 }
@@ -199,11 +195,7 @@ CImportArcs_WizPage_Options::CImportArcs_WizPage_Options(CImportArcs_WizSheet& s
                           SheetText(L"ARCS Velmora - Options", kSheet_SheetUnit, kSheet_OptionsCaptionLine).c_str()),
       m_explanation(ArcsOptionsExplanation(withdrawnDays))
 {
-    const SArcsInstallOptions options = CInstallSettings::Read();
-    CArcsWizardState& state = m_sheet.GetState();
-    state.deleteWithdrawn = options.deleteWithdrawn;
-    state.pauseOnError = options.pauseOnError;
-    state.ejectCd = options.ejectCd;
+    m_sheet.GetState().options = CInstallSettings::Read();
 }
 
 void CImportArcs_WizPage_Options::CreateControls()
@@ -222,11 +214,11 @@ void CImportArcs_WizPage_Options::CreateControls()
 bool CImportArcs_WizPage_Options::ExchangeData(bool save)
 {
     if (wxPanel* p = GetPanel()) {
-        CArcsWizardState& state = m_sheet.GetState();
+        SArcsInstallOptions& options = m_sheet.GetState().options;
         const struct {
             int id;
             bool* value;
-        } boxes[] = {{kDeleteId, &state.deleteWithdrawn}, {kPauseId, &state.pauseOnError}, {kEjectId, &state.ejectCd}};
+        } boxes[] = {{kDeleteId, &options.deleteWithdrawn}, {kPauseId, &options.pauseOnError}, {kEjectId, &options.ejectCd}};
         for (const auto& b : boxes)
             if (auto* box = dynamic_cast<wxCheckBox*>(p->FindWindow(b.id))) {
                 if (save)
@@ -255,8 +247,7 @@ bool CImportArcs_WizPage_Options::Save()
 {
     if (!ExchangeData(true))
         return false;
-    const CArcsWizardState& state = m_sheet.GetState();
-    CInstallSettings::Write({state.deleteWithdrawn, state.pauseOnError, state.ejectCd});
+    CInstallSettings::Write(m_sheet.GetState().options);
     return true;
 }
 
@@ -358,8 +349,8 @@ void CImportArcs_WizPage_SelectCD::OnTik(winx::TickerIndex<0>)
 
 CImportArcs_WizPage_Progress::CImportArcs_WizPage_Progress(CImportArcs_WizSheet& sheet,
                                                            const mfcx::SAnchorRow* anchors, int rowCount,
-                                                           int templateId, const wchar_t* /*caption*/)
-    : CManage_WizPage_Progress(anchors, rowCount, &sheet, uint32_t(templateId), sheet.GetSupportAction()),
+                                                           int templateId, const wchar_t* caption)
+    : CManage_WizPage_Progress(anchors, rowCount, &sheet, uint32_t(templateId), sheet.GetSupportAction(), caption),
       m_sheet(sheet),
       m_templateId(templateId)
 {

@@ -220,9 +220,9 @@ public:
     CArcsWizardState& GetState() { return m_state; }
     const CArcsWizardState& GetState() const { return m_state; }
     std::wstring GetCdFolder() const { return m_state.cdFolder; }
-    bool GetDeleteWithdrawn() const { return m_state.deleteWithdrawn; }
-    bool GetPauseOnError() const { return m_state.pauseOnError; }
-    bool GetEjectCd() const { return m_state.ejectCd; }
+    bool GetDeleteWithdrawn() const { return m_state.options.deleteWithdrawn; }
+    bool GetPauseOnError() const { return m_state.options.pauseOnError; }
+    bool GetEjectCd() const { return m_state.options.ejectCd; }
     CImportArcs_WizPage_PreUpdate::CPortfolio* GetPlan() const { return m_preUpdate->GetPlan(); }
     int GetCdFolderIndex() const { return m_cdFolderIndex; }
     mfcx::CSupportAction* GetSupportAction() const { return m_supportAction; }

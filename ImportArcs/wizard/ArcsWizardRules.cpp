@@ -249,13 +249,19 @@ std::wstring ArcsChartsNote(const std::wstring& storeFolder)
                               kPerformanceNoteLine);
 }
 
-bool BuildArcsChartDirectoryIfMissing(const std::wstring& storeFolder, qvx::CProgressMonitor& monitor)
+bool ArcsStoreNeedsChartDirectory(const std::wstring& storeFolder)
 {
     const ras::CRencFolderName store = Store(storeFolder);
     if (storeFolder.empty() || !store.IsRenc())
         throw env::CExceptionUser(L"Not a valid raster chart folder", storeFolder, kChartsUnit, kNotAStoreLine);
-    if (store.GetDirectoryFile().Exists())
+    return !store.GetDirectoryFile().Exists();
+}
+
+bool BuildArcsChartDirectoryIfMissing(const std::wstring& storeFolder, qvx::CProgressMonitor& monitor)
+{
+    if (!ArcsStoreNeedsChartDirectory(storeFolder))
         return false;
+    const ras::CRencFolderName store = Store(storeFolder);
     ras::CRencFileLock lock(store.GetMarkerFile().AsString(), true);
     ras::CChartDirectory(store, monitor).Save();
     return true;

@@ -36,6 +36,14 @@ enum EArcsPage : int {
 // The store pages' texts in this program.
 const SStorePageTexts& ArcsStorePageTexts();
 
+// The Options page's settings, in the program's "Install settings"; each
+// value read is written back, so the defaults appear on first use.
+struct SArcsInstallOptions {
+    bool deleteWithdrawn = false;
+    bool pauseOnError = false;
+    bool ejectCd = true;
+};
+
 class CArcsWizardState {
 public:
     // The store is not valid at start when it is no store or a read-only
@@ -66,9 +74,7 @@ public:
 
     std::wstring cdFolder;
     // The Options page's choices.
-    bool deleteWithdrawn = false;
-    bool pauseOnError = false;
-    bool ejectCd = true;
+    SArcsInstallOptions options;
 
 private:
     std::wstring m_storeFolder;
@@ -82,13 +88,6 @@ private:
 // folder control's answer (valid and on disk).
 SStoreFolderState DescribeArcsStoreFolder(const std::wstring& folder, bool folderExists);
 
-// The Options page's settings, in the program's "Install settings"; each
-// value read is written back, so the defaults appear on first use.
-struct SArcsInstallOptions {
-    bool deleteWithdrawn = false;
-    bool pauseOnError = false;
-    bool ejectCd = true;
-};
 class CInstallSettings {
 public:
     static constexpr const wchar_t* kSection = L"Install settings";
@@ -107,8 +106,11 @@ pvc::CDateTime ArcsDeletionThreshold(bool deleteWithdrawn, double withdrawnDays,
 // The Charts page: its note while the store has no chart directory file,
 // and Next's one-off build of that file under the store's writer lock.
 std::wstring ArcsChartsNote(const std::wstring& storeFolder);
-// Throws "Not a valid raster chart folder" for a folder that is no store,
-// and the lock's refusal. True when a directory was built.
+// Whether the store has no chart directory file yet; throws "Not a valid
+// raster chart folder" for a folder that is no store.
+bool ArcsStoreNeedsChartDirectory(const std::wstring& storeFolder);
+// Builds it when it is missing; throws as above and the lock's refusal. True
+// when a directory was built.
 bool BuildArcsChartDirectoryIfMissing(const std::wstring& storeFolder, qvx::CProgressMonitor& monitor);
 
 // The Update CD page's description of a folder.

@@ -26,8 +26,10 @@ public:
     // The message that starts the work (WM_APP).
     static constexpr uint32_t kMsgStartWork = 0x8000;
 
+    // caption: the page's title in the wizard (none: the sheet's).
     CManage_WizPage_Progress(const mfcx::SAnchorRow* anchors, int rowCount, mfcx::CXPropSheet* sheet,
-                             uint32_t templateId, qvxui::CExceptionDlg::CSupportAction* supportAction);
+                             uint32_t templateId, qvxui::CExceptionDlg::CSupportAction* supportAction,
+                             const wchar_t* caption = nullptr);
     ~CManage_WizPage_Progress() override;
 
     // Once active, the page posts itself the start of its work.

@@ -10,8 +10,9 @@ namespace rasui {
 
 CManage_WizPage_Progress::CManage_WizPage_Progress(const mfcx::SAnchorRow* anchors, int rowCount,
                                                    mfcx::CXPropSheet* sheet, uint32_t templateId,
-                                                   qvxui::CExceptionDlg::CSupportAction* supportAction)
-    : CProgressMonitorPropPage(anchors, rowCount, templateId, nullptr, true, 0),
+                                                   qvxui::CExceptionDlg::CSupportAction* supportAction,
+                                                   const wchar_t* caption)
+    : CProgressMonitorPropPage(anchors, rowCount, templateId, caption, true, 0),
       m_sheet(sheet),
       m_supportAction(supportAction),
       m_run(*this, *this)
