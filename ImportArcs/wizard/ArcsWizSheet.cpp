@@ -190,10 +190,10 @@ int CImportArcs_WizPage_Charts::OnWizardNext()
 
 // ---------------------------------------------------------------------------
 
-CImportArcs_WizPage_Options::CImportArcs_WizPage_Options(CImportArcs_WizSheet& sheet, double withdrawnDays)
+CImportArcs_WizPage_Options::CImportArcs_WizPage_Options(CImportArcs_WizSheet& sheet)
     : CImportArcs_WizPage(sheet, kSheetBottomAnchors, int(std::size(kSheetBottomAnchors)), kArcsPageOptions,
                           SheetText(L"ARCS Velmora - Options", kSheet_SheetUnit, kSheet_OptionsCaptionLine).c_str()),
-      m_explanation(ArcsOptionsExplanation(withdrawnDays))
+      m_explanation(ArcsOptionsExplanation(sheet.GetState().GetWithdrawnDays()))
 {
     m_sheet.GetState().options = CInstallSettings::Read();
 }
@@ -416,10 +416,9 @@ void CImportArcs_WizPage_PreUpdate::CPortfolio::RequestCD(int32_t& answer, std::
     folder = prompt.GetFolder();
 }
 
-CImportArcs_WizPage_PreUpdate::CImportArcs_WizPage_PreUpdate(CImportArcs_WizSheet& sheet, double withdrawnDays)
+CImportArcs_WizPage_PreUpdate::CImportArcs_WizPage_PreUpdate(CImportArcs_WizSheet& sheet)
     : CImportArcs_WizPage_Progress(sheet, kSheetProgressAnchors, int(std::size(kSheetProgressAnchors)), kArcsPagePreUpdate,
-                                   SheetText(L"ARCS Velmora - Preparing for Update", kSheet_SheetUnit, kSheet_PreUpdateCaptionLine).c_str()),
-      m_withdrawnDays(withdrawnDays)
+                                   SheetText(L"ARCS Velmora - Preparing for Update", kSheet_SheetUnit, kSheet_PreUpdateCaptionLine).c_str())
 {
 }
 
@@ -451,7 +450,7 @@ void CImportArcs_WizPage_PreUpdate::Run()
     qvxui::CDisableMainWindowClose keepOpen;
     SetAskOnProblem(m_sheet.GetPauseOnError());
     const pvc::CDateTime threshold =
-        ArcsDeletionThreshold(m_sheet.GetDeleteWithdrawn(), m_withdrawnDays, m_clock ? m_clock() : pvc::CDateTime::Now());
+        ArcsDeletionThreshold(m_sheet.GetDeleteWithdrawn(), m_sheet.GetState().GetWithdrawnDays(), m_clock ? m_clock() : pvc::CDateTime::Now());
     m_plan = std::make_unique<CPortfolio>(*this, cdFolder, m_sheet.GetStoreFolder(), threshold,
                                           m_sheet.GetCdFolderIndex(), m_sheet.GetEjectCd());
     const SArcsRequiredCdLines cds = ArcsRequiredCdLines(m_plan->GetRequiredCDs());
@@ -515,9 +514,9 @@ CImportArcs_WizSheet::CImportArcs_WizSheet(double withdrawnDays, int cdFolderInd
         *this, ArcsStorePageTexts(),
         SheetText(L"Raster Velmora - Raster Chart Database Upgrade", kSheet_SheetUnit, kSheet_UpgradeCaptionLine).c_str());
     m_charts = std::make_shared<CImportArcs_WizPage_Charts>(*this);
-    m_options = std::make_shared<CImportArcs_WizPage_Options>(*this, withdrawnDays);
+    m_options = std::make_shared<CImportArcs_WizPage_Options>(*this);
     m_selectCd = std::make_shared<CImportArcs_WizPage_SelectCD>(*this, cdFolderIndex);
-    m_preUpdate = std::make_shared<CImportArcs_WizPage_PreUpdate>(*this, withdrawnDays);
+    m_preUpdate = std::make_shared<CImportArcs_WizPage_PreUpdate>(*this);
     m_update = std::make_shared<CImportArcs_WizPage_Update>(*this);
     if (m_state.IsStoreNotValidAtStart())
         AddPage(m_findRenc);

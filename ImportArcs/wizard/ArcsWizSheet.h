@@ -35,7 +35,6 @@ public:
                         const wchar_t* caption);
     int OnWizardNext() override;
     int OnWizardBack() override;
-    int GetTemplate() const { return m_templateId; }
 
 protected:
     // Back where its page is in the wizard, Next when asked.
@@ -78,7 +77,7 @@ public:
     static constexpr int kExplanationId = 26141;
 
     // Reads the choices of the last run ("Install settings").
-    CImportArcs_WizPage_Options(CImportArcs_WizSheet& sheet, double withdrawnDays);
+    explicit CImportArcs_WizPage_Options(CImportArcs_WizSheet& sheet);
     bool OnSetActive() override;
     // Both store the boxes before leaving.
     int OnWizardNext() override;
@@ -164,7 +163,7 @@ public:
         bool m_ejectCd;
     };
 
-    CImportArcs_WizPage_PreUpdate(CImportArcs_WizSheet& sheet, double withdrawnDays);
+    explicit CImportArcs_WizPage_PreUpdate(CImportArcs_WizSheet& sheet);
     ~CImportArcs_WizPage_PreUpdate() override;
     // Deletes the plan (and so frees the store's lock).
     int OnWizardBack() override;
@@ -176,7 +175,6 @@ protected:
     void Run() override;
 
 private:
-    double m_withdrawnDays;
     std::unique_ptr<CPortfolio> m_plan;
     std::function<pvc::CDateTime()> m_clock;
 };
