@@ -208,10 +208,6 @@ CArchive::CArchive(CArchiveStream& stream, Mode mode, size_t bufferSize)
   if (m_mode == load) m_loadArray.resize(1);  // index 0: the null reference
 }
 
-CArchive::CArchive(CRecordedObjects& part, size_t bufferSize) : CArchive(part.m_bytes, store, bufferSize) {
-  m_record = &part;
-}
-
 CArchive::~CArchive() {
   if (m_open && m_mode == store) {
     try {
@@ -523,15 +519,6 @@ bool CArchive::CStoreMap::Insert(const void* key, uint32_t index) {
   return true;
 }
 
-void CArchive::CStoreMap::Clear() {
-  // Slots of another generation are empty.
-  if (++m_generation == 0) {
-    std::fill(m_slots.begin(), m_slots.end(), SSlot{});
-    m_generation = 1;
-  }
-  m_count = 0;
-}
-
 void CArchive::CStoreMap::Reserve(size_t count) {
   // At most half full, in a power of two.
   size_t slots = std::max<size_t>(64, m_slots.size());
@@ -567,67 +554,25 @@ void CArchive::CStoreMap::Grow(size_t slots) {
     if (s.generation == old) m_slots[SlotOf(s.key)] = SSlot{s.key, s.index, m_generation};
 }
 
-namespace {
-
-// The bytes of an index tag (an object or class back-reference): 2, or 6 for
-// a big index; the count is returned.
-size_t EncodeIndexTag(uint8_t (&out)[6], uint32_t index, bool isClass) {
-  if (index < kBigObjectTag) {
-    const auto tag = static_cast<uint16_t>(isClass ? (kClassTag | index) : index);
-    out[0] = static_cast<uint8_t>(tag);
-    out[1] = static_cast<uint8_t>(tag >> 8);
-    return 2;
-  }
-  const uint32_t tag = isClass ? (kBigClassTag | index) : index;
-  out[0] = static_cast<uint8_t>(kBigObjectTag);
-  out[1] = static_cast<uint8_t>(kBigObjectTag >> 8);
-  for (int i = 0; i < 4; ++i) out[2 + i] = static_cast<uint8_t>(tag >> (8 * i));
-  return 6;
-}
-
-// The bytes that open a class's first appearance, before its name.
-void EncodeNewClassTag(uint8_t (&out)[6], const CRuntimeClass* cls, size_t nameLength) {
-  const uint16_t words[3] = {kNewClassTag, static_cast<uint16_t>(cls->m_wSchema & 0xFFFFu),
-                             static_cast<uint16_t>(nameLength)};
-  for (int i = 0; i < 3; ++i) {
-    out[2 * i] = static_cast<uint8_t>(words[i]);
-    out[2 * i + 1] = static_cast<uint8_t>(words[i] >> 8);
-  }
-}
-
-} // namespace
-
 void CArchive::WriteIndexTag(uint32_t index, bool isClass) {
-  uint8_t tag[6];
-  Write(tag, EncodeIndexTag(tag, index, isClass));
-}
-
-void CArchive::CheckClassWritable(const CRuntimeClass* cls) const {
-  if (!cls || !cls->m_lpszClassName || (cls->m_wSchema & 0xFFFFu) == kNoSchema ||
-      std::strlen(cls->m_lpszClassName) > kMaxClassName)
-    Throw(CArchiveException::badClass);
+  if (index < kBigObjectTag) {
+    *this << static_cast<uint16_t>(isClass ? (kClassTag | index) : index);
+  } else {
+    *this << kBigObjectTag << (isClass ? (kBigClassTag | index) : index);
+  }
 }
 
 void CArchive::WriteClass(const CRuntimeClass* cls) {
   CheckStoring();
   if (!cls || !cls->m_lpszClassName || (cls->m_wSchema & 0xFFFFu) == kNoSchema)
     Throw(CArchiveException::badClass);
-  if (m_record) {
-    // Only objects are composed from their parts: a part with a class
-    // written on its own is refused.
-    CheckClassWritable(cls);
-    m_record->m_refused = true;
-    return;
-  }
   if (const uint32_t* index = m_storeMap.Find(cls)) {
     WriteIndexTag(*index, true);
     return;
   }
   const std::string_view name(cls->m_lpszClassName);
   if (name.size() > kMaxClassName) Throw(CArchiveException::badClass);
-  uint8_t tag[6];
-  EncodeNewClassTag(tag, cls, name.size());
-  Write(tag, sizeof tag);
+  *this << kNewClassTag << static_cast<uint16_t>(cls->m_wSchema & 0xFFFFu) << static_cast<uint16_t>(name.size());
   Write(name.data(), name.size());
   m_storeMap.Insert(cls, NextIndex());
 }
@@ -636,10 +581,6 @@ void CArchive::WriteObject(const CObject* object) {
   CheckStoring();
   if (!object) {
     *this << kNullTag;
-    return;
-  }
-  if (m_record) {
-    RecordObject(object);
     return;
   }
   if (const uint32_t* index = m_storeMap.Find(object)) {
@@ -652,150 +593,12 @@ void CArchive::WriteObject(const CObject* object) {
   const_cast<CObject*>(object)->Serialize(*this);
 }
 
-// ---- object graphs stored in parts -------------------------------------------
-
-namespace {
-
-void AppendIndexTag(std::vector<uint8_t>& out, uint32_t index, bool isClass) {
-  uint8_t tag[6];
-  out.insert(out.end(), tag, tag + EncodeIndexTag(tag, index, isClass));
-}
-
-void AppendNewClassTag(std::vector<uint8_t>& out, const CRuntimeClass* cls) {
-  const std::string_view name(cls->m_lpszClassName);
-  uint8_t tag[6];
-  EncodeNewClassTag(tag, cls, name.size());
-  out.insert(out.end(), tag, tag + sizeof tag);
-  out.insert(out.end(), name.begin(), name.end());
-}
-
-} // namespace
-
-uint32_t CArchive::RecordedPosition() const {
-  const uint64_t position = uint64_t{m_record->m_bytes.Bytes().size()} + m_cur;
-  // A part's positions are 32 bits.
-  if (position > UINT32_MAX) Throw(CArchiveException::bufferFull);
-  return static_cast<uint32_t>(position);
-}
-
-void CArchive::RecordObject(const CObject* object) {
-  std::vector<CRecordedObjects::SEvent>& events = m_record->m_events;
-  // Only whether the part met it counts here: its index is the whole
-  // graph's, given when the part is indexed.
-  if (!m_storeMap.Insert(object, 1)) {
-    events.push_back({object, nullptr, RecordedPosition(), 0, 0, CRecordedObjects::kReference});
-    return;
-  }
-  const CRuntimeClass* cls = object->GetRuntimeClass();
-  CheckClassWritable(cls);
-  if (events.size() >= UINT32_MAX) Throw(CArchiveException::bufferFull);
-  const size_t at = events.size();
-  events.push_back({object, cls, RecordedPosition(), 0, 0, CRecordedObjects::kNewObject});
-  m_record->m_new.push_back({object, cls});
-  const_cast<CObject*>(object)->Serialize(*this);
-  events[at].endEvent = static_cast<uint32_t>(events.size());
-  events[at].endPosition = RecordedPosition();
-}
-
-void CArchive::IndexRecorded(CRecordedObjects& part) {
-  part.m_firstIndex = m_mapCount;
-  for (const CRecordedObjects::SNewObject& o : part.m_new) {
-    // Met in an earlier part, or inside an object an earlier part met.
-    if (m_storeMap.Find(o.key)) continue;
-    if (!m_storeMap.Find(o.cls)) m_storeMap.Insert(o.cls, NextIndex());
-    m_storeMap.Insert(o.key, NextIndex());
-  }
-  part.m_endIndex = m_mapCount;
-}
-
-bool CArchive::ComposeRecorded(CRecordedObjects& part) const {
-  const std::vector<uint8_t>& bytes = part.m_bytes.Bytes();
-  const std::vector<CRecordedObjects::SEvent>& events = part.m_events;
-  std::vector<uint8_t>& out = part.m_composed;
-  out.clear();
-  out.reserve(bytes.size() + 2 * events.size());
-  // The index the next object (or class) written must have.
-  uint32_t expected = part.m_firstIndex;
-  size_t done = 0;
-  for (size_t i = 0; i < events.size();) {
-    const CRecordedObjects::SEvent& e = events[i];
-    if (e.position < done || e.position > bytes.size()) return false;
-    out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(done),
-               bytes.begin() + static_cast<std::ptrdiff_t>(e.position));
-    done = e.position;
-    const uint32_t* index = m_storeMap.Find(e.key);
-    if (!index) return false;
-    if (e.kind == CRecordedObjects::kReference) {
-      // Written before here, in this part or an earlier one.
-      if (*index >= expected) return false;
-      AppendIndexTag(out, *index, false);
-      ++i;
-      continue;
-    }
-    if (*index < part.m_firstIndex) {
-      // An earlier part wrote it: what this part stored of it (its body,
-      // and the objects first met in it) is left out.
-      if (e.endEvent <= i || e.endEvent > events.size() || e.endPosition < done || e.endPosition > bytes.size())
-        return false;
-      AppendIndexTag(out, *index, false);
-      done = e.endPosition;
-      i = e.endEvent;
-      continue;
-    }
-    const uint32_t* classIndex = m_storeMap.Find(e.cls);
-    if (!classIndex || *classIndex > expected) return false;
-    if (*classIndex == expected) {
-      AppendNewClassTag(out, e.cls);
-      ++expected;
-    } else {
-      AppendIndexTag(out, *classIndex, true);
-    }
-    if (*index != expected) return false;
-    ++expected;
-    ++i;
-  }
-  out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(done), bytes.end());
-  return expected == part.m_endIndex;
-}
-
-bool CArchive::WriteRecordedParts(std::vector<CRecordedObjects>& parts, const RunEach& runEach) {
-  CheckStoring();
-  if (m_record || m_mapCount != 1) return false;
-  for (const CRecordedObjects& part : parts)
-    if (part.m_refused) return false;
-  // Until the parts are written, what the archive holds is taken back on
-  // any way out.
-  const auto forget = [this] {
-    m_storeMap.Clear();
-    m_mapCount = 1;
-  };
-  try {
-    for (CRecordedObjects& part : parts) IndexRecorded(part);
-    runEach(parts.size(), [this, &parts](size_t i) {
-      CRecordedObjects& part = parts[i];
-      part.m_composedAsIndexed = ComposeRecorded(part);
-    });
-  } catch (...) {
-    forget();
-    throw;
-  }
-  for (const CRecordedObjects& part : parts)
-    if (!part.m_composedAsIndexed) {
-      forget();
-      return false;
-    }
-  for (const CRecordedObjects& part : parts) Write(part.m_composed.data(), part.m_composed.size());
-  return true;
-}
-
 void CArchive::ReserveObjects(size_t count) {
   if (m_mode == store) m_storeMap.Reserve(count);
 }
 
 void CArchive::MapObject(const CObject* object) {
   if (!m_open) Throw(CArchiveException::genericException);
-  // A part's indexes are the whole graph's: one mapped here is not known.
-  if (m_record) m_record->m_refused = true;
   if (m_mode == store) {
     if (object && m_storeMap.Insert(object, m_mapCount)) NextIndex();
   } else {

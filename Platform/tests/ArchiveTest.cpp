@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -12,7 +11,6 @@
 #include <filesystem>
 #include <fcntl.h>
 #include <memory>
-#include <thread>
 #include <unistd.h>
 
 using namespace plat::mfc;
@@ -80,33 +78,6 @@ public:
   }
 };
 PLAT_IMPLEMENT_SERIAL(CTestDeepNode, CObject, 1)
-
-// A node of two references, for graphs whose objects are shared widely.
-class CTestPair : public CObject {
-  PLAT_DECLARE_SERIAL(CTestPair)
-public:
-  int32_t value = 0;
-  CObject* first = nullptr;
-  CObject* second = nullptr;
-  void Serialize(CArchive& ar) override {
-    if (ar.IsStoring()) ar << value << first << second;
-    else ar >> value >> first >> second;
-  }
-};
-PLAT_IMPLEMENT_SERIAL(CTestPair, CObject, 1)
-
-// Stores an extra leaf every time but the first: its stored bytes differ
-// from one archive to the next.
-class CTestFickle : public CObject {
-  PLAT_DECLARE_SERIAL(CTestFickle)
-public:
-  int calls = 0;
-  CTestLeaf extra;
-  void Serialize(CArchive& ar) override {
-    if (ar.IsStoring() && calls++ > 0) ar << &extra;
-  }
-};
-PLAT_IMPLEMENT_SERIAL(CTestFickle, CObject, 1)
 
 } // namespace plat::mfc::test
 
@@ -682,139 +653,6 @@ TEST(Archive, MapObjectReservesAnIndex) {
   objects.Adopt(ar);
   ASSERT_NE(loadedInner, nullptr);
   EXPECT_EQ(loadedInner->child, &loadedOwner);
-}
-
-namespace {
-
-// Runs the calls on four threads, each taking the next call left.
-void RunEachOnThreads(size_t count, const std::function<void(size_t)>& call) {
-  std::atomic<size_t> next{0};
-  std::vector<std::thread> threads;
-  for (int t = 0; t < 4; ++t)
-    threads.emplace_back([&] {
-      for (size_t i = next++; i < count; i = next++) call(i);
-    });
-  for (std::thread& t : threads) t.join();
-}
-
-// The objects of roots [first, last) recorded by a part's archive of their own.
-CRecordedObjects RecordPart(const std::vector<CObject*>& roots, size_t first, size_t last) {
-  CRecordedObjects part;
-  CArchive ar(part, 64);
-  for (size_t i = first; i < last; ++i) ar << roots[i];
-  ar.Close();
-  return part;
-}
-
-} // namespace
-
-TEST(Archive, GraphStoredInPartsGivesTheBytesOfOneArchive) {
-  // Pairs share leaves and each other (cycles too) across any split into
-  // parts; there are enough objects for the 32-bit tags; one class is first
-  // met in the last part, another inside an object an earlier part wrote.
-  constexpr size_t kLeaves = 36000, kPairs = 3000;
-  std::vector<std::unique_ptr<CTestLeaf>> leaves;
-  std::vector<std::unique_ptr<CTestPair>> pairs;
-  for (size_t i = 0; i < kLeaves; ++i) {
-    leaves.push_back(std::make_unique<CTestLeaf>());
-    leaves.back()->word = static_cast<uint16_t>(i);
-  }
-  for (size_t i = 0; i < kPairs; ++i) {
-    pairs.push_back(std::make_unique<CTestPair>());
-    pairs.back()->value = static_cast<int32_t>(i);
-  }
-  CTestNode inner;  // reached only through pairs[10]
-  inner.value = 42;
-  inner.child = leaves[5].get();
-  for (size_t i = 0; i < kPairs; ++i) {
-    pairs[i]->first = leaves[(i * 7919) % kLeaves].get();
-    pairs[i]->second = i % 5 == 0 ? nullptr : pairs[(i * 31 + 5) % kPairs].get();
-  }
-  pairs[10]->second = &inner;
-  std::vector<std::unique_ptr<CTestDeepNode>> late;
-  std::vector<CObject*> roots;
-  for (size_t i = 0; i < kPairs; i += 2) roots.push_back(pairs[i].get());
-  roots.push_back(nullptr);
-  for (size_t i = kLeaves; i-- > 0;) roots.push_back(leaves[i].get());
-  for (size_t i = 1; i < kPairs; i += 2) roots.push_back(pairs[i].get());
-  for (int i = 0; i < 3; ++i) {
-    late.push_back(std::make_unique<CTestDeepNode>());
-    late.back()->child = pairs[static_cast<size_t>(i)].get();
-    roots.push_back(late.back().get());
-  }
-  roots.push_back(late.front().get());
-
-  const Bytes plain = Store([&](CArchive& ar) {
-    ar << uint32_t{7};
-    for (CObject* root : roots) ar << root;
-    ar << uint16_t{9};
-  });
-  for (const size_t perPart : {size_t{1}, size_t{7}, size_t{1000}, roots.size()}) {
-    SCOPED_TRACE(perPart);
-    const size_t count = (roots.size() + perPart - 1) / perPart;
-    std::vector<CRecordedObjects> parts(count);
-    RunEachOnThreads(count, [&](size_t k) {
-      parts[k] = RecordPart(roots, k * perPart, std::min(roots.size(), (k + 1) * perPart));
-    });
-    CMemoryArchiveStream stream;
-    CArchive ar(stream, CArchive::store, 64);
-    ar << uint32_t{7};
-    EXPECT_TRUE(ar.WriteRecordedParts(parts, RunEachOnThreads));
-    ar << uint16_t{9};
-    ar.Close();
-    EXPECT_EQ(stream.Bytes(), plain);
-  }
-}
-
-TEST(Archive, PartsTheArchiveCannotComposeAreRefusedWithNothingWritten) {
-  CTestLeaf leaf;
-  leaf.word = 3;
-  CTestNode node;
-  node.child = &leaf;
-  const auto refused = [](const std::function<void(CArchive&)>& before, std::vector<CRecordedObjects>& parts,
-                          const std::function<void(CArchive&)>& after) {
-    CMemoryArchiveStream stream;
-    CArchive ar(stream, CArchive::store);
-    before(ar);
-    EXPECT_FALSE(ar.WriteRecordedParts(parts, RunEachOnThreads));
-    after(ar);
-    ar.Close();
-    return stream.Bytes();
-  };
-  const std::vector<CObject*> roots{&node, &leaf};
-
-  // Objects written before: the parts' indexes would not be the archive's.
-  {
-    std::vector<CRecordedObjects> parts;
-    parts.push_back(RecordPart(roots, 0, 2));
-    const Bytes bytes = refused([&](CArchive& ar) { ar << &leaf; }, parts, [&](CArchive& ar) { ar << &node; });
-    EXPECT_EQ(bytes, Store([&](CArchive& ar) { ar << &leaf << &node; }));
-  }
-  // A class written on its own, or an object mapped, inside a part.
-  for (const bool mapped : {false, true}) {
-    std::vector<CRecordedObjects> parts(1);
-    {
-      CArchive ar(parts[0]);
-      ar << &node;
-      if (mapped) ar.MapObject(&leaf);
-      else ar.WriteClass(CTestLeaf::RuntimeClass());
-      ar.Close();
-    }
-    const Bytes bytes = refused([](CArchive&) {}, parts, [&](CArchive& ar) { ar << &node << &leaf; });
-    EXPECT_EQ(bytes, Store([&](CArchive& ar) { ar << &node << &leaf; })) << mapped;
-  }
-  // An object whose bytes differ between the parts that met it: the archive
-  // is left as it was, and stores the graph itself.
-  {
-    CTestFickle fickle;
-    const std::vector<CObject*> twice{&fickle, &fickle};
-    std::vector<CRecordedObjects> parts;
-    parts.push_back(RecordPart(twice, 0, 1));
-    parts.push_back(RecordPart(twice, 1, 2));
-    const Bytes bytes = refused([](CArchive& ar) { ar << uint8_t{1}; }, parts,
-                                [&](CArchive& ar) { ar << &fickle << &fickle; });
-    EXPECT_EQ(bytes, Store([&](CArchive& ar) { ar << uint8_t{1} << &fickle << &fickle; }));
-  }
 }
 
 TEST(Archive, CloseLeavesTheStreamAfterTheArchivesData) {

@@ -28,7 +28,6 @@ class CFile;
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -189,57 +188,6 @@ private:
   fs::CFile& m_file;
 };
 
-// One part of an object graph stored on its own, to be put into the archive
-// that stores the whole graph: a large graph is stored on several threads,
-// and the bytes are exactly those of one archive storing the parts one after
-// the other.
-//
-// Each part is stored by an archive of its own (CArchive(CRecordedObjects&)),
-// on any thread. That archive counts only the objects met in its part as met
-// before, and keeps the part's bytes with the object and class tags left
-// out, what each tag stood for and the objects new to the part. The archive
-// storing the graph then takes the parts in their order
-// (CArchive::WriteRecordedParts): it gives every object its index in the
-// whole graph's order, composes each part (its tags written, an object an
-// earlier part met as a reference and what the part stored of it left out)
-// and writes them.
-class CRecordedObjects {
-public:
-  CRecordedObjects() = default;
-  CRecordedObjects(const CRecordedObjects&) = delete;
-  CRecordedObjects& operator=(const CRecordedObjects&) = delete;
-  CRecordedObjects(CRecordedObjects&&) = default;
-  CRecordedObjects& operator=(CRecordedObjects&&) = default;
-
-private:
-  friend class CArchive;
-  enum Kind : uint8_t { kReference, kNewObject };
-  struct SEvent {
-    const void* key;            // the object
-    const CRuntimeClass* cls;   // kNewObject: its class
-    uint32_t position;          // where the tag goes in the bytes
-    uint32_t endEvent;          // kNewObject: the first event after its body
-    uint32_t endPosition;       // kNewObject: the end of its body
-    Kind kind;
-  };
-  struct SNewObject {
-    const void* key;
-    const CRuntimeClass* cls;
-  };
-  CMemoryArchiveStream m_bytes;
-  std::vector<SEvent> m_events;
-  // The objects new to the part, in the order met.
-  std::vector<SNewObject> m_new;
-  // Holds what only one archive can store (a class written on its own, an
-  // object mapped).
-  bool m_refused = false;
-  // The indexes the part gives out: the first, and one past the last.
-  uint32_t m_firstIndex = 0;
-  uint32_t m_endIndex = 0;
-  std::vector<uint8_t> m_composed;
-  bool m_composedAsIndexed = false;
-};
-
 class CArchive {
 public:
   enum Mode { store = 0, load = 1 };
@@ -248,9 +196,6 @@ public:
   // archives must be closed (Close) to learn of a failed write; the
   // destructor still flushes an unclosed storing archive but swallows errors.
   CArchive(CArchiveStream& stream, Mode mode, size_t bufferSize = 4096);
-  // A storing archive that records one part of a graph (CRecordedObjects)
-  // instead of writing it; closed (Close) before the part is indexed.
-  explicit CArchive(CRecordedObjects& part, size_t bufferSize = 4096);
   ~CArchive();
   CArchive(const CArchive&) = delete;
   CArchive& operator=(const CArchive&) = delete;
@@ -312,16 +257,6 @@ public:
   // Storing: room for this many more objects and classes, so that a large
   // graph of a known size is indexed without growing on the way.
   void ReserveObjects(size_t count);
-  // Storing, before any object is written: a graph recorded in parts (see
-  // CRecordedObjects), in their order. runEach(count, compose) must call
-  // compose(i) once for every i below count, on any threads, and return
-  // when all have ended. False, with nothing written and the archive as it
-  // was, when objects were written before or a part does not come out as
-  // its objects' order in the whole graph has it (its bytes differ from
-  // what the part's objects store here): then the caller stores the graph
-  // itself.
-  using RunEach = std::function<void(size_t count, const std::function<void(size_t)>& compose)>;
-  bool WriteRecordedParts(std::vector<CRecordedObjects>& parts, const RunEach& runEach);
   // While a versionable class's object is being loaded: the schema it was
   // stored with. Reading it resets it to 0xFFFFFFFF (as does any other time).
   uint32_t GetObjectSchema();
@@ -416,16 +351,6 @@ private:
   const CRuntimeClass* ReadClassTag(const CRuntimeClass* requested, uint32_t* schema, uint32_t* objectIndex);
   uint32_t NextIndex();
   void WriteIndexTag(uint32_t index, bool isClass);
-  // The checks of a class about to be written (badClass).
-  void CheckClassWritable(const CRuntimeClass* cls) const;
-  // Recording: an object met (new to the part or not), and where the bytes
-  // stored so far end.
-  void RecordObject(const CObject* object);
-  uint32_t RecordedPosition() const;
-  // A part's objects given their indexes, and its bytes composed (only
-  // reading the archive); false when it does not come out as indexed.
-  void IndexRecorded(CRecordedObjects& part);
-  bool ComposeRecorded(CRecordedObjects& part) const;
 
   CArchiveStream& m_stream;
   Mode m_mode;
@@ -438,7 +363,6 @@ private:
   uint32_t m_objectSchema = 0xFFFFFFFFu;
   uint32_t m_mapCount = 1;   // index 0 is the null reference
   uint32_t m_objectDepth = 0;  // loading: objects whose Serialize is running
-  CRecordedObjects* m_record = nullptr;  // set while recording a part
 
   // Storing: index of each class and object already written. Open
   // addressing over the pointers: a large cell stores a million objects,
@@ -461,8 +385,6 @@ private:
     bool Insert(const void* key, uint32_t index);
     // Room for count more keys.
     void Reserve(size_t count);
-    // Empties the map (its table is kept).
-    void Clear();
 
   private:
     struct SSlot {

@@ -167,69 +167,6 @@ private:
     size_t m_objectCount = 0;
 };
 
-// A large cell's feature arrays are stored in parts of this many features,
-// each recorded on the area workers by an archive of its own, then composed
-// there and written in their order (plat::mfc::CRecordedObjects). Parts
-// share many objects (an edge between areas of two parts is recorded by
-// both, and written by the first): small parts share more, large ones leave
-// the workers waiting for the largest.
-constexpr size_t kFeaturesPerStoredPart = 32;
-// A cell of fewer parts is stored on the calling thread.
-constexpr size_t kStoredPartsForWorkers = 8;
-// The buffer of a part's archive (parts are small).
-constexpr size_t kStoredPartBuffer = size_t{1} << 14;
-
-void StoreFeatureArraysAsOne(plat::mfc::CArchive& ar, CCell::FeatureArray& discrete, CCell::FeatureArray& slaves)
-{
-    SerializeObjectArray(ar, discrete);
-    SerializeObjectArray(ar, slaves);
-}
-
-void StoreFeatureArrays(plat::mfc::CArchive& ar, CCell::FeatureArray& discrete, CCell::FeatureArray& slaves)
-{
-    struct SPart {
-        const CCell::FeatureArray* array;
-        size_t first;
-        size_t count;
-    };
-    std::vector<SPart> parts;
-    for (const CCell::FeatureArray* array : {&discrete, &slaves})
-        for (size_t first = 0; first < array->size(); first += kFeaturesPerStoredPart)
-            parts.push_back({array, first, std::min(kFeaturesPerStoredPart, array->size() - first)});
-    if (parts.size() < kStoredPartsForWorkers || plat::thread::WorkerThreadCount() < 2) {
-        StoreFeatureArraysAsOne(ar, discrete, slaves);
-        return;
-    }
-    // Each array's count goes before its first part: the discrete array's
-    // into the first part, the slave array's into its first part (or after
-    // the parts, when it has none).
-    const auto firstSlavePart = static_cast<size_t>(
-        std::find_if(parts.begin(), parts.end(), [&](const SPart& p) { return p.array == &slaves; }) - parts.begin());
-    std::vector<plat::mfc::CRecordedObjects> recorded(parts.size());
-    if (std::exception_ptr failure = plat::thread::RunOnWorkersCatching(parts.size(), true, [&](size_t k) {
-            plat::mfc::CArchive part(recorded[k], kStoredPartBuffer);
-            if (k == 0)
-                part << static_cast<int32_t>(discrete.size());
-            if (k == firstSlavePart)
-                part << static_cast<int32_t>(slaves.size());
-            const SPart& p = parts[k];
-            for (size_t i = 0; i < p.count; ++i)
-                part.WriteObject((*p.array)[p.first + i]);
-            part.Close();
-        }))
-        std::rethrow_exception(failure);
-    const bool written = ar.WriteRecordedParts(recorded, [](size_t count, const std::function<void(size_t)>& compose) {
-        if (std::exception_ptr failure = plat::thread::RunOnWorkersCatching(count, true, compose))
-            std::rethrow_exception(failure);
-    });
-    if (!written) {
-        StoreFeatureArraysAsOne(ar, discrete, slaves);
-        return;
-    }
-    if (firstSlavePart == parts.size())
-        ar << static_cast<int32_t>(slaves.size());
-}
-
 } // namespace
 
 void CCell::Serialize(plat::mfc::CArchive& ar)
@@ -258,7 +195,8 @@ void CCell::StoreBody(plat::mfc::CArchive& ar)
     ar << m_comment;
     const CStoredCountScope counts(m_discreteFeatures, m_slaveFeatures);
     ar.ReserveObjects(counts.ObjectCount());
-    StoreFeatureArrays(ar, m_discreteFeatures, m_slaveFeatures);
+    SerializeObjectArray(ar, m_discreteFeatures);
+    SerializeObjectArray(ar, m_slaveFeatures);
     m_index.Serialize(ar, m_discreteFeatures);
 }
 
