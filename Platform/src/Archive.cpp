@@ -1,5 +1,4 @@
 #include "plat/Archive.h"
-#include "plat/KeptObjects.h"
 
 #include "plat/File.h"
 #include "plat/Text.h"
@@ -465,56 +464,26 @@ uint32_t CArchive::NextIndex() {
   return m_mapCount++;
 }
 
-// Tables of at least this many slots (1 MB) are kept for the next map when
-// their map ends, up to this size; a larger one is freed.
-constexpr size_t kSpareStoreTableMinSlots = size_t{1} << 16;
-constexpr size_t kSpareStoreTableMaxBytes = size_t{64} << 20;
-
-// The table the last large map left, with the generation it was filled in.
-struct CArchive::CStoreMap::SSpare {
-  std::mutex mutex;
-  std::vector<SSlot> slots;
-  uint32_t generation = 0;
-};
-
-CArchive::CStoreMap::SSpare& CArchive::CStoreMap::Spare() {
-  // Never destroyed: a map may end after static destruction has begun.
-  static SSpare* const spare = plat::module::KeepForRun(new SSpare);
-  return *spare;
-}
-
-CArchive::CStoreMap::~CStoreMap() {
-  if (m_slots.size() < kSpareStoreTableMinSlots || m_slots.size() * sizeof(SSlot) > kSpareStoreTableMaxBytes)
-    return;
-  std::vector<SSlot> smaller;
-  SSpare& spare = Spare();
-  const std::lock_guard<std::mutex> lock(spare.mutex);
-  if (m_slots.size() <= spare.slots.size()) return;
-  smaller.swap(spare.slots);
-  spare.slots.swap(m_slots);
-  spare.generation = m_generation;
-}
-
 size_t CArchive::CStoreMap::SlotOf(const void* key) const {
   // Fibonacci hashing of the address; objects are at least 8 bytes apart.
   const uint64_t bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key)) >> 3;
   const size_t mask = m_slots.size() - 1;
   size_t slot = static_cast<size_t>((bits * 0x9E3779B97F4A7C15ull) >> 20) & mask;
-  while (Filled(m_slots[slot]) && m_slots[slot].key != key) slot = (slot + 1) & mask;
+  while (m_slots[slot].key && m_slots[slot].key != key) slot = (slot + 1) & mask;
   return slot;
 }
 
 const uint32_t* CArchive::CStoreMap::Find(const void* key) const {
   if (m_slots.empty()) return nullptr;
   const SSlot& s = m_slots[SlotOf(key)];
-  return Filled(s) ? &s.index : nullptr;
+  return s.key ? &s.index : nullptr;
 }
 
 bool CArchive::CStoreMap::Insert(const void* key, uint32_t index) {
   if ((m_count + 1) * 2 > m_slots.size()) Grow(std::max<size_t>(64, m_slots.size() * 2));
   SSlot& s = m_slots[SlotOf(key)];
-  if (Filled(s)) return false;
-  s = SSlot{key, index, m_generation};
+  if (s.key) return false;
+  s = SSlot{key, index};
   ++m_count;
   return true;
 }
@@ -527,31 +496,10 @@ void CArchive::CStoreMap::Reserve(size_t count) {
 }
 
 void CArchive::CStoreMap::Grow(size_t slots) {
-  // A large table is taken over from the last large map when that one is at
-  // least as large (then all of it is used: a power of two as well). Its
-  // slots are of the generations before the next one; only when the
-  // generations wrap round is it cleared.
-  std::vector<SSlot> table;
-  uint32_t generation = 1;
-  if (slots >= kSpareStoreTableMinSlots) {
-    SSpare& spare = Spare();
-    const std::lock_guard<std::mutex> lock(spare.mutex);
-    if (spare.slots.size() >= slots) {
-      table.swap(spare.slots);
-      generation = spare.generation + 1;
-    }
-  }
-  if (table.empty()) {
-    table.resize(slots);
-  } else if (generation == 0) {
-    std::fill(table.begin(), table.end(), SSlot{});
-    generation = 1;
-  }
+  std::vector<SSlot> table(slots);
   table.swap(m_slots);
-  const uint32_t old = m_generation;
-  m_generation = generation;
   for (const SSlot& s : table)
-    if (s.generation == old) m_slots[SlotOf(s.key)] = SSlot{s.key, s.index, m_generation};
+    if (s.key) m_slots[SlotOf(s.key)] = s;
 }
 
 void CArchive::WriteIndexTag(uint32_t index, bool isClass) {

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -300,34 +299,6 @@ TEST(FileRecord, FieldsAreFoundByTheirWholeTag)
     rec.RemoveField("FRID");
     EXPECT_EQ(rec.FindField("FRID"), nullptr);
     EXPECT_NE(rec.FindField("NATF"), nullptr);
-}
-
-// A large memory sink's room goes to the next sink that needs as much, with
-// none of the old bytes in it; a sink alive beside another gets its own.
-TEST(FileRecordTest, MemorySinkReusesTheRoomOfTheLastLargeSink)
-{
-    constexpr size_t kRoom = size_t(1) << 20;
-    const uint8_t* first = nullptr;
-    {
-        s57::CMemorySink sink;
-        uint8_t* room = sink.Append(kRoom);
-        ASSERT_NE(room, nullptr);
-        std::fill_n(room, kRoom, uint8_t(0xAB));
-        first = sink.GetBytes().data();
-    }
-    // Memory asked for in between cannot be given that room.
-    const std::vector<uint8_t> between(kRoom, 1);
-    EXPECT_NE(between.data(), first);
-    s57::CMemorySink next;
-    const uint8_t* room = next.Append(kRoom - 100);
-    EXPECT_EQ(room, first);
-    ASSERT_EQ(next.GetBytes().size(), kRoom - 100);
-    EXPECT_TRUE(std::all_of(room, room + kRoom - 100, [](uint8_t b) { return b == 0; }));
-    next.Write("xy", 2);
-    EXPECT_EQ(next.GetBytes().back(), 'y');
-    s57::CMemorySink beside;
-    EXPECT_NE(beside.Append(kRoom), first);
-    EXPECT_EQ(beside.GetBytes().size(), kRoom);
 }
 
 } // namespace

@@ -367,18 +367,8 @@ private:
   // Storing: index of each class and object already written. Open
   // addressing over the pointers: a large cell stores a million objects,
   // and a node allocated for each cost more than writing them.
-  //
-  // A large table is not zero-filled afresh for each archive: when its map
-  // ends it is kept for the next large map of the process (see Grow). Its
-  // slots carry the generation of the map that filled them, and a slot of
-  // another generation counts as empty, so taking the table over needs no
-  // clearing.
   class CStoreMap {
   public:
-    CStoreMap() = default;
-    CStoreMap(const CStoreMap&) = delete;
-    CStoreMap& operator=(const CStoreMap&) = delete;
-    ~CStoreMap();
     // The index stored for a (non-null) key, or null.
     const uint32_t* Find(const void* key) const;
     // Adds the key with its index unless it is there; true when added.
@@ -387,20 +377,15 @@ private:
     void Reserve(size_t count);
 
   private:
+    // A slot without a key is empty.
     struct SSlot {
       const void* key = nullptr;
       uint32_t index = 0;
-      uint32_t generation = 0;  // in the padding: a slot stays 16 bytes
     };
-    struct SSpare;
-    static SSpare& Spare();
-    bool Filled(const SSlot& s) const { return s.generation == m_generation; }
     size_t SlotOf(const void* key) const;
     void Grow(size_t slots);
     std::vector<SSlot> m_slots;
     size_t m_count = 0;
-    // A fresh (zero-filled) table's slots are of generation 0: empty.
-    uint32_t m_generation = 1;
   };
   CStoreMap m_storeMap;
   // Loading: what each index stands for.

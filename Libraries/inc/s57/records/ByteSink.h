@@ -25,16 +25,8 @@ public:
     virtual uint8_t* Append(size_t) { return nullptr; }
 };
 
-// A large room (256 KB or more) is taken from the one left by the last
-// large memory sink to go when that is big enough: memory already touched
-// is much faster to fill than fresh pages. The bytes given are the same.
 class CMemorySink : public CByteSink {
 public:
-    CMemorySink() = default;
-    CMemorySink(const CMemorySink&) = delete;
-    CMemorySink& operator=(const CMemorySink&) = delete;
-    // Leaves a large room (its bytes cleared) for the next sink.
-    ~CMemorySink() override;
     void Write(const void* data, size_t count) override;
     void Expect(size_t count) override;
     uint8_t* Append(size_t count) override;

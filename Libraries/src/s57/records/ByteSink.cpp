@@ -1,11 +1,9 @@
 #include <s57/records/ByteSink.h>
-#include <plat/KeptObjects.h>
 
 #include <plat/File.h>
 #include <vc/FreshPages.h>
 
 #include <cstdint>
-#include <mutex>
 
 namespace s57 {
 
@@ -16,52 +14,14 @@ void CMemorySink::Write(const void* data, size_t count)
 }
 
 namespace {
-// Room of at least this size is made writable in one call, not page by page,
-// and is kept for the next sink when it goes.
+// Room of at least this size is made writable in one call, not page by page.
 constexpr size_t kMemorySinkPopulateBytes = size_t(256) << 10;
-// A larger room is given back at once.
-constexpr size_t kMemorySinkSpareLimit = size_t(64) << 20;
-
-// The room the last large sink left, for the next one that needs as much.
-// Never destroyed, so that a sink going at exit still finds it.
-struct SMemorySinkSpare {
-    std::mutex mutex;
-    std::vector<uint8_t> bytes;
-};
-
-SMemorySinkSpare& MemorySinkSpare()
-{
-    static SMemorySinkSpare* const spare = plat::module::KeepForRun(new SMemorySinkSpare);
-    return *spare;
-}
 } // namespace
-
-CMemorySink::~CMemorySink()
-{
-    const size_t capacity = m_bytes.capacity();
-    if (capacity < kMemorySinkPopulateBytes || capacity > kMemorySinkSpareLimit)
-        return;
-    SMemorySinkSpare& spare = MemorySinkSpare();
-    const std::lock_guard<std::mutex> lock(spare.mutex);
-    // The larger room stays; the other goes with this sink.
-    if (spare.bytes.capacity() < capacity) {
-        m_bytes.clear();
-        spare.bytes.swap(m_bytes);
-    }
-}
 
 void CMemorySink::Expect(size_t count)
 {
     if (count > m_bytes.max_size() - m_bytes.size())
         return;
-    if (m_bytes.empty() && count >= kMemorySinkPopulateBytes && m_bytes.capacity() < count) {
-        SMemorySinkSpare& spare = MemorySinkSpare();
-        const std::lock_guard<std::mutex> lock(spare.mutex);
-        if (spare.bytes.capacity() >= count) {
-            m_bytes.swap(spare.bytes);
-            return; // its pages are present
-        }
-    }
     m_bytes.reserve(m_bytes.size() + count);
     // A large room is fresh memory: its pages are made present at once
     // instead of faulting one by one as the bytes arrive.
