@@ -16,10 +16,8 @@ public:
     explicit CModelBuiltCell(std::unique_ptr<CCell> cell) : m_cell(std::move(cell)) {}
     ~CModelBuiltCell() override
     {
-        // The catalyst goes beside the features held past the reduction.
-        std::shared_ptr<CCellCatalyst> catalyst = m_cell ? m_cell->GetCatalyst() : nullptr;
         m_cell.reset();
-        CCell::ReleaseFeatureList(m_heldPastReduction, [&catalyst] { catalyst.reset(); });
+        CCell::ReleaseFeatureList(m_heldPastReduction);
     }
     CModelBuiltCell(const CModelBuiltCell&) = delete;
     CModelBuiltCell& operator=(const CModelBuiltCell&) = delete;

@@ -234,7 +234,8 @@ protected:
         m_start = start;
         m_end = end;
     }
-    // For a derived edge going: hands over the interior positions.
+    // For a derived edge finishing its positions: hands over the interior
+    // positions (the edge is left without them until it sets them again).
     std::vector<pvc::CGeoPos> TakeInteriorPositions() { return std::move(m_interior); }
     void SetStoredBoundingRect(const pvc::CGeoRect& rect)
     {

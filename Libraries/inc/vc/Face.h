@@ -132,9 +132,6 @@ protected:
     // releases it), and so is the rectangle (empty: computed on first use).
     void AddRunAsStored(CEdge* edge, uint16_t start, int16_t count) { m_runs.push_back(CEdgeRun{edge, start, count}); }
     void SetStoredBoundingRect(const pvc::CGeoRect& rect) { m_rect = rect; }
-    // For a derived face going: releases the runs' edges as the destructor
-    // would, and hands over the list (the face is left without runs).
-    std::vector<CEdgeRun> ReleaseRuns();
 
 private:
     std::vector<CEdgeRun> m_runs;

@@ -62,16 +62,6 @@ CFace::~CFace()
             run.edge->Release();
 }
 
-std::vector<CFace::CEdgeRun> CFace::ReleaseRuns()
-{
-    for (CEdgeRun& run : m_runs)
-        if (run.edge) {
-            run.edge->Release();
-            run.edge = nullptr;
-        }
-    return std::move(m_runs);
-}
-
 void CFace::AddRun(CEdge& edge, uint16_t start, int16_t count)
 {
     edge.AddRef();

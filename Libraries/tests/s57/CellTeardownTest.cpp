@@ -1,8 +1,7 @@
 // Destroying a large built cell while some of its features, vectors, rings
 // and faces are held elsewhere (by the caller, by another cell): whatever
 // is still held stays whole, with exactly the references of its remaining
-// holders, whether the cell goes on one thread or leaves memory to the
-// area workers.
+// holders, whether the cell was built on one thread or several.
 #include <s57/model/Cell.h>
 #include <s57/model/Feature.h>
 #include <s57/cellfile/LoadedObjects.h>
@@ -11,16 +10,13 @@
 #include <s57/model/Vector_Point.h>
 #include <s57/model/Vector_Sounding.h>
 
-#include "../../src/s57/model/TeardownFrees.h"
 #include "CellLoadTestSupport.h"
 
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <thread>
 #include <vector>
 
 using namespace s57test;
@@ -225,7 +221,6 @@ std::vector<int32_t> TearDownHoldingSome(const SBaseImage& image, unsigned threa
     s57::SetAreaBuildThreads(threads);
     CRecordingMonitor monitor;
     auto cell = BuildCell(image.bytes, monitor, s57::CCellUpdateLogAndCheckSettings::Defaults(), L"US4MD81M");
-    // Large enough for the workers, with a catalyst going beside.
     EXPECT_GE(cell->GetDiscreteFeatures().size(), 1024u);
     EXPECT_TRUE(cell->GetCatalyst());
     SOutsideHolders holders = HoldSome(*cell);
@@ -243,10 +238,8 @@ std::vector<int32_t> TearDownHoldingSome(const SBaseImage& image, unsigned threa
 
     cell.reset();
     if (listPastCell) {
-        int alongside = 0;
-        s57::CCell::ReleaseFeatureList(pastCell, [&alongside] { ++alongside; });
+        s57::CCell::ReleaseFeatureList(pastCell);
         EXPECT_TRUE(pastCell.empty());
-        EXPECT_EQ(alongside, 1);
     }
     std::vector<int32_t> counts = CheckSurvivors(survivors);
 
@@ -278,81 +271,6 @@ TEST_F(CellTeardown, FeaturesHeldPastTheirCellGoAsTheCellsOwnWould)
     const std::vector<int32_t> one = TearDownHoldingSome(image, 1, true);
     EXPECT_EQ(TearDownHoldingSome(image, 8, true), one);
     EXPECT_EQ(TearDownHoldingSome(image, 8, false), one);
-}
-
-// The collector on its own: objects made on another thread (in its heap),
-// enough for many batches, freed by a teardown on this one while the
-// workers free the batches handed to them; objects still held stay
-// untouched, the task beside it runs once, with and without area workers,
-// and what went is given back to the heap (a second round ends where it
-// began; the first makes the batches kept between teardowns).
-TEST_F(CellTeardown, CollectorFreesWhatGoesAndRunsAlongsideOnce)
-{
-    constexpr int kEdges = 3000;
-    // The heap's own figures (a sanitizer's heap gives none: its leak check
-    // stands in for them).
-    const bool heapCounted = mallinfo2().arena != 0;
-    for (const unsigned threads : {1u, 8u}) {
-        s57::SetAreaBuildThreads(threads);
-        size_t inUseBefore = 0;
-        for (int round = 0; round < 2; ++round) {
-            inUseBefore = mallinfo2().uordblks;
-            std::vector<s57::CVector_Edge*> edges;
-            std::vector<s57::CVector_Area*> faces;
-            std::thread maker([&] {
-                for (int i = 0; i < kEdges; ++i) {
-                    // Larger than the blocks a thread keeps aside for reuse.
-                    std::vector<pvc::CGeoPos> interior(200 + i % 100, pvc::CGeoPos(i, 2 * i));
-                    auto* node = new s57::CVector_Point(pvc::CGeoPos(i, i));
-                    auto* edge = new s57::CVector_Edge(std::move(interior), node, node);
-                    edge->AddRef();
-                    edges.push_back(edge);
-                    auto* face = new s57::CVector_Area();
-                    face->AddRef();
-                    face->AddRun(*edge, 0, static_cast<int16_t>(10 + i % 20));
-                    faces.push_back(face);
-                }
-            });
-            maker.join();
-            const size_t inUseMade = mallinfo2().uordblks;
-            if (heapCounted) {
-                EXPECT_GT(inUseMade, inUseBefore + 4 * (size_t{1} << 20));
-            }
-            // Every other edge is held on (and its face's run with it).
-            std::vector<vc::CRefPtr<vc::CEdge>> kept;
-            for (size_t i = 0; i < edges.size(); i += 2)
-                kept.emplace_back(edges[i]);
-            int alongside = 0;
-            {
-                s57::CTeardownFrees frees([&alongside] { ++alongside; });
-                ASSERT_EQ(s57::CTeardownFrees::Current(), &frees);
-                for (s57::CVector_Area* face : faces)
-                    face->Release();
-                for (s57::CVector_Edge* edge : edges)
-                    edge->Release();
-                frees.FreeAll();
-                EXPECT_EQ(s57::CTeardownFrees::Current(), nullptr);
-            }
-            EXPECT_EQ(alongside, 1) << threads;
-            for (size_t k = 0; k < kept.size(); ++k) {
-                const size_t i = 2 * k;
-                EXPECT_EQ(kept[k]->RefCount(), 1);
-                ASSERT_EQ(kept[k]->InteriorPositions().size(), 200 + i % 100);
-                EXPECT_EQ(kept[k]->InteriorPositions().back(),
-                          pvc::CGeoPos(static_cast<int32_t>(i), static_cast<int32_t>(2 * i)));
-                EXPECT_EQ(kept[k]->StartNode()->RefCount(), 2);
-            }
-            // Half the edges went: about half the memory is back.
-            if (heapCounted) {
-                EXPECT_LT(mallinfo2().uordblks, inUseMade - (inUseMade - inUseBefore) / 3) << threads;
-            }
-            kept.clear();
-        }
-        // All of it is back after the second round.
-        if (heapCounted) {
-            EXPECT_LT(mallinfo2().uordblks, inUseBefore + (size_t{1} << 20)) << threads;
-        }
-    }
 }
 
 } // namespace

@@ -35,7 +35,6 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <set>
@@ -75,7 +74,7 @@ public:
 
     CCell();
     // Releases the discrete features, then the slaves (a feature whose
-    // count falls below 1 is deleted), and the catalyst.
+    // count falls below 1 is deleted), then the catalyst.
     ~CCell() override;
     CCell(const CCell&) = delete;
     CCell& operator=(const CCell&) = delete;
@@ -200,10 +199,8 @@ public:
 
     // Lets go of one reference on each feature of the list and empties it,
     // as a cell lets go of its own features when it goes (in address
-    // order; a long list with the memory of what dies freed on the area
-    // workers, alongside called on one of them meanwhile, else after): for
-    // features held past their cell.
-    static void ReleaseFeatureList(FeatureArray& features, const std::function<void()>& alongside = [] {});
+    // order): for features held past their cell.
+    static void ReleaseFeatureList(FeatureArray& features);
 
     const FeatureArray& GetDiscreteFeatures() const { return m_discreteFeatures; }
     const FeatureArray& GetSlaveFeatures() const { return m_slaveFeatures; }
@@ -261,8 +258,8 @@ private:
     // count is what the cell and the loaded objects hold on it).
     void LoadBody(plat::mfc::CArchive& ar);
     void StoreBody(plat::mfc::CArchive& ar);
-    // Releases the features, calling alongside once meanwhile or after.
-    void ReleaseFeatures(const std::function<void()>& alongside = [] {});
+    // Releases the features (in address order).
+    void ReleaseFeatures();
 
     int32_t m_compilationScale = 1;
     uint16_t m_productAndUsage = 0;

@@ -15,7 +15,6 @@
 #include <s57/model/AttributeBlock.h>
 #include <s57/records/BaseFile.h>
 #include <s57/model/CellCatalyst.h>
-#include <s57/model/TeardownBlock.h>
 #include <s57/model/Vector_Areas.h>
 
 #include <plat/Archive.h>
@@ -162,7 +161,7 @@ struct SFeatureBuildContext {
     const SFeatureRecordFields* fields = nullptr;
 };
 
-class CFeature : public plat::mfc::CObject, public vc::CReferenceCount<CFeature>, public CTeardownBlock {
+class CFeature : public plat::mfc::CObject, public vc::CReferenceCount<CFeature> {
     PLAT_DECLARE_DYNAMIC(CFeature)
 public:
     CFeature() = default;

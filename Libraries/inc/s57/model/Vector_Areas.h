@@ -10,7 +10,6 @@
 
 #include <s57/model/AreaEdgeKey.h>
 #include <s57/model/CellCatalyst.h>
-#include <s57/model/TeardownBlock.h>
 
 #include <env/Exception.h>
 #include <plat/Archive.h>
@@ -55,13 +54,12 @@ class CVector_Edge;
 // Archived as "CVector_Area" (class schema 1, object schema byte 1): count,
 // a reserved 0, the bounds, then the entries as (edge reference, first,
 // count). Reading adds no references: the stored counts hold them.
-class CVector_Area : public plat::mfc::CObject, public vc::CFace, public CTeardownBlock {
+class CVector_Area : public plat::mfc::CObject, public vc::CFace {
     PLAT_DECLARE_SERIAL(CVector_Area)
 public:
     CVector_Area() = default;
     // With the bounding rectangle its runs will give (see RunsBoundingRect).
     explicit CVector_Area(const pvc::CGeoRect& bounds) : vc::CFace(bounds) {}
-    ~CVector_Area() override;
     void Serialize(plat::mfc::CArchive& ar) override;
     // Flag 4 the bounds (with 0x80 the reference count); flag 8 each entry
     // with its direction (with 4 its first and last position) and the
@@ -90,7 +88,7 @@ void SetAreaBuildThreads(unsigned threads);
 
 // Archived as "CVector_Areas" (class schema 1, object schema byte 1): count,
 // the faces as references, the bounds.
-class CVector_Areas : public plat::mfc::CObject, public vc::CReferenceCount<CVector_Areas>, public CTeardownBlock {
+class CVector_Areas : public plat::mfc::CObject, public vc::CReferenceCount<CVector_Areas> {
     PLAT_DECLARE_SERIAL(CVector_Areas)
 public:
     // Empty (no faces).

@@ -19,7 +19,6 @@
 #include <pvc/Distance.h>
 #include <s57/model/AttributeBlock.h>
 #include <s57/model/EdgeResampling.h>
-#include <s57/model/TeardownBlock.h>
 #include <vc/Edge.h>
 
 namespace qvx {
@@ -67,13 +66,12 @@ struct SEdgeRecordData {
   static SEdgeRecordData Read(const CDataRecord& record, uint32_t comf);
 };
 
-class CVector_Edge : public vc::CEdge, public plat::mfc::CObject, public CTeardownBlock {
+class CVector_Edge : public vc::CEdge, public plat::mfc::CObject {
   PLAT_DECLARE_SERIAL(CVector_Edge)
 public:
   using SArc = SEdgeArc;
 
   CVector_Edge() = default;
-  ~CVector_Edge() override;
   // An edge of positions only (no record, no attributes): takes a reference
   // on each node.
   CVector_Edge(std::vector<pvc::CGeoPos> interior, CVector_Point* start, CVector_Point* end);

@@ -12,7 +12,6 @@
 #include <plat/Archive.h>
 #include <pvc/GeoPos.h>
 #include <s57/model/AttributeBlock.h>
-#include <s57/model/TeardownBlock.h>
 #include <vc/Node.h>
 #include <vc/ReferenceCount.h>
 
@@ -24,12 +23,11 @@ class CDataRecord;
 // are, any other factor divides them into degrees.
 pvc::CGeoPos VectorPosition(int32_t ycoo, int32_t xcoo, uint32_t comf);
 
-class CVector_Point : public vc::CNode, public plat::mfc::CObject, public CTeardownBlock {
+class CVector_Point : public vc::CNode, public plat::mfc::CObject {
   PLAT_DECLARE_SERIAL(CVector_Point)
 public:
   CVector_Point() : vc::CNode(pvc::CGeoPos()) {}
   explicit CVector_Point(const pvc::CGeoPos& position) : vc::CNode(position) {}
-  ~CVector_Point() override;
   // From the first SG2D group and the ATTV field of a node record; a
   // coordinate that cannot be read leaves the position undefined.
   CVector_Point(const CDataRecord& record, uint32_t comf);

@@ -14,14 +14,13 @@
 #include <pvc/GeoPos.h>
 #include <pvc/GeoRect.h>
 #include <s57/model/AttributeBlock.h>
-#include <s57/model/TeardownBlock.h>
 #include <vc/ReferenceCount.h>
 
 namespace s57 {
 
 class CDataRecord;
 
-class CVector_Sounding : public vc::CReferenceCount<CVector_Sounding>, public plat::mfc::CObject, public CTeardownBlock {
+class CVector_Sounding : public vc::CReferenceCount<CVector_Sounding>, public plat::mfc::CObject {
   PLAT_DECLARE_SERIAL(CVector_Sounding)
 public:
   struct SSounding {
@@ -33,7 +32,6 @@ public:
   };
 
   CVector_Sounding() = default;
-  ~CVector_Sounding() override;
   // Every SG3D group whose YCOO, XCOO and VE3D can be read; depth VE3D / SOMF
   // metres (SOMF 0 counts as 10).
   CVector_Sounding(const CDataRecord& record, uint32_t comf, uint32_t somf);

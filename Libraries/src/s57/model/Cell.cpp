@@ -1,12 +1,8 @@
 #include <s57/model/Cell.h>
 
-#include "../build/AreaBuildAhead.h"
-#include "TeardownFrees.h"
-
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
-#include <optional>
 
 namespace s57 {
 
@@ -14,44 +10,21 @@ PLAT_IMPLEMENT_SERIAL(CCell, plat::mfc::CObject, 1)
 
 CCell::CCell() = default;
 
-namespace {
-
-// The features of a cell whose teardown leaves the lists of other threads'
-// heaps to the area workers (see TeardownFrees.h): below, the workers'
-// start costs more than they save.
-constexpr size_t kTeardownFreesMinFeatures = 1024;
-
-} // namespace
-
 CCell::~CCell()
 {
-    // The catalyst holds none of the cell's objects: a large cell lets it
-    // go beside them.
-    std::shared_ptr<CCellCatalyst> catalyst = std::move(m_catalyst);
-    ReleaseFeatures([&catalyst] { catalyst.reset(); });
+    ReleaseFeatures();
+    m_catalyst.reset();
 }
 
 namespace {
 
-// Lets go of one reference on each feature of the arrays and empties them,
-// calling alongside once meanwhile or after. The features go in address
-// order: the heap then merges each freed block with neighbours it has just
-// freed, which costs far less than the arrays' own scattered order. Sorted
-// in place: the arrays are emptied, and a destructor had better not
-// allocate.
-void ReleaseFeatureArrays(std::initializer_list<CCell::FeatureArray*> arrays, const std::function<void()>& alongside)
+// Lets go of one reference on each feature of the arrays and empties them.
+// The features go in address order: the heap then merges each freed block
+// with neighbours it has just freed, which costs far less than the arrays'
+// own scattered order. Sorted in place: the arrays are emptied, and a
+// destructor had better not allocate.
+void ReleaseFeatureArrays(std::initializer_list<CCell::FeatureArray*> arrays)
 {
-    size_t count = 0;
-    for (const CCell::FeatureArray* features : arrays)
-        count += features->size();
-    std::optional<CTeardownFrees> frees;
-    if (count >= kTeardownFreesMinFeatures && plat::thread::WorkerThreadCount() > 1) {
-        try {
-            frees.emplace(alongside);
-        } catch (...) {
-            // Then everything goes here.
-        }
-    }
     for (CCell::FeatureArray* features : arrays) {
         std::sort(features->begin(), features->end(), std::less<CFeature*>());
         for (CFeature* feature : *features)
@@ -59,25 +32,21 @@ void ReleaseFeatureArrays(std::initializer_list<CCell::FeatureArray*> arrays, co
                 feature->Release();
         features->clear();
     }
-    if (frees)
-        frees->FreeAll();
-    else
-        alongside();
 }
 
 } // namespace
 
-void CCell::ReleaseFeatures(const std::function<void()>& alongside)
+void CCell::ReleaseFeatures()
 {
     // The index reads the discrete array: unbind it before the array goes.
     m_index.SetFeatures(nullptr);
     m_recentLookups.clear();
-    ReleaseFeatureArrays({&m_discreteFeatures, &m_slaveFeatures}, alongside);
+    ReleaseFeatureArrays({&m_discreteFeatures, &m_slaveFeatures});
 }
 
-void CCell::ReleaseFeatureList(FeatureArray& features, const std::function<void()>& alongside)
+void CCell::ReleaseFeatureList(FeatureArray& features)
 {
-    ReleaseFeatureArrays({&features}, alongside);
+    ReleaseFeatureArrays({&features});
 }
 
 CFeature* CCell::NewFeatureNoGeo(const SFeatureBuildContext& context)

@@ -8,7 +8,6 @@
 #include <s57/model/Vector_Point.h>
 #include <s57/model/Vector_Sounding.h>
 
-#include "TeardownFrees.h"
 
 #include <iso8211/Iso8211.h>
 #include <mfcx/ArchiveSchema.h>
@@ -248,10 +247,6 @@ CFeature::~CFeature()
     for (CFeature* slave : m_slaves)
         if (slave)
             slave->Release();
-    if (CTeardownFrees* frees = CTeardownFrees::Current()) {
-        frees->Take(m_slaves);
-        frees->Take(m_attributes);
-    }
 }
 
 void CFeature::SetSlaves(const std::vector<CFeature*>& slaves)

@@ -4,7 +4,6 @@
 #include <plat/KeptObjects.h>
 
 #include "../build/AreaBuildAhead.h"
-#include "TeardownFrees.h"
 
 #include <s57/records/DataRecord.h>
 #include <s57/model/DumpItemLimit.h>
@@ -157,10 +156,6 @@ CFeatureEdges::~CFeatureEdges()
     for (CVector_Edge* edge : m_edges)
         if (edge)
             edge->Release();
-    if (CTeardownFrees* frees = CTeardownFrees::Current()) {
-        frees->Take(m_edges);
-        frees->Take(m_flags);
-    }
 }
 
 void CFeatureEdges::AddEdge(CVector_Edge* edge, uint8_t flags)

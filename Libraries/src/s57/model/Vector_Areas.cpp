@@ -5,7 +5,6 @@
 #include <s57/model/Vector_Edge.h>
 #include <s57/model/Vector_Point.h>
 
-#include "TeardownFrees.h"
 
 #include <mfcx/ArchiveSchema.h>
 #include <plat/MfcException.h>
@@ -55,19 +54,6 @@ CVector_Areas::~CVector_Areas()
     for (CVector_Area* face : m_faces)
         if (face)
             face->Release();
-    if (CTeardownFrees* frees = CTeardownFrees::Current()) {
-        frees->Take(m_faces);
-        frees->Take(m_addedPoints);
-        frees->Take(m_pendingFaces);
-    }
-}
-
-CVector_Area::~CVector_Area()
-{
-    if (CTeardownFrees* frees = CTeardownFrees::Current()) {
-        std::vector<CEdgeRun> runs = ReleaseRuns();
-        frees->Take(runs);
-    }
 }
 
 const vc::CEdge* CVector_Areas::AddedPointsEdge() const

@@ -16,21 +16,11 @@
 #include <s57/model/EdgeSimplifier.h>
 #include <s57/model/Vector_Point.h>
 
-#include "TeardownFrees.h"
 #include "../records/VectorCoordinate.h"
 
 namespace s57 {
 
 PLAT_IMPLEMENT_SERIAL(CVector_Edge, plat::mfc::CObject, 1)
-
-CVector_Edge::~CVector_Edge()
-{
-    if (CTeardownFrees* frees = CTeardownFrees::Current()) {
-        std::vector<pvc::CGeoPos> interior = TakeInteriorPositions();
-        frees->Take(interior);
-        frees->Take(m_attributes);
-    }
-}
 
 CVector_Edge::CVector_Edge(std::vector<pvc::CGeoPos> interior, CVector_Point* start, CVector_Point* end)
     : vc::CEdge(std::move(interior), start, end) {}

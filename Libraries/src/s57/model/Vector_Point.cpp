@@ -7,18 +7,11 @@
 #include <mfcx/ArchiveSchema.h>
 #include <s57/records/DataRecord.h>
 
-#include "TeardownFrees.h"
 #include "../records/VectorCoordinate.h"
 
 namespace s57 {
 
 PLAT_IMPLEMENT_SERIAL(CVector_Point, plat::mfc::CObject, 1)
-
-CVector_Point::~CVector_Point()
-{
-    if (CTeardownFrees* frees = CTeardownFrees::Current())
-        frees->Take(m_attributes);
-}
 
 pvc::CGeoPos VectorPosition(int32_t ycoo, int32_t xcoo, uint32_t comf) {
   if (comf == 10000000u) return pvc::CGeoPos(ycoo, xcoo);

@@ -11,20 +11,11 @@
 #include <s57/model/DumpItemLimit.h>
 #include <s57/model/Vector_Point.h>
 
-#include "TeardownFrees.h"
 #include "../records/VectorCoordinate.h"
 
 namespace s57 {
 
 PLAT_IMPLEMENT_SERIAL(CVector_Sounding, plat::mfc::CObject, 1)
-
-CVector_Sounding::~CVector_Sounding()
-{
-    if (CTeardownFrees* frees = CTeardownFrees::Current()) {
-        frees->Take(m_soundings);
-        frees->Take(m_attributes);
-    }
-}
 
 CVector_Sounding::CVector_Sounding(const CDataRecord& record, uint32_t comf, uint32_t somf)
     : m_attributes(CAttributeBlock::FromVectorRecord(record)) {
