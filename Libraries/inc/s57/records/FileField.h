@@ -6,7 +6,6 @@
 #pragma once
 
 #include <s57/records/FieldDefinition.h>
-#include <s57/records/FileStore.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -28,10 +27,6 @@ public:
     CFileField(const CFileField& other);
     CFileField& operator=(const CFileField&) = delete;
     virtual ~CFileField() = default;
-    // From the thread's current file store, when there is one (eight-byte
-    // aligned, as the class needs).
-    static void* operator new(size_t size) { return CFileStore::Allocate(size); }
-    static void operator delete(void* field) noexcept { CFileStore::Free(field); }
 
     // Position meaning "no such value": one past the last byte.
     size_t End() const { return m_data.size(); }
@@ -79,7 +74,7 @@ public:
 private:
     // The field's bytes: the short fields most records are made of (record
     // identifiers, names, a few pointers) held in the field itself, longer
-    // ones on the heap (the thread's current file store, when there is one).
+    // ones on the heap.
     class CBytes {
     public:
         CBytes() = default;
@@ -90,7 +85,7 @@ private:
         ~CBytes()
         {
             if (OnHeap())
-                CFileStore::Free(m_heap);
+                delete[] m_heap;
         }
         size_t size() const { return m_size; }
         uint8_t* data() { return OnHeap() ? m_heap : m_inline; }
@@ -132,7 +127,5 @@ private:
     const SFieldDefinition* m_definition;
     CBytes m_data;
 };
-
-static_assert(alignof(CFileField) <= 8);
 
 } // namespace s57

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <s57/records/FileField.h>
-#include <s57/records/FileStore.h>
 
 #include <memory>
 #include <string>
@@ -16,16 +15,12 @@ class CByteSink;
 
 class CFileRecord {
 public:
-    using FieldList = std::vector<std::unique_ptr<CFileField>, CFileStoreAllocator<std::unique_ptr<CFileField>>>;
+    using FieldList = std::vector<std::unique_ptr<CFileField>>;
 
     CFileRecord(std::unique_ptr<CFileField> first, int minSizeOfFieldLength, int minSizeOfFieldPosition);
     CFileRecord(const CFileRecord&) = delete;
     CFileRecord& operator=(const CFileRecord&) = delete;
     virtual ~CFileRecord() = default;
-    // From the thread's current file store, when there is one (eight-byte
-    // aligned, as the class needs).
-    static void* operator new(size_t size) { return CFileStore::Allocate(size); }
-    static void operator delete(void* record) noexcept { CFileStore::Free(record); }
 
     void AddField(std::unique_ptr<CFileField> field);
     CFileField* FindField(std::string_view tag) const;
@@ -53,7 +48,5 @@ private:
     int m_minSizeOfFieldLength;
     int m_minSizeOfFieldPosition;
 };
-
-static_assert(alignof(CFileRecord) <= 8);
 
 } // namespace s57

@@ -9,7 +9,6 @@
 #include <s57/catalogue/Catalogue.h>
 #include <s57/records/DataDescriptiveRecord.h>
 #include <s57/records/DataRecord.h>
-#include <s57/records/FileStore.h>
 
 #include <env/ContextScope.h>
 #include <env/Exception.h>
@@ -24,7 +23,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
-#include <mutex>
 #include <thread>
 
 namespace s57 {
@@ -313,47 +311,6 @@ private:
     std::exception_ptr m_failure;
 };
 
-// The records and fields read go into the large blocks of file stores:
-// fewer allocations, and far fewer frees when the file goes. A chunk's
-// reader takes a store another chunk left (CTaken), so that a store fills
-// its blocks over several chunks.
-class CBaseFileStorePool {
-public:
-    explicit CBaseFileStorePool(size_t chunks) { m_stores.reserve(chunks); } // giving one back never allocates
-
-    class CTaken {
-    public:
-        explicit CTaken(CBaseFileStorePool& pool) : m_pool(pool)
-        {
-            {
-                const std::lock_guard<std::mutex> lock(pool.m_mutex);
-                if (!pool.m_stores.empty()) {
-                    m_store = std::move(pool.m_stores.back());
-                    pool.m_stores.pop_back();
-                }
-            }
-            if (!m_store)
-                m_store = std::make_unique<CFileStore>();
-        }
-        ~CTaken()
-        {
-            const std::lock_guard<std::mutex> lock(m_pool.m_mutex);
-            m_pool.m_stores.push_back(std::move(m_store));
-        }
-        CTaken(const CTaken&) = delete;
-        CTaken& operator=(const CTaken&) = delete;
-        CFileStore& Store() const { return *m_store; }
-
-    private:
-        CBaseFileStorePool& m_pool;
-        std::unique_ptr<CFileStore> m_store;
-    };
-
-private:
-    std::mutex m_mutex;
-    std::vector<std::unique_ptr<CFileStore>> m_stores;
-};
-
 // Checks and reads the count records of a chunk by their level one tags,
 // up to the first that fails, whose failure the chunk keeps.
 void ReadBaseFileChunk(SBaseFileChunkRead& out, size_t chunk, size_t count, const CBaseFileRecordWalk& walk,
@@ -465,7 +422,6 @@ void CBaseFile::LoadMemoryImage(const uint8_t* image, size_t length)
     CBaseFileRecordWalk walk(image, length, ddrLength, ddr);
     const size_t chunks = (walk.Bound() + kBaseFileRecordsPerChunk - 1) / kBaseFileRecordsPerChunk;
     std::vector<SBaseFileChunkRead> read(chunks);
-    CBaseFileStorePool stores(chunks);
     // Call 0 walks; call c + 1 reads chunk c once the walk has passed it. A
     // call waits only for the walk, which waits for nothing and is handed
     // out first.
@@ -478,8 +434,6 @@ void CBaseFile::LoadMemoryImage(const uint8_t* image, size_t length)
         const size_t count = walk.RecordsOfChunk(chunk);
         if (count == 0)
             return;
-        const CBaseFileStorePool::CTaken store(stores);
-        const CFileStore::CScope storeScope(store.Store());
         ReadBaseFileChunk(read[chunk], chunk, count, walk, image, length, ddr);
     });
     TakeBaseFileRecords(read, walk.Failure(), m_vectors, m_features, m_dsgi, m_dsgr, m_highest);

@@ -32,11 +32,11 @@ void CFileField::CBytes::Reserve(size_t count)
     if (count <= m_capacity)
         return;
     const size_t capacity = std::max(count, 2 * m_capacity);
-    auto* grown = static_cast<uint8_t*>(CFileStore::Allocate(capacity));
+    auto* grown = new uint8_t[capacity];
     if (m_size != 0)
         std::memcpy(grown, data(), m_size);
     if (OnHeap())
-        CFileStore::Free(m_heap);
+        delete[] m_heap;
     m_heap = grown;
     m_capacity = capacity;
 }
