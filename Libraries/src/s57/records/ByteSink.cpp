@@ -2,7 +2,6 @@
 #include <plat/KeptObjects.h>
 
 #include <plat/File.h>
-#include <vc/FreshPages.h>
 
 #include <cstdint>
 #include <mutex>
@@ -16,8 +15,7 @@ void CMemorySink::Write(const void* data, size_t count)
 }
 
 namespace {
-// Room of at least this size is made writable in one call, not page by page,
-// and is kept for the next sink when it goes.
+// Room of at least this size is kept for the next sink when it goes.
 constexpr size_t kMemorySinkPopulateBytes = size_t(256) << 10;
 // A larger room is given back at once.
 constexpr size_t kMemorySinkSpareLimit = size_t(64) << 20;
@@ -63,10 +61,6 @@ void CMemorySink::Expect(size_t count)
         }
     }
     m_bytes.reserve(m_bytes.size() + count);
-    // A large room is fresh memory: its pages are made present at once
-    // instead of faulting one by one as the bytes arrive.
-    if (count >= kMemorySinkPopulateBytes)
-        vc::MakePagesPresent(m_bytes.data() + m_bytes.size(), m_bytes.capacity() - m_bytes.size());
 }
 
 uint8_t* CMemorySink::Append(size_t count)
