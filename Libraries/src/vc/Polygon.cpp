@@ -46,14 +46,10 @@ void CPolygon::AddVertex(const CGeoPos& pos, int32_t id)
 
 void CPolygon::AddRing(const CRing& ring)
 {
-    // Room for the ring at once, still growing geometrically over many
-    // rings. A large first ring leaves room for the points a splitting adds,
-    // so that the vertices do not move then (room not written costs
-    // nothing).
+    // Room for the ring at once, still growing geometrically over many rings.
     const size_t need = m_vertices.size() + static_cast<size_t>(ring.Count());
-    const size_t room = m_rings.empty() && need >= 2048 ? need + need / 4 : need;
     if (need > m_vertices.capacity())
-        m_vertices.reserve(std::max(room, 2 * m_vertices.capacity()));
+        m_vertices.reserve(std::max(need, 2 * m_vertices.capacity()));
     // As AddVertex for each, in one loop: only the first ring grows the
     // bounds, at once when it is the polygon's first vertices.
     const int32_t ringIndex = static_cast<int32_t>(m_rings.size());
