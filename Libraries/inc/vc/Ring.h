@@ -53,9 +53,8 @@ public:
     CRing& operator=(CRing&& other) noexcept;
     ~CRing();
 
-    // Room for n vertices, so that a ring built vertex by vertex is not
-    // moved as it grows (a large new room's pages made present at once).
-    void Reserve(size_t n);
+    // Room for n vertices, so that a ring built vertex by vertex is not moved as it grows.
+    void Reserve(size_t n) { m_vertices.reserve(n); }
     void AddVertex(const pvc::CGeoPos& pos, int32_t tag);
     // As AddVertex(at(k), tagOf(k)) for k = 0 .. n-1 in turn, the rectangle
     // grown once at the end.
@@ -63,7 +62,7 @@ public:
     void AddVertices(size_t n, At at, TagOf tagOf)
     {
         const size_t from = m_vertices.size();
-        Reserve(from + n);
+        m_vertices.reserve(from + n);
         for (size_t k = 0; k < n; ++k) {
             const pvc::CGeoPos pos = at(k);
             m_vertices.push_back(CVertex{pos.lat, pos.lon, INT_MIN, INT_MIN, tagOf(k)});

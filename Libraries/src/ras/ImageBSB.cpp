@@ -3,13 +3,13 @@
 #include <ras/BsbRecordReader.h>
 
 #include <env/Exception.h>
-#include <vc/FreshPages.h>
 #include <mfcx/ArchiveSchema.h>
 #include <plat/MfcException.h>
 #include <qvx/Unzipper.h>
 #include <qvx/Zipper.h>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -56,21 +56,26 @@ int64_t KapRoundUp(int64_t value)
     return (value + kImageBsbAlign - 1) / kImageBsbAlign * kImageBsbAlign;
 }
 
-// A hint for a large buffer about to be written whole: back it with huge
-// pages (transparent huge pages in madvise mode), so that making it present
-// costs a few faults instead of one per 4 KiB.
-void KapLargePages(void* begin, size_t bytes)
+// Hints for a large buffer about to be written whole: back it with huge
+// pages (transparent huge pages in madvise mode), then make its pages
+// present in one call, a few faults instead of one per 4 KiB. A kernel
+// without either refuses and the pages fault as usual.
+void KapLargePagesPresent(void* begin, size_t bytes)
 {
+    const auto advise = [&](uintptr_t page, int advice) {
+        const uintptr_t from = (reinterpret_cast<uintptr_t>(begin) + page - 1) & ~(page - 1);
+        const uintptr_t to = (reinterpret_cast<uintptr_t>(begin) + bytes) & ~(page - 1);
+        if (to > from)
+            madvise(reinterpret_cast<void*>(from), to - from, advice);
+    };
 #ifdef MADV_HUGEPAGE
-    constexpr uintptr_t kHuge = uintptr_t{2} << 20;
-    const uintptr_t from = (reinterpret_cast<uintptr_t>(begin) + kHuge - 1) & ~(kHuge - 1);
-    const uintptr_t to = (reinterpret_cast<uintptr_t>(begin) + bytes) & ~(kHuge - 1);
-    if (to > from)
-        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-#else
-    (void)begin;
-    (void)bytes;
+    advise(uintptr_t{2} << 20, MADV_HUGEPAGE);
 #endif
+#ifdef MADV_POPULATE_WRITE
+    const long page = sysconf(_SC_PAGESIZE);
+    advise(page > 0 ? static_cast<uintptr_t>(page) : uintptr_t{4096}, MADV_POPULATE_WRITE);
+#endif
+    (void)advise;
 }
 
 [[noreturn]] void KapBadlyFormed(const wchar_t* detail, int line)
@@ -179,8 +184,7 @@ void CImageBSB::DecodeAll()
     // Tens of megabytes: large pages where the system gives them, made
     // present in one call rather than faulted one by one.
     m_buffer.reserve(size);
-    KapLargePages(m_buffer.data(), size);
-    vc::MakePagesPresent(m_buffer.data(), size);
+    KapLargePagesPresent(m_buffer.data(), size);
     m_buffer.resize(size);
     const int64_t groups = (int64_t(m_height) + m_rowsPerEntry - 1) / m_rowsPerEntry;
     for (int64_t g = 0; g < groups; ++g) {

@@ -3,7 +3,6 @@
 #include "PolygonConnections.h"
 #include "RectBounds.h"
 
-#include <vc/FreshPages.h>
 #include <vc/SegmentPredicates.h>
 
 #include <qvx/Logger.h>
@@ -47,14 +46,10 @@ void CPolygon::AddVertex(const CGeoPos& pos, int32_t id)
 
 void CPolygon::AddRing(const CRing& ring)
 {
-    // Room for the ring at once, still growing geometrically over many
-    // rings. A large first ring leaves room for the points a splitting adds,
-    // so that the vertices do not move then (room not written costs
-    // nothing).
+    // Room for the ring at once, still growing geometrically over many rings.
     const size_t need = m_vertices.size() + static_cast<size_t>(ring.Count());
-    const size_t room = m_rings.empty() && need >= 2048 ? need + need / 4 : need;
     if (need > m_vertices.capacity())
-        ReservePresent(m_vertices, std::max(room, 2 * m_vertices.capacity()), need - m_vertices.size());
+        m_vertices.reserve(std::max(need, 2 * m_vertices.capacity()));
     // As AddVertex for each, in one loop: only the first ring grows the
     // bounds, at once when it is the polygon's first vertices.
     const int32_t ringIndex = static_cast<int32_t>(m_rings.size());
@@ -480,7 +475,7 @@ void CPolygon::Split(std::vector<CPiece>& pieces, int32_t lonSpacing, int32_t la
     size_t pointCount = 0;
     for (const std::vector<CGeoPos>& group : groups.groups)
         pointCount += group.size();
-    ReservePresent(m_vertices, m_vertices.size() + pointCount);
+    m_vertices.reserve(m_vertices.size() + pointCount);
     const size_t firstNew = m_vertices.size();
     std::vector<int> labels(m_vertices.size(), -1);
     std::vector<std::pair<int, int>> cuts;
@@ -516,7 +511,6 @@ void CPolygon::Split(std::vector<CPiece>& pieces, int32_t lonSpacing, int32_t la
     std::vector<std::vector<int>>& adjacency = adjacencyScratch;
     for (size_t v = 0; v < std::min(adjacency.size(), m_vertices.size()); ++v)
         adjacency[v].clear();
-    ReservePresent(adjacency, m_vertices.size());
     adjacency.resize(m_vertices.size());
     const auto link = [&](int x, int y) {
         auto& ax = adjacency[static_cast<size_t>(x)];

@@ -88,24 +88,21 @@ void CPolygon::CNearSearch::Prepare(const CPolygon& polygon, const std::vector<i
 {
     // Labels come in runs (the rings' vertices, then each group's points):
     // one look-up a run.
-    const size_t n = polygon.Vertices().size();
-    for (size_t v = 0; v < n;) {
-        size_t end = v + 1;
-        while (end < n && labels[end] == labels[v])
-            ++end;
-        std::vector<int32_t>& group = groups[labels[v]];
-        ReservePresent(group, group.size() + (end - v));
-        for (; v < end; ++v)
-            group.push_back(static_cast<int32_t>(v));
+    std::vector<int32_t>* group = nullptr;
+    int groupLabel = 0;
+    for (size_t v = 0; v < polygon.Vertices().size(); ++v) {
+        if (!group || labels[v] != groupLabel) {
+            groupLabel = labels[v];
+            group = &groups[groupLabel];
+        }
+        group->push_back(static_cast<int32_t>(v));
     }
     PrepareGrid(polygon);
 }
 
 void CPolygon::CNearSearch::PrepareGrid(const CPolygon& polygon)
 {
-    std::vector<int32_t> all;
-    ReservePresent(all, polygon.Vertices().size());
-    all.resize(polygon.Vertices().size());
+    std::vector<int32_t> all(polygon.Vertices().size());
     for (size_t v = 0; v < all.size(); ++v)
         all[v] = static_cast<int32_t>(v);
     grid.Build(polygon.Vertices(), all);

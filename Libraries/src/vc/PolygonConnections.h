@@ -2,7 +2,6 @@
 // (internal to vc).
 #pragma once
 
-#include <vc/FreshPages.h>
 #include <vc/Polygon.h>
 
 #include <algorithm>
@@ -42,10 +41,7 @@ public:
         m_cell = std::max({std::sqrt(w * h / n), w / n, h / n, 1.0});
         m_cols = static_cast<int>(w / m_cell) + 1;
         m_rows = static_cast<int>(h / m_cell) + 1;
-        std::vector<int32_t> cellOf;
-        ReservePresent(cellOf, points.size());
-        cellOf.resize(points.size());
-        ReservePresent(m_start, static_cast<size_t>(m_cols) * static_cast<size_t>(m_rows) + 1);
+        std::vector<int32_t> cellOf(points.size());
         m_start.assign(static_cast<size_t>(m_cols) * static_cast<size_t>(m_rows) + 1, 0);
         for (size_t s = 0; s < points.size(); ++s) {
             const CPolygon::CVertex& x = vertices[static_cast<size_t>(points[s])];
@@ -56,11 +52,8 @@ public:
         }
         for (size_t c = 1; c < m_start.size(); ++c)
             m_start[c] += m_start[c - 1];
-        ReservePresent(m_slots, points.size());
         m_slots.resize(points.size());
-        std::vector<int32_t> fill;
-        ReservePresent(fill, m_start.size() - 1);
-        fill.assign(m_start.begin(), m_start.end() - 1);
+        std::vector<int32_t> fill(m_start.begin(), m_start.end() - 1);
         for (size_t s = 0; s < points.size(); ++s)
             m_slots[static_cast<size_t>(fill[static_cast<size_t>(cellOf[s])]++)] = static_cast<int32_t>(s);
     }

@@ -10,7 +10,6 @@
 
 #include "RectBounds.h"
 
-#include <vc/FreshPages.h>
 #include <vc/SegmentPredicates.h>
 
 #include <algorithm>
@@ -148,7 +147,6 @@ public:
     {
         const size_t n = polygon.m_vertices.size();
         std::vector<int32_t>& room = scratch.room;
-        ReservePresent(room, n);
         room.assign(n, 0);
         for (const auto& [x, y] : cuts) {
             ++room[static_cast<size_t>(x)];
@@ -161,12 +159,11 @@ public:
             }
         int32_t total = 0;
         m_stars.clear();
-        ReservePresent(m_stars, n);
+        m_stars.reserve(n);
         for (size_t v = 0; v < n; ++v) {
             m_stars.push_back(CStarRun{-1, total, 0, room[v]});
             total += room[v];
         }
-        ReservePresent(m_entries, static_cast<size_t>(total));
         m_entries.assign(static_cast<size_t>(total), CStarEntry{});
     }
 
@@ -376,8 +373,6 @@ public:
         : m_polygon(polygon), m_faceOf(graph, scratch), m_edges(scratch.edges)
     {
         m_edges.clear();
-        // About one walk over each half-edge.
-        ReservePresent(m_edges, scratch.slots.size());
     }
 
     // The face of e when it is walked (or was) and closes; else null.
@@ -482,9 +477,7 @@ private:
             : m_first(scratch.runFirst), m_used(scratch.runUsed), m_slots(scratch.slots)
         {
             const int n = graph.End();
-            ReservePresent(m_first, static_cast<size_t>(n) + 1);
             m_first.resize(static_cast<size_t>(n) + 1);
-            ReservePresent(m_used, static_cast<size_t>(n));
             m_used.assign(static_cast<size_t>(n), 0);
             int32_t total = 0;
             for (int v = 0; v < n; ++v) {
@@ -493,7 +486,6 @@ private:
                     total += static_cast<int32_t>(star->entries.size());
             }
             m_first[static_cast<size_t>(n)] = total;
-            ReservePresent(m_slots, static_cast<size_t>(total));
             m_slots.resize(static_cast<size_t>(total));
         }
 

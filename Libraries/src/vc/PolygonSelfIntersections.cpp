@@ -12,7 +12,6 @@
 #include "GridCells.h"
 #include "RectBounds.h"
 
-#include <vc/FreshPages.h>
 #include <vc/SegmentPredicates.h>
 
 #include <qvx/Logger.h>
@@ -66,7 +65,6 @@ bool PolySelfMayMeet(const std::vector<CPolygon::CVertex>& vertices, int first, 
                 start = inCell = std::vector<int32_t>();
         }
     } trim;
-    ReservePresent(boxes, n);
     boxes.resize(n);
     SBox* const boxAt = boxes.data();
     int64_t south = INT64_MAX, north = INT64_MIN, west = INT64_MAX, east = INT64_MIN;
@@ -129,7 +127,6 @@ bool PolySelfMayMeet(const std::vector<CPolygon::CVertex>& vertices, int first, 
 
     // The boxes of each cell, by counting: cell k's boxes end up at
     // start[k - 1] (0 for the first cell) up to start[k], in edge order.
-    ReservePresent(start, size_t{cols} * rows + 1);
     start.assign(size_t{cols} * rows + 1, 0);
     size_t entries = 0;
     for (SBox& box : boxes) {
@@ -146,7 +143,6 @@ bool PolySelfMayMeet(const std::vector<CPolygon::CVertex>& vertices, int first, 
     }
     for (size_t k = 1; k < start.size(); ++k)
         start[k] += start[k - 1];
-    ReservePresent(inCell, entries);
     inCell.resize(entries);
     for (size_t b = 0; b < n; ++b) {
         const SBox& box = boxes[b];

@@ -2,8 +2,6 @@
 
 #include "RectBounds.h"
 
-#include <vc/FreshPages.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -28,8 +26,6 @@ CRing& CRing::operator=(const CRing& other)
 CRing::CRing(CRing&& other) noexcept = default;
 CRing& CRing::operator=(CRing&& other) noexcept = default;
 CRing::~CRing() = default;
-
-void CRing::Reserve(size_t n) { ReservePresent(m_vertices, n); }
 
 void CRing::AddVertex(const CGeoPos& pos, int32_t tag)
 {

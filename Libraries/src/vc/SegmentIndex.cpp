@@ -3,8 +3,6 @@
 #include "GridCells.h"
 #include "RectBounds.h"
 
-#include <vc/FreshPages.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -96,7 +94,7 @@ CSegmentIndex::CSegmentIndex(const CGeoRect& rect, int expected, EOrder order, E
     // filled to its capacity before the segments go elsewhere.
     if (pool)
         CPool::Take(pool->stores, m_store);
-    ReservePresent(m_store, count);
+    m_store.reserve(count);
     const CGeoRect& r = m_tree.Rect();
     // The grid keeps to an index rectangle that neither crosses nor touches
     // the 180th meridian, so that no cell region wraps.
@@ -128,9 +126,8 @@ CSegmentIndex::CSegmentIndex(const CGeoRect& rect, int expected, EOrder order, E
         CPool::Take(pool->heads, m_heads);
         CPool::Take(pool->entries, m_entries);
     }
-    ReservePresent(m_heads, size_t{m_columns} * m_rows);
     m_heads.assign(size_t{m_columns} * m_rows, -1);
-    ReservePresent(m_entries, 2 * count, count);
+    m_entries.reserve(2 * count);
     m_entryLimit = 8 * count + 4096;
 }
 

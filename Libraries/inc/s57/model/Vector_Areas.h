@@ -15,7 +15,6 @@
 #include <plat/Archive.h>
 #include <vc/Edge.h>
 #include <vc/Face.h>
-#include <vc/FreshPages.h>
 #include <vc/Polygon.h>
 #include <vc/ReferenceCount.h>
 
@@ -158,7 +157,7 @@ private:
     // as they are made, so a table by number holds them.
     class CTagTable {
     public:
-        void Reserve(size_t count) { vc::ReservePresent(m_targets, count); }
+        void Reserve(size_t count) { m_targets.reserve(count); }
         // The next tag, standing for the target.
         int32_t Add(const STagTarget& target)
         {

@@ -1,7 +1,6 @@
 #include <s57/records/ByteSink.h>
 
 #include <plat/File.h>
-#include <vc/FreshPages.h>
 
 #include <cstdint>
 
@@ -13,20 +12,11 @@ void CMemorySink::Write(const void* data, size_t count)
     m_bytes.insert(m_bytes.end(), p, p + count);
 }
 
-namespace {
-// Room of at least this size is made writable in one call, not page by page.
-constexpr size_t kMemorySinkPopulateBytes = size_t(256) << 10;
-} // namespace
-
 void CMemorySink::Expect(size_t count)
 {
     if (count > m_bytes.max_size() - m_bytes.size())
         return;
     m_bytes.reserve(m_bytes.size() + count);
-    // A large room is fresh memory: its pages are made present at once
-    // instead of faulting one by one as the bytes arrive.
-    if (count >= kMemorySinkPopulateBytes)
-        vc::MakePagesPresent(m_bytes.data() + m_bytes.size(), m_bytes.capacity() - m_bytes.size());
 }
 
 uint8_t* CMemorySink::Append(size_t count)
