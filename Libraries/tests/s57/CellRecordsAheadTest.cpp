@@ -1,8 +1,9 @@
-// Records decoded and checked ahead on several threads: a real cell built
-// with one thread and with several gives the same cell file and the same
-// messages in the same order, also when some records fail their validity
-// check (logged, or thrown at the first of them); edges find their nodes by
-// RCID.
+// The record pass with work ahead on several threads (edges thinned before
+// the vector phase ends, the area forecast, areas built ahead): a real cell
+// built with one thread and with several gives the same cell file and the
+// same messages in the same order, also when some records fail their
+// validity check (logged, or thrown at the first of them); edges find their
+// nodes by RCID.
 #include "../../src/s57/build/Cell_LoadBuild.h"
 
 #include "CellLoadTestSupport.h"
@@ -198,11 +199,9 @@ TEST(CellRecordsAhead, SameCellAndMessagesWithOneThreadAndSeveral)
     }
 }
 
-// Edges thinned with an edge tolerance: on several threads the record
-// decoders thin the edges the vector records leave, between their chunks and
-// after them, and the end of the vector records thins the rest; the cell and
-// its messages are those of one thread, which thins each edge with its
-// record.
+// Edges thinned with an edge tolerance: on several threads the end of the
+// vector records thins the edges the vector records leave; the cell and its
+// messages are those of one thread, which thins each edge with its record.
 TEST(CellRecordsAhead, ThinnedEdgesAlikeWithOneThreadAndSeveral)
 {
     const CScratchFolder scratch("qv_records_ahead_thinned");
@@ -218,8 +217,8 @@ TEST(CellRecordsAhead, ThinnedEdgesAlikeWithOneThreadAndSeveral)
     ExpectRecordsAheadAsOneThread(one, base.bytes, settings, folder, tolerance);
 }
 
-// Edges with a position repeated: the edges made ahead by the decoders drop
-// the same positions with the same messages as one thread does.
+// Edges with a position repeated: the edges left to thin later drop the same
+// positions with the same messages as one thread does.
 TEST(CellRecordsAhead, RepeatedPositionsDroppedAlikeWithOneThreadAndSeveral)
 {
     const CScratchFolder scratch("qv_records_ahead_repeats");

@@ -110,9 +110,9 @@ using AreaGeometryMap = std::map<AreaEdgeKey, CVector_Areas*, AreaEdgeKeyLess>;
 
 // What the kinds of feature read from their record besides the attributes:
 // OBJL, FOID and the FFPT long names (the common part), GRUP (areas) and the
-// NAME of the first FSPT pointer (points, soundings). Reading it touches the
-// record alone, so it may be read ahead on another thread and handed to the
-// feature (see SFeatureBuildContext::fields).
+// NAME of the first FSPT pointer (points, soundings). A builder that reads
+// them before making the feature hands them over (see
+// SFeatureBuildContext::fields).
 struct SFeatureRecordFields {
     uint32_t objectCode = 0;          // 0 when OBJL does not read
     SFoid foid;                       // as the FOID field reads
@@ -153,11 +153,11 @@ struct SFeatureBuildContext {
     // Areas with edge inputs: made without their rings, which TakeRings
     // builds or takes later with the same context.
     bool ringsLater = false;
-    // The record's attribute block decoded ahead (the feature takes it), or
+    // An attribute block to take (a feature made without a record), or
     // none: the feature decodes the record's own.
     CAttributeBlock* attributes = nullptr;
     const SEdgeRecordInputs* edgeInputs = nullptr; // lines, areas: the record's edges (and key) read ahead, or none
-    // The record's fields read ahead, or none: the feature reads the record.
+    // The record's fields already read, or none: the feature reads the record.
     const SFeatureRecordFields* fields = nullptr;
 };
 
@@ -168,8 +168,7 @@ public:
     explicit CFeature(const SFoid& foid) : m_foid(foid) {}
     // The common part of every kind: attributes (ATTF, NATF), OBJL, FOID and
     // the slaves that the FFPT long names find in the map. The attributes and
-    // fields, when given, are the record's read ahead: they are taken from
-    // there.
+    // fields, when given, are taken from there instead of the record.
     explicit CFeature(const SFeatureBuildContext& context);
     ~CFeature() override;
 

@@ -8,10 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <new>
 #include <iosfwd>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,24 +47,9 @@ struct SEdgeStatistics {
   int32_t arcs = 0;
 };
 
-// What an edge takes from its record alone, before the nodes are known:
-// its attributes (ATTV), the RCIDs of its VRPT node pointers (none for a
-// pointer that does not read) and its coordinates, arcs (ARCC, AR2D) or
-// positions (SG2D). Decoding needs nothing else, so it may run on any
-// thread, ahead of building the edge.
-struct SEdgeRecordData {
-  CAttributeBlock attributes;
-  std::optional<uint32_t> startNode, endNode;
-  bool hasArcs = false;
-  std::vector<SEdgeArc> arcs;
-  std::vector<pvc::CGeoPos> interior;
-  // Known to hold no position equal to the one before it (Read finds out,
-  // on the thread that decodes, so that building the edge need not read
-  // every position again).
-  bool noRepeatedPositions = false;
-
-  static SEdgeRecordData Read(const CDataRecord& record, uint32_t comf);
-};
+// The connected nodes edge building finds by the RCIDs of an edge's VRPT
+// pointers: null for one that is missing.
+using EdgeNodeFinder = std::function<CVector_Point*(uint32_t rcid)>;
 
 class CVector_Edge : public vc::CEdge, public plat::mfc::CObject {
   PLAT_DECLARE_SERIAL(CVector_Edge)
@@ -87,32 +72,10 @@ public:
   CVector_Edge(const CDataRecord& record, EdgeLineKind lineKind, uint32_t comf, const pvc::CDistance& tolerance,
                const std::map<uint32_t, CVector_Point*>& nodes, qvx::CLogger& logger, SEdgeStatistics& statistics,
                const CCellUpdateLogAndCheckSettings& settings, const std::wstring& prefix, bool* thinLater = nullptr);
-  // The same from the record's data decoded ahead (SEdgeRecordData::Read
-  // of this record); the record gives only the name of the messages.
-  CVector_Edge(const CDataRecord& record, SEdgeRecordData decoded, EdgeLineKind lineKind,
-               const pvc::CDistance& tolerance, const std::map<uint32_t, CVector_Point*>& nodes, qvx::CLogger& logger,
-               SEdgeStatistics& statistics, const CCellUpdateLogAndCheckSettings& settings, const std::wstring& prefix,
-               bool* thinLater = nullptr);
-  // The same with the nodes the caller found by those RCIDs (null when
-  // missing).
-  CVector_Edge(const CDataRecord& record, SEdgeRecordData&& decoded, CVector_Point* start, CVector_Point* end,
-               EdgeLineKind lineKind, const pvc::CDistance& tolerance, qvx::CLogger& logger,
-               SEdgeStatistics& statistics, const CCellUpdateLogAndCheckSettings& settings, const std::wstring& prefix,
-               bool* thinLater = nullptr);
-
-  // An edge of a record's decoded data before its nodes are known: takes
-  // the attributes and positions, the rest stays for FinishFromRecord.
-  // Touches nothing shared, so a record decoder may make it ahead.
-  explicit CVector_Edge(SEdgeRecordData& decoded);
-  // Builds such an edge as the constructor from the record's decoded data
-  // does, from the data it left and the nodes the caller found; once, on
-  // the thread of the build. The record's name (none: null) goes in its
-  // messages.
-  void FinishFromRecord(const uint8_t* name, const SEdgeRecordData& decoded, CVector_Point* start,
-                        CVector_Point* end, EdgeLineKind lineKind, const pvc::CDistance& tolerance,
-                        qvx::CLogger& logger, SEdgeStatistics& statistics,
-                        const CCellUpdateLogAndCheckSettings& settings, const std::wstring& prefix,
-                        bool* thinLater = nullptr);
+  // The same with the nodes the caller finds by those RCIDs.
+  CVector_Edge(const CDataRecord& record, EdgeLineKind lineKind, uint32_t comf, const pvc::CDistance& tolerance,
+               const EdgeNodeFinder& nodes, qvx::CLogger& logger, SEdgeStatistics& statistics,
+               const CCellUpdateLogAndCheckSettings& settings, const std::wstring& prefix, bool* thinLater = nullptr);
 
   // Thins the positions of an edge left unthinned, in place (their storage
   // stays: the thread that made it need not be this one), and computes the

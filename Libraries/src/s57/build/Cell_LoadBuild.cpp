@@ -32,17 +32,7 @@ namespace {
 
 const wchar_t* const kCellLoadUnit = L"Cell_Load";
 constexpr size_t kAreaAheadMinPositions = 5000;
-// Records decoded ahead are taken in chunks, so that the workers meet seldom.
-constexpr size_t kAheadChunk = 64;
-static_assert(kAheadChunk <= 64, "a bit per record of a chunk");
-// Decoders this many chunks ahead of the record pass thin every edge it has
-// left before they decode on.
-constexpr size_t kAheadChunksBeforeThinning = 16;
-// Vector records decoded ahead are fetched into the cache in steps this
-// many records apart.
-constexpr size_t kPrefetchRecords = 4;
 constexpr size_t kAreaAheadMinRecords = 64; // read on the workers from this many on
-constexpr size_t kThinWakeEdges = 16;        // edges waiting before a decoder is woken to thin them
 constexpr size_t kTakeFeaturesPart = 256;    // features taken per task once they are sorted
 
 uint32_t CellLoadRcid(const uint8_t* name)
@@ -156,7 +146,6 @@ CCellLoadBuild::~CCellLoadBuild()
     if (m_leftoverFreeing)
         m_leftoverFreeing->Join(); // a task taken back leaves the leftovers to be freed here
     m_leftovers.reset();
-    StopDecodingAhead();
     m_areaAhead.reset();
     m_features.clear();
     m_featureHolding.clear();
@@ -182,7 +171,6 @@ bool CCellLoadBuild::ReadRecords()
     }
     m_toleranceDistance = pvc::CDistance::Metres(m_workingScale * m_tolerance);
     m_thinEdgesLater = plat::thread::WorkerThreadCount() > 1;
-    DecodeRecordsAhead();
 
     const size_t length = m_request.length;
     env::CContextTrail& trail = env::ThreadContextTrail();
@@ -191,31 +179,22 @@ bool CCellLoadBuild::ReadRecords()
         try {
             const uint8_t* data = m_request.image + m_position;
             const size_t available = length - m_position;
-            SRecordAhead* const ahead = RecordAhead();
-            // A vector record checked ahead gives its tag and length: it is
-            // not parsed here.
-            if (const size_t checkedLength = m_vectorPhase && ahead ? CheckedVectorRecordLength(*ahead) : 0) {
-                ReadVectorRecord(data, available, ahead);
-                m_position += checkedLength;
-            } else {
-                const CDataRecord record(data, available, m_ddr);
-                if (!ahead || ahead->checked == kNotChecked)
-                    record.CheckValidity(m_product, 1, PassLog(), m_settings);
-                const uint32_t recordLength = CellLoadRecordLength(record, available);
-                if (m_vectorPhase) {
-                    std::string tag;
-                    if (record.GetLevelOneTag(tag) != iso8211::kStatusValid || tag != "VRID") {
-                        m_vectorPhase = false;
-                        const CCellBuildPhaseScope edgeTime(ECellBuildPhase::Edges);
-                        EndVectorPhase();
-                    }
+            const CDataRecord record(data, available, m_ddr);
+            record.CheckValidity(m_product, 1, PassLog(), m_settings);
+            const uint32_t recordLength = CellLoadRecordLength(record, available);
+            if (m_vectorPhase) {
+                std::string tag;
+                if (record.GetLevelOneTag(tag) != iso8211::kStatusValid || tag != "VRID") {
+                    m_vectorPhase = false;
+                    const CCellBuildPhaseScope edgeTime(ECellBuildPhase::Edges);
+                    EndVectorPhase();
                 }
-                if (m_vectorPhase)
-                    ReadVectorRecord(data, available, ahead);
-                else
-                    ReadFeatureRecord(data, available, ahead);
-                m_position += recordLength;
             }
+            if (m_vectorPhase)
+                ReadVectorRecord(data, available);
+            else
+                ReadFeatureRecord(data, available);
+            m_position += recordLength;
             m_monitor.SetProgress(true, CellLoadProgress(m_position));
         } catch (const env::CExceptionCancel&) {
             // A cancel asked of the monitor: as for the flag, nothing waiting
@@ -234,7 +213,6 @@ bool CCellLoadBuild::ReadRecords()
     }
     TakeRingsLater();
     FinishEdgeThinning(0, false, nullptr); // a cell of vectors only
-    StopDecodingAhead();
     // What was read and built ahead goes in TakeFeatures, beside other work.
     if (m_areaAhead)
         m_areaJobs = m_areaAhead->StopAndTakeJobs();
@@ -377,251 +355,24 @@ void CCellLoadBuild::SelectCatalyst()
     m_monitor.Log(2, message);
 }
 
-void CCellLoadBuild::DecodeRecordsAhead()
+void CCellLoadBuild::ReadVectorRecord(const uint8_t* data, size_t available)
 {
-    if (plat::thread::WorkerThreadCount() < 2)
-        return;
-    const size_t length = m_request.length;
-    // Up to the first record whose length does not read: the record pass
-    // reports it there.
-    std::vector<size_t>& positions = m_aheadPositions;
-    positions.reserve((length - m_position) / 64);
-    for (size_t position = m_position; position < length;) {
-        const iso8211::CRecord record(m_request.image + position, length - position);
-        uint32_t recordLength = 0;
-        if (!record.GetRecordLength(recordLength) || recordLength == 0 || recordLength > length - position)
-            break;
-        positions.push_back(position);
-        position += recordLength;
-    }
-    // Room for an edge to thin later per record, before any decoder looks.
-    if (m_thinEdgesLater) {
-        m_thinCapacity = positions.size();
-        m_thinEntries = std::make_unique<SThinLater[]>(m_thinCapacity);
-    }
-    m_aheadChunkCount = (positions.size() + kAheadChunk - 1) / kAheadChunk;
-    m_aheadChunks = std::make_unique<std::atomic<uint8_t>[]>(m_aheadChunkCount);
-    m_aheadKinds = std::make_unique<SChunkKinds[]>(m_aheadChunkCount);
-    for (size_t c = 0; c < m_aheadChunkCount; ++c)
-        m_aheadChunks[c].store(kChunkWaiting);
-    // Each chunk's entries are made by whoever decodes it.
-    m_aheadRecords = std::make_unique<std::unique_ptr<SRecordAhead[]>[]>(m_aheadChunkCount);
-    // Threads cost more than they save on a few records.
-    if (m_aheadChunkCount < 4)
-        return;
-    m_aheadWorkers = std::make_unique<plat::thread::CWorkerReservation>(plat::thread::WorkerThreadCount() - 1);
-    // Workers the pool cannot give leave their chunks to the record pass.
-    // Between chunks a decoder thins the edges the record pass has left:
-    // they pile up at the end of the vector records otherwise, while the
-    // chunks the record pass needs then (features) are far ahead.
-    m_aheadDecoders = std::make_unique<plat::thread::CWorkerGroup>([this] {
-        for (;;) {
-            // Far ahead of the record pass, every edge it has left goes
-            // first: it needs them all at the end of the vector records.
-            const bool farAhead = m_nextAheadChunk.load() >= m_passChunk.load() + kAheadChunksBeforeThinning;
-            ThinWaitingEdges(farAhead ? SIZE_MAX : kAheadChunk);
-            const size_t c = m_nextAheadChunk++;
-            if (c >= m_aheadChunkCount || m_stopAhead.load())
-                break;
-            DecodeChunkAhead(c);
-        }
-        ThinEdgesAhead(); // gives this worker back to the budget
-    });
-    m_aheadDecoders->Start(m_aheadWorkers->Count());
-}
-
-void CCellLoadBuild::DecodeChunkAhead(size_t chunk)
-{
-    uint8_t state = kChunkWaiting;
-    if (!m_aheadChunks[chunk].compare_exchange_strong(state, kChunkDecoding))
-        return; // taken by the record pass or another worker
-    const size_t begin = chunk * kAheadChunk;
-    const size_t end = std::min(m_aheadPositions.size(), begin + kAheadChunk);
-    // Without room for its entries the chunk is left to the record pass.
-    try {
-        m_aheadRecords[chunk] = std::make_unique<SRecordAhead[]>(end - begin);
-    } catch (...) {
-    }
-    if (SRecordAhead* const records = m_aheadRecords[chunk].get()) {
-        for (size_t i = begin; i < end; ++i)
-            records[i - begin].position = m_aheadPositions[i];
-        SChunkKinds kinds;
-        for (size_t i = begin; i < end && !m_stopAhead.load() && !Cancelled(); ++i) {
-            DecodeRecordAhead(records[i - begin]);
-            const int8_t kind = records[i - begin].geometryKind;
-            const uint64_t bit = uint64_t{1} << (i - begin);
-            kinds.known |= kind >= 0 ? bit : 0;
-            kinds.edges |= kind == 2 || kind == 3 ? bit : 0;
-            kinds.areas |= kind == 3 ? bit : 0;
-        }
-        m_aheadKinds[chunk] = kinds;
-    }
-    {
-        const std::lock_guard<std::mutex> lock(m_aheadMutex);
-        m_aheadChunks[chunk].store(kChunkDecoded);
-    }
-    m_aheadDecoded.notify_all();
-}
-
-void CCellLoadBuild::StopDecodingAhead()
-{
-    m_stopAhead.store(true);
-    StopThinningAhead();
-    m_aheadDecoders.reset(); // joins
-    m_aheadWorkers.reset();
-}
-
-void CCellLoadBuild::DecodeRecordAhead(SRecordAhead& ahead) const
-{
-    // A failure here leaves its steps on this thread's trail: they go again,
-    // the record pass records its own.
-    env::CContextTrail& trail = env::ThreadContextTrail();
-    const size_t trailLength = trail.size();
-    try {
-        const uint8_t* const data = m_request.image + ahead.position;
-        const size_t available = m_request.length - ahead.position;
-        const CDataRecord record(data, available, m_ddr);
-        std::string tag;
-        if (record.GetLevelOneTag(tag) != iso8211::kStatusValid)
-            return;
-        CKeptLog messages;
-        if (tag == "FRID") {
-            const CFeatureRecord feature(data, available, m_ddr);
-            feature.CheckValidity(m_product, 1, messages, m_settings);
-            if (messages.Messages().empty())
-                ahead.checked = kCheckedFeature;
-            ahead.attributes = CAttributeBlock::FromFeatureRecord(record);
-            ahead.fields = SFeatureRecordFields::Read(feature);
-            const int kind = feature.GetGeometryKind();
-            ahead.geometryKind = kind >= 0 && kind <= 127 ? static_cast<int8_t>(kind) : int8_t{-1};
-        } else if (tag == "VRID") {
-            CVectorRecord(data, available, m_ddr).CheckValidity(m_product, 1, messages, m_settings);
-            if (messages.Messages().empty())
-                ahead.checked = kCheckedVector;
-            const uint8_t* name = nullptr;
-            if (record.GetRecordNamePointer(name) == iso8211::kStatusValid && name) {
-                ahead.name = name;
-                if (name[0] == 130) {
-                    ahead.edge = std::make_unique<SEdgeRecordData>(SEdgeRecordData::Read(record, m_comf));
-                    ahead.edgeObject = std::make_unique<CVector_Edge>(*ahead.edge);
-                }
-                else if (name[0] == 120 || (name[0] == 110 && !CellLoadHasDepth(record)))
-                    ahead.node = std::make_unique<CVector_Point>(record, m_comf);
-                else if (name[0] == 110)
-                    ahead.sounding = std::make_unique<CVector_Sounding>(record, m_comf, m_somf);
-            }
-        }
-    } catch (...) {
-        ahead.checked = kNotChecked;
-        ahead.geometryKind = -1;
-        ahead.attributes.reset();
-        ahead.fields.reset();
-        ahead.edgeObject.reset();
-        ahead.edge.reset();
-        ahead.node.reset();
-        ahead.sounding.reset();
-        ahead.name = nullptr;
-        trail.resize(std::min(trail.size(), trailLength));
-    }
-}
-
-CCellLoadBuild::SRecordAhead* CCellLoadBuild::RecordAhead()
-{
-    while (m_nextAhead < m_aheadPositions.size() && m_aheadPositions[m_nextAhead] < m_position)
-        ++m_nextAhead;
-    if (m_nextAhead >= m_aheadPositions.size() || m_aheadPositions[m_nextAhead] != m_position)
-        return nullptr;
-    // The chunk decoded here when no worker has started it, else waited for:
-    // thinning the edges left to thin meanwhile, one at a time, as the
-    // decoders do between their chunks (they decode more then).
-    const size_t chunk = m_nextAhead / kAheadChunk;
-    m_passChunk.store(chunk, std::memory_order_relaxed);
-    DecodeChunkAhead(chunk);
-    while (m_aheadChunks[chunk].load() != kChunkDecoded && ThinNextWaiting()) {
-    }
-    if (m_aheadChunks[chunk].load() != kChunkDecoded) {
-        std::unique_lock<std::mutex> lock(m_aheadMutex);
-        m_aheadDecoded.wait(lock, [&] { return m_aheadChunks[chunk].load() == kChunkDecoded; });
-    }
-    return m_aheadRecords[chunk] ? &m_aheadRecords[chunk][m_nextAhead % kAheadChunk] : nullptr;
-}
-
-const CCellLoadBuild::SRecordAhead* CCellLoadBuild::DecodedAhead(size_t index) const
-{
-    if (index >= m_aheadPositions.size())
-        return nullptr;
-    const size_t chunk = index / kAheadChunk;
-    if (m_aheadChunks[chunk].load() != kChunkDecoded || !m_aheadRecords[chunk])
-        return nullptr;
-    return &m_aheadRecords[chunk][index % kAheadChunk];
-}
-
-void CCellLoadBuild::PrefetchVectorRecordsAhead() const
-{
-    // What the record pass reads and writes of a record decoded ahead (its
-    // entry, the node or edge made of it, an edge's nodes and their
-    // reference counts) was made on another thread: it is fetched in three
-    // steps over the records ahead, each reading only what the one before
-    // fetched.
-    if (const SRecordAhead* record = DecodedAhead(m_nextAhead + 3 * kPrefetchRecords))
-        __builtin_prefetch(&record->edge);
-    if (const SRecordAhead* record = DecodedAhead(m_nextAhead + 2 * kPrefetchRecords)) {
-        __builtin_prefetch(record->node.get(), 1);
-        __builtin_prefetch(record->edgeObject.get(), 1);
-        if (record->edge)
-            __builtin_prefetch(&record->edge->startNode);
-    }
-    if (const SRecordAhead* record = DecodedAhead(m_nextAhead + kPrefetchRecords); record && record->edge) {
-        __builtin_prefetch(m_connectedNodePointers.Find(record->edge->startNode), 1);
-        __builtin_prefetch(m_connectedNodePointers.Find(record->edge->endNode), 1);
-    }
-}
-
-size_t CCellLoadBuild::CheckedVectorRecordLength(const SRecordAhead& ahead) const
-{
-    // Records were listed ahead by their lengths: the next one's position
-    // gives this one's.
-    if (ahead.checked != kCheckedVector || !ahead.name || m_nextAhead + 1 >= m_aheadPositions.size())
-        return 0;
-    return m_aheadPositions[m_nextAhead + 1] - ahead.position;
-}
-
-void CCellLoadBuild::ReadVectorRecord(const uint8_t* data, size_t available, SRecordAhead* ahead)
-{
-    if (ahead)
-        PrefetchVectorRecordsAhead();
-    // Read only where what was decoded ahead does not do: a node, sounding
-    // or edge made ahead needs nothing more of its record.
-    std::optional<CVectorRecord> parsed;
-    const auto record = [&]() -> const CVectorRecord& {
-        if (!parsed)
-            parsed.emplace(data, available, m_ddr);
-        return *parsed;
-    };
-    if (!ahead || ahead->checked != kCheckedVector)
-        record().CheckValidity(m_product, 1, m_monitor, m_settings);
-    // The name found ahead is the one read here.
-    const uint8_t* name = ahead ? ahead->name : nullptr;
-    if (!name && (record().GetRecordNamePointer(name) != iso8211::kStatusValid || !name))
+    const CVectorRecord record(data, available, m_ddr);
+    record.CheckValidity(m_product, 1, m_monitor, m_settings);
+    const uint8_t* name = nullptr;
+    if (record.GetRecordNamePointer(name) != iso8211::kStatusValid || !name)
         throw env::CExceptionUser(L"Unable to read data record", L"", kCellLoadUnit, 800);
     const uint32_t rcid = CellLoadRcid(name);
     switch (name[0]) {
     case 110: {
-        // A node made ahead was found to have no depth there, a sounding to
-        // have depths.
-        if (ahead && ahead->node)
-            SetVectorByRcid(m_isolatedNodes, rcid, ahead->node.release());
-        else if (ahead && ahead->sounding)
-            SetVectorByRcid(m_soundings, rcid, ahead->sounding.release());
-        else if (CellLoadHasDepth(record()))
-            SetVectorByRcid(m_soundings, rcid, new CVector_Sounding(record(), m_comf, m_somf));
+        if (CellLoadHasDepth(record))
+            SetVectorByRcid(m_soundings, rcid, new CVector_Sounding(record, m_comf, m_somf));
         else
-            SetVectorByRcid(m_isolatedNodes, rcid, new CVector_Point(record(), m_comf));
+            SetVectorByRcid(m_isolatedNodes, rcid, new CVector_Point(record, m_comf));
         break;
     }
     case 120: {
-        // A node made ahead has no reference yet: the map takes the first.
-        auto* node = ahead && ahead->node ? ahead->node.release() : new CVector_Point(record(), m_comf);
+        auto* node = new CVector_Point(record, m_comf);
         SetVectorByRcid(m_connectedNodes, rcid, node);
         m_connectedNodePointers.Set(rcid, node);
         break;
@@ -631,27 +382,12 @@ void CCellLoadBuild::ReadVectorRecord(const uint8_t* data, size_t available, SRe
         const auto shape = m_lineShapes.find(rcid);
         const EdgeLineKind lineKind = shape == m_lineShapes.end() ? 0 : shape->second;
         bool thinLater = false;
-        bool* const thinLaterAnswer = m_thinEdgesLater ? &thinLater : nullptr;
-        std::optional<SEdgeRecordData> decodedHere;
-        SEdgeRecordData& decoded =
-            ahead && ahead->edge ? *ahead->edge : decodedHere.emplace(SEdgeRecordData::Read(record(), m_comf));
-        CVector_Point* const start = m_connectedNodePointers.Find(decoded.startNode);
-        CVector_Point* const end = m_connectedNodePointers.Find(decoded.endNode);
-        // An edge made ahead (allocated and filled by the decoder) is only
-        // finished here.
-        vc::CRefPtr<CVector_Edge> edge;
-        if (ahead && ahead->edgeObject) {
-            ahead->edgeObject->FinishFromRecord(name, decoded, start, end, lineKind, m_toleranceDistance, m_monitor,
-                                                m_edgeStatistics, m_settings, m_request.cellName, thinLaterAnswer);
-            edge = ahead->edgeObject.release();
-        } else {
-            edge = new CVector_Edge(record(), std::move(decoded), start, end, lineKind, m_toleranceDistance, m_monitor,
-                                    m_edgeStatistics, m_settings, m_request.cellName, thinLaterAnswer);
-        }
-        // What was decoded ahead is freed with the rest of it, on a worker:
-        // freeing it here would take the arena of the thread that made it.
+        const vc::CRefPtr<CVector_Edge> edge =
+            new CVector_Edge(record, lineKind, m_comf, m_toleranceDistance,
+                             [this](uint32_t node) { return m_connectedNodePointers.Find(node); }, m_monitor,
+                             m_edgeStatistics, m_settings, m_request.cellName, m_thinEdgesLater ? &thinLater : nullptr);
         if (thinLater)
-            AppendThinLater(edge);
+            m_thinLater.emplace_back().edge = edge;
         if (edge->StartPoint() && edge->EndPoint()) {
             SetVectorByRcid(m_edges, rcid, edge.get());
             m_edgePointers.Set(rcid, edge.get());
@@ -680,110 +416,15 @@ void CCellLoadBuild::ThinLater(SThinLater& entry) const
     }
 }
 
-void CCellLoadBuild::AppendThinLater(const vc::CRefPtr<CVector_Edge>& edge)
-{
-    if (m_thinCount == m_thinCapacity) {
-        // Only when the records were not counted ahead: the decoders stop
-        // before the entries move.
-        StopThinningAhead();
-        const size_t capacity = std::max<size_t>(2 * m_thinCapacity, 64);
-        auto entries = std::make_unique<SThinLater[]>(capacity);
-        std::move(m_thinEntries.get(), m_thinEntries.get() + m_thinCount, entries.get());
-        m_thinEntries = std::move(entries);
-        m_thinCapacity = capacity;
-    }
-    m_thinEntries[m_thinCount].edge = edge;
-    m_thinPublished.store(++m_thinCount);
-    // Waking a decoder costs more than thinning a short edge; one woken
-    // wakes the next when there is more (see ThinEdgesAhead).
-    if (m_thinWaiting.load() != 0 && m_thinCount - m_thinNext.load() >= kThinWakeEdges &&
-        !m_thinWaking.exchange(true)) {
-        // Through the lock: a decoder about to wait then waits already.
-        { const std::lock_guard<std::mutex> lock(m_thinMutex); }
-        m_thinWake.notify_one();
-    }
-}
-
-void CCellLoadBuild::ThinEdgesAhead()
-{
-    {
-        const std::lock_guard<std::mutex> lock(m_thinMutex);
-        ++m_thinDecoders;
-    }
-    while (!m_thinStop.load()) {
-        if (ThinNextWaiting())
-            continue;
-        std::unique_lock<std::mutex> lock(m_thinMutex);
-        ++m_thinWaiting;
-        m_thinWake.wait(lock, [this] { return m_thinStop.load() || m_thinNext.load() < m_thinPublished.load(); });
-        --m_thinWaiting;
-        m_thinWaking.store(false);
-        if (m_thinWaiting.load() != 0 && m_thinPublished.load() - m_thinNext.load() >= 2 * kThinWakeEdges &&
-            !m_thinWaking.exchange(true)) {
-            lock.unlock();
-            m_thinWake.notify_one();
-        }
-    }
-    // The budget gets this worker back before the record pass goes on, so
-    // that the threads of the areas have it.
-    m_aheadWorkers->ReturnOne();
-    const std::lock_guard<std::mutex> lock(m_thinMutex);
-    if (--m_thinDecoders == 0)
-        m_thinIdle.notify_all();
-}
-
-void CCellLoadBuild::ThinWaitingEdges(size_t limit)
-{
-    if (m_thinStop.load() || m_thinNext.load() >= m_thinPublished.load())
-        return;
-    {
-        const std::lock_guard<std::mutex> lock(m_thinMutex);
-        if (m_thinStop.load())
-            return;
-        ++m_thinDecoders;
-    }
-    size_t done = 0;
-    while (done < limit && !m_thinStop.load() && ThinNextWaiting())
-        ++done;
-    const std::lock_guard<std::mutex> lock(m_thinMutex);
-    if (--m_thinDecoders == 0)
-        m_thinIdle.notify_all();
-}
-
-bool CCellLoadBuild::ThinNextWaiting()
-{
-    for (;;) {
-        size_t next = m_thinNext.load();
-        if (next >= m_thinPublished.load())
-            return false;
-        if (m_thinNext.compare_exchange_weak(next, next + 1)) {
-            ThinLater(m_thinEntries[next]);
-            return true;
-        }
-    }
-}
-
-void CCellLoadBuild::StopThinningAhead()
-{
-    std::unique_lock<std::mutex> lock(m_thinMutex);
-    if (!m_thinStop.load()) {
-        m_thinStop.store(true);
-        m_thinWake.notify_all();
-    }
-    m_thinIdle.wait(lock, [this] { return m_thinDecoders == 0; });
-}
-
 void CCellLoadBuild::FinishEdgeThinning(size_t otherCount, bool otherOnWorkers,
                                         const std::function<void(size_t)>& other)
 {
-    StopThinningAhead();
-    // What the decoders left, the longest edges first, so that none is left
-    // to the end.
+    // The longest edges first, so that none is left to the end.
     std::vector<SThinLater*> order;
     size_t positions = 0;
-    for (size_t i = m_thinNext.load(); i < m_thinCount; ++i) {
-        order.push_back(&m_thinEntries[i]);
-        positions += static_cast<size_t>(m_thinEntries[i].edge->PositionCount());
+    for (SThinLater& entry : m_thinLater) {
+        order.push_back(&entry);
+        positions += static_cast<size_t>(entry.edge->PositionCount());
     }
     std::stable_sort(order.begin(), order.end(), [](const SThinLater* a, const SThinLater* b) {
         return a->edge->PositionCount() > b->edge->PositionCount();
@@ -803,26 +444,16 @@ void CCellLoadBuild::FinishEdgeThinning(size_t otherCount, bool otherOnWorkers,
             }
         });
     // In record order, as thinning each edge with its record would have.
-    for (size_t i = 0; i < m_thinCount; ++i) {
-        const SThinLater& entry = m_thinEntries[i];
+    for (const SThinLater& entry : m_thinLater) {
         if (entry.failure)
             std::rethrow_exception(entry.failure);
         m_edgeStatistics.finalVertices += entry.finalVertices;
     }
-    m_thinEntries.reset();
-    m_thinCapacity = 0;
-    m_thinCount = 0;
-    m_thinPublished.store(0);
-    m_thinNext.store(0);
+    m_thinLater = {};
 }
 
 void CCellLoadBuild::EndVectorPhase()
 {
-    // Every record left is taken for a feature record: room for them all.
-    if (m_nextAhead < m_aheadPositions.size()) {
-        m_features.reserve(m_aheadPositions.size() - m_nextAhead);
-        m_featureHolding.reserve(m_aheadPositions.size() - m_nextAhead);
-    }
     // The line and area records' inputs read the edges' identities, not
     // their positions: they are read ahead while the edges are thinned,
     // beside the two maps of the identities. The first task after the
@@ -930,32 +561,32 @@ void CCellLoadBuild::ListEdgeRecords()
     if (plat::thread::WorkerThreadCount() < 2)
         return;
     // Only a forecast: the record pass checks each job against what the
-    // feature really builds. A record that does not read ends it; the record
-    // pass reports it where it meets it. The records are those listed ahead
-    // (up to the first whose length does not read), m_position among them;
-    // a record decoded ahead gives its geometry kind (from its chunk's bits).
+    // feature really builds. A record that does not read ends it, leaving no
+    // steps on this thread's trail; the record pass reports it where it
+    // meets it. Every record walked is taken for a feature record: room for
+    // them all.
     std::vector<std::pair<size_t, bool>> found; // position, area
+    size_t records = 0;
     const size_t length = m_request.length;
+    env::CContextTrail& trail = env::ThreadContextTrail();
+    const size_t trailLength = trail.size();
     try {
-        for (size_t ahead = m_nextAhead; ahead < m_aheadPositions.size(); ++ahead) {
-            const size_t position = m_aheadPositions[ahead];
-            if (position < m_position)
-                continue;
-            int kind = -1;
-            const size_t chunk = ahead / kAheadChunk;
-            if (m_aheadChunks[chunk].load() == kChunkDecoded && m_aheadRecords[chunk]) {
-                const SChunkKinds& kinds = m_aheadKinds[chunk];
-                const uint64_t bit = uint64_t{1} << (ahead % kAheadChunk);
-                if ((kinds.known & bit) != 0)
-                    kind = (kinds.areas & bit) != 0 ? 3 : (kinds.edges & bit) != 0 ? 2 : 0;
-            }
-            if (kind < 0)
-                kind = CFeatureRecord(m_request.image + position, length - position, m_ddr).GetGeometryKind();
+        for (size_t position = m_position; position < length;) {
+            const CFeatureRecord record(m_request.image + position, length - position, m_ddr);
+            uint32_t recordLength = 0;
+            if (!record.GetRecordLength(recordLength) || recordLength == 0 || recordLength > length - position)
+                break;
+            const int kind = record.GetGeometryKind();
             if (kind == 2 || kind == 3)
                 found.emplace_back(position, kind == 3);
+            ++records;
+            position += recordLength;
         }
     } catch (...) {
+        trail.resize(std::min(trail.size(), trailLength));
     }
+    m_features.reserve(records);
+    m_featureHolding.reserve(records);
     m_edgeRecords.resize(found.size());
     for (size_t i = 0; i < found.size(); ++i) {
         m_edgeRecords[i].position = found[i].first;
@@ -1068,15 +699,14 @@ qvx::CLogger& CCellLoadBuild::PassLog()
     return m_ringsLaterLog;
 }
 
-bool CCellLoadBuild::NeedsRingsTaken(const SRecordAhead* ahead, int kind)
+bool CCellLoadBuild::NeedsRingsTaken(const SFeatureRecordFields* fields, int kind)
 {
-    if (!ahead || !ahead->fields)
+    if (!fields)
         return true;
-    const SFeatureRecordFields& fields = *ahead->fields;
-    if (m_ringsLaterNames.Contains(MakeLongName(fields.foid)))
+    if (m_ringsLaterNames.Contains(MakeLongName(fields->foid)))
         return true;
-    if (fields.slaveField)
-        for (const LongName name : fields.slaveNames)
+    if (fields->slaveField)
+        for (const LongName name : fields->slaveNames)
             if (m_ringsLaterNames.Contains(name))
                 return true;
     if (kind != 3)
@@ -1166,14 +796,27 @@ bool CCellLoadBuild::KeepArea(const CFeature_Area& area, int& code) const
     return keep;
 }
 
-void CCellLoadBuild::ReadFeatureRecord(const uint8_t* data, size_t available, SRecordAhead* ahead)
+void CCellLoadBuild::ReadFeatureRecord(const uint8_t* data, size_t available)
 {
     const CFeatureRecord record(data, available, m_ddr);
-    if (!ahead || ahead->checked != kCheckedFeature)
-        record.CheckValidity(m_product, 1, PassLog(), m_settings);
-    const int kind = ahead && ahead->geometryKind >= 0 ? ahead->geometryKind : record.GetGeometryKind();
-    if (!m_ringsLater.empty() && NeedsRingsTaken(ahead, kind))
-        TakeRingsLater();
+    record.CheckValidity(m_product, 1, PassLog(), m_settings);
+    const int kind = record.GetGeometryKind();
+    // Behind areas whose rings come later, the record's fields tell whether
+    // it reads what they leave to do; read once, they go to the feature. A
+    // record whose fields do not read takes the rings first and meets its
+    // failure in its place, with no steps of this read on the trail.
+    std::optional<SFeatureRecordFields> fields;
+    if (!m_ringsLater.empty()) {
+        env::CContextTrail& trail = env::ThreadContextTrail();
+        const size_t trailLength = trail.size();
+        try {
+            fields = SFeatureRecordFields::Read(record);
+        } catch (...) {
+            trail.resize(std::min(trail.size(), trailLength));
+        }
+        if (NeedsRingsTaken(fields ? &*fields : nullptr, kind))
+            TakeRingsLater();
+    }
     qvx::CLogger& log = PassLog();
 
     // Every feature made is held until the end of the build, kept or not.
@@ -1185,10 +828,8 @@ void CCellLoadBuild::ReadFeatureRecord(const uint8_t* data, size_t available, SR
     SFeatureBuildContext context;
     context.record = &record;
     context.features = &m_features;
-    if (ahead && ahead->attributes)
-        context.attributes = &*ahead->attributes;
-    if (ahead && ahead->fields)
-        context.fields = &*ahead->fields;
+    if (fields)
+        context.fields = &*fields;
     int code = 0;
     CFeature* feature = nullptr;
     bool keep = false;
@@ -1446,15 +1087,12 @@ void CCellLoadBuild::FreeRecordPassLeftovers()
     leftovers->edgesById = std::move(m_edgesById);
     leftovers->areaGeometry = std::move(m_areaGeometry);
     leftovers->nodePointers = std::move(m_connectedNodePointers);
-    leftovers->aheadRecords = std::move(m_aheadRecords);
-    leftovers->aheadPositions = std::move(m_aheadPositions);
     leftovers->edgeRecords = std::move(m_edgeRecords);
     leftovers->areaJobs = std::move(m_areaJobs);
     m_edgeIds.clear();
     m_edgesById.clear();
     m_areaGeometry.clear();
     m_connectedNodePointers.Clear();
-    m_aheadPositions.clear();
     m_edgeRecords.clear();
     m_areaJobs.clear();
     FreeBeside(std::move(leftovers));

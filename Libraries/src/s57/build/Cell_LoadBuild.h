@@ -25,17 +25,14 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace qvx {
@@ -154,30 +151,6 @@ public:
     std::wstring Prefix() const { return m_request.prefix.empty() ? std::wstring() : m_request.prefix + L", "; }
 
 private:
-    // What the record pass takes from a record decoded ahead instead of
-    // decoding it in place: a feature's attribute block and fields, an edge's record
-    // data, a node or sounding made from its record (no reference held yet), and whether
-    // the record's validity check as a vector or feature record passed
-    // without a message (the record pass then skips it).
-    // Decoding reads the record alone, so it runs on several threads; a
-    // record that fails to decode or check is left to the record pass, which
-    // meets the failure or message in its place.
-    enum : uint8_t { kNotChecked, kCheckedVector, kCheckedFeature };
-    struct SRecordAhead {
-        size_t position = 0;
-        uint8_t checked = kNotChecked;
-        int8_t geometryKind = -1; // of a feature record; -1: not known
-        std::optional<CAttributeBlock> attributes;
-        std::optional<SFeatureRecordFields> fields; // of a feature record
-        std::unique_ptr<SEdgeRecordData> edge;
-        // The edge made of it (its attributes and positions taken), to be
-        // finished by the record pass.
-        std::unique_ptr<CVector_Edge> edgeObject;
-        std::unique_ptr<CVector_Point> node; // of a connected or isolated node record
-        std::unique_ptr<CVector_Sounding> sounding; // of an isolated node record with depths
-        const uint8_t* name = nullptr;       // of a vector record: its record name, in the image
-    };
-
     // A line or area record's edges read ahead (see m_edgeRecords). The
     // inputs are made by the thread that reads them: the list is made on
     // the record pass, small.
@@ -200,8 +173,6 @@ private:
         EdgeByIdMap edgesById;
         AreaGeometryMap areaGeometry;
         CConnectedNodeTable nodePointers;
-        std::unique_ptr<std::unique_ptr<SRecordAhead[]>[]> aheadRecords;
-        std::vector<size_t> aheadPositions;
         std::vector<SEdgeRecordAhead> edgeRecords;
         std::vector<std::unique_ptr<CAreaBuildJob>> areaJobs;
     };
@@ -218,17 +189,7 @@ private:
     void ReadDataSetRecords();
     void ReadLineShapes();
     void SelectCatalyst();
-    void ReadVectorRecord(const uint8_t* data, size_t available, SRecordAhead* ahead);
-    // The length of the record at m_position when it was decoded ahead as a
-    // vector record that passed its check (its tag is then VRID); 0 when
-    // the record pass reads them from the record.
-    size_t CheckedVectorRecordLength(const SRecordAhead& ahead) const;
-    // Fetches into the cache what the record pass will read of the vector
-    // records decoded ahead a few records on.
-    void PrefetchVectorRecordsAhead() const;
-    // The record at that index of m_aheadPositions decoded ahead, when its
-    // chunk is decoded.
-    const SRecordAhead* DecodedAhead(size_t index) const;
+    void ReadVectorRecord(const uint8_t* data, size_t available);
     void EndVectorPhase();
     // The extent of the isolated nodes, edges and soundings, in that order.
     void TakeVectorExtent();
@@ -238,19 +199,7 @@ private:
     // or otherOnWorkers asks for them). A failure of thinning is thrown in
     // record order.
     void FinishEdgeThinning(size_t otherCount, bool otherOnWorkers, const std::function<void(size_t)>& other);
-    // A decoder with no chunk left: thins edges as the record pass leaves
-    // them, until stopped; then gives its place in the budget back.
-    void ThinEdgesAhead();
-    // A decoder between chunks: thins up to limit edges the record pass has
-    // left, without waiting for more (nothing once thinning ahead stopped).
-    void ThinWaitingEdges(size_t limit);
-    // Takes the next edge the record pass has left, if any, and thins it.
-    bool ThinNextWaiting();
-    // Stops the decoders thinning edges and waits until none is at it.
-    void StopThinningAhead();
     void ThinLater(SThinLater& entry) const;
-    // Appends an edge to thin later, waking a decoder when enough wait.
-    void AppendThinLater(const vc::CRefPtr<CVector_Edge>& edge);
     // Lists the line and area records in m_edgeRecords, when the build has
     // more than one thread.
     void ListEdgeRecords();
@@ -264,7 +213,7 @@ private:
     SEdgeRecordAhead* EdgeRecordAhead();
     // The settings every area of this cell is built with (no description).
     SAreaBuildSettings AreaSettings() const;
-    void ReadFeatureRecord(const uint8_t* data, size_t available, SRecordAhead* ahead);
+    void ReadFeatureRecord(const uint8_t* data, size_t available);
     // What follows the making of a kept feature or not: the message for one
     // not kept, the map entry of one kept.
     void EndFeatureRecord(const CFeatureRecord& record, CFeature* feature, bool keep, int code, qvx::CLogger& log);
@@ -277,10 +226,11 @@ private:
     // Where the record pass logs: the messages of the records after an area
     // whose rings come later are kept until they are taken.
     qvx::CLogger& PassLog();
-    // Whether the feature of the record at m_position reads what the areas
-    // whose rings come later leave to do: a slave or a name of theirs in the
-    // feature map, the rings of their edge key.
-    bool NeedsRingsTaken(const SRecordAhead* ahead, int kind);
+    // Whether the feature of the record at m_position (its fields, none when
+    // they do not read) reads what the areas whose rings come later leave to
+    // do: a slave or a name of theirs in the feature map, the rings of their
+    // edge key.
+    bool NeedsRingsTaken(const SFeatureRecordFields* fields, int kind);
     // Takes the rings of the areas left for later in record order, each
     // followed by the end of its record and the messages kept after it.
     void TakeRingsLater();
@@ -326,19 +276,6 @@ private:
     };
     void PruneVectors(SPruning& pruning);
 
-    // Starts decoding every record after the data set records ahead, when
-    // the build has more than one thread: workers from the budget take
-    // chunks of records in order while the record pass reads them; the
-    // record pass decodes a chunk no worker has started itself.
-    void DecodeRecordsAhead();
-    void DecodeChunkAhead(size_t chunk);
-    void DecodeRecordAhead(SRecordAhead& ahead) const;
-    // Stops the workers (a chunk being decoded stops at its next record) and
-    // waits for them.
-    void StopDecodingAhead();
-    // The record at m_position decoded ahead, or none.
-    SRecordAhead* RecordAhead();
-
     CCell& m_cell;
     const SCellLoadRequest& m_request;
     qvx::CProgressMonitor& m_monitor;
@@ -383,53 +320,10 @@ private:
     pvc::CGeoRect m_vectorExtent;
     bool m_vectorPhase = true;
     bool m_thinEdgesLater = false;
-    // The edges left unthinned by their records, in record order: the
-    // record pass appends one (m_thinCount of m_thinCapacity, the count
-    // published in m_thinPublished) without a lock; decoders that find no
-    // chunk left claim them from m_thinNext on while the record pass reads
-    // on; FinishEdgeThinning stops them and thins the rest. The entries stay
-    // in place: the record pass stops the decoders before it moves them.
-    std::unique_ptr<SThinLater[]> m_thinEntries;
-    size_t m_thinCapacity = 0;
-    size_t m_thinCount = 0; // record pass only
-    // The count the record pass publishes for every edge and the next one
-    // the decoders claim, each on a cache line of its own.
-    alignas(64) std::atomic<size_t> m_thinPublished{0};
-    alignas(64) std::atomic<size_t> m_thinNext{0};
-    alignas(64) std::atomic<size_t> m_thinWaiting{0}; // decoders waiting for edges
-    std::atomic<bool> m_thinWaking{false}; // one of them is being woken
-    std::atomic<bool> m_thinStop{false};
-    // Edges FinishEdgeThinning has yet to finish thinning.
+    // The edges left unthinned by their records, in record order, and those
+    // FinishEdgeThinning has yet to finish thinning.
+    std::vector<SThinLater> m_thinLater;
     std::atomic<size_t> m_thinUnfinished{0};
-    size_t m_thinDecoders = 0; // decoders thinning or waiting; guarded by m_thinMutex
-    std::mutex m_thinMutex;
-    std::condition_variable m_thinWake; // edges to thin, or stop
-    std::condition_variable m_thinIdle; // the last decoder has stopped thinning
-    // The records after the data set records by position, and what was
-    // decoded ahead of each, by chunk: a chunk's entries exist once its
-    // decoding has started.
-    std::vector<size_t> m_aheadPositions;
-    std::unique_ptr<std::unique_ptr<SRecordAhead[]>[]> m_aheadRecords;
-    size_t m_nextAhead = 0;
-    // Each chunk of m_aheadPositions: waiting, being decoded or decoded.
-    enum : uint8_t { kChunkWaiting, kChunkDecoding, kChunkDecoded };
-    std::unique_ptr<std::atomic<uint8_t>[]> m_aheadChunks;
-    // Each decoded chunk's feature records by geometry kind, a bit per
-    // record: known, line or area (2 or 3), area; written with the records
-    // (the end of the vector phase lists the line and area records from
-    // them without reading each record's entry).
-    struct SChunkKinds {
-        uint64_t known = 0, edges = 0, areas = 0;
-    };
-    std::unique_ptr<SChunkKinds[]> m_aheadKinds;
-    size_t m_aheadChunkCount = 0;
-    std::atomic<size_t> m_nextAheadChunk{0};
-    std::atomic<size_t> m_passChunk{0}; // the chunk the record pass is at
-    std::atomic<bool> m_stopAhead{false};
-    std::mutex m_aheadMutex;
-    std::condition_variable m_aheadDecoded;
-    std::unique_ptr<plat::thread::CWorkerReservation> m_aheadWorkers;
-    std::unique_ptr<plat::thread::CWorkerGroup> m_aheadDecoders;
 
     // Line and area records read ahead, in record order, with the area
     // built ahead for each (or none); the record pass meets them in turn.

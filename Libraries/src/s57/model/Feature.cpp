@@ -107,7 +107,7 @@ SFeatureRecordFields SFeatureRecordFields::Read(const CDataRecord& record)
 
 namespace {
 
-// The first FSPT NAME as read ahead, else from the record.
+// The first FSPT NAME as already read, else from the record.
 bool FeatureSpatialPointer(const SFeatureBuildContext& context, uint8_t& rcnm, uint32_t& rcid)
 {
     if (!context.fields)

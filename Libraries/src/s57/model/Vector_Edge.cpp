@@ -89,85 +89,37 @@ bool RewriteWorldRectangle(const pvc::CGeoPos& node, std::vector<pvc::CGeoPos>& 
 
 } // namespace
 
-SEdgeRecordData SEdgeRecordData::Read(const CDataRecord& record, uint32_t comf) {
-  SEdgeRecordData data;
-  data.attributes = CAttributeBlock::FromVectorRecord(record);
-  // Nodes: one VRPT field of two groups, or two fields of one group each.
-  uint32_t vrptFields = 0;
-  if (record.GetFieldCount(vrptFields, "VRPT") != iso8211::kStatusValid) vrptFields = 0;
-  if (vrptFields > 0) {
-    const iso8211::CDataRecord::CSubfieldCursor first(record, "VRPT", 0, "NAME");
-    data.startNode = EdgeNodeRcid(first, 0);
-    data.endNode = vrptFields == 1 ? EdgeNodeRcid(first, 1)
-                                   : EdgeNodeRcid(iso8211::CDataRecord::CSubfieldCursor(record, "VRPT", 1, "NAME"), 0);
-  }
-  CFieldIterator arcc(record, "ARCC");
-  if (arcc.GetTotalGroupCount() > 0) {
-    data.hasArcs = true;
-    CFieldIterator ar2d(record, "AR2D");
-    detail::CCoordinateColumns<6> columns(record, "AR2D", {"STYC", "STXC", "CTYC", "CTXC", "ENYC", "ENXC"});
-    while (ar2d.Next()) {
-      std::array<int32_t, 6> c{};
-      if (columns.Read(ar2d, c))
-        data.arcs.push_back(
-            {VectorPosition(c[0], c[1], comf), VectorPosition(c[2], c[3], comf), VectorPosition(c[4], c[5], comf)});
-    }
-    return data;
-  }
-  CFieldIterator sg2d(record, "SG2D");
-  data.interior.reserve(sg2d.GetTotalGroupCount());
-  detail::CCoordinateColumns<2> columns(record, "SG2D", {"YCOO", "XCOO"});
-  while (sg2d.Next()) {
-    std::array<int32_t, 2> yx{};
-    if (columns.Read(sg2d, yx)) data.interior.push_back(VectorPosition(yx[0], yx[1], comf));
-  }
-  data.noRepeatedPositions = std::adjacent_find(data.interior.begin(), data.interior.end()) == data.interior.end();
-  return data;
-}
-
 CVector_Edge::CVector_Edge(const CDataRecord& record, EdgeLineKind lineKind, uint32_t comf,
                            const pvc::CDistance& tolerance, const std::map<uint32_t, CVector_Point*>& nodes,
                            qvx::CLogger& logger, SEdgeStatistics& statistics,
                            const CCellUpdateLogAndCheckSettings& settings, const std::wstring& prefix, bool* thinLater)
-    : CVector_Edge(record, SEdgeRecordData::Read(record, comf), lineKind, tolerance, nodes, logger, statistics,
-                   settings, prefix, thinLater) {}
+    : CVector_Edge(
+          record, lineKind, comf, tolerance,
+          [&nodes](uint32_t rcid) -> CVector_Point* {
+            const auto it = nodes.find(rcid);
+            return it == nodes.end() ? nullptr : it->second;
+          },
+          logger, statistics, settings, prefix, thinLater) {}
 
-namespace {
-
-CVector_Point* EdgeNodeOf(const std::map<uint32_t, CVector_Point*>& nodes, const std::optional<uint32_t>& rcid) {
-  if (!rcid) return nullptr;
-  const auto it = nodes.find(*rcid);
-  return it == nodes.end() ? nullptr : it->second;
-}
-
-} // namespace
-
-CVector_Edge::CVector_Edge(const CDataRecord& record, SEdgeRecordData decoded, EdgeLineKind lineKind,
-                           const pvc::CDistance& tolerance, const std::map<uint32_t, CVector_Point*>& nodes,
-                           qvx::CLogger& logger, SEdgeStatistics& statistics,
-                           const CCellUpdateLogAndCheckSettings& settings, const std::wstring& prefix, bool* thinLater)
-    : CVector_Edge(record, std::move(decoded), EdgeNodeOf(nodes, decoded.startNode), EdgeNodeOf(nodes, decoded.endNode),
-                   lineKind, tolerance, logger, statistics, settings, prefix, thinLater) {}
-
-CVector_Edge::CVector_Edge(const CDataRecord& record, SEdgeRecordData&& decoded, CVector_Point* start,
-                           CVector_Point* end, EdgeLineKind lineKind, const pvc::CDistance& tolerance,
-                           qvx::CLogger& logger, SEdgeStatistics& statistics,
-                           const CCellUpdateLogAndCheckSettings& settings, const std::wstring& prefix, bool* thinLater)
-    : CVector_Edge(decoded) {
+CVector_Edge::CVector_Edge(const CDataRecord& record, EdgeLineKind lineKind, uint32_t comf,
+                           const pvc::CDistance& tolerance, const EdgeNodeFinder& nodes, qvx::CLogger& logger,
+                           SEdgeStatistics& statistics, const CCellUpdateLogAndCheckSettings& settings,
+                           const std::wstring& prefix, bool* thinLater)
+    : m_attributes(CAttributeBlock::FromVectorRecord(record)) {
   const uint8_t* name = nullptr;
   if (record.GetRecordNamePointer(name) != iso8211::kStatusValid) name = nullptr;
-  FinishFromRecord(name, decoded, start, end, lineKind, tolerance, logger, statistics, settings, prefix, thinLater);
-}
-
-CVector_Edge::CVector_Edge(SEdgeRecordData& decoded) : m_attributes(std::move(decoded.attributes)) {
-  SetInteriorPositions(std::move(decoded.interior));
-}
-
-void CVector_Edge::FinishFromRecord(const uint8_t* name, const SEdgeRecordData& decoded, CVector_Point* start,
-                                    CVector_Point* end, EdgeLineKind lineKind, const pvc::CDistance& tolerance,
-                                    qvx::CLogger& logger, SEdgeStatistics& statistics,
-                                    const CCellUpdateLogAndCheckSettings& settings, const std::wstring& prefix,
-                                    bool* thinLater) {
+  // Nodes: one VRPT field of two groups, or two fields of one group each.
+  std::optional<uint32_t> startNode, endNode;
+  uint32_t vrptFields = 0;
+  if (record.GetFieldCount(vrptFields, "VRPT") != iso8211::kStatusValid) vrptFields = 0;
+  if (vrptFields > 0) {
+    const iso8211::CDataRecord::CSubfieldCursor first(record, "VRPT", 0, "NAME");
+    startNode = EdgeNodeRcid(first, 0);
+    endNode = vrptFields == 1 ? EdgeNodeRcid(first, 1)
+                              : EdgeNodeRcid(iso8211::CDataRecord::CSubfieldCursor(record, "VRPT", 1, "NAME"), 0);
+  }
+  CVector_Point* const start = startNode ? nodes(*startNode) : nullptr;
+  CVector_Point* const end = endNode ? nodes(*endNode) : nullptr;
   if (thinLater) *thinLater = false;
   if (start) start->AddRef();
   if (end) end->AddRef();
@@ -191,9 +143,18 @@ void CVector_Edge::FinishFromRecord(const uint8_t* name, const SEdgeRecordData& 
   int32_t linech = 0;
   if (m_attributes.GetInt(kLinechCode, linech)) lineKind = linech;
 
-  std::vector<pvc::CGeoPos> interior = TakeInteriorPositions();
-  if (decoded.hasArcs) {
-    const std::vector<SArc>& arcs = decoded.arcs;
+  std::vector<pvc::CGeoPos> interior;
+  CFieldIterator arcc(record, "ARCC");
+  if (arcc.GetTotalGroupCount() > 0) {
+    std::vector<SArc> arcs;
+    CFieldIterator ar2d(record, "AR2D");
+    detail::CCoordinateColumns<6> columns(record, "AR2D", {"STYC", "STXC", "CTYC", "CTXC", "ENYC", "ENXC"});
+    while (ar2d.Next()) {
+      std::array<int32_t, 6> c{};
+      if (columns.Read(ar2d, c))
+        arcs.push_back(
+            {VectorPosition(c[0], c[1], comf), VectorPosition(c[2], c[3], comf), VectorPosition(c[4], c[5], comf)});
+    }
     if (bothNodes)
       for (size_t i = 0; i < arcs.size(); ++i) {
         if (i > 0) interior.push_back(arcs[i].start);
@@ -209,6 +170,13 @@ void CVector_Edge::FinishFromRecord(const uint8_t* name, const SEdgeRecordData& 
       }
     ++statistics.arcs;
   } else {
+    CFieldIterator sg2d(record, "SG2D");
+    interior.reserve(sg2d.GetTotalGroupCount());
+    detail::CCoordinateColumns<2> columns(record, "SG2D", {"YCOO", "XCOO"});
+    while (sg2d.Next()) {
+      std::array<int32_t, 2> yx{};
+      if (columns.Read(sg2d, yx)) interior.push_back(VectorPosition(yx[0], yx[1], comf));
+    }
     auto removed = [&](const pvc::CGeoPos& p) {
       ++statistics.duplicateVerticesRemoved;
       if (settings.m_logTechnical)
@@ -222,8 +190,7 @@ void CVector_Edge::FinishFromRecord(const uint8_t* name, const SEdgeRecordData& 
       removed(interior.back());
       interior.pop_back();
     }
-    // Dropping positions at the ends leaves none repeated where none was.
-    while (!decoded.noRepeatedPositions) {
+    for (;;) {
       const auto pair = std::adjacent_find(interior.begin(), interior.end());
       if (pair == interior.end()) break;
       removed(*pair);
