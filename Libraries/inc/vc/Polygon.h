@@ -180,6 +180,10 @@ private:
     // False when cancelled.
     bool ExtractPieces(std::vector<CPiece>& pieces, const std::vector<std::pair<int, int>>& cuts,
                        const CancelFlag& cancel) const;
+    // What ExtractPieces makes of a lone ring without cuts, without the
+    // graph: the ring itself from its first vertex when it runs clockwise,
+    // nothing when it does not or when cancelled.
+    void TakeLoneRing(std::vector<CPiece>& pieces, const CancelFlag& cancel) const;
 
     int32_t m_nextId = FirstCreatedId - 1;
     std::vector<CVertex> m_vertices;

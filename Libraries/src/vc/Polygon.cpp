@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <numeric>
 #include <random>
 
 namespace vc {
@@ -382,6 +383,16 @@ void CPolygon::Split(std::vector<CPiece>& pieces, int32_t lonSpacing, int32_t la
     const auto phi = [&](uint32_t k) { return static_cast<int32_t>(k < rows ? gridS + k * B : gridN); };
     const auto lambda = [&](uint32_t l) { return static_cast<int32_t>(l < cols ? gridW + l * A : gridE); };
 
+    // A lone ring that gets no interior points gets no cut either: it is
+    // its own piece, and the index and graph are not needed. (Most areas
+    // of a cell are such rings: small, or within one grid cell.)
+    const bool interiorPoints = rows > 0 && cols > 0 && (rows > 1 || cols > 1) && m_vertices.size() > 10;
+    if (!interiorPoints && m_rings.size() == 1 && m_rings[0].first == 0 &&
+        static_cast<size_t>(m_rings[0].count) == m_vertices.size()) {
+        TakeLoneRing(pieces, cancel);
+        return;
+    }
+
     // Every use counts or tests the segments it is given, or sorts what it
     // makes of them.
     CSegmentIndex index(m_relBounds, static_cast<int>(m_vertices.size()), CSegmentIndex::EOrder::Any);
@@ -393,7 +404,7 @@ void CPolygon::Split(std::vector<CPiece>& pieces, int32_t lonSpacing, int32_t la
     // Interior points: grid nodes, corner points, and points or short cuts
     // between the events along each grid line.
     CPointGroups groups;
-    if (rows > 0 && cols > 0 && (rows > 1 || cols > 1) && m_vertices.size() > 10) {
+    if (interiorPoints) {
         std::vector<std::vector<CGeoPos>> rowList(rows + 1), colList(cols + 1);
         for (uint32_t k = 0; k <= rows; ++k) {
             for (uint32_t l = 0; l <= cols; ++l) {
@@ -596,6 +607,21 @@ void CPolygon::Split(std::vector<CPiece>& pieces, int32_t lonSpacing, int32_t la
     std::vector<CPiece> result;
     if (ExtractPieces(result, cuts, cancel))
         pieces = std::move(result);
+}
+
+void CPolygon::TakeLoneRing(std::vector<CPiece>& pieces, const CancelFlag& cancel) const
+{
+    // In the graph every vertex has two neighbours, its ring edges, and a
+    // face is only ever merged across a cut to a created point: the one
+    // walk, from the lowest vertex, goes round the ring in its order.
+    if (PolyCancelled(cancel))
+        return;
+    const int n = static_cast<int>(m_vertices.size());
+    if (SignedArea(0, n) <= 0)
+        return;
+    CPiece piece{this, std::vector<int32_t>(static_cast<size_t>(n))};
+    std::iota(piece.vertices.begin(), piece.vertices.end(), 0);
+    pieces.push_back(std::move(piece));
 }
 
 } // namespace vc
