@@ -3,7 +3,6 @@
 #include <plat/Processors.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -20,13 +19,6 @@ namespace plat::thread {
 namespace {
 
 constexpr unsigned kMaxWorkerThreads = 8;
-
-// How long a worker whose task of a group ended stays awake, yielding,
-// before it parks. The groups of one piece of work come a few milliseconds
-// apart at most; a parked worker woken again is often put on a processor
-// another thread of the work runs on, and the two share it until the next
-// load balancing, milliseconds later, while other processors idle.
-constexpr std::chrono::milliseconds kAwakeBeforeParking{10};
 
 std::atomic<unsigned>& WorkerThreadSetting()
 {
@@ -127,7 +119,6 @@ public:
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
             m_ending = true;
-            m_posted.fetch_add(1, std::memory_order_relaxed);
         }
         m_wake.notify_all();
         for (std::thread& thread : m_threads)
@@ -145,7 +136,6 @@ public:
             group.m_pending += count;
             for (unsigned i = 0; i < count; ++i)
                 m_queue.push_back(SEntry{&group, {}, {}});
-            m_posted.fetch_add(1, std::memory_order_relaxed);
             const size_t limit = WorkerThreadCount() - 1;
             while (m_queue.size() > m_parked && m_threads.size() - m_onSideJobs < limit) {
                 if (!StartThread())
@@ -176,7 +166,6 @@ public:
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
             m_queue.push_back(SEntry{nullptr, std::move(job), std::move(ended)});
-            m_posted.fetch_add(1, std::memory_order_relaxed);
             if (m_queue.size() > m_parked && !StartThread()) {
                 // Nothing took the job while the lock was held.
                 m_queue.pop_back();
@@ -216,17 +205,13 @@ private:
     void Work()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        bool stayAwake = false;
         for (;;) {
-            if (stayAwake && m_queue.empty() && !m_ending)
-                StayAwake(lock);
             m_wake.wait(lock, [this] { return m_ending || !m_queue.empty(); });
             if (m_queue.empty())
                 return;
             SEntry entry = std::move(m_queue.front());
             m_queue.pop_front();
             --m_parked;
-            stayAwake = entry.group != nullptr;
             if (entry.group) {
                 lock.unlock();
                 entry.group->m_task();
@@ -252,18 +237,6 @@ private:
                 }
             }
         }
-    }
-
-    // Counted as parked meanwhile: a task queued then is taken at once, with
-    // no thread started or woken for it.
-    void StayAwake(std::unique_lock<std::mutex>& lock)
-    {
-        const uint64_t seen = m_posted.load(std::memory_order_relaxed);
-        lock.unlock();
-        const auto until = std::chrono::steady_clock::now() + kAwakeBeforeParking;
-        while (m_posted.load(std::memory_order_relaxed) == seen && std::chrono::steady_clock::now() < until)
-            std::this_thread::yield();
-        lock.lock();
     }
 
     // The pool's lock is held over fork, so the child's copy is consistent.
@@ -301,8 +274,6 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<SEntry> m_queue;
-    // Counts the tasks queued and the pool's end, for the workers awake.
-    std::atomic<uint64_t> m_posted{0};
     std::vector<std::thread> m_threads;
     size_t m_parked = 0;
     size_t m_onSideJobs = 0;
