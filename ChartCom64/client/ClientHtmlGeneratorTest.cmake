@@ -9,6 +9,7 @@
 # height 3 m, on the beacon "Mala Channel Light 1" at 20.8875207,-156.6879589
 # (20 53'15.07"N 156 41'16.65"W); 550 1184230191 103 sector 333 to 142,
 # 7 nM, 13.4 m. The open-water point lies in a DEPARE of DRVAL1 36.5.
+include("${CMAKE_CURRENT_LIST_DIR}/ClientTestSteps.cmake")
 file(REMOVE_RECURSE "${DIR}")
 file(MAKE_DIRECTORY "${DIR}/bin" "${DIR}/data-home")
 set(ENV{QV_REGISTRY_USER_DIR} "${DIR}")
@@ -18,16 +19,8 @@ file(WRITE "${DIR}/bin/xdg-open" "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '${DIR}/op
 file(CHMOD "${DIR}/bin/xdg-open" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 set(ENV{PATH} "${DIR}/bin:$ENV{PATH}")
 set(senc "${DIR}/senc/")
-foreach(step "create;${senc}" "cellfile;${senc};${DATA}/noaa_US5HA24M/US5HA24M/US5HA24M.000")
-  execute_process(COMMAND "${SENCTOOL}" ${step} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "senctool ${step}: rc ${rc}, output:\n${out}${err}")
-  endif()
-endforeach()
-execute_process(COMMAND "${REGISTER}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "registering failed: ${out}${err}")
-endif()
+client_test_senc("${senc}" "${DATA}/noaa_US5HA24M/US5HA24M/US5HA24M.000")
+client_test_register()
 
 execute_process(COMMAND "${CLIENT}" htmlgen "${senc}" "${DIR}/pages" RESULT_VARIABLE rc OUTPUT_VARIABLE out
                 ERROR_VARIABLE err)
@@ -65,8 +58,5 @@ foreach(page light_home.html light_astro.html sectored_light_home.html open_wate
   endif()
 endforeach()
 
-execute_process(COMMAND "${REGISTER}" /u RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "unregistering failed: ${out}${err}")
-endif()
+client_test_register(/u)
 file(REMOVE_RECURSE "${DIR}")

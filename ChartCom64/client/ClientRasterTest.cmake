@@ -2,6 +2,7 @@
 # a temporary registry, runs the small client's raster command and
 # unregisters:
 #   cmake -DREGISTER=... -DCLIENT=... -DDRAWCLIENT=... -DFIXTURE=... -DSTUB=... -DDIR=... -P
+include("${CMAKE_CURRENT_LIST_DIR}/ClientTestSteps.cmake")
 file(REMOVE_RECURSE "${DIR}")
 file(MAKE_DIRECTORY "${DIR}/plain" "${DIR}/bin")
 set(ENV{QV_REGISTRY_USER_DIR} "${DIR}/registry")
@@ -14,10 +15,7 @@ foreach(step "store;${DIR}/store" "store;${DIR}/noticed" "notices;${DIR}/noticed
 endforeach()
 # The stand-in importer under the BSB importer's name.
 file(COPY_FILE "${STUB}" "${DIR}/bin/ImportBsb")
-execute_process(COMMAND "${REGISTER}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "registering failed: ${out}${err}")
-endif()
+client_test_register()
 execute_process(COMMAND "${CLIENT}" raster "${DIR}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 set(not_open "0x80020009 \"RasManager not open\" from \"ChartCom.RasManager.3\", no interface")
 set(not_valid "0x80004005 \"Not a valid Raster chart folder\" from \"ChartCom.RasManager.3\"")
@@ -72,8 +70,5 @@ string(CONCAT expected
 if(NOT rc EQUAL 0 OR NOT out STREQUAL expected OR NOT EXISTS "${DIR}/d1.png")
   message(FATAL_ERROR "draw client rasdraw: rc ${rc}, output:\n${out}${err}\nexpected:\n${expected}")
 endif()
-execute_process(COMMAND "${REGISTER}" /u RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "unregistering failed: ${out}${err}")
-endif()
+client_test_register(/u)
 file(REMOVE_RECURSE "${DIR}")

@@ -6,6 +6,7 @@
 # The coverages answer at the light equals the VPF answers' fixture; the
 # features there are the light (its whole answer in the fixture) over the
 # water and earth cover areas it stands in.
+include("${CMAKE_CURRENT_LIST_DIR}/ClientTestSteps.cmake")
 file(REMOVE_RECURSE "${DIR}")
 file(MAKE_DIRECTORY "${DIR}/venc/database" "${DIR}/out")
 set(ENV{QV_REGISTRY_USER_DIR} "${DIR}/registry")
@@ -13,16 +14,8 @@ set(ENV{QV_REGISTRY_MACHINE_DIR} "${DIR}/registry")
 file(TOUCH "${DIR}/venc/quarvane.venc")
 file(COPY "${DATA}/vpf/dnc17/DNC17" DESTINATION "${DIR}/venc/database")
 set(senc "${DIR}/senc/")
-foreach(step "create;${senc}" "cellfile;${senc};${DATA}/s57/noaa_US4MD81M/US4MD81M/US4MD81M.000")
-  execute_process(COMMAND "${SENCTOOL}" ${step} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "senctool ${step}: rc ${rc}, output:\n${out}${err}")
-  endif()
-endforeach()
-execute_process(COMMAND "${REGISTER}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "registering failed: ${out}${err}")
-endif()
+client_test_senc("${senc}" "${DATA}/s57/noaa_US4MD81M/US4MD81M/US4MD81M.000")
+client_test_register()
 
 execute_process(COMMAND "${DRAWCLIENT}" s57vpf "${DIR}/venc" "${senc}" "${DIR}/out"
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -69,8 +62,5 @@ foreach(picture COA17D_100k_alone COA17D_50k_light US4MD81M_50k_without_vpf US4M
   endif()
 endforeach()
 
-execute_process(COMMAND "${REGISTER}" /u RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "unregistering failed: ${out}${err}")
-endif()
+client_test_register(/u)
 file(REMOVE_RECURSE "${DIR}")

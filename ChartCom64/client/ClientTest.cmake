@@ -2,14 +2,12 @@
 # unload, library, shapes, s57values, vpffeatureset and classes commands and
 # unregisters:
 #   cmake -DREGISTER=... -DCLIENT=... -DDIR=... -DVERSION=a,b,c,d -P
+include("${CMAKE_CURRENT_LIST_DIR}/ClientTestSteps.cmake")
 file(REMOVE_RECURSE "${DIR}")
 file(MAKE_DIRECTORY "${DIR}")
 set(ENV{QV_REGISTRY_USER_DIR} "${DIR}")
 set(ENV{QV_REGISTRY_MACHINE_DIR} "${DIR}")
-execute_process(COMMAND "${REGISTER}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "registering failed: ${out}${err}")
-endif()
+client_test_register()
 execute_process(COMMAND "${CLIENT}" palette RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 set(expected "PalType 0, Saturation 1, Luminance 1\nPalType 42, Saturation -1, Luminance 1000\n")
 if(NOT rc EQUAL 0 OR NOT out STREQUAL expected)
@@ -211,10 +209,7 @@ execute_process(COMMAND "${CLIENT}" classes RESULT_VARIABLE rc OUTPUT_VARIABLE o
 if(NOT rc EQUAL 0 OR NOT out STREQUAL expected)
   message(FATAL_ERROR "client classes: rc ${rc}, output:\n${out}${err}\nexpected:\n${expected}")
 endif()
-execute_process(COMMAND "${REGISTER}" /u RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "unregistering failed: ${out}${err}")
-endif()
+client_test_register(/u)
 # Without the registration the client reports the unknown class.
 execute_process(COMMAND "${CLIENT}" palette RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(rc EQUAL 0)

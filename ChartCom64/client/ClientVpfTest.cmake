@@ -3,6 +3,7 @@
 # the small client's vpf command with CMake as the other process that
 # touches a store, and unregisters:
 #   cmake -DREGISTER=... -DCLIENT=... -DSTUB=... -DDATA=<shared data>/vpf -DDIR=... -P
+include("${CMAKE_CURRENT_LIST_DIR}/ClientTestSteps.cmake")
 file(REMOVE_RECURSE "${DIR}")
 file(MAKE_DIRECTORY "${DIR}/plain" "${DIR}/bin")
 set(ENV{QV_REGISTRY_USER_DIR} "${DIR}/registry")
@@ -14,10 +15,7 @@ foreach(venc venc venc2)
 endforeach()
 # The stand-in importer under the VPF importer's name.
 file(COPY_FILE "${STUB}" "${DIR}/bin/ImportVpf")
-execute_process(COMMAND "${REGISTER}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "registering failed: ${out}${err}")
-endif()
+client_test_register()
 
 execute_process(COMMAND "${CLIENT}" vpf "${DIR}" "${CMAKE_COMMAND}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 set(touched "(touch status 0): OnChanged")
@@ -74,8 +72,5 @@ if(NOT rc EQUAL 0 OR NOT out STREQUAL expected)
   message(FATAL_ERROR "client vpf: rc ${rc}, output:\n${out}${err}\nexpected:\n${expected}")
 endif()
 
-execute_process(COMMAND "${REGISTER}" /u RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "unregistering failed: ${out}${err}")
-endif()
+client_test_register(/u)
 file(REMOVE_RECURSE "${DIR}")
