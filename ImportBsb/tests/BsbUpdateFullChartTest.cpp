@@ -2,7 +2,7 @@
 #include "bsb/BsbRencUtils.h"
 #include "bsb/Install_BSB.h"
 
-#include "BsbTestMonitor.h"
+#include <qvtest/qvx/QuietMonitor.h>
 #include "RasTestSupport.h"
 
 #include <qvtest/ras/MinimalChart.h>
@@ -49,7 +49,7 @@ protected:
         m_store.Create();
         WriteFullChartText(plat::text::ToUtf8(m_store.GetMetaDataFile().AsString()),
                   "<metadata>\r\n<versionnumber>2</versionnumber>\r\n</metadata>\r\n");
-        bsbtest::CQuietMonitor installer;
+        qvxtest::CQuietMonitor installer;
         CInstall_BSB(installer, BsbInstallList{{L"900", m_folder.Wide("source")}}, m_store, true, false);
         // The patches: a new documentation file of another edition date and
         // the same image.
@@ -67,7 +67,7 @@ protected:
     rastest::CTempRegistry m_registry;
     rastest::CTempFolder m_folder;
     ras::CRencFolderName m_store{file::CFolderName(m_folder.Wide("store"))};
-    bsbtest::CQuietMonitor m_monitor;
+    qvxtest::CQuietMonitor m_monitor;
 };
 
 TEST_F(BsbUpdateFullChart, PairReplacesTheChartWithItsInstalledOptions)

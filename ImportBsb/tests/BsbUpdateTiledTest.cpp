@@ -3,7 +3,7 @@
 #include "bsb/Install_BSB.h"
 
 #include "BsbPatchWriter.h"
-#include "BsbTestMonitor.h"
+#include <qvtest/qvx/QuietMonitor.h>
 #include "RasTestSupport.h"
 
 #include <qvtest/ras/MinimalChart.h>
@@ -151,7 +151,7 @@ protected:
         const ras::CRencFolderName store(file::CFolderName(s_template->Wide("store")));
         store.Create();
         WriteTiledMetaData(store);
-        bsbtest::CQuietMonitor monitor;
+        qvxtest::CQuietMonitor monitor;
         CInstall_BSB(monitor, BsbInstallList{{L"19351", plat::text::FromUtf8(kTiledSource)}}, store, false, false);
     }
     static void TearDownTestSuite() { s_template.reset(); }
@@ -185,7 +185,7 @@ protected:
     rastest::CTempRegistry m_registry;
     rastest::CTempFolder m_folder;
     ras::CRencFolderName m_store{file::CFolderName(m_folder.Wide("store"))};
-    bsbtest::CQuietMonitor m_monitor;
+    qvxtest::CQuietMonitor m_monitor;
 };
 
 std::unique_ptr<rastest::CTempFolder> BsbUpdateTiled::s_template;

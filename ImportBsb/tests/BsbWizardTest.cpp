@@ -5,7 +5,7 @@
 #include "bsb/BsbWizard.h"
 
 #include "BsbPatchWriter.h"
-#include "BsbTestMonitor.h"
+#include <qvtest/qvx/QuietMonitor.h>
 #include "RasTestSupport.h"
 
 #include <env/Exception.h>
@@ -137,7 +137,7 @@ TEST_F(BsbWizard, TheBeginPageDescribesASourceFolder)
 std::shared_ptr<CSource_BSB> ScanSample()
 {
     auto source = std::make_shared<CSource_BSB>(kSample.wstring());
-    bsbtest::CQuietMonitor monitor;
+    qvxtest::CQuietMonitor monitor;
     source->Scan(monitor);
     return source;
 }
@@ -242,7 +242,7 @@ TEST_F(BsbWizard, TheSameChartInTwoFoldersKeepsTheFirstRowsFolder)
     bsbtest::WritePatch(m_temp.Utf8("source/19347_01_19_51_NTM_KAP.ptc"), fields, 3,
                         {bsbtest::SPatchBlock{10, 20, 2, 1, {0, 0, 0}, {3, 4}}});
     auto source = std::make_shared<CSource_BSB>(m_temp.Wide("source"));
-    bsbtest::CQuietMonitor monitor;
+    qvxtest::CQuietMonitor monitor;
     source->Scan(monitor);
 
     CBsbSelectList list;

@@ -1,7 +1,7 @@
 #include "bsb/ChartCreate_BSB.h"
 #include "bsb/Install_BSB.h"
 
-#include "BsbTestMonitor.h"
+#include <qvtest/qvx/QuietMonitor.h>
 #include "RasTestSupport.h"
 
 #include <qvtest/ras/MinimalChart.h>
@@ -28,7 +28,7 @@ const std::string kBsbData = std::string(QV_SHARED_DATA) + "/bsb/";
 const std::wstring k19351 = plat::text::FromUtf8(kBsbData + "noaa_19351_Molokai-Lanai-Channel/");
 const std::wstring k19347 = plat::text::FromUtf8(kBsbData + "noaa_19347_Auau-Channel/");
 
-using bsbtest::CQuietMonitor;
+using qvxtest::CQuietMonitor;
 
 class ChartCreateBsb : public ::testing::Test {
 protected:

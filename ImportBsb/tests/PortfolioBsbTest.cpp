@@ -2,7 +2,7 @@
 #include "bsb/BsbRencUtils.h"
 
 #include "BsbPatchWriter.h"
-#include "BsbTestMonitor.h"
+#include <qvtest/qvx/QuietMonitor.h>
 #include "RasTestSupport.h"
 
 #include <ras/ChartDirectory.h>
@@ -51,9 +51,9 @@ std::wstring PortfolioProblem(const std::function<void()>& work)
 
 // A monitor that asks for a cancel once the operation after a given log
 // line is under way (as a user's click would).
-class CCancellingMonitor : public bsbtest::CQuietMonitor {
+class CCancellingMonitor : public qvxtest::CQuietMonitor {
 public:
-    class CArmingLines : public bsbtest::CLogLines {
+    class CArmingLines : public qvxtest::CLogLines {
     public:
         explicit CArmingLines(CCancellingMonitor& owner) : m_owner(owner) {}
         void Write(const std::wstring& text) override
@@ -116,7 +116,7 @@ protected:
     rastest::CTempRegistry m_registry;
     rastest::CTempFolder m_folder;
     ras::CRencFolderName m_store{file::CFolderName(m_folder.Wide("store"))};
-    bsbtest::CQuietMonitor m_monitor;
+    qvxtest::CQuietMonitor m_monitor;
     BsbInstallList m_install;
     ras::BsbUpdateList m_updates;
 };

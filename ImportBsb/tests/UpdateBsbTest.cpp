@@ -3,7 +3,7 @@
 #include "bsb/Install_BSB.h"
 
 #include "BsbPatchWriter.h"
-#include "BsbTestMonitor.h"
+#include <qvtest/qvx/QuietMonitor.h>
 #include "RasTestSupport.h"
 
 #include <qvtest/ras/MinimalChart.h>
@@ -65,7 +65,7 @@ bsbtest::SPatchBlock UpdateBlock(uint8_t colour)
 }
 
 // Records the actions and percentages the monitor shows.
-class CShowingMonitor : public bsbtest::CQuietMonitor {
+class CShowingMonitor : public qvxtest::CQuietMonitor {
 public:
     void ShowProgress(int percent, int overallPercent, const std::wstring& action) override
     {
@@ -104,7 +104,7 @@ protected:
     static void SetUpTestSuite()
     {
         s_template = std::make_unique<CTemplateStore>([](const ras::CRencFolderName& store, rastest::CTempFolder&) {
-            bsbtest::CQuietMonitor monitor;
+            qvxtest::CQuietMonitor monitor;
             CInstall_BSB(monitor, BsbInstallList{{L"19351", plat::text::FromUtf8(kUpdateSource)}}, store, false,
                          false);
         });
@@ -296,7 +296,7 @@ protected:
                             "NTM/NE=2014077,ND=04/01/2014\r\nK01/NA=Tasman Bay,NU=NZ61401,TY=BASE,FN=NZ61401.KAP\r\n");
             fs::copy_file(std::string(QV_SHARED_DATA) + "/bsb/linz_NZ61401/NZ61401.KAP",
                           folder.Utf8("nz/NZ61401.KAP"));
-            bsbtest::CQuietMonitor monitor;
+            qvxtest::CQuietMonitor monitor;
             CInstall_BSB(monitor, BsbInstallList{{L"NZ61401", folder.Wide("nz")}}, store, false, false);
         });
     }
@@ -344,7 +344,7 @@ protected:
             fs::create_directories(folder.Utf8("source"));
             WriteUpdateText(folder.Utf8("source/900.BSB"), Documentation());
             fs::copy_file(kUpdateKap, folder.Utf8("source/900_1.KAP"));
-            bsbtest::CQuietMonitor monitor;
+            qvxtest::CQuietMonitor monitor;
             CInstall_BSB(monitor, BsbInstallList{{L"900", folder.Wide("source")}}, store, true, false);
         });
     }

@@ -14,6 +14,7 @@
 
 #include <env/Exception.h>
 #include <qvx/ProgressMonitor.h>
+#include <qvtest/qvx/QuietMonitor.h>
 
 #include <plat/gdi/DeviceContext.h>
 #include <plat/gdi/Graphics.h>
@@ -30,24 +31,13 @@
 
 namespace geotiff_test {
 
-class CLogLines : public qvx::CLogger::CDestination {
+// The tests' quiet monitor that also logs each problem and keeps the
+// actions shown, each once.
+class CQuietMonitor : public qvxtest::CQuietMonitor {
 public:
-    void Write(const std::wstring& text) override { lines.push_back(text); }
-    std::vector<std::wstring> lines;
-};
-
-// Keeps what reaches log destinations 0 to 2 and every problem reported.
-class CQuietMonitor : public qvx::CProgressMonitor {
-public:
-    CQuietMonitor()
-    {
-        SetAskOnProblem(false);
-        for (int i = 0; i < 3; ++i)
-            SetDestination(i, &logs[i]);
-    }
     void LogProblem(const env::CExceptionBase& e, const env::CContextTrail& trail) override
     {
-        problems.push_back(e.GetProblem() + L" | " + e.GetDetail());
+        qvxtest::CQuietMonitor::LogProblem(e, trail);
         qvx::CProgressMonitor::LogProblem(e, trail);
     }
     void ShowProgress(int, int, const std::wstring& action) override
@@ -55,8 +45,6 @@ public:
         if (actions.empty() || actions.back() != action)
             actions.push_back(action);
     }
-    CLogLines logs[3];
-    std::vector<std::wstring> problems;
     std::vector<std::wstring> actions;
 };
 

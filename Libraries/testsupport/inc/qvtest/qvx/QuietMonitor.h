@@ -1,5 +1,5 @@
-// Test-only progress monitor of the BSB importer's tests: it never asks and
-// keeps what reaches log destinations 0 to 2 and every problem reported.
+// A progress monitor for tests: it never asks, and keeps what reaches log
+// destinations 0 to 2 and every problem reported.
 #pragma once
 
 #include <env/Exception.h>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace bsbtest {
+namespace qvxtest {
 
 class CLogLines : public qvx::CLogger::CDestination {
 public:
@@ -32,4 +32,4 @@ public:
     std::vector<std::wstring> problems;
 };
 
-} // namespace bsbtest
+} // namespace qvxtest
