@@ -25,6 +25,9 @@ constexpr const wchar_t* kSelectPageUnit = L"ImportBsb_WizPage_Select";
 constexpr int kScanContextLine = 212;
 // The column titles' lines, one per column from the first.
 constexpr int kColumnTitleLine = 230;
+constexpr int kSelectCaptionLine = 60;
+constexpr const wchar_t* kInstallPageUnit = L"ImportBsb_WizPage_Install";
+constexpr int kInstallCaptionLine = 40;
 
 const mfcx::SAnchorRow kSelectAnchors[] = {{CManage_WizPage_Progress::kBottomLineId, 1, 2},
                                            {CImportBsb_WizPage_Select::kListId, 1, 1},
@@ -73,7 +76,9 @@ void SetPageLine(wxPanel* panel, int id, const std::wstring& text)
 // ---------------------------------------------------------------------------
 
 CImportBsb_WizPage_Select::CImportBsb_WizPage_Select(CImportBsb_WizSheet& sheet, mfcx::CSupportAction* supportAction)
-    : CManage_WizPage_Progress(kSelectAnchors, int(std::size(kSelectAnchors)), &sheet, kPageSelect, supportAction),
+    : CManage_WizPage_Progress(
+          kSelectAnchors, int(std::size(kSelectAnchors)), &sheet, kPageSelect, supportAction,
+          env::TranslateText(L"BSB Velmora - Update Portfolio", kSelectPageUnit, kSelectCaptionLine).c_str()),
       m_sheet(sheet)
 {
     SetTemplateSize(wxSize(kBsbPageWidth, kBsbPageHeight));
@@ -181,6 +186,7 @@ void CImportBsb_WizPage_Select::FillList()
     for (size_t row = 0; row < m_rows.GetRowCount(); ++row)
         list->InsertItem(int(row), m_rows.GetText(row, 0), 0);
     ShowRows();
+    list->FitColumnsToTexts();
 }
 
 void CImportBsb_WizPage_Select::ShowRows()
@@ -238,7 +244,9 @@ int CImportBsb_WizPage_Select::OnWizardBack()
 
 CImportBsb_WizPage_Install::CImportBsb_WizPage_Install(CImportBsb_WizSheet& sheet,
                                                        mfcx::CSupportAction* supportAction)
-    : CManage_WizPage_Progress(kInstallAnchors, int(std::size(kInstallAnchors)), &sheet, kPageInstall, supportAction),
+    : CManage_WizPage_Progress(
+          kInstallAnchors, int(std::size(kInstallAnchors)), &sheet, kPageInstall, supportAction,
+          env::TranslateText(L"BSB Velmora - Updating Portfolio", kInstallPageUnit, kInstallCaptionLine).c_str()),
       m_sheet(sheet)
 {
     SetTemplateSize(wxSize(kBsbPageWidth, kBsbPageHeight));
@@ -263,6 +271,12 @@ void CImportBsb_WizPage_Install::CreateControls()
 void CImportBsb_WizPage_Install::Run()
 {
     m_sheet.EnableLogging(ras::CNativeFormat::BSB);
+    // The day's run log is closed when the run ends, however it ends, so
+    // that another run on the store can write it.
+    struct CCloseRunLog {
+        CImportBsb_WizSheet& sheet;
+        ~CCloseRunLog() { sheet.DisableLogging(); }
+    } closeRunLog {m_sheet};
     SetAskOnProblem(m_sheet.GetPauseOnError());
     CBsbWizardState& state = m_sheet.GetState();
     // The portfolio holds the store's writer lock for as long as it lives.
@@ -270,6 +284,10 @@ void CImportBsb_WizPage_Install::Run()
                                   m_sheet.GetScaleTo200Microns(), m_sheet.GetAntiAlias(), state.basesToInstall,
                                   state.updatesToApply);
     portfolio.Run(*this);
+    // The counted operations are an upper bound: a finished run shows the
+    // whole batch done.
+    if (!IsAborted())
+        CompleteAll();
     if (mfcx::CXPropSheet* sheet = GetSheet()) {
         uint32_t buttons = mfcx::kWizardBack;
         if (!IsAborted())
