@@ -65,6 +65,20 @@ wxBitmap ChartSheetImage()
     return bitmap;
 }
 
+// The store's logs for one run of a working page: the day's run log is
+// closed when the run ends, however it ends, so that another run on the
+// store can write it.
+class CRunLogScope {
+public:
+    explicit CRunLogScope(CImportBsb_WizSheet& sheet) : m_sheet(sheet) { m_sheet.EnableLogging(ras::CNativeFormat::BSB); }
+    ~CRunLogScope() { m_sheet.DisableLogging(); }
+    CRunLogScope(const CRunLogScope&) = delete;
+    CRunLogScope& operator=(const CRunLogScope&) = delete;
+
+private:
+    CImportBsb_WizSheet& m_sheet;
+};
+
 void SetPageLine(wxPanel* panel, int id, const std::wstring& text)
 {
     if (wxWindow* line = panel ? panel->FindWindow(id) : nullptr)
@@ -151,7 +165,7 @@ void CImportBsb_WizPage_Select::Run()
 {
     const env::CContextScope scope(L"Bulding a list of charts from the source", std::wstring(), kSelectPageUnit,
                                    kScanContextLine);
-    m_sheet.EnableLogging(ras::CNativeFormat::BSB);
+    const CRunLogScope runLog(m_sheet);
     if (mfcx::CXListCtrl* list = GetList()) {
         std::vector<mfcx::SColumnRecord> records;
         for (size_t column = 0; column < CBsbSelectList::kColumns; ++column) {
@@ -270,13 +284,7 @@ void CImportBsb_WizPage_Install::CreateControls()
 
 void CImportBsb_WizPage_Install::Run()
 {
-    m_sheet.EnableLogging(ras::CNativeFormat::BSB);
-    // The day's run log is closed when the run ends, however it ends, so
-    // that another run on the store can write it.
-    struct CCloseRunLog {
-        CImportBsb_WizSheet& sheet;
-        ~CCloseRunLog() { sheet.DisableLogging(); }
-    } closeRunLog {m_sheet};
+    const CRunLogScope runLog(m_sheet);
     SetAskOnProblem(m_sheet.GetPauseOnError());
     CBsbWizardState& state = m_sheet.GetState();
     // The portfolio holds the store's writer lock for as long as it lives.

@@ -28,6 +28,7 @@
 
 #include <wx/weakref.h>
 #include <wx/checkbox.h>
+#include <wx/gauge.h>
 #include <wx/dcclient.h>
 #include <wx/stattext.h>
 #include <wx/panel.h>
@@ -329,6 +330,10 @@ TEST_F(ArcsWizSheet, AWholeUpdateRunsFromChartsToFinish)
     EXPECT_TRUE(Enabled(mfcx::sheetid::kFinish));
     EXPECT_EQ(Line(*sheet.GetUpdatePage(), rasui::CImportArcs_WizPage::kBottomLineId),
               L"Press 'Finish' to close this wizard");
+    auto* batch = dynamic_cast<wxGauge*>(sheet.GetUpdatePage()->GetPanel()->FindWindow(qvxui::kBatchBarId));
+    ASSERT_NE(batch, nullptr);
+    EXPECT_EQ(batch->GetValue(), batch->GetRange()) << "a finished run shows the whole batch done";
+    EXPECT_EQ(sheet.GetTitle(), "ARCS Velmora - Updating Portfolio") << "the page's caption";
     EXPECT_TRUE(SaveClientShot(&sheet, "arcs-run-update.png"));
 
     // The charts are in the store's directory, the run log in "LogARCS/".

@@ -8,14 +8,17 @@
 #include "BsbPatchWriter.h"
 #include "RasTestSupport.h"
 #include "wizard/BsbWizSheet.h"
+#include "wizard/ProgramResources.h"
 
 #include <file/SpecialFolder.h>
+#include <mfcx/IconWnd.h>
 #include <mfcx/ListCtrlRules.h>
 #include <mfcx/PropSheetState.h>
 #include <qvx/AppRegistry.h>
 #include <ras/ChartDirectory.h>
 #include <ras/RencFolderName.h>
 #include <ras/RencMetaData.h>
+#include <qvxui/ImporterIcons.h>
 #include <qvxui/ProgressMonitorPropPage.h>
 #include <qvxui/ExceptionDlg.h>
 
@@ -175,6 +178,9 @@ TEST_F(BsbWizSheet, AValidStoreOpensOnBeginWhichDescribesTheSampleFolder)
 // which ends the wizard.
 TEST_F(BsbWizSheet, ANewerStoreShowsTheUpgradePageWhoseFinishEndsTheWizard)
 {
+    // As the program registers them at start.
+    bsb::RegisterProgramResources();
+    qvxui::RegisterImporterIcons();
     const std::wstring store = MakeStore();
     ras::CRencMetaData(ras::CRencFolderName(file::CFolderName(store)).GetMetaDataFile().AsString())
         .SetVersionNumber(ras::CRencMetaData::GetCurrentVersion() + 1);
@@ -185,6 +191,11 @@ TEST_F(BsbWizSheet, ANewerStoreShowsTheUpgradePageWhoseFinishEndsTheWizard)
               L"Press 'Finish' to close the wizard");
     EXPECT_TRUE(Shown(mfcx::sheetid::kFinish) && Enabled(mfcx::sheetid::kFinish));
     EXPECT_FALSE(Shown(mfcx::sheetid::kCancel));
+    for (const int icon : {rasui::CStoreUpgradePage::kProgramIconId, rasui::CStoreUpgradePage::kWarningIconId}) {
+        auto* window = dynamic_cast<mfcx::CIconWnd*>(sheet.GetUpgradePage()->GetPanel()->FindWindow(icon));
+        ASSERT_NE(window, nullptr);
+        EXPECT_FALSE(window->GetIcon().IsEmpty()) << "icon window " << icon << " has no icon";
+    }
     EXPECT_TRUE(SaveClientShot(&sheet, "bsb-upgrade-newer.png"));
     Click(mfcx::sheetid::kFinish);
     Pump(300);
