@@ -11,6 +11,7 @@
 #include <env/ContextScope.h>
 #include <env/ConversionGuard.h>
 #include <env/Exception.h>
+#include <file/CaseBlindName.h>
 #include <file/FolderOperations.h>
 #include <file/VolumeInfo.h>
 #include <geo/GeoArea_Rhumb.h>
@@ -159,7 +160,9 @@ CInstall_ARCS::CInstall_ARCS(qvx::CProgressMonitor& monitor, const CChartNames& 
         try {
             env::Guarded(kInstallArcsSource, kConvertLine, [&] { RunChart(chartName); });
         } catch (const env::CExceptionBase& e) {
-            m_failed[chartName] = m_catalogueOnly;
+            arcs::RecordChartFailure(chartName, e, m_failures, m_stopped);
+            if (m_failures.count(chartName))
+                m_failed[chartName] = m_catalogueOnly;
             m_monitor.HandleException(e, true);
         }
     }
@@ -267,7 +270,7 @@ bool CInstall_ARCS::InstallChart()
         double needed = 0.0;
         for (const std::wstring& path : files) {
             plat::fs::CFileStatus status;
-            if (plat::fs::GetFileStatus(plat::text::ToUtf8(path), status))
+            if (plat::fs::GetFileStatus(plat::text::ToUtf8(file::FindFileCaseBlind(path)), status))
                 needed += static_cast<double>(status.m_size) + kEntryAllowance;
         }
         needed *= 1.1;

@@ -19,6 +19,7 @@
 #include <qvx/CompareNatural.h>
 #include <ras/RencFolderName.h>
 
+#include "arcs/ChartFailure.h"
 #include "arcs/Source_ARCS.h"
 
 namespace qvx {
@@ -47,7 +48,11 @@ public:
     CInstall_ARCS& operator=(const CInstall_ARCS&) = delete;
 
     const CResultMap& GetInstalled() const { return m_installed; }
+    // The charts that failed (not those a Stop ended) and their failures.
     const CResultMap& GetFailed() const { return m_failed; }
+    const arcs::CChartFailures& GetFailures() const { return m_failures; }
+    // The chart that a Stop ended.
+    const arcs::CStoppedCharts& GetStopped() const { return m_stopped; }
     const CResultMap& GetNotInstalled() const { return m_notInstalled; }
 
     // The chart name, a tab and the text, to log destinations 0 and 1.
@@ -77,6 +82,8 @@ private:
     CResultMap m_installed;
     CResultMap m_failed;
     CResultMap m_notInstalled;
+    arcs::CChartFailures m_failures;
+    arcs::CStoppedCharts m_stopped;
 };
 
 // The stub's latest notice to mariners ("00123 of 2018"), empty when its year

@@ -617,8 +617,16 @@ void CPortfolio_ARCS::AddInstallResults(const CInstall_ARCS& install, CChartName
         installed.insert(chartName);
     for (const auto& [chartName, catalogueOnly] : install.GetFailed())
         m_results.failedCharts.insert(chartName);
+    AddFailures(install.GetFailures(), install.GetStopped());
     for (const auto& [chartName, catalogueOnly] : install.GetNotInstalled())
         notInstalled.insert(chartName);
+}
+
+void CPortfolio_ARCS::AddFailures(const arcs::CChartFailures& failures, const arcs::CStoppedCharts& stopped)
+{
+    for (const auto& [chartName, failure] : failures)
+        m_results.failures[chartName] = failure;
+    m_results.stoppedCharts.insert(stopped.begin(), stopped.end());
 }
 
 void CPortfolio_ARCS::RebuildDirectoryAndRelease(qvx::CProgressMonitor& monitor)
@@ -976,6 +984,13 @@ std::vector<std::wstring> CPortfolio_ARCS::SummaryLines(const CRunResults& resul
     if (const size_t n = results.failedCharts.size())
         lines.push_back(count(n) + either(n, L"chart ", L"charts ") + either(n, L"was ", L"were ") +
                         text(L"not installed/updated because of an error."));
+    // Each failed chart by name with what it failed on, so that the user
+    // need not search the log.
+    for (const auto& [chartName, failure] : results.failures)
+        lines.push_back(L"    " + chartName + L": " + failure);
+    if (const size_t n = results.stoppedCharts.size())
+        lines.push_back(count(n) + either(n, L"chart ", L"charts ") + either(n, L"was ", L"were ") +
+                        text(L"not installed/updated because the run was stopped."));
     return lines;
 }
 
@@ -990,6 +1005,9 @@ void CPortfolio_ARCS::UpdateFromCd(qvx::CProgressMonitor& monitor)
     const CUpdate_ARCS update(monitor, m_toUpdate, m_cdFolder, m_store);
     for (const std::wstring& chartName : update.GetUpdated())
         m_results.updatedCharts.insert(chartName);
+    for (const auto& [chartName, failure] : update.GetFailures())
+        m_results.failedCharts.insert(chartName);
+    AddFailures(update.GetFailures(), update.GetStopped());
 }
 
 void CPortfolio_ARCS::CopyGeneralNotices()

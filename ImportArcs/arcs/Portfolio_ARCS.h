@@ -33,6 +33,7 @@
 #include <ras/NativeFormat.h>
 #include <ras/RencFolderName.h>
 
+#include "arcs/ChartFailure.h"
 #include "arcs/Source_ARCS.h"
 
 class CInstall_ARCS;
@@ -96,6 +97,9 @@ public:
         CChartNames failedCharts;
         CChartNames stubFilesNotWritten;
         CChartNames fullChartsNotInstalled;
+        // What each failed chart failed on; the charts a Stop ended.
+        arcs::CChartFailures failures;
+        CChartNames stoppedCharts;
     };
 
     // The schedule file's name in the store folder.
@@ -209,6 +213,7 @@ private:
     // Steps 4 to 7 of Run.
     void RunChartSteps(qvx::CProgressMonitor& monitor);
     void AddInstallResults(const CInstall_ARCS& install, CChartNames& installed, CChartNames& notInstalled);
+    void AddFailures(const arcs::CChartFailures& failures, const arcs::CStoppedCharts& stopped);
     void CopyGeneralNotices();
     void UpdateFromCd(qvx::CProgressMonitor& monitor);
     void SkipChartsNeedingReinstallation(qvx::CProgressMonitor& monitor);

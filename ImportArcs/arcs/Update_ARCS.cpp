@@ -2,6 +2,7 @@
 
 #include <cwchar>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "arcs/ArcCat.h"
@@ -11,6 +12,7 @@
 #include <env/ContextScope.h>
 #include <env/ConversionGuard.h>
 #include <env/Exception.h>
+#include <file/CaseBlindName.h>
 #include <file/FileMapping.h>
 #include <file/FolderOperations.h>
 #include <plat/File.h>
@@ -46,6 +48,7 @@ constexpr int kUpdateRunAgainLine = 231;
 constexpr int kUpdateNewerUpdateLine = 234;
 constexpr int kUpdateCopyingLine = 262;
 constexpr int kUpdateNoticesLine = 272;
+constexpr int kUpdateNoticeFileLine = 276;
 constexpr int kUpdateSavingLine = 310;
 constexpr int kUpdateConsistencyLine = 340;
 constexpr int kUpdateIndexCrcLine = 357;
@@ -67,7 +70,8 @@ int DaysFrom(const pvc::CDateTime& b, const pvc::CDateTime& a)
 bool FileExists(const std::wstring& path)
 {
     plat::fs::CFileStatus status;
-    return plat::fs::GetFileStatus(plat::text::ToUtf8(path), status) && !(status.m_attribute & 0x10);
+    return plat::fs::GetFileStatus(plat::text::ToUtf8(file::FindFileCaseBlind(path)), status) &&
+           !(status.m_attribute & 0x10);
 }
 
 std::wstring CrcText(uint32_t crc)
@@ -91,7 +95,14 @@ std::pair<pvc::CNoticesToMarinersNumber, std::wstring> ReadNoticeText(const std:
     plat::fs::CFileStatus status;
     if (plat::fs::GetFileStatus(plat::text::ToUtf8(path), status) && status.m_size == 0)
         return {number, std::wstring()};
-    const file::CFileMapping mapping(path, false, 0, false);
+    std::unique_ptr<file::CFileMapping> opened;
+    try {
+        opened = std::make_unique<file::CFileMapping>(path, false, 0, false);
+    } catch (const env::CExceptionUser& e) {
+        throw env::CExceptionUser(e.GetProblem(), path + L": " + e.GetDetail(), kUpdateArcsSource,
+                                  kUpdateNoticeFileLine);
+    }
+    const file::CFileMapping& mapping = *opened;
     const std::string_view bytes(static_cast<const char*>(mapping.GetView()), static_cast<size_t>(mapping.GetSize()));
     std::wstring text = plat::text::FromAnsi(bytes);
     for (size_t i = 0; i < text.size() && i < bytes.size(); ++i) {
@@ -123,6 +134,7 @@ CUpdate_ARCS::CUpdate_ARCS(qvx::CProgressMonitor& monitor, const CChartNames& ch
         try {
             env::Guarded(kUpdateArcsSource, kUpdateConvertLine, [&] { RunChart(chartName); });
         } catch (const env::CExceptionBase& e) {
+            arcs::RecordChartFailure(chartName, e, m_failures, m_stopped);
             m_monitor.HandleException(e, true);
         }
     }

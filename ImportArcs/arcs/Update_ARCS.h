@@ -19,6 +19,7 @@
 #include <qvx/CompareNatural.h>
 #include <ras/RencFolderName.h>
 
+#include "arcs/ChartFailure.h"
 #include "arcs/Source_ARCS.h"
 
 namespace qvx {
@@ -41,6 +42,10 @@ public:
     // The charts whose processing ended without an exception, whether or not
     // anything had to change (skipped charts among them).
     const CChartNames& GetUpdated() const { return m_updated; }
+    // The charts that failed with their failures, and the chart a Stop
+    // ended.
+    const arcs::CChartFailures& GetFailures() const { return m_failures; }
+    const arcs::CStoppedCharts& GetStopped() const { return m_stopped; }
 
     // The chart name, a tab and the text, to log destinations 0 and 1.
     void LogChartMessage(const std::wstring& text);
@@ -61,12 +66,14 @@ private:
     std::wstring m_livePath;
     std::wstring m_workingPath;
     CChartNames m_updated;
+    arcs::CChartFailures m_failures;
+    arcs::CStoppedCharts m_stopped;
 };
 
 // Reads one notice text file whole: its bytes converted from the system's
 // 8-bit code page, with the bytes 0xF8 and 0xF9 read as the degree sign and
 // a full stop. Returns the given number with the text. A file that cannot be
-// mapped throws env::CExceptionUser "Unable to open file"; an empty file is
-// an empty text.
+// mapped throws env::CExceptionUser "Unable to open file" naming the path;
+// an empty file is an empty text.
 std::pair<pvc::CNoticesToMarinersNumber, std::wstring> ReadNoticeText(const std::wstring& path,
                                                                       const pvc::CNoticesToMarinersNumber& number);

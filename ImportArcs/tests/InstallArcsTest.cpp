@@ -503,11 +503,13 @@ TEST_F(FullInstallTest, FailuresLeaveTheLiveChartAsItWas)
     EXPECT_EQ(Keys(missingSecond->GetFailed()), std::vector<std::wstring> {L"1267"});
     EXPECT_EQ(rastest::ReadAllBytes(plat::text::ToUtf8(Live(L"1267"))), liveTwoPanels);
 
-    // A cancel during the chart.
+    // A cancel during the chart: stopped, which is no failure.
     CCancelDuringCopy cancelling;
     cancelling.AddOperations(1);
     const CInstall_ARCS cancelled(cancelling, {L"2182A"}, m_cd, m_store, false, [](const std::wstring&) { return 1e12; });
-    EXPECT_EQ(Keys(cancelled.GetFailed()), std::vector<std::wstring> {L"2182A"});
+    EXPECT_TRUE(cancelled.GetFailed().empty());
+    EXPECT_TRUE(cancelled.GetFailures().empty());
+    EXPECT_EQ(cancelled.GetStopped(), arcs::CStoppedCharts {L"2182A"});
     EXPECT_EQ(rastest::ReadAllBytes(plat::text::ToUtf8(Live(L"2182A"))), live);
     env::ThreadContextTrail().clear();
 }

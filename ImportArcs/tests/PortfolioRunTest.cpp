@@ -19,13 +19,16 @@
 #include <plat/gdi/Bitmap.h>
 #include <plat/gdi/DeviceContext.h>
 #include <plat/gdi/Graphics.h>
+#include <ras/ArcMultiFile.h>
 #include <ras/ChartDibDraw.h>
+#include <ras/ChartHeader.h>
 #include <ras/ChartDirectory.h>
 #include <ras/GeneralNoticesToMariners.h>
 #include <ras/RencFileLock.h>
 #include <ras/RencHost.h>
 #include <ras/RencMetaData.h>
 #include <ras/StubFileChartData.h>
+#include <plat/File.h>
 
 #include <RencStoreFixture.h>
 
@@ -281,6 +284,21 @@ TEST(PortfolioSummaryTest, Lines)
         row.fill(results);
         EXPECT_EQ(line(results), row.line);
     }
+
+    // Failed charts are named with what they failed on; a Stop is no error.
+    R failed;
+    failed.failedCharts = Names({L"2182A", L"1267"});
+    failed.failures = {{L"2182A", L"Unable to open file (/cd/TEMP_NM/18_01300.txt: No such file or directory)"},
+                       {L"1267", L"Insufficient disk space (1 < 2)"}};
+    failed.stoppedCharts = Names({L"5011"});
+    EXPECT_EQ(CPortfolio_ARCS::SummaryLines(failed, ras::CNativeFormat(ras::CNativeFormat::ARCS)),
+              (std::vector<std::wstring> {
+                  L"Portfolio management summary:",
+                  L"2 charts were not installed/updated because of an error.",
+                  L"    1267: Insufficient disk space (1 < 2)",
+                  L"    2182A: Unable to open file (/cd/TEMP_NM/18_01300.txt: No such file or directory)",
+                  L"1 chart was not installed/updated because the run was stopped.",
+              }));
 
     // Counts of charts in two lists.
     const auto lines = [](const R& results) {
@@ -700,6 +718,77 @@ TEST_F(PortfolioRunTest, EndToEndTheSdkReadsTheStoreTheRunLeft)
     };
     EXPECT_EQ(at(3 * 128 + 10, 128 + 10), rgb(rastest::CDrawTestChart::Red)) << "an update tile";
     EXPECT_EQ(at(10, 10), rgb(rastest::CDrawTestChart::Sea)) << "the chart's own sea";
+}
+
+// A CD as Linux often mounts one: the tree copied with every file and folder
+// name in lower case.
+void CopyInLowerCase(const fs::path& from, const fs::path& to)
+{
+    fs::create_directories(to);
+    for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
+        std::string name = entry.path().filename().string();
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (entry.is_directory())
+            CopyInLowerCase(entry.path(), to / name);
+        else
+            fs::copy_file(entry.path(), to / name);
+    }
+}
+
+// The same CDs, once with the names their records give and once in lower
+// case, into the same fresh store: the runs and the charts they leave agree,
+// update tiles and notices included.
+TEST_F(PortfolioRunTest, LowerCaseCdsInstallAndUpdateAsTheUpperCaseOnes)
+{
+    const arcstest::SCdPair cds = arcstest::WriteCdPair(m_folder.Path() + "cds");
+    const fs::path lower = m_folder.Path() + "lower";
+    CopyInLowerCase(cds.chartCd.root, lower / "rc1");
+    CopyInLowerCase(cds.updateCd.root, lower / "wk20_18");
+    ASSERT_TRUE(fs::exists(lower / "wk20_18" / "raschts" / "012" / "1267" / "1267.upr"));
+
+    struct SRun {
+        CPortfolio_ARCS::CRunResults results;
+        std::vector<std::wstring> charts;
+    };
+    const auto run = [&](const std::string& chartCd, const std::string& updateCd) {
+        std::error_code ignored;
+        fs::remove_all(plat::text::ToUtf8(StoreFolder()), ignored);
+        m_store.Create();
+        Insert(plat::text::FromUtf8(chartCd));
+        CRunMonitor monitor;
+        auto plan = Plan(plat::text::FromUtf8(updateCd), monitor);
+        EXPECT_TRUE(RunPlan(*plan, monitor));
+        SRun done {plan->GetResults(), {}};
+        for (const auto& [name, stub] : ras::CChartDirectory(m_store)) {
+            std::wstring line = name + (stub->m_complete ? L" full" : L" entry");
+            line += L" corrected " + (stub->m_latestCorrectionDate.IsNull() ? L"-" : stub->m_latestCorrectionDate.ToDebugText());
+            line += L" notices " + std::to_wstring(stub->m_notices.size());
+            if (stub->m_complete) {
+                const ras::CChartHeader header(m_store.GetChartsFolder().AsString(), name, true);
+                uint32_t index = 0;
+                uint32_t raster = 0;
+                header.VerifyInternalFiles(index, raster, true, true);
+                plat::fs::CFileStatus status;
+                line += L" crc " + std::to_wstring(index) + L"/" + std::to_wstring(raster) +
+                        (ras::CArcMultiFile::EntryExists(header.InternalFileName(ras::CChartHeader::kUpdateTiles, -1), status)
+                             ? L" with updates" : L"");
+            }
+            done.charts.push_back(line);
+        }
+        return done;
+    };
+    const SRun upper = run(cds.chartCd.root, cds.updateCd.root);
+    const SRun lowered = run((lower / "rc1").string() + "/", (lower / "wk20_18").string() + "/");
+
+    EXPECT_EQ(upper.results.fullChartsInstalled, Names({L"1267", L"2182A", L"5011"}));
+    EXPECT_EQ(upper.results.updatedCharts, Names({L"1267"}));
+    ASSERT_EQ(upper.charts.size(), 4u);
+    EXPECT_NE(upper.charts[0].find(L"with updates"), std::wstring::npos) << plat::text::ToUtf8(upper.charts[0]);
+    EXPECT_EQ(lowered.charts, upper.charts);
+    EXPECT_EQ(lowered.results.fullChartsInstalled, upper.results.fullChartsInstalled);
+    EXPECT_EQ(lowered.results.updatedCharts, upper.results.updatedCharts);
+    EXPECT_TRUE(lowered.results.failedCharts.empty());
+    EXPECT_TRUE(lowered.results.generalNoticesCopied);
 }
 
 } // namespace

@@ -365,10 +365,14 @@ TEST_F(UpdateArcsTest, RefusalsLeaveTheLiveChartAsItWas)
     const auto refused = [&](const std::wstring& cd, const wchar_t* source = L"Update_ARCS") {
         auto run = Update(cd, {L"2182A"});
         EXPECT_TRUE(run->GetUpdated().empty());
+        EXPECT_TRUE(run->GetStopped().empty());
         EXPECT_EQ(LiveBytes(L"2182A"), live);
         if (Problems().size() != 1)
             return CProblemMonitor::SProblem {};
         EXPECT_EQ(Problems()[0].source, source);
+        // The chart is counted as failed, with what it failed on.
+        const auto failure = run->GetFailures().find(L"2182A");
+        EXPECT_TRUE(failure != run->GetFailures().end() && failure->second.rfind(Problems()[0].problem, 0) == 0);
         return Problems()[0];
     };
     using Lines = std::vector<std::wstring>;
@@ -430,8 +434,11 @@ TEST_F(UpdateArcsTest, RefusalsLeaveTheLiveChartAsItWas)
                             std::to_wstring(right.GetCRCIndex() ^ 1u) + L")");
 
     // A notice the CD lists without its text.
-    p = refused(UpdateCd({{Entry("2182A"), Files("2182A")}}, {}, false), L"FileMapping.cpp");
+    // A notice the CD lists without its text: the failure names the file.
+    const std::wstring withoutNotice = UpdateCd({{Entry("2182A"), Files("2182A")}}, {}, false);
+    p = refused(withoutNotice);
     EXPECT_EQ(p.problem, L"Unable to open file");
+    EXPECT_EQ(p.detail.rfind(withoutNotice + L"TEMP_NM/", 0), 0u) << plat::text::ToUtf8(p.detail);
 
     // A Chart CD is no Update CD.
     p = refused(m_chartCd);

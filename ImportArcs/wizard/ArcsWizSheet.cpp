@@ -360,14 +360,17 @@ void CImportArcs_WizPage_Progress::CreateControls()
 {
     wxPanel* p = GetPanel();
     SetTemplateSize(wxSize(480, 300));
+    // The CD line has room for two lines: a CD's description with its
+    // producer is longer than the page is wide.
+    const int top = m_templateId == kArcsPagePreUpdate ? 18 : 0;
     if (m_templateId == kArcsPagePreUpdate)
-        new wxStaticText(p, kCdLineId, "CD Description", wxPoint(10, 4), wxSize(460, 18), wxST_NO_AUTORESIZE);
-    new wxStaticText(p, qvxui::kActionTextId, "", wxPoint(10, 24), wxSize(400, 18), wxST_NO_AUTORESIZE);
-    new wxGauge(p, qvxui::kOperationBarId, 100, wxPoint(10, 44), wxSize(400, 14));
-    new wxStaticText(p, qvxui::kOperationPercentId, "", wxPoint(420, 44), wxSize(50, 14), wxST_NO_AUTORESIZE);
-    new wxGauge(p, qvxui::kBatchBarId, 100, wxPoint(10, 62), wxSize(400, 14));
-    new wxStaticText(p, qvxui::kBatchPercentId, "", wxPoint(420, 62), wxSize(50, 14), wxST_NO_AUTORESIZE);
-    CreateLogView(wxPoint(10, 82), wxSize(460, 180));
+        new wxStaticText(p, kCdLineId, "CD Description", wxPoint(10, 4), wxSize(460, 36), wxST_NO_AUTORESIZE);
+    new wxStaticText(p, qvxui::kActionTextId, "", wxPoint(10, 24 + top), wxSize(400, 18), wxST_NO_AUTORESIZE);
+    new wxGauge(p, qvxui::kOperationBarId, 100, wxPoint(10, 44 + top), wxSize(400, 14));
+    new wxStaticText(p, qvxui::kOperationPercentId, "", wxPoint(420, 44 + top), wxSize(50, 14), wxST_NO_AUTORESIZE);
+    new wxGauge(p, qvxui::kBatchBarId, 100, wxPoint(10, 62 + top), wxSize(400, 14));
+    new wxStaticText(p, qvxui::kBatchPercentId, "", wxPoint(420, 62 + top), wxSize(50, 14), wxST_NO_AUTORESIZE);
+    CreateLogView(wxPoint(10, 82 + top), wxSize(460, 180 - top));
     new wxStaticText(p, kBottomLineId, "", wxPoint(10, 270), wxSize(460, 18), wxST_NO_AUTORESIZE);
 }
 
@@ -384,6 +387,9 @@ int CImportArcs_WizPage_Progress::OnWizardBack()
 void CImportArcs_WizPage_Progress::SetLine(int id, const std::wstring& text)
 {
     SetPageText(GetPanel(), id, text);
+    // The CD line breaks between words rather than losing its end.
+    if (auto* line = id == kCdLineId && GetPanel() ? dynamic_cast<wxStaticText*>(GetPanel()->FindWindow(id)) : nullptr)
+        line->Wrap(line->GetSize().x);
 }
 
 // ---------------------------------------------------------------------------
@@ -486,12 +492,22 @@ void CImportArcs_WizPage_Update::Run()
     qvxui::CDisableMainWindowClose keepOpen;
     if (plan) {
         m_sheet.EnableLogging(plan->GetSeries());
+        // The day's run log is closed when the run ends, however it ends, so
+        // that another run on the store can write it.
+        struct CCloseRunLog {
+            CImportArcs_WizSheet& sheet;
+            ~CCloseRunLog() { sheet.DisableLogging(); }
+        } closeRunLog {m_sheet};
         SetAskOnProblem(false);
         AddOperations(plan->GetOperationCount());
         if (m_runner)
             m_runner(*plan, *this);
         else
             plan->Run(*this);
+        // The planned operations are an upper bound: a finished run shows
+        // the whole batch done.
+        if (!IsAborted())
+            CompleteAll();
     }
     Log(0, IsAborted() ? SheetText(L"Portfolio update cancelled", kSheet_UpdateUnit, kSheet_CancelledLine)
                        : SheetText(L"Portfolio update finished", kSheet_UpdateUnit, kSheet_FinishedLine));

@@ -1,5 +1,7 @@
 #include "wizard/ImportArcsApp.h"
 
+#include "wizard/ProgramResources.h"
+
 #include <env/ContextScope.h>
 #include <env/Exception.h>
 #include <file/FileVersionInfo.h>
@@ -108,6 +110,11 @@ void CImportArcs::RegisterNamedFolders(const std::wstring& storeFolder)
 CMainDialog* CImportArcs::MakeWizard(double withdrawnDays, const std::wstring& storeFolder)
 {
     return new CMainDialog(withdrawnDays, &GetSupportAction(), storeFolder);
+}
+
+void CImportArcs::RegisterResources()
+{
+    arcs::RegisterProgramResources();
 }
 
 bool CImportArcs::InitInstance()

@@ -63,6 +63,8 @@ public:
 
 protected:
     bool InitInstance() override;
+    // The CD prompt's picture and the program's icon.
+    void RegisterResources() override;
 
 private:
     CMainDialog* m_wizard = nullptr;

@@ -58,6 +58,7 @@ public:
     // (Re)opens the store's run logs for a chart-source kind; the previous
     // logs' destinations are removed first. Throws as the logs' set-up does.
     void EnableLogging(int nativeFormat);
+    void DisableLogging() { m_logs.Reset(); }
     const rasui::CRencLogs& GetLogs() const { return m_logs; }
 
     std::wstring sourceFolder;

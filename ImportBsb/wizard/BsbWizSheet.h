@@ -158,6 +158,7 @@ public:
     // The store's run logs for a chart-source kind; a failure is shown in
     // the error dialog and that run logs nowhere.
     void EnableLogging(int nativeFormat);
+    void DisableLogging() { m_state.DisableLogging(); }
     bool HasSourceFolder() const { return m_state.HasSourceFolder(); }
     bool GetScaleTo200Microns() const { return m_state.scaleTo200Microns; }
     bool GetAntiAlias() const { return m_state.antiAlias; }

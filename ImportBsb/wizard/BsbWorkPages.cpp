@@ -25,6 +25,9 @@ constexpr const wchar_t* kSelectPageUnit = L"ImportBsb_WizPage_Select";
 constexpr int kScanContextLine = 212;
 // The column titles' lines, one per column from the first.
 constexpr int kColumnTitleLine = 230;
+constexpr int kSelectCaptionLine = 60;
+constexpr const wchar_t* kInstallPageUnit = L"ImportBsb_WizPage_Install";
+constexpr int kInstallCaptionLine = 40;
 
 const mfcx::SAnchorRow kSelectAnchors[] = {{CManage_WizPage_Progress::kBottomLineId, 1, 2},
                                            {CImportBsb_WizPage_Select::kListId, 1, 1},
@@ -62,6 +65,20 @@ wxBitmap ChartSheetImage()
     return bitmap;
 }
 
+// The store's logs for one run of a working page: the day's run log is
+// closed when the run ends, however it ends, so that another run on the
+// store can write it.
+class CRunLogScope {
+public:
+    explicit CRunLogScope(CImportBsb_WizSheet& sheet) : m_sheet(sheet) { m_sheet.EnableLogging(ras::CNativeFormat::BSB); }
+    ~CRunLogScope() { m_sheet.DisableLogging(); }
+    CRunLogScope(const CRunLogScope&) = delete;
+    CRunLogScope& operator=(const CRunLogScope&) = delete;
+
+private:
+    CImportBsb_WizSheet& m_sheet;
+};
+
 void SetPageLine(wxPanel* panel, int id, const std::wstring& text)
 {
     if (wxWindow* line = panel ? panel->FindWindow(id) : nullptr)
@@ -73,7 +90,9 @@ void SetPageLine(wxPanel* panel, int id, const std::wstring& text)
 // ---------------------------------------------------------------------------
 
 CImportBsb_WizPage_Select::CImportBsb_WizPage_Select(CImportBsb_WizSheet& sheet, mfcx::CSupportAction* supportAction)
-    : CManage_WizPage_Progress(kSelectAnchors, int(std::size(kSelectAnchors)), &sheet, kPageSelect, supportAction),
+    : CManage_WizPage_Progress(
+          kSelectAnchors, int(std::size(kSelectAnchors)), &sheet, kPageSelect, supportAction,
+          env::TranslateText(L"BSB Velmora - Update Portfolio", kSelectPageUnit, kSelectCaptionLine).c_str()),
       m_sheet(sheet)
 {
     SetTemplateSize(wxSize(kBsbPageWidth, kBsbPageHeight));
@@ -146,7 +165,7 @@ void CImportBsb_WizPage_Select::Run()
 {
     const env::CContextScope scope(L"Bulding a list of charts from the source", std::wstring(), kSelectPageUnit,
                                    kScanContextLine);
-    m_sheet.EnableLogging(ras::CNativeFormat::BSB);
+    const CRunLogScope runLog(m_sheet);
     if (mfcx::CXListCtrl* list = GetList()) {
         std::vector<mfcx::SColumnRecord> records;
         for (size_t column = 0; column < CBsbSelectList::kColumns; ++column) {
@@ -181,6 +200,7 @@ void CImportBsb_WizPage_Select::FillList()
     for (size_t row = 0; row < m_rows.GetRowCount(); ++row)
         list->InsertItem(int(row), m_rows.GetText(row, 0), 0);
     ShowRows();
+    list->FitColumnsToTexts();
 }
 
 void CImportBsb_WizPage_Select::ShowRows()
@@ -238,7 +258,9 @@ int CImportBsb_WizPage_Select::OnWizardBack()
 
 CImportBsb_WizPage_Install::CImportBsb_WizPage_Install(CImportBsb_WizSheet& sheet,
                                                        mfcx::CSupportAction* supportAction)
-    : CManage_WizPage_Progress(kInstallAnchors, int(std::size(kInstallAnchors)), &sheet, kPageInstall, supportAction),
+    : CManage_WizPage_Progress(
+          kInstallAnchors, int(std::size(kInstallAnchors)), &sheet, kPageInstall, supportAction,
+          env::TranslateText(L"BSB Velmora - Updating Portfolio", kInstallPageUnit, kInstallCaptionLine).c_str()),
       m_sheet(sheet)
 {
     SetTemplateSize(wxSize(kBsbPageWidth, kBsbPageHeight));
@@ -262,7 +284,7 @@ void CImportBsb_WizPage_Install::CreateControls()
 
 void CImportBsb_WizPage_Install::Run()
 {
-    m_sheet.EnableLogging(ras::CNativeFormat::BSB);
+    const CRunLogScope runLog(m_sheet);
     SetAskOnProblem(m_sheet.GetPauseOnError());
     CBsbWizardState& state = m_sheet.GetState();
     // The portfolio holds the store's writer lock for as long as it lives.
@@ -270,6 +292,10 @@ void CImportBsb_WizPage_Install::Run()
                                   m_sheet.GetScaleTo200Microns(), m_sheet.GetAntiAlias(), state.basesToInstall,
                                   state.updatesToApply);
     portfolio.Run(*this);
+    // The counted operations are an upper bound: a finished run shows the
+    // whole batch done.
+    if (!IsAborted())
+        CompleteAll();
     if (mfcx::CXPropSheet* sheet = GetSheet()) {
         uint32_t buttons = mfcx::kWizardBack;
         if (!IsAborted())

@@ -1,6 +1,7 @@
 #include "wizard/ImportBsbApp.h"
 
 #include "wizard/BsbWizSheet.h"
+#include "wizard/ProgramResources.h"
 
 #include <file/SpecialFolder.h>
 #include <mfcx/DlgPositioner.h>
@@ -31,6 +32,11 @@ void CImportBsb::RegisterNamedFolders()
 rasui::CImportBsb_WizSheet* CImportBsb::MakeWizard(const std::wstring& storeFolder)
 {
     return new rasui::CImportBsb_WizSheet(kSourceFolderIndex, kStoreFolderIndex, &GetSupportAction(), storeFolder);
+}
+
+void CImportBsb::RegisterResources()
+{
+    bsb::RegisterProgramResources();
 }
 
 bool CImportBsb::InitInstance()

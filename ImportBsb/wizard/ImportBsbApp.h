@@ -7,6 +7,8 @@
 
 #include <qvxui/ImporterApp.h>
 
+#include "wizard/ProgramResources.h"
+
 #include <string>
 
 namespace rasui {
@@ -18,7 +20,7 @@ public:
     // The named folders: the BSB source and the store.
     static constexpr int kSourceFolderIndex = 0;
     static constexpr int kStoreFolderIndex = 1;
-    static constexpr uint16_t kSheetIcon = 129;
+    static constexpr uint16_t kSheetIcon = bsb::kSheetIcon;
 
     CImportBsb();
     ~CImportBsb() override;
@@ -34,6 +36,8 @@ public:
 
 protected:
     bool InitInstance() override;
+    // The program's icon.
+    void RegisterResources() override;
 
 private:
     rasui::CImportBsb_WizSheet* m_wizard = nullptr;

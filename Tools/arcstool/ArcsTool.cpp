@@ -157,7 +157,9 @@ int Run(int argc, char** argv)
     monitor.AddOperations(plan.GetOperationCount());
     const bool finished = plan.Run(monitor);
     std::printf("Run log %s\n", plat::text::ToUtf8(logs.RunLog()->GetPath()).c_str());
-    return finished && !monitor.IsAborted() ? 0 : 1;
+    // A chart that failed or was stopped is a run that did not do its work.
+    const ras::CPortfolio_ARCS::CRunResults& results = plan.GetResults();
+    return finished && !monitor.IsAborted() && results.failedCharts.empty() && results.stoppedCharts.empty() ? 0 : 1;
 }
 
 int Directory(int argc, char** argv)

@@ -51,5 +51,16 @@ out="$("$TOOL" run "$WORK/store" "$WORK/cds/WK20_18" "$WORK/cds/RC1" 2>&1)" || f
 out="$("$TOOL" run "$WORK/store" "$WORK/cds/RC1" 2>&1)" && fail "a Chart CD was run"
 [[ "$out" == *"Not a valid ARCS Update CD"* ]] || fail "chart CD as update: $out"
 
+# An Update CD without the text of a notice it lists: the chart fails, the
+# summary names it and the file, and the run ends non-zero.
+cp -r "$WORK/cds" "$WORK/cds-missing"
+notice="$(find "$WORK/cds-missing/WK20_18" -iname '18_02050.txt')"
+[[ -n "$notice" ]] && rm "$notice" || fail "no notice file to remove"
+"$TOOL" create "$WORK/store-missing" >/dev/null || fail "create 2"
+out="$("$TOOL" run "$WORK/store-missing" "$WORK/cds-missing/WK20_18" "$WORK/cds-missing/RC1" 2>&1)" &&
+  fail "a run with a failed chart ended with 0: $out"
+grep -qx "1 chart was not installed/updated because of an error." <<<"$out" || fail "failed count: $out"
+grep -q "^    1267: Unable to open file (.*18_02050.txt" <<<"$out" || fail "failed chart not named: $out"
+
 [[ $failures -eq 0 ]] && echo "arcstool: all checks passed"
 exit $((failures > 0))

@@ -8,13 +8,16 @@
 #include "RasTestSupport.h"
 #include "cdgen/ArcsCd.h"
 #include "wizard/ImportArcsApp.h"
+#include "wizard/ProgramResources.h"
 #include "wizard/PromptForArcsCdRules.h"
 
 #include <env/Exception.h>
 #include <file/SpecialFolder.h>
+#include <mfcx/IconWnd.h>
 #include <mfcx/PropSheetState.h>
 #include <qvx/AppRegistry.h>
 #include <winx/ApplicationMutex.h>
+#include <qvxui/ImporterIcons.h>
 #include <qvxui/ProgressMonitorPropPage.h>
 #include <ras/ChartDirectory.h>
 #include <ras/RencFileLock.h>
@@ -23,7 +26,11 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/weakref.h>
 #include <wx/checkbox.h>
+#include <wx/gauge.h>
+#include <wx/dcclient.h>
+#include <wx/stattext.h>
 #include <wx/panel.h>
 #include <wx/textctrl.h>
 
@@ -209,6 +216,37 @@ TEST_F(ArcsWizSheet, ThePlanningPageListsTheCdsThePlanNeeds)
     }
 }
 
+// A store made by a later version cannot be updated: the Upgrade page says
+// so, offers Finish alone, and Finish ends the wizard.
+TEST_F(ArcsWizSheet, ANewerStoreShowsTheUpgradePageWhoseFinishEndsTheWizard)
+{
+    arcs::RegisterProgramResources();
+    qvxui::RegisterImporterIcons();
+    const std::wstring store = Store("newer");
+    ras::CRencMetaData(ras::CRencFolderName(file::CFolderName(store)).GetMetaDataFile().AsString())
+        .SetVersionNumber(ras::CRencMetaData::GetCurrentVersion() + 1);
+    CMainDialog& sheet = Make(store);
+    ASSERT_EQ(Active(), rasui::CStoreUpgradePage::kTemplateId);
+    rasui::CStoreUpgradePage& page = *sheet.GetUpgradePage();
+    EXPECT_EQ(sheet.GetTitle(), "Raster Velmora - Raster Chart Database Upgrade") << "the page's caption";
+    EXPECT_EQ(Line(page, rasui::CStoreUpgradePage::kBottomLineId), L"Press 'Finish' to close the wizard");
+    EXPECT_TRUE(Enabled(mfcx::sheetid::kFinish));
+    EXPECT_FALSE(sheet.FindWindow(mfcx::sheetid::kCancel)->IsShown());
+    for (const int icon : {rasui::CStoreUpgradePage::kProgramIconId, rasui::CStoreUpgradePage::kWarningIconId}) {
+        auto* window = dynamic_cast<mfcx::CIconWnd*>(page.GetPanel()->FindWindow(icon));
+        ASSERT_NE(window, nullptr);
+        EXPECT_FALSE(window->GetIcon().IsEmpty()) << "icon window " << icon << " has no icon";
+    }
+    EXPECT_TRUE(SaveClientShot(&sheet, "arcs-upgrade-newer.png"));
+
+    wxWeakRef<wxWindow> alive(&sheet);
+    Click(mfcx::sheetid::kFinish);
+    Pump(400);
+    EXPECT_FALSE(alive) << "Finish left the wizard open";
+    if (!alive)
+        m_sheet = nullptr;
+}
+
 TEST_F(ArcsWizSheet, AReadOnlyStoreOpensOnTheStorePageWhichRefusesIt)
 {
     const std::wstring store = Store("locked", true);
@@ -269,6 +307,19 @@ TEST_F(ArcsWizSheet, AWholeUpdateRunsFromChartsToFinish)
     EXPECT_NE(sheet.GetPreUpdatePage()->GetLogView()->GetValue().ToStdWstring().find(L"RC1\tdated "),
               std::wstring::npos);
     EXPECT_TRUE(SaveClientShot(&sheet, "arcs-run-preupdate.png"));
+    // The CD line shows its whole text within its label.
+    {
+        auto* cdLine = dynamic_cast<wxStaticText*>(
+            sheet.GetPreUpdatePage()->GetPanel()->FindWindow(rasui::CImportArcs_WizPage_Progress::kCdLineId));
+        ASSERT_NE(cdLine, nullptr);
+        wxClientDC dc(cdLine);
+        dc.SetFont(cdLine->GetFont());
+        wxCoord width = 0, height = 0;
+        dc.GetMultiLineTextExtent(cdLine->GetLabel(), &width, &height);
+        EXPECT_LE(width, cdLine->GetSize().x) << cdLine->GetLabel();
+        EXPECT_LE(height, cdLine->GetSize().y) << cdLine->GetLabel();
+        EXPECT_NE(cdLine->GetLabel().Find("Updating from"), wxNOT_FOUND);
+    }
 
     Click(mfcx::sheetid::kNext);
     ASSERT_EQ(Active(), uint32_t(rasui::kArcsPageUpdate));
@@ -279,6 +330,10 @@ TEST_F(ArcsWizSheet, AWholeUpdateRunsFromChartsToFinish)
     EXPECT_TRUE(Enabled(mfcx::sheetid::kFinish));
     EXPECT_EQ(Line(*sheet.GetUpdatePage(), rasui::CImportArcs_WizPage::kBottomLineId),
               L"Press 'Finish' to close this wizard");
+    auto* batch = dynamic_cast<wxGauge*>(sheet.GetUpdatePage()->GetPanel()->FindWindow(qvxui::kBatchBarId));
+    ASSERT_NE(batch, nullptr);
+    EXPECT_EQ(batch->GetValue(), batch->GetRange()) << "a finished run shows the whole batch done";
+    EXPECT_EQ(sheet.GetTitle(), "ARCS Velmora - Updating Portfolio") << "the page's caption";
     EXPECT_TRUE(SaveClientShot(&sheet, "arcs-run-update.png"));
 
     // The charts are in the store's directory, the run log in "LogARCS/".
@@ -287,7 +342,11 @@ TEST_F(ArcsWizSheet, AWholeUpdateRunsFromChartsToFinish)
     for (const wchar_t* chart : {L"1267", L"2182A", L"5011"})
         EXPECT_NE(directory.Find(chart), directory.end()) << plat::text::ToUtf8(chart);
     EXPECT_FALSE(fs::is_empty(fs::path(m_temp.Utf8("store")) / "LogARCS"));
-    sheet.DisableLogging();
+    // The run log was closed with the run: another run writes it at once.
+    EXPECT_FALSE(sheet.GetState().GetLogs().RunLog()) << "the run log stayed open";
+    const std::string again = std::string(QV_ARCSTOOL) + " run " + m_temp.Utf8("store") + "/ " + cds + "WK20_18/ " +
+                              cds + "RC1/ >/dev/null 2>&1";
+    EXPECT_EQ(std::system(again.c_str()), 0) << "a second run on the store after the wizard's";
 }
 
 TEST_F(ArcsWizSheet, ASecondCopyOfTheProgramEndsAndTheFirstKeepsItsWindow)

@@ -1,9 +1,14 @@
-// The program itself on the private display, as a user runs it: started on
+// The program itself on the private display, as a user runs it. Started on
 // an empty store with the generated Update CD remembered and its Chart CD
 // where the program last found it, it runs Charts, Options, Update CD,
 // planning, update and Finish and exits 0 with the charts in the store; a
-// second copy started meanwhile ends and leaves the one window. Clicks are
-// the X test extension's; the screen is photographed at each page.
+// second copy started meanwhile ends and leaves the one window. Started on
+// an empty folder, what a new user sees first: the store question is a real
+// message box of the program, captioned with its name, whose Yes makes the
+// folder a store; the wizard's title follows its pages' captions; and when
+// the run needs a Chart CD that is nowhere to be found, the CD prompt shows
+// its CD picture and the program's icon. Clicks are the X test extension's;
+// the screen is photographed at each page.
 #include "xtest/ProgramRun.h"
 
 #include "RasTestSupport.h"
@@ -20,8 +25,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,39 +41,70 @@ namespace fs = std::filesystem;
 constexpr int kNextFromRight = 164;
 constexpr int kButtonFromBottom = 25;
 
-TEST(ImportArcsRun, ChartsOptionsUpdateCdPlanUpdateFinishWithASecondCopyTurnedAway)
+// The generated CDs, what the program remembers, and the program started.
+class CArcsProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!HaveDisplay())
+            GTEST_SKIP() << "no display (Xvfb) for the window tests";
+        if (!m_driver.IsUsable())
+            GTEST_SKIP() << "no X test extension";
+        if (winx::CApplicationMutex(L"importarcs").IsRunning(false))
+            GTEST_SKIP() << "another ImportArcs of this user runs";
+        ASSERT_EQ(std::system((std::string(QV_ARCSTOOL) + " make-cd " + m_cds + " >/dev/null").c_str()), 0);
+    }
+    // The Update CD's folder remembered, and where RC1 was when asked.
+    void Remember(const std::string& store, bool rc1)
+    {
+        qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportArcs");
+        CImportArcs::RegisterNamedFolders(plat::text::FromUtf8(store));
+        file::CNamedFolders::Instance().SetFolder(CImportArcs::kCdFolderIndex,
+                                                  file::CFolderName(plat::text::FromUtf8(m_cds + "WK20_18/")));
+        if (rc1)
+            rasui::CPromptForArcsCdRules::WriteCdLocation(L"RC1", plat::text::FromUtf8(m_cds + "RC1/"));
+        file::CNamedFolders::Instance().Reset();
+        qvx::SetApplicationRegistryKey(L"");
+    }
+    // Starts the program on the store and waits for its wizard; false when
+    // it did not show.
+    bool Start(SProgramGuard& program, const std::string& store)
+    {
+        program.pid = StartProgram(QV_IMPORTARCS, {"-r", store});
+        if (program.pid <= 0 ||
+            !WaitFor([&] { return !m_driver.WindowsOf(program.pid, 200).empty(); }, std::chrono::seconds(30)))
+            return false;
+        Settle(1500);
+        m_sheet = m_driver.WindowsOf(program.pid, 200).front();
+        m_nextX = m_sheet.x + m_sheet.width - kNextFromRight;
+        m_buttonY = m_sheet.y + m_sheet.height - kButtonFromBottom;
+        return true;
+    }
+    void ClickNext() { m_driver.Click(m_nextX, m_buttonY); }
+
+    CXTestDriver m_driver;
+    rastest::CTempRegistry m_registry;
+    rastest::CTempFolder m_temp;
+    const std::string m_cds = m_temp.Utf8("cds") + "/";
+    SWindowBox m_sheet;
+    int m_nextX = 0;
+    int m_buttonY = 0;
+};
+
+class ImportArcsRun : public CArcsProgramTest {};
+class ImportArcsStart : public CArcsProgramTest {};
+
+TEST_F(ImportArcsRun, ChartsOptionsUpdateCdPlanUpdateFinishWithASecondCopyTurnedAway)
 {
-    if (!HaveDisplay())
-        GTEST_SKIP() << "no display (Xvfb) for the window tests";
-    CXTestDriver driver;
-    if (!driver.IsUsable())
-        GTEST_SKIP() << "no X test extension";
-    if (winx::CApplicationMutex(L"importarcs").IsRunning(false))
-        GTEST_SKIP() << "another ImportArcs of this user runs";
-    rastest::CTempRegistry registry;
-    rastest::CTempFolder temp;
-    const std::string cds = temp.Utf8("cds") + "/";
-    ASSERT_EQ(std::system((std::string(QV_ARCSTOOL) + " make-cd " + cds + " >/dev/null").c_str()), 0);
-    const std::string store = temp.Utf8("store") + "/";
+    CXTestDriver& driver = m_driver;
+    const std::string store = m_temp.Utf8("store") + "/";
     const ras::CRencFolderName renc{file::CFolderName(plat::text::FromUtf8(store))};
     renc.Create();
     ras::CRencMetaData(renc.GetMetaDataFile().AsString()).SetVersionNumber(ras::CRencMetaData::GetCurrentVersion());
-    // What the program remembers: the Update CD's folder and where RC1 was.
-    qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportArcs");
-    CImportArcs::RegisterNamedFolders(plat::text::FromUtf8(store));
-    file::CNamedFolders::Instance().SetFolder(CImportArcs::kCdFolderIndex,
-                                              file::CFolderName(plat::text::FromUtf8(cds + "WK20_18/")));
-    rasui::CPromptForArcsCdRules::WriteCdLocation(L"RC1", plat::text::FromUtf8(cds + "RC1/"));
-    file::CNamedFolders::Instance().Reset();
-    qvx::SetApplicationRegistryKey(L"");
+    Remember(store, true);
 
-    SProgramGuard first{StartProgram(QV_IMPORTARCS, {"-r", store})};
-    ASSERT_GT(first.pid, 0);
-    ASSERT_TRUE(WaitFor([&] { return !driver.WindowsOf(first.pid, 200).empty(); }, std::chrono::seconds(30)))
-        << "the wizard's window";
-    Settle(1500);
-    const SWindowBox box = driver.WindowsOf(first.pid, 200).front();
-    const int nextX = box.x + box.width - kNextFromRight, buttonY = box.y + box.height - kButtonFromBottom;
+    SProgramGuard first;
+    ASSERT_TRUE(Start(first, store)) << "the wizard's window";
     EXPECT_TRUE(SaveScreen(driver, "arcs-run-1-charts.png"));
 
     const char* pages[] = {"the options (the chart directory built)", "the Update CD", "the plan", "the update"};
@@ -74,7 +112,7 @@ TEST(ImportArcsRun, ChartsOptionsUpdateCdPlanUpdateFinishWithASecondCopyTurnedAw
                            "arcs-run-5-update.png"};
     for (int i = 0; i < 4; ++i) {
         const std::vector<unsigned char> shown = Screen(driver);
-        driver.Click(nextX, buttonY);
+        ClickNext();
         ASSERT_TRUE(WaitForNewScreen(driver, shown)) << pages[i];
         if (i == 1)
             Settle(1500);  // the page looks at the remembered folder
@@ -99,12 +137,96 @@ TEST(ImportArcsRun, ChartsOptionsUpdateCdPlanUpdateFinishWithASecondCopyTurnedAw
     EXPECT_EQ(driver.WindowsOf(first.pid, 200).size(), 1u);
 
     // Finish ends the program.
-    driver.Click(nextX, buttonY);
+    ClickNext();
     const std::optional<int> status = WaitForExit(first.pid, std::chrono::seconds(90));
     ASSERT_TRUE(status.has_value()) << "Finish ends the program";
     first.pid = -1;
     ASSERT_TRUE(WIFEXITED(*status));
     EXPECT_EQ(WEXITSTATUS(*status), 0);
+}
+
+
+// Pixels of a window that are clearly coloured (not a grey of the theme,
+// the text or the frame): the pictures' share.
+int ColouredPixels(const CXTestDriver& driver, const SWindowBox& box)
+{
+    int width = 0, height = 0;
+    const std::vector<unsigned char> screen = driver.ReadScreen(width, height);
+    int coloured = 0;
+    for (int y = std::max(0, box.y); y < std::min(height, box.y + box.height); ++y)
+        for (int x = std::max(0, box.x); x < std::min(width, box.x + box.width); ++x) {
+            const unsigned char* p = &screen[(size_t(y) * size_t(width) + size_t(x)) * 3];
+            const int high = std::max({p[0], p[1], p[2]}), low = std::min({p[0], p[1], p[2]});
+            coloured += high - low > 40 ? 1 : 0;
+        }
+    return coloured;
+}
+
+// The program's other window beside the wizard (a message box, a dialog),
+// once it has shown and settled; none within the time.
+std::optional<SWindowBox> SecondWindow(const CXTestDriver& driver, pid_t pid, const SWindowBox& sheet,
+                                       std::chrono::seconds limit)
+{
+    const auto second = [&] {
+        for (const SWindowBox& window : driver.WindowsOf(pid, 60))
+            if (window.id != sheet.id)
+                return std::optional<SWindowBox>(window);
+        return std::optional<SWindowBox>();
+    };
+    if (!WaitFor([&] { return second().has_value(); }, limit))
+        return std::nullopt;
+    Settle(1200);
+    return second();
+}
+
+TEST_F(ImportArcsStart, TheStoreQuestionIsAnsweredYesAndTheCdPromptShowsItsPictures)
+{
+    CXTestDriver& driver = m_driver;
+    // An empty folder, and the Update CD remembered; RC1 is not.
+    const std::string store = m_temp.Utf8("new-store") + "/";
+    fs::create_directories(store);
+    Remember(store, false);
+
+    SProgramGuard program;
+    ASSERT_TRUE(Start(program, store)) << "the wizard's window";
+    const SWindowBox sheet = m_sheet;
+    EXPECT_EQ(driver.TitleOf(sheet.id), "Raster Velmora - Select Raster Chart Folder") << "the page's caption";
+    EXPECT_TRUE(SaveScreen(driver, "arcs-start-1-findrenc.png"));
+
+    // Next on a folder that is no store asks, in a message box of the
+    // program's; Yes (the right of its two buttons) makes the store.
+    ClickNext();
+    const std::optional<SWindowBox> question = SecondWindow(driver, program.pid, sheet, std::chrono::seconds(30));
+    ASSERT_TRUE(question) << "no question was shown";
+    EXPECT_EQ(driver.TitleOf(question->id), "ImportArcs") << "the box is captioned with the program's name";
+    EXPECT_TRUE(SaveScreen(driver, "arcs-start-2-question.png"));
+    EXPECT_FALSE(ras::CRencFolderName(file::CFolderName(plat::text::FromUtf8(store))).IsRenc());
+    driver.Click(question->x + question->width * 3 / 4, question->y + question->height - 22);
+    const ras::CRencFolderName renc{file::CFolderName(plat::text::FromUtf8(store))};
+    EXPECT_TRUE(WaitFor([&] { return renc.IsRenc(); }, std::chrono::seconds(30))) << "Yes made the folder a store";
+    EXPECT_TRUE(WaitFor([&] { return driver.WindowsOf(program.pid, 60).size() == 1; }, std::chrono::seconds(10)));
+    Settle(1000);
+    EXPECT_EQ(driver.TitleOf(sheet.id), "ARCS Velmora - Charts");
+    EXPECT_TRUE(SaveScreen(driver, "arcs-start-3-charts.png"));
+
+    // Options, the Update CD, the plan, then the update, which asks for RC1.
+    for (int i = 0; i < 4; ++i) {
+        const std::vector<unsigned char> shown = Screen(driver);
+        ClickNext();
+        ASSERT_TRUE(WaitForNewScreen(driver, shown)) << "step " << i;
+        if (i == 1)
+            Settle(1500); // the page looks at the remembered folder
+    }
+    const std::optional<SWindowBox> prompt = SecondWindow(driver, program.pid, sheet, std::chrono::seconds(120));
+    ASSERT_TRUE(prompt) << "the CD prompt";
+    EXPECT_TRUE(SaveScreen(driver, "arcs-start-4-cd-prompt.png"));
+    // The CD picture stands in the lower left fifth of the prompt, the
+    // program's icon in its top left corner; without them both areas hold
+    // only the dialog's grey.
+    const SWindowBox picture {0, prompt->x, prompt->y + prompt->height / 2, prompt->width / 5, prompt->height / 2};
+    const SWindowBox icon {0, prompt->x, prompt->y, prompt->width / 10, prompt->height / 6};
+    EXPECT_GT(ColouredPixels(driver, picture), 1500) << "the prompt's picture area is empty";
+    EXPECT_GT(ColouredPixels(driver, icon), 100) << "the prompt's icon is missing";
 }
 
 } // namespace arcs_run_test

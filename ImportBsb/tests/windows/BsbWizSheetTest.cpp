@@ -8,17 +8,25 @@
 #include "BsbPatchWriter.h"
 #include "RasTestSupport.h"
 #include "wizard/BsbWizSheet.h"
+#include "wizard/ProgramResources.h"
 
 #include <file/SpecialFolder.h>
+#include <mfcx/IconWnd.h>
+#include <mfcx/ListCtrlRules.h>
 #include <mfcx/PropSheetState.h>
 #include <qvx/AppRegistry.h>
 #include <ras/ChartDirectory.h>
 #include <ras/RencFolderName.h>
+#include <ras/RencMetaData.h>
+#include <qvxui/ImporterIcons.h>
+#include <qvxui/ProgressMonitorPropPage.h>
 #include <qvxui/ExceptionDlg.h>
 
 #include <gtest/gtest.h>
 
 #include <wx/checkbox.h>
+#include <wx/dcclient.h>
+#include <wx/gauge.h>
 #include <wx/panel.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -166,6 +174,34 @@ TEST_F(BsbWizSheet, AValidStoreOpensOnBeginWhichDescribesTheSampleFolder)
     EXPECT_EQ(Line(begin, rasui::CImportBsb_WizPage_Begin::kInfoLineId), L"");
 }
 
+// A store made by a later version: the Upgrade page offers Finish alone,
+// which ends the wizard.
+TEST_F(BsbWizSheet, ANewerStoreShowsTheUpgradePageWhoseFinishEndsTheWizard)
+{
+    // As the program registers them at start.
+    bsb::RegisterProgramResources();
+    qvxui::RegisterImporterIcons();
+    const std::wstring store = MakeStore();
+    ras::CRencMetaData(ras::CRencFolderName(file::CFolderName(store)).GetMetaDataFile().AsString())
+        .SetVersionNumber(ras::CRencMetaData::GetCurrentVersion() + 1);
+    rasui::CImportBsb_WizSheet& sheet = Make(store);
+    ASSERT_NE(sheet.GetActivePage(), nullptr);
+    ASSERT_EQ(sheet.GetActivePage()->GetTemplateId(), rasui::CStoreUpgradePage::kTemplateId);
+    EXPECT_EQ(Line(*sheet.GetUpgradePage(), rasui::CStoreUpgradePage::kBottomLineId),
+              L"Press 'Finish' to close the wizard");
+    EXPECT_TRUE(Shown(mfcx::sheetid::kFinish) && Enabled(mfcx::sheetid::kFinish));
+    EXPECT_FALSE(Shown(mfcx::sheetid::kCancel));
+    for (const int icon : {rasui::CStoreUpgradePage::kProgramIconId, rasui::CStoreUpgradePage::kWarningIconId}) {
+        auto* window = dynamic_cast<mfcx::CIconWnd*>(sheet.GetUpgradePage()->GetPanel()->FindWindow(icon));
+        ASSERT_NE(window, nullptr);
+        EXPECT_FALSE(window->GetIcon().IsEmpty()) << "icon window " << icon << " has no icon";
+    }
+    EXPECT_TRUE(SaveClientShot(&sheet, "bsb-upgrade-newer.png"));
+    Click(mfcx::sheetid::kFinish);
+    Pump(300);
+    EXPECT_FALSE(m_weakSheet) << "Finish left the wizard open";
+}
+
 TEST_F(BsbWizSheet, ANewStoreFolderOpensOnTheStorePage)
 {
     rasui::CImportBsb_WizSheet& sheet = Make(m_temp.Wide("none") + L"/");
@@ -238,6 +274,28 @@ TEST_F(BsbWizSheet, SelectListsTheSampleSortsByHeaderClicksAndHandsTheSelectionO
         EXPECT_EQ(list->GetItemText(1, column), second[column]) << column;
     }
     EXPECT_FALSE(list->GetItemText(0, 3).empty()) << "the edition date";
+    // Every text shows whole but the descriptions, the widest, which give up
+    // what the others need; the columns fill the list's width.
+    {
+        wxClientDC dc(list->GetBody());
+        dc.SetFont(list->GetFont());
+        const auto measure = [&dc](const std::wstring& text) { return dc.GetTextExtent(wxString(text)).x; };
+        int total = 0;
+        for (int column = 0; column < 8; ++column) {
+            total += list->GetColumnWidth(column);
+            for (int row = 0; row < 2; ++row) {
+                const int width = column == 0 ? list->LabelRect(row).width : list->GetColumnWidth(column);
+                const mfcx::SCellText cell = mfcx::ShortenCellText(
+                    list->GetItemText(row, column), width, list->GetHeaderCtrl()->GetColumnFormat(column), measure);
+                if (column == 2)
+                    EXPECT_GE(cell.text.size(), 20u) << plat::text::ToUtf8(cell.text);
+                else
+                    EXPECT_FALSE(cell.shortened) << "row " << row << " column " << column << ": "
+                                                 << plat::text::ToUtf8(cell.text);
+            }
+        }
+        EXPECT_EQ(total, list->GetBody()->GetClientSize().x - 1) << "the last column takes the rest";
+    }
     EXPECT_EQ(list->GetHeaderCtrl()->GetColumn(3).GetTitle(), "Edition Date");
     EXPECT_TRUE(Enabled(mfcx::sheetid::kBack));
     EXPECT_FALSE(Enabled(mfcx::sheetid::kNext)) << "nothing selected";
@@ -319,6 +377,11 @@ TEST_F(BsbWizSheet, InstallRunsThePortfolioThenBackReturnsToBeginAndFinishCloses
     for (const auto& entry : fs::directory_iterator(fs::path(store) / "LogBSB"))
         dayLog = dayLog || entry.path().extension() == ".log";
     EXPECT_TRUE(dayLog) << "the run log of the day";
+    EXPECT_FALSE(sheet.GetState().GetLogs().RunLog()) << "the run log stays open after the run";
+    EXPECT_EQ(sheet.GetTitle(), "BSB Velmora - Updating Portfolio") << "the page's caption";
+    auto* batch = dynamic_cast<wxGauge*>(install.GetPanel()->FindWindow(qvxui::kBatchBarId));
+    ASSERT_NE(batch, nullptr);
+    EXPECT_EQ(batch->GetValue(), batch->GetRange()) << "a finished run shows the whole batch done";
     EXPECT_TRUE(SaveClientShot(&sheet, "bsb-install.png"));
 
     // Back: the Begin page again, on the same store, the source chosen anew.

@@ -13,4 +13,10 @@ namespace file {
 // there is none. Names on the disk that are not UTF-8 never match.
 std::filesystem::path FindCaseBlind(const std::filesystem::path& folder, const std::wstring& name);
 
+// A file named as a medium's records give it: the path itself when it
+// exists, else the path with its last component found ignoring case
+// (FindCaseBlind in its folder), else the path unchanged, so that a failure
+// to open it names the file that was expected.
+std::wstring FindFileCaseBlind(const std::wstring& path);
+
 } // namespace file

@@ -81,6 +81,14 @@ std::optional<int> HitTestColumn(int x, int labelLeft, int labelRight, const std
 // stays.
 std::optional<int> StretchLastColumn(int clientWidth, const std::vector<int>& widths);
 
+// The cell width whose text room (CellTextRoom) holds a text of textWidth.
+int CellWidthForText(int textWidth, int format);
+// Columns sized to their texts in a client width: each column gets the
+// width its texts need; when they need more than there is, the widest
+// columns give up the excess, none below its minimum (its title's width);
+// what is left over goes to the last column (the stretch rule).
+std::vector<int> FitColumnWidths(const std::vector<int>& needed, const std::vector<int>& minimum, int clientWidth);
+
 // The edit messages' first parameter.
 constexpr uintptr_t kEditEndOutside = 0;
 constexpr uintptr_t kEditEnd = 1;

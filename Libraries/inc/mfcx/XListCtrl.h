@@ -106,6 +106,10 @@ public:
     void SetReadOnly(bool readOnly);
     bool IsReadOnlyLook() const { return m_rules.readOnly; }
     void SetStretchLastColumn(bool stretch) { m_stretchLastColumn = stretch; }
+    // Sizes every column to its title and texts in the list's width (the
+    // widest columns shortened when they do not all fit, the last column
+    // taking what is left).
+    void FitColumnsToTexts();
     // The owner's cell editing: the message (0 none), the editing flag, the receiver.
     void SetEditMessage(uint32_t message) { m_editMessage = message; m_rules.editMessage = message != 0; }
     void SetEditing(bool editing) { m_rules.editing = editing; }
@@ -121,10 +125,16 @@ public:
     // The item and column under a body point.
     std::pair<int, std::optional<int>> HitTestCell(const wxPoint& point) const;
 
-    // A left click on the body as the user makes it (also what the mouse does).
+    // A left click on the body as the user makes it (also what the mouse
+    // does), with the keys held: Ctrl toggles the row, Shift selects the rows
+    // from the anchor (the last row clicked or moved to without Shift).
+    static constexpr uint32_t kModifierShift = 1;
+    static constexpr uint32_t kModifierControl = 2;
+    void ClickAt(const wxPoint& point, uint32_t modifiers, double timeMs);
+    // The same with Ctrl held when shiftOrCtrl.
     void ClickAt(const wxPoint& point, bool shiftOrCtrl, double timeMs);
-    // A key of the list.
-    void PressKey(int keyCode);
+    // A key of the list; Shift with Up or Down extends the range.
+    void PressKey(int keyCode, bool shift = false);
 
     wxWindow* GetBody() const { return m_body; }
     // The rows' horizontal scroll position in pixels.
@@ -157,6 +167,9 @@ private:
     void OnHeaderClick(wxHeaderCtrlEvent& event);
     // Sets a row's selected state; a change is told to the owner.
     void SetSelected(int item, bool selected);
+    // Selects the rows from the anchor to item (the others too unless
+    // keepOthers) and moves the focus there.
+    void SelectRangeTo(int item, bool keepOthers);
     void Notify(wxEventType type, int item, int column = -1);
     void OnBodyKey(wxKeyEvent& event);
     void OnSize(wxSizeEvent& event);
@@ -174,6 +187,7 @@ private:
     bool m_stretchLastColumn = false;
     bool m_checkBoxes = false;
     int m_focused = -1;
+    int m_anchor = -1;
 };
 
 } // namespace mfcx

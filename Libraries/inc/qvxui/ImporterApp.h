@@ -3,8 +3,12 @@
 // code 0), the start-up checks, the exception translation of the main
 // thread, a compiled HTML help file opened with the desktop's viewer, and
 // the error dialog for whatever escapes start-up or the message loop, after
-// which the program ends. A program adds its own start: launch options,
-// remembered folders and its main window.
+// which the program ends. Before the program's own start it installs what
+// every importer's windows rely on: the toolkit's message boxes, the print
+// system, the support action's message dialog, the standard icons (the error
+// dialog's and the exclamation) and the program's own resources; the
+// program's name captions its message boxes. A program adds its own start:
+// launch options, remembered folders and its main window.
 #pragma once
 
 #include <mfcx/ApplicationInformation.h>
@@ -30,8 +34,8 @@ namespace qvxui {
 
 class CImporterApp : public mfcx::CXWinApp {
 public:
-    // unit and the two lines name where start-up and the message loop
-    // convert what escapes them.
+    // unit is the program's name ("ImportArcs"); it and the two lines name
+    // where start-up and the message loop convert what escapes them.
     CImporterApp(const wchar_t* mutexName, const wchar_t* unit, int initLine, int runLine);
     ~CImporterApp() override;
 
@@ -53,6 +57,9 @@ protected:
     // The program's own start, inside the error handling; false ends the
     // program.
     virtual bool InitInstance() = 0;
+    // Adds the program's own pictures and icons to its resources (before
+    // InitInstance; none by default).
+    virtual void RegisterResources() {}
     // Takes the help option when it names a compiled HTML help file.
     void SetHelpFile(const std::wstring& helpOption);
     // Shows the main window's Help command through the viewer and takes
@@ -63,6 +70,7 @@ protected:
 private:
     template <class E>
     void ShowFatal(const E& failure);
+    void InstallServices();
     void OnHelp(wxCommandEvent& event);
 
     static inline bool s_anotherCopy = false;

@@ -1,7 +1,8 @@
 // The 48-byte identifier record that opens every internal file of an HCRF
 // chart (header, palettes, panel headers, panel notes), and the file those
 // readers work on: an entry of the chart's container, a plain file (a chart
-// CD) or bytes in memory.
+// CD, whose file names may differ from the records' in letter case) or bytes
+// in memory.
 //
 //   0 type (3)  3 country code (2)  5 chart number (8)  13 first date (8)
 //   21 second date (8)  29 panel number (2; the header's last panel)

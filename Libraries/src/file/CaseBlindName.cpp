@@ -31,4 +31,15 @@ std::filesystem::path FindCaseBlind(const std::filesystem::path& folder, const s
     return matches.front();
 }
 
+std::wstring FindFileCaseBlind(const std::wstring& path)
+{
+    namespace fs = std::filesystem;
+    const fs::path given(plat::text::ToUtf8(path));
+    std::error_code ec;
+    if (!given.has_filename() || fs::exists(fs::symlink_status(given, ec)))
+        return path;
+    const fs::path found = FindCaseBlind(given.parent_path(), plat::text::FromUtf8(given.filename().native()));
+    return found.empty() ? path : plat::text::FromUtf8(found.native());
+}
+
 } // namespace file

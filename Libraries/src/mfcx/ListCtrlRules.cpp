@@ -121,6 +121,50 @@ std::optional<int> StretchLastColumn(int clientWidth, const std::vector<int>& wi
     return width;
 }
 
+int CellWidthForText(int textWidth, int format)
+{
+    int width = std::max(0, textWidth) + 4;
+    while (CellTextRoom(width, format) < textWidth)
+        ++width;
+    return width;
+}
+
+std::vector<int> FitColumnWidths(const std::vector<int>& needed, const std::vector<int>& minimum, int clientWidth)
+{
+    std::vector<int> widths = needed;
+    if (widths.empty())
+        return widths;
+    const int room = clientWidth - 1;
+    const auto floorOf = [&](size_t c) { return c < minimum.size() ? std::min(minimum[c], needed[c]) : 0; };
+    // The columns wider than a level are cut to it (never below their
+    // floor): the total at that level.
+    const auto totalAt = [&](int level) {
+        int total = 0;
+        for (size_t c = 0; c < needed.size(); ++c)
+            total += needed[c] > level ? std::max(level, floorOf(c)) : needed[c];
+        return total;
+    };
+    if (std::accumulate(needed.begin(), needed.end(), 0) > room) {
+        // The highest level at which everything fits, found by halving.
+        int low = 0;
+        int high = *std::max_element(needed.begin(), needed.end());
+        while (low < high) {
+            const int middle = (low + high + 1) / 2;
+            if (totalAt(middle) <= room)
+                low = middle;
+            else
+                high = middle - 1;
+        }
+        for (size_t c = 0; c < widths.size(); ++c)
+            if (needed[c] > low)
+                widths[c] = std::max(low, floorOf(c));
+    }
+    const int total = std::accumulate(widths.begin(), widths.end(), 0);
+    if (total < room)
+        widths.back() += room - total;
+    return widths;
+}
+
 CListClickRules::SOutcome CListClickRules::LeftClick(const SClick& click)
 {
     if (editing) {

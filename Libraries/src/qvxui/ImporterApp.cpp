@@ -7,9 +7,13 @@
 #include <env/SETranslator.h>
 #include <file/FileName.h>
 #include <mfcx/DlgPositioner.h>
+#include <mfcx/ToolkitPrintSystem.h>
+#include <mfcx/WindowMessageBoxes.h>
 #include <plat/Text.h>
 #include <qvx/AppInit.h>
 #include <qvxui/ExceptionDlg.h>
+#include <qvxui/ImporterIcons.h>
+#include <qvxui/SupportMessageDlg.h>
 #include <winx/ApplicationMutex.h>
 
 #include <wx/utils.h>
@@ -56,8 +60,11 @@ bool CImporterApp::OnInit()
         return false;
     }
     SetRegistryKey(L"Quarvane");
+    // The toolkit would caption the boxes with the executable's name.
+    SetAppDisplayName(wxString(m_unit));
     if (!CXWinApp::OnInit())
         return false;
+    InstallServices();
     m_appInit = std::make_unique<CAppInit>();
     if (!m_appInit->CheckWindowsVersion())
         return false;
@@ -78,6 +85,15 @@ bool CImporterApp::OnInit()
         ShowFatal(e);
     }
     return false;
+}
+
+void CImporterApp::InstallServices()
+{
+    mfcx::CWindowMessageBoxes::Install();
+    mfcx::CToolkitPrintSystem::Install();
+    InstallSupportMessageDialog();
+    RegisterImporterIcons();
+    RegisterResources();
 }
 
 bool CImporterApp::ShowMainWindow(wxWindow* mainWindow)

@@ -49,7 +49,9 @@ CProgressMonitorPropPage::CLogOutput* CProgressMonitorPropPage::CreateLogView(co
     if (!GetPanel())
         return nullptr;
     auto* log = new CLogOutput;
-    if (!log->Create(GetPanel(), kLogViewId, position, size, wxTE_READONLY)) {
+    // Lines never wrap: their tab-separated columns stay in line and the view
+    // scrolls sideways instead.
+    if (!log->Create(GetPanel(), kLogViewId, position, size, wxTE_READONLY | wxHSCROLL)) {
         delete log;
         return nullptr;
     }

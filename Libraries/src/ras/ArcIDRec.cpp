@@ -29,7 +29,7 @@ CArcIDRec::CSwitchFile::CSwitchFile(const std::wstring& path, bool inContainer) 
         m_entry = std::make_unique<CArcMultiFile>(path, CMultiFile::modeRead | CMultiFile::shareDenyWrite, true);
         return;
     }
-    OpenForReading(m_file, path);
+    OpenSourceForReading(m_file, path);
 }
 
 CArcIDRec::CSwitchFile::CSwitchFile(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes)), m_inMemory(true) {}
@@ -48,7 +48,8 @@ std::unique_ptr<CArcIDRec::CSwitchFile> CArcIDRec::CSwitchFile::TryOpen(const st
         return file;
     }
     try {
-        file->m_file.Open(plat::text::ToUtf8(path), plat::fs::Access::Read, plat::fs::Share::DenyWrite);
+        file->m_file.Open(plat::text::ToUtf8(file::FindFileCaseBlind(path)), plat::fs::Access::Read,
+                          plat::fs::Share::DenyWrite);
     } catch (const plat::fs::CFileError&) {
         return nullptr;
     }

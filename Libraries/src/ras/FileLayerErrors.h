@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include <file/CaseBlindName.h>
 #include <plat/File.h>
 #include <plat/MfcException.h>
 #include <plat/Text.h>
@@ -27,6 +28,17 @@ inline void OpenForReading(plat::fs::CFile& file, const std::wstring& path)
 {
     try {
         file.Open(plat::text::ToUtf8(path), plat::fs::Access::Read, plat::fs::Share::DenyWrite);
+    } catch (const plat::fs::CFileError& e) {
+        throw FileLayerException(e, path);
+    }
+}
+
+// OpenForReading of a chart source's file whatever its letter case; a
+// failure names the path given.
+inline void OpenSourceForReading(plat::fs::CFile& file, const std::wstring& path)
+{
+    try {
+        file.Open(plat::text::ToUtf8(file::FindFileCaseBlind(path)), plat::fs::Access::Read, plat::fs::Share::DenyWrite);
     } catch (const plat::fs::CFileError& e) {
         throw FileLayerException(e, path);
     }

@@ -191,7 +191,7 @@ void CopyManyFiles(qvx::CProgressMonitor& monitor, const std::vector<std::wstrin
         env::CContextScope scope(L"Copying " + sources[i] + L" => " + destinations[i], L"CopyManyFiles()",
                                  kHcrfFilesSource, kCopyingLine);
         plat::fs::CFile source;
-        ras::OpenForReading(source, sources[i]);
+        ras::OpenSourceForReading(source, sources[i]);
         ras::CArcMultiFile entry(destinations[i], kCreateEntryFlags, true);
         CopyStream(entry, source, buffer);
         monitor.Step(checkCancel);

@@ -84,6 +84,29 @@ TEST(ListCtrlRules, CellUnderAPointAndTheStretchedLastColumn)
     EXPECT_EQ(StretchLastColumn(400, {}), std::nullopt);
 }
 
+TEST(ListCtrlRules, ColumnsFitTheirTextsAndTheLastTakesTheRest)
+{
+    // A right-aligned cell's text room loses a tenth of the width as well.
+    EXPECT_EQ(CellWidthForText(40, kColumnLeft), 44);
+    EXPECT_EQ(CellWidthForText(40, kColumnRight), 48);
+    EXPECT_GE(CellTextRoom(CellWidthForText(93, kColumnRight), kColumnRight), 93);
+    const struct {
+        std::vector<int> needed, minimum;
+        int client;
+        std::vector<int> widths;
+        const char* why;
+    } rows[] = {
+        {{60, 40, 200, 30}, {30, 30, 50, 20}, 431, {60, 40, 200, 130}, "room left over goes to the last column"},
+        {{60, 40, 200, 30}, {30, 30, 50, 20}, 331, {60, 40, 200, 30}, "exactly the room"},
+        {{60, 40, 200, 30}, {30, 30, 50, 20}, 231, {60, 40, 100, 30}, "the widest gives up the excess"},
+        {{120, 40, 200, 30}, {30, 30, 50, 20}, 231, {80, 40, 80, 30}, "the two widest alike"},
+        {{60, 40, 200, 30}, {60, 40, 200, 30}, 100, {60, 40, 200, 30}, "never below the titles: the list scrolls"},
+        {{}, {}, 300, {}, "no columns"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(FitColumnWidths(row.needed, row.minimum, row.client), row.widths) << row.why;
+}
+
 TEST(ListCtrlRules, OnlyASlowSecondClickOnTheSelectedRowAsksForAnEdit)
 {
     using A = CListClickRules::EAction;

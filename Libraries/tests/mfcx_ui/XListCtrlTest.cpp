@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
@@ -271,3 +274,61 @@ TEST_F(XListCtrlTest, TheOwnerHearsOfHeaderClicksSelectionChangesAndDoubleClicks
     EXPECT_EQ(m_list->GetItemCount(), 0);
     EXPECT_EQ(m_list->GetSelectedCount(), 0);
 }
+
+namespace {
+
+// Six rows driven as the user does, with mouse and key events on the body:
+// the rows selected after each step.
+TEST_F(XListCtrlTest, ShiftSelectsTheRangeFromTheAnchorAndCtrlTogglesOneRow)
+{
+    const mfcx::SColumnDescription columns[] = {{L"Chart", 0, 120}};
+    m_list->AddColumns(columns, 1);
+    for (int i = 0; i < 6; ++i)
+        m_list->InsertItem(i, L"Chart " + std::to_wstring(i), -1);
+    wxWindow* body = m_list->GetBody();
+    const auto click = [&](int row, bool shift, bool control) {
+        wxMouseEvent down(wxEVT_LEFT_DOWN);
+        // Six rows need no scrolling: body and row coordinates agree.
+        down.SetPosition(m_list->LabelRect(row).GetPosition() + wxPoint(20, 4));
+        down.m_shiftDown = shift;
+        down.m_controlDown = control;
+        down.SetEventObject(body);
+        body->GetEventHandler()->ProcessEvent(down);
+    };
+    const auto key = [&](int code, bool shift) {
+        wxKeyEvent press(wxEVT_KEY_DOWN);
+        press.m_keyCode = code;
+        press.m_shiftDown = shift;
+        press.SetEventObject(body);
+        body->GetEventHandler()->ProcessEvent(press);
+    };
+    const auto selected = [&] {
+        std::string rows;
+        for (int i = 0; i < m_list->GetItemCount(); ++i)
+            rows += m_list->IsSelected(i) ? char('0' + i) : '.';
+        return rows;
+    };
+    // No two clicks in a row are on the same row (a double click's rules).
+    const struct {
+        std::function<void()> step;
+        const char* rows;
+        const char* why;
+    } steps[] = {
+        {[&] { click(1, false, false); }, ".1....", "a plain click selects its row alone"},
+        {[&] { click(4, true, false); }, ".1234.", "Shift selects from the anchor to the row"},
+        {[&] { click(2, true, false); }, ".12...", "a second Shift-click keeps the anchor"},
+        {[&] { click(5, false, true); }, ".12..5", "Ctrl adds one row and moves the anchor"},
+        {[&] { click(3, true, true); }, ".12345", "Ctrl+Shift adds the range to the rest"},
+        {[&] { click(0, false, false); }, "0.....", "a plain click again"},
+        {[&] { key(WXK_DOWN, true); }, "01....", "Shift+Down extends"},
+        {[&] { key(WXK_DOWN, true); }, "012...", "and again"},
+        {[&] { key(WXK_UP, true); }, "01....", "Shift+Up shrinks towards the anchor"},
+        {[&] { key(WXK_DOWN, false); }, "..2...", "Down alone moves the selection"},
+    };
+    for (const auto& row : steps) {
+        row.step();
+        EXPECT_EQ(selected(), row.rows) << row.why;
+    }
+}
+
+} // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/weakref.h>
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -157,6 +158,7 @@ TEST_F(XPropSheetTest, WizardStepsWithBackNextAndFinishAndGrowsByItsAnchors)
     EXPECT_TRUE(sheet->HasFlag(wxRESIZE_BORDER));
     ASSERT_NE(sheet->GetGrip(), nullptr);
     EXPECT_EQ(sheet->GetActiveIndex(), 0);
+    EXPECT_EQ(sheet->GetTitle(), "Source") << "a wizard's title is its page's caption";
     EXPECT_TRUE(Shown(kNext));
     EXPECT_FALSE(Shown(kFinish));
     const wxSize client = sheet->GetClientSize();
@@ -168,6 +170,7 @@ TEST_F(XPropSheetTest, WizardStepsWithBackNextAndFinishAndGrowsByItsAnchors)
     sheet->SetWizardButtons(mfcx::kWizardBack | mfcx::kWizardNext, true);
     Click(kNext);
     EXPECT_EQ(sheet->GetActiveIndex(), 1);
+    EXPECT_EQ(sheet->GetTitle(), "Charts");
     EXPECT_TRUE(m_pages[1]->IsActive());
     EXPECT_FALSE(m_pages[0]->IsActive());
     sheet->SetWizardButtons(mfcx::kWizardBack | mfcx::kWizardNext, true);
@@ -203,8 +206,14 @@ TEST_F(XPropSheetTest, WizardStepsWithBackNextAndFinishAndGrowsByItsAnchors)
     ASSERT_TRUE(SaveClientShot(sheet, "wizard-enlarged.png"));
     EXPECT_EQ(sheet->GetMinSize(), sheet->GetInitialWindowSize()) << "never smaller than the first size";
 
+    // Finish of the modeless wizard ends it: the window goes.
+    wxWeakRef<mfcx::CXPropSheet> alive(sheet);
     Click(kFinish);
     EXPECT_TRUE(m_pages[2]->finished);
+    Pump(300);
+    EXPECT_FALSE(alive) << "the modeless wizard stayed open after Finish";
+    if (!alive)
+        m_sheet = nullptr;
 }
 
 // Pages that answer Next and Back with the template of the page to go to.

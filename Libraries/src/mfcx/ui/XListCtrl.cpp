@@ -3,6 +3,7 @@
 #include <mfcx/XPropSheet.h>
 
 #include <wx/dcbuffer.h>
+#include <wx/dcclient.h>
 #include <wx/time.h>
 #include <wx/renderer.h>
 #include <wx/settings.h>
@@ -247,6 +248,7 @@ void CXListCtrl::DeleteAllItems()
 {
     m_items.clear();
     m_focused = -1;
+    m_anchor = -1;
     UpdateVirtualSize();
     m_body->Refresh();
 }
@@ -400,6 +402,12 @@ void CXListCtrl::EndEditForEvent()
 
 void CXListCtrl::ClickAt(const wxPoint& point, bool shiftOrCtrl, double timeMs)
 {
+    ClickAt(point, shiftOrCtrl ? kModifierControl : 0u, timeMs);
+}
+
+void CXListCtrl::ClickAt(const wxPoint& point, uint32_t modifiers, double timeMs)
+{
+    const bool shiftOrCtrl = modifiers != 0;
     using A = CListClickRules::EAction;
     const auto [item, column] = HitTestCell(point);
     CListClickRules::SClick click;
@@ -431,17 +439,39 @@ void CXListCtrl::ClickAt(const wxPoint& point, bool shiftOrCtrl, double timeMs)
     case A::Default:
         break;
     }
-    // The default way: a plain click selects the row alone, Shift or Ctrl adds it.
+    // The default way: a plain click selects the row alone, Ctrl toggles it,
+    // Shift selects the rows from the anchor to it (Ctrl+Shift adds them).
     if (item < 0)
         return;
-    if (!shiftOrCtrl)
+    if (modifiers & kModifierShift) {
+        SelectRangeTo(item, (modifiers & kModifierControl) != 0);
+        return;
+    }
+    if (!(modifiers & kModifierControl))
         for (int i = 0; i < GetItemCount(); ++i)
             if (i != item)
                 SetSelected(i, false);
-    SelectItem(item, shiftOrCtrl ? !IsSelected(item) : true);
+    SelectItem(item, (modifiers & kModifierControl) ? !IsSelected(item) : true);
+    m_focused = item;
+    m_anchor = item;
 }
 
-void CXListCtrl::PressKey(int keyCode)
+void CXListCtrl::SelectRangeTo(int item, bool keepOthers)
+{
+    if (m_anchor < 0 || m_anchor >= GetItemCount())
+        m_anchor = m_focused >= 0 && m_focused < GetItemCount() ? m_focused : item;
+    const int first = std::min(m_anchor, item);
+    const int last = std::max(m_anchor, item);
+    for (int i = 0; i < GetItemCount(); ++i) {
+        const bool inRange = i >= first && i <= last;
+        if (inRange || !keepOthers)
+            SetSelected(i, inRange);
+    }
+    m_focused = item;
+    m_body->Refresh();
+}
+
+void CXListCtrl::PressKey(int keyCode, bool shift)
 {
     const bool tabShiftOrCtrl = keyCode == WXK_TAB || keyCode == WXK_SHIFT || keyCode == WXK_CONTROL;
     const auto outcome = m_rules.KeyDown(tabShiftOrCtrl, keyCode == WXK_SPACE);
@@ -453,10 +483,15 @@ void CXListCtrl::PressKey(int keyCode)
         SetCheck(m_focused, !GetCheck(m_focused));
     else if ((keyCode == WXK_DOWN || keyCode == WXK_UP) && !m_items.empty()) {
         const int next = std::clamp(m_focused + (keyCode == WXK_DOWN ? 1 : -1), 0, GetItemCount() - 1);
+        if (shift) {
+            SelectRangeTo(next, false);
+            return;
+        }
         for (int i = 0; i < GetItemCount(); ++i)
             if (i != next)
                 SetSelected(i, false);
         SelectItem(next, true);
+        m_anchor = next;
     }
 }
 
@@ -572,7 +607,8 @@ void CXListCtrl::OnBodyLeftDown(wxMouseEvent& event)
 {
     m_body->SetFocus();
     const wxPoint point = m_body->CalcUnscrolledPosition(event.GetPosition());
-    ClickAt(point, event.ShiftDown() || event.ControlDown(), double(wxGetLocalTimeMillis().GetValue()));
+    const uint32_t modifiers = (event.ShiftDown() ? kModifierShift : 0u) | (event.ControlDown() ? kModifierControl : 0u);
+    ClickAt(point, modifiers, double(wxGetLocalTimeMillis().GetValue()));
 }
 
 void CXListCtrl::OnBodyLeftDouble(wxMouseEvent& event)
@@ -605,7 +641,7 @@ void CXListCtrl::OnBodyKey(wxKeyEvent& event)
         SelectAll(true);
         return;
     }
-    PressKey(key);
+    PressKey(key, event.ShiftDown());
 }
 
 void CXListCtrl::OnScroll(wxScrollWinEvent& event)
@@ -647,6 +683,47 @@ void CXListCtrl::ScrollHorizontally(int x)
 {
     EndEditForEvent();
     m_body->Scroll(std::max(0, x) / kHorizontalStep, -1);
+}
+
+void CXListCtrl::FitColumnsToTexts()
+{
+    const int count = GetColumnCount();
+    if (!m_header || count == 0)
+        return;
+    wxClientDC dc(m_body);
+    dc.SetFont(GetFont());
+    wxClientDC headerDc(m_header);
+    headerDc.SetFont(m_header->GetFont());
+    // The header's title, its margins and the sort mark; the narrowest
+    // column made.
+    constexpr int kHeaderMargins = 28;
+    constexpr int kMinimumColumn = 24;
+    // The row's check box and image stand before column 0's text.
+    const int labelLeft = GetItemCount() > 0 ? LabelRect(0).x - RowRect(0).x : 0;
+    std::vector<int> titles(static_cast<size_t>(count)), texts(static_cast<size_t>(count));
+    for (int c = 0; c < count; ++c) {
+        const int format = m_header->GetColumnFormat(c);
+        titles[size_t(c)] = headerDc.GetTextExtent(m_header->GetColumn(unsigned(c)).GetTitle()).x + kHeaderMargins;
+        int cells = 0;
+        for (int item = 0; item < GetItemCount(); ++item)
+            cells = std::max(cells, dc.GetTextExtent(wxString(GetItemText(item, c))).x);
+        texts[size_t(c)] = std::max(kMinimumColumn, CellWidthForText(cells, format) + (c == 0 ? labelLeft : 0));
+    }
+    // Where not everything fits, a title wider than its column's texts
+    // gives way first (the header shortens it), then the widest texts.
+    std::vector<int> needed(static_cast<size_t>(count));
+    for (size_t c = 0; c < needed.size(); ++c)
+        needed[c] = std::max(titles[c], texts[c]);
+    const int room = m_body->GetClientSize().x;
+    std::vector<int> widths = FitColumnWidths(needed, texts, room);
+    std::vector<int> floors(static_cast<size_t>(count));
+    for (size_t c = 0; c < floors.size(); ++c)
+        floors[c] = std::min(titles[c], widths[c]);
+    widths = FitColumnWidths(widths, floors, room);
+    for (int c = 0; c < count; ++c)
+        m_header->SetColumnWidth(c, widths[size_t(c)]);
+    UpdateVirtualSize();
+    m_body->Refresh();
 }
 
 void CXListCtrl::StretchLast()

@@ -178,6 +178,9 @@ bool CXPropPage::OnInitDialog()
 bool CXPropPage::OnSetActive()
 {
     const bool active = SetActive(GetPanel() != nullptr);
+    // A wizard's title is the caption of the page it shows.
+    if (CXPropSheet* sheet = GetSheet(); active && sheet && sheet->IsWizard() && !m_caption.empty())
+        sheet->SetTitle(wxString(m_caption));
     if (active && GivesUpDefaultButton()) {
         StripDefaultButton();
         if (CXPropSheet* sheet = GetSheet())
@@ -798,8 +801,12 @@ void CXPropSheet::WizardFinish()
     CXPropPage* page = GetActivePage();
     if (page && !page->OnWizardFinish())
         return;
+    // A modeless wizard (a program's main window) ends as Cancel ends it:
+    // the sheet is closed and its window destroyed.
     if (IsModal())
         EndModal(sheetid::kFinish);
+    else if (!m_destroyed && !IsClosing())
+        PostClose();
 }
 
 void CXPropSheet::WizardCancel()

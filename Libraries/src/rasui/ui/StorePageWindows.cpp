@@ -3,6 +3,7 @@
 #include <env/ContextScope.h>
 #include <env/Exception.h>
 #include <mfcx/IconWnd.h>
+#include <qvxui/ImporterIcons.h>
 #include <mfcx/LogFontWnd.h>
 #include <mfcx/MessageBox.h>
 
@@ -177,7 +178,8 @@ void CStoreUpgradePage::CreateControls()
     wxPanel* p = GetPanel();
     auto* icon = new mfcx::CIconWnd(p, kProgramIconId, wxPoint(424, 12), wxSize(40, 40));
     icon->SetIcon(kProgramIconResource, {32, 32});
-    new mfcx::CIconWnd(p, kWarningIconId, wxPoint(12, 12), wxSize(40, 40));
+    auto* warning = new mfcx::CIconWnd(p, kWarningIconId, wxPoint(12, 12), wxSize(40, 40));
+    warning->SetIcon(qvxui::kExclamationIcon, {32, 32});
     auto* title = new mfcx::CBigBoldFontWnd;
     title->Create(p, kTitleId, wxString(T(L"Raster Chart Folder Upgrade", m_texts.upgradeUnit, kTitleLine)),
                   wxPoint(60, 18), wxSize(356, 28));

@@ -93,6 +93,16 @@ std::vector<SWindowBox> CXTestDriver::WindowsOf(pid_t process, int minSize) cons
     return boxes;
 }
 
+std::string CXTestDriver::TitleOf(int64_t window) const
+{
+    char* name = nullptr;
+    if (!m_impl->display || !XFetchName(m_impl->display, Window(window), &name) || !name)
+        return {};
+    std::string title(name);
+    XFree(name);
+    return title;
+}
+
 void CXTestDriver::Click(int x, int y, bool control)
 {
     if (!IsUsable())

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <sys/types.h>
 #include <vector>
 
@@ -30,6 +31,8 @@ public:
     // The mapped top-level windows of a process (by _NET_WM_PID) at least
     // minSize pixels wide and high, largest first.
     std::vector<SWindowBox> WindowsOf(pid_t process, int minSize = 50) const;
+    // The window's title (WM_NAME); empty when it has none.
+    std::string TitleOf(int64_t window) const;
     // A left click at a screen point, with Ctrl held when asked.
     void Click(int x, int y, bool control = false);
     // The whole screen as it is now, three bytes (red, green, blue) a
