@@ -3,6 +3,7 @@
 // selections that may get a datum or a grid, the check of the grids on
 // Next, and what the datum and grid dialogs offer.
 #include "geotiff/DatumPageModel.h"
+#include "DatumPageSamples.h"
 #include "GeoTiffTestSupport.h"
 
 #include <dag/GridList.h>
@@ -22,7 +23,6 @@ namespace datum_page_model_test {
 
 namespace fs = std::filesystem;
 using namespace geotiffui;
-const fs::path kGeoTiffData = fs::path(QV_SHARED_DATA) / "geotiff";
 const std::wstring kCompletion = L"Press Next to set options";
 
 std::wstring Wide(const fs::path& p) { return plat::text::FromUtf8(p.string()); }
@@ -44,23 +44,13 @@ DatumPtr DatumOf(const std::wstring& code, const std::wstring& longName)
 
 const DatumPtr kWgs84 = std::make_shared<dag::CHorDatumWGS84>();
 
-// Copies of the sample images (with the world files that georeference
-// toronto.tif), and what the selection page hands over for each: the
-// datum and grid the file itself gives.
+// The sample images as the selection page hands them over.
 class DatumPageModel : public geotiff_test::CGdalSuite {
 protected:
     void SetUp() override
     {
         MakeFolder("qv_datumpage");
-        for (const char* name : {"rasterio/RGB.byte.tif", "rasterio/RGB.byte.tif.aux.xml", "rasterio/rotated.tif",
-                                 "rasterio/world.byte.tif", "large_image/rgba_geotiff.tiff", "mapserver/toronto.tif",
-                                 "mapserver/toronto.tfw"})
-            fs::copy_file(kGeoTiffData / name, folder / fs::path(name).filename());
-        for (const char* name : {"RGB.byte.tif", "rotated.tif", "world.byte.tif", "rgba_geotiff.tiff", "toronto.tif"}) {
-            const std::wstring path = Path(name);
-            const geotiff::CGeoTiffFile file(path, false, false, 0);
-            files[path] = SDatumAndGrid{file.CreateDatum(), file.CreateGrid()};
-        }
+        files = geotiff_test::CopyDatumPageSamples(folder);
     }
     std::wstring Path(const char* name) const { return Wide(folder / name); }
     int RowOf(const CDatumPageModel& model, const char* name) const
