@@ -213,7 +213,8 @@ TEST_F(DatumPageModel, GridsOfAnotherDatumStopNext)
     std::vector<Case> cases = {
         {"grids on the file's datum or on any datum", files({{osgb, onOsgb}, {kWgs84, GridOn(L"Free", L"")}}), L""},
         {"one grid on another datum", files({{kWgs84, onOsgb}}), L"Invalid datum for grid \"Grid on OGB\""},
-        {"two failing grids of one name are named once", files({{kWgs84, onOsgb}, {kWgs84, GridOn(L"Grid on OGB", L"OGB")}}),
+        {"two failing grids of one name are named once",
+         files({{kWgs84, onOsgb}, {kWgs84, GridOn(L"Grid on OGB", L"OGB")}}),
          L"Invalid datum for grid \"Grid on OGB\""},
     };
     // Seven failing grids: the number, the first five names in order, "...".
