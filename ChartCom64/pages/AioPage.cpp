@@ -85,6 +85,9 @@ std::wstring CHtmlPresentation::AioPage(const SFeatureNode& record, const pvc::C
   env::CContextScope scope(L"Building AIO page", FeatureReferenceText(record.identifier), kAioPageSource,
                            kAioPageLine);
   if (!m_senc || !m_state) return FramePage(L"<p>Nothing to display</p>", true);
+  // A feature of another product (a depth area asked for by hand) names no
+  // AIO region: its page would list cells under an empty name.
+  if (record.identifier.cell.productAndUsage >> 8 != PD_AIO) return FramePage(L"<p>Nothing to display</p>", true);
 
   std::wstring className, objectName;
   std::vector<SCellSummaryEntry> cells;

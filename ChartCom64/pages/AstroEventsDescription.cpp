@@ -204,16 +204,19 @@ bool CAstroEventsDescription::WriteNextTwilight()
   for (const pvc::CAstroEvent& event : events.Events()) {
     if (!AstroIsSunRiseOrSet(event.kind) || event.time < m_when) continue;
     const int days = pvc::CDateTime::CalendarDaysBetween(m_when, event.time, Zone());
+    // The time names its zone: the pages are in UTC unless the user chose
+    // otherwise, and a dawn at sea must not read as an afternoon.
+    const std::wstring zone = L" (" + EscapeHtml(TimeZoneName(event.time, Zone())) + L")";
     std::wstring text;
     if (days == 0)
       FormatString2(text, AstroHooked(L"%1 at %2 today", kTwilightTodayLine), AstroEventName(event),
-                    TimeText(event.time, kAstroNoDate, kAstroLocaleTime));
+                    TimeText(event.time, kAstroNoDate, kAstroLocaleTime) + zone);
     else if (days == 1)
       FormatString2(text, AstroHooked(L"%1 at %2 tomorrow", kTwilightTomorrowLine), AstroEventName(event),
-                    TimeText(event.time, kAstroNoDate, kAstroLocaleTime));
+                    TimeText(event.time, kAstroNoDate, kAstroLocaleTime) + zone);
     else
       FormatString2(text, AstroHooked(L"%1 at %2", kTwilightDateLine), AstroEventName(event),
-                    TimeText(event.time, kAstroShortDate, kAstroLocaleTime));
+                    TimeText(event.time, kAstroShortDate, kAstroLocaleTime) + zone);
     m_out << text;
     return true;
   }
@@ -238,7 +241,8 @@ void CAstroEventsDescription::WriteEventsTable(int days)
 
   m_out << L"<table><col class=\"textcolumn\"/><col class=\"textcolumn\"/><col class=\"textcolumn\"/>"
            L"<col class=\"numericcolumn\"/><col class=\"numericcolumn\"/>"
-           L"<tr><th>Date</th><th>Time</th><th>Event</th><th>Azimuth</th><th>Altitude</th></tr>";
+           L"<tr><th>Date</th><th>Time ("
+        << EscapeHtml(TimeZoneName(start, zone)) << L")</th><th>Event</th><th>Azimuth</th><th>Altitude</th></tr>";
   for (size_t i = 0; i < events.size(); ++i) {
     const pvc::CAstroEvent& event = events[i];
     m_out << L"<tr>";

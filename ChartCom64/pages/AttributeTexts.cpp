@@ -4,6 +4,7 @@
 #include "pages/HtmlFragments.h"
 
 #include <qvx/HtmlText.h>
+#include <s57/catalogue/AttributeValueList.h>
 #include <s57/catalogue/Catalogue.h>
 #include <s57/model/Feature.h>
 
@@ -35,6 +36,27 @@ const wchar_t* SecurityKeyName(uint16_t attribute)
   }
 }
 
+std::wstring UnknownValueText(long value) { return L"unknown value " + std::to_wstring(value); }
+
+// An enumerated or list value holding a code the catalogue has no meaning
+// for: each member's meaning, and the code itself for an unknown member, so
+// that one unknown member never hides what the others say. Empty when the
+// value is no number list at all.
+std::wstring MeaningsBesideUnknownCodes(uint16_t attribute, const std::wstring& value)
+{
+  const auto code = AttributeCode(attribute);
+  if (CAttribute::GetType(code) == ATTR_E) return UnknownValueText(std::wcstol(value.c_str(), nullptr, 10));
+  const CAttributeValueList members(value);
+  std::wstring joined;
+  for (const uint16_t member : members.Values()) {
+    std::wstring meaning;
+    if (CAttribute::FormatValue(code, std::to_wstring(member), meaning) != FS_Done) meaning = UnknownValueText(member);
+    if (!joined.empty()) joined += L", ";
+    joined += meaning;
+  }
+  return joined;
+}
+
 }  // namespace
 
 std::wstring AttributeLabel(uint16_t attribute)
@@ -50,7 +72,14 @@ std::wstring AttributeValueText(uint16_t attribute, const std::wstring& value)
   switch (CAttribute::FormatValue(AttributeCode(attribute), value, text)) {
   case FS_UnknownAttribute: return EscapeHtml(L"<<Unknown attribute code>>");
   case FS_BadNumber: return EscapeHtml(L"<<Bad number>>");
-  case FS_NotFound: return EscapeHtml(L"<<Not found>>");
+  case FS_NotFound: {
+    const int32_t type = CAttribute::GetType(AttributeCode(attribute));
+    if (type == ATTR_E || type == ATTR_L) {
+      text = MeaningsBesideUnknownCodes(attribute, value);
+      if (!text.empty()) return EscapeHtml(text);
+    }
+    return EscapeHtml(L"<<Not found>>");
+  }
   case FS_Empty: return EscapeHtml(L"<<No value>>");
   default: return EscapeHtml(text);
   }

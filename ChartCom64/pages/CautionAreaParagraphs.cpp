@@ -10,6 +10,7 @@
 #include "pages/PageText.h"
 
 #include <qvx/HtmlText.h>
+#include <s57/catalogue/ProductAndUsage.h>
 #include <s57/model/Feature.h>
 
 #include <plat/Text.h>
@@ -79,7 +80,10 @@ std::wstring CHtmlPresentation::OverlayParagraph(const CFeature& feature, const 
   if (cells.empty()) cells = L"&lt;none&gt;";
   const std::wstring label =
       AttributeLink(cells.find(L',') != std::wstring::npos ? L"For cells" : L"For cell", kCautionEncaff, product);
-  AppendWithSeparator(text, label + L" " + cells + L"&nbsp;&nbsp;" + CautionMoreLink(L"aio:", record), kCautionBreak);
+  // Only a feature of the AIO product has an AIO page to lead to.
+  std::wstring line = label + L" " + cells;
+  if (product == PD_AIO) line += L"&nbsp;&nbsp;" + CautionMoreLink(L"aio:", record);
+  AppendWithSeparator(text, line, kCautionBreak);
   AppendWithSeparator(text, AttributeLines(feature, record.identifier.cell), kCautionBreak);
   return text;
 }

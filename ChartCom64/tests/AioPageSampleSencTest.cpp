@@ -461,6 +461,19 @@ TEST_F(AioPage, PagesWithoutRows)
   EXPECT_EQ(Page(1, false), presentation->FramePage(L"<p>Nothing to display</p>", true));
 }
 
+TEST_F(AioPage, AFeatureOutsideTheAioProductHasNoPage)
+{
+  // The coverage of the harbour ENC, asked for as if it were an AIO region.
+  Open(kThisWeek, kThisWeek, true);
+  s57::SFeatureInfo info;
+  info.identifier = {kScannedCell, s57::SFoid{550, 9, 1}};
+  info.drawnPrimitive = 3;
+  presentation->SetFeatures({info}, senc, 0, 0xFF000000u, 0, kReference, pvc::CGeoPoint(), false, false);
+  ASSERT_NE(presentation->FindRecordFeature(presentation->GetFeatures().at(0)), nullptr);
+  EXPECT_EQ(presentation->AioPage(presentation->GetFeatures().at(0), kReference),
+            presentation->FramePage(L"<p>Nothing to display</p>", true));
+}
+
 TEST_F(AioPage, ChartTextsStayText)
 {
   s57::SRasterChartEntry evil = Chart(L"GB 1' qvattr='1\" qvattr2=\"2", true, kThisWeek);

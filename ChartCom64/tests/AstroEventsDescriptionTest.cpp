@@ -135,11 +135,11 @@ TEST_F(AstroSentences, TheNextTwilightTodayTomorrowOrNone)
   bool found = false;
   std::string text = Narrow(twilight(pvc::CDateTime::FromUtcFields(2026, 1, 10, 3), kGreenwich, found));
   EXPECT_TRUE(found);
-  EXPECT_TRUE(std::regex_match(text, std::regex("Nautical Sun Rise at 6:\\d\\d:\\d\\d AM today"))) << text;
+  EXPECT_TRUE(std::regex_match(text, std::regex("Nautical Sun Rise at 6:\\d\\d:\\d\\d AM \\(UTC\\) today"))) << text;
   text = Narrow(twilight(pvc::CDateTime::FromUtcFields(2026, 1, 10, 12), kGreenwich, found));
-  EXPECT_TRUE(std::regex_match(text, std::regex("Nautical Sun Set at [45]:\\d\\d:\\d\\d PM today"))) << text;
+  EXPECT_TRUE(std::regex_match(text, std::regex("Nautical Sun Set at [45]:\\d\\d:\\d\\d PM \\(UTC\\) today"))) << text;
   text = Narrow(twilight(pvc::CDateTime::FromUtcFields(2026, 1, 10, 20), kGreenwich, found));
-  EXPECT_TRUE(std::regex_match(text, std::regex("Nautical Sun Rise at 6:\\d\\d:\\d\\d AM tomorrow"))) << text;
+  EXPECT_TRUE(std::regex_match(text, std::regex("Nautical Sun Rise at 6:\\d\\d:\\d\\d AM \\(UTC\\) tomorrow"))) << text;
 
   // Midsummer at Tromso: the sun never sets, nothing is written.
   found = true;
@@ -196,7 +196,8 @@ TEST_F(AstroSentences, TheWeeksTableFromTheLocalStartOfTheDay)
   const std::wstring table = Sentence(when, newYork, [](CAstroEventsDescription& s) { s.WriteEventsTable(7); }, eastern);
   EXPECT_EQ(table.rfind(L"<table><col class=\"textcolumn\"/><col class=\"textcolumn\"/><col class=\"textcolumn\"/>"
                         L"<col class=\"numericcolumn\"/><col class=\"numericcolumn\"/>"
-                        L"<tr><th>Date</th><th>Time</th><th>Event</th><th>Azimuth</th><th>Altitude</th></tr>",
+                        L"<tr><th>Date</th><th>Time (" +
+                            s57::TimeZoneName(when, eastern) + L")</th><th>Event</th><th>Azimuth</th><th>Altitude</th></tr>",
                         0),
             0u)
       << Narrow(table);

@@ -54,7 +54,7 @@ TEST(AttributeTexts, LabelsValuesAndPlaceholdersAreMarkupSafe)
 {
   // Placeholders are written so that a page shows them as text.
   EXPECT_EQ(s57::AttributeValueText(4, L"x"), L"&lt;&lt;Bad number&gt;&gt;") << "BOYSHP";
-  EXPECT_EQ(s57::AttributeValueText(4, L"99"), L"&lt;&lt;Not found&gt;&gt;");
+  EXPECT_EQ(s57::AttributeValueText(162, L"12"), L"&lt;&lt;Not found&gt;&gt;") << "T_HWLW, no form";
   EXPECT_EQ(s57::AttributeValueText(4, L""), L"&lt;&lt;No value&gt;&gt;");
   EXPECT_EQ(s57::AttributeValueText(116, L"A & <B>"), L"A &amp; &lt;B&gt;") << "OBJNAM";
   EXPECT_EQ(s57::AttributeValueText(60000, L"1"), L"&lt;&lt;Unknown attribute code&gt;&gt;");
@@ -62,6 +62,27 @@ TEST(AttributeTexts, LabelsValuesAndPlaceholdersAreMarkupSafe)
   EXPECT_EQ(s57::AttributeLabel(97), L"Horizontal accuracy");
   // Extension attributes are named by the catalogue.
   EXPECT_EQ(s57::AttributeLabel(20517), L"Current Scour Dimensions");
+}
+
+TEST(AttributeTexts, UnknownMembersAreNamedBesideTheKnownMeanings)
+{
+  const struct {
+    uint16_t attribute;
+    const wchar_t* value;
+    const wchar_t* text;
+    const char* why;
+  } rows[] = {
+      {75, L"3,99", L"red, unknown value 99", "COLOUR: red kept beside the unknown member"},
+      {75, L"99,1", L"unknown value 99, white", "members keep their order"},
+      {75, L"98,99", L"unknown value 98, unknown value 99", "no member known"},
+      {4, L"99", L"unknown value 99", "BOYSHP, enumerated"},
+      {131, L"16,24", L"discharging prohibited, dragging prohibited", "RESTRN values of the 3.1 supplements"},
+      {56, L"27,28", L"Environmentally Sensitive Sea Area (ESSA), Particularly Sensitive Sea Area (PSSA)", "CATREA"},
+      {66, L"56", L"artificial reef mark", "CATSPM"},
+      {188, L"2", L"ebb stream", "CAT_TS"},
+      {185, L"28", L"Higher high water large tide", "VERDAT"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(s57::AttributeValueText(row.attribute, row.value), row.text) << row.why;
 }
 
 TEST(AttributeTexts, SecurityItemsAreKeyValueTokens)

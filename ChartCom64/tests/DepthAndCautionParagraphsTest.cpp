@@ -423,6 +423,11 @@ TEST_F(MadeUpDepths, OverlayParagraphsNameTheirCells)
     EXPECT_EQ(text, title + More(Only()) + L"<br />" + row.cells + L"&nbsp;&nbsp;" + Link(L"more", L"aio:", Only()))
         << Narrow(text);
   }
+  // The same class in an ENC cell is outside any AIO product: no AIO link.
+  const std::wstring text = Paragraph(&CHtmlPresentation::OverlayParagraph, {kOverlayTwo, L"GB5X01SW"});
+  EXPECT_EQ(text, P().FeatureTitle(F(Only()), 1, 0) + More(Only()) + L"<br />" + Value(22284, L"For cells", 1) +
+                      L" GB5X01SW, GB5X01SX")
+      << Narrow(text);
 }
 
 TEST_F(MadeUpDepths, CautionAreasSumUpTheirTexts)

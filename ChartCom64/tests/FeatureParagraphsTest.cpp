@@ -244,9 +244,9 @@ TEST_F(MadeUpParagraphs, AnAmlFeatureAddsItsOwnSecurityMarkings)
   const CHtmlPresentation::SFeatureNode& record = P().GetFeatures().front();
   const std::wstring text = P().FeatureParagraph(F(record), record, true);
   const std::wstring lines = P().FeatureSecurityMarkings(F(record), amlKey);
-  // The catalogue lists no values of the marking: it shows as the
-  // placeholder, which differs from the cell's "Restricted".
-  EXPECT_NE(lines.find(L"attr:20664,51'>Protective&nbsp;Marking</a> : &lt;&lt;Not found&gt;&gt;"), std::wstring::npos)
+  // The catalogue lists no values of the marking: it shows as its code,
+  // which differs from the cell's "Restricted".
+  EXPECT_NE(lines.find(L"attr:20664,51'>Protective&nbsp;Marking</a> : unknown value 1"), std::wstring::npos)
       << Narrow(lines);
   EXPECT_NE(lines.find(L"Eyes Only"), std::wstring::npos);
   ASSERT_GE(text.size(), lines.size());

@@ -319,9 +319,8 @@ TEST_F(MadeUpFeatureSet, SecurityMarkingsShowOnlyWhatDiffersFromTheGoverningValu
   EXPECT_EQ(P().SecurityMarkings(key), secown + L"Navy<br />" + seccvt + L"Eyes Only");
 
   // The caveat equals the governing one: no line; the owner differs and
-  // the marking shows the placeholder of the code not found.
-  EXPECT_EQ(P().FeatureSecurityMarkings(F(16), key),
-            secpmk + L"&lt;&lt;Not found&gt;&gt;<br />" + secown + L"Fleet &lt;b&gt;");
+  // the marking, whose code the catalogue has no meaning for, shows it.
+  EXPECT_EQ(P().FeatureSecurityMarkings(F(16), key), secpmk + L"unknown value 3<br />" + secown + L"Fleet &lt;b&gt;");
   EXPECT_EQ(P().FeatureSecurityMarkings(F(13), key), L"");
 
   // Without the m_clas the cell's owner governs.

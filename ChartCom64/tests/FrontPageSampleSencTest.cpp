@@ -322,6 +322,23 @@ TEST_F(FrontPageSamples, RestrictedAreaOfTheBay)
             std::wstring::npos);
 }
 
+TEST_F(FrontPageSamples, NoDischargeZoneOfTheBayNamesItsRestrictions)
+{
+  // RESTRN 16 and 24 of US4MD81M are values of the catalogue's 3.1
+  // supplements; the line names them instead of a placeholder.
+  PickAt(38.8773957, -76.5228865, 20000);
+  ASSERT_GE(Classes().count(kResare), 1u);
+  const std::wstring front = WritePages("bay_no_discharge_zone");
+  const size_t areas = front.find(L"Restricted&nbsp;Areas");
+  ASSERT_NE(areas, std::wstring::npos);
+  EXPECT_NE(front.find(L"discharging&nbsp;prohibited", areas), std::wstring::npos) << Narrow(front);
+  EXPECT_EQ(front.find(L"Not found"), std::wstring::npos);
+  EXPECT_EQ(front.find(L"unknown value"), std::wstring::npos);
+  // The twilight's time names its zone: a dawn must not read as an afternoon.
+  EXPECT_TRUE(std::regex_search(front, std::wregex(L"Nautical Sun (Rise|Set) at [0-9:]+ [AP]M \\(UTC\\) (today|tomorrow)")))
+      << Narrow(front);
+}
+
 TEST_F(FrontPageSamples, BuoyWithTopmarkAndLightReadsAsOneBlock)
 {
   const s57::SCellIdentifier cell{L"AA5C1QO2", kHarbour};

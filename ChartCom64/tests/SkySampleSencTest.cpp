@@ -70,7 +70,8 @@ protected:
 
   std::vector<const CHtmlPresentation::SFeatureNode*> Pick(const std::vector<s57::SFoid>& foids,
                                                            const pvc::CDateTime& when = pvc::CDateTime(),
-                                                           const pvc::CTimeZone& zone = pvc::CTimeZone::Utc())
+                                                           const pvc::CTimeZone& zone = pvc::CTimeZone::Utc(),
+                                                           const pvc::CGeoPoint* at = nullptr)
   {
     processor = std::make_unique<CFeaturePropertiesHtmlProcessor>(
         std::make_shared<pvcui::CDateTimeFormatterDB>(zone), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
@@ -82,7 +83,7 @@ protected:
       info.drawnPrimitive = 3;
       records.push_back(info);
     }
-    processor->ShowFeaturesAtPoint(records, opened, 0, 0, 0, when, where, false, false);
+    processor->ShowFeaturesAtPoint(records, opened, 0, 0, 0, when, at != nullptr ? *at : where, false, false);
     std::vector<const CHtmlPresentation::SFeatureNode*> group;
     for (const auto& record : P().GetFeatures()) group.push_back(&record);
     return group;
@@ -164,6 +165,36 @@ TEST_F(HarbourSky, TheAstroPageInWinterAndSummer)
     EXPECT_EQ(why, "");
     EXPECT_GT(pagestest::PictureColours(png).size(), 3u);
   }
+}
+
+// Tromso in the week from 19 December 2024 (UTC): the moon sets every day
+// and rises on six of them (PyMeeus, as Libraries/tests/pvc's rows of that
+// year: on the 19th it sets at 12:26 and rises at 16:49); no rise is listed
+// beside a set.
+TEST_F(HarbourSky, TheAstroPageNorthOfTheArcticCircle)
+{
+  const pvc::CGeoPoint tromso(69.65, 18.96);
+  Pick({magvar}, pvc::CDateTime::FromUtcFields(2024, 12, 19), pvc::CTimeZone::Utc(), &tromso);
+  ASSERT_EQ(processor->ProcessEvent(L"astro"), mfcx::SHA_MightBeUrl);
+  const std::string page = Narrow(processor->GetPage(L"astro")->GetText());
+  EXPECT_NE(page.find("<th>Time (UTC)</th>"), std::string::npos) << page;
+  const auto count = [&page](const std::string& text) {
+    size_t n = 0;
+    for (size_t at = page.find(text); at != std::string::npos; at = page.find(text, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("<td>Moon Rise</td>"), 6u) << page;
+  EXPECT_EQ(count("<td>Moon Set</td>"), 7u) << page;
+  EXPECT_TRUE(std::regex_search(page, std::regex("<td>12:2[5-8] PM</td><td>Moon Set</td><td>[^<]*</td><td></td></tr>"
+                                                 "(<tr><td>[^<]*</td><td>(?!Moon)[^<]*</td><td>[^<]*</td><td>[^<]*</td>"
+                                                 "</tr>)*<tr><td>4:(4[89]|50) PM</td><td>Moon Rise</td>")))
+      << page;
+
+  const fs::path file = PictureFolder() / "astro_tromso.htm";
+  std::ofstream(file) << page;
+  if (!pagestest::ProgramOnPath("chromium")) return;
+  const fs::path png = PictureFolder() / "astro_tromso.png";
+  EXPECT_EQ(pagestest::RenderPageWithBrowser(file, png, 900, 1600), "");
 }
 
 }  // namespace sky_sample_test

@@ -303,8 +303,11 @@ void CCellMap::AddSource(const std::shared_ptr<CExchangeSetSource>& source, cons
         products[id.name] = id.productAndUsage;
     for (const SCatalogueEntry& e : source->ReadCatalogue()) {
         if (e.recordClass != SCatalogueEntry::EClass::CellFile) {
+            // A listed name that is a link is never copied, and its CRC must
+            // not stand for the file it leads to.
             std::error_code ec;
-            const fs::path canonical = e.path.empty() ? fs::path() : fs::canonical(e.path, ec);
+            const bool plain = !e.path.empty() && fs::is_regular_file(fs::symlink_status(e.path, ec));
+            const fs::path canonical = plain ? fs::canonical(e.path, ec) : fs::path();
             if (!canonical.empty() && !ec)
                 m_listedFileCrcs.emplace(canonical, e.crcText);
             continue;

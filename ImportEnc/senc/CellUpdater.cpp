@@ -312,6 +312,20 @@ bool IsPlainAuxiliaryName(const std::wstring& name)
     return name.find(L"..") == std::wstring::npos;
 }
 
+// True when the path is itself a regular file (a link is not followed)
+// whose real place is directly in the folder.
+bool IsFileOfFolder(const fs::path& path, const fs::path& folder)
+{
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(path, ec)) || ec)
+        return false;
+    const fs::path real = fs::canonical(path, ec);
+    if (ec)
+        return false;
+    const fs::path root = fs::canonical(folder, ec);
+    return !ec && real.parent_path() == root;
+}
+
 // The entry of a folder matching the name ignoring case (exact name first).
 fs::path FindAuxiliaryFile(const fs::path& folder, const std::wstring& name)
 {
@@ -809,8 +823,17 @@ void CCellUpdater::CopyAuxiliaryFiles(std::vector<std::wstring>& missing, qvx::C
     for (const auto& [name, folder] : m_auxiliaryFiles) {
         const fs::path found = IsPlainAuxiliaryName(name) ? FindAuxiliaryFile(folder, name) : fs::path();
         std::error_code ec;
-        if (found.empty() || !fs::is_regular_file(found, ec)) {
+        if (found.empty() || !fs::exists(fs::symlink_status(found, ec))) {
             missing.push_back(name);
+            continue;
+        }
+        // The set is outside data: a link (to a file of the set or not), a
+        // device or a folder under a text file's name is not copied into the
+        // SENC, where pages would show what it leads to.
+        if (!IsFileOfFolder(found, folder)) {
+            held.Log(qvx::CLogger::CDestinationSet(0, 2),
+                     install::FormatText(L"Auxiliary file %ls is not a plain file of the exchange set, skipped",
+                                         install::TextOf(found).c_str()));
             continue;
         }
         // A file the catalogue gives a CRC for is checked as a cell file is.

@@ -158,6 +158,72 @@ TEST(CellUpdater, AuxiliaryFilesAreInstalledAndAMissingOneIsLoggedInItsPlace)
     EXPECT_FALSE(fs::exists(fs::path(s57::GetSencWorkingCellFolder(senc.folder, kUs4Id).AsString())));
 }
 
+// A text file the cell names that is a symbolic link, whether it leads out
+// of the set or to another file of it, is reported with its path and not
+// copied; the plain files beside it still come. Both roads in: one cell file
+// at a time (senctool cellfile) and the whole exchange set through its
+// catalogue (senctool import).
+TEST(CellUpdater, AuxiliaryFilesThatAreLinksAreReportedAndSkipped)
+{
+    installertest::SFakeBuilderScope fake;
+    struct Row {
+        const char* name;
+        fs::path source;       // copied to the scratch folder as "set"
+        const char* cellFolder; // below "set"
+        const char* outward;    // becomes a link to a file outside the set
+        const char* inward;     // becomes a link to the set's own `target`
+        const char* target;
+        s57::SCellIdentifier id;
+        bool wholeSet;
+    } rows[] = {
+        {"cellfile", kUs4, "", "US4MD81C.TXT", "US4MD81D.TXT", "US4MD81A.TXT", kUs4Id, false},
+        {"import", senctest::kS57 / "noaa_US5HA24M", "US5HA24M", "US5HA24A.TXT", "US5HA24C.TXT", "US5HA24D.TXT",
+         s57::SCellIdentifier(L"US5HA24M", 0x0105), true},
+    };
+    for (const Row& row : rows) {
+        installertest::SScratchSenc senc(std::string("qv_updater_links_") + row.name);
+        const fs::path set = senc.temp.path / "set";
+        fs::copy(row.source, set, fs::copy_options::recursive);
+        const fs::path cell = set / row.cellFolder;
+        const fs::path secret = senc.temp.path / "secret.txt";
+        { std::ofstream(secret) << "root:x:0:0:root:/root:/bin/bash\n"; }
+        fs::permissions(cell, fs::perms::owner_write, fs::perm_options::add);
+        for (const char* name : {row.outward, row.inward}) {
+            fs::permissions(cell / name, fs::perms::owner_write, fs::perm_options::add);
+            fs::remove(cell / name);
+        }
+        fs::create_symlink(secret, cell / row.outward);
+        fs::create_symlink(row.target, cell / row.inward);
+
+        installertest::CRecordingMonitor monitor;
+        if (row.wholeSet) {
+            EXPECT_EQ(installertest::ImportSet(senc.folder, set, monitor), 1) << row.name << ": a success";
+        } else {
+            uint8_t outcome[4] = {};
+            InstallFile(senc.folder, row.id, cell / "US4MD81M.000", 0, outcome,
+                        s57::CCellUpdateLogAndCheckSettings::Defaults(), &monitor);
+            EXPECT_EQ(outcome[0], 1) << row.name;
+        }
+        const fs::path live(s57::GetSencCellAuxFolder(senc.folder, row.id).AsString());
+        ASSERT_TRUE(fs::is_directory(live)) << row.name;
+        for (const char* name : {row.outward, row.inward}) {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(live / name))) << row.name << " " << name;
+            const std::wstring report = L"Auxiliary file " + plat::text::FromUtf8((cell / name).string()) +
+                                        L" is not a plain file of the exchange set, skipped";
+            EXPECT_TRUE(monitor.Has(0, report)) << row.name << " " << name;
+        }
+        size_t copied = 0;
+        for (const auto& item : fs::directory_iterator(live)) {
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(item.path()))) << item.path();
+            EXPECT_EQ(installertest::ReadInstalledText(item.path()),
+                      installertest::ReadInstalledText(row.source / row.cellFolder / item.path().filename()))
+                << item.path();
+            ++copied;
+        }
+        EXPECT_GE(copied, 2u) << row.name << ": the plain text files still come";
+    }
+}
+
 // Real files: the base names its text files (TXTDSC), the updates carry no
 // file-name attribute; a file cut short or not ISO 8211 counts as one that
 // may.

@@ -1,12 +1,17 @@
 // Rise, transit, set and twilight events by three-point interpolation of
 // the positions at 0h UT of the day before, the day and the day after, and
-// the instants of the moon's principal phases (pvc/SunMoon.h).
+// the instants of the moon's principal phases (pvc/SunMoon.h). Whether a
+// body reaches its rise altitude on a day is read from its altitude over the
+// whole day, so the fast-moving moon is neither lost nor given a transit on
+// a day it stays below the horizon.
 #include <pvc/SunMoon.h>
 
 #include "SunMoonTables.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace pvc {
 
@@ -93,7 +98,12 @@ CAstroEvent RefineTransit(const SDaySearch& s, const CDateTime& day, double m, A
     return e;
 }
 
-bool RefineRiseSet(const SDaySearch& s, const CDateTime& day, double m, AstroEventKind kind, CAstroEvent& out)
+// A converged root is that event only when the body is on the right side of
+// the meridian: east of it (negative hour angle) for a rise, west of it for a
+// set. A search started near a set can otherwise settle on that set and call
+// it a rise.
+bool RefineRiseSet(const SDaySearch& s, const CDateTime& day, double m, AstroEventKind kind, bool rising,
+                   CAstroEvent& out)
 {
     for (int i = 1; i <= MaxCorrections; ++i) {
         double h = 0.0, dec = 0.0;
@@ -103,11 +113,61 @@ bool RefineRiseSet(const SDaySearch& s, const CDateTime& day, double m, AstroEve
         if (i == MaxCorrections)
             return false;
         if (std::fabs(dm) <= SearchResolutionDays) {
+            if (rising ? !(h < 0.0) : !(h > 0.0))
+                return false;
             out = MakeEvent(day, m, h, dec, s.latDeg, kind);
             return true;
         }
     }
     return false;
+}
+
+// Where the altitude crosses h0 inside one step of the day's walk.
+struct SCrossing {
+    double from, to;  // day fractions
+    bool rising;
+};
+
+// The day walked in steps of 2 minutes on the interpolated positions: the
+// crossings of h0 and whether the body reaches h0 at any step or at the
+// transit. The moon's declination moves by up to 6 degrees a day, so at high
+// latitude its altitude at 0h UT says little about the rest of the day, and
+// it may dip below the horizon for a few minutes only. A stay above or below
+// shorter than a step can be missed.
+constexpr int WalkSteps = 720;
+
+bool WalkDay(const SDaySearch& s, double transit, std::vector<SCrossing>& crossings)
+{
+    const auto above = [&s](double m) {
+        double h = 0.0, dec = 0.0;
+        s.At(m, h, dec);
+        return s.Altitude(h, dec) - s.h0;
+    };
+    bool reaches = above(transit) >= 0.0;
+    double previous = above(0.0);
+    for (int i = 1; i <= WalkSteps; ++i) {
+        const double m = double(i) / WalkSteps;
+        const double here = above(m);
+        if ((previous >= 0.0) != (here >= 0.0))
+            crossings.push_back({double(i - 1) / WalkSteps, m, here >= 0.0});
+        reaches = reaches || here >= 0.0 || previous >= 0.0;
+        previous = here;
+    }
+    return reaches;
+}
+
+// The crossing's instant by halving its step until it is within a second.
+CAstroEvent BisectCrossing(const SDaySearch& s, const CDateTime& day, const SCrossing& c, AstroEventKind kind)
+{
+    double a = c.from, b = c.to, h = 0.0, dec = 0.0;
+    while (b - a > 1.0 / 86400.0) {
+        const double m = 0.5 * (a + b);
+        s.At(m, h, dec);
+        ((s.Altitude(h, dec) >= s.h0) == c.rising ? b : a) = m;
+    }
+    const double m = 0.5 * (a + b);
+    s.At(m, h, dec);
+    return MakeEvent(day, m, h, dec, s.latDeg, kind);
 }
 
 double Fraction01(double x)
@@ -161,23 +221,42 @@ void CAstroEvents::ComputeDay(AstroEventGroup group, const CDateTime& day)
     s.theta0 = day.SiderealTimeGreenwich() * RadPerDeg;
     s.h0 = h0 * RadPerDeg;
 
+    // Whether the body reaches h0 is decided from its altitude over the day;
+    // the search from the declination at 0h UT finds the events wherever it
+    // agrees, and a crossing it misses is found by halving the walk's step.
     const double cosH0 = (std::sin(s.h0) - s.sinLat * std::sin(s.dec[1])) / (s.cosLat * std::cos(s.dec[1]));
-    if (!(cosH0 <= 1.0))
-        return;
     const double m0 = Fraction01((s.ra[1] + s.westLon - s.theta0) / TwoPi);
-    m_events.Insert(RefineTransit(s, day, m0, transitKind));
-    if (cosH0 < -1.0)
+    const CAstroEvent transit = RefineTransit(s, day, m0, transitKind);
+    std::vector<SCrossing> crossings;
+    if (!WalkDay(s, transit.time - day, crossings))
         return;
-    const double halfArc = std::acos(cosH0) / TwoPi;
-    const std::pair<double, AstroEventKind> searches[2] = {{m0 - halfArc, riseKind}, {m0 + halfArc, setKind}};
-    for (const auto& [m, kind] : searches) {
-        CAstroEvent e;
-        if (RefineRiseSet(s, day, m, kind, e))
-            m_events.Insert(e);
-        const double reduced = Fraction01(m);
-        if (reduced != m && RefineRiseSet(s, day, reduced, kind, e))
-            m_events.Insert(e);
+    m_events.Insert(transit);
+    std::vector<CAstroEvent> found;
+    if (cosH0 >= -1.0 && cosH0 <= 1.0) {
+        const double halfArc = std::acos(cosH0) / TwoPi;
+        const std::pair<double, bool> searches[2] = {{m0 - halfArc, true}, {m0 + halfArc, false}};
+        for (const auto& [m, rising] : searches) {
+            const AstroEventKind kind = rising ? riseKind : setKind;
+            CAstroEvent e;
+            if (RefineRiseSet(s, day, m, kind, rising, e))
+                found.push_back(e);
+            const double reduced = Fraction01(m);
+            if (reduced != m && RefineRiseSet(s, day, reduced, kind, rising, e))
+                found.push_back(e);
+        }
     }
+    constexpr double Slack = 10.0 / 1440.0;
+    for (const SCrossing& c : crossings) {
+        const AstroEventKind kind = c.rising ? riseKind : setKind;
+        const bool known = std::any_of(found.begin(), found.end(), [&](const CAstroEvent& e) {
+            const double m = e.time - day;
+            return e.kind == kind && m >= c.from - Slack && m <= c.to + Slack;
+        });
+        if (!known)
+            found.push_back(BisectCrossing(s, day, c, kind));
+    }
+    for (const CAstroEvent& e : found)
+        m_events.Insert(e);
 }
 
 void CAstroEvents::Compute(AstroEventGroup group)

@@ -2,7 +2,8 @@
 // checked against the worked examples of Meeus, Astronomical Algorithms
 // (2nd edition example numbers), computed from the example's dynamical
 // time, and over a grid of dates against PyMeeus; the events against
-// PyEphem.
+// PyEphem, and the moon's over a year north of the Arctic Circle against
+// PyMeeus's full lunar series.
 #include <pvc/SunMoon.h>
 
 #include <gtest/gtest.h>
@@ -425,6 +426,122 @@ TEST(SunMoon, PolarDaysAndNights)
     ASSERT_EQ(events.Events().size(), 1u);
     EXPECT_NEAR(events.Events()[0].azimuth, 180.0, 0.5);
     EXPECT_NEAR(events.Events()[0].altitude, 90.0 - 69.65 + 23.44, 0.1);
+}
+
+namespace {
+
+struct MoonDayEvent {
+    int month, day;
+    AstroEventKind kind;
+    double hours;
+};
+struct MoonDayHeight {
+    int month, day;
+    double highest;
+};
+
+#include "SunMoonTromsoMoonRows.inc"
+
+const CGeoPoint kTromso(69.65, 18.96);
+
+} // namespace
+
+// The days that went wrong: a search started near the moon set converged on
+// it and called it a rise (12:26:47, azimuth 332 degrees, one second from
+// the set), and the real rise came only from the next day's search. A rise
+// stands east of the meridian, a set west of it.
+TEST(SunMoon, ARiseIsNeverFoundAtTheSet)
+{
+    namespace K = AstroEventKinds;
+    const struct {
+        double lat, lon;
+        int year, month, day;
+        double setHours, riseHours;  // PyMeeus, as the year's rows below; -1: none that day
+    } rows[] = {
+        {69.65, 18.96, 2024, 12, 19, 12.441496, 16.822144},
+        {-77.85, 166.67, 2024, 9, 29, -1.0, 22.013680},
+    };
+    for (const auto& row : rows) {
+        const CDateTime day = CDateTime::FromUtcFields(row.year, row.month, row.day);
+        CAstroEvents events(day, CGeoPoint(row.lat, row.lon), 1.0);
+        events.Compute(AstroEventGroups::Moon);
+        std::vector<double> rises, sets;
+        for (const CAstroEvent& e : events.Events()) {
+            if (e.kind == K::MoonRise) {
+                rises.push_back((e.time - day) * 24.0);
+                EXPECT_LT(e.azimuth, 180.0) << row.lat << ": a rise in the east";
+            }
+            if (e.kind == K::MoonSet)
+                sets.push_back((e.time - day) * 24.0);
+        }
+        ASSERT_EQ(rises.size(), 1u) << row.lat << " " << row.month << "-" << row.day;
+        EXPECT_NEAR(rises[0], row.riseHours, 2.0 / 60.0) << row.lat;
+        ASSERT_EQ(sets.size(), row.setHours < 0 ? 0u : 1u) << row.lat;
+        if (row.setHours >= 0) {
+            EXPECT_NEAR(sets[0], row.setHours, 2.0 / 60.0) << row.lat;
+        }
+    }
+}
+
+// North of the Arctic Circle the moon's declination moves so fast that its
+// value at 0h UT no longer tells whether the moon comes up that day. Every
+// rise and set of 2024 at Tromso is found, at its time, and nothing more; a
+// day on which the moon stays below the horizon has no transit.
+TEST(SunMoon, MoonEventsOfAYearNorthOfTheArcticCircle)
+{
+    namespace K = AstroEventKinds;
+    int transitsChecked = 0;
+    for (const MoonDayHeight& height : kTromsoMoonHeights2024) {
+        const CDateTime day = CDateTime::FromUtcFields(2024, height.month, height.day);
+        CAstroEvents events(day, kTromso, 1.0);
+        events.Compute(AstroEventGroups::Moon);
+        const std::string date = std::to_string(height.month) + "-" + std::to_string(height.day);
+        // A set and a rise less than half an hour apart are a graze of h0 (on
+        // 21 November the moon dips 0.003 degrees below it for 8 minutes),
+        // closer than the day's interpolated positions can tell: left to
+        // either answer.
+        std::vector<const MoonDayEvent*> crossings;
+        for (const MoonDayEvent& r : kTromsoMoon2024)
+            if (r.month == height.month && r.day == height.day && r.kind != K::LunarTransit)
+                crossings.push_back(&r);
+        int expected = 0;
+        for (size_t i = 0; i < crossings.size(); ++i) {
+            const MoonDayEvent& r = *crossings[i];
+            ++expected;
+            const auto grazes = [&](size_t j) { return std::fabs(crossings[j]->hours - r.hours) < 0.5; };
+            if ((i > 0 && grazes(i - 1)) || (i + 1 < crossings.size() && grazes(i + 1)))
+                continue;
+            double nearest = 1e9;
+            for (const CAstroEvent& e : events.Events())
+                if (e.kind == r.kind)
+                    nearest = std::min(nearest, std::fabs((e.time - day) * 24.0 - r.hours) * 60.0);
+            EXPECT_LE(nearest, 2.0) << date << " kind " << r.kind << " at " << r.hours << " h";
+        }
+        int inside = 0;
+        bool transit = false;
+        for (const CAstroEvent& e : events.Events()) {
+            const double m = e.time - day;
+            transit = transit || e.kind == K::LunarTransit;
+            if (e.kind != K::LunarTransit && m > 3.0 / 1440.0 && m < 1.0 - 3.0 / 1440.0)
+                ++inside;
+        }
+        EXPECT_LE(inside, expected) << date;
+        // The transit is listed when the moon passes the meridian that day
+        // (about one day in 29 it does not) and comes up at all; a day it
+        // only grazes h0, or passes the meridian at a bound, is left to
+        // either answer.
+        bool passes = false, atBound = false;
+        for (const MoonDayEvent& r : kTromsoMoon2024)
+            if (r.month == height.month && r.day == height.day && r.kind == K::LunarTransit) {
+                passes = true;
+                atBound = r.hours < 0.05 || r.hours > 23.95;
+            }
+        if (std::fabs(height.highest) > 0.1 && !atBound) {
+            EXPECT_EQ(transit, passes && height.highest > 0.0) << date << " highest " << height.highest;
+            ++transitsChecked;
+        }
+    }
+    EXPECT_GT(transitsChecked, 350) << "days left to either answer";
 }
 
 TEST(SunMoon, EventSetOrdering)
