@@ -153,5 +153,10 @@ double ParseNumberText(const std::wstring& text);
 // The same as a test: false for empty text or no number (the rule's 0).
 bool TryParseNumberText(const std::wstring& text, double& value);
 int32_t ParseIntegerText(const std::wstring& text);
+// The integer form in the given base (0: decimal, or hexadecimal after
+// "0x"), with the reason when there is no number: 0 a number (zeros only
+// give 0), 1 characters that are not part of the number, 2 empty text.
+// The value is 0 unless the status is 0.
+int ParseIntegerTextStatus(const std::wstring& text, int base, int32_t& value);
 
 } // namespace xml

@@ -445,17 +445,26 @@ bool TryParseNumberText(const std::wstring& text, double& value)
 
 int32_t ParseIntegerText(const std::wstring& text)
 {
+    int32_t value = 0;
+    ParseIntegerTextStatus(text, 0, value);
+    return value;
+}
+
+int ParseIntegerTextStatus(const std::wstring& text, int base, int32_t& value)
+{
+    value = 0;
     if (text.empty())
-        return 0;
+        return 2;
     const std::wstring rest = SkipLeadingZeros(text);
     if (rest.empty())
         return 0;
     wchar_t* end = nullptr;
     errno = 0;
-    const long long v = std::wcstoll(rest.c_str(), &end, 0);
+    const long long v = std::wcstoll(rest.c_str(), &end, base);
     if (end == rest.c_str() || *end != L'\0')
-        return 0;
-    return static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+        return 1;
+    value = static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+    return 0;
 }
 
 } // namespace xml
