@@ -200,7 +200,8 @@ TEST_F(ChartsTest, DownloadsCellByCellAndBuildsTheTransmittal)
     ServeChart("US5HA24M", 8, 0, true, ha / "US5HA24M.000");
 
     const auto list = Downloads({{"US5HA24M", "8/0b"}, {"US4MD81M", "31/0b"}, {"US4MD81M", "31/1"},
-                                 {"US4MD81M", "31/2"}, {"US4MD81M", "31/3"}, {"../../X", "1/0b"}});
+                                 {"US4MD81M", "31/2"}, {"US4MD81M", "31/3"}, {"../../X", "1/0b"},
+                                 {"US/../../X", "1/0b"}});
     qvxtest::CQuietMonitor monitor;
     nydrac::CDownloadCharts(m_mock.Base(), list, Root(), L"TOKEN-1").Run(monitor);
     const fs::path working = m_root / "NYDRA" / "Working";
@@ -208,8 +209,14 @@ TEST_F(ChartsTest, DownloadsCellByCellAndBuildsTheTransmittal)
                              "US5HA24M_8_0B.zip"})
         EXPECT_TRUE(fs::exists(working / name)) << name;
     EXPECT_TRUE(fs::is_directory(m_root / "NYDRA" / "Transmittals"));
-    EXPECT_EQ(monitor.logs[0].lines, (std::vector<std::wstring>{L"Invalid cell name ../../X", L"Downloaded US4MD81M",
-                                                                 L"Downloaded US5HA24M"}));
+    EXPECT_EQ(monitor.logs[0].lines,
+              (std::vector<std::wstring>{L"Invalid cell name ../../X", L"Invalid cell name US/../../X",
+                                         L"Downloaded US4MD81M", L"Downloaded US5HA24M"}));
+    size_t zips = 0;
+    for (const auto& entry : fs::directory_iterator(m_root / "NYDRA" / "Working"))
+        zips += entry.path().extension() == ".zip";
+    EXPECT_EQ(zips, 5u) << "nothing but the five charts was fetched";
+    EXPECT_FALSE(fs::exists(m_root.parent_path() / "X_1_0B.zip"));
     const std::string requests = m_mock.Requests();
     size_t authorized = 0;
     for (size_t at = requests.find("Authorization: NYDRA-token TOKEN-1"); at != std::string::npos;
@@ -223,7 +230,7 @@ TEST_F(ChartsTest, DownloadsCellByCellAndBuildsTheTransmittal)
     qvxtest::CQuietMonitor again;
     nydrac::CDownloadCharts(m_mock.Base(), list, Root(), L"TOKEN-1").Run(again);
     EXPECT_EQ(m_mock.Requests().size(), before);
-    EXPECT_EQ(again.logs[0].lines.size(), 3u);
+    EXPECT_EQ(again.logs[0].lines.size(), 4u);
 
     // The transmittal: one folder per cell, edition and update; other zips stay.
     std::ofstream(working / (kNoaa + ".zip")) << "catalogue";
