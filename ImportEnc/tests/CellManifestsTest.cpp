@@ -1,4 +1,4 @@
-#include "senc/CellManifests.h"
+#include <s57/records/CellManifests.h>
 #include "senc/ExchangeSetSource.h"
 
 #include "SencTestSupport.h"

@@ -1,6 +1,6 @@
 #include "SencTestSupport.h"
 
-#include "senc/CellManifests.h"
+#include <s57/records/CellManifests.h>
 
 #include <qvx/ProgressMonitor.h>
 

@@ -1,6 +1,6 @@
 #include "InstallerTestSupport.h"
 
-#include "senc/CellManifests.h"
+#include <s57/records/CellManifests.h>
 #include "senc/CellMap.h"
 #include "senc/CellUpdater.h"
 #include "senc/ImportExchangeSet.h"

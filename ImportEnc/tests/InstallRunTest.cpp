@@ -1,7 +1,7 @@
 #include "InstallerTestSupport.h"
 
 #include "senc/CellDeleter.h"
-#include "senc/CellManifests.h"
+#include <s57/records/CellManifests.h>
 #include "senc/CellMap.h"
 #include "senc/CellUpdateRunner.h"
 #include "senc/ImportExchangeSet.h"

@@ -6,7 +6,7 @@
 
 #include "SencTestSupport.h"
 
-#include "senc/CellManifests.h"
+#include <s57/records/CellManifests.h>
 #include "senc/CellMap.h"
 #include "senc/CellUpdater.h"
 #include "senc/ImportExchangeSet.h"

@@ -3,7 +3,9 @@
 
 #include <array>
 #include <cwctype>
+#include <stdexcept>
 
+#include <iconv.h>
 #include <locale.h>
 #include <wctype.h>
 
@@ -59,6 +61,44 @@ std::string ToUtf8(std::wstring_view text)
         }
         AppendUtf8(out, cp);
     }
+    return out;
+}
+
+std::string ToUtf7(std::wstring_view text)
+{
+    const iconv_t converter = iconv_open("UTF-7", "UTF-8");
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        throw std::runtime_error("The C library has no UTF-7 converter");
+    std::string out;
+    // One run of characters that are not written directly, converted on its
+    // own so that the converter closes its base64 shift at the run's end.
+    const auto convertRun = [&](std::wstring_view run) {
+        std::string in = ToUtf8(run);
+        std::string buffer(in.size() * 3 + 8, '\0');
+        char* source = in.data();
+        size_t sourceLeft = in.size();
+        char* target = buffer.data();
+        size_t targetLeft = buffer.size();
+        const size_t done = iconv(converter, &source, &sourceLeft, &target, &targetLeft);
+        const size_t flushed = iconv(converter, nullptr, nullptr, &target, &targetLeft);
+        if (done == static_cast<size_t>(-1) || flushed == static_cast<size_t>(-1)) {
+            iconv_close(converter);
+            throw std::runtime_error("UTF-7 conversion failed");
+        }
+        out.append(buffer.data(), static_cast<size_t>(target - buffer.data()));
+    };
+    constexpr std::wstring_view kDirect = L"!\"#$%&*;<=>@[]^_`{|}";
+    size_t runStart = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && kDirect.find(text[i]) == std::wstring_view::npos)
+            continue;
+        if (i > runStart)
+            convertRun(text.substr(runStart, i - runStart));
+        if (i < text.size())
+            out.push_back(static_cast<char>(text[i]));
+        runStart = i + 1;
+    }
+    iconv_close(converter);
     return out;
 }
 

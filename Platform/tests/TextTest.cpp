@@ -12,6 +12,24 @@ TEST(Text, Utf8RoundTripsEveryPlane)
     EXPECT_EQ(FromUtf8(utf8), text);
 }
 
+// The first rows are RFC 2152's own examples.
+TEST(Text, Utf7ShiftsOnlyWhatCannotStandDirect)
+{
+    struct Row { std::wstring in; std::string out; };
+    const Row rows[] = {
+        {L"Hi Mom -\x263a-!", "Hi Mom -+Jjo--!"},
+        {L"A\x2262\x0391.", "A+ImIDkQ."},
+        {L"\x65e5\x672c\x8a9e", "+ZeVnLIqe-"},
+        {L"", ""},
+        {L"a+b", "a+-b"},                      // the shift character itself
+        {L"~\\", "+AH4AXA-"},                 // not direct characters
+        {L"\x263a\x263a=", "+JjomOg-="},       // a run closed before a direct character
+        {L"\x1f30a", "+2DzfCg-"},               // a surrogate pair
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(ToUtf7(r.in), r.out) << r.out;
+}
+
 TEST(Text, MalformedUtf8BecomesReplacementCharacters)
 {
     struct Row { std::string in; std::wstring out; };

@@ -16,7 +16,7 @@
 
 #include <s63/S63Permit.h>
 
-#include "senc/CellManifests.h"
+#include <s57/records/CellManifests.h>
 #include "senc/CellMap.h"
 #include "senc/CellUpdater.h"
 #include "senc/ExchangeSetSource.h"

@@ -63,4 +63,11 @@ TextFileFormat DetectTextFileFormat(const std::wstring& path);
 // with the mark found (it changed between the two opens).
 void OpenTextFile(std::wifstream& stream, const std::wstring& path);
 
+// A wide text as UTF-8 bytes; characters a wide text may hold that UTF-8
+// cannot (lone surrogates) become U+FFFD, a surrogate pair one character.
+std::string ToUtf8(const std::wstring& text);
+// A wide text as UTF-7 bytes (RFC 2152; optional direct characters written
+// as themselves).
+std::string ToUtf7(const std::wstring& text);
+
 } // namespace file

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <pvc/GeoPoint.h>
+#include <pvc/GeoPos.h>
 
 #include <cctype>
 #include <cwctype>
@@ -120,3 +121,13 @@ pvc::CGeoPoint GeoPointFromString(const std::wstring& text);
 // Blank-separated "lat,lon" items; an item without exactly two parts is
 // skipped. A point that cannot be made throws as above, naming the item.
 std::vector<pvc::CGeoPoint> GeoPointsFromString(const std::wstring& text);
+
+// CR LF, then LF, then CR each become one blank.
+std::wstring ReplaceLineBreaksWithBlanks(const std::wstring& text);
+
+// Blank-separated "lat,lon" items as positions, read as GeoPointsFromString
+// reads them (items without exactly two parts skipped; a pair that is no
+// point throws "Invalid position " and the item); each position keeps its
+// numbers, the latitude clamped to +-90 and the longitude turned once by 360
+// into +-180, rounded to 1e-7 degree half away from zero.
+std::vector<pvc::CGeoPos> ItemsFromString(const std::wstring& text);

@@ -65,4 +65,14 @@ private:
 
 std::wostream& operator<<(std::wostream& stream, const CXmlElement& element);
 
+// The stream's line-end mode for escaping (xml::Escape's modes; a stream that
+// never had one reads 0, which escapes as 2).
+void SetXmlLineEndMode(std::wostream& stream, int mode);
+int GetXmlLineEndMode(std::wostream& stream);
+
+// The pieces the element writer prints, escaped in the stream's line-end
+// mode: a blank, name="value" (quotes escaped); a text (quotes kept).
+void WriteXmlAttribute(std::wostream& stream, const std::wstring& name, const std::wstring& value);
+void WriteXmlText(std::wostream& stream, const std::wstring& text);
+
 } // namespace qvx

@@ -24,15 +24,24 @@ public:
         return *this;
     }
 
-    // The document's bytes. UTF-8 is built; UTF-16 cannot go to a byte
-    // stream and throws env::CExceptionUser "Failed to output xml"; UTF-7 is
-    // not available yet and throws the same problem.
+    // The line-end mode the texts are escaped in (xml::Escape's modes;
+    // default 2: every line end becomes "&#10;").
+    CXmlOutputDocument& SetLineEndMode(int mode)
+    {
+        m_lineEndMode = mode;
+        return *this;
+    }
+
+    // The document's bytes: kind 0 as UTF-8, kind 2 (UTF-16, which cannot
+    // go to a byte stream) throws env::CExceptionUser "Failed to output xml"
+    // and writes nothing, any other kind as UTF-7.
     std::string Write() const;
 
 private:
     int m_encoding;
     const CXmlElement* m_root;
     bool m_writeEmptyElements = false;
+    int m_lineEndMode = 2;
 };
 
 } // namespace qvx

@@ -139,7 +139,16 @@ int32_t GetNodeInt(const CDomNode& node);
 // one of a "0x" prefix), then decimal or hexadecimal after "0x", and the whole
 // text must be the number; a minus sign gives the two's complement. Empty text
 // and zeros only give 0 and true; anything else that is not a number false.
-bool NumberFromText(const std::wstring& text, uint32_t& value);
+// With skipLeadingWhiteSpace, white space before the text is dropped first
+// (the catalogue readers' form of the rule).
+bool NumberFromText(const std::wstring& text, uint32_t& value, bool skipLeadingWhiteSpace = false);
+// Boolean texts: "true" and "false" in any case once trimmed; any other text
+// is true when it is the integer 1. Lenient (GetNodeBool's rule) also takes
+// a lone "t"/"T" as true and "f"/"F" as false and reads the integer from the
+// trimmed text; Strict reads the integer from the text as it stands
+// (ParseIntegerText), so " 1 " and "t" are false.
+enum class BoolRule { Lenient, Strict };
+bool BoolFromText(const std::wstring& text, BoolRule rule);
 // The node's text read by NumberFromText; 0 when missing or not a number.
 uint32_t GetNodeNumber(const CDomNode& node);
 double GetNodeDouble(const CDomNode& node);
@@ -153,5 +162,10 @@ double ParseNumberText(const std::wstring& text);
 // The same as a test: false for empty text or no number (the rule's 0).
 bool TryParseNumberText(const std::wstring& text, double& value);
 int32_t ParseIntegerText(const std::wstring& text);
+// The integer form in the given base (0: decimal, or hexadecimal after
+// "0x"), with the reason when there is no number: 0 a number (zeros only
+// give 0), 1 characters that are not part of the number, 2 empty text.
+// The value is 0 unless the status is 0.
+int ParseIntegerTextStatus(const std::wstring& text, int base, int32_t& value);
 
 } // namespace xml

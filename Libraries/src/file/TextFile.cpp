@@ -276,4 +276,8 @@ void OpenTextFile(std::wifstream& stream, const std::wstring& path)
     }
 }
 
+std::string ToUtf8(const std::wstring& text) { return plat::text::ToUtf8(text); }
+
+std::string ToUtf7(const std::wstring& text) { return plat::text::ToUtf7(text); }
+
 } // namespace file

@@ -2,6 +2,7 @@
 
 #include <env/ContextScope.h>
 #include <plat/Locale.h>
+#include <qvx/LocaleNumberFormat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -168,11 +169,6 @@ std::wstring CDateTimeSpanFormatter::Format(double days)
         }
     }
 
-    const std::wstring decimal = [&] {
-        const std::wstring d = plat::locale::GetLocaleText(plat::locale::LocaleForId(m_localeId),
-                                                           plat::locale::Item::SDecimal);
-        return d.empty() ? std::wstring(L".") : d;
-    }();
     std::wstring out;
     if (m_showSign)
         out += negative ? L'-' : L'+';
@@ -205,15 +201,14 @@ std::wstring CDateTimeSpanFormatter::Format(double days)
             break;
         case EKind::Tenths:
             out += fine % 10 == 0 ? std::to_wstring(fine / 10)
-                                  : std::to_wstring(fine / 10) + decimal + std::to_wstring(fine % 10);
+                                  : qvx::FormatDecimalForLocale(static_cast<double>(fine) / 10.0, 1, m_localeId);
             break;
         case EKind::Hundredths:
             if (fine % 100 == 0)
                 out += std::to_wstring(fine / 100);
-            else if (fine % 10 == 0)
-                out += std::to_wstring(fine / 100) + decimal + std::to_wstring((fine / 10) % 10);
             else
-                out += std::to_wstring(fine / 100) + decimal + SpanNumber(fine % 100, true);
+                out += qvx::FormatDecimalForLocale(static_cast<double>(fine) / 100.0, fine % 10 == 0 ? 1 : 2,
+                                                   m_localeId);
             break;
         }
         skipLiteral = false;

@@ -53,6 +53,26 @@ CXmlElement& CXmlElement::AddChild(const CXmlElement& child)
     return *this;
 }
 
+void SetXmlLineEndMode(std::wostream& stream, int mode)
+{
+    xml::NewlineMode(stream) = mode;
+}
+
+int GetXmlLineEndMode(std::wostream& stream)
+{
+    return static_cast<int>(xml::NewlineMode(stream));
+}
+
+void WriteXmlAttribute(std::wostream& stream, const std::wstring& name, const std::wstring& value)
+{
+    stream << L' ' << name << L"=\"" << xml::Escape(value, true, GetXmlLineEndMode(stream)) << L'"';
+}
+
+void WriteXmlText(std::wostream& stream, const std::wstring& text)
+{
+    stream << xml::Escape(text, false, GetXmlLineEndMode(stream));
+}
+
 void CXmlElement::Write(std::wostream& stream) const
 {
     if (!m_verbatim.empty()) {
@@ -64,30 +84,47 @@ void CXmlElement::Write(std::wostream& stream) const
     // Each slot is read afresh: reaching another slot of the stream may move
     // them all, which would leave a reference to one dangling.
     const long n = xml::IndentLevel(stream);
-    const int mode = static_cast<int>(xml::NewlineMode(stream));
+    const int mode = GetXmlLineEndMode(stream);
     const std::wstring blanks(static_cast<size_t>(n), L' ');
     stream << blanks << L'<' << m_name;
     for (const auto& [name, value] : m_attributes)
-        stream << L' ' << name << L"=\"" << xml::Escape(value, true, mode) << L'"';
+        WriteXmlAttribute(stream, name, value);
     if (m_children.empty() && m_text.empty()) {
         stream << L" />\n";
         return;
     }
     stream << L'>';
+    bool atLineStart = false;
     if (!m_comments.empty()) {
         stream << L'\n';
         stream.flush();
         for (const auto& c : m_comments)
             xml::WriteComment(stream, c);
-        stream << blanks;
+        atLineStart = true;
     }
-    stream << xml::Escape(m_text, false, mode);
+    // Where line feeds stay line feeds (modes other than 0 and 2), a text
+    // that ends in one starts on a line of its own and leaves the next line
+    // to the children or the end tag.
+    const bool endsInLineFeed = mode != 0 && mode != 2 && !m_text.empty() && m_text.back() == L'\n';
+    if (endsInLineFeed) {
+        if (!atLineStart)
+            stream << L'\n';
+        atLineStart = true;
+    } else {
+        if (atLineStart)
+            stream << blanks;
+        atLineStart = false;
+    }
+    WriteXmlText(stream, m_text);
     if (!m_children.empty()) {
-        stream << L'\n';
+        if (!atLineStart)
+            stream << L'\n';
         xml::IndentLevel(stream) = n + 2;
         for (const auto& child : m_children)
             child.Write(stream);
         xml::IndentLevel(stream) = n;
+        stream << blanks;
+    } else if (atLineStart) {
         stream << blanks;
     }
     stream << L"</" << m_name << L">\n";

@@ -347,14 +347,12 @@ std::wstring GetNodeText(const CDomNode& node)
     return text;
 }
 
-bool GetNodeBool(const CDomNode& node)
+bool BoolFromText(const std::wstring& raw, BoolRule rule)
 {
-    if (!node)
-        return false;
-    const std::wstring text = Trim(GetNodeText(node));
+    const std::wstring text = Trim(raw);
     if (text.empty())
         return false;
-    if (text.size() == 1) {
+    if (rule == BoolRule::Lenient && text.size() == 1) {
         const wchar_t c = text[0];
         if (c == L'1' || c == L't' || c == L'T')
             return true;
@@ -368,8 +366,15 @@ bool GetNodeBool(const CDomNode& node)
         return true;
     if (lower == L"false")
         return false;
+    if (rule == BoolRule::Strict)
+        return ParseIntegerText(raw) == 1;
     int32_t v = 0;
     return ParseInt(text, v) && v == 1;
+}
+
+bool GetNodeBool(const CDomNode& node)
+{
+    return node ? BoolFromText(GetNodeText(node), BoolRule::Lenient) : false;
 }
 
 int32_t GetNodeBoolInt(const CDomNode& node)
@@ -385,8 +390,12 @@ int32_t GetNodeInt(const CDomNode& node)
     return v;
 }
 
-bool NumberFromText(const std::wstring& text, uint32_t& value)
+bool NumberFromText(const std::wstring& raw, uint32_t& value, bool skipLeadingWhiteSpace)
 {
+    size_t first = 0;
+    while (skipLeadingWhiteSpace && first < raw.size() && std::iswspace(static_cast<wint_t>(raw[first])))
+        ++first;
+    const std::wstring text = raw.substr(first);
     const bool negative = !text.empty() && text[0] == L'-';
     const bool signed_ = negative || (!text.empty() && text[0] == L'+');
     // Zeros after a sign go as well, so no text is ever read as octal.
@@ -445,17 +454,26 @@ bool TryParseNumberText(const std::wstring& text, double& value)
 
 int32_t ParseIntegerText(const std::wstring& text)
 {
+    int32_t value = 0;
+    ParseIntegerTextStatus(text, 0, value);
+    return value;
+}
+
+int ParseIntegerTextStatus(const std::wstring& text, int base, int32_t& value)
+{
+    value = 0;
     if (text.empty())
-        return 0;
+        return 2;
     const std::wstring rest = SkipLeadingZeros(text);
     if (rest.empty())
         return 0;
     wchar_t* end = nullptr;
     errno = 0;
-    const long long v = std::wcstoll(rest.c_str(), &end, 0);
+    const long long v = std::wcstoll(rest.c_str(), &end, base);
     if (end == rest.c_str() || *end != L'\0')
-        return 0;
-    return static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+        return 1;
+    value = static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+    return 0;
 }
 
 } // namespace xml

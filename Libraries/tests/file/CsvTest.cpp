@@ -39,6 +39,14 @@ TEST(Csv, RecordsOfAFile)
     EXPECT_EQ(records, (std::vector<std::vector<std::wstring>>{
                            {L"one", L"two"}, {L"multi\nline", L"x"}, {L"last;semi"}}));
 
+    // A last line without a line feed is still a record.
+    std::ofstream(path, std::ios::binary) << "a,b\nc,\"d\"";
+    file::CCsvFile unterminated(path.wstring(), L',');
+    records.clear();
+    for (auto it = unterminated.begin(); it != unterminated.end(); ++it)
+        records.push_back(*it);
+    EXPECT_EQ(records, (std::vector<std::vector<std::wstring>>{{L"a", L"b"}, {L"c", L"d"}}));
+
     std::ofstream(path, std::ios::binary) << "\n\n\r\n";
     file::CCsvFile empty(path.wstring(), L',');
     EXPECT_TRUE(empty.begin() == empty.end());

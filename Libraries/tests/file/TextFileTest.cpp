@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -45,6 +46,7 @@ TEST_F(TextFileTest, FormatFoundAndTextReadThroughTheStream)
 {
     const std::string ascii2049(2049, 'A');
     const std::string ascii2000(2000, 'A');
+    const std::string ascii2047(2047, 'A');
     const struct {
         const char* what;
         std::string bytes;
@@ -76,6 +78,9 @@ TEST_F(TextFileTest, FormatFoundAndTextReadThroughTheStream)
          plat::text::FromUtf8(ascii2000) + L"\u00E9"},
         {"ASCII through byte 2049", ascii2049 + "\xC3\xA9", TextFileFormat::Ansi,
          plat::text::FromUtf8(ascii2049) + L"\u00C3\u00A9"},
+        {"a sequence ending at byte 2049", ascii2047 + "\xC3\xA9", TextFileFormat::Utf8,
+         plat::text::FromUtf8(ascii2047) + L"\u00E9"},
+        {"a Latin byte", "caf\xE9", TextFileFormat::Ansi, L"caf\u00E9"},
     };
     int n = 0;
     for (const auto& r : rows) {
@@ -87,6 +92,22 @@ TEST_F(TextFileTest, FormatFoundAndTextReadThroughTheStream)
         EXPECT_EQ(ReadAll(stream), r.text) << r.what;
         EXPECT_EQ(stream.get(), std::char_traits<wchar_t>::eof()) << r.what;
     }
+}
+
+// A real exchange set's read-me in the 8-bit code page: detected as such and
+// read back character for character (CR LF kept as text mode keeps it).
+TEST_F(TextFileTest, SampleReadMeInTheCodePage)
+{
+    const fs::path path = fs::path(QV_SHARED_DATA) / "s57" / "noaa_US5HA24M" / "README.TXT";
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(bytes.empty()) << "the sample data lost " << path;
+    ASSERT_TRUE(std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        << "expected bytes outside ASCII";
+    EXPECT_EQ(file::DetectTextFileFormat(path.wstring()), TextFileFormat::Ansi);
+    std::wifstream stream;
+    file::OpenTextFile(stream, path.wstring());
+    EXPECT_EQ(ReadAll(stream), plat::text::FromAnsi(bytes));
 }
 
 // An open stream is closed and reopened on the new file; a file that cannot

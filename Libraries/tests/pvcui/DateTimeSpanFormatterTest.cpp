@@ -1,5 +1,7 @@
 #include <pvcui/DateTimeSpanFormatter.h>
 
+#include <plat/Locale.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -38,6 +40,29 @@ TEST(DateTimeSpanFormatter, StylesAndPictures)
     for (const Row& row : rows) {
         pvcui::CDateTimeSpanFormatter formatter(row.sign, row.style, 1024, std::wstring(row.picture));
         EXPECT_EQ(formatter.Format(row.days), row.expected) << row.why;
+    }
+}
+
+// Decimals are written in the formatter's locale, with its grouping and
+// decimal sign; whole seconds stay plain integers.
+TEST(DateTimeSpanFormatter, DecimalsInTheLocale)
+{
+    const struct {
+        plat::locale::CLocaleInfo locale;
+        int style;
+        double seconds;
+        const wchar_t* expected;
+    } rows[] = {
+        {plat::locale::EnglishUS(), 9, 1234.5, L"1,234.5 s"},
+        {plat::locale::GermanDE(), 9, 1234.5, L"1.234,5 s"},
+        {plat::locale::GermanDE(), 10, 12.25, L"12,25 s"},
+        {plat::locale::GermanDE(), 10, 12.5, L"12,5 s"},
+        {plat::locale::GermanDE(), 9, 1234, L"1234 s"},
+    };
+    for (const auto& row : rows) {
+        plat::locale::CScopedLocale scoped(row.locale);
+        pvcui::CDateTimeSpanFormatter formatter(false, row.style, 1024, std::wstring(L"HH:mm:ss"));
+        EXPECT_EQ(formatter.Format(row.seconds * kSecond), row.expected) << row.locale.name;
     }
 }
 

@@ -167,4 +167,35 @@ TEST(ItemsFromStringTest, UnsignedConversions)
         << "characters after an embedded zero still count";
 }
 
+// Positions keep the numbers as written, brought into range, in 1e-7 degree.
+TEST(ItemsFromString, PositionLists)
+{
+    const struct {
+        const wchar_t* text;
+        std::vector<pvc::CGeoPos> positions;
+    } rows[] = {
+        {L"50.5,-1.25  51,-2", {{505000000, -12500000}, {510000000, -20000000}}},
+        {L"50,-1,7 50", {}},
+        {L"0050.5,-1", {{505000000, -10000000}}},
+        {L"abc,10", {{0, 100000000}}},
+        {L"95,10 10,190", {{900000000, 100000000}, {100000000, -1700000000}}},
+        {L"-95,-10 -10,-190.5", {{-900000000, -100000000}, {-100000000, 1695000000}}},
+        {L"", {}},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(ItemsFromString(r.text), r.positions) << r.text;
+
+    try {
+        ItemsFromString(L"1,2 10,600");
+        ADD_FAILURE() << "a longitude of 600 must fail";
+    } catch (const env::CExceptionUser& e) {
+        EXPECT_EQ(e.GetProblem(), L"Invalid position 10,600");
+        EXPECT_EQ(e.GetSourceFile(), L"ItemsFromString.cpp");
+        EXPECT_EQ(e.GetSourceLine(), 66);
+    }
+
+    EXPECT_EQ(ReplaceLineBreaksWithBlanks(L"a\r\nb\nc\rd\n\r"), L"a b c d  ");
+    EXPECT_EQ(ItemsFromString(ReplaceLineBreaksWithBlanks(L"1,2\r\n  3,4\n5,6")), ItemsFromString(L"1,2 3,4 5,6"));
+}
+
 } // namespace

@@ -87,3 +87,78 @@ TEST(XmlElement, EmptyElementsOnlyWhenTheStreamAsks)
         EXPECT_EQ(e.GetDetail(), L"Can't output utf16 document to narrow stream");
     }
 }
+
+// The shapes of one tree in the line-end modes: where line feeds stay (1, 3,
+// 4), a text ending in one stands on its own line, and the end tag or the
+// children follow it at their indentation.
+TEST(XmlElement, LineEndModesShapeTheOutput)
+{
+    CXmlElement root(L"Notes");
+    root.AddChild(CXmlElement(L"Line", L"one\r\ntwo"));
+    root.AddChild(CXmlElement(L"Block", L"ends\n"));
+    CXmlElement remark(L"Remark", L"see\n");
+    remark.AddComment(L"checked");
+    remark.AddChild(CXmlElement(L"Ref", L"x"));
+    root.AddChild(remark);
+    CXmlElement quiet(L"Quiet");
+    quiet.AddComment(L"only a comment");
+    root.AddChild(quiet); // comments alone: nothing is written
+
+    const struct {
+        int mode;
+        std::wstring xml;
+    } rows[] = {
+        {2, L"<Notes>\n"
+            L"  <Line>one&#10;two</Line>\n"
+            L"  <Block>ends&#10;</Block>\n"
+            L"  <Remark>\n"
+            L"  <!-- checked -->\n"
+            L"  see&#10;\n"
+            L"    <Ref>x</Ref>\n"
+            L"  </Remark>\n"
+            L"</Notes>\n"},
+        {1, L"<Notes>\n"
+            L"  <Line>one\ntwo</Line>\n"
+            L"  <Block>\n"
+            L"ends\n"
+            L"  </Block>\n"
+            L"  <Remark>\n"
+            L"  <!-- checked -->\n"
+            L"see\n"
+            L"    <Ref>x</Ref>\n"
+            L"  </Remark>\n"
+            L"</Notes>\n"},
+        {4, L"<Notes>\n"
+            L"  <Line>one&#xD;&#10;two</Line>\n"
+            L"  <Block>\n"
+            L"ends&#10;  </Block>\n"
+            L"  <Remark>\n"
+            L"  <!-- checked -->\n"
+            L"see&#10;    <Ref>x</Ref>\n"
+            L"  </Remark>\n"
+            L"</Notes>\n"},
+    };
+    for (const auto& r : rows) {
+        std::wostringstream s;
+        qvx::SetXmlLineEndMode(s, r.mode);
+        EXPECT_EQ(qvx::GetXmlLineEndMode(s), r.mode);
+        root.Write(s);
+        EXPECT_EQ(s.str(), r.xml) << "mode " << r.mode;
+    }
+
+    std::wostringstream empty;
+    xml::WriteEmptyElements(empty) = 1;
+    CXmlElement(L"Areas").Write(empty);
+    EXPECT_EQ(empty.str(), L"<Areas />\n");
+}
+
+// UTF-7 documents name their encoding; the document's own line-end mode is
+// the caller's (2 unless set).
+TEST(XmlElement, DocumentsInUtf7AndInAGivenLineEndMode)
+{
+    const CXmlElement text(L"t", L"caf\u00e9\r\n");
+    EXPECT_EQ(qvx::CXmlOutputDocument(qvx::CXmlOutputDocument::kUtf7, text).Write(),
+              "<?xml version=\"1.0\" encoding=\"UTF-7\"?>\n<t>caf+AOk-&#10;</t>\n");
+    EXPECT_EQ(qvx::CXmlOutputDocument(qvx::CXmlOutputDocument::kUtf8, text).SetLineEndMode(1).Write(),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<t>\ncaf\xc3\xa9\n</t>\n");
+}

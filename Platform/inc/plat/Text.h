@@ -15,6 +15,12 @@ namespace plat::text {
 std::string ToUtf8(std::wstring_view text);
 std::wstring FromUtf8(std::string_view utf8);
 
+// UTF-7 (RFC 2152), through the C library's converter. The optional direct
+// characters (! " # $ % & * ; < = > @ [ ] ^ _ ` { | }) are written as
+// themselves, as the RFC's examples show them; everything else the
+// converter writes, shifting into modified base64 where it must.
+std::string ToUtf7(std::wstring_view text);
+
 // UTF-16 little-endian bytes (surrogate pairs for code points above U+FFFF).
 std::string ToUtf16LE(std::wstring_view text);
 std::wstring FromUtf16LE(const void* bytes, size_t byteCount);

@@ -1,6 +1,5 @@
-#include "senc/CellManifests.h"
+#include <s57/records/CellManifests.h>
 
-#include "senc/InstallHelpers.h"
 #include <s57/records/ByteSink.h>
 #include <s57/records/FieldDefinition.h>
 #include <s57/records/FileField.h>
@@ -26,6 +25,13 @@ namespace s57 {
 namespace {
 
 const wchar_t* const kCellManifestsUnit = L"CellManifests";
+
+// A path as text: its bytes read as UTF-8, a byte that is not shown as the
+// replacement character; never throws, whatever the name holds.
+std::wstring ManifestPathText(const fs::path& path)
+{
+    return plat::text::FromUtf8(path.native());
+}
 
 // The catalogue DDR of the IHO sample exchange sets: "0000" control field,
 // "0001" record identifier "(I(5))", "CATD" with its twelve subfields.
@@ -67,7 +73,7 @@ bool StartsWithDdr(const fs::path& path)
 
 std::string Implementation(const fs::path& path)
 {
-    const std::string extension = plat::text::ToUtf8(plat::text::ToUpper(install::TextOf(path.extension())));
+    const std::string extension = plat::text::ToUtf8(plat::text::ToUpper(ManifestPathText(path.extension())));
     const bool numbered = extension.size() == 4 && std::all_of(extension.begin() + 1, extension.end(),
                                                                  [](char c) { return c >= '0' && c <= '9'; });
     if (numbered)
@@ -105,9 +111,9 @@ void WriteExchangeSetCatalogue(const fs::path& encRoot, qvx::CProgressMonitor& m
 {
     std::error_code ec;
     if (!fs::is_directory(encRoot, ec))
-        throw env::CExceptionUser(L"Folder not found", env::FormatNamedValue(L"fnENCRoot", install::TextOf(encRoot)),
+        throw env::CExceptionUser(L"Folder not found", env::FormatNamedValue(L"fnENCRoot", ManifestPathText(encRoot)),
                                   kCellManifestsUnit, 19);
-    env::CContextScope scope(L"Writing the exchange set catalogue", install::TextOf(encRoot), kCellManifestsUnit, 123);
+    env::CContextScope scope(L"Writing the exchange set catalogue", ManifestPathText(encRoot), kCellManifestsUnit, 123);
     struct SListed {
         std::wstring key;
         fs::path path;
@@ -118,10 +124,10 @@ void WriteExchangeSetCatalogue(const fs::path& encRoot, qvx::CProgressMonitor& m
         if (it->is_symlink(ec) || !it->is_regular_file(ec))
             continue;
         const fs::path relative = fs::relative(it->path(), encRoot, ec);
-        const std::wstring upper = plat::text::ToUpper(install::TextOf(relative));
+        const std::wstring upper = plat::text::ToUpper(ManifestPathText(relative));
         if (upper == L"CATALOG.031" || upper == L"CATALOG.031.TMP")
             continue;
-        std::string stored = plat::text::ToAnsi(install::TextOf(relative));
+        std::string stored = plat::text::ToAnsi(ManifestPathText(relative));
         std::replace(stored.begin(), stored.end(), '/', '\\');
         files.push_back({upper, it->path(), stored});
     }

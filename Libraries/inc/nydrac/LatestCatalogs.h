@@ -1,0 +1,75 @@
+// The newest catalogue of each provider, kept in the service's local root
+// folder ("<SENC>/NYDRA/"): "Catalogs/<Id>.xml", replaced only by a newer
+// catalogue that has been read whole. The root's other folders hold
+// downloads ("Download/"), unpacked and downloaded files ("Working/") and
+// built transmittals ("Transmittals/").
+#pragma once
+
+#include <nydrac/Catalog.h>
+#include <winx/Task.h>
+#include <xml/Dom2.h>
+
+#include <file/FileName.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace nydrac {
+
+file::CFolderName GetCatalogsFolder(const file::CFolderName& root);
+file::CFolderName GetDownloadFolder(const file::CFolderName& root);
+file::CFolderName GetWorkingFolder(const file::CFolderName& root);
+file::CFolderName GetTransmittalsFolder(const file::CFolderName& root);
+// "Catalogs/<Id>.xml"; "Invalid provider Id" for an Id that is no GUID text.
+file::CFileName GetCatalogFileForProvider(const file::CFolderName& root, const SProvider& provider);
+
+// The catalogue of the file, or null when no file is there; read errors pass.
+std::shared_ptr<CCatalog> ReadCatalogFile(const file::CFileName& path);
+
+// Unpacks the one file of a catalogue zip into "Working/" and returns its
+// path: "Catalog zip wrong number of files" unless the zip holds exactly
+// one; an entry whose stored name would leave "Working/" (absolute, "..",
+// a link) is refused before anything is deleted or written.
+file::CFileName UnzipCatalog(const file::CFileName& zip, const file::CFolderName& root);
+
+// Fetches the provider list and, for each wanted provider (all when the
+// list is empty; Ids compared ignoring case), its catalogue when the service
+// holds a newer one than the kept copy.
+class CGetLatestCatalogs : public winx::CTask {
+public:
+    CGetLatestCatalogs(std::wstring baseUrl, file::CFolderName root, std::vector<std::wstring> wanted);
+
+    void Run(qvx::CProgressMonitor& monitor) override;
+
+    // Reads the unpacked catalogue and, when it reads whole, moves it onto
+    // the kept catalogue file.
+    void MoveCatalog(const file::CFileName& unpacked, const file::CFileName& catalogFile);
+
+private:
+    std::wstring m_baseUrl;
+    file::CFolderName m_root;
+    std::vector<std::wstring> m_wanted;
+    xml::dom2::CXercesScope m_xerces;
+    xml::dom2::CServiceParser m_parser;
+};
+
+// Every kept catalogue ("Catalogs/*.xml"), in the order the folder lists
+// them; the first that fails to read fails the whole with its error.
+class CReadCatalogs {
+public:
+    explicit CReadCatalogs(const file::CFolderName& root);
+    const std::vector<CCatalog>& Get() const { return m_catalogs; }
+
+private:
+    std::vector<CCatalog> m_catalogs;
+};
+
+// Writes the catalogue into the SENC as a second cell directory,
+// "directory/<Id>.directory", one entry per cell that has versions, and the
+// metadata keys "CatalogDate.<Id>" and "CatalogDescription.<Id>" (and the
+// "PAYS" pair for an AVCS catalogue with a PAYS folio tag). Nothing is
+// written until every entry is made, so a cancel leaves the earlier files.
+void SaveCatalogToSenc(const file::CFolderName& senc, const CCatalog& catalog, qvx::CProgressMonitor& monitor);
+
+} // namespace nydrac

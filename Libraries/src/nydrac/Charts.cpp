@@ -1,0 +1,398 @@
+#include <nydrac/Charts.h>
+
+#include <nydrac/LatestCatalogs.h>
+#include <nydrac/Requests.h>
+
+#include <env/ContextScope.h>
+#include <plat/Text.h>
+#include <env/Exception.h>
+#include <file/FileFinder.h>
+#include <file/FileMapping.h>
+#include <file/FolderOperations.h>
+#include <file/WorkingFolder.h>
+#include <qvx/ItemsFromString.h>
+#include <qvx/ProgressMonitor.h>
+#include <qvx/Unzipper.h>
+#include <s57/records/CellManifests.h>
+#include <s57/store/CellDirectory.h>
+#include <s57/store/CellIdentifier.h>
+#include <s57/store/SencFolderName.h>
+
+#include <algorithm>
+#include <cwctype>
+#include <filesystem>
+
+namespace nydrac {
+
+namespace {
+
+bool SameNameIgnoringCase(const std::wstring& a, const std::wstring& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
+               return std::towupper(static_cast<std::wint_t>(x)) == std::towupper(static_cast<std::wint_t>(y));
+           });
+}
+
+bool SameVersion(const CEncCellVersion& a, const CEncCellVersion& b)
+{
+    return a.Edition == b.Edition && a.UpdateNo == b.UpdateNo;
+}
+
+bool IsLaterThan(const CEncCellVersion& v, int32_t edition, int32_t update)
+{
+    return v.Edition > edition || (v.Edition == edition && v.UpdateNo > update);
+}
+
+uint64_t TotalSize(const std::vector<SChartDownload>& list)
+{
+    uint64_t total = 0;
+    for (const SChartDownload& d : list)
+        total += static_cast<uint32_t>(d.Version.Size);
+    return total;
+}
+
+// 1 to 4 decimal digits.
+bool IsVersionNumberText(const std::wstring& text)
+{
+    return !text.empty() && text.size() <= 4 &&
+           std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+}
+
+bool IsFetchable(const SChartDownload& d)
+{
+    return s57::IsValidCellName(d.CellName) && d.Version.Edition >= 0 && d.Version.Edition <= 9999 &&
+           d.Version.UpdateNo >= 0 && d.Version.UpdateNo <= 9999;
+}
+
+} // namespace
+
+// --- holdings
+
+CHolding::CHolding(std::vector<SHeldCell> cells) : m_cells(std::move(cells))
+{
+    std::stable_sort(m_cells.begin(), m_cells.end(),
+                     [](const SHeldCell& a, const SHeldCell& b) { return a.Name < b.Name; });
+}
+
+std::optional<SHeldCell> CHolding::Find(const std::wstring& name) const
+{
+    for (const SHeldCell& cell : m_cells)
+        if (SameNameIgnoringCase(cell.Name, name))
+            return cell;
+    return std::nullopt;
+}
+
+CHolding HoldingFromSenc(const file::CFolderName& senc)
+{
+    env::CContextScope scope(L"Reading local holding information from chart folder",
+                             env::FormatNamedValue(L"sfn", senc.AsString()), L"HoldingFromSenc", 20);
+    if (!s57::GetSencDirectoryFileName(senc).Exists())
+        return {};
+    env::CContextScope reading(L"Reading cell directory", L"", L"HoldingFromSenc", 30);
+    const auto directory = s57::CCellDirectory::Open(senc);
+    std::vector<SHeldCell> cells;
+    for (const auto& [id, entry] : *directory) {
+        if (!entry || entry->IsWithdrawn())
+            continue;
+        cells.push_back({id.name, entry->edition, entry->updateNumber});
+    }
+    return CHolding(std::move(cells));
+}
+
+// --- reconciliation
+
+CReconciler::CReconciler(const SUpdateRequest& request, const CHolding& holding,
+                         std::shared_ptr<const std::vector<CCatalog>> catalogs)
+    : m_request(request), m_catalogs(std::move(catalogs)), m_holding(holding)
+{
+    env::CContextScope scope(L"NYDRA reconciler", L"", L"Reconcile", 30);
+    CheckCatalogues();
+    std::vector<SCatalogCell> kept;
+    for (const std::wstring& name : CollectCellNames()) {
+        const std::optional<SCatalogCell> chosen = ChooseCatalogCell(FindCatalogCells(name));
+        if (!chosen)
+            continue;
+        if (!m_request.Areas.empty() && !chosen->Cell.IntersectsAny(m_request.Areas))
+            continue;
+        if (!m_request.Tags.empty() &&
+            std::none_of(chosen->Cell.Tags.begin(), chosen->Cell.Tags.end(),
+                         [&](const std::wstring& tag) { return m_request.Tags.count(tag) > 0; }))
+            continue;
+        kept.push_back(*chosen);
+    }
+    for (const SCatalogCell& cell : kept) {
+        const std::optional<SHeldCell> held = m_holding.Find(cell.Cell.Name);
+        if (held) {
+            // A catalogue entry without versions offers nothing to fetch.
+            if (cell.Cell.Versions.empty() || !IsLaterThan(cell.Cell.Versions.back(), held->Edition, held->UpdateNo))
+                continue;
+            const auto fromBase = VersionsToDownload(cell, held, Mode::FromBase);
+            const auto incremental = VersionsToDownload(cell, held, Mode::Incremental);
+            const auto& chosenList = TotalSize(fromBase) < TotalSize(incremental) ? fromBase : incremental;
+            m_downloads.insert(m_downloads.end(), chosenList.begin(), chosenList.end());
+        } else {
+            const auto list = VersionsToDownload(cell, std::nullopt, Mode::FromBase);
+            if (list.empty())
+                throw env::CExceptionUser(L"Did not find base cell - found no downloads", cell.Provider.Name,
+                                          L"Reconcile", 120);
+            if (!list.front().Version.IsBase)
+                throw env::CExceptionUser(L"Did not find base cell - found no base", cell.Provider.Name,
+                                          L"Reconcile", 124);
+            const auto after = AfterLastWithdrawal(list);
+            m_downloads.insert(m_downloads.end(), after.begin(), after.end());
+        }
+    }
+}
+
+void CReconciler::CheckCatalogues() const
+{
+    bool noaa = false, primar = false, avcs = false, ukCoastal = false;
+    for (const CCatalog& catalog : *m_catalogs) {
+        const SProvider p = catalog.GetProvider();
+        noaa = noaa || IsNoaa(p);
+        primar = primar || IsPrimar(p);
+        avcs = avcs || IsAvcs(p);
+        ukCoastal = ukCoastal || IsUkCoastal(p);
+    }
+    const auto fail = [](const wchar_t* problem) {
+        throw env::CExceptionUser(problem, L"During reconciliation", L"Reconcile", 60);
+    };
+    if (m_request.Noaa && !noaa)
+        fail(L"Could not find NOAA chart catalog");
+    if (m_request.Primar && !primar)
+        fail(L"Could not find PRIMAR chart catalog");
+    if (m_request.Avcs && !avcs)
+        fail(L"Could not find AVCS chart catalog");
+    if (m_request.UkCoastal && !ukCoastal)
+        fail(L"Could not find UK Coastal chart catalog");
+}
+
+std::set<std::wstring> CReconciler::CollectCellNames() const
+{
+    std::set<std::wstring> names;
+    for (const CCatalog& catalog : *m_catalogs) {
+        const SProvider p = catalog.GetProvider();
+        const bool requested = (m_request.Noaa && IsNoaa(p)) || (m_request.Primar && IsPrimar(p)) ||
+                               (m_request.Avcs && IsAvcs(p)) || (m_request.UkCoastal && IsUkCoastal(p));
+        if (!requested)
+            continue;
+        for (const CEncCell& cell : catalog.GetCells())
+            if (!cell.Suppressed)
+                names.insert(cell.Name);
+    }
+    return names;
+}
+
+std::vector<SCatalogCell> CReconciler::FindCatalogCells(const std::wstring& name) const
+{
+    std::vector<SCatalogCell> hits;
+    for (const CCatalog& catalog : *m_catalogs)
+        if (SCatalogCell hit = catalog.FindCell(name))
+            hits.push_back(std::move(hit));
+    return hits;
+}
+
+std::optional<SCatalogCell> CReconciler::ChooseCatalogCell(const std::vector<SCatalogCell>& hits) const
+{
+    const auto first = [&](bool requested, bool (*is)(const SProvider&)) -> std::optional<SCatalogCell> {
+        if (requested)
+            for (const SCatalogCell& hit : hits)
+                if (is(hit.Provider))
+                    return hit;
+        return std::nullopt;
+    };
+    for (const auto& choice : {first(m_request.Noaa, &IsNoaa), first(m_request.UkCoastal, &IsUkCoastal),
+                               first(m_request.Primar, &IsPrimar), first(m_request.Avcs, &IsAvcs)})
+        if (choice)
+            return choice;
+    return std::nullopt;
+}
+
+std::vector<SChartDownload> CReconciler::VersionsToDownload(const SCatalogCell& cell,
+                                                            const std::optional<SHeldCell>& held, Mode mode)
+{
+    // The versions after the held one, newest first (all when none is held
+    // or the catalogue does not list it).
+    std::vector<CEncCellVersion> s;
+    const auto& versions = cell.Cell.Versions;
+    for (auto it = versions.rbegin(); it != versions.rend(); ++it) {
+        if (held && it->Edition == held->Edition && it->UpdateNo == held->UpdateNo)
+            break;
+        s.push_back(*it);
+    }
+    if (mode == Mode::FromBase) {
+        const auto base = std::find_if(s.begin(), s.end(), [](const CEncCellVersion& v) { return v.IsBase; });
+        if (base != s.end()) {
+            s.erase(base + 1, s.end());
+            if (s.size() >= 2 && SameVersion(s[s.size() - 2], s.back()))
+                s.erase(s.end() - 2);
+        }
+    } else {
+        std::vector<CEncCellVersion> kept;
+        for (size_t i = 0; i < s.size(); ++i) {
+            if (!s[i].IsBase) {
+                kept.push_back(s[i]);
+                continue;
+            }
+            const bool twinOlder = i + 1 < s.size() && SameVersion(s[i + 1], s[i]);
+            const bool twinNewer = !kept.empty() && SameVersion(kept.back(), s[i]);
+            if (twinOlder || twinNewer)
+                continue;
+            kept.push_back(s[i]);
+            break;
+        }
+        s = std::move(kept);
+    }
+    std::vector<SChartDownload> list;
+    for (auto it = s.rbegin(); it != s.rend(); ++it)
+        list.push_back({cell.Provider, cell.Cell.Name, *it});
+    return list;
+}
+
+std::vector<SChartDownload> CReconciler::AfterLastWithdrawal(const std::vector<SChartDownload>& list)
+{
+    auto it = list.end();
+    while (it != list.begin() && !(it - 1)->Version.IsWithdrawal)
+        --it;
+    return std::vector<SChartDownload>(it, list.end());
+}
+
+// --- chart downloads
+
+std::wstring ChartFileName(const SChartDownload& d)
+{
+    return d.CellName + L"_" + std::to_wstring(d.Version.Edition) + L"_" + std::to_wstring(d.Version.UpdateNo) +
+           (d.Version.IsBase ? L"B" : L"U") + L".zip";
+}
+
+CDownloadCharts::CDownloadCharts(std::wstring baseUrl, std::vector<SChartDownload> downloads, file::CFolderName root,
+                                 std::wstring accessToken)
+    : m_baseUrl(std::move(baseUrl)), m_downloads(std::move(downloads)), m_root(std::move(root)),
+      m_accessToken(std::move(accessToken))
+{
+}
+
+file::CFileName CDownloadCharts::GetChartPath(const SChartDownload& download) const
+{
+    return GetWorkingFolder(m_root).Combine(ChartFileName(download));
+}
+
+CUrl CDownloadCharts::GetChartUrl(const SChartDownload& download) const
+{
+    return ChartDataUrl(m_baseUrl, download.Provider, download.CellName, download.Version);
+}
+
+void CDownloadCharts::Run(qvx::CProgressMonitor& monitor)
+{
+    env::CContextScope scope(L"Downloading charts", L"", L"DownloadCharts", 47);
+    std::vector<SChartDownload> downloads;
+    for (const SChartDownload& d : m_downloads) {
+        // Names and numbers from the service become file and folder names.
+        if (IsFetchable(d))
+            downloads.push_back(d);
+        else
+            monitor.Log(0, L"Invalid cell name " + d.CellName);
+    }
+    std::stable_sort(downloads.begin(), downloads.end(),
+                     [](const SChartDownload& a, const SChartDownload& b) { return a.CellName < b.CellName; });
+    file::CreateFolderPath(GetDownloadFolder(m_root));
+    file::CreateFolderPath(GetWorkingFolder(m_root));
+    file::CreateFolderPath(GetTransmittalsFolder(m_root));
+    monitor.Start(static_cast<int>(downloads.size()), L"Downloading charts");
+    for (auto first = downloads.cbegin(); first != downloads.cend();) {
+        const auto end = std::find_if(first, downloads.cend(),
+                                      [&](const SChartDownload& d) { return d.CellName != first->CellName; });
+        env::CContextScope cellScope(L"Downloading charts to update " + first->CellName, L"", L"DownloadCharts", 66);
+        DownloadGroup(first, end, monitor);
+        first = end;
+    }
+}
+
+void CDownloadCharts::DownloadGroup(std::vector<SChartDownload>::const_iterator first,
+                                    std::vector<SChartDownload>::const_iterator end, qvx::CProgressMonitor& monitor)
+{
+    const file::CFolderName downloadFolder = GetDownloadFolder(m_root);
+    file::CreateFolderPath(downloadFolder);
+    file::CWorkingFolder folder(downloadFolder);
+    for (auto it = first; it != end; ++it) {
+        const file::CFileName finalPath = GetChartPath(*it);
+        if (finalPath.Exists()) {
+            monitor.Step(true);
+            continue;
+        }
+        CRequestHeaders headers;
+        headers.SetAuthorization(L"NYDRA-token", m_accessToken);
+        CDownloadFile download(folder.GetWorkingPath(finalPath).AsString(), GetChartUrl(*it), headers);
+        qvx::CProgressMonitor quiet;
+        download.Run(quiet);
+        folder.Register(finalPath);
+        monitor.Step(true);
+    }
+    monitor.Log(0, L"Downloaded " + first->CellName);
+    if (!folder.IsEmpty())
+        folder.Commit();
+}
+
+// --- transmittals
+
+std::optional<SChartFileName> ParseChartFileName(const file::CFileName& path)
+{
+    const std::vector<std::wstring> parts = qvx::SplitString(path.GetTitle(), L"_", 1);
+    if (parts.size() != 3 || parts[0].size() != 8 || !s57::IsValidCellName(parts[0]) || parts[2].empty())
+        return std::nullopt;
+    const wchar_t kind = parts[2].back();
+    if (kind != L'B' && kind != L'U')
+        return std::nullopt;
+    SChartFileName name{parts[0], parts[1], parts[2].substr(0, parts[2].size() - 1), kind == L'B'};
+    if (!IsVersionNumberText(name.Edition) || !IsVersionNumberText(name.Update))
+        return std::nullopt;
+    return name;
+}
+
+bool UnzipDownloadedChart(const file::CFileName& zip, const file::CFolderName& encRoot)
+{
+    env::CContextScope scope(L"Unzipping downloaded chart (" + zip.AsString() + L")",
+                             env::FormatNamedValue(L"f", zip.AsString()) + L" " +
+                                 env::FormatNamedValue(L"into", encRoot.AsString()),
+                             L"MakeTransmittal", 45);
+    const std::optional<SChartFileName> name = ParseChartFileName(zip);
+    if (!name)
+        return false;
+    const file::CFolderName folder = encRoot.CombineFolder(name->CellName.substr(0, 2))
+                                         .CombineFolder(name->CellName)
+                                         .CombineFolder(name->Edition)
+                                         .CombineFolder(name->Update);
+    file::CreateFolderPath(folder);
+    const file::CFileMapping mapping(zip.AsString(), false, 0, false);
+    if (mapping.GetSize() > UINT32_MAX)
+        throw env::CExceptionUser(L"Failed to extract file", zip.AsString(), L"MakeTransmittal", 60);
+    CUnzipper unzipper(mapping.GetView(), static_cast<uint32_t>(mapping.GetSize()));
+    for (uint64_t i = 0; i < unzipper.GetEntryCount(); ++i)
+        unzipper.ExtractFile(i, folder.AsString());
+    return true;
+}
+
+std::vector<file::CFileName> MakeTransmittal(const file::CFolderName& zipFolder,
+                                             const file::CFolderName& transmittalRoot)
+{
+    env::CContextScope scope(L"Making transmittal",
+                             env::FormatNamedValue(L"zipFolder", zipFolder.AsString()) + L" " +
+                                 env::FormatNamedValue(L"transmittalRoot", transmittalRoot.AsString()),
+                             L"MakeTransmittal", 18);
+    file::CreateFolderPath(transmittalRoot);
+    file::DeleteFolderContents(transmittalRoot, true, true);
+    const file::CFolderName encRoot = transmittalRoot.CombineFolder(L"ENC_ROOT");
+    std::vector<file::CFileName> unpacked;
+    const file::CFileList zips(zipFolder.Combine(L"*.zip"), false, nullptr);
+    for (auto it = zips.Begin(); !it.AtEnd(); ++it)
+        if (UnzipDownloadedChart(file::CFileName(it.path), encRoot))
+            unpacked.emplace_back(it.path);
+    if (!unpacked.empty()) {
+        qvx::CProgressMonitor quiet;
+        s57::WriteExchangeSetCatalogue(std::filesystem::path(plat::text::ToUtf8(encRoot.GetWithoutBackslash())),
+                                       quiet);
+    }
+    return unpacked;
+}
+
+} // namespace nydrac

@@ -1,0 +1,234 @@
+#include <nydrac/LatestCatalogs.h>
+
+#include <nydrac/Requests.h>
+
+#include <env/ContextScope.h>
+#include <env/Exception.h>
+#include <file/FileFinder.h>
+#include <file/FileMapping.h>
+#include <file/FolderOperations.h>
+#include <file/WorkingFolder.h>
+#include <qvx/ProgressMonitor.h>
+#include <qvx/Unzipper.h>
+#include <s57/store/CellDirectory.h>
+#include <s57/store/CellIdentifier.h>
+#include <s57/store/SencFolderName.h>
+
+#include <algorithm>
+#include <cwctype>
+#include <filesystem>
+
+namespace nydrac {
+
+namespace {
+
+bool SameTextIgnoringCase(const std::wstring& a, const std::wstring& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
+               return std::towlower(static_cast<std::wint_t>(x)) == std::towlower(static_cast<std::wint_t>(y));
+           });
+}
+
+// A stored name that stays inside the folder it is extracted into: relative,
+// without a drive, and no component "..".
+bool StaysInsideFolder(const std::wstring& name)
+{
+    if (name.empty() || name[0] == L'/' || name[0] == L'\\' || name.find(L':') != std::wstring::npos)
+        return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        const size_t end = name.find_first_of(L"/\\", start);
+        const std::wstring part = name.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+        if (part == L"..")
+            return false;
+        if (end == std::wstring::npos)
+            break;
+        start = end + 1;
+    }
+    return name.back() != L'/' && name.back() != L'\\';
+}
+
+} // namespace
+
+file::CFolderName GetCatalogsFolder(const file::CFolderName& root) { return root.CombineFolder(L"Catalogs"); }
+file::CFolderName GetDownloadFolder(const file::CFolderName& root) { return root.CombineFolder(L"Download"); }
+file::CFolderName GetWorkingFolder(const file::CFolderName& root) { return root.CombineFolder(L"Working"); }
+file::CFolderName GetTransmittalsFolder(const file::CFolderName& root)
+{
+    return root.CombineFolder(L"Transmittals");
+}
+
+file::CFileName GetCatalogFileForProvider(const file::CFolderName& root, const SProvider& provider)
+{
+    CheckProviderId(provider.Id);
+    return GetCatalogsFolder(root).Combine(provider.Id + L".xml");
+}
+
+std::shared_ptr<CCatalog> ReadCatalogFile(const file::CFileName& path)
+{
+    env::CContextScope scope(L"Reading catalog file", env::FormatNamedValue(L"f", path.AsString()),
+                             L"GetLatestCatalogs", 123);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(path.AsString()), error))
+        return nullptr;
+    auto catalog = std::make_shared<CCatalog>();
+    catalog->Read(path.AsString());
+    return catalog;
+}
+
+file::CFileName UnzipCatalog(const file::CFileName& zip, const file::CFolderName& root)
+{
+    env::CContextScope scope(L"Unzipping catalog file", env::FormatNamedValue(L"downloaded", zip.AsString()),
+                             L"UnzipCatalog", 14);
+    const file::CFileMapping mapping(zip.AsString(), false, 0, false);
+    if (mapping.GetSize() > UINT32_MAX)
+        throw env::CExceptionUser(L"Catalog zip too large", zip.AsString(), L"UnzipCatalog", 17);
+    CUnzipper unzipper(mapping.GetView(), static_cast<uint32_t>(mapping.GetSize()));
+    if (unzipper.GetEntryCount() != 1)
+        throw env::CExceptionUser(L"Catalog zip wrong number of files", L"", L"UnzipCatalog", 20);
+    const std::wstring name = unzipper.GetFileName(0);
+    if (!StaysInsideFolder(name) || unzipper.IsSymbolicLink(0))
+        throw env::CExceptionUser(L"Catalog zip entry not allowed", name, L"UnzipCatalog", 22);
+    const file::CFolderName working = GetWorkingFolder(root);
+    const file::CFileName result = working.Combine(name);
+    std::error_code error;
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(result.AsString(), error)))
+        result.Delete();
+    unzipper.ExtractFile(0, working.AsString());
+    return result;
+}
+
+CGetLatestCatalogs::CGetLatestCatalogs(std::wstring baseUrl, file::CFolderName root, std::vector<std::wstring> wanted)
+    : m_baseUrl(std::move(baseUrl)), m_root(std::move(root)), m_wanted(std::move(wanted))
+{
+}
+
+void CGetLatestCatalogs::Run(qvx::CProgressMonitor& monitor)
+{
+    env::CContextScope scope(L"Getting latest Chart Catalogs", L"", L"GetLatestCatalogs", 26);
+    monitor.Start(8, L"Getting chart providers");
+    monitor.Step(true);
+    const std::vector<SProvider> providers = RequestProviders(m_parser.Get(), m_baseUrl);
+    monitor.Step(true);
+    for (const SProvider& provider : providers) {
+        const bool wanted = m_wanted.empty() || std::any_of(m_wanted.begin(), m_wanted.end(), [&](const auto& id) {
+                                return SameTextIgnoringCase(id, provider.Id);
+                            });
+        if (!wanted) {
+            monitor.Step(true);
+            monitor.Step(true);
+            continue;
+        }
+        if (monitor.IsCancelRequested())
+            break;
+        if (!IsValidProviderId(provider.Id)) {
+            // The service's Id would name files and settings: never used.
+            monitor.Log(0, L"Invalid provider Id " + provider.Id);
+            monitor.Step(true);
+            monitor.Step(true);
+            continue;
+        }
+        const file::CFileName kept = GetCatalogFileForProvider(m_root, provider);
+        const std::shared_ptr<CCatalog> held = ReadCatalogFile(kept);
+        const pvc::CDateTime heldDate = held ? held->GetUpdate() : pvc::CDateTime();
+        monitor.Step(true);
+        const CRequestCatalog request(m_baseUrl, provider, m_root, heldDate);
+        if (request.NotModified()) {
+            monitor.Log(0, provider.Name + L" catalogue up to date");
+            monitor.Step(true);
+            continue;
+        }
+        const file::CFileName unpacked = UnzipCatalog(request.GetPath(), m_root);
+        MoveCatalog(unpacked, kept);
+        monitor.Log(0, provider.Name + L" catalogue downloaded");
+        file::CFileName(request.GetPath()).Delete();
+        monitor.Step(true);
+    }
+}
+
+void CGetLatestCatalogs::MoveCatalog(const file::CFileName& unpacked, const file::CFileName& catalogFile)
+{
+    env::CContextScope scope(L"Moving unzipped catalog to catalog folder",
+                             env::FormatNamedValue(L"unzippedCat", unpacked.AsString()) + L" " +
+                                 env::FormatNamedValue(L"catalogFileForProvider", catalogFile.AsString()),
+                             L"GetLatestCatalogs", 92);
+    if (!ReadCatalogFile(unpacked))
+        throw env::CExceptionUser(L"Could not read catalog file",
+                                  env::FormatNamedValue(L"unzippedCat", unpacked.AsString()), L"GetLatestCatalogs",
+                                  101);
+    file::MoveFileWithRetry(unpacked, catalogFile);
+}
+
+CReadCatalogs::CReadCatalogs(const file::CFolderName& root)
+{
+    const file::CFileList files(GetCatalogsFolder(root).Combine(L"*.xml"), false, nullptr);
+    for (auto it = files.Begin(); !it.AtEnd(); ++it) {
+        CCatalog catalog;
+        catalog.Read(it.path);
+        m_catalogs.push_back(std::move(catalog));
+    }
+}
+
+void SaveCatalogToSenc(const file::CFolderName& senc, const CCatalog& catalog, qvx::CProgressMonitor& monitor)
+{
+    const SProvider provider = catalog.GetProvider();
+    if (!IsValidProviderId(provider.Id))
+        throw env::CExceptionUser(L"Invalid provider Id " + provider.Id, provider.Id, L"SaveCatalogToSenc", 20);
+    const pvc::CDateTime started = pvc::CDateTime::Now();
+    const CXencMetaData meta(senc.Combine(L"metadata.senc"));
+
+    std::wstring paysTag;
+    if (IsAvcs(provider)) {
+        for (const auto& [name, group] : catalog.GetTagGroups()) {
+            if (!SameTextIgnoringCase(name, L"folio"))
+                continue;
+            for (const auto& [id, def] : group.TagDefs)
+                if (SameTextIgnoringCase(def.Name, L"paysf"))
+                    paysTag = def.ID;
+        }
+    }
+
+    monitor.Start(static_cast<int>(catalog.GetCells().size()), L"Loading Nydra Catalogue");
+    s57::CCellDirectory::Map entries;
+    for (const CEncCell& cell : catalog.GetCells()) {
+        monitor.Step(true);
+        CEncCellVersion latest;
+        if (!cell.GetLatestVersion(latest))
+            continue;
+        if (!s57::IsValidCellName(cell.Name)) {
+            monitor.Log(0, L"Invalid cell name " + cell.Name);
+            continue;
+        }
+        auto entry = std::make_shared<s57::CCellDirectoryEntry>();
+        entry->identifier = s57::SCellIdentifier::FromName(cell.Name, 1);
+        entry->edition = latest.Edition;
+        entry->updateNumber = latest.UpdateNo;
+        entry->SetFlag(s57::CCellDirectoryEntry::kFlagWithdrawn, latest.IsWithdrawal);
+        entry->SetFlag(s57::CCellDirectoryEntry::kFlagPaysFolio, !paysTag.empty() && cell.Tags.count(paysTag) > 0);
+        entry->SetFlag(s57::CCellDirectoryEntry::kFlagSuppressed, cell.Suppressed);
+        entry->compilationScale = cell.Scale;
+        entry->longName = cell.Title;
+        entry->lastChangeDate = started;
+        pvc::CGeoRect extent;
+        for (const geo::CGeoArea_Cylindrical& area : cell.GetCoverageAreas()) {
+            extent = extent.Union(area.BoundingRect());
+            entry->coverageOutlines.push_back(area);
+        }
+        entry->extent = extent;
+        entry->extentWithLights = extent;
+        entries[entry->identifier] = entry;
+    }
+
+    const s57::CCellDirectory directory(s57::GetSencDirectoryFileName(senc, provider.Id), std::move(entries));
+    directory.Save();
+    s57::SetCatalogDate(meta, provider.Id, catalog.GetUpdate());
+    s57::SetCatalogDescription(meta, provider.Id, provider.Description);
+    monitor.Log(0, provider.Description + L" catalogue saved");
+    if (!paysTag.empty()) {
+        s57::SetCatalogDate(meta, L"PAYS", catalog.GetUpdate());
+        s57::SetCatalogDescription(meta, L"PAYS", provider.Description);
+        monitor.Log(0, L"PAYS catalogue saved");
+    }
+}
+
+} // namespace nydrac

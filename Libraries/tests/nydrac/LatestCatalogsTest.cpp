@@ -1,0 +1,294 @@
+#include <nydrac/LatestCatalogs.h>
+
+#include "MockService.h"
+
+#include <env/Exception.h>
+#include <file/XencMetaDataFile.h>
+#include <nydrac/Http.h>
+#include <plat/Text.h>
+#include <qvtest/qvx/QuietMonitor.h>
+#include <qvx/Zipper.h>
+#include <s57/store/CellDirectory.h>
+#include <s57/store/SencFolderName.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nydractest::ReadBytes;
+
+const std::string kNoaaId = "A3E4EC10-F52A-4CF9-8D20-E2D33F06E713";
+const std::string kAvcsId = "B8465D21-EFEF-49AD-8851-7513D4896921";
+const fs::path kCatalogFixture = fs::path(QV_TEST_SOURCE_DIR) / "data" / "noaa_catalog.xml";
+
+// A zip of the named blocks, as the service sends catalogues.
+std::string ZipOf(const std::vector<std::pair<std::wstring, std::string>>& files)
+{
+    CZipper zipper;
+    for (const auto& [name, bytes] : files)
+        zipper.AddNamedBlock(bytes.data(), static_cast<uint32_t>(bytes.size()), name);
+    std::vector<uint8_t> out;
+    zipper.WriteToMemory(out);
+    return std::string(out.begin(), out.end());
+}
+
+std::string ProviderList(const std::vector<std::pair<std::string, std::string>>& providers)
+{
+    std::string xml = "<?xml version=\"1.0\"?><ProviderListResponse><Providers>";
+    for (const auto& [id, name] : providers)
+        xml += "<Provider><Id>" + id + "</Id><Name>" + name + "</Name><Description>" + name +
+               " charts</Description></Provider>";
+    return xml + "</Providers></ProviderListResponse>";
+}
+
+// A monitor that asks for a cancel once it has been stepped n times.
+class CCancellingMonitor : public qvxtest::CQuietMonitor {
+public:
+    explicit CCancellingMonitor(int steps) : m_steps(steps) {}
+    void ShowProgress(int percent, int overall, const std::wstring& action) override
+    {
+        qvxtest::CQuietMonitor::ShowProgress(percent, overall, action);
+        if (++m_seen >= m_steps)
+            RequestCancel();
+    }
+
+private:
+    int m_steps;
+    int m_seen = 0;
+};
+
+class LatestCatalogsTest : public nydractest::CServiceTest {
+protected:
+    void SetUp() override
+    {
+        nydractest::CServiceTest::SetUp();
+        m_root = fs::path(testing::TempDir()) / ("qv_nydra_" + std::to_string(::getpid()) + "_" +
+                                                 std::to_string(m_mock.Port()));
+        fs::remove_all(m_root);
+        fs::create_directories(m_root);
+    }
+    void TearDown() override
+    {
+        fs::remove_all(m_root);
+        nydractest::CServiceTest::TearDown();
+    }
+    file::CFolderName Root() const { return file::CFolderName(m_root.wstring()); }
+    std::string CatalogPath(const std::string& id) const { return "/svc/Catalog/Get/" + id + "?APIVersion=1.0"; }
+    void Run(const std::vector<std::wstring>& wanted, qvx::CProgressMonitor& monitor)
+    {
+        nydrac::CGetLatestCatalogs(m_mock.Base(), Root(), wanted).Run(monitor);
+    }
+
+    fs::path m_root;
+};
+
+TEST_F(LatestCatalogsTest, KeepsTheNewestCatalogue)
+{
+    m_mock.Route("/svc/provider/list?APIVersion=1.0", 200, ProviderList({{kAvcsId, "AVCS"}, {kNoaaId, "NOAA"}}));
+    m_mock.Route(CatalogPath(kNoaaId), 200, ZipOf({{L"noaa.xml", ReadBytes(kCatalogFixture)}}),
+                 ", \"not_modified_if_since\": true");
+
+    // One wanted provider named in other letter case: only it is asked for.
+    qvxtest::CQuietMonitor first;
+    Run({L"a3e4ec10-f52a-4cf9-8d20-e2d33f06e713"}, first);
+    const fs::path kept = m_root / "Catalogs" / (kNoaaId + ".xml");
+    EXPECT_EQ(ReadBytes(kept), ReadBytes(kCatalogFixture));
+    EXPECT_TRUE(fs::is_empty(m_root / "Working")) << "no copy and no zip stay in Working";
+    EXPECT_EQ(first.logs[0].lines, std::vector<std::wstring>{L"NOAA catalogue downloaded"});
+    std::string requests = m_mock.Requests();
+    EXPECT_EQ(requests.find("Catalog/Get/" + kAvcsId), std::string::npos);
+    EXPECT_NE(requests.find("Catalog/Get/" + kNoaaId), std::string::npos);
+    EXPECT_EQ(requests.find("If-Modified-Since"), std::string::npos);
+
+    const auto written = fs::last_write_time(kept);
+    qvxtest::CQuietMonitor second;
+    Run({L"A3E4EC10-F52A-4CF9-8D20-E2D33F06E713"}, second);
+    EXPECT_EQ(second.logs[0].lines, std::vector<std::wstring>{L"NOAA catalogue up to date"});
+    EXPECT_EQ(fs::last_write_time(kept), written);
+    requests = m_mock.Requests();
+    EXPECT_NE(requests.find("If-Modified-Since: Tue, 23 Sep 2025 14:30:05 GMT"), std::string::npos) << requests;
+}
+
+TEST_F(LatestCatalogsTest, ABadZipOrCatalogueLeavesTheKeptOne)
+{
+    m_mock.Route("/svc/provider/list?APIVersion=1.0", 200, ProviderList({{kNoaaId, "NOAA"}}));
+    fs::create_directories(m_root / "Catalogs");
+    const fs::path kept = m_root / "Catalogs" / (kNoaaId + ".xml");
+    fs::copy_file(kCatalogFixture, kept);
+    const struct {
+        std::string zip;
+        std::wstring problem;
+    } rows[] = {
+        {ZipOf({{L"a.xml", ReadBytes(kCatalogFixture)}, {L"b.xml", "<x/>"}}), L"Catalog zip wrong number of files"},
+        {ZipOf({{L"a.xml", "<Catalog Version=\"1\"><Provider>"}}), L"XML parse error"},
+        {ZipOf({{L"../escape.xml", ReadBytes(kCatalogFixture)}}), L"Catalog zip entry not allowed"},
+    };
+    for (const auto& r : rows) {
+        m_mock.Route(CatalogPath(kNoaaId), 200, r.zip);
+        qvxtest::CQuietMonitor monitor;
+        std::wstring problem;
+        try {
+            Run({}, monitor);
+        } catch (const env::CExceptionBase& e) {
+            problem = e.GetProblem();
+        }
+        EXPECT_EQ(problem, r.problem);
+        EXPECT_EQ(ReadBytes(kept), ReadBytes(kCatalogFixture)) << "the kept catalogue is unchanged";
+    }
+    EXPECT_FALSE(fs::exists(m_root / "escape.xml"));
+
+    // A kept catalogue that cannot be read fails before any request.
+    std::ofstream(kept) << "not xml";
+    const size_t before = m_mock.Requests().size();
+    qvxtest::CQuietMonitor monitor;
+    EXPECT_THROW(Run({}, monitor), xml::CExceptionXercesSAX);
+    EXPECT_EQ(m_mock.Requests().substr(before).find("Catalog/Get"), std::string::npos);
+}
+
+TEST_F(LatestCatalogsTest, ProvidersWhoseIdsNameNoFile)
+{
+    m_mock.Route("/svc/provider/list?APIVersion=1.0", 200, ProviderList({{"../../x", "Bad"}}));
+    qvxtest::CQuietMonitor monitor;
+    Run({}, monitor);
+    EXPECT_EQ(monitor.logs[0].lines, std::vector<std::wstring>{L"Invalid provider Id ../../x"});
+    EXPECT_EQ(m_mock.Requests().find("Catalog/Get"), std::string::npos);
+}
+
+TEST_F(LatestCatalogsTest, ReadsEveryKeptCatalogue)
+{
+    fs::create_directories(m_root / "Catalogs");
+    fs::copy_file(kCatalogFixture, m_root / "Catalogs" / (kNoaaId + ".xml"));
+    std::ofstream(m_root / "Catalogs" / "notes.txt") << "not a catalogue";
+    EXPECT_EQ(nydrac::CReadCatalogs(Root()).Get().size(), 1u);
+    std::ofstream(m_root / "Catalogs" / (kAvcsId + ".xml")) << "<Other/>";
+    try {
+        nydrac::CReadCatalogs catalogs(Root());
+        ADD_FAILURE() << "a bad catalogue must fail the whole";
+    } catch (const env::CExceptionUser& e) {
+        EXPECT_EQ(e.GetDetail(), L"Expected Catalog node in catalog xml");
+    }
+}
+
+class CatalogDirectoryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_senc = fs::path(testing::TempDir()) / ("qv_nydrac_senc_" + std::to_string(::getpid()));
+        fs::remove_all(m_senc);
+        s57::CSencFolderName(Senc()).Create();
+    }
+    void TearDown() override { fs::remove_all(m_senc); }
+    file::CFolderName Senc() const { return file::CFolderName(m_senc.wstring()); }
+    std::wstring Meta(const std::wstring& key) const
+    {
+        return CXencMetaData((m_senc / "metadata.senc").wstring()).GetValue(key.c_str(), L"(absent)");
+    }
+
+    CRegistryFolder m_registry;
+    fs::path m_senc;
+};
+
+TEST_F(CatalogDirectoryTest, TheProvidersCellsAsASecondDirectory)
+{
+    nydrac::CCatalog catalog;
+    std::string xml = ReadBytes(kCatalogFixture);
+    // One more cell without versions: it gets no entry.
+    xml.replace(xml.find("  </Cells>"), 0, "    <Cell><Name>US5XX00M</Name><Coverages/></Cell>\n");
+    catalog.ReadText(xml);
+    qvxtest::CQuietMonitor monitor;
+    const pvc::CDateTime before = pvc::CDateTime::Now();
+    nydrac::SaveCatalogToSenc(Senc(), catalog, monitor);
+
+    const std::wstring id = plat::text::FromUtf8(kNoaaId);
+    EXPECT_TRUE(fs::exists(m_senc / "directory" / (kNoaaId + ".directory")));
+    const auto directory = s57::CCellDirectory::Open(Senc(), id);
+    ASSERT_TRUE(directory);
+    EXPECT_EQ(directory->size(), 16u);
+    EXPECT_FALSE(directory->Find(s57::SCellIdentifier::FromName(L"US5XX00M", 1)));
+    const auto md = directory->Find(s57::SCellIdentifier::FromName(L"US4MD81M", 1));
+    ASSERT_TRUE(md);
+    EXPECT_EQ(md->identifier.Product(), 1);
+    EXPECT_EQ(md->identifier.Usage(), 4);
+    EXPECT_EQ(md->edition, 31);
+    EXPECT_EQ(md->updateNumber, 3);
+    EXPECT_EQ(md->compilationScale, 80000u);
+    EXPECT_EQ(md->flags, 0);
+    EXPECT_GE(md->lastChangeDate.Value(), before.Value());
+    EXPECT_EQ(md->extent.latS, 383468030);
+    EXPECT_EQ(md->extent.latN, 390532320);
+    EXPECT_EQ(md->extent.lonW, -766222890);
+    EXPECT_EQ(md->extent.lonE, -759975170);
+    EXPECT_EQ(md->extentWithLights, md->extent);
+    ASSERT_EQ(md->coverageOutlines.size(), 1u);
+    const auto harbour = directory->Find(s57::SCellIdentifier::FromName(L"US5HA24M", 1));
+    ASSERT_TRUE(harbour);
+    EXPECT_EQ(harbour->longName, L"Hawaiian Islands, Maui, West Coast, Lahaina");
+    EXPECT_EQ(directory->Find(s57::SCellIdentifier::FromName(L"AA5C1MNS", 1))->flags,
+              s57::CCellDirectoryEntry::kFlagSuppressed);
+    EXPECT_EQ(directory->Find(s57::SCellIdentifier::FromName(L"AA5C1WOO", 1))->flags,
+              s57::CCellDirectoryEntry::kFlagWithdrawn);
+
+    EXPECT_EQ(Meta(L"CatalogDate." + id), L"20250923T143005Z");
+    EXPECT_EQ(Meta(L"CatalogDescription." + id), L"NOAA Electronic Navigational Charts");
+    EXPECT_EQ(Meta(L"CatalogDate.PAYS"), L"(absent)");
+    EXPECT_EQ(monitor.logs[0].lines, std::vector<std::wstring>{L"NOAA Electronic Navigational Charts catalogue saved"});
+
+    // Saving again replaces both; a cancel midway leaves them as they were.
+    nydrac::CCatalog smaller;
+    smaller.ReadText("<Catalog Version=\"1\"><Provider><Id>" + kNoaaId +
+                     "</Id><Description>Other</Description></Provider><Update/><Cells>"
+                     "<Cell><Name>US5HA24M</Name><Coverages/><Versions><Version><Edition>9</Edition>"
+                     "<UpdateNo>0</UpdateNo><IsBase>1</IsBase><Size>1</Size><IsWithdrawal>0</IsWithdrawal>"
+                     "</Version></Versions></Cell></Cells></Catalog>");
+    CCancellingMonitor cancelling(1);
+    EXPECT_THROW(nydrac::SaveCatalogToSenc(Senc(), smaller, cancelling), env::CExceptionCancel);
+    EXPECT_EQ(s57::CCellDirectory::Open(Senc(), id)->size(), 16u);
+    EXPECT_EQ(Meta(L"CatalogDescription." + id), L"NOAA Electronic Navigational Charts");
+    nydrac::SaveCatalogToSenc(Senc(), smaller, monitor);
+    EXPECT_EQ(s57::CCellDirectory::Open(Senc(), id)->size(), 1u);
+    EXPECT_EQ(Meta(L"CatalogDate." + id), L"");
+    EXPECT_EQ(Meta(L"CatalogDescription." + id), L"Other");
+}
+
+TEST_F(CatalogDirectoryTest, PaysFolioOnlyForAvcs)
+{
+    const auto catalogFor = [](const std::string& id) {
+        nydrac::CCatalog catalog;
+        catalog.ReadText("<Catalog Version=\"1\"><Provider><Id>" + id +
+                         "</Id><Description>Admiralty</Description></Provider><Update><To>2025-01-02T00:00:00</To>"
+                         "</Update><TagGroups><TagGroup Name=\"Folio\"><TagDefs><TagDef Name=\"PAYSF\" ID=\"P1\"/>"
+                         "</TagDefs></TagGroup></TagGroups><Cells>"
+                         "<Cell><Name>GB123456</Name><Tags>P1</Tags><Coverages/><Versions><Version><Edition>4"
+                         "</Edition><UpdateNo>0</UpdateNo><IsBase>1</IsBase><Size>1</Size><IsWithdrawal>0"
+                         "</IsWithdrawal></Version></Versions></Cell>"
+                         "<Cell><Name>GB654321</Name><Coverages/><Versions><Version><Edition>1</Edition><UpdateNo>0"
+                         "</UpdateNo><IsBase>1</IsBase><Size>1</Size><IsWithdrawal>0</IsWithdrawal></Version>"
+                         "</Versions></Cell></Cells></Catalog>");
+        return catalog;
+    };
+    qvxtest::CQuietMonitor monitor;
+    nydrac::SaveCatalogToSenc(Senc(), catalogFor(kAvcsId), monitor);
+    const auto avcs = s57::CCellDirectory::Open(Senc(), plat::text::FromUtf8(kAvcsId));
+    EXPECT_TRUE(avcs->Find(s57::SCellIdentifier::FromName(L"GB123456", 1))->IsPaysFolio());
+    EXPECT_FALSE(avcs->Find(s57::SCellIdentifier::FromName(L"GB654321", 1))->IsPaysFolio());
+    EXPECT_EQ(Meta(L"CatalogDate.PAYS"), L"20250102T000000Z");
+    EXPECT_EQ(Meta(L"CatalogDescription.PAYS"), L"Admiralty");
+    EXPECT_EQ(monitor.logs[0].lines.back(), L"PAYS catalogue saved");
+
+    fs::remove(m_senc / "metadata.senc");
+    nydrac::SaveCatalogToSenc(Senc(), catalogFor(kNoaaId), monitor);
+    EXPECT_EQ(Meta(L"CatalogDate.PAYS"), L"(absent)");
+    EXPECT_FALSE(s57::CCellDirectory::Open(Senc(), plat::text::FromUtf8(kNoaaId))
+                     ->Find(s57::SCellIdentifier::FromName(L"GB123456", 1))
+                     ->IsPaysFolio());
+
+    nydrac::CCatalog bad = catalogFor(kAvcsId);
+    bad.ReadText("<Catalog Version=\"1\"><Provider><Id>../x</Id></Provider><Update/><Cells/></Catalog>");
+    EXPECT_THROW(nydrac::SaveCatalogToSenc(Senc(), bad, monitor), env::CExceptionUser);
+}
+
+} // namespace

@@ -1,0 +1,138 @@
+// The chart update service's stand-in for the tests: a child process
+// serving HTTPS on 127.0.0.1 from routes the test writes, recording every
+// request; and a test fixture that trusts it in a private registry.
+#pragma once
+
+#include "../qvx/RegistryFolder.h"
+
+#include <qvx/AppRegistry.h>
+#include <qvx/ProfileLocalMachine.h>
+#include <xml/Dom2.h>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace nydractest {
+
+namespace fs = std::filesystem;
+
+inline std::string ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// A certificate for 127.0.0.1 made once per test run with the openssl tool.
+inline const fs::path& CertificateFolder()
+{
+    static const fs::path folder = [] {
+        const fs::path dir = fs::path(testing::TempDir()) / ("qv_nydrac_cert_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
+                                    "-addext subjectAltName=IP:127.0.0.1 -keyout '" +
+                                    (dir / "key.pem").string() + "' -out '" + (dir / "cert.pem").string() +
+                                    "' >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0)
+            ADD_FAILURE() << "openssl could not make the test certificate";
+        return dir;
+    }();
+    return folder;
+}
+
+// The mock service in a child process, answering from its routes.
+class CMockService {
+public:
+    CMockService()
+    {
+        m_folder = fs::path(testing::TempDir()) /
+                   ("qv_nydrac_mock_" + std::to_string(::getpid()) + "_" + std::to_string(s_count++));
+        fs::remove_all(m_folder);
+        fs::create_directories(m_folder);
+        fs::copy_file(CertificateFolder() / "cert.pem", m_folder / "cert.pem");
+        fs::copy_file(CertificateFolder() / "key.pem", m_folder / "key.pem");
+        const std::string script = QV_TEST_SOURCE_DIR "/mock_service.py";
+        const std::string folder = m_folder.string();
+        char* argv[] = {const_cast<char*>("python3"), const_cast<char*>(script.c_str()),
+                        const_cast<char*>(folder.c_str()), nullptr};
+        if (posix_spawnp(&m_pid, "python3", nullptr, nullptr, argv, environ) != 0)
+            m_pid = -1;
+        for (int i = 0; i < 200 && !fs::exists(m_folder / "port"); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        m_port = std::stoi(ReadBytes(m_folder / "port").empty() ? "0" : ReadBytes(m_folder / "port"));
+    }
+    ~CMockService()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        std::error_code ignored;
+        fs::remove_all(m_folder, ignored);
+    }
+    int Port() const { return m_port; }
+    std::wstring Base() const { return L"https://127.0.0.1:" + std::to_wstring(m_port) + L"/svc"; }
+    std::wstring CertificateFile() const { return (m_folder / "cert.pem").wstring(); }
+
+    // A route answering the path with a body of these bytes.
+    void Route(const std::string& path, int status, const std::string& body = "", const std::string& extra = "")
+    {
+        const fs::path bodyFile = m_folder / ("body" + std::to_string(m_routes.size()));
+        std::ofstream(bodyFile, std::ios::binary) << body;
+        std::ostringstream route;
+        route << "\"" << path << "\": {\"status\": " << status << ", \"body\": \"" << bodyFile.string() << "\""
+              << extra << "}";
+        m_routes.push_back(route.str());
+        std::ostringstream all;
+        all << "{";
+        for (size_t i = 0; i < m_routes.size(); ++i)
+            all << (i ? ", " : "") << m_routes[i];
+        all << "}";
+        std::ofstream(m_folder / "routes.json") << all.str();
+    }
+    // The requests received so far, one JSON line each.
+    std::string Requests() const { return ReadBytes(m_folder / "requests.log"); }
+
+private:
+    static inline int s_count = 0;
+    fs::path m_folder;
+    pid_t m_pid = -1;
+    int m_port = 0;
+    std::vector<std::string> m_routes;
+};
+
+class CServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ::setenv("no_proxy", "127.0.0.1", 1);
+        ::unsetenv("https_proxy");
+        ::unsetenv("HTTPS_PROXY");
+        ASSERT_GT(m_mock.Port(), 0) << "the mock service did not start";
+        qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportEnc");
+        qvx::CProfileLocalMachine(L"Web").SetString(L"CA file", m_mock.CertificateFile());
+    }
+
+    void TearDown() override { qvx::SetApplicationRegistryKey(L""); }
+
+    CRegistryFolder m_registry;
+    CMockService m_mock;
+    xml::dom2::CXercesScope m_xerces;
+};
+
+
+} // namespace nydractest
