@@ -65,7 +65,7 @@ expect_output "  18 E_ScalingMode (2/1) 6 bytes" "$TOOL" cgm "$CGM/nav1.cgm"
 expect_output "Scale factor: 0.0254 mm per VDC unit" "$TOOL" cgm "$CGM/nav1.cgm"
 expect_output "VDC extent: 722, 1596, 7059, 8558" "$TOOL" cgm "$CGM/nav1.cgm"
 expect_output "Picture end: 1026" "$TOOL" cgm "$CGM/nav1.cgm"
-expect_output "ColourPrecision invalid (Only 8 bit colour precision supprted) at element 5, E_ColourPrecision" \
+expect_output "ColourPrecision invalid (Only 8 bit colour precision supported) at element 5, E_ColourPrecision" \
   "$TOOL" cgm "$CGM/ANTENNA.CGM"
 expect_output "VDC_Type invalid (Only VDC_Int (0) supported) at element 6, E_VDC_Type" \
   "$TOOL" cgm "$CGM/ICN-S1000DBIKE-AAA-DA24000-0-C0419-12345-A-04-1.CGM"

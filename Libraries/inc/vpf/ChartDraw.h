@@ -4,7 +4,9 @@
 // values), rebuilds its drawing list on every draw, paints it, and answers
 // the point queries. A failure while building is drawn on the chart as
 // "Error: " and its problem text, over the features added before it, and
-// never returned. Used by one thread at a time.
+// never returned; a single feature that cannot be read is left out and
+// reported once through the VENC's cache instead. Used by one thread at a
+// time.
 #pragma once
 
 #include <cstdint>

@@ -11,6 +11,8 @@
 #include <plat/gdi/Font.h>
 #include <plat/gdi/Graphics.h>
 #include <vc/DisplayColour.h>
+#include <vpf/Coverage.h>
+#include <vpf/PrimitivesFolder.h>
 
 namespace vpf {
 
@@ -30,6 +32,22 @@ constexpr double kChartDrawErrorEmMetres = 0.003;
 FeatureTypeSet ChartDrawTypes(int mask)
 {
     return FeatureTypeSet(static_cast<unsigned long>(mask) & 0xFu);
+}
+
+// Adds one feature to the list; a feature whose attributes or shape cannot
+// be read is reported once through the VENC's cache and left out, so one
+// damaged record never empties the rest of the chart.
+void ChartDrawAdd(CDrawingList& list, CFeature& feature, CCache& cache)
+{
+    try {
+        list.AddFeature(feature);
+    } catch (const env::CExceptionBase& e) {
+        env::TakeContextTrail(env::ThreadContextTrail());
+        const std::wstring where = (feature.Coverage() ? feature.Coverage()->Folder() : std::wstring()) +
+                                   feature.TableName() + L" row " + std::to_wstring(feature.Id());
+        cache.ReportProblem(L"feature " + where,
+                            L"Feature " + where + L" cannot be drawn and is skipped: " + DescribeReadFailure(e));
+    }
 }
 
 } // namespace
@@ -96,7 +114,7 @@ void CChartDraw::Build(const geo::CGeoPix& view, int scaleClass)
         [&list](CLibrary* library) { CDrawingList::EnterLibrary(list, *library); }, scaleClass);
     list.Prepare(false, view, m_settings);
     while (walk.Next())
-        list.AddFeature(*walk.Current());
+        ChartDrawAdd(list, *walk.Current(), *m_venc->Cache());
 }
 
 void CChartDraw::Draw(plat::gdi::DeviceContext& dc, const geo::CGeoPix& view, int scaleClass)
@@ -160,7 +178,7 @@ void CChartDraw::FeaturesAtPoint(CFeatureHitList& hits, const plat::gdi::RectL& 
                 CVencFeatureIterator::kAnyScaleClass);
             list.Prepare(true, view, m_settings);
             while (walk.Next())
-                list.AddFeature(*walk.Current());
+                ChartDrawAdd(list, *walk.Current(), *m_venc->Cache());
             const plat::gdi::RectL hitRect{pixelRect.left - 1, pixelRect.top - 1, pixelRect.right + 1,
                                            pixelRect.bottom + 1};
             CDrawingList::CHitIterator found(list, hitRect);
