@@ -18,6 +18,7 @@
 #include <qvx/Logger.h>
 #include <qvx/Unzipper.h>
 #include <vpf/Cache.h>
+#include <vpf/Venc.h>
 
 namespace vpftest {
 
@@ -174,15 +175,14 @@ public:
 
     explicit CSampleVenc(From from = From::Copy)
     {
-        { std::ofstream created(Marker()); }
-        fs::create_directories(Databases());
         if (from == From::Copy) {
+            { std::ofstream created(Marker()); }
+            fs::create_directories(Databases());
             fs::copy(DncCopy(), Databases() / "DNC17", fs::copy_options::recursive);
             return;
         }
         const std::string zip = ReadBytes(fs::path(QV_SHARED_DATA) / "vpf/dnc17_zip/coa17d.zip");
-        CUnzipper unzipper(zip.data(), static_cast<uint32_t>(zip.size()));
-        unzipper.ExtractAll(plat::text::FromUtf8(Databases().string()) + L"/");
+        vpf::CVenc::InstallFromZip(m_folder.Wide(), zip.data(), static_cast<uint32_t>(zip.size()));
     }
 
     fs::path Root() const { return m_folder.Path(); }
