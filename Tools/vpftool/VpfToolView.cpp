@@ -232,19 +232,9 @@ int PrintItems(int argc, char** argv)
             o.scaleClass);
         list.Prepare(false, *view, settings);
         long long features = 0;
-        bool failed = false;
         while (walk.Next()) {
-            vpf::CFeature& feature = *walk.Current();
-            try {
-                list.AddFeature(feature);
+            if (vpf::AddFeatureOrReport(list, *walk.Current(), *venc->Cache()))
                 ++features;
-            } catch (const env::CExceptionBase& e) {
-                env::TakeContextTrail(env::ThreadContextTrail());
-                std::fprintf(stderr, "vpftool: %s row %d cannot be drawn and is skipped: %s\n",
-                             ViewNarrow(feature.TableName()).c_str(), feature.Id(),
-                             ViewNarrow(vpf::DescribeReadFailure(e)).c_str());
-                failed = true;
-            }
         }
         for (int b = 0; b < vpf::CDrawingList::kBucketCount; ++b) {
             const vpf::CDrawingList::SBucket& bucket = list.Bucket(b);
@@ -274,7 +264,7 @@ int PrintItems(int argc, char** argv)
             if (!ClosePicture(*dc, o.png))
                 return 1;
         }
-        return WithProblems(failed ? 1 : 0);
+        return WithProblems(0);
     } catch (const env::CExceptionBase& e) {
         return ViewFailure(argv[2], e);
     }

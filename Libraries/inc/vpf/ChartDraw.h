@@ -37,6 +37,13 @@ public:
     virtual ~CPalette() = default;
 };
 
+// Adds the feature to the list; when its attributes or shape cannot be
+// read, what it would add from there on is left out (items it placed
+// before stay) and it is reported once through the cache (its coverage
+// folder, table and row, and the reason), so one damaged record never
+// empties the rest of a chart. False when the feature failed.
+bool AddFeatureOrReport(CDrawingList& list, CFeature& feature, CCache& cache);
+
 class CChartDraw {
 public:
     // The margin around a query's pixel rectangle that the traversal

@@ -34,10 +34,9 @@ FeatureTypeSet ChartDrawTypes(int mask)
     return FeatureTypeSet(static_cast<unsigned long>(mask) & 0xFu);
 }
 
-// Adds one feature to the list; a feature whose attributes or shape cannot
-// be read is reported once through the VENC's cache and left out, so one
-// damaged record never empties the rest of the chart.
-void ChartDrawAdd(CDrawingList& list, CFeature& feature, CCache& cache)
+} // namespace
+
+bool AddFeatureOrReport(CDrawingList& list, CFeature& feature, CCache& cache)
 {
     try {
         list.AddFeature(feature);
@@ -47,10 +46,10 @@ void ChartDrawAdd(CDrawingList& list, CFeature& feature, CCache& cache)
                                    feature.TableName() + L" row " + std::to_wstring(feature.Id());
         cache.ReportProblem(L"feature " + where,
                             L"Feature " + where + L" cannot be drawn and is skipped: " + DescribeReadFailure(e));
+        return false;
     }
+    return true;
 }
-
-} // namespace
 
 CChartDraw::CChartDraw(std::unique_ptr<CDrawingList> drawingList)
     : m_palette(std::make_unique<CPalette>()), m_drawingList(std::move(drawingList))
@@ -114,7 +113,7 @@ void CChartDraw::Build(const geo::CGeoPix& view, int scaleClass)
         [&list](CLibrary* library) { CDrawingList::EnterLibrary(list, *library); }, scaleClass);
     list.Prepare(false, view, m_settings);
     while (walk.Next())
-        ChartDrawAdd(list, *walk.Current(), *m_venc->Cache());
+        AddFeatureOrReport(list, *walk.Current(), *m_venc->Cache());
 }
 
 void CChartDraw::Draw(plat::gdi::DeviceContext& dc, const geo::CGeoPix& view, int scaleClass)
@@ -178,7 +177,7 @@ void CChartDraw::FeaturesAtPoint(CFeatureHitList& hits, const plat::gdi::RectL& 
                 CVencFeatureIterator::kAnyScaleClass);
             list.Prepare(true, view, m_settings);
             while (walk.Next())
-                ChartDrawAdd(list, *walk.Current(), *m_venc->Cache());
+                AddFeatureOrReport(list, *walk.Current(), *m_venc->Cache());
             const plat::gdi::RectL hitRect{pixelRect.left - 1, pixelRect.top - 1, pixelRect.right + 1,
                                            pixelRect.bottom + 1};
             CDrawingList::CHitIterator found(list, hitRect);

@@ -194,6 +194,13 @@ void CTable::Open(const std::wstring& path, CCache* cache)
     m_start = m_image->Data();
     m_end = m_start + m_image->Size();
     ParseHeader();
+    if (m_image->IsEmpty() && !path.empty()) {
+        // A missing table is normal (not every folder has every table); one
+        // that is there but gives no bytes is not.
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(ResolvePathCase(plat::text::ToUtf8(path)), ec))
+            m_problem = L"the file is empty or cannot be read; read as empty";
+    }
     if (m_first && !path.empty())
         OpenIndex(path, cache);
     if (cache && !m_problem.empty())
