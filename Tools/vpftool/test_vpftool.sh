@@ -145,7 +145,7 @@ expect_output "unknown walk option --none" "$TOOL" walk "$VENC" --none
 # The drawing list of the 1:100,000 view with the built-in symbol set.
 ITEMS="$("$TOOL" items "$VENC" -o "$WORK/items.png" 2>&1)"
 for line in "Library: coa17d (scale class 3)" "Features: 267" \
-  "Items: areas 35, lines 77, soundings 74, points 104, texts 37" "Picture: $WORK/items.png"; do
+  "Items: areas 35, lines 77, soundings 74, points 98, texts 37" "Picture: $WORK/items.png"; do
   [[ "$ITEMS" == *"$line"* ]] || fail "'vpftool items' printed '$ITEMS', expected '$line'"
 done
 [[ "$(head -c 8 "$WORK/items.png" | od -An -c | tr -d ' ')" == *PNG* ]] || fail "'vpftool items' wrote no PNG"
@@ -154,7 +154,7 @@ expect_output "Features: 0" "$TOOL" items "$VENC" --class 2
 expect_output "--size wants WIDTHxHEIGHT" "$TOOL" items "$VENC" --size 0x5
 expect_output "hits wants --at X,Y" "$TOOL" hits "$VENC"
 DRAW="$("$TOOL" draw "$VENC" -o "$WORK/draw.png" 2>&1)"
-for line in "Scale class 3: areas 35, lines 77, soundings 74, points 104, texts 37" "Picture: $WORK/draw.png"; do
+for line in "Scale class 3: areas 35, lines 77, soundings 74, points 98, texts 37" "Picture: $WORK/draw.png"; do
   [[ "$DRAW" == *"$line"* ]] || fail "'vpftool draw' printed '$DRAW', expected '$line'"
 done
 [[ "$DRAW" != *"Error:"* ]] || fail "'vpftool draw' showed an error: '$DRAW'"
@@ -175,7 +175,7 @@ OUT="$("$TOOL" walk "$VENC" --scale 250000 --all 2>&1)"; rc=$?
 [[ $rc == 1 && "$OUT" == *"ecr/gjng/EDG row 1 cannot be read, the features on it are skipped"* &&
   "$OUT" == *"Features: 9403"* ]] || fail "'vpftool walk' over a bad triplet gave $rc: '$OUT'"
 OUT="$("$TOOL" draw "$VENC" -o "$WORK/bad.png" 2>&1)"; rc=$?
-[[ $rc == 1 && "$OUT" == *"points 104"* && "$OUT" != *"Error:"* ]] ||
+[[ $rc == 1 && "$OUT" == *"points 98"* && "$OUT" != *"Error:"* ]] ||
   fail "'vpftool draw' over a bad triplet gave $rc: '$OUT'"
 cp "$WORK/EDG.sound" "$EDG"
 rm "$VENC/quarvane.venc"

@@ -201,17 +201,17 @@ public:
 
     // The symbols and labels of every entry of the feature's code whose
     // test holds, in table order, or the defaults when none holds; a buoy
-    // ("BC020") or a light ("BC040") gets its light flare after the entries'
-    // point symbols; a light sector ("BC060") that no entry draws is
-    // outlined in its light's colour instead of the default.
+    // ("BC020") gets its light flare after the entries' point symbols; a
+    // light sector ("BC060") that no entry draws is outlined in its light's
+    // colour instead of the default.
     // The lists are cleared first; they point into the symbology.
     void GetPointSymbols(SPointSymbols& result, const CFeature& feature, const CDisplaySettings& settings) const;
     void GetLineSymbols(SLineSymbols& result, const CFeature& feature, const CDisplaySettings& settings) const;
     void GetAreaSymbols(SAreaSymbols& result, const CFeature& feature, const CDisplaySettings& settings) const;
 
-    // The flare of a buoy or light from its "col" text (its character of
-    // light): -1 when it has no such column, the value is null (no light)
-    // or cannot be read, else 0 to 3.
+    // The flare of a buoy from its "col" text (its character of light): -1
+    // when it has no such column, the value is null (no light) or cannot be
+    // read, else 0 to 3.
     static int LightFlareOf(const CFeature& feature);
     // The flare of a colour text: 0 for none or the white group ("W", "Y",
     // "Or", "Am"), 1 green ("G"), 2 red ("R"), 3 blue ("Bu"), violet ("Vi")

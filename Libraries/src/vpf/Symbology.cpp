@@ -37,7 +37,6 @@ const wchar_t* const kSymbologyFailed = L"Failed to build symbology";
 const char* const kSymbologyBe020 = "BE020";
 constexpr int32_t kSymbologyBe020Symbol = 1256;
 const char* const kSymbologyBuoy = "BC020";
-const char* const kSymbologyLight = "BC040";
 const char* const kSymbologySector = "BC060";
 constexpr int kSymbologyFlarePriority = 8;
 constexpr int kSymbologySectorPriority = 14;
@@ -418,7 +417,7 @@ void CSymbology::GetPointSymbols(SPointSymbols& result, const CFeature& feature,
         SymbologyAppend(result.points, entry.point);
         SymbologyAppend(result.labels, entry.labels);
     });
-    if (code == kSymbologyBuoy || code == kSymbologyLight) {
+    if (code == kSymbologyBuoy) {
         const int flare = LightFlareOf(feature);
         if (flare >= 0)
             SymbologyAppend(result.points, m_flares[static_cast<size_t>(flare)]);
