@@ -29,9 +29,12 @@ const wchar_t* const kChartCreateBsbUnit = L"ChartCreate_BSB";
 constexpr int kCreateLineScope = 60;
 constexpr int kCreateLineReading = 70;
 constexpr int kCreateLineKey = 75;
+constexpr int kCreateLineReadingKap = 80;
 constexpr int kCreateLineUnsafeFile = 85;
 constexpr int kCreateLineVersion = 95;
 constexpr int kCreateLineGeneral = 105;
+constexpr int kCreateLineSize = 150;
+constexpr int kCreateLineRefused = 160;
 constexpr int kCreateLinePolynomials = 200;
 
 constexpr size_t kKapKeywordLength = 3;
@@ -163,6 +166,10 @@ CChartCreate_BSB::CChartCreate_BSB(qvx::CProgressMonitor& monitor, const std::ws
         if (!IsSafeBsbFileName(panelFile))
             ThrowBsbProblem(L"The BSB panel file name is not valid", panelFile, kCreateLineUnsafeFile);
         kapPath = FindFileIgnoringCase(file::CFileName(documentationPath).GetFolderName().AsString(), panelFile);
+    }
+    {
+        // A failure names the panel's KAP, not the documentation file.
+        env::CContextScope reading(L"Reading " + kapPath, L"", kChartCreateBsbUnit, kCreateLineReadingKap);
         m_imageFile = std::make_unique<CBsbImageFile>(kapPath);
     }
 
@@ -177,6 +184,10 @@ CChartCreate_BSB::CChartCreate_BSB(qvx::CProgressMonitor& monitor, const std::ws
     CBsbPaletteBuilder builder(m_palette, m_map);
     builder.Build(m_imageFile->GetData(), m_headerLength);
     m_largestKapIndex = builder.GetLargestKapIndex();
+    m_duskPalette = m_palette;
+    m_nightPalette = m_palette;
+    builder.BuildLighting(m_imageFile->GetData(), m_headerLength, L"DSK", m_duskPalette);
+    builder.BuildLighting(m_imageFile->GetData(), m_headerLength, L"NGT", m_nightPalette);
 
     // 6, 7. Pixel size and reduction.
     m_pixelSize = ReadPixelSize(m_imageFile->GetData(), m_headerLength);
@@ -186,17 +197,39 @@ CChartCreate_BSB::CChartCreate_BSB(qvx::CProgressMonitor& monitor, const std::ws
 
     // 8 to 10.
     m_overviewFactor = GetOverviewReduction();
+    CheckImageSize();
     m_image = std::make_shared<CImageBSB>(*m_imageFile, m_largestKapIndex, m_map);
     if (m_antiAliasOption)
         m_antiAlias =
             std::make_shared<CChartAntiAlias<CImageBSB>>(*m_image, m_palette, m_overviewFactor, m_scaleOption);
 
-    // 11, 12.
-    if (Create())
-        WriteExtraEntries(documentationPath);
+    // 11, 12. Our hooks never decline: a false is the writer refusing the
+    // palette or the outline, and the chart is not there to be installed.
+    if (!Create())
+        ThrowBsbProblem(L"The chart was not created",
+                        m_palette.size() > 128 ? L"The KAP image has " + std::to_wstring(m_palette.size()) +
+                                                     L" colours; a chart holds at most 128"
+                                               : L"The KAP image's 'PLY' records give no outline of a usable area",
+                        kCreateLineRefused);
+    WriteExtraEntries(documentationPath);
 }
 
 CChartCreate_BSB::~CChartCreate_BSB() = default;
+
+void CChartCreate_BSB::CheckImageSize() const
+{
+    // Before the raster is decoded: a header that lies about the size would
+    // otherwise take memory for pixels the chart cannot hold.
+    int32_t width = 0, height = 0;
+    if (!CImageBSB::ReadSize(m_imageFile->GetData(), m_headerLength, width, height))
+        return; // the image decoder reports it
+    const plat::gdi::Size output = OutputSize({width, height}, m_reduction);
+    if (output.Width > kMaxImageSide || output.Height > kMaxImageSide)
+        ThrowBsbProblem(L"The chart image is too large",
+                        std::to_wstring(width) + L" x " + std::to_wstring(height) + L" pixels; a chart holds at most " +
+                            std::to_wstring(kMaxImageSide) + L" pixels a side",
+                        kCreateLineSize);
+}
 
 bool CChartCreate_BSB::HeaderText(const std::wstring& keyword, const std::wstring& field, std::wstring& value) const
 {

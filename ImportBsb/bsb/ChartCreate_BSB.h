@@ -36,8 +36,10 @@ public:
     void GetImageSize(int32_t& width, int32_t& height) override;
     int GetPixel(int32_t column, int32_t row, bool fullResolution) override;
     void GetDayPalette(std::vector<uint32_t>& colours) override { colours = m_palette; }
-    void GetDuskPalette(std::vector<uint32_t>& colours) override { colours = m_palette; }
-    void GetNightPalette(std::vector<uint32_t>& colours) override { colours = m_palette; }
+    // The KAP's "DSK" and "NGT" palettes where it has them, else the day
+    // palette.
+    void GetDuskPalette(std::vector<uint32_t>& colours) override { colours = m_duskPalette; }
+    void GetNightPalette(std::vector<uint32_t>& colours) override { colours = m_nightPalette; }
     void GetPanelOutline(int panel, int subPanel, std::vector<plat::gdi::Point>& outline) override;
     std::wstring GetTitle() override;
     int GetPixelSize() override { return m_pixelSize; }
@@ -93,6 +95,8 @@ private:
     void FillPolynomials(CArcPolyCoef& pixelToGeo, CArcPolyCoef& geoToPixel) const;
     bool ReadDatumShift(double& latitude, double& longitude) const;
     void WriteExtraEntries(const std::wstring& documentationPath) const;
+    // Refuses an image larger than a chart can hold (after the reduction).
+    void CheckImageSize() const;
 
     qvx::CProgressMonitor& m_monitor;
     std::wstring m_outputFolder;
@@ -108,6 +112,8 @@ private:
     uint8_t m_largestKapIndex = 0;
     std::vector<uint32_t> m_palette;
     KapPaletteMap m_map;
+    std::vector<uint32_t> m_duskPalette;
+    std::vector<uint32_t> m_nightPalette;
     std::unique_ptr<CBsbImageFile> m_imageFile;
     size_t m_headerLength = 0;
     std::shared_ptr<CImageBSB> m_image;
