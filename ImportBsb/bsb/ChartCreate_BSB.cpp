@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace ras {
 
@@ -203,18 +204,60 @@ CChartCreate_BSB::CChartCreate_BSB(qvx::CProgressMonitor& monitor, const std::ws
         m_antiAlias =
             std::make_shared<CChartAntiAlias<CImageBSB>>(*m_image, m_palette, m_overviewFactor, m_scaleOption);
 
-    // 11, 12. Our hooks never decline: a false is the writer refusing the
-    // palette or the outline, and the chart is not there to be installed.
-    if (!Create())
+    // 11, 12.
+    m_created = Create();
+    if (m_created)
+        WriteExtraEntries(documentationPath);
+}
+
+CChartCreate_BSB::~CChartCreate_BSB() = default;
+
+std::vector<uint32_t> CChartCreate_BSB::LightingPalette(const std::vector<uint32_t>& kapColours) const
+{
+    const auto channel = [](uint32_t colour, int c) { return static_cast<int>((colour >> (8 * c)) & 0xFF); };
+    const auto blend = [&](uint32_t light, uint32_t dark, double q) {
+        uint32_t mixed = 0;
+        for (int c = 0; c < 3; ++c)
+            mixed |= static_cast<uint32_t>(std::clamp(channel(dark, c) * q + channel(light, c) * (1.0 - q), 0.0, 255.0))
+                     << (8 * c);
+        return mixed;
+    };
+    std::vector<uint32_t> lit = m_palette;
+    const size_t base = std::min(kapColours.size(), lit.size());
+    std::copy_n(kapColours.begin(), base, lit.begin());
+    // The filter's blends take one or two thirds of the dark colour; the
+    // pair and share that give the added colour (nearest, should a
+    // rounding differ) give its lit colour.
+    for (size_t i = base; i < lit.size(); ++i) {
+        int64_t best = INT64_MAX;
+        for (size_t light = 0; light < base && best > 0; ++light)
+            for (size_t dark = 0; dark < base && best > 0; ++dark)
+                for (const double q : {0.333, 0.666}) {
+                    const uint32_t mixed = blend(m_palette[light], m_palette[dark], q);
+                    int64_t error = 0;
+                    for (int c = 0; c < 3; ++c)
+                        error += int64_t(channel(mixed, c) - channel(m_palette[i], c)) *
+                                 (channel(mixed, c) - channel(m_palette[i], c));
+                    if (error < best) {
+                        best = error;
+                        lit[i] = blend(kapColours[light], kapColours[dark], q);
+                    }
+                }
+    }
+    return lit;
+}
+
+void CChartCreate_BSB::RequireCreated() const
+{
+    // Our hooks never decline: a false is the writer refusing the palette
+    // or the outline.
+    if (!m_created)
         ThrowBsbProblem(L"The chart was not created",
                         m_palette.size() > 128 ? L"The KAP image has " + std::to_wstring(m_palette.size()) +
                                                      L" colours; a chart holds at most 128"
                                                : L"The KAP image's 'PLY' records give no outline of a usable area",
                         kCreateLineRefused);
-    WriteExtraEntries(documentationPath);
 }
-
-CChartCreate_BSB::~CChartCreate_BSB() = default;
 
 void CChartCreate_BSB::CheckImageSize() const
 {

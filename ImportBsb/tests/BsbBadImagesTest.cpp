@@ -5,6 +5,7 @@
 #include "bsb/ChartCreate_BSB.h"
 #include "bsb/Install_BSB.h"
 
+#include <qvtest/AddressSpaceLimit.h>
 #include <qvtest/qvx/QuietMonitor.h>
 #include "RasTestSupport.h"
 
@@ -27,18 +28,6 @@
 #include <fstream>
 #include <new>
 #include <string>
-
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define QV_BSB_LIMITS_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QV_BSB_LIMITS_UNDER_ASAN 1
-#endif
-#endif
 
 namespace bsb_bad_images_test {
 
@@ -92,19 +81,9 @@ protected:
     rastest::CTempFolder m_folder;
 };
 
-// The address space this process holds now (VmSize), in bytes.
-size_t AddressSpaceInUse()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmSize:", 0) == 0)
-            return static_cast<size_t>(std::stoull(line.substr(7))) * 1024;
-    return 0;
-}
-
 TEST_F(BsbBadImages, AHeaderLyingAboutTheSizeIsRefusedInBoundedMemory)
 {
-#ifdef QV_BSB_LIMITS_UNDER_ASAN
+#ifdef QV_ADDRESS_SPACE_LIMIT_UNUSABLE
     GTEST_SKIP() << "the address sanitizer reserves the address space a limit would cap";
 #endif
     // The real image is 2248 x 1536 pixels in a 159 KB file; decoding the
@@ -123,33 +102,18 @@ TEST_F(BsbBadImages, AHeaderLyingAboutTheSizeIsRefusedInBoundedMemory)
         const std::wstring source = WriteSource(row.ra, {{"RA=2248,1536", row.ra}});
         const std::string out = m_folder.Utf8(std::string(row.ra) + "-out/");
         std::filesystem::create_directories(out);
-        const std::string report = out + "report.txt";
-
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            // Room for the real image several times over, not for the lie.
-            const rlim_t limit = static_cast<rlim_t>(AddressSpaceInUse() + (size_t(384) << 20));
-            const rlimit cap{limit, limit};
-            if (::setrlimit(RLIMIT_AS, &cap) != 0)
-                ::_exit(4);
-            std::string text = "created";
+        // Room for the real image several times over, not for the lie.
+        const std::string text = qvtest::RunUnderAddressSpaceLimit(size_t(384) << 20, out + "report.txt", [&] {
             try {
                 CQuietMonitor monitor;
                 ras::CChartCreate_BSB(monitor, L"B19347_B", plat::text::FromUtf8(out), source, false, false);
             } catch (const env::CExceptionBase& e) {
-                text = plat::text::ToUtf8(e.GetProblem() + L" | " + e.GetDetail());
+                return plat::text::ToUtf8(e.GetProblem() + L" | " + e.GetDetail());
             } catch (const std::bad_alloc&) {
-                text = "std::bad_alloc";
+                return std::string("std::bad_alloc");
             }
-            std::ofstream(report) << text;
-            ::_exit(0);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << row.ra << " status " << status;
-        std::ifstream in(report);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            return std::string("created");
+        });
         EXPECT_EQ(plat::text::FromUtf8(text),
                   L"The chart image is too large | " + std::wstring(row.size) +
                       L"; a chart holds at most 32768 pixels a side")

@@ -8,6 +8,8 @@
 #include "ChartReadBack.h"
 #include "GeoTiffTestSupport.h"
 
+#include <qvtest/AddressSpaceLimit.h>
+
 #include <ras/RencFolderName.h>
 
 #include <env/Exception.h>
@@ -24,18 +26,6 @@
 #include <new>
 #include <string>
 #include <vector>
-
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define QV_TIFF_LIMITS_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QV_TIFF_LIMITS_UNDER_ASAN 1
-#endif
-#endif
 
 namespace geotiff_bad_images_test {
 
@@ -185,46 +175,24 @@ TEST_F(GeoTiffBadImages, GeoreferencingItCannotTakeIsRefusedWithAdvice)
 // space limit that leaves room for the real image only.
 TEST_F(GeoTiffBadImages, AHeaderLyingAboutTheSizeTakesBoundedMemory)
 {
-#ifdef QV_TIFF_LIMITS_UNDER_ASAN
+#ifdef QV_ADDRESS_SPACE_LIMIT_UNUSABLE
     GTEST_SKIP() << "the address sanitizer reserves the address space a limit would cap";
 #endif
     std::vector<uint8_t> bytes = ReadBytes(kData / "rasterio" / "world.byte.tif");
     SetTiffTag(bytes, 256, 1300000);
     const fs::path wide = folder / "images" / "wide.tif";
     WriteBytes(wide, bytes);
-    const fs::path report = folder / "report.txt";
-
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::ifstream status("/proc/self/status");
-        size_t used = 0;
-        for (std::string line; std::getline(status, line);)
-            if (line.rfind("VmSize:", 0) == 0)
-                used = size_t(std::stoull(line.substr(7))) * 1024;
-        const rlim_t limit = static_cast<rlim_t>(used + (size_t(512) << 20));
-        const rlimit cap{limit, limit};
-        if (::setrlimit(RLIMIT_AS, &cap) != 0)
-            ::_exit(4);
-        std::string text = "installed";
+    const std::string text = qvtest::RunUnderAddressSpaceLimit(size_t(512) << 20, folder / "report.txt", [&] {
         try {
             geotiff_test::CQuietMonitor monitor;
             CInstall_GeoTIFF::Run(monitor, {Group{ras::GetGeoTiffPanel(Wide(wide))}}, m_store, 200);
-            if (!monitor.problems.empty())
-                text = plat::text::ToUtf8(monitor.problems.front());
+            return monitor.problems.empty() ? std::string("installed") : plat::text::ToUtf8(monitor.problems.front());
         } catch (const env::CExceptionBase& e) {
-            text = plat::text::ToUtf8(e.GetProblem() + L" | " + e.GetDetail());
+            return plat::text::ToUtf8(e.GetProblem() + L" | " + e.GetDetail());
         } catch (const std::bad_alloc&) {
-            text = "std::bad_alloc";
+            return std::string("std::bad_alloc");
         }
-        std::ofstream(report) << text;
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    std::ifstream in(report);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    });
     // The image is reduced to fit a chart; the tiles the header asks for
     // beyond the real ones have no data.
     EXPECT_EQ(text.rfind("Unable to read the TIFF image | " + wide.string() + ", tile column ", 0), 0u) << text;

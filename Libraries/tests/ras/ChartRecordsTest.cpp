@@ -49,6 +49,8 @@ TEST(FixedWidth, FieldsHaveExactlyTheirWidth)
     north.Set(50.5, 179.999999);
     pvc::CGeoPoint nearPixel;
     nearPixel.Set(20.0 + 51.2836 / 60.0, -(156.0 + 54.3213 / 60.0));
+    pvc::CGeoPoint intoDegree;
+    intoDegree.Set(50.0 + 59.9996 / 60.0, 0.0);
     pvc::CGeoPoint tinySouth;
     tinySouth.Set(-1e-7, 0.0);
     struct Row {
@@ -70,7 +72,9 @@ TEST(FixedWidth, FieldsHaveExactlyTheirWidth)
         {[&](char* b) { ras::FormatFixedLatLon(b, southWest, false); }, 9, "-00115000"},
         {[&](char* b) { ras::FormatFixedLatLon(b, north, true); }, 8, "+5030000"},
         {[&](char* b) { ras::FormatFixedLatLon(b, north, false); }, 9, "+17959999"},   // cut, not rounded
-        {[&](char* b) { ras::FormatNearestLatLon(b, north, false); }, 9, "+18000000"},  // rounded into the degree
+        {[&](char* b) { ras::FormatNearestLatLon(b, north, false); }, 9, "+17959999"},  // short of the antimeridian
+        {[&](char* b) { ras::FormatNearestLatLon(b, north, true); }, 8, "+5030000"},
+        {[&](char* b) { ras::FormatNearestLatLon(b, intoDegree, true); }, 8, "+5100000"},   // 59.9996' carries
         {[&](char* b) { ras::FormatNearestLatLon(b, southWest, false); }, 9, "-00115000"},
         {[&](char* b) { ras::FormatNearestLatLon(b, nearPixel, true); }, 8, "+2051284"},   // 51.2836' up
         {[&](char* b) { ras::FormatFixedLatLon(b, nearPixel, true); }, 8, "+2051283"},
