@@ -172,6 +172,7 @@ CChartCreate_BSB::CChartCreate_BSB(qvx::CProgressMonitor& monitor, const std::ws
         // A failure names the panel's KAP, not the documentation file.
         env::CContextScope reading(L"Reading " + kapPath, L"", kChartCreateBsbUnit, kCreateLineReadingKap);
         m_imageFile = std::make_unique<CBsbImageFile>(kapPath);
+        m_kapPath = kapPath;
     }
 
     // 3. Every header read is limited to the text header.
@@ -253,9 +254,9 @@ void CChartCreate_BSB::RequireCreated() const
     // or the outline.
     if (!m_created)
         ThrowBsbProblem(L"The chart was not created",
-                        m_palette.size() > 128 ? L"The KAP image has " + std::to_wstring(m_palette.size()) +
-                                                     L" colours; a chart holds at most 128"
-                                               : L"The KAP image's 'PLY' records give no outline of a usable area",
+                        m_kapPath + (m_palette.size() > 128 ? L": the image has " + std::to_wstring(m_palette.size()) +
+                                                                  L" colours; a chart holds at most 128"
+                                                            : L": its 'PLY' records give no outline of a usable area"),
                         kCreateLineRefused);
 }
 
@@ -269,8 +270,8 @@ void CChartCreate_BSB::CheckImageSize() const
     const plat::gdi::Size output = OutputSize({width, height}, m_reduction);
     if (output.Width > kMaxImageSide || output.Height > kMaxImageSide)
         ThrowBsbProblem(L"The chart image is too large",
-                        std::to_wstring(width) + L" x " + std::to_wstring(height) + L" pixels; a chart holds at most " +
-                            std::to_wstring(kMaxImageSide) + L" pixels a side",
+                        m_kapPath + L": " + std::to_wstring(width) + L" x " + std::to_wstring(height) +
+                            L" pixels; a chart holds at most " + std::to_wstring(kMaxImageSide) + L" pixels a side",
                         kCreateLineSize);
 }
 

@@ -126,6 +126,7 @@ private:
     KapPaletteMap m_map;
     std::vector<uint32_t> m_duskPalette;
     std::vector<uint32_t> m_nightPalette;
+    std::wstring m_kapPath;
     std::unique_ptr<CBsbImageFile> m_imageFile;
     size_t m_headerLength = 0;
     std::shared_ptr<CImageBSB> m_image;

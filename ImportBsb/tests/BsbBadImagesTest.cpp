@@ -114,9 +114,8 @@ TEST_F(BsbBadImages, AHeaderLyingAboutTheSizeIsRefusedInBoundedMemory)
             }
             return std::string("created");
         });
-        EXPECT_EQ(plat::text::FromUtf8(text),
-                  L"The chart image is too large | " + std::wstring(row.size) +
-                      L"; a chart holds at most 32768 pixels a side")
+        EXPECT_EQ(plat::text::FromUtf8(text), L"The chart image is too large | " + source + L"19347_2.KAP: " +
+                                                  std::wstring(row.size) + L"; a chart holds at most 32768 pixels a side")
             << row.ra;
         EXPECT_FALSE(std::filesystem::exists(out + "B19347_B.ras")) << row.ra;
     }
@@ -143,7 +142,7 @@ TEST_F(BsbBadImages, AChartNotCreatedIsReportedAndNothingIsMoved)
     CInstall_BSB(monitor, BsbInstallList{{L"19347", source}}, store, false, false);
     ASSERT_EQ(monitor.problems.size(), 2u) << "the missing first panel, then the second";
     EXPECT_EQ(monitor.problems[1],
-              L"The chart was not created | The KAP image's 'PLY' records give no outline of a usable area");
+              L"The chart was not created | " + source + L"19347_2.KAP: its 'PLY' records give no outline of a usable area");
     EXPECT_EQ(monitor.logs[1].lines.back(), L"BSB chart installation failed: B19347_B");
     EXPECT_TRUE(std::filesystem::is_empty(plat::text::ToUtf8(store.GetChartsFolder().AsString())));
     EXPECT_FALSE(std::filesystem::exists(plat::text::ToUtf8(store.GetWorkingFolder().Combine(L"B19347_B.ras"))));

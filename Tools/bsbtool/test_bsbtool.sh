@@ -68,6 +68,8 @@ rc=$?
 [[ $rc -eq 1 ]] || fail "a run of failed charts only exited $rc: $out"
 grep -qx "1 chart failed" <<<"$out" || fail "failure count: $out"
 grep -qx "The chart was not created" <<<"$out" || fail "not-created cause: $out"
+grep -qx "$WORK/noply/TEST.KAP: its 'PLY' records give no outline of a usable area" <<<"$out" ||
+  fail "not-created file: $out"
 grep -q "Failed to update live folder" <<<"$out" && fail "a chart not created was moved: $out"
 [[ ! -e "$WORK/store/charts/BTEST_A.ras" ]] || fail "a chart not created is in the store"
 
