@@ -4,9 +4,11 @@
 // apart from chartcom_client, which must not bring the drawing libraries
 // in (that client checks that unloading the SDK keeps them loaded).
 //
-//   chartcom_drawclient rasdraw STORE CHART LEFT TOP WIDTH HEIGHT PNG
+//   chartcom_drawclient rasdraw STORE CHART LEFT TOP WIDTH HEIGHT PNG [PALETTE]
 //       opens the store and the chart (given in lower case), prints what
-//       the draw object answers and draws the rectangle of the chart to PNG
+//       the draw object answers and draws the rectangle of the chart to PNG,
+//       under the display palette PALETTE (a number, 0 day bright to 5
+//       night unfiltered; the draw object's own when not given)
 //   chartcom_drawclient s57draw SENC SHORELINE OUTDIR
 //       opens the SENC with the shoreline file through ChartCom.S57Manager,
 //       draws the harbour cell US5HA24M through ChartCom.S57Draw in day and
@@ -42,6 +44,7 @@ using namespace chartcom_client;
 struct SRasDrawArguments {
     std::string store, chart, png;
     int32_t left = 0, top = 0, width = 0, height = 0;
+    int32_t palette = -1;
 } g_rasDraw;
 
 CComPtr<IPixelPoint> PixelAt(float x, float y)
@@ -109,6 +112,11 @@ void PrintRasDraw()
     ThrowIfFailed(rect->put_Width(a.width));
     ThrowIfFailed(rect->put_Height(a.height));
     ThrowIfFailed(draw->SetRect(rect.Get()));
+    if (a.palette >= 0) {
+        CComPtr<IDisplayPalette> lighting;
+        ThrowIfFailed(draw->get_DisplayPalette(&lighting));
+        ThrowIfFailed(lighting->put_PalType(static_cast<PaletteType>(a.palette)));
+    }
     // The idle decoding, one tile a call.
     VARIANT_BOOL busy = VARIANT_FALSE;
     int calls = 0;
@@ -426,6 +434,7 @@ int main(int argc, char** argv)
     if (argc > 8 && std::strcmp(argv[1], "rasdraw") == 0) {
         g_rasDraw = SRasDrawArguments{argv[2], argv[3], argv[8], std::atoi(argv[4]), std::atoi(argv[5]),
                                       std::atoi(argv[6]), std::atoi(argv[7])};
+        g_rasDraw.palette = argc > 9 ? std::atoi(argv[9]) : -1;
         return RunWithComponents(&PrintRasDraw);
     }
     if (argc > 4 && std::strcmp(argv[1], "s57draw") == 0) {

@@ -60,7 +60,7 @@ string(CONCAT expected
   "Magnify: 100 reads 100, 110 reads 125, 0 reads 25, -5 reads 25, 100000 reads 4000\n"
   "OpenChart before the store is open: 0x80004005 \"RasManager not properly initialized\" from \"ChartCom.RasDraw.3\"\n"
   "OpenChart NONE: 0x80004005 \"This chart is not in the Raster chart folder\" from \"ChartCom.RasDraw.3\"\n"
-  "OpenChart d1: S_OK, chart D1, 1097 x 757 pixels, pixel size 0.0002 m\n"
+  "OpenChart d1: S_OK, chart D1, 1100 x 760 pixels, pixel size 0.0002 m\n"
   "Rectangle 500,300 600x460: DoIdle answered true 132 times, then false\n"
   "Draw: S_OK\n"
   "PalType 0, Saturation 1, Luminance 1\n"

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace ras {
 
@@ -29,9 +30,12 @@ const wchar_t* const kChartCreateBsbUnit = L"ChartCreate_BSB";
 constexpr int kCreateLineScope = 60;
 constexpr int kCreateLineReading = 70;
 constexpr int kCreateLineKey = 75;
+constexpr int kCreateLineReadingKap = 80;
 constexpr int kCreateLineUnsafeFile = 85;
 constexpr int kCreateLineVersion = 95;
 constexpr int kCreateLineGeneral = 105;
+constexpr int kCreateLineSize = 150;
+constexpr int kCreateLineRefused = 160;
 constexpr int kCreateLinePolynomials = 200;
 
 constexpr size_t kKapKeywordLength = 3;
@@ -163,7 +167,12 @@ CChartCreate_BSB::CChartCreate_BSB(qvx::CProgressMonitor& monitor, const std::ws
         if (!IsSafeBsbFileName(panelFile))
             ThrowBsbProblem(L"The BSB panel file name is not valid", panelFile, kCreateLineUnsafeFile);
         kapPath = FindFileIgnoringCase(file::CFileName(documentationPath).GetFolderName().AsString(), panelFile);
+    }
+    {
+        // A failure names the panel's KAP, not the documentation file.
+        env::CContextScope reading(L"Reading " + kapPath, L"", kChartCreateBsbUnit, kCreateLineReadingKap);
         m_imageFile = std::make_unique<CBsbImageFile>(kapPath);
+        m_kapPath = kapPath;
     }
 
     // 3. Every header read is limited to the text header.
@@ -177,6 +186,10 @@ CChartCreate_BSB::CChartCreate_BSB(qvx::CProgressMonitor& monitor, const std::ws
     CBsbPaletteBuilder builder(m_palette, m_map);
     builder.Build(m_imageFile->GetData(), m_headerLength);
     m_largestKapIndex = builder.GetLargestKapIndex();
+    m_duskPalette = m_palette;
+    m_nightPalette = m_palette;
+    builder.BuildLighting(m_imageFile->GetData(), m_headerLength, L"DSK", m_duskPalette);
+    builder.BuildLighting(m_imageFile->GetData(), m_headerLength, L"NGT", m_nightPalette);
 
     // 6, 7. Pixel size and reduction.
     m_pixelSize = ReadPixelSize(m_imageFile->GetData(), m_headerLength);
@@ -186,17 +199,81 @@ CChartCreate_BSB::CChartCreate_BSB(qvx::CProgressMonitor& monitor, const std::ws
 
     // 8 to 10.
     m_overviewFactor = GetOverviewReduction();
+    CheckImageSize();
     m_image = std::make_shared<CImageBSB>(*m_imageFile, m_largestKapIndex, m_map);
     if (m_antiAliasOption)
         m_antiAlias =
             std::make_shared<CChartAntiAlias<CImageBSB>>(*m_image, m_palette, m_overviewFactor, m_scaleOption);
 
     // 11, 12.
-    if (Create())
+    m_created = Create();
+    if (m_created)
         WriteExtraEntries(documentationPath);
 }
 
 CChartCreate_BSB::~CChartCreate_BSB() = default;
+
+std::vector<uint32_t> CChartCreate_BSB::LightingPalette(const std::vector<uint32_t>& kapColours) const
+{
+    const auto channel = [](uint32_t colour, int c) { return static_cast<int>((colour >> (8 * c)) & 0xFF); };
+    const auto blend = [&](uint32_t light, uint32_t dark, double q) {
+        uint32_t mixed = 0;
+        for (int c = 0; c < 3; ++c)
+            mixed |= static_cast<uint32_t>(std::clamp(channel(dark, c) * q + channel(light, c) * (1.0 - q), 0.0, 255.0))
+                     << (8 * c);
+        return mixed;
+    };
+    std::vector<uint32_t> lit = m_palette;
+    const size_t base = std::min(kapColours.size(), lit.size());
+    std::copy_n(kapColours.begin(), base, lit.begin());
+    // The filter's blends take one or two thirds of the dark colour; the
+    // pair and share that give the added colour (nearest, should a
+    // rounding differ) give its lit colour.
+    for (size_t i = base; i < lit.size(); ++i) {
+        int64_t best = INT64_MAX;
+        for (size_t light = 0; light < base && best > 0; ++light)
+            for (size_t dark = 0; dark < base && best > 0; ++dark)
+                for (const double q : {0.333, 0.666}) {
+                    const uint32_t mixed = blend(m_palette[light], m_palette[dark], q);
+                    int64_t error = 0;
+                    for (int c = 0; c < 3; ++c)
+                        error += int64_t(channel(mixed, c) - channel(m_palette[i], c)) *
+                                 (channel(mixed, c) - channel(m_palette[i], c));
+                    if (error < best) {
+                        best = error;
+                        lit[i] = blend(kapColours[light], kapColours[dark], q);
+                    }
+                }
+    }
+    return lit;
+}
+
+void CChartCreate_BSB::RequireCreated() const
+{
+    // Our hooks never decline: a false is the writer refusing the palette
+    // or the outline.
+    if (!m_created)
+        ThrowBsbProblem(L"The chart was not created",
+                        m_kapPath + (m_palette.size() > 128 ? L": the image has " + std::to_wstring(m_palette.size()) +
+                                                                  L" colours; a chart holds at most 128"
+                                                            : L": its 'PLY' records give no outline of a usable area"),
+                        kCreateLineRefused);
+}
+
+void CChartCreate_BSB::CheckImageSize() const
+{
+    // Before the raster is decoded: a header that lies about the size would
+    // otherwise take memory for pixels the chart cannot hold.
+    int32_t width = 0, height = 0;
+    if (!CImageBSB::ReadSize(m_imageFile->GetData(), m_headerLength, width, height))
+        return; // the image decoder reports it
+    const plat::gdi::Size output = OutputSize({width, height}, m_reduction);
+    if (output.Width > kMaxImageSide || output.Height > kMaxImageSide)
+        ThrowBsbProblem(L"The chart image is too large",
+                        m_kapPath + L": " + std::to_wstring(width) + L" x " + std::to_wstring(height) +
+                            L" pixels; a chart holds at most " + std::to_wstring(kMaxImageSide) + L" pixels a side",
+                        kCreateLineSize);
+}
 
 bool CChartCreate_BSB::HeaderText(const std::wstring& keyword, const std::wstring& field, std::wstring& value) const
 {

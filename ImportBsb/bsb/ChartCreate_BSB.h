@@ -26,18 +26,27 @@ class CChartCreate_BSB : public CArcCreate {
 public:
     // Does the whole conversion: chart key "B<number>_<letters>", the
     // container written as outputFolder + key + ".ras". Throws
-    // env::CExceptionUser.
+    // env::CExceptionUser. The writer may still decline the chart (no
+    // usable outline, too many colours): then nothing is written, and
+    // RequireCreated says why.
     CChartCreate_BSB(qvx::CProgressMonitor& monitor, const std::wstring& chartKey, const std::wstring& outputFolder,
                      const std::wstring& sourceFolder, bool scaleTo200Microns, bool antiAlias);
     ~CChartCreate_BSB() override;
+
+    bool IsCreated() const { return m_created; }
+    // Throws env::CExceptionUser "The chart was not created", with the
+    // cause, when the writer declined the chart.
+    void RequireCreated() const;
 
     int32_t GetReductionFactor() const { return m_reduction; }
 
     void GetImageSize(int32_t& width, int32_t& height) override;
     int GetPixel(int32_t column, int32_t row, bool fullResolution) override;
     void GetDayPalette(std::vector<uint32_t>& colours) override { colours = m_palette; }
-    void GetDuskPalette(std::vector<uint32_t>& colours) override { colours = m_palette; }
-    void GetNightPalette(std::vector<uint32_t>& colours) override { colours = m_palette; }
+    // The KAP's "DSK" and "NGT" palettes where it has them, else the day
+    // palette.
+    void GetDuskPalette(std::vector<uint32_t>& colours) override { colours = LightingPalette(m_duskPalette); }
+    void GetNightPalette(std::vector<uint32_t>& colours) override { colours = LightingPalette(m_nightPalette); }
     void GetPanelOutline(int panel, int subPanel, std::vector<plat::gdi::Point>& outline) override;
     std::wstring GetTitle() override;
     int GetPixelSize() override { return m_pixelSize; }
@@ -93,6 +102,13 @@ private:
     void FillPolynomials(CArcPolyCoef& pixelToGeo, CArcPolyCoef& geoToPixel) const;
     bool ReadDatumShift(double& latitude, double& longitude) const;
     void WriteExtraEntries(const std::wstring& documentationPath) const;
+    // A lighting's palette for the whole chart palette: the KAP's colours
+    // from `kapColours` (entry for entry), and each colour the anti-alias
+    // filter added since, a blend of a light and a dark KAP colour, made of
+    // the same two colours of the lighting.
+    std::vector<uint32_t> LightingPalette(const std::vector<uint32_t>& kapColours) const;
+    // Refuses an image larger than a chart can hold (after the reduction).
+    void CheckImageSize() const;
 
     qvx::CProgressMonitor& m_monitor;
     std::wstring m_outputFolder;
@@ -108,10 +124,14 @@ private:
     uint8_t m_largestKapIndex = 0;
     std::vector<uint32_t> m_palette;
     KapPaletteMap m_map;
+    std::vector<uint32_t> m_duskPalette;
+    std::vector<uint32_t> m_nightPalette;
+    std::wstring m_kapPath;
     std::unique_ptr<CBsbImageFile> m_imageFile;
     size_t m_headerLength = 0;
     std::shared_ptr<CImageBSB> m_image;
     std::shared_ptr<CChartAntiAlias<CImageBSB>> m_antiAlias;
+    bool m_created = false;
 };
 
 } // namespace ras

@@ -103,7 +103,8 @@ CInstall_BSB::CInstall_BSB(qvx::CProgressMonitor& monitor, const BsbInstallList&
                     created = true;
                     createdWorking = true;
                 }
-                ras::CChartCreate_BSB(monitor, key, working.AsString(), folder, scaleTo200Microns, antiAlias);
+                ras::CChartCreate_BSB(monitor, key, working.AsString(), folder, scaleTo200Microns, antiAlias)
+                    .RequireCreated();
                 ras::MoveFileToLiveFolder(working.Combine(key + L".ras"),
                                           store.GetChartsFolder().Combine(key + L".ras"));
                 monitor.Log(kInstallLogs, L"BSB chart installed: " + key);

@@ -47,7 +47,7 @@ void BuildPalette(const std::vector<std::shared_ptr<CGeoTiffTiles>>& panels,
         for (int32_t row = 0; row < tiles->GetTilesDown(); ++row)
             for (int32_t column = 0; column < tiles->GetTilesAcross(); ++column) {
                 {
-                    const gdix::CBitmapLockbits lock(tiles->GetTile(column, row), plat::gdi::PixelFormat::Argb32);
+                    const gdix::CBitmapLockbits lock(tiles->ReadTile(column, row), plat::gdi::PixelFormat::Argb32);
                     const int32_t width = std::min(lock.GetWidth(), tiles->GetWidth() - column * tiles->GetTileWidth());
                     const int32_t height =
                         std::min(lock.GetHeight(), tiles->GetHeight() - row * tiles->GetTileHeight());

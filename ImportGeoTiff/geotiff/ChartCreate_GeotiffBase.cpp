@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cwchar>
 #include <limits>
 
 namespace ras {
@@ -28,6 +29,8 @@ constexpr int kFitLocalSamplesLine = 165;
 constexpr int kFitWgs84Line = 177;
 constexpr int kFitWgs84SamplesLine = 181;
 constexpr int kFitSizeLine = 193;
+constexpr int kFitPlaceLine = 196;
+constexpr int kUnsupportedProjectionLine = 270;
 const wchar_t* const kFitConversionProblem = L"Failed to create geographical to pixel conversion";
 constexpr int kCoordinateSystemLine = 257;
 constexpr int kUnsupportedGridLine = 273;
@@ -316,7 +319,7 @@ CChartCreate_GeoTiffBase::COutputPanel::COutputPanel(std::shared_ptr<const dag::
                                                      std::shared_ptr<dag::CLatLonFmtGrid> grid,
                                                      const geotiff::CAffineTransform& transform, int32_t reduction,
                                                      const plat::gdi::RectL& georeferenced, int32_t offsetX,
-                                                     int32_t offsetY, int32_t scale)
+                                                     int32_t offsetY, int32_t scale, bool hasCoordinateSystem)
     : m_datum(std::move(datum)), m_nProjectionKind(projectionKind), m_grid(std::move(grid)), m_transform(transform),
       m_nReduction(reduction), m_nScale(scale)
 {
@@ -347,6 +350,29 @@ CChartCreate_GeoTiffBase::COutputPanel::COutputPanel(std::shared_ptr<const dag::
         // A shift of a few seconds, also where the two sit either side of
         // 180 degrees.
         sumLon += std::remainder(local.back().Lon() - wgs84.back().Lon(), 360.0);
+    }
+    // Say why no fit can be made in the user's words, before the fit fails
+    // on positions that have none.
+    for (size_t i = 0; i < local.size(); ++i) {
+        if (!local[i].IsUndefined())
+            continue;
+        if (!hasCoordinateSystem)
+            throw env::CExceptionUser(
+                L"The image has no coordinate system",
+                L"Its positions cannot be read as latitudes and longitudes. Give its datum and grid on the datum "
+                L"page of ImportGeoTiff, or add the coordinate system to the file",
+                kChartCreateGeoTiffBaseSource, kFitPlaceLine);
+        const auto [X, Y] = m_transform.PixelToMap(PanelImageCoordinate(samples[i].X, offsetX, m_nReduction),
+                                                   PanelImageCoordinate(samples[i].Y, offsetY, m_nReduction));
+        wchar_t latitude[32];
+        std::swprintf(latitude, 32, L"%.6f", Y);
+        throw env::CExceptionUser(
+            L"A position of the image lies beyond the pole",
+            env::FormatNamedValue(L"latitude", latitude) + L" " +
+                env::FormatNamedValue(L"pixel", std::to_wstring(samples[i].X) + L"," + std::to_wstring(samples[i].Y)) +
+                L". Latitudes run from -90 to 90 degrees: correct the image's georeferencing, or crop the rows "
+                L"beyond the pole",
+            kChartCreateGeoTiffBaseSource, kFitPlaceLine);
     }
     const double count = static_cast<double>(samples.size());
     m_meanDatumShift = m_datum ? pvc::CGeoPoint(sumLat / count, sumLon / count) : pvc::CGeoPoint(0.0, 0.0);
@@ -483,6 +509,16 @@ void CChartCreate_GeoTiffBase::SetUpCoordinateSystems(const std::vector<const SP
         env::CContextScope scope(L"Setting up co-ordinate system", L"", kChartCreateGeoTiffBaseSource,
                                  kCoordinateSystemLine);
         const CGeoTiffPanel& d = placed.panel;
+        // What the file itself gives, to refuse in the user's words what
+        // the reading below refuses by its model.
+        const int32_t model = geotiff::CGeoTiffFile(d.m_path, true, false, geotiff::CGeoTiffFile::ModelAny).m_eModel;
+        if (!d.m_grid && model == geotiff::CGeoTiffFile::ModelProjected)
+            throw env::CExceptionUser(
+                L"The image's projection is not one the importer takes",
+                d.m_path + L": its grid is not Transverse Mercator, Mercator or Lambert conformal conic (web "
+                           L"Mercator, EPSG:3857, is not taken). Give the datum and grid on the datum page of "
+                           L"ImportGeoTiff, or reproject the image",
+                kChartCreateGeoTiffBaseSource, kUnsupportedProjectionLine);
         const geotiff::CGeoTiffFile image(d.m_path, true, false,
                                           d.m_grid ? geotiff::CGeoTiffFile::ModelProjected
                                                    : geotiff::CGeoTiffFile::ModelGeographic);
@@ -501,7 +537,8 @@ void CChartCreate_GeoTiffBase::SetUpCoordinateSystems(const std::vector<const SP
         }
         m_outputPanels.push_back(std::make_shared<COutputPanel>(
             d.m_datum, kind, d.m_grid, image.m_transform, GetPanelReduction(static_cast<int>(i)),
-            placed.georeferenced, placed.offsetX, placed.offsetY, image.m_nMapScale));
+            placed.georeferenced, placed.offsetX, placed.offsetY, image.m_nMapScale,
+            d.m_grid != nullptr || model != geotiff::CGeoTiffFile::ModelAny));
     }
 }
 

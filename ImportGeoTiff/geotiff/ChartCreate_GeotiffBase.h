@@ -102,7 +102,7 @@ public:
         COutputPanel(std::shared_ptr<const dag::CHorDatum> datum, int32_t projectionKind,
                      std::shared_ptr<dag::CLatLonFmtGrid> grid, const geotiff::CAffineTransform& transform,
                      int32_t reduction, const plat::gdi::RectL& georeferenced, int32_t offsetX, int32_t offsetY,
-                     int32_t scale);
+                     int32_t scale, bool hasCoordinateSystem = true);
 
         // The 625 chart pixels of the lattice over the rectangle, column
         // i outer and row j inner; the rectangle is at least 25 x 25.

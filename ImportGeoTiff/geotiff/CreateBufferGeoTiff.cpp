@@ -29,7 +29,7 @@ const CCreateBufferGeoTiff::SCachedTile& CCreateBufferGeoTiff::FetchTile(int32_t
         m_cache.erase(m_cache.begin());
     const int32_t tileWidth = m_tiles->GetTileWidth(), tileHeight = m_tiles->GetTileHeight();
     const int32_t column = x / tileWidth, row = y / tileHeight;
-    gdix::CBitmapLockbits lock(m_tiles->GetTile(column, row), plat::gdi::PixelFormat::Argb32);
+    gdix::CBitmapLockbits lock(m_tiles->ReadTile(column, row), plat::gdi::PixelFormat::Argb32);
     const plat::gdi::RectL rect {column * tileWidth, row * tileHeight, (column + 1) * tileWidth,
                                  (row + 1) * tileHeight};
     m_cache.push_back({rect, std::move(lock)});

@@ -2,6 +2,8 @@
 
 #include <gdix/StatusEnum.h>
 
+#include <env/Exception.h>
+
 #include <plat/gdi/Bitmap.h>
 #include <plat/gdi/DeviceContext.h>
 #include <plat/gdi/Graphics.h>
@@ -12,6 +14,9 @@
 namespace ras {
 
 namespace {
+
+const wchar_t* const kGeoTiffTilesSource = L"GeoTiffTiles.cpp";
+constexpr int kReadTileLine = 90;
 
 // Whether every side of the image and of its tiles keeps at least one
 // pixel when divided by the factor.
@@ -80,6 +85,18 @@ std::shared_ptr<plat::gdi::Bitmap> CGeoTiffTiles::SourceTile(int32_t column, int
         if (m_sourceTiles.size() > m_sourceTileLimit)
             m_sourceTiles.pop_front();
     }
+    return bitmap;
+}
+
+std::shared_ptr<plat::gdi::Bitmap> CGeoTiffTiles::ReadTile(int32_t column, int32_t row)
+{
+    std::shared_ptr<plat::gdi::Bitmap> bitmap = GetTile(column, row);
+    if (!bitmap)
+        throw env::CExceptionUser(L"Unable to read the TIFF image",
+                                  GetReadError().empty() ? L"tile column " + std::to_wstring(column) + L", row " +
+                                                               std::to_wstring(row)
+                                                         : GetReadError(),
+                                  kGeoTiffTilesSource, kReadTileLine);
     return bitmap;
 }
 

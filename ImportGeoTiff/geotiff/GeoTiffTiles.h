@@ -45,6 +45,12 @@ public:
     // be read; throws "GDI+ Error" when the drawing fails.
     std::shared_ptr<plat::gdi::Bitmap> GetTile(int32_t column, int32_t row);
 
+    using geotiff::CTiles::GetReadError;
+    // GetTile for a tile of the grid that must be there: an unreadable one
+    // throws env::CExceptionUser "Unable to read the TIFF image" with
+    // GetReadError's cause (the file, where, and why).
+    std::shared_ptr<plat::gdi::Bitmap> ReadTile(int32_t column, int32_t row);
+
     // 1 for the image as it is.
     int32_t GetReduction() const { return m_reduction; }
 

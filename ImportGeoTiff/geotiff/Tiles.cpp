@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <vector>
 
@@ -94,6 +95,7 @@ void CTiles::Close()
 
 void CTiles::Open(const std::wstring& path)
 {
+    m_path = path;
     CLibTiffErrorConverter converter(0);
     env::CContextScope scope(L"Opening TIFF image", path, kTilesSource, OpeningImageLine);
     try {
@@ -254,9 +256,13 @@ std::shared_ptr<plat::gdi::Bitmap> CTiles::GetTile(int32_t column, int32_t row)
 {
     if (column < 0 || row < 0 || column >= m_tilesAcross || row >= m_tilesDown)
         return nullptr;
+    // libtiff's own report of a strip or tile it could not read is the
+    // cause the user needs.
+    CLibTiffErrorConverter converter(0);
     try {
         try {
             std::shared_ptr<plat::gdi::Bitmap> bitmap = ReadTile(column, row);
+            CLibTiffErrorConverter::ThrowPendingError();
             if (bitmap && plat::gdi::IsIndexed(bitmap->Format())) {
                 std::shared_ptr<const CColourPalette> palette =
                     m_reducer ? m_reducer->GetPalette() : m_remover ? m_remover->GetPalette() : nullptr;
@@ -266,8 +272,41 @@ std::shared_ptr<plat::gdi::Bitmap> CTiles::GetTile(int32_t column, int32_t row)
             return bitmap;
         }
         QV_CONVERT_EXCEPTIONS(kTilesSource, GetTileLine)
-    } catch (const env::CExceptionBase&) {
+    } catch (const env::CExceptionBase& e) {
         env::TakeContextTrail(env::ThreadContextTrail());
+        std::wstring where;
+        uint32_t firstStrile = 0, lastStrile = 0;
+        if (m_tiled) {
+            where = L"tile column " + std::to_wstring(column) + L", row " + std::to_wstring(row);
+            firstStrile = lastStrile = TIFFComputeTile(m_tiff, uint32_t(column) * m_tileWidth, uint32_t(row) * m_tileHeight, 0, 0);
+        } else {
+            const uint64_t first = uint64_t(row) * m_tileHeight;
+            const uint64_t last = std::min<uint64_t>(first + m_tileHeight, m_imageHeight) - 1;
+            const uint64_t rps = std::max<uint32_t>(m_rowsPerStrip, 1);
+            firstStrile = uint32_t(first / rps);
+            lastStrile = uint32_t(last / rps);
+            where = L"rows " + std::to_wstring(first) + L" to " + std::to_wstring(last) + L" (strip " +
+                    std::to_wstring(firstStrile) +
+                    (lastStrile != firstStrile ? L" to " + std::to_wstring(lastStrile) : L"") + L")";
+        }
+        std::wstring cause = e.GetProblem();
+        if (!e.GetDetail().empty())
+            cause += L": " + e.GetDetail();
+        // libtiff says nothing of data that lies past the end of a mapped
+        // file: the cause is found from the directory here.
+        std::error_code error;
+        const uint64_t fileSize = std::filesystem::file_size(plat::text::ToUtf8(m_path), error);
+        const uint32_t striles = m_tiled ? TIFFNumberOfTiles(m_tiff) : TIFFNumberOfStrips(m_tiff);
+        for (uint32_t s = firstStrile; !error && s <= lastStrile && s < striles; ++s) {
+            const uint64_t offset = TIFFGetStrileOffset(m_tiff, s), bytes = TIFFGetStrileByteCount(m_tiff, s);
+            const std::wstring name = (m_tiled ? L"tile " : L"strip ") + std::to_wstring(s);
+            if (bytes == 0 || offset == 0)
+                cause += L"; " + name + L" has no data";
+            else if (offset > fileSize || bytes > fileSize - offset)
+                cause += L"; " + name + L"'s " + std::to_wstring(bytes) + L" bytes at offset " + std::to_wstring(offset) +
+                         L" lie past the end of the file (" + std::to_wstring(fileSize) + L" bytes)";
+        }
+        m_readError = m_path + L", " + where + L": " + cause;
         return nullptr;
     }
 }

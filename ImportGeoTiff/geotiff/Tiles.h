@@ -57,6 +57,10 @@ public:
     // The tile with its palette, or an empty pointer outside the grid or
     // when reading it failed (the thread's context trail is then cleared).
     std::shared_ptr<plat::gdi::Bitmap> GetTile(int32_t column, int32_t row);
+    // Why the last tile that failed could not be read: the file, the tile
+    // or strip, and libtiff's message (or the problem met); empty while
+    // none failed.
+    const std::wstring& GetReadError() const { return m_readError; }
 
     // Bands and strips read since opening (strip images), for callers
     // checking their fetching order.
@@ -88,6 +92,8 @@ private:
     std::shared_ptr<CLeastChangeColourRemover> m_remover;
     uint32_t m_bandReads = 0;
     uint32_t m_stripReads = 0;
+    std::wstring m_path;
+    std::wstring m_readError;
 };
 
 } // namespace geotiff

@@ -307,15 +307,16 @@ TEST(PanelFitFailures, TheFitCodeTellsWhichPolynomialsFailed)
 
 // global_dem.tif (gdalinfo: origin (-180.0041667, 90.0041667), 1 degree
 // pixels) starts beyond the pole: those samples have no position, and the
-// fit is refused rather than made from NaN.
+// fit is refused rather than made from NaN, saying where and what to do.
 TEST_F(PanelFit, RefusesSamplesWithoutPosition)
 {
     try {
         PanelOf(kGeoTiffData / "large_image" / "global_dem.tif");
         ADD_FAILURE() << "the panel was accepted";
     } catch (const env::CExceptionUser& e) {
-        EXPECT_EQ(e.GetDetail(), L"CChartCreate_GeoTiffBase::COutputPanel m_datumLocal 0");
-        EXPECT_EQ(e.GetSourceLine(), 161);
+        EXPECT_EQ(e.GetProblem(), L"A position of the image lies beyond the pole");
+        EXPECT_EQ(e.GetDetail(), L"latitude(90.004167) pixel(0,0). Latitudes run from -90 to 90 degrees: correct the "
+                                 L"image's georeferencing, or crop the rows beyond the pole");
     }
     // Below the first row the same image fits.
     const auto panel = PanelOf(kGeoTiffData / "large_image" / "global_dem.tif", 1, RectL{10, 1, 350, 179});

@@ -135,7 +135,7 @@ int Run(int argc, char** argv)
     logs.SetUp(store, ras::CNativeFormat(ras::CNativeFormat::BSB), std::make_unique<CRunChartList>(charts, updates));
     portfolio.Run(monitor);
     std::printf("Run log %s\n", plat::text::ToUtf8(logs.RunLog()->GetPath()).c_str());
-    return monitor.IsAborted() ? 1 : 0;
+    return tools::RunStatus(monitor);
 }
 
 int Directory(int argc, char** argv)

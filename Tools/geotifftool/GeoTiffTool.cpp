@@ -23,6 +23,8 @@
 #include <ras/RencFolderName.h>
 #include <rasui/RencLog.h>
 
+#include <env/ContextScope.h>
+#include <env/ConversionGuard.h>
 #include <env/Exception.h>
 #include <qvx/AppRegistry.h>
 #include <qvx/CompareNatural.h>
@@ -89,12 +91,29 @@ void AddPanelFile(const fs::path& gml, std::vector<CInstall_GeoTIFF::CImageGroup
     }
 }
 
-// The groups of the sources, as the selection page makes them.
-std::vector<CInstall_GeoTIFF::CImageGroup> CollectGroups(const std::vector<const char*>& sources)
+// Reports a source that gives no chart, through the monitor, and goes on.
+void ReportUnreadableSource(CConsoleMonitor& monitor, const fs::path& path, const env::CExceptionBase& e)
+{
+    monitor.LogProblem(e, env::TakeContextTrail(env::ThreadContextTrail()));
+    monitor.Log(qvx::CLogger::CDestinationSet(0, 1),
+                L"GeoTIFF chart installation failed: " + plat::text::FromUtf8(path.string()));
+}
+
+// The groups of the sources, as the selection page makes them. An image or
+// panel file that cannot be read is reported and left out; the others go on.
+std::vector<CInstall_GeoTIFF::CImageGroup> CollectGroups(const std::vector<const char*>& sources,
+                                                         CConsoleMonitor& monitor)
 {
     std::vector<CInstall_GeoTIFF::CImageGroup> groups;
     std::set<std::wstring> listed;
     std::vector<fs::path> images;
+    const auto addPanelFile = [&](const fs::path& gml) {
+        try {
+            env::Guarded(L"GeoTiffTool.cpp", 0, [&] { AddPanelFile(gml, groups, listed); });
+        } catch (const env::CExceptionBase& e) {
+            ReportUnreadableSource(monitor, gml, e);
+        }
+    };
     for (const char* source : sources) {
         const fs::path path = fs::absolute(source);
         if (fs::is_directory(path)) {
@@ -108,20 +127,25 @@ std::vector<CInstall_GeoTIFF::CImageGroup> CollectGroups(const std::vector<const
             });
             for (const fs::path& entry : entries) {
                 if (IsPanelFile(entry))
-                    AddPanelFile(entry, groups, listed);
+                    addPanelFile(entry);
                 else if (IsImage(entry))
                     images.push_back(entry);
             }
         } else if (IsPanelFile(path)) {
-            AddPanelFile(path, groups, listed);
+            addPanelFile(path);
         } else {
             images.push_back(path);
         }
     }
     for (const fs::path& image : images) {
         const std::wstring wide = plat::text::FromUtf8(image.string());
-        if (listed.count(wide) == 0)
-            groups.push_back({ras::GetGeoTiffPanel(wide)});
+        if (listed.count(wide) != 0)
+            continue;
+        try {
+            env::Guarded(L"GeoTiffTool.cpp", 0, [&] { groups.push_back({ras::GetGeoTiffPanel(wide)}); });
+        } catch (const env::CExceptionBase& e) {
+            ReportUnreadableSource(monitor, image, e);
+        }
     }
     return groups;
 }
@@ -163,10 +187,10 @@ int Run(int argc, char** argv)
     if (rest.size() < 2 || dpi <= 0)
         return 2;
     const ras::CRencFolderName store = StoreArgument(rest[0]);
-    const std::vector<CInstall_GeoTIFF::CImageGroup> groups =
-        CollectGroups(std::vector<const char*>(rest.begin() + 1, rest.end()));
-
     CConsoleMonitor monitor;
+    const std::vector<CInstall_GeoTIFF::CImageGroup> groups =
+        CollectGroups(std::vector<const char*>(rest.begin() + 1, rest.end()), monitor);
+
     rasui::CRencLogs logs;
     if (store.IsRenc())
         logs.SetUp(store, ras::CNativeFormat(ras::CNativeFormat::TIFF), std::make_unique<CRunImageList>(groups));
@@ -176,7 +200,7 @@ int Run(int argc, char** argv)
     std::printf("Updated chart directory\n");
     if (logs.RunLog())
         std::printf("Run log %s\n", plat::text::ToUtf8(logs.RunLog()->GetPath()).c_str());
-    return monitor.IsAborted() ? 1 : 0;
+    return tools::RunStatus(monitor);
 }
 
 int Directory(int argc, char** argv)

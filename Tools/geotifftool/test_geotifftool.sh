@@ -13,8 +13,10 @@ IMAGES="$DATA/geotiff/rasterio"
 "$TOOL" create "$WORK/store" >/dev/null || fail "create"
 
 # Two charts install; the image of 20 x 20 pixels fails alone, between them.
-out="$("$TOOL" run "$WORK/store" "$IMAGES/RGB.byte.tif" "$IMAGES/byte.tif" "$IMAGES/world.byte.tif" 2>&1)" ||
-  fail "run: $out"
+out="$("$TOOL" run "$WORK/store" "$IMAGES/RGB.byte.tif" "$IMAGES/byte.tif" "$IMAGES/world.byte.tif" 2>&1)"
+rc=$?
+[[ $rc -eq 1 ]] || fail "run with a failed chart exited $rc: $out"
+grep -qx "1 chart failed" <<<"$out" || fail "failure count: $out"
 grep -qx "GeoTIFF installed: RGB.BYTE" <<<"$out" || fail "RGB.BYTE not installed: $out"
 grep -qx "GeoTIFF installed: WORLD.BYTE" <<<"$out" || fail "WORLD.BYTE not installed: $out"
 grep -qx "Image must be at least 25 pixels wide and 25 pixels high" <<<"$out" || fail "byte.tif's cause: $out"
@@ -35,6 +37,18 @@ grep -q "GeoTIFF chart installation failed: BYTE" <<<"$log" || fail "log failure
 out="$("$TOOL" directory "$WORK/store" 2>&1)" || fail "directory: $out"
 grep -qx "RGB.BYTE format=GeoTIFF panels=1" <<<"$out" || fail "RGB.BYTE listed: $out"
 grep -qx "2 charts" <<<"$out" || fail "count: $out"
+
+# A file that is no image beside a good one: the good one is installed, the
+# other reported by name, and the run exits 1 with the count.
+printf 'not a TIFF' >"$WORK/bad.tif"
+ln -s "$IMAGES/rgb-byte-tenth.tif" "$WORK/good.tif"
+out="$("$TOOL" run "$WORK/store" "$WORK/good.tif" "$WORK/bad.tif" 2>&1)"
+rc=$?
+[[ $rc -eq 1 ]] || fail "good and bad exited $rc: $out"
+grep -qx "GeoTIFF installed: GOOD" <<<"$out" || fail "the good image was not installed: $out"
+grep -qx "GeoTIFF chart installation failed: $WORK/bad.tif" <<<"$out" || fail "bad.tif not reported: $out"
+grep -qx "1 chart failed" <<<"$out" || fail "failure count: $out"
+out="$("$TOOL" run "$WORK/store" "$WORK/good.tif" 2>&1)" || fail "a run without failures: $out"
 
 # A store of a later version is refused before any chart.
 printf '<metadata>\r\n<versionnumber>3</versionnumber>\r\n</metadata>\r\n' >"$WORK/store/metadata.renc"

@@ -36,6 +36,9 @@ class CStubFileChartData;
 
 class CArcCreate : public plat::mfc::CObject {
 public:
+    // The largest image side the tile index can address (256 tiles of 128).
+    static constexpr int32_t kMaxImageSide = 32768;
+
     // The 48-byte identifier that begins every entry.
     class CRecID : public plat::mfc::CObject {
     public:

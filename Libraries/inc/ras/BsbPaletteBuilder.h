@@ -26,6 +26,15 @@ public:
     // was built before it kept.
     void Build(const void* header, size_t length);
 
+    // Another lighting's palette after a build, from its records ("DSK" dusk,
+    // "NGT" night: KAP index and colour, as "RGB"): the built palette with
+    // the colour of each entry replaced by the record of a KAP index mapped
+    // to it (the later record where several are), so that it lines up with
+    // the day palette entry for entry. False, with `colours` left as it
+    // was, when the header has no such record or one cannot be read: a
+    // palette half of day and half of night would mislead.
+    bool BuildLighting(const void* header, size_t length, const wchar_t* keyword, std::vector<uint32_t>& colours) const;
+
     // The largest KAP index met (at least 2 after a build): the decoder reads
     // a colour above it as index 2.
     uint8_t GetLargestKapIndex() const { return m_largest; }

@@ -87,9 +87,11 @@ public:
     // A tile was cut short in the last Draw.
     bool CutShort() const { return m_cutShort; }
 
-    // The real image size in pixels of this raster: the last column's and
+    // The real image size in pixels of this raster: the size the chart
+    // records (the charts this system writes), else the last column's and
     // last row's tiles are scanned for the end of the chart picture (a
-    // dark-grey margin ends it). Loads the palette's default display palette.
+    // dark-grey margin ends it: ARCS charts). Loads the palette's default
+    // display palette.
     plat::gdi::Size ImageSize(CArcPal& palette);
 
     // The grid, for those that look at it.

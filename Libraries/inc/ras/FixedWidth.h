@@ -32,6 +32,12 @@ void FormatFixedIntPair(char* buffer, int64_t first, int64_t second);
 // (8 characters); longitude the same with 3 degree digits (9). Cut toward
 // zero, not rounded.
 void FormatFixedLatLon(char* buffer, const pvc::CGeoPoint& point, bool latitude);
+// The same form rounded to the nearest thousandth of a minute (59.9996'
+// carries into the next degree, but a position short of a pole or of the
+// antimeridian stays short of it): for positions made from pixels, which
+// are turned back into pixels when read, so that the error is at most half
+// a thousandth and falls on both sides.
+void FormatNearestLatLon(char* buffer, const pvc::CGeoPoint& point, bool latitude);
 // At most `width` characters in the system's code page, blank-padded.
 void CopyFixedText(const std::wstring& text, size_t width, char* buffer);
 void PutRecordEnd(char* buffer);

@@ -60,6 +60,10 @@ public:
     // (the whole length without one). Its records are read from there only.
     static size_t HeaderLength(const uint8_t* data, size_t length);
 
+    // The image size the header's "BSB" record gives ("RA", the next
+    // record's when the first gives a zero side); false when it gives none.
+    static bool ReadSize(const uint8_t* data, size_t headerLength, int32_t& width, int32_t& height);
+
     // Loads a raster stored by Serialize from an open "IMG" entry.
     CImageBSB(plat::mfc::CArchiveStream& entry, uint8_t largestKapIndex, const KapPaletteMap& map);
 

@@ -66,6 +66,14 @@ public:
     // 0 is passed over: 0, 25000, 25000 gives 25000, 25000, 0 gives 0).
     int32_t GetScale() const;
 
+    // The full-resolution image size in pixels, as the chart writer records
+    // it in the reserved bytes: "QI", then width and height as unsigned
+    // 16-bit little-endian numbers, then two zero bytes. Readers that know
+    // nothing of it carry the bytes unchanged; a chart of another origin
+    // (ARCS) has none, and false then.
+    void SetRecordedImageSize(int32_t width, int32_t height);
+    bool GetRecordedImageSize(int32_t& width, int32_t& height) const;
+
     bool IsCurrentSchema() const { return m_schema == kCurrentSchema; }
     int32_t GetSchema() const { return m_schema; }
 

@@ -313,6 +313,9 @@ bool CArcCreate::CreateChart()
     stub.m_rasterIssueDate = m_issueDate;
     stub.m_installationDisc = GetInstallationDisc();
     stub.m_complete = true;
+    // The drawing then shows the whole image, also where its last columns
+    // or rows are dark (which it would take for an ARCS tile margin).
+    stub.SetRecordedImageSize(m_width, m_height);
     OnStubData(stub);
     stub.StoreToContainer(m_containerPath);
     OnFinished();

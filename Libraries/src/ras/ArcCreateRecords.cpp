@@ -262,9 +262,11 @@ void CArcCreate::CSubPanel::Write(plat::mfc::CArchiveStream& entry, int number, 
 
     std::vector<char> record(outline.size() * 17 + kRecordEndSize);
     char* p = record.data();
+    // The outline was made from pixel positions and is read back into
+    // them: nearest, so that cutting adds no one-sided bias.
     for (const auto& position : outline) {
-        FormatFixedLatLon(p, position, true);
-        FormatFixedLatLon(p + 8, position, false);
+        FormatNearestLatLon(p, position, true);
+        FormatNearestLatLon(p + 8, position, false);
         p += 17;
     }
     PutRecordEnd(p);

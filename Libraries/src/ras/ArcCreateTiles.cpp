@@ -17,7 +17,7 @@ namespace {
 constexpr const wchar_t* kArcCreateTilesSource = L"ArcCreate";
 constexpr int kArcTileSide = 128;
 constexpr size_t kArcTileBytes = kArcTileSide * kArcTileSide;
-constexpr int32_t kMaxTilesPerSide = 256;
+constexpr int32_t kMaxTilesPerSide = CArcCreate::kMaxImageSide / kArcTileSide;
 constexpr int kArcCreateTilesLineGeometry = 412;
 constexpr int kArcCreateTilesLinePixel = 455;
 constexpr uint32_t kTileWriteFlags = CMultiFile::modeCreate | CMultiFile::shareExclusive | CMultiFile::modeReadWrite;

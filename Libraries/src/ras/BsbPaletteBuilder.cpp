@@ -54,4 +54,26 @@ void CBsbPaletteBuilder::Build(const void* header, size_t length)
     }
 }
 
+bool CBsbPaletteBuilder::BuildLighting(const void* header, size_t length, const wchar_t* keyword,
+                                       std::vector<uint32_t>& colours) const
+{
+    std::vector<uint32_t> lit = m_palette;
+    bool found = false;
+    CBsbRecordReader reader(header, length, keyword, 3);
+    while (reader.FindNext()) {
+        uint8_t index = 0;
+        uint32_t colour = 0;
+        if (!reader.ReadColour(index, colour))
+            return false;
+        found = true;
+        // An index the "RGB" records do not give has no pixels.
+        const auto entry = m_map.find(index);
+        if (entry != m_map.end() && entry->second < lit.size())
+            lit[entry->second] = colour;
+    }
+    if (found)
+        colours = std::move(lit);
+    return found;
+}
+
 } // namespace ras

@@ -160,6 +160,18 @@ plat::gdi::Size CChartDraw::ImageSize(CArcPal& palette)
 {
     m_chart.ApplyPaletteSettings(palette, SDisplayParams {0, -1, 1.0, 1.0});
     BuildCodeTable(palette);
+    // A chart that records its size is drawn whole: its dark edges are
+    // picture, not margin. The size must agree with the tile grid.
+    int32_t width = 0, height = 0;
+    if (m_chart.m_chart.GetRecordedImageSize(width, height)) {
+        const int32_t factor = m_fullResolution ? 1 : m_chart.m_overviewFactor;
+        if (factor > 0) {
+            width = (width + factor - 1) / factor;
+            height = (height + factor - 1) / factor;
+            if ((width + kTileSize - 1) / kTileSize == m_tileColumns && (height + kTileSize - 1) / kTileSize == m_tileRows)
+                return {width, height};
+        }
+    }
     CArcTile probe;
     // The widest (tallest) picture found in the last tiles of every step-th
     // row (column); a tile of nothing but margin rescans every line.

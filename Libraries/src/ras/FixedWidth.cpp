@@ -78,6 +78,20 @@ void FormatFixedLatLon(char* buffer, const pvc::CGeoPoint& point, bool latitude)
     FormatFixedInt(buffer + 1 + degreeDigits, thousandths, 5);
 }
 
+void FormatNearestLatLon(char* buffer, const pvc::CGeoPoint& point, bool latitude)
+{
+    const double value = latitude ? point.Lat() : point.Lon();
+    auto thousandths = static_cast<int64_t>(std::llround(std::fabs(value) * 60.0 * 1000.0));
+    // A position short of a pole or of the antimeridian stays short of it.
+    const int64_t limit = (latitude ? 90 : 180) * int64_t{60000};
+    if (thousandths >= limit && std::fabs(value) < limit / 60000.0)
+        thousandths = limit - 1;
+    buffer[0] = value >= 0.0 || thousandths == 0 ? '+' : '-';
+    const int degreeDigits = latitude ? 2 : 3;
+    FormatFixedInt(buffer + 1, thousandths / 60000, degreeDigits);
+    FormatFixedInt(buffer + 1 + degreeDigits, thousandths % 60000, 5);
+}
+
 void CopyFixedText(const std::wstring& text, size_t width, char* buffer)
 {
     const std::string ansi = plat::text::ToAnsi(std::wstring_view(text).substr(0, width));

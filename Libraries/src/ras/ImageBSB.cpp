@@ -130,17 +130,21 @@ void CImageBSB::Open(int64_t maxBufferBytes)
     if (!ost.FindNext() || !ost.ReadUnsigned(m_rowsPerEntry, L"") || m_rowsPerEntry == 0)
         throw env::CExceptionUser(kImageBsbUnreadable, L"'OST' (offset values)", kImageBsbSource, kImageBsbLineOst);
 
-    CBsbRecordReader bsb(m_data, headerLength, L"BSB", 3);
     int32_t width = 0;
     int32_t height = 0;
-    bool sized = bsb.FindNext() && bsb.ReadIntPair(width, height, L"RA");
-    if (sized && (width == 0 || height == 0) && bsb.FindNext())
-        sized = bsb.ReadIntPair(width, height, L"RA");
+    const bool sized = ReadSize(m_data, headerLength, width, height);
     const int64_t stride = KapRoundUp(width);
     const int64_t paddedRows = KapRoundUp(height);
     if (!sized || width <= 0 || height <= 0 || stride * paddedRows > maxBufferBytes)
         throw env::CExceptionUser(kImageBsbUnreadable, L"'BSB' (general parameters)", kImageBsbSource,
                                   kImageBsbLineSize);
+    // Every row takes at least its row number and its closing 0x00: a
+    // header claiming more rows than the file holds is refused before the
+    // buffer is allocated.
+    if (uint64_t(height) * 2 > m_length - headerLength)
+        throw env::CExceptionUser(kImageBsbBadlyFormed,
+                                  L"The file is too short for the " + std::to_wstring(height) + L" rows its header gives",
+                                  kImageBsbSource, kImageBsbLineSize);
     m_width = width;
     m_height = height;
     m_stride = static_cast<int32_t>(stride);
@@ -166,6 +170,15 @@ void CImageBSB::Open(int64_t maxBufferBytes)
     if (m_depth < 1 || m_depth > 7)
         KapBadlyFormed(L"The colour depth is not between 1 and 7", kImageBsbLineDepth);
     DepthMasks(m_depth, m_colourMask, m_shift, m_runMask);
+}
+
+bool CImageBSB::ReadSize(const uint8_t* data, size_t headerLength, int32_t& width, int32_t& height)
+{
+    CBsbRecordReader bsb(data, headerLength, L"BSB", 3);
+    bool sized = bsb.FindNext() && bsb.ReadIntPair(width, height, L"RA");
+    if (sized && (width == 0 || height == 0) && bsb.FindNext())
+        sized = bsb.ReadIntPair(width, height, L"RA");
+    return sized;
 }
 
 bool CImageBSB::DepthMasks(int depth, uint8_t& colourMask, int& shift, uint8_t& runMask)

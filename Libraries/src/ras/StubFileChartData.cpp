@@ -129,6 +129,26 @@ std::vector<int32_t> CStubFileChartData::GetPanelNumbers() const
     return numbers;
 }
 
+void CStubFileChartData::SetRecordedImageSize(int32_t width, int32_t height)
+{
+    if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF) {
+        m_reservedBytes.fill(0);
+        return;
+    }
+    m_reservedBytes = {'Q', 'I', static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8),
+                       static_cast<uint8_t>(height), static_cast<uint8_t>(height >> 8), 0, 0};
+}
+
+bool CStubFileChartData::GetRecordedImageSize(int32_t& width, int32_t& height) const
+{
+    const auto& b = m_reservedBytes;
+    if (b[0] != 'Q' || b[1] != 'I' || b[6] != 0 || b[7] != 0)
+        return false;
+    width = b[2] | b[3] << 8;
+    height = b[4] | b[5] << 8;
+    return width > 0 && height > 0;
+}
+
 void CStubFileChartData::Serialize(plat::mfc::CArchive& ar)
 {
     int32_t schema = kCurrentSchema;

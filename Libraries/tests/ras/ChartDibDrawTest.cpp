@@ -155,7 +155,8 @@ TEST_F(ChartDibDraw, ChangesRebuildOnlyWhatTheyMust)
     EXPECT_EQ(target.ChartIdentifier(), L"E1");
     ASSERT_NE(target.TileDrawing(), nullptr);
     ASSERT_NE(target.Palette(), nullptr);
-    EXPECT_EQ(target.ChartSize(), (plat::gdi::Size {1097, 757}));
+    // The writer records the whole image, its grey margin included.
+    EXPECT_EQ(target.ChartSize(), (plat::gdi::Size {1100, 760}));
     EXPECT_NEAR(target.PixelSizeMetres().GetMetres(), 0.0002, 1e-12);
     EXPECT_NE(target.PanelNotes(256), nullptr);
     EXPECT_EQ(target.ChartData().Get(), cache.Load(L"E1").Get());
@@ -186,15 +187,14 @@ TEST_F(ChartDibDraw, ChangesRebuildOnlyWhatTheyMust)
     // Magnification 512 doubles the chart; the raster switch measures the
     // overview.
     target.SetMagnify(512);
-    EXPECT_EQ(target.ChartSize(), (plat::gdi::Size {2 * 1097, 2 * 757}));
+    EXPECT_EQ(target.ChartSize(), (plat::gdi::Size {2 * 1100, 2 * 760}));
     EXPECT_EQ(target.TileDrawing()->Magnify(), 512);
     target.SetDisplayFullSize(false);
-    // The overview's picture: to x = 182 (then its grey line) and to y = 124
-    // (y = 125 is a black line of the chart, y = 126 the grey margin).
-    EXPECT_EQ(target.ChartSize(), (plat::gdi::Size {2 * 183, 2 * 125}));
+    // The overview's image: 1100 / 6 and 760 / 6, rounded up.
+    EXPECT_EQ(target.ChartSize(), (plat::gdi::Size {2 * 184, 2 * 127}));
     target.SetMagnify(256);
     target.SetDisplayFullSize(true);
-    EXPECT_EQ(target.ChartSize(), (plat::gdi::Size {1097, 757}));
+    EXPECT_EQ(target.ChartSize(), (plat::gdi::Size {1100, 760}));
 
     // Magnifications beyond 25 % to 4000 % are kept at the limit, the same
     // for the tiles and the panel mappings, so positions land where the
@@ -209,7 +209,7 @@ TEST_F(ChartDibDraw, ChangesRebuildOnlyWhatTheyMust)
         target.SetMagnify(limit.asked);
         EXPECT_EQ(target.Magnify(), limit.kept) << limit.asked;
         EXPECT_EQ(target.TileDrawing()->Magnify(), limit.kept) << limit.asked;
-        EXPECT_EQ(target.ChartSize(), (plat::gdi::Size {1097 * limit.kept / 256, 757 * limit.kept / 256}))
+        EXPECT_EQ(target.ChartSize(), (plat::gdi::Size {1100 * limit.kept / 256, 760 * limit.kept / 256}))
             << limit.asked;
         const auto mapping = std::dynamic_pointer_cast<ras::CGeoPix_Image>(target.PanelGeoPix(256));
         ASSERT_NE(mapping, nullptr);

@@ -188,6 +188,7 @@ TEST_F(ChartDraw, EdgeTilesEndAtTheImageAndCellsOutsideAreFill)
 {
     CDrawTestChart written(L"E1", Folder());
     ASSERT_TRUE(written.Create());
+    rastest::ForgetRecordedImageSize(Folder() + L"E1.ras");
     const CChartData chart(Folder(), L"E1");
     auto palette = chart.CreatePalette();
     ASSERT_NE(palette, nullptr);
@@ -231,6 +232,62 @@ TEST_F(ChartDraw, EdgeTilesEndAtTheImageAndCellsOutsideAreFill)
     // Its margin is one grey line (x = 183): the picture's last line before
     // it is found first.
     EXPECT_EQ(overview.ImageSizeMeasured().Width, 183);
+}
+
+// The charts this system writes record their size: the whole image is
+// drawn, also where its last columns and rows are dark; without the record
+// (an ARCS chart) the dark edge counts as margin.
+TEST_F(ChartDraw, ARecordedSizeDrawsDarkEdgesWhole)
+{
+    // 300 x 200 pixels, the last 20 columns and 10 rows black.
+    rastest::CSyntheticChart written(L"K1", 300, 200, [](int32_t x, int32_t y) { return x >= 280 || y >= 190 ? 0 : 1; },
+                                     Folder());
+    ASSERT_TRUE(written.Create());
+    struct SRow {
+        bool recorded;
+        bool fullResolution;
+        plat::gdi::Size size;
+    };
+    const SRow rows[] = {
+        {true, true, {300, 200}},
+        {true, false, {50, 34}},     // 300 / 6 and 200 / 6, rounded up as the writer does
+        {false, true, {280, 190}},   // the black edge taken for margin
+    };
+    for (const SRow& row : rows) {
+        if (!row.recorded)
+            rastest::ForgetRecordedImageSize(Folder() + L"K1.ras");
+        const CChartData chart(Folder(), L"K1");
+        auto palette = chart.CreatePalette();
+        ASSERT_NE(palette, nullptr);
+        CCountingChartDraw draw(chart, row.fullResolution);
+        draw.Prepare(ras::SDisplayParams {}, palette.get());
+        EXPECT_EQ(draw.ImageSizeMeasured(), row.size) << row.recorded << row.fullResolution;
+        EXPECT_EQ(draw.ScaledImageSize(), row.size);
+    }
+}
+
+// A recorded size that does not fit the tile grid is not taken.
+TEST_F(ChartDraw, ARecordedSizeOutsideTheTileGridIsMeasuredInstead)
+{
+    rastest::CSyntheticChart written(L"K2", 300, 200, [](int32_t x, int32_t y) { return x >= 280 || y >= 190 ? 0 : 1; },
+                                     Folder());
+    ASSERT_TRUE(written.Create());
+    const std::wstring container = Folder() + L"K2.ras";
+    {
+        ras::CStubFileChartData stub(container);
+        int32_t w = 0, h = 0;
+        ASSERT_TRUE(stub.GetRecordedImageSize(w, h));
+        EXPECT_EQ(w, 300);
+        EXPECT_EQ(h, 200);
+        stub.SetRecordedImageSize(900, 200);   // 8 tiles across where there are 3
+        stub.StoreToContainer(container);
+    }
+    const CChartData chart(Folder(), L"K2");
+    auto palette = chart.CreatePalette();
+    ASSERT_NE(palette, nullptr);
+    CCountingChartDraw draw(chart, true);
+    draw.Prepare(ras::SDisplayParams {}, palette.get());
+    EXPECT_EQ(draw.ImageSizeMeasured(), (plat::gdi::Size {280, 190}));
 }
 
 TEST_F(ChartDraw, SwitchingUpdatesDecodesOnlyTheUpdatedTilesAgain)

@@ -93,6 +93,15 @@ public:
     std::wstring GetTitle() override { return L"Drawing test chart"; }
 };
 
+// Takes the image size the writer records out of a chart's stub data, as an
+// ARCS chart has none: the drawing then measures the image by its margin.
+inline void ForgetRecordedImageSize(const std::wstring& container)
+{
+    ras::CStubFileChartData stub(container);
+    stub.m_reservedBytes.fill(0);
+    stub.StoreToContainer(container);
+}
+
 // The code of a tile of one colour in the writer's coding (a colour byte is
 // one pixel, colour + colour count a run whose count byte follows).
 inline std::vector<uint8_t> SolidTileCode(uint8_t colour, uint8_t colourCount)

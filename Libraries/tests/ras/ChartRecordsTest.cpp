@@ -47,6 +47,12 @@ TEST(FixedWidth, FieldsHaveExactlyTheirWidth)
     southWest.Set(-0.5, -1.25);
     pvc::CGeoPoint north;
     north.Set(50.5, 179.999999);
+    pvc::CGeoPoint nearPixel;
+    nearPixel.Set(20.0 + 51.2836 / 60.0, -(156.0 + 54.3213 / 60.0));
+    pvc::CGeoPoint intoDegree;
+    intoDegree.Set(50.0 + 59.9996 / 60.0, 0.0);
+    pvc::CGeoPoint tinySouth;
+    tinySouth.Set(-1e-7, 0.0);
     struct Row {
         std::function<void(char*)> format;
         size_t width;
@@ -66,6 +72,14 @@ TEST(FixedWidth, FieldsHaveExactlyTheirWidth)
         {[&](char* b) { ras::FormatFixedLatLon(b, southWest, false); }, 9, "-00115000"},
         {[&](char* b) { ras::FormatFixedLatLon(b, north, true); }, 8, "+5030000"},
         {[&](char* b) { ras::FormatFixedLatLon(b, north, false); }, 9, "+17959999"},   // cut, not rounded
+        {[&](char* b) { ras::FormatNearestLatLon(b, north, false); }, 9, "+17959999"},  // short of the antimeridian
+        {[&](char* b) { ras::FormatNearestLatLon(b, north, true); }, 8, "+5030000"},
+        {[&](char* b) { ras::FormatNearestLatLon(b, intoDegree, true); }, 8, "+5100000"},   // 59.9996' carries
+        {[&](char* b) { ras::FormatNearestLatLon(b, southWest, false); }, 9, "-00115000"},
+        {[&](char* b) { ras::FormatNearestLatLon(b, nearPixel, true); }, 8, "+2051284"},   // 51.2836' up
+        {[&](char* b) { ras::FormatFixedLatLon(b, nearPixel, true); }, 8, "+2051283"},
+        {[&](char* b) { ras::FormatNearestLatLon(b, nearPixel, false); }, 9, "-15654321"},  // 54.3213' down
+        {[&](char* b) { ras::FormatNearestLatLon(b, tinySouth, true); }, 8, "+0000000"},
         {[](char* b) { ras::FormatFixedDate(b, pvc::CDateTime()); }, 8, "00000000"},
         {[](char* b) { ras::FormatFixedDate(b, pvc::CDateTime::FromUtcFields(2014, 4, 1, 23, 59)); }, 8, "20140401"},
         {[](char* b) { ras::CopyFixedText(L"abc", 5, b); }, 5, "abc  "},

@@ -137,6 +137,13 @@ TEST(ImageBSB, MalformedKapsAreRefused)
     const std::string twice = "BSB/NA=A,RA=0,0\r\nBSB/NA=B,RA=2,1\r\nOST/1\r\n";
     const std::vector<uint8_t> kap = rastest::MakeKap(twice, 3, {{0x31}});
     EXPECT_EQ(Rows(ras::CImageBSB(kap.data(), kap.size(), 9, kIdentity)), "33");
+    // More rows than the file has bytes for (each takes its number and its
+    // 0x00 at least), one row index entry for all: refused before the
+    // buffer is made.
+    const std::vector<uint8_t> tall = rastest::MakeKap(rastest::KapHeader(32768, 30000, 30000), 3, {{0x31}});
+    EXPECT_EQ(rastest::FailureOf([&] { ras::CImageBSB image(tall.data(), tall.size(), 9, kIdentity); }),
+              std::make_pair(std::wstring(L"Badly formed KAP file"),
+                             std::wstring(L"The file is too short for the 30000 rows its header gives")));
     // A buffer beyond the caller's bound is refused like a bad size.
     const std::vector<uint8_t> big = rastest::MakeKap(rastest::KapHeader(4096, 4096), 3, {{0x31}});
     EXPECT_EQ(rastest::FailureOf([&] { ras::CImageBSB image(big.data(), big.size(), 9, kIdentity, 1 << 20); }).second,
