@@ -28,13 +28,13 @@ using cgmtest::SymbolFrame;
 // color.txt).
 enum : uint32_t {
     kWhite = 0, kLand = 1, kDepthShallow = 2, kDepthMedium = 3, kDepthDeep = 4, kCoast = 5, kGrey = 6,
-    kMagenta = 7, kRed = 8, kGreen = 9, kYellow = 10, kRiver = 11, kBlack = 17,
+    kMagenta = 7, kRed = 8, kGreen = 9, kYellow = 10, kRiver = 11, kBlack = 17, kOrange = 21,
 };
 
 const std::vector<uint32_t> kPalette = {
     0xFFFFFFFFu, 0xFFC9B97Au, 0xFF61B7E4u, 0xFF82CAFFu, 0xFFC9EDFFu, 0xFF525A5Cu, 0xFF7D898Cu, 0xFFC545C3u,
     0xFFF15469u, 0xFF68E456u, 0xFFF4DA48u, 0xFF4678C8u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u,
-    0xFF000000u, 0xFF000001u};
+    0xFF000000u, 0xFF000001u, 0xFF7D898Cu, 0xFF070707u, 0xFFD3A6E9u, 0xFFF09A2Eu};
 
 std::vector<uint8_t> Finish(CCgmWriter& w)
 {
@@ -102,15 +102,58 @@ std::vector<uint8_t> Beacon()
     return Finish(w);
 }
 
-// A can buoy on its waterline: an ellipse given by two conjugate diameters
-// (leaning), solid red with a black edge.
-std::vector<uint8_t> Buoy()
+// A pillar buoy on its waterline, upright so that its colours can be shown
+// as the buoy carries them: one colour, bands from the waterline up, or two
+// halves side by side; an unknown colour leaves the body white. A black edge
+// around the whole body, then the waterline.
+enum class BuoyPattern { Solid, Bands, Halves };
+
+// Half the body's width at height y (the body narrows from 200 at the
+// waterline, y -50, to 90 at its top, y 380).
+int BuoyHalfWidth(int y)
 {
-    CCgmWriter w = PointFrame("2002");
-    w.InteriorStyle(1).FillColour(kRed).EdgeVisibility(true).EdgeType(1).EdgeWidth(20).EdgeColour(kBlack)
-        .Ellipse({0, 150}, {250, 250}, {-100, 300})
+    return 200 - (y + 50) * 110 / 430;
+}
+
+std::vector<uint8_t> Buoy(const std::string& name, BuoyPattern pattern, const std::vector<uint32_t>& colours)
+{
+    CCgmWriter w = PointFrame(name);
+    const int bottom = -50, top = 380;
+    const std::vector<SCgmPoint> body = {{-200, bottom}, {200, bottom}, {90, top}, {-90, top}};
+    w.EdgeVisibility(false).InteriorStyle(1);
+    if (pattern == BuoyPattern::Halves) {
+        w.FillColour(colours[0]).Polygon({{-200, bottom}, {0, bottom}, {0, top}, {-90, top}});
+        w.FillColour(colours[1]).Polygon({{0, bottom}, {200, bottom}, {90, top}, {0, top}});
+    } else {
+        const int bands = pattern == BuoyPattern::Bands ? static_cast<int>(colours.size()) : 1;
+        for (int b = 0; b < bands; ++b) {
+            const int low = bottom + (top - bottom) * b / bands, high = bottom + (top - bottom) * (b + 1) / bands;
+            w.FillColour(colours[static_cast<size_t>(b)])
+                .Polygon({{-BuoyHalfWidth(low), low}, {BuoyHalfWidth(low), low}, {BuoyHalfWidth(high), high},
+                          {-BuoyHalfWidth(high), high}});
+        }
+    }
+    w.InteriorStyle(4).EdgeVisibility(true).EdgeType(1).EdgeWidth(20).EdgeColour(kBlack).Polygon(body)
         .LineType(1).LineWidth(20).LineColour(kBlack)
-        .Polyline({{-350, -50}, {350, -50}});
+        .Polyline({{-350, bottom}, {350, bottom}});
+    return Finish(w);
+}
+
+// A beacon: a triangle on a base line, filled with its colour (or two
+// halves); the hollow beacon 2001 stands for an unknown colour.
+std::vector<uint8_t> ColouredBeacon(const std::string& name, const std::vector<uint32_t>& colours)
+{
+    CCgmWriter w = PointFrame(name);
+    w.EdgeVisibility(false).InteriorStyle(1);
+    if (colours.size() == 1)
+        w.FillColour(colours[0]).Polygon({{-200, -100}, {200, -100}, {0, 350}});
+    else
+        w.FillColour(colours[0]).Polygon({{-200, -100}, {0, -100}, {0, 350}})
+            .FillColour(colours[1]).Polygon({{0, -100}, {200, -100}, {0, 350}});
+    w.InteriorStyle(4).EdgeVisibility(true).EdgeType(1).EdgeWidth(30).EdgeColour(kBlack)
+        .Polygon({{-200, -100}, {200, -100}, {0, 350}})
+        .LineType(1).LineWidth(30).LineColour(kBlack)
+        .Polyline({{-350, -100}, {350, -100}});
     return Finish(w);
 }
 
@@ -122,11 +165,146 @@ std::vector<uint8_t> Light()
     return Finish(w);
 }
 
-// The simplified buoy: a filled circle in direct colour.
-std::vector<uint8_t> SimpleBuoy()
+// The dangers, drawn after the shapes the S-52 symbols give the same
+// objects. A wreck: the hull line crossed by three masts inside a dotted
+// danger line.
+std::vector<uint8_t> Wreck()
 {
-    CCgmWriter w = DirectFrame("2004", 0.008, {-500, -500}, {500, 500});
-    w.InteriorStyle(1).FillColour(0xFFF15469u).EdgeVisibility(true).EdgeType(1).EdgeWidth(20).EdgeColour(0xFF000000u)
+    CCgmWriter w = PointFrame("2020");
+    w.InteriorStyle(4).EdgeVisibility(true).EdgeType(3).EdgeWidth(20).EdgeColour(kBlack)
+        .Ellipse({0, 0}, {420, 0}, {0, 250})
+        .LineType(1).LineWidth(30).LineColour(kBlack)
+        .Polyline({{-300, 0}, {300, 0}})
+        .Polyline({{-150, -100}, {-150, 100}})
+        .Polyline({{0, -140}, {0, 140}})
+        .Polyline({{150, -100}, {150, 100}});
+    return Finish(w);
+}
+
+// A rock whose depth is not known: a cross with a dot in each quarter.
+std::vector<uint8_t> Rock()
+{
+    CCgmWriter w = PointFrame("2021");
+    w.LineType(1).LineWidth(30).LineColour(kBlack)
+        .Polyline({{-250, 0}, {250, 0}})
+        .Polyline({{0, -250}, {0, 250}})
+        .InteriorStyle(1).FillColour(kBlack).EdgeVisibility(false)
+        .Circle({-130, 130}, 45).Circle({130, 130}, 45).Circle({-130, -130}, 45).Circle({130, -130}, 45);
+    return Finish(w);
+}
+
+// An underwater danger: the isolated danger's shallow-water disc inside a
+// dotted black line.
+std::vector<uint8_t> UnderwaterDanger()
+{
+    CCgmWriter w = PointFrame("2022");
+    w.InteriorStyle(1).FillColour(kDepthShallow).EdgeVisibility(true).EdgeType(3).EdgeWidth(25).EdgeColour(kBlack)
+        .Circle({0, 0}, 260);
+    return Finish(w);
+}
+
+// A pile or post: a small black dot.
+std::vector<uint8_t> Pile()
+{
+    CCgmWriter w = PointFrame("2023");
+    w.InteriorStyle(1).FillColour(kBlack).EdgeVisibility(false).Circle({0, 0}, 70);
+    return Finish(w);
+}
+
+// Snags and stumps, foul ground: a hash sign.
+std::vector<uint8_t> FoulGround()
+{
+    CCgmWriter w = PointFrame("2024");
+    w.LineType(1).LineWidth(25).LineColour(kBlack)
+        .Polyline({{-80, -220}, {-80, 220}})
+        .Polyline({{80, -220}, {80, 220}})
+        .Polyline({{-220, -80}, {220, -80}})
+        .Polyline({{-220, 80}, {220, 80}});
+    return Finish(w);
+}
+
+// A platform: a square with a dot at its middle.
+std::vector<uint8_t> Platform()
+{
+    CCgmWriter w = PointFrame("2025");
+    w.InteriorStyle(4).EdgeVisibility(true).EdgeType(1).EdgeWidth(30).EdgeColour(kBlack)
+        .Polygon({{-200, -200}, {200, -200}, {200, 200}, {-200, 200}})
+        .InteriorStyle(1).FillColour(kBlack).EdgeVisibility(false).Circle({0, 0}, 50);
+    return Finish(w);
+}
+
+// A marine farm (oyster or mussel bed): a magenta fish outline.
+std::vector<uint8_t> MarineFarm()
+{
+    CCgmWriter w = PointFrame("2026");
+    w.InteriorStyle(4).EdgeVisibility(true).EdgeType(1).EdgeWidth(25).EdgeColour(kMagenta)
+        .Ellipse({-50, 0}, {180, 0}, {0, 100})
+        .Polygon({{130, 0}, {280, 110}, {280, -110}});
+    return Finish(w);
+}
+
+// A conspicuous tower (also chimney, monument, water tower): a ring with a
+// dot at the position and the tower standing on it.
+std::vector<uint8_t> Tower()
+{
+    CCgmWriter w = PointFrame("2030");
+    w.InteriorStyle(4).EdgeVisibility(true).EdgeType(1).EdgeWidth(25).EdgeColour(kBlack).Circle({0, 0}, 110)
+        .InteriorStyle(1).FillColour(kBlack).EdgeVisibility(false).Circle({0, 0}, 35)
+        .LineType(1).LineWidth(25).LineColour(kBlack)
+        .Polyline({{-90, 70}, {-40, 400}, {40, 400}, {90, 70}});
+    return Finish(w);
+}
+
+// A tank: a ring with a dot.
+std::vector<uint8_t> Tank()
+{
+    CCgmWriter w = PointFrame("2031");
+    w.InteriorStyle(4).EdgeVisibility(true).EdgeType(1).EdgeWidth(25).EdgeColour(kBlack).Circle({0, 0}, 160)
+        .InteriorStyle(1).FillColour(kBlack).EdgeVisibility(false).Circle({0, 0}, 35);
+    return Finish(w);
+}
+
+// A building: a small black square.
+std::vector<uint8_t> Building()
+{
+    CCgmWriter w = PointFrame("2032");
+    w.InteriorStyle(1).FillColour(kBlack).EdgeVisibility(false)
+        .Polygon({{-90, -90}, {90, -90}, {90, 90}, {-90, 90}});
+    return Finish(w);
+}
+
+// A built-up area shown by a point: a grey disc with a dark edge.
+std::vector<uint8_t> BuiltUpPoint()
+{
+    CCgmWriter w = PointFrame("2033");
+    w.InteriorStyle(1).FillColour(kGrey).EdgeVisibility(true).EdgeType(1).EdgeWidth(20).EdgeColour(kCoast)
+        .Circle({0, 0}, 120);
+    return Finish(w);
+}
+
+// An islet too small for an area: a land disc with a coastline edge.
+std::vector<uint8_t> IsletPoint()
+{
+    CCgmWriter w = PointFrame("2034");
+    w.InteriorStyle(1).FillColour(kLand).EdgeVisibility(true).EdgeType(1).EdgeWidth(25).EdgeColour(kCoast)
+        .Circle({0, 0}, 110);
+    return Finish(w);
+}
+
+// A seabed sample position: a small grey ring.
+std::vector<uint8_t> SeabedPoint()
+{
+    CCgmWriter w = PointFrame("2035", 4.0);
+    w.InteriorStyle(4).EdgeVisibility(true).EdgeType(1).EdgeWidth(40).EdgeColour(kGrey).Circle({0, 0}, 200);
+    return Finish(w);
+}
+
+// The simplified buoy: a filled circle in direct colour (white for a buoy
+// whose colour is unknown).
+std::vector<uint8_t> SimpleBuoy(const std::string& name, uint32_t argb)
+{
+    CCgmWriter w = DirectFrame(name, 0.008, {-500, -500}, {500, 500});
+    w.InteriorStyle(1).FillColour(argb).EdgeVisibility(true).EdgeType(1).EdgeWidth(20).EdgeColour(0xFF000000u)
         .Circle({0, 0}, 250);
     return Finish(w);
 }
@@ -227,6 +405,18 @@ std::vector<uint8_t> DashedLimit()
     return EndLineStyle(w);
 }
 
+// A light sector's outline in its light's colour: a continuous line 0.8 mm
+// wide.
+std::vector<uint8_t> SectorLine(const std::string& name, uint32_t colour)
+{
+    CCgmWriter w = LineStyleFrame(name);
+    w.BeginApplicationStructure("1", "LineStyle").BeginApplicationStructureBody();
+    Component(w, "1.1", 0.8, colour, 0, 2);
+    LineElement(w, "1.1.1", 0.0);
+    w.EndApplicationStructure();
+    return EndLineStyle(w);
+}
+
 // Coastline: a continuous line with a tick every 6 mm along it.
 std::vector<uint8_t> Coastline()
 {
@@ -316,9 +506,35 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> Symbols()
         {"0634.cgm", SimpleLine("0634", kGrey, 20)},
         {"1256.cgm", Sounding()},
         {"2001.cgm", Beacon()},
-        {"2002.cgm", Buoy()},
+        {"2002.cgm", Buoy("2002", BuoyPattern::Solid, {kRed})},
         {"2003.cgm", Light()},
-        {"2004.cgm", SimpleBuoy()},
+        {"2004.cgm", SimpleBuoy("2004", 0xFFF15469u)},
+        {"2005.cgm", Buoy("2005", BuoyPattern::Solid, {kGreen})},
+        {"2006.cgm", Buoy("2006", BuoyPattern::Solid, {kYellow})},
+        {"2007.cgm", Buoy("2007", BuoyPattern::Halves, {kRed, kWhite})},
+        {"2008.cgm", Buoy("2008", BuoyPattern::Halves, {kWhite, kOrange})},
+        {"2009.cgm", Buoy("2009", BuoyPattern::Bands, {kRed, kGreen, kRed})},
+        {"2010.cgm", Buoy("2010", BuoyPattern::Bands, {kGreen, kRed, kGreen})},
+        {"2011.cgm", Buoy("2011", BuoyPattern::Solid, {kWhite})},
+        {"2012.cgm", ColouredBeacon("2012", {kRed})},
+        {"2013.cgm", ColouredBeacon("2013", {kGreen})},
+        {"2014.cgm", ColouredBeacon("2014", {kWhite, kOrange})},
+        {"2015.cgm", SimpleBuoy("2015", 0xFF68E456u)},
+        {"2016.cgm", SimpleBuoy("2016", 0xFFF4DA48u)},
+        {"2017.cgm", SimpleBuoy("2017", 0xFFFFFFFFu)},
+        {"2020.cgm", Wreck()},
+        {"2021.cgm", Rock()},
+        {"2022.cgm", UnderwaterDanger()},
+        {"2023.cgm", Pile()},
+        {"2024.cgm", FoulGround()},
+        {"2025.cgm", Platform()},
+        {"2026.cgm", MarineFarm()},
+        {"2030.cgm", Tower()},
+        {"2031.cgm", Tank()},
+        {"2032.cgm", Building()},
+        {"2033.cgm", BuiltUpPoint()},
+        {"2034.cgm", IsletPoint()},
+        {"2035.cgm", SeabedPoint()},
         {"3000.cgm", SolidArea("3000", kLand)},
         {"3001.cgm", SolidArea("3001", kDepthShallow)},
         {"3002.cgm", ShallowPattern()},
@@ -326,6 +542,10 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> Symbols()
         {"3004.cgm", SolidArea("3004", kDepthMedium)},
         {"3005.cgm", SolidArea("3005", kWhite)},
         {"3116.cgm", DashedLimit()},
+        {"3120.cgm", SectorLine("3120", kRed)},
+        {"3121.cgm", SectorLine("3121", kGreen)},
+        {"3122.cgm", SectorLine("3122", kYellow)},
+        {"3123.cgm", SectorLine("3123", kMagenta)},
         {"4001.cgm", Coastline()},
         {"4002.cgm", River()},
         {"4003.cgm", Pier()},

@@ -17,7 +17,6 @@
 #include <env/Exception.h>
 #include <file/FileName.h>
 #include <file/FolderOperations.h>
-#include <file/MarkerFile.h>
 #include <file/XencLockFile.h>
 #include <file/XencMetaDataFile.h>
 #include <geo/GeoLine_GreatCircle.h>
@@ -103,9 +102,9 @@ void VpfZipDemo(const fs::path& data, const fs::path& out)
     const fs::path venc = out / "venc";
     const fs::path databases = venc / "database";
     fs::remove_all(venc);
-    fs::create_directories(databases);
-    file::WriteMarkerFile(file::CFileName((venc / "quarvane.venc").wstring()));
-    unzipper.ExtractAll(databases.wstring() + L"/");
+    // The databases unpacked whole and moved into place, the marker last: a
+    // refused archive leaves no VENC.
+    vpf::CVenc::InstallFromZip(venc.wstring(), bytes.data(), static_cast<uint32_t>(bytes.size()));
     size_t files = 0, same = 0;
     for (const auto& e : fs::recursive_directory_iterator(databases)) {
         if (!e.is_regular_file())

@@ -91,7 +91,10 @@ int PrintTable(const char* file)
 {
     const vpf::CTable table(plat::text::FromUtf8(file), nullptr);
     if (table.ColumnCount() == 0) {
-        std::fprintf(stderr, "vpftool: %s is not a readable VPF table\n", file);
+        if (table.Problem().empty())
+            std::fprintf(stderr, "vpftool: %s is not a readable VPF table\n", file);
+        else
+            std::fprintf(stderr, "vpftool: %s: %s\n", file, Narrow(table.Problem()).c_str());
         return 1;
     }
     std::printf("Description: %s\n", Narrow(table.Description()).c_str());
@@ -108,6 +111,10 @@ int PrintTable(const char* file)
     std::printf("Rows: %d\n", table.RowCount());
     std::printf("Record length: %d%s\n", table.RecordLength(),
                 table.RecordLength() > 0 ? "" : table.IsIndexedInMemory() ? " (indexed in memory)" : " (index file)");
+    if (!table.Problem().empty()) {
+        std::fprintf(stderr, "vpftool: %s: %s\n", file, Narrow(table.Problem()).c_str());
+        return 1;
+    }
     return 0;
 }
 
@@ -135,8 +142,9 @@ int PrintIndex(const char* file)
 
 int PrintTopology(const char* folderPath)
 {
-    vc::CRefPtr<vpf::CPrimitivesFolder> folder(
-        new vpf::CPrimitivesFolder(-1, plat::text::FromUtf8(folderPath), std::make_shared<vpf::CCache>(20)));
+    auto cache = std::make_shared<vpf::CCache>(20);
+    vpftool::WatchProblems(*cache);
+    vc::CRefPtr<vpf::CPrimitivesFolder> folder(new vpf::CPrimitivesFolder(-1, plat::text::FromUtf8(folderPath), cache));
     vpf::CTable* edg = folder->GetTable(L"edg");
     vpf::CTable* fac = folder->GetTable(L"fac");
     if (!edg || !fac) {
@@ -163,7 +171,7 @@ int PrintTopology(const char* folderPath)
     std::printf("Faces: %d rows, %d assembled, %d dropped (face 1 is the universe face)\n", fac->RowCount(),
                 assembled, dropped);
     std::printf("Inner rings: %zu kept, %d dropped\n", inner, droppedInner);
-    return 0;
+    return vpftool::WithProblems(0);
 }
 
 std::string RectText(const pvc::CGeoRect& rect)
@@ -175,8 +183,9 @@ std::string RectText(const pvc::CGeoRect& rect)
 
 int PrintLibrary(const char* databasePath, const char* name)
 {
-    vc::CRefPtr<vpf::CDatabase> database(
-        new vpf::CDatabase(plat::text::FromUtf8(databasePath), std::make_shared<vpf::CCache>(20)));
+    auto cache = std::make_shared<vpf::CCache>(20);
+    vpftool::WatchProblems(*cache);
+    vc::CRefPtr<vpf::CDatabase> database(new vpf::CDatabase(plat::text::FromUtf8(databasePath), cache));
     std::printf("Database: %s\n", Narrow(database->DatabaseName()).c_str());
     uint8_t referenceFlag = 0;
     vpf::CDatabase::CLibraryIterator libraries(database.get(), &referenceFlag);
@@ -202,7 +211,7 @@ int PrintLibrary(const char* databasePath, const char* name)
                         Narrow(coverages.Description()).c_str(), coverages.Level());
         for (const vpf::CLibrary::STile& tile : library->Tiles())
             std::printf("Tile: %d %s %s\n", tile.id, Narrow(tile.name).c_str(), RectText(tile.rect).c_str());
-        return 0;
+        return vpftool::WithProblems(0);
     }
     std::fprintf(stderr, "vpftool: %s lists no library %s\n", databasePath, name);
     return 1;
@@ -221,6 +230,7 @@ int PrintFeatures(const char* coveragePath)
         return 1;
     }
     auto cache = std::make_shared<vpf::CCache>(20);
+    vpftool::WatchProblems(*cache);
     vc::CRefPtr<vpf::CLibrary> library(new vpf::CLibrary(plat::text::FromUtf8(libraryPath.parent_path().string()),
                                                          plat::text::FromUtf8(libraryPath.filename().string()),
                                                          pvc::CGeoRect::WholeWorld(), cache));
@@ -248,7 +258,7 @@ int PrintFeatures(const char* coveragePath)
     for (const auto& [table, count] : counts)
         std::printf("%s %lld\n", Narrow(table).c_str(), count);
     std::printf("Features: %lld\n", total);
-    return 0;
+    return vpftool::WithProblems(0);
 }
 
 void PrintCgmElements(const vpf::CCgmBaseFile& cgm)
@@ -395,6 +405,7 @@ int PrintVenc(const char* folderPath)
         return 1;
     }
     const vpf::CVenc venc(folder);
+    vpftool::WatchProblems(*venc.Cache());
     std::printf("VENC: %s\n", Narrow(venc.Folder()).c_str());
     int count = 0;
     for (vpf::CVenc::CDatabaseIterator databases(venc); databases.Next(); ++count) {
@@ -403,7 +414,7 @@ int PrintVenc(const char* folderPath)
                     Narrow(database->DatabaseName()).c_str());
     }
     std::printf("Databases: %d\n", count);
-    return 0;
+    return vpftool::WithProblems(0);
 }
 
 const char* UseText(bool used)
@@ -419,6 +430,7 @@ int PrintGuide(const char* folderPath)
         return 1;
     }
     const auto venc = std::make_shared<vpf::CVenc>(folder);
+    vpftool::WatchProblems(*venc->Cache());
     const vpf::CIteratorGuide guide(*venc, vpf::CUsePolicy());
     for (const auto& [databaseName, database] : guide.Databases()) {
         std::printf("Database: %s %s, %zu libraries\n", Narrow(databaseName).c_str(), UseText(database.IsUsed()),
@@ -433,7 +445,7 @@ int PrintGuide(const char* folderPath)
         }
     }
     std::printf("Databases: %zu\n", guide.Databases().size());
-    return 0;
+    return vpftool::WithProblems(0);
 }
 
 struct SWalkOptions {
@@ -508,6 +520,7 @@ int Walk(int argc, char** argv)
         return 1;
     }
     const auto venc = std::make_shared<vpf::CVenc>(folder);
+    vpftool::WatchProblems(*venc->Cache());
     vpf::CIteratorGuide guide(*venc, vpf::CUsePolicy());
     if (options.all)
         for (auto& [databaseName, database] : guide.Databases())
@@ -522,7 +535,7 @@ int Walk(int argc, char** argv)
                 std::printf("Coverage: %s/%s \"%s\"\n", Narrow(walk.Library()->Name()).c_str(),
                             Narrow(walk.Coverage()->Name()).c_str(), Narrow(walk.Description()).c_str());
             std::printf("Coverages: %d\n", count);
-            return 0;
+            return vpftool::WithProblems(0);
         }
         static const char* const kTypeNames[] = {"node", "text", "edge", "face"};
         std::vector<std::pair<std::string, long long>> coverages;
@@ -547,7 +560,7 @@ int Walk(int argc, char** argv)
         for (int t = 0; t < vpf::kFeatureTypeCount; ++t)
             std::printf("Type: %s %lld\n", kTypeNames[t], byType[t]);
         std::printf("Features: %lld\n", total);
-        return 0;
+        return vpftool::WithProblems(0);
     } catch (const env::CExceptionBase& e) {
         std::fprintf(stderr, "vpftool: %s: %s\n", argv[2], Narrow(e.GetProblem()).c_str());
         return 1;

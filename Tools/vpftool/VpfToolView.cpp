@@ -16,6 +16,7 @@
 #include <plat/Text.h>
 #include <plat/gdi/DeviceContext.h>
 #include <plat/gdi/Graphics.h>
+#include <qvx/Logger.h>
 #include <pvc/Distance.h>
 #include <pvc/GeoPoint.h>
 #include <vc/GeoPix_MercatorWGS84.h>
@@ -25,6 +26,7 @@
 #include <vpf/DrawingList.h>
 #include <vpf/IteratorGuide.h>
 #include <vpf/Library.h>
+#include <vpf/PrimitivesFolder.h>
 #include <vpf/Venc.h>
 
 namespace vpftool {
@@ -117,6 +119,46 @@ bool ClosePicture(plat::gdi::DeviceContext& dc, const std::string& png)
 
 } // namespace
 
+namespace {
+
+class CProblemDestination : public qvx::CLogger::CDestination {
+public:
+    void Write(const std::wstring& text) override
+    {
+        std::fprintf(stderr, "vpftool: %s\n", ViewNarrow(text).c_str());
+        ++m_written;
+    }
+    int Written() const { return m_written; }
+
+private:
+    int m_written = 0;
+};
+
+struct SProblemLog {
+    SProblemLog() { logger.SetDestination(vpf::CCache::kProblemLogDestination, &destination); }
+    CProblemDestination destination;
+    qvx::CLogger logger;
+};
+
+SProblemLog& ProblemLog()
+{
+    static SProblemLog log;
+    return log;
+}
+
+} // namespace
+
+vpf::CCache& WatchProblems(vpf::CCache& cache)
+{
+    cache.SetProblemLogger(&ProblemLog().logger);
+    return cache;
+}
+
+int WithProblems(int result)
+{
+    return result == 0 && ProblemLog().destination.Written() > 0 ? 1 : result;
+}
+
 bool ParseScaleClass(const char* text, int32_t& scaleClass)
 {
     char* end = nullptr;
@@ -172,6 +214,7 @@ int PrintItems(int argc, char** argv)
     }
     try {
         const auto venc = std::make_shared<vpf::CVenc>(folder);
+        WatchProblems(*venc->Cache());
         const vpf::CIteratorGuide guide(*venc, vpf::CUsePolicy());
         const vpf::CScopedSymbologyFolder symbols;
         const auto view = MakeView(o);
@@ -190,8 +233,8 @@ int PrintItems(int argc, char** argv)
         list.Prepare(false, *view, settings);
         long long features = 0;
         while (walk.Next()) {
-            list.AddFeature(*walk.Current());
-            ++features;
+            if (vpf::AddFeatureOrReport(list, *walk.Current(), *venc->Cache()))
+                ++features;
         }
         for (int b = 0; b < vpf::CDrawingList::kBucketCount; ++b) {
             const vpf::CDrawingList::SBucket& bucket = list.Bucket(b);
@@ -221,7 +264,7 @@ int PrintItems(int argc, char** argv)
             if (!ClosePicture(*dc, o.png))
                 return 1;
         }
-        return 0;
+        return WithProblems(0);
     } catch (const env::CExceptionBase& e) {
         return ViewFailure(argv[2], e);
     }
@@ -245,7 +288,9 @@ std::unique_ptr<SViewDraw> OpenViewDraw(const char* folderArg, const SViewOption
     }
     auto opened = std::make_unique<SViewDraw>();
     opened->draw.SetPresentationLibrary(opened->symbols.PresentationLibrary());
-    opened->draw.SetVenc(std::make_shared<vpf::CVenc>(folder));
+    const auto venc = std::make_shared<vpf::CVenc>(folder);
+    WatchProblems(*venc->Cache());
+    opened->draw.SetVenc(venc);
     opened->draw.SetDisplaySettings(MakeSettings(o));
     return opened;
 }
@@ -272,6 +317,7 @@ int DrawView(int argc, char** argv)
             return 1;
         }
         // Scale class by scale class, so larger scales paint over smaller.
+        bool failed = false;
         for (int32_t c = 0; c <= 5; ++c) {
             if (o.scaleClass >= 0 && c != o.scaleClass)
                 continue;
@@ -281,12 +327,14 @@ int DrawView(int argc, char** argv)
                 std::printf("Scale class %d: areas %zu, lines %zu, soundings %zu, points %zu, texts %zu\n", c,
                             list.AreaCount(), list.LineCount(), list.SoundingCount(), list.PointCount(),
                             list.TextCount());
-            if (!opened->draw.LastError().empty())
+            if (!opened->draw.LastError().empty()) {
                 std::printf("Error: %s\n", ViewNarrow(opened->draw.LastError()).c_str());
+                failed = true;
+            }
         }
         if (!ClosePicture(*dc, o.png))
             return 1;
-        return 0;
+        return WithProblems(failed ? 1 : 0);
     } catch (const env::CExceptionBase& e) {
         return ViewFailure(argv[2], e);
     }
@@ -319,7 +367,8 @@ int PrintHits(int argc, char** argv)
                         it.AreaDisplayPriority());
         }
         std::printf("Hits: %d\n", count);
-        if (hits.HasFailure())
+        const bool failed = hits.HasFailure();
+        if (failed)
             std::printf("Failure: %s\n", ViewNarrow(hits.Failure().problem).c_str());
         vpf::SCoveragesAtPoint coverages;
         opened->draw.CoveragesAtPoint(coverages, pixel, *view);
@@ -327,7 +376,7 @@ int PrintHits(int argc, char** argv)
             for (const auto& coverage : library.coverages)
                 std::printf("Coverage: %s/%s \"%s\"\n", ViewNarrow(library.library->Name()).c_str(),
                             ViewNarrow(coverage.coverage->Name()).c_str(), ViewNarrow(coverage.description).c_str());
-        return 0;
+        return WithProblems(failed ? 1 : 0);
     } catch (const env::CExceptionBase& e) {
         return ViewFailure(argv[2], e);
     }

@@ -8,6 +8,7 @@
 
 #include <plat/gdi/Graphics.h>
 #include <vc/GeoPix_MercatorWGS84.h>
+#include <vpf/Cache.h>
 #include <vpf/DisplaySettings.h>
 
 namespace vpftool {
@@ -32,6 +33,11 @@ struct SViewOptions {
 };
 
 // A scale class of 0 to 5, or -1 for any; false with a message.
+// Damaged data that a cache of this run meets goes to standard error as it
+// is met; a command that did not fail already then fails with 1.
+vpf::CCache& WatchProblems(vpf::CCache& cache);
+int WithProblems(int result);
+
 bool ParseScaleClass(const char* text, int32_t& scaleClass);
 // False with a message for a bad option.
 bool ParseView(int argc, char** argv, SViewOptions& options);

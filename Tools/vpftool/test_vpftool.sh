@@ -54,6 +54,25 @@ for line in "Folders: 2" "SOUNDP.PFT 2817" "HYDAREA.AFT 252" "HYDLINE.LFT 273" "
   [[ "$FEAT" == *"$line"* ]] || fail "'vpftool features' printed '$FEAT', expected '$line'"
 done
 expect_output "LIMBNDYA.AFT 380" "$TOOL" features "$DNC/coa17d/lim/"
+# The untiled tile and library references of the tiled library.
+FEAT="$("$TOOL" features "$DNC/COA17D/TILEREF" 2>&1)"
+[[ "$FEAT" == *"Folders: 1"*"TILEREF.AFT 2"*"Features: 2"* ]] || fail "'vpftool features TILEREF' printed '$FEAT'"
+expect_output "LIBREF.LFT 501" "$TOOL" features "$DNC/COA17D/LIBREF"
+
+# Damaged copies: a table whose header length lies is reported with its path
+# and reason and fails the command; a cut table counts its whole records.
+BAD="$WORK/bad"
+mkdir "$BAD"
+cp "$DNC/COA17D/NAV/LIGHTSP.PFT" "$BAD/LIGHTSP.PFT"
+printf '\x8d\x03' | dd of="$BAD/LIGHTSP.PFT" bs=1 seek=0 conv=notrunc status=none   # 908 + 1
+OUT="$("$TOOL" table "$BAD/LIGHTSP.PFT" 2>&1)"; rc=$?
+[[ $rc == 1 && "$OUT" == *"$BAD/LIGHTSP.PFT: the header length 909 does not end the header at its closing ';'"* ]] ||
+  fail "'vpftool table' of a lying header length gave $rc: '$OUT'"
+cp "$DNC/COA17D/CUL/GJNG/EDG" "$BAD/EDG"
+truncate -s -10 "$BAD/EDG"
+OUT="$("$TOOL" table "$BAD/EDG" 2>&1)"; rc=$?
+[[ $rc == 1 && "$OUT" == *"Rows: 22"* && "$OUT" == *"the record after row 22"* ]] ||
+  fail "'vpftool table' of a cut table gave $rc: '$OUT'"
 expect_output "is not a coverage folder" "$TOOL" features "lim"
 
 # CGM symbol files: nav1.cgm loads; the clip-art and illustration files use
@@ -65,7 +84,7 @@ expect_output "  18 E_ScalingMode (2/1) 6 bytes" "$TOOL" cgm "$CGM/nav1.cgm"
 expect_output "Scale factor: 0.0254 mm per VDC unit" "$TOOL" cgm "$CGM/nav1.cgm"
 expect_output "VDC extent: 722, 1596, 7059, 8558" "$TOOL" cgm "$CGM/nav1.cgm"
 expect_output "Picture end: 1026" "$TOOL" cgm "$CGM/nav1.cgm"
-expect_output "ColourPrecision invalid (Only 8 bit colour precision supprted) at element 5, E_ColourPrecision" \
+expect_output "ColourPrecision invalid (Only 8 bit colour precision supported) at element 5, E_ColourPrecision" \
   "$TOOL" cgm "$CGM/ANTENNA.CGM"
 expect_output "VDC_Type invalid (Only VDC_Int (0) supported) at element 6, E_VDC_Type" \
   "$TOOL" cgm "$CGM/ICN-S1000DBIKE-AAA-DA24000-0-C0419-12345-A-04-1.CGM"
@@ -126,7 +145,7 @@ expect_output "unknown walk option --none" "$TOOL" walk "$VENC" --none
 # The drawing list of the 1:100,000 view with the built-in symbol set.
 ITEMS="$("$TOOL" items "$VENC" -o "$WORK/items.png" 2>&1)"
 for line in "Library: coa17d (scale class 3)" "Features: 267" \
-  "Items: areas 35, lines 77, soundings 74, points 107, texts 37" "Picture: $WORK/items.png"; do
+  "Items: areas 35, lines 77, soundings 74, points 98, texts 37" "Picture: $WORK/items.png"; do
   [[ "$ITEMS" == *"$line"* ]] || fail "'vpftool items' printed '$ITEMS', expected '$line'"
 done
 [[ "$(head -c 8 "$WORK/items.png" | od -An -c | tr -d ' ')" == *PNG* ]] || fail "'vpftool items' wrote no PNG"
@@ -135,7 +154,7 @@ expect_output "Features: 0" "$TOOL" items "$VENC" --class 2
 expect_output "--size wants WIDTHxHEIGHT" "$TOOL" items "$VENC" --size 0x5
 expect_output "hits wants --at X,Y" "$TOOL" hits "$VENC"
 DRAW="$("$TOOL" draw "$VENC" -o "$WORK/draw.png" 2>&1)"
-for line in "Scale class 3: areas 35, lines 77, soundings 74, points 107, texts 37" "Picture: $WORK/draw.png"; do
+for line in "Scale class 3: areas 35, lines 77, soundings 74, points 98, texts 37" "Picture: $WORK/draw.png"; do
   [[ "$DRAW" == *"$line"* ]] || fail "'vpftool draw' printed '$DRAW', expected '$line'"
 done
 [[ "$DRAW" != *"Error:"* ]] || fail "'vpftool draw' showed an error: '$DRAW'"
@@ -145,6 +164,20 @@ HITS="$("$TOOL" hits "$VENC" --centre 36.850655,-75.824089 --scale 50000 --at 51
 [[ "$(grep '^Hit: ' <<<"$HITS" | head -1)" == "Hit: nav/BUOYBCNP.PFT row 1 BC020 point 69 text -1 line -1 area -1" ]] ||
   fail "'vpftool hits' printed '$HITS'"
 [[ "$(grep -c '^Coverage: coa17d/' <<<"$HITS")" == 8 ]] || fail "'vpftool hits' did not list 8 coverages: '$HITS'"
+# One bad triplet type byte in ECR's edge table: the walk and the draw go on
+# with the rest, name the table and row, and fail.
+EDG="$VENC/database/DNC17/COA17D/ECR/GJNG/EDG"
+cp "$EDG" "$WORK/EDG.sound"
+AT="$(( $(od -An -tu4 -N4 "$VENC/database/DNC17/COA17D/ECR/GJNG/EDX" -j8) + 12 ))"
+[[ "$(od -An -tx1 -N1 -j "$AT" "$EDG" | tr -d ' ')" == c0 ]] || fail "EDG row 1's right face is not at $AT"
+printf '\xff' | dd of="$EDG" bs=1 seek="$AT" conv=notrunc status=none
+OUT="$("$TOOL" walk "$VENC" --scale 250000 --all 2>&1)"; rc=$?
+[[ $rc == 1 && "$OUT" == *"ecr/gjng/EDG row 1 cannot be read, the features on it are skipped"* &&
+  "$OUT" == *"Features: 9403"* ]] || fail "'vpftool walk' over a bad triplet gave $rc: '$OUT'"
+OUT="$("$TOOL" draw "$VENC" -o "$WORK/bad.png" 2>&1)"; rc=$?
+[[ $rc == 1 && "$OUT" == *"points 98"* && "$OUT" != *"Error:"* ]] ||
+  fail "'vpftool draw' over a bad triplet gave $rc: '$OUT'"
+cp "$WORK/EDG.sound" "$EDG"
 rm "$VENC/quarvane.venc"
 expect_output "is not a VENC" "$TOOL" venc "$VENC"
 expect_output "is not a VENC" "$TOOL" guide "$VENC"

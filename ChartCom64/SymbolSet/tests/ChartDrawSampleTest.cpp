@@ -1,8 +1,8 @@
 // The VPF chart draw on the sample VENC with the built-in symbol set:
 // pictures of the 1:100,000 view (written for looking at), scale classes
 // and scales that paint nothing, the features and coverages under a buoy,
-// a broken edge table shown on the chart and kept in the hit list's
-// failure, and the setters' change tests.
+// a broken edge record that loses only its own features, and the setters'
+// change tests.
 #include "SymbolSet/ScopedSymbologyFolder.h"
 
 #include <gtest/gtest.h>
@@ -253,54 +253,42 @@ protected:
     plat::gdi::PointF onEdge;
 };
 
-TEST_F(VpfChartDrawBrokenEdge, TheFailureIsDrawnAndKeptNotThrown)
+// One in-view edge claims more coordinates than the file holds: the draw
+// leaves out only the features standing on it (its line, the faces whose
+// rings pass along it), reports it once through the VENC's cache with its
+// table and row, and draws everything else without an error text; the
+// features at the edge's pixel are found without a failure.
+TEST_F(VpfChartDrawBrokenEdge, ABrokenEdgeLosesOnlyItsFeaturesAndIsReported)
 {
     ASSERT_GT(broken, 0);
+    vpftest::CProblemCapture problems(*draw.Venc()->Cache());
     const auto view = AnnapolisView();
-    std::unique_ptr<plat::gdi::Bitmap> picture;
-    ASSERT_NO_THROW(picture = Paint(*view, {3}, "annapolis_broken_edge.png"));
-    EXPECT_EQ(draw.LastError(), L"Number of elements overruns end of data");
-    // The features added before it are painted; the text in display
-    // colour 1 starts at (3 em, em), em 3 mm.
-    EXPECT_FALSE(draw.DrawingList()->Empty());
-    const uint32_t red = GetDisplayColourArgb(1);
-    const float em = CChartDraw::ErrorEmSize(*view);
-    EXPECT_NEAR(em, 11.34, 0.01);
-    EXPECT_GT(Count(*picture, red, int(3 * em), int(em), int(3 * em) + 300, int(em) + 25), 50);
-    EXPECT_EQ(Count(*picture, red, 0, 0, int(3 * em) - 1, 1024), 0);
+    ASSERT_NO_THROW(Paint(*view, {3}, "annapolis_broken_edge.png"));
+    EXPECT_EQ(draw.LastError(), L"");
+    const vpf::CDrawingList& damaged = *draw.DrawingList();
 
-    // A pixel of 0.0003 m: em 10, the text from (30, 10).
-    const auto coarse = MercatorView(38.0 + 58.0 / 60.0, -(76.0 + 29.0 / 60.0), 100000, 400, 200, 0.0003);
-    auto small = Paint(*coarse, {3});
-    ASSERT_EQ(draw.LastError(), L"Number of elements overruns end of data");
-    int left = 400, top = 200;
-    for (int yy = 0; yy < 200; ++yy)
-        for (int xx = 0; xx < 400; ++xx) {
-            plat::gdi::ARGB c = 0;
-            small->GetPixel(xx, yy, c);
-            if ((c | 0xFF000000u) == red) {
-                left = std::min(left, xx);
-                top = std::min(top, yy);
-            }
-        }
-    EXPECT_GE(left, 30);
-    EXPECT_LE(left, 33);
-    EXPECT_GE(top, 10);
-    EXPECT_LE(top, 16);
+    vpftest::CSampleVenc soundSample;
+    CChartDraw sound{std::make_unique<vpf::CDrawingList>()};
+    sound.SetPresentationLibrary(symbols.PresentationLibrary());
+    sound.SetVenc(std::make_shared<vpf::CVenc>(soundSample.Folder()));
+    auto dc = plat::gdi::DeviceContext::CreateImage(1024, 768);
+    sound.Draw(*dc, *view, 3);
+    const vpf::CDrawingList& whole = *sound.DrawingList();
+    EXPECT_EQ(damaged.PointCount(), whole.PointCount());
+    EXPECT_EQ(damaged.SoundingCount(), whole.SoundingCount());
+    EXPECT_EQ(damaged.TextCount(), whole.TextCount());
+    EXPECT_LT(damaged.AreaCount() + damaged.LineCount(), whole.AreaCount() + whole.LineCount());
+    EXPECT_GE(damaged.AreaCount() + damaged.LineCount() + 4, whole.AreaCount() + whole.LineCount());
+    // Drawn twice (the picture and its file), reported once.
+    ASSERT_FALSE(problems.lines.empty());
+    EXPECT_EQ(problems.Count(L"EDG row " + std::to_wstring(broken) + L" cannot be read"), 1u)
+        << plat::text::ToUtf8(problems.lines.front());
+    EXPECT_EQ(problems.Count(L"Number of elements overruns end of data"), problems.lines.size());
 
     vpf::CFeatureHitList hits;
     const int x = plat::gdi::RoundHalfAway(onEdge.X), y = plat::gdi::RoundHalfAway(onEdge.Y);
     ASSERT_NO_THROW(draw.FeaturesAtPoint(hits, {x, y, x + 1, y + 1}, *view));
-    EXPECT_TRUE(hits.Hits().empty());
-    ASSERT_TRUE(hits.HasFailure());
-    EXPECT_EQ(hits.Failure().problem, L"Number of elements overruns end of data");
-    ASSERT_FALSE(hits.Failure().trail.empty());
-    const env::CContextTrailEntry& outer = hits.Failure().trail.back();
-    EXPECT_EQ(outer.description, L"Finding features at point");
-    EXPECT_EQ(outer.sourceFile, L"ChartDraw");
-    EXPECT_EQ(outer.line, 87);
-    EXPECT_NE(hits.Failure().threadId, 0u);
-    // The thread's trail was taken over.
+    EXPECT_FALSE(hits.HasFailure());
     EXPECT_TRUE(env::ThreadContextTrail().empty());
 }
 

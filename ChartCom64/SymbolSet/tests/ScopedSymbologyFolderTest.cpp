@@ -254,7 +254,17 @@ TEST(BuiltInSymbolSet, BuildsTheDncSymbologiesOfBothForms)
         EXPECT_EQ(dnc.AreaEntries().at("BE010").size(), 4u);
         EXPECT_EQ(dnc.AreaEntries().at("BA030").size(), 1u);
         EXPECT_EQ(dnc.LineEntries().at("BA010").size(), 1u);
-        EXPECT_EQ(dnc.PointEntries().at("BC020").front().point.orientation, "orc");
+        // The buoy's name row, then one row for each colour the set shows
+        // and one for a colour it does not know.
+        const auto& buoys = dnc.PointEntries().at("BC020");
+        ASSERT_EQ(buoys.size(), 9u);
+        EXPECT_FALSE(buoys.front().point.IsPresent());
+        EXPECT_EQ(buoys[1].point.symbol, library.Data().symbols.at(simplified ? 2004 : 2002).get());
+        for (size_t i = 1; i < buoys.size(); ++i)
+            EXPECT_TRUE(buoys[i].point.IsPresent()) << i;
+        EXPECT_EQ(dnc.PointEntries().at("BC010").size(), 5u);
+        for (int flare = 0; flare < vpf::CSymbology::kFlareCount; ++flare)
+            EXPECT_TRUE(dnc.SectorLine(flare).IsPresent()) << flare;
         const auto& sounding = dnc.PointEntries().at("BE020").front();
         EXPECT_EQ(sounding.point.symbol, nullptr); // soundings are their labels: 1256 is left out
         ASSERT_EQ(sounding.labels.attributes, std::vector<std::string>{"hdp"});
@@ -289,6 +299,15 @@ TEST(BuiltInSymbolSet, BuildsTheDncSymbologiesOfBothForms)
     EXPECT_FLOAT_EQ(dashes[1].length, 1.8f);
 }
 
+// The number of a symbol of the set, 0 for one it does not hold.
+unsigned SymbolNumber(const vpf::CScopedSymbologyFolder& scoped, const vpf::CCgmSymbol* symbol)
+{
+    for (const auto& [number, held] : scoped.PresentationLibrary()->Data().symbols)
+        if (held.get() == symbol)
+            return number;
+    return 0;
+}
+
 // Every feature of the sample library: a code with rows gets the entries
 // of its rows (unless no row's test holds), the others the defaults.
 TEST(BuiltInSymbolSet, SampleFeaturesGetTheirRowsOrTheDefaults)
@@ -301,6 +320,7 @@ TEST(BuiltInSymbolSet, SampleFeaturesGetTheirRowsOrTheDefaults)
                                                          L"coa17d", pvc::CGeoRect::WholeWorld(), cache));
     const vpf::CDisplaySettings settings;
     std::map<std::string, int> withRows, withDefaults, untested;
+    std::map<std::string, std::map<unsigned, int>> buoySymbols;
     for (const wchar_t* name : {L"cul", L"ecr", L"hyd", L"iwy", L"lcr", L"lim", L"nav", L"obs", L"por"}) {
         vc::CRefPtr<vpf::CCoverage> coverage(new vpf::CCoverage(library.get(), name, cache));
         vpf::CCoverage::CFolderIterator folders(coverage.get(), pvc::CGeoRect::WholeWorld());
@@ -317,6 +337,9 @@ TEST(BuiltInSymbolSet, SampleFeaturesGetTheirRowsOrTheDefaults)
                     dnc.GetPointSymbols(r, feature, settings);
                     hasRows = dnc.PointEntries().count(code) > 0;
                     isDefault = !r.points.Empty() && r.points[0] == &dnc.DefaultPoint().point;
+                    if (code == "BC020" || code == "BC010")
+                        for (const auto* point : r.points)
+                            ++buoySymbols[code][SymbolNumber(scoped, point->symbol)];
                 } else if (feature.GetType() == vpf::FT_Edge) {
                     vpf::CSymbology::SLineSymbols r;
                     dnc.GetLineSymbols(r, feature, settings);
@@ -330,8 +353,9 @@ TEST(BuiltInSymbolSet, SampleFeaturesGetTheirRowsOrTheDefaults)
                 }
                 const std::string key = code + "/" + std::to_string(feature.GetType());
                 if (!hasRows) {
-                    EXPECT_TRUE(isDefault) << key;
-                    ++withDefaults[key];
+                    // Light sectors have no rows and are outlined in their light's colour.
+                    EXPECT_EQ(isDefault, code != "BC060") << key;
+                    ++(isDefault ? withDefaults : withRows)[key];
                 } else if (isDefault) {
                     ++untested[key];
                 } else {
@@ -345,7 +369,30 @@ TEST(BuiltInSymbolSet, SampleFeaturesGetTheirRowsOrTheDefaults)
     EXPECT_GT(withRows["BE010/3"], 0);
     EXPECT_GT(withRows["BC020/0"], 0);
     EXPECT_GT(withRows["BH140/2"], 0);
-    EXPECT_GT(withDefaults["BD000/0"], 0); // underwater hazards have no rows
+    // The dangers and landmarks have symbols of their own; what is still
+    // drawn with the default (the magenta ring with a cross, or the thin
+    // black line and outline) is this.
+    std::map<std::string, int> expectedDefaults = {
+        {"FC041/0", 8},   {"AQ010/2", 3},   {"AT005/2", 6},   {"AQ113/2", 3},   {"BA020/2", 51},  {"BB040/2", 25},
+        {"BB140/2", 22},  {"BB230/2", 80},  {"BC100/2", 35},  {"BH210/2", 82},  {"DB090/2", 5},   {"AL020/3", 14},
+        {"BA020/3", 48},  {"BD000/3", 45},  {"BD100/3", 22},  {"BD120/3", 11},  {"BH080/3", 39},  {"BH095/3", 9},
+        {"GB005/3", 1},
+    };
+    EXPECT_EQ(withDefaults, expectedDefaults);
+    // Buoys and beacons in the colours their colour code category gives
+    // (counts read from the sample's buoy table with an independent table
+    // parser: 158 red, 150 green, 26 yellow, 12 red and white, 12 white and
+    // orange, 5 green-red-green, 1 red-green-red, 1 unknown); the flares of
+    // the 280 lit buoys (500 to 503), none on the 85 unlit ones.
+    EXPECT_EQ(buoySymbols["BC020"], (std::map<unsigned, int>{{2002, 158}, {2005, 150}, {2006, 26}, {2007, 12},
+                                                              {2008, 12}, {2009, 1}, {2010, 5}, {2011, 1},
+                                                              {501, 130}, {502, 122}, {503, 28}}));
+    EXPECT_EQ(buoySymbols["BC010"], (std::map<unsigned, int>{{2001, 27}, {2012, 5}, {2013, 5}, {2014, 3}}));
+    EXPECT_EQ(withRows["BC060/3"], 9);
+    EXPECT_EQ(withRows["BD180/0"], 220);
+    EXPECT_EQ(withRows["BD000/0"], 391);
+    EXPECT_EQ(withRows["BD130/0"], 15);
+    EXPECT_EQ(withRows["BD100/0"], 56);
     // Only depth areas have tested rows that may all fail (a cvl of 99999).
     for (const auto& [key, count] : untested)
         EXPECT_EQ(key.substr(0, 5), "BE010") << key << " " << count;

@@ -58,9 +58,19 @@ public:
 
     // Extracts every entry, in central-directory order, under the folder,
     // creating the sub-folders the stored paths name. The first entry that
-    // fails throws env::CExceptionUser "Failed to extract file"; the entries
-    // before it stay on disk.
+    // fails throws env::CExceptionUser "Failed to extract file" (its detail
+    // names the entry's number, the folder, the stored name and the reason);
+    // the entries before it stay on disk.
     void ExtractAll(std::wstring folder);
+
+    // Installs the whole archive as the folder target, which must not exist
+    // yet: every entry is extracted into a hidden working folder beside it,
+    // which is renamed to target only when all are out. On any failure the
+    // working folder is removed and target does not appear, so a refused
+    // archive leaves nothing half-made; the error is ExtractAll's (a target
+    // that exists, or a rename refused, fails the same way). Stores whose
+    // marker says that they are complete write it after this returns.
+    void InstallAll(const std::wstring& target);
 
     // One entry under the folder (the step ExtractAll repeats). A name that
     // is absolute or climbs out of the folder ("..") is refused as a failure.

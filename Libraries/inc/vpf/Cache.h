@@ -12,10 +12,15 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 
 #include <winx/Ticker.h>
+
+namespace qvx {
+class CLogger;
+}
 
 namespace vpf {
 
@@ -84,6 +89,19 @@ public:
     bool IsTickerRunning() const { return m_ticker.IsRunning(); }
     uint64_t Budget() const;
 
+    // Damaged data met by the readers of this cache's files (an unusable
+    // table, a cut last record, a feature whose records cannot be read):
+    // each problem is reported once, by its key, as one line to the
+    // technical log (destination 2) of the logger the caller gives, or of a
+    // logger with only the process-wide destinations when none is given.
+    // The count tells a caller afterwards whether anything was met. Not
+    // cleared with the images: a table reopened after a change that is
+    // still damaged is not reported again.
+    static constexpr int kProblemLogDestination = 2;
+    void SetProblemLogger(qvx::CLogger* logger) { m_problemLogger = logger; }
+    void ReportProblem(const std::wstring& key, const std::wstring& text);
+    size_t ProblemCount() const { return m_problems.size(); }
+
 private:
     using Entry = std::pair<std::wstring, ImagePtr>;
     std::list<Entry> m_mru;
@@ -92,6 +110,8 @@ private:
     uint64_t m_total = 0;
     uint64_t m_divisor;
     TotalPhysicalSource m_totalPhysical;
+    qvx::CLogger* m_problemLogger = nullptr;
+    std::set<std::wstring> m_problems;
 };
 
 // The path of an existing file or folder that the UTF-8 path names when

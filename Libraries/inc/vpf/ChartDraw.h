@@ -4,7 +4,9 @@
 // values), rebuilds its drawing list on every draw, paints it, and answers
 // the point queries. A failure while building is drawn on the chart as
 // "Error: " and its problem text, over the features added before it, and
-// never returned. Used by one thread at a time.
+// never returned; a single feature that cannot be read is left out and
+// reported once through the VENC's cache instead. Used by one thread at a
+// time.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +36,13 @@ class CPalette {
 public:
     virtual ~CPalette() = default;
 };
+
+// Adds the feature to the list; when its attributes or shape cannot be
+// read, what it would add from there on is left out (items it placed
+// before stay) and it is reported once through the cache (its coverage
+// folder, table and row, and the reason), so one damaged record never
+// empties the rest of a chart. False when the feature failed.
+bool AddFeatureOrReport(CDrawingList& list, CFeature& feature, CCache& cache);
 
 class CChartDraw {
 public:

@@ -2,7 +2,8 @@
 // library folder followed by the coverage name) and the walk over its
 // primitive folders, one per tile of the library that meets a filter
 // rectangle, or the coverage folder itself (tile id -1) when the library
-// has no tiles. A coverage holds its library, so a feature or primitive
+// has no tiles or the coverage folder holds primitive tables of its own
+// (the tile and library reference coverages). A coverage holds its library, so a feature or primitive
 // folder kept past the walk that made it never points at a deleted library.
 #pragma once
 
@@ -41,6 +42,9 @@ public:
         // null before the first and after the last.
         CPrimitivesFolder* Current() const { return m_current.get(); }
         bool IsTiled() const { return m_tiled; }
+        // True when the folder (ending in its separator) holds a primitive
+        // table ("end", "cnd", "edg", "fac" or "txt", in any case).
+        static bool HoldsOwnPrimitives(const std::wstring& folder);
 
     private:
         vc::CRefPtr<CCoverage> m_coverage;

@@ -9,7 +9,8 @@
 // each primitive type has a slot that learns, once, which feature table rows
 // stand on which primitives (id columns of the primitive table, or feature
 // classes through feature or join tables, each with a thematic index or a
-// hash map).
+// hash map). A primitive whose records cannot be read is reported once and
+// skipped with the features on it; the walk goes on.
 #pragma once
 
 #include <array>
@@ -28,9 +29,16 @@
 #include <vpf/Feature.h>
 #include <vpf/TableOwner.h>
 
+namespace env {
+class CExceptionBase;
+}
+
 namespace vpf {
 
 class CCoverage;
+
+// The text of a read failure: its problem, then its detail in brackets.
+std::wstring DescribeReadFailure(const env::CExceptionBase& e);
 
 class CPrimitivesFolder : public vc::CReferenceCount<CPrimitivesFolder>, public CTableOwner {
 public:
@@ -114,6 +122,10 @@ public:
     void BuildPrimitiveToFeatureMap(int type);
     // Opens the type's table and fills the slot, once.
     void InitialiseSlot(int type);
+
+    // Reports once, through the folder's cache, that a primitive row of the
+    // table cannot be read and the features on it are skipped.
+    void ReportUnreadable(const std::wstring& table, int32_t row, const env::CExceptionBase& e);
 
     // The builders: the features standing on one primitive row, appended to
     // the batch; nothing when the primitive misses the filter.

@@ -158,6 +158,10 @@ public:
     // (502), 2 red (501), 3 blue, violet or several colours (500).
     static constexpr int kFlareCount = 4;
     static constexpr unsigned kFlareSymbols[kFlareCount] = {503, 502, 501, 500};
+    // The outlines of a light sector in its light's colour, in the order of
+    // the flares (white or yellow, green, red, other): line styles 3120 to
+    // 3123, used when the symbol set has them.
+    static constexpr unsigned kSectorLineStyles[kFlareCount] = {3122, 3121, 3120, 3123};
     static constexpr unsigned kDefaultPointSymbol = 5000;
     static constexpr unsigned kDefaultLineStyle = 5001;
     static constexpr unsigned kSimplifiedAreaOutline = 634;
@@ -197,18 +201,22 @@ public:
 
     // The symbols and labels of every entry of the feature's code whose
     // test holds, in table order, or the defaults when none holds; a buoy
-    // ("BC020") gets its light flare after the entries' point symbols.
+    // ("BC020") gets its light flare after the entries' point symbols; a
+    // light sector ("BC060") that no entry draws is outlined in its light's
+    // colour instead of the default.
     // The lists are cleared first; they point into the symbology.
     void GetPointSymbols(SPointSymbols& result, const CFeature& feature, const CDisplaySettings& settings) const;
     void GetLineSymbols(SLineSymbols& result, const CFeature& feature, const CDisplaySettings& settings) const;
     void GetAreaSymbols(SAreaSymbols& result, const CFeature& feature, const CDisplaySettings& settings) const;
 
-    // The flare of a buoy from its "col" text: -1 when it has no such
-    // column or the value cannot be read, else 0 to 3.
+    // The flare of a buoy from its "col" text (its character of light): -1
+    // when it has no such column, the value is null (no light) or cannot be
+    // read, else 0 to 3.
     static int LightFlareOf(const CFeature& feature);
     // The flare of a colour text: 0 for none or the white group ("W", "Y",
     // "Or", "Am"), 1 green ("G"), 2 red ("R"), 3 blue ("Bu"), violet ("Vi")
-    // or more than one group.
+    // or more than one group. Only words made of colour abbreviations alone
+    // count ("Fl(2) WR" names white and red; "Gp Fl" no colour).
     static int LightFlareOfColours(const std::wstring& colours);
 
     const PointTable& PointEntries() const { return m_points; }
@@ -218,6 +226,7 @@ public:
     const SLineEntry& DefaultLine() const { return m_defaultLine; }
     const SAreaEntry& DefaultArea() const { return m_defaultArea; }
     const SPointSymbol& Flare(int flare) const { return m_flares[static_cast<size_t>(flare)]; }
+    const SSymbolRef& SectorLine(int flare) const { return m_sectorLines[static_cast<size_t>(flare)]; }
 
 private:
     PointTable m_points;
@@ -228,6 +237,7 @@ private:
     SLineEntry m_defaultLine;
     SAreaEntry m_defaultArea;
     std::array<SPointSymbol, kFlareCount> m_flares;
+    std::array<SSymbolRef, kFlareCount> m_sectorLines;
 };
 
 // The device rectangle of a point symbol: 17 units square around the

@@ -9,7 +9,11 @@
 // columns and no rows; an index file is used only when its count fits the
 // file and every entry lies among the table's records (otherwise the records
 // are indexed in memory); the walk stops at a negative element count or a
-// field that runs past the end, the records reached so far being the rows.
+// field that runs past the end, the whole records walked so far being the
+// rows. A header whose length does not end it at its closing ';' makes the
+// table unusable, since its records would be read from the wrong bytes.
+// What made a table unusable, or cut its records short, is kept as its
+// problem text and reported once through the cache it was opened with.
 // Binary numbers are little-endian whatever the byte-order mark says.
 #pragma once
 
@@ -127,6 +131,9 @@ public:
     int32_t RecordLength() const { return m_recordLength; }
     // True when the records are indexed in memory (no usable index file).
     bool IsIndexedInMemory() const { return m_recordLength == 0 && m_index == nullptr; }
+    // Why the file gives no usable table, or why records were left out;
+    // empty for a sound table and for a missing or empty file.
+    const std::wstring& Problem() const { return m_problem; }
 
     // Column numbers are 1-based.
     const CColumn& Column(int column) const { return m_columns[static_cast<size_t>(column - 1)]; }
@@ -175,6 +182,7 @@ private:
     int RawValue(void* out, size_t size, int32_t row, int column) const;
 
     void Open(const std::wstring& path, CCache* cache);
+    void OpenIndex(const std::wstring& path, CCache* cache);
     void ParseHeader();
     void IndexRecords(CCache::ImagePtr index, bool indexFileExists);
     bool UseIndexFile(const CCache::ImagePtr& index);
@@ -189,6 +197,7 @@ private:
     std::vector<CColumn> m_columns;
     std::wstring m_description;
     std::wstring m_narrative;
+    std::wstring m_problem;
     int32_t m_recordLength = 0;
     int32_t m_rowCount = 0;
     std::vector<int64_t> m_columnOffsets;

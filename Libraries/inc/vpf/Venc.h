@@ -51,6 +51,15 @@ public:
     // folder + "database/".
     static std::wstring DatabaseFolder(const std::wstring& folder);
 
+    // Makes a new VENC in folder from a distribution's zip archive held in
+    // memory: the archive is installed whole as "database/" (qvx's
+    // CUnzipper::InstallAll: unpacked into a working folder and moved into
+    // place), and the marker is written last, so a refused archive leaves
+    // no VENC, neither marker nor half a database. The folder must hold no
+    // "database/" yet. Failures throw env::CExceptionUser naming the entry
+    // and the reason.
+    static void InstallFromZip(const std::wstring& folder, const void* zip, uint32_t size);
+
     // Opens the VENC of the folder (not tested: the caller asks
     // IsVencFolder first) and watches its marker from now on. Failures
     // carry the step "Opening a new DNC database" with the folder.

@@ -8,6 +8,7 @@
 #include <zip.h>
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -35,12 +37,23 @@ std::wstring Unsigned(uint64_t value)
     return plat::text::FromUtf8(text);
 }
 
-[[noreturn]] void ThrowExtractFailed(uint64_t index, const std::wstring& folder)
+// The detail names the entry by number, the folder, then (when known) the
+// entry's stored name and why it could not be extracted.
+[[noreturn]] void ThrowExtractFailed(uint64_t index, const std::wstring& folder, const std::string& name = {},
+                                     const std::wstring& reason = {})
 {
-    throw env::CExceptionUser(L"Failed to extract file",
-                              env::FormatNamedValue(L"nFileNumber", Unsigned(index)) + L" " +
-                                  env::FormatNamedValue(L"fn", folder),
-                              kUnzipperSource, kLineExtract);
+    std::wstring detail =
+        env::FormatNamedValue(L"nFileNumber", Unsigned(index)) + L" " + env::FormatNamedValue(L"fn", folder);
+    if (!name.empty())
+        detail += L" " + env::FormatNamedValue(L"name", plat::text::FromUtf8(name));
+    if (!reason.empty())
+        detail += L" " + env::FormatNamedValue(L"reason", reason);
+    throw env::CExceptionUser(L"Failed to extract file", detail, kUnzipperSource, kLineExtract);
+}
+
+std::wstring UnzipperErrno(const wchar_t* what)
+{
+    return std::wstring(what) + L": " + plat::text::FromUtf8(std::strerror(errno));
 }
 
 // The parts of a stored entry name as a path below the target folder.
@@ -262,14 +275,14 @@ void CUnzipper::ExtractFile(uint64_t nFileNumber, const std::wstring& folder)
 {
     namespace fs = std::filesystem;
     if (nFileNumber >= m_entries)
-        ThrowExtractFailed(nFileNumber, folder);
+        ThrowExtractFailed(nFileNumber, folder, {}, L"no such entry");
     const char* rawName = zip_get_name(m_archive, nFileNumber, ZIP_FL_ENC_GUESS);
     if (rawName == nullptr)
-        ThrowExtractFailed(nFileNumber, folder);
+        ThrowExtractFailed(nFileNumber, folder, {}, L"the entry has no readable name");
     const std::string name = rawName;
     const auto parts = RelativeParts(name);
     if (!parts)
-        ThrowExtractFailed(nFileNumber, folder);
+        ThrowExtractFailed(nFileNumber, folder, name, L"the name is absolute or leaves the folder");
 
     // The folder itself is the caller's; below it, no symbolic link already
     // on disk is followed, so an entry can never land outside it.
@@ -277,7 +290,7 @@ void CUnzipper::ExtractFile(uint64_t nFileNumber, const std::wstring& folder)
     std::error_code ec;
     fs::create_directories(target, ec);
     if (ec)
-        ThrowExtractFailed(nFileNumber, folder);
+        ThrowExtractFailed(nFileNumber, folder, name, L"the folder cannot be created: " + plat::text::FromUtf8(ec.message()));
     const bool isFolder = name.back() == '/' || name.back() == '\\';
     const size_t folderParts = isFolder ? parts->size() : parts->size() - 1;
     for (size_t i = 0; i < folderParts; ++i) {
@@ -286,10 +299,10 @@ void CUnzipper::ExtractFile(uint64_t nFileNumber, const std::wstring& folder)
         if (::lstat(target.c_str(), &info) != 0) {
             if (errno != ENOENT || (::mkdir(target.c_str(), 0777) != 0 && errno != EEXIST) ||
                 ::lstat(target.c_str(), &info) != 0)
-                ThrowExtractFailed(nFileNumber, folder);
+                ThrowExtractFailed(nFileNumber, folder, name, UnzipperErrno(L"a folder of its path cannot be made"));
         }
         if (!S_ISDIR(info.st_mode))
-            ThrowExtractFailed(nFileNumber, folder);
+            ThrowExtractFailed(nFileNumber, folder, name, L"a part of its path is not a folder");
     }
     if (isFolder)
         return;
@@ -300,10 +313,11 @@ void CUnzipper::ExtractFile(uint64_t nFileNumber, const std::wstring& folder)
     ZipFilePtr file(zip_stat_index(m_archive, nFileNumber, 0, &st) == 0 ? zip_fopen_index(m_archive, nFileNumber, 0)
                                                                          : nullptr);
     if (!file)
-        ThrowExtractFailed(nFileNumber, folder);
+        ThrowExtractFailed(nFileNumber, folder, name,
+                           L"the entry cannot be opened: " + plat::text::FromUtf8(zip_strerror(m_archive)));
     const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
-        ThrowExtractFailed(nFileNumber, folder);
+        ThrowExtractFailed(nFileNumber, folder, name, UnzipperErrno(L"the file cannot be created"));
     const std::string why = UnzipperCopyEntry(file.get(), st, 65535, [fd](const uint8_t* data, size_t size) {
         return UnzipperWriteAll(fd, data, size) ? std::string() : std::string("write failed");
     });
@@ -311,6 +325,37 @@ void CUnzipper::ExtractFile(uint64_t nFileNumber, const std::wstring& folder)
     if (!why.empty() || !closed) {
         // A damaged entry leaves no half-written file behind.
         fs::remove(target, ec);
-        ThrowExtractFailed(nFileNumber, folder);
+        ThrowExtractFailed(nFileNumber, folder, name,
+                           why.empty() ? std::wstring(L"the file cannot be closed") : plat::text::FromUtf8(why));
+    }
+}
+
+void CUnzipper::InstallAll(const std::wstring& target)
+{
+    namespace fs = std::filesystem;
+    std::wstring clean = target;
+    while (clean.size() > 1 && (clean.back() == L'/' || clean.back() == L'\\'))
+        clean.pop_back();
+    const fs::path destination(plat::text::ToUtf8(clean));
+    const fs::path parent = destination.parent_path().empty() ? fs::path(".") : destination.parent_path();
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(destination, ec)))
+        ThrowExtractFailed(0, target, {}, L"the folder exists already");
+    fs::create_directories(parent, ec);
+    // The working folder is hidden and unique, beside the target on the same
+    // file system, so that one rename puts the whole tree in place.
+    std::string pattern = (parent / ("." + destination.filename().string() + ".unpacking-XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+        ThrowExtractFailed(0, target, {}, UnzipperErrno(L"the working folder cannot be made"));
+    const fs::path working(pattern);
+    try {
+        ExtractAll(plat::text::FromUtf8(working.string()) + L"/");
+        fs::rename(working, destination, ec);
+        if (ec)
+            ThrowExtractFailed(m_entries, target, {},
+                               L"the unpacked folder cannot be moved into place: " + plat::text::FromUtf8(ec.message()));
+    } catch (...) {
+        fs::remove_all(working, ec);
+        throw;
     }
 }

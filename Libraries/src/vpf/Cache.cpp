@@ -7,6 +7,7 @@
 
 #include <plat/File.h>
 #include <plat/Text.h>
+#include <qvx/Logger.h>
 #include <winx/MemoryStatus.h>
 
 namespace vpf {
@@ -77,6 +78,18 @@ CCache::~CCache()
     m_ticker.Stop();
     m_map.clear();
     m_mru.clear();
+}
+
+void CCache::ReportProblem(const std::wstring& key, const std::wstring& text)
+{
+    if (!m_problems.insert(key).second)
+        return;
+    static qvx::CLogger processLog;
+    try {
+        (m_problemLogger ? *m_problemLogger : processLog).Log(kProblemLogDestination, text);
+    } catch (...) {
+        // A log that cannot be written must not stop the reading it reports on.
+    }
 }
 
 CCache::ImagePtr CCache::GetFileImage(const std::wstring& path)

@@ -255,7 +255,7 @@ void CCgmBaseFile::ApplyElementRule(const SCgmElement& element)
         break;
     case ECgmElement::E_ColourPrecision:
         if (p.Int16(0) != 8)
-            CgmFail(L"ColourPrecision invalid", L"Only 8 bit colour precision supprted", kCgmLineColourPrecision);
+            CgmFail(L"ColourPrecision invalid", L"Only 8 bit colour precision supported", kCgmLineColourPrecision);
         break;
     case ECgmElement::E_ColourIndexPrecision:
         m_colourIndexPrecision = p.Int16(0);

@@ -11,6 +11,8 @@
 #include <plat/gdi/Font.h>
 #include <plat/gdi/Graphics.h>
 #include <vc/DisplayColour.h>
+#include <vpf/Coverage.h>
+#include <vpf/PrimitivesFolder.h>
 
 namespace vpf {
 
@@ -33,6 +35,21 @@ FeatureTypeSet ChartDrawTypes(int mask)
 }
 
 } // namespace
+
+bool AddFeatureOrReport(CDrawingList& list, CFeature& feature, CCache& cache)
+{
+    try {
+        list.AddFeature(feature);
+    } catch (const env::CExceptionBase& e) {
+        env::TakeContextTrail(env::ThreadContextTrail());
+        const std::wstring where = (feature.Coverage() ? feature.Coverage()->Folder() : std::wstring()) +
+                                   feature.TableName() + L" row " + std::to_wstring(feature.Id());
+        cache.ReportProblem(L"feature " + where,
+                            L"Feature " + where + L" cannot be drawn and is skipped: " + DescribeReadFailure(e));
+        return false;
+    }
+    return true;
+}
 
 CChartDraw::CChartDraw(std::unique_ptr<CDrawingList> drawingList)
     : m_palette(std::make_unique<CPalette>()), m_drawingList(std::move(drawingList))
@@ -96,7 +113,7 @@ void CChartDraw::Build(const geo::CGeoPix& view, int scaleClass)
         [&list](CLibrary* library) { CDrawingList::EnterLibrary(list, *library); }, scaleClass);
     list.Prepare(false, view, m_settings);
     while (walk.Next())
-        list.AddFeature(*walk.Current());
+        AddFeatureOrReport(list, *walk.Current(), *m_venc->Cache());
 }
 
 void CChartDraw::Draw(plat::gdi::DeviceContext& dc, const geo::CGeoPix& view, int scaleClass)
@@ -160,7 +177,7 @@ void CChartDraw::FeaturesAtPoint(CFeatureHitList& hits, const plat::gdi::RectL& 
                 CVencFeatureIterator::kAnyScaleClass);
             list.Prepare(true, view, m_settings);
             while (walk.Next())
-                list.AddFeature(*walk.Current());
+                AddFeatureOrReport(list, *walk.Current(), *m_venc->Cache());
             const plat::gdi::RectL hitRect{pixelRect.left - 1, pixelRect.top - 1, pixelRect.right + 1,
                                            pixelRect.bottom + 1};
             CDrawingList::CHitIterator found(list, hitRect);

@@ -1,6 +1,9 @@
 #include <vpf/Coverage.h>
 
 #include <algorithm>
+#include <filesystem>
+
+#include <plat/Text.h>
 
 namespace vpf {
 
@@ -11,10 +14,30 @@ CCoverage::CCoverage(CLibrary* library, const std::wstring& name, std::shared_pt
 
 CCoverage::~CCoverage() = default;
 
+namespace {
+
+const wchar_t* const kCoveragePrimitiveTables[] = {L"end", L"cnd", L"edg", L"fac", L"txt"};
+
+} // namespace
+
+bool CCoverage::CFolderIterator::HoldsOwnPrimitives(const std::wstring& folder)
+{
+    std::error_code ec;
+    for (const wchar_t* table : kCoveragePrimitiveTables)
+        if (std::filesystem::is_regular_file(ResolvePathCase(plat::text::ToUtf8(folder + table)), ec))
+            return true;
+    return false;
+}
+
 CCoverage::CFolderIterator::CFolderIterator(CCoverage* coverage, const pvc::CGeoRect& filter) : m_coverage(coverage)
 {
     const std::vector<CLibrary::STile>& tiles = coverage->Library()->Tiles();
-    m_tiled = !tiles.empty();
+    // A coverage that keeps its primitives in its own folder (the tile
+    // and library references of a tiled library) is untiled whatever the
+    // library's tiles.
+    m_tiled = !tiles.empty() && !HoldsOwnPrimitives(coverage->Folder());
+    if (!m_tiled)
+        return;
     for (const CLibrary::STile& tile : tiles) {
         if (!tile.rect.Intersects(filter))
             continue;

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include <env/ContextScope.h>
+#include <env/Exception.h>
 #include <plat/Text.h>
 #include <vpf/Coverage.h>
 
@@ -295,6 +296,23 @@ void CPrimitivesFolder::AddFaceFeatures(FeatureBatch& batch, int32_t row, const 
     });
 }
 
+std::wstring DescribeReadFailure(const env::CExceptionBase& e)
+{
+    std::wstring text = e.GetProblem();
+    if (!e.GetDetail().empty())
+        text += L" (" + e.GetDetail() + L")";
+    return text;
+}
+
+void CPrimitivesFolder::ReportUnreadable(const std::wstring& table, int32_t row, const env::CExceptionBase& e)
+{
+    if (!Cache())
+        return;
+    const std::wstring where = Folder() + plat::text::ToUpper(table) + L" row " + std::to_wstring(row);
+    Cache()->ReportProblem(L"primitive " + where,
+                           where + L" cannot be read, the features on it are skipped: " + DescribeReadFailure(e));
+}
+
 CPrimitivesFolder::CFeatureIterator::CFeatureIterator(CPrimitivesFolder* folder, const pvc::CGeoRect& filter,
                                                       FeatureTypeSet types)
     : m_types(types), m_filter(filter), m_folder(folder)
@@ -336,12 +354,20 @@ bool CPrimitivesFolder::CFeatureIterator::Next()
         }
         m_batch.clear();
         m_position = 0;
-        m_folder->InitialiseSlot(m_type);
-        switch (m_type) {
-        case FT_Node: m_folder->AddNodeFeatures(m_batch, m_row, m_filter); break;
-        case FT_Text: m_folder->AddTextFeatures(m_batch, m_row, m_filter); break;
-        case FT_Edge: m_folder->AddEdgeFeatures(m_batch, m_row, m_filter); break;
-        default: m_folder->AddFaceFeatures(m_batch, m_row, m_filter); break;
+        // A primitive whose records cannot be read loses the features that
+        // stand on it, and only those: the walk goes on with the next row.
+        try {
+            m_folder->InitialiseSlot(m_type);
+            switch (m_type) {
+            case FT_Node: m_folder->AddNodeFeatures(m_batch, m_row, m_filter); break;
+            case FT_Text: m_folder->AddTextFeatures(m_batch, m_row, m_filter); break;
+            case FT_Edge: m_folder->AddEdgeFeatures(m_batch, m_row, m_filter); break;
+            default: m_folder->AddFaceFeatures(m_batch, m_row, m_filter); break;
+            }
+        } catch (const env::CExceptionBase& e) {
+            env::TakeContextTrail(env::ThreadContextTrail());
+            m_batch.clear();
+            m_folder->ReportUnreadable(kFeatureTypeTexts[m_type].primitiveTable, m_row, e);
         }
         m_fresh = true;
     }

@@ -1,5 +1,8 @@
 #include <vpf/Symbology.h>
 
+#include <array>
+#include <cwchar>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -34,7 +37,9 @@ const wchar_t* const kSymbologyFailed = L"Failed to build symbology";
 const char* const kSymbologyBe020 = "BE020";
 constexpr int32_t kSymbologyBe020Symbol = 1256;
 const char* const kSymbologyBuoy = "BC020";
+const char* const kSymbologySector = "BC060";
 constexpr int kSymbologyFlarePriority = 8;
+constexpr int kSymbologySectorPriority = 14;
 constexpr int kSymbologyDefaultPriority = 5;
 
 // The limits a run of rows must stay below (the look-up lists' capacities
@@ -123,12 +128,42 @@ size_t SymbologyCount(const std::vector<TEntry>& entries, F&& has)
 }
 
 // Whether any of the texts occurs in the colours (case-sensitive).
-bool SymbologyNamesAny(const std::wstring& colours, std::initializer_list<const wchar_t*> parts)
+// The colour abbreviations a light's text names, in the groups of the
+// flares: white, yellow, orange and amber; green; red; blue; violet. Only a
+// word made of colour abbreviations alone ("R", "WRG", "Bu") names colours,
+// so the rhythm ("Fl(2+1)", "Q", "Mo(U)", "Gp Fl") is never read as one.
+std::array<bool, 5> SymbologyColourGroups(const std::wstring& text)
 {
-    for (const wchar_t* part : parts)
-        if (colours.find(part) != std::wstring::npos)
-            return true;
-    return false;
+    struct SAbbreviation {
+        const wchar_t* text;
+        int group;
+    };
+    static const SAbbreviation kAbbreviations[] = {{L"Bu", 3}, {L"Vi", 4}, {L"Or", 0}, {L"Am", 0},
+                                                    {L"W", 0},  {L"Y", 0},  {L"G", 1},  {L"R", 2}};
+    std::array<bool, 5> groups{};
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = std::min(text.find_first_of(L" \t,;()/", at), text.size());
+        std::array<bool, 5> word{};
+        bool colours = end > at;
+        for (size_t i = at; colours && i < end;) {
+            colours = false;
+            for (const SAbbreviation& a : kAbbreviations) {
+                const size_t n = std::wcslen(a.text);
+                if (text.compare(i, n, a.text) == 0 && i + n <= end) {
+                    word[static_cast<size_t>(a.group)] = true;
+                    i += n;
+                    colours = true;
+                    break;
+                }
+            }
+        }
+        if (colours)
+            for (size_t g = 0; g < groups.size(); ++g)
+                groups[g] = groups[g] || word[g];
+        at = end + 1;
+    }
+    return groups;
 }
 
 // Hands every entry of the code whose test holds to use, in table order;
@@ -333,17 +368,20 @@ void CSymbology::BuildDefaults(bool simplified, const CgmSymbolMap& symbols, con
         }
         m_flares[static_cast<size_t>(flare)] = {kSymbologyFlarePriority, std::string(), found->second.get()};
     }
+    // The sector outlines are optional: a symbol set without them draws
+    // light sectors with the default area symbols.
+    for (int flare = 0; flare < kFlareCount; ++flare) {
+        const auto found = lines.find(kSectorLineStyles[flare]);
+        m_sectorLines[static_cast<size_t>(flare)] =
+            found != lines.end() && found->second
+                ? SSymbolRef{kSymbologySectorPriority, found->second.get(), nullptr}
+                : SSymbolRef{};
+    }
 }
 
 int CSymbology::LightFlareOfColours(const std::wstring& colours)
 {
-    const bool groups[] = {
-        SymbologyNamesAny(colours, {L"W", L"Y", L"Or", L"Am"}),
-        SymbologyNamesAny(colours, {L"G"}),
-        SymbologyNamesAny(colours, {L"R"}),
-        SymbologyNamesAny(colours, {L"Bu"}),
-        SymbologyNamesAny(colours, {L"Vi"}),
-    };
+    const std::array<bool, 5> groups = SymbologyColourGroups(colours);
     int found = 0, which = 0;
     for (int g = 0; g < 5; ++g)
         if (groups[g]) {
@@ -364,12 +402,9 @@ int CSymbology::LightFlareOf(const CFeature& feature)
     if (column == 0)
         return -1;
     std::wstring colours;
-    switch (table->GetValue(colours, feature.Id(), column)) {
-    case VR_Present: return LightFlareOfColours(colours);
-    // A null colour is the empty text: the white flare.
-    case VR_Null: return 0;
-    default: return -1;
-    }
+    // A null character of light ("N/A", blanks) means the buoy carries no
+    // light: no flare, rather than one of a colour it does not show.
+    return table->GetValue(colours, feature.Id(), column) == VR_Present ? LightFlareOfColours(colours) : -1;
 }
 
 void CSymbology::GetPointSymbols(SPointSymbols& result, const CFeature& feature,
@@ -423,6 +458,14 @@ void CSymbology::GetAreaSymbols(SAreaSymbols& result, const CFeature& feature, c
     });
     if (matched)
         return;
+    // A light sector no row draws is outlined in its light's colour.
+    if (code == kSymbologySector) {
+        const int flare = LightFlareOf(feature);
+        if (flare >= 0 && m_sectorLines[static_cast<size_t>(flare)].IsPresent()) {
+            SymbologyAppend(result.lines, m_sectorLines[static_cast<size_t>(flare)]);
+            return;
+        }
+    }
     SymbologyAppend(result.points, m_defaultArea.point);
     SymbologyAppend(result.lines, m_defaultArea.line);
     SymbologyAppend(result.areas, m_defaultArea.area);

@@ -194,8 +194,21 @@ void CTable::Open(const std::wstring& path, CCache* cache)
     m_start = m_image->Data();
     m_end = m_start + m_image->Size();
     ParseHeader();
-    if (!m_first || path.empty())
-        return;
+    if (m_image->IsEmpty() && !path.empty()) {
+        // A missing table is normal (not every folder has every table); one
+        // that is there but gives no bytes is not.
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(ResolvePathCase(plat::text::ToUtf8(path)), ec))
+            m_problem = L"the file is empty or cannot be read; read as empty";
+    }
+    if (m_first && !path.empty())
+        OpenIndex(path, cache);
+    if (cache && !m_problem.empty())
+        cache->ReportProblem(L"table " + path, L"VPF table " + path + L": " + m_problem);
+}
+
+void CTable::OpenIndex(const std::wstring& path, CCache* cache)
+{
     // The index file: the path with its last character replaced, 'Z' for a
     // feature class schema table ("fcs"), else 'X'.
     std::wstring indexPath = path;
@@ -212,11 +225,29 @@ void CTable::Open(const std::wstring& path, CCache* cache)
 void CTable::ParseHeader()
 {
     const uint64_t size = m_image->Size();
-    if (size < 6 || m_start[5] != ';' || (m_start[4] != 'L' && m_start[4] != 'M'))
+    if (size == 0)
         return;
-    const uint64_t recordsAt = 4 + uint64_t(uint32_t(bytes::ReadInt32(m_start)));
-    if (recordsAt >= size)
+    if (size < 6 || m_start[5] != ';' || (m_start[4] != 'L' && m_start[4] != 'M')) {
+        m_problem = L"not a VPF table (no byte order mark and ';' after the header length); read as empty";
         return;
+    }
+    const int32_t length = bytes::ReadInt32(m_start);
+    const uint64_t recordsAt = 4 + uint64_t(uint32_t(length));
+    // A header that fills the file exactly is a table without records.
+    if (recordsAt == size)
+        return;
+    if (recordsAt > size) {
+        m_problem = L"the header length " + std::to_wstring(length) + L" runs past the end of the file (" +
+                    std::to_wstring(size) + L" bytes); read as empty";
+        return;
+    }
+    // The header ends with the ';' that closes its column definitions; a
+    // length that ends it elsewhere would shift every record.
+    if (length < 2 || m_start[recordsAt - 1] != ';') {
+        m_problem = L"the header length " + std::to_wstring(length) +
+                    L" does not end the header at its closing ';'; read as empty";
+        return;
+    }
     m_first = m_start + recordsAt;
 
     const uint8_t* p = m_start + 6;
@@ -257,6 +288,10 @@ void CTable::IndexRecords(CCache::ImagePtr index, bool indexFileExists)
         if (total > 0 && total <= std::numeric_limits<int32_t>::max()) {
             m_recordLength = static_cast<int32_t>(total);
             m_rowCount = static_cast<int32_t>(std::min<int64_t>((m_end - m_first) / total, kTableMaxRows));
+            if (const int64_t rest = (m_end - m_first) % total)
+                m_problem = L"the last " + std::to_wstring(rest) + L" bytes are less than a record of " +
+                            std::to_wstring(total) + L" bytes; the " + std::to_wstring(m_rowCount) +
+                            L" whole records are read";
             return;
         }
         m_columnOffsets.clear();
@@ -280,7 +315,10 @@ bool CTable::UseIndexFile(const CCache::ImagePtr& index)
     const uint8_t* entries = index->Data() + 8;
     for (int32_t i = 0; i < count; ++i) {
         const int64_t offset = bytes::ReadInt32(entries + 8 * int64_t(i));
-        if (offset < lowest || offset >= fileSize)
+        const int64_t length = bytes::ReadInt32(entries + 8 * int64_t(i) + 4);
+        // A record the file does not hold whole is no row: the walk then
+        // finds the rows that are.
+        if (offset < lowest || offset >= fileSize || length < 0 || length > fileSize - offset)
             return false;
     }
     m_index = entries;
@@ -290,10 +328,10 @@ bool CTable::UseIndexFile(const CCache::ImagePtr& index)
 
 void CTable::WalkRecords()
 {
+    // A record is a row only when all of its fields lie inside the file.
     const int64_t size = m_end - m_start;
     int64_t pos = m_first - m_start;
-    m_memoryIndex.push_back(pos);
-    while (static_cast<int64_t>(m_memoryIndex.size()) < kTableMaxRows) {
+    while (pos < size && static_cast<int64_t>(m_memoryIndex.size()) < kTableMaxRows) {
         const int64_t recordStart = pos;
         bool complete = true;
         for (const CColumn& column : m_columns) {
@@ -304,9 +342,14 @@ void CTable::WalkRecords()
             }
             pos += field;
         }
-        if (!complete || pos == recordStart || pos >= size)
+        if (!complete || pos == recordStart) {
+            m_problem = L"the record after row " + std::to_wstring(m_memoryIndex.size()) + L" at offset " +
+                        std::to_wstring(recordStart) + L" runs past the end of the file (" + std::to_wstring(size) +
+                        L" bytes); the rows before it are read";
+            pos = recordStart;
             break;
-        m_memoryIndex.push_back(pos);
+        }
+        m_memoryIndex.push_back(recordStart);
     }
     m_rowCount = static_cast<int32_t>(m_memoryIndex.size());
 }

@@ -1,4 +1,5 @@
 // The value accessors of CTable and the readers of its columns.
+#include <algorithm>
 #include <vpf/Table.h>
 
 #include <atomic>
@@ -335,8 +336,20 @@ int CTable::CColumn::ReadDateTime(pvc::CDateTime& out, const uint8_t* field, con
     ValuesTrimRight(text);
     if (text.find_first_not_of(L" .0") == std::wstring::npos)
         return VR_Null;
+    // The VPF form YYYYMMDDhhmmss (then a zone or a fraction) has no time
+    // designator: one is put after the date so that the time digits are
+    // read as the time. A part the text does not give is midnight, never
+    // the clock's time of day; only a missing date part comes from today.
+    if (text.size() > 8 && std::all_of(text.begin(), text.begin() + 8, [](wchar_t c) { return c >= L'0' && c <= L'9'; }) &&
+        text[8] >= L'0' && text[8] <= L'9')
+        text.insert(8, 1, L'T');
+    const pvc::CDateTime now = DateTimeNow();
+    int year = 0, month = 0, day = 0;
+    now.SplitDate(year, month, day, pvc::CTimeZone::Utc(), pvc::DaylightModes::Automatic);
+    const pvc::CDateTime today = pvc::CDateTime::FromLocalFields(year, month, day, 0, 0, 0, 0.0,
+                                                                 pvc::CTimeZone::Utc(), pvc::DaylightModes::Automatic);
     pvc::CDateTime parsed;
-    if (!pvc::CDateTime::ParseIso(parsed, text, DateTimeNow(), false))
+    if (!pvc::CDateTime::ParseIso(parsed, text, today, false))
         return VR_Unparsable;
     out = parsed;
     return VR_Present;

@@ -4,6 +4,7 @@
 #include <env/ConversionGuard.h>
 #include <file/FileName.h>
 #include <file/MarkerFile.h>
+#include <qvx/Unzipper.h>
 
 namespace vpf {
 
@@ -30,6 +31,14 @@ std::wstring CVenc::MarkerPath(const std::wstring& folder)
 std::wstring CVenc::DatabaseFolder(const std::wstring& folder)
 {
     return file::CFolderName(folder).CombineFolder(kVencDatabaseFolderName).AsString();
+}
+
+void CVenc::InstallFromZip(const std::wstring& folder, const void* zip, uint32_t size)
+{
+    const std::wstring root = file::AddTrailingBackslash(folder);
+    CUnzipper unzipper(zip, size);
+    unzipper.InstallAll(DatabaseFolder(root));
+    file::WriteMarkerFile(file::CFileName(MarkerPath(root)));
 }
 
 CVenc::CVenc(const std::wstring& folder)

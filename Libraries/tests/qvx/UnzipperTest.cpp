@@ -116,7 +116,8 @@ TEST_F(UnzipperTest, NamesLeavingTheFolderAreRefused)
             ADD_FAILURE() << row.name << " was extracted";
         } catch (const env::CExceptionUser& e) {
             EXPECT_EQ(e.GetProblem(), L"Failed to extract file");
-            EXPECT_EQ(e.GetDetail(), L"nFileNumber(1) fn(" + Wide(out) + L")");
+            EXPECT_EQ(e.GetDetail(), L"nFileNumber(1) fn(" + Wide(out) + L") name(" + plat::text::FromUtf8(row.name) +
+                                         L") reason(the name is absolute or leaves the folder)");
             EXPECT_EQ(e.GetSourceFile(), L"Unzipper.cpp");
             EXPECT_EQ(e.GetSourceLine(), 50);
         }
@@ -155,7 +156,8 @@ TEST_F(UnzipperTest, CrcErrorIsAFailureNotSuccess)
         FAIL() << "ExtractAll went through a CRC error";
     } catch (const env::CExceptionUser& e) {
         EXPECT_EQ(e.GetProblem(), L"Failed to extract file");
-        EXPECT_EQ(e.GetDetail(), L"nFileNumber(2) fn(" + Wide(out) + L")");
+        EXPECT_EQ(e.GetDetail().rfind(L"nFileNumber(2) fn(" + Wide(out) + L") name(2.txt) reason(", 0), 0u)
+            << e.GetDetail();
     }
     EXPECT_TRUE(fs::exists(out / "0.txt"));
     EXPECT_TRUE(fs::exists(out / "1.txt"));
@@ -209,7 +211,9 @@ TEST_F(UnzipperTest, EntryNotOfItsDeclaredSizeFails)
             ADD_FAILURE() << row.name << ": extracted to a file";
         } catch (const env::CExceptionUser& e) {
             EXPECT_EQ(e.GetProblem(), L"Failed to extract file") << row.name;
-            EXPECT_EQ(e.GetDetail(), L"nFileNumber(0) fn(" + Wide(out) + L")") << row.name;
+            EXPECT_EQ(e.GetDetail().rfind(L"nFileNumber(0) fn(" + Wide(out) + L") name(big.bin) reason(entry holds ", 0),
+                      0u)
+                << row.name;
         }
         EXPECT_FALSE(fs::exists(out / "big.bin")) << row.name;
         fs::remove_all(out);
@@ -280,6 +284,46 @@ TEST_F(UnzipperTest, DamagedArchivesNeverCrash)
         const std::string rel = fs::relative(e.path(), m_dir).generic_string();
         EXPECT_TRUE(rel.rfind("t", 0) == 0 || rel.rfind("f", 0) == 0) << rel;
     }
+}
+
+// Installing a folder from an archive is all or nothing: a refused entry
+// (here the eleventh, climbing out with "../") leaves neither the target
+// nor the working folder, and the error names the entry and the reason.
+TEST_F(UnzipperTest, InstallAllPutsTheFolderInPlaceOnlyWhenEveryEntryIsOut)
+{
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (int i = 0; i < 10; ++i)
+        entries.push_back({"db/file" + std::to_string(i) + ".txt", std::string(100 + i, 'a' + i)});
+    const fs::path target = m_dir / "venc/database";
+    fs::create_directories(m_dir / "venc");
+    {
+        const std::vector<uint8_t> good = Zip(entries);
+        CUnzipper reader(good.data(), static_cast<uint32_t>(good.size()));
+        reader.InstallAll(Wide(target) + L"/");
+        EXPECT_EQ(ReadBytes(target / "db/file9.txt"), Bytes(std::string(109, 'j')));
+        // A second install over it is refused and changes nothing.
+        EXPECT_THROW(reader.InstallAll(Wide(target)), env::CExceptionUser);
+        EXPECT_EQ(ReadBytes(target / "db/file0.txt"), Bytes(std::string(100, 'a')));
+        fs::remove_all(target);
+    }
+    entries.push_back({"../escape.txt", "evil"});
+    const std::vector<uint8_t> bad = Zip(entries);
+    CUnzipper reader(bad.data(), static_cast<uint32_t>(bad.size()));
+    try {
+        reader.InstallAll(Wide(target));
+        ADD_FAILURE() << "the archive was installed";
+    } catch (const env::CExceptionUser& e) {
+        EXPECT_EQ(e.GetProblem(), L"Failed to extract file");
+        EXPECT_NE(e.GetDetail().find(L"nFileNumber(10) "), std::wstring::npos) << e.GetDetail();
+        EXPECT_NE(e.GetDetail().find(L"name(../escape.txt) reason(the name is absolute or leaves the folder)"),
+                  std::wstring::npos)
+            << e.GetDetail();
+    }
+    env::TakeContextTrail(env::ThreadContextTrail());
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_FALSE(fs::exists(m_dir / "escape.txt"));
+    EXPECT_FALSE(fs::exists(m_dir / "venc/escape.txt"));
+    EXPECT_TRUE(fs::is_empty(m_dir / "venc")) << "the working folder is gone";
 }
 
 } // namespace

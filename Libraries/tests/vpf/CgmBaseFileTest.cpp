@@ -40,9 +40,9 @@ TEST(CgmBaseFile, SampleFilesFailAtTheElementOutsideTheSubset)
         const wchar_t* detail;
     };
     const Row rows[] = {
-        {"ANTENNA.CGM", 6, L"ColourPrecision invalid", L"Only 8 bit colour precision supprted"},
-        {"727PLANE.CGM", 6, L"ColourPrecision invalid", L"Only 8 bit colour precision supprted"},
-        {"1STPRIZE.CGM", 6, L"ColourPrecision invalid", L"Only 8 bit colour precision supprted"},
+        {"ANTENNA.CGM", 6, L"ColourPrecision invalid", L"Only 8 bit colour precision supported"},
+        {"727PLANE.CGM", 6, L"ColourPrecision invalid", L"Only 8 bit colour precision supported"},
+        {"1STPRIZE.CGM", 6, L"ColourPrecision invalid", L"Only 8 bit colour precision supported"},
         {"ICN-S1000DBIKE-AAA-DA24000-0-C0419-12345-A-04-1.CGM", 7, L"VDC_Type invalid", L"Only VDC_Int (0) supported"},
     };
     for (const Row& r : rows) {
@@ -176,8 +176,8 @@ TEST(CgmBaseFile, ElementRulesAndTheirFailures)
          L"Only 16 bit integer precision supported"},
         {"INDEX PRECISION 8", 1, 6, Bytes({0, 8}), L"IndexPrecision invalid", L"Only 16 bit index precision supported"},
         {"COLOUR PRECISION 16", 1, 7, Bytes({0, 16}), L"ColourPrecision invalid",
-         L"Only 8 bit colour precision supprted"},
-        {"COLOUR PRECISION empty", 1, 7, {}, L"ColourPrecision invalid", L"Only 8 bit colour precision supprted"},
+         L"Only 8 bit colour precision supported"},
+        {"COLOUR PRECISION empty", 1, 7, {}, L"ColourPrecision invalid", L"Only 8 bit colour precision supported"},
         {"COLOUR MODEL 5", 1, 19, Bytes({0, 5}), nullptr, nullptr},
         {"COLOUR MODEL 6", 1, 19, Bytes({0, 6}), L"ColourModel invalid", L""},
         {"SCALING MODE abstract", 2, 1, CCgmParams().I16(0).Real32(2.0f).bytes, L"ScalingMode invalid",

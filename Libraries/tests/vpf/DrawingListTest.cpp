@@ -2,6 +2,7 @@
 // buckets, placement of symbols and labels, sounding texts, paint order
 // read back from pixels, holes, hit records and iteration, recycling and
 // two threads at once.
+#include <vpf/ChartDraw.h>
 #include <vpf/DrawingList.h>
 #include <vpf/FeatureHitList.h>
 
@@ -9,6 +10,7 @@
 
 #include <thread>
 
+#include <env/ContextScope.h>
 #include <plat/gdi/Bitmap.h>
 
 #include "DrawingListTestSupport.h"
@@ -104,6 +106,47 @@ TEST_F(VpfDrawingList, PrioritiesAndScaleClassesChooseTheBucket)
     list.AddFeature(*coverage.TextFeature(1, view.At(20, 20), L"Text"));
     EXPECT_EQ(list.Bucket(8).texts.Size(), 1u);
     EXPECT_EQ(list.PointCount(), 2u);
+}
+
+// Row 3's name claims more bytes than its table holds, while the table's
+// index file still names row 3: what the feature would add after the
+// failure is left out, it is reported once with its table, row and reason,
+// and the next feature is drawn.
+TEST_F(VpfDrawingList, AFeatureThatCannotBeReadIsLeftOutAndReported)
+{
+    CHandMadeCoverage damaged(Rows());
+    const fs::path table = plat::text::ToUtf8(damaged.Coverage()->Folder()) + "ft.pft";
+    std::string bytes = vpftest::ReadBytes(table);
+    std::vector<std::pair<int32_t, int32_t>> index;
+    size_t nameAt = 0;
+    {
+        const vpf::CTable t(plat::text::FromUtf8(table.string()), nullptr);
+        ASSERT_EQ(t.RowCount(), 17);
+        for (int32_t row = 1; row <= t.RowCount(); ++row) {
+            const int64_t end = row < t.RowCount() ? t.RecordOffset(row + 1) : static_cast<int64_t>(bytes.size());
+            index.emplace_back(static_cast<int32_t>(t.RecordOffset(row)), static_cast<int32_t>(end - t.RecordOffset(row)));
+        }
+        nameAt = static_cast<size_t>(t.LocateField(3, t.ColumnIndex("nam")) - t.Start());
+    }
+    bytes.replace(nameAt, 4, Int32(0x10000));
+    vpftest::WriteBytes(table, bytes);
+    vpftest::WriteBytes(table.string().substr(0, table.string().size() - 1) + "X", vpftest::MakeIndex(index));
+
+    Prepare();
+    vpf::CCache cache(20);
+    vpftest::CProblemCapture problems(cache);
+    // Its symbol was placed before its label was read: it stays, the labels
+    // do not come.
+    EXPECT_FALSE(vpf::AddFeatureOrReport(list, *damaged.Node(3, view.At(100, 100)), cache));
+    EXPECT_EQ(list.PointCount(), 1u);
+    EXPECT_EQ(list.TextCount(), 0u);
+    EXPECT_TRUE(vpf::AddFeatureOrReport(list, *damaged.Node(11, view.At(50, 50)), cache));
+    EXPECT_EQ(list.PointCount(), 2u);
+    EXPECT_FALSE(vpf::AddFeatureOrReport(list, *damaged.Node(3, view.At(150, 150)), cache));
+    ASSERT_EQ(problems.lines.size(), 1u);
+    EXPECT_EQ(problems.Count(L"ft.pft row 3 cannot be drawn and is skipped: Field overruns end of data"), 1u)
+        << plat::text::ToUtf8(problems.lines[0]);
+    EXPECT_TRUE(env::ThreadContextTrail().empty());
 }
 
 TEST_F(VpfDrawingList, NodesOutOfViewAddNothingAndLabelsStackDownwards)

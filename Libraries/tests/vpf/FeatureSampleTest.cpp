@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -20,7 +21,7 @@ namespace vpffeaturesample_test {
 
 namespace fs = std::filesystem;
 
-const char* const kCoverages[] = {"cul", "dqy", "ecr", "hyd", "iwy", "lcr", "lim", "nav", "obs", "por"};
+const char* const kCoverages[] = {"cul", "dqy", "ecr", "hyd", "iwy", "lcr", "lim", "nav", "obs", "por", "tileref", "libref"};
 
 vc::CRefPtr<vpf::CLibrary> Coastal(const fs::path& database, const std::shared_ptr<vpf::CCache>& cache)
 {
@@ -29,9 +30,11 @@ vc::CRefPtr<vpf::CLibrary> Coastal(const fs::path& database, const std::shared_p
 }
 
 // Features per table ("CUL/BUILDNGP.PFT") over both tiles of every coverage.
-std::map<std::string, int> CountFeatures(const fs::path& database, const std::vector<std::string>& coverages)
+std::map<std::string, int> CountFeatures(const fs::path& database, const std::vector<std::string>& coverages,
+                                         std::vector<std::wstring>* problems = nullptr)
 {
     auto cache = std::make_shared<vpf::CCache>(20);
+    vpftest::CProblemCapture capture(*cache);
     vc::CRefPtr<vpf::CLibrary> library = Coastal(database, cache);
     std::map<std::string, int> counts;
     for (const std::string& name : coverages) {
@@ -48,6 +51,10 @@ std::map<std::string, int> CountFeatures(const fs::path& database, const std::ve
             }
         }
     }
+    if (problems)
+        *problems = capture.lines;
+    else
+        EXPECT_EQ(capture.lines, std::vector<std::wstring>());
     return counts;
 }
 
@@ -90,6 +97,8 @@ TEST(VpfFeatureSample, EveryFeatureTableGivesTheCountsOfTheOgdiDriver)
         {"OBS/BRIDGEL.LFT", 107},  {"OBS/HAZARDL.LFT", 6},    {"OBS/PIPELINL.LFT", 3},   {"OBS/DANGERP.PFT", 60},
         {"OBS/HAZARDP.PFT", 626},  {"OBS/LOADINGP.PFT", 9},   {"OBS/OBSTRUCP.PFT", 3},   {"POR/PIERL.LFT", 242},
         {"POR/SEAWALLL.LFT", 80},  {"POR/STRUCTRL.LFT", 47},  {"DQY/DQYAREA.AFT", 2},
+        // The untiled tile and library references of the tiled library.
+        {"TILEREF/TILEREF.AFT", 2}, {"LIBREF/LIBREF.LFT", 501},
     };
     // The LIM tables reached through join tables: one feature per join row.
     // The areas are OGDI's counts too; OGDI merges the rows of one line
@@ -100,7 +109,7 @@ TEST(VpfFeatureSample, EveryFeatureTableGivesTheCountsOfTheOgdiDriver)
     };
     std::map<std::string, int> expected = ogdi;
     expected.insert(joined.begin(), joined.end());
-    ASSERT_EQ(expected.size(), 50u);
+    ASSERT_EQ(expected.size(), 52u);
     EXPECT_EQ(CountFeatures(vpftest::DncCopy(), {std::begin(kCoverages), std::end(kCoverages)}), expected);
 }
 
@@ -247,6 +256,58 @@ TEST(VpfFeatureSample, ATableWithoutAFeatureCodeColumnGivesEmptyCodes)
         }
     }
     EXPECT_EQ(seen.size(), 2u);
+}
+
+// Damaged copies of the earth cover coverage: a primitive whose record
+// cannot be read loses the features standing on it (an edge's own, and the
+// faces whose rings pass along it), each reported once with its table and
+// row; every other feature of the library is still walked.
+TEST(VpfFeatureSampleCopy, ADamagedPrimitiveLosesOnlyTheFeaturesOnIt)
+{
+    const std::vector<std::string> coverages(std::begin(kCoverages), std::end(kCoverages));
+    const std::map<std::string, int> sound = CountFeatures(vpftest::DncCopy(), coverages);
+    const std::string edg = vpftest::ReadBytes(vpftest::DncCopy() / "COA17D/ECR/GJNG/EDG");
+    const vpf::CTable original(vpftest::DncPath("COA17D/ECR/GJNG/EDG"), nullptr);
+    ASSERT_EQ(original.RowCount(), 807);
+    // Row 1's right face triplet: type byte 0xC0 (a 4-byte id) made 0xFF.
+    const size_t rightFace =
+        static_cast<size_t>(original.LocateField(1, original.ColumnIndex("right_face")) - original.Start());
+    ASSERT_EQ(static_cast<uint8_t>(edg[rightFace]), 0xC0);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const wchar_t* reported;   // the primitive named in the log
+        int lostAreas;             // of ECR/ECRAREA.AFT
+    } cases[] = {
+        {"bad triplet type byte", std::string(edg).replace(rightFace, 1, "\xFF"), L"/EDG row 1 cannot be read", 1},
+        {"truncated edge table", edg.substr(0, edg.size() - 10), L"edg: the record after row 806", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vpftest::CTempFolder copy;
+        fs::copy(vpftest::DncCopy(), copy.Path() / "DNC17", fs::copy_options::recursive);
+        vpftest::WriteBytes(copy.Path() / "DNC17/COA17D/ECR/GJNG/EDG", c.bytes);
+        std::vector<std::wstring> problems;
+        const std::map<std::string, int> damaged = CountFeatures(copy.Path() / "DNC17", coverages, &problems);
+        ASSERT_EQ(damaged.size(), sound.size());
+        int lost = 0;
+        for (const auto& [table, count] : sound) {
+            SCOPED_TRACE(table);
+            if (table.rfind("ECR/", 0) != 0)
+                EXPECT_EQ(damaged.at(table), count);
+            else
+                lost += count - damaged.at(table);
+        }
+        EXPECT_EQ(sound.at("ECR/ECRAREA.AFT") - damaged.at("ECR/ECRAREA.AFT"), c.lostAreas);
+        EXPECT_GE(lost, c.lostAreas);
+        EXPECT_LE(lost, 4);
+        size_t named = 0;
+        for (const std::wstring& line : problems)
+            named += line.find(c.reported) != std::wstring::npos;
+        EXPECT_EQ(named, 1u) << plat::text::ToUtf8(problems.empty() ? std::wstring() : problems.front());
+        // Each problem once: the lines differ.
+        EXPECT_EQ(std::set<std::wstring>(problems.begin(), problems.end()).size(), problems.size());
+    }
 }
 
 TEST(VpfFeatureSampleCopy, ALostThematicIndexLosesNoFeature)

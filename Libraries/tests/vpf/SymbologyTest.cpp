@@ -515,7 +515,7 @@ TEST_F(VpfSymbolLookUp, BuoysGetTheirLightFlare)
 {
     EXPECT_EQ(Points(*m_tables.Point(6)), (std::vector<unsigned>{12, 501}));   // red after the matched symbol
     EXPECT_EQ(Points(*m_tables.Point(7)), (std::vector<unsigned>{12, 500}));   // red and green
-    EXPECT_EQ(Points(*m_tables.Point(8)), (std::vector<unsigned>{12, 503}));   // a null colour
+    EXPECT_EQ(Points(*m_tables.Point(8)), (std::vector<unsigned>{12}));   // a null colour: no light, no flare
     EXPECT_EQ(Points(*m_tables.Point(9)), (std::vector<unsigned>{503, 5000})); // no entry matched: flare, default
     EXPECT_EQ(Points(*m_tables.Point(10)), (std::vector<unsigned>{502, 5000}));
     // Without a colour column: no flare.
@@ -530,6 +530,8 @@ TEST_F(VpfSymbolLookUp, BuoysGetTheirLightFlare)
         {L"", 0},     {L"Fl", 0},    {L"W", 0},     {L"Fl Y", 0},   {L"Or", 0},       {L"Am", 0},
         {L"Fl G", 1}, {L"Q R", 2},   {L"Bu", 3},    {L"Vi", 3},     {L"Fl(2+1) G", 1}, {L"W R", 3},
         {L"r", 0},    {L"Oc WRG", 3}, {L"Mo(A) W", 0}, {L"Y Or", 0},
+        // Only words of colour abbreviations alone name colours.
+        {L"Gp Fl(2) R", 2}, {L"Al WG", 3}, {L"Fl(2)G", 1}, {L"Q(6)+LFl", 0}, {L"Fl R 4s", 2},
     };
     for (const SCase& c : cases)
         EXPECT_EQ(CSymbology::LightFlareOfColours(c.colours), c.flare) << plat::text::ToUtf8(c.colours);
@@ -696,16 +698,16 @@ TEST(VpfSymbolSample, TheSampleBuoysGetTheFlaresOfTheirLightCharacter)
             ++colours[flare][col];
         }
     }
+    // The 85 buoys whose character of light is "N/A" (null) carry no light
+    // and get no flare.
     EXPECT_EQ(buoys, 365);
-    EXPECT_EQ(withoutFlare, 0);
+    EXPECT_EQ(withoutFlare, 85);
     EXPECT_EQ(flares[2], 130);
     EXPECT_EQ(flares[1], 122);
-    EXPECT_EQ(flares[0], 113);
+    EXPECT_EQ(flares[0], 28);
     EXPECT_EQ(flares[3], 0);
-    // The light characters behind them ("N/A", null, reads as the empty
-    // text and takes the white flare).
     using Texts = std::map<std::wstring, int>;
-    EXPECT_EQ(colours[0], (Texts{{L"", 85}, {L"Fl W", 3}, {L"Fl Y", 14}, {L"Fl(5) Y", 1}, {L"Mo(A) W", 10}}));
+    EXPECT_EQ(colours[0], (Texts{{L"Fl W", 3}, {L"Fl Y", 14}, {L"Fl(5) Y", 1}, {L"Mo(A) W", 10}}));
     EXPECT_EQ(colours[1], (Texts{{L"Fl G", 95}, {L"Fl(2+1) G", 2}, {L"Q G", 25}}));
     EXPECT_EQ(colours[2], (Texts{{L"Fl R", 105}, {L"Q R", 25}}));
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <vpf/Table.h>
 #include <vpf/TableOwner.h>
 
@@ -137,14 +139,19 @@ TEST(VpfTable, HandMadeTablesFollowTheLayoutRules)
         EXPECT_EQ(t.RowCount(), 1);
         EXPECT_EQ(t.RecordOffset(1), first + 20);
     }
-    // Without an index file the records are walked; a cut last record is a row.
+    // Without an index file the records are walked; only whole records are
+    // rows, and a cut last record is the table's problem.
     {
         const std::string records = var + VarRecord(3, "fghij").substr(0, 10);
         const std::string bytes = MakeTable(kVarColumns, records);
         const int64_t first = static_cast<int64_t>(bytes.size() - records.size());
         const vpf::CTable t(write("walk.tab", bytes), nullptr);
         EXPECT_TRUE(t.IsIndexedInMemory());
-        EXPECT_EQ(Offsets(t), (std::vector<int64_t>{first, first + 11, first + 21}));
+        EXPECT_EQ(Offsets(t), (std::vector<int64_t>{first, first + 11}));
+        EXPECT_NE(t.Problem().find(L"runs past the end of the file"), std::wstring::npos) << t.Problem();
+        const vpf::CTable whole(write("whole.tab", MakeTable(kVarColumns, var)), nullptr);
+        EXPECT_EQ(whole.RowCount(), 2);
+        EXPECT_EQ(whole.Problem(), L"");
     }
     // "fcs" in any case names its index with 'Z', every other table with 'X'.
     for (const char* name : {"fcs", "FCS", "fCs"}) {
@@ -209,16 +216,16 @@ TEST(VpfTable, UntrustworthyIndexFilesAndCountsAreNotFollowed)
         EXPECT_EQ(Offsets(t), (std::vector<int64_t>{first, first + 11}));
     }
     // The walk stops at a negative count or at a field that runs past the
-    // end; the records reached so far are the rows.
+    // end; the whole records walked so far are the rows.
     struct Walk {
         const char* why;
         std::string records;
         size_t rows;
     } walks[] = {
-        {"negative count in the second record", VarRecord(1, "abc") + Int32(2) + Int32(-1) + VarRecord(3, "x"), 2},
-        {"count running past the end", VarRecord(1, "abc") + Int32(2) + Int32(1000) + "xy", 2},
-        {"huge count", VarRecord(1, "abc") + Int32(2) + Int32(0x7FFFFFFF), 2},
-        {"count itself cut", VarRecord(1, "abc") + Int32(2) + "\x01\x00", 2},
+        {"negative count in the second record", VarRecord(1, "abc") + Int32(2) + Int32(-1) + VarRecord(3, "x"), 1},
+        {"count running past the end", VarRecord(1, "abc") + Int32(2) + Int32(1000) + "xy", 1},
+        {"huge count", VarRecord(1, "abc") + Int32(2) + Int32(0x7FFFFFFF), 1},
+        {"count itself cut", VarRecord(1, "abc") + Int32(2) + "\x01\x00", 1},
     };
     for (const Walk& w : walks) {
         SCOPED_TRACE(w.why);
@@ -227,13 +234,9 @@ TEST(VpfTable, UntrustworthyIndexFilesAndCountsAreNotFollowed)
                             nullptr);
         EXPECT_EQ(static_cast<size_t>(t.RowCount()), w.rows);
         EXPECT_NE(t.LocateField(1, 2), nullptr);
-        // The second record's name field cannot be reached past a bad count.
-        const uint8_t* field = t.LocateField(2, 2);
-        ASSERT_NE(field, nullptr);
-        vpf::CTable::CColumn::SLocated located;
-        if (t.Column(2).Locate(field, t.End(), located)) {
-            EXPECT_GT(located.length, t.End() - located.data);
-        }
+        // The record with the bad count is no row.
+        EXPECT_EQ(t.LocateField(2, 2), nullptr);
+        EXPECT_FALSE(t.Problem().empty());
     }
 }
 
@@ -261,7 +264,7 @@ TEST(VpfTable, PatchedCopiesOfTheEdgeTableAreIndexedSafely)
         EXPECT_EQ(Offsets(t), Offsets(original));
     }
     // Without EDX, a negative or oversized coordinate count in record 5 ends
-    // the walk there: rows 1 to 5.
+    // the walk there: rows 1 to 4.
     const int coordinates = original.ColumnIndex("coordinates");
     const size_t count5 = static_cast<size_t>(original.LocateField(5, coordinates) - original.Start());
     for (int32_t bad : {-1, 0x10000000}) {
@@ -269,9 +272,79 @@ TEST(VpfTable, PatchedCopiesOfTheEdgeTableAreIndexedSafely)
         vpftest::CTempFolder folder;
         vpftest::WriteBytes(folder.Path() / "EDG", patched(edg, count5, bad));
         const vpf::CTable t(folder.Wide("EDG"), nullptr);
-        EXPECT_EQ(t.RowCount(), 5);
-        EXPECT_EQ(t.RecordOffset(5), original.RecordOffset(5));
+        EXPECT_EQ(t.RowCount(), 4);
+        EXPECT_EQ(t.RecordOffset(4), original.RecordOffset(4));
+        EXPECT_EQ(t.RecordOffset(5), -1);
     }
+}
+
+// `truncate -s -10` of an edge table with its index file: the index names a
+// record the file no longer holds whole, so the records are walked and the
+// 22 whole ones are the rows; the cut is reported once through the cache.
+TEST(VpfTable, ACutTableCountsWholeRecordsOnly)
+{
+    const std::filesystem::path edgDir = vpftest::DncCopy() / "COA17D/CUL/GJNG";
+    const std::string edg = vpftest::ReadBytes(edgDir / "EDG");
+    vpftest::CTempFolder folder;
+    vpftest::WriteBytes(folder.Path() / "EDG", edg.substr(0, edg.size() - 10));
+    vpftest::WriteBytes(folder.Path() / "EDX", vpftest::ReadBytes(edgDir / "EDX"));
+    vpf::CCache cache(20);
+    vpftest::CProblemCapture problems(cache);
+    const vpf::CTable t(folder.Wide("EDG"), &cache);
+    EXPECT_EQ(t.RowCount(), 22);
+    const vpf::CTable original(plat::text::FromUtf8((edgDir / "EDG").string()), nullptr);
+    for (int32_t row = 1; row <= 22; ++row)
+        EXPECT_EQ(t.RecordOffset(row), original.RecordOffset(row));
+    const vpf::CTable again(folder.Wide("EDG"), &cache);
+    ASSERT_EQ(problems.lines.size(), 1u);
+    EXPECT_EQ(problems.Count(folder.Wide("EDG") + L": the record after row 22"), 1u) << problems.lines[0];
+}
+
+// A header length that does not end the header at its closing ';' would
+// read every record from the wrong bytes: the table is empty, and the path
+// and the reason are reported once through the cache's logger.
+TEST(VpfTable, ALyingHeaderLengthIsReported)
+{
+    struct Row {
+        const char* table;
+        int32_t change;   // added to the stored length
+        const wchar_t* reason;
+    } rows[] = {
+        {"COA17D/ECR/GJNG/EDG", 3, L"does not end the header at its closing ';'"},
+        {"COA17D/NAV/LIGHTSP.PFT", 1, L"does not end the header at its closing ';'"},
+        {"COA17D/NAV/LIGHTSP.PFT", -1, L"does not end the header at its closing ';'"},
+        {"COA17D/NAV/LIGHTSP.PFT", 0x40000000, L"runs past the end of the file"},
+        {"COA17D/NAV/LIGHTSP.PFT", -0x40000000, L"runs past the end of the file"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.table) + " " + std::to_string(r.change));
+        std::string bytes = vpftest::ReadBytes(vpftest::DncCopy() / r.table);
+        int32_t length = 0;
+        std::memcpy(&length, bytes.data(), 4);
+        bytes.replace(0, 4, Int32(length + r.change));
+        vpftest::CTempFolder folder;
+        vpftest::WriteBytes(folder.Path() / "t", bytes);
+        const auto cache = std::make_shared<vpf::CCache>(20);
+        vpftest::CProblemCapture problems(*cache);
+        vpf::CTableOwner owner(folder.Wide(), cache);
+        EXPECT_EQ(owner.GetTable(L"t"), nullptr);
+        const vpf::CTable reopened(folder.Wide("t"), cache.get());
+        EXPECT_EQ(reopened.RowCount(), 0);
+        EXPECT_NE(reopened.Problem().find(r.reason), std::wstring::npos) << reopened.Problem();
+        ASSERT_EQ(problems.lines.size(), 1u);
+        EXPECT_EQ(problems.Count(L"VPF table " + folder.Wide("t") + L": the header length " +
+                                 std::to_wstring(length + r.change)),
+                  1u)
+            << problems.lines[0];
+    }
+    // The sample's own tables, read through one cache, report nothing.
+    vpf::CCache cache(20);
+    vpftest::CProblemCapture problems(cache);
+    for (const char* table : {"COA17D/ECR/GJNG/EDG", "COA17D/NAV/LIGHTSP.PFT", "DHT", "COA17D/LHT"}) {
+        const vpf::CTable t(vpftest::DncPath(table), &cache);
+        EXPECT_GT(t.RowCount(), 0) << table;
+    }
+    EXPECT_TRUE(problems.lines.empty());
 }
 
 TEST(VpfTableOwner, OpensEachTableOnceAndRemembersAbsentOnes)

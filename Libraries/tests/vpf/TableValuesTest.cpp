@@ -14,6 +14,7 @@ namespace vpfvalues_test {
 
 using vpftest::Int16;
 using vpftest::Int32;
+using vpftest::MakeIndex;
 using vpftest::MakeTable;
 
 // 2020-06-15 13:45:30 UTC: the clock a date-time text's missing parts come from.
@@ -22,9 +23,15 @@ pvc::CDateTime FixedClock()
     return pvc::CDateTime::FromTimeT(1592228730);
 }
 
+// 2026-12-28 23:59:59 UTC: a clock late in its day.
+pvc::CDateTime LateClock()
+{
+    return pvc::CDateTime::FromTimeT(1798502399);
+}
+
 class CFixedClock {
 public:
-    CFixedClock() : m_previous(vpf::SetDateTimeClock(&FixedClock)) {}
+    explicit CFixedClock(vpf::DateTimeClock clock = &FixedClock) : m_previous(vpf::SetDateTimeClock(clock)) {}
     ~CFixedClock() { vpf::SetDateTimeClock(m_previous); }
 
 private:
@@ -47,10 +54,20 @@ std::string Float64(double d)
 
 // A table of the given columns over the given record bytes, held in memory.
 struct STable {
-    STable(const std::vector<std::string>& columns, const std::string& records)
+    // Without an index file a table's rows are its whole records; a cut
+    // record is reached as a row only through an index file that names it
+    // (Indexed: one entry for the record bytes as given).
+    enum class Index { None, Indexed };
+    STable(const std::vector<std::string>& columns, const std::string& records, Index index = Index::None)
         : bytes(MakeTable(columns, records)),
-          table(vpf::CCache::CFileImage::FromBytes(bytes.data(), bytes.size()), nullptr)
+          table(vpf::CCache::CFileImage::FromBytes(bytes.data(), bytes.size()),
+                index == Index::None ? nullptr : IndexImage(bytes.size() - records.size(), records.size()))
     {
+    }
+    static vpf::CCache::ImagePtr IndexImage(size_t first, size_t size)
+    {
+        const std::string index = MakeIndex({{static_cast<int32_t>(first), static_cast<int32_t>(size)}});
+        return vpf::CCache::CFileImage::FromBytes(index.data(), index.size());
     }
     std::string bytes;
     vpf::CTable table;
@@ -79,10 +96,10 @@ TEST(VpfTableValues, LibraryHeaderAndAttributeTables)
     EXPECT_EQ(scale, 99);
     EXPECT_EQ(lht.GetValue(text, 1, lht.ColumnIndex("scale")), vpf::VR_Null);
     EXPECT_EQ(text, L"");
-    // "19950429000000.00000" has no "T": its date, and the clock's time of day.
+    // "19950429000000.00000": the VPF form, time digits included.
     pvc::CDateTime date;
     EXPECT_EQ(lht.GetValue(date, 1, lht.ColumnIndex("source_date")), vpf::VR_Present);
-    EXPECT_EQ(date.ToDebugText(), L"29/04/1995 13:45:30.000");
+    EXPECT_EQ(date.ToDebugText(), L"29/04/1995 00:00:00.000");
     EXPECT_EQ(lht.GetValue(date, 1, lht.ColumnIndex("downgrading_date")), vpf::VR_Null);
     EXPECT_EQ(lht.GetValue(text, 1, lht.ColumnIndex("downgrading_date")), vpf::VR_Present);
     EXPECT_EQ(text, L"Uninitialised");
@@ -306,6 +323,47 @@ TEST(VpfTableValues, EdgeCasesOfTheReaders)
     }
 }
 
+// A stored date-time never takes its time of day from the clock: the parts
+// a text leaves out are midnight, and the VPF form YYYYMMDDhhmmss gives its
+// time digits. Only a missing year comes from the clock.
+TEST(VpfTableValues, DatesWithoutATimeReadAsMidnightWhateverTheClock)
+{
+    const struct Row {
+        const char* text;
+        const wchar_t* expected;
+    } rows[] = {
+        {"20211015000000.00000", L"15/10/2021 00:00:00.000"},   // the sample's DHT edition date
+        {"20211015123456.00000", L"15/10/2021 12:34:56.000"},
+        {"20211015", L"15/10/2021 00:00:00.000"},
+        {"2021101508", L"15/10/2021 08:00:00.000"},
+        {"2021-10-15", L"15/10/2021 00:00:00.000"},
+        {"2021-10-15T08:30", L"15/10/2021 08:30:00.000"},
+        {"20211015T0830", L"15/10/2021 08:30:00.000"},
+    };
+    for (vpf::DateTimeClock clockFunction : {&FixedClock, &LateClock}) {
+        CFixedClock clock(clockFunction);
+        SCOPED_TRACE(clockFunction().ToDebugText());
+        for (const Row& r : rows) {
+            SCOPED_TRACE(r.text);
+            std::string field = r.text;
+            field.resize(20, ' ');
+            const STable t({"d=D,1,N,-,-,-,-"}, field);
+            pvc::CDateTime date;
+            ASSERT_EQ(t.table.GetValue(date, 1, 1), vpf::VR_Present);
+            EXPECT_EQ(date.ToDebugText(), r.expected);
+        }
+        // The sample's header and quality tables (values read with an
+        // independent parser of the table files).
+        pvc::CDateTime date;
+        const vpf::CTable& dht = Sample("DHT");
+        ASSERT_EQ(dht.GetValue(date, 1, dht.ColumnIndex("edition_date")), vpf::VR_Present);
+        EXPECT_EQ(date.ToDebugText(), L"15/10/2021 00:00:00.000");
+        const vpf::CTable& dqy = Sample("COA17D/DQY/DQYAREA.AFT");
+        ASSERT_EQ(dqy.GetValue(date, 2, dqy.ColumnIndex("print_date")), vpf::VR_Present);
+        EXPECT_EQ(date.ToDebugText(), L"17/08/2018 00:00:00.000");
+    }
+}
+
 // Each error with its problem, detail and line (unit "Table").
 TEST(VpfTableValues, InconsistentDataRaisesTheTablesErrors)
 {
@@ -339,7 +397,7 @@ TEST(VpfTableValues, InconsistentDataRaisesTheTablesErrors)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        const STable t(r.columns, r.record);
+        const STable t(r.columns, r.record, STable::Index::Indexed);
         ASSERT_EQ(t.table.RowCount(), 1);
         try {
             r.read(t.table);
@@ -353,8 +411,8 @@ TEST(VpfTableValues, InconsistentDataRaisesTheTablesErrors)
     }
 }
 
-// The last record of a variable-length table (still a row) cut inside a
-// field: every reader that would read past the image raises instead.
+// A record that its index file names, cut inside a field: every reader
+// that would read past the image raises instead.
 TEST(VpfTableValues, ReadersNeverReadPastACutRecord)
 {
     struct Row {
@@ -368,9 +426,9 @@ TEST(VpfTableValues, ReadersNeverReadPastACutRecord)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.column);
-        const STable t({"a=T,*,N,-,-,-,-", r.column}, Int32(1) + "x" + r.bytes);
+        const STable t({"a=T,*,N,-,-,-,-", r.column}, Int32(1) + "x" + r.bytes, STable::Index::Indexed);
         ASSERT_EQ(t.table.RowCount(), 1);
-        ASSERT_TRUE(t.table.IsIndexedInMemory());
+        ASSERT_FALSE(t.table.IsIndexedInMemory());
         const char type = t.table.Column(2).Type();
         auto expectOverrun = [&](const std::function<void()>& read,
                                  const wchar_t* problem = L"Field overruns end of data") {

@@ -23,6 +23,7 @@
 #include <plat/MessageLoop.h>
 #include <plat/Text.h>
 #include <qvx/Unzipper.h>
+#include <qvx/Zipper.h>
 
 #include "VpfTestSupport.h"
 
@@ -180,6 +181,49 @@ TEST(VencDatabases, TheZipMadeAndTheCopyMadeVencReadTheSame)
             differing.push_back(file);
     }
     EXPECT_TRUE(differing.empty()) << differing.size() << " differ, the first " << differing.front();
+}
+
+// The sample's zip with an entry climbing out of the folder put at number
+// 10: installing it is refused there, and leaves no VENC behind (no marker,
+// no database folder, no working folder), so nothing opens it as a chart.
+TEST(VencDatabases, ARefusedZipLeavesNoVenc)
+{
+    const std::string sample = vpftest::ReadBytes(fs::path(QV_SHARED_DATA) / "vpf/dnc17_zip/coa17d.zip");
+    CUnzipper reader(sample.data(), static_cast<uint32_t>(sample.size()));
+    CZipper zipper;
+    std::vector<uint8_t> bytes;
+    uint16_t files = 0;
+    for (uint16_t i = 0; i < reader.GetEntryCount(); ++i) {
+        const std::wstring name = reader.GetFileName(i);
+        if (name.empty() || name.back() == L'/')
+            continue;
+        if (files++ == 10)
+            zipper.AddNamedBlock("evil", 4, L"../escaped.txt");
+        ASSERT_TRUE(reader.ExtractToMemory(i, bytes));
+        zipper.AddNamedBlock(bytes.data(), static_cast<uint32_t>(bytes.size()), name);
+    }
+    std::vector<uint8_t> damaged;
+    zipper.WriteToMemory(damaged);
+
+    vpftest::CTempFolder root;
+    const fs::path venc = root.Path() / "venc";
+    try {
+        CVenc::InstallFromZip(plat::text::FromUtf8(venc.string()), damaged.data(),
+                              static_cast<uint32_t>(damaged.size()));
+        ADD_FAILURE() << "the damaged zip was installed";
+    } catch (const env::CExceptionUser& e) {
+        EXPECT_EQ(e.GetProblem(), L"Failed to extract file");
+        EXPECT_NE(e.GetDetail().find(L"nFileNumber(10) "), std::wstring::npos) << plat::text::ToUtf8(e.GetDetail());
+        EXPECT_NE(e.GetDetail().find(L"name(../escaped.txt) reason(the name is absolute or leaves the folder)"),
+                  std::wstring::npos)
+            << plat::text::ToUtf8(e.GetDetail());
+    }
+    env::TakeContextTrail(env::ThreadContextTrail());
+    EXPECT_FALSE(CVenc::IsVencFolder(plat::text::FromUtf8(venc.string())));
+    EXPECT_FALSE(fs::exists(venc / "quarvane.venc"));
+    EXPECT_FALSE(fs::exists(venc / "database"));
+    EXPECT_FALSE(fs::exists(venc / "escaped.txt"));
+    EXPECT_TRUE(fs::is_empty(venc)) << "the working folder is removed";
 }
 
 class VencWatch : public ::testing::Test {

@@ -15,7 +15,10 @@
 
 #include <plat/Text.h>
 #include <pvc/GeoRect.h>
+#include <qvx/Logger.h>
 #include <qvx/Unzipper.h>
+#include <vpf/Cache.h>
+#include <vpf/Venc.h>
 
 namespace vpftest {
 
@@ -59,6 +62,30 @@ inline const fs::path& DncCopy()
     }();
     return root;
 }
+
+// The problems a cache reports, one line each, caught on their way to the
+// technical log.
+class CProblemCapture : public qvx::CLogger::CDestination {
+public:
+    explicit CProblemCapture(vpf::CCache& cache)
+    {
+        m_logger.SetDestination(vpf::CCache::kProblemLogDestination, this);
+        cache.SetProblemLogger(&m_logger);
+    }
+    void Write(const std::wstring& text) override { lines.push_back(text); }
+    // The lines that hold the text.
+    size_t Count(const std::wstring& text) const
+    {
+        size_t n = 0;
+        for (const std::wstring& line : lines)
+            n += line.find(text) != std::wstring::npos;
+        return n;
+    }
+    std::vector<std::wstring> lines;
+
+private:
+    qvx::CLogger m_logger;
+};
 
 inline std::wstring DncPath(const std::string& relative)
 {
@@ -148,15 +175,14 @@ public:
 
     explicit CSampleVenc(From from = From::Copy)
     {
-        { std::ofstream created(Marker()); }
-        fs::create_directories(Databases());
         if (from == From::Copy) {
+            { std::ofstream created(Marker()); }
+            fs::create_directories(Databases());
             fs::copy(DncCopy(), Databases() / "DNC17", fs::copy_options::recursive);
             return;
         }
         const std::string zip = ReadBytes(fs::path(QV_SHARED_DATA) / "vpf/dnc17_zip/coa17d.zip");
-        CUnzipper unzipper(zip.data(), static_cast<uint32_t>(zip.size()));
-        unzipper.ExtractAll(plat::text::FromUtf8(Databases().string()) + L"/");
+        vpf::CVenc::InstallFromZip(m_folder.Wide(), zip.data(), static_cast<uint32_t>(zip.size()));
     }
 
     fs::path Root() const { return m_folder.Path(); }
