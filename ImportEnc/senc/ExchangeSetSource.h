@@ -12,6 +12,7 @@
 #include "senc/InstallHelpers.h"
 
 #include <s57/store/CellIdentifier.h>
+#include <qvx/Unzipper.h>
 
 #include <file/FileName.h>
 #include <pvc/GeoRect.h>
@@ -158,8 +159,8 @@ private:
 // unpacked size.
 class CZippedExchangeSetSource {
 public:
-    static constexpr uint64_t kMaxEntries = 100000;
-    static constexpr uint64_t kMaxUnpackedBytes = 16ull << 30;
+    static constexpr uint64_t kMaxEntries = CUnzipper::kDefaultMaxEntries;
+    static constexpr uint64_t kMaxUnpackedBytes = CUnzipper::kDefaultMaxUnpackedBytes;
 
     explicit CZippedExchangeSetSource(const std::filesystem::path& zip);
     bool IsValid() const { return m_valid; }

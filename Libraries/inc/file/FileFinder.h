@@ -84,7 +84,13 @@ public:
         CIterator& operator++();
     };
 
-    CFileList(const std::wstring& pathWithPattern, bool recurse, const bool* cancel);
+    // What a node keeps of its folder's entries that match the pattern
+    // ("." and ".." never; hidden entries, devices and links never).
+    enum class Kind { Files, Folders, FilesAndFolders };
+
+    CFileList(const std::wstring& pathWithPattern, bool recurse, const bool* cancel, Kind kind = Kind::Files);
+    // The files of the folder matching the wildcard.
+    CFileList(const CFolderName& folder, const std::wstring& wildcard, bool recurse);
 
     // The first file: index 0 and its path (empty for an empty list).
     CIterator Begin() const;
@@ -101,6 +107,17 @@ private:
     std::vector<std::unique_ptr<CFileList>> m_children;
     std::wstring m_path;
 };
+
+// The folder list of the pattern (folders kind).
+inline CFileList FolderList(const std::wstring& pathWithPattern, bool recurse, const bool* cancel)
+{
+    return CFileList(pathWithPattern, recurse, cancel, CFileList::Kind::Folders);
+}
+// The files and folders of the pattern.
+inline CFileList CollectFolderTree(const std::wstring& pathWithPattern, bool recurse, const bool* cancel)
+{
+    return CFileList(pathWithPattern, recurse, cancel, CFileList::Kind::FilesAndFolders);
+}
 
 class CFolderSnapshot {
 public:

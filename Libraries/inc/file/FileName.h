@@ -68,6 +68,17 @@ public:
     // Deletes the folder and everything in it; throws on the first failure.
     void Delete() const;
 
+    // True when the folder exists and its "*.*" listing holds nothing (no
+    // file, no sub-folder, hidden ones included).
+    bool IsEmptyFolder() const;
+
+    // Copies the folder's files (and, with subFolders, its sub-folders, the
+    // same way) into the target, creating it; a file of the same name there
+    // is replaced, also when it is read-only; other files of the target stay.
+    // "Source folder not found" when this is no folder; "Unable to copy
+    // file" with the system's reason when a file cannot be copied.
+    void CopyTo(const CFolderName& target, bool subFolders) const;
+
     bool operator==(const CFolderName& other) const { return m_text == other.m_text; }
 
 private:
@@ -89,6 +100,17 @@ public:
     std::wstring GetExtension() const;
     std::wstring GetNameAndExtension() const;
     CFolderName GetFolderName() const;
+
+    // The last component with its leading separator, a trailing separator
+    // of the path ignored ("a/b/" and "a/b" give "/b"); empty when there is
+    // no separator or it is the first character (CFolderName's
+    // GetLastComponent rule). GetLastNameOnly drops the separator.
+    std::wstring GetLastName() const;
+    std::wstring GetLastNameOnly() const;
+
+    // The file's size in bytes (sparse files by their length); -1 when it
+    // cannot be read.
+    int64_t GetSize() const;
 
     // True when the extensions of this path and of the given text (a bare
     // extension or any path) are equal, ignoring case.

@@ -50,4 +50,18 @@ private:
 // "Unknown Drive Type" for the volume holding the root.
 std::wstring GetDriveTypeText(const std::wstring& root);
 
+// The drive type numbers of the volume holding the path: 2 removable, 3
+// fixed, 4 remote, 5 optical, 6 RAM disk, 0 a kind not known; 1 when the
+// path has no mounted root. Never throws.
+enum : uint32_t {
+    kDriveUnknown = 0,
+    kDriveNoRootDir = 1,
+    kDriveRemovable = 2,
+    kDriveFixed = 3,
+    kDriveRemote = 4,
+    kDriveCdRom = 5,
+    kDriveRamDisk = 6,
+};
+uint32_t GetDriveType(const std::wstring& path);
+
 } // namespace file

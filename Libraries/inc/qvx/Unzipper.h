@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,11 +38,28 @@ public:
     // Opens the archive for reading; a block that is not a readable archive
     // throws env::CExceptionUser.
     CUnzipper(const void* data, uint32_t size, const std::optional<std::wstring>& password = std::nullopt);
+    // The same over a zip file, mapped for the reader's life. Archives of
+    // 4 GiB or more, or of more than 65,536 entries, are refused (the reader
+    // takes 32-bit sizes and 16-bit entry numbers).
+    explicit CUnzipper(const std::wstring& zipPath, const std::optional<std::wstring>& password = std::nullopt);
     ~CUnzipper();
     CUnzipper(const CUnzipper&) = delete;
     CUnzipper& operator=(const CUnzipper&) = delete;
 
     uint64_t GetEntryCount() const { return m_entries; }
+
+    // What extraction to disk accepts from an archive: at most so many
+    // entries, and so many bytes unpacked in all by this reader. Beyond them
+    // ExtractFile, ExtractAll and InstallAll fail "Failed to extract file".
+    static constexpr uint64_t kDefaultMaxEntries = 100000;
+    static constexpr uint64_t kDefaultMaxUnpackedBytes = 16ull << 30;
+    void SetLimits(uint64_t maxEntries, uint64_t maxUnpackedBytes)
+    {
+        m_maxEntries = maxEntries;
+        m_maxUnpacked = maxUnpackedBytes;
+    }
+    uint64_t GetMaxEntries() const { return m_maxEntries; }
+    uint64_t GetMaxUnpackedBytes() const { return m_maxUnpacked; }
 
     // The entry's uncompressed bytes into out. False, with out empty, when
     // there is no entry of that number. Data that fails its CRC, a wrong
@@ -73,10 +91,18 @@ public:
     void InstallAll(const std::wstring& target);
 
     // One entry under the folder (the step ExtractAll repeats). A name that
-    // is absolute or climbs out of the folder ("..") is refused as a failure.
+    // is absolute or climbs out of the folder (".."), an entry stored as a
+    // symbolic link, and entries beyond the limits above are refused as a
+    // failure.
     void ExtractFile(uint64_t nFileNumber, const std::wstring& folder);
 
 private:
+    void Open(const void* data, uint32_t size, const std::optional<std::wstring>& password);
+
+    std::shared_ptr<const void> m_mapping; // the mapped zip file of the file form
+    uint64_t m_maxEntries = kDefaultMaxEntries;
+    uint64_t m_maxUnpacked = kDefaultMaxUnpackedBytes;
+    uint64_t m_unpacked = 0;
     zip_source* m_memoryFile = nullptr;
     zip* m_archive = nullptr;
     uint64_t m_entries = 0;

@@ -209,7 +209,7 @@ uint64_t CFileFinder::GetLastWriteTime() const
     return m_entries[m_cursor].lastWrite;
 }
 
-CFileList::CFileList(const std::wstring& pathWithPattern, bool recurse, const bool* cancel)
+CFileList::CFileList(const std::wstring& pathWithPattern, bool recurse, const bool* cancel, Kind kind)
     : m_path(pathWithPattern)
 {
     const CFileName name(pathWithPattern);
@@ -224,7 +224,10 @@ CFileList::CFileList(const std::wstring& pathWithPattern, bool recurse, const bo
         if (!PathMatchSpec(entry, pattern))
             continue;
         const uint32_t attributes = CFileFinder::AttributesOf(folder.Combine(entry), entry);
-        if (attributes & (kAttrDirectory | kAttrHidden | kAttrDevice | kAttrReparsePoint))
+        if (attributes & (kAttrHidden | kAttrDevice | kAttrReparsePoint))
+            continue;
+        const bool isFolder = (attributes & kAttrDirectory) != 0;
+        if ((isFolder && kind == Kind::Files) || (!isFolder && kind == Kind::Folders))
             continue;
         m_names.push_back(entry);
     }
@@ -235,8 +238,13 @@ CFileList::CFileList(const std::wstring& pathWithPattern, bool recurse, const bo
             break;
         if (CFileFinder::AttributesOf(folder.Combine(entry), entry) & kAttrDirectory)
             m_children.push_back(std::make_unique<CFileList>(
-                folder.CombineFolder(entry).Combine(pattern), true, cancel));
+                folder.CombineFolder(entry).Combine(pattern), true, cancel, kind));
     }
+}
+
+CFileList::CFileList(const CFolderName& folder, const std::wstring& wildcard, bool recurse)
+    : CFileList(folder.Combine(wildcard), recurse, nullptr, Kind::Files)
+{
 }
 
 uint32_t CFileList::GetCount() const

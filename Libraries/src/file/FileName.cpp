@@ -194,6 +194,25 @@ bool CFileName::Exists() const
     return StatPath(m_text, st) && !S_ISDIR(st.st_mode);
 }
 
+std::wstring CFileName::GetLastName() const
+{
+    return CFolderName(m_text).GetLastComponent();
+}
+
+std::wstring CFileName::GetLastNameOnly() const
+{
+    const std::wstring last = GetLastName();
+    return last.empty() ? last : last.substr(1);
+}
+
+int64_t CFileName::GetSize() const
+{
+    struct stat st {};
+    if (m_text.empty() || ::stat(Native(m_text).c_str(), &st) != 0)
+        return -1;
+    return static_cast<int64_t>(st.st_size);
+}
+
 bool CFileName::IsReadOnly() const
 {
     if (!Exists() && !CFolderName(m_text).Exists())

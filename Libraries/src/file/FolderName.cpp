@@ -1,5 +1,6 @@
 // Folder creation.
 #include <file/FileName.h>
+#include <file/FileFinder.h>
 #include <file/FolderOperations.h>
 
 #include <env/ContextScope.h>
@@ -10,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <filesystem>
 
 namespace file {
 namespace {
@@ -60,6 +62,56 @@ void CreateFolderPath(const CFolderName& folder)
             return;
         if (errno != ENOENT || attempt == kFolderMakeAttempts - 1)
             throw env::CExceptionUser(L"Unable to create folder", winx::GetLastErrorText(), kFolderNameSource, 94);
+    }
+}
+
+} // namespace file
+
+namespace file {
+
+bool CFolderName::IsEmptyFolder() const
+{
+    if (!Exists())
+        return false;
+    CFileFinder finder(Combine(L"*.*"), CFileFinder::Flags{0, 0}, false);
+    return !finder.Next();
+}
+
+void CFolderName::CopyTo(const CFolderName& target, bool subFolders) const
+{
+    env::CContextScope scope(L"Copy folder",
+                             env::FormatNamedValue(L"*this", m_text) + L" " +
+                                 env::FormatNamedValue(L"target", target.AsString()),
+                             kFolderNameSource, 420);
+    if (!Exists())
+        throw env::CExceptionUser(L"Source folder not found", L"", kFolderNameSource, 424);
+    {
+        env::CContextScope creating(L"Creating folder " + target.AsString(), L"", kFolderNameSource, 427);
+        target.Create();
+    }
+    // Links in the source are not copied: only what the folder itself holds.
+    const CFileList entries = CollectFolderTree(Combine(L"*.*"), false, nullptr);
+    for (auto it = entries.Begin(); !it.AtEnd(); ++it) {
+        const CFolderName asFolder(it.path);
+        if (!it.path.empty() && (it.path.back() == L'/' || it.path.back() == L'\\')) {
+            if (subFolders)
+                asFolder.CopyTo(target.CombineFolder(CFileName(it.path).GetLastNameOnly()), true);
+            continue;
+        }
+        const CFileName source(it.path);
+        const CFileName destination(target.Combine(source.GetNameAndExtension()));
+        env::CContextScope copying(L"Copy file",
+                                   env::FormatNamedValue(L"fnSource", source.AsString()) + L" " +
+                                       env::FormatNamedValue(L"fnTarget", destination.AsString()),
+                                   kFolderNameSource, 447);
+        if (destination.Exists())
+            destination.MakeWritable();
+        std::error_code error;
+        std::filesystem::copy_file(plat::text::ToUtf8(source.AsString()), plat::text::ToUtf8(destination.AsString()),
+                                   std::filesystem::copy_options::overwrite_existing, error);
+        if (error)
+            throw env::CExceptionUser(L"Unable to copy file", plat::text::FromUtf8(error.message()), kFolderNameSource,
+                                      455);
     }
 }
 

@@ -118,4 +118,27 @@ std::wstring GetDriveTypeText(const std::wstring& root)
     return L"Unknown Drive Type";
 }
 
+uint32_t GetDriveType(const std::wstring& path)
+{
+    try {
+        const CVolumeInfo info(path.empty() ? L"/" : path);
+        if (info.GetRoot().empty())
+            return kDriveNoRootDir;
+        const std::wstring kind = CVolumeInfo::DriveKind(info.GetFileSystemName(), info.GetDevice());
+        if (kind == L"FDD")
+            return kDriveRemovable;
+        if (kind == L"HDD")
+            return kDriveFixed;
+        if (kind == L"NET")
+            return kDriveRemote;
+        if (kind == L"CD")
+            return kDriveCdRom;
+        if (kind == L"RAM")
+            return kDriveRamDisk;
+        return kDriveUnknown;
+    } catch (...) {
+        return kDriveNoRootDir;
+    }
+}
+
 } // namespace file

@@ -7,6 +7,8 @@
 
 #include <zip.h>
 
+#include <file/FileMapping.h>
+
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -173,6 +175,28 @@ CUnzipper::CEntry& CUnzipper::CEntry::operator++()
 
 CUnzipper::CUnzipper(const void* data, uint32_t size, const std::optional<std::wstring>& password)
 {
+    Open(data, size, password);
+}
+
+CUnzipper::CUnzipper(const std::wstring& zipPath, const std::optional<std::wstring>& password)
+{
+    auto mapping = std::make_shared<file::CFileMapping>(zipPath, false, 0, false);
+    if (mapping->GetSize() > UINT32_MAX)
+        throw env::CExceptionUser(L"Failed to open the zip archive",
+                                  zipPath + L" is 4 GiB or larger, more than the reader takes", kUnzipperSource,
+                                  kLineOpen);
+    const void* view = mapping->GetView();
+    const auto size = static_cast<uint32_t>(mapping->GetSize());
+    m_mapping = std::shared_ptr<const void>(mapping, view);
+    Open(view, size, password);
+    if (m_entries > 0x10000)
+        throw env::CExceptionUser(L"Failed to open the zip archive",
+                                  zipPath + L" holds more than 65,536 entries, more than the reader takes",
+                                  kUnzipperSource, kLineOpen);
+}
+
+void CUnzipper::Open(const void* data, uint32_t size, const std::optional<std::wstring>& password)
+{
     auto fail = [](const std::wstring& why) {
         throw env::CExceptionUser(L"Failed to open the zip archive", why, kUnzipperSource, kLineOpen);
     };
@@ -283,6 +307,19 @@ void CUnzipper::ExtractFile(uint64_t nFileNumber, const std::wstring& folder)
     const auto parts = RelativeParts(name);
     if (!parts)
         ThrowExtractFailed(nFileNumber, folder, name, L"the name is absolute or leaves the folder");
+    if (IsSymbolicLink(nFileNumber))
+        ThrowExtractFailed(nFileNumber, folder, name, L"the entry is a symbolic link");
+    if (m_entries > m_maxEntries)
+        ThrowExtractFailed(nFileNumber, folder, name, L"the archive holds more entries than allowed");
+    {
+        zip_stat_t sizes;
+        zip_stat_init(&sizes);
+        if (zip_stat_index(m_archive, nFileNumber, 0, &sizes) == 0 && (sizes.valid & ZIP_STAT_SIZE)) {
+            if (sizes.size > m_maxUnpacked || m_unpacked > m_maxUnpacked - sizes.size)
+                ThrowExtractFailed(nFileNumber, folder, name, L"the archive unpacks to more than allowed");
+            m_unpacked += sizes.size;
+        }
+    }
 
     // The folder itself is the caller's; below it, no symbolic link already
     // on disk is followed, so an entry can never land outside it.

@@ -301,3 +301,113 @@ TEST(FolderSnapshot, AChangeBesideTheFolderIsNoChangeOfIt)
     after.Take(watched);
     EXPECT_FALSE(before.Differs(after));
 }
+
+#include <file/TemporaryFolder.h>
+#include <file/VolumeInfo.h>
+
+#include <fcntl.h>
+
+namespace {
+
+TEST(FolderUtilities, CopyToMergesAndReplacesReadOnlyFiles)
+{
+    TempFolder t("qv_copyto");
+    const fs::path source = t.path / "source";
+    fs::create_directories(source / "sub" / "deeper");
+    Write(source / "a.txt");
+    Write(source / "sub" / "b.txt");
+    Write(source / "sub" / "deeper" / "c.txt");
+    fs::create_symlink("/etc/hostname", source / "link.txt");
+    const fs::path target = t.path / "target";
+    fs::create_directories(target);
+    std::ofstream(target / "a.txt") << "old";
+    fs::permissions(target / "a.txt", fs::perms::owner_read);
+    Write(target / "keep.txt");
+
+    CFolderName(source.wstring()).CopyTo(CFolderName(target.wstring()), false);
+    std::ifstream in(target / "a.txt");
+    std::string text;
+    in >> text;
+    EXPECT_EQ(text, "data") << "a read-only file of the same name is replaced";
+    EXPECT_TRUE(fs::exists(target / "keep.txt"));
+    EXPECT_FALSE(fs::exists(target / "sub")) << "without sub-folders only the folder's own files";
+    EXPECT_FALSE(fs::exists(fs::symlink_status(target / "link.txt"))) << "links are not copied";
+
+    CFolderName(source.wstring()).CopyTo(CFolderName((t.path / "tree").wstring()), true);
+    EXPECT_TRUE(fs::exists(t.path / "tree" / "sub" / "deeper" / "c.txt"));
+    EXPECT_EQ(ProblemOf([&] { CFolderName((t.path / "none").wstring()).CopyTo(CFolderName(target.wstring()), true); }),
+              L"Source folder not found|");
+}
+
+TEST(FolderUtilities, NamesSizesListsAndDrives)
+{
+    const struct {
+        const wchar_t* path;
+        const wchar_t* last;
+    } names[] = {{L"a/b/", L"/b"}, {L"a/b", L"/b"}, {L"/vpf/dnc13/", L"/dnc13"}, {L"b", L""}, {L"/b", L""}, {L"", L""}};
+    for (const auto& n : names) {
+        EXPECT_EQ(file::CFileName(n.path).GetLastName(), n.last) << n.path;
+        EXPECT_EQ(file::CFileName(n.path).GetLastNameOnly(), std::wstring(n.last).substr(n.last[0] ? 1 : 0)) << n.path;
+    }
+
+    TempFolder t("qv_sizes");
+    const fs::path sparse = t.path / "sparse.bin";
+    {
+        const int fd = ::open(sparse.c_str(), O_CREAT | O_WRONLY, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, 5368709120LL), 0);
+        ::close(fd);
+    }
+    EXPECT_EQ(file::CFileName(sparse.wstring()).GetSize(), 5368709120LL);
+    EXPECT_EQ(file::CFileName((t.path / "missing").wstring()).GetSize(), -1);
+
+    EXPECT_FALSE(CFolderName((t.path / "empty").wstring()).IsEmptyFolder()) << "a missing folder is not empty";
+    fs::create_directories(t.path / "empty");
+    EXPECT_TRUE(CFolderName((t.path / "empty").wstring()).IsEmptyFolder());
+    Write(t.path / "empty" / ".hidden");
+    EXPECT_FALSE(CFolderName((t.path / "empty").wstring()).IsEmptyFolder());
+
+    fs::create_directories(t.path / "tree" / "sub");
+    fs::create_directories(t.path / "tree" / ".dot");
+    Write(t.path / "tree" / "f.txt");
+    Write(t.path / "tree" / "sub" / "g.txt");
+    const std::wstring pattern = (t.path / "tree" / "*.*").wstring();
+    EXPECT_EQ(file::CFileList(pattern, true, nullptr).GetCount(), 2u);
+    EXPECT_EQ(file::FolderList(pattern, true, nullptr).GetCount(), 1u);
+    const file::CFileList both = file::CollectFolderTree(pattern, false, nullptr);
+    ASSERT_EQ(both.GetCount(), 2u);
+    EXPECT_EQ(both.GetPath(2), L"");
+    const file::CFileList none(CFolderName((t.path / "empty").wstring()), L"*.txt", true);
+    EXPECT_EQ(none.GetCount(), 0u);
+    EXPECT_TRUE(none.Begin().AtEnd());
+
+    EXPECT_EQ(file::GetDriveType(L"/definitely/not/mounted/x"), file::GetDriveType(L"/"));
+    EXPECT_NE(file::GetDriveType(t.path.wstring()), file::kDriveNoRootDir);
+}
+
+TEST(FolderUtilities, TemporaryFoldersAreTheirOwnersAlone)
+{
+    TempFolder t("qv_tempfolders");
+    fs::path first, second;
+    {
+        const file::CTemporaryFolder a(CFolderName(t.Folder()), L"vpf");
+        const file::CTemporaryFolder b(CFolderName(t.Folder()), L"vpf");
+        first = fs::path(a.GetPath().GetWithoutBackslash());
+        second = fs::path(b.GetPath().GetWithoutBackslash());
+        EXPECT_NE(first, second) << "two folders made at once get two names";
+        ASSERT_TRUE(fs::is_directory(first));
+        EXPECT_EQ(fs::status(first).permissions() & fs::perms::all, fs::perms::owner_all);
+        EXPECT_TRUE(std::regex_match(first.filename().string(), std::regex("vpf_[0-9a-f]{6,}[0-9a-f]{6}")))
+            << first.filename();
+        Write(first / "scratch");
+        fs::create_directories(t.path / "outside");
+        Write(t.path / "outside" / "kept");
+        fs::create_directory_symlink(t.path / "outside", first / "link");
+    }
+    EXPECT_FALSE(fs::exists(first));
+    EXPECT_FALSE(fs::exists(second));
+    EXPECT_TRUE(fs::exists(t.path / "outside" / "kept")) << "a link inside is removed as a link";
+    { const file::CTemporaryFolder gone(CFolderName(t.Folder()), L"moved"); fs::remove_all(gone.GetPath().GetWithoutBackslash()); }
+}
+
+} // namespace

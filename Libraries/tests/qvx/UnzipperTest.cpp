@@ -7,7 +7,9 @@
 
 #include "ZipTestSupport.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <set>
 
 namespace {
@@ -73,10 +75,10 @@ TEST_F(UnzipperTest, ExtractAllRecreatesTheFolderTree)
 TEST_F(UnzipperTest, RealVpfArchiveMatchesItsUnpackedCopy)
 {
     const fs::path data = fs::path(QV_SHARED_DATA) / "vpf";
-    const std::vector<uint8_t> archive = ReadBytes(data / "dnc17_zip" / "coa17d.zip");
-    ASSERT_FALSE(archive.empty());
-    CUnzipper reader(archive.data(), static_cast<uint32_t>(archive.size()));
+    // The file form: the archive read in place from the disk.
+    CUnzipper reader(Wide(data / "dnc17_zip" / "coa17d.zip"));
     EXPECT_EQ(reader.GetEntryCount(), 651u);
+    EXPECT_EQ(reader.GetFileName(0), L"DNC17/LAT");
     reader.ExtractAll(Wide(m_dir));
 
     std::set<fs::path> expected, got;
@@ -327,3 +329,46 @@ TEST_F(UnzipperTest, InstallAllPutsTheFolderInPlaceOnlyWhenEveryEntryIsOut)
 }
 
 } // namespace
+
+// Links stored in an archive and archives beyond the limits are refused.
+TEST_F(UnzipperTest, LinkEntriesAndArchivesBeyondTheLimitsAreRefused)
+{
+    const fs::path made = m_dir / "made";
+    fs::create_directories(made);
+    std::ofstream(made / "a.txt") << "0123456789";
+    std::ofstream(made / "b.txt") << "abcdefghij";
+    fs::create_symlink("/etc/hostname", made / "link");
+    const fs::path withLink = m_dir / "link.zip";
+    ASSERT_EQ(std::system(("cd '" + made.string() + "' && zip -qy '" + withLink.string() + "' link a.txt").c_str()), 0);
+    const fs::path out = m_dir / "out";
+    {
+        CUnzipper reader(Wide(withLink));
+        ASSERT_TRUE(reader.IsSymbolicLink(0));
+        try {
+            reader.ExtractFile(0, Wide(out));
+            ADD_FAILURE() << "a link entry must be refused";
+        } catch (const env::CExceptionUser& e) {
+            EXPECT_EQ(e.GetProblem(), L"Failed to extract file");
+            EXPECT_NE(e.GetDetail().find(L"symbolic link"), std::wstring::npos) << e.GetDetail();
+        }
+        EXPECT_FALSE(fs::exists(fs::symlink_status(out / "link")));
+        reader.ExtractFile(1, Wide(out));
+        EXPECT_TRUE(fs::exists(out / "a.txt"));
+    }
+    const fs::path plain = m_dir / "plain.zip";
+    ASSERT_EQ(std::system(("cd '" + made.string() + "' && zip -q '" + plain.string() + "' a.txt b.txt").c_str()), 0);
+    {
+        CUnzipper reader(Wide(plain));
+        reader.SetLimits(1, CUnzipper::kDefaultMaxUnpackedBytes);
+        EXPECT_THROW(reader.ExtractAll(Wide(m_dir / "few")), env::CExceptionUser);
+    }
+    {
+        CUnzipper reader(Wide(plain));
+        reader.SetLimits(CUnzipper::kDefaultMaxEntries, 15);
+        reader.ExtractFile(0, Wide(m_dir / "small"));
+        EXPECT_THROW(reader.ExtractFile(1, Wide(m_dir / "small")), env::CExceptionUser)
+            << "the second entry passes the total";
+        EXPECT_FALSE(fs::exists(m_dir / "small" / "b.txt"));
+    }
+    EXPECT_THROW(CUnzipper(Wide(m_dir / "missing.zip")), env::CExceptionBase);
+}
