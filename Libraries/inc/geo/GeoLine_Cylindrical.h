@@ -34,6 +34,12 @@ class CGeoLine_Cylindrical : public CGeoLine_Cylindrical_Impl {
 public:
     CGeoLine_Cylindrical() = default;
     CGeoLine_Cylindrical(const pvc::CGeoPoint& p1, const pvc::CGeoPoint& p2) : m_p1(p1), m_p2(p2) {}
+    // From the start, the end the direct problem gives for the bearing and
+    // the length on this straight-in-degrees line.
+    CGeoLine_Cylindrical(const pvc::CGeoPoint& start, const pvc::CBrg& bearing, const pvc::CDistance& length)
+        : m_p1(start), m_p2(InitandCalculateEnd(start, bearing, length))
+    {
+    }
     CGeoLine_Cylindrical(const CGeoLine_Cylindrical& other) = default;
     CGeoLine_Cylindrical& operator=(const CGeoLine_Cylindrical& other) = default;
 

@@ -113,8 +113,9 @@ protected:
     // The log view, none when the page has none (or no window).
     virtual qvx::CLogView* LogView() = 0;
     virtual void ClearLog() = 0;
-    // The sheet's Cancel button and the window's close box.
-    virtual void EnableSheetCancel(bool enable) = 0;
+    // The sheet's Cancel button and the window's close box, as the
+    // monitor's cancel state says.
+    virtual void EnableCancelControls(bool enable) = 0;
     virtual void ShowSheetClose(const std::wstring& text) = 0;
     virtual void PostNotification(const SProgressNotification& notification) = 0;
     // Handles what is pending, refusing close requests.
@@ -140,6 +141,15 @@ class CProgressMonitorPropPage : public mfcx::CXPropPage,
                                  public CProgressPageMonitor,
                                  protected qvx::CProgressMonitor::CQuestion {
 public:
+    // While work runs (enable false) the close command of the sheet and of
+    // the program's main window is greyed and the sheet's Cancel button
+    // reads "Stop"; afterwards (enable true) both close commands are back
+    // and the button reads "Cancel". The raster pages make the same switch
+    // through the two steps below.
+    static void EnableSheetCancel(bool enable, wxWindow* sheet);
+    static void EnableCloseCommands(wxWindow* sheet, bool enable);
+    static void SetSheetCancelText(wxWindow* sheet, const std::wstring& text);
+
     // The log view of the page: a plain rich-edit control the monitor writes to.
     class CLogOutput : public mfcx::CXRichEditCtrl, public qvx::CLogView {
     public:
@@ -181,7 +191,7 @@ protected:
     void SetBatchPercentText(const std::wstring& text) override;
     qvx::CLogView* LogView() override;
     void ClearLog() override;
-    void EnableSheetCancel(bool enable) override;
+    void EnableCancelControls(bool enable) override;
     void ShowSheetClose(const std::wstring& text) override;
     void PostNotification(const SProgressNotification& notification) override;
     void PumpMessages() override;

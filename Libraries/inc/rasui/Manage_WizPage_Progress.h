@@ -46,7 +46,7 @@ protected:
     bool WindowProc(wxEvent& event) override;
     // While the work runs the frame's Close stays greyed whatever the
     // monitor's cancel checks do.
-    void EnableSheetCancel(bool enable) override;
+    void EnableCancelControls(bool enable) override;
 
 private:
     mfcx::CXPropSheet* Sheet() const;

@@ -2,6 +2,9 @@
 
 #include "ProgressPump.h"
 
+#include <env/ContextScope.h>
+#include <qvxui/DisableMainWindowClose.h>
+
 #include <algorithm>
 
 #include <wx/app.h>
@@ -150,7 +153,28 @@ void CProgressMonitorPropPage::ClearLog()
         log->SetText(std::wstring());
 }
 
-void CProgressMonitorPropPage::EnableSheetCancel(bool enable)
+void CProgressMonitorPropPage::EnableSheetCancel(bool enable, wxWindow* sheet)
+{
+    EnableCloseCommands(sheet, enable);
+    SetSheetCancelText(sheet, env::TranslateText(enable ? L"Cancel" : L"Stop", L"ProgressMonitorPropPage", 459));
+}
+
+void CProgressMonitorPropPage::EnableCloseCommands(wxWindow* sheet, bool enable)
+{
+    EnableCloseCommand(sheet, enable);
+    // The program's main window, when it is not the sheet itself.
+    if (wxWindow* main = wxTheApp ? wxTheApp->GetTopWindow() : nullptr; main && main != sheet)
+        EnableCloseCommand(main, enable);
+}
+
+void CProgressMonitorPropPage::SetSheetCancelText(wxWindow* sheet, const std::wstring& text)
+{
+    if (sheet)
+        if (wxWindow* cancel = sheet->FindWindow(mfcx::sheetid::kCancel))
+            cancel->SetLabel(text);
+}
+
+void CProgressMonitorPropPage::EnableCancelControls(bool enable)
 {
     mfcx::CXPropSheet* sheet = GetSheet();
     if (!sheet)

@@ -66,7 +66,7 @@ void CProgressPageMonitor::EnableCancel(bool enable)
 {
     qvx::CProgressMonitor::EnableCancel(enable);
     if (PageWindowExists() && !m_finished)
-        EnableSheetCancel(enable);
+        EnableCancelControls(enable);
 }
 
 void CProgressPageMonitor::LogProblem(const env::CExceptionBase& e, const env::CContextTrail& trail)

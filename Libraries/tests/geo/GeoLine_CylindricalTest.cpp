@@ -68,6 +68,14 @@ TEST(GeoLine_Cylindrical, TravelEndsAreLimitedAndWrapped)
     EXPECT_NEAR(end.Lat(), 10.0, 1e-12);
     // The line itself is untouched by travelling.
     EXPECT_DOUBLE_EQ(line.Point2().Lat(), 1.0);
+
+    // A line made from a start, a bearing and a length ends where the
+    // direct problem does.
+    const CGeoLine_Cylindrical made(CGeoPoint(10, 179), pvc::CBrg(90.0),
+                                    pvc::CDistance(120.0, pvc::DistanceUnits::NauticalMiles));
+    EXPECT_DOUBLE_EQ(made.Point1().Lon(), 179.0);
+    EXPECT_NEAR(made.Point2().Lon(), -179.0, 1e-12);
+    EXPECT_NEAR(made.Point2().Lat(), 10.0, 1e-12);
 }
 
 TEST(GeoLine_Cylindrical, MidpointsStayOnTheShortSide)

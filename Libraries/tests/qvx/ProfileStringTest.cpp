@@ -321,6 +321,10 @@ TEST(ProfileString, UnsignedValues)
     EXPECT_EQ(tooLarge.GetUnsigned(L"U", 7, true), 7u);
     tooLarge.Flush();
     EXPECT_EQ(tooLarge.ReadValue(), L"7");
+    CProfileString trailing(L"12abc");
+    EXPECT_EQ(trailing.GetUnsigned(L"U", 9, true), 9u);
+    trailing.Flush();
+    EXPECT_EQ(trailing.ReadValue(), L"9");
 }
 
 TEST(ProfileString, EmptyItemsKeepTheirPlace)

@@ -48,7 +48,7 @@ protected:
     void SetBatchPercentText(const std::wstring& text) override { batchPercent = text; }
     qvx::CLogView* LogView() override { return hasLog ? this : nullptr; }
     void ClearLog() override { log.clear(); }
-    void EnableSheetCancel(bool enable) override { cancelEnabled = enable; }
+    void EnableCancelControls(bool enable) override { cancelEnabled = enable; }
     void ShowSheetClose(const std::wstring& text) override
     {
         cancelText = text;

@@ -264,3 +264,23 @@ TEST_F(ProgressPageWindow, PageWithOnlyTheOperationBarRunsItsBatch)
     EXPECT_EQ(answerer.asked.size(), 1u);
     EXPECT_EQ(m_sheet->FindWindow(kCancel)->GetLabel(), "Close");
 }
+
+#include "CloseCommandSupport.h"
+
+// The switch a page makes while its work runs: both close commands greyed
+// and "Stop" on the button; afterwards both back and "Cancel".
+TEST_F(ProgressPageWindow, SheetCancelSwitchesCloseCommandsAndTheButtonText)
+{
+    auto page = std::make_shared<CBatchPage>();
+    Make(page);
+    wxWindow* cancel = m_sheet->FindWindow(kCancel);
+    ASSERT_TRUE(cancel);
+    qvxui::CProgressMonitorPropPage::EnableSheetCancel(false, m_sheet);
+    Pump(50);
+    EXPECT_FALSE(qvxui_test::CloseCommandEnabled(m_sheet));
+    EXPECT_EQ(cancel->GetLabel(), "Stop");
+    qvxui::CProgressMonitorPropPage::EnableSheetCancel(true, m_sheet);
+    Pump(50);
+    EXPECT_TRUE(qvxui_test::CloseCommandEnabled(m_sheet));
+    EXPECT_EQ(cancel->GetLabel(), "Cancel");
+}

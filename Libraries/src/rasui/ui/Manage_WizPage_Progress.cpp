@@ -62,10 +62,10 @@ bool CManage_WizPage_Progress::AskCancelRemaining(bool more, const env::CExcepti
     return m_run.AskAttemptRemaining(more, e, trail);
 }
 
-void CManage_WizPage_Progress::EnableSheetCancel(bool enable)
+void CManage_WizPage_Progress::EnableCancelControls(bool enable)
 {
     if (!m_run.IsRunning()) {
-        CProgressMonitorPropPage::EnableSheetCancel(enable);
+        CProgressMonitorPropPage::EnableCancelControls(enable);
         return;
     }
     if (mfcx::CXPropSheet* sheet = Sheet())
@@ -86,18 +86,12 @@ void CManage_WizPage_Progress::PostWizardButtons(uint32_t flags)
 
 void CManage_WizPage_Progress::EnableCloseCommands(bool enable)
 {
-    mfcx::CXPropSheet* sheet = Sheet();
-    qvxui::EnableCloseCommand(sheet, enable);
-    // The program's main window (the sheet itself in the raster importers).
-    if (wxWindow* main = wxTheApp ? wxTheApp->GetTopWindow() : nullptr; main && main != sheet)
-        qvxui::EnableCloseCommand(main, enable);
+    CProgressMonitorPropPage::EnableCloseCommands(Sheet(), enable);
 }
 
 void CManage_WizPage_Progress::SetCancelText(const std::wstring& text)
 {
-    if (mfcx::CXPropSheet* sheet = Sheet())
-        if (wxWindow* cancel = sheet->FindWindow(mfcx::sheetid::kCancel))
-            cancel->SetLabel(text);
+    CProgressMonitorPropPage::SetSheetCancelText(Sheet(), text);
 }
 
 void CManage_WizPage_Progress::SetBottomLine(const std::wstring& text)
