@@ -33,6 +33,8 @@
 //     --lookups          lists for each drawn feature the look-up entry
 //                        chosen and what it draws after the conditional
 //                        symbology
+//   With --library-file or --lookups the library's reports (names it lacks,
+//   definitions that do not build, a refused file) go to stderr.
 #include "pages/FeaturePropertiesHtmlProcessor.h"
 #include "pages/PageText.h"
 #include "portrayal/ChartDisplaySettingsXML.h"
@@ -551,10 +553,12 @@ int Run(const SOptions& o) {
     std::printf("overscale x%.2f\n", *overscale);
   if (o.lookups)
     ListLookups(senc, o.cell, library, settings, view, rect);
-  // The library's reports: a refused file, definitions and names drawn as
-  // QUESMRK1.
-  for (const std::wstring& problem : library->GetProblems())
-    std::fprintf(stderr, "s57draw: %s\n", Narrow(problem).c_str());
+  // The library's reports (a refused file, definitions and names drawn as
+  // QUESMRK1) for a library file the user gave, and with the look-ups; the
+  // built-in library's own are known.
+  if (!o.libraryFile.empty() || o.lookups)
+    for (const std::wstring& problem : library->GetProblems())
+      std::fprintf(stderr, "s57draw: %s\n", Narrow(problem).c_str());
 
   if (!o.find.empty()) {
     const uint32_t code = s57::CObjectClass::FromAcronym(o.find);
