@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace s57 {
 
@@ -181,6 +182,26 @@ std::vector<plat::gdi::Rect> PatternRectsWithin(const std::vector<plat::gdi::Rec
     return within;
 }
 
+// Whether a pixel lies in a region, read from its scan rectangles: rows of
+// rectangles of one height from the top down, each row from left to right.
+class CPatternScanLookup {
+public:
+    explicit CPatternScanLookup(std::vector<plat::gdi::Rect> scans) : m_scans(std::move(scans)) {}
+
+    bool Holds(int32_t x, int32_t y) const
+    {
+        auto it = std::partition_point(m_scans.begin(), m_scans.end(),
+                                       [y](const plat::gdi::Rect& r) { return r.Y + r.Height <= y; });
+        for (; it != m_scans.end() && it->Y <= y; ++it)
+            if (x >= it->X && x < it->X + it->Width)
+                return true;
+        return false;
+    }
+
+private:
+    std::vector<plat::gdi::Rect> m_scans;
+};
+
 } // namespace
 
 bool CPresLibSymbol::FillPath(CDrawSurface& surface, CSymbolDrawContext& context,
@@ -202,16 +223,40 @@ bool CPresLibSymbol::FillPath(CDrawSurface& surface, CSymbolDrawContext& context
     if (step <= 0)
         return false;
 
+    // A world transform moves the copies off the device's pixel grid: the
+    // copies are then drawn one by one through the area as a clip.
+    const bool onPixels = g->GetTransform().IsIdentity() && g->GetPageUnit() == plat::gdi::Unit::Pixel;
     // The area's pixels as rectangles: the drawing library lets
     // axis-parallel strokes through the holes of a slanted outline with
-    // holes (a pattern's ticks would show inside an island).
+    // holes (a pattern's ticks would show inside an island). On the pixel
+    // grid they are the pixels the surface's clip leaves of the area, and
+    // the fill draws without the clip, whatever its shape.
     const plat::gdi::Region area(path);
-    const std::vector<plat::gdi::Rect> scans = area.GetRegionScans();
+    plat::gdi::Region visible = area;
+    std::optional<plat::gdi::GraphicsState> clipped;
+    if (onPixels) {
+        plat::gdi::Region clipRegion;
+        if (g->GetClip(clipRegion) == plat::gdi::Status::Ok && !clipRegion.IsInfinite())
+            visible.Intersect(clipRegion);
+        clipped = g->Save();
+        g->ResetClip();
+        visible.Intersect(g->GetClipBounds());
+    }
+    const std::vector<plat::gdi::Rect> scans = visible.GetRegionScans();
     const plat::gdi::RectF clip = g->GetClipBounds();
-    if (!std::isfinite(clip.X) || !std::isfinite(clip.Y) || !std::isfinite(clip.Width) || !std::isfinite(clip.Height))
+    auto restore = [&] {
+        if (clipped)
+            g->Restore(*clipped);
+    };
+    if (!std::isfinite(clip.X) || !std::isfinite(clip.Y) || !std::isfinite(clip.Width) ||
+        !std::isfinite(clip.Height)) {
+        restore();
         return false;
-    if (scans.empty())
+    }
+    if (scans.empty()) {
+        restore();
         return true;
+    }
     // The pixels both the area and the surface's clip reach, as whole
     // pixels that cover them.
     int32_t clipX = static_cast<int32_t>(std::floor(clip.X));
@@ -229,8 +274,10 @@ bool CPresLibSymbol::FillPath(CDrawSurface& surface, CSymbolDrawContext& context
     clipY = std::max(clipY, areaY);
     clipRight = std::min(clipRight, areaRight);
     clipBottom = std::min(clipBottom, areaBottom);
-    if (clipX >= clipRight || clipY >= clipBottom)
+    if (clipX >= clipRight || clipY >= clipBottom) {
+        restore();
         return true;
+    }
 
     const int32_t phaseX = plat::gdi::RoundHalfAway(context.Scale() * phase.X);
     const int32_t phaseY = plat::gdi::RoundHalfAway(context.Scale() * phase.Y);
@@ -246,9 +293,6 @@ bool CPresLibSymbol::FillPath(CDrawSurface& surface, CSymbolDrawContext& context
     const int32_t symbolWidth = r.right - r.left + 1;
     const int32_t symbolHeight = r.bottom - r.top + 1;
     const bool wholeOnly = 2 * (across - symbolWidth) > symbolWidth && 2 * (step - symbolHeight) > symbolHeight;
-    // A world transform moves the copies off the device's pixel grid: the
-    // copies are drawn one by one through the area as a clip.
-    const bool onPixels = g->GetTransform().IsIdentity() && g->GetPageUnit() == plat::gdi::Unit::Pixel;
     if (!wholeOnly && onPixels && int64_t(across) * period <= kLargestPatternPicture) {
         // One tile of the grid, repeated over the area: the grid repeats
         // after a column spacing across and a row period down.
@@ -260,6 +304,7 @@ bool CPresLibSymbol::FillPath(CDrawSurface& surface, CSymbolDrawContext& context
                                                drawCopy(tile, x - grid.columnAnchor, y - grid.rowAnchor);
                                            });
                             });
+        restore();
         return true;
     }
 
@@ -267,9 +312,15 @@ bool CPresLibSymbol::FillPath(CDrawSurface& surface, CSymbolDrawContext& context
         return area.IsVisible(plat::gdi::PointF{static_cast<float>(px), static_cast<float>(py)});
     };
     if (onPixels) {
+        // The corners are looked up in the area's own pixels, within the
+        // clip or not, as the area's outline decides what fits whole.
+        std::optional<CPatternScanLookup> areaPixels;
+        if (wholeOnly)
+            areaPixels.emplace(area.GetRegionScans());
+        auto holds = [&](int32_t px, int32_t py) { return areaPixels->Holds(px, py); };
         grid.Visit(clipX, clipY, clipRight, clipBottom, [&](int32_t x, int32_t y) {
-            if (wholeOnly && !(inside(x + r.left, y + r.top) && inside(x + r.right, y + r.top) &&
-                               inside(x + r.right, y + r.bottom) && inside(x + r.left, y + r.bottom)))
+            if (wholeOnly && !(holds(x + r.left, y + r.top) && holds(x + r.right, y + r.top) &&
+                               holds(x + r.right, y + r.bottom) && holds(x + r.left, y + r.bottom)))
                 return;
             // A copy the area holds whole needs no clip; one that crosses a
             // hole or the outline is cut by the area's pixels.
@@ -287,6 +338,7 @@ bool CPresLibSymbol::FillPath(CDrawSurface& surface, CSymbolDrawContext& context
                 PaintPatternPicture(surface, left, top, w, h, within,
                                     [&](CDrawSurface& picture) { drawCopy(picture, x - left, y - top); });
         });
+        restore();
         return true;
     }
 

@@ -3,6 +3,7 @@
 #include "CairoPaths.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -435,8 +436,15 @@ std::vector<Rect> Region::GetRegionScans() const
     size_t bandStart = 0;
     std::vector<std::pair<int, int>> runs, bandRuns;
     for (int y = 0; y < w.Height; ++y) {
-        runs.clear();
         const uint8_t* row = d + size_t(y) * size_t(stride);
+        // A row like the one above continues its band (or its gap).
+        if (y > 0 && std::memcmp(row, row - stride, size_t(w.Width)) == 0) {
+            if (!bandRuns.empty())
+                for (size_t i = bandStart; i < scans.size(); ++i)
+                    ++scans[i].Height;
+            continue;
+        }
+        runs.clear();
         for (int x = 0; x < w.Width;) {
             if (!row[x]) {
                 ++x;
