@@ -369,6 +369,14 @@ void CDrawingList::DrawLayers(CLayerSurface& surface) {
 void CDrawingList::DrawOverscaleIndication(CLayerSurface& surface) {
   if (m_coverage.firstOverscale.IsEmpty() && !m_coverage.wholeViewOverscaled)
     return;
+  // Every record within twice the view's scale lies in A and nothing is
+  // taken out of A: the coverage less A is empty, with nothing to draw
+  // (and nothing to rasterise).
+  const uint64_t twice = uint64_t(m_pass.scale) * 2;
+  if (!m_coverage.wholeViewOverscaled && m_coverage.secondOverscale.IsEmpty() &&
+      std::all_of(m_coverage.records.begin(), m_coverage.records.end(),
+                  [twice](const auto& record) { return record.first.second < twice; }))
+    return;
   plat::gdi::Graphics& g = surface.Graphics();
   const plat::gdi::GraphicsState state = g.Save();
   plat::gdi::Region a = m_coverage.firstOverscale.ToRegion();

@@ -1,5 +1,7 @@
 #include "portrayal/DrawnFeatureTree.h"
 
+#include "portrayal/ChartDisplaySettings.h"
+
 #include "portrayal/DrawObjectGeometry.h"
 #include "portrayal/DrawObjectRendering.h"
 
@@ -57,12 +59,34 @@ void DrawnNoteHit(SDrawnObjects& result, const CDrawingList& list, const CDrawin
 
 } // namespace
 
+// The layers drawn over the rectangle: every band is drawn before the
+// larger-scale bands listed ahead of it, so where a band's opaque colour
+// fill covers the rectangle the bands after it are painted over there.
+int32_t VisibleLayerEnd(CDrawingList& list, const plat::gdi::RectF& rect) {
+  const CChartDisplaySettings* settings = list.Pass().settings;
+  if (settings && settings->Opacity != 255)
+    return list.LayerCount();
+  for (int32_t i = 0; i < list.LayerCount(); ++i) {
+    const CDrawingList::SLayerEntry& entry = list.LayerEntry(size_t(i));
+    for (const auto* o = entry.lists.fills.head; o; o = o->next) {
+      if (o->kind != 0 || o->transparency != 0 || !o->pixelArea || !o->pixelArea->polygons.CoversRect(rect))
+        continue;
+      int32_t end = i + 1;
+      while (end < list.LayerCount() && list.LayerEntry(size_t(end)).productAndUsage == entry.productAndUsage)
+        ++end;
+      return end;
+    }
+  }
+  return list.LayerCount();
+}
+
 SDrawnObjects CollectDrawnObjects(CDrawingList& list, const plat::gdi::RectL& rect) {
   SDrawnObjects result;
   result.list = &list;
   result.rect = rect;
   const plat::gdi::RectF rectF = DrawnRectF(rect);
-  for (int32_t i = 0; i < list.LayerCount(); ++i) {
+  const int32_t visibleEnd = VisibleLayerEnd(list, rectF);
+  for (int32_t i = 0; i < visibleEnd; ++i) {
     const CDrawingList::CListSet& set = list.LayerEntry(size_t(i)).lists;
     for (const auto* o = set.texts.head; o; o = o->next)
       if (DrawnBoxMeets(TextObjectBox(*o), rect))

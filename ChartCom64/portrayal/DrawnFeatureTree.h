@@ -51,6 +51,8 @@ struct SDrawnObjects {
 // Walks the layer entries in order and, within each, texts, numbers,
 // sounding symbols, symbols, lines, edge lines and fills; an object counts
 // when it meets the rectangle and the list knows which feature made it.
+// The walk ends with the band whose opaque colour fill covers the whole
+// rectangle: the smaller-scale bands after it are painted over there.
 SDrawnObjects CollectDrawnObjects(CDrawingList& list, const plat::gdi::RectL& rect);
 
 // One feature as the drawing treated it.

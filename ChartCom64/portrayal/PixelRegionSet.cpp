@@ -109,6 +109,11 @@ void CPixelRegionSet::Clear() {
 bool CPixelRegionSet::CoversRect(int32_t left, int32_t top, int32_t right, int32_t bottom) const {
   if (m_pieces.empty())
     return false;
+  // Pieces whose outlines do not reach around the rectangle cannot cover
+  // it: no need to rasterise them.
+  if (float(left) < m_bounds.X || float(top) < m_bounds.Y || float(right) > m_bounds.GetRight() ||
+      float(bottom) > m_bounds.GetBottom())
+    return false;
   const plat::gdi::RectF rect{float(left), float(top), float(right) - float(left), float(bottom) - float(top)};
   plat::gdi::Region rest(rect);
   rest.Exclude(ToRegion());

@@ -600,7 +600,8 @@ CPresLibSymbol CreateSymbol(SymbolKind kind, const SSymbolDefinition& d, const C
 }
 
 std::vector<CPresLibSymbol> ImportSymbols(SymbolKind kind, const char* text, size_t length,
-                                          qvx::CProgressMonitor& monitor, const CSymbolDB_Point& pointSymbols)
+                                          qvx::CProgressMonitor& monitor, const CSymbolDB_Point& pointSymbols,
+                                          std::vector<std::wstring>* problems)
 {
     const SSymbolKindText& k = KindText(kind);
     env::CContextScope scope(k.passContext, L"", kSymbolsUnit, 612);
@@ -621,8 +622,23 @@ std::vector<CPresLibSymbol> ImportSymbols(SymbolKind kind, const char* text, siz
             monitor.Log(qvx::CLogger::CDestinationSet(2),
                         L"Raster definition " + DefinitionName(kind, d.definition) +
                             L" skipped: raster symbols are not supported");
-        } else {
+        } else if (!problems) {
             result.push_back(CreateSymbol(kind, d, pointSymbols));
+        } else {
+            env::CContextTrail& trail = env::ThreadContextTrail();
+            const size_t trailBefore = trail.size();
+            try {
+                result.push_back(CreateSymbol(kind, d, pointSymbols));
+            } catch (const env::CExceptionUser& e) {
+                // One bad definition costs its own name, not the library;
+                // the failure is handled here, its steps with it.
+                trail.resize(trailBefore);
+                static const wchar_t* const kinds[] = {L"point symbol ", L"line style ", L"area pattern "};
+                problems->push_back(L"The " + std::wstring(kinds[static_cast<int>(kind)]) +
+                                    DefinitionName(kind, d.definition) + L" at byte " +
+                                    std::to_wstring(d.definition.offset) + L" does not build (" + e.GetProblem() +
+                                    (e.GetDetail().empty() ? L"" : L" - " + e.GetDetail()) + L")");
+            }
         }
         abandon();
     };
@@ -705,21 +721,24 @@ std::vector<CPresLibSymbol> ImportSymbols(SymbolKind kind, const char* text, siz
 } // namespace
 
 std::vector<CPresLibSymbol> ImportPointSymbols(const char* text, size_t length, qvx::CProgressMonitor& monitor,
-                                               const CSymbolDB_Point& pointSymbols)
+                                               const CSymbolDB_Point& pointSymbols,
+                                  std::vector<std::wstring>* problems)
 {
-    return ImportSymbols(SymbolKind::Point, text, length, monitor, pointSymbols);
+    return ImportSymbols(SymbolKind::Point, text, length, monitor, pointSymbols, problems);
 }
 
 std::vector<CPresLibSymbol> ImportLineSymbols(const char* text, size_t length, qvx::CProgressMonitor& monitor,
-                                              const CSymbolDB_Point& pointSymbols)
+                                              const CSymbolDB_Point& pointSymbols,
+                                  std::vector<std::wstring>* problems)
 {
-    return ImportSymbols(SymbolKind::Line, text, length, monitor, pointSymbols);
+    return ImportSymbols(SymbolKind::Line, text, length, monitor, pointSymbols, problems);
 }
 
 std::vector<CPresLibSymbol> ImportAreaSymbols(const char* text, size_t length, qvx::CProgressMonitor& monitor,
-                                              const CSymbolDB_Point& pointSymbols)
+                                              const CSymbolDB_Point& pointSymbols,
+                                  std::vector<std::wstring>* problems)
 {
-    return ImportSymbols(SymbolKind::Area, text, length, monitor, pointSymbols);
+    return ImportSymbols(SymbolKind::Area, text, length, monitor, pointSymbols, problems);
 }
 
 } // namespace s57

@@ -37,13 +37,18 @@ void BuildCommands(CPresLibSymbol::Points& points, CPresLibSymbol::SubSymbols& s
 // monitor (no cancel check) and the count to its log destination 2. A
 // module whose fields are out of order is left out; a raster definition
 // (bitmap rows) is left out with a message naming it, so its name falls
-// back to QUESMRK1. A definition whose vector text does not build throws
+// back to QUESMRK1. A definition whose vector text does not build is left
+// out the same way when problems is given, with a text naming it, its byte
+// offset and the fault appended there; without it the failure throws
 // env::CExceptionUser out of the pass, which then keeps nothing.
 std::vector<CPresLibSymbol> ImportPointSymbols(const char* text, size_t length, qvx::CProgressMonitor& monitor,
-                                               const CSymbolDB_Point& pointSymbols);
+                                               const CSymbolDB_Point& pointSymbols,
+                                               std::vector<std::wstring>* problems = nullptr);
 std::vector<CPresLibSymbol> ImportLineSymbols(const char* text, size_t length, qvx::CProgressMonitor& monitor,
-                                              const CSymbolDB_Point& pointSymbols);
+                                              const CSymbolDB_Point& pointSymbols,
+                                              std::vector<std::wstring>* problems = nullptr);
 std::vector<CPresLibSymbol> ImportAreaSymbols(const char* text, size_t length, qvx::CProgressMonitor& monitor,
-                                              const CSymbolDB_Point& pointSymbols);
+                                              const CSymbolDB_Point& pointSymbols,
+                                              std::vector<std::wstring>* problems = nullptr);
 
 } // namespace s57

@@ -30,7 +30,10 @@ CPresentationLibraries::CPresentationLibraries(int32_t type, qvx::CProgressMonit
     }
     m_base = std::make_shared<CPresentationLibrary>(type == 10 ? kAmlBaseOf10 : kAmlBaseOf11, monitor, cacheSlot,
                                                     libraryFile);
-    if (file::CFileName(libraryFile).GetTitle().empty()) {
+    // A library file the base refused is not imported for the second
+    // either: the pair draws as without one.
+    const bool fileUsed = !file::CFileName(libraryFile).GetTitle().empty() && !m_base->IsLibraryFileRefused();
+    if (!fileUsed) {
         try {
             (void)GetPresLibText_AML200();
         } catch (const env::CExceptionUser& e) {
@@ -39,7 +42,7 @@ CPresentationLibraries::CPresentationLibraries(int32_t type, qvx::CProgressMonit
             return;
         }
     }
-    m_second = std::make_shared<CPresentationLibrary>(type, monitor, cacheSlot, libraryFile);
+    m_second = std::make_shared<CPresentationLibrary>(type, monitor, cacheSlot, fileUsed ? libraryFile : L"");
 }
 
 int CPresentationLibraries::GetProgressSteps(int32_t type)

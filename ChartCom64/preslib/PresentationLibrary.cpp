@@ -1,6 +1,7 @@
 #include "preslib/PresentationLibrary.h"
 
 #include "preslib/LoadTimeObjects.h"
+#include "preslib/PresLibFileCheck.h"
 #include "preslib/PresLibFile_Symbologies.h"
 #include "preslib/PresLibRecord.h"
 #include "preslib/PresLibTexts.h"
@@ -158,8 +159,15 @@ CPresentationLibrary::CPresentationLibrary(int32_t type, qvx::CProgressMonitor& 
     if (type < 0 || type > kLastType)
         return;
     const SLibraryType& chosen = LibraryType(type);
-    Load(chosen.text, monitor, libraryFile, chosen.addObjectNames);
-    AddBuiltIns(type);
+    m_loadMonitor = &monitor;
+    try {
+        Load(chosen.text, monitor, libraryFile, chosen.addObjectNames);
+        AddBuiltIns(type);
+    } catch (...) {
+        m_loadMonitor = nullptr;
+        throw;
+    }
+    m_loadMonitor = nullptr;
 }
 
 CPresentationLibrary::~CPresentationLibrary() = default;
@@ -173,14 +181,54 @@ void CPresentationLibrary::Load(TextAccessor builtInText, qvx::CProgressMonitor&
     if (!file::CFileName(libraryFile).GetTitle().empty()) {
         mapping.emplace(libraryFile, false, 0, false);
         text = {static_cast<const char*>(mapping->GetView()), static_cast<size_t>(mapping->GetSize())};
+        // The import drops what it cannot place without a word: a file that
+        // is not whole would draw a chart with pieces missing.
+        if (const auto fault = FindFirstBadModule(text.data(), text.size())) {
+            m_libraryFileRefused = true;
+            Report(L"The presentation library file " + libraryFile + L" is refused: " + fault->Describe() +
+                   L". The built-in library is used instead");
+            mapping.reset();
+            text = builtInText();
+        } else {
+            m_source = L"the presentation library file " + libraryFile;
+        }
     } else {
         text = builtInText();
     }
+    std::vector<std::wstring> symbolProblems;
     m_palettes.Build(text.data(), text.size(), monitor);
-    m_pointSymbols.BuildSymbols(text.data(), text.size(), monitor, m_pointSymbols);
-    m_lineSymbols.BuildSymbols(text.data(), text.size(), monitor, m_pointSymbols);
-    m_areaSymbols.BuildSymbols(text.data(), text.size(), monitor, m_pointSymbols);
+    m_pointSymbols.BuildSymbols(text.data(), text.size(), monitor, m_pointSymbols, &symbolProblems);
+    m_lineSymbols.BuildSymbols(text.data(), text.size(), monitor, m_pointSymbols, &symbolProblems);
+    m_areaSymbols.BuildSymbols(text.data(), text.size(), monitor, m_pointSymbols, &symbolProblems);
+    for (const std::wstring& problem : symbolProblems)
+        Report(problem + L" in " + m_source + L": it draws as QUESMRK1");
     BuildSymbologyTable(text.data(), text.size(), monitor, addObjectNames);
+}
+
+void CPresentationLibrary::Report(const std::wstring& text) const
+{
+    {
+        const std::lock_guard lock(m_problemLock);
+        m_problems.push_back(text);
+    }
+    if (m_loadMonitor)
+        m_loadMonitor->Log(qvx::CLogger::CDestinationSet(2), text);
+}
+
+void CPresentationLibrary::NoteUnknownName(const wchar_t* kind, const std::wstring& name) const
+{
+    {
+        const std::lock_guard lock(m_problemLock);
+        if (!m_unknownNames.insert(std::wstring(kind) + L" " + name).second)
+            return;
+    }
+    Report(L"The " + std::wstring(kind) + L" " + name + L" is not in " + m_source + L": QUESMRK1 is drawn in its place");
+}
+
+std::vector<std::wstring> CPresentationLibrary::GetProblems() const
+{
+    const std::lock_guard lock(m_problemLock);
+    return m_problems;
 }
 
 void CPresentationLibrary::AddBuiltIn(int32_t objectCode, int32_t geometry, int32_t displayPriority,

@@ -43,6 +43,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -184,6 +186,19 @@ public:
     const CSymbolDB_Line& LineSymbols() const { return m_lineSymbols; }
     const CSymbolDB_Area& AreaSymbols() const { return m_areaSymbols; }
 
+    // A symbol, line style or pattern name (kind "symbol", "line style" or
+    // "pattern") that an instruction gives and the library does not define:
+    // the instruction draws the library's QUESMRK1, and the name is
+    // reported once per library.
+    void NoteUnknownName(const wchar_t* kind, const std::wstring& name) const;
+    // What the library reported, in the order met: a library file refused
+    // (the carried text was imported in its place), a definition drawn as
+    // QUESMRK1, an unknown name. While the library is built each also goes
+    // to destination 2 of the monitor's logger.
+    std::vector<std::wstring> GetProblems() const;
+    // Whether the library file named was refused as not whole.
+    bool IsLibraryFileRefused() const { return m_libraryFileRefused; }
+
     // The process-wide counter the tables take their generations from (the
     // last generation handed out). Tests set it to reach its wrap.
     static uint16_t GetGenerationCounter();
@@ -203,6 +218,7 @@ private:
     void AddBuiltIn(int32_t objectCode, int32_t geometry, int32_t displayPriority, int32_t displayCategory,
                     int32_t viewingGroup, const std::wstring& instructionText);
     void SetDepthContourColours();
+    void Report(const std::wstring& text) const;
 
     bool m_built = false;
     int32_t m_cacheSlot = 0;
@@ -213,6 +229,14 @@ private:
     CSymbolDB_Point m_pointSymbols;
     CSymbolDB_Line m_lineSymbols;
     CSymbolDB_Area m_areaSymbols;
+
+    // Where the definitions came from, for the reports.
+    std::wstring m_source = L"the built-in library";
+    bool m_libraryFileRefused = false;
+    qvx::CProgressMonitor* m_loadMonitor = nullptr; // while the constructor runs
+    mutable std::mutex m_problemLock;
+    mutable std::set<std::wstring> m_unknownNames;
+    mutable std::vector<std::wstring> m_problems;
 };
 
 } // namespace s57

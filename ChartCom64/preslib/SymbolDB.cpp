@@ -21,20 +21,20 @@ CSymbolDB<E>::CSymbolDB() : m_nextNumber(kFirstOtherNumber)
 
 template <class E>
 void CSymbolDB<E>::BuildSymbols(const char* text, size_t length, qvx::CProgressMonitor& monitor,
-                                const CSymbolDB<SymbolPoint>& pointSymbols)
+                                const CSymbolDB<SymbolPoint>& pointSymbols, std::vector<std::wstring>* problems)
 {
     if (m_built)
         return;
     std::vector<CPresLibSymbol> definitions;
     if constexpr (std::is_same_v<E, SymbolArea>) {
         env::CContextScope scope(L"Building symbol table for Area features", L"", L"SymbolDB", 34);
-        definitions = ImportAreaSymbols(text, length, monitor, pointSymbols);
+        definitions = ImportAreaSymbols(text, length, monitor, pointSymbols, problems);
     } else if constexpr (std::is_same_v<E, SymbolLine>) {
         env::CContextScope scope(L"Building symbol table for Line features", L"", L"SymbolDB", 37);
-        definitions = ImportLineSymbols(text, length, monitor, pointSymbols);
+        definitions = ImportLineSymbols(text, length, monitor, pointSymbols, problems);
     } else {
         env::CContextScope scope(L"Building symbol table for Point features", L"", L"SymbolDB", 40);
-        definitions = ImportPointSymbols(text, length, monitor, pointSymbols);
+        definitions = ImportPointSymbols(text, length, monitor, pointSymbols, problems);
     }
     for (const CPresLibSymbol& definition : definitions)
         File(definition);

@@ -52,9 +52,10 @@ public:
     // Reads the text's definitions of this kind and files them, once; later
     // calls do nothing. pointSymbols is the library's point symbol table,
     // through which the definitions' symbol calls are resolved. A malformed
-    // definition throws env::CExceptionUser and files nothing of the text.
+    // definition throws env::CExceptionUser and files nothing of the text;
+    // with problems given it is left out and described there instead.
     void BuildSymbols(const char* text, size_t length, qvx::CProgressMonitor& monitor,
-                      const CSymbolDB<SymbolPoint>& pointSymbols);
+                      const CSymbolDB<SymbolPoint>& pointSymbols, std::vector<std::wstring>* problems = nullptr);
 
     // Files a copy of a definition under its name: a built-in name under its
     // number (a later definition replaces an earlier one), another name

@@ -9,6 +9,7 @@
 #include <s57/catalogue/Catalogue.h>
 #include <senc/ColourTokenTable.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cwchar>
@@ -35,7 +36,6 @@ constexpr int32_t kInsSymins02 = 14;
 constexpr int32_t kInsQuesmrkPattern = static_cast<int32_t>(SymbolArea::QUESMRK1);
 constexpr int32_t kInsQuesmrkLine = static_cast<int32_t>(SymbolLine::QUESMRK1);
 constexpr int32_t kInsQuesmrkSymbol = static_cast<int32_t>(SymbolPoint::QUESMRK1);
-constexpr const wchar_t* kInsQuesmrkName = L"QUESMRK1";
 
 using InsParameter = CSymbology::SParameter;
 using InsParameters = std::vector<std::wstring>;
@@ -183,11 +183,12 @@ bool InsReadColour(const std::wstring& text, InsParameter& p, bool mustBeKnown)
     return !mustBeKnown || p.integer != -1;
 }
 
-// A pattern, line style or symbol name: a name the library lacks is
-// refused, and so is every name but QUESMRK1 itself that would stand for
-// QUESMRK1.
+// A pattern, line style or symbol name: a name the library lacks stands
+// for the library's QUESMRK1 (the instruction is kept, so the feature's
+// other instructions are drawn too), and the library notes the name once.
 template <class E>
-bool InsReadName(const std::wstring& text, InsParameter& p, const CSymbolDB<E>& table, int32_t quesmrk)
+bool InsReadName(const std::wstring& text, InsParameter& p, const CSymbolDB<E>& table, int32_t quesmrk,
+                 const CPresentationLibrary* library, const wchar_t* kind)
 {
     std::wstring value;
     if (!InsReadParameter(text, p, value))
@@ -199,9 +200,16 @@ bool InsReadName(const std::wstring& text, InsParameter& p, const CSymbolDB<E>& 
     E number{};
     if (table.FindNumber(value, number)) {
         p.integer = static_cast<int32_t>(number);
-        return p.integer != quesmrk || value == kInsQuesmrkName;
+        return true;
     }
-    return value == kInsQuesmrkName;
+    // What cannot be a name (empty, too long, stray punctuation) is a
+    // broken instruction, not a missing symbol.
+    if (value.empty() || value.size() > 8 ||
+        !std::all_of(value.begin(), value.end(), [](wchar_t c) { return std::iswalnum(c) || c == L'_'; }))
+        return false;
+    if (library)
+        library->NoteUnknownName(kind, value);
+    return true;
 }
 
 bool InsInRange(const InsParameter& p, int32_t low, int32_t high)
@@ -370,13 +378,13 @@ bool CSymbology::CDrawInfoAC::ParseParameters(const InsParameters& parameters)
 bool CSymbology::CDrawInfoAP::ParseParameters(const InsParameters& parameters)
 {
     return parameters.size() == 1 && InsReadName(parameters[0], pattern, InsTablesOf(m_library).AreaSymbols(),
-                                              kInsQuesmrkPattern);
+                                              kInsQuesmrkPattern, m_library, L"pattern");
 }
 
 bool CSymbology::CDrawInfoLC::ParseParameters(const InsParameters& parameters)
 {
     return parameters.size() == 1 && InsReadName(parameters[0], lineStyle, InsTablesOf(m_library).LineSymbols(),
-                                              kInsQuesmrkLine);
+                                              kInsQuesmrkLine, m_library, L"line style");
 }
 
 bool CSymbology::CDrawInfoLS::ParseParameters(const InsParameters& parameters)
@@ -413,7 +421,8 @@ bool CSymbology::CDrawInfoSY::ParseParameters(const InsParameters& parameters)
 {
     if (parameters.size() != 1 && parameters.size() != 2)
         return false;
-    if (!InsReadName(parameters[0], symbol, InsTablesOf(m_library).PointSymbols(), kInsQuesmrkSymbol))
+    if (!InsReadName(parameters[0], symbol, InsTablesOf(m_library).PointSymbols(), kInsQuesmrkSymbol, m_library,
+                     L"symbol"))
         return false;
     if (!InsReadReal(parameters.size() == 2 ? parameters[1] : std::wstring(L"0"), rotation))
         return false;

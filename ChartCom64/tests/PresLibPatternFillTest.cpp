@@ -163,6 +163,47 @@ TEST(PresLibPatternFill, SmallSymbolsWithWideGapsAreDrawnOnlyWhole)
     EXPECT_EQ(all.count({118, 118}), 1u);
 }
 
+TEST(PresLibPatternFill, SparseCopiesReachingIntoAHoleAreLeftOut)
+{
+    // The grid of the test above over the same area with a hole at 50..70:
+    // the copies whose bounds meet the hole (at 58, 58 and its neighbours
+    // whose corners fall into it) are not drawn; the others are.
+    const CPresLibSymbol sparse = PixelPattern(false, 290);
+    SCanvas canvas(140, 140);
+    ASSERT_TRUE(sparse.FillPixelPolygons(*canvas.surface, PolygonsOf({Rectangle(20, 20, 120, 120), Rectangle(50, 50, 70, 70)}),
+                                         kFillDpi, {0, 0}, {0, 0}));
+    std::set<std::pair<int, int>> expected;
+    for (int x : {28, 58, 88})
+        for (int y : {28, 58, 88})
+            // Copy bounds x - 2 .. x + 4: the one at 58 lies in the hole.
+            if (x != 58 || y != 58)
+                expected.insert({x, y});
+    EXPECT_EQ(RedPixels(canvas), expected);
+}
+
+TEST(PresLibPatternFill, AShapedClipCutsTheFillAndIsKept)
+{
+    // The surface's clip leaves a frame: a dense fill of the whole canvas
+    // draws only inside the frame, and the clip is the frame afterwards.
+    const CPresLibSymbol dense = PixelPattern(false, 90);
+    SCanvas canvas(140, 140);
+    plat::gdi::Region frame(plat::gdi::RectF{10, 10, 120, 120});
+    frame.Exclude(plat::gdi::RectF{40, 40, 60, 60});
+    canvas.graphics->SetClip(frame);
+    const std::vector<Point> ring = Rectangle(0, 0, 140, 140);
+    ASSERT_TRUE(dense.FillPolygon(*canvas.surface, ring.data(), 4, kFillDpi, {0, 0}, {0, 0}));
+    const auto red = RedPixels(canvas);
+    EXPECT_GT(red.size(), 100u);
+    for (const auto& [x, y] : red) {
+        EXPECT_TRUE(x >= 10 && x < 130 && y >= 10 && y < 130) << x << "," << y;
+        EXPECT_FALSE(x >= 40 && x < 100 && y >= 40 && y < 100) << x << "," << y;
+    }
+    plat::gdi::Region after;
+    canvas.graphics->GetClip(after);
+    EXPECT_FALSE(after.IsVisible(plat::gdi::RectF{50, 50, 1, 1}));
+    EXPECT_TRUE(after.IsVisible(plat::gdi::RectF{20, 20, 1, 1}));
+}
+
 TEST(PresLibPatternFill, CopiesReachingInFromBeyondTheEdgesAreDrawn)
 {
     // The drawing fills its box, which lies left of the pivot: 20 x 1
@@ -364,9 +405,14 @@ TEST(PresLibPatternFill, DraftPatterns)
                                  : Point{0, 0};
             SCanvas cell(kCell, kCell, &day);
             EXPECT_TRUE(p->FillPixelPolygons(*cell.surface, PolygonsOf(rings), dpi, at, {0, 0}));
-            EXPECT_GT(cell.Count([](int, int) { return true; }), 10) << testing::PrintToString(p->Name());
             EXPECT_EQ(cell.Count([](int px, int py) { return px >= 105 && px < 195 && py >= 90 && py < 180; }), 0)
                 << testing::PrintToString(p->Name()) << " draws in the hole";
+            // Without the hole every pattern draws (the sparse ones only
+            // where a copy fits whole, which the hole may leave nowhere).
+            SCanvas whole(kCell, kCell, &day);
+            EXPECT_TRUE(p->FillPixelPolygons(*whole.surface, PolygonsOf({rings[0]}), dpi, at, {0, 0}));
+            EXPECT_GT(whole.Count([](int, int) { return true; }), 10) << testing::PrintToString(p->Name());
+            EXPECT_GE(whole.Count([](int, int) { return true; }), cell.Count([](int, int) { return true; }));
             if (!folder)
                 continue;
             p->FillPixelPolygons(*sheet.surface, PolygonsOf(moved), dpi, at, {0, 0});

@@ -51,21 +51,24 @@ TEST(PresLibSymbologies, DraftEntriesAndUnknownClasses)
         {L"marnot", 6}, {L"dnghlt", 5}, {L"indhlt", 5}, {L"marfea", 5}, {L"mnufea", 1}};
     EXPECT_EQ(skipped, expected);
 
-    // The draft names WIMCOM01 once where it means WIMCON01: that entry has
-    // no instructions and is not parsed; every other one parses.
+    // The draft names WIMCOM01 once where it means WIMCON01: that entry
+    // draws the library's QUESMRK1 in its place; every entry parses.
     int unparsed = 0;
+    int windMotors = 0;
     for (const SSymbologyImport& e : list) {
-        if (e.symbology->IsParsed())
+        unparsed += !e.symbology->IsParsed();
+        if (e.symbology->GetInstructionText() != L"SY(WIMCOM01)")
             continue;
-        ++unparsed;
+        ++windMotors;
         EXPECT_EQ(e.acronym, L"LNDMRK");
-        EXPECT_EQ(e.symbology->GetInstructionText(), L"SY(WIMCOM01)");
         EXPECT_TRUE(e.symbology->IsSimplifiedTable());
-        EXPECT_TRUE(e.symbology->GetInstructions().empty());
+        ASSERT_EQ(e.symbology->GetInstructions().size(), 1u);
+        EXPECT_EQ(e.symbology->GetInstructions().front()->Describe(), L"SY(QUESMRK1, 0)");
         ASSERT_EQ(e.symbology->GetAttributeCombinationCount(), 1u);
         EXPECT_EQ(e.symbology->GetAttributeCombination(0).second, L"19");
     }
-    EXPECT_EQ(unparsed, 1);
+    EXPECT_EQ(unparsed, 0);
+    EXPECT_EQ(windMotors, 1);
     EXPECT_EQ(std::count_if(list.begin(), list.end(), [](const SSymbologyImport& e) { return e.acronym == L"######"; }),
               5);
 }

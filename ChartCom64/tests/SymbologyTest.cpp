@@ -51,7 +51,11 @@ TEST(SymbologyInstructions, EdgeCasesParseAndDescribe)
         {L"TX('a;b',1,2,2,'15110',0,0,CHBLK,26)", true, true, L"TX(a;b, Centre, Centre, NoWrap, 15110, 0, 0, CHBLK, 26)"},
         {L"SY(A;B)", true, false, L""},
         {L"SY(QUESMRK1)", true, true, L"SY(QUESMRK1, 0)"},
-        {L"SY(NOSUCH01)", true, false, L""},
+        // A name the library lacks draws its QUESMRK1.
+        {L"SY(NOSUCH01)", true, true, L"SY(QUESMRK1, 0)"},
+        {L"SY(NOSUCH01);TX('a',1,2,2,'15110',0,0,CHBLK,26)", true, true,
+         L"SY(QUESMRK1, 0) | TX(a, Centre, Centre, NoWrap, 15110, 0, 0, CHBLK, 26)"},
+        {L"AP(NOSUCH01);LC(NOSUCH01)", true, true, L"AP(QUESMRK1) | LC(QUESMRK1)"},
         {L"SY(OBJNAM)", true, true, L"SY(*OBJNAM, 0)"},
         {L"SY(BOYLAT13,360)", true, true, L"SY(BOYLAT13, 0)"},
         {L"SY(BOYLAT13,22.5)", true, true, L"SY(BOYLAT13, 22.5)"},

@@ -18,12 +18,32 @@
 //     --find CLASS       prints the pixel of each point feature of the
 //                        class (acronym) in the view
 //     --cells            lists the SENC's cells and stops
+//   The display settings a mariner changes (the defaults otherwise):
+//     --settings FILE    a display settings XML text read over the defaults
+//     --depth-zones N    2 or 4 depth shades
+//     --safety-depth M, --safety-contour M, --shallow-contour M,
+//     --deep-contour M   depths in metres (shallow <= safety <= deep)
+//     --symbols S        simplified or paper (paper-chart point symbols)
+//     --boundaries B     plain or symbolised area boundaries
+//     --ignore-scamin    draws every feature whatever its SCAMIN
+//     --library-file F   a presentation library file (DAI) in place of the
+//                        built-in one; a file that is not whole is refused,
+//                        the chart drawn with the built-in one, and the
+//                        exit status is 1
+//     --lookups          lists for each drawn feature the look-up entry
+//                        chosen and what it draws after the conditional
+//                        symbology
+//   With --library-file or --lookups the library's reports (names it lacks,
+//   definitions that do not build, a refused file) go to stderr.
 #include "pages/FeaturePropertiesHtmlProcessor.h"
 #include "pages/PageText.h"
+#include "portrayal/ChartDisplaySettingsXML.h"
+#include "portrayal/DrawingList.h"
 #include "portrayal/LightPolicy.h"
 #include "portrayal/SencChartDraw.h"
 #include "preslib/PresentationLibrary.h"
 #include "senc/Senc.h"
+#include "senc/ColourTokenTable.h"
 #include "senc/SencIterator.h"
 
 #include <dag/GridList.h>
@@ -31,6 +51,7 @@
 #include <dag/LatLonFormatterDB.h>
 #include <env/Exception.h>
 #include <plat/Text.h>
+#include <plat/gdi/Bitmap.h>
 #include <plat/gdi/Brush.h>
 #include <plat/gdi/DeviceContext.h>
 #include <plat/gdi/Graphics.h>
@@ -50,6 +71,8 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -77,13 +100,24 @@ struct SOptions {
   bool pages = false;
   std::wstring find;
   bool listCells = false;
+  // The display settings.
+  std::string settingsFile;
+  std::optional<int> depthZones;
+  std::optional<double> safetyDepth, safetyContour, shallowContour, deepContour;
+  std::optional<bool> simplifiedSymbols, plainBoundaries;
+  bool ignoreScamin = false;
+  std::string libraryFile;
+  bool lookups = false;
 };
 
 int Usage(const char* message) {
   std::fprintf(stderr, "s57draw: %s\n", message);
   std::fprintf(stderr, "usage: s57draw SENC OUT.png [--cell NAME] [--centre LAT,LON] [--scale N] [--size WxH]\n"
                        "       [--dpi N] [--palette DAY|DUSK|NIGHT] [--all-groups] [--library N] [--hit X,Y]\n"
-                       "       [--hit-radius R] [--pages] [--find CLASS] [--cells]\n");
+                       "       [--hit-radius R] [--pages] [--find CLASS] [--cells] [--settings FILE]\n"
+                       "       [--depth-zones 2|4] [--safety-depth M] [--safety-contour M] [--shallow-contour M]\n"
+                       "       [--deep-contour M] [--symbols simplified|paper] [--boundaries plain|symbolised]\n"
+                       "       [--ignore-scamin] [--library-file FILE] [--lookups]\n");
   return kUsageError;
 }
 
@@ -98,6 +132,16 @@ bool ParsePair(const std::string& text, char separator, double& a, double& b) {
     return false;
   b = std::strtod(second.c_str(), &end);
   return !second.empty() && !*end && std::isfinite(a) && std::isfinite(b);
+}
+
+// A depth in metres: finite, 0 to 12,000.
+bool ParseDepth(const std::string& text, std::optional<double>& depth) {
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end || !std::isfinite(v) || v < 0 || v > 12000)
+    return false;
+  depth = v;
+  return true;
 }
 
 bool ParseArguments(int argc, char** argv, SOptions& o, std::string& error) {
@@ -116,6 +160,10 @@ bool ParseArguments(int argc, char** argv, SOptions& o, std::string& error) {
       o.pages = true;
     } else if (a == "--cells") {
       o.listCells = true;
+    } else if (a == "--ignore-scamin") {
+      o.ignoreScamin = true;
+    } else if (a == "--lookups") {
+      o.lookups = true;
     } else if (a.rfind("--", 0) == 0) {
       const auto v = value();
       if (!v) {
@@ -143,6 +191,20 @@ bool ParseArguments(int argc, char** argv, SOptions& o, std::string& error) {
         o.hitRadius = std::atoi(v->c_str());
       } else if (a == "--find") {
         o.find = plat::text::FromUtf8(*v);
+      } else if (a == "--settings" && !v->empty()) {
+        o.settingsFile = *v;
+      } else if (a == "--depth-zones" && (*v == "2" || *v == "4")) {
+        o.depthZones = std::atoi(v->c_str());
+      } else if (a == "--safety-depth" && ParseDepth(*v, o.safetyDepth)) {
+      } else if (a == "--safety-contour" && ParseDepth(*v, o.safetyContour)) {
+      } else if (a == "--shallow-contour" && ParseDepth(*v, o.shallowContour)) {
+      } else if (a == "--deep-contour" && ParseDepth(*v, o.deepContour)) {
+      } else if (a == "--symbols" && (*v == "simplified" || *v == "paper")) {
+        o.simplifiedSymbols = *v == "simplified";
+      } else if (a == "--boundaries" && (*v == "plain" || *v == "symbolised")) {
+        o.plainBoundaries = *v == "plain";
+      } else if (a == "--library-file" && !v->empty()) {
+        o.libraryFile = *v;
       } else {
         error = "bad option " + a + " " + *v;
         return false;
@@ -230,6 +292,168 @@ bool WritePickPages(const SOptions& o, const std::vector<s57::SDrawnFeature>& tr
   return true;
 }
 
+// The display settings: the defaults, the settings file read over them,
+// then the options. False, with the reason, for a file that cannot be read
+// or contours out of order.
+bool MakeSettings(const SOptions& o, s57::CChartDisplaySettings& settings, std::string& error) {
+  if (o.allGroups) {
+    settings.SetViewingGroupRange(0, s57::CChartDisplaySettings::kViewingGroupCount, true);
+    settings.SetTextGroupRange(0, s57::CChartDisplaySettings::kTextGroupCount, true);
+  }
+  if (!o.settingsFile.empty()) {
+    std::ifstream in(o.settingsFile, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+      error = "cannot read the settings file " + o.settingsFile;
+      return false;
+    }
+    try {
+      s57::LoadChartDisplaySettingsXML(settings, plat::text::FromUtf8(bytes));
+    } catch (const env::CExceptionBase& e) {
+      error = "the settings file " + o.settingsFile + ": " + Narrow(e.GetProblem()) +
+              (e.GetDetail().empty() ? "" : " - " + Narrow(e.GetDetail()));
+      return false;
+    }
+  }
+  if (o.depthZones)
+    settings.NumDepthZones =
+        *o.depthZones == 2 ? s57::CChartDisplaySettings::kTwoDepthZones : s57::CChartDisplaySettings::kFourDepthZones;
+  if (o.safetyDepth)
+    settings.SafetyDepthMetres = pvc::CDistance::Metres(*o.safetyDepth);
+  if (o.safetyContour)
+    settings.SafetyContourMetres = pvc::CDistance::Metres(*o.safetyContour);
+  if (o.shallowContour)
+    settings.ShallowContourMetres = pvc::CDistance::Metres(*o.shallowContour);
+  if (o.deepContour)
+    settings.DeepContourMetres = pvc::CDistance::Metres(*o.deepContour);
+  if (o.simplifiedSymbols)
+    settings.SimplifiedSymbols = *o.simplifiedSymbols;
+  if (o.plainBoundaries)
+    settings.SymbolisedAreaBoundaries = !*o.plainBoundaries;
+  if (o.ignoreScamin)
+    settings.IgnoreScamin = true;
+  const double shallow = settings.ShallowContourMetres.GetMetres();
+  const double safety = settings.SafetyContourMetres.GetMetres();
+  const double deep = settings.DeepContourMetres.GetMetres();
+  if (!(shallow <= safety && safety <= deep)) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "the contours must lie shallow <= safety <= deep: shallow %g m, safety %g m, deep %g m", shallow,
+                  safety, deep);
+    error = text;
+    return false;
+  }
+  return true;
+}
+
+// What one feature drew, in the notation of the instructions: the draw
+// objects its look-up and conditional procedures made, drawn alone.
+class CLookupList : public s57::CDrawingList {
+public:
+  std::vector<std::wstring> drawn;
+
+protected:
+  void RenderListSet(s57::CLayerSurface&, CListSet& set) override {
+    for (const auto* o = set.fills.head; o; o = o->next)
+      drawn.push_back(o->kind == 1 ? L"AP(" + (o->pattern ? o->pattern->Name() : L"?") + L")"
+                                   : L"AC(" + s57::ColourTokenName(o->colour) +
+                                         (o->transparency ? L"," + std::to_wstring(o->transparency) : L"") + L")");
+    for (const TList<CLineObject>* lines : {&set.edgeLines, &set.lines})
+      for (const auto* o = lines->head; o; o = o->next) {
+        if (o->complex)
+          drawn.push_back(L"LC(" + (o->lineStyle ? o->lineStyle->Name() : L"?") + L")");
+        else if (o->colour1 != 20)
+          drawn.push_back(L"LS(" + std::wstring(o->gap == 0 ? L"SOLD" : o->dash > o->gap ? L"DASH" : L"DOTT") +
+                          L"," + std::to_wstring(std::lround(o->penWidth1)) + L"px," +
+                          s57::ColourTokenName(o->colour1) + L")");
+      }
+    for (const TList<CSymbolObject>* symbols : {&set.symbols, &set.soundingSymbols})
+      for (const auto* o = symbols->head; o; o = o->next)
+        drawn.push_back(L"SY(" + (o->symbol ? o->symbol->Name() : L"?") +
+                        (o->rotation != 0 ? L"," + std::to_wstring(std::lround(o->rotation)) : L"") + L")");
+    for (const auto* o = set.numbers.head; o; o = o->next)
+      drawn.push_back(L"SN(" + o->layout.digits + L")");
+    for (const auto* o = set.texts.head; o; o = o->next)
+      drawn.push_back(L"TX('" + o->text + L"'," + s57::ColourTokenName(o->colour) + L")");
+  }
+};
+
+class CLookupSurface : public s57::CLayerSurface {
+public:
+  CLookupSurface() : m_bitmap(4, 4, plat::gdi::PixelFormat::Argb32), m_graphics(m_bitmap) {}
+  plat::gdi::Graphics& Graphics() override { return m_graphics; }
+  plat::gdi::ARGB Colour(int32_t, uint8_t alpha) const override { return plat::gdi::ARGB(alpha) << 24; }
+
+private:
+  plat::gdi::Bitmap m_bitmap;
+  plat::gdi::Graphics m_graphics;
+};
+
+const char* TableName(int32_t table) {
+  static const char* const names[] = {"SIMPLIFIED", "PAPER_CHART", "LINES", "SYMBOLIZED_BOUNDARIES",
+                                      "PLAIN_BOUNDARIES"};
+  return table >= 0 && table < 5 ? names[table] : "none";
+}
+
+std::string CategoryName(int32_t category) {
+  static const char* const names[] = {"DISPLAYBASE", "STANDARD", "OTHER"};
+  return category >= 0 && category < 3 ? names[category] : std::to_string(category);
+}
+
+// One line per feature of the cells that draws anything in the view: its
+// look-up entry (table, priority, category, viewing group, instruction
+// text) and what it draws.
+void ListLookups(const std::shared_ptr<s57::CSenc>& senc, const std::wstring& onlyCell,
+                 const std::shared_ptr<s57::CPresentationLibrary>& library, const s57::CChartDisplaySettings& settings,
+                 const vc::CGeoPix_MercatorWGS84& view, const plat::gdi::RectL& rect) {
+  const auto state = senc->GetState();
+  CLookupSurface surface;
+  size_t listed = 0;
+  for (const auto& [id, slot] : state->GetSlots()) {
+    if (!onlyCell.empty() && id.name != onlyCell)
+      continue;
+    const auto entry = senc->FindCellEntry(id);
+    if (!entry)
+      continue;
+    s57::CSencFeatureIterator features(state, id, s57::CellVersion_Current);
+    while (features.Next()) {
+      const s57::CFeature* f = features.Current();
+      if (!f)
+        continue;
+      const bool variant =
+          f->Geometry() == s57::FG_Area ? !settings.SymbolisedAreaBoundaries : settings.SimplifiedSymbols;
+      const s57::CSymbology* symbology = library->FindSymbology(*f, variant);
+      if (!symbology)
+        continue;
+      CLookupList list;
+      list.SetPresentationLibraries({library, nullptr});
+      list.BeginPass(false, false, false, &view, &settings);
+      list.BeginCell(entry.get(), false);
+      list.AddFeature(*f);
+      list.FinishBand(id.productAndUsage, 0, rect, true);
+      list.DrawLayers(surface);
+      list.Clear();
+      if (list.drawn.empty())
+        continue;
+      std::wstring drawn;
+      for (const std::wstring& piece : list.drawn)
+        drawn += (drawn.empty() ? L"" : L";") + piece;
+      const s57::SFoid foid = f->Foid();
+      std::printf("lookup %s %s %u/%u/%u table %s priority %d category %s group %d: %s => %s\n",
+                  Narrow(id.name).c_str(),
+                  Narrow(s57::CObjectClass::GetAcronym(s57::ObjectCode(f->ObjectCode()))).c_str(),
+                  unsigned(foid.agen), unsigned(foid.fidn), unsigned(foid.fids),
+                  TableName(s57::CPresentationLibrary::TableFor(symbology->GetGeometry(),
+                                                                symbology->IsSimplifiedTable())),
+                  int(symbology->GetDisplayPriority()), CategoryName(symbology->GetDisplayCategory()).c_str(),
+                  int(symbology->GetViewingGroup()), Narrow(symbology->GetInstructionText()).c_str(),
+                  Narrow(drawn).c_str());
+      ++listed;
+    }
+  }
+  std::printf("look-ups listed: %zu features\n", listed);
+}
+
 int Run(const SOptions& o) {
   auto senc = std::make_shared<s57::CSenc>();
   senc->Open(file::CFolderName(plat::text::FromUtf8(o.senc + (o.senc.back() == '/' ? "" : "/"))), false);
@@ -284,13 +508,15 @@ int Run(const SOptions& o) {
   view.SetDisplayScale(scale, {-1, -1});
   view.SetPosition(pvc::CGeoPoint(lat, lon), {-1, -1});
 
-  qvx::CProgressMonitor monitor;
-  auto library = std::make_shared<s57::CPresentationLibrary>(o.library, monitor, 0, L"");
   s57::CChartDisplaySettings settings;
-  if (o.allGroups) {
-    settings.SetViewingGroupRange(0, s57::CChartDisplaySettings::kViewingGroupCount, true);
-    settings.SetTextGroupRange(0, s57::CChartDisplaySettings::kTextGroupCount, true);
+  std::string settingsError;
+  if (!MakeSettings(o, settings, settingsError)) {
+    std::fprintf(stderr, "s57draw: %s\n", settingsError.c_str());
+    return kUsageError;
   }
+  qvx::CProgressMonitor monitor;
+  auto library =
+      std::make_shared<s57::CPresentationLibrary>(o.library, monitor, 0, plat::text::FromUtf8(o.libraryFile));
   CToolChartDraw draw;
   draw.SetSenc(senc);
   draw.SetPresentationLibrary(library);
@@ -325,6 +551,14 @@ int Run(const SOptions& o) {
               o.palette, ms, o.out.c_str());
   if (const auto overscale = draw.OverscaleFactor(scale))
     std::printf("overscale x%.2f\n", *overscale);
+  if (o.lookups)
+    ListLookups(senc, o.cell, library, settings, view, rect);
+  // The library's reports (a refused file, definitions and names drawn as
+  // QUESMRK1) for a library file the user gave, and with the look-ups; the
+  // built-in library's own are known.
+  if (!o.libraryFile.empty() || o.lookups)
+    for (const std::wstring& problem : library->GetProblems())
+      std::fprintf(stderr, "s57draw: %s\n", Narrow(problem).c_str());
 
   if (!o.find.empty()) {
     const uint32_t code = s57::CObjectClass::FromAcronym(o.find);
@@ -359,7 +593,7 @@ int Run(const SOptions& o) {
         return 1;
     }
   }
-  return 0;
+  return library->IsLibraryFileRefused() ? 1 : 0;
 }
 
 } // namespace

@@ -31,6 +31,27 @@ grep -q "<td>US5HA24M</td>" "$WORK/pick_front.html" || fail "the front page's ce
 grep -q "Moon" "$WORK/pick_astro.html" || fail "the astro page"
 ls "$WORK"/pick_files/*.jpg >/dev/null 2>&1 || fail "the pages' pictures"
 
+# The display settings: four depth shades and paper-chart symbols with the
+# look-up of each drawn feature; contours out of order and a depth-zone
+# count other than 2 or 4 are usage errors.
+out="$("$TOOL" "$WORK/senc" "$WORK/zones.png" --cell US5HA24M --depth-zones 4 --shallow-contour 2 \
+  --safety-contour 10 --deep-contour 30 --safety-depth 10 --symbols paper --boundaries symbolised --lookups 2>&1)" ||
+  fail "four zones: $out"
+[[ "$out" == *"lookup US5HA24M BOYLAT 550/275512717/4226 table PAPER_CHART "*"=> SY("* ]] || fail "--lookups: $out"
+[[ "$out" == *"lookup US5HA24M DEPARE "*"CS(DEPARE03)"*"=> AC(DEP"* ]] || fail "--lookups of a depth area: $out"
+"$TOOL" "$WORK/senc" "$WORK/bad.png" --shallow-contour 20 --safety-contour 10 >/dev/null 2>&1
+[[ $? -eq 2 ]] || fail "contours out of order are a usage error"
+"$TOOL" "$WORK/senc" "$WORK/bad.png" --depth-zones 3 >/dev/null 2>&1
+[[ $? -eq 2 ]] || fail "three depth zones are a usage error"
+# A library file cut short is refused, named with its first bad module; the
+# chart draws with the built-in library and the run fails.
+head -c 204800 "$DATA/s52/PresLib_e4.0.0.dai" >"$WORK/cut.dai"
+out="$("$TOOL" "$WORK/senc" "$WORK/cut.png" --cell US5HA24M --library-file "$WORK/cut.dai" 2>&1)"
+[[ $? -eq 1 ]] || fail "a refused library file fails the run"
+[[ "$out" == *"The presentation library file $WORK/cut.dai is refused: the LUPT module at byte "* ]] ||
+  fail "the refusal names the file and the module: $out"
+[[ -s "$WORK/cut.png" ]] || fail "the chart is drawn with the built-in library"
+
 # Bad input: a usage error (2), a cell the SENC lacks and a folder that is no
 # SENC (1), nothing written.
 "$TOOL" "$WORK/senc" "$WORK/bad.png" --palette NOON >/dev/null 2>&1

@@ -1,5 +1,5 @@
-// A SENC holding the harbour cell US5HA24M's exchange set in a temporary
-// folder, made by the importer's tool as a process of its own (so the
+// A SENC holding the harbour cell US5HA24M's exchange set (or the sample
+// exchange sets named) in a temporary folder, made by the importer's tool as a process of its own (so the
 // importer's code stays out of the SDK benchmarks) and removed at the end.
 // Its registry hives lie in the same folder.
 #pragma once
@@ -20,7 +20,9 @@ namespace benchsdk {
 // A SENC holding the harbour cell's exchange set, removed at the end.
 class CBenchDrawSenc {
 public:
-    CBenchDrawSenc()
+    CBenchDrawSenc() : CBenchDrawSenc({QV_SHARED_DATA "/s57/noaa_US5HA24M"}) {}
+    // The exchange sets' folders, imported in order.
+    explicit CBenchDrawSenc(const std::vector<std::string>& sets)
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "qv_bench_draw-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
@@ -28,7 +30,9 @@ public:
         m_root = pattern;
         ::setenv("QV_REGISTRY_USER_DIR", (m_root / "user").c_str(), 1);
         ::setenv("QV_REGISTRY_MACHINE_DIR", (m_root / "machine").c_str(), 1);
-        m_ok = Tool({"create", Folder()}) && Tool({"import", Folder(), QV_SHARED_DATA "/s57/noaa_US5HA24M"});
+        m_ok = Tool({"create", Folder()});
+        for (const std::string& set : sets)
+            m_ok = m_ok && Tool({"import", Folder(), set});
     }
     ~CBenchDrawSenc()
     {

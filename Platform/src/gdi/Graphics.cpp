@@ -257,6 +257,7 @@ void Graphics::ApplyBrush(const Brush& brush)
 
 void Graphics::InvalidateClipMask()
 {
+    m_deviceClipBounds.reset();
     if (m_clipMask) {
         cairo_surface_destroy(m_clipMask);
         m_clipMask = nullptr;
@@ -309,6 +310,11 @@ Status Graphics::Run(F&& draw)
                 cairo_clip(m_cr);
             }
         } else if (ClipMask()) {
+            // The group covers the pixels the clip leaves, not the whole
+            // surface.
+            const Rect b = DeviceClipBounds();
+            cairo_rectangle(m_cr, b.X, b.Y, b.Width, b.Height);
+            cairo_clip(m_cr);
             masked = true;
             cairo_push_group(m_cr);
         }
@@ -508,14 +514,22 @@ bool Graphics::IsVisible(const RectF& rect) const
     return IsVisibleOnDevice(RectF{x0, y0, x1 - x0, y1 - y0});
 }
 
+Rect Graphics::DeviceClipBounds() const
+{
+    if (!m_deviceClipBounds) {
+        Region r(Rect{0, 0, m_dc->Width(), m_dc->Height()});
+        if (m_clip)
+            r.Intersect(*m_clip);
+        m_deviceClipBounds = r.GetBounds();
+    }
+    return *m_deviceClipBounds;
+}
+
 RectF Graphics::GetClipBounds() const
 {
     if (!m_dc)
         return RectF{};
-    Region r(Rect{0, 0, m_dc->Width(), m_dc->Height()});
-    if (m_clip)
-        r.Intersect(*m_clip);
-    const Rect b = r.GetBounds();
+    const Rect b = DeviceClipBounds();
     Matrix inv = DeviceMatrix();
     if (inv.Invert() != Status::Ok)
         return RectF{};

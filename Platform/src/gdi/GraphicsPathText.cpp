@@ -1,6 +1,6 @@
 // Glyph outlines as path figures: the text is laid out by pango into a cairo
-// path on a scratch context, whose moves, lines, curves and closes become
-// the path's elements.
+// path on a scratch context over an unbounded recording surface, whose
+// moves, lines, curves and closes become the path's elements.
 #include <plat/gdi/Font.h>
 #include <plat/gdi/GraphicsPath.h>
 
@@ -66,7 +66,10 @@ Status GraphicsPath::AddString(const std::wstring& text, const std::wstring& fam
         return Keep(Status::InvalidParameter);
     if (text.empty())
         return Status::Ok;
-    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    // The text library leaves out the glyphs that fall outside the
+    // context's clip: a surface without bounds keeps every glyph of a long
+    // text.
+    cairo_surface_t* scratch = cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr);
     cairo_t* cr = cairo_create(scratch);
     PangoLayout* layout = pango_cairo_create_layout(cr);
     cairo_font_options_t* options = cairo_font_options_create();
@@ -95,8 +98,7 @@ Status GraphicsPath::AddString(const std::wstring& text, const std::wstring& fam
         y -= h / 2;
     else if (lineAlign == StringAlignment::Far)
         y -= h;
-    // Laid out at the scratch surface's corner and moved afterwards: the
-    // text library leaves out glyphs that fall outside the surface.
+    // Laid out at the origin and moved afterwards.
     cairo_move_to(cr, 0, 0);
     pango_cairo_layout_path(cr, layout);
     cairo_path_t* path = cairo_copy_path(cr);

@@ -3,6 +3,7 @@
 #include "CairoPaths.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -307,6 +308,18 @@ Status Region::Combine(const Region& other, CombineMode mode)
         m_steps = other.m_steps;
         return Status::Ok;
     }
+    if (mode == CombineMode::Intersect && other.IsIntersectionOnly()) {
+        // An intersection of intersections is one list of steps, which the
+        // whole-pixel shortcuts can read (an infinite step adds nothing).
+        for (const Step& step : other.m_steps) {
+            if (step.infinite)
+                continue;
+            Step s = step;
+            s.mode = mode;
+            m_steps.push_back(std::move(s));
+        }
+        return Status::Ok;
+    }
     if (other.m_steps.size() == 1) {
         Step s = other.m_steps.front();
         s.mode = mode;
@@ -371,6 +384,16 @@ bool Region::IsEmpty() const
 
 Rect Region::GetBounds() const
 {
+    // Rectangles on whole pixels (a clip to the view, a window) intersect
+    // exactly: nothing to rasterise.
+    int64_t box[4];
+    constexpr int64_t kReach = int64_t(1) << 30;
+    if (detail::WholePixelBox(*this, box) && box[0] > -kReach && box[1] > -kReach && box[2] < kReach &&
+        box[3] < kReach) {
+        if (box[2] <= box[0] || box[3] <= box[1])
+            return Rect{};
+        return Rect{int(box[0]), int(box[1]), int(box[2] - box[0]), int(box[3] - box[1])};
+    }
     const Box b = Bounds(*this);
     if (b.empty())
         return Rect{};
@@ -413,8 +436,15 @@ std::vector<Rect> Region::GetRegionScans() const
     size_t bandStart = 0;
     std::vector<std::pair<int, int>> runs, bandRuns;
     for (int y = 0; y < w.Height; ++y) {
-        runs.clear();
         const uint8_t* row = d + size_t(y) * size_t(stride);
+        // A row like the one above continues its band (or its gap).
+        if (y > 0 && std::memcmp(row, row - stride, size_t(w.Width)) == 0) {
+            if (!bandRuns.empty())
+                for (size_t i = bandStart; i < scans.size(); ++i)
+                    ++scans[i].Height;
+            continue;
+        }
+        runs.clear();
         for (int x = 0; x < w.Width;) {
             if (!row[x]) {
                 ++x;

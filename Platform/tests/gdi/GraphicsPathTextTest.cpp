@@ -5,6 +5,8 @@
 
 #include "GdiTestMain.h"
 
+#include <plat/Text.h>
+
 #include <gtest/gtest.h>
 
 using namespace plat::gdi;
@@ -89,4 +91,30 @@ TEST(GdiGraphicsPathText, AlignmentsPlaceTheBoxAroundTheOriginAndBadSizesAreRefu
         EXPECT_EQ(path.AddString(L"1", L"Arial", 0, size, PointF{}, nullptr), Status::InvalidParameter) << size;
     EXPECT_TRUE(path.IsEmpty());
     EXPECT_EQ(path.GetLastStatus(), Status::InvalidParameter);
+}
+
+TEST(GdiGraphicsPathText, LongTextsKeepEveryGlyph)
+{
+    // Texts of 10 to 50 em, as a light description or a long name is: the
+    // outline reaches the end of the box the text measures, a fraction of
+    // the last glyph's side bearing short of it.
+    auto dc = DeviceContext::CreateImage(10, 10);
+    Graphics g(*dc);
+    for (const wchar_t* text : {L"Dir Q W 6.0s 12.0m 0.5M", L"bn Harris Creek Daybeacon 2", L"Naval Research Laboratory",
+                                L"Test symbol for size checks: MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM"}) {
+        for (const float size : {12.0f, 40.0f}) {
+            GraphicsPath path;
+            ASSERT_EQ(path.AddString(text, L"Arial", FontStyleRegular, size, PointF{3, 4}, nullptr), Status::Ok);
+            RectF box;
+            ASSERT_EQ(g.MeasureString(text, Font(L"Arial", size, FontStyleRegular, Unit::Pixel), RectF{3, 4, 0, 0},
+                                      nullptr, box),
+                      Status::Ok);
+            ASSERT_GT(box.Width, 10 * size) << "a text longer than 10 em";
+            const RectF bounds = path.GetBounds();
+            EXPECT_LE(bounds.GetRight(), box.GetRight() + 0.01f);
+            EXPECT_GT(bounds.GetRight(), box.GetRight() - 0.15f * size)
+                << plat::text::ToUtf8(text) << " at " << size << " px stops at " << bounds.GetRight() << " of "
+                << box.GetRight();
+        }
+    }
 }

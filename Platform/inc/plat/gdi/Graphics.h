@@ -187,6 +187,9 @@ private:
     void ApplyAntialias();
     void InvalidateClipMask();
     cairo_surface_t* ClipMask();
+    // The device pixels the clip leaves within the surface, kept until the
+    // clip changes.
+    Rect DeviceClipBounds() const;
     Status Text(const std::wstring& text, const Font& font, const RectF& layout, bool hasRect,
                 const StringFormat* format, const Brush* brush, RectF* box);
 
@@ -202,6 +205,7 @@ private:
     Matrix m_world;
     std::optional<Region> m_clip;
     cairo_surface_t* m_clipMask = nullptr;
+    mutable std::optional<Rect> m_deviceClipBounds;
     std::vector<SavedState> m_states;
     GraphicsState m_nextState = 1;
 };

@@ -1,0 +1,197 @@
+// Library files that are not whole: the check that finds the first bad
+// module, and a library built from such a file, which refuses it, names the
+// file and the module and imports the carried text instead. A definition
+// whose vector text does not build costs only its own name.
+#include "PresLibSymbolsTestSupport.h"
+
+#include "preslib/PresLibFileCheck.h"
+#include "preslib/PresLibTexts.h"
+#include "preslib/PresentationLibrary.h"
+
+#include <plat/Text.h>
+#include <qvx/ProgressMonitor.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using namespace s57;
+
+namespace {
+
+std::string ReadSharedFile(const char* relative)
+{
+    std::ifstream in(std::filesystem::path(QV_SHARED_DATA) / relative, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A folder of its own for the damaged copies, removed at the end.
+class PresLibBrokenFile : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qv_preslib_file-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_folder = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(m_folder); }
+
+    std::wstring Write(const std::string& name, const std::string& bytes)
+    {
+        const std::filesystem::path file = m_folder / name;
+        std::ofstream(file, std::ios::binary) << bytes;
+        return file.wstring();
+    }
+
+    std::filesystem::path m_folder;
+};
+
+// The offset of the module header before a position.
+size_t ModuleBefore(const std::string& text, size_t at) { return text.rfind("0001    5", at); }
+
+} // namespace
+
+TEST(PresLibFileCheck, WholeTextsPass)
+{
+    const std::string dai = s57test::ReadDraftText();
+    for (const std::string_view text : {std::string_view(dai), GetPresLibText_Ed40()}) {
+        const auto fault = FindFirstBadModule(text.data(), text.size());
+        EXPECT_FALSE(fault) << plat::text::ToUtf8(fault->Describe());
+    }
+    // Line ends are optional between fields, and the file may end in blank
+    // lines or an end-of-file mark.
+    std::string bare;
+    for (char c : dai)
+        if (c != '\r' && c != '\n')
+            bare += c;
+    EXPECT_FALSE(FindFirstBadModule(bare.data(), bare.size()));
+    const std::string padded = dai + "\r\n\x1A";
+    EXPECT_FALSE(FindFirstBadModule(padded.data(), padded.size()));
+    // The carried edition 3 texts end on their last field.
+    for (const std::string_view text :
+         {GetPresLibText_Ed30A(), GetPresLibText_Ed30B(), GetPresLibText_Ed30C(), GetPresLibText_SDD30()}) {
+        const auto fault = FindFirstBadModule(text.data(), text.size());
+        EXPECT_FALSE(fault) << plat::text::ToUtf8(fault->Describe());
+    }
+}
+
+TEST(PresLibFileCheck, TheFirstBadModuleIsNamedWithItsKindAndOffset)
+{
+    const std::string dai = s57test::ReadDraftText();
+    struct Case {
+        const char* what;
+        std::string text;
+        size_t offset;
+        const wchar_t* kind;
+        const wchar_t* name;
+        const wchar_t* reasonStart;
+    };
+    // Cut at 200 KB: inside a look-up module.
+    const size_t cut = 200 * 1024;
+    const size_t cutModule = ModuleBefore(dai, cut);
+    // A look-up field whose length swallows what follows it.
+    std::string swallowing = dai;
+    const size_t lupt = swallowing.find("LUPT   40LU00006NILACHARE");
+    swallowing.replace(lupt + 4, 5, "99999");
+    // A look-up module without its INST field.
+    std::string noInst = dai;
+    const size_t inst = noInst.find("INST", lupt);
+    noInst.erase(inst, noInst.find("DISC", inst) - inst);
+    // A module without its terminator in the middle of the file.
+    std::string noEnd = dai;
+    noEnd.erase(noEnd.find("****    0\r\n", lupt), 11);
+    const std::string rle = ReadSharedFile("s52/preslib_3.2_derived/S52raz-3.2.rle");
+    const Case cases[] = {
+        {"cut at 200 KB", dai.substr(0, cut), cutModule, L"LUPT", nullptr, L""},
+        {"LUPT99999", swallowing, ModuleBefore(dai, lupt), L"LUPT", L"ACHARE", L"has no field at byte"},
+        {"INST missing", noInst, ModuleBefore(dai, lupt), L"LUPT", L"ACHARE", L"holds a field DISC"},
+        {"no LBID (edition 3 RLE)", rle, 0, L"?", L"", L"does not start the file with the library identification"},
+        {"COLS first", dai.substr(dai.find("0001    500002")), 0, L"COLS", L"DAY", L"comes first"},
+        {"no end", noEnd, ModuleBefore(dai, lupt), L"LUPT", L"ACHARE", L"has no end (****)"},
+        {"empty", "", 0, L"?", L"", L"is missing"},
+        {"a module between modules", dai.substr(0, dai.find("0001    500002")) + "garbage\r\n" +
+                                         dai.substr(dai.find("0001    500002")),
+         dai.find("0001    500002"), L"?", L"", L"has no field at byte"},
+    };
+    for (const Case& c : cases) {
+        const auto fault = FindFirstBadModule(c.text.data(), c.text.size());
+        ASSERT_TRUE(fault) << c.what;
+        EXPECT_EQ(fault->offset, c.offset) << c.what;
+        EXPECT_EQ(fault->kind, c.kind) << c.what;
+        if (c.name) {
+            EXPECT_EQ(fault->name, c.name) << c.what;
+        }
+        EXPECT_EQ(fault->reason.rfind(c.reasonStart, 0), 0u) << c.what << ": " << plat::text::ToUtf8(fault->reason);
+    }
+}
+
+TEST_F(PresLibBrokenFile, ALibraryFileNotWholeIsRefusedAndTheCarriedTextDraws)
+{
+    const std::string dai = s57test::ReadDraftText();
+    const std::string rle = ReadSharedFile("s52/preslib_3.2_derived/S52raz-3.2.rle");
+    std::string swallowing = dai;
+    swallowing.replace(swallowing.find("LUPT   40LU00006NILACHARE") + 4, 5, "99999");
+    qvx::CProgressMonitor monitor;
+    const CPresentationLibrary builtIn(8, monitor, 0, L"");
+    for (const auto& [name, bytes] : {std::pair{"cut.dai", dai.substr(0, 200 * 1024)},
+                                      std::pair{"S52raz-3.2.rle", rle}, std::pair{"swallowing.dai", swallowing}}) {
+        const std::wstring file = Write(name, bytes);
+        const CPresentationLibrary library(8, monitor, 0, file);
+        EXPECT_TRUE(library.IsLibraryFileRefused()) << name;
+        const auto problems = library.GetProblems();
+        ASSERT_FALSE(problems.empty()) << name;
+        const std::wstring& refusal = problems.front();
+        EXPECT_EQ(refusal.rfind(L"The presentation library file " + file + L" is refused: the ", 0), 0u)
+            << plat::text::ToUtf8(refusal);
+        EXPECT_NE(refusal.find(L" module"), std::wstring::npos);
+        EXPECT_NE(refusal.find(L" at byte "), std::wstring::npos);
+        EXPECT_NE(refusal.find(L"The built-in library is used instead"), std::wstring::npos);
+        // The carried text in full.
+        EXPECT_EQ(library.PointSymbols().DefinitionCount(), builtIn.PointSymbols().DefinitionCount()) << name;
+        EXPECT_EQ(library.GetSymbologyCount(), builtIn.GetSymbologyCount()) << name;
+    }
+    // A whole file is taken: its one report is the draft's misspelt symbol.
+    const std::wstring wholeFile = Write("whole.dai", dai);
+    const CPresentationLibrary whole(8, monitor, 0, wholeFile);
+    EXPECT_FALSE(whole.IsLibraryFileRefused());
+    EXPECT_EQ(whole.GetProblems(), std::vector<std::wstring>{L"The symbol WIMCOM01 is not in the presentation "
+                                                             L"library file " +
+                                                             wholeFile + L": QUESMRK1 is drawn in its place"});
+}
+
+TEST_F(PresLibBrokenFile, ASymbolThatDoesNotBuildIsNamedAndDrawsTheQuestionMark)
+{
+    // BOYLAT14's first vector field with a pen-down to no position.
+    std::string dai = s57test::ReadDraftText();
+    const size_t definition = dai.find("SYMD   39BOYLAT14");
+    const size_t vector = dai.find("SVCT", definition);
+    const size_t commands = vector + 9;
+    const size_t end = dai.find('\x1F', commands);
+    dai.replace(commands, end - commands, std::string(end - commands, 'X').replace(0, 5, "PD;;;"));
+    const std::wstring file = Write("garbage.dai", dai);
+    qvx::CProgressMonitor monitor;
+    const CPresentationLibrary library(8, monitor, 0, file);
+    EXPECT_FALSE(library.IsLibraryFileRefused());
+    const auto problems = library.GetProblems();
+    ASSERT_FALSE(problems.empty());
+    EXPECT_EQ(problems.front().rfind(L"The point symbol BOYLAT14 at byte " + std::to_wstring(definition) +
+                                         L" does not build (",
+                                     0),
+              0u)
+        << plat::text::ToUtf8(problems.front());
+    EXPECT_NE(problems.front().find(L"in the presentation library file " + file + L": it draws as QUESMRK1"),
+              std::wstring::npos);
+    // The other symbols are there; BOYLAT14 gives QUESMRK1.
+    EXPECT_EQ(library.PointSymbols().DefinitionCount() + 1, CPresentationLibrary(8, monitor, 0, L"")
+                                                                    .PointSymbols()
+                                                                    .DefinitionCount());
+    const CPresLibSymbol* drawn = FindSymbol(GetSymbolId(L"BOYLAT14", library.PointSymbols()), library.PointSymbols());
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->Name(), L"QUESMRK1");
+}
