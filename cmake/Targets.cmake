@@ -50,9 +50,6 @@ function(qv_tests name folder)
     return()
   endif()
   add_executable(test_${name} ${_tests})
-  if(QV_SANITIZE)
-    target_sources(test_${name} PRIVATE "${CMAKE_SOURCE_DIR}/cmake/LsanSuppressions.cpp")
-  endif()
   target_link_libraries(test_${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   if(QV_TEST_PCH)
     qv_test_pch_target(_pch)
@@ -104,3 +101,15 @@ function(qv_importer_mutex_tests)
   file(WRITE "${_file}" "set_tests_properties(\n  ${_names}\n  PROPERTIES RESOURCE_LOCK qv_importer_mutexes)\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_file}")
 endfunction()
+
+# qv_command_line_tool(<target>...)
+#   Programs with the command-line tools' one start and end
+#   (Tools/common/ToolMain.h): "--help", the usage of a wrong call, and the
+#   report of any failure with the file behind it.
+function(qv_command_line_tool)
+  foreach(_target ${ARGN})
+    target_include_directories(${_target} PRIVATE "${CMAKE_SOURCE_DIR}/Tools/common")
+    target_link_libraries(${_target} PRIVATE env)
+  endforeach()
+endfunction()
+

@@ -105,21 +105,21 @@ inline void ReleaseStub(const std::filesystem::path& folder)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
-// Runs a command with the component layer initialised; a failure is
-// reported with the error object's text.
+// Runs a command with the component layer initialised; a failure leaves the
+// layer as a success does and goes on to the program's report (ToolMain.h),
+// which gives the error object's text.
 inline int RunWithComponents(void (*command)())
 {
-    CoInitialize();
-    int result = 0;
-    try {
-        command();
-    } catch (const CComError& e) {
-        std::fprintf(stderr, "%s\n", plat::text::ToUtf8(e.ErrorMessage()).c_str());
-        result = 1;
-    }
-    CoFreeUnusedLibraries();
-    CoUninitialize();
-    return result;
+    struct SComponentsInitialised {
+        SComponentsInitialised() { CoInitialize(); }
+        ~SComponentsInitialised()
+        {
+            CoFreeUnusedLibraries();
+            CoUninitialize();
+        }
+    } components;
+    command();
+    return 0;
 }
 
 } // namespace chartcom_client
