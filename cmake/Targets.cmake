@@ -113,3 +113,38 @@ function(qv_command_line_tool)
   endforeach()
 endfunction()
 
+# The programs (executables) of the directory and of every directory below it.
+function(_qv_programs_below dir out)
+  set(_programs)
+  get_property(_targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(_target ${_targets})
+    get_target_property(_type ${_target} TYPE)
+    if(_type STREQUAL "EXECUTABLE")
+      list(APPEND _programs ${_target})
+    endif()
+  endforeach()
+  get_property(_subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(_subdir ${_subdirs})
+    _qv_programs_below("${_subdir}" _below)
+    list(APPEND _programs ${_below})
+  endforeach()
+  set(${out} ${_programs} PARENT_SCOPE)
+endfunction()
+
+# qv_leak_suppressions_in_every_program()
+#   Called once, after every program is declared. In the sanitizer build every
+#   program links the leak checker's suppressions (LsanSuppressions.cpp), the
+#   same for all: test programs, tools, importers and the client programs that
+#   tests start in child processes, so a run is judged the same wherever a
+#   program runs. Libraries get none: the suppressions belong to a process.
+function(qv_leak_suppressions_in_every_program)
+  if(NOT QV_SANITIZE)
+    return()
+  endif()
+  add_library(qv_lsan_suppressions OBJECT "${CMAKE_SOURCE_DIR}/cmake/LsanSuppressions.cpp")
+  set_target_properties(qv_lsan_suppressions PROPERTIES UNITY_BUILD OFF)
+  _qv_programs_below("${CMAKE_SOURCE_DIR}" _programs)
+  foreach(_program ${_programs})
+    target_link_libraries(${_program} PRIVATE qv_lsan_suppressions)
+  endforeach()
+endfunction()
