@@ -105,20 +105,24 @@ inline void ReleaseStub(const std::filesystem::path& folder)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
-// Runs a command with the component layer initialised; a failure leaves the
-// layer as a success does and goes on to the program's report (ToolMain.h),
-// which gives the error object's text.
+// Runs a command with the component layer initialised. A failure goes on to
+// the program's report (ToolMain.h), which gives the error object's text; a
+// COM error leaves the layer as a success does, while any other exception
+// leaves it as it is, so that nothing it may refer to is unloaded under it.
 inline int RunWithComponents(void (*command)())
 {
-    struct SComponentsInitialised {
-        SComponentsInitialised() { CoInitialize(); }
-        ~SComponentsInitialised()
-        {
-            CoFreeUnusedLibraries();
-            CoUninitialize();
-        }
-    } components;
-    command();
+    const auto finish = [] {
+        CoFreeUnusedLibraries();
+        CoUninitialize();
+    };
+    CoInitialize();
+    try {
+        command();
+    } catch (const CComError&) {
+        finish();
+        throw;
+    }
+    finish();
     return 0;
 }
 
