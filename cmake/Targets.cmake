@@ -50,9 +50,6 @@ function(qv_tests name folder)
     return()
   endif()
   add_executable(test_${name} ${_tests})
-  if(QV_SANITIZE)
-    target_sources(test_${name} PRIVATE "${CMAKE_SOURCE_DIR}/cmake/LsanSuppressions.cpp")
-  endif()
   target_link_libraries(test_${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   if(QV_TEST_PCH)
     qv_test_pch_target(_pch)
@@ -103,4 +100,51 @@ function(qv_importer_mutex_tests)
   string(JOIN "\n  " _names ${ARGN})
   file(WRITE "${_file}" "set_tests_properties(\n  ${_names}\n  PROPERTIES RESOURCE_LOCK qv_importer_mutexes)\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_file}")
+endfunction()
+
+# qv_command_line_tool(<target>...)
+#   Programs with the command-line tools' one start and end
+#   (Tools/common/ToolMain.h): "--help", the usage of a wrong call, and the
+#   report of any failure with the file behind it.
+function(qv_command_line_tool)
+  foreach(_target ${ARGN})
+    target_include_directories(${_target} PRIVATE "${CMAKE_SOURCE_DIR}/Tools/common")
+    target_link_libraries(${_target} PRIVATE env)
+  endforeach()
+endfunction()
+
+# The programs (executables) of the directory and of every directory below it.
+function(_qv_programs_below dir out)
+  set(_programs)
+  get_property(_targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(_target ${_targets})
+    get_target_property(_type ${_target} TYPE)
+    if(_type STREQUAL "EXECUTABLE")
+      list(APPEND _programs ${_target})
+    endif()
+  endforeach()
+  get_property(_subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(_subdir ${_subdirs})
+    _qv_programs_below("${_subdir}" _below)
+    list(APPEND _programs ${_below})
+  endforeach()
+  set(${out} ${_programs} PARENT_SCOPE)
+endfunction()
+
+# qv_leak_suppressions_in_every_program()
+#   Called once, after every program is declared. In the sanitizer build every
+#   program links the leak checker's suppressions (LsanSuppressions.cpp), the
+#   same for all: test programs, tools, importers and the client programs that
+#   tests start in child processes, so a run is judged the same wherever a
+#   program runs. Libraries get none: the suppressions belong to a process.
+function(qv_leak_suppressions_in_every_program)
+  if(NOT QV_SANITIZE)
+    return()
+  endif()
+  add_library(qv_lsan_suppressions OBJECT "${CMAKE_SOURCE_DIR}/cmake/LsanSuppressions.cpp")
+  set_target_properties(qv_lsan_suppressions PROPERTIES UNITY_BUILD OFF)
+  _qv_programs_below("${CMAKE_SOURCE_DIR}" _programs)
+  foreach(_program ${_programs})
+    target_link_libraries(${_program} PRIVATE qv_lsan_suppressions)
+  endforeach()
 endfunction()

@@ -48,6 +48,8 @@
 #include "client/ClientVpf.h"
 #include "client/ClientSupport.h"
 
+#include "ToolMain.h"
+
 #include <ChartCom64.h>
 
 #include <plat/com/Client.h>
@@ -1154,9 +1156,21 @@ int Unload()
     return result;
 }
 
-} // namespace
+constexpr const char* kUsage =
+    "usage: chartcom_client [LIBRARY] | palette | library | shapes | s57values | vpffeatureset | classes\n"
+    "       | s57manager SENC | s57observer SENC SENCTOOL FILE | s57query SENC | routecheck [SENC]\n"
+    "       | htmlgen SENC [PAGES] | vpf DIR TOUCH | unload | raster DIR\n";
 
-int main(int argc, char** argv)
+// The version line's library is named by a path or a shared-library file
+// name; any other word is a command without its arguments, or none.
+bool NamesLibrary(const char* text)
+{
+    const std::string_view name(text);
+    return name.find('/') != std::string_view::npos || name.ends_with(".so") ||
+           name.find(".so.") != std::string_view::npos;
+}
+
+int ChartComClientCommand(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "palette") == 0)
         return RunWithComponents(&Palette);
@@ -1193,5 +1207,14 @@ int main(int argc, char** argv)
         g_rasterDir = argv[2];
         return RunWithComponents(&PrintRaster);
     }
+    if (argc > 2 || (argc == 2 && !NamesLibrary(argv[1])))
+        return tools::kUsageError;
     return PrintVersion(argc > 1 ? argv[1] : QV_CHARTCOM_PATH);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return tools::RunTool("chartcom_client", kUsage, argc, argv, [&] { return ChartComClientCommand(argc, argv); });
 }

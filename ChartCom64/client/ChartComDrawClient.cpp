@@ -24,6 +24,8 @@
 //       in OUTDIR
 #include "client/ClientSupport.h"
 
+#include "ToolMain.h"
+
 #include <plat/com/EventSink.h>
 #include <plat/com/Variant.h>
 #include <plat/gdi/Bitmap.h>
@@ -427,9 +429,11 @@ void PrintS57Vpf()
     std::printf("US4MD81M with the VPF manager: %zu pixels differ from without\n", S57VpfDifferences(*without, *with));
 }
 
-} // namespace
+constexpr const char* kUsage = "usage: chartcom_drawclient rasdraw STORE CHART LEFT TOP WIDTH HEIGHT PNG\n"
+                               "       chartcom_drawclient s57draw SENC SHORELINE OUTDIR\n"
+                               "       chartcom_drawclient s57vpf VENC SENC OUTDIR\n";
 
-int main(int argc, char** argv)
+int ChartComDrawClientCommand(int argc, char** argv)
 {
     if (argc > 8 && std::strcmp(argv[1], "rasdraw") == 0) {
         g_rasDraw = SRasDrawArguments{argv[2], argv[3], argv[8], std::atoi(argv[4]), std::atoi(argv[5]),
@@ -445,8 +449,13 @@ int main(int argc, char** argv)
         g_s57Vpf = SS57VpfArguments{argv[2], argv[3], argv[4]};
         return RunWithComponents(&PrintS57Vpf);
     }
-    std::fprintf(stderr, "usage: chartcom_drawclient rasdraw STORE CHART LEFT TOP WIDTH HEIGHT PNG\n"
-                         "       chartcom_drawclient s57draw SENC SHORELINE OUTDIR\n"
-                         "       chartcom_drawclient s57vpf VENC SENC OUTDIR\n");
-    return 2;
+    return tools::kUsageError;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return tools::RunTool("chartcom_drawclient", kUsage, argc, argv,
+                          [&] { return ChartComDrawClientCommand(argc, argv); });
 }

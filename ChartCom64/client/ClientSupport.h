@@ -105,21 +105,25 @@ inline void ReleaseStub(const std::filesystem::path& folder)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
-// Runs a command with the component layer initialised; a failure is
-// reported with the error object's text.
+// Runs a command with the component layer initialised. A failure goes on to
+// the program's report (ToolMain.h), which gives the error object's text; a
+// COM error leaves the layer as a success does, while any other exception
+// leaves it as it is, so that nothing it may refer to is unloaded under it.
 inline int RunWithComponents(void (*command)())
 {
+    const auto finish = [] {
+        CoFreeUnusedLibraries();
+        CoUninitialize();
+    };
     CoInitialize();
-    int result = 0;
     try {
         command();
-    } catch (const CComError& e) {
-        std::fprintf(stderr, "%s\n", plat::text::ToUtf8(e.ErrorMessage()).c_str());
-        result = 1;
+    } catch (const CComError&) {
+        finish();
+        throw;
     }
-    CoFreeUnusedLibraries();
-    CoUninitialize();
-    return result;
+    finish();
+    return 0;
 }
 
 } // namespace chartcom_client

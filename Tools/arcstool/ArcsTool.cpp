@@ -15,13 +15,13 @@
 // Settings are those of ImportArcs, whose store work this tool does.
 #include "arcs/Portfolio_ARCS.h"
 #include "cdgen/ArcsCdPair.h"
+#include "ToolMain.h"
 
 #include <ras/ChartDirectory.h>
 #include <ras/NativeFormat.h>
 #include <ras/RencFolderName.h>
 #include <rasui/RencLog.h>
 
-#include <env/Exception.h>
 #include <file/FileName.h>
 #include <pvc/DateTime.h>
 #include <qvx/AppRegistry.h>
@@ -32,7 +32,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -187,12 +186,8 @@ int Directory(int argc, char** argv)
     return 0;
 }
 
-int Usage()
-{
-    std::fprintf(stderr, "usage: arcstool create STORE | make-cd FOLDER | run [--retain-days N] STORE "
-                         "UPDATE_CD [CHART_CD...] | directory STORE\n");
-    return 2;
-}
+constexpr const char* kUsage = "usage: arcstool create STORE | make-cd FOLDER | run [--retain-days N] STORE "
+                               "UPDATE_CD [CHART_CD...] | directory STORE\n";
 
 } // namespace
 
@@ -204,20 +199,10 @@ int main(int argc, char** argv)
         {"run", Run},
         {"directory", Directory},
     };
-    qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportArcs");
-    if (argc < 2 || commands.count(argv[1]) == 0)
-        return Usage();
-    try {
-        const int result = commands.at(argv[1])(argc - 2, argv + 2);
-        return result == 2 ? Usage() : result;
-    } catch (const env::CExceptionBase& e) {
-        std::fprintf(stderr, "%s\n", plat::text::ToUtf8(env::FormatException(e)).c_str());
-        return 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "Error: %s\n", e.what());
-        return 1;
-    } catch (...) {
-        std::fprintf(stderr, "Error: unknown exception\n");
-        return 1;
-    }
+    return tools::RunTool("arcstool", kUsage, argc, argv, [&] {
+        if (argc < 2 || commands.count(argv[1]) == 0)
+            return tools::kUsageError;
+        qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportArcs");
+        return commands.at(argv[1])(argc - 2, argv + 2);
+    });
 }

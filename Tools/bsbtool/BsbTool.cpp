@@ -11,6 +11,7 @@
 #include "bsb/Source_BSB.h"
 
 #include "ConsoleMonitor.h"
+#include "ToolMain.h"
 
 #include <ras/ChartDirectory.h>
 #include <ras/NativeFormat.h>
@@ -18,7 +19,6 @@
 #include <ras/RencMetaData.h>
 #include <rasui/RencLog.h>
 
-#include <env/Exception.h>
 #include <qvx/AppRegistry.h>
 #include <qvx/ProgressMonitor.h>
 
@@ -26,7 +26,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -154,12 +153,8 @@ int Directory(int argc, char** argv)
     return 0;
 }
 
-int Usage()
-{
-    std::fprintf(stderr, "usage: bsbtool create STORE | scan SOURCE | run [--scale] [--antialias] STORE SOURCE... "
-                         "| directory STORE\n");
-    return 2;
-}
+constexpr const char* kUsage = "usage: bsbtool create STORE | scan SOURCE | run [--scale] [--antialias] STORE "
+                               "SOURCE... | directory STORE\n";
 
 } // namespace
 
@@ -171,20 +166,10 @@ int main(int argc, char** argv)
         {"run", Run},
         {"directory", Directory},
     };
-    qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportBsb");
-    if (argc < 2 || commands.count(argv[1]) == 0)
-        return Usage();
-    try {
-        const int result = commands.at(argv[1])(argc - 2, argv + 2);
-        return result == 2 ? Usage() : result;
-    } catch (const env::CExceptionBase& e) {
-        std::fprintf(stderr, "%s\n", plat::text::ToUtf8(env::FormatException(e)).c_str());
-        return 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "Error: %s\n", e.what());
-        return 1;
-    } catch (...) {
-        std::fprintf(stderr, "Error: unknown exception\n");
-        return 1;
-    }
+    return tools::RunTool("bsbtool", kUsage, argc, argv, [&] {
+        if (argc < 2 || commands.count(argv[1]) == 0)
+            return tools::kUsageError;
+        qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportBsb");
+        return commands.at(argv[1])(argc - 2, argv + 2);
+    });
 }

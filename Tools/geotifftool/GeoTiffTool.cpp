@@ -17,6 +17,7 @@
 #include "geotiff/Install_GeoTIFF.h"
 
 #include "ConsoleMonitor.h"
+#include "ToolMain.h"
 
 #include <ras/ChartDirectory.h>
 #include <ras/NativeFormat.h>
@@ -36,7 +37,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -217,11 +217,16 @@ int Directory(int argc, char** argv)
     return 0;
 }
 
-int Usage()
-{
-    std::fprintf(stderr, "usage: geotifftool create STORE | run [--dpi N] STORE SOURCE... | directory STORE\n");
-    return 2;
-}
+constexpr const char* kUsage = "usage: geotifftool create STORE | run [--dpi N] STORE SOURCE... | directory STORE\n";
+
+// GDAL is set up for the command's work and let go after it, also when it fails.
+class CGdalUse {
+public:
+    CGdalUse() { geotiff::InitGdal(L""); }
+    ~CGdalUse() { geotiff::ExitGdal(); }
+    CGdalUse(const CGdalUse&) = delete;
+    CGdalUse& operator=(const CGdalUse&) = delete;
+};
 
 } // namespace
 
@@ -232,22 +237,11 @@ int main(int argc, char** argv)
         {"run", Run},
         {"directory", Directory},
     };
-    qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportGeoTiff");
-    if (argc < 2 || commands.count(argv[1]) == 0)
-        return Usage();
-    geotiff::InitGdal(L"");
-    int result = 1;
-    try {
-        result = commands.at(argv[1])(argc - 2, argv + 2);
-        if (result == 2)
-            Usage();
-    } catch (const env::CExceptionBase& e) {
-        std::fprintf(stderr, "%s\n", plat::text::ToUtf8(env::FormatException(e)).c_str());
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "Error: %s\n", e.what());
-    } catch (...) {
-        std::fprintf(stderr, "Error: unknown exception\n");
-    }
-    geotiff::ExitGdal();
-    return result;
+    return tools::RunTool("geotifftool", kUsage, argc, argv, [&] {
+        if (argc < 2 || commands.count(argv[1]) == 0)
+            return tools::kUsageError;
+        qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportGeoTiff");
+        const CGdalUse gdal;
+        return commands.at(argv[1])(argc - 2, argv + 2);
+    });
 }

@@ -46,10 +46,11 @@
 #include "senc/ColourTokenTable.h"
 #include "senc/SencIterator.h"
 
+#include "ToolMain.h"
+
 #include <dag/GridList.h>
 #include <dag/HorizontalDatumSevenTerm.h>
 #include <dag/LatLonFormatterDB.h>
-#include <env/Exception.h>
 #include <plat/Text.h>
 #include <plat/gdi/Bitmap.h>
 #include <plat/gdi/Brush.h>
@@ -68,7 +69,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -80,7 +80,6 @@
 
 namespace {
 
-constexpr int kUsageError = 2;
 constexpr int kLargestSide = 6000;
 
 using CToolChartDraw = s57::CSencChartDraw;
@@ -110,16 +109,13 @@ struct SOptions {
   bool lookups = false;
 };
 
-int Usage(const char* message) {
-  std::fprintf(stderr, "s57draw: %s\n", message);
-  std::fprintf(stderr, "usage: s57draw SENC OUT.png [--cell NAME] [--centre LAT,LON] [--scale N] [--size WxH]\n"
-                       "       [--dpi N] [--palette DAY|DUSK|NIGHT] [--all-groups] [--library N] [--hit X,Y]\n"
-                       "       [--hit-radius R] [--pages] [--find CLASS] [--cells] [--settings FILE]\n"
-                       "       [--depth-zones 2|4] [--safety-depth M] [--safety-contour M] [--shallow-contour M]\n"
-                       "       [--deep-contour M] [--symbols simplified|paper] [--boundaries plain|symbolised]\n"
-                       "       [--ignore-scamin] [--library-file FILE] [--lookups]\n");
-  return kUsageError;
-}
+constexpr const char* kUsage =
+    "usage: s57draw SENC OUT.png [--cell NAME] [--centre LAT,LON] [--scale N] [--size WxH]\n"
+    "       [--dpi N] [--palette DAY|DUSK|NIGHT] [--all-groups] [--library N] [--hit X,Y]\n"
+    "       [--hit-radius R] [--pages] [--find CLASS] [--cells] [--settings FILE]\n"
+    "       [--depth-zones 2|4] [--safety-depth M] [--safety-contour M] [--shallow-contour M]\n"
+    "       [--deep-contour M] [--symbols simplified|paper] [--boundaries plain|symbolised]\n"
+    "       [--ignore-scamin] [--library-file FILE] [--lookups]\n";
 
 bool ParsePair(const std::string& text, char separator, double& a, double& b) {
   const size_t at = text.find(separator);
@@ -512,7 +508,7 @@ int Run(const SOptions& o) {
   std::string settingsError;
   if (!MakeSettings(o, settings, settingsError)) {
     std::fprintf(stderr, "s57draw: %s\n", settingsError.c_str());
-    return kUsageError;
+    return tools::kUsageError;
   }
   qvx::CProgressMonitor monitor;
   auto library =
@@ -599,18 +595,13 @@ int Run(const SOptions& o) {
 } // namespace
 
 int main(int argc, char** argv) {
-  SOptions options;
-  std::string error;
-  if (!ParseArguments(argc, argv, options, error))
-    return Usage(error.c_str());
-  try {
+  return tools::RunTool("s57draw", kUsage, argc, argv, [&] {
+    SOptions options;
+    std::string error;
+    if (!ParseArguments(argc, argv, options, error)) {
+      std::fprintf(stderr, "s57draw: %s\n", error.c_str());
+      return tools::kUsageError;
+    }
     return Run(options);
-  } catch (const env::CExceptionBase& e) {
-    std::fprintf(stderr, "s57draw: %s %s\n", Narrow(e.GetProblem()).c_str(), Narrow(e.GetDetail()).c_str());
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "s57draw: %s\n", e.what());
-  } catch (...) {
-    std::fprintf(stderr, "s57draw: the draw failed\n");
-  }
-  return 1;
+  });
 }

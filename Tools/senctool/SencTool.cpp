@@ -24,7 +24,8 @@
 #include "senc/InstallHelpers.h"
 #include "senc/ModelCellBuilder.h"
 
-#include <env/Exception.h>
+#include "ToolMain.h"
+
 #include <qvx/AppRegistry.h>
 #include <plat/Text.h>
 #include <qvx/ProgressMonitor.h>
@@ -33,7 +34,6 @@
 #include <cstdio>
 #include <atomic>
 #include <cstring>
-#include <exception>
 #include <cwchar>
 #include <set>
 #include <functional>
@@ -209,12 +209,8 @@ int CellFile(int argc, char** argv)
     return 0;
 }
 
-int Usage()
-{
-    std::fprintf(stderr, "usage: senctool create DIR | directory DIR | list PATH | catalogue DIR | hwid < HW_ID"
-                         " | import SENC PATH | cellfile SENC FILE\n");
-    return 2;
-}
+constexpr const char* kUsage = "usage: senctool create DIR | directory DIR | list PATH | catalogue DIR | hwid < HW_ID"
+                               " | import SENC PATH | cellfile SENC FILE\n";
 
 } // namespace
 
@@ -229,21 +225,11 @@ int main(int argc, char** argv)
         {"import", Import},
         {"cellfile", CellFile},
     };
-    qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportEnc");
-    s57::UseModelCellBuilder();
-    if (argc < 2 || commands.count(argv[1]) == 0)
-        return Usage();
-    try {
-        const int result = commands.at(argv[1])(argc - 2, argv + 2);
-        return result == 2 ? Usage() : result;
-    } catch (const env::CExceptionBase& e) {
-        std::fprintf(stderr, "%s\n", plat::text::ToUtf8(env::FormatException(e)).c_str());
-        return 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "Error: %s\n", e.what());
-        return 1;
-    } catch (...) {
-        std::fprintf(stderr, "Error: unknown exception\n");
-        return 1;
-    }
+    return tools::RunTool("senctool", kUsage, argc, argv, [&] {
+        if (argc < 2 || commands.count(argv[1]) == 0)
+            return tools::kUsageError;
+        qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportEnc");
+        s57::UseModelCellBuilder();
+        return commands.at(argv[1])(argc - 2, argv + 2);
+    });
 }

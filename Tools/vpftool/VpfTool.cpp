@@ -59,6 +59,8 @@
 #include <string>
 #include <vector>
 
+#include "ToolMain.h"
+
 #include <env/Exception.h>
 #include <plat/Path.h>
 #include <plat/Text.h>
@@ -567,9 +569,16 @@ int Walk(int argc, char** argv)
     }
 }
 
-} // namespace
+constexpr const char* kVpfToolUsage =
+    "usage: vpftool table FILE | vpftool index FILE | vpftool topo FOLDER | "
+    "vpftool library DATABASE NAME | vpftool cgm FILE [--png OUT] | vpftool venc FOLDER | "
+    "vpftool features COVERAGE | vpftool guide FOLDER | vpftool walk FOLDER [--rect N,S,E,W] "
+    "[--scale DENOMINATOR] [--zoom Z] [--types MASK] [--class SCALECLASS] [--all] [--coverages] | "
+    "vpftool items FOLDER [--centre LAT,LON] [--scale DENOMINATOR] [--size WIDTHxHEIGHT] [--dpi DOTS] "
+    "[--deep METRES] [--simplified] [--class SCALECLASS] [-o PNG] | vpftool draw FOLDER ... -o PNG | "
+    "vpftool hits FOLDER --at X,Y ...\n";
 
-int main(int argc, char** argv)
+int VpfToolCommand(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "table") == 0)
         return PrintTable(argv[2]);
@@ -597,13 +606,12 @@ int main(int argc, char** argv)
         return vpftool::DrawView(argc, argv);
     if (argc >= 3 && std::strcmp(argv[1], "hits") == 0)
         return vpftool::PrintHits(argc, argv);
-    std::fprintf(stderr,
-                 "usage: vpftool table FILE | vpftool index FILE | vpftool topo FOLDER | "
-                 "vpftool library DATABASE NAME | vpftool cgm FILE [--png OUT] | vpftool venc FOLDER | "
-                 "vpftool features COVERAGE | vpftool guide FOLDER | vpftool walk FOLDER [--rect N,S,E,W] "
-                 "[--scale DENOMINATOR] [--zoom Z] [--types MASK] [--class SCALECLASS] [--all] [--coverages] | "
-                 "vpftool items FOLDER [--centre LAT,LON] [--scale DENOMINATOR] [--size WIDTHxHEIGHT] [--dpi DOTS] "
-                 "[--deep METRES] [--simplified] [--class SCALECLASS] [-o PNG] | vpftool draw FOLDER ... -o PNG | "
-                 "vpftool hits FOLDER --at X,Y ...\n");
-    return 2;
+    return tools::kUsageError;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return tools::RunTool("vpftool", kVpfToolUsage, argc, argv, [&] { return VpfToolCommand(argc, argv); });
 }

@@ -19,6 +19,16 @@ constexpr int kTechnicalDestination = 2;
 // more for every line before them.
 constexpr size_t kContextIndent = 9;
 
+// The problem as the log view shows it. A converted file or archive
+// exception has a fixed problem text that names no file; its detail, the
+// platform exception's message, names it, so the line carries both.
+std::wstring ProblemLine(const env::CExceptionBase& e)
+{
+    if (dynamic_cast<const env::CExceptionMFC_File*>(&e) || dynamic_cast<const env::CExceptionMFC_Archive*>(&e))
+        return e.GetProblem() + L" - " + e.GetDetail();
+    return e.GetProblem();
+}
+
 } // namespace
 
 CProgressPageMonitor::CProgressPageMonitor(int notificationMode) : m_notificationMode(notificationMode) {}
@@ -75,7 +85,7 @@ void CProgressPageMonitor::LogProblem(const env::CExceptionBase& e, const env::C
     qvx::CLogView* view = PageWindowExists() ? LogView() : nullptr;
     if (!view)
         return;
-    view->AddLogLine(L"Problem: " + e.GetProblem());
+    view->AddLogLine(L"Problem: " + ProblemLine(e));
     size_t written = 0;
     for (const env::CContextTrailEntry& entry : trail) {
         const std::wstring text = env::FormatContextEntry(entry);

@@ -3,9 +3,12 @@
 #include <qvxui/ProgressMonitorPropPage.h>
 
 #include <env/ContextScope.h>
+#include <env/Exception.h>
 #include <qvx/AppRegistry.h>
 #include <qvx/LocaleNumberFormat.h>
 #include <qvx/ProfilePrivateDebug.h>
+
+#include <plat/MfcException.h>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +147,36 @@ TEST_F(ProgressPageMonitor, ProblemsAreLoggedWithTheirContextStepByStepIndented)
     EXPECT_EQ(page.log[2], std::wstring(10, L' ') + env::FormatContextEntry(trail[1]));
     EXPECT_EQ(page.log[5], std::wstring(13, L' ') + env::FormatContextEntry(trail[4])) << "the fifth line";
     EXPECT_TRUE(page.posted.empty()) << "mode 0 tells the main window nothing";
+}
+
+TEST_F(ProgressPageMonitor, AFileProblemNamesItsFile)
+{
+    const std::wstring cat = L"/media/cdrom/CHARTCAT/CHART.CAT";
+    const plat::mfc::CFileException truncated(plat::mfc::CFileException::endOfFile, -1, cat);
+    const plat::mfc::CFileException missing(plat::mfc::CFileException::fileNotFound, 2, cat);
+    const plat::mfc::CArchiveException archive(plat::mfc::CArchiveException::endOfFile, L"/store/charts.dir");
+    struct SRow {
+        const env::CExceptionBase& problem;
+        std::wstring line;
+    } const rows[] = {
+        {env::CExceptionMFC_File(&truncated, L"Source_ARCS.cpp", 201),
+         L"Problem: Unable to access a file correctly - An attempt was made to access " + cat + L" past its end."},
+        {env::CExceptionMFC_File(&missing, L"Source_ARCS.cpp", 201),
+         L"Problem: Unable to access a file correctly - " + cat + L" was not found."},
+        {env::CExceptionMFC_Archive(&archive, L"ChartDirectory.cpp", 90),
+         L"Problem: Unable to access an archive within a file - An attempt was made to read /store/charts.dir past "
+         L"its end."},
+        // The program's own problems keep their line: their detail is technical.
+        {env::CExceptionUser(L"The cell is damaged", L"record 7", L"CellReader.cpp", 12),
+         L"Problem: The cell is damaged"},
+    };
+    for (const SRow& row : rows) {
+        CFakeProgressPage page(0);
+        page.SetLogDetached(false);
+        page.LogProblem(row.problem, {});
+        ASSERT_EQ(page.log.size(), 1u);
+        EXPECT_EQ(page.log[0], row.line);
+    }
 }
 
 TEST_F(ProgressPageMonitor, ResetClearsTheViewAndEndsTheNotificationsOnce)
