@@ -9,6 +9,7 @@
 
 #include "com/Atlx.h"
 #include "com/Cloneable.h"
+#include "com/ReportComError.h"
 
 #include <plat/com/ComPtr.h>
 #include <plat/com/Variant.h>
@@ -225,8 +226,10 @@ public:
 
     HRESULT Add(ItemItf* item) override
     {
-        if (item)
-            item->AddRef();
+        // A null member would answer Item with S_OK and no object.
+        if (!item)
+            return chartcom::ReportComError(Clsid, L"The item to add is null.", Iid, plat::com::E_INVALIDARG);
+        item->AddRef();
         this->m_items.push_back(item);
         return plat::com::S_OK;
     }
