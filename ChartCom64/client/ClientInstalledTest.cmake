@@ -5,6 +5,7 @@
 #   cmake -DBUILD=... -DCXX=... -DSOURCE=... -DSENCTOOL=... -DDATA=<shared s57> -DDIR=... -P
 # The client draws US5HA24M into its own buffer (every pixel drawn, in many
 # colours), counts what Invoke added and reads a bad call's error information.
+include("${CMAKE_CURRENT_LIST_DIR}/ClientTestSteps.cmake")
 file(REMOVE_RECURSE "${DIR}")
 file(MAKE_DIRECTORY "${DIR}")
 set(prefix "${DIR}/sdk")
@@ -28,12 +29,7 @@ if(NOT rc EQUAL 0)
 endif()
 
 set(senc "${DIR}/senc/")
-foreach(step "create;${senc}" "cellfile;${senc};${DATA}/noaa_US5HA24M/US5HA24M/US5HA24M.000")
-  execute_process(COMMAND "${SENCTOOL}" ${step} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "senctool ${step}: rc ${rc}, output:\n${out}${err}")
-  endif()
-endforeach()
+client_test_senc("${senc}" "${DATA}/noaa_US5HA24M/US5HA24M/US5HA24M.000")
 
 set(ENV{QV_REGISTRY_USER_DIR} "${DIR}/registry")
 set(ENV{QV_REGISTRY_MACHINE_DIR} "${DIR}/registry")
