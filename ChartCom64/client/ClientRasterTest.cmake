@@ -28,7 +28,7 @@ string(CONCAT expected
   "Charts: A1 B2 D1 H1 S1; Item(0) 0x80070057 \"Item: An argument is not valid: a null object, an object this server did not make or of another class, or a value the call does not take.\" from \"ChartCom.RasCharts.3\", Item(Count + 1) 0x80070057 \"Item: An argument is not valid: a null object, an object this server did not make or of another class, or a value the call does not take.\" from \"ChartCom.RasCharts.3\"\n"
   "ChartInfo b2: B2; InstallationCD read twice: two objects\n"
   "ChartInfo h1: EditionDate -657434.0\n"
-  "ChartInfo none: 0x80070057 \"ChartInfo: An argument is not valid: a null object, an object this server did not make or of another class, or a value the call does not take.\" from \"ChartCom.RasManager.3\"\n"
+  "ChartInfo none: 0x80070057 \"The store holds no chart NONE.\" from \"ChartCom.RasManager.3\"\n"
   "PanelInfo of Construct(\"d1\", its second panel): S_OK, chart D1\n"
   "A1 panel 1: scale 10037, GeoArea GL_Rhumb with 4 points, PixelPoints 4 (Item past the end 0x80004005 \"The index is beyond the last item.\" from \"ChartCom.PixelPoints.3\"), "
   "PointInPanel middle yes, 0,0 no, datum \"UND\", \"Undetermined\", \"Undetermined Horizontal Datum\"\n"
