@@ -836,10 +836,11 @@ CComPtr<IGeoPoints> RoutePoints(std::initializer_list<std::pair<double, double>>
 }
 
 // The answer of a check, or the failure.
-void PrintRouteCheck(const char* what, IRouteCheck& route, IGeoPoints* points, GeoLineType type, IS57Manager* manager)
+void PrintRouteCheck(const char* what, IRouteCheck& route, IGeoPoints* points, GeoLineType type, IS57Manager* manager,
+                     double safetyDistance = 300.0)
 {
     CComBSTR xml;
-    const HRESULT hr = route.Check(points, type, 10.0, 300.0, manager, &xml);
+    const HRESULT hr = route.Check(points, type, 10.0, safetyDistance, manager, &xml);
     if (FAILED(hr)) {
         std::printf("%s: %s\n", what, Answer(hr).c_str());
         return;
@@ -850,7 +851,8 @@ void PrintRouteCheck(const char* what, IRouteCheck& route, IGeoPoints* points, G
 // The route check's refusals and the answer of a manager without a SENC;
 // with a SENC folder, a route from open water south of US5HA24M's coverage
 // into Lahaina harbour and a leg across 180 degrees in AA3MSPAN, each as
-// great circles and as rhumb lines.
+// great circles and as rhumb lines, and a leg into the boat basin past its
+// range beacons with a safety distance of 150 m.
 void PrintRouteChecks()
 {
     CComPtr<ILibrary> library = Make<ILibrary>(L"ChartCom.Library", IID_ILibrary);
@@ -873,6 +875,8 @@ void PrintRouteChecks()
     PrintRouteCheck("Into the harbour, rhumb lines", *route.Get(), harbour.Get(), GL_Rhumb, manager.Get());
     const CComPtr<IGeoPoints> dateLine = RoutePoints({{0.0, 179.0}, {0.0, -179.0}});
     PrintRouteCheck("Across 180 degrees", *route.Get(), dateLine.Get(), GL_GreatCircle, manager.Get());
+    const CComPtr<IGeoPoints> basin = RoutePoints({{20.8660, -156.6795}, {20.8800, -156.6795}});
+    PrintRouteCheck("Into the boat basin, 150 m", *route.Get(), basin.Get(), GL_GreatCircle, manager.Get(), 150.0);
 }
 
 // --- raster

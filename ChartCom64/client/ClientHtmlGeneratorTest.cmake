@@ -27,7 +27,7 @@ execute_process(COMMAND "${CLIENT}" htmlgen "${senc}" "${DIR}/pages" RESULT_VARI
 string(CONCAT expected
   "ProcessEvent on a new HTMLGenerator: 0x80070057 \"Do S57PropertiesAtPoint first\" from \"ChartCom.HTMLGenerator.3\", an interface\n"
   "HTML on a new HTMLGenerator: 0x80070057 \"Do S57PropertiesAtPoint first\" from \"ChartCom.HTMLGenerator.3\", an interface\n"
-  "HTML with a null out pointer: 0x80070057\n"
+  "HTML with a null out pointer: 0x80070057 \"HTML: An argument is not valid: a null object, an object this server did not make or of another class, or a value the call does not take.\" from \"ChartCom.HTMLGenerator.3\", an interface\n"
   "S57PropertiesAtPoint with a null S57Draw: 0x80070057 \"Null S57Draw parameter\" from \"ChartCom.HTMLGenerator.3\", an interface\n"
   "S57PropertiesAtPoint with a null PixelPoint: 0x80070057 \"Null PixelPoint parameter\" from \"ChartCom.HTMLGenerator.3\", an interface\n"
   "Temporary page files before the first pick: 0\n"

@@ -20,7 +20,7 @@ execute_process(COMMAND "${CLIENT}" s57query "${senc}" RESULT_VARIABLE rc OUTPUT
 set(not_initialized "0x80004005 \"Query has not been initialized\" from \"ChartCom.S57FeatureQuery.3\"")
 set(pair "US5HA24M-1-550 0275512645 04226 US5HA24M-1-550 0275512715 04226")
 string(CONCAT expected
-  "Results before Construct: ${not_initialized}; SetObjectFilter(null) before it: 0x80070057\n"
+  "Results before Construct: ${not_initialized}; SetObjectFilter(null) before it: 0x80070057 \"SetObjectFilter: An argument is not valid: a null object, an object this server did not make or of another class, or a value the call does not take.\" from \"ChartCom.S57FeatureQuery.3\"\n"
   "Construct again: 0x80004005 \"Query has already been initialized\" from \"ChartCom.S57FeatureQuery.3\"\n"
   "US5HA24M without filters: 645 features, first US5HA24M-1-550 0010620662 12345, last US5HA24M-1-550 4275462810 10005, "
   "in FOID order: yes; Results twice: new collections yes, equal contents yes\n"
@@ -33,7 +33,7 @@ string(CONCAT expected
   "C_AGGR 1, DAYMAR 6, DEPARE 7, DEPCNT 13, LIGHTS 9, LNDARE 1, LNDMRK 2, LNDRGN 1, MAGVAR 1, M_COVR 1, M_NPUB 1, "
   "M_NSYS 1, M_QUAL 3, OBSTRN 2, PILPNT 1, RESARE 1, RIVERS 1, SBDARE 2, SLCONS 7, SOUNDG 2, UWTROC 4)\n"
   "GB5X01NE, not in the SENC: 0 features\n"
-  "S57ObjectClassCollection: Item(1) twice the same object: yes; Remove(1): 0x80070057; Remove(0): S_OK\n")
+  "S57ObjectClassCollection: Item(1) twice the same object: yes; Remove(1): 0x80070057 \"There is no item at that position (counted from 0).\" from \"ChartCom.S57ObjectClassCollection.3\"; Remove(0): S_OK\n")
 if(NOT rc EQUAL 0 OR NOT out STREQUAL expected)
   message(FATAL_ERROR "client s57query: rc ${rc}, output:\n${out}${err}\nexpected:\n${expected}")
 endif()
@@ -42,7 +42,7 @@ endif()
 execute_process(COMMAND "${CLIENT}" s57observer "${senc}" "${SENCTOOL}" "${DATA}/noaa_US4MD81M/US4MD81M/US4MD81M.000"
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 string(CONCAT expected
-  "Register(null): 0x80070057; Unregister before Register: S_OK\n"
+  "Register(null): 0x80070057 \"Register: An argument is not valid: a null object, an object this server did not make or of another class, or a value the call does not take.\" from \"ChartCom.S57CatalogueObserver.3\"; Unregister before Register: S_OK\n"
   "OnChanged after OpenSenc: 1\n"
   "OnChanged after senctool cellfile US4MD81M.000 in another process (status 0): 1, within 3 s: yes\n"
   "OnChanged after CloseSenc: 1\n"

@@ -20,7 +20,7 @@ client_test_register()
 execute_process(COMMAND "${DRAWCLIENT}" s57vpf "${DIR}/venc" "${senc}" "${DIR}/out"
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 string(CONCAT expected
-  "SetVPFManager(null): 0x80070057\n"
+  "SetVPFManager(null): 0x80070057 \"SetVPFManager: An argument is not valid: a null object, an object this server did not make or of another class, or a value the call does not take.\" from \"ChartCom.S57Draw.3\"\n"
   "SetVPFManager before OpenVenc: S_OK\n"
   "SetVPFManager with another manager: 0x80004005 \"Manager already set\" from \"ChartCom.S57Draw.3\"\n"
   "OpenVenc: S_OK\n"

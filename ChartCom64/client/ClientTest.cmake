@@ -37,13 +37,13 @@ string(CONCAT expected
   "85,3 in MGRS: 85°00'00.00\"N 3°00'00.00\"E\n"
   "ParseMGRS 31 U DQ 00000 00000: S_OK\n"
   "LatLonString: 48.7449887,1.6397274\n"
-  "ParseMGRS 31U DQ 00000 00000: 0x80070057\n"
+  "ParseMGRS 31U DQ 00000 00000: 0x80070057 \"ParseMGRS: An argument is not valid: a null object, an object this server did not make or of another class, or a value the call does not take.\" from \"ChartCom.GeoPoint.3\"\n"
   "ParseUTM E003 N 500000 0: S_OK\n"
   "LatLonString: 0.0000045,3.0000045\n"
   "LatLonString 0,1000: 0x80070057 \"Invalid position 0,1000\" from \"ChartCom.GeoPoint.3\"\n"
   "ParseLatLon 50°30'N 1°15'W: S_OK\n"
   "LatLonString: 50.5000000,-1.2500000\n"
-  "GeoPoints: 2, Item(\"1\") is the point added: yes, Remove(2): 0x80070057\n"
+  "GeoPoints: 2, Item(\"1\") is the point added: yes, Remove(2): 0x80070057 \"There is no item at that position (counted from 0).\" from \"ChartCom.GeoPoints.3\"\n"
   "After the Library's release: 0x80004005 ${not_initialized} from \"ChartCom.GeoPoint.3\"\n")
 if(NOT rc EQUAL 0 OR NOT out STREQUAL expected)
   message(FATAL_ERROR "client library: rc ${rc}, output:\n${out}${err}\nexpected:\n${expected}")
@@ -73,14 +73,14 @@ string(CONCAT expected
   "10,-30 to -20,-10: GL_Rhumb, 146.54847 and 146.54847, 3977001.668 m\n"
   "End moved by 3 mm: length unchanged; by 1 m: +1.000 m\n"
   "SetPoint1 10,20: new object yes, old point 0.0,0.0, new point 10.0,20.0\n"
-  "Point1 null: 0x80070057\n"
+  "Point1 null: 0x80070057 \"Point1: An argument is not valid: a null object, an object this server did not make or of another class, or a value the call does not take.\" from \"ChartCom.GeoLine.3\"\n"
   "CreateFromBearingAndLength 0, 50.5,-1.25, -30, 1000000: S_OK\n"
   "Point1 is the start: yes, Point2 58.01488725,-9.70518457\n"
   "Recomputed: GL_GreatCircle, 330.00000 and 323.11831, 1000000.000 m\n"
   "CreateFromBearingAndLength 1, 50.5,-1.25, -30, 1000000: S_OK\n"
   "Point1 is the start: yes, Point2 58.28018208,-8.97620266\n"
   "Recomputed: GL_Rhumb, 330.00000 and 330.00000, 1000000.000 m\n"
-  "CreateFromBearingAndLength 2: 0x80070057\n"
+  "CreateFromBearingAndLength 2: 0x80070057 \"CreateFromBearingAndLength: An argument is not valid: a null object, an object this server did not make or of another class, or a value the call does not take.\" from \"ChartCom.GeoLine.3\"\n"
   "Unchanged: GL_Rhumb, 330.00000 and 330.00000, 1000000.000 m\n"
   "New area: GL_Rhumb, 0 points \"\", corners \"\"\n"
   "PointsString \"50.5,-1.25 50.6,-1.3\": S_OK, 2 points \"50.5000000,-1.2500000 50.6000000,-1.3000000\", corners \"\"\n"
@@ -120,24 +120,24 @@ string(CONCAT expected
   "S57ColourValue Construct null: 0x80070057 \"S57Colour and RGB value expcted\" from \"ChartCom.S57ColourValue.3\"\n"
   "S57ColourValue Construct DEPDW: Colour is the colour given: yes, DayRGB 0x000000FF, TwilightRGB 0x0000FF00, "
   "NightRGB 0x00FF0000\n"
-  "S57ColourValues Add null: 0x80070057, Add the colour value: S_OK\n"
+  "S57ColourValues Add null: 0x80070057 \"Add: An argument is not valid: a null object, an object this server did not make or of another class, or a value the call does not take.\" from \"ChartCom.S57ColourValues.3\", Add the colour value: S_OK\n"
   "Colour renamed LANDA: the member's colour is named LANDA\n"
   "New S57ManagerInitialisationData: SencPath \"\", PresentationLibraryFileName \"\", WVSPath \"\", ReadOnly 0, "
   "ColourValues 0, the same object twice: yes\n"
-  "ReadOnly put 1: -1; SencPath put null: \"\"; ColourValues put null: 0x80070057\n")
+  "ReadOnly put 1: -1; SencPath put null: \"\"; ColourValues put null: 0x80070057 \"ColourValues: An argument is not valid: a null object, an object this server did not make or of another class, or a value the call does not take.\" from \"ChartCom.S57ManagerInitialisationData.3\"\n")
 if(NOT rc EQUAL 0 OR NOT out STREQUAL expected)
   message(FATAL_ERROR "client s57values: rc ${rc}, output:\n${out}${err}\nexpected:\n${expected}")
 endif()
 # The route check made by its ProgID with the GeoPoints and the S-57
-# manager: its refusals (E_FAIL, no error information) and, without an open
-# SENC, one stretch without data.
+# manager: its refusals (E_FAIL with the reason) and, without an open SENC,
+# one stretch without data.
 execute_process(COMMAND "${CLIENT}" routecheck RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 string(CONCAT expected
-  "Null GeoPoints: 0x80004005\n"
-  "Null manager: 0x80004005\n"
-  "No waypoints: 0x80004005\n"
-  "One waypoint: 0x80004005\n"
-  "LineType 2: 0x80004005\n"
+  "Null GeoPoints: 0x80004005 \"No route was given: the GeoPoints collection is null.\" from \"ChartCom.RouteCheck.3\"\n"
+  "Null manager: 0x80004005 \"No S-57 manager was given.\" from \"ChartCom.RouteCheck.3\"\n"
+  "No waypoints: 0x80004005 \"A route needs at least two waypoints.\" from \"ChartCom.RouteCheck.3\"\n"
+  "One waypoint: 0x80004005 \"A route needs at least two waypoints.\" from \"ChartCom.RouteCheck.3\"\n"
+  "LineType 2: 0x80004005 \"The line type is neither a great circle nor a rhumb line.\" from \"ChartCom.RouteCheck.3\"\n"
   "No SENC open: S_OK\n"
   "<RouteCheck xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
   "xsi:noNamespaceSchemaLocation=\"http://www.example.com/schemas/routecheck.xsd\">\n"

@@ -24,8 +24,8 @@ string(CONCAT expected
   "CLSIDFromProgID ChartCom.VPFManager: not found\n"
   "Register before any OpenVenc: 0x80004005 \"Call OpenVenc first\" from \"ChartCom.VPFCatalogueObserver.3\", "
   "an interface\n"
-  "OpenVenc with a null library: 0x80070057\n"
-  "OpenVenc plain: 0x80004005 \"Not a valid VPF chart folder\" from \"\", an interface\n"
+  "OpenVenc with a null library: 0x80070057 \"OpenVenc: An argument is not valid: a null object, an object this server did not make or of another class, or a value the call does not take.\" from \"ChartCom.VPFManager.3\"\n"
+  "OpenVenc plain: 0x80004005 \"Not a valid VPF chart folder\" from \"ChartCom.VPFManager.3\", an interface\n"
   "IteratorGuide twice: one object; Count 0\n"
   "OpenVenc without the separator: S_OK\n"
   "OpenVenc with it: S_OK\n"
@@ -41,7 +41,7 @@ string(CONCAT expected
   "    nav \"Aids to Navigation\", ${levels}\n"
   "    obs \"Obstructions\", ${levels}\n"
   "    por \"Port Facilities\", ${levels}\n"
-  "Item 0: 0x80070057; Item Count + 1: 0x80070057; Item \"abc\": 0x80070057\n"
+  "Item 0: 0x80070057 \"Item: An argument is not valid: a null object, an object this server did not make or of another class, or a value the call does not take.\" from \"ChartCom.VPFIteratorGuide_LibraryUse.3\"; Item Count + 1: 0x80070057 \"Item: An argument is not valid: a null object, an object this server did not make or of another class, or a value the call does not take.\" from \"ChartCom.VPFIteratorGuide_LibraryUse.3\"; Item \"abc\": 0x80070057 \"Item: An argument is not valid: a null object, an object this server did not make or of another class, or a value the call does not take.\" from \"ChartCom.VPFIteratorGuide_LibraryUse.3\"\n"
   "Item \"2\": dqy; _NewEnum: cul dqy ecr hyd iwy lcr lim nav obs por\n"
   "Use put 1 on lim reads -1 here and -1 through another use object\n"
   "Use put -1 on lim reads -1 here and -1 through another use object\n"
@@ -59,15 +59,15 @@ string(CONCAT expected
   "venc touched ${touched} 1\n"
   "CloseVenc twice: S_OK; Register after it: S_OK\n"
   "The guide after CloseVenc: Count 1\n"
-  "RunInstallApplication before OpenVenc: 0x80004005\n"
-  "RunInstallApplication of a folder without it: 0x80070057 \"File not found, ${DIR}/plain/ImportVpf\" from \"\"\n"
+  "RunInstallApplication before OpenVenc: 0x80004005 \"RunInstallApplication: The call failed.\" from \"ChartCom.VPFManager.3\"\n"
+  "RunInstallApplication of a folder without it: 0x80070057 \"File not found, ${DIR}/plain/ImportVpf\" from \"ChartCom.VPFManager.3\"\n"
   "RunInstallApplication: S_OK\n"
   "Arguments: \"/v\" \"${DIR}/venc\"\n"
-  "RunInstallApplication while it runs: 0x80004005\n"
+  "RunInstallApplication while it runs: 0x80004005 \"RunInstallApplication: The call failed.\" from \"ChartCom.VPFManager.3\"\n"
   "Started again: no\n"
-  "RunInstallApplication after CloseVenc: 0x80004005\n"
-  "OpenVenc plain again: 0x80004005 \"Not a valid VPF chart folder\" from \"\"\n"
-  "RunInstallApplication after it: 0x80004005\n")
+  "RunInstallApplication after CloseVenc: 0x80004005 \"RunInstallApplication: The call failed.\" from \"ChartCom.VPFManager.3\"\n"
+  "OpenVenc plain again: 0x80004005 \"Not a valid VPF chart folder\" from \"ChartCom.VPFManager.3\"\n"
+  "RunInstallApplication after it: 0x80004005 \"RunInstallApplication: The call failed.\" from \"ChartCom.VPFManager.3\"\n")
 if(NOT rc EQUAL 0 OR NOT out STREQUAL expected)
   message(FATAL_ERROR "client vpf: rc ${rc}, output:\n${out}${err}\nexpected:\n${expected}")
 endif()

@@ -3,14 +3,17 @@
 // the interface pointers it hands out in the process's live-object registry
 // (so that SDK code given a pointer by a client finds the object behind it
 // only when it really is one of ours, see Resolve), serves IDispatch as the
-// dual interfaces' late-bound side (no member is called late-bound: Invoke
-// answers DISP_E_MEMBERNOTFOUND) and may be aggregated by an outer object.
+// dual interfaces' late-bound side from the type-library tables and may be
+// aggregated by an outer object.
 #pragma once
 
 #include "com/ChartComModule.h"
 
 #include <ChartCom64.h>
+#include <com/YARVTables.h>
 
+#include <plat/com/Dispatch.h>
+#include <plat/com/ErrorInfo.h>
 #include <plat/com/LiveObjects.h>
 #include <plat/com/Unknown.h>
 
@@ -138,6 +141,35 @@ public:
 template <class Itf>
 class CAddressImpl<Itf, false> : public Itf {};
 
+// The late-bound side of the dual interfaces, served from the type-library
+// tables: names are the members' (compared case-blind), dispids theirs, and a
+// call reaches the vtable member through the generated dispatcher. A member
+// that fails answers its HRESULT with its error information; with exception
+// information asked for, that goes into it and the answer is
+// DISP_E_EXCEPTION.
+struct LateBinding {
+    static HRESULT IdsOfNames(const GUID& iid, const char16_t* const* names, uint32_t count,
+                              plat::com::DISPID* dispids);
+    static HRESULT Finish(const GUID& clsid, const GUID& iid, HRESULT hr, bool memberCalled,
+                          plat::com::EXCEPINFO* exception);
+    // Sets error information for a failure of the member when the thread has
+    // none.
+    static void ReportUnexplained(const GUID& clsid, const GUID& iid, HRESULT hr, const wchar_t* member);
+
+    template <class Call>
+    static HRESULT Invoke(const GUID& clsid, const GUID& interfaceId, const GUID& iid, plat::com::DISPPARAMS* params,
+                          plat::com::EXCEPINFO* exception, Call&& call)
+    {
+        if (!plat::com::SameGuid(iid, plat::com::IID_NULL))
+            return plat::com::DISP_E_UNKNOWNINTERFACE;
+        const plat::com::DISPPARAMS none;
+        plat::com::dispatch::SCall state{0, params ? params : &none, nullptr, nullptr};
+        plat::com::SetErrorInfo(std::nullopt);
+        const HRESULT hr = call(state);
+        return Finish(clsid, interfaceId, hr, state.memberCalled, exception);
+    }
+};
+
 // IUnknown and IDispatch of one dual interface Itf, and its Address. Clsid
 // is the class's identity in the live-object registry.
 template <class Derived, class Itf, const GUID& Iid, const GUID& Clsid>
@@ -156,15 +188,39 @@ public:
         *count = 0;
         return plat::com::S_OK;
     }
-    HRESULT GetIDsOfNames(const GUID&, const char16_t* const*, uint32_t, plat::com::LCID,
-                          plat::com::DISPID*) override
+    HRESULT GetIDsOfNames(const GUID&, const char16_t* const* names, uint32_t count, plat::com::LCID,
+                          plat::com::DISPID* dispids) override
     {
-        return plat::com::DISP_E_UNKNOWNNAME;
+        return LateBinding::IdsOfNames(Iid, names, count, dispids);
     }
-    HRESULT Invoke(plat::com::DISPID, const GUID&, plat::com::LCID, uint16_t, plat::com::DISPPARAMS*,
-                   plat::com::VARIANT*, plat::com::EXCEPINFO*, uint32_t*) override
+    HRESULT Invoke(plat::com::DISPID dispid, const GUID& iid, plat::com::LCID, uint16_t flags,
+                   plat::com::DISPPARAMS* params, plat::com::VARIANT* result, plat::com::EXCEPINFO* exception,
+                   uint32_t* argumentError) override
     {
-        return plat::com::DISP_E_MEMBERNOTFOUND;
+        return LateBinding::Invoke(
+            Clsid, Iid, iid, params, exception, [&](plat::com::dispatch::SCall& call) {
+                call.flags = flags;
+                call.result = result;
+                call.argumentError = argumentError;
+                return yarv::DispatchInvoke(static_cast<Itf*>(this), dispid, call);
+            });
+    }
+
+    // Runs a member: a failure that left no error information of its own
+    // gets it (the class's ProgID as source and a sentence of what the
+    // answer means); a success leaves the error object the thread had.
+    template <class Call>
+    HRESULT ReportFailure(const wchar_t* member, Call&& call)
+    {
+        std::optional<plat::com::CErrorInfo> earlier = plat::com::GetErrorInfo();
+        const HRESULT hr = call();
+        if (plat::com::FAILED(hr)) {
+            LateBinding::ReportUnexplained(Clsid, Iid, hr, member);
+        } else if (earlier) {
+            std::optional<plat::com::CErrorInfo> now = plat::com::GetErrorInfo();
+            plat::com::SetErrorInfo(now ? std::move(now) : std::move(earlier));
+        }
+        return hr;
     }
 
     void* FindInterface(const GUID& iid) override
@@ -187,7 +243,8 @@ public:
         *object = nullptr;
         if (outer && !plat::com::SameGuid(iid, plat::com::IID_IUnknown))
             return plat::com::CLASS_E_NOAGGREGATION;
-        Derived* created = new (std::nothrow) Derived();
+        // Made with every member of the interface reporting its failures.
+        Derived* created = new (std::nothrow) typename yarv::ReportingOn<Itf>::template type<Derived>();
         if (!created)
             return plat::com::E_OUTOFMEMORY;
         created->RegisterLive();

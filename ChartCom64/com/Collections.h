@@ -9,6 +9,7 @@
 
 #include "com/Atlx.h"
 #include "com/Cloneable.h"
+#include "com/ReportComError.h"
 
 #include <plat/com/ComPtr.h>
 #include <plat/com/Variant.h>
@@ -175,11 +176,12 @@ public:
         *item = nullptr;
         plat::com::VARIANT number;
         if (plat::com::FAILED(plat::com::VariantChangeType(&number, &index, 0, plat::com::VT_I4)))
-            return plat::com::E_INVALIDARG;
+            return chartcom::ReportComError(Clsid, L"The index is not a number.", Iid, plat::com::E_INVALIDARG);
         if (number.lVal < 1)
-            return plat::com::E_INVALIDARG;
+            return chartcom::ReportComError(Clsid, L"The index is below 1, the first item's.", Iid,
+                                            plat::com::E_INVALIDARG);
         if (size_t(number.lVal) > m_items.size())
-            return plat::com::E_FAIL;
+            return chartcom::ReportComError(Clsid, L"The index is beyond the last item.", Iid, plat::com::E_FAIL);
         return CopyPolicy::Copy(m_items[size_t(number.lVal) - 1], item);
     }
     HRESULT get_Count(int32_t* count) override
@@ -225,15 +227,18 @@ public:
 
     HRESULT Add(ItemItf* item) override
     {
-        if (item)
-            item->AddRef();
+        // A null member would answer Item with S_OK and no object.
+        if (!item)
+            return chartcom::ReportComError(Clsid, L"The item to add is null.", Iid, plat::com::E_INVALIDARG);
+        item->AddRef();
         this->m_items.push_back(item);
         return plat::com::S_OK;
     }
     HRESULT Remove(int32_t index) override
     {
         if (index < 0 || size_t(index) >= this->m_items.size())
-            return plat::com::E_INVALIDARG;
+            return chartcom::ReportComError(Clsid, L"There is no item at that position (counted from 0).", Iid,
+                                            plat::com::E_INVALIDARG);
         ItemItf* item = this->m_items[size_t(index)];
         this->m_items.erase(this->m_items.begin() + index);
         if (item)

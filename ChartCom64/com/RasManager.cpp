@@ -146,7 +146,8 @@ HRESULT CRasManager::ChartInfo(BSTR chart, IRasChartInfo** info)
             c = wchar_t(std::towupper(c));
         const auto record = renc->FindChart(number);
         if (!record)
-            return E_INVALIDARG;
+            return ReportComError(CLSID_RasManager, L"The store holds no chart " + number + L".", IID_IRasManager,
+                                  E_INVALIDARG);
         return CreateHolding<CRasChartInfo>(IID_IRasChartInfo, *record, info);
     });
 }

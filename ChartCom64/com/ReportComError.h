@@ -1,7 +1,7 @@
 // How a COM method of the SDK turns a failure into an HRESULT with error
 // information: ReportComError sets the thread's error object (source the
-// ProgID registered for the class, none for a class without one; the
-// interface's IID; the text) and GuardedComMethod runs a method's work
+// ProgID registered for the class, for a class without one the same form of
+// its type-library name; the interface's IID; the text) and GuardedComMethod runs a method's work
 // inside the inner conversion guard and the outer guard that reports.
 #pragma once
 
@@ -28,6 +28,10 @@ plat::com::HRESULT ReportComError(const plat::com::GUID& clsid, const std::wstri
 // "Unknown Error" when it is missing; hr 0 becomes 0x80040000 plus the number.
 plat::com::HRESULT ReportComError(const plat::com::GUID& clsid, uint32_t resourceId, const plat::com::GUID& iid,
                                   plat::com::HRESULT hr);
+
+// A sentence saying what a failure's HRESULT means to the caller, for a
+// failure that has no text of its own.
+std::wstring FailureSentence(plat::com::HRESULT hr);
 
 // Which text a guarded method reports.
 enum class ComErrorText { Problem, OneLine, Full };

@@ -140,17 +140,22 @@ HRESULT CRouteCheck::Check(IGeoPoints* geoPoints, GeoLineType lineType, double s
         CLSID_RouteCheck, IID_NULL, kRouteCheckUnit, kRouteCheckLineGuard, ComErrorText::Problem, DISP_E_EXCEPTION,
         [&]() -> HRESULT {
             env::CContextScope scope(kRouteCheckScope, std::wstring(), kRouteCheckUnit, kRouteCheckLineScope);
-            if (!geoPoints || !manager)
-                return E_FAIL;
+            const auto refuse = [](const wchar_t* text, HRESULT hr) {
+                return ReportComError(CLSID_RouteCheck, text, IID_IRouteCheck, hr);
+            };
+            if (!geoPoints)
+                return refuse(L"No route was given: the GeoPoints collection is null.", E_FAIL);
+            if (!manager)
+                return refuse(L"No S-57 manager was given.", E_FAIL);
             const CGeoPoints* points = atlx::Resolve<CGeoPoints>(geoPoints);
             const CS57Manager* owner = atlx::Resolve<CS57Manager>(manager);
             if (!points || !owner)
-                return E_INVALIDARG;
+                return refuse(L"The route or the manager is not an object of this SDK.", E_INVALIDARG);
             const std::vector<pvc::CGeoPoint> waypoints = points->GetPositions();
             if (waypoints.size() < 2)
-                return E_FAIL;
+                return refuse(L"A route needs at least two waypoints.", E_FAIL);
             if (lineType != GL_GreatCircle && lineType != GL_Rhumb)
-                return E_FAIL;
+                return refuse(L"The line type is neither a great circle nor a rhumb line.", E_FAIL);
             if (!xml)
                 return E_POINTER;
             for (const pvc::CGeoPoint& waypoint : waypoints)

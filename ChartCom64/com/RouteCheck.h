@@ -57,7 +57,7 @@ std::wstring RouteCheckXml(const std::vector<std::vector<s57::SRouteArea>>& legs
 class CRouteCheck
     : public atlx::CCoClassIDLErrorSupport<CRouteCheck, IRouteCheck, IID_IRouteCheck, CLSID_RouteCheck> {
 public:
-    // E_FAIL without error information for a null GeoPoints or manager,
+    // E_FAIL with a sentence of the reason for a null GeoPoints or manager,
     // fewer than two waypoints or a line type other than 0 and 1;
     // E_INVALIDARG for objects of another server and for a waypoint without
     // a position; DISP_E_EXCEPTION with the problem text (source

@@ -281,10 +281,11 @@ HRESULT CS57Manager::CellInfo(IS57CellIdentifier* cellId, IS57CellInfo** info)
 {
     const CS57CellIdentifier* cell = atlx::Resolve<CS57CellIdentifier>(cellId);
     if (!cell)
-        return E_INVALIDARG;
+        return ReportComError(CLSID_S57Manager, L"The cell identifier is null or not an S57CellIdentifier of this SDK.",
+                              IID_IS57Manager, E_INVALIDARG);
     const std::shared_ptr<const s57::CCellDirectoryEntry> entry = m_senc->FindCellEntry(cell->Value());
     if (!entry)
-        return E_INVALIDARG;
+        return ReportComError(CLSID_S57Manager, L"The SENC holds no such cell.", IID_IS57Manager, E_INVALIDARG);
     return ManagerObjectOut<CS57CellInfo>(IID_IS57CellInfo, info, [&](CS57CellInfo& made) { made.Fill(*entry); });
 }
 

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace s57 {
 
@@ -328,15 +329,23 @@ void CIntersectingFeaturesAndNoData_Line::SearchCell(CSpatialIterator_Features& 
   const double hitDistance = RouteHitDistance(cell.compilationScale, safetyDistance);
   std::vector<const CFeature_Area*> coverage;
   std::vector<const CFeature*> candidates;
-  while (features.Next()) {
-    const CFeature* feature = features.Current();
-    if (feature == nullptr) continue;
-    if (feature->IsCoverage()) {
-      if (feature->Geometry() == FG_Area) coverage.push_back(static_cast<const CFeature_Area*>(feature));
-    } else if (FeatureCategory(*feature) != NoCategory || IsDepthFeature(*feature) || IsShoalSounding(*feature)) {
-      candidates.push_back(feature);
+  // The index holds the discrete features only: a hazard that another
+  // feature lists (a beacon of a collection, a light of its structure) is
+  // reached through the features that list it, each feature once however
+  // many list it.
+  std::unordered_set<const CFeature*> seen;
+  const auto visit = [&](const auto& self, const CFeature& feature) -> void {
+    if (!seen.insert(&feature).second) return;
+    if (feature.IsCoverage()) {
+      if (feature.Geometry() == FG_Area) coverage.push_back(static_cast<const CFeature_Area*>(&feature));
+    } else if (FeatureCategory(feature) != NoCategory || IsDepthFeature(feature) || IsShoalSounding(feature)) {
+      candidates.push_back(&feature);
     }
-  }
+    for (CFeature::CSlaveIterator slaves(feature); slaves.Next();)
+      if (slaves.Current()) self(self, *slaves.Current());
+  };
+  while (features.Next())
+    if (const CFeature* feature = features.Current()) visit(visit, *feature);
   if (coverage.empty()) return;
 
   // The pieces inside a coverage face are the cell's; the rest go on to the

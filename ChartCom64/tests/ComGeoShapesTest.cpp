@@ -348,6 +348,26 @@ TEST_F(ComGeoShapes, AreasAdoptTheClientsCollectionAndLeaveOutPointsWithoutPosit
     EXPECT_EQ(int(type), 9);
 }
 
+// A null point is refused, so the collection never answers an index with
+// S_OK and no point, and copies and areas see only points.
+TEST_F(ComGeoShapes, PointCollectionsRefuseANullPoint)
+{
+    CComPtr<IGeoPoints> points = Make<IGeoPoints>(L"ChartCom.GeoPoints", IID_IGeoPoints);
+    ASSERT_EQ(points->AddLatLon(20.87, -156.68), S_OK);
+    EXPECT_EQ(points->Add(nullptr), E_INVALIDARG);
+    const std::optional<CErrorInfo> info = GetErrorInfo();
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->source, L"ChartCom.GeoPoints.3");
+    EXPECT_EQ(CountOf(*points.Get()), 1);
+    CComPtr<IGeoPoints> copy;
+    ASSERT_EQ(points->Copy(&copy), S_OK);
+    EXPECT_EQ(CountOf(*copy.Get()), 1);
+    CComVariant second(int32_t{2});
+    CComPtr<IGeoPoint> item;
+    EXPECT_EQ(points->get_Item(second, &item), E_FAIL) << "there is no second point";
+    EXPECT_FALSE(item);
+}
+
 TEST_F(ComGeoShapes, RoundedCornersReadAsIntegersInTheirOwnBase)
 {
     const std::pair<const wchar_t*, const wchar_t*> cases[] = {

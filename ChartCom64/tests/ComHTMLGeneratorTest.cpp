@@ -283,7 +283,7 @@ TEST_F(ComHTMLGenerator, RefusesPagesAndEventsBeforeAPickAndNullArguments)
     EXPECT_EQ(action, SHA_GoForward);
     EXPECT_EQ(static_cast<BSTR>(html), nullptr);
     EXPECT_EQ(generator->HTML(CComBSTR(L"home"), nullptr), E_INVALIDARG);
-    EXPECT_FALSE(TakeError().present) << "a null out pointer carries no error information";
+    EXPECT_TRUE(TakeError().present) << "a null out pointer is reported too";
     EXPECT_EQ(Impl(*generator.Get()).Processor(), nullptr);
 }
 

@@ -133,13 +133,13 @@ TEST_F(ComLibrary, WithoutALibraryCoreTheFormatterSettingsAreNotThere)
     CComPtr<IGeoPointFormatter> before = Formatter(*library.Get());
     ASSERT_TRUE(before);
     LatLonFormat format = D_MM_SS_S;
-    ExpectError(before->get_Format(&format), E_FAIL, kNotInitialized, L"", IID_IGeoPointFormatter);
+    ExpectError(before->get_Format(&format), E_FAIL, kNotInitialized, L"ChartCom.GeoPointFormatter.3", IID_IGeoPointFormatter);
     VARIANT_BOOL flag = VARIANT_FALSE;
-    ExpectError(before->put_UseNationalGrid(VARIANT_TRUE), E_FAIL, kNotInitialized, L"", IID_IGeoPointFormatter);
-    ExpectError(before->get_UseUniversalGrid(&flag), E_FAIL, kNotInitialized, L"", IID_IGeoPointFormatter);
+    ExpectError(before->put_UseNationalGrid(VARIANT_TRUE), E_FAIL, kNotInitialized, L"ChartCom.GeoPointFormatter.3", IID_IGeoPointFormatter);
+    ExpectError(before->get_UseUniversalGrid(&flag), E_FAIL, kNotInitialized, L"ChartCom.GeoPointFormatter.3", IID_IGeoPointFormatter);
     UniversalGridType grid = Grid_UTM;
-    ExpectError(before->put_UniversalGrid(Grid_MGRS), E_FAIL, kNotInitialized, L"", IID_IGeoPointFormatter);
-    ExpectError(before->get_UniversalGrid(&grid), E_FAIL, kNotInitialized, L"", IID_IGeoPointFormatter);
+    ExpectError(before->put_UniversalGrid(Grid_MGRS), E_FAIL, kNotInitialized, L"ChartCom.GeoPointFormatter.3", IID_IGeoPointFormatter);
+    ExpectError(before->get_UniversalGrid(&grid), E_FAIL, kNotInitialized, L"ChartCom.GeoPointFormatter.3", IID_IGeoPointFormatter);
     CComPtr<IGeoPoint> point = MakePoint();
     point->put_Lat(10);
     point->put_Lon(20);
@@ -152,7 +152,7 @@ TEST_F(ComLibrary, WithoutALibraryCoreTheFormatterSettingsAreNotThere)
     EXPECT_EQ(before->put_Format(D_MM_MMM), S_OK);
     EXPECT_EQ(before->put_UseNationalGrid(VARIANT_TRUE), S_OK);
     library.Reset();
-    ExpectError(before->get_Format(&format), E_FAIL, kNotInitialized, L"", IID_IGeoPointFormatter);
+    ExpectError(before->get_Format(&format), E_FAIL, kNotInitialized, L"ChartCom.GeoPointFormatter.3", IID_IGeoPointFormatter);
     ExpectError(point->get_FormattedPosition(&text), E_FAIL, kNotInitialized, L"ChartCom.GeoPoint.3",
                 IID_IGeoPoint);
     library = MakeLibrary();

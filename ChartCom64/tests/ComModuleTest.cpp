@@ -943,8 +943,11 @@ TEST_F(ComModule, ClientCreatesThePaletteByEitherProgIdAndTheModuleUnloadsAfterT
     EXPECT_EQ(saturation, -1.0);
     EXPECT_EQ(luminance, 1000.0);
     EXPECT_EQ(palette->get_PalType(nullptr), E_POINTER);
-    // Dual, but nothing is called late-bound.
+    // Dual: the members are called late-bound too; a dispid it lacks is refused.
     EXPECT_EQ(palette->Invoke(1, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, nullptr, nullptr, nullptr,
+                              nullptr),
+              S_OK);
+    EXPECT_EQ(palette->Invoke(999, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, nullptr, nullptr, nullptr,
                               nullptr),
               DISP_E_MEMBERNOTFOUND);
 

@@ -106,7 +106,7 @@ protected:
     }
 };
 
-TEST_F(ComRouteCheck, RefusalsGiveEFailWithoutErrorInformationOrAnswer)
+TEST_F(ComRouteCheck, RefusalsGiveEFailWithTheirReasonAndNoAnswer)
 {
     CComPtr<IRouteCheck> route = MakeRouteCheck();
     CComPtr<IS57Manager> manager = MakeManager();
@@ -129,7 +129,10 @@ TEST_F(ComRouteCheck, RefusalsGiveEFailWithoutErrorInformationOrAnswer)
     for (const Case& c : cases) {
         BSTR xml = nullptr;
         EXPECT_EQ(route->Check(c.points, c.type, 10.0, 100.0, c.manager, &xml), E_FAIL) << c.what;
-        EXPECT_FALSE(GetErrorInfo().has_value()) << c.what;
+        const std::optional<CErrorInfo> info = GetErrorInfo();
+        ASSERT_TRUE(info) << c.what;
+        EXPECT_EQ(info->source, L"ChartCom.RouteCheck.3") << c.what;
+        EXPECT_FALSE(info->description.empty()) << c.what;
         EXPECT_EQ(xml, nullptr) << c.what;
     }
 }

@@ -223,7 +223,8 @@ TEST_F(ComS57, FeatureIdentifierObjectConstructsReadsAndRefusesText)
     // Refusals leave the identifier as it was.
     SetErrorInfo(std::nullopt);
     EXPECT_EQ(id->FromString(CComBSTR(L"GB5X01NE-1")), E_INVALIDARG);
-    EXPECT_FALSE(GetErrorInfo().has_value()) << "a wrong count of pieces sets no error information";
+    EXPECT_EQ(GetErrorInfo().value_or(CErrorInfo{}).source, L"ChartCom.S57FeatureIdentifier.3")
+        << "a wrong count of pieces is reported";
     EXPECT_EQ(id->FromString(nullptr), E_INVALIDARG);
     EXPECT_EQ(id->FromString(CComBSTR(L"GB5X01NE-300-550 1 1")), E_INVALIDARG);
     std::optional<CErrorInfo> info = GetErrorInfo();
@@ -395,8 +396,9 @@ TEST_F(ComS57Senc, CellDetailsOfTheHarbourAndTheUpdatedCell)
     info.Reset();
     SetErrorInfo(std::nullopt);
     EXPECT_EQ(manager->CellInfo(CellId(L"GB5X01NE").Get(), &info), E_INVALIDARG);
+    EXPECT_EQ(GetErrorInfo().value_or(CErrorInfo{}).source, L"ChartCom.S57Manager.3") << "a cell the SENC lacks";
     EXPECT_EQ(manager->CellInfo(nullptr, &info), E_INVALIDARG);
-    EXPECT_FALSE(GetErrorInfo().has_value());
+    EXPECT_EQ(GetErrorInfo().value_or(CErrorInfo{}).source, L"ChartCom.S57Manager.3") << "no cell";
 }
 
 TEST_F(ComS57Senc, HarbourLightsAsGdalReadsThem)
@@ -680,7 +682,7 @@ TEST_F(ComS57, FailedOpensReportTheProblemAndKeepTheImporterBack)
     EXPECT_EQ(manager->OpenSenc(nullptr, CComBSTR(Wide(m_dir / "plain"))), E_INVALIDARG);
     EXPECT_EQ(manager->OpenSenc2(library.Get(), nullptr), E_INVALIDARG);
     EXPECT_EQ(manager->OpenSenc2(nullptr, nullptr), E_INVALIDARG);
-    EXPECT_FALSE(GetErrorInfo().has_value());
+    EXPECT_EQ(GetErrorInfo().value_or(CErrorInfo{}).source, L"ChartCom.S57Manager.3");
     EXPECT_EQ(manager->RunInstallApplication(CComBSTR(Wide(m_dir))), E_FAIL) << "before any open";
 
     ExpectError(manager->OpenSenc(library.Get(), CComBSTR(Wide(m_dir / "plain"))), E_FAIL, L"Not a valid SENC");

@@ -434,7 +434,7 @@ TEST_F(ComS57Query, RefusalsAndTheStatesBeforeAndAfterConstruct)
     EXPECT_EQ(query->SetAreaFilter(nullptr), E_INVALIDARG);
     EXPECT_EQ(query->SetFeatureFilter(nullptr, VARIANT_TRUE), E_INVALIDARG);
     EXPECT_EQ(query->SetObjectFilter(nullptr, VARIANT_TRUE), E_INVALIDARG);
-    EXPECT_FALSE(GetErrorInfo().has_value());
+    EXPECT_TRUE(GetErrorInfo().has_value());
     ExpectQueryError(query->SetAreaFilter(rect.Get()), L"Query has not been initialized");
     ExpectQueryError(query->SetFeatureFilter(Ids(L"US5HA24M", {}).Get(), VARIANT_TRUE), L"Query has not been initialized");
     ExpectQueryError(query->SetObjectFilter(Classes({}).Get(), VARIANT_TRUE), L"Query has not been initialized");

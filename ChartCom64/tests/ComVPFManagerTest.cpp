@@ -210,7 +210,7 @@ TEST_F(ComVPFManager, OpensWithOrWithoutTheSeparatorAndRefusesWhatIsNoVenc)
     EXPECT_NE(error->description.find(L"Not a valid VPF chart folder"), std::wstring::npos)
         << plat::text::ToUtf8(error->description);
     EXPECT_TRUE(SameGuid(error->guid, IID_IVPFManager));
-    EXPECT_EQ(error->source, L"") << "the class has no ProgID";
+    EXPECT_EQ(error->source, L"ChartCom.VPFManager.3") << "the class has no ProgID: the same form of its name";
     EXPECT_EQ(impl.GetVenc(), kept);
     EXPECT_EQ(impl.GuideState(), state);
 

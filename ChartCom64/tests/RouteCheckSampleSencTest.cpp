@@ -107,6 +107,44 @@ TEST_F(RouteCheckSampleSenc, PointHazardsAreReportedWithinTheHitDistance) {
   EXPECT_EQ(reported, 4);
 }
 
+// A leg into Lahaina boat basin along 156.6795 W. The basin's two range
+// beacons (BCNSPP) are listed by the C_AGGR "Lahaina Boat Basin Range" and so
+// are no discrete features of the cell; BCNSPP RCID 8 lies beyond the hit
+// distance. Ellipsoidal distances in metres from GDAL 3.6:
+//   ogrinfo -ro -q -dialect SQLite US5HA24M.000 -sql "SELECT RCID, FIDN,
+//     ST_Distance(geometry, ST_GeomFromText('LINESTRING(-156.6795 20.8660,
+//     -156.6795 20.8800)', 4326), 1) AS d FROM BCNSPP WHERE d < 500"
+TEST_F(RouteCheckSampleSenc, TheRangeBeaconsOfACollectionAreReportedBesideTheBasinLeg) {
+  const std::map<uint32_t, double> kBeacons = {
+      {275512734, 102.726354401364}, {275512740, 75.764975026371}, {1184230191, 172.21043477373}};
+  constexpr double kBasinSafetyDistance = 150.0;
+  constexpr uint32_t kBcnspp = 9, kBoylat = 17;
+  const CIntersectingFeaturesAndNoData_Line found(*senc, Leg({20.8660, -156.6795}, {20.8800, -156.6795}),
+                                                  kBasinSafetyDistance);
+  std::map<uint32_t, const CIntersectingFeaturesAndNoData_Line::SFeature*> beacons;
+  int buoys = 0;
+  for (const auto& hit : found.Features()) {
+    if (hit.feature->ObjectCode() == kBcnspp) beacons[hit.feature->Foid().fidn] = &hit;
+    if (hit.feature->ObjectCode() == kBoylat) ++buoys;
+  }
+  EXPECT_EQ(buoys, 7) << "the lateral buoys of the channel as before";
+  for (const auto& [fidn, distance] : kBeacons) {
+    const auto it = beacons.find(fidn);
+    if (distance > kBasinSafetyDistance) {
+      EXPECT_EQ(it, beacons.end()) << fidn << " at " << distance << " m";
+      continue;
+    }
+    ASSERT_NE(it, beacons.end()) << fidn << " at " << distance << " m";
+    EXPECT_EQ(it->second->feature->Foid().agen, 550);
+    EXPECT_EQ(it->second->feature->Foid().fids, 4226);
+    ASSERT_EQ(it->second->intersections.size(), 1u);
+    const auto& record = it->second->intersections[0];
+    ASSERT_TRUE(record.featurePosition);
+    EXPECT_NEAR(record.p0.Lon(), -156.6795, 2e-6) << "the foot lies on the leg";
+  }
+  EXPECT_EQ(beacons.size(), 2u);
+}
+
 TEST_F(RouteCheckSampleSenc, ALegAcrossTheDateLineInsideAA3MSPANHasNoGap) {
   for (const bool rhumb : {false, true}) {
     const CIntersectingFeaturesAndNoData_Line across(*senc, Leg({0.0, 179.0}, {0.0, -179.0}, rhumb), 0.0);

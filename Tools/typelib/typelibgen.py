@@ -53,6 +53,126 @@ def member_decl(m):
     return f"    virtual plat::com::HRESULT {prefix}{m['name']}({params}) = 0;"
 
 
+# How late binding takes an [in] parameter of a scalar type out of its
+# VARIANT: the type the argument is converted to and the field then read.
+IN_SCALARS = {"long": ("VT_I4", "lVal"), "short": ("VT_I2", "iVal"), "unsigned char": ("VT_UI1", "bVal"),
+              "unsigned long": ("VT_UI4", "ulVal"), "OLE_HANDLE": ("VT_UI4", "ulVal"),
+              "float": ("VT_R4", "fltVal"), "double": ("VT_R8", "dblVal"), "DATE": ("VT_R8", "dblVal"),
+              "VARIANT_BOOL": ("VT_BOOL", "boolVal"), "BSTR": ("VT_BSTR", "bstrVal")}
+# The VARIANT type an [out] value of a scalar type goes back in.
+OUT_SCALARS = {"long": "VT_I4", "short": "VT_I2", "unsigned char": "VT_UI1", "unsigned long": "VT_UI4",
+               "OLE_HANDLE": "VT_UI4", "float": "VT_R4", "double": "VT_R8", "DATE": "VT_R8",
+               "VARIANT_BOOL": "VT_BOOL", "ULONG_PTR": "VT_UI8"}
+
+
+def dispatch_case(iface, m, enum_names, interface_names):
+    """The statements that serve one member late-bound, or None when a
+    parameter has a type late binding does not carry."""
+    params = m.get("params", [])
+    body, args, after = [], [], []
+    position = 0
+    retval = None
+    for n, (t, name, attrs) in enumerate(params):
+        flags = attrs.split(",")
+        base = t.rstrip("*")
+        stars = len(t) - len(base)
+        if "retval" in flags:
+            retval = (base, stars, n)
+            args.append(f"&r")
+            continue
+        if "out" in flags:
+            if stars != 1 or not (base in OUT_SCALARS or base in enum_names):
+                return None
+            body.append(f"        {cpp_type(base)} o{n}{{}};")
+            args.append(f"&o{n}")
+            vt = OUT_SCALARS.get(base, "VT_I4")
+            cast = "double" if vt in ("VT_R4", "VT_R8") else "int64_t"
+            after.append(f"        Store(Argument(call, {position}), plat::com::{vt}, static_cast<{cast}>(o{n}));")
+            position += 1
+            continue
+        if stars == 0 and base in IN_SCALARS:
+            vt, field = IN_SCALARS[base]
+            body += [f"        plat::com::CComVariant v{n};",
+                     f"        if (plat::com::FAILED(hr = Convert(call, {position}, plat::com::{vt}, v{n})))", "            return hr;"]
+            args.append(f"v{n}.{field}")
+        elif stars == 0 and base in enum_names:
+            body += [f"        plat::com::CComVariant v{n};",
+                     f"        if (plat::com::FAILED(hr = Convert(call, {position}, plat::com::VT_I4, v{n})))", "            return hr;"]
+            args.append(f"static_cast<{base}>(v{n}.lVal)")
+        elif stars == 0 and base == "VARIANT":
+            args.append(f"Argument(call, {position})")
+        elif stars == 1 and base in interface_names:
+            body += [f"        CHeld<{base}> i{n};",
+                     f"        if (plat::com::FAILED(hr = ConvertInterface(call, {position}, IID_{base}, i{n}.Out())))",
+                     "            return hr;"]
+            args.append(f"i{n}.Get()")
+        else:
+            return None
+        position += 1
+    head = [f"        if (plat::com::FAILED(hr = CheckArguments(call, {position})))", "            return hr;"]
+    call_line = "        call.memberCalled = true;\n" + f"        hr = target->{ {'propget': 'get_', 'propput': 'put_', 'method': ''}[m['kind']] }{m['name']}({', '.join(args)});"
+    if retval is None:
+        return head + body + [call_line, "        if (plat::com::FAILED(hr))", "            return hr;"] + after + ["        return hr;"]
+    base, stars, n = retval
+    if stars == 1 and base == "BSTR":
+        decl, ret = "plat::com::BSTR r = nullptr;", "ReturnText(call, r);"
+    elif stars == 1 and base == "VARIANT":
+        decl, ret = "plat::com::VARIANT r;", "ReturnVariant(call, r);"
+    elif stars == 1 and (base in OUT_SCALARS or base in enum_names):
+        decl, ret = f"{cpp_type(base)} r{{}};", f"Return(call, plat::com::{OUT_SCALARS.get(base, 'VT_I4')}, r);"
+    elif stars == 2 and base == "IUnknown":
+        decl, ret = "plat::com::IUnknown* r = nullptr;", "ReturnUnknown(call, r);"
+    elif stars == 2 and (base in interface_names or base == "IDispatch"):
+        decl, ret = f"{cpp_type(base)}* r = nullptr;", "ReturnObject(call, r);"
+    else:
+        return None
+    return (head + body + [f"        {decl}", call_line, "        if (plat::com::FAILED(hr))", "            return hr;"] + after +
+            [f"        {ret}", "        return hr;"])
+
+
+def dispatch_function(iface, enum_names, interface_names):
+    """A dispatcher for the interface: the member of the dispid that the
+    flags ask for, called through the vtable."""
+    name = iface["name"]
+    out = [f"plat::com::HRESULT DispatchInvoke({name}* target, plat::com::DISPID dispid, plat::com::dispatch::SCall& call)",
+           "{", "    using namespace plat::com::dispatch;", "    plat::com::HRESULT hr = plat::com::S_OK;",
+           "    (void)hr;", "    switch (dispid) {"]
+    by_dispid = {}
+    for m in iface["members"]:
+        by_dispid.setdefault(m["dispid"], []).append(m)
+    for dispid, members in by_dispid.items():
+        out.append(f"    case {dispid}:")
+        for m in members:
+            test = {"propget": "IsGet", "propput": "IsPut", "method": "IsMethod"}[m["kind"]]
+            case = dispatch_case(iface, m, enum_names, interface_names)
+            if case is None:
+                continue
+            out += [f"        if ({test}(call.flags)) {{"] + ["    " + line for line in case] + ["        }"]
+        out.append("        break;")
+    out += ["    default:", "        break;", "    }", "    return plat::com::DISP_E_MEMBERNOTFOUND;", "}", ""]
+    return out
+
+
+def reporting_wrapper(iface):
+    """A class template over an implementation of the interface that makes
+    every failing member leave error information: each member calls the
+    implementation through Base::ReportFailure with the member's name."""
+    name = iface["name"]
+    out = [f"template <class Base>", f"class CReportingOn_{name} : public Base {{", "public:"]
+    for m in iface["members"]:
+        prefix = {"propget": "get_", "propput": "put_", "method": ""}[m["kind"]]
+        params = m.get("params", [])
+        decl = ", ".join(f"{cpp_type(t)} a{n}" for n, (t, _, _) in enumerate(params))
+        args = ", ".join(f"a{n}" for n in range(len(params)))
+        out += [f"    plat::com::HRESULT {prefix}{m['name']}({decl}) override",
+                "    {",
+                f"        return Base::ReportFailure(L\"{m['name']}\", [&] {{ return Base::{prefix}{m['name']}({args}); }});",
+                "    }"]
+    out += ["};", "template <>", f"struct ReportingOn<{name}> {{", "    template <class Base>",
+            f"    using type = CReportingOn_{name}<Base>;", "};", ""]
+    return out
+
+
 def main():
     desc_path, header_path, tables_header_path, tables_path, namespace = sys.argv[1:6]
     with open(desc_path, encoding="utf-8") as f:
@@ -98,9 +218,26 @@ def main():
             h.append(member_decl(m))
         h += ["", "protected:", f"    ~{i['name']}() = default;", "};", ""]
 
-    t_h = ["// The type-library tables of the server, generated with its public header.", "#pragma once", "",
-           "#include <plat/com/TypeLib.h>", "", f"namespace {namespace} {{", "",
-           "extern const plat::com::CTypeLibrary kTypeLibrary;", "", f"}} // namespace {namespace}", ""]
+    header_name = header_path.split("/")[-1]
+    dual = [i for i in interfaces if i.get("members") and not i.get("dispinterface")]
+    t_h = ["// The type-library tables of the server, generated with its public header, and",
+           "// the late-bound side of each dual interface: DispatchInvoke calls the member",
+           "// of a dispid that the call's flags ask for through the vtable, its arguments",
+           "// taken out of the call's VARIANTs and its results put back in them.", "#pragma once", "",
+           f"#include <{header_name}>", "", "#include <plat/com/Dispatch.h>", "#include <plat/com/ErrorInfo.h>", "#include <plat/com/TypeLib.h>", "",
+           "#include <optional>", "",
+           f"namespace {namespace} {{", "", "extern const plat::com::CTypeLibrary kTypeLibrary;", ""]
+    t_h += [f"plat::com::HRESULT DispatchInvoke({i['name']}* target, plat::com::DISPID dispid, "
+            "plat::com::dispatch::SCall& call);" for i in dual]
+    t_h += ["// An interface the library does not describe has no late-bound members.", "template <class Itf>",
+            "plat::com::HRESULT DispatchInvoke(Itf*, plat::com::DISPID, plat::com::dispatch::SCall&)", "{",
+            "    return plat::com::DISP_E_MEMBERNOTFOUND;", "}", "",
+            "// The implementation class of an interface with its failures reported (an",
+            "// interface the library does not describe: the class as it is).", "template <class Itf>",
+            "struct ReportingOn {", "    template <class Base>", "    using type = Base;", "};", ""]
+    for i in dual:
+        t_h += reporting_wrapper(i)
+    t_h += [f"}} // namespace {namespace}", ""]
 
     kinds = {"propget": "PropertyGet", "propput": "PropertyPut", "method": "Method"}
     s = ["// Generated from the type-library description; do not edit.",
@@ -140,7 +277,12 @@ def main():
     s += ["};", ""]
     s += ["const plat::com::CTypeLibrary kTypeLibrary{",
           f"    {wstr(lib['name'])}, {guid_init(libuuid)}, {major}, {minor}, {lib['lcid']}, {wstr(lib.get('help'))},",
-          "    kEnums, kInterfaces, kCoClasses};", "", f"}} // namespace {namespace}", ""]
+          "    kEnums, kInterfaces, kCoClasses};", ""]
+    enum_names = {e["name"] for e in enums}
+    interface_names = {i["name"] for i in interfaces if not i.get("dispinterface")}
+    for i in dual:
+        s += dispatch_function(i, enum_names, interface_names)
+    s += [f"}} // namespace {namespace}", ""]
     for path, lines in ((header_path, h), (tables_header_path, t_h), (tables_path, s)):
         text = "\n".join(lines) + "\n"
         try:

@@ -1,6 +1,7 @@
 #include <env/SETranslator.h>
 #include <plat/KeptObjects.h>
 
+#include <pthread.h>
 #include <signal.h>
 #include <sys/types.h>
 #include <ucontext.h>
@@ -191,6 +192,75 @@ void EnsureSignalStack(CTranslator& record)
     sigaltstack(&stack, nullptr);
 }
 
+// The thread's record goes when the thread ends: its signal stack is
+// switched off and freed and its entry leaves the map, so threads that come
+// and go leave nothing behind. A key with a destructor rather than a
+// thread_local owner: glibc keeps a library loaded for as long as a thread
+// has a thread_local destructor of it pending, and the SDK must unload when
+// its host lets it go. The key goes when the library does; records of threads
+// still running then stay in the map.
+void ForgetEndedThread(void* value);
+
+class CThreadRecordKey {
+public:
+    CThreadRecordKey() { m_made = pthread_key_create(&m_key, ForgetEndedThread) == 0; }
+    ~CThreadRecordKey()
+    {
+        if (m_made)
+            pthread_key_delete(m_key);
+        m_made = false;
+    }
+    CThreadRecordKey(const CThreadRecordKey&) = delete;
+    CThreadRecordKey& operator=(const CThreadRecordKey&) = delete;
+
+    // Marks the calling thread as holding the record.
+    void Hold(CTranslator* record)
+    {
+        if (m_made)
+            pthread_setspecific(m_key, record);
+    }
+
+private:
+    pthread_key_t m_key{};
+    bool m_made = false;
+};
+
+CThreadRecordKey& ThreadRecordKey()
+{
+    static CThreadRecordKey key;
+    return key;
+}
+
+void ForgetEndedThread(void* value)
+{
+    CTranslator* const record = static_cast<CTranslator*>(value);
+    if (!record)
+        return;
+    if (record->signalStack) {
+        stack_t current;
+        if (sigaltstack(nullptr, &current) == 0 && current.ss_sp == record->signalStack.get() &&
+            !(current.ss_flags & SS_ONSTACK)) {
+            stack_t off;
+            std::memset(&off, 0, sizeof off);
+            off.ss_flags = SS_DISABLE;
+            sigaltstack(&off, nullptr);
+        }
+    }
+    if (t_record == record)
+        t_record = nullptr;
+    std::shared_ptr<CTranslator> gone;
+    {
+        CThreadTranslators& all = ThreadTranslators();
+        std::lock_guard<std::mutex> guard(all.lock);
+        const auto found = all.records.find(CurrentThreadId());
+        if (found != all.records.end() && found->second.get() == record) {
+            gone = std::move(found->second);
+            all.records.erase(found);
+        }
+    }
+    // gone frees the record and its stack here, outside the lock.
+}
+
 std::shared_ptr<CTranslator> FindRecord()
 {
     CThreadTranslators& all = ThreadTranslators();
@@ -285,6 +355,7 @@ CSETranslatorScope::CSETranslatorScope()
         std::lock_guard<std::mutex> guard(all.lock);
         all.records[CurrentThreadId()] = record;
     }
+    ThreadRecordKey().Hold(record.get());
     // A record left by an ended thread whose id this thread now carries
     // starts afresh.
     if (t_record != record.get())

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <climits>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -213,6 +216,46 @@ TEST_F(SETranslatorTest, ScopeOnOneThreadLeavesOthersUntranslated)
     std::thread other([&] { seenOnOther = env::SetThreadStructuredTranslator(nullptr); });
     other.join();
     EXPECT_EQ(seenOnOther, nullptr);
+}
+
+// Each thread's record and 64 KiB signal stack go when the thread ends:
+// many short threads that each translate a fault leave the records and the
+// heap as they found them (a leak was a signal stack per thread).
+TEST_F(SETranslatorTest, ShortThreadsLeaveNoRecordOrSignalStackBehind)
+{
+    const auto records = [] {
+        env::CThreadTranslators& all = env::ThreadTranslators();
+        std::lock_guard<std::mutex> guard(all.lock);
+        return all.records.size();
+    };
+    const auto heapInUse = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+    const auto runThreads = [](int count) {
+        int translated = 0;
+        for (int i = 0; i < count; ++i) {
+            std::thread worker([&] {
+                env::CSETranslatorScope scope;
+                try {
+                    Divide(1, 0);
+                } catch (const env::CExceptionIntDivideByZero&) {
+                    ++translated;
+                }
+            });
+            worker.join();
+        }
+        return translated;
+    };
+    // The first threads warm the allocator's per-thread arenas.
+    ASSERT_EQ(runThreads(8), 8);
+    const size_t recordsBefore = records();
+    const size_t heapBefore = heapInUse();
+    constexpr int kThreads = 200;
+    EXPECT_EQ(runThreads(kThreads), kThreads) << "each thread translates on its own signal stack";
+    EXPECT_EQ(records(), recordsBefore);
+    const size_t grown = heapInUse() > heapBefore ? heapInUse() - heapBefore : 0;
+    EXPECT_LT(grown, size_t{kThreads} * 64 * 1024 / 8) << "heap grew by " << grown << " bytes";
 }
 
 TEST(SETranslatorDeathTest, FaultOutsideAnyScopeKeepsItsDefaultEffect)

@@ -47,14 +47,6 @@ std::wstring ClassKey(const GUID& clsid)
 
 } // namespace
 
-std::wstring GuidKeyText(const GUID& guid)
-{
-    std::wstring text = guid.ToString();
-    for (wchar_t& c : text)
-        c = static_cast<wchar_t>(std::towlower(c));
-    return text;
-}
-
 HRESULT CoInitialize(void*)
 {
     return t_apartmentCalls++ == 0 ? S_OK : S_FALSE;
@@ -88,10 +80,15 @@ HRESULT CLSIDFromProgID(const wchar_t* progId, GUID* clsid)
     return S_OK;
 }
 
-HRESULT ProgIDFromCLSID(const GUID& clsid, std::wstring& progId)
+HRESULT ProgIDFromCLSID(const GUID& clsid, BSTR* progId)
 {
-    if (!ReadDefault(ClassKey(clsid) + L"\\ProgID", progId) || progId.empty())
+    if (!progId)
+        return E_POINTER;
+    *progId = nullptr;
+    std::wstring text;
+    if (!ReadDefault(ClassKey(clsid) + L"\\ProgID", text) || text.empty())
         return REGDB_E_CLASSNOTREG;
+    *progId = ToBstr(text);
     return S_OK;
 }
 

@@ -2,34 +2,48 @@
 
 namespace plat::com {
 namespace {
-thread_local std::optional<CErrorInfo> t_errorInfo;
+// Kept as the client's texts (UTF-16), handed back as they came.
+struct SThreadErrorInfo {
+    bool set = false;
+    std::u16string description;
+    std::u16string source;
+    GUID iid;
+};
+thread_local SThreadErrorInfo t_errorInfo;
+
+std::u16string ErrorInfoText(const char16_t* text)
+{
+    return text ? std::u16string(text) : std::u16string();
+}
+} // namespace
+
+void SetErrorInfoText(const char16_t* description, const char16_t* source, const GUID& iid)
+{
+    t_errorInfo.description = ErrorInfoText(description);
+    t_errorInfo.source = ErrorInfoText(source);
+    t_errorInfo.iid = iid;
+    t_errorInfo.set = true;
 }
 
-void SetErrorInfo(std::optional<CErrorInfo> info)
+void ClearErrorInfo()
 {
-    t_errorInfo = std::move(info);
+    t_errorInfo.set = false;
+    t_errorInfo.description.clear();
+    t_errorInfo.source.clear();
 }
 
-std::optional<CErrorInfo> GetErrorInfo()
+bool TakeErrorInfo(BSTR* description, BSTR* source, GUID* iid)
 {
-    std::optional<CErrorInfo> info = std::move(t_errorInfo);
-    t_errorInfo.reset();
-    return info;
-}
-
-HRESULT ReportError(const std::wstring& source, const std::wstring& description, const GUID& iid, HRESULT hr)
-{
-    SetErrorInfo(CErrorInfo{description, source, iid});
-    return hr;
-}
-
-void ThrowIfFailed(HRESULT hr)
-{
-    if (SUCCEEDED(hr))
-        return;
-    if (auto info = GetErrorInfo())
-        throw CComError(hr, std::move(*info));
-    throw CComError(hr);
+    if (!t_errorInfo.set)
+        return false;
+    if (description)
+        *description = SysAllocStringLen(t_errorInfo.description.data(), uint32_t(t_errorInfo.description.size()));
+    if (source)
+        *source = SysAllocStringLen(t_errorInfo.source.data(), uint32_t(t_errorInfo.source.size()));
+    if (iid)
+        *iid = t_errorInfo.iid;
+    ClearErrorInfo();
+    return true;
 }
 
 } // namespace plat::com

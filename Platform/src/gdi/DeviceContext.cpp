@@ -39,6 +39,20 @@ std::unique_ptr<DeviceContext> DeviceContext::CreateImage(int width, int height)
     return std::unique_ptr<DeviceContext>(new DeviceContext(Kind::Image, WhiteImage(width, height), width, height));
 }
 
+std::unique_ptr<DeviceContext> DeviceContext::ForPixels(void* pixels, int width, int height, int stride)
+{
+    if (!pixels || width <= 0 || height <= 0 || width > 32767 || height > 32767 || stride % 4 != 0 ||
+        stride < cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width))
+        return nullptr;
+    cairo_surface_t* s =
+        cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels), CAIRO_FORMAT_RGB24, width, height, stride);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    return std::unique_ptr<DeviceContext>(new DeviceContext(Kind::Image, s, width, height));
+}
+
 std::unique_ptr<DeviceContext> DeviceContext::ForBitmap(Bitmap& bitmap)
 {
     if (bitmap.Width() <= 0)

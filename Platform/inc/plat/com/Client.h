@@ -12,6 +12,7 @@
 
 #include <plat/com/Unknown.h>
 
+#include <cwctype>
 #include <string>
 
 #ifndef QV_COM_API
@@ -34,8 +35,18 @@ QV_COM_API bool IsApartmentThread();
 // The CLSID of a ProgID, following CurVer to the current version's class;
 // CO_E_CLASSSTRING when the ProgID is not registered.
 QV_COM_API HRESULT CLSIDFromProgID(const wchar_t* progId, GUID* clsid);
-// The ProgID registered for a CLSID; REGDB_E_CLASSNOTREG when there is none.
-QV_COM_API HRESULT ProgIDFromCLSID(const GUID& clsid, std::wstring& progId);
+// The ProgID registered for a CLSID as a new text the caller frees;
+// REGDB_E_CLASSNOTREG when there is none (and *progId null).
+QV_COM_API HRESULT ProgIDFromCLSID(const GUID& clsid, BSTR* progId);
+inline HRESULT ProgIDFromCLSID(const GUID& clsid, std::wstring& progId)
+{
+    BSTR text = nullptr;
+    const HRESULT hr = ProgIDFromCLSID(clsid, &text);
+    if (SUCCEEDED(hr))
+        progId = FromBstr(text);
+    SysFreeString(text);
+    return hr;
+}
 
 // The class object of an in-process server: REGDB_E_CLASSNOTREG when the
 // class has no InprocServer32, CO_E_DLLNOTFOUND when the library does not
@@ -51,7 +62,13 @@ QV_COM_API void CoFreeUnusedLibraries();
 QV_COM_API int LoadedServerCount();
 
 // A GUID's registry spelling: braces, lower-case hexadecimal.
-QV_COM_API std::wstring GuidKeyText(const GUID& guid);
+inline std::wstring GuidKeyText(const GUID& guid)
+{
+    std::wstring text = guid.ToString();
+    for (wchar_t& c : text)
+        c = static_cast<wchar_t>(std::towlower(c));
+    return text;
+}
 
 // The server entry points' signatures.
 using DllGetClassObjectFn = HRESULT (*)(const GUID* clsid, const GUID* iid, void** object);

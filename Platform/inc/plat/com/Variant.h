@@ -80,9 +80,39 @@ QV_COM_API BSTR SysAllocString(const char16_t* text);
 QV_COM_API BSTR SysAllocStringLen(const char16_t* text, uint32_t length);
 QV_COM_API void SysFreeString(BSTR text);
 QV_COM_API uint32_t SysStringLen(BSTR text);
-// Conversions at the boundary (texts are wide strings inside).
-QV_COM_API BSTR ToBstr(std::wstring_view text);
-QV_COM_API std::wstring FromBstr(const char16_t* text);
+// Conversions at the boundary (texts are wide strings inside), defined here
+// over the exported calls above so that no exported call takes a library type.
+inline BSTR ToBstr(std::wstring_view text)
+{
+    std::u16string units;
+    units.reserve(text.size());
+    for (wchar_t c : text) {
+        const auto cp = static_cast<uint32_t>(c);
+        if (cp >= 0x10000 && cp <= 0x10FFFF) {
+            units.push_back(char16_t(0xD800 + ((cp - 0x10000) >> 10)));
+            units.push_back(char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+        } else {
+            units.push_back(char16_t(cp > 0x10FFFF ? 0xFFFD : cp));
+        }
+    }
+    return SysAllocStringLen(units.data(), uint32_t(units.size()));
+}
+inline std::wstring FromBstr(const char16_t* text)
+{
+    std::wstring out;
+    if (!text)
+        return out;
+    for (size_t i = 0; text[i]; ++i) {
+        const char16_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+            out.push_back(wchar_t(0x10000 + ((uint32_t(c) - 0xD800) << 10) + (uint32_t(text[i + 1]) - 0xDC00)));
+            ++i;
+        } else {
+            out.push_back(wchar_t(c));
+        }
+    }
+    return out;
+}
 
 // VARIANT.
 QV_COM_API void VariantInit(VARIANT* value);

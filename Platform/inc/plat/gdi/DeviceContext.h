@@ -26,6 +26,11 @@ public:
 
     // A 32-bit RGB image, cleared to white.
     static std::unique_ptr<DeviceContext> CreateImage(int width, int height);
+    // An image context over pixels the caller owns and keeps while the
+    // context lives: 32-bit 0x00RRGGBB pixels, rows top-down, stride bytes
+    // apart (a multiple of 4, at least 4 × width). Drawing lands in them
+    // directly; they are not cleared. Null for a size or stride it cannot take.
+    static std::unique_ptr<DeviceContext> ForPixels(void* pixels, int width, int height, int stride);
     // Drawing lands in the bitmap when the context is flushed or closed.
     static std::unique_ptr<DeviceContext> ForBitmap(Bitmap& bitmap);
     // A white image written to the file as PNG when the context closes.

@@ -1,0 +1,55 @@
+# Installs the SDK's component into a fresh prefix, builds the installed
+# client from that prefix's headers and libplatcom.so alone (no include path
+# or library of the build), fills a SENC with the harbour cell, and runs the
+# client in a temporary registry:
+#   cmake -DBUILD=... -DCXX=... -DSOURCE=... -DSENCTOOL=... -DDATA=<shared s57> -DDIR=... -P
+# The client draws US5HA24M into its own buffer (every pixel drawn, in many
+# colours), counts what Invoke added and reads a bad call's error information.
+include("${CMAKE_CURRENT_LIST_DIR}/ClientTestSteps.cmake")
+file(REMOVE_RECURSE "${DIR}")
+file(MAKE_DIRECTORY "${DIR}")
+set(prefix "${DIR}/sdk")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${prefix}" --component chartcom_sdk
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "installing the SDK failed: ${out}${err}")
+endif()
+foreach(file include/ChartCom64.h include/plat/com/MemoryDC.h lib/libplatcom.so lib/libChartCom64.so)
+  if(NOT EXISTS "${prefix}/${file}")
+    message(FATAL_ERROR "the installed SDK lacks ${file}")
+  endif()
+endforeach()
+
+execute_process(COMMAND "${CXX}" -std=c++20 -Wall -Wextra -Werror -I "${prefix}/include" "${SOURCE}"
+                        -o "${DIR}/chartcom_installedclient" -L "${prefix}/lib" -lplatcom -ldl
+                        "-Wl,-rpath,${prefix}/lib"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the client does not build from the installed SDK alone:\n${out}${err}")
+endif()
+
+set(senc "${DIR}/senc/")
+client_test_senc("${senc}" "${DATA}/noaa_US5HA24M/US5HA24M/US5HA24M.000")
+
+set(ENV{QV_REGISTRY_USER_DIR} "${DIR}/registry")
+set(ENV{QV_REGISTRY_MACHINE_DIR} "${DIR}/registry")
+execute_process(COMMAND "${DIR}/chartcom_installedclient" "${prefix}/lib/libChartCom64.so" "${senc}"
+                        "${DIR}/US5HA24M.ppm"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "chartcom_installedclient: rc ${rc}, output:\n${out}${err}")
+endif()
+if(NOT out MATCHES "Draw into the client's buffer: 0 of 240000 pixels left as they were, ([0-9]+) colours\n")
+  message(FATAL_ERROR "the harbour cell did not cover the client's buffer:\n${out}")
+endif()
+if(CMAKE_MATCH_1 LESS 5)
+  message(FATAL_ERROR "the harbour cell drew in ${CMAKE_MATCH_1} colours only:\n${out}")
+endif()
+string(CONCAT expected
+  "Invoke AddLatLon(20.88, -156.68), then Count: 1\n"
+  "Invoke AddLatLon with one argument: 0x8002000E\n"
+  "S57Manager.CellInfo(null): 0x80070057 from \"ChartCom.S57Manager.3\": ")
+string(FIND "${out}" "${expected}" found)
+if(found EQUAL -1)
+  message(FATAL_ERROR "chartcom_installedclient answered:\n${out}\nexpected to hold:\n${expected}")
+endif()

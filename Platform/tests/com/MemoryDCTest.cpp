@@ -1,0 +1,75 @@
+// Device contexts over a client's own pixels: drawing through the handle
+// lands in the client's buffer (0x00RRGGBB, rows stride bytes apart, the
+// bytes between rows untouched), and sizes, strides and handles the layer
+// cannot take are refused.
+#include <plat/com/MemoryDC.h>
+
+#include <plat/ComError.h>
+#include <plat/gdi/DeviceContext.h>
+
+#include <cairo.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace memory_dc_test {
+
+using namespace plat::com;
+
+TEST(MemoryDC, DrawingThroughTheHandleLandsInTheClientsPixels)
+{
+    constexpr int kWidth = 5, kHeight = 3, kStride = 8 * 4; // three spare pixels a row
+    std::vector<uint32_t> pixels(size_t(kStride / 4) * kHeight, 0xDEADBEEFu);
+    const uint32_t dc = CreateMemoryDC(pixels.data(), kWidth, kHeight, kStride);
+    ASSERT_NE(dc, 0u);
+    // The SDK finds the context by its handle in the process's table.
+    plat::gdi::DeviceContext* context = plat::gdi::DeviceContext::FromHandle(dc);
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(context->Width(), kWidth);
+    EXPECT_EQ(context->Height(), kHeight);
+    EXPECT_EQ(pixels[0], 0xDEADBEEFu) << "the pixels are not cleared";
+    cairo_t* cr = cairo_create(context->Surface());
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_rectangle(cr, 1, 1, 2, 1);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    EXPECT_EQ(FlushMemoryDC(dc), S_OK);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kStride / 4; ++x) {
+            const uint32_t p = pixels[size_t(y) * (kStride / 4) + x];
+            if (x >= kWidth)
+                EXPECT_EQ(p, 0xDEADBEEFu) << "beyond the row at " << x << "," << y;
+            else if (y == 1 && (x == 1 || x == 2))
+                EXPECT_EQ(p & 0x00FFFFFFu, 0x00FF0000u) << x << "," << y;
+            else
+                EXPECT_EQ(p & 0x00FFFFFFu, 0x00ADBEEFu) << "not drawn at " << x << "," << y;
+        }
+    EXPECT_EQ(DeleteMemoryDC(dc), S_OK);
+    EXPECT_EQ(plat::gdi::DeviceContext::FromHandle(dc), nullptr) << "a freed context's handle is stale";
+    EXPECT_EQ(DeleteMemoryDC(dc), E_INVALIDARG);
+    EXPECT_EQ(FlushMemoryDC(dc), E_INVALIDARG);
+}
+
+TEST(MemoryDC, BuffersSizesAndStridesItCannotTakeAreRefused)
+{
+    std::vector<uint32_t> pixels(64);
+    struct Row {
+        void* pixels;
+        int32_t width, height, stride;
+        const char* why;
+    };
+    const Row rows[] = {
+        {nullptr, 4, 4, 16, "no pixels"},
+        {pixels.data(), 0, 4, 16, "no width"},
+        {pixels.data(), 4, -1, 16, "a negative height"},
+        {pixels.data(), 4, 4, 12, "a stride shorter than a row"},
+        {pixels.data(), 4, 2, 18, "a stride that is no multiple of 4"},
+        {pixels.data(), 40000, 1, 160000, "wider than 32767"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(CreateMemoryDC(row.pixels, row.width, row.height, row.stride), 0u) << row.why;
+    EXPECT_EQ(DeleteMemoryDC(0), E_INVALIDARG);
+}
+
+} // namespace memory_dc_test
