@@ -1156,7 +1156,6 @@ int Unload()
 {
     const int result = RunWithComponents(&MakePalette);
     std::printf("SDK loaded after unloading: %s\n", IsLoaded(QV_CHARTCOM_PATH) ? "yes" : "no");
-    std::printf("Drawing libraries loaded after unloading: %s\n", IsLoaded("libpixman-1.so.0") ? "yes" : "no");
     return result;
 }
 

@@ -13,9 +13,11 @@ set(expected "PalType 0, Saturation 1, Luminance 1\nPalType 42, Saturation -1, L
 if(NOT rc EQUAL 0 OR NOT out STREQUAL expected)
   message(FATAL_ERROR "client: rc ${rc}, output:\n${out}${err}\nexpected:\n${expected}")
 endif()
-# Unloading the SDK keeps the drawing libraries it brought in.
+# The SDK goes from the process once its last object is released. (The
+# drawing libraries stay: the component layer, which the client itself
+# links, holds them since it makes the clients' drawing surfaces.)
 execute_process(COMMAND "${CLIENT}" unload RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-set(expected "SDK loaded after unloading: no\nDrawing libraries loaded after unloading: yes\n")
+set(expected "SDK loaded after unloading: no\n")
 if(NOT rc EQUAL 0 OR NOT out STREQUAL expected)
   message(FATAL_ERROR "client unload: rc ${rc}, output:\n${out}${err}\nexpected:\n${expected}")
 endif()
