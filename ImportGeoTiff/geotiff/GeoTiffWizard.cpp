@@ -8,7 +8,6 @@
 #include <ras/RencFolderName.h>
 #include <ras/RencMetaData.h>
 
-#include <algorithm>
 #include <memory>
 
 namespace rasui {
