@@ -176,7 +176,7 @@ GridPtr CGridDlg::GetGrid() const
 
 CWizPage_Datum::CWizPage_Datum(mfcx::CXPropSheet& owner, const std::wstring& completionText,
                                std::shared_ptr<dag::CLatLonFormatterDB> database)
-    : CXPropPage(kPageAnchors, int(std::size(kPageAnchors)), kTemplateId, nullptr, true),
+    : CXPropPage(kPageAnchors, int(std::size(kPageAnchors)), kTemplateId, L"Choose horizontal datum and grid", true),
       m_owner(owner),
       m_completionText(completionText),
       m_database(std::move(database))

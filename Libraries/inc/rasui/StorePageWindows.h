@@ -11,6 +11,7 @@
 #include <winx/Ticker.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace env {
@@ -54,6 +55,10 @@ public:
     void OnTik(winx::TickerIndex<0>);
     mfcx::CFolderNameCtrl& GetFolderCtrl() { return m_folder; }
     const SStoreFolderState& GetState() const { return m_state; }
+    const winx::CTicker_Base& GetTicker() const { return m_ticker; }
+    // A volume arrived or went (the device-change message's kind): while
+    // the page is shown it looks again soon, when the program asks it to.
+    void OnDeviceChange(uintptr_t kind);
 
     // The question a folder that is not a store brings (the window layer
     // asks it; tests answer it).
@@ -69,12 +74,16 @@ protected:
     bool WindowProc(wxEvent& event) override;
 
 private:
+    class CDeviceChangeHook;
+
     CStoreWizardHost& m_host;
     SStorePageTexts m_texts;
     mfcx::CFolderNameCtrl m_folder;
     std::wstring m_folderText;
     winx::CTicker<0, CStoreFolderPage> m_ticker;
     SStoreFolderState m_state;
+    // On the wizard's window, where the device-change message arrives.
+    std::unique_ptr<CDeviceChangeHook> m_deviceHook;
 };
 
 class CStoreUpgradePage : public mfcx::CXPropPage {

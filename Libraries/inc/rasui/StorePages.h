@@ -24,6 +24,9 @@ struct SStorePageTexts {
     // line of its own (under the verdict when false).
     int folderPageTemplate = 26170;
     bool separatePromptLine = false;
+    // Seconds after a volume arrives or goes before the folder page looks
+    // again at its folder; 0 leaves such changes to the folder control.
+    double deviceChangeRecheck = 0.0;
 };
 
 // The store-folder page's description of a typed folder.

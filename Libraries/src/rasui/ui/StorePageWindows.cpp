@@ -49,6 +49,25 @@ void SetText(wxWindow* parent, int id, const std::wstring& text)
 
 // ---------------------------------------------------------------------------
 
+// Hears the device-change message on the wizard's window and hands it on,
+// so that the folder control's own hook there hears it too.
+class CStoreFolderPage::CDeviceChangeHook : public winx::CSubclassWnd {
+public:
+    explicit CDeviceChangeHook(CStoreFolderPage& page) : m_page(page) {}
+
+protected:
+    bool WindowProc(wxEvent& event) override
+    {
+        if (event.GetEventType() == mfcx::EVT_MFCX_APP_MESSAGE &&
+            event.GetId() == int(mfcx::CFolderNameCtrl::kMsgDeviceChange))
+            m_page.OnDeviceChange(uintptr_t(static_cast<wxCommandEvent&>(event).GetExtraLong()));
+        return CSubclassWnd::WindowProc(event);
+    }
+
+private:
+    CStoreFolderPage& m_page;
+};
+
 CStoreFolderPage::CStoreFolderPage(CStoreWizardHost& host, int namedFolderIndex, SStorePageTexts texts,
                                    const wchar_t* caption)
     : CXPropPage(kFolderAnchors, int(std::size(kFolderAnchors)), uint32_t(texts.folderPageTemplate), caption, true),
@@ -114,8 +133,20 @@ void CStoreFolderPage::RefreshDescription()
 bool CStoreFolderPage::OnSetActive()
 {
     const bool ok = CXPropPage::OnSetActive();
+    if (m_texts.deviceChangeRecheck > 0 && !m_deviceHook && GetSheet()) {
+        m_deviceHook = std::make_unique<CDeviceChangeHook>(*this);
+        m_deviceHook->Attach(GetSheet());
+    }
     m_ticker.Start(0.1);
     return ok;
+}
+
+void CStoreFolderPage::OnDeviceChange(uintptr_t kind)
+{
+    if (m_texts.deviceChangeRecheck <= 0 || !IsActive())
+        return;
+    if (kind == mfcx::CFolderNameCtrl::kDeviceArrival || kind == mfcx::CFolderNameCtrl::kDeviceRemoveComplete)
+        m_ticker.Start(m_texts.deviceChangeRecheck);
 }
 
 bool CStoreFolderPage::OnKillActive()

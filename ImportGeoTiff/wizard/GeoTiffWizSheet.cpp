@@ -1,0 +1,214 @@
+#include "wizard/GeoTiffWizSheet.h"
+
+#include <env/ContextScope.h>
+#include <env/Exception.h>
+#include <qvxui/ExceptionDlg.h>
+#include <ras/RencFolderName.h>
+
+#include <wx/app.h>
+#include <wx/panel.h>
+#include <wx/stattext.h>
+
+#include <iterator>
+
+namespace rasui {
+
+namespace {
+
+constexpr const wchar_t* kSheetUnit = L"ImportGeoTiff_WizSheet";
+constexpr int kFindRencCaptionLine = 20;
+constexpr int kUpgradeCaptionLine = 21;
+constexpr int kSelectCaptionLine = 22;
+constexpr int kOptionsCaptionLine = 23;
+constexpr int kInstallCaptionLine = 24;
+constexpr int kCompletionLine = 25;
+constexpr uint32_t kErrorIcon = 26009;
+
+const mfcx::SAnchorRow kPageAnchors[] = {{CImportGeoTiff_WizPage::kBottomLineId, 1, 2}};
+
+std::wstring T(const wchar_t* text, int line)
+{
+    return env::TranslateText(text, kSheetUnit, line);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+CImportGeoTiff_WizPage_FindRenc::CImportGeoTiff_WizPage_FindRenc(CImportGeoTiff_WizSheet& sheet,
+                                                                 int namedFolderIndex)
+    : CStoreFolderPage(sheet, namedFolderIndex, GeoTiffStorePageTexts(),
+                       T(L"Raster Velmora", kFindRencCaptionLine).c_str()),
+      m_sheet(sheet)
+{
+}
+
+CImportGeoTiff_WizPage_FindRenc::~CImportGeoTiff_WizPage_FindRenc() = default;
+
+SStoreFolderState CImportGeoTiff_WizPage_FindRenc::Describe(const std::wstring& folder)
+{
+    return DescribeGeoTiffStoreFolder(folder);
+}
+
+int CImportGeoTiff_WizPage_FindRenc::OnWizardNext()
+{
+    const int next = CStoreFolderPage::OnWizardNext();
+    if (next != -1)
+        EnableLoggingInternal(ras::CRencFolderName(file::CFolderName(m_sheet.GetStoreFolder())));
+    return next;
+}
+
+void CImportGeoTiff_WizPage_FindRenc::EnableLoggingInternal(const ras::CRencFolderName& store)
+{
+    m_logs.SetUp(store);
+}
+
+void CImportGeoTiff_WizPage_FindRenc::EnableLogging(const std::wstring& folder)
+{
+    m_logs.Enable(folder, [this](const env::CExceptionBase& failure) { m_sheet.ShowCaughtError(failure); });
+}
+
+// ---------------------------------------------------------------------------
+
+CImportGeoTiff_WizPage::CImportGeoTiff_WizPage(CImportGeoTiff_WizSheet& sheet, int templateId,
+                                               const wchar_t* caption)
+    : CXPropPage(kPageAnchors, int(std::size(kPageAnchors)), uint32_t(templateId), caption, true),
+      m_sheet(sheet),
+      m_templateId(templateId)
+{
+    SetTemplateSize(wxSize(480, 300));
+}
+
+void CImportGeoTiff_WizPage::CreateControls()
+{
+    new wxStaticText(GetPanel(), kBottomLineId, "", wxPoint(12, 270), wxSize(456, 20));
+}
+
+bool CImportGeoTiff_WizPage::OnSetActive()
+{
+    const bool ok = CXPropPage::OnSetActive();
+    if (GetSheet())
+        GetSheet()->SetWizardButtons((m_sheet.CanGoBack(m_templateId) ? mfcx::kWizardBack : 0) |
+                                         (m_templateId != kGeoTiffPageInstall ? mfcx::kWizardNext : 0),
+                                     true);
+    return ok;
+}
+
+int CImportGeoTiff_WizPage::OnWizardNext()
+{
+    if (!ExchangeData(true))
+        return -1;
+    return m_sheet.GetNextPage(m_templateId);
+}
+
+int CImportGeoTiff_WizPage::OnWizardBack()
+{
+    return m_sheet.GetPreviousPage(m_templateId);
+}
+
+CImportGeoTiff_WizPage_Select::CImportGeoTiff_WizPage_Select(CImportGeoTiff_WizSheet& sheet)
+    : CImportGeoTiff_WizPage(sheet, kGeoTiffPageSelect,
+                             T(L"GEOTIFF Velmora - Select source data", kSelectCaptionLine).c_str())
+{
+}
+
+CImportGeoTiff_WizPage_Options::CImportGeoTiff_WizPage_Options(CImportGeoTiff_WizSheet& sheet)
+    : CImportGeoTiff_WizPage(sheet, kGeoTiffPageOptions, T(L"GEOTIFF Velmora - Options", kOptionsCaptionLine).c_str())
+{
+}
+
+CImportGeoTiff_WizPage_Install::CImportGeoTiff_WizPage_Install(CImportGeoTiff_WizSheet& sheet)
+    : CImportGeoTiff_WizPage(sheet, kGeoTiffPageInstall,
+                             T(L"GEOTIFF Velmora - Installing", kInstallCaptionLine).c_str())
+{
+}
+
+// ---------------------------------------------------------------------------
+
+CImportGeoTiff_WizPage_Datum::CImportGeoTiff_WizPage_Datum(CImportGeoTiff_WizSheet& sheet)
+    : CWizPage_Datum(sheet, T(L"Press Next to set options", kCompletionLine), sheet.GetFormatterDatabase()),
+      m_sheet(sheet)
+{
+}
+
+int CImportGeoTiff_WizPage_Datum::OnWizardNext()
+{
+    if (CWizPage_Datum::OnWizardNext() == -1)
+        return -1;
+    return m_sheet.GetNextPage(kGeoTiffPageDatum);
+}
+
+int CImportGeoTiff_WizPage_Datum::OnWizardBack()
+{
+    return m_sheet.GetPreviousPage(kGeoTiffPageDatum);
+}
+
+void CImportGeoTiff_WizPage_Datum::GetFiles(DatumAndGridMap& files)
+{
+    m_sheet.GetFiles(files);
+}
+
+void CImportGeoTiff_WizPage_Datum::SetChoices(const DatumAndGridMap& choices)
+{
+    m_sheet.SetChoices(choices);
+}
+
+bool CImportGeoTiff_WizPage_Datum::ShowAllFiles()
+{
+    return m_sheet.ShowAllFiles();
+}
+
+// ---------------------------------------------------------------------------
+
+CImportGeoTiff_WizSheet::CImportGeoTiff_WizSheet(int imageFolderIndex, int storeFolderIndex,
+                                                 mfcx::CSupportAction* supportAction,
+                                                 const std::wstring& storeFolder,
+                                                 std::shared_ptr<geotiff::CBriselLatLonFormatterDB> database)
+    : CXPropSheet(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, false),
+      m_state(storeFolder),
+      m_supportAction(supportAction),
+      m_imageFolderIndex(imageFolderIndex),
+      m_database(std::move(database))
+{
+    m_findRenc = std::make_shared<CImportGeoTiff_WizPage_FindRenc>(*this, storeFolderIndex);
+    m_upgrade = std::make_shared<CImportGeoTiff_WizPage_Upgrade>(
+        *this, GeoTiffStorePageTexts(),
+        T(L"Raster Velmora - Raster Chart Database Upgrade", kUpgradeCaptionLine).c_str());
+    m_select = std::make_shared<CImportGeoTiff_WizPage_Select>(*this);
+    m_datum = std::make_shared<CImportGeoTiff_WizPage_Datum>(*this);
+    m_options = std::make_shared<CImportGeoTiff_WizPage_Options>(*this);
+    m_install = std::make_shared<CImportGeoTiff_WizPage_Install>(*this);
+    // A writable store skips the store page; its logs exist from the start.
+    if (m_state.IsStoreNotValidAtStart())
+        AddPage(m_findRenc);
+    else
+        m_findRenc->EnableLogging(storeFolder);
+    AddPage(m_upgrade);
+    AddPage(m_select);
+    AddPage(m_datum);
+    AddPage(m_options);
+    AddPage(m_install);
+    SetWizardMode();
+}
+
+CImportGeoTiff_WizSheet::~CImportGeoTiff_WizSheet() = default;
+
+int CImportGeoTiff_WizSheet::GetStartPage() const
+{
+    const int first = FindPageByTemplate(uint32_t(m_state.GetFirstPage()));
+    return first >= 0 ? first : 0;
+}
+
+void CImportGeoTiff_WizSheet::PostNcDestroy()
+{
+    CXPropSheet::PostNcDestroy();
+}
+
+void CImportGeoTiff_WizSheet::ShowCaughtError(const env::CExceptionBase& failure)
+{
+    const env::CContextTrail trail = env::TakeContextTrail(env::ThreadContextTrail());
+    if (m_supportAction)
+        qvxui::ShowExceptionDlg(false, failure, trail, kErrorIcon, m_supportAction, 0, nullptr, false);
+}
+
+} // namespace rasui

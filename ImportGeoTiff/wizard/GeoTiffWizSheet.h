@@ -1,0 +1,165 @@
+// The GeoTIFF import wizard: the program's main window, a modeless wizard
+// sheet owning its pages: the store folder (only when the store given at
+// start is not a writable store), the store upgrade, the image selection,
+// the datums and grids, the options and the installation. What the pages
+// decide is rasui::CGeoTiffWizardState's (geotiff/GeoTiffWizard.h); the
+// store pages are the raster importers' shared ones, the datum page is
+// wizard/WizPage_Datum.h's.
+#pragma once
+
+#include "geotiff/BriselLatLonFormatterDB.h"
+#include "geotiff/GeoTiffWizard.h"
+#include "wizard/WizPage_Datum.h"
+
+#include <mfcx/SupportAction.h>
+#include <mfcx/XPropSheet.h>
+#include <rasui/StorePageWindows.h>
+
+#include <memory>
+#include <string>
+
+namespace rasui {
+
+class CImportGeoTiff_WizSheet;
+
+// The store page: the shared one with this program's read-only line, and
+// the owner of the store's logs for the rest of the run.
+class CImportGeoTiff_WizPage_FindRenc : public CStoreFolderPage {
+public:
+    CImportGeoTiff_WizPage_FindRenc(CImportGeoTiff_WizSheet& sheet, int namedFolderIndex);
+    ~CImportGeoTiff_WizPage_FindRenc() override;
+
+    // The shared Next; once it goes on, the logs of the chosen store.
+    int OnWizardNext() override;
+    // The logs of a folder, any failure shown in the error dialog (the
+    // sheet's start on a writable store).
+    void EnableLogging(const std::wstring& folder);
+    void UpdateFolderStatus() { RefreshDescription(); }
+    const CRencLogs& GetLogs() const { return m_logs.GetLogs(); }
+
+protected:
+    SStoreFolderState Describe(const std::wstring& folder) override;
+
+private:
+    // Throws what the logs' set-up does not drop.
+    void EnableLoggingInternal(const ras::CRencFolderName& store);
+
+    CImportGeoTiff_WizSheet& m_sheet;
+    CGeoTiffStoreLogs m_logs;
+};
+
+using CImportGeoTiff_WizPage_Upgrade = CStoreUpgradePage;
+
+// The program's own pages: Next and Back lead where the sheet says for the
+// page's template, Back only where the sheet offers it.
+class CImportGeoTiff_WizPage : public mfcx::CXPropPage {
+public:
+    static constexpr int kBottomLineId = 26045;
+
+    CImportGeoTiff_WizPage(CImportGeoTiff_WizSheet& sheet, int templateId, const wchar_t* caption);
+    bool OnSetActive() override;
+    int OnWizardNext() override;
+    int OnWizardBack() override;
+
+protected:
+    void CreateControls() override;
+    CImportGeoTiff_WizSheet& m_sheet;
+
+private:
+    int m_templateId;
+};
+
+// The image selection, the options and the installation: empty pages that
+// only take their place in the wizard's order for now.
+class CImportGeoTiff_WizPage_Select : public CImportGeoTiff_WizPage {
+public:
+    explicit CImportGeoTiff_WizPage_Select(CImportGeoTiff_WizSheet& sheet);
+};
+
+class CImportGeoTiff_WizPage_Options : public CImportGeoTiff_WizPage {
+public:
+    explicit CImportGeoTiff_WizPage_Options(CImportGeoTiff_WizSheet& sheet);
+};
+
+class CImportGeoTiff_WizPage_Install : public CImportGeoTiff_WizPage {
+public:
+    explicit CImportGeoTiff_WizPage_Install(CImportGeoTiff_WizSheet& sheet);
+};
+
+// The datum and grid page on the sheet's images.
+class CImportGeoTiff_WizPage_Datum : public geotiffui::CWizPage_Datum {
+public:
+    explicit CImportGeoTiff_WizPage_Datum(CImportGeoTiff_WizSheet& sheet);
+
+    // The page's own checks first; then where the sheet says.
+    int OnWizardNext() override;
+    int OnWizardBack() override;
+
+protected:
+    void GetFiles(DatumAndGridMap& files) override;
+    void SetChoices(const DatumAndGridMap& choices) override;
+    bool ShowAllFiles() override;
+
+private:
+    CImportGeoTiff_WizSheet& m_sheet;
+};
+
+class CImportGeoTiff_WizSheet : public mfcx::CXPropSheet, public CStoreWizardHost {
+public:
+    // The named folders of the images (0) and of the store (1).
+    CImportGeoTiff_WizSheet(int imageFolderIndex, int storeFolderIndex, mfcx::CSupportAction* supportAction,
+                            const std::wstring& storeFolder,
+                            std::shared_ptr<geotiff::CBriselLatLonFormatterDB> database);
+    ~CImportGeoTiff_WizSheet() override;
+
+    // CStoreWizardHost
+    std::wstring GetStoreFolder() const override { return m_state.GetStoreFolder(); }
+    void SetStoreFolder(const std::wstring& folder) override { m_state.SetStoreFolder(folder); }
+    bool IsStoreNotValidAtStart() const override { return m_state.IsStoreNotValidAtStart(); }
+    int GetNextPage(int current) const override { return m_state.GetNextPage(current); }
+    int GetPreviousPage(int current) const override { return m_state.GetPreviousPage(current); }
+    void ShowCaughtError(const env::CExceptionBase& failure) override;
+
+    bool CanGoBack(int current) const { return m_state.CanGoBack(current); }
+    void SetImageGroups(const GeoTiffImageGroups& groups) { m_state.SetImageGroups(groups); }
+    const GeoTiffImageGroups& GetImageGroups() const { return m_state.GetImageGroups(); }
+    void SetDatumNeeded(bool needed) { m_state.SetDatumNeeded(needed); }
+    void SetPauseOnError(bool pause) { m_state.SetPauseOnError(pause); }
+    void SetMaximumDpi(uint32_t dpi) { m_state.SetMaximumDpi(dpi); }
+    bool GetPauseOnError() const { return m_state.GetPauseOnError(); }
+    uint32_t GetMaximumDpi() const { return m_state.GetMaximumDpi(); }
+
+    // The datum exchange with the datum page.
+    void GetFiles(geotiffui::DatumAndGridMap& files) const { m_state.GetFiles(files); }
+    void SetChoices(const geotiffui::DatumAndGridMap& choices) { m_state.SetChoices(choices); }
+    bool ShowAllFiles() const { return CGeoTiffWizardState::ShowAllFiles(); }
+
+    std::shared_ptr<geotiff::CBriselLatLonFormatterDB> GetFormatterDatabase() const { return m_database; }
+    mfcx::CSupportAction* GetSupportAction() const { return m_supportAction; }
+    int GetImageFolderIndex() const { return m_imageFolderIndex; }
+    CGeoTiffWizardState& GetState() { return m_state; }
+
+    int GetStartPage() const override;
+    void PostNcDestroy() override;
+
+    const std::shared_ptr<CImportGeoTiff_WizPage_FindRenc>& GetFindRencPage() const { return m_findRenc; }
+    const std::shared_ptr<CImportGeoTiff_WizPage_Upgrade>& GetUpgradePage() const { return m_upgrade; }
+    const std::shared_ptr<CImportGeoTiff_WizPage_Select>& GetSelectPage() const { return m_select; }
+    const std::shared_ptr<CImportGeoTiff_WizPage_Datum>& GetDatumPage() const { return m_datum; }
+    const std::shared_ptr<CImportGeoTiff_WizPage_Options>& GetOptionsPage() const { return m_options; }
+    const std::shared_ptr<CImportGeoTiff_WizPage_Install>& GetInstallPage() const { return m_install; }
+
+private:
+    CGeoTiffWizardState m_state;
+    mfcx::CSupportAction* m_supportAction;
+    int m_imageFolderIndex;
+    std::shared_ptr<geotiff::CBriselLatLonFormatterDB> m_database;
+    std::shared_ptr<CImportGeoTiff_WizPage_FindRenc> m_findRenc;
+    std::shared_ptr<CImportGeoTiff_WizPage_Upgrade> m_upgrade;
+    std::shared_ptr<CImportGeoTiff_WizPage_Select> m_select;
+    std::shared_ptr<CImportGeoTiff_WizPage_Datum> m_datum;
+    std::shared_ptr<CImportGeoTiff_WizPage_Options> m_options;
+    std::shared_ptr<CImportGeoTiff_WizPage_Install> m_install;
+};
+
+} // namespace rasui
