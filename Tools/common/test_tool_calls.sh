@@ -86,13 +86,19 @@ arcstool|run @W@/store @W@/nocat|@W@/nocat/CHARTCAT/CHART.CAT was not found.
 arcstool|run @W@/store @W@/noptr|@W@/noptr/CHARTCAT/CHART.PTR was not found.
 arcstool|create @W@/afile/store|Unable to create folder - @W@/afile already exists and is not a folder
 bsbtool|create @W@/afile/store|Unable to create folder - @W@/afile already exists and is not a folder
-geotifftool|run @W@/store @W@/none.tif|Opening TIFF file @W@/none.tif
 senctool|directory @W@/none|No S57 chart folder found - @W@/none/
 vpftool|table @W@/none|@W@/none is not a readable VPF table
 s57draw|@W@/none @W@/none.png|Not a valid SENC - sfn.Path_Senc()(@W@/none/)
 chartcom_client|s57query @W@/none|Not a valid SENC - COM problem: HRESULT = 0x80004005
 chartcom_drawclient|s57vpf @W@/none @W@/none @W@/out|Not a valid VPF chart folder - COM problem
 TABLE
+
+# An image that cannot be read is one failed chart of the run: it is named
+# with its file, the run goes on with the others and ends with exit 1.
+"${TOOL[bsbtool]}" create "$WORK/gstore" >/dev/null 2>&1
+call geotifftool "run @W@/gstore @W@/none.tif"
+[[ $rc -eq 1 && "$out" == *"Opening TIFF file $WORK/none.tif"* && "$err" == *"1 chart failed"* ]] ||
+  fail "geotifftool run with a missing image: exit $rc, output '$out', errors '$err'"
 
 # The damaged CDs changed nothing in the store.
 out="$("${TOOL[arcstool]}" directory "$WORK/store" 2>&1)"
