@@ -69,10 +69,7 @@ public:
     void StartRecheckTicker(double s) override { recheckStarts.push_back(s); }
     void StopRecheckTicker() override {}
     void StartWorker(std::shared_ptr<mfcx::CCheckJob> job) override { jobs.push_back(std::move(job)); }
-    void StoreNamedFolder(int index, const file::CFolderName& folder) override
-    {
-        stored.push_back({index, folder.AsString()});
-    }
+    void StoreNamedEntry(int index, const std::wstring& t) override { stored.push_back({index, t}); }
     bool AskYesNo(const std::wstring& q) override
     {
         questions.push_back(q);
@@ -341,7 +338,7 @@ TEST(PathCheckController, TheBackgroundCheckDescribesTheVolumeAndTheFolder)
 {
     const SScratch s("qv_folder_job");
     mfcx::CCheckJob job;
-    job.folder = s.dir.wstring() + L"/";
+    job.path = s.dir.wstring() + L"/";
     const std::atomic<bool>* seen = nullptr;
     job.describe = [&](const file::CFolderName& folder, const std::atomic<bool>& cancel) {
         seen = &cancel;
@@ -351,8 +348,8 @@ TEST(PathCheckController, TheBackgroundCheckDescribesTheVolumeAndTheFolder)
     EXPECT_EQ(mfcx::RunCheckJob(job, [&](int kind, const std::wstring& t) { got.push_back({kind, t}); }), 0);
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].first, mfcx::kPathVolume);
-    EXPECT_EQ(got[0].second, file::CVolumeInfo(job.folder).GetDescription());
-    EXPECT_EQ(got[1], std::make_pair(int(mfcx::kPathDescription), L"3 charts in " + job.folder));
+    EXPECT_EQ(got[0].second, file::CVolumeInfo(job.path).GetDescription());
+    EXPECT_EQ(got[1], std::make_pair(int(mfcx::kPathDescription), L"3 charts in " + job.path));
     EXPECT_EQ(seen, &job.cancel);
 
     // Cancelled after the volume: no description.
