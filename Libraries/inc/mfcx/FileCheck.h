@@ -59,6 +59,9 @@ struct SFileCheckOptions {
     std::function<int(const std::wstring& path)> driveType;
 };
 
+// The text as the rules read it: without white space at either end.
+std::wstring TrimmedPathText(const std::wstring& text);
+
 // The message for a typed text, empty when the file can be used. Its
 // inserts: "%1" the text as typed, "%2" the drive, "%3" the folder, "%4" the
 // file title, "%5" the extension (FillFileMessage). createdFolder (when

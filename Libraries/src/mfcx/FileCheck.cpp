@@ -75,6 +75,11 @@ bool CreateFolderOnRequest(const std::wstring& folder, const SFileCheckOptions& 
 
 } // namespace
 
+std::wstring TrimmedPathText(const std::wstring& text)
+{
+    return pathtext::TrimWhite(text);
+}
+
 uint32_t FileDialogFlags(int mode)
 {
     uint32_t flags = kOfnHideReadOnly | kOfnNoChangeDir;
