@@ -28,8 +28,9 @@ namespace mfcx {
 
 class CFileNameCtrl : public CXEdit, private IPathCheckHost {
 public:
-    // The "..." button's command.
-    static constexpr int kBrowseCommandId = 32769;
+    // The "..." button's command: the folder control's, since the toolkit's
+    // window ids stay below 32767 (the system's 32769 is out of reach).
+    static constexpr int kBrowseCommandId = CFolderNameCtrl::kBrowseButtonId;
 
     // mode: EFileNameMode; remember: 1 stores every changed, non-empty text
     // in the named entry; check: the owner's background verdict or none;
