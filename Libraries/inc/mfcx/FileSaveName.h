@@ -22,6 +22,10 @@ std::wstring FilterExtension(const std::wstring& filter, int filterIndex);
 std::wstring PathWithExtension(const std::wstring& path, const std::wstring& typedName,
                                const std::wstring& extension);
 
+// The toolkit's wildcard for a filter: the "|"-separated form without its
+// closing "||".
+std::wstring ToolkitWildcard(const std::wstring& filter);
+
 // The question asked before an existing file is replaced.
 std::wstring ReplaceQuestion(const std::wstring& path);
 

@@ -35,7 +35,8 @@ struct SFolderCheckOptions {
 // made on the user's request.
 std::wstring CheckFolder(const std::wstring& text, const SFolderCheckOptions& options, bool* created = nullptr);
 
-// The message without "%1" and without leading and trailing line breaks.
+// The message without its inserts ("%1" to "%9") and without leading and
+// trailing line breaks; empty for a message that only names its path.
 std::wstring ShortFolderError(const std::wstring& message);
 // The message with "%1" filled in.
 std::wstring FillFolderMessage(const std::wstring& message, const std::wstring& folder);

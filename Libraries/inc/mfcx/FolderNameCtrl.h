@@ -36,6 +36,7 @@ protected:
 };
 
 class CFolderNameCtrl;
+class CCheckWorker;
 
 // How a page finds the folder control behind a dialog item.
 class CFolderCtrlInterface {
@@ -49,9 +50,9 @@ public:
     static constexpr int kBrowseButtonId = 102;
     // The device-change message the hook hears (WM_DEVICECHANGE) and its
     // arrival and removal kinds.
-    static constexpr uint32_t kMsgDeviceChange = 0x0219;
-    static constexpr uintptr_t kDeviceArrival = 0x8000;
-    static constexpr uintptr_t kDeviceRemoveComplete = 0x8004;
+    static constexpr uint32_t kMsgDeviceChange = kDeviceChangeMessage;
+    static constexpr uintptr_t kDeviceArrival = kDeviceArrivalKind;
+    static constexpr uintptr_t kDeviceRemoveComplete = kDeviceRemovalKind;
 
     CFolderNameCtrl(int offerCreate, int bindToNamedFolder, CDescribeCallback describe, std::wstring browseTitle,
                     int namedFolderIndex, uint32_t stateMessage, uint32_t changeMessage);
@@ -113,7 +114,7 @@ private:
     void StartRecheckTicker(double seconds) override { m_recheckTicker.Start(seconds); }
     void StopRecheckTicker() override { m_recheckTicker.Stop(); }
     void StartWorker(std::shared_ptr<CCheckJob> job) override;
-    void StoreNamedFolder(int index, const file::CFolderName& folder) override;
+    void StoreNamedEntry(int index, const std::wstring& text) override;
     bool AskYesNo(const std::wstring& question) override;
     void ShowWarning(const std::wstring& text) override;
 
@@ -124,6 +125,7 @@ private:
     winx::CTicker<0, CFolderNameCtrl> m_checkTicker;
     winx::CTicker<1, CFolderNameCtrl> m_recheckTicker;
     CPathCheckController m_controller;
+    std::unique_ptr<CCheckWorker> m_worker;
     std::wstring m_browseTitle;
     wxWeakRef<wxButton> m_button;
     wxWindow* m_notify = nullptr;

@@ -7,6 +7,8 @@
 // text, visibility, look, messages to the owner, tickers and worker.
 #pragma once
 
+#include <mfcx/FolderCheck.h>
+
 #include <file/FileFinder.h>
 #include <file/FileName.h>
 
@@ -21,20 +23,32 @@ namespace mfcx {
 // The state message's kinds (its first parameter).
 enum EPathState : int { kPathInvalid = 0, kPathValid = 1, kPathVolume = 2, kPathDescription = 3 };
 
+// The device-change message the controls hear on the main window
+// (WM_DEVICECHANGE) and its arrival and removal kinds.
+constexpr uint32_t kDeviceChangeMessage = 0x0219;
+constexpr uintptr_t kDeviceArrivalKind = 0x8000;
+constexpr uintptr_t kDeviceRemovalKind = 0x8004;
+
 // Produces the description of a folder in the background; polls the flag.
 using CDescribeCallback = std::function<std::wstring(const file::CFolderName& folder, const std::atomic<bool>& cancel)>;
+// The owner's verdict on a file, computed in the background: "OK" or the
+// reason; polls the flag and answers an empty text when stopped.
+using CFileCheckCallback = std::function<std::wstring(const file::CFileName& file, const std::atomic<bool>& stop)>;
 
 // One background check: what the worker reads and fills. Shared between the
 // window side and the worker, so results never point into the control.
 struct CCheckJob {
-    std::wstring folder;
+    // The folder (ending in its separator) or, with a file check, the file.
+    std::wstring path;
     CDescribeCallback describe;
+    CFileCheckCallback checkFile;
     std::atomic<bool> cancel{false};
 };
 
-// What the worker produces, step by step: the volume's one-line description
-// (kPathVolume), then the description (kPathDescription), each handed over as
-// a copy. Returns 0, 1 when cancelled, 2 after a failure.
+// What the worker produces, step by step, each handed over as a copy: for a
+// folder the volume's one-line description (kPathVolume), then the
+// description (kPathDescription); for a file only the owner's verdict
+// (kPathDescription). Returns 0, 1 when cancelled, 2 after a failure.
 int RunCheckJob(CCheckJob& job, const std::function<void(int kind, const std::wstring& text)>& deliver);
 
 class IPathCheckHost {
@@ -55,7 +69,8 @@ public:
     // Runs the job on a worker; its results come back through
     // OnJobResult and OnJobFinished on the host's thread.
     virtual void StartWorker(std::shared_ptr<CCheckJob> job) = 0;
-    virtual void StoreNamedFolder(int index, const file::CFolderName& folder) = 0;
+    // Remembers the text (in its checked form) in the named entry.
+    virtual void StoreNamedEntry(int index, const std::wstring& text) = 0;
     // A Yes/No question; true for Yes.
     virtual bool AskYesNo(const std::wstring& question) = 0;
     // A warning box.
@@ -72,6 +87,8 @@ struct SPathCheckSettings {
     bool emptyAllowed = false;
     bool reportInvalid = true;
     CDescribeCallback describe;
+    // The background result's posted copy is cut here.
+    size_t resultLimit = kDescriptionLimit;
 };
 
 class CPathCheckController {
@@ -89,7 +106,7 @@ public:
     // The check ticker fired.
     void OnCheckTick();
     // The re-check ticker fired.
-    void OnRecheckTick();
+    virtual void OnRecheckTick();
     // The worker's results: dropped unless the job is the current one.
     void OnJobResult(const CCheckJob* job, int kind, const std::wstring& text);
     void OnJobFinished(const CCheckJob* job);
@@ -102,6 +119,8 @@ public:
     const std::wstring& GetLastText() const { return m_lastText; }
     const std::wstring& GetLastShortError() const { return m_lastShortError; }
     const std::wstring& GetLastWarnedText() const { return m_lastWarnedText; }
+    // The current check's last result (its copy as posted).
+    const std::wstring& GetLastResult() const { return m_lastResult; }
     const CCheckJob* GetCurrentJob() const { return m_job.get(); }
     bool IsPendingChange() const { return m_pendingChange; }
     SPathCheckSettings& Settings() { return m_settings; }
@@ -112,8 +131,21 @@ public:
 protected:
     // The message for a text, empty when usable ("%1" for the path).
     virtual std::wstring CheckText(const std::wstring& text, bool interactive);
-    // The identity of what the text names.
+    // The identity of what the text names; one left empty never counts as
+    // another.
     virtual void TakeStamp(const std::wstring& text, file::CFolderSnapshot& stamp);
+    // The warning shown for a message.
+    virtual std::wstring FillMessage(const std::wstring& message, const std::wstring& text);
+    // Called by Validate once the rules have spoken (valid: they accept the
+    // text; changed: text or verdict differ from the last); may ask about an
+    // accepted text when messages may be shown. True when it asked, which
+    // counts as the last message shown.
+    virtual bool AfterCheck(const std::wstring& text, bool valid, bool changed, bool showMessage);
+    // An accepted text the user has refused counts as invalid.
+    virtual bool IsRefused() const { return false; }
+    // Fills a new background job for the text last validated; false when
+    // there is nothing to run in the background.
+    virtual bool FillJob(CCheckJob& job);
 
     IPathCheckHost& m_host;
 
@@ -122,6 +154,7 @@ private:
     std::wstring m_lastText;
     std::wstring m_lastShortError;
     std::wstring m_lastWarnedText;
+    std::wstring m_lastResult;
     file::CFolderSnapshot m_stamp;
     bool m_valid = false;
     bool m_pendingChange = false;

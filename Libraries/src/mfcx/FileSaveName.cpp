@@ -68,4 +68,12 @@ std::wstring ReplaceQuestion(const std::wstring& path)
     return text;
 }
 
+std::wstring ToolkitWildcard(const std::wstring& filter)
+{
+    std::wstring wildcard = filter;
+    while (!wildcard.empty() && wildcard.back() == L'|')
+        wildcard.pop_back();
+    return wildcard;
+}
+
 } // namespace mfcx

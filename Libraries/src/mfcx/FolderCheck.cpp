@@ -1,14 +1,12 @@
 #include <mfcx/FolderCheck.h>
 
+#include "PathText.h"
+
 #include <env/ContextScope.h>
 #include <env/Exception.h>
 #include <file/FileName.h>
 #include <plat/Text.h>
 #include <winx/ErrorText.h>
-
-#include <cwctype>
-#include <filesystem>
-#include <system_error>
 
 namespace mfcx {
 
@@ -30,53 +28,11 @@ std::wstring TF(const wchar_t* text, int line)
     return env::TranslateText(text, kFolderCtrlUnit, line);
 }
 
-std::wstring TrimWhite(const std::wstring& text)
-{
-    size_t end = text.size();
-    while (end > 0 && std::iswspace(wint_t(text[end - 1])))
-        --end;
-    size_t begin = 0;
-    while (begin < end && std::iswspace(wint_t(text[begin])))
-        ++begin;
-    return text.substr(begin, end - begin);
-}
-
-// The path made absolute from the current folder, "." and ".." resolved by
-// name; links are not followed.
-std::wstring AbsolutePath(const std::wstring& text)
-{
-    std::filesystem::path path(text);
-    if (path.is_relative()) {
-        std::error_code ec;
-        const std::filesystem::path current = std::filesystem::current_path(ec);
-        if (!ec)
-            path = current / path;
-    }
-    return path.lexically_normal().wstring();
-}
-
-// A folder below a removable-media mount point ("/media/<user>/<volume>/",
-// "/run/media/<user>/<volume>/") whose volume folder is missing: the medium
-// is not there.
-bool IsOnMissingMedium(const std::wstring& path)
-{
-    for (const std::wstring prefix : {L"/media/", L"/run/media/"}) {
-        if (path.rfind(prefix, 0) != 0)
-            continue;
-        const size_t user = path.find(L'/', prefix.size());
-        if (user == std::wstring::npos)
-            return false;
-        const size_t volume = path.find(L'/', user + 1);
-        const std::wstring volumeFolder = path.substr(0, volume);
-        if (volumeFolder.size() <= user + 1)
-            return false;
-        std::error_code ec;
-        return !std::filesystem::is_directory(std::filesystem::path(volumeFolder), ec);
-    }
-    return false;
-}
-
 } // namespace
+
+using pathtext::AbsolutePath;
+using pathtext::IsOnMissingMedium;
+using pathtext::TrimWhite;
 
 std::wstring CheckFolder(const std::wstring& typed, const SFolderCheckOptions& options, bool* created)
 {
@@ -126,7 +82,7 @@ std::wstring ShortFolderError(const std::wstring& message)
 {
     std::wstring out;
     for (size_t i = 0; i < message.size(); ++i) {
-        if (message.compare(i, 2, L"%1") == 0) {
+        if (message[i] == L'%' && i + 1 < message.size() && message[i + 1] >= L'1' && message[i + 1] <= L'9') {
             ++i;
             continue;
         }

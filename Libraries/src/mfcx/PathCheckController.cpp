@@ -13,7 +13,7 @@ namespace mfcx {
 
 namespace {
 
-std::wstring Cut(const std::wstring& text, size_t limit)
+std::wstring CutToLimit(const std::wstring& text, size_t limit)
 {
     return text.size() > limit ? text.substr(0, limit) : text;
 }
@@ -23,10 +23,16 @@ std::wstring Cut(const std::wstring& text, size_t limit)
 int RunCheckJob(CCheckJob& job, const std::function<void(int kind, const std::wstring& text)>& deliver)
 {
     try {
-        if (!job.cancel && !job.folder.empty())
-            deliver(kPathVolume, file::CVolumeInfo(job.folder).GetDescription());
-        if (!job.cancel && job.describe && file::CFolderName(job.folder).Exists())
-            deliver(kPathDescription, job.describe(file::CFolderName(job.folder), job.cancel));
+        if (job.checkFile) {
+            // The owner's verdict only: it reads the file and judges it.
+            if (!job.cancel)
+                deliver(kPathDescription, job.checkFile(file::CFileName(job.path), job.cancel));
+            return job.cancel ? 1 : 0;
+        }
+        if (!job.cancel && !job.path.empty())
+            deliver(kPathVolume, file::CVolumeInfo(job.path).GetDescription());
+        if (!job.cancel && job.describe && file::CFolderName(job.path).Exists())
+            deliver(kPathDescription, job.describe(file::CFolderName(job.path), job.cancel));
         return job.cancel ? 1 : 0;
     } catch (const env::CExceptionBase&) {
     } catch (const env::CExceptionWin32&) {
@@ -67,12 +73,30 @@ void CPathCheckController::TakeStamp(const std::wstring& text, file::CFolderSnap
     stamp.Take(file::CFolderName(text));
 }
 
+std::wstring CPathCheckController::FillMessage(const std::wstring& message, const std::wstring& text)
+{
+    return FillFolderMessage(message, file::CFolderName(text).GetWithoutBackslash());
+}
+
+bool CPathCheckController::AfterCheck(const std::wstring&, bool, bool, bool)
+{
+    return false;
+}
+
+bool CPathCheckController::FillJob(CCheckJob& job)
+{
+    job.path = file::CFolderName(m_lastText).AsString();
+    job.describe = m_settings.describe;
+    return true;
+}
+
 bool CPathCheckController::Validate(bool showMessage)
 {
     const std::wstring text = m_host.GetCheckedText();
     const std::wstring message = CheckText(text, showMessage);
-    const bool valid = message.empty();
     const std::wstring shortError = ShortFolderError(message);
+    // A message that says nothing beyond its path accepts the text.
+    bool valid = shortError.empty();
     if (!valid) {
         m_stamp.Clear();
     } else {
@@ -80,7 +104,7 @@ bool CPathCheckController::Validate(bool showMessage)
         TakeStamp(text, stamp);
         // Another folder behind the same path (another disc, a folder made
         // again): it counts as changed.
-        if (stamp.Differs(m_stamp)) {
+        if ((stamp.IsValid() || m_stamp.IsValid()) && stamp.Differs(m_stamp)) {
             m_stamp = stamp;
             m_lastText.clear();
         }
@@ -89,15 +113,19 @@ bool CPathCheckController::Validate(bool showMessage)
     m_lastText = text;
     m_lastShortError = shortError;
 
+    const bool asked = AfterCheck(text, valid, changed, showMessage);
     if (showMessage) {
         if (!valid) {
             m_lastWarnedText = text;
-            m_host.ShowWarning(FillFolderMessage(message, file::CFolderName(text).GetWithoutBackslash()));
+            m_host.ShowWarning(FillMessage(message, text));
             m_host.SelectAllAndFocus();
+        } else if (asked) {
+            m_lastWarnedText = text;
         } else {
             m_lastWarnedText.clear();
         }
     }
+    valid = valid && !IsRefused();
     if (valid != m_valid) {
         m_valid = valid;
         m_host.ShowInvalidLook(!valid);
@@ -106,7 +134,7 @@ bool CPathCheckController::Validate(bool showMessage)
     }
     if (changed && (valid || m_settings.offerCreate == 1 || m_settings.reportInvalid)) {
         if (m_settings.namedFolderIndex >= 0 && !text.empty() && m_settings.bindToNamedFolder == 1)
-            m_host.StoreNamedFolder(m_settings.namedFolderIndex, file::CFolderName(text));
+            m_host.StoreNamedEntry(m_settings.namedFolderIndex, text);
         if (m_programmaticDepth == 0)
             m_pendingChange = true;
         m_host.StartCheckTicker(kCheckDelay);
@@ -126,15 +154,17 @@ void CPathCheckController::OnCheckTick()
     const bool shown = m_host.IsShownToUser();
     if (m_settings.stateMessage && shown) {
         if (m_valid)
-            m_host.PostToOwner(m_settings.stateMessage, kPathValid, Cut(m_lastText, kPostedTextLimit));
+            m_host.PostToOwner(m_settings.stateMessage, kPathValid, CutToLimit(m_lastText, kPostedTextLimit));
         else if (m_settings.reportInvalid)
-            m_host.PostToOwner(m_settings.stateMessage, kPathInvalid, Cut(m_lastShortError, kPostedTextLimit));
+            m_host.PostToOwner(m_settings.stateMessage, kPathInvalid, CutToLimit(m_lastShortError, kPostedTextLimit));
     }
     if (shown) {
-        m_job = std::make_shared<CCheckJob>();
-        m_job->folder = file::CFolderName(m_lastText).AsString();
-        m_job->describe = m_settings.describe;
-        m_host.StartWorker(m_job);
+        m_lastResult.clear();
+        auto job = std::make_shared<CCheckJob>();
+        if (FillJob(*job)) {
+            m_job = std::move(job);
+            m_host.StartWorker(m_job);
+        }
         m_host.StartRecheckTicker(kRecheckPeriod);
     }
     m_pendingChange = false;
@@ -152,7 +182,9 @@ void CPathCheckController::OnJobResult(const CCheckJob* job, int kind, const std
 {
     if (!job || job != m_job.get())
         return;
-    const std::wstring copy = Cut(text, kind == kPathDescription ? kDescriptionLimit : kPostedTextLimit);
+    const std::wstring copy = CutToLimit(text, kind == kPathDescription ? m_settings.resultLimit : kPostedTextLimit);
+    if (kind == kPathDescription)
+        m_lastResult = copy;
     if (m_settings.stateMessage && m_host.IsShownToUser())
         m_host.PostToOwner(m_settings.stateMessage, kind, copy);
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "PathCheckFixtures.h"
+
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -15,18 +17,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A folder of its own for each test, removed afterwards.
-struct SScratch {
-    fs::path dir;
-    explicit SScratch(const char* name)
-        : dir(fs::temp_directory_path() / (std::string(name) + "_" + std::to_string(::getpid())))
-    {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    ~SScratch() { fs::remove_all(dir); }
-    std::wstring Path(const std::string& rel = "") const { return (dir / rel).wstring(); }
-};
+using mfcx_test::CFakeHost;
+using mfcx_test::SScratch;
 
 const std::wstring kRequired = L"No directory has been specified\nA directory path is required.";
 const std::wstring kTooLong = L"%1\nThis directory path is too long.\nUse a shorter name.";
@@ -36,50 +28,6 @@ const std::wstring kDoesNotExist = L"%1\nThe directory does not exist.";
 const std::wstring kNotFound = L"%1\nDirectory not found.\nPlease verify that the path is correct.";
 const std::wstring kCreateFailed = L"%1\nFailed to create directory.";
 const std::wstring kNoDrive = L"%1\nThe drive does not exist.\nPlease choose a directory on another drive.";
-
-// The host of the state machine: records what the control would do.
-class CFakeHost : public mfcx::IPathCheckHost {
-public:
-    struct SPost {
-        uint32_t message;
-        int wParam;
-        std::wstring text;
-    };
-    std::wstring text;
-    bool shown = true;
-    bool answerYes = false;
-    std::vector<bool> looks; // true: underlined
-    std::vector<SPost> posts;
-    std::vector<std::wstring> warnings, questions;
-    std::vector<double> checkStarts, recheckStarts;
-    int checkStops = 0;
-    std::vector<std::shared_ptr<mfcx::CCheckJob>> jobs;
-    std::vector<std::pair<int, std::wstring>> stored;
-
-    std::wstring GetCheckedText() const override { return text.empty() ? text : file::CFolderName(text).AsString(); }
-    bool IsShownToUser() const override { return shown; }
-    void ShowInvalidLook(bool invalid) override { looks.push_back(invalid); }
-    void PostToOwner(uint32_t message, int wParam, const std::wstring& t) override
-    {
-        posts.push_back({message, wParam, t});
-    }
-    void SelectAllAndFocus() override {}
-    void StartCheckTicker(double s) override { checkStarts.push_back(s); }
-    void StopCheckTicker() override { ++checkStops; }
-    void StartRecheckTicker(double s) override { recheckStarts.push_back(s); }
-    void StopRecheckTicker() override {}
-    void StartWorker(std::shared_ptr<mfcx::CCheckJob> job) override { jobs.push_back(std::move(job)); }
-    void StoreNamedFolder(int index, const file::CFolderName& folder) override
-    {
-        stored.push_back({index, folder.AsString()});
-    }
-    bool AskYesNo(const std::wstring& q) override
-    {
-        questions.push_back(q);
-        return answerYes;
-    }
-    void ShowWarning(const std::wstring& t) override { warnings.push_back(t); }
-};
 
 constexpr uint32_t kState = 0x8064, kChange = 0x8065, kFlip = 0x8066;
 
@@ -341,7 +289,7 @@ TEST(PathCheckController, TheBackgroundCheckDescribesTheVolumeAndTheFolder)
 {
     const SScratch s("qv_folder_job");
     mfcx::CCheckJob job;
-    job.folder = s.dir.wstring() + L"/";
+    job.path = s.dir.wstring() + L"/";
     const std::atomic<bool>* seen = nullptr;
     job.describe = [&](const file::CFolderName& folder, const std::atomic<bool>& cancel) {
         seen = &cancel;
@@ -351,8 +299,8 @@ TEST(PathCheckController, TheBackgroundCheckDescribesTheVolumeAndTheFolder)
     EXPECT_EQ(mfcx::RunCheckJob(job, [&](int kind, const std::wstring& t) { got.push_back({kind, t}); }), 0);
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].first, mfcx::kPathVolume);
-    EXPECT_EQ(got[0].second, file::CVolumeInfo(job.folder).GetDescription());
-    EXPECT_EQ(got[1], std::make_pair(int(mfcx::kPathDescription), L"3 charts in " + job.folder));
+    EXPECT_EQ(got[0].second, file::CVolumeInfo(job.path).GetDescription());
+    EXPECT_EQ(got[1], std::make_pair(int(mfcx::kPathDescription), L"3 charts in " + job.path));
     EXPECT_EQ(seen, &job.cancel);
 
     // Cancelled after the volume: no description.

@@ -31,15 +31,6 @@ std::wstring NamePart(const std::wstring& path)
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
-// The toolkit's wildcard: the "|"-separated form without the closing "||".
-wxString ToWildcard(const std::wstring& filter)
-{
-    std::wstring w = filter;
-    while (!w.empty() && w.back() == L'|')
-        w.pop_back();
-    return wxString(w);
-}
-
 } // namespace
 
 CFileSaveDialog::CFileSaveDialog(std::wstring title, const wchar_t* initialName, const wchar_t* filter,
@@ -96,7 +87,7 @@ bool CFileSaveDialog::RunPlatformDialog()
 {
     wxWeakRef<wxWindow> focus(wxWindow::FindFocus());
     wxFileDialog dialog(m_parent, wxString(m_title), wxString(m_startingFolder), wxString(NamePart(m_name)),
-                        ToWildcard(m_filter), wxFD_SAVE);
+                        wxString(ToolkitWildcard(m_filter)), wxFD_SAVE);
     if (m_filterIndex >= 1)
         dialog.SetFilterIndex(m_filterIndex - 1);
     int result;

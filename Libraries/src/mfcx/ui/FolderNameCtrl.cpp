@@ -1,5 +1,7 @@
 #include <mfcx/FolderNameCtrl.h>
 
+#include "PathEditParts.h"
+
 #include <mfcx/FolderCheck.h>
 #include <mfcx/MessageBox.h>
 #include <mfcx/XPropSheet.h>
@@ -9,21 +11,10 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dirdlg.h>
-#include <wx/settings.h>
 #include <wx/textctrl.h>
-#include <wx/toplevel.h>
 #include <wx/validate.h>
 
-#include <gio/gio.h>
-
-#include <algorithm>
 #include <cwctype>
-#include <thread>
-
-#include <dlfcn.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 namespace mfcx {
 
@@ -31,35 +22,6 @@ namespace {
 
 constexpr const wchar_t* kFolderWndUnit = L"FolderNameCtrl.cpp";
 constexpr int kSelectDirectoryLine = 610;
-// The worker's niceness: below the window thread's.
-constexpr int kWorkerNiceness = 10;
-
-// The mounted file systems as GIO's volume monitor sees them: each mount
-// added or removed reaches the main window as the device-change message.
-class CMountWatch {
-public:
-    static void Ensure()
-    {
-        static CMountWatch watch;
-        (void)watch;
-    }
-
-private:
-    CMountWatch() : m_monitor(g_volume_monitor_get())
-    {
-        g_signal_connect(m_monitor, "mount-added", G_CALLBACK(&CMountWatch::OnAdded), nullptr);
-        g_signal_connect(m_monitor, "mount-removed", G_CALLBACK(&CMountWatch::OnRemoved), nullptr);
-    }
-    static void Post(uintptr_t kind)
-    {
-        if (wxWindow* main = wxTheApp ? wxTheApp->GetTopWindow() : nullptr)
-            PostAppMessage(main, CFolderNameCtrl::kMsgDeviceChange, kind);
-    }
-    static void OnAdded(GVolumeMonitor*, GMount*, gpointer) { Post(CFolderNameCtrl::kDeviceArrival); }
-    static void OnRemoved(GVolumeMonitor*, GMount*, gpointer) { Post(CFolderNameCtrl::kDeviceRemoveComplete); }
-
-    GVolumeMonitor* m_monitor;
-};
 
 // The exchange of the folder text through the item's validator.
 class CFolderNameValidator : public wxValidator {
@@ -97,53 +59,12 @@ private:
     bool m_showMessage;
 };
 
-// A single-line entry of the toolkit takes no underline from its font: the
-// underline goes on as a text attribute of the native entry (its calls
-// looked up at run time; no toolkit development headers are needed).
-void SetEntryUnderline(wxTextCtrl& edit, bool underline)
-{
-    using NewList = void* (*)();
-    using NewUnderline = void* (*)(int);
-    using Insert = void (*)(void*, void*);
-    using SetAttributes = void (*)(void*, void*);
-    using Unref = void (*)(void*);
-    static const auto newList = reinterpret_cast<NewList>(::dlsym(RTLD_DEFAULT, "pango_attr_list_new"));
-    static const auto newUnderline = reinterpret_cast<NewUnderline>(::dlsym(RTLD_DEFAULT, "pango_attr_underline_new"));
-    static const auto insert = reinterpret_cast<Insert>(::dlsym(RTLD_DEFAULT, "pango_attr_list_insert"));
-    static const auto setAttributes =
-        reinterpret_cast<SetAttributes>(::dlsym(RTLD_DEFAULT, "gtk_entry_set_attributes"));
-    static const auto unref = reinterpret_cast<Unref>(::dlsym(RTLD_DEFAULT, "pango_attr_list_unref"));
-    void* entry = edit.GetHandle();
-    if (edit.IsMultiLine() || !entry || !newList || !newUnderline || !insert || !setAttributes || !unref)
-        return;
-    void* list = newList();
-    if (underline)
-        insert(list, newUnderline(1)); // PANGO_UNDERLINE_SINGLE
-    setAttributes(entry, list);
-    unref(list);
-}
-
 } // namespace
 
-// Restarts the control's check when mounted volumes change; every message
-// goes on to the main window.
-class CFolderNameCtrl::CDeviceChangeHook : public winx::CSubclassWnd {
+// Restarts the control's check when mounted volumes change.
+class CFolderNameCtrl::CDeviceChangeHook : public pathedit::CDeviceChangeHookBase {
 public:
-    explicit CDeviceChangeHook(CFolderNameCtrl& control) : m_control(control) {}
-
-protected:
-    bool WindowProc(wxEvent& event) override
-    {
-        if (event.GetEventType() == EVT_MFCX_APP_MESSAGE && event.GetId() == int(kMsgDeviceChange)) {
-            const auto kind = uintptr_t(static_cast<wxCommandEvent&>(event).GetExtraLong());
-            if (kind == kDeviceArrival || kind == kDeviceRemoveComplete)
-                m_control.GetController().OnDeviceChange();
-        }
-        return CSubclassWnd::WindowProc(event);
-    }
-
-private:
-    CFolderNameCtrl& m_control;
+    using CDeviceChangeHookBase::CDeviceChangeHookBase;
 };
 
 CFolderNameCtrl::CFolderNameCtrl(int offerCreate, int bindToNamedFolder, CDescribeCallback describe,
@@ -162,6 +83,7 @@ CFolderNameCtrl::CFolderNameCtrl(int offerCreate, int bindToNamedFolder, CDescri
                        s.describe = std::move(describe);
                        return s;
                    }()),
+      m_worker(std::make_unique<CCheckWorker>(m_controller)),
       m_browseTitle(std::move(browseTitle)),
       m_alive(std::make_shared<CFolderNameCtrl*>(this))
 {
@@ -188,38 +110,11 @@ bool CFolderNameCtrl::AttachEdit(wxTextCtrl* edit)
         return false;
     m_edit = edit;
     Attach(edit);
-    wxWindow* parent = edit->GetParent();
-    const wxRect rect = edit->GetRect();
-    const int scroll = std::max(8, wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, edit));
-    int width = 2 * scroll;
-    if ((rect.width - 4) / 2 < width)
-        width = std::max((rect.width - 4) / 2, scroll);
-    m_button = new wxButton(parent, kBrowseButtonId, "...", wxPoint(rect.GetRight() + 1 - width, rect.y),
-                            wxSize(width, rect.height), wxBU_EXACTFIT);
-    m_button->MoveAfterInTabOrder(edit);
-    m_button->Enable(edit->IsEnabled() && edit->IsEditable());
-    // Enabled exactly while the field is enabled and not read-only.
-    m_button->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) {
-        e.Enable(m_edit && m_edit->IsEnabled() && m_edit->IsEditable());
+    m_button = pathedit::AddBrowseButton(*edit, kBrowseButtonId, [alive = std::weak_ptr<CFolderNameCtrl*>(m_alive)] {
+        if (auto self = alive.lock())
+            (*self)->Browse();
     });
-    m_button->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        if (m_edit)
-            m_edit->CallAfter([alive = std::weak_ptr<CFolderNameCtrl*>(m_alive)] {
-                if (auto self = alive.lock())
-                    (*self)->Browse();
-            });
-    });
-    edit->SetSize(rect.x, rect.y, rect.width - width - 2, rect.height);
-
-    LogFont font = LogFontFromWxFont(parent->GetFont());
-    font.underline = 0;
-    m_normalFont.Create(font);
-    font.underline = 1;
-    m_invalidFont.Create(font);
-    if (const wxFont* normal = m_normalFont.GetFont()) {
-        edit->SetFont(*normal);
-        m_button->SetFont(*normal);
-    }
+    pathedit::MakeEditFonts(*edit, m_button.get(), m_normalFont, m_invalidFont);
     edit->Bind(wxEVT_KILL_FOCUS, &CFolderNameCtrl::OnKillFocus, this);
 
     if (edit->GetValue().empty() && !m_controller.Settings().emptyAllowed)
@@ -228,11 +123,8 @@ bool CFolderNameCtrl::AttachEdit(wxTextCtrl* edit)
         Validate(false);
     // The first validation shows its look even without a flip.
     ShowInvalidLook(!IsValid());
-    if (wxWindow* main = wxTheApp ? wxTheApp->GetTopWindow() : nullptr) {
-        m_hook = std::make_unique<CDeviceChangeHook>(*this);
-        m_hook->Attach(main);
-        CMountWatch::Ensure();
-    }
+    m_hook = std::make_unique<CDeviceChangeHook>(m_controller);
+    m_hook->HookMainWindow();
     m_recheckTicker.Start(CPathCheckController::kRecheckPeriod);
     return true;
 }
@@ -244,8 +136,7 @@ bool CFolderNameCtrl::WindowProc(wxEvent& event)
         Validate(false);
     } else if ((type == wxEVT_SIZE || type == wxEVT_MOVE) && event.GetEventObject() == m_edit && m_button) {
         // The button follows the field (a page's anchors move and size it).
-        const wxRect rect = m_edit->GetRect();
-        m_button->SetSize(rect.GetRight() + 3, rect.y, m_button->GetSize().x, rect.height);
+        pathedit::FollowEdit(*m_edit, *m_button);
     } else if (type == wxEVT_DESTROY && event.GetEventObject() == m_edit) {
         Detach();
     }
@@ -257,14 +148,8 @@ void CFolderNameCtrl::OnKillFocus(wxFocusEvent& event)
     event.Skip();
     if (!m_edit || m_controller.ProgrammaticDepth() < 0)
         return;
-    wxWindow* target = event.GetWindow();
-    SLeaveScene scene;
+    SLeaveScene scene = pathedit::LeaveScene(event, *m_edit, m_button.get());
     scene.warnOnLeaving = m_warnOnLeaving;
-    scene.targetExists = target != nullptr;
-    scene.sameFrame = target && wxGetTopLevelParent(target) == wxGetTopLevelParent(m_edit);
-    scene.targetId = target ? target->GetId() : 0;
-    scene.targetIsBrowseButton = target && target == m_button.get();
-    scene.continueModal = scene.sameFrame && wxGetTopLevelParent(m_edit)->IsShown();
     scene.text = GetCheckedText();
     scene.lastWarnedText = m_controller.GetLastWarnedText();
     const bool warn = ShouldWarnOnLeaving(scene);
@@ -331,71 +216,30 @@ bool CFolderNameCtrl::IsShownToUser() const
 
 void CFolderNameCtrl::ShowInvalidLook(bool invalid)
 {
-    if (!m_edit)
-        return;
-    if (const wxFont* font = (invalid ? m_invalidFont : m_normalFont).GetFont())
-        m_edit->SetFont(*font);
-    if (m_edit->IsMultiLine()) {
-        wxTextAttr look;
-        look.SetFontUnderlined(invalid);
-        m_edit->SetDefaultStyle(look);
-        m_edit->SetStyle(0, m_edit->GetLastPosition(), look);
-    } else {
-        SetEntryUnderline(*m_edit, invalid);
-    }
-    m_edit->Refresh();
+    if (m_edit)
+        pathedit::ShowUnderlined(*m_edit, m_normalFont, m_invalidFont, invalid);
 }
 
 void CFolderNameCtrl::PostToOwner(uint32_t message, int wParam, const std::wstring& text)
 {
-    wxWindow* target = m_notify ? m_notify : (m_edit ? m_edit->GetParent() : nullptr);
-    if (!target)
-        return;
-    auto* event = new wxCommandEvent(EVT_MFCX_APP_MESSAGE, int(message));
-    event->SetExtraLong(wParam);
-    event->SetString(wxString(text));
-    event->SetEventObject(target);
-    target->GetEventHandler()->QueueEvent(event);
+    pathedit::PostToWindow(m_notify ? m_notify : (m_edit ? m_edit->GetParent() : nullptr), message, wParam, text);
 }
 
 void CFolderNameCtrl::SelectAllAndFocus()
 {
-    if (!m_edit)
-        return;
-    m_edit->SelectAll();
-    m_edit->ShowPosition(m_edit->GetLastPosition());
-    m_edit->SetFocus();
+    if (m_edit)
+        pathedit::SelectAllAndFocus(*m_edit);
 }
 
 void CFolderNameCtrl::StartWorker(std::shared_ptr<CCheckJob> job)
 {
-    if (!m_edit)
-        return;
-    const std::weak_ptr<CFolderNameCtrl*> alive = m_alive;
-    // Results come back as queued calls carrying copies; a control gone by
-    // then is never reached.
-    std::thread([job = std::move(job), alive, handler = wxTheApp]() {
-        ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), kWorkerNiceness);
-        auto deliver = [&](int kind, const std::wstring& text) {
-            if (!handler)
-                return;
-            handler->CallAfter([alive, job, kind, text] {
-                if (auto self = alive.lock())
-                    (*self)->m_controller.OnJobResult(job.get(), kind, text);
-            });
-        };
-        RunCheckJob(*job, deliver);
-        if (handler)
-            handler->CallAfter([alive, job] {
-                if (auto self = alive.lock())
-                    (*self)->m_controller.OnJobFinished(job.get());
-            });
-    }).detach();
+    if (m_edit)
+        m_worker->Start(std::move(job));
 }
 
-void CFolderNameCtrl::StoreNamedFolder(int index, const file::CFolderName& folder)
+void CFolderNameCtrl::StoreNamedEntry(int index, const std::wstring& text)
 {
-    file::CNamedFolders::Instance().SetFolder(index, folder);
+    file::CNamedFolders::Instance().SetFolder(index, file::CFolderName(text));
 }
 
 bool CFolderNameCtrl::AskYesNo(const std::wstring& question)
