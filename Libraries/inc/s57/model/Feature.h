@@ -26,6 +26,7 @@
 #include <cstddef>
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <new>
 #include <iosfwd>
 #include <map>
@@ -141,6 +142,9 @@ struct SFeatureBuildContext {
     const VectorMap<CVector_Point>* connectedNodes = nullptr;
     const VectorMap<CVector_Sounding>* soundings = nullptr;
     const VectorMap<CVector_Edge>* edges = nullptr;
+    // Lines, areas: the edges the map holds, found by RCID without walking
+    // the map (the builder's table of them), or none: the map is searched.
+    const std::function<CVector_Edge*(uint32_t)>* findEdge = nullptr;
     // Areas.
     const EdgeIdMap* edgeIds = nullptr;
     const EdgeByIdMap* edgesById = nullptr;

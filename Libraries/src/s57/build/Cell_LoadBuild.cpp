@@ -503,7 +503,6 @@ void CCellLoadBuild::EndVectorPhase()
             std::rethrow_exception(failure);
     // The first record that does not read ends the forecast there.
     m_edgeRecords.resize(static_cast<size_t>(std::find(failed.begin(), failed.end(), uint8_t{1}) - failed.begin()));
-    m_edgePointers.Clear();
 
     if (m_edgeBlacklist) {
         std::map<const CVector_Point*, uint32_t> nodeIds;
@@ -603,12 +602,11 @@ bool CCellLoadBuild::ReadEdgeRecordAhead(SEdgeRecordAhead& ahead) const
     const size_t trailLength = trail.size();
     try {
         const CFeatureRecord record(m_request.image + ahead.position, m_request.length - ahead.position, m_ddr);
-        const auto findEdge = [this](uint32_t rcid) { return m_edgePointers.Find(rcid); };
         ahead.inputs = std::make_unique<SEdgeRecordInputs>();
         if (ahead.area)
-            ReadAreaRecordInputs(record, findEdge, m_edgeIds, *ahead.inputs);
+            ReadAreaRecordInputs(record, m_findEdge, m_edgeIds, *ahead.inputs);
         else
-            ReadFeatureEdgePointers(record, findEdge, ahead.inputs->edges, ahead.inputs->flags);
+            ReadFeatureEdgePointers(record, m_findEdge, ahead.inputs->edges, ahead.inputs->flags);
         return true;
     } catch (...) {
         trail.resize(std::min(trail.size(), trailLength));
@@ -771,6 +769,7 @@ void CCellLoadBuild::FailAfterRingsLater(std::exception_ptr failure, size_t trai
 void CCellLoadBuild::SetAreaContext(SFeatureBuildContext& context, SEdgeRecordAhead* edges, qvx::CLogger& log)
 {
     context.edges = &m_edges;
+    context.findEdge = &m_findEdge;
     context.edgeIds = &m_edgeIds;
     context.edgesById = &m_edgesById;
     context.areaGeometry = &m_areaGeometry;
@@ -848,6 +847,7 @@ void CCellLoadBuild::ReadFeatureRecord(const uint8_t* data, size_t available)
     }
     case 2: {
         context.edges = &m_edges;
+        context.findEdge = &m_findEdge;
         if (SEdgeRecordAhead* ahead = EdgeRecordAhead())
             context.edgeInputs = ahead->inputs.get();
         feature = Hold(m_cell.NewFeatureLine(context));
@@ -1087,12 +1087,14 @@ void CCellLoadBuild::FreeRecordPassLeftovers()
     leftovers->edgesById = std::move(m_edgesById);
     leftovers->areaGeometry = std::move(m_areaGeometry);
     leftovers->nodePointers = std::move(m_connectedNodePointers);
+    leftovers->edgePointers = std::move(m_edgePointers);
     leftovers->edgeRecords = std::move(m_edgeRecords);
     leftovers->areaJobs = std::move(m_areaJobs);
     m_edgeIds.clear();
     m_edgesById.clear();
     m_areaGeometry.clear();
     m_connectedNodePointers.Clear();
+    m_edgePointers.Clear();
     m_edgeRecords.clear();
     m_areaJobs.clear();
     FreeBeside(std::move(leftovers));

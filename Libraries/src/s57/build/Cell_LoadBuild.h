@@ -173,6 +173,7 @@ private:
         EdgeByIdMap edgesById;
         AreaGeometryMap areaGeometry;
         CConnectedNodeTable nodePointers;
+        CRcidTable<CVector_Edge> edgePointers;
         std::vector<SEdgeRecordAhead> edgeRecords;
         std::vector<std::unique_ptr<CAreaBuildJob>> areaJobs;
     };
@@ -302,6 +303,11 @@ private:
     // The edges of m_edges, for reading the line and area records' inputs
     // at the end of the vector phase; cleared there.
     CRcidTable<CVector_Edge> m_edgePointers;
+    // The features' edge lookup: the table holds the edges the map holds
+    // once the vector records are read.
+    const std::function<CVector_Edge*(uint32_t)> m_findEdge = [this](uint32_t rcid) {
+        return m_edgePointers.Find(rcid);
+    };
     EdgeIdMap m_edgeIds;
     EdgeByIdMap m_edgesById;
     AreaGeometryMap m_areaGeometry;

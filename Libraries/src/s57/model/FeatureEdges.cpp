@@ -263,7 +263,10 @@ CFeature_Line::CFeature_Line(const SFeatureBuildContext& context)
     } else if (context.edges) {
         std::vector<CVector_Edge*> edges;
         std::vector<uint8_t> flags;
-        ReadFeatureEdgePointers(*context.record, *context.edges, edges, flags);
+        if (context.findEdge)
+            ReadFeatureEdgePointers(*context.record, *context.findEdge, edges, flags);
+        else
+            ReadFeatureEdgePointers(*context.record, *context.edges, edges, flags);
         for (size_t i = 0; i < edges.size(); ++i)
             AddEdge(edges[i], flags[i]);
     }
@@ -365,8 +368,11 @@ CFeature_Area::CFeature_Area(const SFeatureBuildContext& context)
     const SEdgeRecordInputs* inputs = context.edgeInputs;
     if (!inputs) {
         static const EdgeIdMap kNoIds;
-        ReadAreaRecordInputs(record, EdgeFinderOfMap(*context.edges), context.edgeIds ? *context.edgeIds : kNoIds,
-                             read);
+        const EdgeIdMap& ids = context.edgeIds ? *context.edgeIds : kNoIds;
+        if (context.findEdge)
+            ReadAreaRecordInputs(record, *context.findEdge, ids, read);
+        else
+            ReadAreaRecordInputs(record, EdgeFinderOfMap(*context.edges), ids, read);
         inputs = &read;
     }
     const std::vector<CVector_Edge*>& working = inputs->edges;
