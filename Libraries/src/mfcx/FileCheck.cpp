@@ -95,21 +95,7 @@ int PathDriveType(const std::wstring& path)
 {
     if (pathtext::IsOnMissingMedium(path))
         return kDriveNoRootDir;
-    const file::CVolumeInfo volume(path);
-    if (volume.GetRoot().empty())
-        return kDriveNoRootDir;
-    const std::wstring kind = file::CVolumeInfo::DriveKind(volume.GetFileSystemName(), volume.GetDevice());
-    if (kind == L"FDD")
-        return kDriveRemovable;
-    if (kind == L"HDD")
-        return kDriveFixed;
-    if (kind == L"NET")
-        return kDriveRemote;
-    if (kind == L"CD")
-        return kDriveCdRom;
-    if (kind == L"RAM")
-        return kDriveRamDisk;
-    return kDriveUnknown;
+    return static_cast<int>(file::GetDriveType(path));
 }
 
 std::wstring CheckFileName(const std::wstring& typed, const SFileCheckOptions& options, bool* createdFolder)
