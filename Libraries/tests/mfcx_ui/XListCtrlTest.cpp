@@ -389,5 +389,5 @@ TEST_F(XListCtrlTest, ColumnMapSortMarkRowDataAndDisabledEditing)
     m_list->ClickAt(cell, false, 20000);
     Pump(100);
     EXPECT_EQ(m_posted.size(), 1u);
-    EXPECT_TRUE(SaveClientShot(m_frame, "xlistctrl_sort_mark"));
+    EXPECT_TRUE(SaveClientShot(m_frame, "xlistctrl_sort_mark.png"));
 }

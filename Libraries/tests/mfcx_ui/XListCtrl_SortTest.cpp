@@ -102,7 +102,7 @@ TEST_F(XListCtrlSortTest, HeaderClicksReorderTheRowsAndMoveTheMark)
     EXPECT_TRUE(header->GetColumn(1).IsSortKey());
     EXPECT_FALSE(header->GetColumn(0).IsSortKey());
     Pump(100);
-    EXPECT_TRUE(SaveClientShot(m_frame, "xlistctrl_sort_by_number"));
+    EXPECT_TRUE(SaveClientShot(m_frame, "xlistctrl_sort_by_number.png"));
 
     // The column without an identifier is never compared; its click sorts
     // again by the same keys.
