@@ -3,6 +3,7 @@
 #include "wizard/CellManagerDlg.h"
 
 #include <plat/Locale.h>
+#include <pvcui/LatLonFormatterDB.h>
 #include <plat/Registry.h>
 #include <qvx/AppRegistry.h>
 #include <qvx/ProgressMonitor.h>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
+#include <wx/frame.h>
 #include <wx/headerctrl.h>
 
 #include <cstdlib>
@@ -289,4 +291,41 @@ TEST_F(CellManagerDlgTest, UpdateAddressFromTheWebSettingAndCloseReleasesTheUser
     EXPECT_FALSE(m_dialog->IsShown());
     EXPECT_FALSE(s57ui::IsUserInControl());
     s57ui::SetUserInControl(true);
+}
+
+TEST_F(CellManagerDlgTest, SelectedCellsSkipARowWhoseCellLeftTheDirectory)
+{
+    const fs::path folder = m_scratch / "senc";
+    const file::CFolderName senc(folder.wstring());
+    s57::CSencFolderName(senc).Create();
+    const s57::SCellIdentifier harbour(L"US5HA24M", 0x0105), approach(L"US4MD81M", 0x0104);
+    InstallEntry(senc, harbour, 8);
+    InstallEntry(senc, approach, 31);
+    SaveDirectory(senc);
+    s57::CSenc view(senc);
+
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Cells");
+    auto* list = new s57ui::CCellsListCtrl(std::make_shared<pvcui::CLatLonFormatterDB>(),
+                                           std::make_shared<pvcui::CDateTimeFormatterDB>());
+    ASSERT_TRUE(list->Create(frame, wxID_ANY, wxPoint(0, 0), wxSize(600, 200)));
+    list->SetSource(&view);
+    s57::CSenc::CCellIterator cells(view, view.GetInstalledKeys());
+    list->Refill(cells);
+    ASSERT_EQ(list->GetItemCount(), 2);
+    list->SelectAll(true);
+    EXPECT_EQ(list->GetSelectedCells(), (std::vector<s57::SCellIdentifier>{approach, harbour}));
+
+    // The approach cell goes; the view is reloaded but the list not refilled.
+    std::error_code ec;
+    fs::remove_all(folder / "cells" / "ENC" / "4" / "US4MD81M", ec);
+    ASSERT_FALSE(ec);
+    SaveDirectory(senc);
+    view.Reload();
+    EXPECT_EQ(list->GetSelectedCells(), (std::vector<s57::SCellIdentifier>{harbour}));
+
+    s57::CSenc::CCellIterator none(view, {});
+    list->Refill(none);
+    EXPECT_EQ(list->GetItemCount(), 0);
+    EXPECT_TRUE(list->GetSelectedCells().empty());
+    frame->Destroy();
 }
