@@ -49,10 +49,18 @@ public:
     fs::path folder;
     bool ok = false;
 
+    ~CSampleSenc()
+    {
+        std::error_code ec;
+        fs::remove_all(m_scratch, ec);
+    }
+
 private:
+    fs::path m_scratch;
     CSampleSenc()
     {
         const fs::path scratch = MakeScratch("qv_cell_manager");
+        m_scratch = scratch;
         folder = scratch / "senc";
         const std::string tool = QV_SENCTOOL;
         const fs::path data = fs::path(QV_SHARED_DATA) / "s57";
