@@ -3,6 +3,7 @@
 #include "wizard/CellManagerDlg.h"
 
 #include <plat/Locale.h>
+#include <pvcui/LatLonFmtGeodetic.h>
 #include <pvcui/LatLonFormatterDB.h>
 #include <plat/Registry.h>
 #include <qvx/AppRegistry.h>
@@ -79,6 +80,7 @@ void InstallEntry(const file::CFolderName& senc, const s57::SCellIdentifier& id,
     entry.identifier = id;
     entry.edition = edition;
     entry.compilationScale = 22000;
+    entry.extent = pvc::CGeoRect::FromAngles(21.5, 21.25, -157.75, -158.0);
     s57::GetSencCellFolder(senc, id).Create();
     entry.WriteEntryFile(s57::GetSencEntryFileName(senc, id));
 }
@@ -313,8 +315,12 @@ TEST_F(CellManagerDlgTest, SelectedCellsSkipARowWhoseCellLeftTheDirectory)
     s57::CSenc view(senc);
 
     auto* frame = new wxFrame(nullptr, wxID_ANY, "Cells");
-    auto* list = new s57ui::CCellsListCtrl(std::make_shared<pvcui::CLatLonFormatterDB>(),
-                                           std::make_shared<pvcui::CDateTimeFormatterDB>());
+    // Two position formats: seconds (1) and decimal minutes (2).
+    auto latLon = std::make_shared<pvcui::CLatLonFormatterDB>(std::vector<pvcui::CLatLonFormatterDB::Entry>{
+        {1, std::make_shared<pvcui::CLatLonFmtGeodeticDMMSS_SS>(L'.', L'\'', L'"', false)},
+        {2, std::make_shared<pvcui::CLatLonFmtGeodeticDMM_M5>(L'.', L'\'', false)}});
+    latLon->SetCurrentFormatIndex(1);
+    auto* list = new s57ui::CCellsListCtrl(latLon, std::make_shared<pvcui::CDateTimeFormatterDB>());
     ASSERT_TRUE(list->Create(frame, wxID_ANY, wxPoint(0, 0), wxSize(600, 200)));
     list->SetSource(&view);
     s57::CSenc::CCellIterator cells(view, view.GetInstalledKeys());
@@ -322,6 +328,17 @@ TEST_F(CellManagerDlgTest, SelectedCellsSkipARowWhoseCellLeftTheDirectory)
     ASSERT_EQ(list->GetItemCount(), 2);
     list->SelectAll(true);
     EXPECT_EQ(list->GetSelectedCells(), (std::vector<s57::SCellIdentifier>{approach, harbour}));
+
+    // The Region follows a change of the position format when refreshed.
+    const std::wstring seconds = list->GetItemText(0, s57ui::kColumnRegion);
+    list->RefreshRegionColumn();
+    EXPECT_EQ(list->GetItemText(0, s57ui::kColumnRegion), seconds);
+    latLon->SetCurrentFormatIndex(2);
+    list->RefreshRegionColumn();
+    const std::wstring minutes = list->GetItemText(0, s57ui::kColumnRegion);
+    EXPECT_NE(minutes, seconds);
+    EXPECT_EQ(minutes.substr(0, 3), L"21\u00B0");
+    EXPECT_NE(minutes.find(L" --- "), std::wstring::npos);
 
     // The approach cell goes; the view is reloaded but the list not refilled.
     std::error_code ec;
