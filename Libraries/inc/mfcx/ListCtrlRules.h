@@ -25,7 +25,8 @@ struct SColumnDescription {
     int width = 0;
 };
 
-// A column record: id -1 is its position; limits -1 are none.
+// A column record: its identifier in the list's column map (-1 none);
+// limits -1 are none.
 struct SColumnRecord {
     int id = -1;
     std::wstring title;
@@ -33,6 +34,69 @@ struct SColumnRecord {
     int width = 0;
     int minWidth = -1;
     int maxWidth = -1;
+};
+
+// The identifier of each column position, in display order. A position
+// beyond the map, or one whose record gave none, has no identifier (-1).
+class CColumnMap {
+public:
+    void Assign(std::vector<int> identifiers) { m_ids = std::move(identifiers); }
+    int GetColumnId(int position) const;
+    // The first position with the identifier, or -1.
+    int FindColumn(int identifier) const;
+    const std::vector<int>& Identifiers() const { return m_ids; }
+
+private:
+    std::vector<int> m_ids;
+};
+std::vector<int> ColumnIdsOf(const std::vector<SColumnRecord>& records);
+
+// The header's sort mark: one column at most carries it, up or down.
+class CSortMark {
+public:
+    // Puts the mark on the column; the column that carried it before and
+    // must lose it, when another did.
+    std::optional<int> Put(int column, bool ascending);
+    int Column() const { return m_column; }
+    bool Ascending() const { return m_ascending; }
+
+private:
+    int m_column = -1;
+    bool m_ascending = true;
+};
+
+// The sort keys of a sortable list: (column, data index) pairs, the first
+// the primary key, and each column's own direction. A column whose data
+// index is -1 has no key and is never compared.
+class CListSortKeys {
+public:
+    struct SKey {
+        int column = 0;
+        int dataIndex = 0;
+        friend bool operator==(const SKey&, const SKey&) = default;
+    };
+    // Compares two rows' item data by one data index, ascending.
+    using Compare = std::function<int(int dataIndex, uintptr_t a, uintptr_t b)>;
+
+    // One key per column with a data index, in column order; the columns
+    // known before keep their direction, new ones sort ascending.
+    void Init(const std::vector<int>& dataIndices);
+    // A click on a column header: the primary column turns round, a column
+    // with a key becomes primary (the others keep their order), any other
+    // column changes nothing.
+    void Click(int column);
+    // The first key that tells the rows apart decides, in its column's
+    // direction; 0 when none does.
+    int CompareRows(uintptr_t a, uintptr_t b, const Compare& compare) const;
+
+    const std::vector<SKey>& Keys() const { return m_keys; }
+    bool IsAscending(int column) const;
+    // The primary key's column, -1 without keys.
+    int PrimaryColumn() const { return m_keys.empty() ? -1 : m_keys.front().column; }
+
+private:
+    std::vector<SKey> m_keys;
+    std::vector<bool> m_ascending; // by column
 };
 
 // The column format for a description's alignment.
@@ -122,12 +186,17 @@ public:
     // The owner's settings and the list's look.
     bool editMessage = false;
     bool editing = false;
+    // Clicks on the selected row no longer ask for an edit.
+    bool editingDisabled = false;
     bool readOnly = false;
     bool checkBoxes = false;
     bool ownerDrawn = true;
     double doubleClickMs = 500;
 
     SOutcome LeftClick(const SClick& click);
+    // Switches the edit requests off or on; switching them off forgets the
+    // cell a click chose for editing.
+    void SetEditingDisabled(bool disabled);
     SOutcome LeftDoubleClick() const;
     SOutcome RightClick(bool onListItself) const;
     // A key: Space swallowed when read-only; other keys end an open edit.

@@ -22,6 +22,7 @@
 #include <wx/listctrl.h>
 #include <wx/scrolwin.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,9 @@ public:
     int GetColumnWidth(int column) const;
     std::vector<int> GetColumnWidths() const;
     int GetColumnFormat(int column) const;
+    // The sort mark (up ascending, down descending) on one column at most.
+    void SetSortMark(int column, bool ascending);
+    const CSortMark& GetSortMark() const { return m_sortMark; }
 
     const wxHeaderColumn& GetColumn(unsigned int idx) const override { return m_columns[idx]; }
 
@@ -66,6 +70,7 @@ private:
     wxWindow* m_companion = nullptr;
     int m_scrollOffset = 0;
     CColumnLimits m_limits;
+    CSortMark m_sortMark;
     std::vector<wxHeaderColumnSimple> m_columns;
 };
 
@@ -78,9 +83,17 @@ public:
     ~CXListCtrl() override;
     bool Create(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size, long listStyle = 0);
 
+    // The columns of descriptions, identified by their positions.
     void AddColumns(const SColumnDescription* columns, int count);
+    // The columns of a table, each with the identifier the table gives.
+    void AddColumns(const SColumnRecord* table, int count) { SetColumns(table, count); }
     void SetColumns(const SColumnRecord* records, int count);
     int GetColumnCount() const;
+    // The column map: a position's identifier (-1 none), an identifier's
+    // first position (-1 none).
+    int GetColumnId(int position) const { return m_columnMap.GetColumnId(position); }
+    int FindColumn(int identifier) const { return m_columnMap.FindColumn(identifier); }
+    void SetSortMark(int column, bool ascending) { m_header->SetSortMark(column, ascending); }
     int GetColumnWidth(int column) const;
     void SetColumnWidth(int column, int width);
     CXHeaderCtrl* GetHeaderCtrl() const { return m_header; }
@@ -92,6 +105,13 @@ public:
     void SetItemText(int item, int column, const std::wstring& text);
     std::wstring GetItemText(int item, int column) const;
     int GetItemCount() const { return int(m_items.size()); }
+    // The owner's value of a row (0 until set); it moves with the row.
+    void SetItemData(int item, uintptr_t data);
+    uintptr_t GetItemData(int item) const;
+    // Orders the rows by a comparison of their data (negative, 0 or
+    // positive); rows it finds equal keep their order. Selection, focus and
+    // anchor stay with their rows.
+    void SortItems(const std::function<int(uintptr_t a, uintptr_t b)>& compare);
     void SetCheck(int item, bool checked);
     bool GetCheck(int item) const;
     void SelectItem(int item, bool selected);
@@ -113,6 +133,8 @@ public:
     // The owner's cell editing: the message (0 none), the editing flag, the receiver.
     void SetEditMessage(uint32_t message) { m_editMessage = message; m_rules.editMessage = message != 0; }
     void SetEditing(bool editing) { m_rules.editing = editing; }
+    // Clicks on the selected row no longer ask the owner to edit a cell.
+    void SetEditingDisabled(bool disabled) { m_rules.SetEditingDisabled(disabled); }
     void SetNotifyWindow(wxWindow* window) { m_notify = window; }
     const CListClickRules& GetClickRules() const { return m_rules; }
 
@@ -152,6 +174,7 @@ private:
     struct SItem {
         std::vector<std::wstring> texts;
         int image = -1;
+        uintptr_t data = 0;
         bool checked = false;
         bool selected = false;
     };
@@ -182,6 +205,7 @@ private:
     wxImageList m_stateImages{16, 16, true, 2};
     std::vector<SItem> m_items;
     CListClickRules m_rules;
+    CColumnMap m_columnMap;
     uint32_t m_editMessage = 0;
     wxWindow* m_notify = nullptr;
     bool m_stretchLastColumn = false;

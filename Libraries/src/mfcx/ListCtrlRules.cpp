@@ -187,7 +187,7 @@ CListClickRules::SOutcome CListClickRules::LeftClick(const SClick& click)
     }
     const std::optional<double> previous = m_lastClick;
     m_lastClick = click.timeMs;
-    if (!editMessage)
+    if (!editMessage || editingDisabled)
         return {EAction::Default, std::nullopt};
     const bool slow = !previous || click.timeMs - *previous > doubleClickMs;
     if (click.selectedCount == 1 && slow && click.selectedRow == click.item) {
@@ -198,6 +198,15 @@ CListClickRules::SOutcome CListClickRules::LeftClick(const SClick& click)
     m_editItem = -1;
     m_editColumn = -1;
     return {EAction::Default, std::nullopt};
+}
+
+void CListClickRules::SetEditingDisabled(bool disabled)
+{
+    editingDisabled = disabled;
+    if (disabled) {
+        m_editItem = -1;
+        m_editColumn = -1;
+    }
 }
 
 CListClickRules::SOutcome CListClickRules::LeftDoubleClick() const
@@ -229,6 +238,77 @@ CListClickRules::SOutcome CListClickRules::EndEditEvent() const
     if (EditOpen())
         return {EAction::Default, std::pair<uintptr_t, intptr_t>{kEditEnd, 0}};
     return {EAction::Default, std::nullopt};
+}
+
+int CColumnMap::GetColumnId(int position) const
+{
+    return position >= 0 && size_t(position) < m_ids.size() ? m_ids[size_t(position)] : -1;
+}
+
+int CColumnMap::FindColumn(int identifier) const
+{
+    const auto found = std::find(m_ids.begin(), m_ids.end(), identifier);
+    return found == m_ids.end() ? -1 : int(found - m_ids.begin());
+}
+
+std::vector<int> ColumnIdsOf(const std::vector<SColumnRecord>& records)
+{
+    std::vector<int> ids;
+    ids.reserve(records.size());
+    for (const SColumnRecord& r : records)
+        ids.push_back(r.id);
+    return ids;
+}
+
+std::optional<int> CSortMark::Put(int column, bool ascending)
+{
+    const int previous = m_column;
+    m_column = column;
+    m_ascending = ascending;
+    if (previous >= 0 && previous != column)
+        return previous;
+    return std::nullopt;
+}
+
+void CListSortKeys::Init(const std::vector<int>& dataIndices)
+{
+    m_keys.clear();
+    for (size_t i = 0; i < dataIndices.size(); ++i)
+        if (dataIndices[i] != -1)
+            m_keys.push_back({int(i), dataIndices[i]});
+    // One direction per column (not per key: a column without a key would
+    // shift the columns after it onto the wrong direction).
+    std::vector<bool> ascending(dataIndices.size(), true);
+    std::copy_n(m_ascending.begin(), std::min(m_ascending.size(), ascending.size()), ascending.begin());
+    m_ascending = std::move(ascending);
+}
+
+void CListSortKeys::Click(int column)
+{
+    if (m_keys.empty())
+        return;
+    if (m_keys.front().column == column) {
+        m_ascending[size_t(column)] = !m_ascending[size_t(column)];
+        return;
+    }
+    const auto found = std::find_if(m_keys.begin(), m_keys.end(), [column](const SKey& k) { return k.column == column; });
+    if (found != m_keys.end())
+        std::rotate(m_keys.begin(), found, found + 1);
+}
+
+int CListSortKeys::CompareRows(uintptr_t a, uintptr_t b, const Compare& compare) const
+{
+    for (const SKey& key : m_keys) {
+        const int r = compare(key.dataIndex, a, b);
+        if (r != 0)
+            return IsAscending(key.column) ? r : -r;
+    }
+    return 0;
+}
+
+bool CListSortKeys::IsAscending(int column) const
+{
+    return column < 0 || size_t(column) >= m_ascending.size() || m_ascending[size_t(column)];
 }
 
 } // namespace mfcx

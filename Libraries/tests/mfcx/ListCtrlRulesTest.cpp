@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace mfcx;
 
 TEST(ListCtrlRules, ColumnsGrowInProportionToTheRoomAndNeverShrink)
@@ -188,4 +190,140 @@ TEST(ListCtrlRules, ReadOnlyAndCheckBoxClicks)
     EXPECT_EQ(rules.KeyDown(false, true).action, A::Swallow); // Space changes no check
     rules.readOnly = false;
     EXPECT_EQ(rules.KeyDown(false, true).action, A::Default);
+}
+
+TEST(ListCtrlRules, DisabledEditingForgetsTheEditCellAndAsksForNone)
+{
+    CListClickRules rules;
+    rules.editMessage = true;
+    CListClickRules::SClick click;
+    click.item = 1;
+    click.column = 3;
+    click.selectedCount = 1;
+    click.selectedRow = 1;
+    click.rowSelected = true;
+    click.timeMs = 1000;
+    ASSERT_TRUE(rules.LeftClick(click).post);
+    ASSERT_EQ(rules.EditItem(), 1);
+
+    rules.SetEditingDisabled(true);
+    EXPECT_EQ(rules.EditItem(), -1);
+    EXPECT_EQ(rules.EditColumn(), -1);
+    click.timeMs = 5000;
+    const auto outcome = rules.LeftClick(click);
+    EXPECT_FALSE(outcome.post);
+    EXPECT_EQ(outcome.action, CListClickRules::EAction::Default);
+
+    rules.SetEditingDisabled(false);
+    click.timeMs = 9000;
+    EXPECT_TRUE(rules.LeftClick(click).post);
+}
+
+TEST(ListCtrlRules, ColumnMapByPositionAndIdentifier)
+{
+    CColumnMap map;
+    map.Assign(ColumnIdsOf({{7, L"Cell"}, {-1, L"Notes"}, {3, L"Scale"}, {7, L"Again"}}));
+    struct {
+        int position, id;
+    } const positions[] = {{0, 7}, {1, -1}, {2, 3}, {3, 7}, {4, -1}, {-1, -1}, {1000, -1}};
+    for (const auto& c : positions)
+        EXPECT_EQ(map.GetColumnId(c.position), c.id) << c.position;
+    struct {
+        int id, position;
+    } const ids[] = {{7, 0}, {3, 2}, {5, -1}, {-1, 1}};
+    for (const auto& c : ids)
+        EXPECT_EQ(map.FindColumn(c.id), c.position) << c.id;
+    EXPECT_EQ(CColumnMap().GetColumnId(0), -1);
+    // Descriptions get their positions.
+    const auto records = ColumnRecordsOf({{L"A", 0, 1}, {L"B", 0, 1}});
+    EXPECT_EQ(ColumnIdsOf(records), (std::vector<int>{0, 1}));
+}
+
+TEST(ListCtrlRules, SortMarkMovesFromColumnToColumn)
+{
+    CSortMark mark;
+    EXPECT_EQ(mark.Put(2, true), std::nullopt);
+    EXPECT_EQ(mark.Put(2, false), std::nullopt); // the same column turns round
+    EXPECT_FALSE(mark.Ascending());
+    EXPECT_EQ(mark.Put(0, true), 2);
+    EXPECT_EQ(mark.Column(), 0);
+    EXPECT_TRUE(mark.Ascending());
+}
+
+namespace {
+
+// Rows as item data 0..n-1 with a value per data index.
+int CompareTable(const std::vector<std::vector<int>>& rows, int dataIndex, uintptr_t a, uintptr_t b)
+{
+    const int x = rows[a][size_t(dataIndex)], y = rows[b][size_t(dataIndex)];
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+} // namespace
+
+TEST(ListCtrlRules, SortKeysFollowTheClicks)
+{
+    using K = CListSortKeys::SKey;
+    struct {
+        const char* what;
+        std::vector<int> clicks;
+        std::vector<K> keys;
+        std::vector<bool> ascending; // columns 0..3
+    } const cases[] = {
+        {"initial", {}, {{0, 0}, {1, 1}, {3, 2}}, {true, true, true, true}},
+        {"primary once", {0}, {{0, 0}, {1, 1}, {3, 2}}, {false, true, true, true}},
+        {"primary twice restores", {0, 0}, {{0, 0}, {1, 1}, {3, 2}}, {true, true, true, true}},
+        {"secondary becomes primary", {3}, {{3, 2}, {0, 0}, {1, 1}}, {true, true, true, true}},
+        {"then the old primary second", {1, 3}, {{3, 2}, {1, 1}, {0, 0}}, {true, true, true, true}},
+        {"new primary then turned", {1, 1}, {{1, 1}, {0, 0}, {3, 2}}, {true, false, true, true}},
+        {"a column without a key changes nothing", {2}, {{0, 0}, {1, 1}, {3, 2}}, {true, true, true, true}},
+        {"nor does one beyond the columns", {9, -1}, {{0, 0}, {1, 1}, {3, 2}}, {true, true, true, true}},
+    };
+    for (const auto& c : cases) {
+        CListSortKeys keys;
+        keys.Init({0, 1, -1, 2});
+        for (const int column : c.clicks)
+            keys.Click(column);
+        EXPECT_EQ(keys.Keys(), c.keys) << c.what;
+        for (int column = 0; column < 4; ++column)
+            EXPECT_EQ(keys.IsAscending(column), c.ascending[size_t(column)]) << c.what << " column " << column;
+    }
+
+    // A second Init keeps the known columns' directions.
+    CListSortKeys keys;
+    keys.Init({0, 1});
+    keys.Click(1);
+    keys.Click(1);
+    keys.Init({0, 1, 2});
+    EXPECT_FALSE(keys.IsAscending(1));
+    EXPECT_TRUE(keys.IsAscending(2));
+    EXPECT_EQ(keys.PrimaryColumn(), 0);
+}
+
+TEST(ListCtrlRules, RowsCompareByTheFirstKeyThatTellsThemApart)
+{
+    // Data indices 0 and 1 compared; column 1's data index -1 never is.
+    const std::vector<std::vector<int>> rows = {{1, 5}, {1, 3}, {2, 0}, {1, 5}};
+    CListSortKeys keys;
+    keys.Init({0, -1, 1});
+    std::vector<int> asked;
+    const auto compare = [&](int dataIndex, uintptr_t a, uintptr_t b) {
+        asked.push_back(dataIndex);
+        return CompareTable(rows, dataIndex, a, b);
+    };
+    struct {
+        uintptr_t a, b;
+        int sign;
+    } const ascending[] = {{0, 1, 1}, {1, 0, -1}, {0, 2, -1}, {0, 3, 0}};
+    for (const auto& c : ascending) {
+        const int r = keys.CompareRows(c.a, c.b, compare);
+        EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " " << c.b;
+    }
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), -1), 0);
+    // Column 2 primary and descending: the larger second value first.
+    keys.Click(2);
+    keys.Click(2);
+    EXPECT_GT(keys.CompareRows(1, 0, compare), 0);
+    EXPECT_GT(keys.CompareRows(2, 1, compare), 0); // 0 after 3 descending
+    EXPECT_EQ(keys.CompareRows(0, 3, compare), 0); // equal in every key
 }

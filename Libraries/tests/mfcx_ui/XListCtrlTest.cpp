@@ -332,3 +332,62 @@ TEST_F(XListCtrlTest, ShiftSelectsTheRangeFromTheAnchorAndCtrlTogglesOneRow)
 }
 
 } // namespace
+
+TEST_F(XListCtrlTest, ColumnMapSortMarkRowDataAndDisabledEditing)
+{
+    const mfcx::SColumnRecord table[] = {{40, L"Chart", mfcx::kColumnLeft, 100},
+                                         {-1, L"Scale", mfcx::kColumnRight, 60},
+                                         {12, L"Title", mfcx::kColumnLeft, 100}};
+    m_list->AddColumns(table, 3);
+    EXPECT_EQ(m_list->GetColumnCount(), 3);
+    EXPECT_EQ(m_list->GetColumnId(0), 40);
+    EXPECT_EQ(m_list->GetColumnId(1), -1);
+    EXPECT_EQ(m_list->GetColumnId(3), -1);
+    EXPECT_EQ(m_list->FindColumn(12), 2);
+    EXPECT_EQ(m_list->FindColumn(99), -1);
+
+    // The mark shows on one column at a time, in the header's own indicator.
+    mfcx::CXHeaderCtrl* header = m_list->GetHeaderCtrl();
+    m_list->SetSortMark(2, false);
+    EXPECT_TRUE(header->GetColumn(2).IsSortKey());
+    EXPECT_FALSE(header->GetColumn(2).IsSortOrderAscending());
+    m_list->SetSortMark(0, true);
+    EXPECT_FALSE(header->GetColumn(2).IsSortKey());
+    EXPECT_TRUE(header->GetColumn(0).IsSortKey());
+    EXPECT_TRUE(header->GetColumn(0).IsSortOrderAscending());
+
+    // Row data moves with its row; equal rows keep their order, the
+    // selection and focus go with their rows.
+    const wchar_t* names[] = {L"B1", L"A1", L"B2", L"A2"};
+    for (int i = 0; i < 4; ++i) {
+        m_list->InsertItem(i, names[i]);
+        m_list->SetItemData(i, uintptr_t(100 + i));
+    }
+    m_list->SelectItem(2, true);
+    m_list->SortItems([&names](uintptr_t a, uintptr_t b) {
+        const wchar_t x = names[a - 100][0], y = names[b - 100][0];
+        return int(x) - int(y);
+    });
+    std::vector<std::wstring> order;
+    for (int i = 0; i < 4; ++i)
+        order.push_back(m_list->GetItemText(i, 0));
+    EXPECT_EQ(order, (std::vector<std::wstring>{L"A1", L"A2", L"B1", L"B2"}));
+    EXPECT_EQ(m_list->GetItemData(0), 101u);
+    EXPECT_TRUE(m_list->IsSelected(3));
+    EXPECT_EQ(m_list->GetSelectedCount(), 1);
+
+    // With editing disabled a slow second click on the selected row asks for nothing.
+    m_list->SetEditMessage(kEditMessage);
+    m_list->SetEditingDisabled(true);
+    const wxRect label = m_list->LabelRect(3);
+    const wxPoint cell(label.GetRight() + 10, label.y + 4);
+    m_list->ClickAt(cell, false, 10000);
+    m_list->ClickAt(cell, false, 10000 + m_list->GetClickRules().doubleClickMs + 100);
+    Pump(100);
+    EXPECT_TRUE(m_posted.empty());
+    m_list->SetEditingDisabled(false);
+    m_list->ClickAt(cell, false, 20000);
+    Pump(100);
+    EXPECT_EQ(m_posted.size(), 1u);
+    EXPECT_TRUE(SaveClientShot(m_frame, "xlistctrl_sort_mark.png"));
+}

@@ -9,6 +9,7 @@
 #include <wx/settings.h>
 
 #include <algorithm>
+#include <numeric>
 
 namespace mfcx {
 
@@ -110,6 +111,19 @@ int CXHeaderCtrl::GetColumnFormat(int column) const
                : kColumnLeft;
 }
 
+void CXHeaderCtrl::SetSortMark(int column, bool ascending)
+{
+    if (column < 0 || size_t(column) >= m_columns.size())
+        return;
+    if (const std::optional<int> previous = m_sortMark.Put(column, ascending);
+        previous && size_t(*previous) < m_columns.size()) {
+        m_columns[size_t(*previous)].UnsetAsSortKey();
+        UpdateColumn(unsigned(*previous));
+    }
+    m_columns[size_t(column)].SetSortOrder(ascending);
+    UpdateColumn(unsigned(column));
+}
+
 void CXHeaderCtrl::SetCompanion(wxWindow* companion)
 {
     m_companion = companion;
@@ -208,6 +222,7 @@ void CXListCtrl::SetColumns(const SColumnRecord* records, int count)
     }
     // Columns past count go; texts keep their places by column.
     m_header->SetColumns(std::move(columns));
+    m_columnMap.Assign(ColumnIdsOf(std::vector<SColumnRecord>(records, records + count)));
     for (auto& item : m_items)
         item.texts.resize(size_t(std::max(1, count)));
     UpdateVirtualSize();
@@ -270,6 +285,40 @@ std::wstring CXListCtrl::GetItemText(int item, int column) const
         return {};
     const auto& texts = m_items[size_t(item)].texts;
     return size_t(column) < texts.size() ? texts[size_t(column)] : std::wstring();
+}
+
+void CXListCtrl::SetItemData(int item, uintptr_t data)
+{
+    if (item >= 0 && size_t(item) < m_items.size())
+        m_items[size_t(item)].data = data;
+}
+
+uintptr_t CXListCtrl::GetItemData(int item) const
+{
+    return item >= 0 && size_t(item) < m_items.size() ? m_items[size_t(item)].data : 0;
+}
+
+void CXListCtrl::SortItems(const std::function<int(uintptr_t a, uintptr_t b)>& compare)
+{
+    std::vector<size_t> order(m_items.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return compare(m_items[a].data, m_items[b].data) < 0; });
+    std::vector<SItem> sorted;
+    sorted.reserve(m_items.size());
+    std::vector<int> placeOf(m_items.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        placeOf[order[i]] = int(i);
+        sorted.push_back(std::move(m_items[order[i]]));
+    }
+    m_items = std::move(sorted);
+    const auto follow = [&placeOf](int& index) {
+        if (index >= 0 && size_t(index) < placeOf.size())
+            index = placeOf[size_t(index)];
+    };
+    follow(m_focused);
+    follow(m_anchor);
+    m_body->Refresh();
 }
 
 void CXListCtrl::SetCheck(int item, bool checked)
