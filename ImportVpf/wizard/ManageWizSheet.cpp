@@ -70,6 +70,10 @@ CWizPage_Find_Venc::CWizPage_Find_Venc(CManage_WizSheet& sheet, const CVencFolde
       m_ticker(this)
 {
     SetTemplateSize(wxSize(kVencPageWidth, kVencPageHeight));
+    // A missing folder is offered for creation by Next alone: were leaving
+    // the field to make it first, Next would take it for a folder the user
+    // chose and ask again whether to use it.
+    m_folder.DisableLeaveWarning();
 }
 
 CWizPage_Find_Venc::~CWizPage_Find_Venc() = default;
@@ -80,10 +84,10 @@ void CWizPage_Find_Venc::CreateControls()
     new wxStaticText(p, wxID_ANY,
                      wxString(T(L"Enter the path of the DNC chart folder that you want to work with", kFindVencUnit,
                                 kEnterPathLine)),
-                     wxPoint(12, 12), wxSize(kControlWidth, 20));
-    new wxTextCtrl(p, kFolderEditId, "", wxPoint(12, 36), wxSize(kControlWidth - 36, 28));
+                     wxPoint(12, 12), wxSize(kControlWidth, 36));
+    new wxTextCtrl(p, kFolderEditId, "", wxPoint(12, 52), wxSize(kControlWidth - 36, 28));
     auto* description = new mfcx::CXRichEditCtrl;
-    description->Create(p, kDescriptionId, wxPoint(12, 72), wxSize(kControlWidth, kVencPageHeight - 112),
+    description->Create(p, kDescriptionId, wxPoint(12, 88), wxSize(kControlWidth, kVencPageHeight - 128),
                         wxTE_MULTILINE | wxTE_READONLY);
     m_description = description;
     AddPromptLine(p);
@@ -115,6 +119,7 @@ void CWizPage_Find_Venc::Check()
     if (auto* edit = GetPanel() ? dynamic_cast<wxTextCtrl*>(GetPanel()->FindWindow(kFolderEditId)) : nullptr)
         text = edit->GetValue().ToStdWstring();
     const bool exists = m_folder.IsAttached() && m_folder.FolderExists();
+    m_reportedExisting = exists;
     m_state = DescribeVencFolder(exists, text, exists ? m_folder.GetFolderName().AsString() : text);
     if (m_description)
         m_description->AppendText(m_state.description);
@@ -146,7 +151,9 @@ void CWizPage_Find_Venc::OnTik(winx::TickerIndex<1>)
 
 int CWizPage_Find_Venc::OnWizardNext()
 {
-    const bool existed = m_folder.IsAttached() && m_folder.FolderExists();
+    // What the page last showed: the sheet's Next may already have saved the
+    // page's data (creating a missing folder) before it asks the page.
+    const bool existed = m_reportedExisting;
     if (!ExchangeData(true))
         return -1;
     SFindVencNextHost host;

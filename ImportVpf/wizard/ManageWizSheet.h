@@ -80,6 +80,9 @@ private:
     std::wstring m_folderText;
     winx::CTicker<1, CWizPage_Find_Venc> m_ticker;
     SVencFolderState m_state;
+    // Whether the folder control reported the typed folder as existing at
+    // the last check.
+    bool m_reportedExisting = false;
 };
 
 class CWizPage_Choose_Action : public mfcx::CXPropPage {
