@@ -12,13 +12,18 @@ namespace file {
 
 void WriteMarkerFile(const CFileName& path)
 {
+    WriteMarkerFile(path, path.AsString());
+}
+
+void WriteMarkerFile(const CFileName& path, const std::wstring& secondLine)
+{
     const CFolderName folder = path.GetFolderName();
     if (!folder.IsEmpty() && !folder.Exists())
         CreateFolderPath(folder);
     const std::wstring now =
         pvc::CDateTime::ToIsoText(pvc::CDateTime::Now(), pvc::CTimeZone::Utc(), pvc::CDateTime::IsoFieldsDefault());
     // Text mode on the system this layout comes from: CR LF line ends.
-    const std::string text = plat::text::ToAnsi(now) + "\r\n" + plat::text::ToAnsi(path.AsString()) + "\r\n";
+    const std::string text = plat::text::ToAnsi(now) + "\r\n" + plat::text::ToAnsi(secondLine) + "\r\n";
     try {
         plat::fs::CFile file(plat::text::ToUtf8(path.AsString()), plat::fs::Access::Write, plat::fs::Share::DenyWrite,
                              plat::fs::Disposition::CreateAlways);
