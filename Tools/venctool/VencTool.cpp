@@ -8,6 +8,7 @@
 #include "venc/VencLog.h"
 
 #include "ConsoleMonitor.h"
+#include "ToolMain.h"
 
 #include <env/Exception.h>
 #include <file/FolderOperations.h>
@@ -63,11 +64,7 @@ int List(int argc, char** argv)
     return 0;
 }
 
-int Usage()
-{
-    std::fprintf(stderr, "usage: venctool create VENC | list VENC\n");
-    return 2;
-}
+constexpr const char* kUsage = "usage: venctool create VENC | list VENC\n";
 
 } // namespace
 
@@ -77,20 +74,10 @@ int main(int argc, char** argv)
         {"create", Create},
         {"list", List},
     };
-    qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportVpf");
-    if (argc < 2 || commands.count(argv[1]) == 0)
-        return Usage();
-    try {
-        const int result = commands.at(argv[1])(argc - 2, argv + 2);
-        return result == 2 ? Usage() : result;
-    } catch (const env::CExceptionBase& e) {
-        std::fprintf(stderr, "%s\n", plat::text::ToUtf8(env::FormatException(e)).c_str());
-        return 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "Error: %s\n", e.what());
-        return 1;
-    } catch (...) {
-        std::fprintf(stderr, "Error: unknown exception\n");
-        return 1;
-    }
+    return tools::RunTool("venctool", kUsage, argc, argv, [&] {
+        if (argc < 2 || commands.count(argv[1]) == 0)
+            return tools::kUsageError;
+        qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportVpf");
+        return commands.at(argv[1])(argc - 2, argv + 2);
+    });
 }
