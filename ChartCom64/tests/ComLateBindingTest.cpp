@@ -142,8 +142,9 @@ TEST_F(ComLateBinding, WrongCallsAreRefusedAndAFailingMemberGivesItsAnswerAndErr
         uint32_t argumentError = 99;
         EXPECT_EQ(Call(*points.Get(), row.name, row.flags, args, &result, nullptr, &argumentError), row.expected)
             << row.why;
-        if (row.expected == DISP_E_TYPEMISMATCH)
+        if (row.expected == DISP_E_TYPEMISMATCH) {
             EXPECT_EQ(argumentError, 0u) << "the second argument is the first in reverse order";
+        }
     }
 
     const char16_t* unknown = u"Lattitude";

@@ -33,6 +33,10 @@ struct SProvider {
     void Read(xc::DOMDocument* document, xc::DOMElement* element);
 };
 
+// Texts equal when letter case is ignored (provider Ids, cell names, tag
+// and group names as the service writes them).
+bool SameIgnoringCase(const std::wstring& a, const std::wstring& b);
+
 // The Ids the service gives the providers the system knows by name.
 extern const wchar_t* const kNoaaProviderId;
 extern const wchar_t* const kPrimarProviderId;

@@ -70,6 +70,9 @@ public:
 
     // True when the entry was stored as a symbolic link (Unix attributes).
     bool IsSymbolicLink(uint64_t index) const;
+    // True when ExtractFile's name rule lets the entry out: a stored name
+    // that stays below the folder, not a link.
+    bool IsExtractable(uint64_t index) const;
 
     // The entry's name as stored, path included; empty beyond the last entry.
     std::wstring GetFileName(uint64_t index) const;

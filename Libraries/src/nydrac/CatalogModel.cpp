@@ -1,5 +1,6 @@
 #include <nydrac/Catalog.h>
 
+#include <plat/Text.h>
 #include <s57/model/CoverageArea.h>
 
 #include <algorithm>
@@ -13,22 +14,15 @@ const wchar_t* const kPrimarProviderId = L"50473A71-890F-44EB-9711-98FB018E7615"
 const wchar_t* const kAvcsProviderId = L"B8465D21-EFEF-49AD-8851-7513D4896921";
 const wchar_t* const kUkCoastalProviderId = L"122744F4-962A-4E27-A957-9C023A0D9624";
 
-namespace {
-
-bool SameIdIgnoringCase(const std::wstring& id, const wchar_t* constant)
+bool SameIgnoringCase(const std::wstring& a, const std::wstring& b)
 {
-    const std::wstring other(constant);
-    return id.size() == other.size() && std::equal(id.begin(), id.end(), other.begin(), [](wchar_t a, wchar_t b) {
-               return std::towupper(static_cast<std::wint_t>(a)) == std::towupper(static_cast<std::wint_t>(b));
-           });
+    return a.size() == b.size() && plat::text::ToUpper(a) == plat::text::ToUpper(b);
 }
 
-} // namespace
-
-bool IsNoaa(const SProvider& provider) { return SameIdIgnoringCase(provider.Id, kNoaaProviderId); }
-bool IsPrimar(const SProvider& provider) { return SameIdIgnoringCase(provider.Id, kPrimarProviderId); }
-bool IsAvcs(const SProvider& provider) { return SameIdIgnoringCase(provider.Id, kAvcsProviderId); }
-bool IsUkCoastal(const SProvider& provider) { return SameIdIgnoringCase(provider.Id, kUkCoastalProviderId); }
+bool IsNoaa(const SProvider& provider) { return SameIgnoringCase(provider.Id, kNoaaProviderId); }
+bool IsPrimar(const SProvider& provider) { return SameIgnoringCase(provider.Id, kPrimarProviderId); }
+bool IsAvcs(const SProvider& provider) { return SameIgnoringCase(provider.Id, kAvcsProviderId); }
+bool IsUkCoastal(const SProvider& provider) { return SameIgnoringCase(provider.Id, kUkCoastalProviderId); }
 
 bool IsValidProviderId(const std::wstring& id)
 {

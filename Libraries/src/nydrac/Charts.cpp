@@ -7,7 +7,6 @@
 #include <plat/Text.h>
 #include <env/Exception.h>
 #include <file/FileFinder.h>
-#include <file/FileMapping.h>
 #include <file/FolderOperations.h>
 #include <file/WorkingFolder.h>
 #include <qvx/ItemsFromString.h>
@@ -25,13 +24,6 @@
 namespace nydrac {
 
 namespace {
-
-bool SameNameIgnoringCase(const std::wstring& a, const std::wstring& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
-               return std::towupper(static_cast<std::wint_t>(x)) == std::towupper(static_cast<std::wint_t>(y));
-           });
-}
 
 bool SameVersion(const CEncCellVersion& a, const CEncCellVersion& b)
 {
@@ -77,7 +69,7 @@ CHolding::CHolding(std::vector<SHeldCell> cells) : m_cells(std::move(cells))
 std::optional<SHeldCell> CHolding::Find(const std::wstring& name) const
 {
     for (const SHeldCell& cell : m_cells)
-        if (SameNameIgnoringCase(cell.Name, name))
+        if (SameIgnoringCase(cell.Name, name))
             return cell;
     return std::nullopt;
 }
@@ -363,10 +355,7 @@ bool UnzipDownloadedChart(const file::CFileName& zip, const file::CFolderName& e
                                          .CombineFolder(name->Edition)
                                          .CombineFolder(name->Update);
     file::CreateFolderPath(folder);
-    const file::CFileMapping mapping(zip.AsString(), false, 0, false);
-    if (mapping.GetSize() > UINT32_MAX)
-        throw env::CExceptionUser(L"Failed to extract file", zip.AsString(), L"MakeTransmittal", 60);
-    CUnzipper unzipper(mapping.GetView(), static_cast<uint32_t>(mapping.GetSize()));
+    CUnzipper unzipper(zip.AsString());
     for (uint64_t i = 0; i < unzipper.GetEntryCount(); ++i)
         unzipper.ExtractFile(i, folder.AsString());
     return true;

@@ -5,7 +5,6 @@
 #include <env/ContextScope.h>
 #include <env/Exception.h>
 #include <file/FileFinder.h>
-#include <file/FileMapping.h>
 #include <file/FolderOperations.h>
 #include <file/WorkingFolder.h>
 #include <qvx/ProgressMonitor.h>
@@ -19,36 +18,6 @@
 #include <filesystem>
 
 namespace nydrac {
-
-namespace {
-
-bool SameTextIgnoringCase(const std::wstring& a, const std::wstring& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
-               return std::towlower(static_cast<std::wint_t>(x)) == std::towlower(static_cast<std::wint_t>(y));
-           });
-}
-
-// A stored name that stays inside the folder it is extracted into: relative,
-// without a drive, and no component "..".
-bool StaysInsideFolder(const std::wstring& name)
-{
-    if (name.empty() || name[0] == L'/' || name[0] == L'\\' || name.find(L':') != std::wstring::npos)
-        return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        const size_t end = name.find_first_of(L"/\\", start);
-        const std::wstring part = name.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
-        if (part == L"..")
-            return false;
-        if (end == std::wstring::npos)
-            break;
-        start = end + 1;
-    }
-    return name.back() != L'/' && name.back() != L'\\';
-}
-
-} // namespace
 
 file::CFolderName GetCatalogsFolder(const file::CFolderName& root) { return root.CombineFolder(L"Catalogs"); }
 file::CFolderName GetDownloadFolder(const file::CFolderName& root) { return root.CombineFolder(L"Download"); }
@@ -80,14 +49,12 @@ file::CFileName UnzipCatalog(const file::CFileName& zip, const file::CFolderName
 {
     env::CContextScope scope(L"Unzipping catalog file", env::FormatNamedValue(L"downloaded", zip.AsString()),
                              L"UnzipCatalog", 14);
-    const file::CFileMapping mapping(zip.AsString(), false, 0, false);
-    if (mapping.GetSize() > UINT32_MAX)
-        throw env::CExceptionUser(L"Catalog zip too large", zip.AsString(), L"UnzipCatalog", 17);
-    CUnzipper unzipper(mapping.GetView(), static_cast<uint32_t>(mapping.GetSize()));
+    CUnzipper unzipper(zip.AsString());
     if (unzipper.GetEntryCount() != 1)
         throw env::CExceptionUser(L"Catalog zip wrong number of files", L"", L"UnzipCatalog", 20);
     const std::wstring name = unzipper.GetFileName(0);
-    if (!StaysInsideFolder(name) || unzipper.IsSymbolicLink(0))
+    // Checked before the old copy at that path is deleted.
+    if (!unzipper.IsExtractable(0))
         throw env::CExceptionUser(L"Catalog zip entry not allowed", name, L"UnzipCatalog", 22);
     const file::CFolderName working = GetWorkingFolder(root);
     const file::CFileName result = working.Combine(name);
@@ -112,7 +79,7 @@ void CGetLatestCatalogs::Run(qvx::CProgressMonitor& monitor)
     monitor.Step(true);
     for (const SProvider& provider : providers) {
         const bool wanted = m_wanted.empty() || std::any_of(m_wanted.begin(), m_wanted.end(), [&](const auto& id) {
-                                return SameTextIgnoringCase(id, provider.Id);
+                                return SameIgnoringCase(id, provider.Id);
                             });
         if (!wanted) {
             monitor.Step(true);
@@ -180,10 +147,10 @@ void SaveCatalogToSenc(const file::CFolderName& senc, const CCatalog& catalog, q
     std::wstring paysTag;
     if (IsAvcs(provider)) {
         for (const auto& [name, group] : catalog.GetTagGroups()) {
-            if (!SameTextIgnoringCase(name, L"folio"))
+            if (!SameIgnoringCase(name, L"folio"))
                 continue;
             for (const auto& [id, def] : group.TagDefs)
-                if (SameTextIgnoringCase(def.Name, L"paysf"))
+                if (SameIgnoringCase(def.Name, L"paysf"))
                     paysTag = def.ID;
         }
     }

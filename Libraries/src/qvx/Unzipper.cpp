@@ -295,6 +295,14 @@ void CUnzipper::ExtractAll(std::wstring folder)
         ExtractFile(entry.GetIndex(), folder);
 }
 
+bool CUnzipper::IsExtractable(uint64_t index) const
+{
+    if (index >= m_entries)
+        return false;
+    const char* name = zip_get_name(m_archive, index, ZIP_FL_ENC_GUESS);
+    return name != nullptr && RelativeParts(name).has_value() && !IsSymbolicLink(index);
+}
+
 void CUnzipper::ExtractFile(uint64_t nFileNumber, const std::wstring& folder)
 {
     namespace fs = std::filesystem;
