@@ -47,20 +47,24 @@ SMemoryContexts& MemoryContexts()
     return *contexts;
 }
 
+// A context over the pixels, kept by its handle (under the lock); 0 when
+// the pixels are not ones it takes.
+uint32_t KeepContextOver(SMemoryContexts& all, void* pixels, int32_t width, int32_t height, int32_t stride)
+{
+    std::unique_ptr<gdi::DeviceContext> dc = gdi::DeviceContext::ForPixels(pixels, width, height, stride);
+    const uint32_t handle = dc ? dc->GetHandle() : 0;
+    if (handle != 0)
+        all.contexts.emplace(handle, std::move(dc));
+    return handle;
+}
+
 } // namespace
 
 uint32_t CreateMemoryDC(void* pixels, int32_t width, int32_t height, int32_t stride)
 {
-    std::unique_ptr<gdi::DeviceContext> dc = gdi::DeviceContext::ForPixels(pixels, width, height, stride);
-    if (!dc)
-        return 0;
-    const uint32_t handle = dc->GetHandle();
-    if (handle == 0)
-        return 0;
     SMemoryContexts& all = MemoryContexts();
     std::lock_guard<std::mutex> guard(all.lock);
-    all.contexts.emplace(handle, std::move(dc));
-    return handle;
+    return KeepContextOver(all, pixels, width, height, stride);
 }
 
 int32_t FlushMemoryDC(uint32_t dc)
@@ -132,14 +136,9 @@ uint32_t SelectDIBSection(uint32_t section)
     if (found == all.sections.end() || found->second->selectedInto != 0)
         return 0;
     SDibSection& s = *found->second;
-    std::unique_ptr<gdi::DeviceContext> dc =
-        gdi::DeviceContext::ForPixels(s.bits.get(), s.width, s.height, s.width * 4);
-    if (!dc)
-        return 0;
-    const uint32_t handle = dc->GetHandle();
+    const uint32_t handle = KeepContextOver(all, s.bits.get(), s.width, s.height, s.width * 4);
     if (handle == 0)
         return 0;
-    all.contexts.emplace(handle, std::move(dc));
     all.sectionOfContext.emplace(handle, section);
     s.selectedInto = handle;
     return handle;

@@ -18,6 +18,16 @@ namespace memory_dc_test {
 
 using namespace plat::com;
 
+// Fills the rectangle of the context in the colour, as a Draw would.
+void FillRect(plat::gdi::DeviceContext& context, double r, double g, double b, int x, int y, int width, int height)
+{
+    cairo_t* cr = cairo_create(context.Surface());
+    cairo_set_source_rgb(cr, r, g, b);
+    cairo_rectangle(cr, x, y, width, height);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+}
+
 TEST(MemoryDC, DrawingThroughTheHandleLandsInTheClientsPixels)
 {
     constexpr int kWidth = 5, kHeight = 3, kStride = 8 * 4; // three spare pixels a row
@@ -30,11 +40,7 @@ TEST(MemoryDC, DrawingThroughTheHandleLandsInTheClientsPixels)
     EXPECT_EQ(context->Width(), kWidth);
     EXPECT_EQ(context->Height(), kHeight);
     EXPECT_EQ(pixels[0], 0xDEADBEEFu) << "the pixels are not cleared";
-    cairo_t* cr = cairo_create(context->Surface());
-    cairo_set_source_rgb(cr, 1, 0, 0);
-    cairo_rectangle(cr, 1, 1, 2, 1);
-    cairo_fill(cr);
-    cairo_destroy(cr);
+    FillRect(*context, 1, 0, 0, 1, 1, 2, 1);
     EXPECT_EQ(FlushMemoryDC(dc), S_OK);
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kStride / 4; ++x) {
@@ -99,11 +105,7 @@ TEST(MemoryDC, ASelectedDibSectionTakesTheDrawingAndIsFreedOnlyOnceDeselected)
     EXPECT_EQ(DeleteMemoryDC(section), E_INVALIDARG);
     EXPECT_EQ(plat::gdi::DeviceContext::FromHandle(section), nullptr);
 
-    cairo_t* cr = cairo_create(context->Surface());
-    cairo_set_source_rgb(cr, 0, 0, 1);
-    cairo_rectangle(cr, 1, 1, 2, 1);
-    cairo_fill(cr);
-    cairo_destroy(cr);
+    FillRect(*context, 0, 0, 1, 1, 1, 2, 1);
     EXPECT_EQ(DeleteMemoryDC(dc), S_OK);
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
