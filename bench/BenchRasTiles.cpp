@@ -120,7 +120,7 @@ std::vector<uint8_t> BenchEntry(const std::wstring& name)
 
 class CBenchTileSource : public ras::CArcTileInfo {
 public:
-    const uint8_t* GetTile(int32_t number, ras::CArcTile& tile, size_t& length) override
+    const uint8_t* TileData(int32_t number, ras::CArcTile& tile, size_t& length) override
     {
         tile.m_fromUpdate = false;
         const size_t at = static_cast<size_t>(number) * 8;

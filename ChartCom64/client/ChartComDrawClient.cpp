@@ -1,8 +1,11 @@
 // A small client of the chart SDK that draws: it shows a raster chart of
-// a store through ChartCom.RasManager and ChartCom.RasDraw onto a PNG
-// surface of its own, as a client program draws into its window. It is
-// apart from chartcom_client, which must not bring the drawing libraries
-// in (that client checks that unloading the SDK keeps them loaded).
+// a store through ChartCom.RasManager and ChartCom.RasDraw into pixels of
+// its own, as a client program draws into its window, and writes them as
+// PNG. Its device contexts are the public memory device contexts of the
+// component layer, over its own buffers or over DIB sections the layer
+// allocates; the PNG encoding is its own (cairo's encoder). It is apart
+// from chartcom_client, which must not bring the drawing libraries in
+// (that client checks that unloading the SDK keeps them loaded).
 //
 //   chartcom_drawclient rasdraw STORE CHART LEFT TOP WIDTH HEIGHT PNG [PALETTE]
 //       opens the store and the chart (given in lower case), prints what
@@ -27,21 +30,115 @@
 #include "ToolMain.h"
 
 #include <plat/com/EventSink.h>
+#include <plat/com/MemoryDC.h>
 #include <plat/com/Variant.h>
-#include <plat/gdi/Bitmap.h>
-#include <plat/gdi/DeviceContext.h>
 
+#include <cairo.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 
 namespace {
 
 using namespace plat::com;
 using namespace chartcom_client;
+
+constexpr uint32_t kWhite = 0x00FFFFFFu;
+
+// Writes 0x00RRGGBB pixels, rows top-down and 4 × width bytes apart, as PNG.
+void WritePng(const std::string& path, const uint32_t* pixels, int32_t width, int32_t height)
+{
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(pixels)), CAIRO_FORMAT_RGB24, width, height, width * 4);
+    const cairo_status_t status = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS
+                                      ? cairo_surface_write_to_png(surface, path.c_str())
+                                      : cairo_surface_status(surface);
+    cairo_surface_destroy(surface);
+    if (status != CAIRO_STATUS_SUCCESS)
+        throw std::runtime_error("cannot write " + path + ": " + cairo_status_to_string(status));
+}
+
+// A white picture in the client's own pixels and the memory device context
+// over them, freed with the picture.
+class CClientPicture {
+public:
+    CClientPicture(int32_t width, int32_t height)
+        : m_width(width), m_height(height), m_pixels(size_t(std::max(width, 0)) * size_t(std::max(height, 0)), kWhite)
+    {
+        m_dc = plat::com::CreateMemoryDC(m_pixels.data(), width, height, width * 4);
+        if (!m_dc)
+            throw std::runtime_error("cannot make a memory device context of " + std::to_string(width) + " x " +
+                                     std::to_string(height) + " pixels");
+    }
+    ~CClientPicture() { plat::com::DeleteMemoryDC(m_dc); }
+    CClientPicture(const CClientPicture&) = delete;
+    CClientPicture& operator=(const CClientPicture&) = delete;
+
+    uint32_t Handle() const { return m_dc; }
+    // Every drawing done so far is in the pixels then.
+    const std::vector<uint32_t>& Pixels()
+    {
+        plat::com::FlushMemoryDC(m_dc);
+        return m_pixels;
+    }
+    void WritePng(const std::string& path) { ::WritePng(path, Pixels().data(), m_width, m_height); }
+
+private:
+    int32_t m_width, m_height;
+    std::vector<uint32_t> m_pixels;
+    uint32_t m_dc = 0;
+};
+
+// A white DIB section the component layer allocates, selected into a
+// memory device context; the context and the section are freed with it.
+class CSectionPicture {
+public:
+    CSectionPicture(int32_t width, int32_t height) : m_width(width), m_height(height)
+    {
+        void* bits = nullptr;
+        m_section = plat::com::CreateDIBSection32(width, height, &bits);
+        m_dc = m_section ? plat::com::SelectDIBSection(m_section) : 0;
+        if (!m_dc) {
+            plat::com::DeleteDIBSection(m_section);
+            throw std::runtime_error("cannot make a DIB section of " + std::to_string(width) + " x " +
+                                     std::to_string(height) + " pixels");
+        }
+        m_bits = static_cast<uint32_t*>(bits);
+        std::fill_n(m_bits, size_t(width) * size_t(height), kWhite);
+    }
+    ~CSectionPicture()
+    {
+        plat::com::DeleteMemoryDC(m_dc);
+        plat::com::DeleteDIBSection(m_section);
+    }
+    CSectionPicture(const CSectionPicture&) = delete;
+    CSectionPicture& operator=(const CSectionPicture&) = delete;
+
+    uint32_t Handle() const { return m_dc; }
+    // A copy of the bits, every drawing done so far in them.
+    std::vector<uint32_t> Pixels() const
+    {
+        plat::com::FlushMemoryDC(m_dc);
+        return std::vector<uint32_t>(m_bits, m_bits + size_t(m_width) * size_t(m_height));
+    }
+    void WritePng(const std::string& path)
+    {
+        plat::com::FlushMemoryDC(m_dc);
+        ::WritePng(path, m_bits, m_width, m_height);
+    }
+
+private:
+    int32_t m_width, m_height;
+    uint32_t m_section = 0;
+    uint32_t m_dc = 0;
+    uint32_t* m_bits = nullptr;
+};
 
 struct SRasDrawArguments {
     std::string store, chart, png;
@@ -128,9 +225,9 @@ void PrintRasDraw()
     } while (busy && calls < 100000);
     std::printf("Rectangle %s: DoIdle answered true %d times, then false\n", RectText(*draw.Get()).c_str(), calls - 1);
 
-    auto dc = plat::gdi::DeviceContext::CreatePng(a.png, a.width, a.height);
-    std::printf("Draw: %s\n", Answer(draw->Draw(dc->GetHandle())).c_str());
-    dc->Close();
+    CClientPicture picture(a.width, a.height);
+    std::printf("Draw: %s\n", Answer(draw->Draw(picture.Handle())).c_str());
+    picture.WritePng(a.png);
     CComPtr<IDisplayPalette> palette;
     ThrowIfFailed(draw->get_DisplayPalette(&palette));
     PrintPalette(*palette.Get());
@@ -183,9 +280,9 @@ void S57View(IS57Draw& draw, double lat, double lon, int32_t scale)
 void S57DrawPng(IS57Draw& draw, const std::string& name)
 {
     const std::string path = g_s57Draw.out + "/" + name + ".png";
-    auto dc = plat::gdi::DeviceContext::CreatePng(path, 1000, 700);
-    std::printf("Draw %s: %s\n", path.c_str(), Answer(draw.Draw(dc->GetHandle())).c_str());
-    dc->Close();
+    CSectionPicture picture(1000, 700);
+    std::printf("Draw %s: %s\n", path.c_str(), Answer(draw.Draw(picture.Handle())).c_str());
+    picture.WritePng(path);
 }
 
 CComPtr<IS57ProductAndUsage> UsageOf(S57Product product, unsigned char usage)
@@ -203,8 +300,8 @@ void PrintS57Draw()
     CComPtr<ILibrary> library = Make<ILibrary>(L"ChartCom.Library", IID_ILibrary);
     ThrowIfFailed(library->Construct());
     CComPtr<IS57Draw> draw = Make<IS57Draw>(L"ChartCom.S57Draw", IID_IS57Draw);
-    auto probe = plat::gdi::DeviceContext::CreateImage(8, 8);
-    std::printf("Draw on a new S57Draw: %s\n", Answer(draw->Draw(probe->GetHandle())).c_str());
+    CClientPicture probe(8, 8);
+    std::printf("Draw on a new S57Draw: %s\n", Answer(draw->Draw(probe.Handle())).c_str());
     CComPtr<IS57Manager> manager = Make<IS57Manager>(L"ChartCom.S57Manager", IID_IS57Manager);
     std::printf("SetManager before the SENC is open: %s\n", Answer(draw->SetManager(manager.Get())).c_str());
     ThrowIfFailed(manager->OpenSencAndWVS(library.Get(), CComBSTR(plat::text::FromUtf8(a.senc)),
@@ -309,27 +406,23 @@ struct SS57VpfArguments {
     std::string venc, senc, out;
 } g_s57Vpf;
 
-// The picture of one Draw, also written to OUTDIR as NAME.png.
-std::unique_ptr<plat::gdi::Bitmap> S57VpfPicture(IS57Draw& draw, const std::string& name)
+// The picture of one Draw into a DIB section, also written to OUTDIR as
+// NAME.png.
+std::vector<uint32_t> S57VpfPicture(IS57Draw& draw, const std::string& name)
 {
-    auto dc = plat::gdi::DeviceContext::CreateImage(800, 600);
-    std::printf("Draw %s: %s\n", name.c_str(), Answer(draw.Draw(dc->GetHandle())).c_str());
-    dc->Flush();
-    std::unique_ptr<plat::gdi::Bitmap> picture = dc->Snapshot();
-    picture->SavePng(g_s57Vpf.out + "/" + name + ".png");
-    return picture;
+    CSectionPicture picture(800, 600);
+    std::printf("Draw %s: %s\n", name.c_str(), Answer(draw.Draw(picture.Handle())).c_str());
+    picture.WritePng(g_s57Vpf.out + "/" + name + ".png");
+    return picture.Pixels();
 }
 
-size_t S57VpfDifferences(const plat::gdi::Bitmap& a, const plat::gdi::Bitmap& b)
+// The pixels of two pictures of one size whose colours differ (the byte
+// above the colour is not the picture's).
+size_t S57VpfDifferences(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
 {
     size_t n = 0;
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x) {
-            plat::gdi::ARGB p = 0, q = 0;
-            a.GetPixel(x, y, p);
-            b.GetPixel(x, y, q);
-            n += p != q;
-        }
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        n += (a[i] & 0x00FFFFFFu) != (b[i] & 0x00FFFFFFu);
     return n;
 }
 
@@ -426,7 +519,7 @@ void PrintS57Vpf()
     std::printf("SetVPFManager with a SENC drawn: %s\n", Answer(withVpf->SetVPFManager(manager.Get())).c_str());
     const auto without = S57VpfPicture(*plain.Get(), "US4MD81M_50k_without_vpf");
     const auto with = S57VpfPicture(*withVpf.Get(), "US4MD81M_50k_with_vpf");
-    std::printf("US4MD81M with the VPF manager: %zu pixels differ from without\n", S57VpfDifferences(*without, *with));
+    std::printf("US4MD81M with the VPF manager: %zu pixels differ from without\n", S57VpfDifferences(without, with));
 }
 
 constexpr const char* kUsage = "usage: chartcom_drawclient rasdraw STORE CHART LEFT TOP WIDTH HEIGHT PNG\n"

@@ -4,7 +4,8 @@
 # client in a temporary registry:
 #   cmake -DBUILD=... -DCXX=... -DSOURCE=... -DSENCTOOL=... -DDATA=<shared s57> -DDIR=... -P
 # The client draws US5HA24M into its own buffer (every pixel drawn, in many
-# colours), counts what Invoke added and reads a bad call's error information.
+# colours) and into a DIB section (the same pixels), counts what Invoke added
+# and reads a bad call's error information.
 include("${CMAKE_CURRENT_LIST_DIR}/ClientTestSteps.cmake")
 file(REMOVE_RECURSE "${DIR}")
 file(MAKE_DIRECTORY "${DIR}")
@@ -44,6 +45,9 @@ if(NOT out MATCHES "Draw into the client's buffer: 0 of 240000 pixels left as th
 endif()
 if(CMAKE_MATCH_1 LESS 5)
   message(FATAL_ERROR "the harbour cell drew in ${CMAKE_MATCH_1} colours only:\n${out}")
+endif()
+if(NOT out MATCHES "Draw into a DIB section: 0 pixels differ from the buffer's; deleting it while selected: 0x800700AA\n")
+  message(FATAL_ERROR "the DIB section did not take the same drawing, or was freed under its context:\n${out}")
 endif()
 string(CONCAT expected
   "Invoke AddLatLon(20.88, -156.68), then Count: 1\n"

@@ -116,6 +116,24 @@ void DrawHarbour(const std::string& senc, const std::string& ppm)
     }
     std::printf("Draw into the client's buffer: %zu of %zu pixels left as they were, %zu colours\n", untouched,
                 pixels.size(), colours.size());
+
+    // The same drawing into a DIB section of the layer's, selected into a
+    // memory device context.
+    void* bits = nullptr;
+    const uint32_t section = CreateDIBSection32(kWidth, kHeight, &bits);
+    const uint32_t sectionDc = section ? SelectDIBSection(section) : 0;
+    if (sectionDc == 0)
+        throw std::runtime_error("CreateDIBSection32 or SelectDIBSection failed");
+    const HRESULT sectionDrawn = draw->Draw(sectionDc);
+    const HRESULT busy = DeleteDIBSection(section);
+    Check(DeleteMemoryDC(sectionDc), "DeleteMemoryDC of the section's context");
+    Check(sectionDrawn, "S57Draw.Draw into the DIB section");
+    size_t differ = 0;
+    for (size_t i = 0; i < pixels.size(); ++i)
+        differ += (static_cast<const uint32_t*>(bits)[i] & 0x00FFFFFFu) != (pixels[i] & 0x00FFFFFFu);
+    Check(DeleteDIBSection(section), "DeleteDIBSection");
+    std::printf("Draw into a DIB section: %zu pixels differ from the buffer's; deleting it while selected: 0x%08X\n",
+                differ, unsigned(busy));
     if (std::FILE* out = std::fopen(ppm.c_str(), "wb")) {
         std::fprintf(out, "P6\n%d %d\n255\n", int(kWidth), int(kHeight));
         for (uint32_t p : pixels) {

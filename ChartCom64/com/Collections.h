@@ -65,6 +65,13 @@ struct CCollectionCopy {
     }
 };
 
+// Enumeration copies the way Item does (CopyToVariant of the same policy):
+// the stored object itself, or a new item object holding a copy of the value.
+template <class ItemItf>
+using CEnumerationCopyInterfacePtr = CCollectionCopyInterfacePtr<ItemItf>;
+template <class Value, class ItemClass, class ItemItf, const GUID& ItemIid>
+using CEnumerationCopy = CCollectionCopy<Value, ItemClass, ItemItf, ItemIid>;
+
 // IEnumVARIANT over the container of a collection object. Its count is a
 // plain one (apartment objects); it holds one module lock.
 template <class Container, class CopyPolicy>

@@ -17,7 +17,7 @@ CRasCatalogueObserver::CRasCatalogueObserverImpl::CRasCatalogueObserverImpl(CRas
 
 CRasCatalogueObserver::CRasCatalogueObserverImpl::~CRasCatalogueObserverImpl() { m_host->Unsubscribe(this); }
 
-void CRasCatalogueObserver::CRasCatalogueObserverImpl::OnPublished(ras::CRencHost&)
+void CRasCatalogueObserver::CRasCatalogueObserverImpl::OnNotify(ras::CRencHost&)
 {
     // A sink may unregister the observer, which deletes this subscriber:
     // the observer is held for the round and nothing of this is touched

@@ -32,7 +32,9 @@ public:
     public:
         CRasCatalogueObserverImpl(CRasCatalogueObserver& observer, std::shared_ptr<ras::CRencHost> host);
         ~CRasCatalogueObserverImpl() override;
-        void OnPublished(ras::CRencHost& host) override;
+        // The host published a new state: the observer tells its clients.
+        void OnNotify(ras::CRencHost& host);
+        void OnPublished(ras::CRencHost& host) override { OnNotify(host); }
 
     private:
         CRasCatalogueObserver& m_observer;

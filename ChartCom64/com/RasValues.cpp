@@ -117,7 +117,7 @@ HRESULT CHorizontalDatum::get_HasLocalDatum(VARIANT_BOOL* has) { return FlagOut(
 
 HRESULT CHorizontalDatum::get_LocalDatumShortName(BSTR* name)
 {
-    return TextOut(m_datum ? m_datum->GetName(0, false) : std::wstring(), name);
+    return TextOut(m_datum ? m_datum->ShortName() : std::wstring(), name);
 }
 
 HRESULT CHorizontalDatum::get_LocalDatumLongName(BSTR* name)

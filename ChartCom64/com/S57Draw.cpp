@@ -1134,7 +1134,7 @@ std::vector<s57::SFeatureInfo> CS57Draw::FeaturesAtPixel(const plat::gdi::Point&
 {
     std::vector<s57::SFeatureInfo> records;
     for (const s57::SDrawnFeature& node : HitTree(pixel))
-        records.push_back(s57::ToRecord(node));
+        records.push_back(s57::SFeatureInfo::FromHit(node));
     return records;
 }
 

@@ -172,6 +172,8 @@ private:
 class CS57ColourValue : public atlx::CCoClassIDL<CS57ColourValue, IS57ColourValue, IID_IS57ColourValue,
                                                  CLSID_S57ColourValue> {
 public:
+    using SData = SColourValue;
+
     // Holds the colour (a colour of this server) and takes its token and the
     // three colours as given; a null colour reports "S57Colour and RGB value
     // expcted" with E_INVALIDARG and changes nothing.
@@ -284,6 +286,8 @@ struct SS57DepthPoint {
 class CS57DepthPoint
     : public atlx::CCoClassNoIDL<CS57DepthPoint, IS57DepthPoint, IID_IS57DepthPoint, CLSID_S57DepthPoint> {
 public:
+    using SDepthPoint = SS57DepthPoint;
+
     // A new GeoPoint of the position in degrees.
     plat::com::HRESULT get_GeoPoint(IGeoPoint** value) override;
     // Metres.

@@ -274,7 +274,7 @@ std::vector<SDrawnFeatureRecord> CChartDraw::HitTest(const plat::gdi::RectL& rec
   std::vector<SDrawnFeatureRecord> records;
   records.reserve(tree.size());
   for (const SDrawnFeature& node : tree)
-    records.push_back(ToRecord(node));
+    records.push_back(SFeatureInfo::FromHit(node));
   return records;
 }
 

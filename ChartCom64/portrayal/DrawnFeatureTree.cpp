@@ -161,7 +161,7 @@ void BuildDrawnFeature(std::vector<SDrawnFeature>& out, const CFeature& feature,
   DrawnBuildNode(out, feature, result, defaultCell, 0);
 }
 
-SDrawnFeatureRecord ToRecord(const SDrawnFeature& node) {
+SFeatureInfo SFeatureInfo::FromHit(const SDrawnFeature& node) {
   SDrawnFeatureRecord record;
   if (node.cell)
     record.identifier.cell = node.cell->identifier;
@@ -175,7 +175,7 @@ SDrawnFeatureRecord ToRecord(const SDrawnFeature& node) {
   record.drawingValue = node.depth.GetMetres();
   record.slaves.reserve(node.related.size());
   for (const SDrawnFeature& related : node.related)
-    record.slaves.push_back(ToRecord(related));
+    record.slaves.push_back(FromHit(related));
   return record;
 }
 

@@ -74,8 +74,8 @@ struct SDrawnFeature {
   SDrawnFeature& operator=(SDrawnFeature&&) noexcept = default;
 };
 
-// The record of a node is the feature record of the pages and the COM
-// layer: visible for state 0, the priorities as signed bytes (255 is -1),
+// The record of a node (SFeatureInfo::FromHit) is the feature record of the
+// pages and the COM layer: visible for state 0, the priorities as signed bytes (255 is -1),
 // the state as the invisibility reason, the hit kind as the drawn
 // primitive, the depth in metres as the drawing value.
 using SDrawnFeatureRecord = SFeatureInfo;
@@ -93,8 +93,5 @@ bool FindKeyedFeature(const SDrawnObjects& result, const CFeature& feature, SDra
 void BuildDrawnFeature(std::vector<SDrawnFeature>& out, const CFeature& feature, const SDrawnObjects& result,
                        const CCellDirectoryEntry* defaultCell);
 
-// The record of the node, its related nodes converted in order; a node
-// without a cell gets the empty cell identifier.
-SDrawnFeatureRecord ToRecord(const SDrawnFeature& node);
 
 } // namespace s57

@@ -11,6 +11,8 @@
 
 namespace s57 {
 
+struct SDrawnFeature;
+
 struct SFeatureInfo {
   // Invisibility reasons.
   enum : int32_t {
@@ -35,6 +37,11 @@ struct SFeatureInfo {
   // when it dries); carried unchanged for other features.
   double drawingValue = 0;
   std::vector<SFeatureInfo> slaves;
+
+  // The record of a hit node of the drawn-feature tree (DrawnFeatureTree.h),
+  // its related nodes converted in order; a node without a cell gets the
+  // empty cell identifier.
+  static SFeatureInfo FromHit(const SDrawnFeature& hit);
 };
 
 }  // namespace s57

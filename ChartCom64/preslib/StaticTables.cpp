@@ -22,30 +22,30 @@ bool IsLowerAscii(wchar_t c) { return c >= L'a' && c <= L'z'; }
 SProcedureValueLists::SRestrictions MakeRestrictions()
 {
   SProcedureValueLists::SRestrictions lists;
-  lists.entry.Parse(L"7,8,14");
-  lists.anchoring.Parse(L"1,2");
-  lists.fishing.Parse(L"3,4,5,6,24");
-  lists.otherRestriction.Parse(L"13,16,17,23,25,26,27");
-  lists.information.Parse(L"9,10,11,12,15,18,19,20,21,22");
-  lists.entryOther.Parse(L"1,2,3,4,5,6,13,16,17,23,24,25,26,27");
-  lists.anchoringOther.Parse(L"3,4,5,6,13,16,17,23,24,25,26,27");
+  lists.entry = ParseAttributeList(L"7,8,14");
+  lists.anchoring = ParseAttributeList(L"1,2");
+  lists.fishing = ParseAttributeList(L"3,4,5,6,24");
+  lists.otherRestriction = ParseAttributeList(L"13,16,17,23,25,26,27");
+  lists.information = ParseAttributeList(L"9,10,11,12,15,18,19,20,21,22");
+  lists.entryOther = ParseAttributeList(L"1,2,3,4,5,6,13,16,17,23,24,25,26,27");
+  lists.anchoringOther = ParseAttributeList(L"3,4,5,6,13,16,17,23,24,25,26,27");
   return lists;
 }
 
 SProcedureValueLists MakeValueLists()
 {
   SProcedureValueLists lists;
-  lists.lights.floodAndSpotlight.Parse(L"8,11");
-  lists.lights.directionalAndMoire.Parse(L"1,16");
-  lists.lights.visibility.Parse(L"7,8,3");
-  lists.lights.colours.Parse(L"1,6,11");
+  lists.lights.floodAndSpotlight = ParseAttributeList(L"8,11");
+  lists.lights.directionalAndMoire = ParseAttributeList(L"1,16");
+  lists.lights.visibility = ParseAttributeList(L"7,8,3");
+  lists.lights.colours = ParseAttributeList(L"1,6,11");
   static_cast<SProcedureValueLists::SRestrictions&>(lists.restrictedArea) = MakeRestrictions();
-  lists.restrictedArea.fishingOther.Parse(L"13,16,17,23,24,25,26,27");
-  lists.restrictedArea.restrictedCatrea.Parse(L"1,8,9,12,14,18,19,21,24,25,26");
-  lists.restrictedArea.cautionCatrea.Parse(L"4,5,6,7,10,20,22,23");
+  lists.restrictedArea.fishingOther = ParseAttributeList(L"13,16,17,23,24,25,26,27");
+  lists.restrictedArea.restrictedCatrea = ParseAttributeList(L"1,8,9,12,14,18,19,21,24,25,26");
+  lists.restrictedArea.cautionCatrea = ParseAttributeList(L"4,5,6,7,10,20,22,23");
   lists.restrictionSymbol = MakeRestrictions();
-  lists.soundings.sweptTechniques.Parse(L"4,6");
-  lists.soundings.lowAccuracyQualities.Parse(L"3,4,5,8,9");
+  lists.soundings.sweptTechniques = ParseAttributeList(L"4,6");
+  lists.soundings.lowAccuracyQualities = ParseAttributeList(L"3,4,5,8,9");
   return lists;
 }
 

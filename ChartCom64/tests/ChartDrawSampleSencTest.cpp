@@ -141,8 +141,8 @@ TEST_F(ChartDrawSenc, FeaturesAtABuoyAndAtEmptySea) {
   const s57::SDrawnFeature& light = node->related[0];
   EXPECT_EQ(light.feature->ObjectCode(), lights);
   EXPECT_EQ(light.state, s57::CDrawingList::kDrawn);
-  EXPECT_EQ(s57::ToRecord(light).invisibilityReason, s57::SFeatureInfo::Visible);
-  const s57::SDrawnFeatureRecord record = s57::ToRecord(*node);
+  EXPECT_EQ(s57::SFeatureInfo::FromHit(light).invisibilityReason, s57::SFeatureInfo::Visible);
+  const s57::SDrawnFeatureRecord record = s57::SFeatureInfo::FromHit(*node);
   EXPECT_EQ(record.identifier, buoyId);
   EXPECT_EQ(record.pointPriority, 8);
   EXPECT_EQ(record.linePriority, -1);

@@ -498,7 +498,7 @@ TEST(DrawnFeatureTree, RelatedFeaturesWithAndWithoutRecords) {
   EXPECT_EQ(buoy.related[0].pointPriority, 255);
   EXPECT_EQ(buoy.related[0].cell, &cell);
 
-  const s57::SDrawnFeatureRecord record = s57::ToRecord(buoy);
+  const s57::SDrawnFeatureRecord record = s57::SFeatureInfo::FromHit(buoy);
   EXPECT_EQ(record.identifier.cell, cell.identifier);
   EXPECT_EQ(record.identifier.foid.fidn, 1u);
   EXPECT_EQ(record.invisibilityReason, 0);
@@ -550,7 +550,7 @@ TEST(DrawnFeatureTree, NodesWithoutRecordsTakeTheirParentsCell) {
   std::vector<s57::SDrawnFeature> single;
   s57::BuildDrawnFeature(single, *lone, none, nullptr);
   ASSERT_EQ(single.size(), 1u);
-  const s57::SDrawnFeatureRecord r = s57::ToRecord(single[0]);
+  const s57::SDrawnFeatureRecord r = s57::SFeatureInfo::FromHit(single[0]);
   EXPECT_TRUE(r.identifier.cell.name.empty());
   EXPECT_EQ(r.identifier.cell.productAndUsage, 0u);
   EXPECT_EQ(r.identifier.foid.fidn, 9u);

@@ -158,7 +158,7 @@ protected:
     draw->QueryDrawnFeatures(tree, {x - radius, y - radius, x + radius + 1, y + radius + 1}, view, true, draw.get(),
                              false);
     std::vector<s57::SFeatureInfo> records;
-    for (const s57::SDrawnFeature& node : tree) records.push_back(s57::ToRecord(node));
+    for (const s57::SDrawnFeature& node : tree) records.push_back(s57::SFeatureInfo::FromHit(node));
     draw->AfterDraw(true);
     processor->ShowFeaturesAtPoint(records, opened, 0, 0xFF000000u, 0,
                                    pvc::CDateTime::FromUtcFields(2026, 6, 21, 12, 0, 0), pvc::CGeoPoint(lat, lon),

@@ -33,7 +33,7 @@ namespace {
 class CStoredTiles : public ras::CArcTileInfo {
 public:
     CStoredTiles(std::vector<uint8_t> data, std::vector<uint8_t> index) : m_data(std::move(data)), m_index(std::move(index)) {}
-    const uint8_t* GetTile(int32_t number, ras::CArcTile& tile, size_t& length) override
+    const uint8_t* TileData(int32_t number, ras::CArcTile& tile, size_t& length) override
     {
         tile.m_fromUpdate = false;
         const size_t at = static_cast<size_t>(number) * 8;

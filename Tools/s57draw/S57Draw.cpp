@@ -239,7 +239,7 @@ bool WritePickPages(const SOptions& o, const std::vector<s57::SDrawnFeature>& tr
                     const std::shared_ptr<s57::CSenc>& senc, const pvc::CGeoPoint& position) {
   std::vector<s57::SFeatureInfo> records;
   for (const s57::SDrawnFeature& node : tree)
-    records.push_back(s57::ToRecord(node));
+    records.push_back(s57::SFeatureInfo::FromHit(node));
   // Positions as the SDK's library object sets them up.
   auto positions = std::make_shared<dag::CLatLonFormatterDB>(
       pvcui::MakeGeodeticFormatters(false, false), dag::GetNationalGrids(), dag::GetUtmGrids(),

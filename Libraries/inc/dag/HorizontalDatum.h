@@ -120,6 +120,8 @@ public:
     // kind 0 short name, 1 long name, 2 region, 3 variant; the variant in
     // parentheses appended when asked and the datum has a sub-area.
     std::wstring GetName(int kind, bool withVariant) const;
+    // The short name without the variant ("NAD27" of NAD27(CONUS)).
+    std::wstring ShortName() const { return GetName(0, false); }
     std::wstring GetRegion() const { return m_region; }
     std::wstring GetVariant() const { return m_variant; }
     // 1 short name, 2 long name, anything else the code.

@@ -34,18 +34,18 @@ public:
 
     // The first level never stops early: every chord of 10 pixels or more
     // is split at least once.
-    void Run(const TPoint& a, const TPoint& b) { Densify(a, b, -1.0, 999); }
+    void Run(const TPoint& a, const TPoint& b) { DensifyLine(a, b, -1.0, 999); }
     // The same with one level more on top that is always split, however
     // short the chord: a line whose ends lie a few pixels apart still
     // shows its curvature through its midpoint.
-    void RunSplittingOnce(const TPoint& a, const TPoint& b) { Densify(a, b, -4.0, kFirstDepth + 1); }
+    void RunSplittingOnce(const TPoint& a, const TPoint& b) { DensifyLine(a, b, -4.0, kFirstDepth + 1); }
 
 private:
     static constexpr int kFirstDepth = 999;
 
     void Add(const TPoint& a, const TPoint& b) { m_lines.AddClippedSegment(a.pixel, b.pixel, m_clip); }
 
-    void Densify(const TPoint& A, const TPoint& B, double previous, int depth)
+    void DensifyLine(const TPoint& A, const TPoint& B, double previous, int depth)
     {
         const bool separated = m_ends.Separated(A, B);
         if (depth <= 0) {
@@ -64,8 +64,8 @@ private:
         if (separated) {
             if (depth <= kFirstDepth && m_ends.SeparatedPairDone(A, B))
                 return;
-            Densify(A, M, previous, depth - 1);
-            Densify(M, B, previous, depth - 1);
+            DensifyLine(A, M, previous, depth - 1);
+            DensifyLine(M, B, previous, depth - 1);
             return;
         }
 
@@ -126,12 +126,12 @@ private:
             const double da = (Mx - ax) * (Mx - ax) + (My - ay) * (My - ay);
             const double db = (Mx - bx) * (Mx - bx) + (My - by) * (My - by);
             const bool longerA = da >= db;
-            Densify(A, M, dev, longerA ? depth - 1 : depth / 2);
-            Densify(M, B, dev, longerA ? depth / 2 : depth - 1);
+            DensifyLine(A, M, dev, longerA ? depth - 1 : depth / 2);
+            DensifyLine(M, B, dev, longerA ? depth / 2 : depth - 1);
         } else if (keepA) {
-            Densify(A, M, dev, depth - 1);
+            DensifyLine(A, M, dev, depth - 1);
         } else if (keepB) {
-            Densify(M, B, dev, depth - 1);
+            DensifyLine(M, B, dev, depth - 1);
         }
     }
 

@@ -93,6 +93,12 @@ public:
     virtual bool IsUserDefined() const { return false; }
     // Writes the latitude and/or the longitude word of the position.
     virtual void Format(std::wstring& text, const pvc::CGeoPoint& point, bool latitude, bool longitude) const = 0;
+
+    // The names the formatter database asks by: a regional format is listed
+    // whatever the datum filter and names a position by its own name; a
+    // format can format a point it can express.
+    bool IsRegional() const { return IsNationalGrid(); }
+    bool CanFormat(const pvc::CGeoPoint& point) const { return IsValidAt(point); }
 };
 
 // Writes the position with the formatter and returns the text.

@@ -46,10 +46,10 @@ public:
     virtual ~CArcTileInfo() = default;
     // The stored bytes of a tile and their length, or null; sets the tile's
     // "from update" flag.
-    virtual const uint8_t* GetTile(int32_t tileNumber, CArcTile& tile, size_t& length) = 0;
+    virtual const uint8_t* TileData(int32_t tileNumber, CArcTile& tile, size_t& length) = 0;
     // The header the tiles are drawn with (the one above unless a source
     // says otherwise).
-    virtual const SArcTileBitmapInfo& GetBitmapInfo() const;
+    virtual const SArcTileBitmapInfo& BitmapInfo() const;
 
     const CArcPal::DecodeTable* m_decodeTable = nullptr; // operands already palette slots
     uint8_t m_background = 0;                            // the palette slot of white

@@ -62,7 +62,7 @@ public:
     // "from update" flag when the chart has an update for it. Throws
     // plat::mfc::CInvalidArgException for a number beyond the base index
     // (the tile's decoding catches it: the tile has no image).
-    const uint8_t* GetTile(int32_t tileNumber, CArcTile& tile, size_t& length) override;
+    const uint8_t* TileData(int32_t tileNumber, CArcTile& tile, size_t& length) override;
 
     // Prepares the decode table for the palette and its settings (the
     // palette may be null: every tile is then drawn white); measures the

@@ -375,7 +375,7 @@ void CLatLonFormatterDB::ChooseFormat(pvc::CGeoPoint& result, std::wstring& datu
             } else if (!ChooseLocalDatum(code, candidate, wgs84Point, grid.get())) {
                 continue;
             }
-            if (grid->IsValidAt(candidate)) {
+            if (grid->CanFormat(candidate)) {
                 formatter = grid;
                 datumCode = code;
                 result = candidate;
@@ -399,7 +399,7 @@ void CLatLonFormatterDB::ChooseFormat(pvc::CGeoPoint& result, std::wstring& datu
             } else if (!ChooseLocalDatum(code, candidate, wgs84Point, grid.get())) {
                 continue;
             }
-            if (grid->IsValidAt(candidate)) {
+            if (grid->CanFormat(candidate)) {
                 formatter = grid;
                 datumCode = code;
                 result = candidate;
@@ -431,7 +431,7 @@ CLatLonFormatterDB::FormatterPtr CLatLonFormatterDB::FormatterForDatum(const pvc
             int bestPriority = 0;
             for (const FormatterPtr& grid : m_nationalGrids) {
                 const int priority = NationalGridPriority(grid.get());
-                if (priority > bestPriority && grid->SupportsDatum(base) && grid->IsValidAt(point)) {
+                if (priority > bestPriority && grid->SupportsDatum(base) && grid->CanFormat(point)) {
                     result = grid;
                     bestPriority = priority;
                 }
@@ -439,7 +439,7 @@ CLatLonFormatterDB::FormatterPtr CLatLonFormatterDB::FormatterForDatum(const pvc
         }
         if (!result && m_useUniversalGrid && !m_universalGridName.empty()) {
             for (const FormatterPtr& grid : m_universalGrids) {
-                if (grid->Name() == m_universalGridName && grid->SupportsDatum(base) && grid->IsValidAt(point)) {
+                if (grid->Name() == m_universalGridName && grid->SupportsDatum(base) && grid->CanFormat(point)) {
                     result = grid;
                     break;
                 }
@@ -456,7 +456,7 @@ std::wstring CLatLonFormatterDB::RowText(const pvcui::CLatLonFormatter& format,
                                          const pvcui::CLatLonFormatter* current, const std::wstring& filter,
                                          const std::wstring& code, bool checkUnnamed) const
 {
-    if (format.IsNationalGrid())
+    if (format.IsRegional())
         return format.Name();
     const bool isCurrent = &format == current;
     const bool matchesFilter = BaseDatumCode(code) == filter;
@@ -480,7 +480,7 @@ void CLatLonFormatterDB::ListFormats(std::vector<FormatterPtr>& formatters, std:
     const std::wstring filter = datumCode.empty() ? std::wstring() : BaseDatumCode(datumCode);
     const bool listAll = !current && datumCode.empty();
     const auto wanted = [&](const pvcui::CLatLonFormatter& f, const std::wstring& base) {
-        return listAll || &f == current || base == filter || f.IsNationalGrid();
+        return listAll || &f == current || base == filter || f.IsRegional();
     };
     Lock lock(m_lock);
     CFormatterEnumerator formats(*this);
@@ -489,7 +489,7 @@ void CLatLonFormatterDB::ListFormats(std::vector<FormatterPtr>& formatters, std:
         if (!f)
             continue;
         std::set<std::wstring> listed;
-        if (f->SupportsDatum(Wgs84()) && (point.IsUndefined() || f->IsValidAt(point)) && wanted(*f, Wgs84())) {
+        if (f->SupportsDatum(Wgs84()) && (point.IsUndefined() || f->CanFormat(point)) && wanted(*f, Wgs84())) {
             const std::wstring text = RowText(*f, current, filter, Wgs84(), true);
             formatters.push_back(f);
             datumCodes.push_back(Wgs84());
@@ -505,7 +505,7 @@ void CLatLonFormatterDB::ListFormats(std::vector<FormatterPtr>& formatters, std:
                 if (!datum->IsInExtent(point, pointIsWGS84))
                     continue;
                 const pvc::CGeoPoint seen = pointIsWGS84 ? datum->FromWGS84(point) : point;
-                if (!f->IsValidAt(seen))
+                if (!f->CanFormat(seen))
                     continue;
             }
             if (!wanted(*f, base))
@@ -563,7 +563,7 @@ std::wstring CLatLonFormatterDB::GetDatumText(const std::wstring& datumCode, boo
 std::wstring CLatLonFormatterDB::DatumText(const pvcui::CLatLonFormatter& format, const std::wstring& datumCode,
                                            bool checkUnnamed, bool longForm) const
 {
-    if (format.IsNationalGrid())
+    if (format.IsRegional())
         return format.Name();
     return GetDatumText(datumCode, checkUnnamed, longForm);
 }

@@ -103,7 +103,7 @@ void CLatLonFormatterDB::ListDatums(std::vector<std::wstring>& codes, std::vecto
 std::wstring CLatLonFormatterDB::Caption(const CLatLonFormatter& formatter, const std::wstring&, const std::wstring&,
                                          bool longName) const
 {
-    if (formatter.IsNationalGrid())
+    if (formatter.IsRegional())
         return formatter.Name();
     return longName ? Wgs84LongName() : Wgs84ShortName();
 }

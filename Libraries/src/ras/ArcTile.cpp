@@ -54,7 +54,7 @@ const SArcTileBitmapInfo& SArcTileBitmapInfo::Default()
     return info;
 }
 
-const SArcTileBitmapInfo& CArcTileInfo::GetBitmapInfo() const
+const SArcTileBitmapInfo& CArcTileInfo::BitmapInfo() const
 {
     return SArcTileBitmapInfo::Default();
 }
@@ -86,7 +86,7 @@ void CArcTile::Draw(plat::gdi::Graphics& graphics)
     }
     // The pixels as the source's header describes them: slots through its
     // colour table, rows top first.
-    const SArcTileBitmapInfo& info = m_source ? m_source->GetBitmapInfo() : SArcTileBitmapInfo::Default();
+    const SArcTileBitmapInfo& info = m_source ? m_source->BitmapInfo() : SArcTileBitmapInfo::Default();
     std::array<uint8_t, kPixels> slotted;
     const uint8_t* pixels = m_pixels->data();
     if (info.width != kSize || info.height != -kSize) {
@@ -198,7 +198,7 @@ bool CArcTile::Decode(bool force)
         // raises a framework exception: the tile has no image.
         try {
             size_t length = 0;
-            const uint8_t* code = m_source ? m_source->GetTile(m_tileNumber, *this, length) : nullptr;
+            const uint8_t* code = m_source ? m_source->TileData(m_tileNumber, *this, length) : nullptr;
             const CArcPal::DecodeTable* table = m_source ? m_source->m_decodeTable : nullptr;
             m_hasImage = code && table && table->size() == 256 && Expand(code, length, *table);
         } catch (const plat::mfc::CException&) {

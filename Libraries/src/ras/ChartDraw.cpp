@@ -79,7 +79,7 @@ void CChartDraw::LoadIndexes()
             m_updateIndex[update[at + 1] * m_tileColumns + update[at]] = record(update, at);
 }
 
-const uint8_t* CChartDraw::GetTile(int32_t tileNumber, CArcTile& tile, size_t& length)
+const uint8_t* CChartDraw::TileData(int32_t tileNumber, CArcTile& tile, size_t& length)
 {
     tile.m_fromUpdate = false;
     length = 0;

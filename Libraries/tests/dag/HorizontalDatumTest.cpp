@@ -98,6 +98,7 @@ TEST(HorizontalDatum, NamesWithAndWithoutTheVariant)
     EXPECT_EQ(nad27->GetName(2, true), L"North America (CONUS) (CONUS)");
     EXPECT_EQ(nad27->GetName(3, true), L"CONUS (CONUS)");
     EXPECT_EQ(nad27->GetName(0, false), L"NAD27");
+    EXPECT_EQ(nad27->ShortName(), L"NAD27") << "the short name leaves the variant out";
     EXPECT_EQ(nad27->GetText(1), L"NAD27");
     EXPECT_EQ(nad27->GetText(2), L"North American 1927");
     EXPECT_EQ(nad27->GetText(0), L"NAS");

@@ -203,7 +203,7 @@ TEST_F(ArcPalTest, MissingTablesAndDamagedSubRecords)
 class CWrittenTiles : public ras::CArcTileInfo {
 public:
     CWrittenTiles(std::vector<uint8_t> data, std::vector<uint8_t> index) : m_data(std::move(data)), m_index(std::move(index)) {}
-    const uint8_t* GetTile(int32_t number, CArcTile& tile, size_t& length) override
+    const uint8_t* TileData(int32_t number, CArcTile& tile, size_t& length) override
     {
         tile.m_fromUpdate = false;
         const size_t at = static_cast<size_t>(number) * 8;
@@ -306,7 +306,7 @@ TEST_F(ArcPalTest, EveryWrittenTileDecodesBackToItsIndices)
 // Tiles from hand-made codes over a hand-made decode table.
 class CHandTiles : public ras::CArcTileInfo {
 public:
-    const uint8_t* GetTile(int32_t, CArcTile&, size_t& length) override
+    const uint8_t* TileData(int32_t, CArcTile&, size_t& length) override
     {
         length = code.size();
         return code.data();
@@ -478,7 +478,7 @@ public:
                 code.push_back(x == 50 ? 2 : (x >= 80 && x < 112 && y >= 16 && y < 48) ? 3 : 1);
         m_decodeTable = &table;
     }
-    const uint8_t* GetTile(int32_t, CArcTile&, size_t& length) override
+    const uint8_t* TileData(int32_t, CArcTile&, size_t& length) override
     {
         length = code.size();
         return code.data();

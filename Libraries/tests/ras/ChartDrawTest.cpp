@@ -28,10 +28,10 @@ using rastest::CDrawTestChart;
 class CCountingChartDraw : public CChartDraw {
 public:
     using CChartDraw::CChartDraw;
-    const uint8_t* GetTile(int32_t number, CArcTile& tile, size_t& length) override
+    const uint8_t* TileData(int32_t number, CArcTile& tile, size_t& length) override
     {
         ++reads[number];
-        return CChartDraw::GetTile(number, tile, length);
+        return CChartDraw::TileData(number, tile, length);
     }
     int Total() const
     {

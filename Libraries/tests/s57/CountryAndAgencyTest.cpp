@@ -52,6 +52,24 @@ TEST(CountryTable, LooksUpByEitherCode) {
   EXPECT_EQ(CountryTableSize(), 271u);
 }
 
+TEST(CountryTable, HoldsItsRowsInTableOrderWithCodesOfTwoAndThreeLetters) {
+  const auto table = CountryTable();
+  ASSERT_EQ(table.size(), 271u);
+  EXPECT_EQ(std::wstring(table.front().name), L"Aruba");
+  EXPECT_EQ(std::wstring(table.back().digraph), L"ZI");
+  std::vector<std::wstring> noTrigraph, noDigraph;
+  for (const SCountryRow& row : table) {
+    EXPECT_EQ(std::wstring(row.digraph).size(), 2u) << row.name;
+    EXPECT_EQ(std::wstring(row.trigraph).size(), 3u) << row.name;
+    EXPECT_FALSE(std::wstring(row.name).empty()) << row.digraph;
+    if (std::wstring(row.trigraph) == L"---") noTrigraph.push_back(row.name);
+    if (std::wstring(row.digraph) == L"--") noDigraph.push_back(row.name);
+  }
+  EXPECT_EQ(noTrigraph, (std::vector<std::wstring>{L"East Germany", L"Union of Soviet Socialist Republics", L"Mayotte",
+                                                   L"Yugoslavia"}));
+  EXPECT_EQ(noDigraph, std::vector<std::wstring>{L"Serbia and Montenegro"});
+}
+
 TEST(AgencyTable, LooksUpCodes) {
   struct {
     uint16_t code;

@@ -51,6 +51,9 @@ private:
   uint32_t m_mask = 0;
 };
 
+// The list of the numbers of an attribute text (as CAttributeValueList::Parse).
+inline CAttributeValueList ParseAttributeList(const std::wstring& text) { return CAttributeValueList(text); }
+
 // Whether the two lists hold a value in common. While both lists are below
 // 32 the masks answer; while one is, only the other's values below 32 can
 // match its bits; otherwise the values are compared pair by pair.

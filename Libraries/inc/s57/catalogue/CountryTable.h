@@ -5,6 +5,8 @@
 // decides which of two rows with one code answers.
 #pragma once
 
+#include <cstddef>
+#include <span>
 #include <string>
 
 namespace s57 {
@@ -16,6 +18,17 @@ std::wstring CountryNameFromDigraph(const std::wstring& code);
 // The name of the first row with that trigraph (case-blind); empty for "---"
 // and for a code no row holds.
 std::wstring CountryNameFromTrigraph(const std::wstring& code);
+
+// One row of the table: digraph ("--" in one row), trigraph ("---" in
+// four), English name.
+struct SCountryRow {
+  const wchar_t* digraph;
+  const wchar_t* trigraph;
+  const wchar_t* name;
+};
+
+// The rows in table order (where a code occurs twice, the first row answers).
+std::span<const SCountryRow> CountryTable();
 
 // The number of rows of the table.
 size_t CountryTableSize();

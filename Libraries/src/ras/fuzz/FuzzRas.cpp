@@ -175,7 +175,7 @@ void FuzzHcrfFile(int selector, const uint8_t* data, size_t size)
 
 class CFuzzTileSource : public ras::CArcTileInfo {
 public:
-    const uint8_t* GetTile(int32_t, ras::CArcTile&, size_t& length) override
+    const uint8_t* TileData(int32_t, ras::CArcTile&, size_t& length) override
     {
         length = m_length;
         return m_code;

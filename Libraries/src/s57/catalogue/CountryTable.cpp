@@ -8,13 +8,6 @@ namespace s57 {
 
 namespace {
 
-struct SCountryRow {
-  const wchar_t* digraph;
-  const wchar_t* trigraph;
-  const wchar_t* name;
-};
-
-// The rows in table order (where a code occurs twice, the first row answers).
 const SCountryRow kCountryRows[] = {
     {L"AA", L"ABW", L"Aruba"},
     {L"AB", L"ABB", L"Asia"},
@@ -293,18 +286,20 @@ const SCountryRow kCountryRows[] = {
 
 std::wstring CountryNameFromDigraph(const std::wstring& code) {
   if (code == L"--") return {};
-  for (const SCountryRow& row : kCountryRows)
+  for (const SCountryRow& row : CountryTable())
     if (detail::EqualsCaseBlind(code, row.digraph)) return row.name;
   return {};
 }
 
 std::wstring CountryNameFromTrigraph(const std::wstring& code) {
   if (code == L"---") return {};
-  for (const SCountryRow& row : kCountryRows)
+  for (const SCountryRow& row : CountryTable())
     if (detail::EqualsCaseBlind(code, row.trigraph)) return row.name;
   return {};
 }
 
-size_t CountryTableSize() { return std::size(kCountryRows); }
+std::span<const SCountryRow> CountryTable() { return kCountryRows; }
+
+size_t CountryTableSize() { return CountryTable().size(); }
 
 } // namespace s57

@@ -1,5 +1,5 @@
-// The table behind the drawing surface's 32-bit handles (device contexts and
-// regions): a handle is a slot number with the slot's generation, never an
+// The table behind the drawing surface's 32-bit handles (device contexts,
+// regions and DIB sections): a handle is a slot number with the slot's generation, never an
 // address, so a stale or forged handle finds nothing. The table is one per
 // process where the shared component library is linked (a client and the
 // SDK then share it); a program without it has its own.
@@ -11,7 +11,7 @@
 
 namespace plat::gdi::detail {
 
-enum class HandleKind : uint8_t { None = 0, DeviceContext = 1, Region = 2 };
+enum class HandleKind : uint8_t { None = 0, DeviceContext = 1, Region = 2, DibSection = 3 };
 
 struct HandleTable {
     std::mutex lock;
