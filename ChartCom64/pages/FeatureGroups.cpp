@@ -137,7 +137,7 @@ CHtmlPresentation::CFeatureGroups CHtmlPresentation::GroupFeatures(const std::ve
     if (feature == nullptr) continue;
     const uint32_t code = feature->ObjectCode();
     const bool encCell = record.identifier.cell.Product() == PD_ENC;
-    const bool surface = feature->IsGroup1() || IsDepthListClass(code);
+    const bool surface = feature->IsArea() || IsDepthListClass(code);
     if (surface || code == kGroupLandElevation || code == kGroupSounding) {
       if (surface || record.HasVisiblePart() || showInvisible)
         groups.depths.emplace_back(&record, base + FeatureClassPriority(record, feature));

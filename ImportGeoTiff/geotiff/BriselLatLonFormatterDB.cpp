@@ -51,7 +51,7 @@ HRESULT CreatePlotterSettings(CComPtr<IPlotterPositionSettings>& settings)
 // The plotter numbers every datum made while the database lives.
 class CSinBriselHorDatumIDFactory : public dag::CHorDatum::CHorDatumIDFactory {
 public:
-    int32_t NextID() override
+    int32_t NewID() override
     {
         CComPtr<IPlotterPositionSettings> settings;
         if (FAILED(CreatePlotterSettings(settings)))

@@ -54,7 +54,7 @@ public:
     // A source of datum identifiers that an application may install.
     class CHorDatumIDFactory {
     public:
-        virtual int32_t NextID() = 0;
+        virtual int32_t NewID() = 0;
 
     protected:
         ~CHorDatumIDFactory() = default;
@@ -111,6 +111,7 @@ public:
     virtual int32_t GetKind() const = 0;
     // Writes the definition to the settings text, or reads it back.
     virtual void SerializeDefinition(qvx::CProfileString& text, bool storing);
+    void TransferDefinition(qvx::CProfileString& text, bool storing) { SerializeDefinition(text, storing); }
     // True for datums kept under their definition rather than their code.
     virtual bool IsIdentifiedByDefinition() const { return false; }
 

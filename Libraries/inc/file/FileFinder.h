@@ -135,4 +135,8 @@ private:
     uint64_t m_volumeSerial = 0;
 };
 
+// The identity of a folder and its medium, to notice a changed disc behind
+// the same path.
+using CFolderStamp = CFolderSnapshot;
+
 } // namespace file

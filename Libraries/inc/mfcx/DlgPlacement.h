@@ -86,8 +86,23 @@ struct SPlacementRequest {
 // is mode 3); modes 2 to 4 remember it in the memory.
 SPlacePoint ComputePlacement(const SPlacementRequest& request, CPlacementMemory& memory);
 
-// The covering test of mode 1: the candidate grown by 3 pixels on each side
-// holds a window rectangle that is not empty completely.
+// The covering test of mode 1 as the state of an enumeration of windows:
+// the candidate grown by 3 pixels on each side, and whether it completely
+// holds a window rectangle that is not empty.
+class CDoesRectHideOtherWindows {
+public:
+    explicit CDoesRectHideOtherWindows(const SPlaceRect& candidate);
+    virtual ~CDoesRectHideOtherWindows() = default;
+    // One window of the enumeration; false (stop) once a window is hidden.
+    bool Visit(const SPlaceRect& window);
+    bool Hides() const { return m_hides; }
+
+private:
+    SPlaceRect m_grown;
+    bool m_hides = false;
+};
+
+// The covering test over a list of window rectangles.
 bool RectHidesAny(const SPlaceRect& candidate, const std::vector<SPlaceRect>& windows);
 
 } // namespace mfcx

@@ -32,6 +32,8 @@ public:
 
 class CDlgPositioner {
 public:
+    using CDoesRectHideOtherWindows = mfcx::CDoesRectHideOtherWindows;
+
     explicit CDlgPositioner(int32_t mode) : m_mode(mode) {}
     virtual ~CDlgPositioner() = default;
 

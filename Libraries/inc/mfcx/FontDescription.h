@@ -39,4 +39,8 @@ private:
     uint32_t m_extra;
 };
 
+// A font description: the logical font record and a colour index (the
+// extra value).
+using CLogFont = CFontDescription;
+
 } // namespace mfcx

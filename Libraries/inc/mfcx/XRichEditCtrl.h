@@ -23,6 +23,9 @@ class wxMenu;
 
 namespace mfcx {
 
+// The context menu; the toolkit's menu destroys itself with its object.
+using CXMenu = wxMenu;
+
 class CXRichEditCtrl : public wxTextCtrl,
                        public qvx::CInterestObserver<qvx::CInterestSubject_DisplayPaletteInterface> {
 public:
@@ -50,7 +53,7 @@ public:
 
     // The context menu for the current selection and clipboard.
     SRichEditMenuState GetMenuState() const;
-    std::unique_ptr<wxMenu> BuildContextMenu() const;
+    std::unique_ptr<CXMenu> BuildContextMenu() const;
     bool IsMenuShowing() const { return m_menuShowing; }
     // The menu's commands.
     void PasteText();
@@ -71,5 +74,12 @@ private:
     bool m_menuShowing = false;
     bool m_registered = false;
 };
+
+// Binds the control to the dialog's item on the first exchange (the
+// control has no window yet): the control takes the item's place, id,
+// rectangle, read-only state, visibility, tab position and place in a sizer,
+// and the item goes. Throws the platform's not-supported exception when the
+// dialog has no such item or the control cannot be made there.
+void DDX_XRichEditCtrl(wxWindow* dialog, int id, CXRichEditCtrl& control);
 
 } // namespace mfcx

@@ -178,4 +178,7 @@ private:
     std::vector<std::shared_ptr<CBrgFormatterAbs>> m_slots;
 };
 
+// The light-sector bearing formatter set of the pages.
+using CBrgFormatSet = CBrgFormatterAbsDB;
+
 } // namespace pvcui

@@ -136,4 +136,7 @@ private:
     std::wstring m_fingerprint;
 };
 
+// The date-time formatter set the pages and the chart SDK hand around.
+using CDateTimeFormatSet = CDateTimeFormatterDB;
+
 } // namespace pvcui

@@ -97,4 +97,7 @@ private:
     std::vector<std::shared_ptr<CDistanceFormatter>> m_slots;
 };
 
+// The height and distance formatter sets of the pages.
+using CDistanceFormatSet = CDistanceFormatterDB;
+
 } // namespace pvcui

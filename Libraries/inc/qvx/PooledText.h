@@ -44,6 +44,9 @@ public:
 
     void Set(std::wstring_view text) { m_index = CTextPool::Instance().Add(text); }
     const std::wstring& GetText() const { return CTextPool::Instance().GetText(m_index); }
+    // The same two as the stores' text identities name them.
+    void SetByName(std::wstring_view text) { Set(text); }
+    const std::wstring& GetEntry() const { return GetText(); }
     size_t GetIndex() const { return m_index; }
 
     // Stores the text as an archive string; loading reads one and pools it.

@@ -46,6 +46,10 @@ public:
     int GetInt(const std::wstring& name, int defaultValue, bool writeBack);
     bool GetBool(const std::wstring& name, bool defaultValue, bool writeBack);
     double GetDouble(const std::wstring& name, double defaultValue, bool writeBack);
+    double GetDoubleSetting(const std::wstring& name, double defaultValue, bool writeBack)
+    {
+        return GetDouble(name, defaultValue, writeBack);
+    }
     uint32_t GetUnsigned(const std::wstring& name, uint32_t defaultValue, bool writeBack);
 
     // Select the name and append one item (stored at the next flush).

@@ -32,6 +32,11 @@ public:
     // tool), kMailFailure for any other failure (also a composer that could
     // not be started).
     uint32_t Send(const std::wstring& recipient, const std::wstring& subject, const std::wstring& body) const;
+    // The same with a file attached when the path is not empty; the
+    // composer gets its arguments as a vector (no shell), so no text of the
+    // mail is ever read as a command or an option.
+    uint32_t SendMapiMessage(const std::wstring& recipient, const std::wstring& subject, const std::wstring& body,
+                             const std::wstring& attachmentPath) const;
 
 private:
     std::string m_program;

@@ -31,9 +31,14 @@ public:
     ~CSupportMessageDlg() override;
 
     bool OnInitDialog() override;
+    // Moves the choice into the radio buttons, or (saving) takes it from
+    // them.
+    void DoDataExchange(bool saveAndValidate);
     // OK: takes the choice from the radio buttons and runs its action;
     // false (the dialog stays open) when the file dialog was cancelled.
-    bool TransferDataFromWindow() override;
+    bool OnOK();
+    // The toolkit's OK path: OnOK.
+    bool TransferDataFromWindow() override { return OnOK(); }
 
     int GetChoice() const { return m_choice; }
     // Chooses an action and shows it in the radio buttons (an icon's click).

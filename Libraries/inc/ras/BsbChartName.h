@@ -16,6 +16,11 @@ std::wstring PanelLetters(uint32_t index);
 // "B", the file title of the chart number text (no folder, no extension),
 // "_", the panel letters.
 std::wstring MakeBsbChartName(const std::wstring& chartNumber, uint32_t panelIndex);
+// The panel's key in the store: the same name.
+inline std::wstring MakeBsbPanelKey(const std::wstring& chartNumber, uint32_t panelIndex)
+{
+    return MakeBsbChartName(chartNumber, panelIndex);
+}
 
 // From the path of a chart container: the chart number (the file title's
 // text before its first "_", without the leading "B") and the panel index

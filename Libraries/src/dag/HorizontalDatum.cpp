@@ -21,7 +21,7 @@ std::atomic<int32_t> s_nextID{100};
 int32_t TakeID()
 {
     if (CHorDatum::CHorDatumIDFactory* factory = s_idFactory.load())
-        return factory->NextID();
+        return factory->NewID();
     return s_nextID.fetch_add(1);
 }
 

@@ -65,13 +65,26 @@ CPlacementMemory& CPlacementMemory::Instance()
     return memory;
 }
 
+CDoesRectHideOtherWindows::CDoesRectHideOtherWindows(const SPlaceRect& candidate)
+    : m_grown{candidate.left - 3, candidate.top - 3, candidate.right + 3, candidate.bottom + 3}
+{
+}
+
+bool CDoesRectHideOtherWindows::Visit(const SPlaceRect& w)
+{
+    if (!w.IsEmpty() && w.left >= m_grown.left && w.top >= m_grown.top && w.right <= m_grown.right &&
+        w.bottom <= m_grown.bottom)
+        m_hides = true;
+    return !m_hides;
+}
+
 bool RectHidesAny(const SPlaceRect& candidate, const std::vector<SPlaceRect>& windows)
 {
-    const SPlaceRect grown{candidate.left - 3, candidate.top - 3, candidate.right + 3, candidate.bottom + 3};
-    return std::any_of(windows.begin(), windows.end(), [&](const SPlaceRect& w) {
-        return !w.IsEmpty() && w.left >= grown.left && w.top >= grown.top && w.right <= grown.right &&
-               w.bottom <= grown.bottom;
-    });
+    CDoesRectHideOtherWindows test(candidate);
+    for (const SPlaceRect& w : windows)
+        if (!test.Visit(w))
+            break;
+    return test.Hides();
 }
 
 SPlacePoint ComputePlacement(const SPlacementRequest& request, CPlacementMemory& memory)

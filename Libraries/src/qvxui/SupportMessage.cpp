@@ -35,11 +35,21 @@ CMapiMailer::CMapiMailer() : m_program(plat::proc::FindOnSearchPath(kMailCompose
 
 uint32_t CMapiMailer::Send(const std::wstring& recipient, const std::wstring& subject, const std::wstring& body) const
 {
+    return SendMapiMessage(recipient, subject, body, std::wstring());
+}
+
+uint32_t CMapiMailer::SendMapiMessage(const std::wstring& recipient, const std::wstring& subject,
+                                      const std::wstring& body, const std::wstring& attachmentPath) const
+{
     if (m_program.empty())
         return kMailUnavailable;
     plat::proc::StartInfo info;
     info.program = m_program;
     info.arguments = {"--subject", plat::text::ToUtf8(subject), "--body", plat::text::ToUtf8(body)};
+    if (!attachmentPath.empty()) {
+        info.arguments.push_back("--attach");
+        info.arguments.push_back(plat::text::ToUtf8(attachmentPath));
+    }
     if (!recipient.empty())
         info.arguments.push_back(plat::text::ToUtf8(recipient));
     try {

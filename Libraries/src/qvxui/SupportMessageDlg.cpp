@@ -130,8 +130,19 @@ bool CSupportMessageDlg::OnInitDialog()
 void CSupportMessageDlg::SetChoice(int choice)
 {
     m_choice = choice;
-    if (auto* radio = dynamic_cast<wxRadioButton*>(FindWindow(kFirstRadioId + choice)))
-        radio->SetValue(true);
+    DoDataExchange(false);
+}
+
+void CSupportMessageDlg::DoDataExchange(bool saveAndValidate)
+{
+    if (!saveAndValidate) {
+        if (auto* radio = dynamic_cast<wxRadioButton*>(FindWindow(kFirstRadioId + m_choice)))
+            radio->SetValue(true);
+        return;
+    }
+    for (int k = 0; k < 4; ++k)
+        if (auto* radio = dynamic_cast<wxRadioButton*>(FindWindow(kFirstRadioId + k)); radio && radio->GetValue())
+            m_choice = k;
 }
 
 void CSupportMessageDlg::OnIconClick(wxMouseEvent& event)
@@ -141,11 +152,9 @@ void CSupportMessageDlg::OnIconClick(wxMouseEvent& event)
     event.Skip();
 }
 
-bool CSupportMessageDlg::TransferDataFromWindow()
+bool CSupportMessageDlg::OnOK()
 {
-    for (int k = 0; k < 4; ++k)
-        if (auto* radio = dynamic_cast<wxRadioButton*>(FindWindow(kFirstRadioId + k)); radio && radio->GetValue())
-            m_choice = k;
+    DoDataExchange(true);
     switch (m_choice) {
     case kChoiceMail: SendMail(); return true;
     case kChoiceSave: return SaveToFile();

@@ -308,7 +308,7 @@ TEST(HorizontalDatum, LocalPointsAreTestedCoarselyThenConverted)
 
 class FixedIDs : public CHorDatum::CHorDatumIDFactory {
 public:
-    int32_t NextID() override { return m_next++; }
+    int32_t NewID() override { return m_next++; }
     int32_t m_next = 5000;
 };
 

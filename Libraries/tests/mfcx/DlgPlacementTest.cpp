@@ -96,6 +96,15 @@ TEST(DlgPlacement, ModeOneStepsAwayFromCoveredWindowsAndKeepsTheCentreWhenAllTen
     EXPECT_TRUE(RectHidesAny({10, 10, 20, 20}, {{7, 7, 23, 23}}));
     EXPECT_FALSE(RectHidesAny({10, 10, 20, 20}, {{6, 7, 23, 23}}));
     EXPECT_FALSE(RectHidesAny({10, 10, 20, 20}, {{12, 12, 12, 15}})); // empty
+
+    // As the state of an enumeration: it stops at the first hidden window
+    // and stays set.
+    CDoesRectHideOtherWindows test({10, 10, 20, 20});
+    EXPECT_TRUE(test.Visit({0, 0, 40, 40}));
+    EXPECT_FALSE(test.Hides());
+    EXPECT_FALSE(test.Visit({8, 8, 22, 22}));
+    EXPECT_FALSE(test.Visit({0, 0, 40, 40}));
+    EXPECT_TRUE(test.Hides());
 }
 
 TEST(DlgPlacement, ModeFourCascadesByACaptionAndRestartsAtTheTopLeftLimit)

@@ -402,6 +402,16 @@ TEST_F(FileNameCtrlTest, BrowsingStartsInTheTypedFolderAndTheChoiceIsTheControls
     page.zip.Browse();
     EXPECT_EQ(page.Edit()->GetValue().ToStdWstring(), Path("dnc13.zip"));
 
+    // A click on the button browses once the click is over.
+    wxButton* button = page.zip.GetBrowseButton();
+    ASSERT_NE(button, nullptr);
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->ProcessWindowEvent(click);
+    EXPECT_EQ(page.zip.requests.size(), 2u);
+    Pump(100);
+    EXPECT_EQ(page.zip.requests.size(), 3u);
+
     // The toolkit's Open dialog, started on the typed file and cancelled.
     page.zip.scripted = false;
     {

@@ -1,6 +1,7 @@
 #include "XvfbEnvironment.h"
 
 #include <mfcx/XRichEditCtrl.h>
+#include <plat/MfcException.h>
 #include <qvx/InterestSubject.h>
 #include <winx/Clipboard.h>
 
@@ -11,6 +12,7 @@
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
+#include <wx/sizer.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
@@ -187,4 +189,36 @@ TEST_F(XRichEditCtrlTest, ContextMenuOfAReadOnlyLogOffersCopyAndSelectAll)
     look.Stop();
     EXPECT_TRUE(seen);
     EXPECT_FALSE(edit->IsMenuShowing());
+}
+
+TEST_F(XRichEditCtrlTest, DataExchangeTakesTheItemsPlaceOnlyOnTheFirstExchange)
+{
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    m_frame->SetSizer(sizer);
+    auto* item = new wxTextCtrl(m_frame, 23380, "placeholder", wxPoint(10, 20), wxSize(300, 100), wxTE_READONLY);
+    sizer->Add(item, 1, wxEXPAND);
+    const wxRect itemRect = item->GetRect();
+    const wxWeakRef<wxTextCtrl> watched(item);
+
+    auto* edit = new mfcx::CXRichEditCtrl([](const std::wstring&) {});
+    mfcx::DDX_XRichEditCtrl(m_frame, 23380, *edit);
+    EXPECT_EQ(m_frame->FindWindow(23380), edit);
+    EXPECT_FALSE(watched) << "the item gave its place to the control";
+    EXPECT_EQ(edit->GetRect(), itemRect);
+    EXPECT_FALSE(edit->IsEditable()) << "the item was read-only";
+    EXPECT_TRUE(edit->IsMultiLine());
+    EXPECT_TRUE(edit->HasFlag(wxTE_AUTO_URL)) << "links are detected with a link handler";
+    EXPECT_EQ(edit->GetContainingSizer(), sizer);
+
+    // Later exchanges leave the bound control as it is.
+    edit->SetText(L"kept");
+    mfcx::DDX_XRichEditCtrl(m_frame, 23380, *edit);
+    EXPECT_EQ(m_frame->FindWindow(23380), edit);
+    EXPECT_EQ(edit->GetValue(), "kept\n");
+
+    // No such item: nothing is made.
+    auto* unbound = new mfcx::CXRichEditCtrl;
+    EXPECT_THROW(mfcx::DDX_XRichEditCtrl(m_frame, 23999, *unbound), plat::mfc::CNotSupportedException);
+    EXPECT_EQ(unbound->GetHandle(), nullptr);
+    delete unbound;
 }

@@ -359,6 +359,13 @@ TEST(ProfileString, WholeValueOperationsWriteBackAtTheNextFlush)
     number.SelectEntry(L"Other");
     EXPECT_EQ(number.ReadValue(), L"NAN");
 
+    // An absent number with write-back stores the default in its shortest
+    // exact form.
+    CProfileString days;
+    EXPECT_EQ(days.GetDoubleSetting(L"Retain withdrawn charts days", 14.0, true), 14.0);
+    days.Flush();
+    EXPECT_EQ(days.ReadValue(), L"14");
+
     CProfileString noWriteBack(L"kept,as is");
     EXPECT_EQ(noWriteBack.GetString(L"S", L"", false), L"kept");
     noWriteBack.Flush();

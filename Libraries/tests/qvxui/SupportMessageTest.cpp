@@ -45,6 +45,29 @@ TEST(SupportMessage, TheMailGoesToTheComposerAsSubjectBodyAndRecipient)
     EXPECT_EQ(composer.Arguments().size(), 4u);
 }
 
+TEST(SupportMessage, AnAttachmentGoesToTheComposerAsItsOwnArgument)
+{
+    const CFakeMailComposer composer(0);
+    const qvxui::CMapiMailer mailer;
+    // Texts a shell would act on reach the composer unchanged, each as one
+    // argument.
+    const std::wstring attachment = L"/tmp/support report; rm -rf $HOME.txt";
+    EXPECT_EQ(mailer.SendMapiMessage(L"support@quarvane.example", L"Import `id` Support Message", L"a\nb $(id)",
+                                     attachment),
+              qvxui::kMailSent);
+    EXPECT_EQ(composer.Arguments(),
+              (std::vector<std::string>{"--subject", "Import `id` Support Message", "--body", "a\nb $(id)",
+                                        "--attach", "/tmp/support report; rm -rf $HOME.txt",
+                                        "support@quarvane.example"}));
+
+    // Without an attachment and without a recipient neither is passed.
+    EXPECT_EQ(mailer.SendMapiMessage(L"", L"s", L"b", L""), qvxui::kMailSent);
+    EXPECT_EQ(composer.Arguments(), (std::vector<std::string>{"--subject", "s", "--body", "b"}));
+
+    const CFakeMailComposer none(0, false);
+    EXPECT_EQ(qvxui::CMapiMailer().SendMapiMessage(L"a@b", L"s", L"b", attachment), qvxui::kMailUnavailable);
+}
+
 TEST(SupportMessage, ComposerAnswersAndAMissingComposer)
 {
     struct SCase {

@@ -180,6 +180,8 @@ public:
 
     virtual S57FeatureGeometry Geometry() const = 0;
     virtual bool IsGroup1() const { return false; }
+    // The area flag: set only on areas of the skin of the earth (group 1).
+    bool IsArea() const { return IsGroup1(); }
     // An M_COVR area whose CATCOV reads as 1 / as anything else.
     virtual bool IsCoverage() const { return false; }
     virtual bool IsNoCoverage() const { return false; }

@@ -74,16 +74,17 @@ const CDlgPositioner& CDlgPositioner::Default()
 
 bool CDlgPositioner::DoesRectHideOtherWindows(const SPlaceRect& candidate, const wxWindow* self)
 {
-    std::vector<SPlaceRect> windows;
+    CDoesRectHideOtherWindows test(candidate);
     for (wxWindow* w : wxTopLevelWindows) {
         if (w == self || !w->IsShown())
             continue;
         // The dialog frame: a caption of a dialog or frame window.
         if (!w->HasFlag(wxCAPTION))
             continue;
-        windows.push_back(ToPlace(w->GetScreenRect()));
+        if (!test.Visit(ToPlace(w->GetScreenRect())))
+            break;
     }
-    return RectHidesAny(candidate, windows);
+    return test.Hides();
 }
 
 void CDlgPositioner::Position(wxWindow* window, wxWindow* reference, bool activate) const

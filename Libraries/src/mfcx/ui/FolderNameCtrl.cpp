@@ -3,6 +3,7 @@
 #include "PathEditParts.h"
 
 #include <mfcx/FolderCheck.h>
+#include <mfcx/FolderDialog.h>
 #include <mfcx/MessageBox.h>
 #include <mfcx/XPropSheet.h>
 #include <env/ContextScope.h>
@@ -10,7 +11,6 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
-#include <wx/dirdlg.h>
 #include <wx/textctrl.h>
 #include <wx/validate.h>
 
@@ -264,10 +264,10 @@ void CFolderNameCtrl::OnTik(winx::TickerIndex<1>)
 
 bool CFolderNameCtrl::RunFolderDialog(const std::wstring& title, const std::wstring& start, std::wstring& chosen)
 {
-    wxDirDialog dialog(nullptr, wxString(title), wxString(start), wxDD_DEFAULT_STYLE | wxRESIZE_BORDER);
-    if (dialog.ShowModal() != wxID_OK)
+    CFolderDialog dialog(start, title);
+    if (dialog.DoModal() != CFolderDialog::kIdOk)
         return false;
-    chosen = dialog.GetPath().ToStdWstring();
+    chosen = dialog.GetFolderName().AsString();
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "PathEditParts.h"
 
+#include <mfcx/ButtonElement.h>
 #include <mfcx/XPropSheet.h>
 
 #include <wx/app.h>
@@ -142,18 +143,22 @@ wxButton* AddBrowseButton(wxTextCtrl& edit, int id, std::function<void()> action
     int width = 2 * scroll;
     if ((rect.width - 4) / 2 < width)
         width = std::max((rect.width - 4) / 2, scroll);
-    auto* button = new wxButton(parent, id, "...", wxPoint(rect.GetRight() + 1 - width, rect.y),
-                                wxSize(width, rect.height), wxBU_EXACTFIT);
+    auto* button = new CButtonElement;
+    if (!parent || !button->Create(wxRect(rect.GetRight() + 1 - width, rect.y, width, rect.height), L"...", id, &edit,
+                                   kBrowseClickMessage)) {
+        delete button;
+        return nullptr;
+    }
     button->MoveAfterInTabOrder(&edit);
     button->Enable(edit.IsEnabled() && edit.IsEditable());
     wxWeakRef<wxTextCtrl> watched(&edit);
     button->Bind(wxEVT_UPDATE_UI, [watched](wxUpdateUIEvent& e) {
         e.Enable(watched && watched->IsEnabled() && watched->IsEditable());
     });
-    button->Bind(wxEVT_BUTTON, [watched, action = std::move(action)](wxCommandEvent&) {
-        if (watched)
-            watched->CallAfter(action);
-    });
+    // The click reaches the edit as the browse message, queued, so the
+    // action runs after the click.
+    edit.Bind(
+        EVT_MFCX_APP_MESSAGE, [action = std::move(action)](wxCommandEvent&) { action(); }, int(kBrowseClickMessage));
     edit.SetSize(rect.x, rect.y, rect.width - width - 2, rect.height);
     return button;
 }

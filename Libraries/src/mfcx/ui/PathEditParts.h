@@ -43,6 +43,10 @@ private:
 
 namespace pathedit {
 
+// The browse button's click message to its edit (a control's message to
+// itself, WM_APP+1).
+constexpr uint32_t kBrowseClickMessage = 0x8001;
+
 // Hands the mounted volumes' changes (the device-change message on the main
 // window, arrival or removal) to the controller; every message goes on.
 class CDeviceChangeHookBase : public winx::CSubclassWnd {

@@ -1,9 +1,11 @@
 #include <mfcx/XRichEditCtrl.h>
 
+#include <plat/MfcException.h>
 #include <winx/Clipboard.h>
 
 #include <wx/menu.h>
 #include <wx/settings.h>
+#include <wx/sizer.h>
 
 namespace mfcx {
 
@@ -90,10 +92,10 @@ SRichEditMenuState CXRichEditCtrl::GetMenuState() const
     return DecideRichEditMenu(scene);
 }
 
-std::unique_ptr<wxMenu> CXRichEditCtrl::BuildContextMenu() const
+std::unique_ptr<CXMenu> CXRichEditCtrl::BuildContextMenu() const
 {
     const SRichEditMenuState state = GetMenuState();
-    auto menu = std::make_unique<wxMenu>();
+    auto menu = std::make_unique<CXMenu>();
     // The toolkit's stock edit commands (the system's numbers lie beyond its
     // range of ids).
     menu->Append(wxID_COPY, "Copy\tctrl+C")->Enable(state.copy);
@@ -134,7 +136,7 @@ void CXRichEditCtrl::OnContextMenu(wxContextMenuEvent& event)
         event.Skip();
         return;
     }
-    const std::unique_ptr<wxMenu> menu = BuildContextMenu();
+    const std::unique_ptr<CXMenu> menu = BuildContextMenu();
     wxPoint at = event.GetPosition();
     at = at == wxDefaultPosition ? wxDefaultPosition : ScreenToClient(at);
     m_menuShowing = true;
@@ -199,6 +201,27 @@ void CXRichEditCtrl::Unregister()
     if (auto* subject = qvx::CurrentDisplayPaletteSubject())
         subject->Unregister(this);
     m_registered = false;
+}
+
+void DDX_XRichEditCtrl(wxWindow* dialog, int id, CXRichEditCtrl& control)
+{
+    if (control.GetHandle())
+        return;
+    wxWindow* item = dialog ? dialog->FindWindow(id) : nullptr;
+    if (!item || item == &control)
+        throw plat::mfc::CNotSupportedException();
+    long style = 0;
+    if (auto* text = dynamic_cast<wxTextCtrl*>(item); text && !text->IsEditable())
+        style |= wxTE_READONLY;
+    const wxRect rect = item->GetRect();
+    if (!control.Create(item->GetParent(), id, rect.GetPosition(), rect.GetSize(), style))
+        throw plat::mfc::CNotSupportedException();
+    control.MoveAfterInTabOrder(item);
+    control.Enable(item->IsThisEnabled());
+    control.Show(item->IsShown());
+    if (wxSizer* sizer = item->GetContainingSizer())
+        sizer->Replace(item, &control);
+    item->Destroy();
 }
 
 } // namespace mfcx
