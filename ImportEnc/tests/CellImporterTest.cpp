@@ -13,9 +13,12 @@
 #include <s57/store/CellDirectory.h>
 #include <s57/store/SencFolderName.h>
 
+#include <qvx/AppRegistry.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -65,17 +68,23 @@ struct SAtFinish {
     bool markerTouched = false;
 };
 
+SAtFinish LookAtSenc(const SScratchSenc& senc)
+{
+    SAtFinish seen;
+    seen.markerTouched = MarkerTouchedSince(senc, std::chrono::hours(1));
+    try {
+        s57::CSencLockFile probe(JobMarkerOf(senc).wstring(), false);
+        seen.lockFree = true;
+    } catch (const env::CExceptionBase&) {
+    }
+    return seen;
+}
+
 void WatchFinish(CRecordingSink& sink, const SScratchSenc& senc, SAtFinish& seen)
 {
     sink.OnEvent([&senc, &seen](const SEvent& event) {
-        if (event.dispid != importenc::kDispidOnFinished)
-            return;
-        seen.markerTouched = MarkerTouchedSince(senc, std::chrono::hours(1));
-        try {
-            s57::CSencLockFile probe(JobMarkerOf(senc).wstring(), false);
-            seen.lockFree = true;
-        } catch (const env::CExceptionBase&) {
-        }
+        if (event.dispid == importenc::kDispidOnFinished)
+            seen = LookAtSenc(senc);
     });
 }
 
@@ -109,7 +118,30 @@ std::set<std::wstring> JobInstalledCells(const SScratchSenc& senc)
     return names;
 }
 
-TEST(CellImporter, TransmittalJobReportsTheImportAsEventsAndFinishesAfterTheLockIsReleased)
+// The job's run log writes the debug setting back when it is missing: the
+// settings hives of these tests are folders of their own.
+class CellImporter : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(m_hives.path / "user");
+        fs::create_directories(m_hives.path / "machine");
+        setenv("QV_REGISTRY_USER_DIR", (m_hives.path / "user").c_str(), 1);
+        setenv("QV_REGISTRY_MACHINE_DIR", (m_hives.path / "machine").c_str(), 1);
+        qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportEnc");
+    }
+    void TearDown() override
+    {
+        qvx::SetApplicationRegistryKey(L"");
+        unsetenv("QV_REGISTRY_USER_DIR");
+        unsetenv("QV_REGISTRY_MACHINE_DIR");
+    }
+
+private:
+    senctest::STempFolder m_hives{"cellimporter-hives"};
+};
+
+TEST_F(CellImporter, TransmittalJobReportsTheImportAsEventsAndFinishesAfterTheLockIsReleased)
 {
     const SJobModelBuilder builder;
     SScratchSenc senc("cellimporter-chart1");
@@ -173,7 +205,7 @@ TEST(CellImporter, TransmittalJobReportsTheImportAsEventsAndFinishesAfterTheLock
 
 // The path is tried as a single set, a folder of sets and a zipped set, in
 // that order; a folder that is none of them ends the job with its path.
-TEST(CellImporter, TheTransmittalKindsAreFoundInOrderAndAFolderOfNoneIsReported)
+TEST_F(CellImporter, TheTransmittalKindsAreFoundInOrderAndAFolderOfNoneIsReported)
 {
     installertest::SFakeBuilderScope builder;
     senctest::STempFolder temp("cellimporter-kinds");
@@ -210,7 +242,7 @@ TEST(CellImporter, TheTransmittalKindsAreFoundInOrderAndAFolderOfNoneIsReported)
     }
 }
 
-TEST(CellImporter, SelectedCellsInstallOnlyThoseAndAnEmptySelectionInstallsEveryCell)
+TEST_F(CellImporter, SelectedCellsInstallOnlyThoseAndAnEmptySelectionInstallsEveryCell)
 {
     installertest::SFakeBuilderScope builder;
     struct SRow {
@@ -234,7 +266,7 @@ TEST(CellImporter, SelectedCellsInstallOnlyThoseAndAnEmptySelectionInstallsEvery
 
 // One file at a time, named as the client has it: the title names the cell
 // (upper-cased), a three-digit extension the update.
-TEST(CellImporter, CellFileJobsApplyEachFileToTheCellItsTitleNames)
+TEST_F(CellImporter, CellFileJobsApplyEachFileToTheCellItsTitleNames)
 {
     const SJobModelBuilder builder;
     senctest::STempFolder files("cellimporter-files");
@@ -255,9 +287,13 @@ TEST(CellImporter, CellFileJobsApplyEachFileToTheCellItsTitleNames)
         {copy("US4MD81M.002", "US4MD81M.02"), L"", 31, 2},
         {copy("US4MD81M.003", "US-4MD81M.003"), L"Invalid cell name", 31, 2},
     };
+    // An extraction a killed import left behind goes before the first file.
+    const fs::path leftover = fs::path(senc.folder.AsString()) / "working" / "zip_killed";
+    fs::create_directories(leftover / "ENC_ROOT");
     for (const SRow& row : rows) {
         CRecordingSink sink;
         const auto job = RunInstallJob({sink.Get()}, senc, row.file, false);
+        EXPECT_FALSE(fs::exists(leftover)) << row.file;
         EXPECT_EQ(job->GetKind(), CCellImporter::kCellFile);
         const std::vector<SEvent> events = sink.Events();
         ASSERT_FALSE(events.empty());
@@ -278,7 +314,7 @@ TEST(CellImporter, CellFileJobsApplyEachFileToTheCellItsTitleNames)
     EXPECT_EQ(JobInstalledCells(senc), (std::set<std::wstring>{L"US4MD81M"}));
 }
 
-TEST(CellImporter, ALockedSencEndsTheJobWithTheLocksTextAndLeavesTheMarkerAlone)
+TEST_F(CellImporter, ALockedSencEndsTheJobWithTheLocksTextAndLeavesTheMarkerAlone)
 {
     installertest::SFakeBuilderScope builder;
     SScratchSenc senc("cellimporter-locked");
@@ -304,20 +340,19 @@ TEST(CellImporter, ALockedSencEndsTheJobWithTheLocksTextAndLeavesTheMarkerAlone)
 
 // A stop while cells install: the import stops, no problem is reported, the
 // lock is released and the directory holds what was installed.
-TEST(CellImporter, AStopDuringTheImportEndsItWithoutAProblemAndKeepsTheDirectory)
+TEST_F(CellImporter, AStopDuringTheImportEndsItWithoutAProblemAndKeepsTheDirectory)
 {
     installertest::SFakeBuilderScope builder;
     SScratchSenc senc("cellimporter-stop");
     CRecordingSink sink;
     SAtFinish atFinish;
-    WatchFinish(sink, senc, atFinish);
     std::shared_ptr<CCellImporter> job =
         std::make_shared<CCellImporter>(std::vector<plat::com::IUnknown*>{sink.Get()}, senc.folder,
                                         s57::kDefaultInstallTolerance, kJobChart1);
     const std::weak_ptr<CCellImporter> weak = job;
     sink.OnEvent([&](const SEvent& event) {
         if (event.dispid == importenc::kDispidOnFinished) {
-            atFinish.lockFree = true;
+            atFinish = LookAtSenc(senc);
             return;
         }
         if (event.text.rfind(L"Installed ", 0) == 0)
@@ -329,6 +364,7 @@ TEST(CellImporter, AStopDuringTheImportEndsItWithoutAProblemAndKeepsTheDirectory
     EXPECT_EQ(job->GetExitCode(), CDownloader::kExitFailed);
     EXPECT_EQ(sink.CountMessagesStartingWith(L"There was a problem"), 0u);
     EXPECT_TRUE(sink.HasMessageWith({L"Update process canceled after "}));
+    EXPECT_TRUE(atFinish.lockFree);
     EXPECT_EQ(sink.Events().back().dispid, importenc::kDispidOnFinished);
     const std::set<std::wstring> installed = JobInstalledCells(senc);
     EXPECT_GE(installed.size(), 1u);
@@ -338,7 +374,7 @@ TEST(CellImporter, AStopDuringTheImportEndsItWithoutAProblemAndKeepsTheDirectory
 
 // A client that releases its Manager mid-import only stops the job: the job
 // stays alive on its thread, releases the lock and fires OnFinished.
-TEST(CellImporter, ReleasingTheManagerMidImportStillEndsTheJobWithOnFinishedAndTheLockReleased)
+TEST_F(CellImporter, ReleasingTheManagerMidImportStillEndsTheJobWithOnFinishedAndTheLockReleased)
 {
     installertest::SFakeBuilderScope builder;
     SScratchSenc senc("cellimporter-release");
@@ -357,12 +393,7 @@ TEST(CellImporter, ReleasingTheManagerMidImportStillEndsTheJobWithOnFinishedAndT
         weak = manager.job;
         sink.OnEvent([&](const SEvent& event) {
             if (event.dispid == importenc::kDispidOnFinished) {
-                atFinish.markerTouched = MarkerTouchedSince(senc, std::chrono::hours(1));
-                try {
-                    s57::CSencLockFile probe(JobMarkerOf(senc).wstring(), false);
-                    atFinish.lockFree = true;
-                } catch (const env::CExceptionBase&) {
-                }
+                atFinish = LookAtSenc(senc);
                 return;
             }
             if (event.text.rfind(L"Installed ", 0) == 0) {
