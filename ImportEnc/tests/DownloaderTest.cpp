@@ -219,10 +219,10 @@ TEST(Downloader, AStopTakesEffectAtTheNextReportAndEndsTheJobWithoutAProblem)
         const char* what;
         std::function<void(CProgressMonitor_Com&)> report;
     } rows[] = {
-        {"a message to the technical log, then a cancellable step",
+        {"a message to the technical log, then a cancellable step that displays nothing",
          [](CProgressMonitor_Com& monitor) {
              monitor.Log(2, L"quiet");
-             monitor.SetProgress(true, 1);
+             monitor.SetProgress(true, 0);
          }},
         {"a progress display inside a cancellable step, which throws at its end",
          [](CProgressMonitor_Com& monitor) { monitor.SetProgress(true, 5); }},
