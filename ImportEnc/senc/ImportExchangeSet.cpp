@@ -219,7 +219,15 @@ void CImportExchangeSet::Finish()
         }
     }
     try {
-        CCellDirectory::Create(m_senc, m_monitor)->Save();
+        try {
+            CCellDirectory::Create(m_senc, m_monitor)->Save();
+        } catch (const env::CExceptionCancel&) {
+            // A cancel asked for again during the scan (a client's stop is
+            // asked at every report): the cells installed so far are in
+            // place, so the directory is written all the same.
+            qvx::CProgressMonitor uncancelled;
+            CCellDirectory::Create(m_senc, uncancelled)->Save();
+        }
     } catch (const env::CExceptionBase& e) {
         m_monitor.HandleException(e, false);
         ++m_nFailed;

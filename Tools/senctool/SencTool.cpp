@@ -17,11 +17,8 @@
 #include <s63/S63Permit.h>
 
 #include <s57/records/CellManifests.h>
-#include "senc/CellMap.h"
-#include "senc/CellUpdater.h"
 #include "senc/ExchangeSetSource.h"
-#include "senc/ImportExchangeSet.h"
-#include "senc/InstallHelpers.h"
+#include "senc/InstallWork.h"
 #include "senc/ModelCellBuilder.h"
 
 #include "ToolMain.h"
@@ -32,10 +29,7 @@
 #include <plat/MessageLoop.h>
 
 #include <cstdio>
-#include <atomic>
 #include <cstring>
-#include <cwchar>
-#include <set>
 #include <functional>
 #include <map>
 #include <string>
@@ -152,9 +146,6 @@ int HardwareId(int argc, char**)
     return 0;
 }
 
-// The edge tolerance the importer's job hands to the import.
-constexpr double kImportTolerance = 0.0001;
-
 int Import(int argc, char** argv)
 {
     if (argc != 2)
@@ -164,16 +155,12 @@ int Import(int argc, char** argv)
     monitor.SetAskOnProblem(false);
     s57::CanBeModified(folder, monitor);
     s57::CSencLockFile lock(s57::CSencFolderName(folder).GetMarkerFile().AsString(), true);
-    const s63::CAuthenticationSettings authentication(false, false, folder);
     const auto settings = s57::CCellUpdateLogAndCheckSettings::FromProfile();
-    auto map = std::make_shared<const s57::CCellMap>(std::filesystem::path(argv[1]), authentication,
-                                                     std::set<std::wstring>{}, monitor, settings);
-    s57::CImportExchangeSet import(map, folder, 1, monitor);
-    import.SetSettings(settings);
-    import.SetLineSimplificationTolerance(kImportTolerance);
+    const auto map = s57::MapTransmittal(std::filesystem::path(argv[1]), folder, {}, monitor, settings);
     int result = -1;
-    import.Run([&](int r) { result = r; }, nullptr);
-    plat::thread::CMessageLoop::ForThisThread().PumpUntil([&] { return import.IsFinished(); },
+    const auto import = s57::InstallCellMap(map, folder, s57::kDefaultInstallTolerance, settings, monitor,
+                                            [&](int r) { result = r; });
+    plat::thread::CMessageLoop::ForThisThread().PumpUntil([&] { return import->IsFinished(); },
                                                           plat::thread::CMessageLoop::kInfinite);
     std::printf("Result %d\n", result);
     return result == 1 ? 0 : 1;
@@ -184,26 +171,11 @@ int CellFile(int argc, char** argv)
     if (argc != 2)
         return 2;
     const file::CFolderName folder = FolderArgument(argv[0]);
-    const std::filesystem::path path(argv[1]);
     CConsoleMonitor monitor;
     s57::CanBeModified(folder, monitor);
     s57::CSencLockFile lock(s57::CSencFolderName(folder).GetMarkerFile().AsString(), true);
-    const std::wstring name = s57::install::TextOf(path.stem());
-    const uint16_t productAndUsage = s57::ProductAndUsageOfCellFile(name, path, false);
-    const s57::SCellIdentifier id = s57::SCellIdentifier::FromName(name, static_cast<uint8_t>(productAndUsage >> 8));
-    s57::SUpdateRequest request;
-    const std::wstring extension = s57::install::TextOf(path.extension());
-    request.fileUpdate = extension.size() == 4 ? std::wcstol(extension.c_str() + 1, nullptr, 10) : -1;
-    request.file = path;
-    request.folder = path.parent_path();
-    s57::RecoverInterruptedInstalls(folder, {}, monitor);
-    const auto settings = s57::CCellUpdateLogAndCheckSettings::FromProfile();
-    const auto updater = s57::CCellUpdater::LoadCell(folder, s57::SCellIdentifier(id.name, productAndUsage), monitor,
-                                                     settings, kImportTolerance);
-    updater->ApplyUpdates(request);
-    uint8_t outcome[4] = {0, 0, 0, 0};
-    const std::atomic<uint8_t> cancel{0};
-    updater->PersistCell(outcome, cancel);
+    const auto outcome = s57::InstallCellFile(folder, std::filesystem::path(argv[1]), s57::kDefaultInstallTolerance,
+                                              s57::CCellUpdateLogAndCheckSettings::FromProfile(), monitor);
     s57::CCellDirectory::Create(folder, monitor)->Save();
     std::printf("Outcome %d %d %d %d\n", outcome[0], outcome[1], outcome[2], outcome[3]);
     return 0;

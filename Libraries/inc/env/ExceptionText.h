@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include <env/ContextScope.h>
 #include <env/Exception.h>
 
 namespace env {
@@ -17,6 +18,9 @@ long& OneLineForm(std::wostream& stream);
 // "Context: " and, per entry of the calling thread's trail, a line break and
 // "<description> <value>" (or the entry's one-line text). The trail stays.
 std::wostream& FormatExceptionContext(std::wostream& stream);
+// The same for a trail taken earlier (a handler's), with "<< None >>" after
+// "Context: " when it is empty.
+std::wostream& FormatExceptionContext(std::wostream& stream, const CContextTrail& trail);
 
 } // namespace env
 

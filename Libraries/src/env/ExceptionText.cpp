@@ -15,7 +15,16 @@ long& OneLineForm(std::wostream& stream)
 std::wostream& FormatExceptionContext(std::wostream& stream)
 {
     const CContextTrail& trail = ThreadContextTrail();
+    if (trail.empty())
+        return stream << L"Context: ";
+    return FormatExceptionContext(stream, trail);
+}
+
+std::wostream& FormatExceptionContext(std::wostream& stream, const CContextTrail& trail)
+{
     stream << L"Context: ";
+    if (trail.empty())
+        return stream << L"<< None >>";
     const bool oneLine = OneLineForm(stream) != 0;
     for (const auto& entry : trail) {
         stream << L'\n';
