@@ -270,6 +270,8 @@ CManage_WizSheet::CManage_WizSheet(int installFolderIndex, int installZipIndex, 
 {
     m_findVenc = std::make_shared<CWizPage_Find_Venc>(*this, startFolder, vencFolderIndex, supportAction);
     m_chooseAction = std::make_shared<CWizPage_Choose_Action>(*this);
+    m_findDatabase = std::make_shared<CWizPage_Find_Database>(*this, installFolderIndex, installZipIndex);
+    m_findUpdates = std::make_shared<CWizPage_Find_Updates>(*this, updateFolderIndex, updateZipIndex);
     if (startFolder.IsValid()) {
         try {
             m_findVenc->EnableLoggingInternal(startFolder);
@@ -281,6 +283,8 @@ CManage_WizSheet::CManage_WizSheet(int installFolderIndex, int installZipIndex, 
         m_pageOne = true;
     }
     AddPage(m_chooseAction);
+    AddPage(m_findDatabase);
+    AddPage(m_findUpdates);
     SetWizardMode();
 }
 
@@ -311,8 +315,11 @@ bool CManage_WizSheet::OnInitDialog()
 
 void CManage_WizSheet::OnAppMessage(wxCommandEvent& event)
 {
-    if (event.GetId() == int(mfcx::CFolderNameCtrl::kMsgDeviceChange))
+    if (event.GetId() == int(mfcx::CFolderNameCtrl::kMsgDeviceChange)) {
         m_findVenc->OnDeviceChange(uintptr_t(event.GetExtraLong()));
+        m_findDatabase->OnDeviceChange(uintptr_t(event.GetExtraLong()));
+        m_findUpdates->OnDeviceChange(uintptr_t(event.GetExtraLong()));
+    }
     event.Skip();
 }
 
