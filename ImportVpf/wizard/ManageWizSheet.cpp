@@ -272,6 +272,8 @@ CManage_WizSheet::CManage_WizSheet(int installFolderIndex, int installZipIndex, 
     m_chooseAction = std::make_shared<CWizPage_Choose_Action>(*this);
     m_findDatabase = std::make_shared<CWizPage_Find_Database>(*this, installFolderIndex, installZipIndex);
     m_findUpdates = std::make_shared<CWizPage_Find_Updates>(*this, updateFolderIndex, updateZipIndex);
+    m_install = std::make_shared<CWizPage_Install>(*this, supportAction);
+    m_update = std::make_shared<CWizPage_Update>(*this, supportAction);
     if (startFolder.IsValid()) {
         try {
             m_findVenc->EnableLoggingInternal(startFolder);
@@ -285,6 +287,8 @@ CManage_WizSheet::CManage_WizSheet(int installFolderIndex, int installZipIndex, 
     AddPage(m_chooseAction);
     AddPage(m_findDatabase);
     AddPage(m_findUpdates);
+    AddPage(m_install);
+    AddPage(m_update);
     SetWizardMode();
 }
 

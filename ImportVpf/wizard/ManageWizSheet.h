@@ -2,7 +2,8 @@
 // sheet owning its pages. It first settles which VENC to work on (Find
 // VENC, left out when the folder given at start is a VENC already), then
 // asks whether to install a database or apply updates (Choose Action), then
-// where the database or the updates are (Find Database, Find Updates). Its
+// where the database or the updates are (Find Database, Find Updates), and
+// does the work (Install, Update). Its
 // decisions are venc/VencWizardRules.h's.
 #pragma once
 
@@ -10,6 +11,7 @@
 #include "venc/VencLog.h"
 #include "venc/VencWizardRules.h"
 #include "wizard/WizPageFindSource.h"
+#include "wizard/WizPageWork.h"
 
 #include <mfcx/FolderNameCtrl.h>
 #include <mfcx/SupportAction.h>
@@ -153,6 +155,8 @@ public:
     const std::shared_ptr<CWizPage_Choose_Action>& GetChooseActionPage() const { return m_chooseAction; }
     const std::shared_ptr<CWizPage_Find_Database>& GetFindDatabasePage() const { return m_findDatabase; }
     const std::shared_ptr<CWizPage_Find_Updates>& GetFindUpdatesPage() const { return m_findUpdates; }
+    const std::shared_ptr<CWizPage_Install>& GetInstallPage() const { return m_install; }
+    const std::shared_ptr<CWizPage_Update>& GetUpdatePage() const { return m_update; }
 
 private:
     void OnAppMessage(wxCommandEvent& event);
@@ -163,6 +167,8 @@ private:
     std::shared_ptr<CWizPage_Choose_Action> m_chooseAction;
     std::shared_ptr<CWizPage_Find_Database> m_findDatabase;
     std::shared_ptr<CWizPage_Find_Updates> m_findUpdates;
+    std::shared_ptr<CWizPage_Install> m_install;
+    std::shared_ptr<CWizPage_Update> m_update;
     bool m_pageOne = false;
 };
 

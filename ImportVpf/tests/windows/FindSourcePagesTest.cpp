@@ -1,6 +1,8 @@
-// The source pages under the private display: Find Database on the sample
-// root, on a library folder and on zips made here; Find Updates on a folder
-// of update files, on one holding them only in a sub-folder, and on zips.
+// The source and work pages under the private display: Find Database on
+// the sample root, on a library folder and on zips made here; Find Updates
+// on a folder of update files, on one holding them only in a sub-folder,
+// and on zips; the Install page after an installation, the Update page
+// after a failing updater and without one.
 #include "XvfbEnvironment.h"
 
 #include "../VpfSourceFixtures.h"
@@ -12,6 +14,8 @@
 #include <mfcx/PropSheetState.h>
 #include <plat/Text.h>
 #include <qvx/AppRegistry.h>
+#include <qvx/ProfileLocalMachine.h>
+#include <vpf/Venc.h>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +28,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -88,6 +93,19 @@ protected:
         Pump(300);
     }
     bool Enabled(int id) const { return m_sheet->FindWindow(id) && m_sheet->FindWindow(id)->IsEnabled(); }
+    bool Shown(int id) const { return m_sheet->FindWindow(id) && m_sheet->FindWindow(id)->IsShown(); }
+    // Goes on to the work page and lets its work run to its end.
+    void RunWorkPage(vpf::CWizPage_Progress& page, uint32_t templateId)
+    {
+        Click(mfcx::sheetid::kNext);
+        ASSERT_EQ(Active(), templateId);
+        ASSERT_TRUE(PumpUntil([&] { return !page.IsRunning() && Enabled(mfcx::sheetid::kBack); }));
+        Pump(200);
+    }
+    static std::wstring Log(vpf::CWizPage_Progress& page)
+    {
+        return page.GetLogView()->GetValue().ToStdWstring();
+    }
     uint32_t Active() const { return m_sheet->GetActivePage() ? m_sheet->GetActivePage()->GetTemplateId() : 0; }
     static std::wstring Label(mfcx::CXPropPage& page, int id)
     {
@@ -231,6 +249,83 @@ TEST_F(FindSourcePages, FindUpdatesTellsWhetherAFolderOrAZipHoldsUpdateFiles)
     EXPECT_FALSE(Enabled(mfcx::sheetid::kNext));
     EXPECT_EQ(sheet.GetUpdatesFolder(), L"");
     EXPECT_TRUE(SaveClientShot(&sheet, "vpf-find-updates-nozip.png"));
+}
+
+TEST_F(FindSourcePages, TheInstallPageInstallsTheChosenRootAndEndsWithBackAndFinish)
+{
+    vpf::CManage_WizSheet& sheet = Open(vpf::kActionInstall);
+    vpf::CWizPage_Find_Database& find = *sheet.GetFindDatabasePage();
+    Type(find, vpf::CWizPage_Find_Database::kFolderEditId, plat::text::FromUtf8(kDnc17.string()));
+    ASSERT_TRUE(PumpUntil([&] { return find.IsValid(); }));
+    vpf::CWizPage_Install& page = *sheet.GetInstallPage();
+    RunWorkPage(page, vpf::kPageInstall);
+    EXPECT_EQ(sheet.GetTitle().ToStdWstring(), L"DNC Velmora - Installing");
+    const std::wstring log = Log(page);
+    EXPECT_NE(log.find(L"Installing library: COA17D/"), std::wstring::npos) << plat::text::ToUtf8(log);
+    EXPECT_NE(log.find(L"Finished"), std::wstring::npos) << plat::text::ToUtf8(log);
+    EXPECT_TRUE(Enabled(mfcx::sheetid::kBack));
+    EXPECT_TRUE(Shown(mfcx::sheetid::kFinish) && Enabled(mfcx::sheetid::kFinish));
+    EXPECT_EQ(page.GetPromptText(), L"Press 'Finish' to close the wizard");
+    EXPECT_TRUE(vpftest::SameTree(m_temp.Utf8("venc/database/DNC17"), kDnc17));
+    EXPECT_TRUE(SaveClientShot(&sheet, "vpf-install-finished.png"));
+
+    // Back and Next again: the work runs again and merges.
+    Click(mfcx::sheetid::kBack);
+    ASSERT_EQ(Active(), uint32_t(vpf::kPageFindDatabase));
+    RunWorkPage(page, vpf::kPageInstall);
+    EXPECT_NE(Log(page).find(L"Finished"), std::wstring::npos);
+    EXPECT_TRUE(Enabled(mfcx::sheetid::kFinish));
+
+    Click(mfcx::sheetid::kFinish);
+    Pump(300);
+    EXPECT_FALSE(m_weakSheet) << "Finish closes the wizard";
+}
+
+TEST_F(FindSourcePages, TheUpdatePageLogsAFailingUpdaterAndWithoutOneOffersOnlyBack)
+{
+    fs::create_directories(m_temp.Utf8("venc/database/DNC17/COA17D"));
+    fs::create_directories(m_temp.Utf8("updates"));
+    rastest::WriteAllBytes(m_temp.Utf8("updates/COA17D.rtp"), {'u'});
+    const std::string updater = m_temp.Utf8("failing updater");
+    {
+        std::ofstream out(updater);
+        out << "#!/bin/sh\nprintf 'cannot apply %s' \"${2##*/}\"\nexit 3\n";
+    }
+    fs::permissions(updater, fs::perms(0755));
+    qvx::CProfileLocalMachine(L"Directories").SetString(L"DNC updater", m_temp.Wide("missing updater"));
+
+    vpf::CManage_WizSheet& sheet = Open(vpf::kActionUpdate);
+    vpf::CWizPage_Find_Updates& find = *sheet.GetFindUpdatesPage();
+    Type(find, vpf::CWizPage_Find_Updates::kFolderEditId, m_temp.Wide("updates"));
+    ASSERT_TRUE(PumpUntil([&] { return find.GetView().valid; }));
+    vpf::CWizPage_Update& page = *sheet.GetUpdatePage();
+    RunWorkPage(page, vpf::kPageUpdate);
+    EXPECT_EQ(sheet.GetTitle().ToStdWstring(), L"DNC Velmora - Updating");
+    EXPECT_NE(Log(page).find(L"Unable to find the updater application"), std::wstring::npos)
+        << plat::text::ToUtf8(Log(page));
+    EXPECT_TRUE(Enabled(mfcx::sheetid::kBack));
+    EXPECT_FALSE(Shown(mfcx::sheetid::kFinish) && Enabled(mfcx::sheetid::kFinish)) << "after a failure Back only";
+    EXPECT_FALSE(Enabled(mfcx::sheetid::kNext));
+    EXPECT_TRUE(SaveClientShot(&sheet, "vpf-update-no-updater.png"));
+
+    // With a failing updater the run goes to its end and logs the failure.
+    qvx::CProfileLocalMachine(L"Directories").SetString(L"DNC updater", plat::text::FromUtf8(updater));
+    Click(mfcx::sheetid::kBack);
+    ASSERT_EQ(Active(), uint32_t(vpf::kPageFindUpdates));
+    RunWorkPage(page, vpf::kPageUpdate);
+    const std::wstring log = Log(page);
+    EXPECT_NE(log.find(L"Update of " + m_temp.Wide("venc/database/DNC17/COA17D") + L" failed (exit status 3)"),
+              std::wstring::npos)
+        << plat::text::ToUtf8(log);
+    EXPECT_NE(log.find(L"Finished"), std::wstring::npos) << plat::text::ToUtf8(log);
+    EXPECT_TRUE(Shown(mfcx::sheetid::kFinish) && Enabled(mfcx::sheetid::kFinish));
+    EXPECT_EQ(page.GetPromptText(), L"Press 'Finish' to close the wizard");
+    EXPECT_TRUE(SaveClientShot(&sheet, "vpf-update-failed-updater.png"));
+    // The updater's report reached the VENC's log.
+    std::string logs;
+    for (const auto& entry : fs::directory_iterator(m_temp.Utf8("venc/log")))
+        logs += vpftest::FileBytes(entry.path());
+    EXPECT_NE(logs.find("cannot apply COA17D.rtp"), std::string::npos) << logs;
 }
 
 } // namespace vpf_source_test
