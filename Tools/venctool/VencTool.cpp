@@ -9,6 +9,9 @@
 //   venctool update VENC UPDATES
 //                          apply the DNC update files of UPDATES (a folder
 //                          or a zip) through the external updater
+//   venctool updater [PATH]
+//                          the external updater's path (the machine setting
+//                          "Directories"/"DNC updater"), or set it
 // Settings are those of ImportVpf, whose VENC work this tool does.
 #include "venc/FindSource.h"
 #include "venc/Install.h"
@@ -22,6 +25,7 @@
 #include <env/Exception.h>
 #include <file/FolderOperations.h>
 #include <qvx/AppRegistry.h>
+#include <qvx/ProfileLocalMachine.h>
 #include <vpf/Venc.h>
 
 #include <plat/Text.h>
@@ -137,8 +141,23 @@ int Update(int argc, char** argv)
     return update.GetFailureCount() == 0 ? 0 : 1;
 }
 
+int Updater(int argc, char** argv)
+{
+    if (argc > 1)
+        return 2;
+    if (argc == 1) {
+        const std::wstring path = plat::text::FromUtf8(argv[0]);
+        if (path.empty() || path[0] != L'/')
+            throw env::CExceptionUser(L"The updater's path must be absolute", path, L"VencTool", 160);
+        qvx::CProfileLocalMachine(L"Directories").SetString(L"DNC updater", path);
+    }
+    CConsoleMonitor monitor;
+    monitor.Log(0, vpf::DncUpdaterPath().AsString());
+    return 0;
+}
+
 constexpr const char* kUsage =
-    "usage: venctool create VENC | list VENC | install VENC SOURCE | update VENC UPDATES\n";
+    "usage: venctool create VENC | list VENC | install VENC SOURCE | update VENC UPDATES | updater [PATH]\n";
 
 } // namespace
 
@@ -149,6 +168,7 @@ int main(int argc, char** argv)
         {"list", List},
         {"install", Install},
         {"update", Update},
+        {"updater", Updater},
     };
     return tools::RunTool("venctool", kUsage, argc, argv, [&] {
         if (argc < 2 || commands.count(argv[1]) == 0)
