@@ -43,18 +43,18 @@ std::wstring T(const wchar_t* text, const wchar_t* unit, int line)
     return env::TranslateText(text, unit, line);
 }
 
-void SetText(wxWindow* parent, int id, const std::wstring& text)
-{
-    if (wxWindow* w = parent ? parent->FindWindow(id) : nullptr)
-        w->SetLabel(wxString(text));
-}
-
 void AddPromptLine(wxPanel* panel)
 {
     new wxStaticText(panel, kPromptLineId, "", wxPoint(12, kVencPageHeight - 28), wxSize(kControlWidth, 20));
 }
 
 } // namespace
+
+void SetItemText(wxWindow* parent, int id, const std::wstring& text)
+{
+    if (wxWindow* w = parent ? parent->FindWindow(id) : nullptr)
+        w->SetLabel(wxString(text));
+}
 
 // ---------------------------------------------------------------------------
 
@@ -123,10 +123,10 @@ void CWizPage_Find_Venc::Check()
     m_state = DescribeVencFolder(exists, text, exists ? m_folder.GetFolderName().AsString() : text);
     if (m_description)
         m_description->AppendText(m_state.description);
-    SetText(GetPanel(), kPromptLineId, L"");
+    SetItemText(GetPanel(), kPromptLineId, L"");
     if (IsActive() && GetSheet())
         GetSheet()->SetWizardButtons(m_state.nextAllowed ? mfcx::kWizardNext : 0, true);
-    SetText(GetPanel(), kPromptLineId, m_state.prompt);
+    SetItemText(GetPanel(), kPromptLineId, m_state.prompt);
 }
 
 bool CWizPage_Find_Venc::OnSetActive()
@@ -232,7 +232,7 @@ bool CWizPage_Choose_Action::ExchangeData(bool save)
 
 void CWizPage_Choose_Action::ShowPrompt()
 {
-    SetText(GetPanel(), kPromptLineId, m_sheet.GetPrompt(kPageChooseAction));
+    SetItemText(GetPanel(), kPromptLineId, m_sheet.GetPrompt(kPageChooseAction));
 }
 
 bool CWizPage_Choose_Action::OnSetActive()

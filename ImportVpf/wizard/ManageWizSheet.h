@@ -32,6 +32,9 @@ namespace vpf {
 
 class CManage_WizSheet;
 
+// Sets the text of a page's item (none: nothing).
+void SetItemText(wxWindow* parent, int id, const std::wstring& text);
+
 // The pages' size, and the width of their controls.
 constexpr int kVencPageWidth = 424;
 constexpr int kVencPageHeight = 328;

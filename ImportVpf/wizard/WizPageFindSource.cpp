@@ -35,17 +35,6 @@ const mfcx::SAnchorRow kFindUpdatesAnchors[] = {
     {CWizPage_Find_Source::kZipModeId, 0, 0},    {CWizPage_Find_Source::kZipEditId, 1, 0},
     {kPromptLineId, 1, 2}};
 
-std::wstring SourceText(const wchar_t* text, const wchar_t* unit, int line)
-{
-    return env::TranslateText(text, unit, line);
-}
-
-void SetLabel(wxWindow* parent, int id, const std::wstring& text)
-{
-    if (wxWindow* w = parent ? parent->FindWindow(id) : nullptr)
-        w->SetLabel(wxString(text));
-}
-
 bool SameZip(const std::wstring& a, const std::wstring& b)
 {
     return plat::text::ToLower(a) == plat::text::ToLower(b);
@@ -206,8 +195,8 @@ CWizPage_Find_Database::CWizPage_Find_Database(CManage_WizSheet& sheet, int fold
           sheet, SSetup{kFindDatabaseAnchors, int(std::size(kFindDatabaseAnchors)), kPageFindDatabase,
                         L"DNC Velmora - Choose charts to Install",
                         L"Enter the path of the folder or zip file that contains the DNC charts to install", 0,
-                        SourceText(L"Choose the root folder of a DNC Chart Database", kFindDatabaseUnit, 60), folderIndex,
-                        kFolderStateMessage, SourceText(L"Select a zip file to install", kFindDatabaseUnit, 61), zipIndex,
+                        env::TranslateText(L"Choose the root folder of a DNC Chart Database", kFindDatabaseUnit, 60), folderIndex,
+                        kFolderStateMessage, env::TranslateText(L"Select a zip file to install", kFindDatabaseUnit, 61), zipIndex,
                         CFindDatabaseZip::EvaluateZip, 0.2})
 {
 }
@@ -245,7 +234,7 @@ void CWizPage_Find_Database::ShowButtons()
 {
     if (IsActive() && GetSheet())
         GetSheet()->SetWizardButtons(m_valid ? mfcx::kWizardBack | mfcx::kWizardNext : mfcx::kWizardBack, true);
-    SetLabel(GetPanel(), kPromptLineId, m_valid ? m_sheet.GetPrompt(kPageFindDatabase) : std::wstring());
+    SetItemText(GetPanel(), kPromptLineId, m_valid ? m_sheet.GetPrompt(kPageFindDatabase) : std::wstring());
 }
 
 void CWizPage_Find_Database::CheckFolder()
@@ -308,8 +297,8 @@ CWizPage_Find_Updates::CWizPage_Find_Updates(CManage_WizSheet& sheet, int folder
           sheet, SSetup{kFindUpdatesAnchors, int(std::size(kFindUpdatesAnchors)), kPageFindUpdates,
                         L"DNC Velmora - Locate update files",
                         L"Enter the path of the folder or zip file that contains the DNC updates to install", 1,
-                        SourceText(L"Choose a DNC Updates Folder", kFindUpdatesUnit, 60), folderIndex, kChangeMessage,
-                        SourceText(L"Select a zip file containing updates", kFindUpdatesUnit, 61), zipIndex,
+                        env::TranslateText(L"Choose a DNC Updates Folder", kFindUpdatesUnit, 60), folderIndex, kChangeMessage,
+                        env::TranslateText(L"Select a zip file containing updates", kFindUpdatesUnit, 61), zipIndex,
                         CFindUpdatesZip::EvaluateZip, 0.1})
 {
 }
@@ -347,8 +336,8 @@ void CWizPage_Find_Updates::Show(const SUpdatesFolderView& view)
 {
     m_view = view;
     m_updatesFolder = view.valid ? view.updatesFolder : std::wstring();
-    SetLabel(GetPanel(), kFirstLineId, view.firstLine);
-    SetLabel(GetPanel(), kSecondLineId, view.secondLine);
+    SetItemText(GetPanel(), kFirstLineId, view.firstLine);
+    SetItemText(GetPanel(), kSecondLineId, view.secondLine);
     if (IsActive() && GetSheet())
         GetSheet()->SetWizardButtons(view.valid ? mfcx::kWizardBack | mfcx::kWizardNext : mfcx::kWizardBack, true);
 }

@@ -49,9 +49,7 @@ void CWizPage_Progress::CreateControls()
 
 void CWizPage_Progress::SetPrompt(const std::wstring& text)
 {
-    if (wxPanel* p = GetPanel())
-        if (wxWindow* line = p->FindWindow(kPromptLineId))
-            line->SetLabel(wxString(text));
+    SetItemText(GetPanel(), kPromptLineId, text);
 }
 
 std::wstring CWizPage_Progress::GetPromptText() const
@@ -84,14 +82,8 @@ void CWizPage_Install::Run()
     SetAskOnProblem(false);
     CInstall install(m_sheet.GetVencFolder(), file::CFolderName(m_sheet.GetInstallFolder()),
                      m_sheet.GetDatabaseName());
-    if (install.GetLibraryCount() == 0) {
-        Log(0, L"This folder does not contain any libraries that can be installed");
-    } else {
-        Start(int(install.GetLibraryCount()), L"Installing DNC libraries");
-        while (install.Step(*this))
-            Step(false);
-    }
-    ShowDone(kPageInstall);
+    RunJob(install, install.GetLibraryCount(), L"This folder does not contain any libraries that can be installed",
+           L"Installing DNC libraries", kPageInstall);
 }
 
 int CWizPage_Install::OnWizardBack()
@@ -121,14 +113,9 @@ void CWizPage_Update::Run()
     CUpdate update(m_sheet.GetVencFolder(), file::CFolderName(m_sheet.GetUpdatesFolder()));
     // The window stays served while an updater runs.
     update.SetPump([this] { PumpMessages(); });
-    if (update.GetLibraryCount() == 0) {
-        Log(0, L"This folder does not contain any update files that can be used with this DNC chart folder");
-    } else {
-        Start(int(update.GetLibraryCount()), L"Updating DNC libraries");
-        while (update.Step(*this))
-            Step(false);
-    }
-    ShowDone(kPageUpdate);
+    RunJob(update, update.GetLibraryCount(),
+           L"This folder does not contain any update files that can be used with this DNC chart folder",
+           L"Updating DNC libraries", kPageUpdate);
 }
 
 int CWizPage_Update::OnWizardBack()

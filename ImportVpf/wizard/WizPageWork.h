@@ -27,7 +27,20 @@ public:
 protected:
     void CreateControls() override;
     void SetPrompt(const std::wstring& text);
-    // After the work: Back and Finish, and the page's prompt.
+    // The work: the job's steps while it has any (else the nothing text
+    // logged), then Back and Finish and the page's prompt.
+    template <class Job>
+    void RunJob(Job& job, size_t count, const wchar_t* nothing, const wchar_t* action, int templateId)
+    {
+        if (count == 0) {
+            Log(0, nothing);
+        } else {
+            Start(int(count), action);
+            while (job.Step(*this))
+                Step(false);
+        }
+        ShowDone(templateId);
+    }
     void ShowDone(int templateId);
 
     CManage_WizSheet& m_sheet;

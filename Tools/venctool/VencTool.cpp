@@ -94,6 +94,20 @@ file::CFolderName SourceFolder(const char* text, vpf::CZipCheck::Evaluation eval
     return install ? root.CombineFolder(unpacked.databaseFolder) : root;
 }
 
+// The job's steps as the work pages run them; 1 when there was nothing to do.
+template <class Job>
+int RunJob(CConsoleMonitor& monitor, Job& job, size_t count, const wchar_t* nothing, const wchar_t* action)
+{
+    if (count == 0) {
+        monitor.Log(0, nothing);
+        return 1;
+    }
+    monitor.Start(int(count), action);
+    while (job.Step(monitor))
+        monitor.Step(false);
+    return 0;
+}
+
 int Install(int argc, char** argv)
 {
     if (argc != 2)
@@ -109,14 +123,8 @@ int Install(int argc, char** argv)
         logs.Enable(venc);
     CConsoleMonitor monitor;
     vpf::CInstall install(venc, source, database.databaseName);
-    if (install.GetLibraryCount() == 0) {
-        monitor.Log(0, L"This folder does not contain any libraries that can be installed");
-        return 1;
-    }
-    monitor.Start(int(install.GetLibraryCount()), L"Installing DNC libraries");
-    while (install.Step(monitor))
-        monitor.Step(false);
-    return 0;
+    return RunJob(monitor, install, install.GetLibraryCount(),
+                  L"This folder does not contain any libraries that can be installed", L"Installing DNC libraries");
 }
 
 int Update(int argc, char** argv)
@@ -131,14 +139,11 @@ int Update(int argc, char** argv)
         logs.Enable(venc);
     CConsoleMonitor monitor;
     vpf::CUpdate update(venc, updates);
-    if (update.GetLibraryCount() == 0) {
-        monitor.Log(0, L"This folder does not contain any update files that can be used with this DNC chart folder");
-        return 1;
-    }
-    monitor.Start(int(update.GetLibraryCount()), L"Updating DNC libraries");
-    while (update.Step(monitor))
-        monitor.Step(false);
-    return update.GetFailureCount() == 0 ? 0 : 1;
+    const int result = RunJob(monitor, update, update.GetLibraryCount(),
+                              L"This folder does not contain any update files that can be used with this DNC chart "
+                              L"folder",
+                              L"Updating DNC libraries");
+    return result != 0 || update.GetFailureCount() != 0 ? 1 : 0;
 }
 
 int Updater(int argc, char** argv)

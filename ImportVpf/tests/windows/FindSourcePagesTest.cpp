@@ -3,12 +3,9 @@
 // on a folder of update files, on one holding them only in a sub-folder,
 // and on zips; the Install page after an installation, the Update page
 // after a failing updater and without one.
-#include "XvfbEnvironment.h"
+#include "VpfSheetFixture.h"
 
 #include "../VpfSourceFixtures.h"
-#include "RasTestSupport.h"
-#include "wizard/ImportVpfApp.h"
-#include "wizard/ManageWizSheet.h"
 
 #include <mfcx/MessageBox.h>
 #include <mfcx/PropSheetState.h>
@@ -41,43 +38,22 @@ namespace fs = std::filesystem;
 const fs::path kDnc17 = fs::path(QV_SHARED_DATA) / "vpf/dnc17/DNC17";
 const fs::path kCoa17dZip = fs::path(QV_SHARED_DATA) / "vpf/dnc17_zip/coa17d.zip";
 
-class CQuietBoxes : public mfcx::CMessageBoxes {
-public:
-    int Show(const std::wstring&, uint32_t) override { return mfcx::kIdAnswerNo; }
-};
-
-class FindSourcePages : public ::testing::Test {
+class FindSourcePages : public vpf_windows_test::CVpfSheetTest {
 protected:
+    FindSourcePages() : CVpfSheetTest(L"ImportVpfSourceTest") {}
     void SetUp() override
     {
-        if (!HaveDisplay())
-            GTEST_SKIP() << "no display (Xvfb) for the window tests";
-        qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportVpfSourceTest");
-        m_previousBoxes = mfcx::SetMessageBoxes(&m_boxes);
+        CVpfSheetTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_boxes.answer = mfcx::kIdAnswerNo;
         fs::create_directories(m_temp.Utf8("venc"));
         vpf::CVencFolderName(file::CFolderName(m_temp.Wide("venc"))).Create();
-    }
-    void TearDown() override
-    {
-        if (!HaveDisplay())
-            return;
-        if (m_weakSheet && !m_sheet->IsBeingDeleted())
-            m_sheet->Destroy();
-        Pump(100);
-        mfcx::SetMessageBoxes(m_previousBoxes);
-        file::CNamedFolders::Instance().Reset();
-        qvx::SetApplicationRegistryKey(L"");
     }
     // The wizard on the VENC, gone on to the source page of the action.
     vpf::CManage_WizSheet& Open(int action)
     {
-        CImportVpf::RegisterNamedFolders(file::CFolderName(m_temp.Wide("venc")));
-        m_sheet = new vpf::CManage_WizSheet(0, 3, CImportVpf::kVencFolderIndex, 2, 4, nullptr,
-                                            vpf::CVencFolderName(file::CFolderName(m_temp.Wide("venc"))));
-        m_weakSheet = m_sheet;
-        EXPECT_TRUE(m_sheet->Create(nullptr, "ImportVpf"));
-        m_sheet->Show();
-        Pump(400);
+        Make(m_temp.Wide("venc"), 400);
         auto* button = dynamic_cast<wxRadioButton*>(m_sheet->GetChooseActionPage()->GetPanel()->FindWindow(
             action == vpf::kActionUpdate ? vpf::CWizPage_Choose_Action::kUpdateId
                                          : vpf::CWizPage_Choose_Action::kInstallId));
@@ -85,15 +61,6 @@ protected:
         Click(mfcx::sheetid::kNext);
         return *m_sheet;
     }
-    void Click(int id)
-    {
-        wxCommandEvent event(wxEVT_BUTTON, id);
-        event.SetEventObject(m_sheet->FindWindow(id));
-        m_sheet->FindWindow(id)->GetEventHandler()->ProcessEvent(event);
-        Pump(300);
-    }
-    bool Enabled(int id) const { return m_sheet->FindWindow(id) && m_sheet->FindWindow(id)->IsEnabled(); }
-    bool Shown(int id) const { return m_sheet->FindWindow(id) && m_sheet->FindWindow(id)->IsShown(); }
     // Goes on to the work page and lets its work run to its end.
     void RunWorkPage(vpf::CWizPage_Progress& page, uint32_t templateId)
     {
@@ -106,7 +73,6 @@ protected:
     {
         return page.GetLogView()->GetValue().ToStdWstring();
     }
-    uint32_t Active() const { return m_sheet->GetActivePage() ? m_sheet->GetActivePage()->GetTemplateId() : 0; }
     static std::wstring Label(mfcx::CXPropPage& page, int id)
     {
         return page.GetPanel()->FindWindow(id)->GetLabel().ToStdWstring();
@@ -130,13 +96,6 @@ protected:
     {
         return plat::text::FromUtf8(vpftest::WriteZip(m_temp.Utf8(name), entries).string());
     }
-
-    rastest::CTempRegistry m_registry;
-    rastest::CTempFolder m_temp;
-    CQuietBoxes m_boxes;
-    mfcx::CMessageBoxes* m_previousBoxes = nullptr;
-    vpf::CManage_WizSheet* m_sheet = nullptr;
-    wxWeakRef<wxWindow> m_weakSheet;
 };
 
 TEST_F(FindSourcePages, FindDatabaseDescribesTheSampleRootAndTakesAZipOfItsZip)
