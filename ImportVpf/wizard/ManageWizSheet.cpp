@@ -43,18 +43,18 @@ std::wstring T(const wchar_t* text, const wchar_t* unit, int line)
     return env::TranslateText(text, unit, line);
 }
 
-void SetText(wxWindow* parent, int id, const std::wstring& text)
-{
-    if (wxWindow* w = parent ? parent->FindWindow(id) : nullptr)
-        w->SetLabel(wxString(text));
-}
-
 void AddPromptLine(wxPanel* panel)
 {
     new wxStaticText(panel, kPromptLineId, "", wxPoint(12, kVencPageHeight - 28), wxSize(kControlWidth, 20));
 }
 
 } // namespace
+
+void SetItemText(wxWindow* parent, int id, const std::wstring& text)
+{
+    if (wxWindow* w = parent ? parent->FindWindow(id) : nullptr)
+        w->SetLabel(wxString(text));
+}
 
 // ---------------------------------------------------------------------------
 
@@ -123,10 +123,10 @@ void CWizPage_Find_Venc::Check()
     m_state = DescribeVencFolder(exists, text, exists ? m_folder.GetFolderName().AsString() : text);
     if (m_description)
         m_description->AppendText(m_state.description);
-    SetText(GetPanel(), kPromptLineId, L"");
+    SetItemText(GetPanel(), kPromptLineId, L"");
     if (IsActive() && GetSheet())
         GetSheet()->SetWizardButtons(m_state.nextAllowed ? mfcx::kWizardNext : 0, true);
-    SetText(GetPanel(), kPromptLineId, m_state.prompt);
+    SetItemText(GetPanel(), kPromptLineId, m_state.prompt);
 }
 
 bool CWizPage_Find_Venc::OnSetActive()
@@ -232,7 +232,7 @@ bool CWizPage_Choose_Action::ExchangeData(bool save)
 
 void CWizPage_Choose_Action::ShowPrompt()
 {
-    SetText(GetPanel(), kPromptLineId, m_sheet.GetPrompt(kPageChooseAction));
+    SetItemText(GetPanel(), kPromptLineId, m_sheet.GetPrompt(kPageChooseAction));
 }
 
 bool CWizPage_Choose_Action::OnSetActive()
@@ -270,6 +270,10 @@ CManage_WizSheet::CManage_WizSheet(int installFolderIndex, int installZipIndex, 
 {
     m_findVenc = std::make_shared<CWizPage_Find_Venc>(*this, startFolder, vencFolderIndex, supportAction);
     m_chooseAction = std::make_shared<CWizPage_Choose_Action>(*this);
+    m_findDatabase = std::make_shared<CWizPage_Find_Database>(*this, installFolderIndex, installZipIndex);
+    m_findUpdates = std::make_shared<CWizPage_Find_Updates>(*this, updateFolderIndex, updateZipIndex);
+    m_install = std::make_shared<CWizPage_Install>(*this, supportAction);
+    m_update = std::make_shared<CWizPage_Update>(*this, supportAction);
     if (startFolder.IsValid()) {
         try {
             m_findVenc->EnableLoggingInternal(startFolder);
@@ -281,6 +285,10 @@ CManage_WizSheet::CManage_WizSheet(int installFolderIndex, int installZipIndex, 
         m_pageOne = true;
     }
     AddPage(m_chooseAction);
+    AddPage(m_findDatabase);
+    AddPage(m_findUpdates);
+    AddPage(m_install);
+    AddPage(m_update);
     SetWizardMode();
 }
 
@@ -311,8 +319,11 @@ bool CManage_WizSheet::OnInitDialog()
 
 void CManage_WizSheet::OnAppMessage(wxCommandEvent& event)
 {
-    if (event.GetId() == int(mfcx::CFolderNameCtrl::kMsgDeviceChange))
+    if (event.GetId() == int(mfcx::CFolderNameCtrl::kMsgDeviceChange)) {
         m_findVenc->OnDeviceChange(uintptr_t(event.GetExtraLong()));
+        m_findDatabase->OnDeviceChange(uintptr_t(event.GetExtraLong()));
+        m_findUpdates->OnDeviceChange(uintptr_t(event.GetExtraLong()));
+    }
     event.Skip();
 }
 

@@ -1,13 +1,17 @@
 // The VPF importer's wizard: the program's main window, a modeless wizard
 // sheet owning its pages. It first settles which VENC to work on (Find
 // VENC, left out when the folder given at start is a VENC already), then
-// asks whether to install a database or apply updates (Choose Action). Its
+// asks whether to install a database or apply updates (Choose Action), then
+// where the database or the updates are (Find Database, Find Updates), and
+// does the work (Install, Update). Its
 // decisions are venc/VencWizardRules.h's.
 #pragma once
 
 #include "venc/VencFolderName.h"
 #include "venc/VencLog.h"
 #include "venc/VencWizardRules.h"
+#include "wizard/WizPageFindSource.h"
+#include "wizard/WizPageWork.h"
 
 #include <mfcx/FolderNameCtrl.h>
 #include <mfcx/SupportAction.h>
@@ -27,6 +31,9 @@ class CExceptionBase;
 namespace vpf {
 
 class CManage_WizSheet;
+
+// Sets the text of a page's item (none: nothing).
+void SetItemText(wxWindow* parent, int id, const std::wstring& text);
 
 // The pages' size, and the width of their controls.
 constexpr int kVencPageWidth = 424;
@@ -134,6 +141,11 @@ public:
     // Whether the Find VENC page is the wizard's first page.
     bool HasPageOne() const { return m_pageOne; }
     const SSourceFolderIndices& GetSourceFolderIndices() const { return m_sources; }
+    // What the source pages accepted: the database root and its name, the
+    // folder of the update files.
+    std::wstring GetInstallFolder() const { return m_findDatabase->GetInstallFolder(); }
+    std::wstring GetDatabaseName() const { return m_findDatabase->GetDatabaseName(); }
+    std::wstring GetUpdatesFolder() const { return m_findUpdates->GetUpdatesFolder(); }
 
     // Shows a failure caught on a page in the error dialog.
     void ShowCaughtError(const env::CExceptionBase& failure);
@@ -144,6 +156,10 @@ public:
 
     const std::shared_ptr<CWizPage_Find_Venc>& GetFindVencPage() const { return m_findVenc; }
     const std::shared_ptr<CWizPage_Choose_Action>& GetChooseActionPage() const { return m_chooseAction; }
+    const std::shared_ptr<CWizPage_Find_Database>& GetFindDatabasePage() const { return m_findDatabase; }
+    const std::shared_ptr<CWizPage_Find_Updates>& GetFindUpdatesPage() const { return m_findUpdates; }
+    const std::shared_ptr<CWizPage_Install>& GetInstallPage() const { return m_install; }
+    const std::shared_ptr<CWizPage_Update>& GetUpdatePage() const { return m_update; }
 
 private:
     void OnAppMessage(wxCommandEvent& event);
@@ -152,6 +168,10 @@ private:
     SSourceFolderIndices m_sources;
     std::shared_ptr<CWizPage_Find_Venc> m_findVenc;
     std::shared_ptr<CWizPage_Choose_Action> m_chooseAction;
+    std::shared_ptr<CWizPage_Find_Database> m_findDatabase;
+    std::shared_ptr<CWizPage_Find_Updates> m_findUpdates;
+    std::shared_ptr<CWizPage_Install> m_install;
+    std::shared_ptr<CWizPage_Update> m_update;
     bool m_pageOne = false;
 };
 

@@ -1,5 +1,6 @@
 #include <plat/Process.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -251,6 +252,25 @@ size_t CProcess::ReadOutput(void* buffer, size_t count)
             return static_cast<size_t>(n);
         if (errno != EINTR)
             return 0;
+    }
+}
+
+std::optional<size_t> CProcess::ReadOutputFor(void* buffer, size_t count, std::chrono::milliseconds timeout)
+{
+    if (m_output < 0)
+        return size_t(0);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                std::chrono::steady_clock::now());
+        pollfd ready {m_output, POLLIN, 0};
+        const int n = ::poll(&ready, 1, int(std::max<int64_t>(0, left.count())));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0)
+            return std::nullopt;
+        // Readable, at its end, or failed: the read itself tells which.
+        return ReadOutput(buffer, count);
     }
 }
 

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,6 +74,41 @@ TEST(ProcessTest, OutputAndErrorAreReadThroughOnePipe)
     EXPECT_EQ(process.ExitCode(), 0);
     EXPECT_EQ(process.TermSignal(), 0);
     EXPECT_FALSE(process.IsRunning());
+}
+
+// A caller that must keep its window alive reads in short slices: a slice
+// without output ends empty-handed, output arrives whole across slices, and
+// the end of the output reads as 0.
+TEST(ProcessTest, ATimedReadWaitsAtMostItsTimeForOutput)
+{
+    StartInfo info;
+    info.program = "/bin/sh";
+    info.arguments = {"-c", "sleep 0.4; printf early; sleep 0.3; printf late"};
+    info.captureOutput = true;
+    CProcess process = CProcess::Start(info);
+    char block[256];
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(process.ReadOutputFor(block, sizeof block, std::chrono::milliseconds(100)), std::nullopt);
+    const auto waited = std::chrono::steady_clock::now() - before;
+    EXPECT_GE(waited, std::chrono::milliseconds(90));
+    EXPECT_LT(waited, std::chrono::milliseconds(390)) << "returned before the child wrote";
+    std::string text;
+    int emptySlices = 0;
+    while (true) {
+        const std::optional<size_t> n = process.ReadOutputFor(block, sizeof block, std::chrono::milliseconds(100));
+        if (!n) {
+            ++emptySlices;
+            ASSERT_LT(emptySlices, 100) << "no end of output";
+            continue;
+        }
+        if (*n == 0)
+            break;
+        text.append(block, *n);
+    }
+    EXPECT_EQ(text, "earlylate");
+    EXPECT_GE(emptySlices, 2) << "the pause between the two writes spans slices";
+    EXPECT_EQ(process.Wait(), 0);
+    EXPECT_EQ(process.ReadOutputFor(block, sizeof block, std::chrono::milliseconds(100)), std::optional<size_t>(0));
 }
 
 TEST(ProcessTest, ExitCodesAndWorkingFolder)

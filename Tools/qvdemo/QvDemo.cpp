@@ -30,7 +30,6 @@
 #include <pvcui/LatLonFmtGeodetic.h>
 #include <qvx/Crc32.h>
 #include <qvx/ProgressMonitor.h>
-#include <qvx/Unzipper.h>
 #include <qvtest/ras/MinimalChart.h>
 #include <ras/ArcCreate.h>
 #include <ras/ArcMultiFile.h>
@@ -85,26 +84,18 @@ void StoreDemo(const fs::path& out)
                 meta.GetInt(L"VersionNumber", -1), meta.GetInt(L"ReadOnly", -1));
 }
 
-// The sample DNC library as distributed in a zip file, unpacked into a VENC
-// (its marker and "database/DNC17/"), compared byte for byte with the
-// unpacked copy, and opened as the SDK opens a VENC, listing its databases.
-void VpfZipDemo(const fs::path& data, const fs::path& out)
+// The VENC the demo made with venctool (create, then install of the sample
+// DNC database), compared byte for byte with the distributed copy, and
+// opened as the SDK opens a VENC, listing its databases.
+void VpfVencDemo(const fs::path& data, const fs::path& out)
 {
-    Section("VPF database from its zip file, installed in a VENC");
-    const fs::path zip = data / "vpf/dnc17_zip/coa17d.zip";
-    std::ifstream in(zip, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.empty()) {
-        std::printf("%s not found\n", zip.c_str());
-        return;
-    }
-    CUnzipper unzipper(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    Section("VPF database installed in a VENC by venctool");
     const fs::path venc = out / "venc";
     const fs::path databases = venc / "database";
-    fs::remove_all(venc);
-    // The databases unpacked whole and moved into place, the marker last: a
-    // refused archive leaves no VENC.
-    vpf::CVenc::InstallFromZip(venc.wstring(), bytes.data(), static_cast<uint32_t>(bytes.size()));
+    if (!fs::is_directory(databases)) {
+        std::printf("%s holds no databases (scripts/demo makes it with venctool)\n", venc.c_str());
+        return;
+    }
     size_t files = 0, same = 0;
     for (const auto& e : fs::recursive_directory_iterator(databases)) {
         if (!e.is_regular_file())
@@ -118,8 +109,7 @@ void VpfZipDemo(const fs::path& data, const fs::path& out)
         if (qvx::CalculateCrc32(a, 65536, true) == qvx::CalculateCrc32(b, 65536, true))
             ++same;
     }
-    std::printf("%llu entries unpacked, %zu files, %zu identical to the distributed copy (CRC-32)\n",
-                static_cast<unsigned long long>(unzipper.GetEntryCount()), files, same);
+    std::printf("%zu files installed, %zu identical to the distributed copy (CRC-32)\n", files, same);
 
     const std::wstring folder = venc.wstring() + L"/";
     std::printf("%s is %sa VENC\n", venc.c_str(), vpf::CVenc::IsVencFolder(folder) ? "" : "not ");
@@ -320,7 +310,7 @@ int main(int argc, char** argv)
     std::printf("%s\n", plat::version::VersionLine(plat::version::ThisModule()).c_str());
     try {
         StoreDemo(out);
-        VpfZipDemo(data, out);
+        VpfVencDemo(data, out);
         qvdemo::VpfDrawDemo(out);
         CourseDemo();
         DatumAndGridDemo();

@@ -3,7 +3,19 @@
 //   venctool create VENC   make a new, empty VENC in an empty or missing
 //                          folder, noted in the VENC's run log
 //   venctool list VENC     the databases the VENC holds, one name a line
+//   venctool install VENC SOURCE
+//                          install the database at SOURCE (its root folder,
+//                          or a zip of its zipped parts) into the VENC
+//   venctool update VENC UPDATES
+//                          apply the DNC update files of UPDATES (a folder
+//                          or a zip) through the external updater
+//   venctool updater [PATH]
+//                          the external updater's path (the machine setting
+//                          "Directories"/"DNC updater"), or set it
 // Settings are those of ImportVpf, whose VENC work this tool does.
+#include "venc/FindSource.h"
+#include "venc/Install.h"
+#include "venc/Update.h"
 #include "venc/VencFolderName.h"
 #include "venc/VencLog.h"
 
@@ -13,10 +25,12 @@
 #include <env/Exception.h>
 #include <file/FolderOperations.h>
 #include <qvx/AppRegistry.h>
+#include <qvx/ProfileLocalMachine.h>
 #include <vpf/Venc.h>
 
 #include <plat/Text.h>
 
+#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <functional>
@@ -64,7 +78,91 @@ int List(int argc, char** argv)
     return 0;
 }
 
-constexpr const char* kUsage = "usage: venctool create VENC | list VENC\n";
+// A source folder, or the folder a zip was unpacked into (kept alive by
+// unpacked while the work reads it).
+file::CFolderName SourceFolder(const char* text, vpf::CZipCheck::Evaluation evaluate, bool install,
+                               vpf::SZipResult& unpacked)
+{
+    const std::wstring path = file::CFolderName(plat::text::FromUtf8(text)).Absolute().GetWithoutBackslash();
+    if (!file::CFileName(path).Exists())
+        return file::CFolderName(path);
+    const std::atomic<bool> stop{false};
+    unpacked = evaluate(file::CFileName(path), stop);
+    if (!unpacked.ok)
+        throw env::CExceptionUser(unpacked.message, path, L"VencTool", 90);
+    const file::CFolderName root = unpacked.unpacked->GetPath();
+    return install ? root.CombineFolder(unpacked.databaseFolder) : root;
+}
+
+// The job's steps as the work pages run them; 1 when there was nothing to do.
+template <class Job>
+int RunJob(CConsoleMonitor& monitor, Job& job, size_t count, const wchar_t* nothing, const wchar_t* action)
+{
+    if (count == 0) {
+        monitor.Log(0, nothing);
+        return 1;
+    }
+    monitor.Start(int(count), action);
+    while (job.Step(monitor))
+        monitor.Step(false);
+    return 0;
+}
+
+int Install(int argc, char** argv)
+{
+    if (argc != 2)
+        return 2;
+    const vpf::CVencFolderName venc = VencArgument(argv[0]);
+    vpf::SZipResult unpacked;
+    const file::CFolderName source = SourceFolder(argv[1], vpf::CFindDatabaseZip::EvaluateZip, true, unpacked);
+    const vpf::SDatabaseFolderView database = vpf::CheckDatabaseFolder(source, !unpacked.zip.empty());
+    if (!database.valid)
+        throw env::CExceptionUser(database.description, source.AsString(), L"VencTool", 104);
+    vpf::CVencLogs logs;
+    if (venc.IsValid())
+        logs.Enable(venc);
+    CConsoleMonitor monitor;
+    vpf::CInstall install(venc, source, database.databaseName);
+    return RunJob(monitor, install, install.GetLibraryCount(),
+                  L"This folder does not contain any libraries that can be installed", L"Installing DNC libraries");
+}
+
+int Update(int argc, char** argv)
+{
+    if (argc != 2)
+        return 2;
+    const vpf::CVencFolderName venc = VencArgument(argv[0]);
+    vpf::SZipResult unpacked;
+    const file::CFolderName updates = SourceFolder(argv[1], vpf::CFindUpdatesZip::EvaluateZip, false, unpacked);
+    vpf::CVencLogs logs;
+    if (venc.IsValid())
+        logs.Enable(venc);
+    CConsoleMonitor monitor;
+    vpf::CUpdate update(venc, updates);
+    const int result = RunJob(monitor, update, update.GetLibraryCount(),
+                              L"This folder does not contain any update files that can be used with this DNC chart "
+                              L"folder",
+                              L"Updating DNC libraries");
+    return result != 0 || update.GetFailureCount() != 0 ? 1 : 0;
+}
+
+int Updater(int argc, char** argv)
+{
+    if (argc > 1)
+        return 2;
+    if (argc == 1) {
+        const std::wstring path = plat::text::FromUtf8(argv[0]);
+        if (path.empty() || path[0] != L'/')
+            throw env::CExceptionUser(L"The updater's path must be absolute", path, L"VencTool", 160);
+        qvx::CProfileLocalMachine(L"Directories").SetString(L"DNC updater", path);
+    }
+    CConsoleMonitor monitor;
+    monitor.Log(0, vpf::DncUpdaterPath().AsString());
+    return 0;
+}
+
+constexpr const char* kUsage =
+    "usage: venctool create VENC | list VENC | install VENC SOURCE | update VENC UPDATES | updater [PATH]\n";
 
 } // namespace
 
@@ -73,6 +171,9 @@ int main(int argc, char** argv)
     const std::map<std::string, std::function<int(int, char**)>> commands = {
         {"create", Create},
         {"list", List},
+        {"install", Install},
+        {"update", Update},
+        {"updater", Updater},
     };
     return tools::RunTool("venctool", kUsage, argc, argv, [&] {
         if (argc < 2 || commands.count(argv[1]) == 0)

@@ -58,6 +58,57 @@ out="$("$VPFTOOL" venc "$VENC" 2>&1)" || fail "vpftool venc: $out"
 out="$("$TOOL" list "$WORK/logonly" 2>&1)" && fail "list of a plain folder succeeded: $out"
 [[ "$out" == *"Not a valid DNC Chart Folder"* ]] || fail "list of a plain folder: $out"
 
+# install into a new VENC whose path holds a blank: the database copied
+# whole, the marker touched at the end, the SDK's reader lists it.
+V2="$WORK/v enc2"
+"$TOOL" create "$V2" >/dev/null || fail "create $V2"
+touch -d "2001-01-01" "$V2/quarvane.venc"
+out="$("$TOOL" install "$V2" "$DATA/vpf/dnc17/DNC17" 2>&1)" || fail "install: $out"
+[[ "$out" == *"Installing library: COA17D/"* && "$out" == *"Finished"* ]] || fail "install printed: $out"
+diff -r "$V2/database/DNC17" "$DATA/vpf/dnc17/DNC17" >/dev/null || fail "installed copy differs"
+[[ "$(stat -c %Y "$V2/quarvane.venc")" -gt 978307200 ]] || fail "the marker was not touched"
+out="$("$VPFTOOL" venc "$V2" 2>&1)" || fail "vpftool venc: $out"
+[[ "$out" == *'Database: DNC17 "DNC17"'* ]] || fail "vpftool venc after install: $out"
+
+# A second install merges: a library only installed stays.
+mkdir -p "$V2/database/DNC17/EXTRA" && echo x >"$V2/database/DNC17/EXTRA/LHT"
+out="$("$TOOL" install "$V2" "$DATA/vpf/dnc17/DNC17" 2>&1)" || fail "second install: $out"
+[[ -f "$V2/database/DNC17/EXTRA/LHT" ]] || fail "the installed library went"
+
+# A source whose header differs is refused and nothing changes.
+cp -r "$DATA/vpf/dnc17/DNC17" "$WORK/other"
+chmod -R u+w "$WORK/other"
+printf 'X' | dd of="$WORK/other/DHT" bs=1 seek=1700 conv=notrunc 2>/dev/null
+touch -d "2001-01-01" "$V2/quarvane.venc"
+out="$("$TOOL" install "$V2" "$WORK/other" 2>&1)" && fail "a differing header was installed: $out"
+[[ "$out" == *"File already installed - DHT"* ]] || fail "differing header: $out"
+rm -r "$V2/database/DNC17/EXTRA"
+diff -r "$V2/database/DNC17" "$DATA/vpf/dnc17/DNC17" >/dev/null || fail "the refused install changed the copy"
+
+# A root without libraries: nothing installed, the marker keeps its time.
+mkdir -p "$WORK/bare" && cp "$DATA/vpf/dnc17/DNC17/DHT" "$WORK/bare/"
+out="$("$TOOL" install "$V2" "$WORK/bare" 2>&1)" && fail "a root without libraries succeeded: $out"
+[[ "$out" == *"This folder does not contain any libraries that can be installed"* ]] || fail "bare root: $out"
+[[ "$(stat -c %Y "$V2/quarvane.venc")" -eq 978307200 ]] || fail "the marker moved without an install"
+
+# update through a stand-in updater: one run per library with two
+# arguments, its report in the VENC's log, a failing status reported.
+UPD="$WORK/up dates" && mkdir -p "$UPD" && echo rtp >"$UPD/COA17D.rtp"
+out="$("$TOOL" update "$V2" "$UPD" 2>&1)" && fail "update without an updater succeeded: $out"
+[[ "$out" == *"Unable to find the updater application"* ]] || fail "no updater: $out"
+FAKE="$WORK/fake patch"
+printf '#!/bin/sh\nprintf "%%s|" "$#" "$@" >>"%s"\nprintf "report of the updater"\nexit ${FAKE_STATUS:-0}\n' \
+  "$WORK/calls" >"$FAKE"
+chmod 755 "$FAKE"
+out="$("$TOOL" updater "$FAKE" 2>&1)" || fail "updater: $out"
+[[ "$out" == "$FAKE" ]] || fail "updater printed: $out"
+out="$("$TOOL" update "$V2" "$UPD" 2>&1)" || fail "update: $out"
+[[ "$out" == *"Updating Library: $V2/database/DNC17"* && "$out" == *"Finished"* ]] || fail "update printed: $out"
+[[ "$(cat "$WORK/calls")" == "2|$V2/database/DNC17/COA17D|$UPD/COA17D.rtp|" ]] || fail "calls: $(cat "$WORK/calls")"
+grep -q "  report of the updater" "$V2"/log/*.log || fail "the report is not in the VENC log"
+out="$(FAKE_STATUS=3 "$TOOL" update "$V2" "$UPD" 2>&1)" && fail "a failing updater counted as success"
+[[ "$out" == *"Update of $V2/database/DNC17/COA17D failed (exit status 3)"* ]] || fail "failing updater: $out"
+
 # Usage.
 "$TOOL" >/dev/null 2>&1
 [[ $? -eq 2 ]] || fail "no command: not exit 2"

@@ -3,6 +3,7 @@
 // VENC page's description of what is typed, its Next on an empty and on a
 // missing folder, a mounted volume coming, Cancel, and the program's own
 // choices (its folders, its icons).
+#include "VpfSheetFixture.h"
 #include "XvfbEnvironment.h"
 
 #include "RasTestSupport.h"
@@ -34,49 +35,9 @@ namespace vpf_sheet_test {
 using namespace mfcx_ui_test;
 namespace fs = std::filesystem;
 
-// Answers every message box with the answer given and keeps its text.
-class CBoxRecorder : public mfcx::CMessageBoxes {
-public:
-    int Show(const std::wstring& text, uint32_t) override
-    {
-        texts.push_back(text);
-        return answer;
-    }
-    int answer = mfcx::kIdAnswerYes;
-    std::vector<std::wstring> texts;
-};
-
-class ManageWizSheet : public ::testing::Test {
+class ManageWizSheet : public vpf_windows_test::CVpfSheetTest {
 protected:
-    void SetUp() override
-    {
-        if (!HaveDisplay())
-            GTEST_SKIP() << "no display (Xvfb) for the window tests";
-        qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportVpfTest");
-        m_previousBoxes = mfcx::SetMessageBoxes(&m_boxes);
-    }
-    void TearDown() override
-    {
-        if (!HaveDisplay())
-            return;
-        if (m_weakSheet && !m_sheet->IsBeingDeleted())
-            m_sheet->Destroy();
-        Pump(100);
-        mfcx::SetMessageBoxes(m_previousBoxes);
-        file::CNamedFolders::Instance().Reset();
-        qvx::SetApplicationRegistryKey(L"");
-    }
-    vpf::CManage_WizSheet& Make(const std::wstring& start)
-    {
-        CImportVpf::RegisterNamedFolders(file::CFolderName(start));
-        m_sheet = new vpf::CManage_WizSheet(0, 3, CImportVpf::kVencFolderIndex, 2, 4, nullptr,
-                                            vpf::CVencFolderName(file::CFolderName(start)));
-        m_weakSheet = m_sheet;
-        EXPECT_TRUE(m_sheet->Create(nullptr, "ImportVpf"));
-        m_sheet->Show();
-        Pump(600);
-        return *m_sheet;
-    }
+    ManageWizSheet() : CVpfSheetTest(L"ImportVpfTest") {}
     std::wstring Folder(const std::string& name, bool venc = false)
     {
         fs::create_directories(m_temp.Utf8(name));
@@ -84,15 +45,6 @@ protected:
             vpf::CVencFolderName(file::CFolderName(m_temp.Wide(name))).Create();
         return m_temp.Wide(name) + L"/";
     }
-    bool Enabled(int id) const { return m_sheet->FindWindow(id) && m_sheet->FindWindow(id)->IsEnabled(); }
-    void Click(int id)
-    {
-        wxCommandEvent event(wxEVT_BUTTON, id);
-        event.SetEventObject(m_sheet->FindWindow(id));
-        m_sheet->FindWindow(id)->GetEventHandler()->ProcessEvent(event);
-        Pump(300);
-    }
-    uint32_t Active() const { return m_sheet->GetActivePage() ? m_sheet->GetActivePage()->GetTemplateId() : 0; }
     static std::wstring Prompt(mfcx::CXPropPage& page)
     {
         return page.GetPanel()->FindWindow(vpf::kPromptLineId)->GetLabel().ToStdWstring();
@@ -112,13 +64,6 @@ protected:
     {
         return m_sheet->GetFindVencPage()->GetDescription()->GetValue().ToStdWstring();
     }
-
-    rastest::CTempRegistry m_registry;
-    rastest::CTempFolder m_temp;
-    CBoxRecorder m_boxes;
-    mfcx::CMessageBoxes* m_previousBoxes = nullptr;
-    vpf::CManage_WizSheet* m_sheet = nullptr;
-    wxWeakRef<wxWindow> m_weakSheet;
 };
 
 TEST_F(ManageWizSheet, AVencAtStartOpensOnChooseActionWhosePromptFollowsTheAction)

@@ -66,6 +66,9 @@ public:
 
     // Blocking read of the captured output; 0 at its end (all writers gone).
     size_t ReadOutput(void* buffer, size_t count);
+    // The same read waiting at most timeout for output: nothing when none
+    // arrived in that time, else the bytes read (0 at the end).
+    std::optional<size_t> ReadOutputFor(void* buffer, size_t count, std::chrono::milliseconds timeout);
     std::string ReadAllOutput();
     // Writes to the child's input pipe; false when the child closed it.
     bool WriteInput(const void* data, size_t count);
