@@ -24,6 +24,8 @@ constexpr int kImportEncRunLine = 160;
 constexpr int kExecutableFolder = 4;
 constexpr int kFirstCdDrive = 10;
 constexpr const wchar_t* kImportEncInstance = L"importenc";
+// How long a copy started for a client waits for the client's first object.
+constexpr int kClientGraceMilliseconds = 30000;
 
 std::wstring AppText(const wchar_t* text, int line)
 {
@@ -32,7 +34,13 @@ std::wstring AppText(const wchar_t* text, int line)
 
 } // namespace
 
-CImportEnc::CImportEnc() : CImporterApp(kImportEncInstance, L"ImportEnc", kImportEncInitLine, kImportEncRunLine) {}
+CImportEnc::CImportEnc() : CImporterApp(kImportEncInstance, L"ImportEnc", kImportEncInitLine, kImportEncRunLine), m_grace(this)
+{
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        if (!ServesClients())
+            ExitMainLoop();
+    }, m_grace.GetId());
+}
 
 CImportEnc::~CImportEnc() = default;
 
@@ -88,18 +96,48 @@ bool CImportEnc::AskUpgrade(int32_t stored, int32_t current)
            mfcx::kIdAnswerYes;
 }
 
+void CImportEnc::StartServing()
+{
+    // The dialogs closing must not end a program that serves clients.
+    SetExitOnFrameDelete(false);
+    m_server.Start([this] { OnClientsGone(); });
+}
+
+void CImportEnc::OnClientsGone()
+{
+    if (m_onlyForClients)
+        ExitMainLoop();
+}
+
+int CImportEnc::OnExit()
+{
+    m_grace.Stop();
+    m_server.Stop();
+    return CImporterApp::OnExit();
+}
+
 bool CImportEnc::InitInstance()
 {
     // Started by a client: no window at all, whatever else the command says.
     std::vector<std::wstring> arguments;
     for (int i = 1; i < argc; ++i)
         arguments.push_back(argv[i].ToStdWstring());
-    if (s57ui::ReadServerSwitches(arguments).embedding)
-        return false;
+    if (s57ui::ReadServerSwitches(arguments).embedding) {
+        if (!m_server.IsServing())
+            return false;
+        m_onlyForClients = true;
+        if (!ServesClients())
+            m_grace.StartOnce(kClientGraceMilliseconds);
+        return true;
+    }
     try {
-        return RunStart();
+        const bool keepRunning = RunStart();
+        m_onlyForClients = keepRunning;
+        return keepRunning;
     } catch (...) {
-        // The main dialog goes with the failure; the base shows it.
+        // The main dialog goes with the failure; the base shows it and
+        // keeps the program only for the clients it serves.
+        m_onlyForClients = true;
         if (m_main) {
             m_main->Destroy();
             m_main = nullptr;
@@ -127,7 +165,7 @@ bool CImportEnc::RunStart()
         dialog->Destroy();
         dialog.release();
         if (end == mfcx::CXDialog::kIdCancel)
-            return false;
+            return ServesClients();
         sencText = chosen;
     } else {
         file::CNamedFolders::Instance().SetFolder(kSencFolderIndex, file::CFolderName(sencText));
@@ -147,8 +185,9 @@ bool CImportEnc::RunStart()
     m_main->DoModal();
     m_main->Destroy();
     m_main = nullptr;
-    // A user-started copy ends when its main dialog has closed.
-    return false;
+    // A user-started copy ends when its main dialog has closed, unless
+    // clients still hold objects.
+    return ServesClients();
 }
 
 void CImportEnc::BuildCellDirectory(const s57::CSencFolderName& senc)

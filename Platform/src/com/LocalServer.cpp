@@ -11,6 +11,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <thread>
@@ -41,6 +43,21 @@ constexpr const char* kIntrospection =
     "  <method name='Release'/>"
     " </interface>"
     "</node>";
+
+// The session bus when the session has one: its address in the
+// environment or the user's runtime folder's socket. A bus is never
+// launched for the caller (that would leave a daemon behind per program).
+GDBusConnection* SessionBus()
+{
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (!address || !address[0]) {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        std::error_code ec;
+        if (!runtime || !runtime[0] || !std::filesystem::exists(std::filesystem::path(runtime) / "bus", ec))
+            return nullptr;
+    }
+    return g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+}
 
 GDBusNodeInfo* Introspection()
 {
@@ -501,7 +518,7 @@ HRESULT StartLocalServer(const std::wstring& busName)
     SServer& server = Server();
     if (server.connection)
         return S_OK;
-    GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    GDBusConnection* connection = SessionBus();
     if (!connection)
         return CO_E_SERVER_EXEC_FAILURE;
     const std::string name = text::ToUtf8(busName);
@@ -603,7 +620,7 @@ HRESULT GetLocalServerClassObject(const GUID& clsid, const GUID& iid, void** obj
         return REGDB_E_CLASSNOTREG;
     if (!SameGuid(iid, IID_IUnknown) && !SameGuid(iid, IID_IClassFactory))
         return E_NOINTERFACE;
-    GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    GDBusConnection* connection = SessionBus();
     if (!connection)
         return CO_E_SERVER_EXEC_FAILURE;
     const std::string name = text::ToUtf8(busName);

@@ -8,7 +8,8 @@
 #include <plat/com/LocalServer.h>
 #include <plat/com/Registration.h>
 
-#include <gio/gio.h>
+#include "PrivateSessionBus.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,35 +31,11 @@ namespace {
 constexpr GUID kProbeClsid = {0x6C1F2A10, 0x3B7D, 0x4E55, {0x9A, 0x21, 0x5D, 0x0C, 0x7E, 0x44, 0x18, 0x02}};
 constexpr const char* kProbeName = "com.quarvane.Test.Probe";
 
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::seconds limit = std::chrono::seconds(15))
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
+using qvtest::WaitUntil;
 
-// Who owns the probe's name on the test's bus; empty when nobody.
 std::string ProbeOwner()
 {
-    GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    if (!connection)
-        return {};
-    GVariant* reply = g_dbus_connection_call_sync(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                  "org.freedesktop.DBus", "GetNameOwner",
-                                                  g_variant_new("(s)", kProbeName), G_VARIANT_TYPE("(s)"),
-                                                  G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
-    g_object_unref(connection);
-    if (!reply)
-        return {};
-    const gchar* owner = nullptr;
-    g_variant_get(reply, "(&s)", &owner);
-    std::string text = owner;
-    g_variant_unref(reply);
-    return text;
+    return qvtest::OwnerOfName(kProbeName);
 }
 
 VARIANT I4(int32_t value)
@@ -103,34 +80,8 @@ HRESULT Call(IDispatch* object, DISPID dispid, std::vector<VARIANT> arguments, V
 class LocalServer : public ::testing::Test {
 protected:
     // One private bus for the suite.
-    static void SetUpTestSuite()
-    {
-        int out[2];
-        ASSERT_EQ(pipe(out), 0);
-        s_daemon = fork();
-        if (s_daemon == 0) {
-            dup2(out[1], 1);
-            close(out[0]);
-            execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--print-address=1", nullptr);
-            _exit(127);
-        }
-        close(out[1]);
-        std::string address;
-        char c = 0;
-        while (read(out[0], &c, 1) == 1 && c != '\n')
-            address.push_back(c);
-        close(out[0]);
-        ASSERT_FALSE(address.empty()) << "dbus-daemon gave no address";
-        setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
-    }
-    static void TearDownTestSuite()
-    {
-        if (s_daemon > 0) {
-            kill(s_daemon, SIGTERM);
-            waitpid(s_daemon, nullptr, 0);
-        }
-        unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    }
+    static void SetUpTestSuite() { ASSERT_TRUE(s_bus.Start()) << "dbus-daemon gave no address"; }
+    static void TearDownTestSuite() { s_bus.Stop(); }
     void SetUp() override
     {
         m_dir = std::filesystem::temp_directory_path() / ("qv-localserver-" + std::to_string(::getpid()));
@@ -168,7 +119,7 @@ protected:
         return SUCCEEDED(hr) ? object : nullptr;
     }
 
-    static inline pid_t s_daemon = -1;
+    static inline qvtest::CPrivateSessionBus s_bus;
     std::filesystem::path m_dir;
 };
 
