@@ -4,10 +4,9 @@
 
 #include <plat/VersionInfo.h>
 #include <plat/com/Dispatch.h>
+#include <plat/com/DispatchObject.h>
 #include <plat/com/LocalServer.h>
 #include <plat/Text.h>
-
-#include <atomic>
 
 namespace s57ui {
 
@@ -17,39 +16,8 @@ using namespace plat::com;
 
 constexpr DISPID kDispidVersion = 1;
 
-class CServerProbe final : public IDispatch {
+class CServerProbe final : public CDispatchObject {
 public:
-    HRESULT QueryInterface(const GUID& iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        if (SameGuid(iid, IID_IUnknown) || SameGuid(iid, IID_IDispatch)) {
-            *object = static_cast<IDispatch*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    uint32_t AddRef() override { return ++m_count; }
-    uint32_t Release() override
-    {
-        const uint32_t count = --m_count;
-        if (count == 0)
-            delete this;
-        return count;
-    }
-    HRESULT GetTypeInfoCount(uint32_t* count) override
-    {
-        if (!count)
-            return E_POINTER;
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT GetIDsOfNames(const GUID&, const char16_t* const*, uint32_t, LCID, DISPID*) override
-    {
-        return DISP_E_UNKNOWNNAME;
-    }
     HRESULT Invoke(DISPID dispid, const GUID&, LCID, uint16_t, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
                    uint32_t*) override
     {
@@ -64,42 +32,6 @@ public:
         }
         return S_OK;
     }
-
-private:
-    std::atomic<uint32_t> m_count{0};
-};
-
-// A class object for the life of the program.
-template <class T>
-class CStaticFactory final : public IClassFactory {
-public:
-    HRESULT QueryInterface(const GUID& iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        if (SameGuid(iid, IID_IUnknown) || SameGuid(iid, IID_IClassFactory)) {
-            *object = static_cast<IClassFactory*>(this);
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    uint32_t AddRef() override { return 2; }
-    uint32_t Release() override { return 1; }
-    HRESULT CreateInstance(IUnknown* outer, const GUID& iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        if (outer)
-            return E_INVALIDARG;
-        auto* created = new T;
-        created->AddRef();
-        const HRESULT hr = created->QueryInterface(iid, object);
-        created->Release();
-        return hr;
-    }
-    HRESULT LockServer(bool) override { return S_OK; }
 };
 
 } // namespace
@@ -108,7 +40,7 @@ bool CImportEncServer::Start(std::function<void()> clientsGone)
 {
     if (m_serving)
         return true;
-    static CStaticFactory<CServerProbe> probe;
+    static CStaticClassObject<CServerProbe> probe;
     const struct {
         const GUID* clsid;
         IUnknown* factory;

@@ -48,17 +48,11 @@ class SencStartupTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fs::create_directories(m_temp.path / "user");
-        fs::create_directories(m_temp.path / "machine");
-        setenv("QV_REGISTRY_USER_DIR", (m_temp.path / "user").c_str(), 1);
-        setenv("QV_REGISTRY_MACHINE_DIR", (m_temp.path / "machine").c_str(), 1);
         qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportEnc");
     }
     void TearDown() override
     {
         qvx::SetApplicationRegistryKey(L"");
-        unsetenv("QV_REGISTRY_USER_DIR");
-        unsetenv("QV_REGISTRY_MACHINE_DIR");
     }
     file::CFolderName Folder(const std::string& name) const
     {
@@ -66,6 +60,7 @@ protected:
     }
 
     senctest::STempFolder m_temp {"qv_senc_startup"};
+    senctest::STempRegistry m_registry {m_temp.path};
 };
 
 TEST(SencStartupSwitches, ServerSwitchesInAnyCaseAfterSlashOrDash)

@@ -96,10 +96,6 @@ class ServerRegistrationTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fs::create_directories(m_temp.path / "user");
-        fs::create_directories(m_temp.path / "machine");
-        setenv("QV_REGISTRY_USER_DIR", (m_temp.path / "user").c_str(), 1);
-        setenv("QV_REGISTRY_MACHINE_DIR", (m_temp.path / "machine").c_str(), 1);
         // Another server's class, which neither step may touch.
         CKey other;
         ASSERT_EQ(CKey::Create(Hive::CurrentUser, std::wstring(plat::com::kClassesRoot) + L"\\CLSID\\{other}",
@@ -107,11 +103,6 @@ protected:
                   plat::reg::Error::Success);
         ASSERT_EQ(other.SetString(L"", L"Other Class"), plat::reg::Error::Success);
         m_before = ClassesRoot();
-    }
-    void TearDown() override
-    {
-        unsetenv("QV_REGISTRY_USER_DIR");
-        unsetenv("QV_REGISTRY_MACHINE_DIR");
     }
     // What registration added to the hive.
     std::set<std::wstring> Added() const
@@ -124,6 +115,7 @@ protected:
     }
 
     senctest::STempFolder m_temp {"qv_importenc_registration"};
+    senctest::STempRegistry m_registry {m_temp.path};
     std::set<std::wstring> m_before;
 };
 

@@ -5,6 +5,7 @@
 // the marker touched) before its cell manager shows. On a plain folder it
 // shows the error and leaves the folder alone; started by a client it shows
 // nothing. The screen is photographed at each step.
+#include "ScratchWithHives.h"
 #include "xtest/ProgramRun.h"
 
 #include <plat/Text.h>
@@ -35,14 +36,9 @@ protected:
             GTEST_SKIP() << "no X test extension";
         if (winx::CApplicationMutex(L"importenc").IsRunning(false))
             GTEST_SKIP() << "another ImportEnc of this user runs";
-        std::string pattern = (fs::path(::testing::TempDir()) / "qv_importenc_run-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_scratch = pattern;
-        fs::create_directories(m_scratch / "machine");
-        fs::create_directories(m_scratch / "user");
-        // The program's settings in hives of the test's own.
-        setenv("QV_REGISTRY_MACHINE_DIR", (m_scratch / "machine").c_str(), 1);
-        setenv("QV_REGISTRY_USER_DIR", (m_scratch / "user").c_str(), 1);
+        // The programs' settings in hives of the test's own.
+        m_scratch = importenc_windows_test::MakeScratchWithHives("qv_importenc_run");
+        ASSERT_FALSE(m_scratch.empty());
     }
     void TearDown() override
     {

@@ -4,6 +4,7 @@
 // killed. Started by a client together with option s it does no start-up
 // work at all.
 #include "PrivateSessionBus.h"
+#include "ScratchWithHives.h"
 #include "XvfbEnvironment.h"
 #include "xtest/ProgramRun.h"
 
@@ -56,13 +57,9 @@ protected:
         ASSERT_TRUE(s_started) << "dbus-daemon gave no address";
         if (winx::CApplicationMutex(L"importenc").IsRunning(false))
             GTEST_SKIP() << "another ImportEnc of this user runs";
-        std::string pattern = (fs::path(::testing::TempDir()) / "qv_importenc_server-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_scratch = pattern;
-        fs::create_directories(m_scratch / "machine");
-        fs::create_directories(m_scratch / "user");
-        setenv("QV_REGISTRY_MACHINE_DIR", (m_scratch / "machine").c_str(), 1);
-        setenv("QV_REGISTRY_USER_DIR", (m_scratch / "user").c_str(), 1);
+        // The programs' settings in hives of the test's own.
+        m_scratch = importenc_windows_test::MakeScratchWithHives("qv_importenc_server");
+        ASSERT_FALSE(m_scratch.empty());
         // The program registers its own classes; the probe class is the
         // test's to register.
         ASSERT_EQ(std::system(("'" + std::string(QV_IMPORTENC) + "' /RegServer >/dev/null 2>&1").c_str()), 0);
@@ -137,22 +134,10 @@ TEST_F(ImportEncServer, AClientsCreateStartsTheProgramWhichServesWithoutAWindowA
 
 TEST_F(ImportEncServer, AKilledClientLeavesNothingToServe)
 {
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    const pid_t client = fork();
-    if (client == 0) {
-        dup2(out[1], 1);
-        close(out[0]);
-        execl(QV_LOCAL_SERVER_PROBE, QV_LOCAL_SERVER_PROBE, "client", "ImportEnc.ServerProbe", nullptr);
-        _exit(127);
-    }
-    close(out[1]);
     std::string line;
-    char c = 0;
-    while (read(out[0], &c, 1) == 1 && c != '\n')
-        line.push_back(c);
-    close(out[0]);
-    ASSERT_EQ(line, "created");
+    const pid_t client = qvtest::StartAndReadLine(QV_LOCAL_SERVER_PROBE, "client", "ImportEnc.ServerProbe", line);
+    ASSERT_GT(client, 0);
+    EXPECT_EQ(line, "created");
     const pid_t program = qvtest::ProcessOfConnection(qvtest::OwnerOfName(kBusName));
     ASSERT_GT(program, 0);
     kill(client, SIGKILL);

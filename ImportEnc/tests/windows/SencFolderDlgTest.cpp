@@ -2,6 +2,7 @@
 // the folder control's check of the typed folder; OK on an empty folder
 // makes the SENC there with its scheme certificate and remembers it; Cancel
 // writes nothing.
+#include "ScratchWithHives.h"
 #include "XvfbEnvironment.h"
 
 #include "wizard/ProgramResources.h"
@@ -43,13 +44,9 @@ protected:
     {
         if (!HaveDisplay())
             GTEST_SKIP() << "no display (Xvfb) for the window tests";
-        std::string pattern = (fs::path(::testing::TempDir()) / "qv_senc_folder_dlg-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_scratch = pattern;
-        fs::create_directories(m_scratch / "machine");
-        fs::create_directories(m_scratch / "user");
-        setenv("QV_REGISTRY_MACHINE_DIR", (m_scratch / "machine").c_str(), 1);
-        setenv("QV_REGISTRY_USER_DIR", (m_scratch / "user").c_str(), 1);
+        // The programs' settings in hives of the test's own.
+        m_scratch = importenc_windows_test::MakeScratchWithHives("qv_senc_folder_dlg");
+        ASSERT_FALSE(m_scratch.empty());
         qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportEnc");
         file::CNamedFolders::Instance().Register(0, L"", L"SENC", L"SENC", L"",
                                                  (m_scratch / "default").wstring() + L"/", 0);

@@ -5,6 +5,7 @@
 #include <plat/Registry.h>
 #include <plat/Text.h>
 #include <plat/com/Client.h>
+#include <plat/com/DispatchObject.h>
 
 #include <gio/gio.h>
 
@@ -337,49 +338,13 @@ bool CallBus(GDBusConnection* connection, const char* method, GVariant* argument
 // ---------------------------------------------------------------------------
 // The client side.
 
-class CRemoteObject final : public IDispatch {
+class CRemoteObject final : public CDispatchObject {
 public:
     CRemoteObject(GDBusConnection* connection, std::string peer, std::string path)
         : m_connection(G_DBUS_CONNECTION(g_object_ref(connection))), m_peer(std::move(peer)), m_path(std::move(path))
     {
     }
 
-    HRESULT QueryInterface(const GUID& iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        if (SameGuid(iid, IID_IUnknown) || SameGuid(iid, IID_IDispatch)) {
-            *object = static_cast<IDispatch*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    uint32_t AddRef() override { return ++m_count; }
-    uint32_t Release() override
-    {
-        const uint32_t count = --m_count;
-        if (count == 0) {
-            GVariant* reply = g_dbus_connection_call_sync(m_connection, m_peer.c_str(), m_path.c_str(),
-                                                          kObjectInterface, "Release", nullptr, nullptr,
-                                                          G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
-            if (reply)
-                g_variant_unref(reply);
-            delete this;
-        }
-        return count;
-    }
-    HRESULT GetTypeInfoCount(uint32_t* count) override
-    {
-        if (count)
-            *count = 0;
-        return S_OK;
-    }
-    HRESULT GetIDsOfNames(const GUID&, const char16_t* const*, uint32_t, LCID, DISPID*) override
-    {
-        return DISP_E_UNKNOWNNAME;
-    }
     HRESULT Invoke(DISPID dispid, const GUID&, LCID, uint16_t flags, DISPPARAMS* params, VARIANT* result,
                    EXCEPINFO* exception, uint32_t*) override
     {
@@ -426,12 +391,20 @@ public:
     }
 
 private:
-    ~CRemoteObject() { g_object_unref(m_connection); }
+    // The last reference goes: so does the object in the server.
+    ~CRemoteObject() override
+    {
+        GVariant* reply = g_dbus_connection_call_sync(m_connection, m_peer.c_str(), m_path.c_str(), kObjectInterface,
+                                                      "Release", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+                                                      nullptr);
+        if (reply)
+            g_variant_unref(reply);
+        g_object_unref(m_connection);
+    }
 
     GDBusConnection* m_connection;
     std::string m_peer;
     std::string m_path;
-    std::atomic<uint32_t> m_count{0};
 };
 
 class CRemoteClassFactory final : public IClassFactory {

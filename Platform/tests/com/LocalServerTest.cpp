@@ -168,21 +168,9 @@ TEST_F(LocalServer, ACreateByProgIdStartsTheProgramWhichServesUntilTheLastReleas
 
 TEST_F(LocalServer, AKilledClientKeepsNothingAlive)
 {
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    const pid_t client = fork();
-    if (client == 0) {
-        dup2(out[1], 1);
-        close(out[0]);
-        execl(QV_LOCAL_SERVER_PROBE, QV_LOCAL_SERVER_PROBE, "client", "QvProbe.Counter", nullptr);
-        _exit(127);
-    }
-    close(out[1]);
     std::string line;
-    char c = 0;
-    while (read(out[0], &c, 1) == 1 && c != '\n')
-        line.push_back(c);
-    close(out[0]);
+    const pid_t client = qvtest::StartAndReadLine(QV_LOCAL_SERVER_PROBE, "client", "QvProbe.Counter", line);
+    ASSERT_GT(client, 0);
     EXPECT_EQ(line, "created");
     EXPECT_FALSE(ProbeOwner().empty());
     kill(client, SIGKILL);

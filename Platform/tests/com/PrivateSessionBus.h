@@ -96,6 +96,30 @@ inline pid_t ProcessOfConnection(const std::string& uniqueName)
     return static_cast<pid_t>(pid);
 }
 
+// Starts program with its arguments and reads the first line it writes
+// (without the line end); the child's process, -1 when it did not start.
+inline pid_t StartAndReadLine(const char* program, const char* argument1, const char* argument2,
+                              std::string& firstLine)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        execl(program, program, argument1, argument2, nullptr);
+        _exit(127);
+    }
+    close(out[1]);
+    firstLine.clear();
+    char c = 0;
+    while (read(out[0], &c, 1) == 1 && c != '\n')
+        firstLine.push_back(c);
+    close(out[0]);
+    return child;
+}
+
 inline bool WaitUntil(const std::function<bool()>& condition, std::chrono::seconds limit = std::chrono::seconds(15))
 {
     const auto end = std::chrono::steady_clock::now() + limit;

@@ -7,11 +7,11 @@
 // "created" and waits to be killed.
 #include <plat/com/Client.h>
 #include <plat/com/Dispatch.h>
+#include <plat/com/DispatchObject.h>
 #include <plat/com/LocalServer.h>
 
 #include <glib.h>
 
-#include <atomic>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -22,35 +22,8 @@ namespace {
 
 constexpr GUID kProbeClsid = {0x6C1F2A10, 0x3B7D, 0x4E55, {0x9A, 0x21, 0x5D, 0x0C, 0x7E, 0x44, 0x18, 0x02}};
 
-class CCounter final : public IDispatch {
+class CCounter final : public CDispatchObject {
 public:
-    HRESULT QueryInterface(const GUID& iid, void** object) override
-    {
-        if (SameGuid(iid, IID_IUnknown) || SameGuid(iid, IID_IDispatch)) {
-            *object = static_cast<IDispatch*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    uint32_t AddRef() override { return ++m_count; }
-    uint32_t Release() override
-    {
-        const uint32_t count = --m_count;
-        if (count == 0)
-            delete this;
-        return count;
-    }
-    HRESULT GetTypeInfoCount(uint32_t* count) override
-    {
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT GetIDsOfNames(const GUID&, const char16_t* const*, uint32_t, LCID, DISPID*) override
-    {
-        return DISP_E_UNKNOWNNAME;
-    }
     HRESULT Invoke(DISPID dispid, const GUID&, LCID, uint16_t, DISPPARAMS* params, VARIANT* result,
                    EXCEPINFO* exception, uint32_t*) override
     {
@@ -80,42 +53,11 @@ public:
         default: return DISP_E_MEMBERNOTFOUND;
         }
     }
-
-private:
-    std::atomic<uint32_t> m_count{0};
-};
-
-class CFactory final : public IClassFactory {
-public:
-    HRESULT QueryInterface(const GUID& iid, void** object) override
-    {
-        if (SameGuid(iid, IID_IUnknown) || SameGuid(iid, IID_IClassFactory)) {
-            *object = static_cast<IClassFactory*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    uint32_t AddRef() override { return ++m_count; }
-    uint32_t Release() override { return --m_count; }
-    HRESULT CreateInstance(IUnknown*, const GUID& iid, void** object) override
-    {
-        auto* counter = new CCounter;
-        counter->AddRef();
-        const HRESULT hr = counter->QueryInterface(iid, object);
-        counter->Release();
-        return hr;
-    }
-    HRESULT LockServer(bool) override { return S_OK; }
-
-private:
-    std::atomic<uint32_t> m_count{1};
 };
 
 int Serve()
 {
-    static CFactory factory;
+    static CStaticClassObject<CCounter> factory;
     GMainLoop* loop = g_main_loop_new(nullptr, false);
     uint32_t cookie = 0;
     if (CoRegisterClassObject(kProbeClsid, &factory, CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, &cookie) != S_OK ||
