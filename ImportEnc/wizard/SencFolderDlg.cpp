@@ -148,10 +148,19 @@ bool CSencFolderDlg::OnDialogButton(int id)
 
 void CSencFolderDlg::OnOk()
 {
-    // Saving checks the folder; a folder the control refuses keeps the
-    // dialog open.
-    if (!Validate() || !TransferDataFromWindow())
-        return;
+    if (m_folder.IsAttached() && m_folder.FolderExists()) {
+        // Saving checks the folder; a folder the control refuses keeps the
+        // dialog open.
+        if (!Validate() || !TransferDataFromWindow())
+            return;
+    } else {
+        // A path that does not exist yet becomes the new SENC's folder.
+        auto* edit = dynamic_cast<wxTextCtrl*>(FindWindow(kFolderEditId));
+        const std::wstring typed = edit ? edit->GetValue().ToStdWstring() : std::wstring();
+        if (!m_mayCreate || typed.empty())
+            return;
+        m_folderText = file::CFolderName(typed).AsString();
+    }
     const file::CFolderName folder(m_folderText);
     if (s57::CSencFolderName(folder).IsSenc()) {
         EndDialog(kEndAccepted);

@@ -172,4 +172,34 @@ TEST_F(SencFolderDlgTest, CancelWritesNothingAndAFolderThatMayNotBeMadeKeepsOkOf
     EXPECT_TRUE(fs::is_empty(plain));
 }
 
+TEST_F(SencFolderDlgTest, OkOnAPathThatDoesNotExistYetMakesTheSencThere)
+{
+    const fs::path missing = m_scratch / "new" / "charts";
+    s57ui::CSencFolderDlg dialog(true, false, 0, std::nullopt);
+    std::wstring status;
+    int waited = 0;
+    bool typed = false;
+    CLater drive([&] {
+        ++waited;
+        if (!typed) {
+            Edit(dialog)->SetValue(wxString(missing.wstring()));
+            typed = true;
+            waited = 0;
+            return;
+        }
+        if (Status(dialog) != L"Press 'OK' to create an empty chart folder here" && waited < 50)
+            return;
+        status = Status(dialog);
+        drive.Stop();
+        Click(dialog, s57ui::CSencFolderDlg::kIdOk);
+        if (dialog.IsModal())
+            dialog.EndModal(-99);
+    });
+    drive.Start(100);
+    EXPECT_EQ(dialog.DoModal(), s57ui::CSencFolderDlg::kEndAccepted);
+    EXPECT_EQ(status, L"Press 'OK' to create an empty chart folder here");
+    EXPECT_TRUE(s57::CSencFolderName(file::CFolderName(missing.wstring())).IsSenc());
+    EXPECT_TRUE(fs::exists(missing / "certificates" / "iho.crt"));
+}
+
 } // namespace senc_folder_dlg_test
