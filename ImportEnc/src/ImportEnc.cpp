@@ -1,8 +1,45 @@
-// Entry point of the ImportEnc program.
+// Entry point of the ImportEnc program: the version line and the component
+// registration switches without a window or a display, otherwise the
+// application.
+#include "senc/ModelCellBuilder.h"
+#include "senc/SencStartup.h"
+#include "senc/ServerRegistration.h"
+#include "wizard/ImportEncApp.h"
+
+#include <plat/Registry.h>
+#include <plat/Text.h>
 #include <plat/VersionInfo.h>
+#include <plat/com/Registration.h>
+
+#include <wx/app.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
+
+wxIMPLEMENT_APP_NO_MAIN(CImportEnc);
+
+namespace {
+
+// An address inside the program, for its own path.
+void ProgramAnchor() {}
+
+// /RegServer and /UnregServer: the classes and the type library written to
+// or removed from the user hive, nothing shown; 1 and the hive named when
+// it could not be changed.
+int ChangeRegistration(bool add)
+{
+    const std::wstring program = plat::com::ModulePathOf(reinterpret_cast<const void*>(&ProgramAnchor));
+    const plat::com::HRESULT hr = add ? s57ui::RegisterImportEncServer(program) : s57ui::UnregisterImportEncServer(program);
+    if (plat::com::SUCCEEDED(hr))
+        return 0;
+    std::fprintf(stderr, "ImportEnc: the component registration could not be %s in %s (0x%08x)\n",
+                 add ? "written" : "removed", plat::reg::HivePath(plat::reg::Hive::CurrentUser).c_str(),
+                 static_cast<unsigned>(hr));
+    return 1;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -12,6 +49,14 @@ int main(int argc, char** argv)
             return 0;
         }
     }
-    std::puts(plat::version::VersionLine(plat::version::ThisModule()).c_str());
-    return 0;
+    std::vector<std::wstring> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.push_back(plat::text::FromUtf8(argv[i]));
+    const s57ui::SServerSwitches switches = s57ui::ReadServerSwitches(arguments);
+    if (switches.registerServer || switches.unregisterServer)
+        return ChangeRegistration(switches.registerServer);
+    // Every installation, a client's included, builds cells with the model.
+    s57::UseModelCellBuilder();
+    const int code = wxEntry(argc, argv);
+    return CImportEnc::EndedForAnotherCopy() ? 0 : code;
 }

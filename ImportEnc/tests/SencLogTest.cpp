@@ -48,10 +48,6 @@ class SencLogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fs::create_directories(m_temp.path / "user");
-        fs::create_directories(m_temp.path / "machine");
-        setenv("QV_REGISTRY_USER_DIR", (m_temp.path / "user").c_str(), 1);
-        setenv("QV_REGISTRY_MACHINE_DIR", (m_temp.path / "machine").c_str(), 1);
         qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportEnc");
         g_now = At(2026, 12, 17, 13, 2, 3);
         CSencLogFile::SetClock([] { return g_now; });
@@ -61,8 +57,6 @@ protected:
     {
         CSencLogFile::SetClock(nullptr);
         qvx::SetApplicationRegistryKey(L"");
-        unsetenv("QV_REGISTRY_USER_DIR");
-        unsetenv("QV_REGISTRY_MACHINE_DIR");
     }
 
     file::CFolderName Senc() const { return file::CFolderName(plat::text::FromUtf8((m_temp.path / "senc/").string())); }
@@ -83,6 +77,7 @@ protected:
 
     plat::locale::CScopedLocale m_locale {plat::locale::EnglishUS()};
     senctest::STempFolder m_temp {"qv_senc_log"};
+    senctest::STempRegistry m_registry {m_temp.path};
 };
 
 const std::string kDate = "\r\nThursday, December 17, 2026\r\n";

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -27,6 +28,24 @@ struct STempFolder {
         std::error_code ec;
         std::filesystem::remove_all(path, ec);
     }
+};
+
+// Registry hives of the test's own in folder ("user" and "machine").
+struct STempRegistry {
+    explicit STempRegistry(const std::filesystem::path& folder)
+    {
+        std::filesystem::create_directories(folder / "user");
+        std::filesystem::create_directories(folder / "machine");
+        setenv("QV_REGISTRY_USER_DIR", (folder / "user").c_str(), 1);
+        setenv("QV_REGISTRY_MACHINE_DIR", (folder / "machine").c_str(), 1);
+    }
+    ~STempRegistry()
+    {
+        unsetenv("QV_REGISTRY_USER_DIR");
+        unsetenv("QV_REGISTRY_MACHINE_DIR");
+    }
+    STempRegistry(const STempRegistry&) = delete;
+    STempRegistry& operator=(const STempRegistry&) = delete;
 };
 
 struct SFailure {

@@ -12,6 +12,8 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
 void ZipOneFile(const fs::path& file, const fs::path& zip)
 {
     std::ifstream in(file, std::ios::binary);

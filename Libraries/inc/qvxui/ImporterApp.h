@@ -60,6 +60,12 @@ protected:
     // Adds the program's own pictures and icons to its resources (before
     // InitInstance; none by default).
     virtual void RegisterResources() {}
+    // A program that serves clients over the session bus starts serving
+    // here, before the start-up checks (nothing by default).
+    virtual void StartServing() {}
+    // Whether clients hold objects of the program now: after a failed start
+    // the program then keeps running for them (never by default).
+    virtual bool ServesClients() const { return false; }
     // Takes the help option when it names a compiled HTML help file.
     void SetHelpFile(const std::wstring& helpOption);
     // Shows the main window's Help command through the viewer and takes

@@ -65,6 +65,7 @@ bool CImporterApp::OnInit()
     if (!CXWinApp::OnInit())
         return false;
     InstallServices();
+    StartServing();
     m_appInit = std::make_unique<CAppInit>();
     if (!m_appInit->CheckWindowsVersion())
         return false;
@@ -84,7 +85,7 @@ bool CImporterApp::OnInit()
     } catch (const env::CExceptionWin32& e) {
         ShowFatal(e);
     }
-    return false;
+    return ServesClients();
 }
 
 void CImporterApp::InstallServices()

@@ -1,4 +1,7 @@
 #include <plat/com/Client.h>
+
+#include "LocalServerClient.h"
+
 #include <plat/Registry.h>
 #include <plat/Text.h>
 
@@ -99,11 +102,13 @@ HRESULT CoGetClassObject(const GUID& clsid, uint32_t context, const GUID& iid, v
     *object = nullptr;
     if (!IsApartmentThread())
         return CO_E_NOTINITIALIZED;
-    if (!(context & CLSCTX_INPROC_SERVER))
-        return REGDB_E_CLASSNOTREG;
     std::wstring path;
-    if (!ReadDefault(ClassKey(clsid) + L"\\InprocServer32", path) || path.empty())
+    if (!(context & CLSCTX_INPROC_SERVER) || !ReadDefault(ClassKey(clsid) + L"\\InprocServer32", path) ||
+        path.empty()) {
+        if (context & CLSCTX_LOCAL_SERVER)
+            return detail::GetLocalServerClassObject(clsid, iid, object);
         return REGDB_E_CLASSNOTREG;
+    }
     const std::string file = text::ToUtf8(path);
     DllGetClassObjectFn getClassObject = nullptr;
     {

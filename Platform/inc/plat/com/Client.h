@@ -22,6 +22,8 @@
 namespace plat::com {
 
 inline constexpr uint32_t CLSCTX_INPROC_SERVER = 0x1;
+// A class served by a program of its own (plat/com/LocalServer.h).
+inline constexpr uint32_t CLSCTX_LOCAL_SERVER = 0x4;
 
 // Where component registrations live in the user hive.
 inline constexpr const wchar_t* kClassesRoot = L"Software\\Classes";
@@ -48,8 +50,9 @@ inline HRESULT ProgIDFromCLSID(const GUID& clsid, std::wstring& progId)
     return hr;
 }
 
-// The class object of an in-process server: REGDB_E_CLASSNOTREG when the
-// class has no InprocServer32, CO_E_DLLNOTFOUND when the library does not
+// The class object of an in-process server, or with CLSCTX_LOCAL_SERVER of
+// a class without one, of a local server (plat/com/LocalServer.h):
+// REGDB_E_CLASSNOTREG when the class has neither, CO_E_DLLNOTFOUND when the library does not
 // load, CO_E_ERRORINDLL when it has no class-object entry point.
 QV_COM_API HRESULT CoGetClassObject(const GUID& clsid, uint32_t context, const GUID& iid, void** object);
 // CoGetClassObject, then CreateInstance on the factory.

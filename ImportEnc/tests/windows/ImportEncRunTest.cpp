@@ -1,0 +1,154 @@
+// The program itself on the private display. Started without a SENC it
+// asks for one with the SENC folder dialog, and a second copy started
+// meanwhile ends quietly. Started on a SENC whose cell directory was
+// deleted, it builds the directory again (all 14 cells of ecdis_chart1,
+// the marker touched) before its cell manager shows. On a plain folder it
+// shows the error and leaves the folder alone; started by a client it shows
+// nothing. The screen is photographed at each step.
+#include "ScratchWithHives.h"
+#include "xtest/ProgramRun.h"
+
+#include <plat/Text.h>
+#include <s57/store/CellDirectory.h>
+#include <s57/store/SencFolderName.h>
+#include <winx/ApplicationMutex.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace importenc_run_test {
+
+using namespace mfcx_ui_test;
+namespace fs = std::filesystem;
+
+class ImportEncRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!HaveDisplay())
+            GTEST_SKIP() << "no display (Xvfb) for the window tests";
+        if (!m_driver.IsUsable())
+            GTEST_SKIP() << "no X test extension";
+        if (winx::CApplicationMutex(L"importenc").IsRunning(false))
+            GTEST_SKIP() << "another ImportEnc of this user runs";
+        // The programs' settings in hives of the test's own.
+        m_scratch = importenc_windows_test::MakeScratchWithHives("qv_importenc_run");
+        ASSERT_FALSE(m_scratch.empty());
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        if (!m_scratch.empty())
+            fs::remove_all(m_scratch, ec);
+    }
+    // The program's first window of at least 100 pixels, waited for.
+    std::optional<SWindowBox> WaitForWindow(pid_t pid, int seconds = 60)
+    {
+        if (!WaitFor([&] { return !m_driver.WindowsOf(pid, 100).empty(); }, std::chrono::seconds(seconds)))
+            return std::nullopt;
+        Settle(1000);
+        const auto windows = m_driver.WindowsOf(pid, 100);
+        if (windows.empty())
+            return std::nullopt;
+        return windows.front();
+    }
+
+    CXTestDriver m_driver;
+    fs::path m_scratch;
+};
+
+TEST_F(ImportEncRun, WithoutASencTheFolderDialogShowsAndASecondCopyEndsQuietly)
+{
+    SProgramGuard first{StartProgram(QV_IMPORTENC, {})};
+    ASSERT_GT(first.pid, 0);
+    const std::optional<SWindowBox> dialog = WaitForWindow(first.pid);
+    ASSERT_TRUE(dialog.has_value()) << "the SENC folder dialog";
+    EXPECT_EQ(m_driver.TitleOf(dialog->id), "ENC Chart Folder");
+    EXPECT_TRUE(SaveScreen(m_driver, "importenc-run-1-folder-dialog.png"));
+
+    SProgramGuard second{StartProgram(QV_IMPORTENC, {})};
+    ASSERT_GT(second.pid, 0);
+    const std::optional<int> status = WaitForExit(second.pid, std::chrono::seconds(60));
+    ASSERT_TRUE(status.has_value()) << "the second copy ended";
+    second.pid = -1;
+    EXPECT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    Settle(500);
+    EXPECT_EQ(m_driver.WindowsOf(first.pid, 100).size(), 1u) << "the first keeps its one dialog";
+}
+
+TEST_F(ImportEncRun, TheMissingDirectoryIsRebuiltBeforeTheCellManagerShows)
+{
+    const fs::path senc = m_scratch / "senc";
+    const std::string tool = QV_SENCTOOL;
+    const fs::path data = fs::path(QV_SHARED_DATA) / "s57" / "ecdis_chart1";
+    ASSERT_EQ(std::system((tool + " create '" + senc.string() + "' >/dev/null 2>&1").c_str()), 0);
+    ASSERT_EQ(std::system((tool + " import '" + senc.string() + "' '" + data.string() + "' >/dev/null 2>&1").c_str()),
+              0);
+    const fs::path directory = senc / "directory" / "quarvane.directory";
+    ASSERT_TRUE(fs::remove(directory));
+    const auto markerBefore = fs::last_write_time(senc / "quarvane.senc");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+    // As the SDK starts it: the folder as one argument, no trailing '/'.
+    SProgramGuard program{StartProgram(QV_IMPORTENC, {"/s", senc.string()})};
+    ASSERT_GT(program.pid, 0);
+    std::optional<SWindowBox> manager;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (const SWindowBox& box : m_driver.WindowsOf(program.pid, 100))
+                if (m_driver.TitleOf(box.id) == "Cell Manager")
+                    manager = box;
+            return manager.has_value();
+        },
+        std::chrono::seconds(120)))
+        << "the cell manager";
+    Settle(1000);
+    EXPECT_TRUE(SaveScreen(m_driver, "importenc-run-2-cell-manager.png"));
+    ASSERT_TRUE(fs::exists(directory));
+    const auto rebuilt = s57::CCellDirectory::Open(file::CFolderName(senc.wstring()));
+    EXPECT_EQ(rebuilt->size(), 14u);
+    EXPECT_TRUE(rebuilt->GetUnreadable().empty());
+    EXPECT_GT(fs::last_write_time(senc / "quarvane.senc"), markerBefore) << "the lock's release touched the marker";
+}
+
+TEST_F(ImportEncRun, APlainFolderIsNotAValidSencAndEmbeddingShowsNothing)
+{
+    const fs::path plain = m_scratch / "plain";
+    fs::create_directories(plain);
+    {
+        SProgramGuard program{StartProgram(QV_IMPORTENC, {"-s", plain.string()})};
+        ASSERT_GT(program.pid, 0);
+        const std::optional<SWindowBox> error = WaitForWindow(program.pid);
+        ASSERT_TRUE(error.has_value()) << "the error dialog";
+        EXPECT_TRUE(SaveScreen(m_driver, "importenc-run-3-not-a-senc.png"));
+        EXPECT_TRUE(fs::is_empty(plain)) << "nothing is written into the folder";
+    }
+
+    const fs::path senc = m_scratch / "senc";
+    s57::CSencFolderName(file::CFolderName(senc.wstring())).Create();
+    SProgramGuard client{StartProgram(QV_IMPORTENC, {"/Embedding", "/s", senc.string()})};
+    ASSERT_GT(client.pid, 0);
+    bool sawWindow = false;
+    std::optional<int> status;
+    WaitFor(
+        [&] {
+            sawWindow = sawWindow || !m_driver.WindowsOf(client.pid, 1).empty();
+            int raw = 0;
+            if (waitpid(client.pid, &raw, WNOHANG) == client.pid)
+                status = raw;
+            return status.has_value();
+        },
+        std::chrono::seconds(60));
+    ASSERT_TRUE(status.has_value()) << "a client's start with nothing to serve ends";
+    client.pid = -1;
+    EXPECT_FALSE(sawWindow);
+    EXPECT_FALSE(fs::exists(senc / "directory" / "quarvane.directory")) << "no start-up work for a client";
+}
+
+} // namespace importenc_run_test

@@ -1,0 +1,192 @@
+// A class served by a program of its own, on a private session bus: a
+// client's create by ProgID starts the program, whose objects answer
+// through the bus (numbers, texts, objects handed out, failures with their
+// description); the program ends when the last object is released, and a
+// killed client keeps nothing alive.
+#include <plat/com/Client.h>
+#include <plat/com/Dispatch.h>
+#include <plat/com/LocalServer.h>
+#include <plat/com/Registration.h>
+
+#include "PrivateSessionBus.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace plat::com;
+
+namespace {
+
+constexpr GUID kProbeClsid = {0x6C1F2A10, 0x3B7D, 0x4E55, {0x9A, 0x21, 0x5D, 0x0C, 0x7E, 0x44, 0x18, 0x02}};
+constexpr const char* kProbeName = "com.quarvane.Test.Probe";
+
+using qvtest::WaitUntil;
+
+std::string ProbeOwner()
+{
+    return qvtest::OwnerOfName(kProbeName);
+}
+
+VARIANT I4(int32_t value)
+{
+    VARIANT v;
+    v.vt = VT_I4;
+    v.lVal = value;
+    return v;
+}
+
+VARIANT Text(std::wstring_view text)
+{
+    VARIANT v;
+    v.vt = VT_BSTR;
+    v.bstrVal = ToBstr(text);
+    return v;
+}
+
+HRESULT Call(IDispatch* object, DISPID dispid, std::vector<VARIANT> arguments, VARIANT& result,
+             std::wstring* description = nullptr)
+{
+    // DISPPARAMS holds the arguments last first.
+    std::reverse(arguments.begin(), arguments.end());
+    DISPPARAMS params;
+    params.rgvarg = arguments.empty() ? nullptr : arguments.data();
+    params.cArgs = static_cast<uint32_t>(arguments.size());
+    EXCEPINFO exception;
+    uint32_t argumentError = 0;
+    VariantInit(&result);
+    const HRESULT hr =
+        object->Invoke(dispid, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result, &exception,
+                       &argumentError);
+    for (VARIANT& argument : arguments)
+        VariantClear(&argument);
+    if (description)
+        *description = exception.bstrDescription ? FromBstr(exception.bstrDescription) : L"";
+    SysFreeString(exception.bstrDescription);
+    SysFreeString(exception.bstrSource);
+    return hr;
+}
+
+class LocalServer : public ::testing::Test {
+protected:
+    // One private bus for the suite.
+    static void SetUpTestSuite() { ASSERT_TRUE(s_bus.Start()) << "dbus-daemon gave no address"; }
+    static void TearDownTestSuite() { s_bus.Stop(); }
+    void SetUp() override
+    {
+        m_dir = std::filesystem::temp_directory_path() / ("qv-localserver-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir);
+        setenv("QV_REGISTRY_USER_DIR", m_dir.c_str(), 1);
+        using Key = CRegistryScriptKey;
+        const std::wstring clsid = GuidKeyText(kProbeClsid);
+        const CRegistryScript script = {
+            Key{L"QvProbe.Counter", Key::Removal::Normal, L"Probe", {},
+                {Key{L"CLSID", Key::Removal::Normal, clsid, {}, {}}}},
+            Key{L"CLSID", Key::Removal::NoRemove, std::nullopt, {},
+                {Key{clsid, Key::Removal::ForceRemove, L"Probe", {},
+                     {Key{L"LocalServer32", Key::Removal::Normal, L"%MODULE%", {{L"BusName", L"com.quarvane.Test.Probe"}},
+                          {}}}}}}};
+        ASSERT_EQ(RegisterScript(script, {{L"MODULE", QV_LOCAL_SERVER_PROBE_W}}), S_OK);
+        CoInitialize();
+    }
+    void TearDown() override
+    {
+        CoUninitialize();
+        WaitUntil([] { return ProbeOwner().empty(); });
+        unsetenv("QV_REGISTRY_USER_DIR");
+        std::filesystem::remove_all(m_dir);
+    }
+    IDispatch* Create()
+    {
+        GUID clsid;
+        if (CLSIDFromProgID(L"QvProbe.Counter", &clsid) != S_OK)
+            return nullptr;
+        IDispatch* object = nullptr;
+        const HRESULT hr =
+            CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, reinterpret_cast<void**>(&object));
+        EXPECT_EQ(hr, S_OK);
+        return SUCCEEDED(hr) ? object : nullptr;
+    }
+
+    static inline qvtest::CPrivateSessionBus s_bus;
+    std::filesystem::path m_dir;
+};
+
+} // namespace
+
+TEST_F(LocalServer, ACreateByProgIdStartsTheProgramWhichServesUntilTheLastRelease)
+{
+    ASSERT_TRUE(ProbeOwner().empty());
+    IDispatch* first = Create();
+    ASSERT_NE(first, nullptr);
+    const std::string server = ProbeOwner();
+    EXPECT_FALSE(server.empty()) << "the program owns its name";
+
+    VARIANT result;
+    ASSERT_EQ(Call(first, 1, {I4(2), I4(40)}, result), S_OK);
+    EXPECT_EQ(result.vt, VT_I4);
+    EXPECT_EQ(result.lVal, 42);
+    ASSERT_EQ(Call(first, 2, {Text(L"\u00fcber Kai")}, result), S_OK);
+    ASSERT_EQ(result.vt, VT_BSTR);
+    EXPECT_EQ(FromBstr(result.bstrVal), L"probe: \u00fcber Kai");
+    VariantClear(&result);
+
+    std::wstring description;
+    EXPECT_EQ(Call(first, 4, {}, result, &description), DISP_E_EXCEPTION);
+    EXPECT_EQ(description, L"probe failure");
+    EXPECT_EQ(Call(first, 9, {}, result), DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(Call(first, 1, {Text(L"2"), I4(1)}, result),
+              DISP_E_TYPEMISMATCH);
+
+    // An object the server hands out answers in turn and keeps it serving.
+    ASSERT_EQ(Call(first, 3, {}, result), S_OK);
+    ASSERT_EQ(result.vt, VT_DISPATCH);
+    IDispatch* child = result.pdispVal;
+    IDispatch* second = Create();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(ProbeOwner(), server) << "a running server is used, not started again";
+    first->Release();
+    second->Release();
+    VARIANT sum;
+    ASSERT_EQ(Call(child, 1, {I4(5), I4(6)}, sum), S_OK);
+    EXPECT_EQ(sum.lVal, 11);
+    EXPECT_EQ(ProbeOwner(), server);
+    child->Release();
+    EXPECT_TRUE(WaitUntil([] { return ProbeOwner().empty(); })) << "the last release ends the program";
+}
+
+TEST_F(LocalServer, AKilledClientKeepsNothingAlive)
+{
+    std::string line;
+    const pid_t client = qvtest::StartAndReadLine(QV_LOCAL_SERVER_PROBE, "client", "QvProbe.Counter", line);
+    ASSERT_GT(client, 0);
+    EXPECT_EQ(line, "created");
+    EXPECT_FALSE(ProbeOwner().empty());
+    kill(client, SIGKILL);
+    waitpid(client, nullptr, 0);
+    EXPECT_TRUE(WaitUntil([] { return ProbeOwner().empty(); })) << "the server ends with its client";
+}
+
+TEST_F(LocalServer, AClassWithoutAServerIsNotRegistered)
+{
+    IUnknown* object = nullptr;
+    const GUID unknown = {0x1, 0x2, 0x3, {4, 5, 6, 7, 8, 9, 10, 11}};
+    EXPECT_EQ(CoCreateInstance(unknown, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, reinterpret_cast<void**>(&object)),
+              REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(CoCreateInstance(kProbeClsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                               reinterpret_cast<void**>(&object)),
+              REGDB_E_CLASSNOTREG)
+        << "an in-process create never starts a program";
+    EXPECT_TRUE(ProbeOwner().empty());
+}
