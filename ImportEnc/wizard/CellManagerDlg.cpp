@@ -1,5 +1,7 @@
 #include "wizard/CellManagerDlg.h"
 
+#include "wizard/ImportEncWizSheets.h"
+
 #include <env/ContextScope.h>
 #include <mfcx/DlgPositioner.h>
 #include <mfcx/XWinApp.h>
@@ -203,9 +205,11 @@ bool CCellManagerDlg::RunUpdateSheet(const std::wstring&)
     return false;
 }
 
-bool CCellManagerDlg::RunDeleteSheet(const std::vector<std::shared_ptr<const s57::CCellDirectoryEntry>>&)
+bool CCellManagerDlg::RunDeleteSheet(const std::vector<std::shared_ptr<const s57::CCellDirectoryEntry>>& cells)
 {
-    return false;
+    CImportEnc_WizSheet_Delete sheet(cells, m_sencFolder.GetFolder(), m_supportAction);
+    sheet.DoModal();
+    return sheet.IsChanged();
 }
 
 void CCellManagerDlg::OnSelectionChange(wxListEvent& event)

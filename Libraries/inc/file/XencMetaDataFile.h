@@ -27,7 +27,7 @@ public:
     static std::wstring NormaliseTag(const wchar_t* tag);
 
     // Whether a writer's wizard should show its upgrade page for this store:
-    // "VersionNumber" (absent: currentVersion) above currentVersion: true;
+    // "VersionNumber" (absent: 2) above currentVersion: true;
     // equal: false; below: true when showSetting answers true or the store
     // is shared ("Shared" neither 0 nor -1). showSetting reads the machine
     // setting "ShowSchemaWarning" of the sub-key "custom" (default false,

@@ -135,7 +135,9 @@ int32_t CXencMetaData::GetInt(const wchar_t* tag, int32_t defaultValue) const
 
 bool CXencMetaData::ShouldShowSchemaWarning(int32_t currentVersion, const std::function<bool()>& showSetting) const
 {
-    const int32_t version = GetInt(L"VersionNumber", currentVersion);
+    // A store written before version numbers were kept is version 2, the
+    // same reading as the stores' own GetVersionNumber.
+    const int32_t version = GetInt(L"VersionNumber", 2);
     if (version > currentVersion)
         return true;
     if (version == currentVersion)

@@ -34,6 +34,10 @@ public:
     // "VersionNumber"; a SENC without one is version 2.
     int32_t GetVersionNumber() const;
     void SetVersionNumber(int32_t version) const;
+    // The schema-warning rule of the metadata for the current SENC version,
+    // with the machine setting "custom"/"ShowSchemaWarning" (default false,
+    // written back) of the program's profile.
+    bool ShouldShowSchemaWarning() const;
 
 private:
     file::CFolderName m_sencFolder;

@@ -3,6 +3,7 @@
 #include <s57/store/SencFolderName.h>
 
 #include <env/ContextScope.h>
+#include <qvx/ProfileLocalMachine.h>
 
 namespace s57 {
 
@@ -33,6 +34,13 @@ int32_t CSencMetaData::GetVersionNumber() const
 void CSencMetaData::SetVersionNumber(int32_t version) const
 {
     SetInt(L"VersionNumber", version);
+}
+
+bool CSencMetaData::ShouldShowSchemaWarning() const
+{
+    return CXencMetaData::ShouldShowSchemaWarning(GetCurrentSencVersion(), [] {
+        return qvx::CProfileLocalMachine(L"custom").GetBool(L"ShowSchemaWarning", false, true);
+    });
 }
 
 std::wstring DescribeSencType(const CSencMetaData& meta)
