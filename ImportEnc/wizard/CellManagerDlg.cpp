@@ -1,6 +1,7 @@
 #include "wizard/CellManagerDlg.h"
 
 #include "wizard/ImportEncWizSheets.h"
+#include "wizard/InstallWizSheet.h"
 
 #include <env/ContextScope.h>
 #include <mfcx/DlgPositioner.h>
@@ -197,7 +198,10 @@ void CCellManagerDlg::OnDeleteCells()
 
 bool CCellManagerDlg::RunInstallSheet()
 {
-    return false;
+    CImportEnc_WizSheet sheet(m_exchangeSetFolderIndex, m_zippedExchangeSetIndex, m_sencFolder.GetFolder(),
+                              m_supportAction);
+    sheet.DoModal();
+    return sheet.IsChanged();
 }
 
 bool CCellManagerDlg::RunUpdateSheet(const std::wstring&)

@@ -22,10 +22,6 @@ constexpr const wchar_t* kUpgradeUnit = L"ImportEnc_WizPage_Upgrade.cpp";
 constexpr const wchar_t* kConfirmDeleteUnit = L"ImportEnc_WizPage_ConfirmDelete.cpp";
 constexpr const wchar_t* kDeleteUnit = L"ImportEnc_WizPage_Delete.cpp";
 
-// The pages' size in pixels and the width of their controls.
-constexpr int kPageWidth = 480;
-constexpr int kPageHeight = 300;
-constexpr int kControlWidth = kPageWidth - 24;
 
 // The log view's columns: a time, then the text.
 const std::vector<int> kLogTabStops{1200, 1400};
@@ -45,16 +41,10 @@ const mfcx::SAnchorRow kProgressAnchors[] = {{qvxui::kLogViewId, 1, 1},         
                                              {qvxui::kOperationPercentId, 2, 2}, {qvxui::kBatchPercentId, 2, 2},
                                              {kInstructionLineId, 1, 2}};
 
-void SetText(wxWindow* parent, int id, const std::wstring& text)
-{
-    if (wxWindow* w = parent ? parent->FindWindow(id) : nullptr)
-        w->SetLabel(wxString(text));
-}
-
 // The program's icon at the top right and the system's warning icon.
 void CreateWarningIcons(wxPanel* p)
 {
-    auto* icon = new mfcx::CIconWnd(p, CImportEnc_WizPage_Upgrade::kProgramIconId, wxPoint(kPageWidth - 52, 12),
+    auto* icon = new mfcx::CIconWnd(p, CImportEnc_WizPage_Upgrade::kProgramIconId, wxPoint(kWizardPageWidth - 52, 12),
                                     wxSize(40, 40));
     icon->SetIcon(uint16_t(kWizardIconId), {32, 32});
     auto* warning = new mfcx::CIconWnd(p, CImportEnc_WizPage_Upgrade::kWarningIconId, wxPoint(12, 12), wxSize(40, 40));
@@ -63,11 +53,18 @@ void CreateWarningIcons(wxPanel* p)
 
 void CreateInstructionLine(wxPanel* p)
 {
-    new wxStaticText(p, kInstructionLineId, "", wxPoint(12, kPageHeight - 28), wxSize(kControlWidth, 20),
+    new wxStaticText(p, kInstructionLineId, "", wxPoint(12, kWizardPageHeight - 28), wxSize(kWizardControlWidth, 20),
                      wxST_NO_AUTORESIZE);
 }
 
 } // namespace
+
+void SetItemText(wxWindow* parent, int id, const std::wstring& text)
+{
+    if (wxWindow* w = parent ? parent->FindWindow(id) : nullptr)
+        if (w->GetLabel() != text)
+            w->SetLabel(wxString(text));
+}
 
 std::wstring WizardPageCaption(const wchar_t* words, const wchar_t* unit, int line)
 {
@@ -101,14 +98,14 @@ void CImportEnc_WizSheet_Base::ChooseStartPage(int firstWorkingPage)
 
 // ---------------------------------------------------------------------------
 
-CManage_WizPage_Progress::CManage_WizPage_Progress(const mfcx::SAnchorRow* anchors, int rowCount,
-                                                   CImportEnc_WizSheet_Base& sheet, uint32_t templateId,
+CManage_WizPage_Progress::CManage_WizPage_Progress(CImportEnc_WizSheet_Base& sheet, uint32_t templateId,
                                                    const std::wstring& caption)
-    : CProgressMonitorPropPage(anchors, rowCount, templateId, caption.c_str(), true, 0),
+    : CProgressMonitorPropPage(kProgressAnchors, int(std::size(kProgressAnchors)), templateId, caption.c_str(), true,
+                               0),
       m_sheet(sheet),
       m_run(*this, *this)
 {
-    SetTemplateSize(wxSize(kPageWidth, kPageHeight));
+    SetTemplateSize(wxSize(kWizardPageWidth, kWizardPageHeight));
 }
 
 CManage_WizPage_Progress::~CManage_WizPage_Progress() = default;
@@ -116,13 +113,13 @@ CManage_WizPage_Progress::~CManage_WizPage_Progress() = default;
 void CManage_WizPage_Progress::CreateControls()
 {
     wxPanel* p = GetPanel();
-    CreateLogView(wxPoint(12, 8), wxSize(kControlWidth, 176));
-    new wxStaticText(p, qvxui::kActionTextId, "", wxPoint(12, 190), wxSize(kControlWidth, 16), wxST_NO_AUTORESIZE);
-    new wxGauge(p, qvxui::kOperationBarId, 100, wxPoint(12, 210), wxSize(kControlWidth - 60, 14));
-    new wxStaticText(p, qvxui::kOperationPercentId, "", wxPoint(kControlWidth - 36, 208), wxSize(48, 16),
+    CreateLogView(wxPoint(12, 8), wxSize(kWizardControlWidth, 176));
+    new wxStaticText(p, qvxui::kActionTextId, "", wxPoint(12, 190), wxSize(kWizardControlWidth, 16), wxST_NO_AUTORESIZE);
+    new wxGauge(p, qvxui::kOperationBarId, 100, wxPoint(12, 210), wxSize(kWizardControlWidth - 60, 14));
+    new wxStaticText(p, qvxui::kOperationPercentId, "", wxPoint(kWizardControlWidth - 36, 208), wxSize(48, 16),
                      wxST_NO_AUTORESIZE | wxALIGN_RIGHT);
-    new wxGauge(p, qvxui::kBatchBarId, 100, wxPoint(12, 232), wxSize(kControlWidth - 60, 14));
-    new wxStaticText(p, qvxui::kBatchPercentId, "", wxPoint(kControlWidth - 36, 230), wxSize(48, 16),
+    new wxGauge(p, qvxui::kBatchBarId, 100, wxPoint(12, 232), wxSize(kWizardControlWidth - 60, 14));
+    new wxStaticText(p, qvxui::kBatchPercentId, "", wxPoint(kWizardControlWidth - 36, 230), wxSize(48, 16),
                      wxST_NO_AUTORESIZE | wxALIGN_RIGHT);
     CreateInstructionLine(p);
 }
@@ -144,9 +141,17 @@ bool CManage_WizPage_Progress::WindowProc(wxEvent& event)
 
 void CManage_WizPage_Progress::OnStartWork()
 {
+    m_continues = false;
     m_run.BeginWork(kLogTabStops, SheetCancelText(false));
     Run();
-    m_run.EndWork(SheetCancelText(true));
+    if (!m_continues)
+        EndOfWork();
+}
+
+void CManage_WizPage_Progress::EndOfWork()
+{
+    if (m_run.IsRunning())
+        m_run.EndWork(SheetCancelText(true));
 }
 
 bool CManage_WizPage_Progress::OnQueryCancel()
@@ -178,7 +183,7 @@ void CManage_WizPage_Progress::EnableCancelControls(bool enable)
 
 void CManage_WizPage_Progress::SetInstructionLine(const std::wstring& text)
 {
-    SetText(GetPanel(), kInstructionLineId, text);
+    SetItemText(GetPanel(), kInstructionLineId, text);
 }
 
 void CManage_WizPage_Progress::PostStartWork()
@@ -232,7 +237,7 @@ CImportEnc_WizPage_Upgrade::CImportEnc_WizPage_Upgrade(CImportEnc_WizSheet_Base&
                  WizardPageCaption(L"SENC Upgrade", kUpgradeUnit, 30).c_str(), true),
       m_sheet(sheet)
 {
-    SetTemplateSize(wxSize(kPageWidth, kPageHeight));
+    SetTemplateSize(wxSize(kWizardPageWidth, kWizardPageHeight));
 }
 
 CImportEnc_WizPage_Upgrade::~CImportEnc_WizPage_Upgrade() = default;
@@ -243,10 +248,10 @@ void CImportEnc_WizPage_Upgrade::CreateControls()
     CreateWarningIcons(p);
     auto* title = new mfcx::CBigBoldFontWnd;
     title->Create(p, kTitleId, wxString(env::TranslateText(L"Warning: SENC Upgrade", kUpgradeUnit, 40)),
-                  wxPoint(60, 18), wxSize(kPageWidth - 120, 28));
+                  wxPoint(60, 18), wxSize(kWizardPageWidth - 120, 28));
     // Each line up to two lines long.
     for (int i = 0; i < 4; ++i)
-        new wxStaticText(p, kFirstLineId + i, "", wxPoint(12, 60 + 48 * i), wxSize(kControlWidth, 44));
+        new wxStaticText(p, kFirstLineId + i, "", wxPoint(12, 60 + 48 * i), wxSize(kWizardControlWidth, 44));
     CreateInstructionLine(p);
 }
 
@@ -256,9 +261,9 @@ bool CImportEnc_WizPage_Upgrade::OnSetActive()
     if (!CXPropPage::OnSetActive())
         return false;
     m_sheet.SetWizardButtons(m_state.finishOnly ? mfcx::kWizardFinish : mfcx::kWizardNext, true);
-    SetText(GetPanel(), kInstructionLineId, m_state.instruction);
+    SetItemText(GetPanel(), kInstructionLineId, m_state.instruction);
     for (int i = 0; i < 4; ++i)
-        SetText(GetPanel(), kFirstLineId + i, m_state.lines[i]);
+        SetItemText(GetPanel(), kFirstLineId + i, m_state.lines[i]);
     return true;
 }
 
@@ -276,7 +281,7 @@ CImportEnc_WizPage_ConfirmDelete::CImportEnc_WizPage_ConfirmDelete(CImportEnc_Wi
                  WizardPageCaption(L"Deleting Cells", kConfirmDeleteUnit, 30).c_str(), true),
       m_sheet(sheet)
 {
-    SetTemplateSize(wxSize(kPageWidth, kPageHeight));
+    SetTemplateSize(wxSize(kWizardPageWidth, kWizardPageHeight));
 }
 
 CImportEnc_WizPage_ConfirmDelete::~CImportEnc_WizPage_ConfirmDelete() = default;
@@ -285,7 +290,7 @@ void CImportEnc_WizPage_ConfirmDelete::CreateControls()
 {
     wxPanel* p = GetPanel();
     CreateWarningIcons(p);
-    new wxStaticText(p, kWarningLineId, "", wxPoint(12, 64), wxSize(kControlWidth, 40));
+    new wxStaticText(p, kWarningLineId, "", wxPoint(12, 64), wxSize(kWizardControlWidth, 40));
     CreateInstructionLine(p);
 }
 
@@ -294,8 +299,8 @@ bool CImportEnc_WizPage_ConfirmDelete::OnSetActive()
     if (!CXPropPage::OnSetActive())
         return false;
     m_sheet.SetWizardButtons(mfcx::kWizardNext, true);
-    SetText(GetPanel(), kInstructionLineId, m_sheet.InstructionText(kPageConfirmDelete));
-    SetText(GetPanel(), kWarningLineId,
+    SetItemText(GetPanel(), kInstructionLineId, m_sheet.InstructionText(kPageConfirmDelete));
+    SetItemText(GetPanel(), kWarningLineId,
             env::TranslateText(L"The selected cells will be permanently removed from your SENC.", kConfirmDeleteUnit,
                                50));
     return true;
@@ -312,7 +317,7 @@ int CImportEnc_WizPage_ConfirmDelete::OnWizardNext()
 
 CImportEnc_WizPage_Delete::CImportEnc_WizPage_Delete(CImportEnc_WizSheet_Base& sheet,
                                                      std::vector<std::shared_ptr<const s57::CCellDirectoryEntry>> cells)
-    : CManage_WizPage_Progress(kProgressAnchors, int(std::size(kProgressAnchors)), sheet, kPageDelete,
+    : CManage_WizPage_Progress(sheet, kPageDelete,
                                WizardPageCaption(L"Deleting Cells", kDeleteUnit, 30)),
       m_cells(std::move(cells))
 {

@@ -27,6 +27,13 @@ std::wstring WizardPageCaption(const wchar_t* words, const wchar_t* unit, int li
 constexpr int kInstructionLineId = 11111;
 // The wizards' icon.
 constexpr uint32_t kWizardIconId = 11247;
+// The pages' size in pixels and the width of their controls.
+constexpr int kWizardPageWidth = 480;
+constexpr int kWizardPageHeight = 300;
+constexpr int kWizardControlWidth = kWizardPageWidth - 24;
+
+// The item's text, when the item exists and reads otherwise.
+void SetItemText(wxWindow* parent, int id, const std::wstring& text);
 
 class CImportEnc_WizSheet_Base : public mfcx::CXPropSheet {
 public:
@@ -96,8 +103,7 @@ public:
     static constexpr uint32_t kProblemTitleId = 11069;
     static constexpr const wchar_t* kProblemTitle = L"Failed to install cell.";
 
-    CManage_WizPage_Progress(const mfcx::SAnchorRow* anchors, int rowCount, CImportEnc_WizSheet_Base& sheet,
-                             uint32_t templateId, const std::wstring& caption);
+    CManage_WizPage_Progress(CImportEnc_WizSheet_Base& sheet, uint32_t templateId, const std::wstring& caption);
     ~CManage_WizPage_Progress() override;
 
     bool OnSetActive() override;
@@ -111,6 +117,10 @@ public:
 
 protected:
     virtual void Run() = 0;
+    // For work that goes on after Run returns (the import on its threads):
+    // Run calls ContinueAfterRun, and the work's completion EndOfWork.
+    void ContinueAfterRun() { m_continues = true; }
+    void EndOfWork();
     // The progress page's controls, the log view over the top.
     void CreateControls() override;
     bool WindowProc(wxEvent& event) override;
@@ -129,6 +139,7 @@ private:
     int ShowProblem(bool ask, const env::CExceptionBase& e, const env::CContextTrail& trail) override;
 
     qvxui::CWorkPageRun m_run;
+    bool m_continues = false;
 };
 
 // Tells the user that the work will upgrade an older SENC (Next), or that a

@@ -1,4 +1,4 @@
-#include "XvfbEnvironment.h"
+#include "WizardTestSupport.h"
 
 #include "wizard/ImportEncWizSheets.h"
 
@@ -23,6 +23,7 @@
 #include <functional>
 
 using namespace mfcx_ui_test;
+using enc_wizard_test::Label;
 namespace fs = std::filesystem;
 
 namespace {
@@ -49,18 +50,11 @@ private:
     int m_answer;
 };
 
-std::wstring Label(wxWindow* parent, int id)
-{
-    wxWindow* w = parent ? parent->FindWindow(id) : nullptr;
-    return w ? w->GetLabel().ToStdWstring() : L"<none>";
-}
-
 // A work page whose work is a script.
 class CScriptedPage : public s57ui::CManage_WizPage_Progress {
 public:
-    static constexpr const mfcx::SAnchorRow kNoAnchors[] = {{qvxui::kLogViewId, 1, 1}};
     explicit CScriptedPage(s57ui::CImportEnc_WizSheet_Base& sheet)
-        : CManage_WizPage_Progress(kNoAnchors, 1, sheet, s57ui::kPageDelete, L"ENC Velmora - Test")
+        : CManage_WizPage_Progress(sheet, s57ui::kPageDelete, L"ENC Velmora - Test")
     {
     }
     std::function<void(CScriptedPage&)> work;
@@ -84,35 +78,8 @@ public:
     std::shared_ptr<CScriptedPage> page;
 };
 
-class ImportEncWizSheets : public ::testing::Test {
+class ImportEncWizSheets : public enc_wizard_test::CWizardTest {
 protected:
-    void SetUp() override
-    {
-        if (!HaveDisplay())
-            GTEST_SKIP() << "no display (Xvfb) for the window tests";
-        std::string pattern = (fs::path(::testing::TempDir()) / "qv_enc_wizard-XXXXXX").string();
-        ASSERT_TRUE(mkdtemp(pattern.data()));
-        m_scratch = pattern;
-        fs::create_directories(m_scratch / "machine");
-        fs::create_directories(m_scratch / "user");
-        setenv("QV_REGISTRY_MACHINE_DIR", (m_scratch / "machine").c_str(), 1);
-        setenv("QV_REGISTRY_USER_DIR", (m_scratch / "user").c_str(), 1);
-        qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportEncTest");
-        m_senc = file::CFolderName((m_scratch / "senc").wstring());
-        s57::CSencFolderName(m_senc).Create();
-    }
-    void TearDown() override
-    {
-        if (m_sheet)
-            m_sheet->Destroy();
-        if (HaveDisplay())
-            Pump(100);
-        qvx::SetApplicationRegistryKey(L"");
-        unsetenv("QV_REGISTRY_MACHINE_DIR");
-        unsetenv("QV_REGISTRY_USER_DIR");
-        std::error_code ec;
-        fs::remove_all(m_scratch, ec);
-    }
     // Three cells of bare entries, in the directory.
     std::vector<std::shared_ptr<const s57::CCellDirectoryEntry>> InstallCells()
     {
@@ -131,26 +98,12 @@ protected:
             entries.push_back(directory->Find(s57::SCellIdentifier(name, 0x0105)));
         return entries;
     }
-    template <class Sheet>
-    Sheet& Show(Sheet* sheet)
-    {
-        m_sheet = sheet;
-        EXPECT_TRUE(sheet->Create(nullptr, "ENC Velmora"));
-        sheet->Show();
-        Pump(300);
-        return *sheet;
-    }
     void PumpWhile(const std::function<bool()>& busy)
     {
         for (int i = 0; i < 100 && busy(); ++i)
             Pump(50);
     }
     wxWindow* Cancel() const { return m_sheet->FindWindow(mfcx::sheetid::kCancel); }
-
-    plat::locale::CScopedLocale m_english{plat::locale::EnglishUS()};
-    fs::path m_scratch;
-    file::CFolderName m_senc;
-    mfcx::CXPropSheet* m_sheet = nullptr;
 };
 
 } // namespace
