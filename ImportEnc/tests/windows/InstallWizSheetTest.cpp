@@ -77,6 +77,7 @@ TEST_F(InstallWizSheet, BeginPageDescribesTheTypedSetAndNextHandsItOn)
               L"International Hydrographic Organization Standard Exchange Set");
     EXPECT_EQ(sheet.GetWizardFlags(), mfcx::kWizardNext);
     EXPECT_EQ(Label(panel, s57ui::kInstructionLineId), L"Press 'Next' for chart installation options");
+    Pump(100);
     EXPECT_TRUE(SaveClientShot(&sheet, "enc-install-begin.png"));
 
     // The zip chosen, the valid folder no longer counts.
@@ -120,6 +121,24 @@ TEST_F(InstallWizSheet, OptionsAreWrittenAndTheInstallPageRunsTheSetToBackAndFin
     EXPECT_NE(log.find(L"Installed AA5C1AB1"), std::wstring::npos) << log;
     EXPECT_EQ(install.OnWizardBack(), int(s57ui::kPageBegin)) << "Back leads to the Begin page";
     EXPECT_TRUE(SaveClientShot(&sheet, "enc-install-finished.png"));
+}
+
+TEST_F(InstallWizSheet, ALockedSencIsLeftAsItWasWithBackAndFinishOffered)
+{
+    auto& sheet = ShowSheet();
+    const s57::CSencLockFile other(s57::CSencFolderName(m_senc).GetMarkerFile().AsString(), false);
+    sheet.SetSourceKind(0);
+    sheet.SetSourcePath(kChart1.wstring());
+    s57ui::CImportEnc_WizPage_Install& install = *sheet.GetInstallPage();
+    sheet.SetActivePage(sheet.FindPageByTemplate(s57ui::kPageInstall));
+    PumpUntil([&] { return install.GetLastResult() >= 0 && !install.IsRunning(); });
+    Pump(100);
+    EXPECT_EQ(install.GetLastResult(), 0);
+    EXPECT_TRUE(sheet.IsChanged()) << "the cell manager reloads, harmlessly";
+    EXPECT_EQ(sheet.GetWizardFlags(), mfcx::kWizardBack | mfcx::kWizardFinish);
+    const std::wstring log = install.GetLogView()->GetValue().ToStdWstring();
+    EXPECT_NE(log.find(L"Problem: "), std::wstring::npos) << log;
+    EXPECT_FALSE(std::filesystem::exists(m_scratch / "senc" / "cells" / "ENC"));
 }
 
 } // namespace install_sheet_test
