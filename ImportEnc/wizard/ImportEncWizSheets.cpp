@@ -51,6 +51,19 @@ void CreateWarningIcons(wxPanel* p)
     warning->SetIcon(qvxui::kExclamationIcon, {32, 32});
 }
 
+// The error dialog of the work pages, under its own title.
+class CWorkProblemDlg : public qvxui::CExceptionDlg {
+public:
+    using CExceptionDlg::CExceptionDlg;
+    bool OnInitDialog() override
+    {
+        CExceptionDlg::OnInitDialog();
+        SetTitle(wxString(env::TranslateText(CManage_WizPage_Progress::kProblemTitle, L"ImportEnc",
+                                             int(CManage_WizPage_Progress::kProblemTitleId))));
+        return true;
+    }
+};
+
 void CreateInstructionLine(wxPanel* p)
 {
     new wxStaticText(p, kInstructionLineId, "", wxPoint(12, kWizardPageHeight - 28), wxSize(kWizardControlWidth, 20),
@@ -226,8 +239,9 @@ void CManage_WizPage_Progress::PostSheetClose()
 
 int CManage_WizPage_Progress::ShowProblem(bool ask, const env::CExceptionBase& e, const env::CContextTrail& trail)
 {
-    return qvxui::ShowExceptionDlg(ask, e, trail, kProblemIconId, m_sheet.GetSupportAction(), kProblemTitleId,
-                                   nullptr, false);
+    CWorkProblemDlg dialog(ask, qvxui::ExceptionTextsOf(e, trail), kProblemIconId, m_sheet.GetSupportAction(), 0,
+                           nullptr, false);
+    return dialog.DoModal();
 }
 
 // ---------------------------------------------------------------------------

@@ -11,7 +11,7 @@
 #include <mfcx/SupportAction.h>
 #include <mfcx/XPropSheet.h>
 #include <qvxui/ProgressMonitorPropPage.h>
-#include <qvxui/WorkPageRun.h>
+#include <mfcx/WorkPageRun.h>
 #include <s57/store/CellDirectory.h>
 
 #include <memory>
@@ -91,15 +91,15 @@ private:
 };
 
 // The base of the work pages: the work (Run) starts once the page is shown
-// and runs on this thread as qvxui::CWorkPageRun says, the log view with
+// and runs on this thread as mfcx::CWorkPageRun says, the log view with
 // tab stops at 1200 and 1400 twips; a problem the work hands the monitor is
 // shown in the error dialog "Failed to install cell.". Each Run handles
 // its own failures.
-class CManage_WizPage_Progress : public qvxui::CProgressMonitorPropPage, private qvxui::CWorkPageRun::CWindows {
+class CManage_WizPage_Progress : public qvxui::CProgressMonitorPropPage, private mfcx::CWorkPageRun::CWindows {
 public:
     static constexpr uint32_t kMsgStartWork = 0x8000;
     static constexpr uint32_t kProblemIconId = 11147;
-    // The error dialog's text resource: "Failed to install cell.".
+    // The error dialog's title and its text resource.
     static constexpr uint32_t kProblemTitleId = 11069;
     static constexpr const wchar_t* kProblemTitle = L"Failed to install cell.";
 
@@ -138,7 +138,7 @@ private:
     void PostSheetClose() override;
     int ShowProblem(bool ask, const env::CExceptionBase& e, const env::CContextTrail& trail) override;
 
-    qvxui::CWorkPageRun m_run;
+    mfcx::CWorkPageRun m_run;
     bool m_continues = false;
 };
 

@@ -34,11 +34,13 @@ public:
     explicit CProblemAnswerer(int answer) : m_answer(answer) { Start(80); }
     int shown = 0;
     bool asked = false;
+    std::wstring title;
     void Notify() override
     {
         for (wxWindow* top : wxTopLevelWindows)
             if (auto* dlg = dynamic_cast<qvxui::CExceptionDlg*>(top); dlg && dlg->IsModal()) {
                 ++shown;
+                title = dlg->GetTitle().ToStdWstring();
                 wxWindow* question = dlg->FindWindow(qvxui::CExceptionDlg::kQuestionBoxId);
                 asked = question && question->IsShown();
                 dlg->EndModal(m_answer);
@@ -230,6 +232,7 @@ TEST_F(ImportEncWizSheets, ProgressPageStopKeepsTheSheetAndAFailureAsksTheUser)
         EXPECT_TRUE(stopKeptSheet) << "Stop asks the monitor to cancel and keeps the sheet";
         EXPECT_EQ(answerer.shown, 1);
         EXPECT_TRUE(answerer.asked) << "operations remained";
+        EXPECT_EQ(answerer.title, L"Failed to install cell.");
         EXPECT_EQ(ran, row.operationsRun);
         EXPECT_EQ(Cancel()->GetLabel(), "Cancel");
         EXPECT_TRUE(Cancel()->IsEnabled());

@@ -9,7 +9,7 @@
 // with the bottom line "Press 'Close' to close this wizard" when the batch
 // was abandoned, else "Cancel". Every run starts from a reset monitor.
 //
-// What every working page does alike is qvxui::CWorkPageRun's; this adds
+// What every working page does alike is mfcx::CWorkPageRun's; this adds
 // the raster pages' handler, Back after a failure and their texts. The page
 // (rasui/Manage_WizPage_Progress.h) is the monitor and carries out the
 // window steps; tests give both as fakes.
@@ -18,7 +18,7 @@
 #include <env/ContextScope.h>
 #include <env/Exception.h>
 #include <qvx/ProgressMonitor.h>
-#include <qvxui/WorkPageRun.h>
+#include <mfcx/WorkPageRun.h>
 
 #include <cstdint>
 #include <functional>
@@ -30,7 +30,7 @@ namespace rasui {
 class CWorkPageRun {
 public:
     // The window steps of a run: the common ones and the bottom line.
-    class CWindows : public qvxui::CWorkPageRun::CWindows {
+    class CWindows : public mfcx::CWorkPageRun::CWindows {
     public:
         virtual void SetBottomLine(const std::wstring& text) = 0;
 
@@ -65,7 +65,7 @@ private:
 
     qvx::CProgressMonitor& m_monitor;
     CWindows& m_windows;
-    qvxui::CWorkPageRun m_run;
+    mfcx::CWorkPageRun m_run;
 };
 
 } // namespace rasui

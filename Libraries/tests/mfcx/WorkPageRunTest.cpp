@@ -1,4 +1,4 @@
-#include <qvxui/WorkPageRun.h>
+#include <mfcx/WorkPageRun.h>
 
 #include <env/Exception.h>
 
@@ -10,10 +10,10 @@
 namespace {
 
 // A work page's windows as a record of the steps asked of them.
-class CRecordedWindows : public qvxui::CWorkPageRun::CWindows {
+class CRecordedWindows : public mfcx::CWorkPageRun::CWindows {
 public:
     std::vector<std::string> steps;
-    int answer = qvxui::CWorkPageRun::kIdYes;
+    int answer = mfcx::CWorkPageRun::kIdYes;
     void PostStartWork() override { steps.push_back("start posted"); }
     void SetLogViewTabStops(const std::vector<int>& twips) override
     {
@@ -40,7 +40,7 @@ TEST(WorkPageRun, AroundTheWorkButtonsOffCloseGreyedStopKeepsTheSheetFinishClose
 {
     qvx::CProgressMonitor monitor;
     CRecordedWindows windows;
-    qvxui::CWorkPageRun run(monitor, windows);
+    mfcx::CWorkPageRun run(monitor, windows);
 
     EXPECT_FALSE(run.Activated(false));
     EXPECT_TRUE(windows.steps.empty()) << "a refused activation starts nothing";
@@ -67,12 +67,12 @@ TEST(WorkPageRun, OnlyYesInTheErrorDialogGoesOn)
     const struct {
         int answer;
         bool goOn;
-    } rows[] = {{qvxui::CWorkPageRun::kIdYes, true}, {7 /* IDNO */, false}, {1 /* IDOK */, false}};
+    } rows[] = {{mfcx::CWorkPageRun::kIdYes, true}, {7 /* IDNO */, false}, {1 /* IDOK */, false}};
     for (const auto& row : rows) {
         qvx::CProgressMonitor monitor;
         CRecordedWindows windows;
         windows.answer = row.answer;
-        qvxui::CWorkPageRun run(monitor, windows);
+        mfcx::CWorkPageRun run(monitor, windows);
         const env::CExceptionUser problem(L"Cell has no base", L"", L"Test.cpp", 1);
         EXPECT_EQ(run.AskAttemptRemaining(true, problem, {}), row.goOn) << row.answer;
         EXPECT_EQ(windows.steps, std::vector<std::string>{"asked"});

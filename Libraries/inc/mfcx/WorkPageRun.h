@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-namespace qvxui {
+namespace mfcx {
 
 class CWorkPageRun {
 public:
@@ -118,4 +118,4 @@ private:
     bool m_running = false;
 };
 
-} // namespace qvxui
+} // namespace mfcx
