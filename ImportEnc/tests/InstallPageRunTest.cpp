@@ -1,4 +1,5 @@
 #include "InstallerTestSupport.h"
+#include "RegistryTestSupport.h"
 
 #include "senc/InstallWizard.h"
 #include "senc/ModelCellBuilder.h"
@@ -56,18 +57,12 @@ class InstallPageRun : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setenv("QV_REGISTRY_USER_DIR", (scratch.temp.path / "user").c_str(), 1);
-        setenv("QV_REGISTRY_MACHINE_DIR", (scratch.temp.path / "machine").c_str(), 1);
-        qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportEnc");
         s57::UseModelCellBuilder();
         fs::last_write_time(MarkerPath(), fs::file_time_type::clock::now() - std::chrono::hours(1));
     }
     void TearDown() override
     {
         s57::SetCellBuilder(nullptr);
-        qvx::SetApplicationRegistryKey(L"");
-        unsetenv("QV_REGISTRY_USER_DIR");
-        unsetenv("QV_REGISTRY_MACHINE_DIR");
     }
     fs::path MarkerPath() const { return fs::path(s57::CSencFolderName(scratch.folder).GetMarkerFile().AsString()); }
     bool MarkerTouched() const
@@ -96,6 +91,7 @@ protected:
         return result;
     }
 
+    senctest::SScratchRegistry registry{"qv_install_page_registry"};
     installertest::SScratchSenc scratch{"qv_install_page"};
     CPageMonitor monitor;
     s57ui::CExchangeSetInstall install{monitor};

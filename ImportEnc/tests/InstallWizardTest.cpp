@@ -1,4 +1,5 @@
 #include "InstallerTestSupport.h"
+#include "RegistryTestSupport.h"
 #include "S63SetSupport.h"
 
 #include "senc/InstallWizard.h"
@@ -22,23 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using s57ui::CBeginChoice;
-
-// Both settings hives in the test's own folder.
-struct SInstallRegistry {
-    senctest::STempFolder temp{"qv_install_registry"};
-    SInstallRegistry()
-    {
-        setenv("QV_REGISTRY_USER_DIR", (temp.path / "user").c_str(), 1);
-        setenv("QV_REGISTRY_MACHINE_DIR", (temp.path / "machine").c_str(), 1);
-        qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportEnc");
-    }
-    ~SInstallRegistry()
-    {
-        qvx::SetApplicationRegistryKey(L"");
-        unsetenv("QV_REGISTRY_USER_DIR");
-        unsetenv("QV_REGISTRY_MACHINE_DIR");
-    }
-};
 
 std::wstring DescribeFolderAt(const fs::path& path, bool stop = false)
 {
@@ -193,7 +177,7 @@ TEST(InstallWizard, BeginChoiceFollowsTheControlsReports)
 
 TEST(InstallWizard, OptionsAreInTheUsersSettingsOnceRead)
 {
-    SInstallRegistry registry;
+    senctest::SScratchRegistry registry;
     const s57ui::SInstallSettings first = s57ui::SInstallSettings::Read();
     EXPECT_FALSE(first.pauseOnError);
     EXPECT_TRUE(first.ejectAfterUse);

@@ -1,4 +1,4 @@
-#include "SencTestSupport.h"
+#include "RegistryTestSupport.h"
 
 #include "senc/WizardRules.h"
 
@@ -19,23 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using s57ui::EWizard;
 
-// Both settings hives in the test's own folder.
-struct SScratchRegistry {
-    senctest::STempFolder temp{"qv_wizard_registry"};
-    SScratchRegistry()
-    {
-        setenv("QV_REGISTRY_USER_DIR", (temp.path / "user").c_str(), 1);
-        setenv("QV_REGISTRY_MACHINE_DIR", (temp.path / "machine").c_str(), 1);
-        qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportEnc");
-    }
-    ~SScratchRegistry()
-    {
-        qvx::SetApplicationRegistryKey(L"");
-        unsetenv("QV_REGISTRY_USER_DIR");
-        unsetenv("QV_REGISTRY_MACHINE_DIR");
-    }
-};
-
 struct SScratchSencFolder {
     senctest::STempFolder temp{"qv_wizard_senc"};
     file::CFolderName folder{(temp.path / "senc").wstring()};
@@ -53,7 +36,7 @@ struct SScratchSencFolder {
 
 TEST(WizardRules, EveryWizardStartsOnUpgradeForANewerSencOrAWarnedOlderOne)
 {
-    SScratchRegistry registry;
+    senctest::SScratchRegistry registry;
     SScratchSencFolder senc;
     struct Row {
         const char* lines;
