@@ -1,5 +1,8 @@
 #include "wizard/CellManagerDlg.h"
 
+#include "wizard/ImportEncWizSheets.h"
+#include "wizard/InstallWizSheet.h"
+
 #include <env/ContextScope.h>
 #include <mfcx/DlgPositioner.h>
 #include <mfcx/XWinApp.h>
@@ -195,7 +198,10 @@ void CCellManagerDlg::OnDeleteCells()
 
 bool CCellManagerDlg::RunInstallSheet()
 {
-    return false;
+    CImportEnc_WizSheet sheet(m_exchangeSetFolderIndex, m_zippedExchangeSetIndex, m_sencFolder.GetFolder(),
+                              m_supportAction);
+    sheet.DoModal();
+    return sheet.IsChanged();
 }
 
 bool CCellManagerDlg::RunUpdateSheet(const std::wstring&)
@@ -203,9 +209,11 @@ bool CCellManagerDlg::RunUpdateSheet(const std::wstring&)
     return false;
 }
 
-bool CCellManagerDlg::RunDeleteSheet(const std::vector<std::shared_ptr<const s57::CCellDirectoryEntry>>&)
+bool CCellManagerDlg::RunDeleteSheet(const std::vector<std::shared_ptr<const s57::CCellDirectoryEntry>>& cells)
 {
-    return false;
+    CImportEnc_WizSheet_Delete sheet(cells, m_sencFolder.GetFolder(), m_supportAction);
+    sheet.DoModal();
+    return sheet.IsChanged();
 }
 
 void CCellManagerDlg::OnSelectionChange(wxListEvent& event)

@@ -149,6 +149,8 @@ public:
     static void EnableSheetCancel(bool enable, wxWindow* sheet);
     static void EnableCloseCommands(wxWindow* sheet, bool enable);
     static void SetSheetCancelText(wxWindow* sheet, const std::wstring& text);
+    // What the button reads in the two states: "Cancel" (enable) or "Stop".
+    static std::wstring SheetCancelText(bool enable);
 
     // The log view of the page: a plain rich-edit control the monitor writes to.
     class CLogOutput : public mfcx::CXRichEditCtrl, public qvx::CLogView {

@@ -50,6 +50,7 @@ protected:
 
 private:
     mfcx::CXPropSheet* Sheet() const;
+    void PostStartWork() override;
     void SetLogViewTabStops(const std::vector<int>& twips) override;
     void PostWizardButtons(uint32_t flags) override;
     void EnableCloseCommands(bool enable) override;

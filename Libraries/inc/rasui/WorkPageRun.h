@@ -9,13 +9,16 @@
 // with the bottom line "Press 'Close' to close this wizard" when the batch
 // was abandoned, else "Cancel". Every run starts from a reset monitor.
 //
-// The page (rasui/Manage_WizPage_Progress.h) is the monitor and carries out
-// the window steps; tests give both as fakes.
+// What every working page does alike is mfcx::CWorkPageRun's; this adds
+// the raster pages' handler, Back after a failure and their texts. The page
+// (rasui/Manage_WizPage_Progress.h) is the monitor and carries out the
+// window steps; tests give both as fakes.
 #pragma once
 
 #include <env/ContextScope.h>
 #include <env/Exception.h>
 #include <qvx/ProgressMonitor.h>
+#include <mfcx/WorkPageRun.h>
 
 #include <cstdint>
 #include <functional>
@@ -26,22 +29,10 @@ namespace rasui {
 
 class CWorkPageRun {
 public:
-    // The window steps of a run.
-    class CWindows {
+    // The window steps of a run: the common ones and the bottom line.
+    class CWindows : public mfcx::CWorkPageRun::CWindows {
     public:
-        virtual void SetLogViewTabStops(const std::vector<int>& twips) = 0;
-        // The wizard buttons (Back 1, Next 2, Finish 4), posted to the sheet.
-        virtual void PostWizardButtons(uint32_t flags) = 0;
-        // The Close command of the sheet and of the main window.
-        virtual void EnableCloseCommands(bool enable) = 0;
-        virtual void SetCancelText(const std::wstring& text) = 0;
         virtual void SetBottomLine(const std::wstring& text) = 0;
-        virtual void EnableCancelButton(bool enable) = 0;
-        // Asks the sheet to close (which ends the program).
-        virtual void PostSheetClose() = 0;
-        // The error dialog for a problem, in question mode when ask is set;
-        // its end code (IDYES 6 for Yes).
-        virtual int ShowProblem(bool ask, const env::CExceptionBase& e, const env::CContextTrail& trail) = 0;
 
     protected:
         ~CWindows() = default;
@@ -51,25 +42,30 @@ public:
     // One tab stop of the log view (its lines are a time, a tab and the text).
     static constexpr int kLogTabStopTwips = 1200;
 
-    CWorkPageRun(qvx::CProgressMonitor& monitor, CWindows& windows) : m_monitor(monitor), m_windows(windows) {}
+    CWorkPageRun(qvx::CProgressMonitor& monitor, CWindows& windows)
+        : m_monitor(monitor), m_windows(windows), m_run(monitor, windows)
+    {
+    }
 
     // The whole run around the work (the page's start message).
     void Run(const std::function<void()>& work);
-    bool IsRunning() const { return m_running; }
-    // Cancel or Stop: during the work a cancel request and false (the sheet
-    // stays); otherwise true.
-    bool QueryCancel();
-    // Finish closes the sheet; the toolkit's own finish is refused (false).
-    bool WizardFinish();
-    // The monitor's question after a problem: true (go on) only for Yes.
-    bool AskAttemptRemaining(bool more, const env::CExceptionBase& e, const env::CContextTrail& trail);
+    bool IsRunning() const { return m_run.IsRunning(); }
+    // The page's activation, Cancel or Stop, Finish and the monitor's
+    // question, as every working page answers them.
+    bool Activated(bool shown) { return m_run.Activated(shown); }
+    bool QueryCancel() { return m_run.QueryCancel(); }
+    bool WizardFinish() { return m_run.WizardFinish(); }
+    bool AskAttemptRemaining(bool more, const env::CExceptionBase& e, const env::CContextTrail& trail)
+    {
+        return m_run.AskAttemptRemaining(more, e, trail);
+    }
 
 private:
     void ShowFinishedState();
 
     qvx::CProgressMonitor& m_monitor;
     CWindows& m_windows;
-    bool m_running = false;
+    mfcx::CWorkPageRun m_run;
 };
 
 } // namespace rasui

@@ -156,7 +156,12 @@ void CProgressMonitorPropPage::ClearLog()
 void CProgressMonitorPropPage::EnableSheetCancel(bool enable, wxWindow* sheet)
 {
     EnableCloseCommands(sheet, enable);
-    SetSheetCancelText(sheet, env::TranslateText(enable ? L"Cancel" : L"Stop", L"ProgressMonitorPropPage", 459));
+    SetSheetCancelText(sheet, SheetCancelText(enable));
+}
+
+std::wstring CProgressMonitorPropPage::SheetCancelText(bool enable)
+{
+    return env::TranslateText(enable ? L"Cancel" : L"Stop", L"ProgressMonitorPropPage", 459);
 }
 
 void CProgressMonitorPropPage::EnableCloseCommands(wxWindow* sheet, bool enable)

@@ -17,12 +17,7 @@ constexpr int kCancelTextLine = 157;
 
 void CWorkPageRun::Run(const std::function<void()>& work)
 {
-    m_windows.SetLogViewTabStops({kLogTabStopTwips});
-    m_monitor.Reset();
-    m_running = true;
-    m_windows.PostWizardButtons(0);
-    m_windows.EnableCloseCommands(false);
-    m_windows.SetCancelText(env::TranslateText(L"Stop", kWorkPageUnit, kStopTextLine));
+    m_run.BeginWork({kLogTabStopTwips}, env::TranslateText(L"Stop", kWorkPageUnit, kStopTextLine));
 
     // Whatever leaves the work beyond the handler below (a processor fault
     // on its way to the program's handler) still finds the windows usable.
@@ -30,7 +25,7 @@ void CWorkPageRun::Run(const std::function<void()>& work)
         CWorkPageRun& run;
         ~SFinishOnUnwind()
         {
-            if (run.m_running)
+            if (run.IsRunning())
                 run.ShowFinishedState();
         }
     } finishOnUnwind{*this};
@@ -50,36 +45,13 @@ void CWorkPageRun::Run(const std::function<void()>& work)
 
 void CWorkPageRun::ShowFinishedState()
 {
-    m_windows.EnableCloseCommands(true);
     if (m_monitor.IsAborted()) {
-        m_windows.SetCancelText(env::TranslateText(L"Close", kWorkPageUnit, kCloseTextLine));
         m_windows.SetBottomLine(
             env::TranslateText(L"Press 'Close' to close this wizard", kWorkPageUnit, kPressCloseTextLine));
+        m_run.EndWork(env::TranslateText(L"Close", kWorkPageUnit, kCloseTextLine));
     } else {
-        m_windows.SetCancelText(env::TranslateText(L"Cancel", kWorkPageUnit, kCancelTextLine));
+        m_run.EndWork(env::TranslateText(L"Cancel", kWorkPageUnit, kCancelTextLine));
     }
-    m_running = false;
-    // A cancel request disabled it during the work.
-    m_windows.EnableCancelButton(true);
-}
-
-bool CWorkPageRun::QueryCancel()
-{
-    if (!m_running)
-        return true;
-    m_monitor.RequestCancel();
-    return false;
-}
-
-bool CWorkPageRun::WizardFinish()
-{
-    m_windows.PostSheetClose();
-    return false;
-}
-
-bool CWorkPageRun::AskAttemptRemaining(bool more, const env::CExceptionBase& e, const env::CContextTrail& trail)
-{
-    return m_windows.ShowProblem(more, e, trail) == kIdYes;
 }
 
 } // namespace rasui

@@ -29,11 +29,13 @@ mfcx::CXPropSheet* CManage_WizPage_Progress::Sheet() const
 
 bool CManage_WizPage_Progress::OnSetActive()
 {
-    if (!CProgressMonitorPropPage::OnSetActive())
-        return false;
+    return m_run.Activated(CProgressMonitorPropPage::OnSetActive());
+}
+
+void CManage_WizPage_Progress::PostStartWork()
+{
     // The work starts after the activation, with the page on screen.
     mfcx::PostAppMessage(GetPanel(), kMsgStartWork);
-    return true;
 }
 
 bool CManage_WizPage_Progress::WindowProc(wxEvent& event)

@@ -1,0 +1,146 @@
+#include "senc/WizardRules.h"
+
+#include <env/ContextScope.h>
+#include <s57/store/SencMetaData.h>
+#include <winx/ErrorText.h>
+
+#include <vector>
+
+namespace s57ui {
+
+namespace {
+
+struct SPageStep {
+    int from;
+    int to;
+};
+
+struct SPageText {
+    int page;
+    const wchar_t* text;
+    int line;
+};
+
+struct SWizardTables {
+    const wchar_t* unit;
+    std::vector<SPageStep> next;
+    std::vector<SPageStep> previous;
+    std::vector<SPageText> instructions;
+};
+
+const SWizardTables& TablesOf(EWizard wizard)
+{
+    static const SWizardTables install{
+        L"ImportEnc_WizSheet.cpp",
+        {{kPageUpgrade, kPageBegin}, {kPageBegin, kPageInstallOptions}, {kPageInstallOptions, kPageInstall}},
+        // Back from the installation goes to the choice of the set.
+        {{kPageInstall, kPageBegin}, {kPageInstallOptions, kPageBegin}},
+        {{kPageBegin, L"Press 'Next' for chart installation options", 60},
+         {kPageUpgrade, L"Press 'Next' to continue with the upgrade", 62},
+         {kPageInstall, L"Press 'Finish' to close the wizard", 64},
+         {kPageInstallOptions, L"Press 'Next' to install the Exchange Set", 66}}};
+    static const SWizardTables updateService{
+        L"ImportEnc_Nydra_WizSheet.cpp",
+        {{kPageUpgrade, kPageNydraOptions}, {kPageNydraOptions, kPageNydraDownload}},
+        {{kPageNydraDownload, kPageNydraOptions}},
+        {{kPageNydraDownload, L"Click 'Finish' or 'Back'", 70},
+         {kPageUpgrade, L"Press 'Next' to continue with upgrade", 72},
+         {kPageNydraOptions, L"Press 'Next' to update your charts", 74}}};
+    // The delete wizard never goes back.
+    static const SWizardTables deletion{L"ImportEnc_WizSheet_Delete.cpp",
+                                      {{kPageUpgrade, kPageConfirmDelete}, {kPageConfirmDelete, kPageDelete}},
+                                      {},
+                                      {{kPageDelete, L"Press 'Finish' to close the wizard", 50},
+                                       {kPageConfirmDelete, L"Press 'Next' to delete these cells", 52},
+                                       {kPageUpgrade, L"Press 'Next' to continue with upgrade", 54}}};
+    switch (wizard) {
+    case EWizard::Install:
+        return install;
+    case EWizard::UpdateService:
+        return updateService;
+    case EWizard::Delete:
+        break;
+    }
+    return deletion;
+}
+
+int StepOf(const std::vector<SPageStep>& steps, int page)
+{
+    for (const SPageStep& step : steps)
+        if (step.from == page)
+            return step.to;
+    return 0;
+}
+
+constexpr const wchar_t* kUpgradeUnit = L"ImportEnc_WizPage_Upgrade.cpp";
+
+std::wstring Filled(const wchar_t* format, int line, int first, int second = 0)
+{
+    std::wstring out;
+    FormatString2(out, env::TranslateText(format, kUpgradeUnit, line), std::to_wstring(first),
+                  std::to_wstring(second));
+    return out;
+}
+
+} // namespace
+
+int WizardNextPage(EWizard wizard, int page)
+{
+    return StepOf(TablesOf(wizard).next, page);
+}
+
+int WizardPreviousPage(EWizard wizard, int page)
+{
+    return StepOf(TablesOf(wizard).previous, page);
+}
+
+std::wstring WizardInstructionText(EWizard wizard, int page)
+{
+    const SWizardTables& tables = TablesOf(wizard);
+    for (const SPageText& text : tables.instructions)
+        if (text.page == page)
+            return env::TranslateText(text.text, tables.unit, text.line);
+    return std::wstring();
+}
+
+bool WizardStartsOnUpgrade(const file::CFolderName& sencFolder)
+{
+    return s57::CSencMetaData(sencFolder).ShouldShowSchemaWarning();
+}
+
+SSencUpgradeState DescribeSencUpgrade(const file::CFolderName& sencFolder, const std::wstring& sheetInstruction)
+{
+    SSencUpgradeState state;
+    state.sencVersion = s57::CSencMetaData(sencFolder).GetVersionNumber();
+    state.programVersion = s57::GetCurrentSencVersion();
+    state.finishOnly = state.programVersion < state.sencVersion;
+    state.instruction = state.finishOnly
+                            ? env::TranslateText(L"Press 'Finish' to close the wizard", kUpgradeUnit, 80)
+                            : sheetInstruction;
+    const int senc = state.sencVersion;
+    const int ours = state.programVersion;
+    if (senc < ours) {
+        state.lines[0] = Filled(L"You are about to upgrade this SENC from version %1 to version %2.", 90, senc, ours);
+        state.lines[1] = Filled(L"If you continue, applications (such as Brisel) will need to support a SENC version "
+                                L"of %1 or greater in order to be able to use this SENC.",
+                                91, ours);
+        state.lines[2] = env::TranslateText(L"You can find out the version of the SENC that each application "
+                                            L"supports by looking in the application's About Box.",
+                                            kUpgradeUnit, 92);
+        state.lines[3] = env::TranslateText(L"If you need to continue supporting older versions of applications "
+                                            L"that use this SENC, then you must use an older version of ImportEnc "
+                                            L"to update the SENC.",
+                                            kUpgradeUnit, 93);
+    } else if (senc > ours) {
+        state.lines[0] =
+            Filled(L"This SENC (version %1) has been updated using a later version of ImportEnc.", 100, senc);
+        state.lines[1] = Filled(L"This SENC cannot be updated using this version of ImportEnc (which only supports "
+                                L"SENC version %1).",
+                                101, ours);
+        state.lines[2] =
+            env::TranslateText(L"You must use a newer version of ImportEnc to update this SENC.", kUpgradeUnit, 102);
+    }
+    return state;
+}
+
+} // namespace s57ui

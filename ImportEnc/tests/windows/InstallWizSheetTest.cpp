@@ -1,0 +1,144 @@
+#include "WizardTestSupport.h"
+
+#include "senc/ModelCellBuilder.h"
+#include "wizard/InstallWizSheet.h"
+
+#include <file/SpecialFolder.h>
+#include <plat/Locale.h>
+#include <plat/MessageLoop.h>
+#include <qvx/AppRegistry.h>
+#include <qvx/ProfilePrivate.h>
+#include <s57/store/SencFolderName.h>
+
+#include <gtest/gtest.h>
+
+#include <wx/textctrl.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+namespace install_sheet_test {
+
+using namespace mfcx_ui_test;
+using enc_wizard_test::Label;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kChart1 = fs::path(QV_SHARED_DATA) / "s57" / "ecdis_chart1";
+constexpr int kSetFolder = 2;
+constexpr int kZipFile = 3;
+
+class InstallWizSheet : public enc_wizard_test::CWizardTest {
+protected:
+    void SetUp() override
+    {
+        CWizardTest::SetUp();
+        file::CNamedFolders::Instance().Register(kSetFolder, L"", L"Exchange Set", L"Exchange Set", L"", L"", 0);
+        file::CNamedFolders::Instance().Register(kZipFile, L"", L"Zipped Exchange Set", L"Zipped Exchange Set", L"",
+                                                 L"", 0);
+    }
+    void TearDown() override
+    {
+        s57::SetCellBuilder(nullptr);
+        CWizardTest::TearDown();
+    }
+    s57ui::CImportEnc_WizSheet& ShowSheet()
+    {
+        return Show(new s57ui::CImportEnc_WizSheet(kSetFolder, kZipFile, m_senc, nullptr));
+    }
+    // The toolkit's events and the thread's own loop (the import's
+    // completion) until done, at most a minute.
+    void PumpUntil(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 1200 && !done(); ++i) {
+            Pump(20);
+            plat::thread::CMessageLoop::ForThisThread().PumpUntil(done, 30);
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(InstallWizSheet, BeginPageDescribesTheTypedSetAndNextHandsItOn)
+{
+    auto& sheet = ShowSheet();
+    ASSERT_EQ(sheet.GetActivePage(), sheet.GetBeginPage()) << "a current SENC starts on the Begin page";
+    s57ui::CImportEnc_WizPage_Begin& begin = *sheet.GetBeginPage();
+    EXPECT_EQ(sheet.PreviousPage(s57ui::kPageBegin), 0);
+    auto* edit = dynamic_cast<wxTextCtrl*>(begin.GetPanel()->FindWindow(s57ui::CImportEnc_WizPage_Begin::kFolderEditId));
+    ASSERT_NE(edit, nullptr);
+    edit->SetValue(wxString(kChart1.wstring()));
+    PumpUntil([&] { return begin.GetChoice().Folder().usable; });
+    ASSERT_TRUE(begin.GetChoice().Folder().usable);
+    wxWindow* panel = begin.GetPanel();
+    EXPECT_EQ(Label(panel, s57ui::CImportEnc_WizPage_Begin::kFolderDescriptionId),
+              L"International Hydrographic Organization Standard Exchange Set");
+    EXPECT_EQ(sheet.GetWizardFlags(), mfcx::kWizardNext);
+    EXPECT_EQ(Label(panel, s57ui::kInstructionLineId), L"Press 'Next' for chart installation options");
+    Pump(100);
+    EXPECT_TRUE(SaveClientShot(&sheet, "enc-install-begin.png"));
+
+    // The zip chosen, the valid folder no longer counts.
+    begin.ChooseZip(true);
+    Pump(50);
+    EXPECT_EQ(sheet.GetWizardFlags(), 0u);
+    EXPECT_EQ(Label(panel, s57ui::kInstructionLineId), L"Select a Compressed Exchange Set");
+    begin.ChooseZip(false);
+    Pump(50);
+    EXPECT_EQ(sheet.GetWizardFlags(), mfcx::kWizardNext);
+    EXPECT_EQ(begin.OnWizardNext(), int(s57ui::kPageInstallOptions));
+    EXPECT_EQ(sheet.GetSourceKind(), 0);
+    EXPECT_EQ(fs::path(sheet.GetSourcePath()).lexically_normal(), (kChart1 / "").lexically_normal());
+}
+
+TEST_F(InstallWizSheet, OptionsAreWrittenAndTheInstallPageRunsTheSetToBackAndFinish)
+{
+    auto& sheet = ShowSheet();
+    {
+        qvx::CProfilePrivate profile(L"Install settings");
+        EXPECT_EQ(profile.GetString(L"Pause on error", L"absent", false), L"0");
+        EXPECT_EQ(profile.GetString(L"Eject CD after use", L"absent", false), L"1");
+    }
+    sheet.SetActivePage(sheet.FindPageByTemplate(s57ui::kPageInstallOptions));
+    Pump(100);
+    EXPECT_EQ(sheet.GetWizardFlags(), mfcx::kWizardBack | mfcx::kWizardNext);
+    EXPECT_EQ(sheet.GetOptionsPage()->OnWizardNext(), int(s57ui::kPageInstall));
+
+    s57::UseModelCellBuilder();
+    sheet.SetSourceKind(0);
+    sheet.SetSourcePath(kChart1.wstring());
+    s57ui::CImportEnc_WizPage_Install& install = *sheet.GetInstallPage();
+    sheet.SetActivePage(sheet.FindPageByTemplate(s57ui::kPageInstall));
+    PumpUntil([&] { return install.GetLastResult() >= 0 && !install.IsRunning(); });
+    Pump(100);
+    EXPECT_EQ(install.GetLastResult(), 1);
+    EXPECT_TRUE(sheet.IsChanged());
+    EXPECT_EQ(sheet.GetWizardFlags(), mfcx::kWizardBack | mfcx::kWizardFinish);
+    EXPECT_EQ(Label(install.GetPanel(), s57ui::kInstructionLineId), L"Press 'Finish' to close the wizard");
+    const std::wstring log = install.GetLogView()->GetValue().ToStdWstring();
+    EXPECT_NE(log.find(L"Installed AA5C1AB1"), std::wstring::npos) << log;
+    EXPECT_EQ(install.OnWizardBack(), int(s57ui::kPageBegin)) << "Back leads to the Begin page";
+    EXPECT_TRUE(SaveClientShot(&sheet, "enc-install-finished.png"));
+}
+
+TEST_F(InstallWizSheet, ALockedSencIsLeftAsItWasWithBackAndFinishOffered)
+{
+    auto& sheet = ShowSheet();
+    const s57::CSencLockFile other(s57::CSencFolderName(m_senc).GetMarkerFile().AsString(), false);
+    sheet.SetSourceKind(0);
+    sheet.SetSourcePath(kChart1.wstring());
+    s57ui::CImportEnc_WizPage_Install& install = *sheet.GetInstallPage();
+    sheet.SetActivePage(sheet.FindPageByTemplate(s57ui::kPageInstall));
+    PumpUntil([&] { return install.GetLastResult() >= 0 && !install.IsRunning(); });
+    Pump(100);
+    EXPECT_EQ(install.GetLastResult(), 0);
+    EXPECT_TRUE(sheet.IsChanged()) << "the cell manager reloads, harmlessly";
+    EXPECT_EQ(sheet.GetWizardFlags(), mfcx::kWizardBack | mfcx::kWizardFinish);
+    const std::wstring log = install.GetLogView()->GetValue().ToStdWstring();
+    EXPECT_NE(log.find(L"Problem: "), std::wstring::npos) << log;
+    EXPECT_FALSE(std::filesystem::exists(m_scratch / "senc" / "cells" / "ENC"));
+}
+
+} // namespace install_sheet_test

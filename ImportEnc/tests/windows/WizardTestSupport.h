@@ -1,0 +1,73 @@
+// What the wizard window tests share: a scratch folder with both settings
+// hives and an empty SENC, the sheet under test destroyed afterwards, and
+// an item's label.
+#pragma once
+
+#include "XvfbEnvironment.h"
+
+#include <mfcx/XPropSheet.h>
+#include <plat/Locale.h>
+#include <qvx/AppRegistry.h>
+#include <s57/store/SencFolderName.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace enc_wizard_test {
+
+inline std::wstring Label(wxWindow* parent, int id)
+{
+    wxWindow* w = parent ? parent->FindWindow(id) : nullptr;
+    return w ? w->GetLabel().ToStdWstring() : L"<none>";
+}
+
+class CWizardTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!mfcx_ui_test::HaveDisplay())
+            GTEST_SKIP() << "no display (Xvfb) for the window tests";
+        std::string pattern = (std::filesystem::path(::testing::TempDir()) / "qv_enc_wizard-XXXXXX").string();
+        ASSERT_TRUE(mkdtemp(pattern.data()));
+        m_scratch = pattern;
+        std::filesystem::create_directories(m_scratch / "machine");
+        std::filesystem::create_directories(m_scratch / "user");
+        setenv("QV_REGISTRY_MACHINE_DIR", (m_scratch / "machine").c_str(), 1);
+        setenv("QV_REGISTRY_USER_DIR", (m_scratch / "user").c_str(), 1);
+        qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportEncTest");
+        m_senc = file::CFolderName((m_scratch / "senc").wstring());
+        s57::CSencFolderName(m_senc).Create();
+    }
+    void TearDown() override
+    {
+        if (m_sheet)
+            m_sheet->Destroy();
+        if (mfcx_ui_test::HaveDisplay())
+            mfcx_ui_test::Pump(100);
+        qvx::SetApplicationRegistryKey(L"");
+        unsetenv("QV_REGISTRY_MACHINE_DIR");
+        unsetenv("QV_REGISTRY_USER_DIR");
+        std::error_code ec;
+        std::filesystem::remove_all(m_scratch, ec);
+    }
+    // Shows the sheet modeless; it is destroyed with the test.
+    template <class Sheet>
+    Sheet& Show(Sheet* sheet)
+    {
+        m_sheet = sheet;
+        EXPECT_TRUE(sheet->Create(nullptr, "ENC Velmora"));
+        sheet->Show();
+        mfcx_ui_test::Pump(300);
+        return *sheet;
+    }
+
+    plat::locale::CScopedLocale m_english{plat::locale::EnglishUS()};
+    std::filesystem::path m_scratch;
+    file::CFolderName m_senc;
+    mfcx::CXPropSheet* m_sheet = nullptr;
+};
+
+} // namespace enc_wizard_test
