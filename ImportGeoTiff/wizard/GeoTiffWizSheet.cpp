@@ -18,7 +18,6 @@ namespace {
 constexpr const wchar_t* kSheetUnit = L"ImportGeoTiff_WizSheet";
 constexpr int kFindRencCaptionLine = 20;
 constexpr int kUpgradeCaptionLine = 21;
-constexpr int kSelectCaptionLine = 22;
 constexpr int kOptionsCaptionLine = 23;
 constexpr int kInstallCaptionLine = 24;
 constexpr int kCompletionLine = 25;
@@ -106,12 +105,6 @@ int CImportGeoTiff_WizPage::OnWizardBack()
     return m_sheet.GetPreviousPage(m_templateId);
 }
 
-CImportGeoTiff_WizPage_Select::CImportGeoTiff_WizPage_Select(CImportGeoTiff_WizSheet& sheet)
-    : CImportGeoTiff_WizPage(sheet, kGeoTiffPageSelect,
-                             T(L"GEOTIFF Velmora - Select source data", kSelectCaptionLine).c_str())
-{
-}
-
 CImportGeoTiff_WizPage_Options::CImportGeoTiff_WizPage_Options(CImportGeoTiff_WizSheet& sheet)
     : CImportGeoTiff_WizPage(sheet, kGeoTiffPageOptions, T(L"GEOTIFF Velmora - Options", kOptionsCaptionLine).c_str())
 {
@@ -174,7 +167,7 @@ CImportGeoTiff_WizSheet::CImportGeoTiff_WizSheet(int imageFolderIndex, int store
     m_upgrade = std::make_shared<CImportGeoTiff_WizPage_Upgrade>(
         *this, GeoTiffStorePageTexts(),
         T(L"Raster Velmora - Raster Chart Database Upgrade", kUpgradeCaptionLine).c_str());
-    m_select = std::make_shared<CImportGeoTiff_WizPage_Select>(*this);
+    m_select = std::make_shared<CImportGeoTiff_WizPage_Select>(*this, imageFolderIndex, supportAction);
     m_datum = std::make_shared<CImportGeoTiff_WizPage_Datum>(*this);
     m_options = std::make_shared<CImportGeoTiff_WizPage_Options>(*this);
     m_install = std::make_shared<CImportGeoTiff_WizPage_Install>(*this);

@@ -8,15 +8,22 @@
 #pragma once
 
 #include "geotiff/BriselLatLonFormatterDB.h"
+#include "geotiff/GeoTiffSelectList.h"
 #include "geotiff/GeoTiffWizard.h"
 #include "wizard/WizPage_Datum.h"
 
+#include <mfcx/FolderNameCtrl.h>
 #include <mfcx/SupportAction.h>
+#include <mfcx/XListCtrl.h>
 #include <mfcx/XPropSheet.h>
 #include <rasui/StorePageWindows.h>
 
+#include <wx/listbase.h>
+#include <wx/weakref.h>
+
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace rasui {
 
@@ -69,11 +76,77 @@ private:
     int m_templateId;
 };
 
-// The image selection, the options and the installation: empty pages that
-// only take their place in the wizard's order for now.
-class CImportGeoTiff_WizPage_Select : public CImportGeoTiff_WizPage {
+// The image selection: the folder of the images, searched in the
+// background with its sub-folders; every image listed with its facts,
+// those that cannot be installed in red; Next hands the selection on as
+// the wizard's image groups. What it decides is CGeoTiffSelectList's.
+class CImportGeoTiff_WizPage_Select : public mfcx::CXPropPage {
 public:
-    explicit CImportGeoTiff_WizPage_Select(CImportGeoTiff_WizSheet& sheet);
+    static constexpr int kFolderEditId = 26131;
+    static constexpr int kFolderLineId = 26182;
+    static constexpr int kVolumeLineId = 26183;
+    static constexpr int kResultLineId = 26184;
+    static constexpr int kListId = 26022;
+    static constexpr int kLargeImagesLineId = 26186;
+    static constexpr int kBottomLineId = 26045;
+    // The folder control's state message (its change message goes unheard).
+    static constexpr uint32_t kScanStatusMessage = 0x80C8;
+    static constexpr uint32_t kFolderChangeMessage = 0x8064;
+
+    // The list: the cells of rows that go with the selection highlighted,
+    // red rows' text in red.
+    class CTiffListCtrl : public mfcx::CXListCtrl {
+    public:
+        explicit CTiffListCtrl(CImportGeoTiff_WizPage_Select& page) : m_page(page) {}
+        ~CTiffListCtrl() override;
+
+    protected:
+        void DrawCellText(wxDC& dc, const wxRect& rect, int item, int column, int format) override;
+
+    private:
+        CImportGeoTiff_WizPage_Select& m_page;
+    };
+
+    CImportGeoTiff_WizPage_Select(CImportGeoTiff_WizSheet& sheet, int namedFolderIndex,
+                                  mfcx::CSupportAction* supportAction);
+    ~CImportGeoTiff_WizPage_Select() override;
+
+    bool OnInitDialog() override;
+    bool OnSetActive() override;
+    int OnWizardNext() override;
+    int OnWizardBack() override;
+
+    CTiffListCtrl* GetList() const { return m_list.get(); }
+    mfcx::CFolderNameCtrl& GetFolderCtrl() { return m_folder; }
+    const CGeoTiffSelectList& GetRows() const { return m_rows; }
+    // The entries of the selected rows, in row order.
+    std::vector<size_t> GetSelectedEntries() const;
+    // The folder control's state: 0 not a folder, 1 a search started, 2
+    // the volume, 3 the search over (found the files it handed over).
+    void OnScanStatus(int state, const std::wstring& text, const std::vector<file::CFileName>* found);
+    void UpdateControls();
+
+protected:
+    void CreateControls() override;
+    bool ExchangeData(bool save) override;
+    bool WindowProc(wxEvent& event) override;
+
+private:
+    void FillList();
+    void ClearList();
+    void SortList();
+    void OnColumnClick(wxListEvent& event);
+    void OnSelectionChanged(wxListEvent& event);
+    void OnDoubleClick(wxListEvent& event);
+
+    CImportGeoTiff_WizSheet& m_sheet;
+    mfcx::CFolderNameCtrl m_folder;
+    wxWeakRef<CTiffListCtrl> m_list;
+    CGeoTiffSelectList m_rows;
+    // The files of the last search that completed, handed over with its
+    // completion; read and written on the window's thread only.
+    std::vector<file::CFileName> m_foundFiles;
+    mfcx::CSupportAction* m_supportAction;
 };
 
 class CImportGeoTiff_WizPage_Options : public CImportGeoTiff_WizPage {

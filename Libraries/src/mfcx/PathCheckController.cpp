@@ -114,6 +114,11 @@ bool CPathCheckController::Validate(bool showMessage)
         }
     }
     const bool changed = text != m_lastText || shortError != m_lastShortError;
+    // A running check describes the old text: it is overtaken at once.
+    if (changed && m_job) {
+        m_job->cancel = true;
+        m_job.reset();
+    }
     m_lastText = text;
     m_lastShortError = shortError;
 

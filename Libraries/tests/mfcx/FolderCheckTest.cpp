@@ -350,4 +350,18 @@ TEST(PathCheckController, FindingsTravelWithTheDescriptionOfTheCurrentCheckOnly)
     ASSERT_NE(files, nullptr);
     EXPECT_EQ(*files, std::vector<std::wstring>{s.Path("images") + L"/a.tif"});
     EXPECT_FALSE(host.jobs[1]->findings.has_value()) << "moved into the message, not left in the job";
+
+    // Another text typed while a check runs overtakes it at once: it is
+    // cancelled and nothing it found reaches the owner.
+    control.OnCheckTick();
+    const auto running = host.jobs.back();
+    fs::create_directories(s.dir / "other");
+    host.text = s.Path("other");
+    control.Validate(false);
+    EXPECT_TRUE(running->cancel);
+    EXPECT_EQ(control.GetCurrentJob(), nullptr);
+    host.findings.clear();
+    running->cancel = false;
+    mfcx::RunCheckJob(*running, [&](int kind, const std::wstring& t) { control.OnJobResult(running.get(), kind, t); });
+    EXPECT_TRUE(host.findings.empty());
 }
