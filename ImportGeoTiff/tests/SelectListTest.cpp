@@ -8,6 +8,7 @@
 #include "GmlPanelFixture.h"
 #include "geotiff/GeoTiffSelectList.h"
 
+#include <env/Exception.h>
 #include <plat/Locale.h>
 #include <plat/Text.h>
 #include <qvx/ProfilePrivateDebug.h>

@@ -16,6 +16,7 @@
 #include <mfcx/SupportAction.h>
 #include <mfcx/XListCtrl.h>
 #include <mfcx/XPropSheet.h>
+#include <rasui/Manage_WizPage_Progress.h>
 #include <rasui/StorePageWindows.h>
 
 #include <wx/listbase.h>
@@ -57,24 +58,10 @@ private:
 
 using CImportGeoTiff_WizPage_Upgrade = CStoreUpgradePage;
 
-// The program's own pages: Next and Back lead where the sheet says for the
-// page's template, Back only where the sheet offers it.
-class CImportGeoTiff_WizPage : public mfcx::CXPropPage {
-public:
-    static constexpr int kBottomLineId = 26045;
-
-    CImportGeoTiff_WizPage(CImportGeoTiff_WizSheet& sheet, int templateId, const wchar_t* caption);
-    bool OnSetActive() override;
-    int OnWizardNext() override;
-    int OnWizardBack() override;
-
-protected:
-    void CreateControls() override;
-    CImportGeoTiff_WizSheet& m_sheet;
-
-private:
-    int m_templateId;
-};
+// The size of the program's own pages, wide enough for the image list's
+// eight columns.
+constexpr int kGeoTiffPageWidth = 640;
+constexpr int kGeoTiffPageHeight = 380;
 
 // The image selection: the folder of the images, searched in the
 // background with its sub-folders; every image listed with its facts,
@@ -149,14 +136,53 @@ private:
     mfcx::CSupportAction* m_supportAction;
 };
 
-class CImportGeoTiff_WizPage_Options : public CImportGeoTiff_WizPage {
+// The run's two options, kept while the wizard runs and never stored:
+// pause on error (off) and the maximum resolution (1200, 48 to 12000).
+class CImportGeoTiff_WizPage_Options : public mfcx::CXPropPage {
 public:
+    static constexpr int kPauseId = 26157;
+    static constexpr int kMaximumDpiId = 26185;
+    static constexpr int kBottomLineId = 26045;
+    static constexpr uint32_t kDefaultMaximumDpi = 1200;
+    static constexpr uint32_t kLeastDpi = 48;
+    static constexpr uint32_t kMostDpi = 12000;
+
     explicit CImportGeoTiff_WizPage_Options(CImportGeoTiff_WizSheet& sheet);
+    ~CImportGeoTiff_WizPage_Options() override;
+
+    bool OnSetActive() override;
+    int OnWizardNext() override;
+    int OnWizardBack() override;
+
+    bool GetPauseOnError() const { return m_pauseOnError != 0; }
+    uint32_t GetMaximumDpi() const { return m_maximumDpi; }
+
+protected:
+    void CreateControls() override;
+    bool ExchangeData(bool save) override;
+
+private:
+    CImportGeoTiff_WizSheet& m_sheet;
+    int m_pauseOnError = 0;
+    uint32_t m_maximumDpi = kDefaultMaximumDpi;
 };
 
-class CImportGeoTiff_WizPage_Install : public CImportGeoTiff_WizPage {
+// The installation: the selected groups into the store, watched in the
+// log, then the store's chart directory rebuilt; Back and Finish after.
+class CImportGeoTiff_WizPage_Install : public CManage_WizPage_Progress {
 public:
-    explicit CImportGeoTiff_WizPage_Install(CImportGeoTiff_WizSheet& sheet);
+    CImportGeoTiff_WizPage_Install(CImportGeoTiff_WizSheet& sheet, mfcx::CSupportAction* supportAction);
+    ~CImportGeoTiff_WizPage_Install() override;
+
+    int OnWizardNext() override;
+    int OnWizardBack() override;
+
+protected:
+    void CreateControls() override;
+    void Run() override;
+
+private:
+    CImportGeoTiff_WizSheet& m_sheet;
 };
 
 // The datum and grid page on the sheet's images.

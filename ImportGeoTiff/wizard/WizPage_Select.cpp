@@ -33,9 +33,7 @@ constexpr int kNoDataLine = 124;
 constexpr int kColumnTitleLine = 130;
 constexpr uint32_t kSelectErrorIcon = 26009;
 
-constexpr int kPageWidth = 640;
-constexpr int kPageHeight = 380;
-constexpr int kControlWidth = kPageWidth - 24;
+constexpr int kControlWidth = kGeoTiffPageWidth - 24;
 
 using Page = CImportGeoTiff_WizPage_Select;
 
@@ -119,7 +117,7 @@ CImportGeoTiff_WizPage_Select::CImportGeoTiff_WizPage_Select(CImportGeoTiff_WizS
                kFolderChangeMessage),
       m_supportAction(supportAction)
 {
-    SetTemplateSize(wxSize(kPageWidth, kPageHeight));
+    SetTemplateSize(wxSize(kGeoTiffPageWidth, kGeoTiffPageHeight));
     // The search runs on the control's check thread; what it found comes
     // back owned by the check's last message.
     m_folder.SetDescribeFindings(

@@ -22,12 +22,14 @@
 #include <qvx/ProfilePrivateDebug.h>
 #include <qvxui/ExceptionDlg.h>
 #include <qvxui/ImporterIcons.h>
+#include <ras/ChartDirectory.h>
 #include <ras/RencFolderName.h>
 #include <ras/RencMetaData.h>
 
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/checkbox.h>
 #include <wx/panel.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -159,6 +161,31 @@ protected:
     {
         return Line(*m_sheet->GetFindRencPage(), rasui::CStoreFolderPage::kStateLineId);
     }
+    // The installation page's run, started once the page is shown.
+    void WaitForInstallation()
+    {
+        Pump(200);
+        for (int i = 0; i < 600 && m_sheet->GetInstallPage()->IsRunning(); ++i)
+            Pump(100);
+        Pump(200);
+    }
+    std::wstring DpiText() const
+    {
+        auto* edit = dynamic_cast<wxTextCtrl*>(
+            m_sheet->GetOptionsPage()->GetPanel()->FindWindow(rasui::CImportGeoTiff_WizPage_Options::kMaximumDpiId));
+        return edit ? edit->GetValue().ToStdWstring() : L"?";
+    }
+    void SetDpiText(const std::wstring& text)
+    {
+        dynamic_cast<wxTextCtrl*>(
+            m_sheet->GetOptionsPage()->GetPanel()->FindWindow(rasui::CImportGeoTiff_WizPage_Options::kMaximumDpiId))
+            ->ChangeValue(wxString(text));
+    }
+    wxCheckBox* PauseBox() const
+    {
+        return dynamic_cast<wxCheckBox*>(
+            m_sheet->GetOptionsPage()->GetPanel()->FindWindow(rasui::CImportGeoTiff_WizPage_Options::kPauseId));
+    }
     using SelectPage = rasui::CImportGeoTiff_WizPage_Select;
     SelectPage& Select() const { return *m_sheet->GetSelectPage(); }
     // A copy of the sample images in the test's folder.
@@ -247,6 +274,7 @@ TEST_F(GeoTiffWizSheet, AWritableStoreOpensOnTheSelectionWithItsRunLogAndTheOrde
     EXPECT_TRUE(SaveClientShot(&sheet, "geotiff-options.png"));
     Click(kNext);
     ASSERT_EQ(Active(), uint32_t(rasui::kGeoTiffPageInstall));
+    WaitForInstallation();
     EXPECT_FALSE(Enabled(kNext));
     EXPECT_TRUE(SaveClientShot(&sheet, "geotiff-install.png"));
     Click(kBack);
@@ -539,6 +567,60 @@ TEST_F(GeoTiffWizSheet, ANewFolderTypedWhileASearchRunsCancelsItsFilesForGood)
     EXPECT_EQ(Row(L"big0"), -1);
     Pump(500);
     EXPECT_EQ(Select().GetList()->GetItemCount(), 5) << "nothing of the cancelled search arrives later";
+}
+
+TEST_F(GeoTiffWizSheet, TheOptionsRefuseResolutionsOutOfRangeAndTheInstallationFillsTheStore)
+{
+    const std::wstring store = Store("store");
+    rasui::CImportGeoTiff_WizSheet& sheet = Make(store);
+    TypeImages(Samples() / "rasterio");
+    SelectOnly({L"RGB.byte"});
+    Click(kNext);
+    ASSERT_EQ(Active(), uint32_t(rasui::kGeoTiffPageOptions));
+    rasui::CImportGeoTiff_WizPage_Options& options = *sheet.GetOptionsPage();
+    EXPECT_FALSE(PauseBox()->GetValue());
+    EXPECT_EQ(DpiText(), L"1200");
+    EXPECT_EQ(Line(options, rasui::CImportGeoTiff_WizPage_Options::kBottomLineId),
+              L"Press Next to import geotiff files");
+    EXPECT_TRUE(Enabled(kBack));
+    EXPECT_TRUE(Enabled(kNext));
+    EXPECT_TRUE(SaveClientShot(&sheet, "geotiff-options-page.png"));
+
+    for (const wchar_t* refused : {L"47", L"12001"}) {
+        m_boxes.texts.clear();
+        SetDpiText(refused);
+        Click(kNext);
+        EXPECT_EQ(Active(), uint32_t(rasui::kGeoTiffPageOptions)) << plat::text::ToUtf8(refused);
+        EXPECT_EQ(m_boxes.texts, std::vector<std::wstring>{L"Please enter an integer between 48 and 12000."});
+    }
+    EXPECT_EQ(options.GetMaximumDpi(), 1200u) << "a refused number is not kept";
+
+    // 200 and Pause on error: the run's options; the charts and the
+    // directory in the store, the run in its log.
+    SetDpiText(L"200");
+    PauseBox()->SetValue(true);
+    Click(kNext);
+    ASSERT_EQ(Active(), uint32_t(rasui::kGeoTiffPageInstall));
+    EXPECT_EQ(sheet.GetMaximumDpi(), 200u);
+    EXPECT_TRUE(sheet.GetPauseOnError());
+    WaitForInstallation();
+    EXPECT_TRUE(Enabled(kBack));
+    EXPECT_TRUE(Enabled(kFinish));
+    EXPECT_TRUE(fs::exists(m_temp.Utf8("store/charts/RGB.BYTE.ras")));
+    const ras::CChartDirectory directory{ras::CRencFolderName(file::CFolderName(store))};
+    EXPECT_NE(directory.Find(L"RGB.BYTE"), directory.end());
+    std::ifstream log(m_temp.Utf8("store/LogTIFF/" + kDay + ".log"));
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("GeoTIFF installed: RGB.BYTE"), std::string::npos);
+    EXPECT_TRUE(SaveClientShot(&sheet, "geotiff-install-page.png"));
+
+    // Back to the selection and on: the options as they were entered.
+    Click(kBack);
+    ASSERT_EQ(Active(), uint32_t(rasui::kGeoTiffPageSelect));
+    Click(kNext);
+    ASSERT_EQ(Active(), uint32_t(rasui::kGeoTiffPageOptions));
+    EXPECT_EQ(DpiText(), L"200");
+    EXPECT_TRUE(PauseBox()->GetValue());
 }
 
 } // namespace geotiff_sheet_test
