@@ -239,14 +239,24 @@ int CGeoTiffSelectList::CompareColumn(const SImageEntry& a, const SImageEntry& b
     }
 }
 
+CGeoTiffSelectList::CGeoTiffSelectList()
+{
+    m_keys.Init({0, 1, 2, 3, 4, 5, 6, 7});
+}
+
 int CGeoTiffSelectList::Compare(size_t a, size_t b) const
 {
-    for (size_t column : m_order) {
-        const int r = CompareColumn(m_entries.at(a), m_entries.at(b), column);
-        if (r != 0)
-            return m_descending[column] ? -r : r;
-    }
-    return 0;
+    return m_keys.CompareRows(uintptr_t(a), uintptr_t(b), [this](int column, uintptr_t x, uintptr_t y) {
+        return CompareColumn(m_entries.at(size_t(x)), m_entries.at(size_t(y)), size_t(column));
+    });
+}
+
+std::vector<size_t> CGeoTiffSelectList::GetSortOrder() const
+{
+    std::vector<size_t> order;
+    for (const mfcx::CListSortKeys::SKey& key : m_keys.Keys())
+        order.push_back(size_t(key.column));
+    return order;
 }
 
 std::vector<size_t> CGeoTiffSelectList::SortedEntries() const
@@ -259,14 +269,8 @@ std::vector<size_t> CGeoTiffSelectList::SortedEntries() const
 
 void CGeoTiffSelectList::ClickColumn(size_t column)
 {
-    if (column >= kColumns)
-        return;
-    if (!m_order.empty() && m_order.front() == column) {
-        m_descending[column] = !m_descending[column];
-    } else {
-        m_order.erase(std::remove(m_order.begin(), m_order.end(), column), m_order.end());
-        m_order.insert(m_order.begin(), column);
-    }
+    if (column < kColumns)
+        m_keys.Click(int(column));
 }
 
 bool CGeoTiffSelectList::IsHighlighted(size_t entry, bool selected, bool listHasFocus,

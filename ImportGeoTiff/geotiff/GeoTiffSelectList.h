@@ -10,6 +10,7 @@
 #include "geotiff/GeoTiffWizard.h"
 
 #include <file/FileName.h>
+#include <mfcx/ListCtrlRules.h>
 
 #include <array>
 #include <atomic>
@@ -51,6 +52,9 @@ struct SImageEntry {
 class CGeoTiffSelectList {
 public:
     static constexpr size_t kColumns = 8;
+
+    // Sorted by the columns in their order, all ascending.
+    CGeoTiffSelectList();
     struct SColumn {
         const wchar_t* title;
         int alignment; // 2 right, 0 left
@@ -74,8 +78,9 @@ public:
     // A header click: the primary column turns round; another column comes
     // first with its direction kept.
     void ClickColumn(size_t column);
-    const std::vector<size_t>& GetSortOrder() const { return m_order; }
-    bool IsDescending(size_t column) const { return m_descending.at(column); }
+    // The columns in sort priority, the primary first.
+    std::vector<size_t> GetSortOrder() const;
+    bool IsDescending(size_t column) const { return !m_keys.IsAscending(int(column)); }
     // Negative, 0 or positive as entry a sorts before, with or after b.
     int Compare(size_t a, size_t b) const;
     static int CompareColumn(const SImageEntry& a, const SImageEntry& b, size_t column);
@@ -100,8 +105,7 @@ public:
 
 private:
     std::vector<SImageEntry> m_entries;
-    std::vector<size_t> m_order{0, 1, 2, 3, 4, 5, 6, 7};
-    std::array<bool, kColumns> m_descending{};
+    mfcx::CListSortKeys m_keys;
 };
 
 } // namespace rasui

@@ -49,6 +49,19 @@ pid_t StartGeoTiffProgram(const std::string& store)
     return StartProgram(QV_IMPORTGEOTIFF_PROGRAM, {"-r", store});
 }
 
+// Why the program cannot be run here; empty when it can.
+std::string WhyNotRun(const CXTestDriver& driver)
+{
+    if (!HaveDisplay())
+        return "no display (Xvfb) for the window tests";
+    if (!driver.IsUsable())
+        return "no X test extension";
+    // The program's single-instance name is the user's, not the display's.
+    if (winx::CApplicationMutex(L"importgeotiff").IsRunning(false))
+        return "another ImportGeoTiff of this user runs";
+    return {};
+}
+
 // The run log's name: the UTC day.
 std::string UtcDay()
 {
@@ -62,14 +75,9 @@ std::string UtcDay()
 
 TEST(ImportGeoTiffRun, SelectOptionsInstallFinishWithASecondCopyTurnedAway)
 {
-    if (!HaveDisplay())
-        GTEST_SKIP() << "no display (Xvfb) for the window tests";
     CXTestDriver driver;
-    if (!driver.IsUsable())
-        GTEST_SKIP() << "no X test extension";
-    // The program's single-instance name is the user's, not the display's.
-    if (winx::CApplicationMutex(L"importgeotiff").IsRunning(false))
-        GTEST_SKIP() << "another ImportGeoTiff of this user runs";
+    if (const std::string why = WhyNotRun(driver); !why.empty())
+        GTEST_SKIP() << why;
     rastest::CTempRegistry registry;
     rastest::CTempFolder temp;
     const std::string store = temp.Utf8("store") + "/";
@@ -150,6 +158,39 @@ TEST(ImportGeoTiffRun, SelectOptionsInstallFinishWithASecondCopyTurnedAway)
     for (const auto& [key, stub] : directory)
         charts.push_back(key);
     EXPECT_EQ(charts, (std::vector<std::wstring>{L"19351_2", L"RGB.BYTE"}));
+}
+
+// A failure while the wizard is made, and one escaping a handler of the
+// selection page once the wizard runs: one error dialog each, then the
+// program ends with -1 (the stand-in is the program with the failure put in).
+TEST(ImportGeoTiffRun, AFailureWhileTheWizardIsMadeOrInAPageHandlerShowsOneErrorDialog)
+{
+    CXTestDriver driver;
+    if (const std::string why = WhyNotRun(driver); !why.empty())
+        GTEST_SKIP() << why;
+    for (const std::string where : {"make", "handler"}) {
+        SCOPED_TRACE(where);
+        rastest::CTempRegistry registry;
+        rastest::CTempFolder temp;
+        const ras::CRencFolderName renc{file::CFolderName(temp.Wide("store") + L"/")};
+        renc.Create();
+        const std::string count = temp.Utf8("dialogs.txt");
+        SProgramGuard program{StartProgram(QV_IMPORTGEOTIFF_FAILING, {where, count, "-r", temp.Utf8("store")})};
+        ASSERT_GT(program.pid, 0);
+        ASSERT_TRUE(WaitFor([&] { return !driver.WindowsOf(program.pid, 100).empty(); }, std::chrono::seconds(30)))
+            << "the error dialog";
+        Settle(1200);
+        EXPECT_TRUE(SaveScreen(driver, "geotiff-start-error-" + where + ".png"));
+        const std::optional<int> status = WaitForExit(program.pid, std::chrono::seconds(60));
+        ASSERT_TRUE(status.has_value()) << "the program ended after the dialog";
+        program.pid = -1;
+        ASSERT_TRUE(WIFEXITED(*status));
+        EXPECT_EQ(WEXITSTATUS(*status), 255) << "exit code -1";
+        std::ifstream in(count);
+        int dialogs = -1;
+        in >> dialogs;
+        EXPECT_EQ(dialogs, 1);
+    }
 }
 
 } // namespace geotiff_run_test
