@@ -133,6 +133,8 @@ private:
     // The files of the last search that completed, handed over with its
     // completion; read and written on the window's thread only.
     std::vector<file::CFileName> m_foundFiles;
+    // A search of the folder has completed since the page was made.
+    bool m_searched = false;
     mfcx::CSupportAction* m_supportAction;
 };
 

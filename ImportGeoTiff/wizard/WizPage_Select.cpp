@@ -220,6 +220,7 @@ void CImportGeoTiff_WizPage_Select::OnScanStatus(int state, const std::wstring& 
         break;
     case mfcx::kPathVolume: SetLine(p, kVolumeLineId, text); break;
     case mfcx::kPathDescription:
+        m_searched = true;
         SetLine(p, kResultLineId, text.empty() ? TS(L"No valid data to install", kNoDataLine) : text);
         if (!text.empty() && found) {
             m_foundFiles = *found;
@@ -295,6 +296,11 @@ void CImportGeoTiff_WizPage_Select::UpdateControls()
 bool CImportGeoTiff_WizPage_Select::OnSetActive()
 {
     const bool ok = CXPropPage::OnSetActive();
+    // A page first shown after another (the store page) searches at once,
+    // not at the control's next periodic look; later visits keep the list
+    // and its selection.
+    if (!m_searched && m_folder.IsAttached() && !m_folder.GetController().GetCurrentJob())
+        m_folder.GetCheckTicker().Start(mfcx::CPathCheckController::kCheckDelay);
     UpdateControls();
     return ok;
 }

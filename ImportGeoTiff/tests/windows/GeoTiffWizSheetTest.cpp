@@ -394,6 +394,9 @@ TEST_F(GeoTiffWizSheet, TheStorePageMakesAStoreOnlyWhenAskedAndKeepsTheLogsOnThe
     m_boxes.answer = mfcx::kIdAnswerYes;
     Click(kNext);
     ASSERT_EQ(Active(), uint32_t(rasui::kGeoTiffPageSelect));
+    Pump(300);
+    EXPECT_EQ(Line(Select(), SelectPage::kResultLineId), L"Installable data (GeoTIFF)")
+        << "the image folder searched as soon as the page shows";
     EXPECT_TRUE(ras::CRencFolderName(file::CFolderName(m_temp.Wide("new-store/"))).IsRenc());
     EXPECT_TRUE(fs::is_directory(m_temp.Utf8("new-store/charts")));
     EXPECT_TRUE(fs::is_directory(m_temp.Utf8("new-store/working")));

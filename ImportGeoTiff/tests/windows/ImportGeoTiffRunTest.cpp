@@ -43,6 +43,9 @@ constexpr int kButtonFromBottom = 25;
 constexpr int kRowX = 80;
 constexpr int kFirstRowY = 158;
 constexpr int kSecondRowY = 179;
+// The Yes button of the toolkit's question box, from its bottom right.
+constexpr int kYesFromRight = 60;
+constexpr int kYesFromBottom = 30;
 
 pid_t StartGeoTiffProgram(const std::string& store)
 {
@@ -191,6 +194,41 @@ TEST(ImportGeoTiffRun, AFailureWhileTheWizardIsMadeOrInAPageHandlerShowsOneError
         in >> dialogs;
         EXPECT_EQ(dialogs, 1);
     }
+}
+
+// Started on an empty folder: the store page, whose offer of a new store is
+// a question in the toolkit's own box; Yes makes the store.
+TEST(ImportGeoTiffRun, OnAnEmptyFolderTheStorePagesQuestionIsTheToolkitsBoxAndYesMakesTheStore)
+{
+    CXTestDriver driver;
+    if (const std::string why = WhyNotRun(driver); !why.empty())
+        GTEST_SKIP() << why;
+    rastest::CTempRegistry registry;
+    rastest::CTempFolder temp;
+    const fs::path empty = temp.Utf8("empty");
+    fs::create_directories(empty);
+    SProgramGuard program{StartGeoTiffProgram(empty.string())};
+    ASSERT_GT(program.pid, 0);
+    ASSERT_TRUE(WaitFor([&] { return !driver.WindowsOf(program.pid, 200).empty(); }, std::chrono::seconds(30)));
+    Settle(2000);
+    const SWindowBox wizard = driver.WindowsOf(program.pid, 200).front();
+    EXPECT_TRUE(SaveScreen(driver, "geotiff-run-store-page.png"));
+
+    driver.Click(wizard.x + wizard.width - kNextFromRight, wizard.y + wizard.height - kButtonFromBottom);
+    ASSERT_TRUE(WaitFor([&] { return driver.WindowsOf(program.pid, 50).size() >= 2; }, std::chrono::seconds(20)))
+        << "the question's box";
+    Settle(800);
+    EXPECT_TRUE(SaveScreen(driver, "geotiff-run-store-question.png"));
+    std::optional<SWindowBox> question;
+    for (const SWindowBox& w : driver.WindowsOf(program.pid, 50))
+        if (w.x != wizard.x || w.y != wizard.y || w.width != wizard.width || w.height != wizard.height)
+            question = w;
+    ASSERT_TRUE(question.has_value());
+    driver.Click(question->x + question->width - kYesFromRight, question->y + question->height - kYesFromBottom);
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(empty / "quarvane.renc"); }, std::chrono::seconds(20)))
+        << "Yes made the store";
+    Settle(1000);
+    EXPECT_TRUE(SaveScreen(driver, "geotiff-run-store-made.png"));
 }
 
 } // namespace geotiff_run_test
