@@ -4,6 +4,10 @@
 #include <env/ConversionGuard.h>
 #include <env/Exception.h>
 #include <qvx/ProfilePrivateDebug.h>
+#include "geotiff/Install_GeoTIFF.h"
+
+#include <qvx/ProgressMonitor.h>
+#include <ras/ChartDirectory.h>
 #include <ras/NativeFormat.h>
 #include <ras/RencFolderName.h>
 #include <ras/RencMetaData.h>
@@ -200,6 +204,16 @@ void CGeoTiffStoreLogs::Enable(const std::wstring& folder, const ShowError& show
         else
             env::TakeContextTrail(env::ThreadContextTrail());
     }
+}
+
+void RunGeoTiffInstallation(qvx::CProgressMonitor& monitor, const CGeoTiffWizardState& state)
+{
+    const ras::CRencFolderName store = Store(state.GetStoreFolder());
+    monitor.SetAskOnProblem(state.GetPauseOnError());
+    monitor.AddOperations(1);
+    CInstall_GeoTIFF::Run(monitor, state.GetImageGroups(), store, int32_t(state.GetMaximumDpi()));
+    ras::CChartDirectory directory(store, monitor);
+    directory.Save();
 }
 
 } // namespace rasui

@@ -23,6 +23,9 @@
 namespace env {
 class CExceptionBase;
 }
+namespace qvx {
+class CProgressMonitor;
+}
 
 namespace rasui {
 
@@ -102,6 +105,13 @@ private:
     bool m_pauseOnError = false;
     uint32_t m_maximumDpi = 0;
 };
+
+// The installation page's work: the monitor asks after a failed chart when
+// the wizard's pause option is on; the wizard's groups go into its store
+// with its maximum resolution; then the store's chart directory is rebuilt
+// and saved, also when no chart was installed. A failure of the run itself
+// (a store it may not write) leaves here, and the directory stays as it was.
+void RunGeoTiffInstallation(qvx::CProgressMonitor& monitor, const CGeoTiffWizardState& state);
 
 // The store's run log (destination 1) and, with the debug setting "Log
 // Technical", its technical log (destination 2) in the store's "LogTIFF/"

@@ -82,4 +82,26 @@ inline std::wstring ImageCorners(const std::filesystem::path& image)
     return text;
 }
 
+// The AB12 panel file in a folder: "AB12_all.gml" listing two overlapping
+// cuts of one chart, AB12_1 and AB12_2 (96 pixels apart), and CD34_1 of
+// another chart; the panel file's path, empty when a cut failed.
+inline std::filesystem::path WriteAb12Panels(const std::filesystem::path& folder)
+{
+    std::filesystem::create_directories(folder);
+    const auto a1 = folder / "AB12_1.tif", a2 = folder / "AB12_2.tif", c1 = folder / "CD34_1.tif";
+    if (!CutKap(a1, 0, 0, 400, 300) || !CutKap(a2, 96, 192, 400, 300) || !CutKap(c1, 1000, 1000, 200, 200))
+        return {};
+    const auto gml = folder / "AB12_all.gml";
+    std::FILE* out = std::fopen(gml.c_str(), "wb");
+    if (!out)
+        return {};
+    const std::wstring text = PanelFile({{L"AB12", L"North", L"1", L"0,0", ImageCorners(a1)},
+                                         {L"CD34", L"Inset", L"1", L"0,0", ImageCorners(c1)},
+                                         {L"AB12", L"South", L"2", L"25.4,50.8", ImageCorners(a2)}});
+    const std::string narrow(text.begin(), text.end()); // the file is plain ASCII
+    std::fwrite(narrow.data(), 1, narrow.size(), out);
+    std::fclose(out);
+    return gml;
+}
+
 } // namespace geotiff_test

@@ -18,13 +18,8 @@ namespace {
 constexpr const wchar_t* kSheetUnit = L"ImportGeoTiff_WizSheet";
 constexpr int kFindRencCaptionLine = 20;
 constexpr int kUpgradeCaptionLine = 21;
-constexpr int kSelectCaptionLine = 22;
-constexpr int kOptionsCaptionLine = 23;
-constexpr int kInstallCaptionLine = 24;
 constexpr int kCompletionLine = 25;
 constexpr uint32_t kErrorIcon = 26009;
-
-const mfcx::SAnchorRow kPageAnchors[] = {{CImportGeoTiff_WizPage::kBottomLineId, 1, 2}};
 
 std::wstring T(const wchar_t* text, int line)
 {
@@ -69,59 +64,6 @@ void CImportGeoTiff_WizPage_FindRenc::EnableLogging(const std::wstring& folder)
 }
 
 // ---------------------------------------------------------------------------
-
-CImportGeoTiff_WizPage::CImportGeoTiff_WizPage(CImportGeoTiff_WizSheet& sheet, int templateId,
-                                               const wchar_t* caption)
-    : CXPropPage(kPageAnchors, int(std::size(kPageAnchors)), uint32_t(templateId), caption, true),
-      m_sheet(sheet),
-      m_templateId(templateId)
-{
-    SetTemplateSize(wxSize(480, 300));
-}
-
-void CImportGeoTiff_WizPage::CreateControls()
-{
-    new wxStaticText(GetPanel(), kBottomLineId, "", wxPoint(12, 270), wxSize(456, 20));
-}
-
-bool CImportGeoTiff_WizPage::OnSetActive()
-{
-    const bool ok = CXPropPage::OnSetActive();
-    if (GetSheet())
-        GetSheet()->SetWizardButtons((m_sheet.CanGoBack(m_templateId) ? mfcx::kWizardBack : 0) |
-                                         (m_templateId != kGeoTiffPageInstall ? mfcx::kWizardNext : 0),
-                                     true);
-    return ok;
-}
-
-int CImportGeoTiff_WizPage::OnWizardNext()
-{
-    if (!ExchangeData(true))
-        return -1;
-    return m_sheet.GetNextPage(m_templateId);
-}
-
-int CImportGeoTiff_WizPage::OnWizardBack()
-{
-    return m_sheet.GetPreviousPage(m_templateId);
-}
-
-CImportGeoTiff_WizPage_Select::CImportGeoTiff_WizPage_Select(CImportGeoTiff_WizSheet& sheet)
-    : CImportGeoTiff_WizPage(sheet, kGeoTiffPageSelect,
-                             T(L"GEOTIFF Velmora - Select source data", kSelectCaptionLine).c_str())
-{
-}
-
-CImportGeoTiff_WizPage_Options::CImportGeoTiff_WizPage_Options(CImportGeoTiff_WizSheet& sheet)
-    : CImportGeoTiff_WizPage(sheet, kGeoTiffPageOptions, T(L"GEOTIFF Velmora - Options", kOptionsCaptionLine).c_str())
-{
-}
-
-CImportGeoTiff_WizPage_Install::CImportGeoTiff_WizPage_Install(CImportGeoTiff_WizSheet& sheet)
-    : CImportGeoTiff_WizPage(sheet, kGeoTiffPageInstall,
-                             T(L"GEOTIFF Velmora - Installing", kInstallCaptionLine).c_str())
-{
-}
 
 // ---------------------------------------------------------------------------
 
@@ -174,10 +116,10 @@ CImportGeoTiff_WizSheet::CImportGeoTiff_WizSheet(int imageFolderIndex, int store
     m_upgrade = std::make_shared<CImportGeoTiff_WizPage_Upgrade>(
         *this, GeoTiffStorePageTexts(),
         T(L"Raster Velmora - Raster Chart Database Upgrade", kUpgradeCaptionLine).c_str());
-    m_select = std::make_shared<CImportGeoTiff_WizPage_Select>(*this);
+    m_select = std::make_shared<CImportGeoTiff_WizPage_Select>(*this, imageFolderIndex, supportAction);
     m_datum = std::make_shared<CImportGeoTiff_WizPage_Datum>(*this);
     m_options = std::make_shared<CImportGeoTiff_WizPage_Options>(*this);
-    m_install = std::make_shared<CImportGeoTiff_WizPage_Install>(*this);
+    m_install = std::make_shared<CImportGeoTiff_WizPage_Install>(*this, supportAction);
     // A writable store skips the store page; its logs exist from the start.
     if (m_state.IsStoreNotValidAtStart())
         AddPage(m_findRenc);

@@ -10,26 +10,33 @@
 
 #include "RasTestSupport.h"
 #include "RecordedMessageBoxes.h"
+#include "GmlPanelFixture.h"
+#include "geotiff/GeoTiffFile.h"
 #include "wizard/GeoTiffWizSheet.h"
 
 #include <file/SpecialFolder.h>
 #include <mfcx/PropSheetState.h>
+#include <plat/Text.h>
 #include <qvx/AppRegistry.h>
 #include <qvx/ProfileLocalMachine.h>
 #include <qvx/ProfilePrivateDebug.h>
 #include <qvxui/ExceptionDlg.h>
 #include <qvxui/ImporterIcons.h>
+#include <ras/ChartDirectory.h>
 #include <ras/RencFolderName.h>
 #include <ras/RencMetaData.h>
 
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/checkbox.h>
 #include <wx/panel.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/weakref.h>
+#include <wx/listbase.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -78,13 +85,16 @@ protected:
         if (!HaveDisplay())
             GTEST_SKIP() << "no display (Xvfb) for the window tests";
         qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportGeoTiffTest");
+        // The selection page searches an empty folder until told otherwise.
+        fs::create_directories(m_temp.Utf8("images"));
         file::CNamedFolders::Instance().Register(kImageFolder, L"", L"TIFF Import Folder", L"TIFF Import Folder",
-                                                 L"", L"", 0);
+                                                 L"", m_temp.Wide("images") + L"/", 0);
         file::CNamedFolders::Instance().Register(kStoreFolder, L"", L"RENC", L"RENC", L"", L"", 0);
         m_previousBoxes = mfcx::SetMessageBoxes(&m_boxes);
         rasui::CRencLog::SetClock([] { return pvc::CDateTime::FromUtcFields(2026, 12, 28, 9, 30, 0); });
         qvxui::RegisterImporterIcons();
         m_database = std::make_shared<geotiff::CBriselLatLonFormatterDB>(L"", false);
+        geotiff::InitGdal(L"");
     }
     void TearDown() override
     {
@@ -93,6 +103,7 @@ protected:
         if (m_weakSheet && !m_sheet->IsBeingDeleted())
             m_sheet->Destroy();
         Pump(100);
+        geotiff::ExitGdal();
         m_database.reset();
         rasui::CRencLog::SetClock(nullptr);
         mfcx::SetMessageBoxes(m_previousBoxes);
@@ -150,6 +161,84 @@ protected:
     {
         return Line(*m_sheet->GetFindRencPage(), rasui::CStoreFolderPage::kStateLineId);
     }
+    // The installation page's run, started once the page is shown.
+    void WaitForInstallation()
+    {
+        Pump(200);
+        for (int i = 0; i < 600 && m_sheet->GetInstallPage()->IsRunning(); ++i)
+            Pump(100);
+        Pump(200);
+    }
+    std::wstring DpiText() const
+    {
+        auto* edit = dynamic_cast<wxTextCtrl*>(
+            m_sheet->GetOptionsPage()->GetPanel()->FindWindow(rasui::CImportGeoTiff_WizPage_Options::kMaximumDpiId));
+        return edit ? edit->GetValue().ToStdWstring() : L"?";
+    }
+    void SetDpiText(const std::wstring& text)
+    {
+        dynamic_cast<wxTextCtrl*>(
+            m_sheet->GetOptionsPage()->GetPanel()->FindWindow(rasui::CImportGeoTiff_WizPage_Options::kMaximumDpiId))
+            ->ChangeValue(wxString(text));
+    }
+    wxCheckBox* PauseBox() const
+    {
+        return dynamic_cast<wxCheckBox*>(
+            m_sheet->GetOptionsPage()->GetPanel()->FindWindow(rasui::CImportGeoTiff_WizPage_Options::kPauseId));
+    }
+    using SelectPage = rasui::CImportGeoTiff_WizPage_Select;
+    SelectPage& Select() const { return *m_sheet->GetSelectPage(); }
+    // A copy of the sample images in the test's folder.
+    fs::path Samples() const
+    {
+        const fs::path copy = m_temp.Utf8("samples");
+        if (!fs::exists(copy))
+            fs::copy(fs::path(QV_SHARED_DATA) / "geotiff", copy, fs::copy_options::recursive);
+        return copy;
+    }
+    wxTextCtrl* ImageFolderEdit() const
+    {
+        return dynamic_cast<wxTextCtrl*>(Select().GetPanel()->FindWindow(SelectPage::kFolderEditId));
+    }
+    // Types the image folder and waits for its search and listing; the
+    // most rows the list showed meanwhile.
+    int TypeImages(const fs::path& folder)
+    {
+        int most = 0;
+        // The line the search's end fills, emptied so that the last one's
+        // does not count.
+        Select().GetPanel()->FindWindow(SelectPage::kResultLineId)->SetLabel("");
+        ImageFolderEdit()->SetValue(wxString(folder.wstring()));
+        for (int i = 0; i < 200; ++i) {
+            Pump(50);
+            most = std::max(most, Select().GetList()->GetItemCount());
+            const std::wstring result = Line(Select(), SelectPage::kResultLineId);
+            if (!result.empty() && result != L"Scanning..." && !Select().GetFolderCtrl().GetController().GetCurrentJob())
+                break;
+        }
+        Pump(100);
+        return std::max(most, Select().GetList()->GetItemCount());
+    }
+    // The list's row of an image title, -1 when not listed.
+    int Row(const std::wstring& title) const
+    {
+        mfcx::CXListCtrl* list = Select().GetList();
+        for (int i = 0; i < list->GetItemCount(); ++i)
+            if (list->GetItemText(i, 0) == title)
+                return i;
+        return -1;
+    }
+    void SelectOnly(const std::vector<std::wstring>& titles)
+    {
+        mfcx::CXListCtrl* list = Select().GetList();
+        for (int i = 0; i < list->GetItemCount(); ++i)
+            list->SelectItem(i, false);
+        for (const std::wstring& title : titles) {
+            ASSERT_GE(Row(title), 0) << plat::text::ToUtf8(title);
+            list->SelectItem(Row(title), true);
+        }
+        Pump(100);
+    }
 
     rastest::CTempRegistry m_registry;
     rastest::CTempFolder m_temp;
@@ -168,7 +257,7 @@ TEST_F(GeoTiffWizSheet, AWritableStoreOpensOnTheSelectionWithItsRunLogAndTheOrde
     EXPECT_EQ(sheet.GetPageCount(), 5) << "no store page";
     ASSERT_EQ(Active(), uint32_t(rasui::kGeoTiffPageSelect));
     EXPECT_FALSE(Enabled(kBack)) << "the store page is not in the wizard";
-    EXPECT_TRUE(Enabled(kNext));
+    EXPECT_FALSE(Enabled(kNext)) << "nothing selected";
     EXPECT_EQ(sheet.GetTitle(), "GEOTIFF Velmora - Select source data");
     EXPECT_TRUE(fs::exists(m_temp.Utf8("store/LogTIFF/" + kDay + ".log"))) << "the day's run log is open";
     ASSERT_NE(sheet.GetFindRencPage()->GetLogs().RunLog(), nullptr);
@@ -176,19 +265,24 @@ TEST_F(GeoTiffWizSheet, AWritableStoreOpensOnTheSelectionWithItsRunLogAndTheOrde
     EXPECT_TRUE(SaveClientShot(&sheet, "geotiff-select.png"));
 
     // Nothing lacks a datum: the options follow.
+    TypeImages(Samples() / "rasterio");
+    SelectOnly({L"RGB.byte"});
+    EXPECT_TRUE(Enabled(kNext));
     Click(kNext);
     ASSERT_EQ(Active(), uint32_t(rasui::kGeoTiffPageOptions));
     EXPECT_TRUE(Enabled(kBack));
     EXPECT_TRUE(SaveClientShot(&sheet, "geotiff-options.png"));
     Click(kNext);
     ASSERT_EQ(Active(), uint32_t(rasui::kGeoTiffPageInstall));
+    WaitForInstallation();
     EXPECT_FALSE(Enabled(kNext));
     EXPECT_TRUE(SaveClientShot(&sheet, "geotiff-install.png"));
     Click(kBack);
     EXPECT_EQ(Active(), uint32_t(rasui::kGeoTiffPageSelect));
 
-    // A datum lacking: the datum page, then Back from the options past it.
-    sheet.SetDatumNeeded(true);
+    // The debug setting shows the datum page anyway; then Back from the
+    // options past it.
+    qvx::CProfilePrivateDebug().SetBool(L"Show all on DatumsAndGrids page", true);
     Click(kNext);
     ASSERT_EQ(Active(), uint32_t(rasui::kGeoTiffPageDatum));
     EXPECT_EQ(sheet.GetTitle(), "Choose horizontal datum and grid");
@@ -300,6 +394,9 @@ TEST_F(GeoTiffWizSheet, TheStorePageMakesAStoreOnlyWhenAskedAndKeepsTheLogsOnThe
     m_boxes.answer = mfcx::kIdAnswerYes;
     Click(kNext);
     ASSERT_EQ(Active(), uint32_t(rasui::kGeoTiffPageSelect));
+    Pump(300);
+    EXPECT_EQ(Line(Select(), SelectPage::kResultLineId), L"Installable data (GeoTIFF)")
+        << "the image folder searched as soon as the page shows";
     EXPECT_TRUE(ras::CRencFolderName(file::CFolderName(m_temp.Wide("new-store/"))).IsRenc());
     EXPECT_TRUE(fs::is_directory(m_temp.Utf8("new-store/charts")));
     EXPECT_TRUE(fs::is_directory(m_temp.Utf8("new-store/working")));
@@ -362,6 +459,171 @@ TEST_F(GeoTiffWizSheet, TheStorePageLooksAgainSoonAfterShowingAndAfterAVolumeCam
     mfcx::PostAppMessage(&sheet, mfcx::CFolderNameCtrl::kMsgDeviceChange, mfcx::CFolderNameCtrl::kDeviceArrival);
     Pump(300);
     EXPECT_FALSE(ticker.IsRunning());
+}
+
+TEST_F(GeoTiffWizSheet, TheSelectionPageListsTheImagesSortsThemAndHandsTheSelectionOn)
+{
+    rasui::CImportGeoTiff_WizSheet& sheet = Make(Store("store"));
+    ASSERT_EQ(Active(), uint32_t(rasui::kGeoTiffPageSelect));
+    TypeImages(Samples());
+    mfcx::CXListCtrl* list = Select().GetList();
+    ASSERT_EQ(list->GetItemCount(), 8) << "rgba_geotiff.tiff is no '.tif'";
+    EXPECT_EQ(Line(Select(), SelectPage::kResultLineId), L"Installable data (GeoTIFF)");
+    const int rgb = Row(L"RGB.byte");
+    ASSERT_GE(rgb, 0);
+    const std::vector<std::wstring> texts{L"RGB.byte", L"1:1,150,000", L"791", L"718", L"96", L"",
+                                          L"World Geodetic System 1984"};
+    for (size_t c = 0; c < texts.size(); ++c)
+        EXPECT_EQ(list->GetItemText(rgb, int(c)), texts[c]) << c;
+    // The last column takes the rest of the list's width.
+    int others = 0;
+    for (int c = 0; c + 1 < list->GetColumnCount(); ++c)
+        others += list->GetColumnWidth(c);
+    EXPECT_EQ(list->GetColumnWidth(7), std::max(1, list->GetBody()->GetClientSize().x - others - 1));
+    EXPECT_EQ(Line(Select(), SelectPage::kBottomLineId), L"Select one or more files from the list");
+
+    // A header click on Scale puts the largest scale first, a second turns it round.
+    wxListEvent click(wxEVT_LIST_COL_CLICK, SelectPage::kListId);
+    click.SetColumn(1);
+    list->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(list->GetItemText(0, 0), L"raster");
+    list->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(list->GetItemText(list->GetItemCount() - 1, 0), L"raster");
+
+    SelectOnly({L"toronto"});
+    EXPECT_TRUE(Enabled(kNext));
+    EXPECT_EQ(Line(Select(), SelectPage::kBottomLineId), L"Press Next to specify datum(s)");
+    EXPECT_TRUE(SaveClientShot(&sheet, "geotiff-select-page.png"));
+    SelectOnly({L"RGB.byte"});
+    EXPECT_EQ(Line(Select(), SelectPage::kBottomLineId), L"Press Next to set options");
+    Click(kNext);
+    ASSERT_EQ(Active(), uint32_t(rasui::kGeoTiffPageOptions));
+    ASSERT_EQ(sheet.GetImageGroups().size(), 1u);
+    ASSERT_EQ(sheet.GetImageGroups()[0].size(), 1u);
+    EXPECT_EQ(sheet.GetImageGroups()[0][0].m_path, (Samples() / "rasterio" / "RGB.byte.tif").wstring());
+    EXPECT_FALSE(sheet.GetState().IsDatumNeeded());
+
+    // Back, and toronto lacking its datum leads to the datum page.
+    Click(kBack);
+    ASSERT_EQ(Active(), uint32_t(rasui::kGeoTiffPageSelect));
+    SelectOnly({L"toronto", L"RGB.byte"});
+    Click(kNext);
+    EXPECT_EQ(Active(), uint32_t(rasui::kGeoTiffPageDatum));
+    EXPECT_EQ(sheet.GetImageGroups().size(), 2u);
+    EXPECT_TRUE(sheet.GetState().IsDatumNeeded());
+}
+
+TEST_F(GeoTiffWizSheet, RedRowsCannotBeChosenAndAPanelFileLightsUpItsChartsOtherPanels)
+{
+    rasui::CImportGeoTiff_WizSheet& sheet = Make(Store("store"));
+    fs::remove(Samples() / "mapserver" / "toronto.tfw");
+    ASSERT_FALSE(geotiff_test::WriteAb12Panels(Samples() / "panels").empty());
+    TypeImages(Samples());
+    mfcx::CXListCtrl* list = Select().GetList();
+    ASSERT_EQ(list->GetItemCount(), 11);
+    const int toronto = Row(L"toronto");
+    ASSERT_GE(toronto, 0);
+    EXPECT_EQ(list->GetItemText(toronto, 7), L"No pixel to projection transformation");
+    EXPECT_EQ(list->GetItemText(toronto, 1), L"");
+    for (const wchar_t* panel : {L"AB12_1", L"AB12_2", L"CD34_1"})
+        EXPECT_EQ(list->GetItemText(Row(panel), 5), L"Yes") << plat::text::ToUtf8(panel);
+
+    SelectOnly({L"toronto"});
+    EXPECT_FALSE(Enabled(kNext));
+    EXPECT_EQ(Line(Select(), SelectPage::kBottomLineId), L"Select one or more files from the list");
+    Click(kNext);
+    EXPECT_EQ(Active(), uint32_t(rasui::kGeoTiffPageSelect));
+
+    // AB12_1 selected: AB12_2 is drawn highlighted too, CD34_1 not.
+    SelectOnly({L"AB12_1", L"toronto"});
+    EXPECT_TRUE(Enabled(kNext));
+    const std::vector<size_t> selected = Select().GetSelectedEntries();
+    const auto entryOf = [&](const wchar_t* title) { return size_t(list->GetItemData(Row(title))); };
+    EXPECT_TRUE(Select().GetRows().IsHighlighted(entryOf(L"AB12_2"), false, true, selected));
+    EXPECT_FALSE(Select().GetRows().IsHighlighted(entryOf(L"CD34_1"), false, true, selected));
+    EXPECT_TRUE(SaveClientShot(&sheet, "geotiff-select-panels.png"));
+    Click(kNext);
+    ASSERT_EQ(Active(), uint32_t(rasui::kGeoTiffPageOptions));
+    ASSERT_EQ(sheet.GetImageGroups().size(), 1u) << "one group of AB12's panels; the red row skipped";
+    ASSERT_EQ(sheet.GetImageGroups()[0].size(), 2u);
+    EXPECT_EQ(sheet.GetImageGroups()[0][1].m_path, (Samples() / "panels" / "AB12_2.tif").wstring());
+}
+
+TEST_F(GeoTiffWizSheet, ANewFolderTypedWhileASearchRunsCancelsItsFilesForGood)
+{
+    Make(Store("store"));
+    // A tree that takes a while to search.
+    const fs::path big = m_temp.Utf8("big");
+    for (int d = 0; d < 100; ++d) {
+        fs::create_directories(big / std::to_string(d));
+        for (int f = 0; f < 100; ++f)
+            std::ofstream(big / std::to_string(d) / ("big" + std::to_string(f) + ".tif"));
+    }
+    ImageFolderEdit()->SetValue(wxString(big.wstring()));
+    const mfcx::CPathCheckController& control = Select().GetFolderCtrl().GetController();
+    for (int i = 0; i < 5000 && !control.GetCurrentJob(); ++i)
+        wxTheApp->ProcessPendingEvents(), wxMilliSleep(1), wxTheApp->Yield(true);
+    ASSERT_NE(control.GetCurrentJob(), nullptr) << "the search of the big tree started";
+    ASSERT_EQ(Select().GetList()->GetItemCount(), 0);
+    EXPECT_EQ(TypeImages(Samples() / "rasterio"), 5) << "no row of the cancelled search ever showed";
+    EXPECT_EQ(Select().GetList()->GetItemCount(), 5);
+    EXPECT_EQ(Row(L"big0"), -1);
+    Pump(500);
+    EXPECT_EQ(Select().GetList()->GetItemCount(), 5) << "nothing of the cancelled search arrives later";
+}
+
+TEST_F(GeoTiffWizSheet, TheOptionsRefuseResolutionsOutOfRangeAndTheInstallationFillsTheStore)
+{
+    const std::wstring store = Store("store");
+    rasui::CImportGeoTiff_WizSheet& sheet = Make(store);
+    TypeImages(Samples() / "rasterio");
+    SelectOnly({L"RGB.byte"});
+    Click(kNext);
+    ASSERT_EQ(Active(), uint32_t(rasui::kGeoTiffPageOptions));
+    rasui::CImportGeoTiff_WizPage_Options& options = *sheet.GetOptionsPage();
+    EXPECT_FALSE(PauseBox()->GetValue());
+    EXPECT_EQ(DpiText(), L"1200");
+    EXPECT_EQ(Line(options, rasui::CImportGeoTiff_WizPage_Options::kBottomLineId),
+              L"Press Next to import geotiff files");
+    EXPECT_TRUE(Enabled(kBack));
+    EXPECT_TRUE(Enabled(kNext));
+    EXPECT_TRUE(SaveClientShot(&sheet, "geotiff-options-page.png"));
+
+    for (const wchar_t* refused : {L"47", L"12001"}) {
+        m_boxes.texts.clear();
+        SetDpiText(refused);
+        Click(kNext);
+        EXPECT_EQ(Active(), uint32_t(rasui::kGeoTiffPageOptions)) << plat::text::ToUtf8(refused);
+        EXPECT_EQ(m_boxes.texts, std::vector<std::wstring>{L"Please enter an integer between 48 and 12000."});
+    }
+    EXPECT_EQ(options.GetMaximumDpi(), 1200u) << "a refused number is not kept";
+
+    // 200 and Pause on error: the run's options; the charts and the
+    // directory in the store, the run in its log.
+    SetDpiText(L"200");
+    PauseBox()->SetValue(true);
+    Click(kNext);
+    ASSERT_EQ(Active(), uint32_t(rasui::kGeoTiffPageInstall));
+    EXPECT_EQ(sheet.GetMaximumDpi(), 200u);
+    EXPECT_TRUE(sheet.GetPauseOnError());
+    WaitForInstallation();
+    EXPECT_TRUE(Enabled(kBack));
+    EXPECT_TRUE(Enabled(kFinish));
+    EXPECT_TRUE(fs::exists(m_temp.Utf8("store/charts/RGB.BYTE.ras")));
+    const ras::CChartDirectory directory{ras::CRencFolderName(file::CFolderName(store))};
+    EXPECT_NE(directory.Find(L"RGB.BYTE"), directory.end());
+    std::ifstream log(m_temp.Utf8("store/LogTIFF/" + kDay + ".log"));
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("GeoTIFF installed: RGB.BYTE"), std::string::npos);
+    EXPECT_TRUE(SaveClientShot(&sheet, "geotiff-install-page.png"));
+
+    // Back to the selection and on: the options as they were entered.
+    Click(kBack);
+    ASSERT_EQ(Active(), uint32_t(rasui::kGeoTiffPageSelect));
+    Click(kNext);
+    ASSERT_EQ(Active(), uint32_t(rasui::kGeoTiffPageOptions));
+    EXPECT_EQ(DpiText(), L"200");
+    EXPECT_TRUE(PauseBox()->GetValue());
 }
 
 } // namespace geotiff_sheet_test

@@ -15,6 +15,7 @@
 #include <winx/SubclassWnd.h>
 #include <winx/Ticker.h>
 
+#include <any>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -37,6 +38,21 @@ protected:
 
 class CFolderNameCtrl;
 class CCheckWorker;
+
+// The state message of a finished check that found something: the event
+// owns the check's findings (CDescribeFindingsCallback).
+class CPathFindingsEvent : public wxCommandEvent {
+public:
+    CPathFindingsEvent(wxEventType type, int id, std::any findings)
+        : wxCommandEvent(type, id), m_findings(std::move(findings))
+    {
+    }
+    wxEvent* Clone() const override { return new CPathFindingsEvent(*this); }
+    const std::any& GetFindings() const { return m_findings; }
+
+private:
+    std::any m_findings;
+};
 
 // How a page finds the folder control behind a dialog item.
 class CFolderCtrlInterface {
@@ -78,6 +94,12 @@ public:
     void SetEmptyAllowed(bool allowed) { m_controller.Settings().emptyAllowed = allowed; }
     void SetReportInvalid(bool report) { m_controller.Settings().reportInvalid = report; }
     void SetFlipMessage(uint32_t message) { m_controller.Settings().flipMessage = message; }
+    // The description made with its findings, which reach the owner in a
+    // CPathFindingsEvent.
+    void SetDescribeFindings(CDescribeFindingsCallback describe)
+    {
+        m_controller.Settings().describeFindings = std::move(describe);
+    }
     void SetNotifyWindow(wxWindow* window) { m_notify = window; }
     // Sets the text as the control's own change (validated, not announced
     // as the user's).
@@ -108,6 +130,7 @@ private:
     bool IsShownToUser() const override;
     void ShowInvalidLook(bool invalid) override;
     void PostToOwner(uint32_t message, int wParam, const std::wstring& text) override;
+    void PostFindingsToOwner(uint32_t message, int wParam, const std::wstring& text, std::any findings) override;
     void SelectAllAndFocus() override;
     void StartCheckTicker(double seconds) override { m_checkTicker.Start(seconds); }
     void StopCheckTicker() override { m_checkTicker.Stop(); }

@@ -12,6 +12,7 @@
 #include <file/FileFinder.h>
 #include <file/FileName.h>
 
+#include <any>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -31,6 +32,11 @@ constexpr uintptr_t kDeviceRemovalKind = 0x8004;
 
 // Produces the description of a folder in the background; polls the flag.
 using CDescribeCallback = std::function<std::wstring(const file::CFolderName& folder, const std::atomic<bool>& cancel)>;
+// A description that also hands over what it found (files, say): left in
+// findings, it reaches the owner with the description, owned by that
+// message, never through memory the worker and the window share.
+using CDescribeFindingsCallback =
+    std::function<std::wstring(const file::CFolderName& folder, const std::atomic<bool>& cancel, std::any& findings)>;
 // The owner's verdict on a file, computed in the background: "OK" or the
 // reason; polls the flag and answers an empty text when stopped.
 using CFileCheckCallback = std::function<std::wstring(const file::CFileName& file, const std::atomic<bool>& stop)>;
@@ -42,6 +48,10 @@ struct CCheckJob {
     std::wstring path;
     CDescribeCallback describe;
     CFileCheckCallback checkFile;
+    // In place of describe: the description with its findings, which the
+    // worker fills before it delivers the description.
+    CDescribeFindingsCallback describeFindings;
+    std::any findings;
     std::atomic<bool> cancel{false};
 };
 
@@ -60,6 +70,13 @@ public:
     virtual void ShowInvalidLook(bool invalid) = 0;
     // Posts a message to the owner; the text travels as a copy.
     virtual void PostToOwner(uint32_t message, int wParam, const std::wstring& text) = 0;
+    // The same with a check's findings moved into the message; a host that
+    // cannot carry them posts the text alone.
+    virtual void PostFindingsToOwner(uint32_t message, int wParam, const std::wstring& text, std::any findings)
+    {
+        (void)findings;
+        PostToOwner(message, wParam, text);
+    }
     // After a warning: all text selected, caret shown, focus on the field.
     virtual void SelectAllAndFocus() = 0;
     virtual void StartCheckTicker(double seconds) = 0;
@@ -87,6 +104,7 @@ struct SPathCheckSettings {
     bool emptyAllowed = false;
     bool reportInvalid = true;
     CDescribeCallback describe;
+    CDescribeFindingsCallback describeFindings;
     // The background result's posted copy is cut here.
     size_t resultLimit = kDescriptionLimit;
 };
@@ -107,7 +125,8 @@ public:
     void OnCheckTick();
     // The re-check ticker fired.
     virtual void OnRecheckTick();
-    // The worker's results: dropped unless the job is the current one.
+    // The worker's results: dropped unless the job is the current one. The
+    // description carries the job's findings, moved out of the job.
     void OnJobResult(const CCheckJob* job, int kind, const std::wstring& text);
     void OnJobFinished(const CCheckJob* job);
     // The mounted volumes changed.

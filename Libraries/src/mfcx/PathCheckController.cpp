@@ -8,6 +8,7 @@
 #include <file/VolumeInfo.h>
 
 #include <exception>
+#include <utility>
 
 namespace mfcx {
 
@@ -31,8 +32,10 @@ int RunCheckJob(CCheckJob& job, const std::function<void(int kind, const std::ws
         }
         if (!job.cancel && !job.path.empty())
             deliver(kPathVolume, file::CVolumeInfo(job.path).GetDescription());
-        if (!job.cancel && job.describe && file::CFolderName(job.path).Exists())
-            deliver(kPathDescription, job.describe(file::CFolderName(job.path), job.cancel));
+        if (!job.cancel && (job.describe || job.describeFindings) && file::CFolderName(job.path).Exists())
+            deliver(kPathDescription, job.describeFindings
+                                          ? job.describeFindings(file::CFolderName(job.path), job.cancel, job.findings)
+                                          : job.describe(file::CFolderName(job.path), job.cancel));
         return job.cancel ? 1 : 0;
     } catch (const env::CExceptionBase&) {
     } catch (const env::CExceptionWin32&) {
@@ -87,6 +90,7 @@ bool CPathCheckController::FillJob(CCheckJob& job)
 {
     job.path = file::CFolderName(m_lastText).AsString();
     job.describe = m_settings.describe;
+    job.describeFindings = m_settings.describeFindings;
     return true;
 }
 
@@ -110,6 +114,11 @@ bool CPathCheckController::Validate(bool showMessage)
         }
     }
     const bool changed = text != m_lastText || shortError != m_lastShortError;
+    // A running check describes the old text: it is overtaken at once.
+    if (changed && m_job) {
+        m_job->cancel = true;
+        m_job.reset();
+    }
     m_lastText = text;
     m_lastShortError = shortError;
 
@@ -185,7 +194,11 @@ void CPathCheckController::OnJobResult(const CCheckJob* job, int kind, const std
     const std::wstring copy = CutToLimit(text, kind == kPathDescription ? m_settings.resultLimit : kPostedTextLimit);
     if (kind == kPathDescription)
         m_lastResult = copy;
-    if (m_settings.stateMessage && m_host.IsShownToUser())
+    if (!m_settings.stateMessage || !m_host.IsShownToUser())
+        return;
+    if (kind == kPathDescription && m_job->findings.has_value())
+        m_host.PostFindingsToOwner(m_settings.stateMessage, kind, copy, std::exchange(m_job->findings, {}));
+    else
         m_host.PostToOwner(m_settings.stateMessage, kind, copy);
 }
 

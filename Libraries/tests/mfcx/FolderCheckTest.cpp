@@ -319,3 +319,49 @@ TEST(PathCheckController, TheBackgroundCheckDescribesTheVolumeAndTheFolder)
     };
     EXPECT_EQ(mfcx::RunCheckJob(job, [](int, const std::wstring&) {}), 2);
 }
+
+TEST(PathCheckController, FindingsTravelWithTheDescriptionOfTheCurrentCheckOnly)
+{
+    const SScratch s("qv_folder_findings");
+    fs::create_directories(s.dir / "images");
+    CFakeHost host;
+    mfcx::SPathCheckSettings settings = Settings();
+    settings.describeFindings = [](const file::CFolderName& folder, const std::atomic<bool>&, std::any& findings) {
+        findings = std::vector<std::wstring>{folder.Combine(L"a.tif")};
+        return std::wstring(L"found");
+    };
+    mfcx::CPathCheckController control(host, settings);
+    host.text = s.Path("images");
+    control.Validate(false);
+    control.OnCheckTick();
+    control.OnCheckTick();
+    ASSERT_EQ(host.jobs.size(), 2u);
+    host.posts.clear();
+    // The worker fills the job, then hands its results back in turn.
+    for (const auto& job : host.jobs) {
+        job->cancel = false;
+        mfcx::RunCheckJob(*job, [&](int kind, const std::wstring& t) { control.OnJobResult(job.get(), kind, t); });
+    }
+    ASSERT_EQ(host.findings.size(), 1u) << "the overtaken check's findings are dropped";
+    ASSERT_EQ(host.posts.size(), 2u);
+    EXPECT_EQ(host.posts[1].wParam, mfcx::kPathDescription);
+    EXPECT_EQ(host.posts[1].text, L"found");
+    const auto* files = std::any_cast<std::vector<std::wstring>>(&host.findings[0]);
+    ASSERT_NE(files, nullptr);
+    EXPECT_EQ(*files, std::vector<std::wstring>{s.Path("images") + L"/a.tif"});
+    EXPECT_FALSE(host.jobs[1]->findings.has_value()) << "moved into the message, not left in the job";
+
+    // Another text typed while a check runs overtakes it at once: it is
+    // cancelled and nothing it found reaches the owner.
+    control.OnCheckTick();
+    const auto running = host.jobs.back();
+    fs::create_directories(s.dir / "other");
+    host.text = s.Path("other");
+    control.Validate(false);
+    EXPECT_TRUE(running->cancel);
+    EXPECT_EQ(control.GetCurrentJob(), nullptr);
+    host.findings.clear();
+    running->cancel = false;
+    mfcx::RunCheckJob(*running, [&](int kind, const std::wstring& t) { control.OnJobResult(running.get(), kind, t); });
+    EXPECT_TRUE(host.findings.empty());
+}

@@ -84,6 +84,7 @@ TEST(ListCtrlRules, CellUnderAPointAndTheStretchedLastColumn)
     EXPECT_EQ(StretchLastColumn(100, widths), 1);
     EXPECT_EQ(StretchLastColumn(221, widths), std::nullopt); // already that wide
     EXPECT_EQ(StretchLastColumn(400, {}), std::nullopt);
+    EXPECT_EQ(StretchLastColumn(300, {100, 50}), 199);
 }
 
 TEST(ListCtrlRules, ColumnsFitTheirTextsAndTheLastTakesTheRest)

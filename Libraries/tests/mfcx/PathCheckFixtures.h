@@ -7,6 +7,7 @@
 
 #include <file/FileName.h>
 
+#include <any>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -47,6 +48,8 @@ public:
     bool answerYes = false;
     std::vector<bool> looks; // true: the invalid look
     std::vector<SPost> posts;
+    // The findings of the posts that carried any, in turn.
+    std::vector<std::any> findings;
     std::vector<std::wstring> warnings, questions;
     std::vector<double> checkStarts, recheckStarts;
     int checkStops = 0;
@@ -64,6 +67,11 @@ public:
     void PostToOwner(uint32_t message, int wParam, const std::wstring& t) override
     {
         posts.push_back({message, wParam, t});
+    }
+    void PostFindingsToOwner(uint32_t message, int wParam, const std::wstring& t, std::any found) override
+    {
+        posts.push_back({message, wParam, t});
+        findings.push_back(std::move(found));
     }
     void SelectAllAndFocus() override {}
     void StartCheckTicker(double s) override { checkStarts.push_back(s); }

@@ -225,6 +225,19 @@ void CFolderNameCtrl::PostToOwner(uint32_t message, int wParam, const std::wstri
     pathedit::PostToWindow(m_notify ? m_notify : (m_edit ? m_edit->GetParent() : nullptr), message, wParam, text);
 }
 
+void CFolderNameCtrl::PostFindingsToOwner(uint32_t message, int wParam, const std::wstring& text,
+                                          std::any findings)
+{
+    wxWindow* target = m_notify ? m_notify : (m_edit ? m_edit->GetParent() : nullptr);
+    if (!target)
+        return;
+    auto* event = new CPathFindingsEvent(EVT_MFCX_APP_MESSAGE, int(message), std::move(findings));
+    event->SetExtraLong(wParam);
+    event->SetString(wxString(text));
+    event->SetEventObject(target);
+    target->GetEventHandler()->QueueEvent(event);
+}
+
 void CFolderNameCtrl::SelectAllAndFocus()
 {
     if (m_edit)
