@@ -181,7 +181,7 @@ double CRing::SignedArea(int first, int end) const
 
 // The ring's segments by longitude for rays along meridians: the relative
 // rectangle cut into columns 2^shift units wide, each listing the segments
-// whose rectangle reaches into it (about one column per segment, at most
+// whose rectangle reaches into it (about one column per four segments, at most
 // four listings per segment on average). A segment whose rectangle wraps or
 // leaves the ring's rectangle is listed apart and looked at by every ray.
 struct CRing::CColumns {
@@ -211,54 +211,67 @@ const CRing::CColumns& CRing::Columns() const
     auto columns = std::make_unique<CColumns>();
     CColumns& k = *columns;
     const size_t n = m_vertices.size();
-    std::vector<CColumns::CEntry> all(n);
-    for (size_t i = 0; i < n; ++i) {
-        const size_t from = i == 0 ? n - 1 : i - 1;
-        all[i] = CColumns::CEntry{SegmentBounds(m_vertices[from].Relative(), m_vertices[i].Relative()),
-                                  static_cast<int32_t>(i)};
-    }
     const CGeoRect& r = m_relRect;
     k.rect = CSegmentIndex::Widened(r);
+    const auto boundsOf = [&](size_t i) {
+        return SegmentBounds(m_vertices[i == 0 ? n - 1 : i - 1].Relative(), m_vertices[i].Relative());
+    };
+    // Each segment's first and last column at the finest width, or none
+    // (listed apart).
+    constexpr uint32_t None = UINT32_MAX;
+    std::vector<std::pair<uint32_t, uint32_t>> spans(n, {None, None});
     if (!r.IsEmpty() && r.lonW <= r.lonE) {
         k.west = r.lonW;
         k.east = r.lonE;
         k.narrow = k.east - k.west < (int64_t{1} << 30);
-    }
-    const auto inside = [&k](const CGeoRect& s) {
-        return !s.IsEmpty() && s.lonW <= s.lonE && s.lonW >= k.west && s.lonE <= k.east;
-    };
-    const auto columnOf = [&k](int64_t lon) { return static_cast<uint32_t>((lon - k.west) >> k.shift); };
-    const auto listings = [&] {
-        size_t total = 0;
-        for (const CColumns::CEntry& e : all)
-            if (inside(e.rect))
-                total += columnOf(e.rect.lonE) - columnOf(e.rect.lonW) + 1;
-        return total;
-    };
-    if (k.east >= k.west) {
         const int64_t width = k.east - k.west + 1;
-        while (((width - 1) >> k.shift) + 1 > static_cast<int64_t>(std::max<size_t>(n, 1)))
+        while (((width - 1) >> k.shift) + 1 > static_cast<int64_t>(std::max<size_t>(n / 4, 1)))
             ++k.shift;
-        while (k.shift < 40 && listings() > 4 * n + 64)
-            ++k.shift;
+        size_t listings = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const CGeoRect b = boundsOf(i);
+            if (b.IsEmpty() || b.lonW > b.lonE || b.lonW < k.west || b.lonE > k.east)
+                continue;
+            spans[i] = {static_cast<uint32_t>((b.lonW - k.west) >> k.shift),
+                        static_cast<uint32_t>((b.lonE - k.west) >> k.shift)};
+            listings += spans[i].second - spans[i].first + 1;
+        }
+        // Wider columns while the segments would be listed too often.
+        int wider = 0;
+        while (k.shift + wider < 40 && listings > 4 * n + 64) {
+            ++wider;
+            listings = 0;
+            for (const auto& [first, last] : spans)
+                if (first != None)
+                    listings += (last >> wider) - (first >> wider) + 1;
+        }
+        k.shift += wider;
         const size_t count = static_cast<size_t>(((width - 1) >> k.shift) + 1);
         k.starts.assign(count + 1, 0);
-        for (const CColumns::CEntry& e : all)
-            if (inside(e.rect))
-                for (uint32_t c = columnOf(e.rect.lonW), last = columnOf(e.rect.lonE); c <= last; ++c)
-                    ++k.starts[c + 1];
+        for (auto& [first, last] : spans) {
+            if (first == None)
+                continue;
+            first >>= wider;
+            last >>= wider;
+            for (uint32_t c = first; c <= last; ++c)
+                ++k.starts[c + 1];
+        }
         for (size_t c = 0; c < count; ++c)
             k.starts[c + 1] += k.starts[c];
         k.entries.resize(k.starts[count]);
         std::vector<uint32_t> next(k.starts.begin(), k.starts.end() - 1);
-        for (const CColumns::CEntry& e : all)
-            if (inside(e.rect))
-                for (uint32_t c = columnOf(e.rect.lonW), last = columnOf(e.rect.lonE); c <= last; ++c)
-                    k.entries[next[c]++] = e;
+        for (size_t i = 0; i < n; ++i) {
+            const auto [first, last] = spans[i];
+            if (first == None)
+                continue;
+            const CColumns::CEntry entry{boundsOf(i), static_cast<int32_t>(i)};
+            for (uint32_t c = first; c <= last; ++c)
+                k.entries[next[c]++] = entry;
+        }
     }
-    for (const CColumns::CEntry& e : all)
-        if (!inside(e.rect))
-            k.apart.push_back(e);
+    for (size_t i = 0; i < n; ++i)
+        if (spans[i].first == None)
+            k.apart.push_back(CColumns::CEntry{boundsOf(i), static_cast<int32_t>(i)});
     m_columns = std::move(columns);
     return *m_columns;
 }

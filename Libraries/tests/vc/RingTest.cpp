@@ -180,6 +180,18 @@ TEST(Ring, ColumnsAnswerAsTheSegmentIndex)
     }
     comb.emplace_back(0, 30000);
     rings.push_back(MakeRing(comb));
+    // A zigzag up one meridian and long teeth back down: the teeth's edges
+    // span every column of the finest width, so the columns are widened.
+    std::vector<CGeoPos> teeth;
+    for (int i = 0; i < 200; ++i)
+        teeth.emplace_back(i * 1000, (i % 2) * 10);
+    for (int j = 0; j < 10; ++j) {
+        teeth.emplace_back(199000 - j * 20000, 1000000);
+        teeth.emplace_back(189000 - j * 20000, 1000000);
+        teeth.emplace_back(189000 - j * 20000, 20);
+        teeth.emplace_back(179000 - j * 20000, 20);
+    }
+    rings.push_back(MakeRing(teeth));
     rings.push_back(MakeRing({Deg(80, 0), Deg(90, -10), Deg(90, 10)}));
     rings.push_back(MakeRing({Deg(-5, 170), Deg(5, 170), Deg(5, -170), Deg(-5, -170)}));
 
@@ -202,6 +214,11 @@ TEST(Ring, ColumnsAnswerAsTheSegmentIndex)
             for (int x = 0; x <= 20; ++x)
                 probes.emplace_back(static_cast<int32_t>(r.latS + (int64_t{r.latN} - r.latS) * y / 20),
                                     static_cast<int32_t>(r.lonW + (int64_t{r.lonE} - r.lonW) * x / 20));
+        // On a small ring, every longitude across it (so rays at the edges
+        // of the columns too).
+        if (r.WidthUnits() < 40000)
+            for (int32_t lon = r.lonW - 1; lon <= r.lonE + 1; ++lon)
+                probes.emplace_back(static_cast<int32_t>((int64_t{r.latN} + r.latS) / 2), lon);
         int inside = 0;
         for (const CGeoPos& p : probes) {
             const bool expected = ring.ContainsPoint(p, index);
