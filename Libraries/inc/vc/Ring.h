@@ -4,8 +4,8 @@
 // vertices, back-tracking spikes, needless collinear vertices and the tips
 // of very thin spikes (it adds no vertex), and computes longitudes relative
 // to the ring's centre meridian so that a ring across the 180th meridian is
-// continuous for the area, orientation and containment tests. The containment test keeps a
-// segment index that any change of the ring drops.
+// continuous for the area, orientation and containment tests. The containment test keeps its
+// segments by longitude column, which any change of the ring drops.
 #pragma once
 
 #include <vc/SegmentIndex.h>
@@ -46,7 +46,7 @@ public:
         int m_index = -1;
     };
 
-    CRing() = default;
+    CRing();
     CRing(const CRing& other);
     CRing& operator=(const CRing& other);
     CRing(CRing&& other) noexcept;
@@ -68,7 +68,7 @@ public:
             m_vertices.push_back(CVertex{pos.lat, pos.lon, INT_MIN, INT_MIN, tagOf(k)});
         }
         GrowRect(from);
-        m_index.reset();
+        ForgetColumns();
     }
     void Add(const pvc::CGeoPos& pos, int32_t tag) { AddVertex(pos, tag); }
     void Clear();
@@ -87,8 +87,11 @@ public:
     // (a shared vertex counts as outside). This ring must be cleaned.
     bool ContainsRing(const CRing& other) const;
     bool Contains(const CRing& other) const { return ContainsRing(other); }
-    // A point in latitude and relative longitude, by the ray to the pole.
+    // A point in latitude and relative longitude, by the ray to the pole:
+    // through an index of the ring's segments, or through the ring's own
+    // columns (the same answer). This ring must be cleaned.
     bool ContainsPoint(const pvc::CGeoPos& relative, const CSegmentIndex& index) const;
+    bool ContainsPoint(const pvc::CGeoPos& relative) const;
 
     int Count() const { return static_cast<int>(m_vertices.size()); }
     const std::vector<CVertex>& Vertices() const { return m_vertices; }
@@ -98,11 +101,14 @@ public:
 private:
     // The rectangle grown by the segments that end at vertices from onwards.
     void GrowRect(size_t from);
+    struct CColumns;
+    const CColumns& Columns() const;
+    void ForgetColumns();
 
     std::vector<CVertex> m_vertices;
     pvc::CGeoRect m_relRect;
     pvc::CGeoRect m_rect;
-    mutable std::unique_ptr<CSegmentIndex> m_index;
+    mutable std::unique_ptr<CColumns> m_columns;
 };
 
 } // namespace vc

@@ -41,6 +41,8 @@ public:
     using CTree = geo::CSpatialIndex<CSegment, 12, 16, geo::CSpatialIndexNullConstraint>;
 
     static constexpr uint32_t MinimumSpan = 4098;
+    // A rectangle as an index over it widens it.
+    static pvc::CGeoRect Widened(const pvc::CGeoRect& rect);
 
     // The order queries give their segments in.
     enum class EOrder {
@@ -120,7 +122,6 @@ private:
     // indexes so that these reuse memory already touched.
     struct CPool;
 
-    static pvc::CGeoRect Widened(const pvc::CGeoRect& rect);
     // Adds the segments not yet in the tree, in the order they came.
     void FillTree() const;
     void AddToGrid(const CSegment* segment);

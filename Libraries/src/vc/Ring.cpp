@@ -10,6 +10,8 @@ namespace vc {
 using pvc::CGeoPos;
 using pvc::CGeoRect;
 
+CRing::CRing() = default;
+
 CRing::CRing(const CRing& other) : m_vertices(other.m_vertices), m_relRect(other.m_relRect), m_rect(other.m_rect) {}
 
 CRing& CRing::operator=(const CRing& other)
@@ -18,7 +20,7 @@ CRing& CRing::operator=(const CRing& other)
         m_vertices = other.m_vertices;
         m_relRect = other.m_relRect;
         m_rect = other.m_rect;
-        m_index.reset();
+        m_columns.reset();
     }
     return *this;
 }
@@ -32,7 +34,7 @@ void CRing::AddVertex(const CGeoPos& pos, int32_t tag)
     m_vertices.push_back(CVertex{pos.lat, pos.lon, INT_MIN, INT_MIN, tag});
     if (m_vertices.size() > 1)
         m_rect = BoundsUnion(m_rect, SegmentBounds(pos, m_vertices[m_vertices.size() - 2].Position()));
-    m_index.reset();
+    m_columns.reset();
 }
 
 void CRing::GrowRect(size_t from)
@@ -66,13 +68,13 @@ void CRing::Clear()
     m_vertices.clear();
     m_rect.SetEmpty();
     m_relRect.SetEmpty();
-    m_index.reset();
+    m_columns.reset();
 }
 
 void CRing::Reverse()
 {
     std::reverse(m_vertices.begin(), m_vertices.end());
-    m_index.reset();
+    m_columns.reset();
 }
 
 namespace {
@@ -83,7 +85,7 @@ double RingSquared(double a, double b) { return a * a + b * b; }
 
 void CRing::Clean()
 {
-    m_index.reset();
+    m_columns.reset();
     if (m_vertices.size() > 1)
         m_rect = m_rect.Union(SegmentBounds(m_vertices.back().Position(), m_vertices.front().Position()));
     const int32_t c = m_rect.IsEmpty() ? 0 : m_rect.Centre().lon;
@@ -177,6 +179,103 @@ double CRing::SignedArea(int first, int end) const
     return sum;
 }
 
+// The ring's segments by longitude for rays along meridians: the relative
+// rectangle cut into columns 2^shift units wide, each listing the segments
+// whose rectangle reaches into it (about one column per four segments, at most
+// four listings per segment on average). A segment whose rectangle wraps or
+// leaves the ring's rectangle is listed apart and looked at by every ray.
+struct CRing::CColumns {
+    struct CEntry {
+        CGeoRect rect;
+        int32_t to; // the segment from the vertex before
+    };
+    // The rectangle an index of the ring's segments would have.
+    CGeoRect rect;
+    int64_t west = 0;
+    int64_t east = -1;
+    int shift = 0;
+    // The ring is narrow enough that no orientation of a ray and a segment
+    // overflows and no segment runs the long way round.
+    bool narrow = false;
+    std::vector<uint32_t> starts; // column c lists entries starts[c] .. starts[c + 1] - 1
+    std::vector<CEntry> entries;
+    std::vector<CEntry> apart;
+};
+
+void CRing::ForgetColumns() { m_columns.reset(); }
+
+const CRing::CColumns& CRing::Columns() const
+{
+    if (m_columns)
+        return *m_columns;
+    auto columns = std::make_unique<CColumns>();
+    CColumns& k = *columns;
+    const size_t n = m_vertices.size();
+    const CGeoRect& r = m_relRect;
+    k.rect = CSegmentIndex::Widened(r);
+    const auto boundsOf = [&](size_t i) {
+        return SegmentBounds(m_vertices[i == 0 ? n - 1 : i - 1].Relative(), m_vertices[i].Relative());
+    };
+    // Each segment's first and last column at the finest width, or none
+    // (listed apart).
+    constexpr uint32_t None = UINT32_MAX;
+    std::vector<std::pair<uint32_t, uint32_t>> spans(n, {None, None});
+    if (!r.IsEmpty() && r.lonW <= r.lonE) {
+        k.west = r.lonW;
+        k.east = r.lonE;
+        k.narrow = k.east - k.west < (int64_t{1} << 30);
+        const int64_t width = k.east - k.west + 1;
+        while (((width - 1) >> k.shift) + 1 > static_cast<int64_t>(std::max<size_t>(n / 4, 1)))
+            ++k.shift;
+        size_t listings = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const CGeoRect b = boundsOf(i);
+            if (b.IsEmpty() || b.lonW > b.lonE || b.lonW < k.west || b.lonE > k.east)
+                continue;
+            spans[i] = {static_cast<uint32_t>((b.lonW - k.west) >> k.shift),
+                        static_cast<uint32_t>((b.lonE - k.west) >> k.shift)};
+            listings += spans[i].second - spans[i].first + 1;
+        }
+        // Wider columns while the segments would be listed too often.
+        int wider = 0;
+        while (k.shift + wider < 40 && listings > 4 * n + 64) {
+            ++wider;
+            listings = 0;
+            for (const auto& [first, last] : spans)
+                if (first != None)
+                    listings += (last >> wider) - (first >> wider) + 1;
+        }
+        k.shift += wider;
+        const size_t count = static_cast<size_t>(((width - 1) >> k.shift) + 1);
+        k.starts.assign(count + 1, 0);
+        for (auto& [first, last] : spans) {
+            if (first == None)
+                continue;
+            first >>= wider;
+            last >>= wider;
+            for (uint32_t c = first; c <= last; ++c)
+                ++k.starts[c + 1];
+        }
+        for (size_t c = 0; c < count; ++c)
+            k.starts[c + 1] += k.starts[c];
+        k.entries.resize(k.starts[count]);
+        std::vector<uint32_t> next(k.starts.begin(), k.starts.end() - 1);
+        for (size_t i = 0; i < n; ++i) {
+            const auto [first, last] = spans[i];
+            if (first == None)
+                continue;
+            const CColumns::CEntry entry{boundsOf(i), static_cast<int32_t>(i)};
+            for (uint32_t c = first; c <= last; ++c)
+                k.entries[next[c]++] = entry;
+        }
+    }
+    for (size_t i = 0; i < n; ++i)
+        if (spans[i].first == None)
+            k.apart.push_back(CColumns::CEntry{boundsOf(i), static_cast<int32_t>(i)});
+    m_columns = std::move(columns);
+    return *m_columns;
+}
+
 bool CRing::ContainsRing(const CRing& other) const
 {
     // Every vertex of a ring without vertices lies inside.
@@ -184,28 +283,26 @@ bool CRing::ContainsRing(const CRing& other) const
         return true;
     if (!m_rect.ContainsRect(other.m_rect))
         return false;
-    if (!m_index) {
-        const int n = Count();
-        // Only whether a ray crosses an odd number of edges counts.
-        m_index = std::make_unique<CSegmentIndex>(m_relRect, n, CSegmentIndex::EOrder::Any,
-                                                  CSegmentIndex::EQueries::Meridians);
-        for (int i = 0; i < n; ++i) {
-            const int from = i == 0 ? n - 1 : i - 1;
-            m_index->Insert(from, i, m_vertices[static_cast<size_t>(from)].Relative(),
-                            m_vertices[static_cast<size_t>(i)].Relative());
-        }
-    }
     const int32_t c = m_rect.Centre().lon;
     for (const CVertex& v : other.m_vertices)
-        if (!ContainsPoint(CGeoPos(v.lat, RelativeLon(v.lon, c)), *m_index))
+        if (!ContainsPoint(CGeoPos(v.lat, RelativeLon(v.lon, c))))
             return false;
     return true;
 }
 
+namespace {
+
+CGeoPos RingRayEnd(const CGeoPos& point)
+{
+    return CGeoPos(point.lat == pvc::Units90 ? -pvc::Units90 : pvc::Units90,
+                   point.lon <= 0 ? point.lon + 1 : point.lon - 1);
+}
+
+} // namespace
+
 bool CRing::ContainsPoint(const CGeoPos& point, const CSegmentIndex& index) const
 {
-    const CGeoPos rayEnd(point.lat == pvc::Units90 ? -pvc::Units90 : pvc::Units90,
-                         point.lon <= 0 ? point.lon + 1 : point.lon - 1);
+    const CGeoPos rayEnd = RingRayEnd(point);
     CSegmentIndex::CQuery query(index, SegmentBounds(rayEnd, point));
     int crossings = 0;
     while (const CSegmentIndex::CSegment* seg = query.Next()) {
@@ -217,6 +314,63 @@ bool CRing::ContainsPoint(const CGeoPos& point, const CSegmentIndex& index) cons
             ++crossings;
     }
     return crossings % 2 == 1;
+}
+
+// The segments an index would give for the ray's rectangle are those whose
+// rectangle meets it; they are found in the columns the ray runs through
+// and in the list apart, each once. A segment wholly north of the point,
+// short of the pole and reaching past the ray's two longitudes on both
+// sides has its ends on either side of the ray and the point and the pole
+// on either side of it: it crosses, without the test.
+bool CRing::ContainsPoint(const CGeoPos& point) const
+{
+    const CColumns& k = Columns();
+    const CGeoPos rayEnd = RingRayEnd(point);
+    const CGeoRect ray = SegmentBounds(rayEnd, point);
+    const bool north = rayEnd.lat == pvc::Units90 && k.narrow;
+    const size_t n = m_vertices.size();
+    int crossings = 0;
+    bool touched = false;
+    const auto meet = [&](const CColumns::CEntry& e) {
+        if (!e.rect.Intersects(ray))
+            return;
+        if (north && e.rect.latS > point.lat && e.rect.latN < pvc::Units90 && e.rect.lonW <= e.rect.lonE &&
+            e.rect.lonW < ray.lonW && e.rect.lonE > ray.lonE) {
+            ++crossings;
+            return;
+        }
+        const size_t to = static_cast<size_t>(e.to), from = to == 0 ? n - 1 : to - 1;
+        const CGeoPos a = m_vertices[from].Relative(), b = m_vertices[to].Relative();
+        if (a == point || b == point)
+            touched = true;
+        else if (SegmentsIntersectWrapped(a, b, rayEnd, point, false))
+            ++crossings;
+    };
+    // An index gives nothing for a ray that misses its rectangle.
+    if (!ray.Intersects(k.rect))
+        return false;
+    for (const CColumns::CEntry& entry : k.apart)
+        meet(entry);
+    const uint32_t count = static_cast<uint32_t>(k.starts.empty() ? 0 : k.starts.size() - 1);
+    uint32_t first = 0, last = count;
+    if (ray.lonW <= ray.lonE) {
+        const int64_t w = std::max<int64_t>(ray.lonW, k.west), e = std::min<int64_t>(ray.lonE, k.east);
+        if (w <= e) {
+            first = static_cast<uint32_t>((w - k.west) >> k.shift);
+            last = static_cast<uint32_t>((e - k.west) >> k.shift) + 1;
+        } else {
+            last = 0;
+        }
+    }
+    for (uint32_t c = first; c < last && !touched; ++c)
+        for (uint32_t j = k.starts[c]; j < k.starts[c + 1]; ++j) {
+            const CColumns::CEntry& entry = k.entries[j];
+            // An entry over several of the ray's columns is met in the first.
+            if (c > first && std::max(static_cast<uint32_t>((entry.rect.lonW - k.west) >> k.shift), first) != c)
+                continue;
+            meet(entry);
+        }
+    return !touched && crossings % 2 == 1;
 }
 
 } // namespace vc

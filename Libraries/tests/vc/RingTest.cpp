@@ -150,6 +150,86 @@ TEST(Ring, Containment)
     EXPECT_FALSE(cap.ContainsPoint(rel(Deg(90, 5)), index));
 }
 
+// The ring's own columns must give each point the answer an index of its
+// segments gives: rings with many vertices on shared meridians and
+// latitudes, one reaching the pole and one across the 180th meridian,
+// probed at every vertex, beside it, below and above it and in a grid.
+TEST(Ring, ColumnsAnswerAsTheSegmentIndex)
+{
+    std::mt19937 random(210);
+    std::vector<CRing> rings;
+    // Star-shaped rings with radii and longitudes on a coarse grid, so that
+    // many vertices share a meridian or a latitude.
+    for (const int count : {5, 40, 700}) {
+        std::vector<CGeoPos> star;
+        for (int i = 0; i < count; ++i) {
+            const double angle = 2 * M_PI * i / count;
+            const double radius = 2000 + 1000 * std::uniform_int_distribution<int>(0, 6)(random);
+            const auto grid = [](double v) { return static_cast<int32_t>(std::lround(v / 500) * 500); };
+            star.emplace_back(grid(radius * std::sin(angle)), grid(radius * std::cos(angle)));
+        }
+        rings.push_back(MakeRing(star));
+    }
+    // A comb: vertical teeth with their tips on one latitude.
+    std::vector<CGeoPos> comb{CGeoPos(0, 0)};
+    for (int t = 0; t < 30; ++t) {
+        comb.emplace_back(5000, t * 1000);
+        comb.emplace_back(5000, t * 1000 + 500);
+        comb.emplace_back(1000, t * 1000 + 500);
+        comb.emplace_back(1000, t * 1000 + 1000);
+    }
+    comb.emplace_back(0, 30000);
+    rings.push_back(MakeRing(comb));
+    // A zigzag up one meridian and long teeth back down: the teeth's edges
+    // span every column of the finest width, so the columns are widened.
+    std::vector<CGeoPos> teeth;
+    for (int i = 0; i < 200; ++i)
+        teeth.emplace_back(i * 1000, (i % 2) * 10);
+    for (int j = 0; j < 10; ++j) {
+        teeth.emplace_back(199000 - j * 20000, 1000000);
+        teeth.emplace_back(189000 - j * 20000, 1000000);
+        teeth.emplace_back(189000 - j * 20000, 20);
+        teeth.emplace_back(179000 - j * 20000, 20);
+    }
+    rings.push_back(MakeRing(teeth));
+    rings.push_back(MakeRing({Deg(80, 0), Deg(90, -10), Deg(90, 10)}));
+    rings.push_back(MakeRing({Deg(-5, 170), Deg(5, 170), Deg(5, -170), Deg(-5, -170)}));
+
+    for (CRing& ring : rings) {
+        ring.Clean();
+        ASSERT_GT(ring.Count(), 2);
+        vc::CSegmentIndex index(ring.RelativeRect(), ring.Count(), vc::CSegmentIndex::EOrder::Any,
+                                vc::CSegmentIndex::EQueries::Meridians);
+        for (int i = 0; i < ring.Count(); ++i) {
+            const int from = i == 0 ? ring.Count() - 1 : i - 1;
+            index.Insert(from, i, ring.Vertices()[from].Relative(), ring.Vertices()[i].Relative());
+        }
+        std::vector<CGeoPos> probes;
+        for (const CRing::CVertex& v : ring.Vertices())
+            for (const int32_t dLat : {-300, -1, 0, 1, 300})
+                for (const int32_t dLon : {-1, 0, 1})
+                    probes.emplace_back(std::clamp(v.relLat + dLat, -pvc::Units90, pvc::Units90), v.relLon + dLon);
+        const CGeoRect r = ring.RelativeRect();
+        for (int y = 0; y <= 20; ++y)
+            for (int x = 0; x <= 20; ++x)
+                probes.emplace_back(static_cast<int32_t>(r.latS + (int64_t{r.latN} - r.latS) * y / 20),
+                                    static_cast<int32_t>(r.lonW + (int64_t{r.lonE} - r.lonW) * x / 20));
+        // On a small ring, every longitude across it (so rays at the edges
+        // of the columns too).
+        if (r.WidthUnits() < 40000)
+            for (int32_t lon = r.lonW - 1; lon <= r.lonE + 1; ++lon)
+                probes.emplace_back(static_cast<int32_t>((int64_t{r.latN} + r.latS) / 2), lon);
+        int inside = 0;
+        for (const CGeoPos& p : probes) {
+            const bool expected = ring.ContainsPoint(p, index);
+            EXPECT_EQ(ring.ContainsPoint(p), expected) << ring.Count() << " vertices, at " << p.lat << " " << p.lon;
+            inside += expected;
+        }
+        EXPECT_GT(inside, 0);
+        EXPECT_LT(inside, static_cast<int>(probes.size()));
+    }
+}
+
 TEST(SegmentIndex, WideningSplittingAndQueries)
 {
     // A rectangle narrower than 4098 units either way is widened first.
