@@ -24,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using s57ui::SSencFolderScene;
 
-std::string ReadText(const fs::path& path)
+std::string ReadStartupText(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -36,7 +36,7 @@ std::string ReadText(const fs::path& path)
 // given lines.
 void SetMetaData(const fs::path& senc, const std::string& lines)
 {
-    std::istringstream in(ReadText(senc / "metadata.senc"));
+    std::istringstream in(ReadStartupText(senc / "metadata.senc"));
     std::string kept, line;
     while (std::getline(in, line))
         if (line.find("<versionnumber>") == std::string::npos && line.find("<readonly>") == std::string::npos)
@@ -202,7 +202,7 @@ std::string LogOfTheDay(const fs::path& senc)
     std::string all;
     if (fs::is_directory(senc / "LogENC"))
         for (const auto& file : fs::directory_iterator(senc / "LogENC"))
-            all += ReadText(file.path());
+            all += ReadStartupText(file.path());
     return all;
 }
 
