@@ -2,6 +2,7 @@
 
 #include "SencTestSupport.h"
 
+#include <env/ContextScope.h>
 #include <env/Exception.h>
 #include <plat/Locale.h>
 #include <plat/Text.h>
