@@ -85,9 +85,11 @@ CChartUpdateRun::~CChartUpdateRun()
 void CChartUpdateRun::Start(qvx::CProgressMonitor& monitor)
 {
     m_monitor = &monitor;
-    const env::CContextScope scope(L"Download and install charts from the internet", L"", kRunUnit, 90);
     try {
         try {
+            // The scope closes before the failure is handled, so the
+            // failure's context names the whole run too.
+            const env::CContextScope scope(L"Download and install charts from the internet", L"", kRunUnit, 90);
             Work(monitor);
         }
         QV_CONVERT_EXCEPTIONS(kRunUnit, 95)

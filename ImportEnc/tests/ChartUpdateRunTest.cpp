@@ -3,9 +3,14 @@
 // offering US5HA24M 8/0 and US4MD81M 31/0-31/2 and suppressing one of its
 // cells; the service then offers 31/3, then nothing new. Also: suppressed
 // names that are no cell names, a reconciliation that fails, a cancel
-// during the downloads, and the access token kept out of every line.
+// during the downloads, and the access token kept out of every line. The
+// Manager's job runs the same run on its worker thread and reports it as
+// events.
+#include "ComJobTestSupport.h"
 #include "InstallerTestSupport.h"
 #include "MockService.h"
+
+#include "com/NydraDownloader.h"
 
 #include "senc/ChartUpdateRun.h"
 
@@ -359,6 +364,117 @@ TEST(ChartUpdateRunFolders, TransmittalFoldersAreNewEachTimeAndTheProvidersEncry
         const senctest::SFailure failure = senctest::FailureOf(step);
         EXPECT_EQ(failure.problem, L"Catalogs not initialised");
         EXPECT_EQ(failure.detail, L"Software development error");
+    }
+}
+
+// The Manager's job over the same run, its events recorded.
+class NydraDownloader : public ChartUpdateRun {
+protected:
+    std::shared_ptr<importenc::CNydraDownloader> Job(comjobtest::CRecordingSink& sink, const SScratchSenc& senc)
+    {
+        return std::make_shared<importenc::CNydraDownloader>(std::vector<plat::com::IUnknown*>{sink.Get()},
+                                                             s57::kProviderNoaa, senc.folder, m_mock.Base(),
+                                                             s57::kDefaultInstallTolerance);
+    }
+    static void Watch(comjobtest::CRecordingSink& sink, const SScratchSenc& senc, bool& lockFreeAtFinish)
+    {
+        sink.OnEvent([&senc, &lockFreeAtFinish](const comjobtest::SEvent& event) {
+            if (event.dispid == importenc::kDispidOnFinished)
+                lockFreeAtFinish = LockIsFree(senc);
+        });
+    }
+    static std::wstring AllMessages(const comjobtest::CRecordingSink& sink)
+    {
+        std::wstring all;
+        for (const std::wstring& text : sink.Messages())
+            all += text + L"\n";
+        return all;
+    }
+};
+
+TEST_F(NydraDownloader, ARunReportsItsLinesAsEventsOfItsThreadAndFinishesAfterTheLockIsReleased)
+{
+    installertest::SFakeBuilderScope fake;
+    SScratchSenc senc("qv_update_job");
+    installertest::CRecordingMonitor setup;
+    ASSERT_EQ(installertest::ImportSet(senc.folder, senctest::kS57 / "ecdis_chart1", setup), 1);
+    ServeCatalogue(kOffered, "2025-09-23T14:30:05", false);
+    ServeSampleCharts();
+
+    comjobtest::CRecordingSink sink;
+    bool lockFreeAtFinish = false;
+    Watch(sink, senc, lockFreeAtFinish);
+    const auto job = Job(sink, senc);
+    job->Resume();
+    ASSERT_TRUE(job->WaitUntilFinished(240000));
+    EXPECT_EQ(job->GetExitCode(), importenc::CDownloader::kExitCompleted);
+    EXPECT_EQ(job->GetOutcome(), s57::kOutcomeSucceeded) << AllMessages(sink);
+
+    const std::vector<comjobtest::SEvent> events = sink.Events();
+    ASSERT_GE(events.size(), 2u);
+    const std::vector<std::wstring> messages = sink.Messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.front(), L"Preparing to install charts (Step 1 of 2)");
+    const auto at = [&](const std::wstring& text) { return std::find(messages.begin(), messages.end(), text); };
+    EXPECT_LT(at(L"Downloaded US5HA24M"), at(L"Installing charts (Step 2 of 2)"));
+    EXPECT_LT(at(L"Installing charts (Step 2 of 2)"), at(L"Deleted cell AA5C1WOO")) << AllMessages(sink);
+    EXPECT_EQ(sink.CountMessagesStartingWith(L"Installed "), 2u);
+    EXPECT_EQ(sink.CountMessagesStartingWith(L"There was a problem"), 0u);
+    EXPECT_EQ(events.back().dispid, importenc::kDispidOnFinished);
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const comjobtest::SEvent& e) { return e.dispid == importenc::kDispidOnFinished; }),
+              1);
+    for (const comjobtest::SEvent& event : events)
+        EXPECT_EQ(event.thread, events.front().thread);
+    EXPECT_NE(events.front().thread, std::this_thread::get_id());
+    const auto last = std::find_if(events.rbegin(), events.rend(), [](const comjobtest::SEvent& e) {
+        return e.dispid == importenc::kDispidOnProgress;
+    });
+    ASSERT_NE(last, events.rend());
+    EXPECT_EQ(last->overall, 100) << "a run that succeeded ends at 100 %";
+    EXPECT_TRUE(lockFreeAtFinish);
+    EXPECT_EQ(AllMessages(sink).find(kRunToken), std::wstring::npos);
+}
+
+TEST_F(NydraDownloader, AStoppedJobOrAMissingCatalogueEndsCancelledWithTheLockReleased)
+{
+    installertest::SFakeBuilderScope fake;
+    {
+        // Stopped before it starts: the first report asks for the cancel.
+        SScratchSenc senc("qv_update_job_stop");
+        ServeCatalogue(kOffered, "2025-09-23T14:30:05", false);
+        ServeSampleCharts();
+        comjobtest::CRecordingSink sink;
+        bool lockFreeAtFinish = false;
+        Watch(sink, senc, lockFreeAtFinish);
+        const auto job = Job(sink, senc);
+        job->Stop();
+        job->Resume();
+        ASSERT_TRUE(job->WaitUntilFinished(240000));
+        EXPECT_EQ(job->GetOutcome(), s57::kOutcomeCancelled);
+        EXPECT_EQ(sink.Messages().back(), L"Import operation cancelled") << AllMessages(sink);
+        EXPECT_EQ(sink.CountMessagesStartingWith(L"There was a problem"), 0u) << "a stop is no problem";
+        EXPECT_EQ(CountOf(m_mock.Requests(), "/svc/Data/Download/"), 0u);
+        EXPECT_TRUE(lockFreeAtFinish);
+    }
+    {
+        // The service has no catalogue for the provider: the problem, then the cancel.
+        SScratchSenc senc("qv_update_job_nocatalogue");
+        m_mock.Route("/svc/Catalog/Get/" + kRunNoaaId + "?APIVersion=1.0", 404);
+        comjobtest::CRecordingSink sink;
+        bool lockFreeAtFinish = false;
+        Watch(sink, senc, lockFreeAtFinish);
+        const auto job = Job(sink, senc);
+        job->Resume();
+        ASSERT_TRUE(job->WaitUntilFinished(240000));
+        EXPECT_EQ(job->GetOutcome(), s57::kOutcomeCancelled);
+        const std::wstring all = AllMessages(sink);
+        const size_t problem = all.find(L"There was a problem");
+        ASSERT_NE(problem, std::wstring::npos) << all;
+        EXPECT_NE(all.find(L"Download and install charts from the internet", problem), std::wstring::npos)
+            << "the problem names the run's context: " << all;
+        EXPECT_LT(problem, all.find(L"Import operation cancelled"));
+        EXPECT_TRUE(lockFreeAtFinish);
     }
 }
 
