@@ -24,6 +24,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -84,7 +89,10 @@ public:
         installertest::CRecordingMonitor::OnLog(destinations, text);
         if (!cancelAt.empty() && text.rfind(cancelAt, 0) == 0)
             RequestCancel();
+        if (onLine)
+            onLine(text);
     }
+    std::function<void(const std::wstring&)> onLine;
     size_t CountStartingWith(int destination, const std::wstring& prefix) const
     {
         const auto texts = Texts(destination);
@@ -335,6 +343,51 @@ TEST_F(ChartUpdateRun, AFailedReconciliationOrACancelledDownloadEndsCancelledWit
         EXPECT_EQ(ZipsIn(Nydra(senc) / "Working"), 0u);
     }
     EXPECT_EQ(m_lines.find(kRunToken), std::wstring::npos);
+}
+
+// Sets or clears the file's immutable flag; false when the file system or
+// the process may not.
+bool SetImmutable(const fs::path& path, bool on)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return done;
+}
+
+TEST_F(ChartUpdateRun, ATemporaryFileThatCannotBeDeletedIsReportedAndTheOthersAreDeleted)
+{
+    installertest::SFakeBuilderScope fake;
+    SScratchSenc senc("qv_update_run_undeletable");
+    ServeCatalogue(kOffered, "2025-09-23T14:30:05", false);
+    ServeSampleCharts();
+    const fs::path stuck = Nydra(senc) / "Working" / "US5HA24M_8_0B.zip";
+    bool immutable = false;
+    CRunMonitor monitor;
+    monitor.onLine = [&](const std::wstring& text) {
+        if (text == L"Installing charts (Step 2 of 2)")
+            immutable = SetImmutable(stuck, true);
+    };
+    const int outcome = Run(senc, monitor);
+    if (!immutable)
+        GTEST_SKIP() << "this file system or process cannot make a file undeletable";
+    SetImmutable(stuck, false);
+    EXPECT_EQ(outcome, s57::kOutcomeSucceeded) << monitor.All();
+    const std::wstring failed = L"Failed to remove temporary working file: " + stuck.wstring();
+    const auto shown = monitor.Texts(0);
+    const auto line = std::find(shown.begin(), shown.end(), failed);
+    ASSERT_NE(line, shown.end()) << monitor.All();
+    ASSERT_NE(line + 1, shown.end());
+    EXPECT_EQ((line + 1)->rfind(L"Unable to delete " + stuck.wstring(), 0), 0u) << *(line + 1);
+    EXPECT_TRUE(monitor.Has(1, failed));
+    EXPECT_TRUE(fs::exists(stuck));
+    EXPECT_EQ(ZipsIn(Nydra(senc) / "Working"), 1u) << "the other three zips are deleted";
+    EXPECT_TRUE(LockIsFree(senc));
 }
 
 TEST(ChartUpdateRunFolders, TransmittalFoldersAreNewEachTimeAndTheProvidersEncryptionIsKnown)
