@@ -254,14 +254,7 @@ void CChartUpdateRun::Finish(qvx::CProgressMonitor& monitor, int outcome)
         monitor.Log(qvx::CLogger::CDestinationSet(0, 1), L"Import operation cancelled");
     std::vector<std::wstring> temporaryFiles;
     if (m_vars) {
-        if (m_vars->Lock)
-            m_vars->Lock->Release();
-        m_vars->Lock.reset();
-        m_vars->Log.reset();
-        // The import calls this from its own completion: it is let go with
-        // the run, not under its own feet.
-        if (m_vars->Importer)
-            m_endedImporter = std::move(m_vars->Importer);
+        ReleaseHeld();
         m_vars->Catalogs.reset();
         temporaryFiles.swap(m_vars->TemporaryFiles);
     }
@@ -315,19 +308,34 @@ void CChartUpdateRun::DeleteCells(qvx::CProgressMonitor& monitor, const nydrac::
         }
         monitor.Step(false);
     }
-    CCellDirectory::Create(m_options.sencFolder, monitor)->Save();
+    std::shared_ptr<CCellDirectory> directory;
+    try {
+        directory = CCellDirectory::Create(m_options.sencFolder, monitor);
+    } catch (const env::CExceptionCancel&) {
+        // A stopped run still leaves a directory that lists what is on
+        // disk: the scan is made again where nothing asks for a cancel.
+        qvx::CProgressMonitor uncancelled;
+        directory = CCellDirectory::Create(m_options.sencFolder, uncancelled);
+    }
+    directory->Save();
+}
+
+void CChartUpdateRun::ReleaseHeld()
+{
+    if (m_vars->Lock)
+        m_vars->Lock->Release();
+    m_vars->Lock.reset();
+    m_vars->Log.reset();
+    // The import ends the run from its own completion: it is let go with
+    // the run, not under its own feet.
+    if (m_vars->Importer)
+        m_endedImporter = std::move(m_vars->Importer);
 }
 
 void CChartUpdateRun::Release()
 {
-    if (m_vars) {
-        if (m_vars->Lock)
-            m_vars->Lock->Release();
-        m_vars->Lock.reset();
-        m_vars->Log.reset();
-        if (m_vars->Importer)
-            m_endedImporter = std::move(m_vars->Importer);
-    }
+    if (m_vars)
+        ReleaseHeld();
     m_endedImporter.reset();
     m_vars.reset();
     m_xerces.reset();

@@ -102,6 +102,8 @@ public:
 private:
     void Work(qvx::CProgressMonitor& monitor);
     bool IsRunsProvider(const nydrac::CCatalog& catalog) const;
+    // Releases the lock (touching the marker) and the log; keeps the import.
+    void ReleaseHeld();
 
     SChartUpdateOptions m_options;
     std::function<void()> m_onEnd;

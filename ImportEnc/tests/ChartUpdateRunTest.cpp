@@ -42,6 +42,7 @@ using installertest::SScratchSenc;
 using nydractest::ReadBytes;
 
 const std::string kRunNoaaId = "A3E4EC10-F52A-4CF9-8D20-E2D33F06E713";
+const std::string kRunAvcsId = "B8465D21-EFEF-49AD-8851-7513D4896921";
 const std::wstring kRunToken = L"SECRET-TOKEN-5F1C";
 const fs::path kRunUs4 = senctest::kS57 / "noaa_US4MD81M" / "US4MD81M";
 const fs::path kRunUs5 = senctest::kS57 / "noaa_US5HA24M" / "US5HA24M";
@@ -61,12 +62,13 @@ struct SRunCell {
     bool suppressed = false;
 };
 
-// A NOAA catalogue of the cells, dated by its last update.
-std::string RunCatalogXml(const std::vector<SRunCell>& cells, const std::string& to)
+// A catalogue of the cells (NOAA's unless told), dated by its last update.
+std::string RunCatalogXml(const std::vector<SRunCell>& cells, const std::string& to, const std::string& id = kRunNoaaId)
 {
-    std::string xml = "<?xml version=\"1.0\"?><Catalog Version=\"3\"><Provider><Id>" + kRunNoaaId +
-                      "</Id><Name>NOAA</Name><Description>NOAA charts</Description><Encrypted>false</Encrypted>"
-                      "</Provider><Update><From>2025-07-22T00:00:00</From><To>" +
+    const bool avcs = id == kRunAvcsId;
+    std::string xml = "<?xml version=\"1.0\"?><Catalog Version=\"3\"><Provider><Id>" + id + "</Id><Name>" +
+                      (avcs ? "AVCS" : "NOAA") + "</Name><Description>charts</Description><Encrypted>" +
+                      (avcs ? "true" : "false") + "</Encrypted></Provider><Update><From>2025-07-22T00:00:00</From><To>" +
                       to + "</To></Update><Cells>";
     for (const SRunCell& cell : cells) {
         xml += "<Cell><Name>" + cell.name + "</Name><Suppressed>" + (cell.suppressed ? "true" : "false") +
@@ -118,15 +120,17 @@ protected:
         qvx::CProfilePrivate(L"Web").SetString(L"Access token", kRunToken);
         m_mock.Route("/svc/provider/list?APIVersion=1.0", 200,
                      "<?xml version=\"1.0\"?><ProviderListResponse><Providers><Provider><Id>" + kRunNoaaId +
-                         "</Id><Name>NOAA</Name><Description>NOAA charts</Description></Provider></Providers>"
-                         "</ProviderListResponse>");
+                         "</Id><Name>NOAA</Name><Description>NOAA charts</Description></Provider><Provider><Id>" +
+                         kRunAvcsId + "</Id><Name>AVCS</Name><Description>AVCS charts</Description></Provider>"
+                         "</Providers></ProviderListResponse>");
     }
 
     // The catalogue the service sends; unchanged (304) when asked with a date.
-    void ServeCatalogue(const std::vector<SRunCell>& cells, const std::string& to, bool notModifiedIfSince)
+    void ServeCatalogue(const std::vector<SRunCell>& cells, const std::string& to, bool notModifiedIfSince,
+                        const std::string& id = kRunNoaaId)
     {
-        m_mock.Route("/svc/Catalog/Get/" + kRunNoaaId + "?APIVersion=1.0", 200,
-                     RunZipOf(L"catalog.xml", RunCatalogXml(cells, to)),
+        m_mock.Route("/svc/Catalog/Get/" + id + "?APIVersion=1.0", 200,
+                     RunZipOf(L"catalog.xml", RunCatalogXml(cells, to, id)),
                      notModifiedIfSince ? ", \"not_modified_if_since\": true" : "");
     }
     void ServeChart(const std::string& cell, int edition, int update, const fs::path& file)
@@ -142,11 +146,9 @@ protected:
             ServeChart("US4MD81M", 31, u, kRunUs4 / ("US4MD81M.00" + std::to_string(u)));
     }
 
-    int Run(const SScratchSenc& senc, CRunMonitor& monitor)
+    int Run(const SScratchSenc& senc, CRunMonitor& monitor, s57::SChartUpdateOptions options = {})
     {
-        s57::SChartUpdateOptions options;
         options.sencFolder = senc.folder;
-        options.provider = s57::kProviderNoaa;
         options.baseUrl = m_mock.Base();
         const int outcome = s57::RunChartUpdate(options, monitor);
         m_lines += monitor.All();
@@ -423,18 +425,27 @@ TEST(ChartUpdateRunFolders, TransmittalFoldersAreNewEachTimeAndTheProvidersEncry
 // The Manager's job over the same run, its events recorded.
 class NydraDownloader : public ChartUpdateRun {
 protected:
-    std::shared_ptr<importenc::CNydraDownloader> Job(comjobtest::CRecordingSink& sink, const SScratchSenc& senc)
+    // Runs the job to its thread's end; whether the lock was free when
+    // OnFinished came goes to lockFreeAtFinish. The client stops the job
+    // before it starts (stopAt "*") or once a message of that text comes.
+    std::shared_ptr<importenc::CNydraDownloader> RunJob(comjobtest::CRecordingSink& sink, const SScratchSenc& senc,
+                                                        const std::wstring& stopAt, bool& lockFreeAtFinish)
     {
-        return std::make_shared<importenc::CNydraDownloader>(std::vector<plat::com::IUnknown*>{sink.Get()},
-                                                             s57::kProviderNoaa, senc.folder, m_mock.Base(),
-                                                             s57::kDefaultInstallTolerance);
-    }
-    static void Watch(comjobtest::CRecordingSink& sink, const SScratchSenc& senc, bool& lockFreeAtFinish)
-    {
-        sink.OnEvent([&senc, &lockFreeAtFinish](const comjobtest::SEvent& event) {
+        auto job = std::make_shared<importenc::CNydraDownloader>(std::vector<plat::com::IUnknown*>{sink.Get()},
+                                                                 s57::kProviderNoaa, senc.folder, m_mock.Base(),
+                                                                 s57::kDefaultInstallTolerance);
+        importenc::CNydraDownloader* client = job.get();
+        sink.OnEvent([&senc, &lockFreeAtFinish, stopAt, client](const comjobtest::SEvent& event) {
             if (event.dispid == importenc::kDispidOnFinished)
                 lockFreeAtFinish = LockIsFree(senc);
+            if (event.dispid == importenc::kDispidOnMessage && event.text == stopAt)
+                client->Stop();
         });
+        if (stopAt == L"*")
+            job->Stop();
+        job->Resume();
+        EXPECT_TRUE(job->WaitUntilFinished(240000));
+        return job;
     }
     static std::wstring AllMessages(const comjobtest::CRecordingSink& sink)
     {
@@ -456,10 +467,8 @@ TEST_F(NydraDownloader, ARunReportsItsLinesAsEventsOfItsThreadAndFinishesAfterTh
 
     comjobtest::CRecordingSink sink;
     bool lockFreeAtFinish = false;
-    Watch(sink, senc, lockFreeAtFinish);
-    const auto job = Job(sink, senc);
-    job->Resume();
-    ASSERT_TRUE(job->WaitUntilFinished(240000));
+    const auto job = RunJob(sink, senc, L"", lockFreeAtFinish);
+    ASSERT_TRUE(job->IsFinished());
     EXPECT_EQ(job->GetExitCode(), importenc::CDownloader::kExitCompleted);
     EXPECT_EQ(job->GetOutcome(), s57::kOutcomeSucceeded) << AllMessages(sink);
 
@@ -489,6 +498,29 @@ TEST_F(NydraDownloader, ARunReportsItsLinesAsEventsOfItsThreadAndFinishesAfterTh
     EXPECT_EQ(AllMessages(sink).find(kRunToken), std::wstring::npos);
 }
 
+TEST_F(NydraDownloader, AJobStoppedDuringTheDownloadsStillDeletesTheSuppressedCellAndRebuildsTheDirectory)
+{
+    installertest::SFakeBuilderScope fake;
+    SScratchSenc senc("qv_update_job_stop_late");
+    installertest::CRecordingMonitor setup;
+    ASSERT_EQ(installertest::ImportSet(senc.folder, senctest::kS57 / "ecdis_chart1", setup), 1);
+    ServeCatalogue(kOffered, "2025-09-23T14:30:05", false);
+    ServeSampleCharts();
+    comjobtest::CRecordingSink sink;
+    bool lockFreeAtFinish = false;
+    const auto job = RunJob(sink, senc, L"Downloaded US4MD81M", lockFreeAtFinish);
+    EXPECT_EQ(job->GetOutcome(), s57::kOutcomeCancelled) << AllMessages(sink);
+    const std::vector<std::wstring> messages = sink.Messages();
+    const auto deleted = std::find(messages.begin(), messages.end(), L"Deleted cell AA5C1WOO");
+    ASSERT_NE(deleted, messages.end()) << AllMessages(sink);
+    EXPECT_LT(deleted, std::find(messages.begin(), messages.end(), L"Import operation cancelled"));
+    EXPECT_EQ(sink.CountMessagesStartingWith(L"Installed "), 0u);
+    const auto names = DirectoryNames(senc);
+    EXPECT_EQ(names.size(), 13u) << "the directory lists what is left on disk";
+    EXPECT_EQ(std::count(names.begin(), names.end(), L"AA5C1WOO"), 0);
+    EXPECT_TRUE(lockFreeAtFinish);
+}
+
 TEST_F(NydraDownloader, AStoppedJobOrAMissingCatalogueEndsCancelledWithTheLockReleased)
 {
     installertest::SFakeBuilderScope fake;
@@ -499,11 +531,7 @@ TEST_F(NydraDownloader, AStoppedJobOrAMissingCatalogueEndsCancelledWithTheLockRe
         ServeSampleCharts();
         comjobtest::CRecordingSink sink;
         bool lockFreeAtFinish = false;
-        Watch(sink, senc, lockFreeAtFinish);
-        const auto job = Job(sink, senc);
-        job->Stop();
-        job->Resume();
-        ASSERT_TRUE(job->WaitUntilFinished(240000));
+        const auto job = RunJob(sink, senc, L"*", lockFreeAtFinish);
         EXPECT_EQ(job->GetOutcome(), s57::kOutcomeCancelled);
         EXPECT_EQ(sink.Messages().back(), L"Import operation cancelled") << AllMessages(sink);
         EXPECT_EQ(sink.CountMessagesStartingWith(L"There was a problem"), 0u) << "a stop is no problem";
@@ -516,10 +544,7 @@ TEST_F(NydraDownloader, AStoppedJobOrAMissingCatalogueEndsCancelledWithTheLockRe
         m_mock.Route("/svc/Catalog/Get/" + kRunNoaaId + "?APIVersion=1.0", 404);
         comjobtest::CRecordingSink sink;
         bool lockFreeAtFinish = false;
-        Watch(sink, senc, lockFreeAtFinish);
-        const auto job = Job(sink, senc);
-        job->Resume();
-        ASSERT_TRUE(job->WaitUntilFinished(240000));
+        const auto job = RunJob(sink, senc, L"", lockFreeAtFinish);
         EXPECT_EQ(job->GetOutcome(), s57::kOutcomeCancelled);
         const std::wstring all = AllMessages(sink);
         const size_t problem = all.find(L"There was a problem");
