@@ -146,6 +146,9 @@ protected:
             ServeChart("US4MD81M", 31, u, kRunUs4 / ("US4MD81M.00" + std::to_string(u)));
     }
 
+    // The SENC holding ecdis_chart1; the service offering kOffered's charts.
+    void FillAndServe(const SScratchSenc& senc);
+
     int Run(const SScratchSenc& senc, CRunMonitor& monitor, s57::SChartUpdateOptions options = {})
     {
         options.sencFolder = senc.folder;
@@ -206,6 +209,14 @@ const std::vector<SRunCell> kOffered = {
     {"US4MD81M", {{31, 0}, {31, 1}, {31, 2}}},
     {"AA5C1WOO", {{1, 0}}, true},
 };
+
+void ChartUpdateRun::FillAndServe(const SScratchSenc& senc)
+{
+    installertest::CRecordingMonitor setup;
+    ASSERT_EQ(installertest::ImportSet(senc.folder, senctest::kS57 / "ecdis_chart1", setup), 1);
+    ServeCatalogue(kOffered, "2025-09-23T14:30:05", false);
+    ServeSampleCharts();
+}
 
 TEST_F(ChartUpdateRun, BringsTheSencUpToDateThenFetchesOnlyTheNewUpdateThenNothing)
 {
@@ -460,10 +471,7 @@ TEST_F(NydraDownloader, ARunReportsItsLinesAsEventsOfItsThreadAndFinishesAfterTh
 {
     installertest::SFakeBuilderScope fake;
     SScratchSenc senc("qv_update_job");
-    installertest::CRecordingMonitor setup;
-    ASSERT_EQ(installertest::ImportSet(senc.folder, senctest::kS57 / "ecdis_chart1", setup), 1);
-    ServeCatalogue(kOffered, "2025-09-23T14:30:05", false);
-    ServeSampleCharts();
+    FillAndServe(senc);
 
     comjobtest::CRecordingSink sink;
     bool lockFreeAtFinish = false;
@@ -502,10 +510,7 @@ TEST_F(NydraDownloader, AJobStoppedDuringTheDownloadsStillDeletesTheSuppressedCe
 {
     installertest::SFakeBuilderScope fake;
     SScratchSenc senc("qv_update_job_stop_late");
-    installertest::CRecordingMonitor setup;
-    ASSERT_EQ(installertest::ImportSet(senc.folder, senctest::kS57 / "ecdis_chart1", setup), 1);
-    ServeCatalogue(kOffered, "2025-09-23T14:30:05", false);
-    ServeSampleCharts();
+    FillAndServe(senc);
     comjobtest::CRecordingSink sink;
     bool lockFreeAtFinish = false;
     const auto job = RunJob(sink, senc, L"Downloaded US4MD81M", lockFreeAtFinish);
