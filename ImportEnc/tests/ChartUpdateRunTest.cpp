@@ -557,6 +557,7 @@ TEST_F(NydraDownloader, AStoppedJobOrAMissingCatalogueEndsCancelledWithTheLockRe
         EXPECT_NE(all.find(L"Download and install charts from the internet", problem), std::wstring::npos)
             << "the problem names the run's context: " << all;
         EXPECT_LT(problem, all.find(L"Import operation cancelled"));
+        EXPECT_EQ(all.find(kRunToken), std::wstring::npos) << "no failure text carries the token";
         EXPECT_TRUE(lockFreeAtFinish);
     }
 }
