@@ -239,15 +239,23 @@ CCellMap::CCellMap(const fs::path& path, const s63::CAuthenticationSettings& aut
     }
 }
 
+CCellMap::CCellMap(std::shared_ptr<CExchangeSetSource> source, const s63::CAuthenticationSettings& authentication,
+                   const std::set<std::wstring>& selection, qvx::CLogger& logger,
+                   const CCellUpdateLogAndCheckSettings& settings)
+{
+    if (!source || source->GetKind() == CExchangeSetSource::kNone)
+        throw env::CExceptionUser(L"Not a valid source of S57 data", source ? install::TextOf(source->GetPath()) : L"",
+                                  kCellMapUnit, 244);
+    logger.Log(qvx::CLogger::CDestinationSet(0, 1), L"Updating from single Exchange Set");
+    m_sources.push_back(std::move(source));
+    MapSources(authentication, selection, logger, settings);
+}
+
 void CCellMap::Build(const fs::path& path, const s63::CAuthenticationSettings& authentication,
                      const std::set<std::wstring>& selection, qvx::CLogger& logger,
                      const CCellUpdateLogAndCheckSettings& settings)
 {
-    std::set<std::wstring> upperSelection;
-    for (const std::wstring& name : selection)
-        upperSelection.insert(plat::text::ToUpper(name));
     auto single = std::make_shared<CExchangeSetSource>(path);
-    std::set<std::wstring> seenFiles;
     std::error_code ec;
     if (fs::is_regular_file(path, ec)) {
         logger.Log(qvx::CLogger::CDestinationSet(0, 1), L"Updating from zipped Exchange Set");
@@ -272,6 +280,16 @@ void CCellMap::Build(const fs::path& path, const s63::CAuthenticationSettings& a
         for (const fs::path& volume : volumes.GetVolumes())
             m_sources.push_back(std::make_shared<CExchangeSetSource>(volume));
     }
+    MapSources(authentication, selection, logger, settings);
+}
+
+void CCellMap::MapSources(const s63::CAuthenticationSettings& authentication, const std::set<std::wstring>& selection,
+                          qvx::CLogger& logger, const CCellUpdateLogAndCheckSettings& settings)
+{
+    std::set<std::wstring> upperSelection;
+    for (const std::wstring& name : selection)
+        upperSelection.insert(plat::text::ToUpper(name));
+    std::set<std::wstring> seenFiles;
     for (const auto& source : m_sources)
         AddSource(source, upperSelection, seenFiles, logger);
     for (auto& [id, entry] : m_cells) {

@@ -102,6 +102,13 @@ public:
              const std::set<std::wstring>& selection, qvx::CLogger& logger,
              const CCellUpdateLogAndCheckSettings& settings = CCellUpdateLogAndCheckSettings::Defaults());
 
+    // From one source already made (a downloaded transmittal, which says
+    // itself whether it is encrypted). Throws "Not a valid source of S57
+    // data" for a source of no kind.
+    CCellMap(std::shared_ptr<CExchangeSetSource> source, const s63::CAuthenticationSettings& authentication,
+             const std::set<std::wstring>& selection, qvx::CLogger& logger,
+             const CCellUpdateLogAndCheckSettings& settings = CCellUpdateLogAndCheckSettings::Defaults());
+
     const Map& GetCells() const { return m_cells; }
     const CSourceReader& GetReader() const { return *m_reader; }
     const std::vector<std::shared_ptr<CExchangeSetSource>>& GetSources() const { return m_sources; }
@@ -115,6 +122,8 @@ private:
     void Build(const std::filesystem::path& path, const s63::CAuthenticationSettings& authentication,
                const std::set<std::wstring>& selection, qvx::CLogger& logger,
                const CCellUpdateLogAndCheckSettings& settings);
+    void MapSources(const s63::CAuthenticationSettings& authentication, const std::set<std::wstring>& selection,
+                    qvx::CLogger& logger, const CCellUpdateLogAndCheckSettings& settings);
     void AddSource(const std::shared_ptr<CExchangeSetSource>& source, const std::set<std::wstring>& selection,
                    std::set<std::wstring>& seenFiles, qvx::CLogger& logger);
 

@@ -9,6 +9,9 @@
 //   senctool import SENC PATH  install an exchange set (folder, volumes or zip)
 //                            into SENC, printing the log and the result
 //   senctool cellfile SENC FILE  install one base or update file of a cell
+//   senctool update SENC PROVIDER  bring SENC up to date from the chart
+//                            update service (NOAA, PRIMAR or AVCS) named by
+//                            the machine setting "Web"/"Nydra"
 // Settings are those of ImportEnc, whose SENC work this tool does.
 #include <s57/store/CellDirectory.h>
 #include <s57/store/SencFolderName.h>
@@ -18,12 +21,14 @@
 
 #include <s57/records/CellManifests.h>
 #include "senc/ExchangeSetSource.h"
+#include "senc/ChartUpdateRun.h"
 #include "senc/InstallWork.h"
 #include "senc/ModelCellBuilder.h"
 
 #include "ToolMain.h"
 
 #include <qvx/AppRegistry.h>
+#include <qvx/ProfileLocalMachine.h>
 #include <plat/Text.h>
 #include <qvx/ProgressMonitor.h>
 #include <plat/MessageLoop.h>
@@ -181,8 +186,35 @@ int CellFile(int argc, char** argv)
     return 0;
 }
 
+int Update(int argc, char** argv)
+{
+    if (argc != 2)
+        return 2;
+    const std::map<std::string, int> providers = {
+        {"NOAA", s57::kProviderNoaa}, {"PRIMAR", s57::kProviderPrimar}, {"AVCS", s57::kProviderAvcs}};
+    const auto provider = providers.find(plat::text::ToUtf8(plat::text::ToUpper(plat::text::FromUtf8(argv[1]))));
+    if (provider == providers.end()) {
+        std::fprintf(stderr, "senctool: unknown provider %s (NOAA, PRIMAR or AVCS)\n", argv[1]);
+        return 2;
+    }
+    s57::SChartUpdateOptions options;
+    options.sencFolder = FolderArgument(argv[0]);
+    options.provider = provider->second;
+    // Unconfigured machines contact nothing.
+    options.baseUrl = qvx::CProfileLocalMachine(L"Web").GetString(L"Nydra", L"", false);
+    if (options.baseUrl.empty()) {
+        std::fprintf(stderr, "senctool: no chart update service configured (machine setting Web/Nydra)\n");
+        return 1;
+    }
+    CConsoleMonitor monitor;
+    monitor.SetAskOnProblem(false);
+    const int outcome = s57::RunChartUpdate(options, monitor);
+    std::printf("Outcome %d\n", outcome);
+    return outcome == s57::kOutcomeSucceeded ? 0 : 1;
+}
+
 constexpr const char* kUsage = "usage: senctool create DIR | directory DIR | list PATH | catalogue DIR | hwid < HW_ID"
-                               " | import SENC PATH | cellfile SENC FILE\n";
+                               " | import SENC PATH | cellfile SENC FILE | update SENC PROVIDER\n";
 
 } // namespace
 
@@ -196,6 +228,7 @@ int main(int argc, char** argv)
         {"catalogue", Catalogue},
         {"import", Import},
         {"cellfile", CellFile},
+        {"update", Update},
     };
     return tools::RunTool("senctool", kUsage, argc, argv, [&] {
         if (argc < 2 || commands.count(argv[1]) == 0)

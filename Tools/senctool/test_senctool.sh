@@ -115,4 +115,11 @@ out="$(echo 12348 | "$TOOL" hwid 2>&1)" || fail "hwid: $out"
 [[ "$(stat -c %a "$WORK/registry/hkcu.db")" == 600 ]] || fail "settings hive mode $(stat -c %a "$WORK/registry/hkcu.db")"
 expect_output "must have 5 characters" bash -c "echo 123 | '$TOOL' hwid"
 
+# update: an unconfigured machine contacts nothing and changes nothing.
+expect_output "no chart update service configured" env QV_REGISTRY_MACHINE_DIR="$WORK/machine" \
+  "$TOOL" update "$WORK/senc" NOAA
+QV_REGISTRY_MACHINE_DIR="$WORK/machine" "$TOOL" update "$WORK/senc" NOAA >/dev/null 2>&1 && fail "update without a service succeeded"
+[[ ! -e "$WORK/senc/NYDRA" ]] || fail "an unconfigured update made NYDRA/"
+expect_output "unknown provider" "$TOOL" update "$WORK/senc" UKHO
+
 exit $((failures > 0))

@@ -27,6 +27,11 @@
 
 extern char** environ;
 
+// Tests of other folders name the script where it lies.
+#ifndef QV_NYDRAC_MOCK_SCRIPT
+#define QV_NYDRAC_MOCK_SCRIPT QV_TEST_SOURCE_DIR "/mock_service.py"
+#endif
+
 namespace nydractest {
 
 namespace fs = std::filesystem;
@@ -65,7 +70,7 @@ public:
         fs::create_directories(m_folder);
         fs::copy_file(CertificateFolder() / "cert.pem", m_folder / "cert.pem");
         fs::copy_file(CertificateFolder() / "key.pem", m_folder / "key.pem");
-        const std::string script = QV_TEST_SOURCE_DIR "/mock_service.py";
+        const std::string script = QV_NYDRAC_MOCK_SCRIPT;
         const std::string folder = m_folder.string();
         char* argv[] = {const_cast<char*>("python3"), const_cast<char*>(script.c_str()),
                         const_cast<char*>(folder.c_str()), nullptr};

@@ -1,0 +1,40 @@
+#include "com/NydraDownloader.h"
+
+#include "com/ProgressMonitor_Com.h"
+
+namespace importenc {
+
+CNydraDownloader::CNydraDownloader(const std::vector<plat::com::IUnknown*>& sinks, int provider,
+                                   const file::CFolderName& sencFolder, std::wstring baseUrl, double tolerance)
+    : CDownloader(sinks)
+{
+    m_options.sencFolder = sencFolder;
+    m_options.provider = provider;
+    m_options.baseUrl = std::move(baseUrl);
+    m_options.tolerance = tolerance;
+}
+
+CNydraDownloader::~CNydraDownloader() = default;
+
+void CNydraDownloader::SetAuthenticationAdjustment(std::function<void(s63::CAuthenticationSettings&)> adjust)
+{
+    m_options.adjustAuthentication = std::move(adjust);
+}
+
+void CNydraDownloader::DoWork(CProgressMonitor_Com& monitor)
+{
+    m_run = std::make_unique<s57::CChartUpdateRun>(m_options, [this] {
+        m_outcome = m_run->GetOutcome();
+        Quit();
+    });
+    m_run->Start(monitor);
+}
+
+void CNydraDownloader::OnWorkDone()
+{
+    if (m_run)
+        m_run->Release();
+    m_run.reset();
+}
+
+} // namespace importenc

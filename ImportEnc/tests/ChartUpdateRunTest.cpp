@@ -1,0 +1,565 @@
+// The update run against the update service's mock, on the sample cells:
+// a SENC holding ecdis_chart1 is brought up to date from a NOAA catalogue
+// offering US5HA24M 8/0 and US4MD81M 31/0-31/2 and suppressing one of its
+// cells; the service then offers 31/3, then nothing new. Also: suppressed
+// names that are no cell names, a reconciliation that fails, a cancel
+// during the downloads, and the access token kept out of every line. The
+// Manager's job runs the same run on its worker thread and reports it as
+// events.
+#include "ComJobTestSupport.h"
+#include "InstallerTestSupport.h"
+#include "MockService.h"
+
+#include "com/NydraDownloader.h"
+
+#include "senc/ChartUpdateRun.h"
+
+#include <nydrac/Catalog.h>
+#include <s57/store/CellDirectory.h>
+#include <s57/store/SencFolderName.h>
+
+#include <plat/Text.h>
+#include <qvx/ProfilePrivate.h>
+#include <qvx/Zipper.h>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using installertest::SScratchSenc;
+using nydractest::ReadBytes;
+
+const std::string kRunNoaaId = "A3E4EC10-F52A-4CF9-8D20-E2D33F06E713";
+const std::string kRunAvcsId = "B8465D21-EFEF-49AD-8851-7513D4896921";
+const std::wstring kRunToken = L"SECRET-TOKEN-5F1C";
+const fs::path kRunUs4 = senctest::kS57 / "noaa_US4MD81M" / "US4MD81M";
+const fs::path kRunUs5 = senctest::kS57 / "noaa_US5HA24M" / "US5HA24M";
+
+std::string RunZipOf(const std::wstring& name, const std::string& bytes)
+{
+    CZipper zipper;
+    zipper.AddNamedBlock(bytes.data(), static_cast<uint32_t>(bytes.size()), name);
+    std::vector<uint8_t> out;
+    zipper.WriteToMemory(out);
+    return std::string(out.begin(), out.end());
+}
+
+struct SRunCell {
+    std::string name;
+    std::vector<std::pair<int, int>> versions; // edition, update; update 0 is a base
+    bool suppressed = false;
+};
+
+// A catalogue of the cells (NOAA's unless told), dated by its last update.
+std::string RunCatalogXml(const std::vector<SRunCell>& cells, const std::string& to, const std::string& id = kRunNoaaId)
+{
+    const bool avcs = id == kRunAvcsId;
+    std::string xml = "<?xml version=\"1.0\"?><Catalog Version=\"3\"><Provider><Id>" + id + "</Id><Name>" +
+                      (avcs ? "AVCS" : "NOAA") + "</Name><Description>charts</Description><Encrypted>" +
+                      (avcs ? "true" : "false") + "</Encrypted></Provider><Update><From>2025-07-22T00:00:00</From><To>" +
+                      to + "</To></Update><Cells>";
+    for (const SRunCell& cell : cells) {
+        xml += "<Cell><Name>" + cell.name + "</Name><Suppressed>" + (cell.suppressed ? "true" : "false") +
+               "</Suppressed><Coverages/><Versions>";
+        for (const auto& [edition, update] : cell.versions)
+            xml += "<Version><Edition>" + std::to_string(edition) + "</Edition><UpdateNo>" + std::to_string(update) +
+                   "</UpdateNo><IsBase>" + (update == 0 ? "true" : "false") +
+                   "</IsBase><Size>1</Size><IsWithdrawal>false</IsWithdrawal></Version>";
+        xml += "</Versions></Cell>";
+    }
+    return xml + "</Cells></Catalog>";
+}
+
+// A monitor keeping every line; it can ask for a cancel once a line starts
+// with a given text.
+class CRunMonitor : public installertest::CRecordingMonitor {
+public:
+    void OnLog(CDestinationSet destinations, const std::wstring& text) override
+    {
+        installertest::CRecordingMonitor::OnLog(destinations, text);
+        if (!cancelAt.empty() && text.rfind(cancelAt, 0) == 0)
+            RequestCancel();
+        if (onLine)
+            onLine(text);
+    }
+    std::function<void(const std::wstring&)> onLine;
+    size_t CountStartingWith(int destination, const std::wstring& prefix) const
+    {
+        const auto texts = Texts(destination);
+        return static_cast<size_t>(std::count_if(texts.begin(), texts.end(), [&](const std::wstring& t) {
+            return t.rfind(prefix, 0) == 0;
+        }));
+    }
+    std::wstring All() const
+    {
+        std::wstring all;
+        for (const auto& [bits, text] : lines)
+            all += text + L"\n";
+        return all;
+    }
+    std::wstring cancelAt;
+};
+
+class ChartUpdateRun : public nydractest::CServiceTest {
+protected:
+    void SetUp() override
+    {
+        nydractest::CServiceTest::SetUp();
+        qvx::CProfilePrivate(L"Web").SetString(L"Access token", kRunToken);
+        m_mock.Route("/svc/provider/list?APIVersion=1.0", 200,
+                     "<?xml version=\"1.0\"?><ProviderListResponse><Providers><Provider><Id>" + kRunNoaaId +
+                         "</Id><Name>NOAA</Name><Description>NOAA charts</Description></Provider><Provider><Id>" +
+                         kRunAvcsId + "</Id><Name>AVCS</Name><Description>AVCS charts</Description></Provider>"
+                         "</Providers></ProviderListResponse>");
+    }
+
+    // The catalogue the service sends; unchanged (304) when asked with a date.
+    void ServeCatalogue(const std::vector<SRunCell>& cells, const std::string& to, bool notModifiedIfSince,
+                        const std::string& id = kRunNoaaId)
+    {
+        m_mock.Route("/svc/Catalog/Get/" + id + "?APIVersion=1.0", 200,
+                     RunZipOf(L"catalog.xml", RunCatalogXml(cells, to, id)),
+                     notModifiedIfSince ? ", \"not_modified_if_since\": true" : "");
+    }
+    void ServeChart(const std::string& cell, int edition, int update, const fs::path& file)
+    {
+        m_mock.Route("/svc/Data/Download/" + kRunNoaaId + "/" + cell + "/" + std::to_string(edition) + "/" +
+                         std::to_string(update) + "/" + (update == 0 ? "1" : "0") + "?APIVersion=1.0",
+                     200, RunZipOf(file.filename().wstring(), ReadBytes(file)));
+    }
+    void ServeSampleCharts()
+    {
+        ServeChart("US5HA24M", 8, 0, kRunUs5 / "US5HA24M.000");
+        for (int u = 0; u <= 3; ++u)
+            ServeChart("US4MD81M", 31, u, kRunUs4 / ("US4MD81M.00" + std::to_string(u)));
+    }
+
+    // The SENC holding ecdis_chart1; the service offering kOffered's charts.
+    void FillAndServe(const SScratchSenc& senc);
+
+    int Run(const SScratchSenc& senc, CRunMonitor& monitor, s57::SChartUpdateOptions options = {})
+    {
+        options.sencFolder = senc.folder;
+        options.baseUrl = m_mock.Base();
+        const int outcome = s57::RunChartUpdate(options, monitor);
+        m_lines += monitor.All();
+        return outcome;
+    }
+
+    static fs::path Nydra(const SScratchSenc& senc) { return fs::path(senc.folder.AsString()) / "NYDRA"; }
+    static bool LockIsFree(const SScratchSenc& senc)
+    {
+        try {
+            s57::CSencLockFile probe(s57::CSencFolderName(senc.folder).GetMarkerFile().AsString(), false);
+            return true;
+        } catch (const env::CExceptionBase&) {
+            return false;
+        }
+    }
+    static std::vector<std::wstring> DirectoryNames(const SScratchSenc& senc)
+    {
+        std::vector<std::wstring> names;
+        const auto directory = s57::CCellDirectory::Open(senc.folder);
+        for (const auto& [id, entry] : *directory)
+            names.push_back(id.name);
+        return names;
+    }
+    static std::string RunLogText(const SScratchSenc& senc)
+    {
+        std::string text;
+        std::error_code ec;
+        for (const auto& item :
+             fs::directory_iterator(s57::CSencFolderName(senc.folder).GetLogFolder().AsString(), ec))
+            text += installertest::ReadInstalledText(item.path());
+        return text;
+    }
+    static size_t ZipsIn(const fs::path& folder)
+    {
+        size_t n = 0;
+        std::error_code ec;
+        for (const auto& item : fs::directory_iterator(folder, ec))
+            n += item.path().extension() == ".zip";
+        return n;
+    }
+    static size_t CountOf(const std::string& text, const std::string& part)
+    {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
+    }
+    // Every line any run of the test showed, for the token check.
+    std::wstring m_lines;
+};
+
+const std::vector<SRunCell> kOffered = {
+    {"US5HA24M", {{8, 0}}},
+    {"US4MD81M", {{31, 0}, {31, 1}, {31, 2}}},
+    {"AA5C1WOO", {{1, 0}}, true},
+};
+
+void ChartUpdateRun::FillAndServe(const SScratchSenc& senc)
+{
+    installertest::CRecordingMonitor setup;
+    ASSERT_EQ(installertest::ImportSet(senc.folder, senctest::kS57 / "ecdis_chart1", setup), 1);
+    ServeCatalogue(kOffered, "2025-09-23T14:30:05", false);
+    ServeSampleCharts();
+}
+
+TEST_F(ChartUpdateRun, BringsTheSencUpToDateThenFetchesOnlyTheNewUpdateThenNothing)
+{
+    installertest::SFakeBuilderScope fake;
+    SScratchSenc senc("qv_update_run");
+    installertest::CRecordingMonitor setup;
+    ASSERT_EQ(installertest::ImportSet(senc.folder, senctest::kS57 / "ecdis_chart1", setup), 1);
+    const fs::path suppressed(s57::GetSencCellFolder(senc.folder, s57::SCellIdentifier::FromName(L"AA5C1WOO", 1))
+                                  .GetWithoutBackslash());
+    ASSERT_TRUE(fs::is_directory(suppressed));
+    ServeCatalogue(kOffered, "2025-09-23T14:30:05", false);
+    ServeSampleCharts();
+
+    // First run: the catalogue, four charts, their install, the suppressed cell gone.
+    CRunMonitor first;
+    EXPECT_EQ(Run(senc, first), s57::kOutcomeSucceeded) << first.All();
+    const auto shown = first.Texts(0);
+    const auto at = [&](const std::wstring& text) { return std::find(shown.begin(), shown.end(), text); };
+    ASSERT_NE(at(L"Preparing to install charts (Step 1 of 2)"), shown.end()) << first.All();
+    EXPECT_EQ(at(L"Preparing to install charts (Step 1 of 2)"), shown.begin());
+    EXPECT_LT(at(L"NOAA catalogue downloaded"), at(L"Downloaded US4MD81M"));
+    EXPECT_LT(at(L"Downloaded US5HA24M"), at(L"Installing charts (Step 2 of 2)"));
+    EXPECT_LT(at(L"Installing charts (Step 2 of 2)"), at(L"Deleted cell AA5C1WOO"));
+    EXPECT_EQ(first.CountStartingWith(0, L"Installed "), 2u);
+    EXPECT_TRUE(first.Has(1, L"Deleted cell AA5C1WOO"));
+    EXPECT_FALSE(first.Has(0, L"Import operation cancelled"));
+    EXPECT_EQ(CountOf(m_mock.Requests(), "/svc/Data/Download/"), 4u);
+    EXPECT_TRUE(fs::exists(Nydra(senc) / "Catalogs" / (kRunNoaaId + ".xml")));
+    EXPECT_TRUE(fs::exists(fs::path(senc.folder.AsString()) / "directory" / (kRunNoaaId + ".directory")));
+    EXPECT_FALSE(fs::exists(suppressed));
+    auto names = DirectoryNames(senc);
+    EXPECT_EQ(std::count(names.begin(), names.end(), L"AA5C1WOO"), 0);
+    EXPECT_EQ(names.size(), 15u) << "13 sample cells left and the two downloaded";
+    EXPECT_EQ(ZipsIn(Nydra(senc) / "Working"), 0u) << "the unpacked zips are deleted";
+    EXPECT_TRUE(LockIsFree(senc));
+    EXPECT_NE(RunLogText(senc).find("Deleted cell AA5C1WOO"), std::string::npos);
+
+    // The service then offers 31/3: only that file comes.
+    std::vector<SRunCell> newer = kOffered;
+    newer[1].versions.push_back({31, 3});
+    ServeCatalogue(newer, "2025-10-01T08:00:00", false);
+    const size_t before = m_mock.Requests().size();
+    CRunMonitor second;
+    EXPECT_EQ(Run(senc, second), s57::kOutcomeSucceeded) << second.All();
+    const std::string later = m_mock.Requests().substr(before);
+    EXPECT_EQ(CountOf(later, "/svc/Data/Download/"), 1u) << later;
+    EXPECT_NE(later.find("/US4MD81M/31/3/0"), std::string::npos);
+    EXPECT_EQ(second.CountStartingWith(0, L"Installed "), 1u) << second.All();
+    const std::string approach = installertest::ReadInstalledText(
+        installertest::CellFile(senc.folder, s57::SCellIdentifier::FromName(L"US4MD81M", 1), L".current"));
+    EXPECT_EQ(approach.substr(0, 14), "EDTN 31 UPDN 3") << approach;
+    EXPECT_NE(approach.find(" SOUNDG 56 WRECKS 111"), std::string::npos) << approach;
+
+    // Nothing new: the catalogue is unchanged (304) and nothing downloads.
+    ServeCatalogue(newer, "2025-10-01T08:00:00", true);
+    const size_t beforeThird = m_mock.Requests().size();
+    CRunMonitor third;
+    EXPECT_EQ(Run(senc, third), s57::kOutcomeSucceeded) << third.All();
+    EXPECT_TRUE(third.Has(0, L"No downloads required"));
+    EXPECT_TRUE(third.Has(0, L"NOAA catalogue up to date")) << third.All();
+    EXPECT_EQ(CountOf(m_mock.Requests().substr(beforeThird), "/svc/Data/Download/"), 0u);
+    EXPECT_TRUE(LockIsFree(senc));
+
+    // The token went into the requests' Authorization lines, and nowhere else.
+    EXPECT_EQ(CountOf(m_mock.Requests(), "Authorization: NYDRA-token SECRET-TOKEN-5F1C"), 5u);
+    EXPECT_EQ(m_lines.find(kRunToken), std::wstring::npos);
+    EXPECT_EQ(RunLogText(senc).find("SECRET-TOKEN"), std::string::npos);
+}
+
+TEST_F(ChartUpdateRun, SuppressedNamesThatAreNoCellNamesNeverLeaveTheCellsFolder)
+{
+    installertest::SFakeBuilderScope fake;
+    SScratchSenc senc("qv_update_run_names");
+    // A canary beside the SENC, where "../../X" would lead from a cell folder.
+    const fs::path canary = senc.temp.path / "X";
+    fs::create_directories(canary);
+    std::ofstream(canary / "keep.txt") << "canary";
+    fs::create_directories(fs::path(senc.folder.AsString()) / "cells" / "A");
+    std::ofstream(fs::path(senc.folder.AsString()) / "cells" / "A" / "B") << "not a cell";
+    ServeCatalogue({{"../../X", {{1, 0}}, true}, {"..\\..\\X", {{1, 0}}, true}, {"A/B", {{1, 0}}, true}},
+                   "2025-09-23T14:30:05", false);
+
+    CRunMonitor monitor;
+    EXPECT_EQ(Run(senc, monitor), s57::kOutcomeSucceeded) << monitor.All();
+    for (const wchar_t* name : {L"../../X", L"..\\..\\X", L"A/B"}) {
+        EXPECT_TRUE(monitor.Has(0, std::wstring(L"Invalid cell name ") + name)) << monitor.All();
+        EXPECT_TRUE(monitor.Has(1, std::wstring(L"Invalid cell name ") + name));
+    }
+    EXPECT_TRUE(monitor.Has(0, L"No downloads required"));
+    EXPECT_EQ(monitor.CountStartingWith(0, L"Deleted cell "), 0u);
+    EXPECT_EQ(ReadBytes(canary / "keep.txt"), "canary");
+    EXPECT_TRUE(fs::exists(fs::path(senc.folder.AsString()) / "cells" / "A" / "B"));
+    EXPECT_TRUE(fs::exists(fs::path(senc.folder.AsString()) / "directory" / "quarvane.directory"))
+        << "the directory is rebuilt even when nothing was deleted";
+    EXPECT_TRUE(LockIsFree(senc));
+}
+
+TEST_F(ChartUpdateRun, AFailedReconciliationOrACancelledDownloadEndsCancelledWithTheLockReleased)
+{
+    installertest::SFakeBuilderScope fake;
+    {
+        // A new cell without a base: nothing downloads.
+        SScratchSenc senc("qv_update_run_nobase");
+        ServeCatalogue({{"US5HA24M", {{8, 1}}}, {"AA5C1WOO", {{1, 0}}, true}}, "2025-09-23T14:30:05", false);
+        CRunMonitor monitor;
+        EXPECT_EQ(Run(senc, monitor), s57::kOutcomeCancelled);
+        const std::wstring all = monitor.All();
+        const size_t problem = all.find(L"Did not find base cell - found no base");
+        ASSERT_NE(problem, std::wstring::npos) << all;
+        EXPECT_LT(problem, all.find(L"Import operation cancelled"));
+        EXPECT_TRUE(monitor.Has(0, L"Import operation cancelled"));
+        EXPECT_TRUE(monitor.Has(1, L"Import operation cancelled"));
+        EXPECT_EQ(CountOf(m_mock.Requests(), "/svc/Data/Download/"), 0u);
+        EXPECT_TRUE(LockIsFree(senc));
+        EXPECT_TRUE(fs::exists(fs::path(senc.folder.AsString()) / "directory" / "quarvane.directory"))
+            << "the suppressed cells are still dealt with and the directory rebuilt";
+    }
+    {
+        // A cancel once the first cell has come: the downloaded zips stay
+        // for the next run, which clears the old transmittals away.
+        SScratchSenc senc("qv_update_run_cancel");
+        ServeCatalogue(kOffered, "2025-09-23T14:30:05", false);
+        ServeSampleCharts();
+        CRunMonitor cancelled;
+        cancelled.cancelAt = L"Downloaded US4MD81M";
+        EXPECT_EQ(Run(senc, cancelled), s57::kOutcomeCancelled) << cancelled.All();
+        EXPECT_TRUE(cancelled.Has(0, L"Import operation cancelled"));
+        EXPECT_FALSE(cancelled.Has(0, L"Installing charts (Step 2 of 2)"));
+        EXPECT_TRUE(LockIsFree(senc));
+        EXPECT_EQ(ZipsIn(Nydra(senc) / "Working"), 3u) << "the US4MD81M zips are kept";
+        fs::create_directories(Nydra(senc) / "Transmittals" / "quarvane_old");
+
+        CRunMonitor next;
+        EXPECT_EQ(Run(senc, next), s57::kOutcomeSucceeded) << next.All();
+        EXPECT_EQ(next.CountStartingWith(0, L"Installed "), 2u);
+        EXPECT_FALSE(fs::exists(Nydra(senc) / "Transmittals" / "quarvane_old"));
+        EXPECT_EQ(ZipsIn(Nydra(senc) / "Working"), 0u);
+    }
+    EXPECT_EQ(m_lines.find(kRunToken), std::wstring::npos);
+}
+
+// Sets or clears the file's immutable flag; false when the file system or
+// the process may not.
+bool SetImmutable(const fs::path& path, bool on)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return done;
+}
+
+TEST_F(ChartUpdateRun, ATemporaryFileThatCannotBeDeletedIsReportedAndTheOthersAreDeleted)
+{
+    installertest::SFakeBuilderScope fake;
+    SScratchSenc senc("qv_update_run_undeletable");
+    ServeCatalogue(kOffered, "2025-09-23T14:30:05", false);
+    ServeSampleCharts();
+    const fs::path stuck = Nydra(senc) / "Working" / "US5HA24M_8_0B.zip";
+    bool immutable = false;
+    CRunMonitor monitor;
+    monitor.onLine = [&](const std::wstring& text) {
+        if (text == L"Installing charts (Step 2 of 2)")
+            immutable = SetImmutable(stuck, true);
+    };
+    const int outcome = Run(senc, monitor);
+    if (!immutable)
+        GTEST_SKIP() << "this file system or process cannot make a file undeletable";
+    SetImmutable(stuck, false);
+    EXPECT_EQ(outcome, s57::kOutcomeSucceeded) << monitor.All();
+    const std::wstring failed = L"Failed to remove temporary working file: " + stuck.wstring();
+    const auto shown = monitor.Texts(0);
+    const auto line = std::find(shown.begin(), shown.end(), failed);
+    ASSERT_NE(line, shown.end()) << monitor.All();
+    ASSERT_NE(line + 1, shown.end());
+    EXPECT_EQ((line + 1)->rfind(L"Unable to delete " + stuck.wstring(), 0), 0u) << *(line + 1);
+    EXPECT_TRUE(monitor.Has(1, failed));
+    EXPECT_TRUE(fs::exists(stuck));
+    EXPECT_EQ(ZipsIn(Nydra(senc) / "Working"), 1u) << "the other three zips are deleted";
+    EXPECT_TRUE(LockIsFree(senc));
+}
+
+TEST(ChartUpdateRunFolders, TransmittalFoldersAreNewEachTimeAndTheProvidersEncryptionIsKnown)
+{
+    senctest::STempFolder temp("qv_update_run_folders");
+    const file::CFolderName parent((temp.path / "NYDRA" / "Transmittals").wstring());
+    const file::CFolderName a = s57::CChartUpdateRun::MakeTransmittalFolder(parent);
+    const file::CFolderName b = s57::CChartUpdateRun::MakeTransmittalFolder(parent);
+    EXPECT_NE(a.AsString(), b.AsString());
+    for (const file::CFolderName& folder : {a, b}) {
+        EXPECT_TRUE(folder.IsEmptyFolder());
+        EXPECT_EQ(fs::path(folder.GetWithoutBackslash()).filename().wstring().rfind(L"quarvane_", 0), 0u)
+            << folder.AsString();
+    }
+    EXPECT_FALSE(s57::IsEncryptedProvider(s57::kProviderNoaa));
+    EXPECT_TRUE(s57::IsEncryptedProvider(s57::kProviderPrimar));
+    EXPECT_TRUE(s57::IsEncryptedProvider(s57::kProviderAvcs));
+    EXPECT_EQ(s57::GetServiceRoot(file::CFolderName(L"/data/senc/")).AsString(), L"/data/senc/NYDRA/");
+
+    // Storing or deleting before the catalogues are loaded is a fault of the caller.
+    s57::SChartUpdateOptions options;
+    options.sencFolder = file::CFolderName((temp.path / "senc").wstring());
+    s57::CChartUpdateRun run(options, nullptr);
+    qvx::CProgressMonitor quiet;
+    for (const auto& step : std::vector<std::function<void()>>{[&] { run.StoreCatalogueInSenc(quiet); },
+                                                               [&] { run.DeleteSuppressedCells(quiet); }}) {
+        const senctest::SFailure failure = senctest::FailureOf(step);
+        EXPECT_EQ(failure.problem, L"Catalogs not initialised");
+        EXPECT_EQ(failure.detail, L"Software development error");
+    }
+}
+
+// The Manager's job over the same run, its events recorded.
+class NydraDownloader : public ChartUpdateRun {
+protected:
+    // Runs the job to its thread's end; whether the lock was free when
+    // OnFinished came goes to lockFreeAtFinish. The client stops the job
+    // before it starts (stopAt "*") or once a message of that text comes.
+    std::shared_ptr<importenc::CNydraDownloader> RunJob(comjobtest::CRecordingSink& sink, const SScratchSenc& senc,
+                                                        const std::wstring& stopAt, bool& lockFreeAtFinish)
+    {
+        auto job = std::make_shared<importenc::CNydraDownloader>(std::vector<plat::com::IUnknown*>{sink.Get()},
+                                                                 s57::kProviderNoaa, senc.folder, m_mock.Base(),
+                                                                 s57::kDefaultInstallTolerance);
+        importenc::CNydraDownloader* client = job.get();
+        sink.OnEvent([&senc, &lockFreeAtFinish, stopAt, client](const comjobtest::SEvent& event) {
+            if (event.dispid == importenc::kDispidOnFinished)
+                lockFreeAtFinish = LockIsFree(senc);
+            if (event.dispid == importenc::kDispidOnMessage && event.text == stopAt)
+                client->Stop();
+        });
+        if (stopAt == L"*")
+            job->Stop();
+        job->Resume();
+        EXPECT_TRUE(job->WaitUntilFinished(240000));
+        return job;
+    }
+    static std::wstring AllMessages(const comjobtest::CRecordingSink& sink)
+    {
+        std::wstring all;
+        for (const std::wstring& text : sink.Messages())
+            all += text + L"\n";
+        return all;
+    }
+};
+
+TEST_F(NydraDownloader, ARunReportsItsLinesAsEventsOfItsThreadAndFinishesAfterTheLockIsReleased)
+{
+    installertest::SFakeBuilderScope fake;
+    SScratchSenc senc("qv_update_job");
+    FillAndServe(senc);
+
+    comjobtest::CRecordingSink sink;
+    bool lockFreeAtFinish = false;
+    const auto job = RunJob(sink, senc, L"", lockFreeAtFinish);
+    ASSERT_TRUE(job->IsFinished());
+    EXPECT_EQ(job->GetExitCode(), importenc::CDownloader::kExitCompleted);
+    EXPECT_EQ(job->GetOutcome(), s57::kOutcomeSucceeded) << AllMessages(sink);
+
+    const std::vector<comjobtest::SEvent> events = sink.Events();
+    ASSERT_GE(events.size(), 2u);
+    const std::vector<std::wstring> messages = sink.Messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.front(), L"Preparing to install charts (Step 1 of 2)");
+    const auto at = [&](const std::wstring& text) { return std::find(messages.begin(), messages.end(), text); };
+    EXPECT_LT(at(L"Downloaded US5HA24M"), at(L"Installing charts (Step 2 of 2)"));
+    EXPECT_LT(at(L"Installing charts (Step 2 of 2)"), at(L"Deleted cell AA5C1WOO")) << AllMessages(sink);
+    EXPECT_EQ(sink.CountMessagesStartingWith(L"Installed "), 2u);
+    EXPECT_EQ(sink.CountMessagesStartingWith(L"There was a problem"), 0u);
+    EXPECT_EQ(events.back().dispid, importenc::kDispidOnFinished);
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const comjobtest::SEvent& e) { return e.dispid == importenc::kDispidOnFinished; }),
+              1);
+    for (const comjobtest::SEvent& event : events)
+        EXPECT_EQ(event.thread, events.front().thread);
+    EXPECT_NE(events.front().thread, std::this_thread::get_id());
+    const auto last = std::find_if(events.rbegin(), events.rend(), [](const comjobtest::SEvent& e) {
+        return e.dispid == importenc::kDispidOnProgress;
+    });
+    ASSERT_NE(last, events.rend());
+    EXPECT_EQ(last->overall, 100) << "a run that succeeded ends at 100 %";
+    EXPECT_TRUE(lockFreeAtFinish);
+    EXPECT_EQ(AllMessages(sink).find(kRunToken), std::wstring::npos);
+}
+
+TEST_F(NydraDownloader, AJobStoppedDuringTheDownloadsStillDeletesTheSuppressedCellAndRebuildsTheDirectory)
+{
+    installertest::SFakeBuilderScope fake;
+    SScratchSenc senc("qv_update_job_stop_late");
+    FillAndServe(senc);
+    comjobtest::CRecordingSink sink;
+    bool lockFreeAtFinish = false;
+    const auto job = RunJob(sink, senc, L"Downloaded US4MD81M", lockFreeAtFinish);
+    EXPECT_EQ(job->GetOutcome(), s57::kOutcomeCancelled) << AllMessages(sink);
+    const std::vector<std::wstring> messages = sink.Messages();
+    const auto deleted = std::find(messages.begin(), messages.end(), L"Deleted cell AA5C1WOO");
+    ASSERT_NE(deleted, messages.end()) << AllMessages(sink);
+    EXPECT_LT(deleted, std::find(messages.begin(), messages.end(), L"Import operation cancelled"));
+    EXPECT_EQ(sink.CountMessagesStartingWith(L"Installed "), 0u);
+    const auto names = DirectoryNames(senc);
+    EXPECT_EQ(names.size(), 13u) << "the directory lists what is left on disk";
+    EXPECT_EQ(std::count(names.begin(), names.end(), L"AA5C1WOO"), 0);
+    EXPECT_TRUE(lockFreeAtFinish);
+}
+
+TEST_F(NydraDownloader, AStoppedJobOrAMissingCatalogueEndsCancelledWithTheLockReleased)
+{
+    installertest::SFakeBuilderScope fake;
+    {
+        // Stopped before it starts: the first report asks for the cancel.
+        SScratchSenc senc("qv_update_job_stop");
+        ServeCatalogue(kOffered, "2025-09-23T14:30:05", false);
+        ServeSampleCharts();
+        comjobtest::CRecordingSink sink;
+        bool lockFreeAtFinish = false;
+        const auto job = RunJob(sink, senc, L"*", lockFreeAtFinish);
+        EXPECT_EQ(job->GetOutcome(), s57::kOutcomeCancelled);
+        EXPECT_EQ(sink.Messages().back(), L"Import operation cancelled") << AllMessages(sink);
+        EXPECT_EQ(sink.CountMessagesStartingWith(L"There was a problem"), 0u) << "a stop is no problem";
+        EXPECT_EQ(CountOf(m_mock.Requests(), "/svc/Data/Download/"), 0u);
+        EXPECT_TRUE(lockFreeAtFinish);
+    }
+    {
+        // The service has no catalogue for the provider: the problem, then the cancel.
+        SScratchSenc senc("qv_update_job_nocatalogue");
+        m_mock.Route("/svc/Catalog/Get/" + kRunNoaaId + "?APIVersion=1.0", 404);
+        comjobtest::CRecordingSink sink;
+        bool lockFreeAtFinish = false;
+        const auto job = RunJob(sink, senc, L"", lockFreeAtFinish);
+        EXPECT_EQ(job->GetOutcome(), s57::kOutcomeCancelled);
+        const std::wstring all = AllMessages(sink);
+        const size_t problem = all.find(L"There was a problem");
+        ASSERT_NE(problem, std::wstring::npos) << all;
+        EXPECT_NE(all.find(L"Download and install charts from the internet", problem), std::wstring::npos)
+            << "the problem names the run's context: " << all;
+        EXPECT_LT(problem, all.find(L"Import operation cancelled"));
+        EXPECT_EQ(all.find(kRunToken), std::wstring::npos) << "no failure text carries the token";
+        EXPECT_TRUE(lockFreeAtFinish);
+    }
+}
+
+} // namespace
