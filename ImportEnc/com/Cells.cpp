@@ -107,39 +107,6 @@ private:
     std::atomic<uint32_t> m_refs{0};
 };
 
-class CCellsForUpdateFactory final : public plat::com::IClassFactory {
-public:
-    plat::com::HRESULT QueryInterface(const plat::com::GUID& iid, void** object) override
-    {
-        if (!object)
-            return plat::com::E_POINTER;
-        if (plat::com::SameGuid(iid, plat::com::IID_IUnknown) || plat::com::SameGuid(iid, plat::com::IID_IClassFactory)) {
-            *object = static_cast<plat::com::IClassFactory*>(this);
-            return plat::com::S_OK;
-        }
-        *object = nullptr;
-        return plat::com::E_NOINTERFACE;
-    }
-    uint32_t AddRef() override { return 2; }
-    uint32_t Release() override { return 1; }
-    plat::com::HRESULT CreateInstance(plat::com::IUnknown* outer, const plat::com::GUID& iid, void** object) override
-    {
-        if (!object)
-            return plat::com::E_POINTER;
-        *object = nullptr;
-        if (outer)
-            return plat::com::CLASS_E_NOAGGREGATION;
-        CCellsForUpdate* created = new (std::nothrow) CCellsForUpdate;
-        if (!created)
-            return plat::com::E_OUTOFMEMORY;
-        created->AddRef();
-        const plat::com::HRESULT hr = created->QueryInterface(iid, object);
-        created->Release();
-        return hr;
-    }
-    plat::com::HRESULT LockServer(bool) override { return plat::com::S_OK; }
-};
-
 } // namespace
 
 plat::com::HRESULT CCell::get_Name(plat::com::BSTR* pVal)
@@ -254,7 +221,7 @@ CCellsForUpdate* CCellsForUpdate::Resolve(ICellsForUpdate* cells)
 
 plat::com::IClassFactory& CellsForUpdateClassObject()
 {
-    static CCellsForUpdateFactory factory;
+    static CServerClassObject<CCellsForUpdate> factory;
     return factory;
 }
 

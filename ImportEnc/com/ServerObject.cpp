@@ -1,5 +1,7 @@
 #include "com/ServerObject.h"
 
+#include <cwctype>
+
 namespace importenc {
 
 std::atomic<int>& ServerObjectCount()

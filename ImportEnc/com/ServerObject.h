@@ -15,7 +15,7 @@
 #include <plat/com/Variant.h>
 
 #include <atomic>
-#include <cwctype>
+#include <new>
 #include <optional>
 
 namespace importenc {
@@ -133,5 +133,41 @@ plat::com::HRESULT HandOut(T* created, Itf** out)
     *out = created;
     return plat::com::S_OK;
 }
+
+// A class object that lives as long as the program and makes a new T for
+// each CreateInstance (no aggregation).
+template <class T>
+class CServerClassObject final : public plat::com::IClassFactory {
+public:
+    plat::com::HRESULT QueryInterface(const plat::com::GUID& iid, void** object) override
+    {
+        if (!object)
+            return plat::com::E_POINTER;
+        if (plat::com::SameGuid(iid, plat::com::IID_IUnknown) || plat::com::SameGuid(iid, plat::com::IID_IClassFactory)) {
+            *object = static_cast<plat::com::IClassFactory*>(this);
+            return plat::com::S_OK;
+        }
+        *object = nullptr;
+        return plat::com::E_NOINTERFACE;
+    }
+    uint32_t AddRef() override { return 2; }
+    uint32_t Release() override { return 1; }
+    plat::com::HRESULT CreateInstance(plat::com::IUnknown* outer, const plat::com::GUID& iid, void** object) override
+    {
+        if (!object)
+            return plat::com::E_POINTER;
+        *object = nullptr;
+        if (outer)
+            return plat::com::CLASS_E_NOAGGREGATION;
+        T* created = new (std::nothrow) T;
+        if (!created)
+            return plat::com::E_OUTOFMEMORY;
+        created->AddRef();
+        const plat::com::HRESULT hr = created->QueryInterface(iid, object);
+        created->Release();
+        return hr;
+    }
+    plat::com::HRESULT LockServer(bool) override { return plat::com::S_OK; }
+};
 
 } // namespace importenc
