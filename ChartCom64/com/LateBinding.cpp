@@ -4,40 +4,12 @@
 
 #include <plat/com/ErrorInfo.h>
 
-#include <cwctype>
-
 namespace atlx {
-
-namespace {
-
-bool LateBindingSameName(const char16_t* asked, const wchar_t* member)
-{
-    for (; *asked && *member; ++asked, ++member)
-        if (std::towlower(static_cast<wint_t>(*asked)) != std::towlower(static_cast<wint_t>(*member)))
-            return false;
-    return *asked == 0 && *member == 0;
-}
-
-} // namespace
 
 HRESULT LateBinding::IdsOfNames(const GUID& iid, const char16_t* const* names, uint32_t count,
                                 plat::com::DISPID* dispids)
 {
-    if (!names || !dispids)
-        return plat::com::E_POINTER;
-    if (count == 0)
-        return plat::com::E_INVALIDARG;
-    // Named arguments are not taken, so no parameter name has a number.
-    for (uint32_t i = 0; i < count; ++i)
-        dispids[i] = plat::com::DISPID_UNKNOWN;
-    const plat::com::CTypeLibInterface* itf = yarv::kTypeLibrary.FindInterface(iid);
-    if (itf && names[0])
-        for (const plat::com::CTypeLibMember& member : itf->members)
-            if (LateBindingSameName(names[0], member.name)) {
-                dispids[0] = member.dispid;
-                break;
-            }
-    return dispids[0] != plat::com::DISPID_UNKNOWN && count == 1 ? plat::com::S_OK : plat::com::DISP_E_UNKNOWNNAME;
+    return yarv::kTypeLibrary.IdsOfNames(iid, names, count, dispids);
 }
 
 HRESULT LateBinding::Finish(const GUID& clsid, const GUID& iid, HRESULT hr, bool memberCalled,

@@ -35,7 +35,10 @@ struct SEvent {
 
 class CRecordingSink {
 public:
-    CRecordingSink() : m_state(std::make_shared<SState>()), m_sink(plat::com::CEventSink::Create(kTestEventsIid))
+    // eventsIid: the event interface the sink answers (the Manager's when it
+    // is advised at the Manager's connection point).
+    explicit CRecordingSink(const plat::com::GUID& eventsIid = kTestEventsIid)
+        : m_state(std::make_shared<SState>()), m_sink(plat::com::CEventSink::Create(eventsIid))
     {
         const auto state = m_state;
         m_sink->On(importenc::kDispidOnMessage, [state](const std::vector<const plat::com::VARIANT*>& arguments) {

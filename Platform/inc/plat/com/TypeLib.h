@@ -5,9 +5,11 @@
 // (Tools/typelib/typelibgen.py), so the two cannot disagree.
 #pragma once
 
+#include <plat/com/Dispatch.h>
 #include <plat/com/Unknown.h>
 
 #include <cstdint>
+#include <cwctype>
 #include <span>
 
 namespace plat::com {
@@ -74,6 +76,35 @@ struct CTypeLibrary {
             if (SameGuid(i.iid, iid))
                 return &i;
         return nullptr;
+    }
+    // GetIDsOfNames over the tables: the dispid of the interface's member
+    // named names[0], compared case-blind. Named arguments are not taken, so
+    // no other name has a number.
+    HRESULT IdsOfNames(const GUID& iid, const char16_t* const* names, uint32_t count, DISPID* dispids) const
+    {
+        if (!names || !dispids)
+            return E_POINTER;
+        if (count == 0)
+            return E_INVALIDARG;
+        for (uint32_t i = 0; i < count; ++i)
+            dispids[i] = DISPID_UNKNOWN;
+        const CTypeLibInterface* itf = FindInterface(iid);
+        if (itf && names[0])
+            for (const CTypeLibMember& member : itf->members)
+                if (SameName(names[0], member.name)) {
+                    dispids[0] = member.dispid;
+                    break;
+                }
+        return dispids[0] != DISPID_UNKNOWN && count == 1 ? S_OK : DISP_E_UNKNOWNNAME;
+    }
+
+private:
+    static bool SameName(const char16_t* asked, const wchar_t* member)
+    {
+        for (; *asked && *member; ++asked, ++member)
+            if (std::towlower(static_cast<wint_t>(*asked)) != std::towlower(static_cast<wint_t>(*member)))
+                return false;
+        return *asked == 0 && *member == 0;
     }
 };
 
