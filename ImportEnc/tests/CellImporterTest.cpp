@@ -4,6 +4,7 @@
 // stops or lets go of it.
 #include "ComJobTestSupport.h"
 #include "InstallerTestSupport.h"
+#include "RegistryTestSupport.h"
 
 #include "com/CellImporter.h"
 
@@ -121,24 +122,8 @@ std::set<std::wstring> JobInstalledCells(const SScratchSenc& senc)
 // The job's run log writes the debug setting back when it is missing: the
 // settings hives of these tests are folders of their own.
 class CellImporter : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        fs::create_directories(m_hives.path / "user");
-        fs::create_directories(m_hives.path / "machine");
-        setenv("QV_REGISTRY_USER_DIR", (m_hives.path / "user").c_str(), 1);
-        setenv("QV_REGISTRY_MACHINE_DIR", (m_hives.path / "machine").c_str(), 1);
-        qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportEnc");
-    }
-    void TearDown() override
-    {
-        qvx::SetApplicationRegistryKey(L"");
-        unsetenv("QV_REGISTRY_USER_DIR");
-        unsetenv("QV_REGISTRY_MACHINE_DIR");
-    }
-
 private:
-    senctest::STempFolder m_hives{"cellimporter-hives"};
+    senctest::SScratchRegistry m_hives{"cellimporter-hives"};
 };
 
 TEST_F(CellImporter, TransmittalJobReportsTheImportAsEventsAndFinishesAfterTheLockIsReleased)

@@ -4,6 +4,7 @@
 // its connection point.
 #include "ComJobTestSupport.h"
 #include "InstallerTestSupport.h"
+#include "RegistryTestSupport.h"
 
 #include "com/Cells.h"
 #include "com/Downloader.h"
@@ -168,25 +169,10 @@ const wchar_t* const kLockText = L"Only one application can open a particular SE
 
 class ManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        fs::create_directories(m_hives.path / "user");
-        fs::create_directories(m_hives.path / "machine");
-        setenv("QV_REGISTRY_USER_DIR", (m_hives.path / "user").c_str(), 1);
-        setenv("QV_REGISTRY_MACHINE_DIR", (m_hives.path / "machine").c_str(), 1);
-        qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportEnc");
-    }
-    void TearDown() override
-    {
-        qvx::SetApplicationRegistryKey(L"");
-        unsetenv("QV_REGISTRY_USER_DIR");
-        unsetenv("QV_REGISTRY_MACHINE_DIR");
-    }
-
     installertest::SFakeBuilderScope m_builder;
 
 private:
-    senctest::STempFolder m_hives{"manager-hives"};
+    senctest::SScratchRegistry m_hives{"manager-hives"};
 };
 
 TEST_F(ManagerTest, EveryPreconditionAnswersItsHresultAndTextAndChangesNothing)

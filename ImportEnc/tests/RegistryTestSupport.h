@@ -7,6 +7,7 @@
 #include <qvx/AppRegistry.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace senctest {
@@ -15,6 +16,8 @@ struct SScratchRegistry {
     STempFolder temp;
     explicit SScratchRegistry(const std::string& name = "qv_importenc_registry") : temp(name)
     {
+        std::filesystem::create_directories(temp.path / "user");
+        std::filesystem::create_directories(temp.path / "machine");
         setenv("QV_REGISTRY_USER_DIR", (temp.path / "user").c_str(), 1);
         setenv("QV_REGISTRY_MACHINE_DIR", (temp.path / "machine").c_str(), 1);
         qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportEnc");
