@@ -14,6 +14,7 @@
 #include <ras/RencFileLock.h>
 #include <ras/RencFolderName.h>
 #include <ras/RencMetaData.h>
+#include <rasui/StorePages.h>
 #include <winx/ErrorText.h>
 
 #include <algorithm>
@@ -67,14 +68,6 @@ ras::CRencFolderName Store(const std::wstring& folder)
     return ras::CRencFolderName(file::CFolderName(folder));
 }
 
-bool IsWritableStore(const std::wstring& folder)
-{
-    if (folder.empty())
-        return false;
-    const ras::CRencFolderName store = Store(folder);
-    return store.IsRenc() && !ras::CRencMetaData(store.GetMetaDataFile().AsString()).GetReadOnly();
-}
-
 // Midnight (UTC) of the day that holds t.
 pvc::CDateTime StartOfUtcDay(const pvc::CDateTime& t)
 {
@@ -99,7 +92,7 @@ const SStorePageTexts& ArcsStorePageTexts()
 CArcsWizardState::CArcsWizardState(const std::wstring& storeFolder, double withdrawnDays)
     : m_storeFolder(storeFolder), m_withdrawnDays(withdrawnDays)
 {
-    m_storeNotValidAtStart = !IsWritableStore(storeFolder);
+    m_storeNotValidAtStart = !rasui::IsWritableStore(storeFolder);
 }
 
 std::vector<int> CArcsWizardState::GetPages() const

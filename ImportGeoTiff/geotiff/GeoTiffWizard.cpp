@@ -11,6 +11,7 @@
 #include <ras/NativeFormat.h>
 #include <ras/RencFolderName.h>
 #include <ras/RencMetaData.h>
+#include <rasui/StorePages.h>
 
 #include <memory>
 
@@ -34,14 +35,6 @@ public:
 ras::CRencFolderName Store(const std::wstring& folder)
 {
     return ras::CRencFolderName(file::CFolderName(folder));
-}
-
-bool IsWritableStore(const std::wstring& folder)
-{
-    if (folder.empty())
-        return false;
-    const ras::CRencFolderName store = Store(folder);
-    return store.IsRenc() && !ras::CRencMetaData(store.GetMetaDataFile().AsString()).GetReadOnly();
 }
 
 template <class Visit>
@@ -81,7 +74,7 @@ SStoreFolderState DescribeGeoTiffStoreFolder(const std::wstring& folder)
 // ---------------------------------------------------------------------------
 
 CGeoTiffWizardState::CGeoTiffWizardState(const std::wstring& storeFolder)
-    : m_storeFolder(storeFolder), m_storePageShown(!IsWritableStore(storeFolder))
+    : m_storeFolder(storeFolder), m_storePageShown(!rasui::IsWritableStore(storeFolder))
 {
 }
 

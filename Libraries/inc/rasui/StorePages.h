@@ -66,6 +66,10 @@ struct SUpgradeState {
 // there).
 SUpgradeState DescribeUpgrade(const std::wstring& storeFolder, bool findRencExists, const SStorePageTexts& texts);
 
+// Whether the folder is a store the wizard may write into: a store that is
+// not read-only; false for an empty path.
+bool IsWritableStore(const std::wstring& folder);
+
 // Whether the store's metadata asks for the schema warning (a store of
 // another schema version); false for a folder that is not a store.
 bool StoreShowsSchemaWarning(const std::wstring& storeFolder);

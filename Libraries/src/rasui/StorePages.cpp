@@ -96,6 +96,14 @@ bool StoreFolderNext(const std::wstring& folder, const SStorePageTexts& texts, c
     return !ras::CRencMetaData(store.GetMetaDataFile().AsString()).GetReadOnly();
 }
 
+bool IsWritableStore(const std::wstring& folder)
+{
+    if (folder.empty())
+        return false;
+    const ras::CRencFolderName store = Store(folder);
+    return store.IsRenc() && !ras::CRencMetaData(store.GetMetaDataFile().AsString()).GetReadOnly();
+}
+
 SUpgradeState DescribeUpgrade(const std::wstring& storeFolder, bool findRencExists, const SStorePageTexts& texts)
 {
     SUpgradeState state;
