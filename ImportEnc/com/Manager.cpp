@@ -2,6 +2,7 @@
 
 #include "com/CellImporter.h"
 #include "com/Cells.h"
+#include "com/NydraDownloader.h"
 
 #include "senc/CellUpdater.h"
 #include "senc/InstallWork.h"
@@ -11,6 +12,7 @@
 #include <s57/store/SencFolderName.h>
 #include <s57/store/SencMetaData.h>
 
+#include <qvx/ProfileLocalMachine.h>
 #include <qvx/ProgressMonitor.h>
 
 #include <env/ContextScope.h>
@@ -295,14 +297,20 @@ plat::com::HRESULT CManager::DownloadAndInstall(ENCProvider provider)
         return Fail(plat::com::E_FAIL, L"A valid senc folder must be specified first");
     if (!NoJobRunning())
         return Fail(plat::com::E_FAIL, L"Another installation is still running");
+    std::shared_ptr<CNydraDownloader> job;
     const plat::com::HRESULT hr = Guarded(700, [&] {
         const env::CContextScope context(L"Creating installer object", L"", kManagerUnit, 701);
-        ToProviderNumber(provider);
+        // No built-in address: without the setting the run fails at its
+        // first request ("Invalid URL") and contacts nothing.
+        const std::wstring baseUrl = qvx::CProfileLocalMachine(L"Web").GetString(L"Nydra", L"", false);
+        const int number = ToProviderNumber(provider);
+        job = std::make_shared<CNydraDownloader>(m_sinks, number, m_senc, baseUrl, m_tolerance);
     });
     if (plat::com::FAILED(hr))
         return hr;
-    // The update-service download job is not part of this program yet.
-    return Fail(plat::com::E_NOTIMPL, L"Downloading from the chart update service is not available");
+    m_job = job;
+    m_job->Resume();
+    return plat::com::S_OK;
 }
 
 plat::com::HRESULT CManager::FindConnectionPoint(const plat::com::GUID& iid, plat::com::IConnectionPoint** point)

@@ -1,11 +1,11 @@
 // The Manager object of ImportEnc's component server: a client points it at
-// a SENC and starts installation jobs that run on worker threads and report
-// through the events of its one connection point; the other methods (listing
-// a transmittal's cells, making, touching and re-indexing a SENC) do their
-// work on the caller's call. A precondition the method tests itself answers
-// its HRESULT with the bare text; a failure in the work answers E_FAIL with
-// the full failure text. The error information names IManager and the
-// source "ImportEnc.Manager.1".
+// a SENC and starts installation and update-service jobs that run on worker
+// threads and report through the events of its one connection point; the
+// other methods (listing a transmittal's cells, making, touching and
+// re-indexing a SENC) do their work on the caller's call. A precondition
+// the method tests itself answers its HRESULT with the bare text; a failure
+// in the work answers E_FAIL with the full failure text. The error
+// information names IManager and the source "ImportEnc.Manager.1".
 #pragma once
 
 #include "com/ServerObject.h"
@@ -58,6 +58,8 @@ public:
     plat::com::HRESULT ReadMetaData(plat::com::BSTR tag, plat::com::BSTR* pmetadata) override;
     plat::com::HRESULT Poke() override;
     plat::com::HRESULT RefreshDirectory() override;
+    // Starts the update-service job for the provider; the service's base
+    // address is the machine setting "Nydra" of the section "Web".
     plat::com::HRESULT DownloadAndInstall(ENCProvider provider) override;
 
     plat::com::HRESULT FindConnectionPoint(const plat::com::GUID& iid, plat::com::IConnectionPoint** point) override;

@@ -9,6 +9,7 @@
 #include "ComJobTestSupport.h"
 #include "InstallerTestSupport.h"
 #include "MockService.h"
+#include "UpdateServiceTestSupport.h"
 
 #include "com/NydraDownloader.h"
 
@@ -41,46 +42,10 @@ namespace fs = std::filesystem;
 using installertest::SScratchSenc;
 using nydractest::ReadBytes;
 
-const std::string kRunNoaaId = "A3E4EC10-F52A-4CF9-8D20-E2D33F06E713";
-const std::string kRunAvcsId = "B8465D21-EFEF-49AD-8851-7513D4896921";
-const std::wstring kRunToken = L"SECRET-TOKEN-5F1C";
-const fs::path kRunUs4 = senctest::kS57 / "noaa_US4MD81M" / "US4MD81M";
-const fs::path kRunUs5 = senctest::kS57 / "noaa_US5HA24M" / "US5HA24M";
-
-std::string RunZipOf(const std::wstring& name, const std::string& bytes)
-{
-    CZipper zipper;
-    zipper.AddNamedBlock(bytes.data(), static_cast<uint32_t>(bytes.size()), name);
-    std::vector<uint8_t> out;
-    zipper.WriteToMemory(out);
-    return std::string(out.begin(), out.end());
-}
-
-struct SRunCell {
-    std::string name;
-    std::vector<std::pair<int, int>> versions; // edition, update; update 0 is a base
-    bool suppressed = false;
-};
-
-// A catalogue of the cells (NOAA's unless told), dated by its last update.
-std::string RunCatalogXml(const std::vector<SRunCell>& cells, const std::string& to, const std::string& id = kRunNoaaId)
-{
-    const bool avcs = id == kRunAvcsId;
-    std::string xml = "<?xml version=\"1.0\"?><Catalog Version=\"3\"><Provider><Id>" + id + "</Id><Name>" +
-                      (avcs ? "AVCS" : "NOAA") + "</Name><Description>charts</Description><Encrypted>" +
-                      (avcs ? "true" : "false") + "</Encrypted></Provider><Update><From>2025-07-22T00:00:00</From><To>" +
-                      to + "</To></Update><Cells>";
-    for (const SRunCell& cell : cells) {
-        xml += "<Cell><Name>" + cell.name + "</Name><Suppressed>" + (cell.suppressed ? "true" : "false") +
-               "</Suppressed><Coverages/><Versions>";
-        for (const auto& [edition, update] : cell.versions)
-            xml += "<Version><Edition>" + std::to_string(edition) + "</Edition><UpdateNo>" + std::to_string(update) +
-                   "</UpdateNo><IsBase>" + (update == 0 ? "true" : "false") +
-                   "</IsBase><Size>1</Size><IsWithdrawal>false</IsWithdrawal></Version>";
-        xml += "</Versions></Cell>";
-    }
-    return xml + "</Cells></Catalog>";
-}
+using updatetest::kOffered;
+using updatetest::kRunNoaaId;
+using updatetest::kRunToken;
+using updatetest::SRunCell;
 
 // A monitor keeping every line; it can ask for a cancel once a line starts
 // with a given text.
@@ -112,43 +77,8 @@ public:
     std::wstring cancelAt;
 };
 
-class ChartUpdateRun : public nydractest::CServiceTest {
+class ChartUpdateRun : public updatetest::CNoaaServiceTest {
 protected:
-    void SetUp() override
-    {
-        nydractest::CServiceTest::SetUp();
-        qvx::CProfilePrivate(L"Web").SetString(L"Access token", kRunToken);
-        m_mock.Route("/svc/provider/list?APIVersion=1.0", 200,
-                     "<?xml version=\"1.0\"?><ProviderListResponse><Providers><Provider><Id>" + kRunNoaaId +
-                         "</Id><Name>NOAA</Name><Description>NOAA charts</Description></Provider><Provider><Id>" +
-                         kRunAvcsId + "</Id><Name>AVCS</Name><Description>AVCS charts</Description></Provider>"
-                         "</Providers></ProviderListResponse>");
-    }
-
-    // The catalogue the service sends; unchanged (304) when asked with a date.
-    void ServeCatalogue(const std::vector<SRunCell>& cells, const std::string& to, bool notModifiedIfSince,
-                        const std::string& id = kRunNoaaId)
-    {
-        m_mock.Route("/svc/Catalog/Get/" + id + "?APIVersion=1.0", 200,
-                     RunZipOf(L"catalog.xml", RunCatalogXml(cells, to, id)),
-                     notModifiedIfSince ? ", \"not_modified_if_since\": true" : "");
-    }
-    void ServeChart(const std::string& cell, int edition, int update, const fs::path& file)
-    {
-        m_mock.Route("/svc/Data/Download/" + kRunNoaaId + "/" + cell + "/" + std::to_string(edition) + "/" +
-                         std::to_string(update) + "/" + (update == 0 ? "1" : "0") + "?APIVersion=1.0",
-                     200, RunZipOf(file.filename().wstring(), ReadBytes(file)));
-    }
-    void ServeSampleCharts()
-    {
-        ServeChart("US5HA24M", 8, 0, kRunUs5 / "US5HA24M.000");
-        for (int u = 0; u <= 3; ++u)
-            ServeChart("US4MD81M", 31, u, kRunUs4 / ("US4MD81M.00" + std::to_string(u)));
-    }
-
-    // The SENC holding ecdis_chart1; the service offering kOffered's charts.
-    void FillAndServe(const SScratchSenc& senc);
-
     int Run(const SScratchSenc& senc, CRunMonitor& monitor, s57::SChartUpdateOptions options = {})
     {
         options.sencFolder = senc.folder;
@@ -203,20 +133,6 @@ protected:
     // Every line any run of the test showed, for the token check.
     std::wstring m_lines;
 };
-
-const std::vector<SRunCell> kOffered = {
-    {"US5HA24M", {{8, 0}}},
-    {"US4MD81M", {{31, 0}, {31, 1}, {31, 2}}},
-    {"AA5C1WOO", {{1, 0}}, true},
-};
-
-void ChartUpdateRun::FillAndServe(const SScratchSenc& senc)
-{
-    installertest::CRecordingMonitor setup;
-    ASSERT_EQ(installertest::ImportSet(senc.folder, senctest::kS57 / "ecdis_chart1", setup), 1);
-    ServeCatalogue(kOffered, "2025-09-23T14:30:05", false);
-    ServeSampleCharts();
-}
 
 TEST_F(ChartUpdateRun, BringsTheSencUpToDateThenFetchesOnlyTheNewUpdateThenNothing)
 {

@@ -1,20 +1,23 @@
 // The Manager object made in-process as the server makes it: every refusal
 // with its HRESULT and text, the SENC work it does on the caller's call, and
-// the installations it starts, followed through a recording sink advised at
-// its connection point.
+// the installations and update-service downloads it starts, followed
+// through a recording sink advised at its connection point.
 #include "ComJobTestSupport.h"
 #include "InstallerTestSupport.h"
 #include "RegistryTestSupport.h"
+#include "UpdateServiceTestSupport.h"
 
 #include "com/Cells.h"
 #include "com/Downloader.h"
 #include "com/Manager.h"
+#include "com/NydraDownloader.h"
 
 #include <s57/store/CellDirectory.h>
 #include <s57/store/SencFolderName.h>
 
 #include <file/XencMetaDataFile.h>
 #include <qvx/AppRegistry.h>
+#include <qvx/ProfileLocalMachine.h>
 
 #include <plat/com/ComPtr.h>
 #include <plat/com/ErrorInfo.h>
@@ -567,6 +570,151 @@ TEST_F(ManagerTest, ReleasingTheManagerWhileItsJobRunsStillEndsTheJobWithOnFinis
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(job.expired());
     EXPECT_TRUE(LockFree(senc.folder));
+}
+
+// The update-service download through the Manager, against the mock
+// service: the base address comes from the machine's settings, the job
+// reports through the sinks advised before it, one job at a time.
+class ManagerDownloadTest : public updatetest::CNoaaServiceTest {
+protected:
+    void SetAddress(const std::wstring& address) { qvx::CProfileLocalMachine(L"Web").SetString(L"Nydra", address); }
+    size_t DownloadRequests() const
+    {
+        const std::string requests = m_mock.Requests();
+        size_t n = 0;
+        for (size_t at = requests.find("/svc/Data/Download/"); at != std::string::npos;
+             at = requests.find("/svc/Data/Download/", at + 1))
+            ++n;
+        return n;
+    }
+    static std::wstring AllMessagesOf(const CRecordingSink& sink)
+    {
+        std::wstring all;
+        for (const std::wstring& text : sink.Messages())
+            all += text + L"\n";
+        return all;
+    }
+    static void ExpectOneFinishedLast(const CRecordingSink& sink)
+    {
+        const std::vector<comjobtest::SEvent> events = sink.Events();
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.back().dispid, importenc::kDispidOnFinished);
+        EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                                [](const comjobtest::SEvent& e) { return e.dispid == importenc::kDispidOnFinished; }),
+                  1);
+    }
+
+    installertest::SFakeBuilderScope m_builder;
+};
+
+TEST_F(ManagerDownloadTest, DownloadAndInstallBringsTheSencUpToDateThenHasNothingToDownload)
+{
+    SScratchSenc senc("manager-download");
+    FillAndServe(senc);
+    SetAddress(m_mock.Base());
+    CComPtr<IManager> manager = NewManager();
+    ASSERT_EQ(PutSenc(manager.Get(), Bare(senc.folder)), plat::com::S_OK);
+    CRecordingSink sink(DIID__IManagerEvents);
+    Advise(manager.Get(), sink);
+    SHeldJob held;
+    held.Hold(sink);
+    AgeMarker(senc.folder);
+    ASSERT_EQ(manager->DownloadAndInstall(EP_NOAA), plat::com::S_OK);
+    const auto job = std::dynamic_pointer_cast<importenc::CNydraDownloader>(
+        static_cast<CManager*>(manager.Get())->GetCurrentJob());
+    ASSERT_NE(job, nullptr) << "the current job is the update-service job";
+    ASSERT_TRUE(held.reached.Wait(60000));
+
+    // While it runs the Manager starts nothing else, and a sink advised now hears nothing of it.
+    EXPECT_TRUE(Busy(manager.Get()));
+    EXPECT_EQ(Install(manager.Get(), kManagerChart1), plat::com::E_FAIL);
+    EXPECT_EQ(ManagerError(), L"Another installation is still running");
+    EXPECT_EQ(manager->DownloadAndInstall(EP_NOAA), plat::com::E_FAIL);
+    EXPECT_EQ(ManagerError(), L"Another installation is still running");
+    CRecordingSink late(DIID__IManagerEvents);
+    Advise(manager.Get(), late);
+    sink.OnEvent(nullptr);
+    held.release.Set();
+    ASSERT_TRUE(sink.WaitForFinished(240000));
+    ASSERT_TRUE(WaitUntilIdle(manager.Get()));
+
+    const std::wstring first = AllMessagesOf(sink);
+    EXPECT_EQ(job->GetOutcome(), s57::kOutcomeSucceeded) << first;
+    ExpectOneFinishedLast(sink);
+    EXPECT_TRUE(late.Events().empty());
+    const std::vector<std::wstring> messages = sink.Messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.front(), L"Preparing to install charts (Step 1 of 2)");
+    EXPECT_EQ(sink.CountMessagesStartingWith(L"Installed "), 2u) << first;
+    EXPECT_TRUE(sink.HasMessageWith({L"Deleted cell AA5C1WOO"})) << first;
+    EXPECT_EQ(sink.CountMessagesStartingWith(L"There was a problem"), 0u) << first;
+    EXPECT_EQ(DownloadRequests(), 4u);
+    const std::set<std::wstring> installed = InstalledCells(senc.folder);
+    EXPECT_EQ(installed.count(L"US5HA24M"), 1u);
+    EXPECT_EQ(installed.count(L"US4MD81M"), 1u);
+    EXPECT_EQ(installed.count(L"AA5C1WOO"), 0u);
+    EXPECT_TRUE(MarkerTouched(senc.folder));
+    EXPECT_TRUE(LockFree(senc.folder));
+
+    // The second call: the catalogue is unchanged and nothing downloads.
+    ServeCatalogue(updatetest::kOffered, "2025-09-23T14:30:05", true);
+    CRecordingSink again(DIID__IManagerEvents);
+    Advise(manager.Get(), again);
+    ASSERT_EQ(manager->DownloadAndInstall(EP_NOAA), plat::com::S_OK);
+    ASSERT_TRUE(again.WaitForFinished(240000));
+    ASSERT_TRUE(WaitUntilIdle(manager.Get()));
+    const std::wstring second = AllMessagesOf(again);
+    EXPECT_TRUE(again.HasMessageWith({L"No downloads required"})) << second;
+    EXPECT_EQ(again.CountMessagesStartingWith(L"Installed "), 0u) << second;
+    ExpectOneFinishedLast(again);
+    EXPECT_EQ(DownloadRequests(), 4u);
+    EXPECT_TRUE(LockFree(senc.folder));
+
+    // The token went into the requests and into no event.
+    EXPECT_NE(m_mock.Requests().find("Authorization: NYDRA-token SECRET-TOKEN-5F1C"), std::string::npos);
+    for (const std::wstring& all : {first, second, AllMessagesOf(late)})
+        EXPECT_EQ(all.find(updatetest::kRunToken), std::wstring::npos) << all;
+}
+
+TEST_F(ManagerDownloadTest, WithoutAServiceAddressTheRunFailsAtOnceAndAMissingCatalogueKeepsTheTokenOut)
+{
+    SScratchSenc senc("manager-download-fail");
+    CComPtr<IManager> manager = NewManager();
+    ASSERT_EQ(PutSenc(manager.Get(), Bare(senc.folder)), plat::com::S_OK);
+    struct SRow {
+        const char* what;
+        bool address;              // the machine setting names the mock
+        const wchar_t* problem;    // a part of the failure's OnMessage
+        size_t requests;           // what reaches the service
+    } rows[] = {
+        {"no address", false, L"Invalid URL", 0},
+        {"no catalogue for the provider", true, L"Get NYDRA catalogue from server", 2},
+    };
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        SetAddress(row.address ? m_mock.Base() : L"");
+        const size_t before = m_mock.Requests().size();
+        CRecordingSink sink(DIID__IManagerEvents);
+        const uint32_t cookie = Advise(manager.Get(), sink);
+        ASSERT_EQ(manager->DownloadAndInstall(EP_NOAA), plat::com::S_OK);
+        ASSERT_TRUE(sink.WaitForFinished(240000));
+        ASSERT_TRUE(WaitUntilIdle(manager.Get()));
+        const std::wstring all = AllMessagesOf(sink);
+        EXPECT_TRUE(sink.HasMessageWith({L"There was a problem", row.problem})) << all;
+        EXPECT_TRUE(sink.HasMessageWith({L"Import operation cancelled"})) << all;
+        ExpectOneFinishedLast(sink);
+        const std::string requests = m_mock.Requests().substr(before);
+        EXPECT_EQ(static_cast<size_t>(std::count(requests.begin(), requests.end(), '\n')), row.requests) << requests;
+        EXPECT_EQ(all.find(updatetest::kRunToken), std::wstring::npos) << all;
+        EXPECT_TRUE(LockFree(senc.folder));
+        CComPtr<plat::com::IConnectionPointContainer> container;
+        ASSERT_EQ(manager->QueryInterface(plat::com::IID_IConnectionPointContainer, container.Out()), plat::com::S_OK);
+        CComPtr<plat::com::IConnectionPoint> point;
+        ASSERT_EQ(container->FindConnectionPoint(DIID__IManagerEvents,
+                                                 reinterpret_cast<plat::com::IConnectionPoint**>(point.Out())),
+                  plat::com::S_OK);
+        EXPECT_EQ(point->Unadvise(cookie), plat::com::S_OK);
+    }
 }
 
 } // namespace

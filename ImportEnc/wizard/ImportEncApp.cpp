@@ -36,6 +36,7 @@ std::wstring AppText(const wchar_t* text, int line)
 
 CImportEnc::CImportEnc() : CImporterApp(kImportEncInstance, L"ImportEnc", kImportEncInitLine, kImportEncRunLine), m_grace(this)
 {
+    GetSupportAction().SetApplicationInformation(&m_information);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
         if (!ServesClients())
             ExitMainLoop();

@@ -11,6 +11,7 @@
 // cell manager closes keeps serving them.
 #pragma once
 
+#include "com/LocalApplicationInformation.h"
 #include "senc/ServerObjects.h"
 #include "wizard/CellManagerDlg.h"
 
@@ -75,6 +76,8 @@ private:
 
     CMainDialog* m_main = nullptr;
     s57ui::CImportEncServer m_server;
+    // What the support message reports, with the Manager's registration.
+    importenc::CLocalApplicationInformation m_information;
     // Set once the start is over and only clients keep the program.
     bool m_onlyForClients = false;
     wxTimer m_grace;
