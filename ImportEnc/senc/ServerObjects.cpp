@@ -6,6 +6,9 @@
 #include "com/Manager.h"
 #include "com/ServerObject.h"
 
+// A client's own object passed as an argument answers through these.
+#include <ImportEncComProxies.h>
+
 #include <plat/VersionInfo.h>
 #include <plat/com/Dispatch.h>
 #include <plat/com/DispatchObject.h>

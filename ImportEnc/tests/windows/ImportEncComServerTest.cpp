@@ -25,10 +25,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <csignal>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace importenc_com_server_test {
@@ -46,6 +48,39 @@ struct SEvent {
     std::wstring text;
     int progress = 0;
     int overall = 0;
+    std::thread::id thread = std::this_thread::get_id();
+};
+
+// A selection of the client's own: not one of the server's CellsForUpdate.
+class CClientSelection final : public ICellsForUpdate {
+public:
+    com::HRESULT QueryInterface(const com::GUID& iid, void** object) override
+    {
+        if (com::SameGuid(iid, IID_ICellsForUpdate) || com::SameGuid(iid, com::IID_IDispatch) ||
+            com::SameGuid(iid, com::IID_IUnknown)) {
+            *object = static_cast<ICellsForUpdate*>(this);
+            return com::S_OK;
+        }
+        *object = nullptr;
+        return com::E_NOINTERFACE;
+    }
+    uint32_t AddRef() override { return 2; }
+    uint32_t Release() override { return 1; }
+    com::HRESULT GetTypeInfoCount(uint32_t* count) override
+    {
+        *count = 0;
+        return com::S_OK;
+    }
+    com::HRESULT GetIDsOfNames(const com::GUID&, const char16_t* const*, uint32_t, com::LCID, com::DISPID*) override
+    {
+        return com::DISP_E_UNKNOWNNAME;
+    }
+    com::HRESULT Invoke(com::DISPID, const com::GUID&, com::LCID, uint16_t, com::DISPPARAMS*, com::VARIANT*,
+                        com::EXCEPINFO*, uint32_t*) override
+    {
+        return com::DISP_E_MEMBERNOTFOUND;
+    }
+    com::HRESULT Add(com::BSTR) override { return com::S_OK; }
 };
 
 // A sink recording the Manager's events as this thread receives them.
@@ -70,19 +105,24 @@ public:
     CEvents(const CEvents&) = delete;
     CEvents& operator=(const CEvents&) = delete;
 
-    // Advised at the Manager's connection point; the cookie.
-    uint32_t Advise(IManager* manager)
+    static CComPtr<com::IConnectionPoint> PointOf(IManager* manager)
     {
         CComPtr<com::IConnectionPointContainer> container;
         CComPtr<com::IConnectionPoint> point;
-        uint32_t cookie = 0;
         EXPECT_EQ(manager->QueryInterface(com::IID_IConnectionPointContainer, container.Out()), com::S_OK);
-        if (!container)
-            return 0;
-        EXPECT_EQ(container->FindConnectionPoint(DIID__IManagerEvents, &point), com::S_OK);
-        if (!point)
-            return 0;
-        EXPECT_EQ(point->Advise(m_sink, &cookie), com::S_OK);
+        if (container) {
+            EXPECT_EQ(container->FindConnectionPoint(DIID__IManagerEvents, &point), com::S_OK);
+        }
+        return point;
+    }
+    // Advised at the Manager's connection point; the cookie.
+    uint32_t Advise(IManager* manager)
+    {
+        CComPtr<com::IConnectionPoint> point = PointOf(manager);
+        uint32_t cookie = 0;
+        if (point) {
+            EXPECT_EQ(point->Advise(m_sink, &cookie), com::S_OK);
+        }
         return cookie;
     }
     bool Finished() const
@@ -249,6 +289,23 @@ TEST_F(ImportEncComServer, AManagerInstallsATransmittalReportingThroughItsEvents
     EXPECT_EQ(seen.back().dispid, 3);
     EXPECT_EQ(std::count_if(seen.begin(), seen.end(), [](const SEvent& e) { return e.dispid == 3; }), 1);
     EXPECT_TRUE(late.Events().empty()) << "a sink advised after the start hears nothing of the job";
+    EXPECT_TRUE(std::all_of(seen.begin(), seen.end(),
+                            [](const SEvent& e) { return e.thread == std::this_thread::get_id(); }))
+        << "events arrive on the thread that advised";
+    // Four places that double, the cookie the place counted from 1.
+    std::vector<std::unique_ptr<CEvents>> more;
+    std::vector<uint32_t> cookies;
+    for (int i = 0; i < 4; ++i) {
+        more.push_back(std::make_unique<CEvents>());
+        cookies.push_back(more.back()->Advise(manager.Get()));
+    }
+    EXPECT_EQ(cookies, (std::vector<uint32_t>{3, 4, 5, 6}));
+    CComPtr<com::IConnectionPoint> point = CEvents::PointOf(manager.Get());
+    ASSERT_TRUE(point);
+    EXPECT_EQ(point->Unadvise(2), com::S_OK);
+    EXPECT_EQ(point->Unadvise(2), com::CONNECT_E_NOCONNECTION);
+    EXPECT_EQ(late.Advise(manager.Get()), 2u);
+    point.Reset();
     com::VARIANT_BOOL busy = com::VARIANT_TRUE;
     EXPECT_EQ(manager->get_Busy(&busy), com::S_OK);
     EXPECT_EQ(busy, com::VARIANT_FALSE);
@@ -367,8 +424,12 @@ TEST_F(ImportEncComServer, InstallCellsTakesBackTheServersOwnCellsForUpdate)
     for (const wchar_t* name : {L"AA5C1AB1", L"AA5C1AB1"})
         EXPECT_EQ(selection->Add(com::CComBSTR(std::wstring_view(name))), com::S_OK);
 
-    EXPECT_EQ(manager->InstallCells(Bstr(kS57 / "ecdis_chart1"), nullptr), com::E_INVALIDARG);
-    EXPECT_EQ(ErrorText(), L"pCells must be a CellsForUpdate object");
+    // Neither nothing nor a selection of the client's own will do.
+    CClientSelection own;
+    for (ICellsForUpdate* given : {static_cast<ICellsForUpdate*>(nullptr), static_cast<ICellsForUpdate*>(&own)}) {
+        EXPECT_EQ(manager->InstallCells(Bstr(kS57 / "ecdis_chart1"), given), com::E_INVALIDARG);
+        EXPECT_EQ(ErrorText(), L"pCells must be a CellsForUpdate object");
+    }
 
     CEvents events;
     events.Advise(manager.Get());

@@ -47,4 +47,14 @@ DispatchProxyMaker FindDispatchProxy(const GUID& iid)
     return found == proxies.makers.end() ? nullptr : found->second;
 }
 
+std::vector<GUID> RegisteredDispatchProxies()
+{
+    SProxies& proxies = Proxies();
+    std::lock_guard<std::mutex> lock(proxies.mutex);
+    std::vector<GUID> iids;
+    for (const auto& [iid, maker] : proxies.makers)
+        iids.push_back(iid);
+    return iids;
+}
+
 } // namespace plat::com

@@ -156,8 +156,9 @@ std::string Utf8(BSTR text)
 }
 
 // A VARIANT on the wire: its type and its value ("b" false for VT_EMPTY).
-// An object goes as the path exportObject gives it, or, when that is
-// empty (an object the other side cannot reach), as an empty text.
+// An object goes as the path exportObject gives it, or, when it gives no
+// path (an object the other side cannot reach), as the text it gives: the
+// interfaces the object answers, by identifier, comma-separated.
 GVariant* ToWire(const VARIANT& value, const std::function<std::string(IUnknown*)>& exportObject)
 {
     switch (value.vt) {
@@ -170,9 +171,9 @@ GVariant* ToWire(const VARIANT& value, const std::function<std::string(IUnknown*
         IUnknown* object = value.vt == VT_DISPATCH ? value.pdispVal : value.punkVal;
         if (object && exportObject) {
             const std::string path = exportObject(object);
-            if (!path.empty())
+            if (!path.empty() && path[0] == '/')
                 return g_variant_new("(qv)", value.vt, g_variant_new_object_path(path.c_str()));
-            return g_variant_new("(qv)", value.vt, g_variant_new_string(""));
+            return g_variant_new("(qv)", value.vt, g_variant_new_string(path.c_str()));
         }
         return g_variant_new("(qv)", VT_EMPTY, g_variant_new_boolean(false));
     }
@@ -182,8 +183,10 @@ GVariant* ToWire(const VARIANT& value, const std::function<std::string(IUnknown*
 
 // The wire form as a VARIANT; false for a type that does not travel. An
 // object becomes what makeObject makes of its path (null for one the
-// sender could not name), with one reference.
-bool FromWire(GVariant* wire, VARIANT& value, const std::function<IUnknown*(const char* path)>& makeObject)
+// sender could not name, with the interfaces it answers), with one
+// reference.
+bool FromWire(GVariant* wire, VARIANT& value,
+              const std::function<IUnknown*(const char* path, const char* interfaces)>& makeObject)
 {
     guint16 type = 0;
     GVariant* inner = nullptr;
@@ -206,7 +209,8 @@ bool FromWire(GVariant* wire, VARIANT& value, const std::function<IUnknown*(cons
                (g_variant_is_of_type(inner, G_VARIANT_TYPE_OBJECT_PATH) ||
                 g_variant_is_of_type(inner, G_VARIANT_TYPE_STRING))) {
         const bool named = g_variant_is_of_type(inner, G_VARIANT_TYPE_OBJECT_PATH);
-        IUnknown* object = makeObject(named ? g_variant_get_string(inner, nullptr) : nullptr);
+        const char* text = g_variant_get_string(inner, nullptr);
+        IUnknown* object = makeObject(named ? text : nullptr, named ? nullptr : text);
         if (!object) {
             ok = false;
         } else if (type == VT_UNKNOWN) {
@@ -356,18 +360,50 @@ void NotifyIdle()
 }
 
 // What a client passed that the server did not hand out: an object of the
-// client's own, which stays in the client; calls to it fail.
+// client's own, which stays in the client. The stand-in answers the dual
+// interfaces the object answers (through their generated proxies), so that
+// a server tells it from its own objects as it would tell the object
+// itself; calls to it fail, since no call goes from a server to a client.
 class CClientObjectStandIn final : public CDispatchObject {
 public:
+    explicit CClientObjectStandIn(const char* interfaces)
+    {
+        std::string list = interfaces ? interfaces : "";
+        for (size_t from = 0; from < list.size();) {
+            const size_t end = std::min(list.find(',', from), list.size());
+            GUID iid;
+            if (ParseGuidPathPart(list.substr(from, end - from).c_str(), iid))
+                m_interfaces.push_back(iid);
+            from = end + 1;
+        }
+    }
+    HRESULT QueryInterface(const GUID& iid, void** object) override
+    {
+        if (!object)
+            return E_POINTER;
+        for (const GUID& answered : m_interfaces) {
+            if (!SameGuid(answered, iid))
+                continue;
+            const DispatchProxyMaker maker = FindDispatchProxy(iid);
+            if (!maker)
+                break;
+            *object = maker(this);
+            return *object ? S_OK : E_OUTOFMEMORY;
+        }
+        return CDispatchObject::QueryInterface(iid, object);
+    }
     HRESULT Invoke(DISPID, const GUID&, LCID, uint16_t, DISPPARAMS*, VARIANT*, EXCEPINFO*, uint32_t*) override
     {
         return E_NOTIMPL;
     }
+
+private:
+    std::vector<GUID> m_interfaces;
 };
 
 // An object argument of sender: the server's own object when the path is
 // one sender holds, else a stand-in.
-IUnknown* ResolveArgument(const std::string& sender, const char* path)
+IUnknown* ResolveArgument(const std::string& sender, const char* path, const char* interfaces)
 {
     SServer& server = Server();
     if (path) {
@@ -377,7 +413,7 @@ IUnknown* ResolveArgument(const std::string& sender, const char* path)
             return found->second.object;
         }
     }
-    IUnknown* standIn = static_cast<IDispatch*>(new CClientObjectStandIn);
+    IUnknown* standIn = static_cast<IDispatch*>(new CClientObjectStandIn(interfaces));
     standIn->AddRef();
     return standIn;
 }
@@ -470,7 +506,7 @@ void Invoke(const std::string& sender, IUnknown* object, GVariant* parameters, G
         GVariant* child = g_variant_get_child_value(wireArgs, i);
         // Arguments arrive in order; DISPPARAMS holds them last first.
         if (!FromWire(child, arguments[count - 1 - i],
-                      [&](const char* path) { return ResolveArgument(sender, path); }))
+                      [&](const char* path, const char* interfaces) { return ResolveArgument(sender, path, interfaces); }))
             hr = DISP_E_TYPEMISMATCH;
         g_variant_unref(child);
     }
@@ -860,7 +896,7 @@ public:
         GVariant* tail = nullptr;
         g_variant_get(reply, "(i@(qv)i@(sss))", &hr, &wireResult, &scode, &tail);
         VARIANT value;
-        FromWire(wireResult, value, [this](const char* path) { return NewProxy(path); });
+        FromWire(wireResult, value, [this](const char* path, const char*) { return NewProxy(path); });
         if (result)
             *result = value;
         else
@@ -896,7 +932,7 @@ public:
         const gsize given = std::min<gsize>(g_variant_n_children(values), count);
         for (gsize i = 0; i < given; ++i) {
             GVariant* child = g_variant_get_child_value(values, i);
-            FromWire(child, items[i], [this](const char* path) { return NewProxy(path); });
+            FromWire(child, items[i], [this](const char* path, const char*) { return NewProxy(path); });
             g_variant_unref(child);
         }
         if (fetched)
@@ -1097,12 +1133,22 @@ private:
         return answers;
     }
     IUnknown* NewProxy(const char* path) { return path ? Make(m_connection, m_peer, path) : nullptr; }
-    // The path of a proxy of this server; empty for any other object.
+    // The path of a proxy of this server; for any other object the dual
+    // interfaces with a registered proxy it answers (ToWire).
     std::string PathOfOwnProxy(IUnknown* object)
     {
         void* own = nullptr;
-        if (FAILED(object->QueryInterface(kIidRemoteObject, &own)) || !own)
-            return {};
+        if (FAILED(object->QueryInterface(kIidRemoteObject, &own)) || !own) {
+            std::string interfaces;
+            for (const GUID& iid : RegisteredDispatchProxies()) {
+                void* answered = nullptr;
+                if (SUCCEEDED(object->QueryInterface(iid, &answered)) && answered) {
+                    static_cast<IUnknown*>(answered)->Release();
+                    interfaces += (interfaces.empty() ? "" : ",") + GuidPathPart(iid);
+                }
+            }
+            return interfaces;
+        }
         auto* proxy = static_cast<CRemoteObject*>(static_cast<IDispatch*>(own));
         std::string path = proxy->m_connection == m_connection && proxy->m_peer == m_peer ? proxy->m_path : "";
         proxy->Release();

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #ifndef QV_COM_API
 #define QV_COM_API __attribute__((visibility("default")))
@@ -33,6 +34,8 @@ using DispatchProxyMaker = IUnknown* (*)(IDispatch* inner);
 QV_COM_API bool RegisterDispatchProxy(const GUID& iid, DispatchProxyMaker maker);
 // The maker registered for iid; null when none is.
 QV_COM_API DispatchProxyMaker FindDispatchProxy(const GUID& iid);
+// The interfaces with a registered maker.
+QV_COM_API std::vector<GUID> RegisteredDispatchProxies();
 
 namespace proxy {
 
