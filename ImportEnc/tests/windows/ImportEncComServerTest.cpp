@@ -28,6 +28,8 @@
 #include <memory>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <thread>
@@ -496,6 +498,15 @@ TEST_F(ImportEncComServer, AKilledClientsJobRunsToItsEndAndTheProgramEndsOnlyAft
     ASSERT_TRUE(Ends(program)) << "the program ends after the job";
     EXPECT_TRUE(s57::CSencFolderName(file::CFolderName(senc.wstring())).IsSenc());
     EXPECT_TRUE(LockFree(senc));
+    // The job wrote its closing line before the program ended: it ran to
+    // its end, not into the program's exit.
+    std::string log;
+    std::error_code ec;
+    for (const auto& item : fs::directory_iterator(senc / "LogENC", ec)) {
+        std::ifstream in(item.path(), std::ios::binary);
+        log.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    EXPECT_NE(log.find("Update process"), std::string::npos) << log;
     // The SENC opens for the next writer: a new Manager takes it.
     CComPtr<IManager> manager = NewManager();
     ASSERT_TRUE(manager);
