@@ -1,6 +1,7 @@
 #include "com/Downloader.h"
 
 #include "com/ProgressMonitor_Com.h"
+#include "com/ServerObject.h"
 
 #include <env/ConversionGuard.h>
 #include <env/Exception.h>
@@ -58,7 +59,15 @@ void CDownloader::Resume()
 {
     if (m_thread.joinable() || m_finished.IsSet())
         throw std::logic_error("the job's thread was started before");
-    m_thread = std::thread(&CDownloader::ThreadProcedure, shared_from_this());
+    std::shared_ptr<CDownloader> self = shared_from_this();
+    // Counted until the thread is over, the job's own end included.
+    ++RunningJobCount();
+    try {
+        m_thread = std::thread(&CDownloader::ThreadProcedure, std::move(self));
+    } catch (...) {
+        --RunningJobCount();
+        throw;
+    }
 }
 
 void CDownloader::Quit()
@@ -77,6 +86,7 @@ void CDownloader::ThreadProcedure(std::shared_ptr<CDownloader> job)
     job->m_finished.Set();
     // The last reference may be this one: the job is then destroyed here.
     job.reset();
+    --RunningJobCount();
 }
 
 int CDownloader::Run()

@@ -14,4 +14,10 @@ plat::com::HRESULT ServerIdsOfNames(const plat::com::GUID& iid, const char16_t* 
     return typelib::kTypeLibrary.IdsOfNames(iid, names, count, dispids);
 }
 
+std::atomic<int>& RunningJobCount()
+{
+    static std::atomic<int> count{0};
+    return count;
+}
+
 } // namespace importenc

@@ -22,6 +22,9 @@ namespace importenc {
 
 // Objects of the server alive now (every class, enumerators included).
 std::atomic<int>& ServerObjectCount();
+// Jobs whose worker thread runs now (started and not yet at its end); a job
+// runs on after its Manager has gone, so the server counts it apart.
+std::atomic<int>& RunningJobCount();
 
 // Looks a member's name up in the interface's table (case-blind); named
 // arguments are not taken.

@@ -2,6 +2,13 @@
 
 #include "senc/ServerRegistration.h"
 
+#include "com/Cells.h"
+#include "com/Manager.h"
+#include "com/ServerObject.h"
+
+// A client's own object passed as an argument answers through these.
+#include <ImportEncComProxies.h>
+
 #include <plat/VersionInfo.h>
 #include <plat/com/Dispatch.h>
 #include <plat/com/DispatchObject.h>
@@ -44,7 +51,9 @@ bool CImportEncServer::Start(std::function<void()> clientsGone)
     const struct {
         const GUID* clsid;
         IUnknown* factory;
-    } classes[] = {{&kClsidServerProbe, &probe}};
+    } classes[] = {{&kClsidServerProbe, &probe},
+                   {&kClsidManager, &importenc::ManagerClassObject()},
+                   {&kClsidCellsForUpdate, &importenc::CellsForUpdateClassObject()}};
     // Registration stops at the first failure.
     for (const auto& entry : classes) {
         uint32_t cookie = 0;
@@ -54,6 +63,8 @@ bool CImportEncServer::Start(std::function<void()> clientsGone)
         m_cookies.push_back(cookie);
     }
     SetLocalServerIdleCallback(std::move(clientsGone));
+    SetLocalServerWorkTest(
+        [] { return importenc::ServerObjectCount() > 0 || importenc::RunningJobCount() > 0; });
     m_serving = StartLocalServer(kImportEncBusName) == S_OK;
     return m_serving;
 }
@@ -67,12 +78,14 @@ void CImportEncServer::Stop()
     if (m_serving)
         StopLocalServer();
     SetLocalServerIdleCallback(nullptr);
+    SetLocalServerWorkTest(nullptr);
     m_serving = false;
 }
 
 int CImportEncServer::ClientObjects() const
 {
-    return m_serving ? LocalServerClientObjectCount() : 0;
+    return m_serving ? LocalServerClientObjectCount() + importenc::ServerObjectCount() + importenc::RunningJobCount()
+                     : 0;
 }
 
 } // namespace s57ui

@@ -1,5 +1,9 @@
 // ImportEnc's component server: the class objects it registers for clients
-// on the session bus under its well-known name (senc/ServerRegistration.h).
+// on the session bus under its well-known name (senc/ServerRegistration.h):
+// the creatable Manager and CellsForUpdate. The server serves while clients
+// hold objects, while any object of the server lives and while any job a
+// Manager started runs (a job runs to its end after its Manager has gone,
+// its client's release or death included). Built into the COM library.
 // Besides the classes its registration scripts name, the server carries a
 // probe class that only answers with the program's version line, for
 // checking that a program serves: it is never registered by the program
@@ -29,13 +33,15 @@ public:
 
     // Registers the class objects and takes the bus name; false when the
     // program does not serve (no session bus, or another process owns the
-    // name). The callback runs each time the last object clients hold goes.
+    // name). The callback runs each time the last object clients hold goes
+    // and no object of the server lives and no job runs.
     bool Start(std::function<void()> clientsGone);
     // Revokes the class objects and gives the name up.
     void Stop();
 
     bool IsServing() const { return m_serving; }
-    // Objects clients hold now.
+    // Objects clients hold now, with the server's live objects and its
+    // running jobs (0 when not serving).
     int ClientObjects() const;
 
 private:

@@ -2,7 +2,7 @@
 """Generates a component server's public header and its type-library tables
 from the server's type-library description (JSON).
 
-    typelibgen.py DESCRIPTION HEADER TABLES_HEADER TABLES_SOURCE NAMESPACE
+    typelibgen.py DESCRIPTION HEADER TABLES_HEADER TABLES_SOURCE NAMESPACE [PROXY_HEADER]
 
 The public header holds the enums, the identifiers (LIBID_<library>,
 CLSID_<class>, IID_<interface>, DIID_<event interface>) and, for each
@@ -10,6 +10,12 @@ interface whose members are described, a C++ abstract class called through
 its vtable (property getters get_<Name>, putters put_<Name>, methods by
 name). The tables (plat::com::CTypeLibrary) go into NAMESPACE::kTypeLibrary,
 declared in TABLES_HEADER.
+
+With PROXY_HEADER, the client's proxies go there too: for each dual
+interface a class NAMESPACE::proxy::C<Interface>Proxy implementing the
+interface over an IDispatch (each member an Invoke with its dispid), and its
+registration with the component layer (plat/com/DispatchProxy.h), so that an
+object a client reaches over a local server answers for the interface.
 
 A uuid given as its first group only takes the rest of the library's uuid.
 """
@@ -173,8 +179,111 @@ def reporting_wrapper(iface):
     return out
 
 
+# How a proxy puts an [in] parameter into its VARIANT.
+PROXY_IN = {"BSTR": "plat::com::proxy::InText({})", "long": "plat::com::proxy::InInt32({})",
+            "short": "plat::com::proxy::InInt16({})", "double": "plat::com::proxy::InDouble({})",
+            "DATE": "plat::com::proxy::InDouble({})", "float": "plat::com::proxy::InDouble({})",
+            "VARIANT_BOOL": "plat::com::proxy::InBool({})", "VARIANT": "{}",
+            "IDispatch*": "plat::com::proxy::InObject({})", "IUnknown*": "plat::com::proxy::InUnknown({})"}
+# How a proxy takes its return value out of the result.
+PROXY_OUT = {"BSTR": "plat::com::proxy::TakeText(r, {})",
+             "long": "plat::com::proxy::TakeNumber<int32_t, plat::com::VT_I4>(r, {})",
+             "short": "plat::com::proxy::TakeNumber<int16_t, plat::com::VT_I2>(r, {})",
+             "double": "plat::com::proxy::TakeNumber<double, plat::com::VT_R8>(r, {})",
+             "DATE": "plat::com::proxy::TakeNumber<double, plat::com::VT_R8>(r, {})",
+             "VARIANT_BOOL": "plat::com::proxy::TakeNumber<plat::com::VARIANT_BOOL, plat::com::VT_BOOL>(r, {})",
+             "VARIANT": "plat::com::proxy::TakeVariant(r, {})",
+             "IDispatch*": "plat::com::proxy::TakeObject(r, plat::com::IID_IDispatch, reinterpret_cast<void**>({}))",
+             "IUnknown*": "plat::com::proxy::TakeObject(r, plat::com::IID_IUnknown, reinterpret_cast<void**>({}))"}
+
+
+def proxy_member(m, enum_names, interface_names):
+    """One member of a proxy: its arguments into VARIANTs, Invoke with the
+    dispid, the return value taken out; E_NOTIMPL for a member with a
+    parameter late binding does not carry."""
+    prefix = {"propget": "get_", "propput": "put_", "method": ""}[m["kind"]]
+    flags = {"propget": "plat::com::DISPATCH_PROPERTYGET", "propput": "plat::com::DISPATCH_PROPERTYPUT",
+             "method": "plat::com::DISPATCH_METHOD"}[m["kind"]]
+    params = m.get("params", [])
+    decl = ", ".join(f"{cpp_type(t)} {n}" for t, n, _ in params)
+    head = f"    plat::com::HRESULT {prefix}{m['name']}({decl}) override"
+    ins, retval = [], None
+    supported = True
+    for t, name, attrs in params:
+        flags_of = attrs.split(",")
+        base = t.rstrip("*")
+        stars = len(t) - len(base)
+        if "retval" in flags_of:
+            key = base + "*" * (stars - 1)
+            if key in PROXY_OUT:
+                retval = (name, PROXY_OUT[key].format(name))
+            elif stars == 1 and base in enum_names:
+                retval = (name, f"plat::com::proxy::TakeNumber<{base}, plat::com::VT_I4>(r, {name})")
+            elif stars == 2 and base in interface_names:
+                retval = (name, f"plat::com::proxy::TakeObject(r, IID_{base}, reinterpret_cast<void**>({name}))")
+            else:
+                supported = False
+            continue
+        if "out" in flags_of:
+            supported = False
+            continue
+        key = base + "*" * stars
+        if key in PROXY_IN:
+            ins.append(PROXY_IN[key].format(name))
+        elif stars == 0 and base in enum_names:
+            ins.append(f"plat::com::proxy::InInt32(static_cast<int32_t>({name}))")
+        elif stars == 1 and base in interface_names:
+            ins.append(f"plat::com::proxy::InObject({name})")
+        else:
+            supported = False
+    if not supported:
+        unused = "".join(f"        (void){n};\n" for _, n, _ in params)
+        return [head, "    {", unused.rstrip("\n"), "        return plat::com::E_NOTIMPL;", "    }"] if params else \
+            [head, "    {", "        return plat::com::E_NOTIMPL;", "    }"]
+    body = [head, "    {"]
+    if retval:
+        body += [f"        if (!{retval[0]})", "            return plat::com::E_POINTER;"]
+    if ins:
+        body.append(f"        plat::com::VARIANT a[] = {{{', '.join(ins)}}};")
+    args = "a" if ins else "nullptr"
+    if retval:
+        body += ["        plat::com::VARIANT r;",
+                 f"        const plat::com::HRESULT hr = plat::com::proxy::CallMember(Inner(), {m['dispid']}, {flags}, {args}, {len(ins)}, &r);",
+                 "        if (plat::com::FAILED(hr))", "            return hr;",
+                 f"        return {retval[1]};"]
+    else:
+        body.append(f"        return plat::com::proxy::CallMember(Inner(), {m['dispid']}, {flags}, {args}, {len(ins)}, nullptr);")
+    return body + ["    }"]
+
+
+def proxy_header(header_name, namespace, dual, enum_names, interface_names):
+    out = ["// The client's proxies of the component library's dual interfaces, generated",
+           "// with its public header: each implements its interface over an IDispatch",
+           "// (every member an Invoke with its dispid) and is registered with the",
+           "// component layer, so that an object reached over a local server answers",
+           "// QueryInterface for the interface.", "#pragma once", "",
+           f"#include <{header_name}>", "", "#include <plat/com/DispatchProxy.h>", "",
+           f"namespace {namespace}::proxy {{", ""]
+    for i in dual:
+        name = i["name"]
+        cls = f"C{name}Proxy"
+        out += [f"class {cls} final : public plat::com::proxy::CDispatchProxy<{name}> {{", "public:",
+                f"    explicit {cls}(plat::com::IDispatch* inner) : CDispatchProxy(inner, IID_{name}) {{}}",
+                "    static plat::com::IUnknown* Make(plat::com::IDispatch* inner)", "    {",
+                f"        auto* made = new {cls}(inner);", "        made->AddRef();",
+                f"        return static_cast<{name}*>(made);", "    }", ""]
+        for m in i["members"]:
+            out += proxy_member(m, enum_names, interface_names)
+        out += ["};", "",
+                f"inline const bool k{name}ProxyRegistered = plat::com::RegisterDispatchProxy(IID_{name}, &{cls}::Make);",
+                ""]
+    out += [f"}} // namespace {namespace}::proxy", ""]
+    return out
+
+
 def main():
     desc_path, header_path, tables_header_path, tables_path, namespace = sys.argv[1:6]
+    proxy_path = sys.argv[6] if len(sys.argv) > 6 else None
     with open(desc_path, encoding="utf-8") as f:
         doc = json.load(f)
     lib = doc["library"]
@@ -283,7 +392,10 @@ def main():
     for i in dual:
         s += dispatch_function(i, enum_names, interface_names)
     s += [f"}} // namespace {namespace}", ""]
-    for path, lines in ((header_path, h), (tables_header_path, t_h), (tables_path, s)):
+    outputs = [(header_path, h), (tables_header_path, t_h), (tables_path, s)]
+    if proxy_path:
+        outputs.append((proxy_path, proxy_header(header_name, namespace, dual, enum_names, interface_names)))
+    for path, lines in outputs:
         text = "\n".join(lines) + "\n"
         try:
             with open(path, encoding="utf-8") as f:

@@ -2,9 +2,14 @@
 // client's create by ProgID starts the program, whose objects answer
 // through the bus (numbers, texts, objects handed out, failures with their
 // description); the program ends when the last object is released, and a
-// killed client keeps nothing alive.
+// killed client keeps nothing alive. Over the bus travel too: enumerators,
+// objects handed back to their server, error information, and events from
+// a server's thread to a sink on the client's thread, in order.
 #include <plat/com/Client.h>
+#include <plat/com/ComPtr.h>
 #include <plat/com/Dispatch.h>
+#include <plat/com/ErrorInfo.h>
+#include <plat/com/EventSink.h>
 #include <plat/com/LocalServer.h>
 #include <plat/com/Registration.h>
 
@@ -22,6 +27,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 using namespace plat::com;
@@ -29,6 +35,8 @@ using namespace plat::com;
 namespace {
 
 constexpr GUID kProbeClsid = {0x6C1F2A10, 0x3B7D, 0x4E55, {0x9A, 0x21, 0x5D, 0x0C, 0x7E, 0x44, 0x18, 0x02}};
+constexpr GUID kProbeIid = {0x6C1F2A11, 0x3B7D, 0x4E55, {0x9A, 0x21, 0x5D, 0x0C, 0x7E, 0x44, 0x18, 0x02}};
+constexpr GUID kProbeEvents = {0x6C1F2A12, 0x3B7D, 0x4E55, {0x9A, 0x21, 0x5D, 0x0C, 0x7E, 0x44, 0x18, 0x02}};
 constexpr const char* kProbeName = "com.quarvane.Test.Probe";
 
 using qvtest::WaitUntil;
@@ -189,4 +197,129 @@ TEST_F(LocalServer, AClassWithoutAServerIsNotRegistered)
               REGDB_E_CLASSNOTREG)
         << "an in-process create never starts a program";
     EXPECT_TRUE(ProbeOwner().empty());
+}
+
+namespace {
+
+VARIANT Object(IDispatch* object)
+{
+    VARIANT v;
+    v.vt = VT_DISPATCH;
+    v.pdispVal = object;
+    object->AddRef();
+    return v;
+}
+
+} // namespace
+
+TEST_F(LocalServer, EnumeratorsObjectArgumentsAndErrorInformationTravel)
+{
+    IDispatch* probe = Create();
+    ASSERT_NE(probe, nullptr);
+    VARIANT result;
+    ASSERT_EQ(Call(probe, 5, {}, result), S_OK);
+    ASSERT_EQ(result.vt, VT_UNKNOWN);
+    CComPtr<IEnumVARIANT> numbers;
+    ASSERT_EQ(result.punkVal->QueryInterface(IID_IEnumVARIANT, numbers.Out()), S_OK);
+    VariantClear(&result);
+    VARIANT items[2];
+    uint32_t fetched = 0;
+    ASSERT_EQ(numbers->Next(2, items, &fetched), S_OK);
+    EXPECT_EQ(fetched, 2u);
+    EXPECT_EQ(items[0].lVal, 10);
+    EXPECT_EQ(items[1].lVal, 20);
+    EXPECT_EQ(numbers->Next(2, items, &fetched), S_FALSE);
+    EXPECT_EQ(fetched, 1u);
+    EXPECT_EQ(items[0].lVal, 30);
+    EXPECT_EQ(numbers->Reset(), S_OK);
+    EXPECT_EQ(numbers->Skip(1), S_OK);
+    CComPtr<IEnumVARIANT> copy;
+    ASSERT_EQ(numbers->Clone(&copy), S_OK);
+    ASSERT_EQ(copy->Next(1, items, &fetched), S_OK);
+    EXPECT_EQ(items[0].lVal, 20);
+    CComPtr<IConnectionPointContainer> none;
+    EXPECT_EQ(numbers->QueryInterface(IID_IConnectionPointContainer, none.Out()), E_NOINTERFACE)
+        << "a proxy answers only what its object answers";
+
+    // An object the server handed out goes back as the server's own; one of
+    // the client's own as a stand-in.
+    ASSERT_EQ(Call(probe, 3, {}, result), S_OK);
+    ASSERT_EQ(result.vt, VT_DISPATCH);
+    IDispatch* child = result.pdispVal;
+    VARIANT mine;
+    ASSERT_EQ(Call(probe, 6, {Object(child)}, mine), S_OK);
+    EXPECT_EQ(mine.boolVal, VARIANT_TRUE);
+    CEventSink* local = CEventSink::Create(kProbeEvents);
+    ASSERT_EQ(Call(probe, 6, {Object(local)}, mine), S_OK);
+    EXPECT_EQ(mine.boolVal, VARIANT_FALSE);
+    local->Release();
+    child->Release();
+
+    // The error information of a failure: text, source, interface.
+    ClearErrorInfo();
+    EXPECT_EQ(Call(probe, 8, {}, result), E_INVALIDARG);
+    const std::optional<CErrorInfo> info = GetErrorInfo();
+    ASSERT_TRUE(info.has_value());
+    EXPECT_EQ(info->description, L"probe refuses");
+    EXPECT_EQ(info->source, L"QvProbe.Counter.1");
+    EXPECT_TRUE(SameGuid(info->guid, kProbeIid));
+    numbers.Reset();
+    copy.Reset();
+    probe->Release();
+    EXPECT_TRUE(WaitUntil([] { return ProbeOwner().empty(); })) << "enumerators count as held objects";
+}
+
+TEST_F(LocalServer, EventsFromAServerThreadReachTheSinkOnTheAdvisingThreadInOrder)
+{
+    IDispatch* probe = Create();
+    ASSERT_NE(probe, nullptr);
+    std::vector<int32_t> values;
+    int ends = 0;
+    bool otherThread = false;
+    const std::thread::id self = std::this_thread::get_id();
+    CEventSink* sink = CEventSink::Create(kProbeEvents);
+    sink->On(1, [&](const std::vector<const VARIANT*>& arguments) {
+        values.push_back(arguments.at(0)->lVal);
+        otherThread = otherThread || std::this_thread::get_id() != self;
+        return S_OK;
+    });
+    sink->On(2, [&](const std::vector<const VARIANT*>&) {
+        ++ends;
+        return S_OK;
+    });
+    CComPtr<IConnectionPointContainer> container;
+    ASSERT_EQ(probe->QueryInterface(IID_IConnectionPointContainer, container.Out()), S_OK);
+    CComPtr<IConnectionPoint> point;
+    EXPECT_EQ(container->FindConnectionPoint(kProbeIid, &point), CONNECT_E_NOCONNECTION);
+    ASSERT_EQ(container->FindConnectionPoint(kProbeEvents, &point), S_OK);
+    GUID iid;
+    EXPECT_EQ(point->GetConnectionInterface(&iid), S_OK);
+    EXPECT_TRUE(SameGuid(iid, kProbeEvents));
+    uint32_t cookie = 0;
+    ASSERT_EQ(point->Advise(sink, &cookie), S_OK);
+    EXPECT_EQ(cookie, 1u);
+    sink->Release();
+
+    VARIANT result;
+    ASSERT_EQ(Call(probe, 7, {I4(200)}, result), S_OK);
+    for (int i = 0; i < 300 && ends == 0; ++i)
+        DispatchLocalServerEvents(100);
+    ASSERT_EQ(ends, 1);
+    std::vector<int32_t> expected(200);
+    for (int32_t i = 0; i < 200; ++i)
+        expected[i] = i + 1;
+    EXPECT_EQ(values, expected);
+    EXPECT_FALSE(otherThread);
+
+    // Unadvised: the next events go nowhere.
+    EXPECT_EQ(point->Unadvise(cookie), S_OK);
+    EXPECT_EQ(point->Unadvise(cookie), CONNECT_E_NOCONNECTION);
+    ASSERT_EQ(Call(probe, 7, {I4(3)}, result), S_OK);
+    DispatchLocalServerEvents(500, false);
+    EXPECT_EQ(values.size(), 200u);
+    EXPECT_EQ(ends, 1);
+    point.Reset();
+    container.Reset();
+    probe->Release();
+    EXPECT_TRUE(WaitUntil([] { return ProbeOwner().empty(); }));
 }

@@ -6,8 +6,23 @@
 // classes root, starts the program with "/Embedding" when nobody owns the
 // name and waits for it, and gets back an IDispatch that forwards Invoke to
 // the object in the server. Arguments and results travel as VARIANTs of
-// the types VT_EMPTY, VT_I4, VT_R8, VT_BOOL, VT_BSTR and VT_DISPATCH (an
-// object the server hands out is exported for the caller in turn).
+// the types VT_EMPTY, VT_I4, VT_R8, VT_BOOL, VT_BSTR, VT_DISPATCH and
+// VT_UNKNOWN (an object the server hands out is exported for the caller in
+// turn; one the caller got from the server goes back as the server's own
+// object, any other as a stand-in whose calls fail). Every answer carries
+// the HRESULT and the server's error information (description, source,
+// interface), which the proxy leaves on the calling thread.
+//
+// A proxy answers QueryInterface as its object does: IEnumVARIANT (Next,
+// Skip, Reset and Clone over the bus), IConnectionPointContainer and
+// IConnectionPoint, and any dual interface whose generated proxy is
+// registered (DispatchProxy.h). A sink advised at a connection point stays
+// in the client: the server's connection point holds a stand-in for it
+// that sends each event as a D-Bus signal to that client alone; the client
+// hands the events, in order, to the sink on the thread that advised,
+// through that thread's GLib main context (DispatchLocalServerEvents runs
+// it for a client without a toolkit's loop). When the server lets the
+// stand-in go, the client lets the sink go.
 //
 // The server runs on the thread that started it, through the default GLib
 // main context (which a toolkit's main loop runs), so calls arrive while
@@ -49,5 +64,14 @@ QV_COM_API HRESULT CoRevokeClassObject(uint32_t cookie);
 // How many objects clients hold now; the callback when that falls to 0.
 QV_COM_API int LocalServerClientObjectCount();
 QV_COM_API void SetLocalServerIdleCallback(std::function<void()> callback);
+// Work the server does beyond what clients hold (jobs running on threads of
+// their own): while the test answers true, the idle callback waits,
+// looking again every tenth of a second in the server's main context.
+QV_COM_API void SetLocalServerWorkTest(std::function<bool()> working);
+
+// On a client's thread: runs the thread's GLib main context, delivering the
+// events that arrived for sinks advised on it, until timeoutMs have passed
+// or, with untilOne, until something was delivered; true when something was.
+QV_COM_API bool DispatchLocalServerEvents(uint32_t timeoutMs, bool untilOne = true);
 
 } // namespace plat::com
