@@ -217,7 +217,7 @@ void CUpdateServiceDownload::Start(const file::CFolderName& sencFolder, const st
     options.showStep = m_page.showInstruction;
     options.askOnProblems = [this] { return m_page.pauseOnError && m_page.pauseOnError(); };
     options.maxRunners = m_maxRunners;
-    options.onEndFailure = [&monitor](const env::CExceptionBase& e) { monitor.HandleException(e, false); };
+    options.onEndFailure = [this, &monitor](const env::CExceptionBase& e) { OnEndFailure(e, monitor); };
     // The previous run has ended: its import and catalogues go now.
     m_run.reset();
     m_running = true;
@@ -226,8 +226,23 @@ void CUpdateServiceDownload::Start(const file::CFolderName& sencFolder, const st
         m_run->Start(monitor);
     } catch (const env::CExceptionBase& e) {
         // Only a failure while ending the run (which has ended) comes here.
-        monitor.HandleException(e, false);
+        OnEndFailure(e, monitor);
     }
+}
+
+void CUpdateServiceDownload::OnEndFailure(const env::CExceptionBase& e, qvx::CProgressMonitor& monitor)
+{
+    // The run stopped short of releasing what it holds, and the page keeps
+    // the run until the next one: the SENC is not left locked meanwhile,
+    // and the problem still goes to the run log.
+    const std::shared_ptr<s57::CChartUpdateRun::SThreadVars> vars = m_run ? m_run->GetThreadVars() : nullptr;
+    if (vars && vars->Lock) {
+        vars->Lock->Release();
+        vars->Lock.reset();
+    }
+    monitor.HandleException(e, false);
+    if (vars)
+        vars->Log.reset();
 }
 
 void CUpdateServiceDownload::OnEnd()

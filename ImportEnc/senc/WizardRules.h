@@ -10,6 +10,9 @@
 #include <memory>
 #include <string>
 
+namespace env {
+class CExceptionBase;
+}
 namespace qvx {
 class CProgressMonitor;
 }
@@ -137,6 +140,7 @@ public:
 
 private:
     void OnEnd();
+    void OnEndFailure(const env::CExceptionBase& e, qvx::CProgressMonitor& monitor);
 
     SPage m_page;
     std::unique_ptr<s57::CChartUpdateRun> m_run;

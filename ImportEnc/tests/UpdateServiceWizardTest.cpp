@@ -21,9 +21,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +56,8 @@ public:
         installertest::CRecordingMonitor::OnLog(destinations, text);
         if (!cancelAt.empty() && text.rfind(cancelAt, 0) == 0)
             RequestCancel();
+        if (onLine)
+            onLine(text);
     }
     void ShowProgress(int percent, int overallPercent, const std::wstring&) override
     {
@@ -59,6 +67,8 @@ public:
     void LogProblem(const env::CExceptionBase& e, const env::CContextTrail& trail) override
     {
         problems.push_back({e.GetProblem(), trail, lines.size()});
+        if (onProblem)
+            onProblem();
         installertest::CRecordingMonitor::LogProblem(e, trail);
     }
     bool AskCancelRemaining(bool more, const env::CExceptionBase& e, const env::CContextTrail&) override
@@ -91,6 +101,8 @@ public:
         size_t at; // lines logged before it
     };
     std::wstring cancelAt;
+    std::function<void(const std::wstring&)> onLine;
+    std::function<void()> onProblem;
     bool goOn = true;
     int lastPercent = -1;
     int lastOverall = -1;
@@ -188,6 +200,21 @@ protected:
     std::vector<size_t> pauseAskedAt;
     std::vector<int> finished;
 };
+
+// Sets or clears a folder's immutable flag (nothing can be made in it);
+// false when the file system or the process may not.
+bool SetFolderImmutable(const fs::path& folder, bool on)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return done;
+}
 
 const std::wstring kPreparing = L"Preparing to install charts (Step 1 of 2)";
 const std::wstring kInstalling = L"Installing charts (Step 2 of 2)";
@@ -335,7 +362,7 @@ TEST_F(UpdateServiceDownload, AFailureBeforeTheImportIsLoggedThenTheRunEndsCance
         CDownloadMonitor monitor;
         EXPECT_EQ(Download(monitor, row.emptyBase ? std::wstring() : m_mock.Base(), row.provider),
                   s57::kOutcomeCancelled);
-        ASSERT_EQ(monitor.problems.size(), 1u) << monitor.All();
+        ASSERT_EQ(monitor.problems.size(), 1u) << "the failure reaches the page, not the message loop: " << monitor.All();
         const CDownloadMonitor::SProblem& problem = monitor.problems[0];
         if (row.emptyBase) {
             EXPECT_EQ(problem.problem, L"Invalid URL");
@@ -382,4 +409,29 @@ TEST_F(UpdateServiceDownload, PauseOnErrorAsksAfterAFailedCellWhileAnotherWaitsE
         EXPECT_EQ(Installed(L"US5HA24M"), row.us5Installed);
         EXPECT_TRUE(LockFree());
     }
+}
+
+TEST_F(UpdateServiceDownload, AFailureWhileEndingTheRunGoesToThePageWithTheSencUnlocked)
+{
+    // Once the import has saved the directory, nothing more can be written
+    // beside it: rebuilding it after the suppressed cell fails.
+    FillAndServe();
+    const fs::path directory = fs::path(scratch.folder.AsString()) / "directory";
+    bool immutable = false;
+    bool lockFreeAtProblem = false;
+    CDownloadMonitor monitor;
+    monitor.onLine = [&](const std::wstring& text) {
+        if (text.rfind(L"Update process completed in ", 0) == 0)
+            immutable = SetFolderImmutable(directory, true);
+    };
+    monitor.onProblem = [&] { lockFreeAtProblem = LockFree(); };
+    const int outcome = Download(monitor, m_mock.Base());
+    SetFolderImmutable(directory, false);
+    if (!immutable)
+        GTEST_SKIP() << "this file system or process cannot make a folder unwritable";
+    EXPECT_EQ(outcome, s57::kOutcomeSucceeded) << "the import's result, passed on";
+    ASSERT_EQ(monitor.problems.size(), 1u) << "the failure reaches the page, not the message loop: " << monitor.All();
+    EXPECT_TRUE(lockFreeAtProblem) << "the SENC is unlocked before the problem is shown";
+    EXPECT_TRUE(LockFree());
+    EXPECT_TRUE(MarkerTouched());
 }
