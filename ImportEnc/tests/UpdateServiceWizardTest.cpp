@@ -37,15 +37,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kDownloadUs4 = senctest::kS57 / "noaa_US4MD81M" / "US4MD81M";
-const fs::path kDownloadUs5 = senctest::kS57 / "noaa_US5HA24M" / "US5HA24M";
-
-const std::vector<updatetest::SRunCell> kDownloadOffered = {
-    {"US5HA24M", {{8, 0}}},
-    {"US4MD81M", {{31, 0}, {31, 1}, {31, 2}}},
-    {"AA5C1WOO", {{1, 0}}, true},
-};
-
 // The page's monitor: its lines, its last bars, the problems with their
 // context, its answers after a failed cell; it can ask for a cancel once a
 // line starts with a given text.
@@ -110,27 +101,26 @@ public:
     std::vector<std::pair<bool, std::wstring>> asked;
 };
 
-class UpdateServiceDownload : public nydractest::CServiceTest {
+class UpdateServiceDownload : public updatetest::CNoaaServiceTest {
 protected:
     void SetUp() override
     {
-        nydractest::CServiceTest::SetUp();
-        updatetest::ServeProviders(m_mock);
+        updatetest::CNoaaServiceTest::SetUp();
         fs::last_write_time(MarkerPath(), fs::file_time_type::clock::now() - std::chrono::hours(1));
     }
 
-    // The SENC holding ecdis_chart1; the service offering kDownloadOffered's
-    // charts, US4MD81M's first update replaced by the bytes given.
-    void FillAndServe(const std::string& us4Update1 = nydractest::ReadBytes(kDownloadUs4 / "US4MD81M.001"))
+    // The SENC holding ecdis_chart1, the service offering the sample charts.
+    void FillAndServe()
     {
-        installertest::CRecordingMonitor setup;
-        ASSERT_EQ(installertest::ImportSet(scratch.folder, senctest::kS57 / "ecdis_chart1", setup), 1);
-        updatetest::ServeCatalogue(m_mock, kDownloadOffered, "2025-09-23T14:30:05", false);
-        updatetest::ServeChart(m_mock, "US5HA24M", 8, 0, kDownloadUs5 / "US5HA24M.000");
-        updatetest::ServeChart(m_mock, "US4MD81M", 31, 0, kDownloadUs4 / "US4MD81M.000");
-        updatetest::ServeChartBytes(m_mock, "US4MD81M", 31, 1, L"US4MD81M.001", us4Update1);
-        updatetest::ServeChart(m_mock, "US4MD81M", 31, 2, kDownloadUs4 / "US4MD81M.002");
+        updatetest::CNoaaServiceTest::FillAndServe(scratch);
         fs::last_write_time(MarkerPath(), fs::file_time_type::clock::now() - std::chrono::hours(1));
+    }
+    // US4MD81M's first update served with the second's bytes: that cell
+    // fails to install ("Wrong update number").
+    void ServeFailingUs4Update()
+    {
+        updatetest::ServeChartBytes(m_mock, "US4MD81M", 31, 1, L"US4MD81M.001",
+                                    nydractest::ReadBytes(updatetest::kRunUs4 / "US4MD81M.002"));
     }
 
     // The page's run to its end, as the page makes it; the outcome its
@@ -381,9 +371,9 @@ TEST_F(UpdateServiceDownload, AFailureBeforeTheImportIsLoggedThenTheRunEndsCance
 
 TEST_F(UpdateServiceDownload, PauseOnErrorAsksAfterAFailedCellWhileAnotherWaitsElseTheRunGoesOn)
 {
-    // US4MD81M's first update carries update number 2: that cell fails,
-    // and with one cell at a time US5HA24M still waits.
-    FillAndServe(nydractest::ReadBytes(kDownloadUs4 / "US4MD81M.002"));
+    // US4MD81M fails, and with one cell at a time US5HA24M still waits.
+    FillAndServe();
+    ServeFailingUs4Update();
     struct Row {
         bool pause;
         int outcome;

@@ -7,7 +7,7 @@
 // refilling its list afterwards.
 #include "WizardTestSupport.h"
 
-#include "../UpdateServiceTestSupport.h"
+#include "../UpdateServiceRoutes.h"
 
 #include "senc/ChartUpdateRun.h"
 #include "senc/ModelCellBuilder.h"
