@@ -89,10 +89,10 @@ void CChartUpdateRun::Start(qvx::CProgressMonitor& monitor)
         try {
             // The scope closes before the failure is handled, so the
             // failure's context names the whole run too.
-            const env::CContextScope scope(L"Download and install charts from the internet", L"", kRunUnit, 90);
+            const env::CContextScope scope(L"Download and install charts from the internet", L"", Unit(), 90);
             Work(monitor);
         }
-        QV_CONVERT_EXCEPTIONS(kRunUnit, 95)
+        QV_CONVERT_EXCEPTIONS(Unit(), 95)
     } catch (const env::CExceptionBase& e) {
         if (m_finished)
             throw; // a failure while ending the run: the owner reports it
@@ -107,14 +107,14 @@ void CChartUpdateRun::Work(qvx::CProgressMonitor& monitor)
     m_vars = std::make_shared<SThreadVars>();
     const file::CFolderName& senc = m_options.sencFolder;
     CanBeModified(senc, monitor);
-    monitor.Log(0, L"Preparing to install charts (Step 1 of 2)");
+    ShowStep(monitor, L"Preparing to install charts (Step 1 of 2)");
     const file::CFolderName root = GetServiceRoot(senc);
     {
-        const env::CContextScope scope(L"Locking the chart folder", senc.AsString(), kRunUnit, 110);
+        const env::CContextScope scope(L"Locking the chart folder", senc.AsString(), Unit(), 110);
         m_vars->Lock = std::make_shared<CSencLockFile>(CSencFolderName(senc).GetMarkerFile().AsString(), true);
     }
     {
-        const env::CContextScope scope(L"Opening log for chart folder", senc.AsString(), kRunUnit, 114);
+        const env::CContextScope scope(L"Opening log for chart folder", senc.AsString(), Unit(), 114);
         m_vars->Log = std::make_shared<s57ui::CSencLog>(senc);
     }
     // The run changes the SENC before (and without) an import, so it puts
@@ -123,13 +123,13 @@ void CChartUpdateRun::Work(qvx::CProgressMonitor& monitor)
     monitor.AddOperations(7);
 
     if (const wchar_t* id = ProviderIdOf(m_options.provider)) {
-        const env::CContextScope scope(CatalogueScopeOf(m_options.provider), L"", kRunUnit, 123);
+        const env::CContextScope scope(CatalogueScopeOf(m_options.provider), L"", Unit(), 123);
         GetCatalogue(monitor, id);
     }
     m_vars->Catalogs = std::make_shared<nydrac::CReadCatalogs>(root);
     StoreCatalogueInSenc(monitor);
     {
-        const env::CContextScope scope(L"Clearing away old transmittals", L"", kRunUnit, 129);
+        const env::CContextScope scope(L"Clearing away old transmittals", L"", Unit(), 129);
         const file::CFolderName transmittals = nydrac::GetTransmittalsFolder(root);
         if (transmittals.Exists())
             file::DeleteFolderContents(transmittals, true, true);
@@ -165,17 +165,19 @@ void CChartUpdateRun::Work(qvx::CProgressMonitor& monitor)
         m_vars->TemporaryFiles.push_back(zip.AsString());
     monitor.Step(true);
 
-    monitor.Log(0, L"Installing charts (Step 2 of 2)");
+    if (m_options.askOnProblems)
+        monitor.SetAskOnProblem(m_options.askOnProblems());
+    ShowStep(monitor, L"Installing charts (Step 2 of 2)");
     const bool encrypted = IsEncryptedProvider(m_options.provider);
     const std::filesystem::path folder(plat::text::ToUtf8(file::CFolderName(m_vars->TransmittalFolder).GetWithoutBackslash()));
     std::shared_ptr<CExchangeSetSource> source;
     {
         const env::CContextScope scope(encrypted ? L"Making encrypted source to import transmittal"
                                                  : L"Making unencrypted source to import transmittal",
-                                       m_vars->TransmittalFolder, kRunUnit, 170);
+                                       m_vars->TransmittalFolder, Unit(), 170);
         source = std::make_shared<CExchangeSetSource>(CExchangeSetSource::ForDownloadedTransmittal(folder, encrypted));
     }
-    const env::CContextScope scope(L"Importing transmittal", L"Importing transmittal", kRunUnit, 174);
+    const env::CContextScope scope(L"Importing transmittal", L"Importing transmittal", Unit(), 174);
     const CCellUpdateLogAndCheckSettings settings = CCellUpdateLogAndCheckSettings::FromProfile();
     s63::CAuthenticationSettings authentication(source->IsS63(), source->IsUpdateMedia(), senc);
     if (m_options.adjustAuthentication)
@@ -185,7 +187,16 @@ void CChartUpdateRun::Work(qvx::CProgressMonitor& monitor)
     // inside the call.
     std::unique_ptr<CImportExchangeSet> import = InstallCellMap(
         std::move(cellMap), senc, m_options.tolerance, settings, monitor,
-        [this](int result) { Finish(*m_monitor, result); });
+        [this](int result) {
+            try {
+                Finish(*m_monitor, result);
+            } catch (const env::CExceptionBase& e) {
+                if (!m_options.onEndFailure)
+                    throw;
+                m_options.onEndFailure(e);
+            }
+        },
+        m_options.maxRunners);
     if (m_finished)
         m_endedImporter = std::move(import);
     else
@@ -195,8 +206,16 @@ void CChartUpdateRun::Work(qvx::CProgressMonitor& monitor)
 void CChartUpdateRun::GetCatalogue(qvx::CProgressMonitor& monitor, const std::wstring& providerId)
 {
     const env::CContextScope scope(L"Get NYDRA catalogue from server", env::FormatNamedValue(L"providerGuid", providerId),
-                                   kRunUnit, 190);
+                                   Unit(), 190);
     nydrac::CGetLatestCatalogs(m_options.baseUrl, GetServiceRoot(m_options.sencFolder), {providerId}).Run(monitor);
+}
+
+void CChartUpdateRun::ShowStep(qvx::CProgressMonitor& monitor, const wchar_t* text)
+{
+    if (m_options.showStep)
+        m_options.showStep(text);
+    else
+        monitor.Log(0, text);
 }
 
 bool CChartUpdateRun::IsRunsProvider(const nydrac::CCatalog& catalog) const
@@ -217,7 +236,7 @@ bool CChartUpdateRun::IsRunsProvider(const nydrac::CCatalog& catalog) const
 void CChartUpdateRun::StoreCatalogueInSenc(qvx::CProgressMonitor& monitor)
 {
     if (!m_vars || !m_vars->Catalogs)
-        throw env::CExceptionUser(L"Catalogs not initialised", L"Software development error", kRunUnit, 212);
+        throw env::CExceptionUser(L"Catalogs not initialised", L"Software development error", Unit(), 212);
     for (const nydrac::CCatalog& catalog : m_vars->Catalogs->Get())
         if (IsRunsProvider(catalog))
             nydrac::SaveCatalogToSenc(m_options.sencFolder, catalog, monitor);
@@ -278,7 +297,7 @@ void CChartUpdateRun::Finish(qvx::CProgressMonitor& monitor, int outcome)
 void CChartUpdateRun::DeleteSuppressedCells(qvx::CProgressMonitor& monitor)
 {
     if (!m_vars || !m_vars->Catalogs)
-        throw env::CExceptionUser(L"Catalogs not initialised", L"Software development error", kRunUnit, 280);
+        throw env::CExceptionUser(L"Catalogs not initialised", L"Software development error", Unit(), 280);
     for (const nydrac::CCatalog& catalog : m_vars->Catalogs->Get())
         if (IsRunsProvider(catalog))
             DeleteCells(monitor, catalog);
@@ -297,7 +316,7 @@ void CChartUpdateRun::DeleteCells(qvx::CProgressMonitor& monitor, const nydrac::
             } else if (DeleteSencCellFolder(m_options.sencFolder,
                                             SCellIdentifier(upper, static_cast<uint16_t>(
                                                                        (1u << 8) | UsageFromCellName(upper))),
-                                            kRunUnit)) {
+                                            Unit())) {
                 monitor.Log(qvx::CLogger::CDestinationSet(0, 1), L"Deleted cell " + name);
             }
         } catch (const env::CExceptionCancel&) {

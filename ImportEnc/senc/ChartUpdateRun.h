@@ -25,6 +25,7 @@
 #include <s63/S63Permit.h>
 #include <xml/Dom2.h>
 
+#include <env/Exception.h>
 #include <file/FileName.h>
 #include <qvx/ProgressMonitor.h>
 
@@ -50,6 +51,22 @@ struct SChartUpdateOptions {
     // Adjusts the S-63 checks of the transmittal before it is read (the
     // tests set their own scheme administrator's key here).
     std::function<void(s63::CAuthenticationSettings&)> adjustAuthentication;
+
+    // What the update wizard's download page does otherwise; unset, the
+    // run is the COM job's.
+    // The unit its context scopes and converted errors name.
+    std::wstring unit = L"NydraDownloader";
+    // Shows "Preparing to install charts (Step 1 of 2)" and "Installing
+    // charts (Step 2 of 2)" in place of logging them to destination 0.
+    std::function<void(const std::wstring&)> showStep;
+    // Asked just before the installation: whether a failed cell stops it
+    // until the user answers (the monitor's asking on problems).
+    std::function<bool()> askOnProblems;
+    // At most this many cells installed at once (0: the import's own).
+    unsigned maxRunners = 0;
+    // A failure while ending the run from the import's completion comes
+    // here (the run has ended) in place of leaving the message loop.
+    std::function<void(const env::CExceptionBase&)> onEndFailure;
 };
 
 // The service's local root of a SENC: "<SENC>/NYDRA/".
@@ -102,6 +119,8 @@ public:
 private:
     void Work(qvx::CProgressMonitor& monitor);
     bool IsRunsProvider(const nydrac::CCatalog& catalog) const;
+    void ShowStep(qvx::CProgressMonitor& monitor, const wchar_t* text);
+    const wchar_t* Unit() const { return m_options.unit.c_str(); }
     // Releases the lock (touching the marker) and the log; keeps the import.
     void ReleaseHeld();
 

@@ -66,11 +66,13 @@ std::unique_ptr<CImportExchangeSet> InstallCellMap(std::shared_ptr<const CCellMa
                                                    const file::CFolderName& sencFolder, double tolerance,
                                                    const CCellUpdateLogAndCheckSettings& settings,
                                                    qvx::CProgressMonitor& monitor,
-                                                   CImportExchangeSet::Completion completion)
+                                                   CImportExchangeSet::Completion completion, unsigned maxRunners)
 {
     auto import = std::make_unique<CImportExchangeSet>(std::move(cellMap), sencFolder, 1, monitor);
     import->SetSettings(settings);
     import->SetLineSimplificationTolerance(tolerance);
+    if (maxRunners)
+        import->SetMaxRunners(maxRunners);
     const env::CContextScope context(L"Installing transmittal", L"", kInstallWorkUnit, 80);
     import->Run(std::move(completion), nullptr);
     return import;

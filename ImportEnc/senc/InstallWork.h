@@ -55,12 +55,14 @@ inline constexpr double kDefaultInstallTolerance = 0.0001;
 // Starts the exchange-set import of the map into the SENC, with the catalyst
 // built, the tolerance and settings given; returns the running import. The
 // completion runs on this thread, which pumps its message loop meanwhile
-// (or inside this call when there is nothing to install).
+// (or inside this call when there is nothing to install). maxRunners: at
+// most this many cells at once (0: the import's own).
 std::unique_ptr<CImportExchangeSet> InstallCellMap(std::shared_ptr<const CCellMap> cellMap,
                                                    const file::CFolderName& sencFolder, double tolerance,
                                                    const CCellUpdateLogAndCheckSettings& settings,
                                                    qvx::CProgressMonitor& monitor,
-                                                   CImportExchangeSet::Completion completion);
+                                                   CImportExchangeSet::Completion completion,
+                                                   unsigned maxRunners = 0);
 
 // What a cell file's name says: the cell (its title upper-cased) and the
 // update it carries (the three decimal digits of a four-character extension,

@@ -1,6 +1,9 @@
 #include "senc/WizardRules.h"
 
+#include "senc/ChartUpdateRun.h"
+
 #include <env/ContextScope.h>
+#include <qvx/ProfilePrivate.h>
 #include <s57/store/SencMetaData.h>
 #include <winx/ErrorText.h>
 
@@ -73,6 +76,9 @@ int StepOf(const std::vector<SPageStep>& steps, int page)
 }
 
 constexpr const wchar_t* kUpgradeUnit = L"ImportEnc_WizPage_Upgrade.cpp";
+constexpr const wchar_t* kUpdateOptionsUnit = L"ImportEnc_Nydra_WizPage_Options.cpp";
+constexpr const wchar_t* kUpdateDownloadUnit = L"ImportEnc_Nydra_WizPage_Download";
+constexpr const wchar_t* kUpdateSettingsSection = L"Install settings";
 
 std::wstring Filled(const wchar_t* format, int line, int first, int second = 0)
 {
@@ -141,6 +147,117 @@ SSencUpgradeState DescribeSencUpgrade(const file::CFolderName& sencFolder, const
             env::TranslateText(L"You must use a newer version of ImportEnc to update this SENC.", kUpgradeUnit, 102);
     }
     return state;
+}
+
+// ---------------------------------------------------------------------------
+
+int ProviderOfButton(int buttonId)
+{
+    switch (buttonId) {
+    case kNoaaButtonId:
+        return s57::kProviderNoaa;
+    case kPrimarButtonId:
+        return s57::kProviderPrimar;
+    default:
+        return s57::kProviderAvcs;
+    }
+}
+
+int ButtonOfRadioIndex(int radioIndex)
+{
+    if (radioIndex < 0 || radioIndex >= int(std::size(kProviderButtonIds)))
+        return 0;
+    return kProviderButtonIds[radioIndex];
+}
+
+SUpdateServiceSettings SUpdateServiceSettings::Read()
+{
+    qvx::CProfilePrivate profile(kUpdateSettingsSection);
+    SUpdateServiceSettings settings;
+    settings.provider = profile.GetInt(L"Provider", -1, false);
+    settings.pauseOnError = profile.GetBool(L"Pause on error", false, false);
+    return settings;
+}
+
+void SUpdateServiceSettings::Write() const
+{
+    qvx::CProfilePrivate profile(kUpdateSettingsSection);
+    profile.SetInt(L"Provider", provider);
+    profile.SetBool(L"Pause on error", pauseOnError);
+}
+
+SUpdateOptionsState DescribeUpdateOptions(int radioIndex, const std::wstring& sheetInstruction)
+{
+    SUpdateOptionsState state;
+    state.nextEnabled = ButtonOfRadioIndex(radioIndex) != 0;
+    state.instruction = state.nextEnabled
+                            ? sheetInstruction
+                            : env::TranslateText(L"Click a button to decide what to update.", kUpdateOptionsUnit, 120);
+    return state;
+}
+
+// ---------------------------------------------------------------------------
+
+CUpdateServiceDownload::CUpdateServiceDownload(SPage page) : m_page(std::move(page)) {}
+
+CUpdateServiceDownload::~CUpdateServiceDownload() = default;
+
+void CUpdateServiceDownload::Start(const file::CFolderName& sencFolder, const std::wstring& baseUrl,
+                                   qvx::CProgressMonitor& monitor)
+{
+    if (m_page.showInstruction)
+        m_page.showInstruction(std::wstring());
+    s57::SChartUpdateOptions options;
+    options.sencFolder = sencFolder;
+    options.provider = m_page.provider ? m_page.provider() : s57::kProviderNoaa;
+    options.baseUrl = baseUrl;
+    // The job's tolerance is the Manager's; the wizard keeps the import's.
+    options.tolerance = s57::kDefaultEdgeTolerance;
+    options.unit = kUpdateDownloadUnit;
+    options.showStep = m_page.showInstruction;
+    options.askOnProblems = [this] { return m_page.pauseOnError && m_page.pauseOnError(); };
+    options.maxRunners = m_maxRunners;
+    options.onEndFailure = [this, &monitor](const env::CExceptionBase& e) { OnEndFailure(e, monitor); };
+    // The previous run has ended: its import and catalogues go now.
+    m_run.reset();
+    m_running = true;
+    m_run = std::make_unique<s57::CChartUpdateRun>(std::move(options), [this] { OnEnd(); });
+    try {
+        m_run->Start(monitor);
+    } catch (const env::CExceptionBase& e) {
+        // Only a failure while ending the run (which has ended) comes here.
+        OnEndFailure(e, monitor);
+    }
+}
+
+void CUpdateServiceDownload::OnEndFailure(const env::CExceptionBase& e, qvx::CProgressMonitor& monitor)
+{
+    // The run stopped short of releasing what it holds, and the page keeps
+    // the run until the next one: the SENC is not left locked meanwhile,
+    // and the problem still goes to the run log.
+    const std::shared_ptr<s57::CChartUpdateRun::SThreadVars> vars = m_run ? m_run->GetThreadVars() : nullptr;
+    if (vars && vars->Lock) {
+        vars->Lock->Release();
+        vars->Lock.reset();
+    }
+    monitor.HandleException(e, false);
+    if (vars)
+        vars->Log.reset();
+}
+
+void CUpdateServiceDownload::OnEnd()
+{
+    m_running = false;
+    m_lastOutcome = m_run ? m_run->GetOutcome() : s57::kOutcomeCancelled;
+    if (m_page.finished)
+        m_page.finished(m_lastOutcome);
+}
+
+std::wstring CUpdateServiceDownload::FinishedInstruction(int outcome, const std::wstring& sheetInstruction)
+{
+    if (outcome != s57::kOutcomeCancelled)
+        return sheetInstruction;
+    return env::TranslateText(L"Cancelled - ", kUpdateDownloadUnit, 140) + sheetInstruction;
 }
 
 } // namespace s57ui

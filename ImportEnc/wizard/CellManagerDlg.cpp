@@ -204,9 +204,11 @@ bool CCellManagerDlg::RunInstallSheet()
     return sheet.IsChanged();
 }
 
-bool CCellManagerDlg::RunUpdateSheet(const std::wstring&)
+bool CCellManagerDlg::RunUpdateSheet(const std::wstring& serviceAddress)
 {
-    return false;
+    CImportEnc_Nydra_WizSheet sheet(m_sencFolder.GetFolder(), m_supportAction, serviceAddress);
+    sheet.DoModal();
+    return sheet.IsChanged();
 }
 
 bool CCellManagerDlg::RunDeleteSheet(const std::vector<std::shared_ptr<const s57::CCellDirectoryEntry>>& cells)

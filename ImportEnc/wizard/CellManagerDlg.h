@@ -77,8 +77,7 @@ protected:
     bool OnDialogButton(int id) override;
 
     // The commands' wizards, run modally over the dialog; each answers
-    // whether it changed the SENC. The wizards are wired in by their own
-    // units; until one is, its command changes nothing.
+    // whether it changed the SENC.
     virtual bool RunInstallSheet();
     virtual bool RunUpdateSheet(const std::wstring& serviceAddress);
     virtual bool RunDeleteSheet(const std::vector<std::shared_ptr<const s57::CCellDirectoryEntry>>& cells);

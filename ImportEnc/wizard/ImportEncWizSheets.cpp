@@ -1,6 +1,7 @@
 #include "wizard/ImportEncWizSheets.h"
 
 #include "senc/CellDeletion.h"
+#include "wizard/NydraWizPages.h"
 
 #include <env/ContextScope.h>
 #include <mfcx/IconWnd.h>
@@ -384,13 +385,27 @@ CImportEnc_Nydra_WizSheet::CImportEnc_Nydra_WizSheet(const file::CFolderName& se
                                                      const std::wstring& serviceAddress)
     : CImportEnc_RuleSheet(EWizard::UpdateService, sencFolder, supportAction),
       m_upgrade(std::make_shared<CImportEnc_WizPage_Upgrade>(*this)),
+      m_options(std::make_shared<CImportEnc_Nydra_WizPage_Options>(*this)),
+      m_download(std::make_shared<CImportEnc_Nydra_WizPage_Download>(*this, serviceAddress)),
       m_serviceAddress(serviceAddress)
 {
     AddPage(m_upgrade);
+    AddPage(m_options);
+    AddPage(m_download);
     SetWizardMode();
     ChooseStartPage(kPageNydraOptions);
 }
 
 CImportEnc_Nydra_WizSheet::~CImportEnc_Nydra_WizSheet() = default;
+
+bool CImportEnc_Nydra_WizSheet::PauseOnError() const
+{
+    return m_options->IsPauseOnErrorChecked();
+}
+
+int CImportEnc_Nydra_WizSheet::GetProvider() const
+{
+    return m_options->GetProvider();
+}
 
 } // namespace s57ui

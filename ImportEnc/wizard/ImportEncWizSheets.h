@@ -217,8 +217,11 @@ private:
     std::shared_ptr<CImportEnc_WizPage_Delete> m_delete;
 };
 
+class CImportEnc_Nydra_WizPage_Options;
+class CImportEnc_Nydra_WizPage_Download;
+
 // The update-service wizard: its upgrade page, then the provider's options
-// and the download, which its own pages add after the upgrade page.
+// and the download (wizard/NydraWizPages.h).
 class CImportEnc_Nydra_WizSheet : public CImportEnc_RuleSheet {
 public:
     CImportEnc_Nydra_WizSheet(const file::CFolderName& sencFolder, mfcx::CSupportAction* supportAction,
@@ -226,10 +229,19 @@ public:
     ~CImportEnc_Nydra_WizSheet() override;
 
     CImportEnc_WizPage_Upgrade* GetUpgradePage() const { return m_upgrade.get(); }
+    CImportEnc_Nydra_WizPage_Options* GetOptionsPage() const { return m_options.get(); }
+    CImportEnc_Nydra_WizPage_Download* GetDownloadPage() const { return m_download.get(); }
     const std::wstring& GetServiceAddress() const { return m_serviceAddress; }
+
+    // The download page's two questions, answered by the options page: the
+    // "Pause on error" check box as it stands, and the chosen provider.
+    bool PauseOnError() const;
+    int GetProvider() const;
 
 private:
     std::shared_ptr<CImportEnc_WizPage_Upgrade> m_upgrade;
+    std::shared_ptr<CImportEnc_Nydra_WizPage_Options> m_options;
+    std::shared_ptr<CImportEnc_Nydra_WizPage_Download> m_download;
     std::wstring m_serviceAddress;
 };
 

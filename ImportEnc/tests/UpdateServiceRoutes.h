@@ -1,0 +1,91 @@
+// The update service's routes on the mock (MockService.h), with nothing of
+// the installer's test support, so the wizard's window tests serve them
+// too: the provider list (NOAA and AVCS), a provider's catalogue made from
+// a table of cells and versions, and chart files zipped as the service
+// sends them.
+#pragma once
+
+#include "MockService.h"
+
+#include <qvx/Zipper.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace updatetest {
+
+inline const std::string kRunNoaaId = "A3E4EC10-F52A-4CF9-8D20-E2D33F06E713";
+inline const std::string kRunAvcsId = "B8465D21-EFEF-49AD-8851-7513D4896921";
+
+inline std::string RunZipOf(const std::wstring& name, const std::string& bytes)
+{
+    CZipper zipper;
+    zipper.AddNamedBlock(bytes.data(), static_cast<uint32_t>(bytes.size()), name);
+    std::vector<uint8_t> out;
+    zipper.WriteToMemory(out);
+    return std::string(out.begin(), out.end());
+}
+
+struct SRunCell {
+    std::string name;
+    std::vector<std::pair<int, int>> versions; // edition, update; update 0 is a base
+    bool suppressed = false;
+};
+
+// A catalogue of the cells (NOAA's unless told), dated by its last update.
+inline std::string RunCatalogXml(const std::vector<SRunCell>& cells, const std::string& to,
+                                 const std::string& id = kRunNoaaId)
+{
+    const bool avcs = id == kRunAvcsId;
+    std::string xml = "<?xml version=\"1.0\"?><Catalog Version=\"3\"><Provider><Id>" + id + "</Id><Name>" +
+                      (avcs ? "AVCS" : "NOAA") + "</Name><Description>charts</Description><Encrypted>" +
+                      (avcs ? "true" : "false") + "</Encrypted></Provider><Update><From>2025-07-22T00:00:00</From><To>" +
+                      to + "</To></Update><Cells>";
+    for (const SRunCell& cell : cells) {
+        xml += "<Cell><Name>" + cell.name + "</Name><Suppressed>" + (cell.suppressed ? "true" : "false") +
+               "</Suppressed><Coverages/><Versions>";
+        for (const auto& [edition, update] : cell.versions)
+            xml += "<Version><Edition>" + std::to_string(edition) + "</Edition><UpdateNo>" + std::to_string(update) +
+                   "</UpdateNo><IsBase>" + (update == 0 ? "true" : "false") +
+                   "</IsBase><Size>1</Size><IsWithdrawal>false</IsWithdrawal></Version>";
+        xml += "</Versions></Cell>";
+    }
+    return xml + "</Cells></Catalog>";
+}
+
+// The provider list: NOAA and AVCS.
+inline void ServeProviders(nydractest::CMockService& mock)
+{
+    mock.Route("/svc/provider/list?APIVersion=1.0", 200,
+               "<?xml version=\"1.0\"?><ProviderListResponse><Providers><Provider><Id>" + kRunNoaaId +
+                   "</Id><Name>NOAA</Name><Description>NOAA charts</Description></Provider><Provider><Id>" +
+                   kRunAvcsId + "</Id><Name>AVCS</Name><Description>AVCS charts</Description></Provider>"
+                                "</Providers></ProviderListResponse>");
+}
+
+// The catalogue the service sends; unchanged (304) when asked with a date.
+inline void ServeCatalogue(nydractest::CMockService& mock, const std::vector<SRunCell>& cells, const std::string& to,
+                           bool notModifiedIfSince, const std::string& id = kRunNoaaId)
+{
+    mock.Route("/svc/Catalog/Get/" + id + "?APIVersion=1.0", 200, RunZipOf(L"catalog.xml", RunCatalogXml(cells, to, id)),
+               notModifiedIfSince ? ", \"not_modified_if_since\": true" : "");
+}
+
+// One NOAA chart file, zipped under the name given.
+inline void ServeChartBytes(nydractest::CMockService& mock, const std::string& cell, int edition, int update,
+                            const std::wstring& fileName, const std::string& bytes)
+{
+    mock.Route("/svc/Data/Download/" + kRunNoaaId + "/" + cell + "/" + std::to_string(edition) + "/" +
+                   std::to_string(update) + "/" + (update == 0 ? "1" : "0") + "?APIVersion=1.0",
+               200, RunZipOf(fileName, bytes));
+}
+
+inline void ServeChart(nydractest::CMockService& mock, const std::string& cell, int edition, int update,
+                       const std::filesystem::path& file)
+{
+    ServeChartBytes(mock, cell, edition, update, file.filename().wstring(), nydractest::ReadBytes(file));
+}
+
+} // namespace updatetest
