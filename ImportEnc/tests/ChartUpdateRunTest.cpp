@@ -9,10 +9,12 @@
 #include "ComJobTestSupport.h"
 #include "InstallerTestSupport.h"
 #include "MockService.h"
+#include "S63SetSupport.h"
 
 #include "com/NydraDownloader.h"
 
 #include "senc/ChartUpdateRun.h"
+#include "senc/ExchangeSetSource.h"
 
 #include <nydrac/Catalog.h>
 #include <s57/store/CellDirectory.h>
@@ -47,13 +49,20 @@ const std::wstring kRunToken = L"SECRET-TOKEN-5F1C";
 const fs::path kRunUs4 = senctest::kS57 / "noaa_US4MD81M" / "US4MD81M";
 const fs::path kRunUs5 = senctest::kS57 / "noaa_US5HA24M" / "US5HA24M";
 
-std::string RunZipOf(const std::wstring& name, const std::string& bytes)
+// A zip of the named entries, in this order.
+std::string RunZipOf(const std::vector<std::pair<std::wstring, std::string>>& entries)
 {
     CZipper zipper;
-    zipper.AddNamedBlock(bytes.data(), static_cast<uint32_t>(bytes.size()), name);
+    for (const auto& [name, bytes] : entries)
+        zipper.AddNamedBlock(bytes.data(), static_cast<uint32_t>(bytes.size()), name);
     std::vector<uint8_t> out;
     zipper.WriteToMemory(out);
     return std::string(out.begin(), out.end());
+}
+
+std::string RunZipOf(const std::wstring& name, const std::string& bytes)
+{
+    return RunZipOf({{name, bytes}});
 }
 
 struct SRunCell {
@@ -133,11 +142,19 @@ protected:
                      RunZipOf(L"catalog.xml", RunCatalogXml(cells, to, id)),
                      notModifiedIfSince ? ", \"not_modified_if_since\": true" : "");
     }
+    // The chart zip of the version; the provider's data path answers with
+    // the status, with a zip of the entries when it is 200.
+    void ServeChartZip(const std::string& cell, int edition, int update,
+                       const std::vector<std::pair<std::wstring, std::string>>& entries,
+                       const std::string& id = kRunNoaaId, int status = 200)
+    {
+        m_mock.Route("/svc/Data/Download/" + id + "/" + cell + "/" + std::to_string(edition) + "/" +
+                         std::to_string(update) + "/" + (update == 0 ? "1" : "0") + "?APIVersion=1.0",
+                     status, status == 200 ? RunZipOf(entries) : "");
+    }
     void ServeChart(const std::string& cell, int edition, int update, const fs::path& file)
     {
-        m_mock.Route("/svc/Data/Download/" + kRunNoaaId + "/" + cell + "/" + std::to_string(edition) + "/" +
-                         std::to_string(update) + "/" + (update == 0 ? "1" : "0") + "?APIVersion=1.0",
-                     200, RunZipOf(file.filename().wstring(), ReadBytes(file)));
+        ServeChartZip(cell, edition, update, {{file.filename().wstring(), ReadBytes(file)}});
     }
     void ServeSampleCharts()
     {
@@ -401,6 +418,79 @@ TEST_F(ChartUpdateRun, ATemporaryFileThatCannotBeDeletedIsReportedAndTheOthersAr
     EXPECT_TRUE(fs::exists(stuck));
     EXPECT_EQ(ZipsIn(Nydra(senc) / "Working"), 1u) << "the other three zips are deleted";
     EXPECT_TRUE(LockIsFree(senc));
+}
+
+// An encrypted provider's chart: the signed and encrypted AA5C1AB1 with its
+// signature file, its permit in the SENC's certificates and the HW_ID in
+// the user's settings. Its data server is signed by the test's own scheme
+// administrator, which the built-in key refuses; with the test's key the
+// cell installs with its permit's expiry.
+TEST_F(ChartUpdateRun, AnEncryptedProvidersChartIsAuthenticatedDecryptedAndInstalled)
+{
+    installertest::SFakeBuilderScope fake;
+    const senctest::SS63Set set;
+    SScratchSenc senc("qv_update_run_avcs");
+    const fs::path certificates = fs::path(senc.folder.AsString()) / "certificates";
+    fs::create_directories(certificates);
+    fs::copy_file(set.folder.path / "PERMIT.TXT", certificates / "PERMIT.TXT");
+    s63::CAuthenticationSettings::WriteHardwareIdSetting("12348");
+    ServeCatalogue({{"AA5C1AB1", {{7, 0}}}}, "2025-09-23T14:30:05", false, kRunAvcsId);
+    const std::string encrypted(set.encrypted.begin(), set.encrypted.end());
+    ServeChartZip("AA5C1AB1", 7, 0,
+                  {{L"AA5C1AB1.000", encrypted}, {L"AAEC1AB1.000", ReadBytes(set.encRoot / "AAEC1AB1.000")}},
+                  kRunAvcsId);
+    const s57::SCellIdentifier id(L"AA5C1AB1", 0x0105);
+    s57::SChartUpdateOptions options;
+    options.provider = s57::kProviderAvcs;
+
+    // The built-in administrator key: the cell is refused and the run fails.
+    CRunMonitor refused;
+    EXPECT_EQ(Run(senc, refused, options), s57::kOutcomeFailed) << refused.All();
+    EXPECT_NE(refused.All().find(L"Data server certificate is not signed by the scheme administrator"),
+              std::wstring::npos)
+        << refused.All();
+    EXPECT_FALSE(s57::CCellDirectory::Open(senc.folder)->Find(id));
+    EXPECT_TRUE(LockIsFree(senc));
+
+    // The test's key: the transmittal is read as a downloaded encrypted one.
+    options.adjustAuthentication = [&set](s63::CAuthenticationSettings& authentication) {
+        authentication.SetSchemeAdministratorKey(set.administrator.publicKey);
+    };
+    CRunMonitor installed;
+    EXPECT_EQ(Run(senc, installed, options), s57::kOutcomeSucceeded) << installed.All();
+    EXPECT_TRUE(installed.Has(0, L"AVCS catalogue downloaded")) << installed.All();
+    EXPECT_TRUE(installed.Has(0, L"Downloaded AA5C1AB1"));
+    // The transmittal stays until the next run: an exchange set of the cell
+    // and its signature file, read as a downloaded encrypted transmittal.
+    std::vector<fs::path> transmittals;
+    for (const auto& item : fs::directory_iterator(Nydra(senc) / "Transmittals"))
+        transmittals.push_back(item.path());
+    ASSERT_EQ(transmittals.size(), 1u);
+    EXPECT_TRUE(installed.Has(0, L"Updating 1 cells from " + transmittals[0].wstring())) << installed.All();
+    s57::CExchangeSetSource source = s57::CExchangeSetSource::ForDownloadedTransmittal(transmittals[0], true);
+    EXPECT_EQ(source.GetKind(), 2);
+    EXPECT_EQ(source.GetKindText(), L"Downloaded Transmittal");
+    EXPECT_EQ(source.GetCells(), (std::vector<s57::SCellIdentifier>{id}));
+    const auto& entries = source.ReadCatalogue();
+    const auto kindOf = [&](const std::wstring& file) {
+        const auto it = std::find_if(entries.begin(), entries.end(),
+                                     [&](const s57::SCatalogueEntry& e) { return e.file == file; });
+        return it == entries.end() ? s57::SCatalogueEntry::EClass::Other : it->recordClass;
+    };
+    EXPECT_EQ(kindOf(L"AA/AA5C1AB1/7/0/AA5C1AB1.000"), s57::SCatalogueEntry::EClass::CellFile);
+    EXPECT_EQ(kindOf(L"AA/AA5C1AB1/7/0/AAEC1AB1.000"), s57::SCatalogueEntry::EClass::AsciiCellFile);
+    EXPECT_EQ(installed.CountStartingWith(0, L"Installed AA5C1AB1"), 1u) << installed.All();
+    const auto entry = s57::CCellDirectory::Open(senc.folder)->Find(id);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->edition, 7);
+    EXPECT_EQ(entry->permitExpiry, pvc::CDateTime::FromUtcFields(2099, 12, 31, 0, 0, 0)) << "Permit To";
+    EXPECT_EQ(ZipsIn(Nydra(senc) / "Working"), 0u);
+    EXPECT_TRUE(LockIsFree(senc));
+    const std::string log = RunLogText(senc);
+    for (const char* secret : {"12348", "C1CB518E9C", "SECRET-TOKEN"}) {
+        EXPECT_EQ(m_lines.find(plat::text::FromUtf8(secret)), std::wstring::npos) << secret;
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+    }
 }
 
 TEST(ChartUpdateRunFolders, TransmittalFoldersAreNewEachTimeAndTheProvidersEncryptionIsKnown)
