@@ -74,7 +74,7 @@ bool StartsWithDdr(const fs::path& path)
 // Whether the file's head holds no control byte that text never holds (text
 // has tabs, line ends, form feeds and an end-of-file mark; bytes above 127
 // are left to its encoding).
-bool HeadIsText(const fs::path& path)
+bool ManifestHeadIsText(const fs::path& path)
 {
     plat::fs::CFile f(path.string(), plat::fs::Access::Read, plat::fs::Share::DenyWrite);
     std::vector<uint8_t> head(4096);
@@ -93,7 +93,7 @@ std::string Implementation(const fs::path& path)
     // cell is encrypted and shows no DDR, and the readers take a cell only
     // from a "BIN" record. Only text (a signature file, an ASCII file) is "ASC".
     if (numbered)
-        return StartsWithDdr(path) || !HeadIsText(path) ? "BIN" : "ASC";
+        return StartsWithDdr(path) || !ManifestHeadIsText(path) ? "BIN" : "ASC";
     if (extension == ".TXT")
         return "TXT";
     if (extension == ".TIF")
