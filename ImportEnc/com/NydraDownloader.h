@@ -34,7 +34,8 @@ public:
     void SetAuthenticationAdjustment(std::function<void(s63::CAuthenticationSettings&)> adjust);
 
     // The run's outcome once the job has finished (0 cancelled, 1
-    // succeeded, 2 failed).
+    // succeeded, 2 failed). The thread's exit code is kExitCompleted only
+    // for a run that succeeded.
     int GetOutcome() const { return m_outcome; }
 
 protected:

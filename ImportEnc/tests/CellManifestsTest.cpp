@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -87,4 +88,43 @@ TEST(CellManifests, CatalogueOfACopiedCellReadsBackWithEveryCrc)
         EXPECT_EQ(e.GetDetail(), L"fnENCRoot(" + (root / "missing").wstring() + L")");
         EXPECT_EQ(e.GetSourceLine(), 19);
     }
+}
+
+// The record kind of a numbered file follows its bytes, not only a DDR at its
+// start: an encrypted cell is a cell ("BIN"), a signature file beside it is
+// text ("ASC"), as the readers of protected sets need them.
+TEST(CellManifests, NumberedFilesAreCellsUnlessTheyAreText)
+{
+    const senctest::STempFolder scratch("qv_catalogue_writer_kinds");
+    const fs::path& root = scratch.path;
+    fs::create_directories(root / "AA");
+    fs::copy_file(fs::path(QV_SHARED_DATA) / "s57" / "ecdis_chart1" / "ENC_ROOT" / "AA5C1AB1.000",
+                  root / "AA" / "AA5C1AB2.000");
+    std::string scrambled;
+    for (int i = 0; i < 3000; ++i)
+        scrambled += static_cast<char>((i * 167 + 13) % 256);
+    std::ofstream(root / "AA" / "AA5C1AB1.000", std::ios::binary) << scrambled;
+    std::ofstream(root / "AA" / "AAEC1AB1.000", std::ios::binary)
+        << "// Signature part R:\r\n5A1B 0C2D.\r\n// Signature part S:\r\n\t9F3E 7D21.\r\n";
+    qvx::CProgressMonitor monitor;
+    s57::WriteExchangeSetCatalogue(root, monitor);
+    s57::CExchangeSetSource source(root);
+    struct SRow {
+        const wchar_t* file;
+        SCatalogueEntry::EClass kind;
+        const char* why;
+    } rows[] = {
+        {L"AA/AA5C1AB1.000", SCatalogueEntry::EClass::CellFile, "binary bytes without a DDR: an encrypted cell"},
+        {L"AA/AA5C1AB2.000", SCatalogueEntry::EClass::CellFile, "an ISO 8211 cell"},
+        {L"AA/AAEC1AB1.000", SCatalogueEntry::EClass::AsciiCellFile, "text: the signature file"},
+    };
+    const auto& entries = source.ReadCatalogue();
+    ASSERT_EQ(entries.size(), 4u);
+    for (const SRow& row : rows) {
+        const auto it = std::find_if(entries.begin(), entries.end(),
+                                     [&](const SCatalogueEntry& e) { return e.file == row.file; });
+        ASSERT_NE(it, entries.end()) << row.why;
+        EXPECT_EQ(it->recordClass, row.kind) << row.why;
+    }
+    EXPECT_EQ(source.GetCells().size(), 2u);
 }

@@ -9,12 +9,16 @@
 #include "ComJobTestSupport.h"
 #include "InstallerTestSupport.h"
 #include "MockService.h"
+#include "S63SetSupport.h"
 #include "UpdateServiceTestSupport.h"
 
 #include "com/NydraDownloader.h"
 
 #include "senc/ChartUpdateRun.h"
+#include "senc/ExchangeSetSource.h"
 
+#include <env/ContextScope.h>
+#include <env/Exception.h>
 #include <nydrac/Catalog.h>
 #include <s57/store/CellDirectory.h>
 #include <s57/store/SencFolderName.h>
@@ -43,6 +47,7 @@ using installertest::SScratchSenc;
 using nydractest::ReadBytes;
 
 using updatetest::kOffered;
+using updatetest::kRunAvcsId;
 using updatetest::kRunNoaaId;
 using updatetest::kRunToken;
 using updatetest::SRunCell;
@@ -59,6 +64,15 @@ public:
         if (onLine)
             onLine(text);
     }
+    // The context of every problem handed to the monitor, with its values
+    // (the lines show only the descriptions).
+    void LogProblem(const env::CExceptionBase& e, const env::CContextTrail& trail) override
+    {
+        installertest::CRecordingMonitor::LogProblem(e, trail);
+        for (const env::CContextTrailEntry& entry : trail)
+            problemContext += env::FormatContextEntry(entry) + L"\n";
+    }
+    std::wstring problemContext;
     std::function<void(const std::wstring&)> onLine;
     size_t CountStartingWith(int destination, const std::wstring& prefix) const
     {
@@ -319,6 +333,79 @@ TEST_F(ChartUpdateRun, ATemporaryFileThatCannotBeDeletedIsReportedAndTheOthersAr
     EXPECT_TRUE(LockIsFree(senc));
 }
 
+// An encrypted provider's chart: the signed and encrypted AA5C1AB1 with its
+// signature file, its permit in the SENC's certificates and the HW_ID in
+// the user's settings. Its data server is signed by the test's own scheme
+// administrator, which the built-in key refuses; with the test's key the
+// cell installs with its permit's expiry.
+TEST_F(ChartUpdateRun, AnEncryptedProvidersChartIsAuthenticatedDecryptedAndInstalled)
+{
+    installertest::SFakeBuilderScope fake;
+    const senctest::SS63Set set;
+    SScratchSenc senc("qv_update_run_avcs");
+    const fs::path certificates = fs::path(senc.folder.AsString()) / "certificates";
+    fs::create_directories(certificates);
+    fs::copy_file(set.folder.path / "PERMIT.TXT", certificates / "PERMIT.TXT");
+    s63::CAuthenticationSettings::WriteHardwareIdSetting("12348");
+    ServeCatalogue({{"AA5C1AB1", {{7, 0}}}}, "2025-09-23T14:30:05", false, kRunAvcsId);
+    const std::string encrypted(set.encrypted.begin(), set.encrypted.end());
+    ServeChartZip("AA5C1AB1", 7, 0,
+                  {{L"AA5C1AB1.000", encrypted}, {L"AAEC1AB1.000", ReadBytes(set.encRoot / "AAEC1AB1.000")}},
+                  kRunAvcsId);
+    const s57::SCellIdentifier id(L"AA5C1AB1", 0x0105);
+    s57::SChartUpdateOptions options;
+    options.provider = s57::kProviderAvcs;
+
+    // The built-in administrator key: the cell is refused and the run fails.
+    CRunMonitor refused;
+    EXPECT_EQ(Run(senc, refused, options), s57::kOutcomeFailed) << refused.All();
+    EXPECT_NE(refused.All().find(L"Data server certificate is not signed by the scheme administrator"),
+              std::wstring::npos)
+        << refused.All();
+    EXPECT_FALSE(s57::CCellDirectory::Open(senc.folder)->Find(id));
+    EXPECT_TRUE(LockIsFree(senc));
+
+    // The test's key: the transmittal is read as a downloaded encrypted one.
+    options.adjustAuthentication = [&set](s63::CAuthenticationSettings& authentication) {
+        authentication.SetSchemeAdministratorKey(set.administrator.publicKey);
+    };
+    CRunMonitor installed;
+    EXPECT_EQ(Run(senc, installed, options), s57::kOutcomeSucceeded) << installed.All();
+    EXPECT_TRUE(installed.Has(0, L"AVCS catalogue downloaded")) << installed.All();
+    EXPECT_TRUE(installed.Has(0, L"Downloaded AA5C1AB1"));
+    // The transmittal stays until the next run: an exchange set of the cell
+    // and its signature file, read as a downloaded encrypted transmittal.
+    std::vector<fs::path> transmittals;
+    for (const auto& item : fs::directory_iterator(Nydra(senc) / "Transmittals"))
+        transmittals.push_back(item.path());
+    ASSERT_EQ(transmittals.size(), 1u);
+    EXPECT_TRUE(installed.Has(0, L"Updating 1 cells from " + transmittals[0].wstring())) << installed.All();
+    s57::CExchangeSetSource source = s57::CExchangeSetSource::ForDownloadedTransmittal(transmittals[0], true);
+    EXPECT_EQ(source.GetKind(), 2);
+    EXPECT_EQ(source.GetKindText(), L"Downloaded Transmittal");
+    EXPECT_EQ(source.GetCells(), (std::vector<s57::SCellIdentifier>{id}));
+    const auto& entries = source.ReadCatalogue();
+    const auto kindOf = [&](const std::wstring& file) {
+        const auto it = std::find_if(entries.begin(), entries.end(),
+                                     [&](const s57::SCatalogueEntry& e) { return e.file == file; });
+        return it == entries.end() ? s57::SCatalogueEntry::EClass::Other : it->recordClass;
+    };
+    EXPECT_EQ(kindOf(L"AA/AA5C1AB1/7/0/AA5C1AB1.000"), s57::SCatalogueEntry::EClass::CellFile);
+    EXPECT_EQ(kindOf(L"AA/AA5C1AB1/7/0/AAEC1AB1.000"), s57::SCatalogueEntry::EClass::AsciiCellFile);
+    EXPECT_EQ(installed.CountStartingWith(0, L"Installed AA5C1AB1"), 1u) << installed.All();
+    const auto entry = s57::CCellDirectory::Open(senc.folder)->Find(id);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->edition, 7);
+    EXPECT_EQ(entry->permitExpiry, pvc::CDateTime::FromUtcFields(2099, 12, 31, 0, 0, 0)) << "Permit To";
+    EXPECT_EQ(ZipsIn(Nydra(senc) / "Working"), 0u);
+    EXPECT_TRUE(LockIsFree(senc));
+    const std::string log = RunLogText(senc);
+    for (const char* secret : {"12348", "C1CB518E9C", "SECRET-TOKEN"}) {
+        EXPECT_EQ(m_lines.find(plat::text::FromUtf8(secret)), std::wstring::npos) << secret;
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+    }
+}
+
 TEST(ChartUpdateRunFolders, TransmittalFoldersAreNewEachTimeAndTheProvidersEncryptionIsKnown)
 {
     senctest::STempFolder temp("qv_update_run_folders");
@@ -356,10 +443,11 @@ protected:
     // OnFinished came goes to lockFreeAtFinish. The client stops the job
     // before it starts (stopAt "*") or once a message of that text comes.
     std::shared_ptr<importenc::CNydraDownloader> RunJob(comjobtest::CRecordingSink& sink, const SScratchSenc& senc,
-                                                        const std::wstring& stopAt, bool& lockFreeAtFinish)
+                                                        const std::wstring& stopAt, bool& lockFreeAtFinish,
+                                                        int provider = s57::kProviderNoaa)
     {
         auto job = std::make_shared<importenc::CNydraDownloader>(std::vector<plat::com::IUnknown*>{sink.Get()},
-                                                                 s57::kProviderNoaa, senc.folder, m_mock.Base(),
+                                                                 provider, senc.folder, m_mock.Base(),
                                                                  s57::kDefaultInstallTolerance);
         importenc::CNydraDownloader* client = job.get();
         sink.OnEvent([&senc, &lockFreeAtFinish, stopAt, client](const comjobtest::SEvent& event) {
@@ -431,6 +519,7 @@ TEST_F(NydraDownloader, AJobStoppedDuringTheDownloadsStillDeletesTheSuppressedCe
     bool lockFreeAtFinish = false;
     const auto job = RunJob(sink, senc, L"Downloaded US4MD81M", lockFreeAtFinish);
     EXPECT_EQ(job->GetOutcome(), s57::kOutcomeCancelled) << AllMessages(sink);
+    EXPECT_EQ(job->GetExitCode(), importenc::CDownloader::kExitFailed) << "a stopped job did not complete";
     const std::vector<std::wstring> messages = sink.Messages();
     const auto deleted = std::find(messages.begin(), messages.end(), L"Deleted cell AA5C1WOO");
     ASSERT_NE(deleted, messages.end()) << AllMessages(sink);
@@ -454,6 +543,7 @@ TEST_F(NydraDownloader, AStoppedJobOrAMissingCatalogueEndsCancelledWithTheLockRe
         bool lockFreeAtFinish = false;
         const auto job = RunJob(sink, senc, L"*", lockFreeAtFinish);
         EXPECT_EQ(job->GetOutcome(), s57::kOutcomeCancelled);
+        EXPECT_EQ(job->GetExitCode(), importenc::CDownloader::kExitFailed);
         EXPECT_EQ(sink.Messages().back(), L"Import operation cancelled") << AllMessages(sink);
         EXPECT_EQ(sink.CountMessagesStartingWith(L"There was a problem"), 0u) << "a stop is no problem";
         EXPECT_EQ(CountOf(m_mock.Requests(), "/svc/Data/Download/"), 0u);
@@ -467,6 +557,7 @@ TEST_F(NydraDownloader, AStoppedJobOrAMissingCatalogueEndsCancelledWithTheLockRe
         bool lockFreeAtFinish = false;
         const auto job = RunJob(sink, senc, L"", lockFreeAtFinish);
         EXPECT_EQ(job->GetOutcome(), s57::kOutcomeCancelled);
+        EXPECT_EQ(job->GetExitCode(), importenc::CDownloader::kExitFailed);
         const std::wstring all = AllMessages(sink);
         const size_t problem = all.find(L"There was a problem");
         ASSERT_NE(problem, std::wstring::npos) << all;
@@ -476,6 +567,87 @@ TEST_F(NydraDownloader, AStoppedJobOrAMissingCatalogueEndsCancelledWithTheLockRe
         EXPECT_EQ(all.find(kRunToken), std::wstring::npos) << "no failure text carries the token";
         EXPECT_TRUE(lockFreeAtFinish);
     }
+}
+
+// A chart the service fails to send: the failure names the file and its
+// request, the cells after it are not fetched, the run ends cancelled with
+// the suppressed cell still deleted and the lock released; the job reports
+// the same as its one problem message and ends with the failed exit code.
+// The token went into the requests and into no line, message or log.
+TEST_F(NydraDownloader, AFailedChartDownloadNamesItsFileEndsCancelledAndNeverShowsTheToken)
+{
+    installertest::SFakeBuilderScope fake;
+    struct SRow {
+        int status;
+        std::wstring problem;
+        bool job;
+    } rows[] = {{500, L"500 Internal Server Error", false}, {404, L"404 Not Found", true}};
+    for (const SRow& row : rows) {
+        SScratchSenc senc("qv_update_run_failed_chart");
+        FillAndServe(senc);
+        ServeChartZip("US4MD81M", 31, 1, {}, kRunNoaaId, row.status);
+        const size_t before = m_mock.Requests().size();
+        std::wstring all;
+        if (row.job) {
+            comjobtest::CRecordingSink sink;
+            bool lockFreeAtFinish = false;
+            const auto job = RunJob(sink, senc, L"", lockFreeAtFinish);
+            EXPECT_EQ(job->GetOutcome(), s57::kOutcomeCancelled);
+            EXPECT_EQ(job->GetExitCode(), importenc::CDownloader::kExitFailed);
+            EXPECT_EQ(sink.CountMessagesStartingWith(L"There was a problem"), 1u) << AllMessages(sink);
+            EXPECT_TRUE(lockFreeAtFinish);
+            all = AllMessages(sink);
+        } else {
+            CRunMonitor monitor;
+            EXPECT_EQ(Run(senc, monitor), s57::kOutcomeCancelled);
+            all = monitor.All() + monitor.problemContext;
+        }
+        const size_t problem = all.find(row.problem);
+        ASSERT_NE(problem, std::wstring::npos) << all;
+        EXPECT_NE(all.find(L"Download/US4MD81M_31_1U.zip", problem), std::wstring::npos) << "the file is named: " << all;
+        EXPECT_NE(all.find(L"/US4MD81M/31/1/0?APIVersion=1.0", problem), std::wstring::npos) << all;
+        EXPECT_LT(problem, all.find(L"Deleted cell AA5C1WOO"));
+        EXPECT_LT(all.find(L"Deleted cell AA5C1WOO"), all.find(L"Import operation cancelled"));
+        EXPECT_EQ(all.find(L"Installing charts (Step 2 of 2)"), std::wstring::npos);
+        const std::string requests = m_mock.Requests().substr(before);
+        EXPECT_EQ(CountOf(requests, "/svc/Data/Download/"), 2u) << "31/0, then the failing 31/1: " << requests;
+        EXPECT_EQ(CountOf(requests, "/US5HA24M/"), 0u) << "the later cell is not fetched";
+        EXPECT_EQ(CountOf(requests, "Authorization: NYDRA-token SECRET-TOKEN-5F1C"), 2u);
+        EXPECT_EQ(ZipsIn(Nydra(senc) / "Working"), 0u) << "no partial set of the cell reaches Working";
+        EXPECT_TRUE(LockIsFree(senc));
+        EXPECT_EQ(all.find(kRunToken), std::wstring::npos) << all;
+        const std::string log = RunLogText(senc);
+        EXPECT_NE(log.find("Import operation cancelled"), std::string::npos);
+        EXPECT_EQ(log.find("SECRET-TOKEN"), std::string::npos) << log;
+    }
+}
+
+// The job's exit code follows the run's outcome: an import whose cell
+// fails (the built-in scheme administrator refuses the test's data server)
+// ends the run failed and the job with the failed exit code.
+TEST_F(NydraDownloader, AJobWhoseImportFailsEndsWithTheFailedExitCode)
+{
+    installertest::SFakeBuilderScope fake;
+    const senctest::SS63Set set;
+    SScratchSenc senc("qv_update_job_failed_import");
+    fs::create_directories(fs::path(senc.folder.AsString()) / "certificates");
+    fs::copy_file(set.folder.path / "PERMIT.TXT", fs::path(senc.folder.AsString()) / "certificates" / "PERMIT.TXT");
+    s63::CAuthenticationSettings::WriteHardwareIdSetting("12348");
+    ServeCatalogue({{"AA5C1AB1", {{7, 0}}}}, "2025-09-23T14:30:05", false, kRunAvcsId);
+    ServeChartZip("AA5C1AB1", 7, 0,
+                  {{L"AA5C1AB1.000", std::string(set.encrypted.begin(), set.encrypted.end())},
+                   {L"AAEC1AB1.000", ReadBytes(set.encRoot / "AAEC1AB1.000")}},
+                  kRunAvcsId);
+    comjobtest::CRecordingSink sink;
+    bool lockFreeAtFinish = false;
+    const auto job = RunJob(sink, senc, L"", lockFreeAtFinish, s57::kProviderAvcs);
+    EXPECT_EQ(job->GetOutcome(), s57::kOutcomeFailed) << AllMessages(sink);
+    EXPECT_EQ(job->GetExitCode(), importenc::CDownloader::kExitFailed);
+    EXPECT_NE(AllMessages(sink).find(L"Data server certificate is not signed by the scheme administrator"),
+              std::wstring::npos)
+        << AllMessages(sink);
+    EXPECT_EQ(sink.Events().back().dispid, importenc::kDispidOnFinished);
+    EXPECT_TRUE(lockFreeAtFinish);
 }
 
 } // namespace

@@ -19,13 +19,20 @@ namespace updatetest {
 inline const std::string kRunNoaaId = "A3E4EC10-F52A-4CF9-8D20-E2D33F06E713";
 inline const std::string kRunAvcsId = "B8465D21-EFEF-49AD-8851-7513D4896921";
 
-inline std::string RunZipOf(const std::wstring& name, const std::string& bytes)
+// A zip of the named entries, in this order.
+inline std::string RunZipOf(const std::vector<std::pair<std::wstring, std::string>>& entries)
 {
     CZipper zipper;
-    zipper.AddNamedBlock(bytes.data(), static_cast<uint32_t>(bytes.size()), name);
+    for (const auto& [name, bytes] : entries)
+        zipper.AddNamedBlock(bytes.data(), static_cast<uint32_t>(bytes.size()), name);
     std::vector<uint8_t> out;
     zipper.WriteToMemory(out);
     return std::string(out.begin(), out.end());
+}
+
+inline std::string RunZipOf(const std::wstring& name, const std::string& bytes)
+{
+    return RunZipOf({{name, bytes}});
 }
 
 struct SRunCell {
@@ -73,13 +80,22 @@ inline void ServeCatalogue(nydractest::CMockService& mock, const std::vector<SRu
                notModifiedIfSince ? ", \"not_modified_if_since\": true" : "");
 }
 
+// The chart zip of a version: the provider's data path answers with the
+// status, with a zip of the entries when it is 200.
+inline void ServeChartZip(nydractest::CMockService& mock, const std::string& cell, int edition, int update,
+                          const std::vector<std::pair<std::wstring, std::string>>& entries,
+                          const std::string& id = kRunNoaaId, int status = 200)
+{
+    mock.Route("/svc/Data/Download/" + id + "/" + cell + "/" + std::to_string(edition) + "/" +
+                   std::to_string(update) + "/" + (update == 0 ? "1" : "0") + "?APIVersion=1.0",
+               status, status == 200 ? RunZipOf(entries) : "");
+}
+
 // One NOAA chart file, zipped under the name given.
 inline void ServeChartBytes(nydractest::CMockService& mock, const std::string& cell, int edition, int update,
                             const std::wstring& fileName, const std::string& bytes)
 {
-    mock.Route("/svc/Data/Download/" + kRunNoaaId + "/" + cell + "/" + std::to_string(edition) + "/" +
-                   std::to_string(update) + "/" + (update == 0 ? "1" : "0") + "?APIVersion=1.0",
-               200, RunZipOf(fileName, bytes));
+    ServeChartZip(mock, cell, edition, update, {{fileName, bytes}});
 }
 
 inline void ServeChart(nydractest::CMockService& mock, const std::string& cell, int edition, int update,

@@ -45,6 +45,12 @@ protected:
     {
         updatetest::ServeCatalogue(m_mock, cells, to, notModifiedIfSince, id);
     }
+    void ServeChartZip(const std::string& cell, int edition, int update,
+                       const std::vector<std::pair<std::wstring, std::string>>& entries,
+                       const std::string& id = kRunNoaaId, int status = 200)
+    {
+        updatetest::ServeChartZip(m_mock, cell, edition, update, entries, id, status);
+    }
     void ServeChart(const std::string& cell, int edition, int update, const std::filesystem::path& file)
     {
         updatetest::ServeChart(m_mock, cell, edition, update, file);

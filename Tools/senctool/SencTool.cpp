@@ -10,8 +10,14 @@
 //                            into SENC, printing the log and the result
 //   senctool cellfile SENC FILE  install one base or update file of a cell
 //   senctool update SENC PROVIDER  bring SENC up to date from the chart
-//                            update service (NOAA, PRIMAR or AVCS) named by
-//                            the machine setting "Web"/"Nydra"
+//                            update service (NOAA, PRIMAR or AVCS, or the
+//                            Manager's numbers 0, 1 and 2) named by the
+//                            machine setting "Web"/"Nydra"; exits 0 only
+//                            when the run succeeded
+//   senctool service [URL [CAFILE]]  show, or set, the machine settings of
+//                            the service: "Web"/"Nydra" and "Web"/"CA file"
+//   senctool token           store the service's access token read from
+//                            standard input (never from the command line)
 // Settings are those of ImportEnc, whose SENC work this tool does.
 #include <s57/store/CellDirectory.h>
 #include <s57/store/SencFolderName.h>
@@ -29,26 +35,48 @@
 
 #include <qvx/AppRegistry.h>
 #include <qvx/ProfileLocalMachine.h>
+#include <qvx/ProfilePrivate.h>
 #include <plat/Text.h>
 #include <qvx/ProgressMonitor.h>
 #include <plat/MessageLoop.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 
 namespace {
 
-// Writes every log line to standard output.
+// Writes every log line to standard output. A problem's context lines
+// carry their values, so the file or request behind a failure is named.
 class CConsoleMonitor : public qvx::CProgressMonitor {
 public:
     void OnLog(CDestinationSet, const std::wstring& text) override
     {
         std::printf("%s\n", plat::text::ToUtf8(text).c_str());
     }
+    void LogProblem(const env::CExceptionBase& e, const env::CContextTrail& trail) override
+    {
+        Log(1, e.GetProblem());
+        Log(1, e.GetDetail());
+        for (const env::CContextTrailEntry& entry : trail)
+            Log(1, L"\t" + entry.description + (entry.value.empty() ? L"" : L" - " + entry.value));
+    }
 };
+
+// One line of standard input without its line end; false when there is none.
+bool ReadInputLine(std::string& line)
+{
+    char buffer[1024] = {};
+    if (!std::fgets(buffer, sizeof buffer, stdin))
+        return false;
+    line = buffer;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' '))
+        line.pop_back();
+    return true;
+}
 
 // A store folder typed on the command line; a relative one is taken from
 // the current folder.
@@ -140,12 +168,9 @@ int HardwareId(int argc, char**)
 {
     if (argc != 0)
         return 2;
-    char line[64] = {};
-    if (!std::fgets(line, sizeof line, stdin))
+    std::string hwId;
+    if (!ReadInputLine(hwId))
         return 2;
-    std::string hwId(line);
-    while (!hwId.empty() && (hwId.back() == '\n' || hwId.back() == '\r' || hwId.back() == ' '))
-        hwId.pop_back();
     s63::CAuthenticationSettings::WriteHardwareIdSetting(hwId);
     std::printf("S-63 hardware identifier stored\n");
     return 0;
@@ -191,7 +216,8 @@ int Update(int argc, char** argv)
     if (argc != 2)
         return 2;
     const std::map<std::string, int> providers = {
-        {"NOAA", s57::kProviderNoaa}, {"PRIMAR", s57::kProviderPrimar}, {"AVCS", s57::kProviderAvcs}};
+        {"NOAA", s57::kProviderNoaa}, {"PRIMAR", s57::kProviderPrimar}, {"AVCS", s57::kProviderAvcs},
+        {"0", s57::kProviderNoaa},    {"1", s57::kProviderPrimar},      {"2", s57::kProviderAvcs}};
     const auto provider = providers.find(plat::text::ToUtf8(plat::text::ToUpper(plat::text::FromUtf8(argv[1]))));
     if (provider == providers.end()) {
         std::fprintf(stderr, "senctool: unknown provider %s (NOAA, PRIMAR or AVCS)\n", argv[1]);
@@ -210,11 +236,43 @@ int Update(int argc, char** argv)
     monitor.SetAskOnProblem(false);
     const int outcome = s57::RunChartUpdate(options, monitor);
     std::printf("Outcome %d\n", outcome);
+    // A cancelled (0) or failed (2) run is a failure of the tool.
     return outcome == s57::kOutcomeSucceeded ? 0 : 1;
 }
 
+int Service(int argc, char** argv)
+{
+    if (argc > 2)
+        return 2;
+    qvx::CProfileLocalMachine web(L"Web");
+    if (argc >= 1)
+        web.SetString(L"Nydra", plat::text::FromUtf8(argv[0]));
+    if (argc == 2) {
+        const file::CFileName caFile(plat::text::FromUtf8(std::filesystem::absolute(argv[1]).string()));
+        if (!caFile.Exists())
+            throw env::CExceptionUser(L"File not found", caFile.AsString(), L"SencTool", 253);
+        web.SetString(L"CA file", caFile.AsString());
+    }
+    std::printf("Nydra %s\nCA file %s\n", plat::text::ToUtf8(web.GetString(L"Nydra", L"", false)).c_str(),
+                plat::text::ToUtf8(web.GetString(L"CA file", L"", false)).c_str());
+    return 0;
+}
+
+int Token(int argc, char**)
+{
+    if (argc != 0)
+        return 2;
+    std::string token;
+    if (!ReadInputLine(token) || token.empty())
+        return 2;
+    qvx::CProfilePrivate(L"Web").SetString(L"Access token", plat::text::FromUtf8(token));
+    std::printf("Access token stored\n");
+    return 0;
+}
+
 constexpr const char* kUsage = "usage: senctool create DIR | directory DIR | list PATH | catalogue DIR | hwid < HW_ID"
-                               " | import SENC PATH | cellfile SENC FILE | update SENC PROVIDER\n";
+                               " | import SENC PATH | cellfile SENC FILE | update SENC PROVIDER"
+                               " | service [URL [CAFILE]] | token < TOKEN\n";
 
 } // namespace
 
@@ -229,6 +287,8 @@ int main(int argc, char** argv)
         {"import", Import},
         {"cellfile", CellFile},
         {"update", Update},
+        {"service", Service},
+        {"token", Token},
     };
     return tools::RunTool("senctool", kUsage, argc, argv, [&] {
         if (argc < 2 || commands.count(argv[1]) == 0)

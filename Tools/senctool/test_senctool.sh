@@ -4,7 +4,9 @@ set -uo pipefail
 TOOL="$1"
 DATA="$2"
 WORK="$(mktemp -d)"
-trap 'rm -rf "$WORK"' EXIT
+# The update service's mock, for the update runs below.
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/../../Libraries/tests/nydrac/mock_service.sh"
+trap 'qv_mock_stop; rm -rf "$WORK"' EXIT
 failures=0
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 expect_output() { # expected-substring command...
@@ -121,5 +123,54 @@ expect_output "no chart update service configured" env QV_REGISTRY_MACHINE_DIR="
 QV_REGISTRY_MACHINE_DIR="$WORK/machine" "$TOOL" update "$WORK/senc" NOAA >/dev/null 2>&1 && fail "update without a service succeeded"
 [[ ! -e "$WORK/senc/NYDRA" ]] || fail "an unconfigured update made NYDRA/"
 expect_output "unknown provider" "$TOOL" update "$WORK/senc" UKHO
+
+# update against the service's mock (a NOAA catalogue), with the service and
+# an access token set through the tool. A chart the service fails to send:
+# the failure names the file and its request, the run ends cancelled and
+# the tool exits 1. Once the chart comes, the run installs and exits 0; the
+# next run needs nothing. The token is in no line and no run log.
+export QV_REGISTRY_MACHINE_DIR="$WORK/machine"
+MOCK_FIXTURE="$QV_MOCK_HERE/mock_fixture.py"
+US4="$DATA/s57/noaa_US4MD81M/US4MD81M"
+offer() { # the status or file of US4MD81M 31/1
+  python3 "$MOCK_FIXTURE" "$WORK/mock" "US5HA24M/8/0=$DATA/s57/noaa_US5HA24M/US5HA24M/US5HA24M.000" \
+    "US4MD81M/31/0=$US4/US4MD81M.000" "US4MD81M/31/1=$1" || fail "mock_fixture.py"
+}
+offer 500
+if qv_mock_start "$WORK/mock"; then
+  "$TOOL" create "$WORK/usenc" >/dev/null || fail "create for update"
+  out="$("$TOOL" service "$QV_MOCK_BASE" "$WORK/mock/none.pem" 2>&1)"
+  [[ $? -eq 1 && "$out" == *"File not found"*"$WORK/mock/none.pem"* ]] || fail "service with a missing CA file: $out"
+  out="$("$TOOL" service "$QV_MOCK_BASE" "$WORK/mock/cert.pem" 2>&1)" || fail "service: $out"
+  [[ "$out" == *"Nydra $QV_MOCK_BASE"* ]] || fail "service: $out"
+  out="$(echo SECRET-TOKEN-77 | "$TOOL" token 2>&1)" || fail "token: $out"
+  [[ "$out" == "Access token stored" ]] || fail "token: $out"
+  out="$("$TOOL" update "$WORK/usenc" 0 2>&1)"
+  status=$?
+  [[ $status -eq 1 ]] || fail "update with a failing chart exited $status: $out"
+  for text in "500 Internal Server Error" "NYDRA/Download/US4MD81M_31_1U.zip" "/US4MD81M/31/1/0?APIVersion=1.0" \
+              "Import operation cancelled" "Outcome 0"; do
+    [[ "$out" == *"$text"* ]] || fail "update with a failing chart: no '$text' in: $out"
+  done
+  [[ "$out" != *"Installing charts"* ]] || fail "a failed download went on to install: $out"
+  all="$out"
+  offer "$US4/US4MD81M.001"
+  out="$("$TOOL" update "$WORK/usenc" NOAA 2>&1)" || fail "update exit status: $out"
+  for text in "Downloaded US4MD81M" "Downloaded US5HA24M" "Installed US4MD81M" "Installed US5HA24M" "Outcome 1"; do
+    [[ "$out" == *"$text"* ]] || fail "update: no '$text' in: $out"
+  done
+  all+="$out"
+  out="$("$TOOL" update "$WORK/usenc" noaa 2>&1)" || fail "third update exit status: $out"
+  [[ "$out" == *"No downloads required"*"Outcome 1"* ]] || fail "third update: $out"
+  all+="$out"
+  # 31/0 and the failing 31/1, then the cell's set again and US5HA24M.
+  [[ $(grep -c "NYDRA-token SECRET-TOKEN-77" "$WORK/mock/requests.log") -eq 5 ]] ||
+    fail "the token did not go with each chart request: $(cat "$WORK/mock/requests.log")"
+  [[ "$all" != *SECRET-TOKEN* ]] || fail "the token was shown: $all"
+  ! grep -rq SECRET-TOKEN "$WORK/usenc/LogENC" || fail "the token is in the run log"
+  qv_mock_stop
+else
+  fail "the update service's mock did not start"
+fi
 
 exit $((failures > 0))

@@ -71,13 +71,29 @@ bool StartsWithDdr(const fs::path& path)
     return ddr.CreateDataDescriptions();
 }
 
+// Whether the file's head holds no control byte that text never holds (text
+// has tabs, line ends, form feeds and an end-of-file mark; bytes above 127
+// are left to its encoding).
+bool ManifestHeadIsText(const fs::path& path)
+{
+    plat::fs::CFile f(path.string(), plat::fs::Access::Read, plat::fs::Share::DenyWrite);
+    std::vector<uint8_t> head(4096);
+    head.resize(f.Read(head.data(), head.size()));
+    return std::none_of(head.begin(), head.end(), [](uint8_t c) {
+        return (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != 0x1A) || c == 0x7F;
+    });
+}
+
 std::string Implementation(const fs::path& path)
 {
     const std::string extension = plat::text::ToUtf8(plat::text::ToUpper(ManifestPathText(path.extension())));
     const bool numbered = extension.size() == 4 && std::all_of(extension.begin() + 1, extension.end(),
                                                                  [](char c) { return c >= '0' && c <= '9'; });
+    // A numbered file that is no ISO 8211 file may still be a cell: an S-63
+    // cell is encrypted and shows no DDR, and the readers take a cell only
+    // from a "BIN" record. Only text (a signature file, an ASCII file) is "ASC".
     if (numbered)
-        return StartsWithDdr(path) ? "BIN" : "ASC";
+        return StartsWithDdr(path) || !ManifestHeadIsText(path) ? "BIN" : "ASC";
     if (extension == ".TXT")
         return "TXT";
     if (extension == ".TIF")
