@@ -28,30 +28,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Ends the error dialog a work page shows, with the answer given.
-class CProblemAnswerer : public wxTimer {
-public:
-    explicit CProblemAnswerer(int answer) : m_answer(answer) { Start(80); }
-    int shown = 0;
-    bool asked = false;
-    std::wstring title;
-    void Notify() override
-    {
-        for (wxWindow* top : wxTopLevelWindows)
-            if (auto* dlg = dynamic_cast<qvxui::CExceptionDlg*>(top); dlg && dlg->IsModal()) {
-                ++shown;
-                title = dlg->GetTitle().ToStdWstring();
-                wxWindow* question = dlg->FindWindow(qvxui::CExceptionDlg::kQuestionBoxId);
-                asked = question && question->IsShown();
-                dlg->EndModal(m_answer);
-                return;
-            }
-    }
-
-private:
-    int m_answer;
-};
-
 // A work page whose work is a script.
 class CScriptedPage : public s57ui::CManage_WizPage_Progress {
 public:
@@ -148,7 +124,7 @@ TEST_F(ImportEncWizSheets, DeleteOnALockedSencDeletesNothingButCountsAsChanged)
     auto cells = InstallCells();
     const s57::CSencLockFile other(s57::CSencFolderName(m_senc).GetMarkerFile().AsString(), false);
     auto& sheet = Show(new s57ui::CImportEnc_WizSheet_Delete(cells, m_senc, nullptr));
-    CProblemAnswerer answerer(qvxui::CExceptionDlg::kIdNo);
+    enc_wizard_test::CProblemAnswerer answerer(qvxui::CExceptionDlg::kIdNo);
     sheet.SetActivePage(2);
     PumpWhile([&] { return !sheet.IsChanged(); });
     EXPECT_TRUE(sheet.IsChanged());
@@ -207,7 +183,7 @@ TEST_F(ImportEncWizSheets, ProgressPageStopKeepsTheSheetAndAFailureAsksTheUser)
         SCOPED_TRACE(row.why);
         auto& sheet = Show(new CScriptedSheet(m_senc));
         EXPECT_TRUE(sheet.page->OnQueryCancel()) << "before the work Cancel closes";
-        CProblemAnswerer answerer(row.answer);
+        enc_wizard_test::CProblemAnswerer answerer(row.answer);
         int ran = 0;
         bool stopKeptSheet = false;
         std::wstring textWhileRunning;

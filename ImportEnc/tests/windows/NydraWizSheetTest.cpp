@@ -84,30 +84,6 @@ public:
     std::vector<std::pair<std::wstring, std::wstring>> lines;
 };
 
-// Ends the error dialog a work page shows, with the answer given.
-class CDownloadProblemAnswerer : public wxTimer {
-public:
-    explicit CDownloadProblemAnswerer(int answer) : m_answer(answer) { Start(80); }
-    int shown = 0;
-    bool asked = false;
-    std::wstring title;
-    void Notify() override
-    {
-        for (wxWindow* top : wxTopLevelWindows)
-            if (auto* dlg = dynamic_cast<qvxui::CExceptionDlg*>(top); dlg && dlg->IsModal()) {
-                ++shown;
-                title = dlg->GetTitle().ToStdWstring();
-                wxWindow* question = dlg->FindWindow(qvxui::CExceptionDlg::kQuestionBoxId);
-                asked = question && question->IsShown();
-                dlg->EndModal(m_answer);
-                return;
-            }
-    }
-
-private:
-    int m_answer;
-};
-
 // A button's click, as the toolkit delivers it.
 void Click(wxWindow* parent, int id)
 {
@@ -378,7 +354,7 @@ TEST_F(NydraWizSheet, AFailedCellAsksWithPauseOnErrorAndARefusedCatalogueIsShown
         ServeCharts(true, nydractest::ReadBytes(kSheetUs4 / "US4MD81M.002"));
         auto& sheet = ShowSheet(m_mock.Base());
         sheet.GetDownloadPage()->GetDownload().SetMaxRunners(1);
-        CDownloadProblemAnswerer answerer(qvxui::CExceptionDlg::kIdNo);
+        enc_wizard_test::CProblemAnswerer answerer(qvxui::CExceptionDlg::kIdNo);
         s57ui::CImportEnc_Nydra_WizPage_Download& page = RunDownload(sheet, true);
         EXPECT_EQ(answerer.shown, 1);
         EXPECT_TRUE(answerer.asked) << "a cell remained";
@@ -394,7 +370,7 @@ TEST_F(NydraWizSheet, AFailedCellAsksWithPauseOnErrorAndARefusedCatalogueIsShown
     {
         m_mock.Route("/svc/Catalog/Get/" + updatetest::kRunNoaaId + "?APIVersion=1.0", 404);
         auto& sheet = ShowSheet(m_mock.Base());
-        CDownloadProblemAnswerer answerer(qvxui::CExceptionDlg::kIdNo);
+        enc_wizard_test::CProblemAnswerer answerer(qvxui::CExceptionDlg::kIdNo);
         s57ui::CImportEnc_Nydra_WizPage_Download& page = RunDownload(sheet, true);
         EXPECT_EQ(answerer.shown, 1) << "the problem is shown";
         EXPECT_FALSE(answerer.asked) << "nothing remains to ask about";

@@ -6,11 +6,15 @@
 #include "XvfbEnvironment.h"
 
 #include <mfcx/XPropSheet.h>
+#include <qvxui/ExceptionDlg.h>
 #include <plat/Locale.h>
 #include <qvx/AppRegistry.h>
 #include <s57/store/SencFolderName.h>
 
 #include <gtest/gtest.h>
+
+#include <wx/timer.h>
+#include <wx/toplevel.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -68,6 +72,30 @@ protected:
     std::filesystem::path m_scratch;
     file::CFolderName m_senc;
     mfcx::CXPropSheet* m_sheet = nullptr;
+};
+
+// Ends the error dialog a work page shows, with the answer given.
+class CProblemAnswerer : public wxTimer {
+public:
+    explicit CProblemAnswerer(int answer) : m_answer(answer) { Start(80); }
+    int shown = 0;
+    bool asked = false;
+    std::wstring title;
+    void Notify() override
+    {
+        for (wxWindow* top : wxTopLevelWindows)
+            if (auto* dlg = dynamic_cast<qvxui::CExceptionDlg*>(top); dlg && dlg->IsModal()) {
+                ++shown;
+                title = dlg->GetTitle().ToStdWstring();
+                wxWindow* question = dlg->FindWindow(qvxui::CExceptionDlg::kQuestionBoxId);
+                asked = question && question->IsShown();
+                dlg->EndModal(m_answer);
+                return;
+            }
+    }
+
+private:
+    int m_answer;
 };
 
 } // namespace enc_wizard_test
