@@ -1,107 +1,33 @@
-// The update service's mock as the update runs meet it: a provider list of
-// NOAA and AVCS, NOAA catalogues of the sample cells (zipped as the service
-// sends them) and the sample chart files to download, with an access token
-// in the user's settings that must only ever go into the requests.
+// The update service's mock as the update runs meet it (UpdateServiceMock.h),
+// in a fixture of its own registry that fills a SENC with ecdis_chart1.
 #pragma once
 
 #include "InstallerTestSupport.h"
-#include "MockService.h"
-
-#include <qvx/ProfilePrivate.h>
-#include <qvx/Zipper.h>
+#include "UpdateServiceMock.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <string>
-#include <utility>
-#include <vector>
-
 namespace updatetest {
-
-inline const std::string kRunNoaaId = "A3E4EC10-F52A-4CF9-8D20-E2D33F06E713";
-inline const std::string kRunAvcsId = "B8465D21-EFEF-49AD-8851-7513D4896921";
-inline const std::wstring kRunToken = L"SECRET-TOKEN-5F1C";
-inline const std::filesystem::path kRunUs4 = senctest::kS57 / "noaa_US4MD81M" / "US4MD81M";
-inline const std::filesystem::path kRunUs5 = senctest::kS57 / "noaa_US5HA24M" / "US5HA24M";
-
-inline std::string RunZipOf(const std::wstring& name, const std::string& bytes)
-{
-    CZipper zipper;
-    zipper.AddNamedBlock(bytes.data(), static_cast<uint32_t>(bytes.size()), name);
-    std::vector<uint8_t> out;
-    zipper.WriteToMemory(out);
-    return std::string(out.begin(), out.end());
-}
-
-struct SRunCell {
-    std::string name;
-    std::vector<std::pair<int, int>> versions; // edition, update; update 0 is a base
-    bool suppressed = false;
-};
-
-// A catalogue of the cells (NOAA's unless told), dated by its last update.
-inline std::string RunCatalogXml(const std::vector<SRunCell>& cells, const std::string& to,
-                                 const std::string& id = kRunNoaaId)
-{
-    const bool avcs = id == kRunAvcsId;
-    std::string xml = "<?xml version=\"1.0\"?><Catalog Version=\"3\"><Provider><Id>" + id + "</Id><Name>" +
-                      (avcs ? "AVCS" : "NOAA") + "</Name><Description>charts</Description><Encrypted>" +
-                      (avcs ? "true" : "false") + "</Encrypted></Provider><Update><From>2025-07-22T00:00:00</From><To>" +
-                      to + "</To></Update><Cells>";
-    for (const SRunCell& cell : cells) {
-        xml += "<Cell><Name>" + cell.name + "</Name><Suppressed>" + (cell.suppressed ? "true" : "false") +
-               "</Suppressed><Coverages/><Versions>";
-        for (const auto& [edition, update] : cell.versions)
-            xml += "<Version><Edition>" + std::to_string(edition) + "</Edition><UpdateNo>" + std::to_string(update) +
-                   "</UpdateNo><IsBase>" + (update == 0 ? "true" : "false") +
-                   "</IsBase><Size>1</Size><IsWithdrawal>false</IsWithdrawal></Version>";
-        xml += "</Versions></Cell>";
-    }
-    return xml + "</Cells></Catalog>";
-}
-
-// US5HA24M 8/0 and US4MD81M 31/0-31/2 offered, ecdis_chart1's AA5C1WOO
-// suppressed.
-inline const std::vector<SRunCell> kOffered = {
-    {"US5HA24M", {{8, 0}}},
-    {"US4MD81M", {{31, 0}, {31, 1}, {31, 2}}},
-    {"AA5C1WOO", {{1, 0}}, true},
-};
 
 class CNoaaServiceTest : public nydractest::CServiceTest {
 protected:
     void SetUp() override
     {
         nydractest::CServiceTest::SetUp();
-        qvx::CProfilePrivate(L"Web").SetString(L"Access token", kRunToken);
-        m_mock.Route("/svc/provider/list?APIVersion=1.0", 200,
-                     "<?xml version=\"1.0\"?><ProviderListResponse><Providers><Provider><Id>" + kRunNoaaId +
-                         "</Id><Name>NOAA</Name><Description>NOAA charts</Description></Provider><Provider><Id>" +
-                         kRunAvcsId + "</Id><Name>AVCS</Name><Description>AVCS charts</Description></Provider>"
-                         "</Providers></ProviderListResponse>");
+        WriteRunToken();
+        ServeProviderList(m_mock);
     }
 
-    // The catalogue the service sends; unchanged (304) when asked with a date.
     void ServeCatalogue(const std::vector<SRunCell>& cells, const std::string& to, bool notModifiedIfSince,
                         const std::string& id = kRunNoaaId)
     {
-        m_mock.Route("/svc/Catalog/Get/" + id + "?APIVersion=1.0", 200,
-                     RunZipOf(L"catalog.xml", RunCatalogXml(cells, to, id)),
-                     notModifiedIfSince ? ", \"not_modified_if_since\": true" : "");
+        updatetest::ServeCatalogue(m_mock, cells, to, notModifiedIfSince, id);
     }
     void ServeChart(const std::string& cell, int edition, int update, const std::filesystem::path& file)
     {
-        m_mock.Route("/svc/Data/Download/" + kRunNoaaId + "/" + cell + "/" + std::to_string(edition) + "/" +
-                         std::to_string(update) + "/" + (update == 0 ? "1" : "0") + "?APIVersion=1.0",
-                     200, RunZipOf(file.filename().wstring(), nydractest::ReadBytes(file)));
+        updatetest::ServeChart(m_mock, cell, edition, update, file);
     }
-    void ServeSampleCharts()
-    {
-        ServeChart("US5HA24M", 8, 0, kRunUs5 / "US5HA24M.000");
-        for (int u = 0; u <= 3; ++u)
-            ServeChart("US4MD81M", 31, u, kRunUs4 / ("US4MD81M.00" + std::to_string(u)));
-    }
+    void ServeSampleCharts() { updatetest::ServeSampleCharts(m_mock); }
 
     // The SENC holding ecdis_chart1; the service offering kOffered's charts.
     void FillAndServe(const installertest::SScratchSenc& senc)
