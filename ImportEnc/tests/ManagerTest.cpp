@@ -578,15 +578,7 @@ TEST_F(ManagerTest, ReleasingTheManagerWhileItsJobRunsStillEndsTheJobWithOnFinis
 class ManagerDownloadTest : public updatetest::CNoaaServiceTest {
 protected:
     void SetAddress(const std::wstring& address) { qvx::CProfileLocalMachine(L"Web").SetString(L"Nydra", address); }
-    size_t DownloadRequests() const
-    {
-        const std::string requests = m_mock.Requests();
-        size_t n = 0;
-        for (size_t at = requests.find("/svc/Data/Download/"); at != std::string::npos;
-             at = requests.find("/svc/Data/Download/", at + 1))
-            ++n;
-        return n;
-    }
+    size_t DownloadRequests() const { return updatetest::DownloadRequestsOf(m_mock); }
     static std::wstring AllMessagesOf(const CRecordingSink& sink)
     {
         std::wstring all;

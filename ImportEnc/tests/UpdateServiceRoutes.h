@@ -1,12 +1,15 @@
-// The update service's routes on the mock (MockService.h), with nothing of
-// the installer's test support, so the wizard's window tests serve them
-// too: the provider list (NOAA and AVCS), a provider's catalogue made from
-// a table of cells and versions, and chart files zipped as the service
-// sends them.
+// The update service's mock as the update runs meet it (MockService.h),
+// with nothing of the installer's test support, so that the window tests
+// and the tests that run ImportEnc itself serve it too: the provider list
+// (NOAA and AVCS), a provider's catalogue made from a table of cells and
+// versions, chart files zipped as the service sends them, the sample cells
+// on offer, and an access token in the user's settings that must only ever
+// go into the requests.
 #pragma once
 
 #include "MockService.h"
 
+#include <qvx/ProfilePrivate.h>
 #include <qvx/Zipper.h>
 
 #include <filesystem>
@@ -18,6 +21,10 @@ namespace updatetest {
 
 inline const std::string kRunNoaaId = "A3E4EC10-F52A-4CF9-8D20-E2D33F06E713";
 inline const std::string kRunAvcsId = "B8465D21-EFEF-49AD-8851-7513D4896921";
+inline const std::wstring kRunToken = L"SECRET-TOKEN-5F1C";
+inline const std::filesystem::path kRunS57 = std::filesystem::path(QV_SHARED_DATA) / "s57";
+inline const std::filesystem::path kRunUs4 = kRunS57 / "noaa_US4MD81M" / "US4MD81M";
+inline const std::filesystem::path kRunUs5 = kRunS57 / "noaa_US5HA24M" / "US5HA24M";
 
 // A zip of the named entries, in this order.
 inline std::string RunZipOf(const std::vector<std::pair<std::wstring, std::string>>& entries)
@@ -102,6 +109,38 @@ inline void ServeChart(nydractest::CMockService& mock, const std::string& cell, 
                        const std::filesystem::path& file)
 {
     ServeChartBytes(mock, cell, edition, update, file.filename().wstring(), nydractest::ReadBytes(file));
+}
+
+// US5HA24M 8/0 and US4MD81M 31/0-31/2 offered, ecdis_chart1's AA5C1WOO
+// suppressed.
+inline const std::vector<SRunCell> kOffered = {
+    {"US5HA24M", {{8, 0}}},
+    {"US4MD81M", {{31, 0}, {31, 1}, {31, 2}}},
+    {"AA5C1WOO", {{1, 0}}, true},
+};
+
+// The user's access token, in the current hives.
+inline void WriteRunToken()
+{
+    qvx::CProfilePrivate(L"Web").SetString(L"Access token", kRunToken);
+}
+
+inline void ServeSampleCharts(nydractest::CMockService& mock)
+{
+    ServeChart(mock, "US5HA24M", 8, 0, kRunUs5 / "US5HA24M.000");
+    for (int u = 0; u <= 3; ++u)
+        ServeChart(mock, "US4MD81M", 31, u, kRunUs4 / ("US4MD81M.00" + std::to_string(u)));
+}
+
+// How many chart downloads the mock was asked for so far.
+inline size_t DownloadRequestsOf(const nydractest::CMockService& mock)
+{
+    const std::string requests = mock.Requests();
+    size_t n = 0;
+    for (size_t at = requests.find("/svc/Data/Download/"); at != std::string::npos;
+         at = requests.find("/svc/Data/Download/", at + 1))
+        ++n;
+    return n;
 }
 
 } // namespace updatetest

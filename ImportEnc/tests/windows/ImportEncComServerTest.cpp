@@ -3,7 +3,10 @@
 // its generated proxies, the program started with /Embedding by the create.
 // The events of a job arrive on this thread; the answers carry the
 // HRESULT, the text, the source and the interface; a job runs to its end
-// after its client was killed, and the program ends only after it.
+// after its client was killed, and the program ends only after it; the
+// program's download from the update service's mock, which it finds
+// through the settings hives it was started with.
+#include "../UpdateServiceRoutes.h"
 #include "PrivateSessionBus.h"
 #include "ScratchWithHives.h"
 #include "XvfbEnvironment.h"
@@ -18,6 +21,8 @@
 #include <plat/com/ErrorInfo.h>
 #include <plat/com/EventSink.h>
 #include <plat/com/LocalServer.h>
+#include <qvx/AppRegistry.h>
+#include <qvx/ProfileLocalMachine.h>
 #include <s57/store/CellDirectory.h>
 #include <s57/store/SencFolderName.h>
 #include <winx/ApplicationMutex.h>
@@ -512,6 +517,93 @@ TEST_F(ImportEncComServer, AKilledClientsJobRunsToItsEndAndTheProgramEndsOnlyAft
     ASSERT_TRUE(manager);
     EXPECT_EQ(manager->put_SencFolder(Bstr(senc)), com::S_OK);
     EXPECT_EQ(manager->RefreshDirectory(), com::S_OK) << plat::text::ToUtf8(ErrorText());
+}
+
+TEST_F(ImportEncComServer, DownloadAndInstallBringsTheSencUpToDateFromTheServiceThenHasNothingToDownload)
+{
+    // The program is started with this test's hives: ImportEnc's machine
+    // settings name the mock and trust its certificate, the user's hold the token.
+    nydractest::CMockService mock;
+    ASSERT_GT(mock.Port(), 0) << "the mock service did not start";
+    qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportEnc");
+    nydractest::TrustMockService(mock);
+    qvx::CProfileLocalMachine(L"Web").SetString(L"Nydra", mock.Base());
+    updatetest::WriteRunToken();
+    qvx::SetApplicationRegistryKey(L"");
+    updatetest::ServeProviders(mock);
+    updatetest::ServeCatalogue(mock, updatetest::kOffered, "2025-09-23T14:30:05", false);
+    updatetest::ServeSampleCharts(mock);
+
+    CComPtr<IManager> manager = NewManager();
+    ASSERT_TRUE(manager);
+    const fs::path senc = NewSenc(manager.Get(), "senc-download");
+    ASSERT_EQ(std::system(("'" + std::string(QV_SENCTOOL) + "' import '" + senc.string() + "' '" +
+                           (kS57 / "ecdis_chart1").string() + "' >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    ASSERT_EQ(InstalledCells(senc).count(L"AA5C1WOO"), 1u);
+
+    const auto messagesOf = [](const CEvents& sink) {
+        std::vector<std::wstring> texts;
+        for (const SEvent& e : sink.Events())
+            if (e.dispid == 1)
+                texts.push_back(e.text);
+        return texts;
+    };
+    const auto startingWith = [](const std::vector<std::wstring>& texts, const std::wstring& start) {
+        return std::count_if(texts.begin(), texts.end(), [&](const std::wstring& t) { return t.rfind(start, 0) == 0; });
+    };
+    const auto endsWithOneFinished = [](const CEvents& sink) {
+        const std::vector<SEvent>& seen = sink.Events();
+        return !seen.empty() && seen.back().dispid == 3 &&
+               std::count_if(seen.begin(), seen.end(), [](const SEvent& e) { return e.dispid == 3; }) == 1;
+    };
+    const auto joined = [](const std::vector<std::wstring>& texts) {
+        std::wstring all;
+        for (const std::wstring& t : texts)
+            all += t + L"\n";
+        return plat::text::ToUtf8(all);
+    };
+
+    CEvents first;
+    first.Advise(manager.Get());
+    ASSERT_EQ(manager->DownloadAndInstall(EP_NOAA), com::S_OK) << plat::text::ToUtf8(ErrorText());
+    ASSERT_TRUE(WaitForFinished({&first}));
+    com::DispatchLocalServerEvents(500, false);
+    const std::vector<std::wstring> firstTexts = messagesOf(first);
+    ASSERT_FALSE(firstTexts.empty());
+    EXPECT_EQ(firstTexts.front(), L"Preparing to install charts (Step 1 of 2)");
+    EXPECT_EQ(startingWith(firstTexts, L"Installed "), 2) << joined(firstTexts);
+    EXPECT_EQ(startingWith(firstTexts, L"Deleted cell AA5C1WOO"), 1) << joined(firstTexts);
+    EXPECT_EQ(startingWith(firstTexts, L"There was a problem"), 0) << joined(firstTexts);
+    EXPECT_TRUE(endsWithOneFinished(first));
+    EXPECT_EQ(updatetest::DownloadRequestsOf(mock), 4u);
+    const std::set<std::wstring> installed = InstalledCells(senc);
+    EXPECT_EQ(installed.count(L"US5HA24M"), 1u);
+    EXPECT_EQ(installed.count(L"US4MD81M"), 1u);
+    EXPECT_EQ(installed.count(L"AA5C1WOO"), 0u);
+    EXPECT_TRUE(LockFree(senc));
+
+    // Asked again with the date it holds, the service has nothing new.
+    updatetest::ServeCatalogue(mock, updatetest::kOffered, "2025-09-23T14:30:05", true);
+    CEvents second;
+    second.Advise(manager.Get());
+    ASSERT_EQ(manager->DownloadAndInstall(EP_NOAA), com::S_OK) << plat::text::ToUtf8(ErrorText());
+    ASSERT_TRUE(WaitForFinished({&second}));
+    com::DispatchLocalServerEvents(500, false);
+    const std::vector<std::wstring> secondTexts = messagesOf(second);
+    EXPECT_EQ(startingWith(secondTexts, L"No downloads required"), 1) << joined(secondTexts);
+    EXPECT_EQ(startingWith(secondTexts, L"Installed "), 0) << joined(secondTexts);
+    EXPECT_TRUE(endsWithOneFinished(second));
+    EXPECT_EQ(updatetest::DownloadRequestsOf(mock), 4u);
+
+    // The token went into the requests and into no event.
+    EXPECT_NE(mock.Requests().find("Authorization: NYDRA-token SECRET-TOKEN-5F1C"), std::string::npos);
+    // The first sink, still advised, heard both runs.
+    for (const SEvent& e : first.Events())
+        EXPECT_EQ(e.text.find(updatetest::kRunToken), std::wstring::npos) << plat::text::ToUtf8(e.text);
+    EXPECT_GT(first.Events().size(), second.Events().size());
+    manager.Reset();
 }
 
 } // namespace importenc_com_server_test

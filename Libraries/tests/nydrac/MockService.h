@@ -120,16 +120,23 @@ private:
     std::vector<std::string> m_routes;
 };
 
+// Requests to the mock go to it directly (no proxy, in this process and the
+// programs it starts), and the current machine hive trusts its certificate.
+inline void TrustMockService(const CMockService& mock)
+{
+    ::setenv("no_proxy", "127.0.0.1", 1);
+    ::unsetenv("https_proxy");
+    ::unsetenv("HTTPS_PROXY");
+    qvx::CProfileLocalMachine(L"Web").SetString(L"CA file", mock.CertificateFile());
+}
+
 class CServiceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ::setenv("no_proxy", "127.0.0.1", 1);
-        ::unsetenv("https_proxy");
-        ::unsetenv("HTTPS_PROXY");
         ASSERT_GT(m_mock.Port(), 0) << "the mock service did not start";
         qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportEnc");
-        qvx::CProfileLocalMachine(L"Web").SetString(L"CA file", m_mock.CertificateFile());
+        TrustMockService(m_mock);
     }
 
     void TearDown() override { qvx::SetApplicationRegistryKey(L""); }
