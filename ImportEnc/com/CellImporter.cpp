@@ -85,9 +85,11 @@ void CCellImporter::InstallCellMap(std::shared_ptr<const s57::CCellMap> cellMap,
     m_import = s57::InstallCellMap(std::move(cellMap), m_senc, m_tolerance,
                                    s57::CCellUpdateLogAndCheckSettings::Defaults(), monitor, [this](int result) {
                                        Quit();
-                                       // A stop ends the import without a failure of its own; the
-                                       // job ends as a stopped job does, with no problem reported.
-                                       if (result == 0 && !ShouldContinue())
+                                       // An import that did not succeed (stopped, cancelled or with
+                                       // cells that failed) ends the job as a stopped job does: the
+                                       // failed exit code and no problem of its own, the import
+                                       // having reported its problems already.
+                                       if (result != 1)
                                            throw env::CExceptionCancel();
                                    });
 }
