@@ -12,6 +12,7 @@
 #include "com/ReportComError.h"
 
 #include <plat/com/ComPtr.h>
+#include <plat/com/RefCounted.h>
 #include <plat/com/Variant.h>
 
 #include <vector>
@@ -72,40 +73,19 @@ using CEnumerationCopyInterfacePtr = CCollectionCopyInterfacePtr<ItemItf>;
 template <class Value, class ItemClass, class ItemItf, const GUID& ItemIid>
 using CEnumerationCopy = CCollectionCopy<Value, ItemClass, ItemItf, ItemIid>;
 
-// IEnumVARIANT over the container of a collection object. Its count is a
-// plain one (apartment objects); it holds one module lock.
+// IEnumVARIANT over the container of a collection object; it holds one
+// module lock.
 template <class Container, class CopyPolicy>
-class CEnumOnContainer final : public plat::com::IEnumVARIANT {
+class CEnumOnContainer final : public plat::com::CRefCounted<plat::com::IEnumVARIANT, plat::com::IID_IEnumVARIANT> {
 public:
     CEnumOnContainer(IUnknown* collection, const Container* container, size_t position = 0)
         : m_collection(collection), m_container(container), m_position(position)
     {
         chartcom::CChartComModule::Instance().Lock();
     }
-    ~CEnumOnContainer() { chartcom::CChartComModule::Instance().Unlock(); }
+    ~CEnumOnContainer() override { chartcom::CChartComModule::Instance().Unlock(); }
     CEnumOnContainer(const CEnumOnContainer&) = delete;
     CEnumOnContainer& operator=(const CEnumOnContainer&) = delete;
-
-    HRESULT QueryInterface(const GUID& iid, void** object) override
-    {
-        if (!object)
-            return plat::com::E_POINTER;
-        if (plat::com::SameGuid(iid, plat::com::IID_IUnknown) || plat::com::SameGuid(iid, plat::com::IID_IEnumVARIANT)) {
-            *object = static_cast<IEnumVARIANT*>(this);
-            AddRef();
-            return plat::com::S_OK;
-        }
-        *object = nullptr;
-        return plat::com::E_NOINTERFACE;
-    }
-    uint32_t AddRef() override { return ++m_refs; }
-    uint32_t Release() override
-    {
-        const uint32_t left = --m_refs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
 
     HRESULT Next(uint32_t count, plat::com::VARIANT* items, uint32_t* fetched) override
     {
@@ -167,7 +147,6 @@ private:
     plat::com::CComPtr<IUnknown> m_collection; // keeps the container alive
     const Container* m_container;
     size_t m_position;
-    uint32_t m_refs = 0;
 };
 
 // Item, Count and _NewEnum over Container (a vector), for the collection

@@ -5,6 +5,8 @@
 
 #include <s57/catalogue/ProductAndUsage.h>
 
+#include <plat/com/RefCounted.h>
+
 #include <env/Exception.h>
 
 #include <memory>
@@ -27,7 +29,7 @@ plat::com::HRESULT CellsError(const wchar_t* text)
 }
 
 // A variant enumerator over its own copy of the values.
-class CVariantEnumerator final : public plat::com::IEnumVARIANT {
+class CVariantEnumerator final : public plat::com::CRefCounted<plat::com::IEnumVARIANT, plat::com::IID_IEnumVARIANT> {
 public:
     explicit CVariantEnumerator(const std::vector<plat::com::VARIANT>& values, size_t position = 0)
         : m_values(values.size()), m_position(position)
@@ -39,26 +41,6 @@ public:
     CVariantEnumerator(const CVariantEnumerator&) = delete;
     CVariantEnumerator& operator=(const CVariantEnumerator&) = delete;
 
-    plat::com::HRESULT QueryInterface(const plat::com::GUID& iid, void** object) override
-    {
-        if (!object)
-            return plat::com::E_POINTER;
-        if (plat::com::SameGuid(iid, plat::com::IID_IUnknown) || plat::com::SameGuid(iid, plat::com::IID_IEnumVARIANT)) {
-            *object = static_cast<plat::com::IEnumVARIANT*>(this);
-            AddRef();
-            return plat::com::S_OK;
-        }
-        *object = nullptr;
-        return plat::com::E_NOINTERFACE;
-    }
-    uint32_t AddRef() override { return ++m_refs; }
-    uint32_t Release() override
-    {
-        const uint32_t left = --m_refs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
     plat::com::HRESULT Next(uint32_t count, plat::com::VARIANT* items, uint32_t* fetched) override
     {
         if (!items || (count > 1 && !fetched))
@@ -95,7 +77,7 @@ public:
     }
 
 private:
-    ~CVariantEnumerator()
+    ~CVariantEnumerator() override
     {
         for (plat::com::VARIANT& v : m_values)
             plat::com::VariantClear(&v);
@@ -104,7 +86,6 @@ private:
 
     std::vector<plat::com::VARIANT> m_values;
     size_t m_position;
-    std::atomic<uint32_t> m_refs{0};
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <plat/com/Client.h>
 #include <plat/com/Dispatch.h>
 #include <plat/com/DispatchObject.h>
+#include <plat/com/RefCounted.h>
 #include <plat/com/DispatchProxy.h>
 #include <plat/com/ErrorInfo.h>
 
@@ -1168,31 +1169,11 @@ private:
     IConnectionPointContainer* m_container = nullptr;
 };
 
-class CRemoteClassFactory final : public IClassFactory {
+class CRemoteClassFactory final : public CRefCounted<IClassFactory, IID_IClassFactory> {
 public:
     CRemoteClassFactory(GDBusConnection* connection, std::string peer, std::string path)
         : m_connection(G_DBUS_CONNECTION(g_object_ref(connection))), m_peer(std::move(peer)), m_path(std::move(path))
     {
-    }
-    HRESULT QueryInterface(const GUID& iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        if (SameGuid(iid, IID_IUnknown) || SameGuid(iid, IID_IClassFactory)) {
-            *object = static_cast<IClassFactory*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    uint32_t AddRef() override { return ++m_count; }
-    uint32_t Release() override
-    {
-        const uint32_t count = --m_count;
-        if (count == 0)
-            delete this;
-        return count;
     }
     HRESULT CreateInstance(IUnknown* outer, const GUID& iid, void** object) override
     {
@@ -1222,12 +1203,11 @@ public:
     HRESULT LockServer(bool) override { return S_OK; }
 
 private:
-    ~CRemoteClassFactory() { g_object_unref(m_connection); }
+    ~CRemoteClassFactory() override { g_object_unref(m_connection); }
 
     GDBusConnection* m_connection;
     std::string m_peer;
     std::string m_path;
-    std::atomic<uint32_t> m_count{0};
 };
 
 // The unique name owning busName, empty when nobody does.

@@ -5,34 +5,15 @@
 // its last Release.
 #pragma once
 
+#include <plat/com/RefCounted.h>
 #include <plat/com/Unknown.h>
 
 #include <atomic>
 
 namespace plat::com {
 
-class CDispatchObject : public IDispatch {
+class CDispatchObject : public CRefCounted<IDispatch, IID_IDispatch> {
 public:
-    HRESULT QueryInterface(const GUID& iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        if (SameGuid(iid, IID_IUnknown) || SameGuid(iid, IID_IDispatch)) {
-            *object = static_cast<IDispatch*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    uint32_t AddRef() override { return ++m_refs; }
-    uint32_t Release() override
-    {
-        const uint32_t left = --m_refs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
     HRESULT GetTypeInfoCount(uint32_t* count) override
     {
         if (!count)
@@ -46,10 +27,7 @@ public:
     }
 
 protected:
-    virtual ~CDispatchObject() = default;
-
-private:
-    std::atomic<uint32_t> m_refs{0};
+    ~CDispatchObject() override = default;
 };
 
 // A class object that lives as long as the program (a static) and makes a
