@@ -52,18 +52,9 @@ using updatetest::kRunNoaaId;
 using updatetest::kRunToken;
 using updatetest::SRunCell;
 
-// A monitor keeping every line; it can ask for a cancel once a line starts
-// with a given text.
-class CRunMonitor : public installertest::CRecordingMonitor {
+// The update run's monitor, also keeping the problems' contexts.
+class CRunMonitor : public updatetest::CUpdateRunMonitor {
 public:
-    void OnLog(CDestinationSet destinations, const std::wstring& text) override
-    {
-        installertest::CRecordingMonitor::OnLog(destinations, text);
-        if (!cancelAt.empty() && text.rfind(cancelAt, 0) == 0)
-            RequestCancel();
-        if (onLine)
-            onLine(text);
-    }
     // The context of every problem handed to the monitor, with its values
     // (the lines show only the descriptions).
     void LogProblem(const env::CExceptionBase& e, const env::CContextTrail& trail) override
@@ -73,7 +64,6 @@ public:
             problemContext += env::FormatContextEntry(entry) + L"\n";
     }
     std::wstring problemContext;
-    std::function<void(const std::wstring&)> onLine;
     size_t CountStartingWith(int destination, const std::wstring& prefix) const
     {
         const auto texts = Texts(destination);
@@ -81,14 +71,6 @@ public:
             return t.rfind(prefix, 0) == 0;
         }));
     }
-    std::wstring All() const
-    {
-        std::wstring all;
-        for (const auto& [bits, text] : lines)
-            all += text + L"\n";
-        return all;
-    }
-    std::wstring cancelAt;
 };
 
 class ChartUpdateRun : public updatetest::CNoaaServiceTest {

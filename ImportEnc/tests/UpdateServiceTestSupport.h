@@ -8,11 +8,35 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace updatetest {
+
+// A monitor keeping every line; it can ask for a cancel once a line starts
+// with a given text, and hands each line on.
+class CUpdateRunMonitor : public installertest::CRecordingMonitor {
+public:
+    void OnLog(CDestinationSet destinations, const std::wstring& text) override
+    {
+        installertest::CRecordingMonitor::OnLog(destinations, text);
+        if (!cancelAt.empty() && text.rfind(cancelAt, 0) == 0)
+            RequestCancel();
+        if (onLine)
+            onLine(text);
+    }
+    std::wstring All() const
+    {
+        std::wstring all;
+        for (const auto& [bits, text] : lines)
+            all += text + L"\n";
+        return all;
+    }
+    std::wstring cancelAt;
+    std::function<void(const std::wstring&)> onLine;
+};
 
 class CNoaaServiceTest : public nydractest::CServiceTest {
 protected:

@@ -40,16 +40,8 @@ namespace fs = std::filesystem;
 // The page's monitor: its lines, its last bars, the problems with their
 // context, its answers after a failed cell; it can ask for a cancel once a
 // line starts with a given text.
-class CDownloadMonitor : public installertest::CRecordingMonitor {
+class CDownloadMonitor : public updatetest::CUpdateRunMonitor {
 public:
-    void OnLog(CDestinationSet destinations, const std::wstring& text) override
-    {
-        installertest::CRecordingMonitor::OnLog(destinations, text);
-        if (!cancelAt.empty() && text.rfind(cancelAt, 0) == 0)
-            RequestCancel();
-        if (onLine)
-            onLine(text);
-    }
     void ShowProgress(int percent, int overallPercent, const std::wstring&) override
     {
         lastPercent = percent;
@@ -78,21 +70,11 @@ public:
     {
         return std::any_of(lines.begin(), lines.end(), [&](const auto& line) { return line.second == text; });
     }
-    std::wstring All() const
-    {
-        std::wstring all;
-        for (const auto& [bits, text] : lines)
-            all += text + L"\n";
-        return all;
-    }
-
     struct SProblem {
         std::wstring problem;
         env::CContextTrail trail;
         size_t at; // lines logged before it
     };
-    std::wstring cancelAt;
-    std::function<void(const std::wstring&)> onLine;
     std::function<void()> onProblem;
     bool goOn = true;
     int lastPercent = -1;
