@@ -2,17 +2,40 @@
 // removes them with /u:
 //
 //   chartcom_register [/u] [library]
+//
+// Without a library it registers the one installed beside it
+// (<prefix>/lib/libChartCom64.so for <prefix>/bin/chartcom_register), else
+// the one of its build.
 #include <plat/com/Client.h>
 
 #include <dlfcn.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+std::string DefaultLibrary()
+{
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const std::filesystem::path installed = self.parent_path().parent_path() / "lib" / "libChartCom64.so";
+        if (std::filesystem::is_regular_file(installed, ec))
+            return installed.string();
+    }
+    return QV_CHARTCOM_PATH;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     bool unregister = false;
-    const char* path = QV_CHARTCOM_PATH;
+    const std::string fallback = DefaultLibrary();
+    const char* path = fallback.c_str();
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "/u") == 0 || std::strcmp(argv[i], "-u") == 0)
             unregister = true;

@@ -1,7 +1,8 @@
 # Installs the SDK's component into a fresh prefix, builds the installed
 # client from that prefix's headers and libplatcom.so alone (no include path
-# or library of the build), fills a SENC with the harbour cell, and runs the
-# client in a temporary registry:
+# or library of the build), fills a SENC with the harbour cell, registers the
+# installed library with the installed chartcom_register and runs the client
+# in a temporary registry:
 #   cmake -DBUILD=... -DCXX=... -DSOURCE=... -DSENCTOOL=... -DDATA=<shared s57> -DDIR=... -P
 # The client draws US5HA24M into its own buffer (every pixel drawn, in many
 # colours) and into a DIB section (the same pixels), counts what Invoke added
@@ -15,7 +16,8 @@ execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${pref
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "installing the SDK failed: ${out}${err}")
 endif()
-foreach(file include/ChartCom64.h include/plat/com/MemoryDC.h lib/libplatcom.so lib/libChartCom64.so)
+foreach(file include/ChartCom64.h include/plat/com/MemoryDC.h lib/libplatcom.so lib/libChartCom64.so
+             bin/chartcom_register)
   if(NOT EXISTS "${prefix}/${file}")
     message(FATAL_ERROR "the installed SDK lacks ${file}")
   endif()
@@ -34,8 +36,13 @@ client_test_senc("${senc}" "${DATA}/noaa_US5HA24M/US5HA24M/US5HA24M.000")
 
 set(ENV{QV_REGISTRY_USER_DIR} "${DIR}/registry")
 set(ENV{QV_REGISTRY_MACHINE_DIR} "${DIR}/registry")
-execute_process(COMMAND "${DIR}/chartcom_installedclient" "${prefix}/lib/libChartCom64.so" "${senc}"
-                        "${DIR}/US5HA24M.ppm"
+# The installed tool registers the library installed beside it by itself.
+execute_process(COMMAND "${prefix}/bin/chartcom_register"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT out STREQUAL "DllRegisterServer in ${prefix}/lib/libChartCom64.so succeeded.\n")
+  message(FATAL_ERROR "the installed chartcom_register did not register the installed SDK: rc ${rc}\n${out}${err}")
+endif()
+execute_process(COMMAND "${DIR}/chartcom_installedclient" "${senc}" "${DIR}/US5HA24M.ppm"
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "chartcom_installedclient: rc ${rc}, output:\n${out}${err}")

@@ -1,21 +1,20 @@
 // A client of the chart SDK as a third party writes it: built from the SDK's
-// installed public headers and libplatcom.so alone, it registers the
-// installed libChartCom64.so, makes objects by their ProgIDs, opens a SENC
+// installed public headers and libplatcom.so alone, with the installed
+// libChartCom64.so registered by the installed chartcom_register, it makes
+// objects by their ProgIDs, opens a SENC
 // and draws the harbour cell US5HA24M into a 32-bit buffer of its own, calls
 // a method and a property through IDispatch::Invoke, and reads the error
 // information of a bad call.
 //
-//   chartcom_installedclient SDK SENC PPM
-//       SDK the installed libChartCom64.so, SENC a SENC holding US5HA24M,
-//       PPM where the drawing is written (binary PPM)
+//   chartcom_installedclient SENC PPM
+//       SENC a SENC holding US5HA24M, PPM where the drawing is written
+//       (binary PPM)
 #include <ChartCom64.h>
 #include <plat/com/Client.h>
 #include <plat/com/ComPtr.h>
 #include <plat/com/Dispatch.h>
 #include <plat/com/ErrorInfo.h>
 #include <plat/com/MemoryDC.h>
-
-#include <dlfcn.h>
 
 #include <cstdio>
 #include <optional>
@@ -57,21 +56,6 @@ std::string Narrow(const std::wstring& text)
     for (wchar_t c : text)
         out.push_back(c < 128 ? static_cast<char>(c) : '?');
     return out;
-}
-
-bool Register(const char* sdk)
-{
-    void* library = dlopen(sdk, RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        std::fprintf(stderr, "%s: %s\n", sdk, dlerror());
-        return false;
-    }
-    const auto registerServer = reinterpret_cast<DllRegisterServerFn>(dlsym(library, "DllRegisterServer"));
-    const bool registered = registerServer && SUCCEEDED(registerServer());
-    dlclose(library);
-    if (!registered)
-        std::fprintf(stderr, "%s: DllRegisterServer failed\n", sdk);
-    return registered;
 }
 
 // Draws US5HA24M at 1:15000 off Lahaina into the client's buffer.
@@ -192,15 +176,13 @@ void BadCall()
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: chartcom_installedclient SDK SENC PPM\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: chartcom_installedclient SENC PPM\n");
         return 2;
     }
     try {
-        if (!Register(argv[1]))
-            return 1;
         CoInitialize();
-        DrawHarbour(argv[2], argv[3]);
+        DrawHarbour(argv[1], argv[2]);
         LateBound();
         BadCall();
         CoFreeUnusedLibraries();

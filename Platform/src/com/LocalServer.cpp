@@ -42,6 +42,8 @@ constexpr const char* kSinkPath = "/com/quarvane/Com/Sink/";
 constexpr auto kStartLimit = std::chrono::seconds(30);
 // How often an idle server with work still running looks again.
 constexpr guint kWorkPollMilliseconds = 100;
+// The most names one GetIDsOfNames takes: a member and its arguments.
+constexpr gsize kMostNames = 64;
 
 // Every answer of an object ends with the error information "(sss)":
 // description, source and the interface's identifier (empty when none).
@@ -55,6 +57,10 @@ constexpr const char* kIntrospection =
     "   <arg type='i' direction='in'/><arg type='q' direction='in'/><arg type='a(qv)' direction='in'/>"
     "   <arg type='i' direction='out'/><arg type='(qv)' direction='out'/><arg type='i' direction='out'/>"
     "   <arg type='(sss)' direction='out'/>"
+    "  </method>"
+    "  <method name='GetIDsOfNames'>"
+    "   <arg type='s' direction='in'/><arg type='as' direction='in'/>"
+    "   <arg type='i' direction='out'/><arg type='ai' direction='out'/><arg type='(sss)' direction='out'/>"
     "  </method>"
     "  <method name='QueryInterface'><arg type='s' direction='in'/><arg type='b' direction='out'/></method>"
     "  <method name='Next'>"
@@ -550,6 +556,45 @@ void Invoke(const std::string& sender, IUnknown* object, GVariant* parameters, G
         invocation, g_variant_new("(i@(qv)i@(sss))", hr, wireResult, exception.scode, ErrorTail(hr)));
 }
 
+// A member's name and its arguments' names as numbers, through the
+// object's own IDispatch; a name it does not know is DISPID_UNKNOWN.
+void ServeNames(IUnknown* object, GVariant* parameters, GDBusMethodInvocation* invocation)
+{
+    const gchar* iidText = nullptr;
+    GVariant* wireNames = nullptr;
+    g_variant_get(parameters, "(&s@as)", &iidText, &wireNames);
+    const gsize count = g_variant_n_children(wireNames);
+    GUID iid = IID_NULL;
+    HRESULT hr = ParseGuidPathPart(iidText, iid) ? S_OK : E_INVALIDARG;
+    // A member and its arguments: more names than that is no real call.
+    if (SUCCEEDED(hr) && (count == 0 || count > kMostNames))
+        hr = E_INVALIDARG;
+    std::vector<BSTR> names;
+    std::vector<DISPID> dispids(count, DISPID_UNKNOWN);
+    for (gsize i = 0; SUCCEEDED(hr) && i < count; ++i) {
+        const gchar* name = nullptr;
+        g_variant_get_child(wireNames, i, "&s", &name);
+        names.push_back(ToBstr(text::FromUtf8(name ? name : "")));
+    }
+    g_variant_unref(wireNames);
+    ClearErrorInfo();
+    IDispatch* dispatch = nullptr;
+    if (SUCCEEDED(hr))
+        hr = object->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch));
+    if (SUCCEEDED(hr)) {
+        hr = dispatch->GetIDsOfNames(iid, names.data(), static_cast<uint32_t>(names.size()), LOCALE_USER_DEFAULT,
+                                     dispids.data());
+        dispatch->Release();
+    }
+    for (BSTR name : names)
+        SysFreeString(name);
+    GVariantBuilder numbers;
+    g_variant_builder_init(&numbers, G_VARIANT_TYPE("ai"));
+    for (const DISPID dispid : dispids)
+        g_variant_builder_add(&numbers, "i", dispid);
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(iai@(sss))", hr, &numbers, ErrorTail(hr)));
+}
+
 template <class Itf>
 Itf* AskFor(IUnknown* object, const GUID& iid)
 {
@@ -686,6 +731,8 @@ void OnMethodCall(GDBusConnection*, const gchar* sender, const gchar* path, cons
     object->AddRef();
     if (g_strcmp0(method, "Invoke") == 0) {
         Invoke(caller, object, parameters, invocation);
+    } else if (g_strcmp0(method, "GetIDsOfNames") == 0) {
+        ServeNames(object, parameters, invocation);
     } else if (g_strcmp0(method, "QueryInterface") == 0) {
         const gchar* iidText = nullptr;
         g_variant_get(parameters, "(&s)", &iidText);
@@ -867,9 +914,35 @@ public:
         *count = 0;
         return S_OK;
     }
-    HRESULT GetIDsOfNames(const GUID&, const char16_t* const*, uint32_t, LCID, DISPID*) override
+    HRESULT GetIDsOfNames(const GUID& iid, const char16_t* const* names, uint32_t count, LCID,
+                          DISPID* dispids) override
     {
-        return DISP_E_UNKNOWNNAME;
+        if (!names || !dispids)
+            return E_POINTER;
+        for (uint32_t i = 0; i < count; ++i)
+            dispids[i] = DISPID_UNKNOWN;
+        if (count == 0 || count > kMostNames)
+            return E_INVALIDARG;
+        GVariantBuilder wireNames;
+        g_variant_builder_init(&wireNames, G_VARIANT_TYPE("as"));
+        for (uint32_t i = 0; i < count; ++i)
+            g_variant_builder_add(&wireNames, "s", text::ToUtf8(FromBstr(names[i])).c_str());
+        GVariant* reply =
+            Call("GetIDsOfNames", g_variant_new("(sas)", GuidPathPart(iid).c_str(), &wireNames), "(iai(sss))");
+        if (!reply)
+            return RPC_E_DISCONNECTED;
+        gint32 hr = 0;
+        GVariant* numbers = nullptr;
+        GVariant* tail = nullptr;
+        g_variant_get(reply, "(i@ai@(sss))", &hr, &numbers, &tail);
+        const gsize given = std::min<gsize>(g_variant_n_children(numbers), count);
+        for (gsize i = 0; i < given; ++i)
+            g_variant_get_child(numbers, i, "i", &dispids[i]);
+        TakeErrorTail(tail, hr);
+        g_variant_unref(tail);
+        g_variant_unref(numbers);
+        g_variant_unref(reply);
+        return hr;
     }
     HRESULT Invoke(DISPID dispid, const GUID&, LCID, uint16_t flags, DISPPARAMS* params, VARIANT* result,
                    EXCEPINFO* exception, uint32_t*) override
@@ -1010,8 +1083,11 @@ public:
         *cookie = 0;
         if (!sink)
             return E_POINTER;
+        // As a connection point takes a sink: one that answers the point's
+        // events interface (always a dispatch interface here).
         IDispatch* events = nullptr;
-        if (FAILED(sink->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&events))) || !events)
+        const GUID& wanted = SameGuid(m_pointIid, IID_NULL) ? IID_IDispatch : m_pointIid;
+        if (FAILED(sink->QueryInterface(wanted, reinterpret_cast<void**>(&events))) || !events)
             return CONNECT_E_CANNOTCONNECT;
         static std::atomic<uint64_t> nextSink{1};
         const std::string sinkPath = kSinkPath + std::to_string(nextSink++);
@@ -1169,10 +1245,15 @@ private:
     IConnectionPointContainer* m_container = nullptr;
 };
 
+std::string OwnerOf(GDBusConnection* connection, const std::string& busName);
+std::string FindOrStartServer(GDBusConnection* connection, const std::string& busName, const std::string& program);
+
 class CRemoteClassFactory final : public CRefCounted<IClassFactory, IID_IClassFactory> {
 public:
-    CRemoteClassFactory(GDBusConnection* connection, std::string peer, std::string path)
-        : m_connection(G_DBUS_CONNECTION(g_object_ref(connection))), m_peer(std::move(peer)), m_path(std::move(path))
+    CRemoteClassFactory(GDBusConnection* connection, std::string peer, std::string path, std::string busName,
+                        std::string program)
+        : m_connection(G_DBUS_CONNECTION(g_object_ref(connection))), m_peer(std::move(peer)), m_path(std::move(path)),
+          m_busName(std::move(busName)), m_program(std::move(program))
     {
     }
     HRESULT CreateInstance(IUnknown* outer, const GUID& iid, void** object) override
@@ -1180,11 +1261,19 @@ public:
         if (!object)
             return E_POINTER;
         *object = nullptr;
+        // An object in another process cannot be aggregated.
         if (outer)
-            return E_INVALIDARG;
-        GVariant* reply = g_dbus_connection_call_sync(m_connection, m_peer.c_str(), m_path.c_str(), kClassInterface,
-                                                      "CreateInstance", nullptr, G_VARIANT_TYPE("(io)"),
-                                                      G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+            return CLASS_E_NOAGGREGATION;
+        GVariant* reply = Ask();
+        if (!reply) {
+            // The server went before it answered: one that was ending just
+            // as the call came, its last client gone. A new one is started.
+            const std::string owner = FindOrStartServer(m_connection, m_busName, m_program);
+            if (owner.empty() || owner == m_peer)
+                return CO_E_SERVER_EXEC_FAILURE;
+            m_peer = owner;
+            reply = Ask();
+        }
         if (!reply)
             return CO_E_SERVER_EXEC_FAILURE;
         gint32 hr = 0;
@@ -1205,9 +1294,18 @@ public:
 private:
     ~CRemoteClassFactory() override { g_object_unref(m_connection); }
 
+    GVariant* Ask()
+    {
+        return g_dbus_connection_call_sync(m_connection, m_peer.c_str(), m_path.c_str(), kClassInterface,
+                                           "CreateInstance", nullptr, G_VARIANT_TYPE("(io)"), G_DBUS_CALL_FLAGS_NONE,
+                                           -1, nullptr, nullptr);
+    }
+
     GDBusConnection* m_connection;
     std::string m_peer;
     std::string m_path;
+    std::string m_busName;
+    std::string m_program;
 };
 
 // The unique name owning busName, empty when nobody does.
@@ -1223,6 +1321,23 @@ std::string OwnerOf(GDBusConnection* connection, const std::string& busName)
     std::string result = owner ? owner : "";
     g_variant_unref(reply);
     return result;
+}
+
+// The unique name serving busName: the program's that owns it, else that of
+// program started now as its client's server (the argument vector given as
+// it is, no shell reads it); empty when none comes up in time.
+std::string FindOrStartServer(GDBusConnection* connection, const std::string& busName, const std::string& program)
+{
+    std::string owner = OwnerOf(connection, busName);
+    if (!owner.empty())
+        return owner;
+    gchar* argv[] = {const_cast<gchar*>(program.c_str()), const_cast<gchar*>("/Embedding"), nullptr};
+    if (!g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, nullptr))
+        return {};
+    const auto end = std::chrono::steady_clock::now() + kStartLimit;
+    while ((owner = OwnerOf(connection, busName)).empty() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return owner;
 }
 
 } // namespace
@@ -1377,25 +1492,13 @@ HRESULT GetLocalServerClassObject(const GUID& clsid, const GUID& iid, void** obj
     if (!connection)
         return CO_E_SERVER_EXEC_FAILURE;
     const std::string name = text::ToUtf8(busName);
-    std::string owner = OwnerOf(connection, name);
+    const std::string path = text::ToUtf8(program);
+    const std::string owner = FindOrStartServer(connection, name, path);
     if (owner.empty()) {
-        // The program, started as its client's server; the argument vector
-        // is given as it is, no shell reads it.
-        const std::string path = text::ToUtf8(program);
-        gchar* argv[] = {const_cast<gchar*>(path.c_str()), const_cast<gchar*>("/Embedding"), nullptr};
-        if (!g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, nullptr)) {
-            g_object_unref(connection);
-            return CO_E_SERVER_EXEC_FAILURE;
-        }
-        const auto end = std::chrono::steady_clock::now() + kStartLimit;
-        while ((owner = OwnerOf(connection, name)).empty() && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (owner.empty()) {
-            g_object_unref(connection);
-            return CO_E_SERVER_EXEC_FAILURE;
-        }
+        g_object_unref(connection);
+        return CO_E_SERVER_EXEC_FAILURE;
     }
-    auto* factory = new CRemoteClassFactory(connection, owner, kClassPath + GuidPathPart(clsid));
+    auto* factory = new CRemoteClassFactory(connection, owner, kClassPath + GuidPathPart(clsid), name, path);
     g_object_unref(connection);
     factory->AddRef();
     *object = static_cast<IClassFactory*>(factory);

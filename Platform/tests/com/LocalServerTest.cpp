@@ -174,6 +174,50 @@ TEST_F(LocalServer, ACreateByProgIdStartsTheProgramWhichServesUntilTheLastReleas
     EXPECT_TRUE(WaitUntil([] { return ProbeOwner().empty(); })) << "the last release ends the program";
 }
 
+TEST_F(LocalServer, MembersAreFoundByNameAsTheServersObjectNamesThem)
+{
+    IDispatch* probe = Create();
+    ASSERT_NE(probe, nullptr);
+    struct SRow {
+        std::vector<std::u16string> names;
+        HRESULT expected;
+        std::vector<DISPID> dispids;
+        const char* why;
+    };
+    const SRow rows[] = {
+        {{u"Add"}, S_OK, {1}, "a member's number"},
+        {{u"PREFIX"}, S_OK, {2}, "the object compares as it does, here case-blind"},
+        {{u"Add", u"right", u"left"}, S_OK, {1, 1, 0}, "argument names after the member's"},
+        {{u"Add", u"middle"}, DISP_E_UNKNOWNNAME, {1, DISPID_UNKNOWN}, "an unknown argument name"},
+        {{u"Subtract"}, DISP_E_UNKNOWNNAME, {DISPID_UNKNOWN}, "an unknown member"},
+        {{u"F\u00fcre"}, DISP_E_UNKNOWNNAME, {DISPID_UNKNOWN}, "a name beyond ASCII travels whole"},
+    };
+    for (const SRow& row : rows) {
+        std::vector<const char16_t*> names;
+        for (const std::u16string& name : row.names)
+            names.push_back(name.c_str());
+        std::vector<DISPID> dispids(names.size(), 99);
+        EXPECT_EQ(probe->GetIDsOfNames(IID_NULL, names.data(), static_cast<uint32_t>(names.size()),
+                                       LOCALE_USER_DEFAULT, dispids.data()),
+                  row.expected)
+            << row.why;
+        EXPECT_EQ(dispids, row.dispids) << row.why;
+    }
+    DISPID none = 99;
+    const char16_t* nothing = nullptr;
+    EXPECT_EQ(probe->GetIDsOfNames(IID_NULL, &nothing, 0, LOCALE_USER_DEFAULT, &none), E_INVALIDARG);
+
+    // Called by the number its name gave.
+    const char16_t* add = u"add";
+    DISPID dispid = DISPID_UNKNOWN;
+    ASSERT_EQ(probe->GetIDsOfNames(IID_NULL, &add, 1, LOCALE_USER_DEFAULT, &dispid), S_OK);
+    VARIANT result;
+    ASSERT_EQ(Call(probe, dispid, {I4(20), I4(22)}, result), S_OK);
+    EXPECT_EQ(result.lVal, 42);
+    probe->Release();
+    EXPECT_TRUE(WaitUntil([] { return ProbeOwner().empty(); }));
+}
+
 TEST_F(LocalServer, AKilledClientKeepsNothingAlive)
 {
     std::string line;
@@ -184,6 +228,39 @@ TEST_F(LocalServer, AKilledClientKeepsNothingAlive)
     kill(client, SIGKILL);
     waitpid(client, nullptr, 0);
     EXPECT_TRUE(WaitUntil([] { return ProbeOwner().empty(); })) << "the server ends with its client";
+}
+
+TEST_F(LocalServer, AnObjectInTheServersProcessCannotBeAggregated)
+{
+    GUID clsid;
+    ASSERT_EQ(CLSIDFromProgID(L"QvProbe.Counter", &clsid), S_OK);
+    CComPtr<IClassFactory> factory;
+    ASSERT_EQ(CoGetClassObject(clsid, CLSCTX_LOCAL_SERVER, IID_IClassFactory, factory.Out()), S_OK);
+    CEventSink* outer = CEventSink::Create(kProbeEvents);
+    IDispatch* object = nullptr;
+    EXPECT_EQ(factory->CreateInstance(outer, IID_IDispatch, reinterpret_cast<void**>(&object)), CLASS_E_NOAGGREGATION);
+    EXPECT_EQ(object, nullptr);
+    outer->Release();
+    ASSERT_EQ(factory->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(&object)), S_OK);
+    object->Release();
+    factory.Reset();
+    EXPECT_TRUE(WaitUntil([] { return ProbeOwner().empty(); }));
+}
+
+TEST_F(LocalServer, AServerEndingAsTheCreateArrivesIsStartedAgain)
+{
+    // The first server the create reaches ends without answering.
+    const std::filesystem::path marker = m_dir / "ended";
+    setenv("QV_PROBE_END_AT_FIRST_CREATE", marker.c_str(), 1);
+    IDispatch* probe = Create();
+    unsetenv("QV_PROBE_END_AT_FIRST_CREATE");
+    EXPECT_TRUE(std::filesystem::exists(marker)) << "the first server ended at the create";
+    ASSERT_NE(probe, nullptr);
+    VARIANT result;
+    ASSERT_EQ(Call(probe, 1, {I4(1), I4(2)}, result), S_OK);
+    EXPECT_EQ(result.lVal, 3);
+    probe->Release();
+    EXPECT_TRUE(WaitUntil([] { return ProbeOwner().empty(); }));
 }
 
 TEST_F(LocalServer, AClassWithoutAServerIsNotRegistered)
@@ -296,6 +373,11 @@ TEST_F(LocalServer, EventsFromAServerThreadReachTheSinkOnTheAdvisingThreadInOrde
     EXPECT_EQ(point->GetConnectionInterface(&iid), S_OK);
     EXPECT_TRUE(SameGuid(iid, kProbeEvents));
     uint32_t cookie = 0;
+    // A sink of some other events is refused, as a connection point refuses it.
+    CEventSink* stranger = CEventSink::Create(kProbeIid);
+    EXPECT_EQ(point->Advise(stranger, &cookie), CONNECT_E_CANNOTCONNECT);
+    EXPECT_EQ(cookie, 0u);
+    stranger->Release();
     ASSERT_EQ(point->Advise(sink, &cookie), S_OK);
     EXPECT_EQ(cookie, 1u);
     sink->Release();

@@ -73,6 +73,18 @@ inline std::wstring GuidKeyText(const GUID& guid)
     return text;
 }
 
+// A class served by a program of its own: the program could not be
+// started or reached, or it went while a call was on its way.
+inline constexpr HRESULT CO_E_SERVER_EXEC_FAILURE = static_cast<HRESULT>(0x80080005u);
+inline constexpr HRESULT RPC_E_DISCONNECTED = static_cast<HRESULT>(0x80010108u);
+
+// On a client's thread: runs the thread's GLib main context, delivering the
+// events that arrived for sinks advised on it at a local server's objects,
+// until timeoutMs have passed or, with untilOne, until something was
+// delivered; true when something was. A client with a toolkit's main loop
+// on that thread needs no call of it.
+QV_COM_API bool DispatchLocalServerEvents(uint32_t timeoutMs, bool untilOne = true);
+
 // The server entry points' signatures.
 using DllGetClassObjectFn = HRESULT (*)(const GUID* clsid, const GUID* iid, void** object);
 using DllCanUnloadNowFn = HRESULT (*)();

@@ -54,7 +54,7 @@ public:
             return E_POINTER;
         *object = nullptr;
         if (outer)
-            return E_INVALIDARG;
+            return CLASS_E_NOAGGREGATION;
         T* created = new T;
         created->AddRef();
         const HRESULT hr = created->QueryInterface(iid, object);

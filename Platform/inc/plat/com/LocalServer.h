@@ -4,8 +4,10 @@
 // CoGetClassObject) with CLSCTX_LOCAL_SERVER finds the class's
 // LocalServer32 (the program) and its named value "BusName" under the
 // classes root, starts the program with "/Embedding" when nobody owns the
-// name and waits for it, and gets back an IDispatch that forwards Invoke to
-// the object in the server. Arguments and results travel as VARIANTs of
+// name and waits for it (and once more when the server it found ends
+// before answering), and gets back an IDispatch that forwards Invoke and
+// GetIDsOfNames to the object in the server. An object in the server cannot
+// be aggregated (CLASS_E_NOAGGREGATION). Arguments and results travel as VARIANTs of
 // the types VT_EMPTY, VT_I4, VT_R8, VT_BOOL, VT_BSTR, VT_DISPATCH and
 // VT_UNKNOWN (an object the server hands out is exported for the caller in
 // turn; one the caller got from the server goes back as the server's own
@@ -16,7 +18,8 @@
 // A proxy answers QueryInterface as its object does: IEnumVARIANT (Next,
 // Skip, Reset and Clone over the bus), IConnectionPointContainer and
 // IConnectionPoint, and any dual interface whose generated proxy is
-// registered (DispatchProxy.h). A sink advised at a connection point stays
+// registered (DispatchProxy.h). A sink advised at a connection point must
+// answer the point's events interface (else CONNECT_E_CANNOTCONNECT); it stays
 // in the client: the server's connection point holds a stand-in for it
 // that sends each event as a D-Bus signal to that client alone; the client
 // hands the events, in order, to the sink on the thread that advised,
@@ -45,8 +48,6 @@
 namespace plat::com {
 
 inline constexpr uint32_t REGCLS_MULTIPLEUSE = 1;
-inline constexpr HRESULT CO_E_SERVER_EXEC_FAILURE = static_cast<HRESULT>(0x80080005u);
-inline constexpr HRESULT RPC_E_DISCONNECTED = static_cast<HRESULT>(0x80010108u);
 
 // Connects to the session bus and takes busName; CO_E_SERVER_EXEC_FAILURE
 // when the bus cannot be reached or another process owns the name. Class
@@ -69,9 +70,6 @@ QV_COM_API void SetLocalServerIdleCallback(std::function<void()> callback);
 // looking again every tenth of a second in the server's main context.
 QV_COM_API void SetLocalServerWorkTest(std::function<bool()> working);
 
-// On a client's thread: runs the thread's GLib main context, delivering the
-// events that arrived for sinks advised on it, until timeoutMs have passed
-// or, with untilOne, until something was delivered; true when something was.
-QV_COM_API bool DispatchLocalServerEvents(uint32_t timeoutMs, bool untilOne = true);
+// The client's event pump, DispatchLocalServerEvents, is in plat/com/Client.h.
 
 } // namespace plat::com

@@ -5,7 +5,9 @@
 // an enumerator of 10, 20 and 30, 6 tells whether its object argument is
 // one of its own, 7 fires events 1 (with 1 to n) and 2 from a thread of
 // its own to the sinks advised at its connection point, 8 fails with error
-// information (source "QvProbe.Counter.1", interface kProbeIid); it ends
+// information (source "QvProbe.Counter.1", interface kProbeIid); members 1,
+// 2 and 7 also answer to the names "Add", "Prefix" and "Fire" (any case),
+// and "Add" takes the argument names "left" and "right"; it ends
 // when the last object its clients hold goes (or after a minute without
 // any). As a client ("client <ProgID>") it creates one object, says
 // "created" and waits to be killed.
@@ -19,6 +21,8 @@
 #include <glib.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cwctype>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -92,6 +96,21 @@ private:
 
 class CCounter final : public CDispatchObject, public IConnectionPointContainer, public IConnectionPoint {
 public:
+    // A server that ends just as a client's create arrives, as one whose
+    // last client went a moment before: with QV_PROBE_END_AT_FIRST_CREATE
+    // naming a file that does not exist yet, the first object made makes the
+    // file and ends the program, the create unanswered.
+    CCounter()
+    {
+        const char* marker = std::getenv("QV_PROBE_END_AT_FIRST_CREATE");
+        if (marker && marker[0]) {
+            if (std::FILE* file = std::fopen(marker, "wx")) {
+                std::fclose(file);
+                _exit(0);
+            }
+        }
+    }
+
     HRESULT QueryInterface(const GUID& iid, void** object) override
     {
         if (SameGuid(iid, IID_IConnectionPointContainer))
@@ -107,6 +126,31 @@ public:
     }
     uint32_t AddRef() override { return CDispatchObject::AddRef(); }
     uint32_t Release() override { return CDispatchObject::Release(); }
+
+    HRESULT GetIDsOfNames(const GUID&, const char16_t* const* names, uint32_t count, LCID, DISPID* dispids) override
+    {
+        static const std::vector<std::pair<std::wstring, DISPID>> members = {{L"add", 1}, {L"prefix", 2}, {L"fire", 7}};
+        static const std::vector<std::pair<std::wstring, DISPID>> addArguments = {{L"left", 0}, {L"right", 1}};
+        const auto lower = [](const char16_t* name) {
+            std::wstring text = FromBstr(name);
+            for (wchar_t& c : text)
+                c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+            return text;
+        };
+        const auto find = [&](const std::vector<std::pair<std::wstring, DISPID>>& table, const char16_t* name) {
+            for (const auto& [known, dispid] : table)
+                if (known == lower(name))
+                    return dispid;
+            return DISPID_UNKNOWN;
+        };
+        bool all = true;
+        for (uint32_t i = 0; i < count; ++i) {
+            dispids[i] = i == 0 ? find(members, names[0]) : dispids[0] == 1 ? find(addArguments, names[i])
+                                                                             : DISPID_UNKNOWN;
+            all = all && dispids[i] != DISPID_UNKNOWN;
+        }
+        return all ? S_OK : DISP_E_UNKNOWNNAME;
+    }
 
     HRESULT FindConnectionPoint(const GUID& iid, IConnectionPoint** point) override
     {
