@@ -200,11 +200,14 @@ public:
                 throw CUsageError("unknown option " + word);
             if (!option->takesValue) {
                 m_options[word] = std::string();
+                m_given.push_back(word);
                 continue;
             }
             if (i + 1 >= words.size())
                 throw CUsageError("missing value of " + word);
             m_options[word] = words[++i];
+            m_given.push_back(word);
+            m_given.push_back(words[i]);
         }
     }
 
@@ -234,6 +237,9 @@ public:
     size_t Count() const { return m_words.size(); }
     const std::string& operator[](size_t i) const { return m_words.at(i); }
     const char* Text(size_t i) const { return m_words.at(i).c_str(); }
+    // The options as they were given, each with its value: for a reader
+    // that takes them one by one.
+    const std::vector<std::string>& GivenOptions() const { return m_given; }
     // A wrong call unless the command has low to high other words.
     void Expect(size_t low, size_t high) const
     {
@@ -245,6 +251,7 @@ public:
 
 private:
     std::map<std::string, std::string> m_options;
+    std::vector<std::string> m_given;
     std::vector<std::string> m_words;
 };
 
