@@ -255,6 +255,28 @@ private:
     std::vector<std::string> m_words;
 };
 
+// Words as a program's argc and argv (the program's name first), for a
+// reader written for them.
+class CArgumentVector {
+public:
+    CArgumentVector(const std::string& program, const std::vector<std::string>& words) : m_texts{program}
+    {
+        m_texts.insert(m_texts.end(), words.begin(), words.end());
+        for (std::string& text : m_texts)
+            m_values.push_back(text.data());
+        m_values.push_back(nullptr);
+    }
+    CArgumentVector(const CArgumentVector&) = delete;
+    CArgumentVector& operator=(const CArgumentVector&) = delete;
+
+    int Count() const { return static_cast<int>(m_texts.size()); }
+    char** Values() { return m_values.data(); }
+
+private:
+    std::vector<std::string> m_texts;
+    std::vector<char*> m_values;
+};
+
 // One command of a tool: its options, how many other words it takes, and
 // its work (the exit code).
 struct SCommand {

@@ -587,14 +587,11 @@ constexpr const char* kVpfToolUsage =
 tools::SCommand Reading(int (*reader)(int, char**), std::vector<tools::SOption> options)
 {
     return {std::move(options), 1, 1, [reader](const tools::CCommandLine& words) {
-                std::vector<std::string> texts = {"vpftool", "command"};
+                std::vector<std::string> texts = {"command"};
                 texts.insert(texts.end(), words.Words().begin(), words.Words().end());
                 texts.insert(texts.end(), words.GivenOptions().begin(), words.GivenOptions().end());
-                std::vector<char*> argv;
-                for (std::string& text : texts)
-                    argv.push_back(text.data());
-                argv.push_back(nullptr);
-                return reader(int(texts.size()), argv.data());
+                tools::CArgumentVector argv("vpftool", texts);
+                return reader(argv.Count(), argv.Values());
             }};
 }
 
