@@ -1,39 +1,54 @@
 // Registers the chart SDK's classes in the classes root of the registry, or
 // removes them with /u:
 //
-//   chartcom_register [/u] [library]
+//   chartcom_register [/u | -u] [library]
+#include "ToolMain.h"
+
 #include <plat/com/Client.h>
 
 #include <dlfcn.h>
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
-int main(int argc, char** argv)
+namespace {
+
+constexpr const char* kUsage = "usage: chartcom_register [/u | -u] [LIBRARY]\n";
+
+int Register(int argc, char** argv)
 {
+    // "/u" is the switch of the Windows registration tools; a library is
+    // never named by it.
+    std::vector<std::string> words;
     bool unregister = false;
-    const char* path = QV_CHARTCOM_PATH;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "/u") == 0 || std::strcmp(argv[i], "-u") == 0)
+        if (std::strcmp(argv[i], "/u") == 0)
             unregister = true;
         else
-            path = argv[i];
+            words.push_back(argv[i]);
     }
+    const tools::CCommandLine line(words, {{"-u"}});
+    line.Expect(0, 1);
+    unregister = unregister || line.Has("-u");
+    const std::string library = line.Count() > 0 ? line[0] : std::string(QV_CHARTCOM_PATH);
+    const char* path = library.c_str();
     void* lib = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (!lib) {
-        std::fprintf(stderr, "Unable to load %s: %s\n", path, dlerror());
+        std::fprintf(stderr, "chartcom_register: Unable to load %s: %s\n", path, dlerror());
         return 1;
     }
     const char* entry = unregister ? "DllUnregisterServer" : "DllRegisterServer";
     auto fn = reinterpret_cast<plat::com::DllRegisterServerFn>(dlsym(lib, entry));
     if (!fn) {
-        std::fprintf(stderr, "%s has no entry point %s\n", path, entry);
+        std::fprintf(stderr, "chartcom_register: %s has no entry point %s\n", path, entry);
         dlclose(lib);
         return 1;
     }
     const plat::com::HRESULT hr = fn();
     if (plat::com::FAILED(hr)) {
-        std::fprintf(stderr, "%s in %s failed: 0x%08X\n", entry, path, static_cast<unsigned>(hr));
+        std::fprintf(stderr, "chartcom_register: %s in %s failed: 0x%08X\n", entry, path, static_cast<unsigned>(hr));
         dlclose(lib);
         return 1;
     }
@@ -42,4 +57,11 @@ int main(int argc, char** argv)
         canUnload();
     dlclose(lib);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return tools::RunTool("chartcom_register", kUsage, argc, argv, [&] { return Register(argc, argv); });
 }

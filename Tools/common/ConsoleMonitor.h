@@ -88,7 +88,8 @@ inline SCommand CreateStoreCommand()
 // "directory STORE": a line of each chart of the store's chart directory
 // (the tool's own, without its line break), the unreadable entries and the
 // count.
-inline SCommand DirectoryCommand(std::function<std::string(const std::wstring&, const std::shared_ptr<ras::CStubFileChartData>&)> line)
+using ChartLineText = std::function<std::string(const std::wstring&, const std::shared_ptr<ras::CStubFileChartData>&)>;
+inline SCommand DirectoryCommand(ChartLineText line)
 {
     return {{}, 1, 1, [line](const CCommandLine& words) {
                 const ras::CChartDirectory directory(ExistingStore(words[0]));

@@ -287,23 +287,28 @@ struct SCommand {
 };
 constexpr size_t kAnyNumber = std::numeric_limits<size_t>::max();
 
-// Runs a tool of commands: "<tool> COMMAND WORDS...". An unknown command is
-// a wrong call; before() runs once the call is known to be right.
+// Runs the command of "<tool> COMMAND WORDS...". An unknown command is a
+// wrong call; before() runs once the call is known to be right.
+inline int RunCommand(int argc, char** argv, const std::map<std::string, SCommand>& commands,
+                      const std::function<void()>& before = {})
+{
+    if (argc < 2)
+        throw CUsageError("no command given");
+    const auto command = commands.find(argv[1]);
+    if (command == commands.end())
+        throw CUsageError(std::string("unknown command ") + argv[1]);
+    const CCommandLine words(std::vector<std::string>(argv + 2, argv + argc), command->second.options);
+    words.Expect(command->second.fewest, command->second.most);
+    if (before)
+        before();
+    return command->second.work(words);
+}
+
+// Runs a tool of commands (RunTool, RunCommand).
 inline int RunCommands(const char* tool, const char* usage, int argc, char** argv,
                        const std::map<std::string, SCommand>& commands, const std::function<void()>& before = {})
 {
-    return RunTool(tool, usage, argc, argv, [&] {
-        if (argc < 2)
-            throw CUsageError("no command given");
-        const auto command = commands.find(argv[1]);
-        if (command == commands.end())
-            throw CUsageError(std::string("unknown command ") + argv[1]);
-        const CCommandLine words(std::vector<std::string>(argv + 2, argv + argc), command->second.options);
-        words.Expect(command->second.fewest, command->second.most);
-        if (before)
-            before();
-        return command->second.work(words);
-    });
+    return RunTool(tool, usage, argc, argv, [&] { return RunCommand(argc, argv, commands, before); });
 }
 
 // The places a command line names. Each is made absolute (a relative one is

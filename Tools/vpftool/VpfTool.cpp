@@ -617,7 +617,9 @@ int main(int argc, char** argv)
             {"table", OnePath(PrintTable)},
             {"index", OnePath(PrintIndex)},
             {"topo", OnePath(PrintTopology)},
-            {"library", {{}, 2, 2, [](const tools::CCommandLine& words) { return PrintLibrary(words.Text(0), words.Text(1)); }}},
+            {"library", {{}, 2, 2, [](const tools::CCommandLine& words) {
+                             return PrintLibrary(words.Text(0), words.Text(1));
+                         }}},
             {"cgm", {{{"--png", true}}, 1, 1, [](const tools::CCommandLine& words) {
                          const std::optional<std::string> png = words.Value("--png");
                          return png ? DrawCgm(words.Text(0), png->c_str()) : PrintCgm(words.Text(0));
