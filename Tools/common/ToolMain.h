@@ -115,7 +115,7 @@ int RunTool(const char* tool, const char* usage, int argc, char** argv, Work&& w
         } catch (const env::CExceptionBase& e) {
             toolmain::Report(tool, toolmain::TextOf(e));
         } catch (const env::CExceptionWin32& e) {
-            toolmain::Report(tool, env::FormatException(e));
+            toolmain::Report(tool, toolmain::TextOf(env::CExceptionWin32Texts(e)));
         } catch (...) {
             toolmain::Report(tool, L"Unknown exception");
         }
@@ -341,18 +341,26 @@ inline std::filesystem::path Absolute(const std::string& text)
     return path;
 }
 
+// The place, which must be there and be a folder, or a file (anything else).
+inline std::filesystem::path Existing(const std::string& text, bool folder)
+{
+    const std::filesystem::path path = Absolute(text);
+    std::error_code failed;
+    const std::filesystem::file_status status = std::filesystem::status(path, failed);
+    if (!std::filesystem::exists(status))
+        Refuse(folder ? L"Folder not found" : L"File not found", path);
+    if (std::filesystem::is_directory(status) != folder)
+        Refuse(folder ? L"Not a folder" : L"Not a file", path);
+    return path;
+}
+
 } // namespace place
 
 // A folder that exists and can be listed.
 inline std::filesystem::path ExistingFolder(const std::string& text)
 {
-    const std::filesystem::path path = place::Absolute(text);
+    const std::filesystem::path path = place::Existing(text, true);
     std::error_code failed;
-    const std::filesystem::file_status status = std::filesystem::status(path, failed);
-    if (!std::filesystem::exists(status))
-        place::Refuse(L"Folder not found", path);
-    if (!std::filesystem::is_directory(status))
-        place::Refuse(L"Not a folder", path);
     std::filesystem::directory_iterator listing(path, failed);
     if (failed)
         place::Refuse(L"Unable to read the folder", path, failed);
@@ -362,14 +370,7 @@ inline std::filesystem::path ExistingFolder(const std::string& text)
 // A file (not a folder) that exists.
 inline std::filesystem::path ExistingFile(const std::string& text)
 {
-    const std::filesystem::path path = place::Absolute(text);
-    std::error_code failed;
-    const std::filesystem::file_status status = std::filesystem::status(path, failed);
-    if (!std::filesystem::exists(status))
-        place::Refuse(L"File not found", path);
-    if (std::filesystem::is_directory(status))
-        place::Refuse(L"Not a file", path);
-    return path;
+    return place::Existing(text, false);
 }
 
 // A file or a folder that exists.
