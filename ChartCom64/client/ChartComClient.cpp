@@ -85,13 +85,13 @@ int PrintVersion(const char* path)
 {
     void* lib = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (!lib) {
-        std::fprintf(stderr, "Unable to load %s: %s\n", path, dlerror());
+        std::fprintf(stderr, "chartcom_client: Unable to load %s: %s\n", path, dlerror());
         return 1;
     }
     using VersionFn = const char* (*)();
     auto fn = reinterpret_cast<VersionFn>(dlsym(lib, "ChartComVersionLine"));
     if (!fn) {
-        std::fprintf(stderr, "%s has no version entry point\n", path);
+        std::fprintf(stderr, "chartcom_client: %s has no version entry point\n", path);
         dlclose(lib);
         return 1;
     }
@@ -752,7 +752,9 @@ void PrintS57Manager()
     CComPtr<ILibrary> library = Make<ILibrary>(L"ChartCom.Library", IID_ILibrary);
     ThrowIfFailed(library->Construct());
     CComPtr<IS57Manager> manager = Make<IS57Manager>(L"ChartCom.S57Manager", IID_IS57Manager);
-    std::printf("OpenSenc: %s\n", Answer(manager->OpenSenc(library.Get(), CComBSTR(g_sencFolder))).c_str());
+    const HRESULT opened = manager->OpenSenc(library.Get(), CComBSTR(g_sencFolder));
+    ThrowIfFailedOn(opened, g_sencFolder);
+    std::printf("OpenSenc: %s\n", Answer(opened).c_str());
 
     CComPtr<IS57ProductAndUsages> installed;
     ThrowIfFailed(manager->get_InstalledProducts(&installed));
@@ -869,7 +871,9 @@ void PrintRouteChecks()
     PrintRouteCheck("No SENC open", *route.Get(), two.Get(), GL_GreatCircle, manager.Get());
     if (g_sencFolder.empty())
         return;
-    std::printf("OpenSenc: %s\n", Answer(manager->OpenSenc(library.Get(), CComBSTR(g_sencFolder))).c_str());
+    const HRESULT opened = manager->OpenSenc(library.Get(), CComBSTR(g_sencFolder));
+    ThrowIfFailedOn(opened, g_sencFolder);
+    std::printf("OpenSenc: %s\n", Answer(opened).c_str());
     const CComPtr<IGeoPoints> harbour = RoutePoints({{20.78, -156.684}, {20.90, -156.684}, {20.90, -156.69}});
     PrintRouteCheck("Into the harbour, great circles", *route.Get(), harbour.Get(), GL_GreatCircle, manager.Get());
     PrintRouteCheck("Into the harbour, rhumb lines", *route.Get(), harbour.Get(), GL_Rhumb, manager.Get());
@@ -1173,46 +1177,56 @@ bool NamesLibrary(const char* text)
            name.find(".so.") != std::string_view::npos;
 }
 
+// A command of the component layer alone, or on the SENC folder named.
+tools::SCommand WithComponents(void (*command)())
+{
+    return {{}, 0, 0, [command](const tools::CCommandLine&) { return RunWithComponents(command); }};
+}
+
+int OnSenc(const tools::CCommandLine& words, void (*command)())
+{
+    if (words.Count() > 0)
+        g_sencFolder = plat::text::FromUtf8(tools::ExistingFolder(words[0]).string());
+    return RunWithComponents(command);
+}
+
+const std::map<std::string, tools::SCommand> kCommands = {
+    {"palette", WithComponents(&Palette)},
+    {"library", WithComponents(&PrintLibrary)},
+    {"shapes", WithComponents(&PrintShapes)},
+    {"s57values", WithComponents(&PrintS57Values)},
+    {"vpffeatureset", WithComponents(&PrintVpfFeatureSet)},
+    {"classes", WithComponents(&PrintCreatableClasses)},
+    {"s57manager", {{}, 1, 1, [](const tools::CCommandLine& words) { return OnSenc(words, &PrintS57Manager); }}},
+    {"s57observer", {{}, 3, 3, [](const tools::CCommandLine& words) {
+                         return RunS57Observer(tools::ExistingFolder(words[0]).c_str(),
+                                               tools::ExistingFile(words[1]).c_str(),
+                                               tools::ExistingFile(words[2]).c_str());
+                     }}},
+    {"s57query", {{}, 1, 1, [](const tools::CCommandLine& words) {
+                      return RunS57Query(tools::ExistingFolder(words[0]).c_str());
+                  }}},
+    {"routecheck", {{}, 0, 1, [](const tools::CCommandLine& words) { return OnSenc(words, &PrintRouteChecks); }}},
+    {"htmlgen", {{}, 1, 2, [](const tools::CCommandLine& words) {
+                     return RunHtmlGenerator(tools::ExistingFolder(words[0]).c_str(),
+                                             words.Count() > 1 ? words.Text(1) : nullptr);
+                 }}},
+    {"vpf", {{}, 2, 2, [](const tools::CCommandLine& words) {
+                 return RunVpf(tools::ExistingFolder(words[0]).c_str(), tools::ExistingFile(words[1]).c_str());
+             }}},
+    {"unload", {{}, 0, 0, [](const tools::CCommandLine&) { return Unload(); }}},
+    {"raster", {{}, 1, 1, [](const tools::CCommandLine& words) {
+                    g_rasterDir = tools::ExistingFolder(words[0]).string();
+                    return RunWithComponents(&PrintRaster);
+                }}},
+};
+
 int ChartComClientCommand(int argc, char** argv)
 {
-    if (argc > 1 && std::strcmp(argv[1], "palette") == 0)
-        return RunWithComponents(&Palette);
-    if (argc > 1 && std::strcmp(argv[1], "library") == 0)
-        return RunWithComponents(&PrintLibrary);
-    if (argc > 1 && std::strcmp(argv[1], "shapes") == 0)
-        return RunWithComponents(&PrintShapes);
-    if (argc > 1 && std::strcmp(argv[1], "s57values") == 0)
-        return RunWithComponents(&PrintS57Values);
-    if (argc > 1 && std::strcmp(argv[1], "vpffeatureset") == 0)
-        return RunWithComponents(&PrintVpfFeatureSet);
-    if (argc > 1 && std::strcmp(argv[1], "classes") == 0)
-        return RunWithComponents(&PrintCreatableClasses);
-    if (argc > 2 && std::strcmp(argv[1], "s57manager") == 0) {
-        g_sencFolder = plat::text::FromUtf8(argv[2]);
-        return RunWithComponents(&PrintS57Manager);
-    }
-    if (argc > 4 && std::strcmp(argv[1], "s57observer") == 0)
-        return RunS57Observer(argv[2], argv[3], argv[4]);
-    if (argc > 2 && std::strcmp(argv[1], "s57query") == 0)
-        return RunS57Query(argv[2]);
-    if (argc > 1 && std::strcmp(argv[1], "routecheck") == 0) {
-        if (argc > 2)
-            g_sencFolder = plat::text::FromUtf8(argv[2]);
-        return RunWithComponents(&PrintRouteChecks);
-    }
-    if (argc > 2 && std::strcmp(argv[1], "htmlgen") == 0)
-        return RunHtmlGenerator(argv[2], argc > 3 ? argv[3] : nullptr);
-    if (argc > 3 && std::strcmp(argv[1], "vpf") == 0)
-        return RunVpf(argv[2], argv[3]);
-    if (argc > 1 && std::strcmp(argv[1], "unload") == 0)
-        return Unload();
-    if (argc > 2 && std::strcmp(argv[1], "raster") == 0) {
-        g_rasterDir = argv[2];
-        return RunWithComponents(&PrintRaster);
-    }
-    if (argc > 2 || (argc == 2 && !NamesLibrary(argv[1])))
-        return tools::kUsageError;
-    return PrintVersion(argc > 1 ? argv[1] : QV_CHARTCOM_PATH);
+    // With no command, or a library named, the version line.
+    if (argc == 1 || (argc == 2 && NamesLibrary(argv[1])))
+        return PrintVersion(argc > 1 ? argv[1] : QV_CHARTCOM_PATH);
+    return tools::RunCommand(argc, argv, kCommands);
 }
 
 } // namespace

@@ -188,7 +188,7 @@ void PrintRasDraw()
     CComPtr<IRasManager> manager = Make<IRasManager>(L"ChartCom.RasManager", IID_IRasManager);
     const std::wstring chart = plat::text::FromUtf8(a.chart);
     std::printf("OpenChart before the store is open: %s\n", Answer(draw->OpenChart(manager.Get(), CComBSTR(chart))).c_str());
-    ThrowIfFailed(manager->OpenRasFolder(library.Get(), CComBSTR(plat::text::FromUtf8(a.store))));
+    ThrowIfFailedOn(manager->OpenRasFolder(library.Get(), CComBSTR(plat::text::FromUtf8(a.store))), a.store);
     std::printf("OpenChart NONE: %s\n", Answer(draw->OpenChart(manager.Get(), CComBSTR(L"NONE"))).c_str());
     std::wstring lower = chart;
     for (wchar_t& c : lower)
@@ -304,8 +304,9 @@ void PrintS57Draw()
     std::printf("Draw on a new S57Draw: %s\n", Answer(draw->Draw(probe.Handle())).c_str());
     CComPtr<IS57Manager> manager = Make<IS57Manager>(L"ChartCom.S57Manager", IID_IS57Manager);
     std::printf("SetManager before the SENC is open: %s\n", Answer(draw->SetManager(manager.Get())).c_str());
-    ThrowIfFailed(manager->OpenSencAndWVS(library.Get(), CComBSTR(plat::text::FromUtf8(a.senc)),
-                                          CComBSTR(plat::text::FromUtf8(a.shoreline))));
+    ThrowIfFailedOn(manager->OpenSencAndWVS(library.Get(), CComBSTR(plat::text::FromUtf8(a.senc)),
+                                            CComBSTR(plat::text::FromUtf8(a.shoreline))),
+                    a.senc);
     std::printf("SetManager: %s\n", Answer(draw->SetManager(manager.Get())).c_str());
     CComPtr<IS57Manager> other = Make<IS57Manager>(L"ChartCom.S57Manager", IID_IS57Manager);
     std::printf("SetManager with another manager: %s\n", Answer(draw->SetManager(other.Get())).c_str());
@@ -468,7 +469,7 @@ void PrintS57Vpf()
     CComPtr<IVPFManager> other;
     ThrowIfFailed(CoCreateInstance(CLSID_VPFManager, nullptr, CLSCTX_INPROC_SERVER, IID_IVPFManager, other.Out()));
     std::printf("SetVPFManager with another manager: %s\n", Answer(draw->SetVPFManager(other.Get())).c_str());
-    ThrowIfFailed(manager->OpenVenc(library.Get(), CComBSTR(plat::text::FromUtf8(a.venc))));
+    ThrowIfFailedOn(manager->OpenVenc(library.Get(), CComBSTR(plat::text::FromUtf8(a.venc))), a.venc);
     std::printf("OpenVenc: S_OK\n");
 
     // COA17D alone, off Annapolis.
@@ -508,7 +509,7 @@ void PrintS57Vpf()
 
     // The bay cell of the SENC: no usage-3 layer entry, so no VPF over it.
     CComPtr<IS57Manager> senc = Make<IS57Manager>(L"ChartCom.S57Manager", IID_IS57Manager);
-    ThrowIfFailed(senc->OpenSenc(library.Get(), CComBSTR(plat::text::FromUtf8(a.senc))));
+    ThrowIfFailedOn(senc->OpenSenc(library.Get(), CComBSTR(plat::text::FromUtf8(a.senc))), a.senc);
     CComPtr<IS57Draw> plain = Make<IS57Draw>(L"ChartCom.S57Draw", IID_IS57Draw);
     CComPtr<IS57Draw> withVpf = Make<IS57Draw>(L"ChartCom.S57Draw", IID_IS57Draw);
     for (IS57Draw* bay : {plain.Get(), withVpf.Get()}) {
@@ -522,33 +523,48 @@ void PrintS57Vpf()
     std::printf("US4MD81M with the VPF manager: %zu pixels differ from without\n", S57VpfDifferences(without, with));
 }
 
-constexpr const char* kUsage = "usage: chartcom_drawclient rasdraw STORE CHART LEFT TOP WIDTH HEIGHT PNG\n"
+constexpr const char* kUsage = "usage: chartcom_drawclient rasdraw STORE CHART LEFT TOP WIDTH HEIGHT PNG [PALETTE]\n"
                                "       chartcom_drawclient s57draw SENC SHORELINE OUTDIR\n"
                                "       chartcom_drawclient s57vpf VENC SENC OUTDIR\n";
 
-int ChartComDrawClientCommand(int argc, char** argv)
+// The rectangle's corner may lie off the chart; its size is a picture's.
+constexpr int32_t kFarthestCorner = 1000000;
+constexpr int32_t kLargestSide = 16384;
+
+int RasDrawCommand(const tools::CCommandLine& words)
 {
-    if (argc > 8 && std::strcmp(argv[1], "rasdraw") == 0) {
-        g_rasDraw = SRasDrawArguments{argv[2], argv[3], argv[8], std::atoi(argv[4]), std::atoi(argv[5]),
-                                      std::atoi(argv[6]), std::atoi(argv[7])};
-        g_rasDraw.palette = argc > 9 ? std::atoi(argv[9]) : -1;
-        return RunWithComponents(&PrintRasDraw);
-    }
-    if (argc > 4 && std::strcmp(argv[1], "s57draw") == 0) {
-        g_s57Draw = SS57DrawArguments{argv[2], argv[3], argv[4]};
-        return RunWithComponents(&PrintS57Draw);
-    }
-    if (argc > 4 && std::strcmp(argv[1], "s57vpf") == 0) {
-        g_s57Vpf = SS57VpfArguments{argv[2], argv[3], argv[4]};
-        return RunWithComponents(&PrintS57Vpf);
-    }
-    return tools::kUsageError;
+    using tools::ParseNumber;
+    g_rasDraw = SRasDrawArguments{tools::ExistingFolder(words[0]).string(), words[1], words[6],
+                                  ParseNumber<int32_t>(words[2], "LEFT", -kFarthestCorner, kFarthestCorner),
+                                  ParseNumber<int32_t>(words[3], "TOP", -kFarthestCorner, kFarthestCorner),
+                                  ParseNumber<int32_t>(words[4], "WIDTH", 1, kLargestSide),
+                                  ParseNumber<int32_t>(words[5], "HEIGHT", 1, kLargestSide)};
+    g_rasDraw.palette = words.Count() > 7 ? ParseNumber<int32_t>(words[7], "PALETTE", 0, 5) : -1;
+    return RunWithComponents(&PrintRasDraw);
+}
+
+int S57DrawCommand(const tools::CCommandLine& words)
+{
+    g_s57Draw = SS57DrawArguments{tools::ExistingFolder(words[0]).string(), tools::ExistingFile(words[1]).string(),
+                                  words[2]};
+    return RunWithComponents(&PrintS57Draw);
+}
+
+int S57VpfCommand(const tools::CCommandLine& words)
+{
+    g_s57Vpf = SS57VpfArguments{tools::ExistingFolder(words[0]).string(), tools::ExistingFolder(words[1]).string(),
+                                words[2]};
+    return RunWithComponents(&PrintS57Vpf);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return tools::RunTool("chartcom_drawclient", kUsage, argc, argv,
-                          [&] { return ChartComDrawClientCommand(argc, argv); });
+    return tools::RunCommands("chartcom_drawclient", kUsage, argc, argv,
+                              {
+                                  {"rasdraw", {{}, 7, 8, RasDrawCommand}},
+                                  {"s57draw", {{}, 3, 3, S57DrawCommand}},
+                                  {"s57vpf", {{}, 3, 3, S57VpfCommand}},
+                              });
 }

@@ -1,11 +1,13 @@
 // Registers the chart SDK's classes in the classes root of the registry, or
 // removes them with /u:
 //
-//   chartcom_register [/u] [library]
+//   chartcom_register [/u | -u] [library]
 //
 // Without a library it registers the one installed beside it
 // (<prefix>/lib/libChartCom64.so for <prefix>/bin/chartcom_register), else
 // the one of its build.
+#include "ToolMain.h"
+
 #include <plat/com/Client.h>
 
 #include <dlfcn.h>
@@ -14,8 +16,11 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
+
+constexpr const char* kUsage = "usage: chartcom_register [/u | -u] [LIBRARY]\n";
 
 std::string DefaultLibrary()
 {
@@ -29,34 +34,38 @@ std::string DefaultLibrary()
     return QV_CHARTCOM_PATH;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int Register(int argc, char** argv)
 {
+    // "/u" is the switch of the Windows registration tools; a library is
+    // never named by it.
+    std::vector<std::string> words;
     bool unregister = false;
-    const std::string fallback = DefaultLibrary();
-    const char* path = fallback.c_str();
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "/u") == 0 || std::strcmp(argv[i], "-u") == 0)
+        if (std::strcmp(argv[i], "/u") == 0)
             unregister = true;
         else
-            path = argv[i];
+            words.push_back(argv[i]);
     }
+    const tools::CCommandLine line(words, {{"-u"}});
+    line.Expect(0, 1);
+    unregister = unregister || line.Has("-u");
+    const std::string library = line.Count() > 0 ? line[0] : DefaultLibrary();
+    const char* path = library.c_str();
     void* lib = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (!lib) {
-        std::fprintf(stderr, "Unable to load %s: %s\n", path, dlerror());
+        std::fprintf(stderr, "chartcom_register: Unable to load %s: %s\n", path, dlerror());
         return 1;
     }
     const char* entry = unregister ? "DllUnregisterServer" : "DllRegisterServer";
     auto fn = reinterpret_cast<plat::com::DllRegisterServerFn>(dlsym(lib, entry));
     if (!fn) {
-        std::fprintf(stderr, "%s has no entry point %s\n", path, entry);
+        std::fprintf(stderr, "chartcom_register: %s has no entry point %s\n", path, entry);
         dlclose(lib);
         return 1;
     }
     const plat::com::HRESULT hr = fn();
     if (plat::com::FAILED(hr)) {
-        std::fprintf(stderr, "%s in %s failed: 0x%08X\n", entry, path, static_cast<unsigned>(hr));
+        std::fprintf(stderr, "chartcom_register: %s in %s failed: 0x%08X\n", entry, path, static_cast<unsigned>(hr));
         dlclose(lib);
         return 1;
     }
@@ -65,4 +74,11 @@ int main(int argc, char** argv)
         canUnload();
     dlclose(lib);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return tools::RunTool("chartcom_register", kUsage, argc, argv, [&] { return Register(argc, argv); });
 }

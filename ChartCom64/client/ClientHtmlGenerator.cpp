@@ -173,7 +173,7 @@ void ShowPickReport()
                 Answer(generator->HTML(CComBSTR(L"home"), nullptr), true).c_str());
 
     CComPtr<IS57Manager> manager = Make<IS57Manager>(L"ChartCom.S57Manager", IID_IS57Manager);
-    ThrowIfFailed(manager->OpenSenc(library.Get(), CComBSTR(g_htmlSenc)));
+    ThrowIfFailedOn(manager->OpenSenc(library.Get(), CComBSTR(g_htmlSenc)), g_htmlSenc);
     CComPtr<IS57Draw> draw = Make<IS57Draw>(L"ChartCom.S57Draw", IID_IS57Draw);
     ThrowIfFailed(draw->SetManager(manager.Get()));
     CComPtr<IPixelSize> size = Make<IPixelSize>(L"ChartCom.PixelSize", IID_IPixelSize);

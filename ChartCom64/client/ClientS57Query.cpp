@@ -68,7 +68,7 @@ void ObserveS57Manager()
     CComPtr<IS57Manager> manager = Make<IS57Manager>(L"ChartCom.S57Manager", IID_IS57Manager);
     ThrowIfFailed(observer->Register(manager.Get()));
 
-    ThrowIfFailed(manager->OpenSenc(library.Get(), CComBSTR(g_observedSenc)));
+    ThrowIfFailedOn(manager->OpenSenc(library.Get(), CComBSTR(g_observedSenc)), g_observedSenc);
     std::printf("OnChanged after OpenSenc: %d\n", changes);
     changes = 0;
     ObserverPumpUntil([] { return false; }, 1200); // the store's watch takes its baseline
@@ -97,7 +97,7 @@ void ObserveS57Manager()
     ThrowIfFailed(manager->OpenSencAndWVS(library.Get(), CComBSTR(L""), CComBSTR(L"")));
     std::printf("OnChanged after OpenSencAndWVS without a SENC folder: %d\n", changes);
     ThrowIfFailed(observer->Unregister());
-    ThrowIfFailed(manager->OpenSenc(library.Get(), CComBSTR(g_observedSenc)));
+    ThrowIfFailedOn(manager->OpenSenc(library.Get(), CComBSTR(g_observedSenc)), g_observedSenc);
     std::printf("OnChanged after Unregister and OpenSenc: %d\n", changes);
     ThrowIfFailed(point->Unadvise(cookie));
     std::printf("Unadvise of that cookie again: %s\n", Answer(point->Unadvise(cookie)).c_str());
@@ -183,7 +183,7 @@ void QueryS57Features()
     CComPtr<ILibrary> library = Make<ILibrary>(L"ChartCom.Library", IID_ILibrary);
     ThrowIfFailed(library->Construct());
     CComPtr<IS57Manager> manager = Make<IS57Manager>(L"ChartCom.S57Manager", IID_IS57Manager);
-    ThrowIfFailed(manager->OpenSenc(library.Get(), CComBSTR(g_querySenc)));
+    ThrowIfFailedOn(manager->OpenSenc(library.Get(), CComBSTR(g_querySenc)), g_querySenc);
 
     CComPtr<IS57FeatureQuery> unbound = Make<IS57FeatureQuery>(L"ChartCom.S57FeatureQuery", IID_IS57FeatureQuery);
     CComPtr<IS57FeatureIdentifiers> none;

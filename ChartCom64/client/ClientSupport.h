@@ -5,6 +5,8 @@
 
 #include <ChartCom64.h>
 
+#include <env/Exception.h>
+
 #include <plat/com/Client.h>
 #include <plat/com/ComPtr.h>
 #include <plat/com/ErrorInfo.h>
@@ -54,6 +56,24 @@ inline std::string Answer(HRESULT hr, bool withInterface = false)
         }
     }
     return text;
+}
+
+// The answer of a call on a folder or file named on the command line: a
+// failure goes on to the program's report with the error object's text
+// and the path, so the user learns which of the places given was wrong.
+inline void ThrowIfFailedOn(HRESULT hr, const std::wstring& path)
+{
+    if (SUCCEEDED(hr))
+        return;
+    const std::optional<CErrorInfo> info = GetErrorInfo();
+    char code[48];
+    std::snprintf(code, sizeof code, "The call failed (0x%08X)", static_cast<unsigned>(hr));
+    throw env::CExceptionUser(info && !info->description.empty() ? info->description : plat::text::FromUtf8(code),
+                              path, L"ClientSupport.h", __LINE__);
+}
+inline void ThrowIfFailedOn(HRESULT hr, const std::string& path)
+{
+    ThrowIfFailedOn(hr, plat::text::FromUtf8(path));
 }
 
 template <class Itf>

@@ -15,6 +15,7 @@
 // Settings are those of ImportArcs, whose store work this tool does.
 #include "arcs/Portfolio_ARCS.h"
 #include "cdgen/ArcsCdPair.h"
+#include "ConsoleMonitor.h"
 #include "ToolMain.h"
 
 #include <ras/ChartDirectory.h>
@@ -47,14 +48,17 @@ public:
     void Write(const std::wstring& text) override { std::printf("%s\n", plat::text::ToUtf8(text).c_str()); }
 };
 
-ras::CRencFolderName StoreArgument(const char* text)
-{
-    return ras::CRencFolderName(file::CFolderName(plat::text::FromUtf8(text)).Absolute());
-}
+using tools::StoreArgument;
 
-std::wstring FolderArgument(const char* text)
+std::wstring FolderArgument(const std::string& text)
 {
     return file::CFolderName(plat::text::FromUtf8(text)).Absolute().AsString();
+}
+
+// A CD named on the command line: a folder that is there.
+std::wstring CdArgument(const std::string& text)
+{
+    return FolderArgument(tools::ExistingFolder(text).string());
 }
 
 std::wstring DateText(const pvc::CDateTime& date)
@@ -103,47 +107,35 @@ private:
     std::vector<std::wstring> m_lines;
 };
 
-int Create(int argc, char** argv)
+int MakeCd(const tools::CCommandLine& words)
 {
-    if (argc != 1)
-        return 2;
-    StoreArgument(argv[0]).Create();
-    std::printf("Created raster chart store %s\n", argv[0]);
-    return 0;
-}
-
-int MakeCd(int argc, char** argv)
-{
-    if (argc != 1)
-        return 2;
-    const arcstest::SCdPair pair = arcstest::WriteCdPair(plat::text::ToUtf8(FolderArgument(argv[0])));
+    const arcstest::SCdPair pair = arcstest::WriteCdPair(plat::text::ToUtf8(FolderArgument(words[0])));
     std::printf("Wrote the Chart CD RC1 into %s and the Update CD WK20_18 into %s\n", pair.chartCd.root.c_str(),
                 pair.updateCd.root.c_str());
     return 0;
 }
 
-int Run(int argc, char** argv)
+// The longest time --retain-days takes: a century.
+constexpr double kLongestRetention = 36525.0;
+
+int Run(const tools::CCommandLine& words)
 {
     pvc::CDateTime threshold;
-    std::vector<const char*> rest;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--retain-days") == 0 && i + 1 < argc)
-            threshold = pvc::CDateTime::Difference(pvc::CDateTime::Now(), pvc::CDateTimeSpan(std::atof(argv[++i])));
-        else
-            rest.push_back(argv[i]);
-    }
-    if (rest.size() < 2)
-        return 2;
-    const ras::CRencFolderName store = StoreArgument(rest[0]);
+    if (words.Has("--retain-days"))
+        threshold = pvc::CDateTime::Difference(
+            pvc::CDateTime::Now(),
+            pvc::CDateTimeSpan(words.Number("--retain-days", 0.0, 0.0, kLongestRetention)));
+    const ras::CRencFolderName store = StoreArgument(words[0]);
+    const std::wstring updateCd = CdArgument(words[1]);
     std::vector<std::wstring> chartCds;
-    for (size_t i = 2; i < rest.size(); ++i)
-        chartCds.push_back(FolderArgument(rest[i]));
+    for (size_t i = 2; i < words.Count(); ++i)
+        chartCds.push_back(CdArgument(words[i]));
 
     CConsoleLog page;
     qvx::CProgressMonitor monitor;
     monitor.SetDestination(0, &page);
     monitor.SetAskOnProblem(false);
-    CToolPortfolio plan(monitor, FolderArgument(rest[1]), store.RootFolder().AsString(), threshold, chartCds);
+    CToolPortfolio plan(monitor, updateCd, store.RootFolder().AsString(), threshold, chartCds);
     for (const ras::CArcCdIdentity& cd : plan.GetRequiredCDs())
         std::printf("Required CD %s %s\n", plat::text::ToUtf8(cd.description).c_str(),
                     plat::text::ToUtf8(DateText(cd.issueDate)).c_str());
@@ -161,48 +153,36 @@ int Run(int argc, char** argv)
     return finished && !monitor.IsAborted() && results.failedCharts.empty() && results.stoppedCharts.empty() ? 0 : 1;
 }
 
-int Directory(int argc, char** argv)
+// One chart of the store's chart directory.
+std::string DirectoryLine(const std::wstring& key, const std::shared_ptr<ras::CStubFileChartData>& stub)
 {
-    if (argc != 1)
-        return 2;
-    const ras::CChartDirectory directory(StoreArgument(argv[0]));
-    for (const auto& [key, stub] : directory) {
-        std::string flags = stub->m_complete ? " full" : " catalogue";
-        if (stub->m_withdrawn)
-            flags += " withdrawn";
-        std::printf("%s issued=%s corrected=%s notice=%s%s", plat::text::ToUtf8(key).c_str(),
-                    plat::text::ToUtf8(DateText(stub->m_rasterIssueDate)).c_str(),
-                    plat::text::ToUtf8(DateText(stub->m_latestCorrectionDate)).c_str(),
-                    plat::text::ToUtf8(stub->m_latestNotice.ToText()).c_str(), flags.c_str());
-        if (!stub->m_missingReinstallationDisc.description.empty())
-            std::printf(" needs %s", plat::text::ToUtf8(stub->m_missingReinstallationDisc.description).c_str());
-        if (!stub->m_missingUpdateDisc.description.empty())
-            std::printf(" needs-update %s", plat::text::ToUtf8(stub->m_missingUpdateDisc.description).c_str());
-        std::printf("\n");
-    }
-    for (const std::wstring& name : directory.Unreadable())
-        std::printf("unreadable %s\n", plat::text::ToUtf8(name).c_str());
-    std::printf("%zu charts\n", directory.GetCount());
-    return 0;
+    std::string line = plat::text::ToUtf8(key) + " issued=" + plat::text::ToUtf8(DateText(stub->m_rasterIssueDate)) +
+                       " corrected=" + plat::text::ToUtf8(DateText(stub->m_latestCorrectionDate)) +
+                       " notice=" + plat::text::ToUtf8(stub->m_latestNotice.ToText()) +
+                       (stub->m_complete ? " full" : " catalogue");
+    if (stub->m_withdrawn)
+        line += " withdrawn";
+    if (!stub->m_missingReinstallationDisc.description.empty())
+        line += " needs " + plat::text::ToUtf8(stub->m_missingReinstallationDisc.description);
+    if (!stub->m_missingUpdateDisc.description.empty())
+        line += " needs-update " + plat::text::ToUtf8(stub->m_missingUpdateDisc.description);
+    return line;
 }
 
 constexpr const char* kUsage = "usage: arcstool create STORE | make-cd FOLDER | run [--retain-days N] STORE "
-                               "UPDATE_CD [CHART_CD...] | directory STORE\n";
+                               "UPDATE_CD [CHART_CD...] | directory STORE\n"
+                               "  N: the days withdrawn charts are kept, 0 to 36525\n";
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const std::map<std::string, std::function<int(int, char**)>> commands = {
-        {"create", Create},
-        {"make-cd", MakeCd},
-        {"run", Run},
-        {"directory", Directory},
-    };
-    return tools::RunTool("arcstool", kUsage, argc, argv, [&] {
-        if (argc < 2 || commands.count(argv[1]) == 0)
-            return tools::kUsageError;
-        qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportArcs");
-        return commands.at(argv[1])(argc - 2, argv + 2);
-    });
+    return tools::RunCommands("arcstool", kUsage, argc, argv,
+                              {
+                                  {"create", tools::CreateStoreCommand()},
+                                  {"make-cd", {{}, 1, 1, MakeCd}},
+                                  {"run", {{{"--retain-days", true}}, 2, tools::kAnyNumber, Run}},
+                                  {"directory", tools::DirectoryCommand(DirectoryLine)},
+                              },
+                              [] { qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportArcs"); });
 }

@@ -37,9 +37,11 @@ namespace {
 using tools::CConsoleMonitor;
 using tools::StoreArgument;
 
-std::wstring SourceArgument(const char* text)
+// A source named on the command line: a folder that is there and can be
+// read.
+std::wstring SourceArgument(const std::string& text)
 {
-    return file::CFolderName(plat::text::FromUtf8(text)).Absolute().AsString();
+    return file::CFolderName(plat::text::FromUtf8(tools::ExistingFolder(text).string())).Absolute().AsString();
 }
 
 // The run log's heading: the charts and patches of the run.
@@ -58,21 +60,9 @@ private:
     std::vector<std::wstring> m_lines;
 };
 
-int Create(int argc, char** argv)
+int Scan(const tools::CCommandLine& words)
 {
-    if (argc != 1)
-        return 2;
-    const ras::CRencFolderName store = StoreArgument(argv[0]);
-    store.Create();
-    std::printf("Created raster chart store %s\n", argv[0]);
-    return 0;
-}
-
-int Scan(int argc, char** argv)
-{
-    if (argc != 1)
-        return 2;
-    CSource_BSB source(SourceArgument(argv[0]));
+    CSource_BSB source(SourceArgument(words[0]));
     CConsoleMonitor monitor;
     monitor.AddOperations(1);
     source.Scan(monitor);
@@ -93,31 +83,23 @@ int Scan(int argc, char** argv)
     return 0;
 }
 
-int Run(int argc, char** argv)
+int Run(const tools::CCommandLine& words)
 {
-    bool scale = false;
-    bool antiAlias = false;
-    std::vector<const char*> rest;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--scale") == 0)
-            scale = true;
-        else if (std::strcmp(argv[i], "--antialias") == 0)
-            antiAlias = true;
-        else
-            rest.push_back(argv[i]);
-    }
-    if (rest.size() < 2)
-        return 2;
-    const ras::CRencFolderName store = StoreArgument(rest[0]);
+    const bool scale = words.Has("--scale");
+    const bool antiAlias = words.Has("--antialias");
+    const ras::CRencFolderName store = StoreArgument(words[0]);
+    std::vector<std::wstring> sourceFolders;
+    for (size_t i = 1; i < words.Count(); ++i)
+        sourceFolders.push_back(SourceArgument(words[i]));
 
     // The scan of every source: all bases are installed, all updates applied.
     CConsoleMonitor monitor;
     BsbInstallList charts;
     ras::BsbUpdateList updates;
     std::vector<std::unique_ptr<CSource_BSB>> sources;
-    monitor.AddOperations(static_cast<int>(rest.size() - 1));
-    for (size_t i = 1; i < rest.size(); ++i) {
-        sources.push_back(std::make_unique<CSource_BSB>(SourceArgument(rest[i])));
+    monitor.AddOperations(static_cast<int>(sourceFolders.size()));
+    for (const std::wstring& folder : sourceFolders) {
+        sources.push_back(std::make_unique<CSource_BSB>(folder));
         sources.back()->Scan(monitor);
         for (const CSource_BSB::CSourceFile& file : sources.back()->GetSourceFiles()) {
             if (file.isUpdate)
@@ -137,20 +119,13 @@ int Run(int argc, char** argv)
     return tools::RunStatus(monitor);
 }
 
-int Directory(int argc, char** argv)
+// One chart of the store's chart directory.
+std::string DirectoryLine(const std::wstring& key, const std::shared_ptr<ras::CStubFileChartData>& stub)
 {
-    if (argc != 1)
-        return 2;
-    const ras::CChartDirectory directory(StoreArgument(argv[0]));
-    for (const auto& [key, stub] : directory)
-        std::printf("%s SE=%u NE=%s%s\n", plat::text::ToUtf8(key).c_str(),
-                    static_cast<unsigned>(static_cast<uint16_t>(stub->m_sourceEdition)),
-                    plat::text::ToUtf8(stub->m_noticesEdition.ToText()).c_str(),
-                    stub->m_latestCorrectionDate.IsNull() ? "" : " corrected");
-    for (const std::wstring& name : directory.Unreadable())
-        std::printf("unreadable %s\n", plat::text::ToUtf8(name).c_str());
-    std::printf("%zu charts\n", directory.GetCount());
-    return 0;
+    return plat::text::ToUtf8(key) + " SE=" +
+           std::to_string(static_cast<unsigned>(static_cast<uint16_t>(stub->m_sourceEdition))) +
+           " NE=" + plat::text::ToUtf8(stub->m_noticesEdition.ToText()) +
+           (stub->m_latestCorrectionDate.IsNull() ? "" : " corrected");
 }
 
 constexpr const char* kUsage = "usage: bsbtool create STORE | scan SOURCE | run [--scale] [--antialias] STORE "
@@ -160,16 +135,12 @@ constexpr const char* kUsage = "usage: bsbtool create STORE | scan SOURCE | run 
 
 int main(int argc, char** argv)
 {
-    const std::map<std::string, std::function<int(int, char**)>> commands = {
-        {"create", Create},
-        {"scan", Scan},
-        {"run", Run},
-        {"directory", Directory},
-    };
-    return tools::RunTool("bsbtool", kUsage, argc, argv, [&] {
-        if (argc < 2 || commands.count(argv[1]) == 0)
-            return tools::kUsageError;
-        qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportBsb");
-        return commands.at(argv[1])(argc - 2, argv + 2);
-    });
+    return tools::RunCommands("bsbtool", kUsage, argc, argv,
+                              {
+                                  {"create", tools::CreateStoreCommand()},
+                                  {"scan", {{}, 1, 1, Scan}},
+                                  {"run", {{{"--scale"}, {"--antialias"}}, 2, tools::kAnyNumber, Run}},
+                                  {"directory", tools::DirectoryCommand(DirectoryLine)},
+                              },
+                              [] { qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportBsb"); });
 }

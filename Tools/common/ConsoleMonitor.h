@@ -1,7 +1,11 @@
 // What the importers' headless tools share: a progress monitor that writes
-// to standard output, and the store argument of their command lines.
+// to standard output, and the store argument of their command lines with
+// the commands every raster tool has.
 #pragma once
 
+#include "ToolMain.h"
+
+#include <ras/ChartDirectory.h>
 #include <ras/RencFolderName.h>
 
 #include <file/FileName.h>
@@ -10,6 +14,7 @@
 #include <plat/Text.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace tools {
@@ -52,9 +57,49 @@ inline int RunStatus(const CConsoleMonitor& monitor)
 }
 
 // A raster chart store named on the command line, made absolute.
-inline ras::CRencFolderName StoreArgument(const char* text)
+inline ras::CRencFolderName StoreArgument(const std::string& text)
 {
+    if (text.empty())
+        throw CUsageError("an empty store folder was given");
     return ras::CRencFolderName(file::CFolderName(plat::text::FromUtf8(text)).Absolute());
+}
+
+// A store that is there: a missing folder, or one that is no store, is a
+// failure naming it.
+inline ras::CRencFolderName ExistingStore(const std::string& text)
+{
+    const ras::CRencFolderName store = StoreArgument(ExistingFolder(text).string());
+    if (!store.IsRenc())
+        throw env::CExceptionUser(L"No raster chart folder found", store.RootFolder().AsString(),
+                                  toolmain::kSourceFile, toolmain::kGuardLine);
+    return store;
+}
+
+// "create STORE": a new, empty store.
+inline SCommand CreateStoreCommand()
+{
+    return {{}, 1, 1, [](const CCommandLine& words) {
+                StoreArgument(words[0]).Create();
+                std::printf("Created raster chart store %s\n", words.Text(0));
+                return 0;
+            }};
+}
+
+// "directory STORE": a line of each chart of the store's chart directory
+// (the tool's own, without its line break), the unreadable entries and the
+// count.
+using ChartLineText = std::function<std::string(const std::wstring&, const std::shared_ptr<ras::CStubFileChartData>&)>;
+inline SCommand DirectoryCommand(ChartLineText line)
+{
+    return {{}, 1, 1, [line](const CCommandLine& words) {
+                const ras::CChartDirectory directory(ExistingStore(words[0]));
+                for (const auto& [key, stub] : directory)
+                    std::printf("%s\n", line(key, stub).c_str());
+                for (const std::wstring& name : directory.Unreadable())
+                    std::printf("unreadable %s\n", plat::text::ToUtf8(name).c_str());
+                std::printf("%zu charts\n", directory.GetCount());
+                return 0;
+            }};
 }
 
 } // namespace tools

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # The command lines of every tool: "--help" prints the usage and exits 0, a
-# wrong call prints it on standard error and exits 2, and a failure is
-# reported on standard error with its text and the file behind it, exit 1.
+# wrong call (an unknown option anywhere, a bad number, a word too many or
+# too few) prints it on standard error, does nothing and exits 2, and a
+# failure (a missing or wrong place among them) is reported on standard
+# error with its text and the place behind it, never a source file of ours,
+# exit 1.
 # usage: test_tool_calls.sh ARCSTOOL BSBTOOL GEOTIFFTOOL SENCTOOL VPFTOOL S57DRAW CLIENT DRAWCLIENT REGISTER
+#                           VENCTOOL QVDEMO ENCCOMCLIENT
 set -uo pipefail
 declare -A TOOL=([arcstool]="$1" [bsbtool]="$2" [geotifftool]="$3" [senctool]="$4" [vpftool]="$5"
-                 [s57draw]="$6" [chartcom_client]="$7" [chartcom_drawclient]="$8")
-REGISTER="$9"
+                 [s57draw]="$6" [chartcom_client]="$7" [chartcom_drawclient]="$8" [chartcom_register]="$9"
+                 [venctool]="${10}" [qvdemo]="${11}" [enccomclient]="${12}")
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 export QV_REGISTRY_USER_DIR="$WORK/registry" QV_REGISTRY_MACHINE_DIR="$WORK/machine"
@@ -31,8 +35,23 @@ for tool in "${!TOOL[@]}"; do
     fail "$tool --help: exit $rc, output '$out', errors '$err'"
 done
 
-# tool | a wrong call (no arguments, an unknown command, a command short of
-# its arguments, a bad option)
+# What the calls read: a raster store, a SENC, an SDK registered in the
+# test's own settings, a Chart and Update CD pair and damaged copies of its
+# Update CD, a file and a folder that is no store of any kind.
+"${TOOL[arcstool]}" create "$WORK/store" >/dev/null || fail "arcstool create"
+"${TOOL[arcstool]}" make-cd "$WORK/cds" >/dev/null || fail "arcstool make-cd"
+"${TOOL[senctool]}" create "$WORK/senc" >/dev/null || fail "senctool create"
+"${TOOL[chartcom_register]}" >/dev/null || fail "registering the SDK"
+for damage in truncated nocat noptr; do
+  cp -r "$WORK/cds/WK20_18" "$WORK/$damage"
+done
+truncate -s 500 "$WORK/truncated/CHARTCAT/CHART.CAT"
+rm "$WORK/nocat/CHARTCAT/CHART.CAT" "$WORK/noptr/CHARTCAT/CHART.PTR"
+touch "$WORK/afile"
+mkdir -p "$WORK/plain" "$WORK/rel"
+
+# tool | a wrong call (no arguments, an unknown command or option, a command
+# short of its arguments or with one too many, a bad number)
 while IFS='|' read -r tool words; do
   call "$tool" "$words"
   [[ $rc -eq 2 && "$err" == *"usage: $tool "* && -z "$out" ]] ||
@@ -41,38 +60,86 @@ done <<'TABLE'
 arcstool|
 arcstool|install @W@/store
 arcstool|run @W@/store
+arcstool|create @W@/store2 @W@/store3
+arcstool|run --bogus @W@/store @W@/cds/WK20_18 @W@/cds/RC1
+arcstool|run @W@/store @W@/cds/WK20_18 @W@/cds/RC1 --bogus
+arcstool|run @W@/store -x @W@/cds/WK20_18 @W@/cds/RC1
+arcstool|run --retain-days x @W@/store @W@/cds/WK20_18 @W@/cds/RC1
+arcstool|run --retain-days fourteen @W@/store @W@/cds/WK20_18 @W@/cds/RC1
+arcstool|run --retain-days -5 @W@/store @W@/cds/WK20_18 @W@/cds/RC1
+arcstool|run --retain-days 14days @W@/store @W@/cds/WK20_18 @W@/cds/RC1
+arcstool|run @W@/store @W@/cds/WK20_18 @W@/cds/RC1 --retain-days
+arcstool|directory --bogus @W@/store
 bsbtool|
 bsbtool|scan
 bsbtool|run --scale @W@/store
+bsbtool|run @W@/store --antialiasing @W@/cds
+bsbtool|scan -r @W@/cds
+bsbtool|directory @W@/store @W@/store
 geotifftool|
 geotifftool|run --dpi 0 @W@/store @W@/image.tif
+geotifftool|run --dpi x @W@/store @W@/image.tif
+geotifftool|run --dpi -200 @W@/store @W@/image.tif
+geotifftool|run --dpi 200.5 @W@/store @W@/image.tif
+geotifftool|run @W@/store @W@/image.tif --dpi 1e3
+geotifftool|run @W@/store @W@/image.tif --dpl 300
+geotifftool|directory @W@/store --all
 senctool|
 senctool|import @W@/senc
 senctool|hwid extra
+senctool|import --bogus @W@/senc @W@/cds
+senctool|import @W@/senc @W@/cds --bogus
+senctool|create relative-senc
+senctool|create -1
+senctool|update @W@/senc UKHO
 vpftool|
 vpftool|tables @W@
 vpftool|walk @W@ --zoom many
+vpftool|table --bogus
+vpftool|features @W@/cds --all
+vpftool|hits @W@ --at 1,2 --zoomx 3
+vpftool|library @W@
 s57draw|
 s57draw|@W@/senc
 s57draw|@W@/senc @W@/out.png --palette NOON
+s57draw|--bogus
+s57draw|@W@/senc @W@/out.png --bogus
+s57draw|@W@/senc @W@/out.png -x
+s57draw|@W@/senc @W@/out.png --cell
+venctool|
+venctool|list
+venctool|install --bogus @W@/venc @W@/cds
+venctool|updater @W@/afile @W@/afile
+qvdemo|--bogus
+qvdemo|--senc
+qvdemo|--renc @W@/store
+qvdemo|@W@/cds @W@/out extra
+enccomclient|
+enccomclient|install @W@/senc
+enccomclient|install --bogus @W@/senc @W@/cds
 chartcom_client|@W@/lib.so extra
 chartcom_client|s57manager
 chartcom_client|--version
+chartcom_client|s57query --bogus
+chartcom_client|s57query @W@/senc --bogus
+chartcom_client|s57manager @W@/senc extra
+chartcom_client|routecheck --bogus
+chartcom_client|palette extra
 chartcom_drawclient|
 chartcom_drawclient|s57vpf @W@/venc
+chartcom_drawclient|s57vpf --bogus @W@/cds @W@/senc @W@/out
+chartcom_drawclient|rasdraw @W@/store D1 x 0 10 10 @W@/d.png
+chartcom_drawclient|rasdraw @W@/store D1 0 0 0 10 @W@/d.png
+chartcom_drawclient|rasdraw @W@/store D1 0 0 10 10 @W@/d.png 9
+chartcom_register|--bogus
+chartcom_register|@W@/a.so @W@/b.so
 TABLE
 
-# What the failures read: a store, an SDK registered in the test's own
-# settings, a Chart and Update CD pair and damaged copies of its Update CD.
-"${TOOL[arcstool]}" create "$WORK/store" >/dev/null || fail "arcstool create"
-"${TOOL[arcstool]}" make-cd "$WORK/cds" >/dev/null || fail "arcstool make-cd"
-"$REGISTER" >/dev/null || fail "registering the SDK"
-for damage in truncated nocat noptr; do
-  cp -r "$WORK/cds/WK20_18" "$WORK/$damage"
-done
-truncate -s 500 "$WORK/truncated/CHARTCAT/CHART.CAT"
-rm "$WORK/nocat/CHARTCAT/CHART.CAT" "$WORK/noptr/CHARTCAT/CHART.PTR"
-touch "$WORK/afile"
+# A bad number ran nothing: the store holds no chart of the CDs.
+out="$("${TOOL[arcstool]}" directory "$WORK/store" 2>&1)"
+[[ "$out" == "0 charts" ]] || fail "the store after the refused runs: $out"
+# A refused create made nothing in the current folder.
+[[ -z "$(ls -A "$WORK/rel")" && ! -e "$WORK/relative-senc" ]] || fail "a refused create made a SENC"
 
 # tool | a call that fails | what the report names
 while IFS='|' read -r tool words expected; do
@@ -80,17 +147,64 @@ while IFS='|' read -r tool words expected; do
   expected="${expected//@W@/$WORK}"
   [[ $rc -eq 1 && "$err" == "$tool: "* && "$err" == *"$expected"* && "$err" != *"nknown exception"* ]] ||
     fail "$tool $words: exit $rc, errors '$err', expected exit 1 and '$expected'"
+  [[ ! "$err" =~ [A-Za-z_]+\.(cpp|h)\([0-9]+\) ]] || fail "$tool $words: a source file in '$err'"
 done <<'TABLE'
 arcstool|run @W@/store @W@/truncated|An attempt was made to access @W@/truncated/CHARTCAT/CHART.CAT past its end.
 arcstool|run @W@/store @W@/nocat|@W@/nocat/CHARTCAT/CHART.CAT was not found.
 arcstool|run @W@/store @W@/noptr|@W@/noptr/CHARTCAT/CHART.PTR was not found.
+arcstool|run @W@/store @W@/none|Folder not found - @W@/none
+arcstool|run @W@/store @W@/cds/WK20_18 @W@/no/such/rc1|Folder not found - @W@/no/such/rc1
 arcstool|create @W@/afile/store|Unable to create folder - @W@/afile already exists and is not a folder
+arcstool|directory @W@/none|Folder not found - @W@/none
+arcstool|directory @W@/plain|No raster chart folder found - @W@/plain/
 bsbtool|create @W@/afile/store|Unable to create folder - @W@/afile already exists and is not a folder
+bsbtool|scan @W@/none|Folder not found - @W@/none
+bsbtool|scan @W@/afile|Not a folder - @W@/afile
+bsbtool|run @W@/store @W@/none|Folder not found - @W@/none
+bsbtool|run @W@/store @W@/afile|Not a folder - @W@/afile
+bsbtool|directory @W@/none|Folder not found - @W@/none
+bsbtool|directory @W@/plain|No raster chart folder found - @W@/plain/
+geotifftool|directory @W@/none|Folder not found - @W@/none
+geotifftool|directory @W@/afile|Not a folder - @W@/afile
+geotifftool|directory @W@/plain|No raster chart folder found - @W@/plain/
 senctool|directory @W@/none|No S57 chart folder found - @W@/none/
+senctool|import @W@/senc @W@/none|File or folder not found - @W@/none
+senctool|cellfile @W@/senc @W@/none.000|File not found - @W@/none.000
+senctool|list @W@/none|File or folder not found - @W@/none
+senctool|list @W@/plain|Not a valid source of S57 data - @W@/plain
+senctool|catalogue @W@/none|Folder not found - @W@/none
 vpftool|table @W@/none|@W@/none is not a readable VPF table
+vpftool|features @W@/none|Folder not found - @W@/none
+vpftool|features @W@/none/lib/cov|Folder not found - @W@/none/lib/cov
+vpftool|venc @W@/none|@W@/none is not a VENC
+vpftool|walk @W@/none --all|@W@/none is not a VENC
 s57draw|@W@/none @W@/none.png|Not a valid SENC - sfn.Path_Senc()(@W@/none/)
-chartcom_client|s57query @W@/none|Not a valid SENC - COM problem: HRESULT = 0x80004005
-chartcom_drawclient|s57vpf @W@/none @W@/none @W@/out|Not a valid VPF chart folder - COM problem
+s57draw|@W@/senc @W@/none/out.png|cannot write @W@/none/out.png
+venctool|list @W@/none|Not a valid DNC Chart Folder - @W@/none/
+venctool|install @W@/venc @W@/none|File or folder not found - @W@/none
+venctool|update @W@/venc @W@/none|File or folder not found - @W@/none
+venctool|updater @W@/none|File not found - @W@/none
+venctool|updater @W@/plain|Not a file - @W@/plain
+venctool|updater @W@/afile|The updater is not a program - @W@/afile
+qvdemo|@W@/none @W@/out|Folder not found - @W@/none
+qvdemo|--senc @W@/none|Folder not found - @W@/none
+qvdemo|--senc @W@/plain|Not a valid SENC
+qvdemo|--renc @W@/none @W@/out|Folder not found - @W@/none
+enccomclient|install @W@/senc @W@/none|File or folder not found - @W@/none
+chartcom_client|s57query @W@/none|Folder not found - @W@/none
+chartcom_client|s57query @W@/plain|Not a valid SENC - @W@/plain
+chartcom_client|s57manager @W@/none|Folder not found - @W@/none
+chartcom_client|s57manager @W@/plain|Not a valid SENC - @W@/plain
+chartcom_client|routecheck @W@/none|Folder not found - @W@/none
+chartcom_client|routecheck @W@/plain|Not a valid SENC - @W@/plain
+chartcom_client|htmlgen @W@/none|Folder not found - @W@/none
+chartcom_client|raster @W@/none|Folder not found - @W@/none
+chartcom_client|@W@/none.so|Unable to load @W@/none.so
+chartcom_drawclient|s57vpf @W@/none @W@/none @W@/out|Folder not found - @W@/none
+chartcom_drawclient|s57vpf @W@/plain @W@/senc @W@/out|Not a valid VPF chart folder - @W@/plain
+chartcom_drawclient|rasdraw @W@/plain D1 0 0 10 10 @W@/d.png|Not a valid Raster chart folder - @W@/plain
+chartcom_drawclient|s57draw @W@/senc @W@/none.cvcf @W@/out|File not found - @W@/none.cvcf
+chartcom_register|@W@/none.so|Unable to load @W@/none.so
 TABLE
 
 # An image that cannot be read is one failed chart of the run: it is named

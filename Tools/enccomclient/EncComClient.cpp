@@ -168,12 +168,15 @@ int Install(const std::wstring& senc, const std::wstring& set)
 
 int main(int argc, char** argv)
 {
-    return tools::RunTool(kTool, kUsage, argc, argv, [&] {
-        if (argc != 4 || std::string(argv[1]) != "install")
-            return tools::kUsageError;
-        plat::com::CoInitialize();
-        const int result = Install(plat::text::FromUtf8(argv[2]), plat::text::FromUtf8(argv[3]));
-        plat::com::CoUninitialize();
-        return result;
-    });
+    return tools::RunCommands(kTool, kUsage, argc, argv,
+                              {{"install", {{}, 2, 2, [](const tools::CCommandLine& words) {
+                                                // The server takes folders named in full.
+                                                const std::filesystem::path senc = tools::place::Absolute(words[0]);
+                                                const std::filesystem::path set = tools::ExistingPath(words[1]);
+                                                plat::com::CoInitialize();
+                                                const int result = Install(plat::text::FromUtf8(senc.string()),
+                                                                           plat::text::FromUtf8(set.string()));
+                                                plat::com::CoUninitialize();
+                                                return result;
+                                            }}}});
 }

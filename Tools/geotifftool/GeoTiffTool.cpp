@@ -41,6 +41,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -101,7 +102,7 @@ void ReportUnreadableSource(CConsoleMonitor& monitor, const fs::path& path, cons
 
 // The groups of the sources, as the selection page makes them. An image or
 // panel file that cannot be read is reported and left out; the others go on.
-std::vector<CInstall_GeoTIFF::CImageGroup> CollectGroups(const std::vector<const char*>& sources,
+std::vector<CInstall_GeoTIFF::CImageGroup> CollectGroups(const std::vector<std::string>& sources,
                                                          CConsoleMonitor& monitor)
 {
     std::vector<CInstall_GeoTIFF::CImageGroup> groups;
@@ -114,7 +115,7 @@ std::vector<CInstall_GeoTIFF::CImageGroup> CollectGroups(const std::vector<const
             ReportUnreadableSource(monitor, gml, e);
         }
     };
-    for (const char* source : sources) {
+    for (const std::string& source : sources) {
         const fs::path path = fs::absolute(source);
         if (fs::is_directory(path)) {
             std::vector<fs::path> entries;
@@ -165,31 +166,17 @@ private:
     std::vector<std::wstring> m_lines;
 };
 
-int Create(int argc, char** argv)
-{
-    if (argc != 1)
-        return 2;
-    StoreArgument(argv[0]).Create();
-    std::printf("Created raster chart store %s\n", argv[0]);
-    return 0;
-}
+// The maximum resolution the options page takes.
+constexpr int32_t kLeastDpi = 48;
+constexpr int32_t kMostDpi = 12000;
 
-int Run(int argc, char** argv)
+int Run(const tools::CCommandLine& words)
 {
-    int32_t dpi = 200;
-    std::vector<const char*> rest;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--dpi") == 0 && i + 1 < argc)
-            dpi = std::atoi(argv[++i]);
-        else
-            rest.push_back(argv[i]);
-    }
-    if (rest.size() < 2 || dpi <= 0)
-        return 2;
-    const ras::CRencFolderName store = StoreArgument(rest[0]);
+    const int32_t dpi = words.Number<int32_t>("--dpi", 200, kLeastDpi, kMostDpi);
+    const ras::CRencFolderName store = StoreArgument(words[0]);
     CConsoleMonitor monitor;
     const std::vector<CInstall_GeoTIFF::CImageGroup> groups =
-        CollectGroups(std::vector<const char*>(rest.begin() + 1, rest.end()), monitor);
+        CollectGroups(std::vector<std::string>(words.Words().begin() + 1, words.Words().end()), monitor);
 
     rasui::CRencLogs logs;
     if (store.IsRenc())
@@ -203,21 +190,16 @@ int Run(int argc, char** argv)
     return tools::RunStatus(monitor);
 }
 
-int Directory(int argc, char** argv)
+// One chart of the store's chart directory.
+std::string DirectoryLine(const std::wstring& key, const std::shared_ptr<ras::CStubFileChartData>& stub)
 {
-    if (argc != 1)
-        return 2;
-    const ras::CChartDirectory directory(StoreArgument(argv[0]));
-    for (const auto& [key, stub] : directory)
-        std::printf("%s format=%s panels=%zu\n", plat::text::ToUtf8(key).c_str(),
-                    plat::text::ToUtf8(stub->m_nativeFormat.GetName()).c_str(), stub->Panels().size());
-    for (const std::wstring& name : directory.Unreadable())
-        std::printf("unreadable %s\n", plat::text::ToUtf8(name).c_str());
-    std::printf("%zu charts\n", directory.GetCount());
-    return 0;
+    return plat::text::ToUtf8(key) + " format=" + plat::text::ToUtf8(stub->m_nativeFormat.GetName()) +
+           " panels=" + std::to_string(stub->Panels().size());
 }
 
-constexpr const char* kUsage = "usage: geotifftool create STORE | run [--dpi N] STORE SOURCE... | directory STORE\n";
+constexpr const char* kUsage =
+    "usage: geotifftool create STORE | run [--dpi N] STORE SOURCE... | directory STORE\n"
+    "  N: the maximum resolution, 48 to 12000 dots per inch (200 by default)\n";
 
 // GDAL is set up for the command's work and let go after it, also when it fails.
 class CGdalUse {
@@ -232,16 +214,16 @@ public:
 
 int main(int argc, char** argv)
 {
-    const std::map<std::string, std::function<int(int, char**)>> commands = {
-        {"create", Create},
-        {"run", Run},
-        {"directory", Directory},
-    };
-    return tools::RunTool("geotifftool", kUsage, argc, argv, [&] {
-        if (argc < 2 || commands.count(argv[1]) == 0)
-            return tools::kUsageError;
-        qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportGeoTiff");
-        const CGdalUse gdal;
-        return commands.at(argv[1])(argc - 2, argv + 2);
-    });
+    // GDAL is set up for the command's work and let go after it.
+    std::optional<CGdalUse> gdal;
+    return tools::RunCommands("geotifftool", kUsage, argc, argv,
+                              {
+                                  {"create", tools::CreateStoreCommand()},
+                                  {"run", {{{"--dpi", true}}, 2, tools::kAnyNumber, Run}},
+                                  {"directory", tools::DirectoryCommand(DirectoryLine)},
+                              },
+                              [&] {
+                                  qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportGeoTiff");
+                                  gdal.emplace();
+                              });
 }

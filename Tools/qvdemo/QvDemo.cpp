@@ -12,6 +12,8 @@
 #include "VpfDemo.h"
 #include "WvsDemo.h"
 
+#include "ToolMain.h"
+
 #include <dag/HorizontalDatumSevenTerm.h>
 #include <dag/LatLonFmtGridTransMercator.h>
 #include <env/Exception.h>
@@ -279,50 +281,51 @@ void SystemDemo()
                 U8(winx::CSystemInfo().GetDescription()).c_str());
 }
 
+constexpr const char* kUsage = "usage: qvdemo [DATA [OUT]] | --senc SENC | --renc STORE OUT\n"
+                               "  DATA: the sample data (" QV_SHARED_DATA " by default); OUT: where the demo writes\n";
+
+// The whole demonstration on the sample data, writing under out.
+void WholeDemo(const fs::path& data, const fs::path& out)
+{
+    fs::create_directories(out);
+    std::printf("%s\n", plat::version::VersionLine(plat::version::ThisModule()).c_str());
+    StoreDemo(out);
+    VpfVencDemo(data, out);
+    qvdemo::VpfDrawDemo(out);
+    CourseDemo();
+    DatumAndGridDemo();
+    RasterChartDemo(data, out);
+    RasterStoreDemo(out);
+    qvdemo::RasterDrawDemo(out);
+    qvdemo::S57CellsDemo(data, out);
+    qvdemo::WvsDemo(QV_WVS_FIXTURE, out);
+    SystemDemo();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // "qvdemo --senc <folder>": the SDK's side of the demonstration's SENC.
-    if (argc == 3 && std::string(argv[1]) == "--senc") {
-        try {
-            qvdemo::SencDemo(std::filesystem::absolute(argv[2]));
-        } catch (const env::CExceptionBase& e) {
-            std::fprintf(stderr, "%s\n", U8(env::FormatException(e)).c_str());
-            return 1;
+    return tools::RunTool("qvdemo", kUsage, argc, argv, [&] {
+        // "qvdemo --senc <folder>": the SDK's side of the demonstration's SENC;
+        // "qvdemo --renc <store> <folder>": the SDK draws a raster store's charts.
+        const std::string mode = argc > 1 ? argv[1] : "";
+        const tools::CCommandLine words(std::vector<std::string>(argv + (mode == "--senc" || mode == "--renc" ? 2 : 1),
+                                                                 argv + argc),
+                                        {});
+        if (mode == "--senc") {
+            words.Expect(1, 1);
+            qvdemo::SencDemo(tools::ExistingFolder(words[0]));
+        } else if (mode == "--renc") {
+            words.Expect(2, 2);
+            const fs::path store = tools::ExistingFolder(words[0]);
+            qvdemo::RasterStoreDrawDemo(store, fs::absolute(words[1]));
+        } else {
+            // Relative folders are taken from the current folder.
+            words.Expect(0, 2);
+            WholeDemo(tools::ExistingFolder(words.Count() > 0 ? words[0] : std::string(QV_SHARED_DATA)),
+                      fs::absolute(words.Count() > 1 ? fs::path(words[1]) : fs::temp_directory_path() / "qvdemo"));
         }
         return 0;
-    }
-    // "qvdemo --renc <store> <folder>": the SDK draws a raster store's charts.
-    if (argc == 4 && std::string(argv[1]) == "--renc") {
-        try {
-            qvdemo::RasterStoreDrawDemo(fs::absolute(argv[2]), fs::absolute(argv[3]));
-        } catch (const env::CExceptionBase& e) {
-            std::fprintf(stderr, "%s\n", U8(env::FormatException(e)).c_str());
-            return 1;
-        }
-        return 0;
-    }
-    // Relative folders are taken from the current folder.
-    const fs::path data = fs::absolute(argc > 1 ? fs::path(argv[1]) : fs::path(QV_SHARED_DATA));
-    const fs::path out = fs::absolute(argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / "qvdemo");
-    fs::create_directories(out);
-    std::printf("%s\n", plat::version::VersionLine(plat::version::ThisModule()).c_str());
-    try {
-        StoreDemo(out);
-        VpfVencDemo(data, out);
-        qvdemo::VpfDrawDemo(out);
-        CourseDemo();
-        DatumAndGridDemo();
-        RasterChartDemo(data, out);
-        RasterStoreDemo(out);
-        qvdemo::RasterDrawDemo(out);
-        qvdemo::S57CellsDemo(data, out);
-        qvdemo::WvsDemo(QV_WVS_FIXTURE, out);
-        SystemDemo();
-    } catch (const env::CExceptionBase& e) {
-        std::fprintf(stderr, "%s\n", U8(env::FormatException(e)).c_str());
-        return 1;
-    }
-    return 0;
+    });
 }

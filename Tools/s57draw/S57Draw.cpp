@@ -140,8 +140,19 @@ bool ParseDepth(const std::string& text, std::optional<double>& depth) {
   return true;
 }
 
-bool ParseArguments(int argc, char** argv, SOptions& o, std::string& error) {
-  std::vector<std::string> positional;
+// The options s57draw takes: those without a value, then those with one.
+const std::vector<tools::SOption> kOptions = {
+    {"--all-groups"}, {"--pages"}, {"--cells"}, {"--ignore-scamin"}, {"--lookups"},
+    {"--cell", true}, {"--centre", true}, {"--scale", true}, {"--size", true}, {"--dpi", true},
+    {"--palette", true}, {"--library", true}, {"--hit", true}, {"--hit-radius", true}, {"--find", true},
+    {"--settings", true}, {"--depth-zones", true}, {"--safety-depth", true}, {"--safety-contour", true},
+    {"--shallow-contour", true}, {"--deep-contour", true}, {"--symbols", true}, {"--boundaries", true},
+    {"--library-file", true}};
+
+// The options one by one in argv (each a known one, with its value where
+// it takes one); positional holds the other words.
+bool ParseArguments(int argc, char** argv, const std::vector<std::string>& positional, SOptions& o,
+                    std::string& error) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&]() -> std::optional<std::string> {
@@ -205,8 +216,6 @@ bool ParseArguments(int argc, char** argv, SOptions& o, std::string& error) {
         error = "bad option " + a + " " + *v;
         return false;
       }
-    } else {
-      positional.push_back(a);
     }
   }
   if (positional.size() != (o.listCells ? 1u : 2u)) {
@@ -541,7 +550,10 @@ int Run(const SOptions& o) {
   draw.AfterDraw(true);
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-  dc->Close();
+  if (dc->Close() != plat::gdi::Status::Ok) {
+    std::fprintf(stderr, "s57draw: cannot write %s\n", o.out.c_str());
+    return 1;
+  }
   std::printf("drew %s at 1:%u, %d x %d pixels, %d dpi, palette %d, in %.0f ms to %s\n",
               o.cell.empty() ? "the SENC" : Narrow(o.cell).c_str(), unsigned(scale), size.first, size.second, o.dpi,
               o.palette, ms, o.out.c_str());
@@ -596,9 +608,11 @@ int Run(const SOptions& o) {
 
 int main(int argc, char** argv) {
   return tools::RunTool("s57draw", kUsage, argc, argv, [&] {
+    const tools::CCommandLine words(std::vector<std::string>(argv + 1, argv + argc), kOptions);
+    tools::CArgumentVector given("s57draw", words.GivenOptions());
     SOptions options;
     std::string error;
-    if (!ParseArguments(argc, argv, options, error)) {
+    if (!ParseArguments(given.Count(), given.Values(), words.Words(), options, error)) {
       std::fprintf(stderr, "s57draw: %s\n", error.c_str());
       return tools::kUsageError;
     }

@@ -1,6 +1,6 @@
 // senctool: the SENC side of the ENC importer without its windows, for tests
 // and the demo. Commands:
-//   senctool create DIR      make a new, empty SENC in DIR
+//   senctool create DIR      make a new, empty SENC in DIR (named in full)
 //   senctool directory DIR   rebuild DIR's cell directory from its cell folders
 //   senctool list PATH       what an exchange set (a folder, a zip, or a folder of volumes) holds
 //   senctool catalogue DIR   write DIR/CATALOG.031 for the files below DIR
@@ -45,6 +45,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace {
@@ -80,29 +81,31 @@ bool ReadInputLine(std::string& line)
 
 // A store folder typed on the command line; a relative one is taken from
 // the current folder.
-file::CFolderName FolderArgument(const char* text)
+file::CFolderName FolderArgument(const std::string& text)
 {
+    if (text.empty())
+        throw tools::CUsageError("an empty SENC folder was given");
     return file::CFolderName(plat::text::FromUtf8(text)).Absolute();
 }
 
-int Create(int argc, char** argv)
+// A new SENC is made only where it was named in full: an empty or relative
+// name would make one in whatever folder the tool happens to run in.
+int Create(const tools::CCommandLine& words)
 {
-    if (argc != 1)
-        return 2;
-    const file::CFolderName folder = FolderArgument(argv[0]);
+    if (words[0].empty() || words[0][0] != '/')
+        throw tools::CUsageError("the SENC folder to create must be an absolute path, not \"" + words[0] + "\"");
+    const file::CFolderName folder = FolderArgument(words[0]);
     s57::CSencFolderName(folder).Create();
     s57::WriteSchemeCertificates(folder);
-    std::printf("Created SENC %s (%s, version %d)\n", argv[0],
+    std::printf("Created SENC %s (%s, version %d)\n", words.Text(0),
                 plat::text::ToUtf8(s57::DescribeSencType(s57::CSencMetaData(folder))).c_str(),
                 s57::CSencMetaData(folder).GetVersionNumber());
     return 0;
 }
 
-int Directory(int argc, char** argv)
+int Directory(const tools::CCommandLine& words)
 {
-    if (argc != 1)
-        return 2;
-    const file::CFolderName folder = FolderArgument(argv[0]);
+    const file::CFolderName folder = FolderArgument(words[0]);
     CConsoleMonitor monitor;
     s57::CanBeModified(folder, monitor);
     s57::CSencLockFile lock(s57::CSencFolderName(folder).GetMarkerFile().AsString(), true);
@@ -121,30 +124,30 @@ void ListSource(s57::CExchangeSetSource& source)
         std::printf("  %s 0x%04X\n", plat::text::ToUtf8(id.name).c_str(), id.productAndUsage);
 }
 
-int List(int argc, char** argv)
+[[noreturn]] void RefuseSource(const std::filesystem::path& path)
 {
-    if (argc != 1)
-        return 2;
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(argv[0], ec)) {
-        s57::CZippedExchangeSetSource zipped{std::filesystem::path(argv[0])};
-        if (!zipped.IsValid()) {
-            std::fprintf(stderr, "Not a valid source of S57 data: %s\n", argv[0]);
-            return 1;
-        }
+    throw env::CExceptionUser(L"Not a valid source of S57 data", plat::text::FromUtf8(path.string()), L"SencTool",
+                              __LINE__);
+}
+
+int List(const tools::CCommandLine& words)
+{
+    const std::filesystem::path path = tools::ExistingPath(words[0]);
+    if (std::filesystem::is_regular_file(path)) {
+        s57::CZippedExchangeSetSource zipped{path};
+        if (!zipped.IsValid())
+            RefuseSource(path);
         ListSource(zipped.GetSource());
         return 0;
     }
-    s57::CExchangeSetSource source{std::filesystem::path(argv[0])};
+    s57::CExchangeSetSource source{path};
     if (source.GetKind() != s57::CExchangeSetSource::kNone) {
         ListSource(source);
         return 0;
     }
-    const s57::CExchangeSetVolumes volumes{std::filesystem::path(argv[0])};
-    if (volumes.Count() == 0) {
-        std::fprintf(stderr, "Not a valid source of S57 data: %s\n", argv[0]);
-        return 1;
-    }
+    const s57::CExchangeSetVolumes volumes{path};
+    if (volumes.Count() == 0)
+        RefuseSource(path);
     std::printf("%zu volumes\n", volumes.Count());
     for (const std::filesystem::path& volume : volumes.GetVolumes()) {
         std::printf("%s: ", volume.filename().string().c_str());
@@ -154,39 +157,35 @@ int List(int argc, char** argv)
     return 0;
 }
 
-int Catalogue(int argc, char** argv)
+int Catalogue(const tools::CCommandLine& words)
 {
-    if (argc != 1)
-        return 2;
+    const std::filesystem::path folder = tools::ExistingFolder(words[0]);
     CConsoleMonitor monitor;
-    s57::WriteExchangeSetCatalogue(std::filesystem::path(argv[0]), monitor);
-    std::printf("Wrote %s/CATALOG.031\n", argv[0]);
+    s57::WriteExchangeSetCatalogue(folder, monitor);
+    std::printf("Wrote %s/CATALOG.031\n", words.Text(0));
     return 0;
 }
 
-int HardwareId(int argc, char**)
+int HardwareId(const tools::CCommandLine&)
 {
-    if (argc != 0)
-        return 2;
     std::string hwId;
     if (!ReadInputLine(hwId))
-        return 2;
+        throw tools::CUsageError("no hardware identifier on standard input");
     s63::CAuthenticationSettings::WriteHardwareIdSetting(hwId);
     std::printf("S-63 hardware identifier stored\n");
     return 0;
 }
 
-int Import(int argc, char** argv)
+int Import(const tools::CCommandLine& words)
 {
-    if (argc != 2)
-        return 2;
-    const file::CFolderName folder = FolderArgument(argv[0]);
+    const file::CFolderName folder = FolderArgument(words[0]);
+    const std::filesystem::path source = tools::ExistingPath(words[1]);
     CConsoleMonitor monitor;
     monitor.SetAskOnProblem(false);
     s57::CanBeModified(folder, monitor);
     s57::CSencLockFile lock(s57::CSencFolderName(folder).GetMarkerFile().AsString(), true);
     const auto settings = s57::CCellUpdateLogAndCheckSettings::FromProfile();
-    const auto map = s57::MapTransmittal(std::filesystem::path(argv[1]), folder, {}, monitor, settings);
+    const auto map = s57::MapTransmittal(source, folder, {}, monitor, settings);
     int result = -1;
     const auto import = s57::InstallCellMap(map, folder, s57::kDefaultInstallTolerance, settings, monitor,
                                             [&](int r) { result = r; });
@@ -196,35 +195,30 @@ int Import(int argc, char** argv)
     return result == 1 ? 0 : 1;
 }
 
-int CellFile(int argc, char** argv)
+int CellFile(const tools::CCommandLine& words)
 {
-    if (argc != 2)
-        return 2;
-    const file::CFolderName folder = FolderArgument(argv[0]);
+    const file::CFolderName folder = FolderArgument(words[0]);
+    const std::filesystem::path cellFile = tools::ExistingFile(words[1]);
     CConsoleMonitor monitor;
     s57::CanBeModified(folder, monitor);
     s57::CSencLockFile lock(s57::CSencFolderName(folder).GetMarkerFile().AsString(), true);
-    const auto outcome = s57::InstallCellFile(folder, std::filesystem::path(argv[1]), s57::kDefaultInstallTolerance,
+    const auto outcome = s57::InstallCellFile(folder, cellFile, s57::kDefaultInstallTolerance,
                                               s57::CCellUpdateLogAndCheckSettings::FromProfile(), monitor);
     s57::CCellDirectory::Create(folder, monitor)->Save();
     std::printf("Outcome %d %d %d %d\n", outcome[0], outcome[1], outcome[2], outcome[3]);
     return 0;
 }
 
-int Update(int argc, char** argv)
+int Update(const tools::CCommandLine& words)
 {
-    if (argc != 2)
-        return 2;
     const std::map<std::string, int> providers = {
         {"NOAA", s57::kProviderNoaa}, {"PRIMAR", s57::kProviderPrimar}, {"AVCS", s57::kProviderAvcs},
         {"0", s57::kProviderNoaa},    {"1", s57::kProviderPrimar},      {"2", s57::kProviderAvcs}};
-    const auto provider = providers.find(plat::text::ToUtf8(plat::text::ToUpper(plat::text::FromUtf8(argv[1]))));
-    if (provider == providers.end()) {
-        std::fprintf(stderr, "senctool: unknown provider %s (NOAA, PRIMAR or AVCS)\n", argv[1]);
-        return 2;
-    }
+    const auto provider = providers.find(plat::text::ToUtf8(plat::text::ToUpper(plat::text::FromUtf8(words[1]))));
+    if (provider == providers.end())
+        throw tools::CUsageError("unknown provider " + words[1] + " (NOAA, PRIMAR or AVCS)");
     s57::SChartUpdateOptions options;
-    options.sencFolder = FolderArgument(argv[0]);
+    options.sencFolder = FolderArgument(words[0]);
     options.provider = provider->second;
     // Unconfigured machines contact nothing.
     options.baseUrl = qvx::CProfileLocalMachine(L"Web").GetString(L"Nydra", L"", false);
@@ -240,31 +234,35 @@ int Update(int argc, char** argv)
     return outcome == s57::kOutcomeSucceeded ? 0 : 1;
 }
 
-int Service(int argc, char** argv)
+// Both values are checked before either is kept, so a bad one changes
+// nothing.
+int Service(const tools::CCommandLine& words)
 {
-    if (argc > 2)
-        return 2;
-    qvx::CProfileLocalMachine web(L"Web");
-    if (argc >= 1)
-        web.SetString(L"Nydra", plat::text::FromUtf8(argv[0]));
-    if (argc == 2) {
-        const file::CFileName caFile(plat::text::FromUtf8(std::filesystem::absolute(argv[1]).string()));
-        if (!caFile.Exists())
-            throw env::CExceptionUser(L"File not found", caFile.AsString(), L"SencTool", 253);
-        web.SetString(L"CA file", caFile.AsString());
+    if (words.Count() >= 1 && words[0].empty())
+        throw tools::CUsageError("an empty service address was given");
+    std::optional<file::CFileName> caFile;
+    if (words.Count() == 2) {
+        if (words[1].empty())
+            throw tools::CUsageError("an empty CA file was given");
+        caFile = file::CFileName(plat::text::FromUtf8(std::filesystem::absolute(words[1]).string()));
+        if (!caFile->Exists())
+            throw env::CExceptionUser(L"File not found", caFile->AsString(), L"SencTool", __LINE__);
     }
+    qvx::CProfileLocalMachine web(L"Web");
+    if (words.Count() >= 1)
+        web.SetString(L"Nydra", plat::text::FromUtf8(words[0]));
+    if (caFile)
+        web.SetString(L"CA file", caFile->AsString());
     std::printf("Nydra %s\nCA file %s\n", plat::text::ToUtf8(web.GetString(L"Nydra", L"", false)).c_str(),
                 plat::text::ToUtf8(web.GetString(L"CA file", L"", false)).c_str());
     return 0;
 }
 
-int Token(int argc, char**)
+int Token(const tools::CCommandLine&)
 {
-    if (argc != 0)
-        return 2;
     std::string token;
     if (!ReadInputLine(token) || token.empty())
-        return 2;
+        throw tools::CUsageError("no access token on standard input");
     qvx::CProfilePrivate(L"Web").SetString(L"Access token", plat::text::FromUtf8(token));
     std::printf("Access token stored\n");
     return 0;
@@ -278,23 +276,21 @@ constexpr const char* kUsage = "usage: senctool create DIR | directory DIR | lis
 
 int main(int argc, char** argv)
 {
-    const std::map<std::string, std::function<int(int, char**)>> commands = {
-        {"create", Create},
-        {"directory", Directory},
-        {"hwid", HardwareId},
-        {"list", List},
-        {"catalogue", Catalogue},
-        {"import", Import},
-        {"cellfile", CellFile},
-        {"update", Update},
-        {"service", Service},
-        {"token", Token},
-    };
-    return tools::RunTool("senctool", kUsage, argc, argv, [&] {
-        if (argc < 2 || commands.count(argv[1]) == 0)
-            return tools::kUsageError;
-        qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportEnc");
-        s57::UseModelCellBuilder();
-        return commands.at(argv[1])(argc - 2, argv + 2);
-    });
+    return tools::RunCommands("senctool", kUsage, argc, argv,
+                              {
+                                  {"create", {{}, 1, 1, Create}},
+                                  {"directory", {{}, 1, 1, Directory}},
+                                  {"hwid", {{}, 0, 0, HardwareId}},
+                                  {"list", {{}, 1, 1, List}},
+                                  {"catalogue", {{}, 1, 1, Catalogue}},
+                                  {"import", {{}, 2, 2, Import}},
+                                  {"cellfile", {{}, 2, 2, CellFile}},
+                                  {"update", {{}, 2, 2, Update}},
+                                  {"service", {{}, 0, 2, Service}},
+                                  {"token", {{}, 0, 0, Token}},
+                              },
+                              [] {
+                                  qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportEnc");
+                                  s57::UseModelCellBuilder();
+                              });
 }

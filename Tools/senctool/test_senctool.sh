@@ -28,13 +28,18 @@ mkdir -p "$WORK/full/sub"
 expect_output "Cannot create SENC - Folder is not empty" "$TOOL" create "$WORK/full"
 [[ ! -e "$WORK/full/quarvane.senc" ]] || fail "a refused create left a marker"
 
-# create, directory and import with relative folders, taken from the current
-# folder: a bare name, and one below a folder.
-(cd "$WORK" && "$TOOL" create senc2 >/dev/null) || fail "create senc2 (relative)"
-[[ -f "$WORK/senc2/quarvane.senc" && -d "$WORK/senc2/cells" ]] || fail "relative create: no SENC in $WORK/senc2"
+# create makes a SENC only where it is named in full: an empty name, a bare
+# name, one below a folder and "-1" are wrong calls and make nothing in the
+# current folder.
 mkdir -p "$WORK/rel"
-(cd "$WORK" && "$TOOL" create rel/senc >/dev/null) || fail "create rel/senc (relative)"
-[[ -f "$WORK/rel/senc/quarvane.senc" ]] || fail "relative create: no SENC in $WORK/rel/senc"
+for name in "" senc2 rel/senc -1; do
+  out="$(cd "$WORK/rel" && "$TOOL" create "$name" 2>&1)"
+  rc=$?
+  [[ $rc -eq 2 && "$out" == *"usage: senctool "* ]] || fail "create '$name': exit $rc, $out"
+done
+[[ -z "$(ls -A "$WORK/rel")" ]] || fail "a refused create wrote into the current folder: $(ls -A "$WORK/rel")"
+# directory and import with relative folders, taken from the current folder.
+"$TOOL" create "$WORK/senc2" >/dev/null || fail "create senc2"
 (cd "$WORK" && "$TOOL" directory senc2 >/dev/null) || fail "directory senc2 (relative)"
 ln -s "$DATA/s57/noaa_US5HA24M" "$WORK/harbour"
 out="$(cd "$WORK" && QV_REGISTRY_USER_DIR="$WORK/registry" "$TOOL" import senc2 harbour 2>&1)" ||
@@ -139,8 +144,17 @@ offer() { # the status or file of US4MD81M 31/1
 offer 500
 if qv_mock_start "$WORK/mock"; then
   "$TOOL" create "$WORK/usenc" >/dev/null || fail "create for update"
+  # A bad value of either changes neither setting.
+  "$TOOL" service "http://old.example/" "$WORK/mock/cert.pem" >/dev/null || fail "service: the first settings"
   out="$("$TOOL" service "$QV_MOCK_BASE" "$WORK/mock/none.pem" 2>&1)"
   [[ $? -eq 1 && "$out" == *"File not found"*"$WORK/mock/none.pem"* ]] || fail "service with a missing CA file: $out"
+  for words in "$QV_MOCK_BASE|" "|$WORK/mock/cert.pem"; do
+    out="$("$TOOL" service "${words%|*}" "${words#*|}" 2>&1)"
+    rc=$?
+    [[ $rc -eq 2 && "$out" == *"usage: senctool "* ]] || fail "service '${words%|*}' '${words#*|}': exit $rc, $out"
+  done
+  out="$("$TOOL" service 2>&1)"
+  [[ "$out" == $'Nydra http://old.example/\nCA file '"$WORK/mock/cert.pem" ]] || fail "service after bad values: $out"
   out="$("$TOOL" service "$QV_MOCK_BASE" "$WORK/mock/cert.pem" 2>&1)" || fail "service: $out"
   [[ "$out" == *"Nydra $QV_MOCK_BASE"* ]] || fail "service: $out"
   out="$(echo SECRET-TOKEN-77 | "$TOOL" token 2>&1)" || fail "token: $out"

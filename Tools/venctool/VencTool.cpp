@@ -33,6 +33,7 @@
 #include <atomic>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -42,16 +43,16 @@ namespace {
 
 using tools::CConsoleMonitor;
 
-vpf::CVencFolderName VencArgument(const char* text)
+vpf::CVencFolderName VencArgument(const std::string& text)
 {
+    if (text.empty())
+        throw tools::CUsageError("an empty VENC folder was given");
     return vpf::CVencFolderName(file::CFolderName(plat::text::FromUtf8(text)).Absolute());
 }
 
-int Create(int argc, char** argv)
+int Create(const tools::CCommandLine& words)
 {
-    if (argc != 1)
-        return 2;
-    vpf::CVencFolderName venc = VencArgument(argv[0]);
+    vpf::CVencFolderName venc = VencArgument(words[0]);
     // As the wizard does for a folder typed that does not exist yet.
     if (!venc.GetFolder().Exists())
         file::CreateFolderPath(venc.GetFolder());
@@ -63,11 +64,9 @@ int Create(int argc, char** argv)
     return 0;
 }
 
-int List(int argc, char** argv)
+int List(const tools::CCommandLine& words)
 {
-    if (argc != 1)
-        return 2;
-    const vpf::CVencFolderName venc = VencArgument(argv[0]);
+    const vpf::CVencFolderName venc = VencArgument(words[0]);
     if (!venc.IsValid())
         throw env::CExceptionUser(L"Not a valid DNC Chart Folder", venc.GetFolder().AsString(), L"VencTool", 57);
     const auto opened = std::make_shared<vpf::CVenc>(venc.GetFolder().AsString());
@@ -79,11 +78,12 @@ int List(int argc, char** argv)
 }
 
 // A source folder, or the folder a zip was unpacked into (kept alive by
-// unpacked while the work reads it).
-file::CFolderName SourceFolder(const char* text, vpf::CZipCheck::Evaluation evaluate, bool install,
+// unpacked while the work reads it); one that is not there is named.
+file::CFolderName SourceFolder(const std::string& text, vpf::CZipCheck::Evaluation evaluate, bool install,
                                vpf::SZipResult& unpacked)
 {
-    const std::wstring path = file::CFolderName(plat::text::FromUtf8(text)).Absolute().GetWithoutBackslash();
+    const std::wstring path =
+        file::CFolderName(plat::text::FromUtf8(tools::ExistingPath(text).string())).GetWithoutBackslash();
     if (!file::CFileName(path).Exists())
         return file::CFolderName(path);
     const std::atomic<bool> stop{false};
@@ -108,13 +108,11 @@ int RunJob(CConsoleMonitor& monitor, Job& job, size_t count, const wchar_t* noth
     return 0;
 }
 
-int Install(int argc, char** argv)
+int Install(const tools::CCommandLine& words)
 {
-    if (argc != 2)
-        return 2;
-    const vpf::CVencFolderName venc = VencArgument(argv[0]);
+    const vpf::CVencFolderName venc = VencArgument(words[0]);
     vpf::SZipResult unpacked;
-    const file::CFolderName source = SourceFolder(argv[1], vpf::CFindDatabaseZip::EvaluateZip, true, unpacked);
+    const file::CFolderName source = SourceFolder(words[1], vpf::CFindDatabaseZip::EvaluateZip, true, unpacked);
     const vpf::SDatabaseFolderView database = vpf::CheckDatabaseFolder(source, !unpacked.zip.empty());
     if (!database.valid)
         throw env::CExceptionUser(database.description, source.AsString(), L"VencTool", 104);
@@ -127,13 +125,11 @@ int Install(int argc, char** argv)
                   L"This folder does not contain any libraries that can be installed", L"Installing DNC libraries");
 }
 
-int Update(int argc, char** argv)
+int Update(const tools::CCommandLine& words)
 {
-    if (argc != 2)
-        return 2;
-    const vpf::CVencFolderName venc = VencArgument(argv[0]);
+    const vpf::CVencFolderName venc = VencArgument(words[0]);
     vpf::SZipResult unpacked;
-    const file::CFolderName updates = SourceFolder(argv[1], vpf::CFindUpdatesZip::EvaluateZip, false, unpacked);
+    const file::CFolderName updates = SourceFolder(words[1], vpf::CFindUpdatesZip::EvaluateZip, false, unpacked);
     vpf::CVencLogs logs;
     if (venc.IsValid())
         logs.Enable(venc);
@@ -146,14 +142,19 @@ int Update(int argc, char** argv)
     return result != 0 || update.GetFailureCount() != 0 ? 1 : 0;
 }
 
-int Updater(int argc, char** argv)
+// The updater is kept only when it is a program that is there.
+int Updater(const tools::CCommandLine& words)
 {
-    if (argc > 1)
-        return 2;
-    if (argc == 1) {
-        const std::wstring path = plat::text::FromUtf8(argv[0]);
+    if (words.Count() == 1) {
+        const std::wstring path = plat::text::FromUtf8(words[0]);
         if (path.empty() || path[0] != L'/')
-            throw env::CExceptionUser(L"The updater's path must be absolute", path, L"VencTool", 160);
+            throw env::CExceptionUser(L"The updater's path must be absolute", path, L"VencTool", __LINE__);
+        const std::filesystem::path program = tools::ExistingFile(words[0]);
+        std::error_code failed;
+        const std::filesystem::perms perms = std::filesystem::status(program, failed).permissions();
+        if (failed || (perms & (std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec |
+                                std::filesystem::perms::others_exec)) == std::filesystem::perms::none)
+            throw env::CExceptionUser(L"The updater is not a program", path, L"VencTool", __LINE__);
         qvx::CProfileLocalMachine(L"Directories").SetString(L"DNC updater", path);
     }
     CConsoleMonitor monitor;
@@ -168,17 +169,13 @@ constexpr const char* kUsage =
 
 int main(int argc, char** argv)
 {
-    const std::map<std::string, std::function<int(int, char**)>> commands = {
-        {"create", Create},
-        {"list", List},
-        {"install", Install},
-        {"update", Update},
-        {"updater", Updater},
-    };
-    return tools::RunTool("venctool", kUsage, argc, argv, [&] {
-        if (argc < 2 || commands.count(argv[1]) == 0)
-            return tools::kUsageError;
-        qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportVpf");
-        return commands.at(argv[1])(argc - 2, argv + 2);
-    });
+    return tools::RunCommands("venctool", kUsage, argc, argv,
+                              {
+                                  {"create", {{}, 1, 1, Create}},
+                                  {"list", {{}, 1, 1, List}},
+                                  {"install", {{}, 2, 2, Install}},
+                                  {"update", {{}, 2, 2, Update}},
+                                  {"updater", {{}, 0, 1, Updater}},
+                              },
+                              [] { qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportVpf"); });
 }

@@ -55,6 +55,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -231,6 +232,8 @@ int PrintFeatures(const char* coveragePath)
         std::fprintf(stderr, "vpftool: %s is not a coverage folder of a library\n", coveragePath);
         return 1;
     }
+    // Matched without regard to case, as the reader matches the names below.
+    tools::ExistingFolder(vpf::ResolvePathCase(path.string()));
     auto cache = std::make_shared<vpf::CCache>(20);
     vpftool::WatchProblems(*cache);
     vc::CRefPtr<vpf::CLibrary> library(new vpf::CLibrary(plat::text::FromUtf8(libraryPath.parent_path().string()),
@@ -578,40 +581,55 @@ constexpr const char* kVpfToolUsage =
     "[--deep METRES] [--simplified] [--class SCALECLASS] [-o PNG] | vpftool draw FOLDER ... -o PNG | "
     "vpftool hits FOLDER --at X,Y ...\n";
 
-int VpfToolCommand(int argc, char** argv)
+// A command whose reader takes its own words as "vpftool COMMAND WORD...
+// OPTIONS...": it is given them in that order, the options as they were
+// given, whichever place they had on the command line.
+tools::SCommand Reading(int (*reader)(int, char**), std::vector<tools::SOption> options)
 {
-    if (argc == 3 && std::strcmp(argv[1], "table") == 0)
-        return PrintTable(argv[2]);
-    if (argc == 3 && std::strcmp(argv[1], "index") == 0)
-        return PrintIndex(argv[2]);
-    if (argc == 3 && std::strcmp(argv[1], "topo") == 0)
-        return PrintTopology(argv[2]);
-    if (argc == 4 && std::strcmp(argv[1], "library") == 0)
-        return PrintLibrary(argv[2], argv[3]);
-    if (argc == 3 && std::strcmp(argv[1], "cgm") == 0)
-        return PrintCgm(argv[2]);
-    if (argc == 5 && std::strcmp(argv[1], "cgm") == 0 && std::strcmp(argv[3], "--png") == 0)
-        return DrawCgm(argv[2], argv[4]);
-    if (argc == 3 && std::strcmp(argv[1], "venc") == 0)
-        return PrintVenc(argv[2]);
-    if (argc == 3 && std::strcmp(argv[1], "features") == 0)
-        return PrintFeatures(argv[2]);
-    if (argc == 3 && std::strcmp(argv[1], "guide") == 0)
-        return PrintGuide(argv[2]);
-    if (argc >= 3 && std::strcmp(argv[1], "walk") == 0)
-        return Walk(argc, argv);
-    if (argc >= 3 && std::strcmp(argv[1], "items") == 0)
-        return vpftool::PrintItems(argc, argv);
-    if (argc >= 3 && std::strcmp(argv[1], "draw") == 0)
-        return vpftool::DrawView(argc, argv);
-    if (argc >= 3 && std::strcmp(argv[1], "hits") == 0)
-        return vpftool::PrintHits(argc, argv);
-    return tools::kUsageError;
+    return {std::move(options), 1, 1, [reader](const tools::CCommandLine& words) {
+                std::vector<std::string> texts = {"command"};
+                texts.insert(texts.end(), words.Words().begin(), words.Words().end());
+                texts.insert(texts.end(), words.GivenOptions().begin(), words.GivenOptions().end());
+                tools::CArgumentVector argv("vpftool", texts);
+                return reader(argv.Count(), argv.Values());
+            }};
 }
+
+tools::SCommand OnePath(int (*command)(const char*))
+{
+    return {{}, 1, 1, [command](const tools::CCommandLine& words) { return command(words.Text(0)); }};
+}
+
+const std::vector<tools::SOption> kWalkOptions = {{"--rect", true},  {"--scale", true}, {"--zoom", true},
+                                                  {"--types", true}, {"--class", true}, {"--all"},
+                                                  {"--coverages"}};
+const std::vector<tools::SOption> kViewOptions = {{"--centre", true}, {"--scale", true}, {"--size", true},
+                                                  {"--dpi", true},    {"--deep", true},  {"--simplified"},
+                                                  {"--class", true},  {"--at", true},    {"-o", true}};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return tools::RunTool("vpftool", kVpfToolUsage, argc, argv, [&] { return VpfToolCommand(argc, argv); });
+    return tools::RunCommands(
+        "vpftool", kVpfToolUsage, argc, argv,
+        {
+            {"table", OnePath(PrintTable)},
+            {"index", OnePath(PrintIndex)},
+            {"topo", OnePath(PrintTopology)},
+            {"library", {{}, 2, 2, [](const tools::CCommandLine& words) {
+                             return PrintLibrary(words.Text(0), words.Text(1));
+                         }}},
+            {"cgm", {{{"--png", true}}, 1, 1, [](const tools::CCommandLine& words) {
+                         const std::optional<std::string> png = words.Value("--png");
+                         return png ? DrawCgm(words.Text(0), png->c_str()) : PrintCgm(words.Text(0));
+                     }}},
+            {"venc", OnePath(PrintVenc)},
+            {"features", OnePath(PrintFeatures)},
+            {"guide", OnePath(PrintGuide)},
+            {"walk", Reading(Walk, kWalkOptions)},
+            {"items", Reading(vpftool::PrintItems, kViewOptions)},
+            {"draw", Reading(vpftool::DrawView, kViewOptions)},
+            {"hits", Reading(vpftool::PrintHits, kViewOptions)},
+        });
 }

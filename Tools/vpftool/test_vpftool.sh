@@ -141,7 +141,7 @@ COVS="$("$TOOL" walk "$VENC" --rect 37.01,36.99,-76.19,-76.21 --scale 100000 --c
   fail "'vpftool walk --coverages' printed '$COVS'"
 expect_output "--types wants a mask of 0 to 15" "$TOOL" walk "$VENC" --types 16
 expect_output "--rect wants N,S,E,W" "$TOOL" walk "$VENC" --rect 1,2,3
-expect_output "unknown walk option --none" "$TOOL" walk "$VENC" --none
+expect_output "unknown option --none" "$TOOL" walk "$VENC" --none
 # The drawing list of the 1:100,000 view with the built-in symbol set.
 ITEMS="$("$TOOL" items "$VENC" -o "$WORK/items.png" 2>&1)"
 for line in "Library: coa17d (scale class 3)" "Features: 267" \
