@@ -145,7 +145,9 @@ std::wstring CZipCheck::CheckZip(const file::CFileName& zip, const std::atomic<b
         const std::lock_guard<std::mutex> guard(m_lock);
         return m_result.ok ? std::wstring(L"OK") : m_result.message;
     } catch (const env::CExceptionBase& e) {
-        failure = env::FormatException(e);
+        // What failed, in which file and member, and why; never where in
+        // the program.
+        failure = e.GetDetail().empty() ? e.GetProblem() : e.GetProblem() + L" - " + e.GetDetail();
     } catch (const std::exception& e) {
         failure = env::CExceptionSTL(e, kFindDatabaseUnit, 120).GetProblem();
     }

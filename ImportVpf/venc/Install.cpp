@@ -143,7 +143,8 @@ bool CInstall::Step(qvx::CLogger& logger)
         }
         Complete(logger);
     } catch (const env::CExceptionBase& e) {
-        logger.Log(1, L"Failed to install DNC database " + m_name + L": " + env::FormatException(e));
+        logger.Log(1, L"Failed to install DNC database " + m_name + L": " + e.GetProblem() +
+                          (e.GetDetail().empty() ? std::wstring() : L" - " + e.GetDetail()));
         throw;
     }
     return false;
