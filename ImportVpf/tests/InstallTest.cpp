@@ -210,6 +210,15 @@ const std::vector<SDamage>& DamageKinds()
              rastest::WriteAllBytes((s / "COA17D/HYD/SOUNDP.PFT").string(), bytes);
          },
          "COA17D/HYD/SOUNDP.PFT", L"row 5 has the id"},
+        {"SOUNDP.PFT with flipped bytes in a coded field",
+         [](const fs::path& s) {
+             std::vector<uint8_t> bytes = rastest::ReadAllBytes((s / "COA17D/HYD/SOUNDP.PFT").string());
+             const uint32_t header = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | uint32_t(bytes[3]) << 24;
+             bytes[4 + header + 35 * 2 + 9] ^= 0x7F;   // "acc" of row 3
+             bytes[4 + header + 35 * 2 + 10] ^= 0x3C;
+             rastest::WriteAllBytes((s / "COA17D/HYD/SOUNDP.PFT").string(), bytes);
+         },
+         "COA17D/HYD/SOUNDP.PFT", L"row 3, column acc: the value"},
         {"EDG cut with its index",
          [](const fs::path& s) { CutTo(s / "COA17D/CUL/GJNG/EDG", fs::file_size(s / "COA17D/CUL/GJNG/EDG") - 10); },
          "COA17D/CUL/GJNG/EDG", L"runs past the end"},

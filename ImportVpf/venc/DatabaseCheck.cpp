@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
+#include <utility>
 
 namespace vpf {
 
@@ -49,6 +51,98 @@ std::optional<SDatabaseFault> RequiredTableFault(const std::wstring& path)
         return SDatabaseFault{path, L"the table holds no rows"};
     return std::nullopt;
 }
+
+// The values a coverage's value description table allows, by table and
+// attribute (lower case); a missing or damaged table allows nothing to be
+// checked.
+class CCodedValues {
+public:
+    // Why a coded field of the table holds a value its value description
+    // table does not give; empty when all do (and for a table with none).
+    std::wstring Fault(const std::wstring& tablePath)
+    {
+        const CTable table(tablePath, nullptr);
+        const std::wstring folder = file::CFileName(tablePath).GetFolderName().AsString();
+        const std::wstring tableName = plat::text::ToLower(file::CFileName(tablePath).GetNameAndExtension());
+        for (int column = 1; column <= table.ColumnCount(); ++column) {
+            const std::wstring vdt = plat::text::ToLower(table.Column(column).ValueDescriptionTable());
+            if (vdt != L"int.vdt" && vdt != L"char.vdt")
+                continue;
+            const auto* allowed = Allowed(folder, vdt, tableName, plat::text::ToLower(
+                                                                     plat::text::FromUtf8(table.ColumnName(column))));
+            if (!allowed)
+                continue;
+            for (int32_t row = 1; row <= table.RowCount(); ++row) {
+                std::wstring value;
+                if (!Read(table, row, column, value))
+                    continue;
+                if (allowed->count(value) == 0)
+                    return L"row " + std::to_wstring(row) + L", column " +
+                           plat::text::FromUtf8(table.ColumnName(column)) + L": the value " + value +
+                           L" is not one that " + vdt + L" gives";
+            }
+        }
+        return std::wstring();
+    }
+
+private:
+    using Values = std::set<std::wstring>;
+
+    // A coded field's value as the table compares it: a number in decimal,
+    // a text without trailing blanks; false for a null or unreadable one.
+    static bool Read(const CTable& table, int32_t row, int column, std::wstring& out)
+    {
+        const char type = table.Column(column).Type();
+        if (type == 'I' || type == 'S') {
+            int32_t number = 0;
+            if (table.GetValue(number, row, column) != VR_Present)
+                return false;
+            out = std::to_wstring(number);
+            return true;
+        }
+        if (table.GetValue(out, row, column) != VR_Present)
+            return false;
+        while (!out.empty() && out.back() == L' ')
+            out.pop_back();
+        return true;
+    }
+
+    const Values* Allowed(const std::wstring& folder, const std::wstring& vdt, const std::wstring& table,
+                          const std::wstring& attribute)
+    {
+        const std::wstring path = InFolder(folder, vdt);
+        auto loaded = m_loaded.find(path);
+        if (loaded == m_loaded.end()) {
+            std::map<std::pair<std::wstring, std::wstring>, Values> values;
+            const CTable description(path, nullptr);
+            const int tableColumn = description.ColumnIndex("table");
+            const int attributeColumn = description.ColumnIndex("attribute");
+            const int valueColumn = description.ColumnIndex("value");
+            if (description.Problem().empty() && tableColumn && attributeColumn && valueColumn) {
+                for (int32_t row = 1; row <= description.RowCount(); ++row) {
+                    std::wstring name, field, value;
+                    if (description.GetValue(name, row, tableColumn) != VR_Present ||
+                        description.GetValue(field, row, attributeColumn) != VR_Present ||
+                        !Read(description, row, valueColumn, value))
+                        continue;
+                    values[{Trimmed(plat::text::ToLower(name)), Trimmed(plat::text::ToLower(field))}].insert(value);
+                }
+            }
+            loaded = m_loaded.emplace(path, std::move(values)).first;
+        }
+        const auto found = loaded->second.find({table, attribute});
+        return found == loaded->second.end() ? nullptr : &found->second;
+    }
+
+    static std::wstring Trimmed(std::wstring text)
+    {
+        while (!text.empty() && text.back() == L' ')
+            text.pop_back();
+        return text;
+    }
+
+    std::map<std::wstring, std::map<std::pair<std::wstring, std::wstring>, Values>> m_loaded;
+};
 
 } // namespace
 
@@ -121,8 +215,13 @@ std::optional<SDatabaseFault> FindDatabaseFault(const file::CFolderName& root, c
             tables.push_back(path);
     }
     std::sort(tables.begin(), tables.end());
+    CCodedValues coded;
     for (const std::wstring& path : tables) {
-        const std::wstring problem = CTable::CheckWhole(path);
+        std::wstring problem = CTable::CheckWhole(path);
+        // A damaged byte inside a record leaves it whole; where the field
+        // is coded, the value description table tells.
+        if (problem.empty())
+            problem = coded.Fault(path);
         if (!problem.empty())
             return SDatabaseFault{path, problem};
     }

@@ -4,10 +4,12 @@
 // (the source's sub-folders) each listed in "lat" and holding its library
 // header "lht" and coverage attribute table "cat", at least one library of
 // "lat" present (a database spread over several media lists libraries that
-// another one holds), and every table file of the database whole (its header, index and
-// records as the VPF reader's own walk finds them, vpf/Table.h). A source
-// that fails is refused before anything of it reaches "database/", so a
-// damaged copy never replaces a sound one.
+// another one holds), and every table file of the database whole: its
+// header, index and records as the VPF reader's own walk finds them
+// (vpf/Table.h), and each coded value one that the coverage's value
+// description table ("int.vdt", "char.vdt") gives. A source that fails is
+// refused before anything of it reaches "database/", so a damaged copy
+// never replaces a sound one.
 //
 // Table files are known by name: the tables without extension a VPF
 // database, library or coverage holds, and the feature, join, index,

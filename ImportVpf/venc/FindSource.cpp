@@ -54,12 +54,16 @@ SDatabaseFolderView CheckDatabaseFolder(const file::CFolderName& folder, bool zi
     const std::optional<std::wstring> name =
         nameColumn != 0 && dht->GetValue(stored, 1, nameColumn) == VR_Present ? PlainDatabaseName(stored)
                                                                                : std::nullopt;
-    view.fault = FindDatabaseFault(folder);
+    // A root without libraries installs nothing (the work page says so);
+    // any other one must be whole.
+    const file::CFileList libraries(folder.Combine(L"*.*"), false, nullptr, file::CFileList::Kind::Folders);
+    if (libraries.GetCount() > 0)
+        view.fault = FindDatabaseFault(folder);
     if (!name) {
         view.description = L"Not a valid DNC Database root";
         if (!view.fault)
-            view.fault = SDatabaseFault{dht ? folder.AsString() + L"dht" : folder.AsString(),
-                                        L"the database header names no database"};
+            view.fault = SDatabaseFault{folder.AsString() + L"dht", dht ? L"the database header names no database"
+                                                                          : L"the file is missing or unreadable"};
         return view;
     }
     if (view.fault) {

@@ -113,7 +113,6 @@ CInstall::CInstall(const CVencFolderName& venc, const file::CFolderName& source,
     } catch (const env::CExceptionBase&) {
         throw env::CExceptionUser(L"Unable to lock the DNC chart folder", L"", kInstallUnit, 74);
     }
-    m_workingRoot = venc.GetWorkingFolder();
     env::CContextScope deleting(L"Deleting old working files", m_working.AsString(), kInstallUnit, 76);
     qvx::CLogger log;
     RecoverInterruptedInstall(venc, &log);

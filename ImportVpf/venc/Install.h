@@ -75,7 +75,6 @@ private:
 
     file::CFolderName m_source;
     std::wstring m_sourceName;
-    file::CFolderName m_workingRoot;
     bool m_started = false;
     std::wstring m_name;
     file::CFolderName m_working;
