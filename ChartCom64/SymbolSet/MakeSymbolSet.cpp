@@ -28,13 +28,14 @@ using cgmtest::SymbolFrame;
 // color.txt).
 enum : uint32_t {
     kWhite = 0, kLand = 1, kDepthShallow = 2, kDepthMedium = 3, kDepthDeep = 4, kCoast = 5, kGrey = 6,
-    kMagenta = 7, kRed = 8, kGreen = 9, kYellow = 10, kRiver = 11, kBlack = 17, kOrange = 21,
+    kMagenta = 7, kRed = 8, kGreen = 9, kYellow = 10, kRiver = 11, kBlack = 17, kOrange = 21, kIntertidal = 22,
+    kBuiltUp = 23,
 };
 
 const std::vector<uint32_t> kPalette = {
     0xFFFFFFFFu, 0xFFC9B97Au, 0xFF61B7E4u, 0xFF82CAFFu, 0xFFC9EDFFu, 0xFF525A5Cu, 0xFF7D898Cu, 0xFFC545C3u,
     0xFFF15469u, 0xFF68E456u, 0xFFF4DA48u, 0xFF4678C8u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u,
-    0xFF000000u, 0xFF000001u, 0xFF7D898Cu, 0xFF070707u, 0xFFD3A6E9u, 0xFFF09A2Eu};
+    0xFF000000u, 0xFF000001u, 0xFF7D898Cu, 0xFF070707u, 0xFFD3A6E9u, 0xFFF09A2Eu, 0xFF8AB391u, 0xFFB09A6Au};
 
 std::vector<uint8_t> Finish(CCgmWriter& w)
 {
@@ -67,13 +68,26 @@ std::vector<uint8_t> MineQuarry()
     return Finish(w);
 }
 
-// A light flare: a teardrop pointing away from the light, solid colour with
-// a black edge.
+// A light flare as the S-52 light flare is drawn on a lit mark: a teardrop
+// in the light's colour with a black edge, its narrow end on the top of the
+// mark (3.6 mm above the pivot, where the buoy and beacon bodies end) and
+// leaning 45 degrees to the right of upright, so that it stands off the
+// body and a lit mark is told from an unlit one at a glance.
 std::vector<uint8_t> Flare(const std::string& name, uint32_t colour)
 {
-    CCgmWriter w = PointFrame(name, 14.0);
+    // 20 mm across: one unit is 0.02 mm.
+    CCgmWriter w = PointFrame(name, 20.0);
+    const std::vector<std::pair<double, double>> drop = {{0, 0},    {30, 60},  {40, 150}, {20, 220},
+                                                         {0, 235},  {-20, 220}, {-40, 150}, {-30, 60}};
+    const double foot = 180.0, lean = 0.70710678;
+    std::vector<SCgmPoint> outline;
+    for (const auto& [x, y] : drop) {
+        // Turned 45 degrees clockwise about its narrow end, which sits on
+        // the top of the mark.
+        outline.push_back({static_cast<int>(x * lean + y * lean), static_cast<int>(foot - x * lean + y * lean)});
+    }
     w.InteriorStyle(1).FillColour(colour).EdgeVisibility(true).EdgeType(1).EdgeWidth(10).EdgeColour(kBlack)
-        .Polygon({{0, 0}, {60, 120}, {80, 300}, {40, 440}, {0, 470}, {-40, 440}, {-80, 300}, {-60, 120}});
+        .Polygon(outline);
     return Finish(w);
 }
 
@@ -299,6 +313,45 @@ std::vector<uint8_t> SeabedPoint()
     return Finish(w);
 }
 
+// An airport or airfield: a black aircraft seen from above.
+std::vector<uint8_t> Airport()
+{
+    CCgmWriter w = PointFrame("2036");
+    w.LineType(1).LineWidth(45).LineColour(kBlack).LineCap(2, 1)
+        .Polyline({{0, -320}, {0, 340}})
+        .Polyline({{-330, 60}, {0, 150}, {330, 60}})
+        .Polyline({{-140, -280}, {0, -240}, {140, -280}});
+    return Finish(w);
+}
+
+// A point of a traffic separation scheme: the magenta triangle with an
+// exclamation mark of a precautionary area.
+std::vector<uint8_t> Precautionary()
+{
+    CCgmWriter w = PointFrame("2037");
+    w.InteriorStyle(4).EdgeVisibility(true).EdgeType(1).EdgeWidth(30).EdgeColour(kMagenta)
+        .Polygon({{-300, -220}, {300, -220}, {0, 300}})
+        .LineType(1).LineWidth(40).LineColour(kMagenta).Polyline({{0, 170}, {0, -60}})
+        .InteriorStyle(1).FillColour(kMagenta).EdgeVisibility(false).Circle({0, -140}, 30);
+    return Finish(w);
+}
+
+// Marsh or swamp: tufts of dark strokes on the land colour.
+std::vector<uint8_t> MarshPattern()
+{
+    CCgmWriter w = SymbolFrame("3008", 17, 0.01);
+    w.ColourTable(0, kPalette)
+        .PatternTable(1, 4, 4, 8,
+                      {kLand, kLand, kLand, kLand, kLand, kCoast, kCoast, kLand, kLand, kLand, kLand, kLand, kLand,
+                       kLand, kLand, kLand})
+        .PatternSize({0, 320}, {320, 0})
+        .InteriorStyle(2)
+        .PatternIndex(1)
+        .EdgeVisibility(false)
+        .Polygon({{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}});
+    return Finish(w);
+}
+
 // The simplified buoy: a filled circle in direct colour (white for a buoy
 // whose colour is unknown).
 std::vector<uint8_t> SimpleBuoy(const std::string& name, uint32_t argb)
@@ -417,12 +470,31 @@ std::vector<uint8_t> SectorLine(const std::string& name, uint32_t colour)
     return EndLineStyle(w);
 }
 
-// Coastline: a continuous line with a tick every 6 mm along it.
-std::vector<uint8_t> Coastline()
+// A line of dashes and gaps (lengths in mm, a dash first) in one colour.
+std::vector<uint8_t> DashedLine(const std::string& name, uint32_t colour, double width,
+                                const std::vector<double>& lengths)
 {
-    CCgmWriter w = LineStyleFrame("4001");
+    CCgmWriter w = LineStyleFrame(name);
     w.BeginApplicationStructure("1", "LineStyle").BeginApplicationStructureBody();
-    Component(w, "1.1", 0.4, kCoast, 0, 2);
+    Component(w, "1.1", width, colour, 0, 2);
+    for (size_t i = 0; i < lengths.size(); ++i) {
+        const std::string id = "1.1." + std::to_string(i + 1);
+        if (i % 2 == 0)
+            LineElement(w, id, lengths[i]);
+        else
+            GapElement(w, id, lengths[i]);
+    }
+    w.EndApplicationStructure();
+    return EndLineStyle(w);
+}
+
+// Coastline: a continuous line with a tick every 6 mm along it (an
+// embankment or dike is drawn the same in black).
+std::vector<uint8_t> Coastline(const std::string& name = "4001", uint32_t colour = kCoast)
+{
+    CCgmWriter w = LineStyleFrame(name);
+    w.BeginApplicationStructure("1", "LineStyle").BeginApplicationStructureBody();
+    Component(w, "1.1", 0.4, colour, 0, 2);
     LineElement(w, "1.1.1", 0.0);
     w.EndApplicationStructure();
     Component(w, "1.2", 0.2, kCoast, 0, 2, 1.0);
@@ -535,21 +607,33 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> Symbols()
         {"2033.cgm", BuiltUpPoint()},
         {"2034.cgm", IsletPoint()},
         {"2035.cgm", SeabedPoint()},
+        {"2036.cgm", Airport()},
+        {"2037.cgm", Precautionary()},
         {"3000.cgm", SolidArea("3000", kLand)},
         {"3001.cgm", SolidArea("3001", kDepthShallow)},
         {"3002.cgm", ShallowPattern()},
         {"3003.cgm", SolidArea("3003", kDepthDeep)},
         {"3004.cgm", SolidArea("3004", kDepthMedium)},
         {"3005.cgm", SolidArea("3005", kWhite)},
+        {"3006.cgm", SolidArea("3006", kBuiltUp)},
+        {"3007.cgm", SolidArea("3007", kIntertidal)},
+        {"3008.cgm", MarshPattern()},
         {"3116.cgm", DashedLimit()},
         {"3120.cgm", SectorLine("3120", kRed)},
         {"3121.cgm", SectorLine("3121", kGreen)},
         {"3122.cgm", SectorLine("3122", kYellow)},
         {"3123.cgm", SectorLine("3123", kMagenta)},
+        {"3130.cgm", DashedLine("3130", kBlack, 0.3, {0.4, 0.8})},
         {"4001.cgm", Coastline()},
         {"4002.cgm", River()},
         {"4003.cgm", Pier()},
         {"4004.cgm", Bridge()},
+        {"4005.cgm", SimpleLine("4005", kBlack, 50)},
+        {"4006.cgm", DashedLine("4006", kMagenta, 0.3, {1.2, 0.6})},
+        {"4007.cgm", DashedLine("4007", kMagenta, 0.3, {2.4, 0.6, 0.3, 0.6})},
+        {"4008.cgm", DashedLine("4008", kGrey, 0.3, {1.8, 0.9})},
+        {"4009.cgm", DashedLine("4009", kBlack, 0.3, {5.0, 1.2})},
+        {"4010.cgm", Coastline("4010", kBlack)},
         {"5000.cgm", DefaultPoint()},
         {"5001.cgm", SimpleLine("5001", kBlack, 20)},
         {"5107.cgm", Tick()},

@@ -294,6 +294,60 @@ TEST(FindDatabase, AZipIsEvaluatedOnceWhateverItsLetterCaseAndAStoppedCheckKeeps
     EXPECT_EQ(g_evaluations, 5);
 }
 
+// Every refusal of a zip to install names the file the user chose and,
+// inside it, the member that failed and why; the scratch folders they were
+// unpacked into are gone by then.
+TEST(FindDatabase, ZipRefusalsNameTheZipTheMemberAndTheReason)
+{
+    rastest::CTempFolder temp;
+    const std::string sample = vpftest::FileBytes(kCoa17dZip);
+    const fs::path cutOuter = temp.Utf8("cut-outer.zip");
+    rastest::WriteAllBytes(cutOuter.string(), std::vector<uint8_t>(sample.begin(), sample.begin() + 1000));
+    const fs::path notZip = temp.Utf8("text.zip");
+    rastest::WriteAllBytes(notZip.string(), {'n', 'o', 't', ' ', 'a', ' ', 'z', 'i', 'p'});
+    const fs::path cutInner =
+        vpftest::WriteZip(temp.Utf8("cut-inner.zip"), {{"coa17d.zip", sample.substr(0, sample.size() * 6 / 10)}});
+    // A flipped byte in a member's data fails its check.
+    const std::string lat = vpftest::FileBytes(kDnc17 / "LAT");
+    const std::string innerBytes = vpftest::FileBytes(vpftest::WriteZip(temp.Utf8("inner.zip"), {{"DNC17/LAT", lat}}));
+    std::string flipped = innerBytes;
+    const size_t data = 30 + uint8_t(flipped[26]) + 256 * uint8_t(flipped[27]) + uint8_t(flipped[28]) +
+                        256 * uint8_t(flipped[29]);
+    flipped[data + 40] ^= 0x20;
+    const fs::path crc = vpftest::WriteZip(temp.Utf8("crc.zip"), {{"parts.zip", flipped}});
+    // Without the database header: the page and venctool name the member.
+    const fs::path noDht = vpftest::WriteZip(temp.Utf8("nodht.zip"), {{"parts.zip", innerBytes}});
+
+    const struct {
+        fs::path zip;
+        std::wstring expected;   // the start of the check's text
+    } rows[] = {
+        {cutOuter, L"Failed to open the zip archive - " + W(cutOuter) + L": "},
+        {notZip, L"Failed to open the zip archive - " + W(notZip) + L": "},
+        {cutInner, L"Failed to open the zip archive - " + W(cutInner) + L", member coa17d.zip: "},
+        {crc, L"Failed to extract file - zip(" + W(crc) + L", member parts.zip) nFileNumber(0) "},
+    };
+    vpf::CZipCheck check(vpf::CFindDatabaseZip::EvaluateZip);
+    std::atomic<bool> stop{false};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.zip.string());
+        const std::wstring failure = check.CheckZip(file::CFileName(W(row.zip)), stop);
+        EXPECT_EQ(failure.rfind(row.expected, 0), 0u) << plat::text::ToUtf8(failure);
+    }
+    EXPECT_NE(check.CheckZip(file::CFileName(W(crc)), stop).find(L"name(DNC17/LAT) reason("), std::wstring::npos);
+
+    const vpf::SZipResult unpacked = vpf::CFindDatabaseZip::EvaluateZip(file::CFileName(W(noDht)), stop);
+    ASSERT_TRUE(unpacked.ok);
+    const vpf::SDatabaseFolderView view = vpf::CheckDatabaseFolder(
+        unpacked.unpacked->GetPath().CombineFolder(unpacked.databaseFolder), true, &unpacked);
+    EXPECT_FALSE(view.valid);
+    ASSERT_TRUE(view.fault.has_value());
+    EXPECT_EQ(vpf::DescribeSourceFile(unpacked, view.fault->file),
+              W(noDht) + L", member DNC17/dht (in none of its zips)");
+    EXPECT_EQ(vpf::DescribeSourceFile(unpacked, unpacked.unpacked->GetPath().AsString() + L"DNC17/LAT"),
+              W(noDht) + L", member DNC17/LAT of parts.zip");
+}
+
 TEST(FindUpdates, FoldersAndZipsHoldUpdatesWhereTheyAreLookedFor)
 {
     rastest::CTempFolder temp;

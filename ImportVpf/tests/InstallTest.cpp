@@ -1,5 +1,7 @@
 #include "venc/Install.h"
 
+#include "venc/FindSource.h"
+
 #include "RasTestSupport.h"
 #include "VencJobFixtures.h"
 #include "VpfSourceFixtures.h"
@@ -9,7 +11,10 @@
 #include <env/Exception.h>
 #include <plat/Text.h>
 
+#include <csignal>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 
 namespace {
@@ -163,6 +168,230 @@ TEST(Install, DatabaseFilesAreComparedByNameWithoutRegardToCase)
                   L"File already installed | DHT")
             << row.why;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A damaged copy of the sample, made in the test's folder.
+struct SDamage {
+    const char* why;
+    std::function<void(const fs::path&)> damage;
+    // The file the refusal names, relative to the source.
+    const char* file;
+    const wchar_t* reason;
+};
+
+void CutTo(const fs::path& file, uintmax_t size)
+{
+    fs::resize_file(file, size);
+}
+
+const std::vector<SDamage>& DamageKinds()
+{
+    static const std::vector<SDamage> kinds = {
+        {"without LAT", [](const fs::path& s) { fs::remove(s / "LAT"); }, "lat", L"the file is missing"},
+        {"LAT cut to 100 bytes", [](const fs::path& s) { CutTo(s / "LAT", 100); }, "LAT",
+         L"runs past the end of the file"},
+        {"without LHT", [](const fs::path& s) { fs::remove(s / "COA17D/LHT"); }, "COA17D/lht",
+         L"the file is missing"},
+        {"without CAT", [](const fs::path& s) { fs::remove(s / "COA17D/CAT"); }, "COA17D/cat",
+         L"the file is missing"},
+        {"DHT cut short", [](const fs::path& s) { CutTo(s / "DHT", 40); }, "DHT", L"runs past the end"},
+        {"SOUNDP.PFT cut inside a record",
+         [](const fs::path& s) { CutTo(s / "COA17D/HYD/SOUNDP.PFT", fs::file_size(s / "COA17D/HYD/SOUNDP.PFT") - 5); },
+         "COA17D/HYD/SOUNDP.PFT", L"less than a record"},
+        {"SOUNDP.PFT with a row id overwritten",
+         [](const fs::path& s) {
+             std::vector<uint8_t> bytes = rastest::ReadAllBytes((s / "COA17D/HYD/SOUNDP.PFT").string());
+             const uint32_t header = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | uint32_t(bytes[3]) << 24;
+             bytes[4 + header + 35 * 4] ^= 0x5A;   // the id of row 5
+             rastest::WriteAllBytes((s / "COA17D/HYD/SOUNDP.PFT").string(), bytes);
+         },
+         "COA17D/HYD/SOUNDP.PFT", L"row 5 has the id"},
+        {"SOUNDP.PFT with flipped bytes in a coded field",
+         [](const fs::path& s) {
+             std::vector<uint8_t> bytes = rastest::ReadAllBytes((s / "COA17D/HYD/SOUNDP.PFT").string());
+             const uint32_t header = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | uint32_t(bytes[3]) << 24;
+             bytes[4 + header + 35 * 2 + 9] ^= 0x7F;   // "acc" of row 3
+             bytes[4 + header + 35 * 2 + 10] ^= 0x3C;
+             rastest::WriteAllBytes((s / "COA17D/HYD/SOUNDP.PFT").string(), bytes);
+         },
+         "COA17D/HYD/SOUNDP.PFT", L"row 3, column acc: the value"},
+        {"EDG cut with its index",
+         [](const fs::path& s) { CutTo(s / "COA17D/CUL/GJNG/EDG", fs::file_size(s / "COA17D/CUL/GJNG/EDG") - 10); },
+         "COA17D/CUL/GJNG/EDG", L"runs past the end"},
+        {"a library the LAT does not list",
+         [](const fs::path& s) {
+             fs::create_directories(s / "STRAY");
+             rastest::WriteAllBytes((s / "STRAY/LHT").string(), {'x'});
+         },
+         "STRAY", L"is not listed in the library attribute table"},
+    };
+    return kinds;
+}
+
+// A writable copy of the sample, damaged as the kind says.
+fs::path DamagedSource(const rastest::CTempFolder& temp, const SDamage& kind, const std::string& name)
+{
+    const fs::path source = temp.Utf8(name);
+    fs::copy(kInstallSample, source, fs::copy_options::recursive);
+    for (const auto& entry : fs::recursive_directory_iterator(source))
+        fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add);
+    fs::permissions(source, fs::perms::owner_write, fs::perm_options::add);
+    kind.damage(source);
+    return source;
+}
+
+TEST(Install, ADamagedSourceIsRefusedNamingItsFileAndTheVencStaysAsItWas)
+{
+    for (const bool full : {false, true}) {
+        rastest::CTempFolder temp;
+        const vpf::CVencFolderName venc = vpftest::MakeVenc(temp.Utf8("venc"));
+        if (full)
+            RunInstall(venc, kInstallSample, L"DNC17");
+        const fs::path database = Path(venc.GetDatabaseFolder());
+        for (const SDamage& kind : DamageKinds()) {
+            SCOPED_TRACE(std::string(kind.why) + (full ? ", into a VENC holding DNC17" : ", into an empty VENC"));
+            if (::testing::Test::HasFailure())
+                return;
+            const fs::path source = DamagedSource(temp, kind, "source");
+            const auto aged = vpftest::AgeMarker(venc);
+            // The Find Database page and venctool refuse it first.
+            const vpf::SDatabaseFolderView view = vpf::CheckDatabaseFolder(Folder(source), false);
+            EXPECT_FALSE(view.valid);
+            ASSERT_TRUE(view.fault.has_value());
+            EXPECT_EQ(fs::path(plat::text::ToUtf8(view.fault->file)), source / kind.file);
+            EXPECT_NE(view.fault->reason.find(kind.reason), std::wstring::npos)
+                << plat::text::ToUtf8(view.fault->reason);
+            // The installation refuses it before anything reaches database/.
+            const std::wstring problem = Problem([&] { RunInstall(venc, source, L"DNC17"); });
+            EXPECT_EQ(problem.rfind(L"The DNC database is damaged or incomplete | " +
+                                        plat::text::FromUtf8((source / kind.file).string()) + L": ",
+                                    0),
+                      0u)
+                << plat::text::ToUtf8(problem);
+            EXPECT_NE(problem.find(kind.reason), std::wstring::npos) << plat::text::ToUtf8(problem);
+            if (full) {
+                EXPECT_TRUE(vpftest::SameTree(database / "DNC17", kInstallSample));
+            } else {
+                EXPECT_TRUE(fs::is_empty(database));
+            }
+            EXPECT_EQ(vpftest::MarkerTime(venc), aged);
+            fs::remove_all(source);
+        }
+    }
+}
+
+// The files of a tree with their bytes.
+std::map<std::string, std::string> TreeBytes(const fs::path& root)
+{
+    std::map<std::string, std::string> files;
+    for (const std::string& name : vpftest::RelativeFiles(root))
+        files[name] = vpftest::FileBytes(root / name);
+    return files;
+}
+
+// A merge killed just before each of its moves, in a child process, with
+// and without the one-step exchange: the installed database is in place
+// after the kill (where folders are exchanged), and the next writer to open
+// the VENC finishes or undoes the merge and leaves "working/" empty.
+TEST(Install, AMergeKilledBeforeAnyOfItsMovesLeavesADatabaseThatTheNextWriterRecovers)
+{
+    const struct {
+        bool exchange;
+        int move;
+        bool merged;           // the new copy is in place after recovery
+        bool inPlaceAtKill;    // a database is in place right after the kill
+    } rows[] = {
+        {true, 1, false, true}, {true, 2, true, true},   {false, 1, false, true},
+        {false, 2, true, false}, {false, 3, true, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.exchange ? "exchange" : "two moves") + ", killed before move " +
+                     std::to_string(row.move));
+        rastest::CTempFolder temp;
+        const vpf::CVencFolderName venc = vpftest::MakeVenc(temp.Utf8("venc"));
+        RunInstall(venc, kInstallSample, L"DNC17");
+        const fs::path live = Path(venc.GetDatabaseFolder().CombineFolder(L"DNC17"));
+        // The installed copy differs from the new one in a file the new
+        // one replaces, and holds a library the new one lacks.
+        rastest::WriteAllBytes((live / "COA17D/LINEAGE.DOC").string(), {'o', 'l', 'd'});
+        const std::map<std::string, std::string> old = TreeBytes(live);
+        std::map<std::string, std::string> merged = TreeBytes(kInstallSample);
+
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            vpf::SetFolderExchangeAllowed(row.exchange);
+            const int kill = row.move;
+            vpf::SetMergeMoveHook([kill](int move) {
+                if (move == kill)
+                    ::raise(SIGKILL);
+            });
+            try {
+                CRecordingLogger logger;
+                vpf::CInstall install(venc, Folder(kInstallSample), L"DNC17");
+                while (install.Step(logger)) {
+                }
+            } catch (...) {
+            }
+            ::_exit(3);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        EXPECT_EQ(fs::exists(live), row.inPlaceAtKill);
+        if (row.inPlaceAtKill) {
+            EXPECT_EQ(TreeBytes(live), row.move == 1 ? old : merged);
+        }
+        EXPECT_FALSE(fs::is_empty(Path(venc.GetWorkingFolder())));
+
+        // Opening for writing puts it right.
+        {
+            vpf::CInstall next(venc, Folder(kInstallSample), L"DNC17");
+        }
+        ASSERT_TRUE(fs::exists(live));
+        EXPECT_EQ(TreeBytes(live), row.merged ? merged : old);
+        EXPECT_TRUE(fs::is_empty(Path(venc.GetWorkingFolder())));
+    }
+}
+
+TEST(Install, AnInstallationIsRecordedInTheVencLog)
+{
+    rastest::CTempFolder temp;
+    const vpf::CVencFolderName venc = vpftest::MakeVenc(temp.Utf8("venc"));
+    const std::vector<std::wstring> page = RunInstall(venc, kInstallSample, L"DNC17");
+    EXPECT_EQ(page, (std::vector<std::wstring>{L"Installing library: COA17D/", L"Finished"}));
+    CRecordingLogger logger;
+    {
+        vpf::CInstall install(venc, Folder(kInstallSample), L"DNC17");
+        install.SetSourceName(L"/media/dnc17.zip");
+        while (install.Step(logger)) {
+        }
+    }
+    const std::wstring live = venc.GetDatabaseFolder().CombineFolder(L"DNC17").AsString();
+    EXPECT_EQ(logger.To(1), (std::vector<std::wstring>{
+                                L"Installing DNC database DNC17 from /media/dnc17.zip",
+                                L"Installing library: COA17D/",
+                                L"Finished installing DNC database DNC17 into " + live +
+                                    L" (merged with the installed copy)",
+                            }));
+    // A refusal is recorded with its reason.
+    const SDamage& cut = DamageKinds()[1];
+    const fs::path source = DamagedSource(temp, cut, "cut");
+    CRecordingLogger refused;
+    EXPECT_NE(Problem([&] {
+                  vpf::CInstall install(venc, Folder(source), L"DNC17");
+                  while (install.Step(refused)) {
+                  }
+              }),
+              L"(no failure)");
+    ASSERT_EQ(refused.To(1).size(), 3u);
+    EXPECT_EQ(refused.To(1)[2].rfind(L"Failed to install DNC database DNC17: ", 0), 0u);
+    EXPECT_NE(refused.To(1)[2].find(plat::text::FromUtf8((source / "LAT").string())), std::wstring::npos)
+        << plat::text::ToUtf8(refused.To(1)[2]);
 }
 
 } // namespace

@@ -38,7 +38,7 @@ bool SameZipName(const std::wstring& a, const std::wstring& b)
 
 } // namespace
 
-SDatabaseFolderView CheckDatabaseFolder(const file::CFolderName& folder, bool zipMode)
+SDatabaseFolderView CheckDatabaseFolder(const file::CFolderName& folder, bool zipMode, const SZipResult* unpacked)
 {
     SDatabaseFolderView view;
     view.description = std::wstring(L"Not a valid ") + (zipMode ? L"zip file" : L"folder");
@@ -54,8 +54,22 @@ SDatabaseFolderView CheckDatabaseFolder(const file::CFolderName& folder, bool zi
     const std::optional<std::wstring> name =
         nameColumn != 0 && dht->GetValue(stored, 1, nameColumn) == VR_Present ? PlainDatabaseName(stored)
                                                                                : std::nullopt;
+    // A root without libraries installs nothing (the work page says so);
+    // any other one must be whole.
+    const file::CFileList libraries(folder.Combine(L"*.*"), false, nullptr, file::CFileList::Kind::Folders);
+    if (libraries.GetCount() > 0)
+        view.fault = FindDatabaseFault(folder);
     if (!name) {
         view.description = L"Not a valid DNC Database root";
+        if (!view.fault)
+            view.fault = SDatabaseFault{folder.AsString() + L"dht", dht ? L"the database header names no database"
+                                                                          : L"the file is missing or unreadable"};
+        return view;
+    }
+    if (view.fault) {
+        view.description = std::wstring(kDamagedDatabaseProblem) + L": " +
+                           (unpacked ? DescribeSourceFile(*unpacked, view.fault->file) : view.fault->file) + L": " +
+                           view.fault->reason;
         return view;
     }
     view.valid = true;
@@ -83,6 +97,19 @@ SUpdatesFolderView CheckUpdatesFolder(bool exists, const file::CFolderName& fold
     view.secondLine = view.valid ? L"This folder contains DNC update files"
                                  : L"This folder does not contain DNC update files ";
     return view;
+}
+
+std::wstring DescribeSourceFile(const SZipResult& unpacked, const std::wstring& path)
+{
+    if (!unpacked.unpacked)
+        return path;
+    const std::wstring& root = unpacked.unpacked->GetPath().AsString();
+    if (path.compare(0, root.size(), root) != 0)
+        return path;
+    const std::wstring member = path.substr(root.size());
+    const auto inner = unpacked.innerZips.find(member);
+    return unpacked.zip + L", member " + member +
+           (inner != unpacked.innerZips.end() ? L" of " + inner->second : std::wstring(L" (in none of its zips)"));
 }
 
 SUpdatesFolderView DescribeUpdatesZip(const SZipResult& result)
@@ -122,7 +149,9 @@ std::wstring CZipCheck::CheckZip(const file::CFileName& zip, const std::atomic<b
         const std::lock_guard<std::mutex> guard(m_lock);
         return m_result.ok ? std::wstring(L"OK") : m_result.message;
     } catch (const env::CExceptionBase& e) {
-        failure = e.GetProblem();
+        // What failed, in which file and member, and why; never where in
+        // the program.
+        failure = e.GetDetail().empty() ? e.GetProblem() : e.GetProblem() + L" - " + e.GetDetail();
     } catch (const std::exception& e) {
         failure = env::CExceptionSTL(e, kFindDatabaseUnit, 120).GetProblem();
     }
@@ -150,7 +179,7 @@ SZipResult CFindDatabaseZip::EvaluateZip(const file::CFileName& zip, const std::
         return Refused(L"File not found");
     const file::CTemporaryFolder scratch(kTemporaryFolderKind, kScratchPrefix);
     {
-        CUnzipper outer(zip.AsString());
+        CUnzipper outer(zip.AsString(), std::nullopt, zip.AsString());
         for (uint64_t entry = 0; entry < outer.GetEntryCount(); ++entry) {
             if (stop)
                 return SZipResult();
@@ -164,10 +193,14 @@ SZipResult CFindDatabaseZip::EvaluateZip(const file::CFileName& zip, const std::
         return Refused(L"Zip should contain zip files");
 
     SZipResult result;
+    result.zip = zip.AsString();
     result.unpacked = std::make_shared<file::CTemporaryFolder>(kTemporaryFolderKind, kScratchPrefix);
     const file::CFolderName& target = result.unpacked->GetPath();
     for (uint32_t n = 0; n < innerZips.GetCount(); ++n) {
-        CUnzipper inner(innerZips.GetPath(n));
+        // The inner zip is known by its name in the outer one; its scratch
+        // copy is gone by the time anyone reads the failure.
+        const std::wstring innerName = file::CFileName(innerZips.GetPath(n)).GetNameAndExtension();
+        CUnzipper inner(innerZips.GetPath(n), std::nullopt, zip.AsString() + L", member " + innerName);
         for (uint64_t entry = 0; entry < inner.GetEntryCount(); ++entry) {
             if (stop)
                 return SZipResult();
@@ -183,6 +216,8 @@ SZipResult CFindDatabaseZip::EvaluateZip(const file::CFileName& zip, const std::
             const file::CFileName unpacked(target.Combine(name));
             if (name.back() == L'/' || !unpacked.Exists()) {
                 inner.ExtractFile(entry, target.AsString());
+                if (name.back() != L'/')
+                    result.innerZips.emplace(name, innerName);
                 continue;
             }
             // The same path in another inner zip: it must hold the same data.
@@ -201,8 +236,9 @@ SZipResult CFindUpdatesZip::EvaluateZip(const file::CFileName& zip, const std::a
     if (!zip.Exists())
         return Refused(L"File not found");
     SZipResult result;
+    result.zip = zip.AsString();
     result.unpacked = std::make_shared<file::CTemporaryFolder>(kTemporaryFolderKind, kScratchPrefix);
-    CUnzipper updates(zip.AsString());
+    CUnzipper updates(zip.AsString(), std::nullopt, zip.AsString());
     bool found = false;
     for (uint64_t entry = 0; entry < updates.GetEntryCount(); ++entry) {
         if (stop)

@@ -17,11 +17,15 @@
 // the check's end.
 #pragma once
 
+#include "venc/DatabaseCheck.h"
+
 #include <file/FileName.h>
 #include <file/TemporaryFolder.h>
 
 #include <atomic>
+#include <map>
 #include <memory>
+#include <optional>
 #include <mutex>
 #include <string>
 
@@ -35,9 +39,16 @@ struct SDatabaseFolderView {
     // its description, three blanks, its value in the first row ("\r\n"
     // after each line); else why the folder is refused.
     std::wstring description;
+    // The damaged or missing file that refused the folder, when one did.
+    std::optional<SDatabaseFault> fault;
 };
-// zipMode: the folder is an unpacked zip (only the refusal's wording).
-SDatabaseFolderView CheckDatabaseFolder(const file::CFolderName& folder, bool zipMode);
+struct SZipResult;
+// zipMode: the folder is an unpacked zip (only the refusal's wording). A
+// database that fails the check of venc/DatabaseCheck.h is refused with
+// the file at fault and the reason, the file named as DescribeSourceFile
+// names it when unpacked (the zip's result) is given.
+SDatabaseFolderView CheckDatabaseFolder(const file::CFolderName& folder, bool zipMode,
+                                        const SZipResult* unpacked = nullptr);
 
 // The Find Updates page's view: two description lines.
 struct SUpdatesFolderView {
@@ -59,7 +70,15 @@ struct SZipResult {
     std::wstring databaseFolder;
     // The unpacked zip; null when the check failed.
     std::shared_ptr<file::CTemporaryFolder> unpacked;
+    // The inner zip each unpacked file came from, by its path in the
+    // unpacked folder (zips to install only).
+    std::map<std::wstring, std::wstring> innerZips;
 };
+
+// A file of a source named as the user knows it: its path, or, for a file
+// of an unpacked zip, the zip, the member's path and the inner zip it came
+// from.
+std::wstring DescribeSourceFile(const SZipResult& unpacked, const std::wstring& path);
 
 // The Find Updates page's view of an evaluated zip (of the result handed
 // over).
@@ -76,7 +95,8 @@ public:
     // The check function of the file control: "OK" when the zip is accepted,
     // else the reason; empty when stopped (the earlier result stays). A
     // failure of the program's family (also of the zip reader) becomes the
-    // result, its problem text the reason.
+    // result, its problem and detail the reason (the detail names the file
+    // and the member that failed, and why).
     std::wstring CheckZip(const file::CFileName& zip, const std::atomic<bool>& stop);
     // A copy of the last result made.
     SZipResult TakeResult() const;

@@ -1,5 +1,6 @@
 #include "venc/Install.h"
 
+#include "venc/DatabaseCheck.h"
 #include "venc/DatabaseName.h"
 #include "venc/FileCompare.h"
 
@@ -9,10 +10,19 @@
 #include <file/TemporaryFolder.h>
 #include <plat/Text.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <system_error>
+#include <vector>
+
+#include <fcntl.h>
 
 namespace vpf {
 
@@ -38,18 +48,49 @@ std::wstring MoveFolder(const file::CFolderName& from, const file::CFolderName& 
     return error ? plat::text::FromUtf8(error.message()) : std::wstring();
 }
 
-// Removes a working copy: a link standing in its place is removed itself,
-// nothing it points at is touched.
-void RemoveWorkingCopy(const file::CFolderName& folder)
+// Removes an entry of "working/": a link standing in its place is removed
+// itself, nothing it points at is touched.
+void RemoveWorkingEntry(const std::filesystem::path& path)
 {
     std::error_code error;
-    const std::filesystem::path path(Utf8(folder.GetWithoutBackslash()));
     if (std::filesystem::is_symlink(path, error)) {
         std::filesystem::remove(path, error);
         return;
     }
-    if (folder.Exists())
-        folder.Delete();
+    if (std::filesystem::is_directory(path, error))
+        file::CFolderName(plat::text::FromUtf8(path.string())).Delete();
+    else
+        std::filesystem::remove(path, error);
+}
+
+std::mutex g_mergeSeamLock;
+std::function<void(int)> g_mergeMoveHook;
+std::atomic<bool> g_exchangeAllowed{true};
+
+void BeforeMergeMove(int move)
+{
+    std::function<void(int)> hook;
+    {
+        const std::lock_guard<std::mutex> guard(g_mergeSeamLock);
+        hook = g_mergeMoveHook;
+    }
+    if (hook)
+        hook(move);
+}
+
+// Exchanges two folders in one step. False, with nothing changed, when the
+// file system (or the kernel) cannot; other failures give their reason.
+bool ExchangeFolders(const file::CFolderName& a, const file::CFolderName& b, std::wstring& failure)
+{
+    if (!g_exchangeAllowed)
+        return false;
+    if (::renameat2(AT_FDCWD, Utf8(a.GetWithoutBackslash()).c_str(), AT_FDCWD, Utf8(b.GetWithoutBackslash()).c_str(),
+                    RENAME_EXCHANGE) == 0)
+        return true;
+    if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)
+        return false;
+    failure = plat::text::FromUtf8(std::strerror(errno));
+    return true;
 }
 
 } // namespace
@@ -73,7 +114,8 @@ CInstall::CInstall(const CVencFolderName& venc, const file::CFolderName& source,
         throw env::CExceptionUser(L"Unable to lock the DNC chart folder", L"", kInstallUnit, 74);
     }
     env::CContextScope deleting(L"Deleting old working files", m_working.AsString(), kInstallUnit, 76);
-    RemoveWorkingCopy(m_working);
+    qvx::CLogger log;
+    RecoverInterruptedInstall(venc, &log);
 }
 
 CInstall::~CInstall() = default;
@@ -83,24 +125,55 @@ bool CInstall::Step(qvx::CLogger& logger)
     env::CContextScope scope(L"Copying files",
                              Named(L"_fnSrc", m_source.AsString()) + L" " + Named(L"_fnWorking", m_working.AsString()),
                              kInstallUnit, 100);
-    if (m_cursor < m_libraries.GetCount()) {
-        const file::CFileList files(m_libraries.GetPath(m_cursor) + L"*.*", true, nullptr);
-        for (uint32_t n = 0; n < files.GetCount(); ++n)
-            InstallFile(file::CFileName(files.GetPath(n)), logger);
-        ++m_cursor;
-        return true;
-    }
     if (m_finished)
         return false;
+    try {
+        if (!m_started) {
+            m_started = true;
+            logger.Log(1, L"Installing DNC database " + m_name + L" from " +
+                              (m_sourceName.empty() ? m_source.AsString() : m_sourceName));
+        }
+        if (m_cursor < m_libraries.GetCount()) {
+            const file::CFileList files(m_libraries.GetPath(m_cursor) + L"*.*", true, nullptr);
+            for (uint32_t n = 0; n < files.GetCount(); ++n)
+                InstallFile(file::CFileName(files.GetPath(n)), logger);
+            ++m_cursor;
+            return true;
+        }
+        Complete(logger);
+    } catch (const env::CExceptionBase& e) {
+        logger.Log(1, L"Failed to install DNC database " + m_name + L": " + e.GetProblem() +
+                          (e.GetDetail().empty() ? std::wstring() : L" - " + e.GetDetail()));
+        throw;
+    }
+    return false;
+}
+
+void CInstall::Complete(qvx::CLogger& logger)
+{
     // The database's own tables (the header, the library attribute table).
     const file::CFileList files(m_source, L"*.*", false);
     for (uint32_t n = 0; n < files.GetCount(); ++n)
         InstallFile(file::CFileName(files.GetPath(n)), logger);
 
+    // What would reach "database/" must be what a reader can use: a merge
+    // never replaces a sound table with a damaged one.
+    {
+        env::CContextScope checking(L"Checking the DNC database", m_working.AsString(), kInstallUnit, 115);
+        if (const auto fault = FindDatabaseFault(m_working, m_live.Exists() ? m_live : file::CFolderName())) {
+            const std::wstring& working = m_working.AsString();
+            const std::wstring file = fault->file.compare(0, working.size(), working) == 0
+                                          ? m_source.AsString() + fault->file.substr(working.size())
+                                          : fault->file;
+            throw env::CExceptionUser(kDamagedDatabaseProblem, file + L": " + fault->reason, kInstallUnit, 121);
+        }
+    }
+
     env::CContextScope moving(L"Moving new files into DNC chart folder",
                               Named(L"_fnWorking", m_working.AsString()) + L" " + Named(L"_fnFinal", m_live.AsString()),
                               kInstallUnit, 120);
-    if (m_live.Exists()) {
+    const bool merging = m_live.Exists();
+    if (merging) {
         Merge();
     } else {
         m_live.GetParent().Create();
@@ -112,8 +185,9 @@ bool CInstall::Step(qvx::CLogger& logger)
     // Closing and touching the marker tells the SDK.
     m_lock->Release();
     logger.Log(0, L"Finished");
+    logger.Log(1, L"Finished installing DNC database " + m_name + L" into " + m_live.AsString() +
+                      (merging ? L" (merged with the installed copy)" : L""));
     m_finished = true;
-    return false;
 }
 
 void CInstall::InstallFile(const file::CFileName& source, qvx::CLogger& logger)
@@ -125,7 +199,8 @@ void CInstall::InstallFile(const file::CFileName& source, qvx::CLogger& logger)
     const file::CFolderName folder = target.GetFolderName();
     if (!folder.Exists()) {
         if (folder.GetParent() == m_working)
-            logger.Log(0, L"Installing library: " + folder.AsString().substr(m_working.AsString().size()));
+            logger.Log(qvx::CLogger::CDestinationSet(0, 1),
+                       L"Installing library: " + folder.AsString().substr(m_working.AsString().size()));
         folder.Create();
     }
     std::error_code error;
@@ -141,18 +216,34 @@ void CInstall::Merge()
     LookForDifferentDHTLATFiles(m_live, m_working);
     const file::CFolderName workingParent = m_working.GetParent();
     const file::CTemporaryFolder merged(workingParent, m_name + L"_merged");
-    const file::CTemporaryFolder oldCopy(workingParent, m_name + L"_originalfinal");
     m_live.CopyTo(merged.GetPath(), true);
     m_working.CopyTo(merged.GetPath(), true);
-    std::wstring failure = MoveFolder(m_live, oldCopy.GetPath());
+    // One exchange: the live name holds the old copy up to it and the
+    // merged one from it; the old copy is then removed with the merged
+    // folder's name.
+    BeforeMergeMove(1);
+    std::wstring failure;
+    if (ExchangeFolders(merged.GetPath(), m_live, failure)) {
+        if (!failure.empty())
+            throw env::CExceptionUser(L"Failed to move merged working folder into live database: " + failure, L"",
+                                      kInstallUnit, 171);
+        BeforeMergeMove(2);
+        return;
+    }
+    // Two moves: a writer opening the VENC after a kill between them finds
+    // the old copy aside and the complete merged one (RecoverInterruptedInstall).
+    const file::CTemporaryFolder oldCopy(workingParent, m_name + L"_originalfinal");
+    failure = MoveFolder(m_live, oldCopy.GetPath());
     if (!failure.empty())
         throw env::CExceptionUser(L"Failed to remove old folder: " + failure, L"", kInstallUnit, 166);
+    BeforeMergeMove(2);
     failure = MoveFolder(merged.GetPath(), m_live);
     if (!failure.empty()) {
         MoveFolder(oldCopy.GetPath(), m_live);
         throw env::CExceptionUser(L"Failed to move merged working folder into live database: " + failure, L"",
                                   kInstallUnit, 171);
     }
+    BeforeMergeMove(3);
 }
 
 void LookForDifferentDHTLATFiles(const file::CFolderName& live, const file::CFolderName& working)
@@ -173,6 +264,69 @@ void LookForDifferentDHTLATFiles(const file::CFolderName& live, const file::CFol
         if (found != installed.end() && !FilesHaveSameBytes(path, file::CFileName(found->second)))
             throw env::CExceptionUser(L"File already installed", path.GetNameAndExtension(), kInstallUnit, 195);
     }
+}
+
+void RecoverInterruptedInstall(const CVencFolderName& venc, qvx::CLogger* logger)
+{
+    namespace fs = std::filesystem;
+    const file::CFolderName working = venc.GetWorkingFolder();
+    const fs::path workingPath(Utf8(working.GetWithoutBackslash()));
+    std::error_code error;
+    if (!fs::is_directory(workingPath, error))
+        return;
+    std::vector<std::string> entries;
+    for (const auto& entry : fs::directory_iterator(workingPath, error))
+        entries.push_back(entry.path().filename().string());
+    std::sort(entries.begin(), entries.end());
+
+    static const std::string kOldMark = "_originalfinal_";
+    for (const std::string& entry : entries) {
+        const size_t mark = entry.rfind(kOldMark);
+        if (mark == std::string::npos || fs::is_symlink(workingPath / entry, error))
+            continue;
+        const std::wstring name = plat::text::FromUtf8(entry.substr(0, mark));
+        if (PlainDatabaseName(name) != name)
+            continue;
+        const file::CFolderName live = venc.GetDatabaseFolder().CombineFolder(name);
+        if (live.Exists())
+            continue;
+        // The installed copy was moved aside only once the merged copy was
+        // complete: the merge is finished from it when it is there, else
+        // undone.
+        const std::string mergedPrefix = entry.substr(0, mark) + "_merged_";
+        std::optional<std::string> merged;
+        for (const std::string& other : entries) {
+            if (other.compare(0, mergedPrefix.size(), mergedPrefix) == 0 && fs::is_directory(workingPath / other, error) &&
+                !fs::is_symlink(workingPath / other, error))
+                merged = other;
+        }
+        const std::string from = merged ? *merged : entry;
+        const std::wstring failure =
+            MoveFolder(working.CombineFolder(plat::text::FromUtf8(from)), live);
+        if (!failure.empty())
+            throw env::CExceptionUser(L"Failed to recover an interrupted installation",
+                                      Named(L"from", working.AsString() + plat::text::FromUtf8(from)) + L" " +
+                                          Named(L"to", live.AsString()) + L" " + failure,
+                                      kInstallUnit, 230);
+        if (logger)
+            logger->Log(1, merged ? L"Finished the interrupted installation of DNC database " + name
+                                  : L"Undid the interrupted installation of DNC database " + name);
+    }
+    for (const std::string& entry : entries) {
+        if (fs::exists(fs::symlink_status(workingPath / entry, error)))
+            RemoveWorkingEntry(workingPath / entry);
+    }
+}
+
+void SetMergeMoveHook(std::function<void(int)> hook)
+{
+    const std::lock_guard<std::mutex> guard(g_mergeSeamLock);
+    g_mergeMoveHook = std::move(hook);
+}
+
+void SetFolderExchangeAllowed(bool allowed)
+{
+    g_exchangeAllowed = allowed;
 }
 
 } // namespace vpf

@@ -1,11 +1,22 @@
 // Installing one VPF database into a VENC. Each library (each sub-folder of
 // the source) is copied into a working copy "working/<name>/", then the
-// database's own files; the working copy is then moved to
-// "database/<name>/", or, when the VENC holds the database already, merged
-// with it (new files replace those of the same name, installed libraries
-// not in the source stay), provided the database-level files of both are
-// the same. The whole installation holds the VENC's writer lock, and only a
-// completed one touches the marker, the SDK's signal to look again.
+// database's own files; the working copy must then pass the database check
+// (venc/DatabaseCheck.h), and is moved to "database/<name>/", or, when the
+// VENC holds the database already, merged with it (new files replace those
+// of the same name, installed libraries not in the source stay), provided
+// the database-level files of both are the same. The whole installation
+// holds the VENC's writer lock, and only a completed one touches the
+// marker, the SDK's signal to look again. Each installation is recorded in
+// the VENC's system log (destination 1): its source, database, libraries
+// and result.
+//
+// A merge builds the merged copy beside the installed one in "working/"
+// and exchanges the two folders in one step, so that at every instant
+// "database/<name>/" holds the old or the new database, whatever stops the
+// program; only where the file system cannot exchange folders does it take
+// two moves. A writer that opens the VENC afterwards finishes or undoes
+// what a killed installation left (RecoverInterruptedInstall) and clears
+// "working/".
 //
 // The name comes from the data, and "working/<name>/" is deleted with all
 // in it: only a plain folder name is taken (venc/DatabaseName.h).
@@ -19,6 +30,7 @@
 #include <qvx/Logger.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,10 +38,11 @@ namespace vpf {
 
 class CInstall {
 public:
-    // Checks the VENC and the name, takes the lock and deletes a working
-    // copy left by an earlier installation. Throws env::CExceptionUser "Not
-    // a valid DNC chart folder", "Not a valid DNC database name" or "Unable
-    // to lock the DNC chart folder"; nothing is held then.
+    // Checks the VENC and the name, takes the lock, puts right what an
+    // interrupted installation left and clears "working/". Throws
+    // env::CExceptionUser "Not a valid DNC chart folder", "Not a valid DNC
+    // database name" or "Unable to lock the DNC chart folder"; nothing is
+    // held then.
     CInstall(const CVencFolderName& venc, const file::CFolderName& source, const std::wstring& databaseName);
     ~CInstall();
     CInstall(const CInstall&) = delete;
@@ -37,21 +50,32 @@ public:
 
     // The libraries to copy: the source's sub-folders.
     uint32_t GetLibraryCount() const { return m_libraries.GetCount(); }
-    // Copies the next library (true), or, once all are copied, completes
-    // the installation (false, and false on every later call). Logs to
-    // destination 0 of the logger.
+    // Copies the next library (true), or, once all are copied, checks the
+    // working copy and completes the installation (false, and false on every
+    // later call). A working copy that fails the check throws
+    // env::CExceptionUser "The DNC database is damaged or incomplete" with
+    // the source's file and the reason, and nothing in "database/" changes.
+    // Logs to destination 0 of the logger, and the installation's record to
+    // destination 1 (a failure too).
     bool Step(qvx::CLogger& logger);
     // Copies one file of the source into the working copy.
     void InstallFile(const file::CFileName& source, qvx::CLogger& logger);
+
+    // How the log names the source (the zip a source was unpacked from);
+    // the source folder when not set.
+    void SetSourceName(const std::wstring& name) { m_sourceName = name; }
 
     const file::CFolderName& GetWorkingFolder() const { return m_working; }
     const file::CFolderName& GetLiveFolder() const { return m_live; }
     bool IsFinished() const { return m_finished; }
 
 private:
+    void Complete(qvx::CLogger& logger);
     void Merge();
 
     file::CFolderName m_source;
+    std::wstring m_sourceName;
+    bool m_started = false;
     std::wstring m_name;
     file::CFolderName m_working;
     file::CFolderName m_live;
@@ -65,5 +89,23 @@ private:
 // without regard to case must hold the same bytes. Throws
 // env::CExceptionUser "File already installed" with the first file's name.
 void LookForDifferentDHTLATFiles(const file::CFolderName& live, const file::CFolderName& working);
+
+// What a killed installation left, put right by a writer that has just
+// locked the VENC: a database whose merge was stopped between its two moves
+// (only where folders cannot be exchanged) is finished from the complete
+// merged copy, or, without one, the installed copy is moved back; then
+// everything in "working/" is removed (a link as a link). Each database
+// put back is logged to destination 1 of the logger when one is given.
+// Throws env::CExceptionUser "Failed to recover an interrupted
+// installation" when a database cannot be moved back.
+void RecoverInterruptedInstall(const CVencFolderName& venc, qvx::CLogger* logger);
+
+// For tests: the moves of a merge are counted from 1 within each merge (the
+// exchange, then the removal of the old copy; where folders are not
+// exchanged: the installed copy moved aside, the merged copy moved in, the
+// removal), and the hook, when set, is called with the move's number just
+// before it. Exchanging can be turned off to take the two-move way.
+void SetMergeMoveHook(std::function<void(int)> hook);
+void SetFolderExchangeAllowed(bool allowed);
 
 } // namespace vpf

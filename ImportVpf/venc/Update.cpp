@@ -1,5 +1,7 @@
 #include "venc/Update.h"
 
+#include "venc/Install.h"
+
 #include <env/ContextScope.h>
 #include <env/Exception.h>
 #include <file/CaseBlindName.h>
@@ -74,6 +76,10 @@ CUpdate::CUpdate(const CVencFolderName& venc, const file::CFolderName& updates, 
         } catch (const env::CExceptionBase&) {
             throw env::CExceptionUser(L"Unable to lock the DNC chart folder", L"", kUpdateUnit, 64);
         }
+        // The updater works on the installed databases: one a killed
+        // installation left aside is put back first.
+        qvx::CLogger log;
+        RecoverInterruptedInstall(venc, &log);
     }
     file::CFileFinder databases(venc.GetDatabaseFolder().Combine(L"*.*"), file::CFileFinder::DefaultFlags(), false);
     while (databases.Next()) {

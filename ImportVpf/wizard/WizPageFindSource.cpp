@@ -250,7 +250,8 @@ void CWizPage_Find_Database::CheckFolderPath(const file::CFolderName& path)
     if (path.AsString() == m_lastFolder && !m_lastFolder.empty())
         return;
     m_lastFolder = path.AsString();
-    const SDatabaseFolderView view = CheckDatabaseFolder(path, m_mode == kModeZip);
+    const SDatabaseFolderView view =
+        CheckDatabaseFolder(path, m_mode == kModeZip, m_mode == kModeZip ? &m_zipResult : nullptr);
     m_valid = view.valid;
     // Only an accepted root names the install: no name of an earlier folder
     // survives a refusal.

@@ -113,14 +113,29 @@ int Install(const tools::CCommandLine& words)
     const vpf::CVencFolderName venc = VencArgument(words[0]);
     vpf::SZipResult unpacked;
     const file::CFolderName source = SourceFolder(words[1], vpf::CFindDatabaseZip::EvaluateZip, true, unpacked);
-    const vpf::SDatabaseFolderView database = vpf::CheckDatabaseFolder(source, !unpacked.zip.empty());
-    if (!database.valid)
-        throw env::CExceptionUser(database.description, source.AsString(), L"VencTool", 104);
+    const bool zipped = bool(unpacked.unpacked);
+    const vpf::SDatabaseFolderView database = vpf::CheckDatabaseFolder(source, zipped, zipped ? &unpacked : nullptr);
+    if (!database.valid) {
+        // Named as the user gave it: the scratch folder a zip was unpacked
+        // into is gone when this is read.
+        if (database.fault) {
+            const std::wstring damaged = vpf::kDamagedDatabaseProblem;
+            throw env::CExceptionUser(database.description.rfind(damaged, 0) == 0 ? damaged : database.description,
+                                      vpf::DescribeSourceFile(unpacked, database.fault->file) + L": " +
+                                          database.fault->reason,
+                                      L"VencTool", 104);
+        }
+        throw env::CExceptionUser(database.description,
+                                  zipped ? vpf::DescribeSourceFile(unpacked, source.AsString()) : source.AsString(),
+                                  L"VencTool", 104);
+    }
     vpf::CVencLogs logs;
     if (venc.IsValid())
         logs.Enable(venc);
     CConsoleMonitor monitor;
     vpf::CInstall install(venc, source, database.databaseName);
+    if (zipped)
+        install.SetSourceName(unpacked.zip);
     return RunJob(monitor, install, install.GetLibraryCount(),
                   L"This folder does not contain any libraries that can be installed", L"Installing DNC libraries");
 }

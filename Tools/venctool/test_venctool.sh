@@ -85,6 +85,29 @@ out="$("$TOOL" install "$V2" "$WORK/other" 2>&1)" && fail "a differing header wa
 rm -r "$V2/database/DNC17/EXTRA"
 diff -r "$V2/database/DNC17" "$DATA/vpf/dnc17/DNC17" >/dev/null || fail "the refused install changed the copy"
 
+# The install-only runs are in the VENC's log: source, libraries, result.
+grep -q "  Installing DNC database DNC17 from $DATA/vpf/dnc17/DNC17/"$'\r$' "$V2"/log/*.log || fail "no install line in the log"
+grep -q "  Installing library: COA17D/"$'\r$' "$V2"/log/*.log || fail "no library line in the log"
+grep -q "  Finished installing DNC database DNC17 into $V2/database/DNC17/ (merged with the installed copy)"$'\r$' \
+  "$V2"/log/*.log || fail "no result line in the log"
+
+# Damaged sources are refused naming the file, and the copy stays: a cut
+# library attribute table, flipped bytes in a coded field of a feature
+# table, a zip cut short.
+cp -r "$DATA/vpf/dnc17/DNC17" "$WORK/damaged" && chmod -R u+w "$WORK/damaged"
+truncate -s 100 "$WORK/damaged/LAT"
+out="$("$TOOL" install "$V2" "$WORK/damaged" 2>&1)" && fail "a cut LAT was installed: $out"
+[[ "$out" == *"The DNC database is damaged or incomplete - $WORK/damaged/LAT: the header length"* ]] || fail "cut LAT: $out"
+rm -r "$WORK/damaged" && cp -r "$DATA/vpf/dnc17/DNC17" "$WORK/damaged" && chmod -R u+w "$WORK/damaged"
+header=$(od -An -tu4 -N4 "$WORK/damaged/COA17D/HYD/SOUNDP.PFT" | tr -d ' ')
+printf '\x7f\x3c' | dd of="$WORK/damaged/COA17D/HYD/SOUNDP.PFT" bs=1 seek=$((4 + header + 35 * 2 + 9)) conv=notrunc 2>/dev/null
+out="$("$TOOL" install "$V2" "$WORK/damaged" 2>&1)" && fail "a flipped SOUNDP.PFT was installed: $out"
+[[ "$out" == *"$WORK/damaged/COA17D/HYD/SOUNDP.PFT: row 3, column acc: the value"* ]] || fail "flipped SOUNDP.PFT: $out"
+diff -r "$V2/database/DNC17" "$DATA/vpf/dnc17/DNC17" >/dev/null || fail "a refused source changed the copy"
+head -c 1000 "$DATA/vpf/dnc17_zip/coa17d.zip" >"$WORK/cut.zip"
+out="$("$TOOL" install "$V2" "$WORK/cut.zip" 2>&1)" && fail "a cut zip was installed: $out"
+[[ "$out" == *"Failed to open the zip archive - $WORK/cut.zip: "* ]] || fail "cut zip: $out"
+
 # A root without libraries: nothing installed, the marker keeps its time.
 mkdir -p "$WORK/bare" && cp "$DATA/vpf/dnc17/DNC17/DHT" "$WORK/bare/"
 out="$("$TOOL" install "$V2" "$WORK/bare" 2>&1)" && fail "a root without libraries succeeded: $out"

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -20,7 +21,9 @@
 #include <pvc/Distance.h>
 #include <pvc/GeoPoint.h>
 #include <vc/GeoPix_MercatorWGS84.h>
+#include <vpf/Cache.h>
 #include <vpf/Coverage.h>
+#include <vpf/Database.h>
 #include <vpf/DisplaySettings.h>
 #include <vpf/ChartDraw.h>
 #include <vpf/DrawingList.h>
@@ -297,6 +300,65 @@ std::unique_ptr<SViewDraw> OpenViewDraw(const char* folderArg, const SViewOption
 
 } // namespace
 
+namespace {
+
+// Which libraries of the VENC the view draws, and why each other one is
+// left out, as the traversal decides (extent, usage scale times the zoom
+// factor against the display scale, scale class); the count drawn.
+int ReportLibraries(const vpf::CVenc& venc, const geo::CGeoPix& view, double zoom, int32_t scaleClass)
+{
+    int drawn = 0, seen = 0, absent = 0;
+    uint8_t referenceFlag = 0;
+    vpf::CVenc::CDatabaseIterator databases(venc);
+    while (databases.Next()) {
+        vpf::CDatabase* database = databases.Database();
+        if (!database)
+            continue;
+        vpf::CDatabase::CLibraryIterator libraries(database, &referenceFlag);
+        while (libraries.Next()) {
+            vpf::CLibrary* library = libraries.Current();
+            if (!library)
+                continue;
+            // A database spread over several media lists libraries that
+            // another one holds.
+            std::error_code error;
+            if (!std::filesystem::is_directory(vpf::ResolvePathCase(ViewNarrow(library->Folder())), error)) {
+                ++absent;
+                continue;
+            }
+            ++seen;
+            const std::string name = ViewNarrow(databases.Name() + L"/" + library->Name());
+            const double usage = static_cast<double>(library->UsageScale());
+            std::string why;
+            if (scaleClass >= 0 && library->ScaleClass() != scaleClass)
+                why = "not of scale class " + std::to_string(scaleClass);
+            else if (!library->Extent().Intersects(view.Extent()))
+                why = "outside the view";
+            else if (usage * zoom < static_cast<double>(view.DisplayScale()))
+            {
+                char text[200];
+                std::snprintf(text, sizeof text,
+                              "the view's scale 1:%u is smaller than its usage scale allows (1:%d times the zoom "
+                              "factor %g, down to 1:%.0f)",
+                              view.DisplayScale(), library->UsageScale(), zoom, usage * zoom);
+                why = text;
+            }
+            std::printf("Library %s (scale class %d, usage scale 1:%d): %s\n", name.c_str(), library->ScaleClass(),
+                        library->UsageScale(), why.empty() ? "drawn" : ("not drawn, " + why).c_str());
+            if (why.empty())
+                ++drawn;
+        }
+    }
+    if (absent > 0)
+        std::printf("Libraries listed but not installed: %d\n", absent);
+    if (drawn == 0)
+        std::printf(seen == 0 ? "Nothing drawn: the VENC holds no library\n"
+                              : "Nothing drawn: no library of the VENC is drawn in this view\n");
+    return drawn;
+}
+
+} // namespace
+
 int DrawView(int argc, char** argv)
 {
     SViewOptions o;
@@ -332,6 +394,8 @@ int DrawView(int argc, char** argv)
                 failed = true;
             }
         }
+        ReportLibraries(*opened->draw.Venc(), *view, opened->draw.DisplaySettings().CompilationScaleZoomFactor(),
+                        o.scaleClass);
         if (!ClosePicture(*dc, o.png))
             return 1;
         return WithProblems(failed ? 1 : 0);

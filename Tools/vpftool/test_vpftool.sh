@@ -145,7 +145,7 @@ expect_output "unknown option --none" "$TOOL" walk "$VENC" --none
 # The drawing list of the 1:100,000 view with the built-in symbol set.
 ITEMS="$("$TOOL" items "$VENC" -o "$WORK/items.png" 2>&1)"
 for line in "Library: coa17d (scale class 3)" "Features: 267" \
-  "Items: areas 35, lines 77, soundings 74, points 98, texts 37" "Picture: $WORK/items.png"; do
+  "Items: areas 38, lines 74, soundings 74, points 96, texts 37" "Picture: $WORK/items.png"; do
   [[ "$ITEMS" == *"$line"* ]] || fail "'vpftool items' printed '$ITEMS', expected '$line'"
 done
 [[ "$(head -c 8 "$WORK/items.png" | od -An -c | tr -d ' ')" == *PNG* ]] || fail "'vpftool items' wrote no PNG"
@@ -154,10 +154,18 @@ expect_output "Features: 0" "$TOOL" items "$VENC" --class 2
 expect_output "--size wants WIDTHxHEIGHT" "$TOOL" items "$VENC" --size 0x5
 expect_output "hits wants --at X,Y" "$TOOL" hits "$VENC"
 DRAW="$("$TOOL" draw "$VENC" -o "$WORK/draw.png" 2>&1)"
-for line in "Scale class 3: areas 35, lines 77, soundings 74, points 98, texts 37" "Picture: $WORK/draw.png"; do
+for line in "Scale class 3: areas 38, lines 74, soundings 74, points 96, texts 37" "Picture: $WORK/draw.png"; do
   [[ "$DRAW" == *"$line"* ]] || fail "'vpftool draw' printed '$DRAW', expected '$line'"
 done
 [[ "$DRAW" != *"Error:"* ]] || fail "'vpftool draw' showed an error: '$DRAW'"
+[[ "$DRAW" == *"Library DNC17/coa17d (scale class 3, usage scale 1:250000): drawn"* ]] ||
+  fail "'vpftool draw' named no library drawn: '$DRAW'"
+# At a scale smaller than the library's it says why nothing is drawn.
+SMALL="$("$TOOL" draw "$VENC" --scale 350000 -o "$WORK/small.png" 2>&1)" || fail "small-scale draw: $SMALL"
+for line in "Library DNC17/coa17d (scale class 3, usage scale 1:250000): not drawn, the view's scale 1:350000 is smaller" \
+  "Nothing drawn: no library of the VENC is drawn in this view"; do
+  [[ "$SMALL" == *"$line"* ]] || fail "'vpftool draw' at 1:350,000 printed '$SMALL', expected '$line'"
+done
 expect_output "draw wants -o PNG" "$TOOL" draw "$VENC"
 # BUOYBCNP.PFT row 1 at the centre of a 1:50,000 view on it.
 HITS="$("$TOOL" hits "$VENC" --centre 36.850655,-75.824089 --scale 50000 --at 512,384 2>&1)"
@@ -175,7 +183,7 @@ OUT="$("$TOOL" walk "$VENC" --scale 250000 --all 2>&1)"; rc=$?
 [[ $rc == 1 && "$OUT" == *"ecr/gjng/EDG row 1 cannot be read, the features on it are skipped"* &&
   "$OUT" == *"Features: 9403"* ]] || fail "'vpftool walk' over a bad triplet gave $rc: '$OUT'"
 OUT="$("$TOOL" draw "$VENC" -o "$WORK/bad.png" 2>&1)"; rc=$?
-[[ $rc == 1 && "$OUT" == *"points 98"* && "$OUT" != *"Error:"* ]] ||
+[[ $rc == 1 && "$OUT" == *"points 96"* && "$OUT" != *"Error:"* ]] ||
   fail "'vpftool draw' over a bad triplet gave $rc: '$OUT'"
 cp "$WORK/EDG.sound" "$EDG"
 rm "$VENC/quarvane.venc"

@@ -369,16 +369,27 @@ TEST(BuiltInSymbolSet, SampleFeaturesGetTheirRowsOrTheDefaults)
     EXPECT_GT(withRows["BE010/3"], 0);
     EXPECT_GT(withRows["BC020/0"], 0);
     EXPECT_GT(withRows["BH140/2"], 0);
-    // The dangers and landmarks have symbols of their own; what is still
+    // Every feature class of the sample has a symbol of its own: none is
     // drawn with the default (the magenta ring with a cross, or the thin
-    // black line and outline) is this.
-    std::map<std::string, int> expectedDefaults = {
+    // black line and outline). The classes that once were, with their
+    // counts, now take their rows.
+    EXPECT_EQ(withDefaults, (std::map<std::string, int>{}));
+    const std::map<std::string, int> givenRows = {
         {"FC041/0", 8},   {"AQ010/2", 3},   {"AT005/2", 6},   {"AQ113/2", 3},   {"BA020/2", 51},  {"BB040/2", 25},
         {"BB140/2", 22},  {"BB230/2", 80},  {"BC100/2", 35},  {"BH210/2", 82},  {"DB090/2", 5},   {"AL020/3", 14},
         {"BA020/3", 48},  {"BD000/3", 45},  {"BD100/3", 22},  {"BD120/3", 11},  {"BH080/3", 39},  {"BH095/3", 9},
         {"GB005/3", 1},
     };
-    EXPECT_EQ(withDefaults, expectedDefaults);
+    for (const auto& [key, count] : givenRows)
+        EXPECT_EQ(withRows[key], count) << key;
+    // Hazard areas are outlined with the dotted danger line and marked
+    // with the danger they hold.
+    for (const auto& [code, symbol] : std::vector<std::pair<std::string, unsigned>>{
+             {"BD000", 2022}, {"BD100", 2023}, {"BD120", 2021}}) {
+        const auto& area = dnc.AreaEntries().at(code).at(0);
+        EXPECT_EQ(SymbolNumber(scoped, area.point.symbol), symbol) << code;
+        EXPECT_EQ(area.line.line, scoped.PresentationLibrary()->Data().lines.at(3130).get()) << code;
+    }
     // Buoys and beacons in the colours their colour code category gives
     // (counts read from the sample's buoy table with an independent table
     // parser: 158 red, 150 green, 26 yellow, 12 red and white, 12 white and

@@ -40,8 +40,12 @@ public:
     CUnzipper(const void* data, uint32_t size, const std::optional<std::wstring>& password = std::nullopt);
     // The same over a zip file, mapped for the reader's life. Archives of
     // 4 GiB or more, or of more than 65,536 entries, are refused (the reader
-    // takes 32-bit sizes and 16-bit entry numbers).
-    explicit CUnzipper(const std::wstring& zipPath, const std::optional<std::wstring>& password = std::nullopt);
+    // takes 32-bit sizes and 16-bit entry numbers). A failure to open names
+    // the file: shownName when given (a zip unpacked from another is named
+    // as the user knows it), else its path; a shownName also leads the
+    // detail of every extraction failure as "zip(<shownName>)".
+    explicit CUnzipper(const std::wstring& zipPath, const std::optional<std::wstring>& password = std::nullopt,
+                       const std::wstring& shownName = std::wstring());
     ~CUnzipper();
     CUnzipper(const CUnzipper&) = delete;
     CUnzipper& operator=(const CUnzipper&) = delete;
@@ -103,6 +107,7 @@ private:
     void Open(const void* data, uint32_t size, const std::optional<std::wstring>& password);
 
     std::shared_ptr<const void> m_mapping; // the mapped zip file of the file form
+    std::wstring m_shownName;
     uint64_t m_maxEntries = kDefaultMaxEntries;
     uint64_t m_maxUnpacked = kDefaultMaxUnpackedBytes;
     uint64_t m_unpacked = 0;

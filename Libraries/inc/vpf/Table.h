@@ -135,6 +135,14 @@ public:
     // empty for a sound table and for a missing or empty file.
     const std::wstring& Problem() const { return m_problem; }
 
+    // What an installer asks of a table file before it takes it: empty when
+    // the file is a table whose header and records are whole, else why not.
+    // Beyond Problem() it refuses a missing or empty file, a header without
+    // columns, an index file the table cannot use, records that the walk
+    // from the header places elsewhere than the index does, a field that
+    // cannot be read, and a row whose "id" is not its number.
+    static std::wstring CheckWhole(const std::wstring& path);
+
     // Column numbers are 1-based.
     const CColumn& Column(int column) const { return m_columns[static_cast<size_t>(column - 1)]; }
     std::string ColumnName(int column) const;

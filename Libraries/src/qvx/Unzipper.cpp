@@ -41,11 +41,11 @@ std::wstring Unsigned(uint64_t value)
 
 // The detail names the entry by number, the folder, then (when known) the
 // entry's stored name and why it could not be extracted.
-[[noreturn]] void ThrowExtractFailed(uint64_t index, const std::wstring& folder, const std::string& name = {},
-                                     const std::wstring& reason = {})
+[[noreturn]] void ThrowExtractFailed(const std::wstring& zipName, uint64_t index, const std::wstring& folder,
+                                     const std::string& name = {}, const std::wstring& reason = {})
 {
-    std::wstring detail =
-        env::FormatNamedValue(L"nFileNumber", Unsigned(index)) + L" " + env::FormatNamedValue(L"fn", folder);
+    std::wstring detail = zipName.empty() ? std::wstring() : env::FormatNamedValue(L"zip", zipName) + L" ";
+    detail += env::FormatNamedValue(L"nFileNumber", Unsigned(index)) + L" " + env::FormatNamedValue(L"fn", folder);
     if (!name.empty())
         detail += L" " + env::FormatNamedValue(L"name", plat::text::FromUtf8(name));
     if (!reason.empty())
@@ -178,20 +178,28 @@ CUnzipper::CUnzipper(const void* data, uint32_t size, const std::optional<std::w
     Open(data, size, password);
 }
 
-CUnzipper::CUnzipper(const std::wstring& zipPath, const std::optional<std::wstring>& password)
+CUnzipper::CUnzipper(const std::wstring& zipPath, const std::optional<std::wstring>& password,
+                     const std::wstring& shownName)
+    : m_shownName(shownName)
 {
+    const std::wstring named = shownName.empty() ? zipPath : shownName;
     auto mapping = std::make_shared<file::CFileMapping>(zipPath, false, 0, false);
     if (mapping->GetSize() > UINT32_MAX)
         throw env::CExceptionUser(L"Failed to open the zip archive",
-                                  zipPath + L" is 4 GiB or larger, more than the reader takes", kUnzipperSource,
+                                  named + L" is 4 GiB or larger, more than the reader takes", kUnzipperSource,
                                   kLineOpen);
     const void* view = mapping->GetView();
     const auto size = static_cast<uint32_t>(mapping->GetSize());
     m_mapping = std::shared_ptr<const void>(mapping, view);
-    Open(view, size, password);
+    try {
+        Open(view, size, password);
+    } catch (const env::CExceptionUser& e) {
+        // The reader's reason alone does not say which file it refused.
+        throw env::CExceptionUser(e.GetProblem(), named + L": " + e.GetDetail(), kUnzipperSource, kLineOpen);
+    }
     if (m_entries > 0x10000)
         throw env::CExceptionUser(L"Failed to open the zip archive",
-                                  zipPath + L" holds more than 65,536 entries, more than the reader takes",
+                                  named + L" holds more than 65,536 entries, more than the reader takes",
                                   kUnzipperSource, kLineOpen);
 }
 
@@ -307,24 +315,24 @@ void CUnzipper::ExtractFile(uint64_t nFileNumber, const std::wstring& folder)
 {
     namespace fs = std::filesystem;
     if (nFileNumber >= m_entries)
-        ThrowExtractFailed(nFileNumber, folder, {}, L"no such entry");
+        ThrowExtractFailed(m_shownName, nFileNumber, folder, {}, L"no such entry");
     const char* rawName = zip_get_name(m_archive, nFileNumber, ZIP_FL_ENC_GUESS);
     if (rawName == nullptr)
-        ThrowExtractFailed(nFileNumber, folder, {}, L"the entry has no readable name");
+        ThrowExtractFailed(m_shownName, nFileNumber, folder, {}, L"the entry has no readable name");
     const std::string name = rawName;
     const auto parts = RelativeParts(name);
     if (!parts)
-        ThrowExtractFailed(nFileNumber, folder, name, L"the name is absolute or leaves the folder");
+        ThrowExtractFailed(m_shownName, nFileNumber, folder, name, L"the name is absolute or leaves the folder");
     if (IsSymbolicLink(nFileNumber))
-        ThrowExtractFailed(nFileNumber, folder, name, L"the entry is a symbolic link");
+        ThrowExtractFailed(m_shownName, nFileNumber, folder, name, L"the entry is a symbolic link");
     if (m_entries > m_maxEntries)
-        ThrowExtractFailed(nFileNumber, folder, name, L"the archive holds more entries than allowed");
+        ThrowExtractFailed(m_shownName, nFileNumber, folder, name, L"the archive holds more entries than allowed");
     {
         zip_stat_t sizes;
         zip_stat_init(&sizes);
         if (zip_stat_index(m_archive, nFileNumber, 0, &sizes) == 0 && (sizes.valid & ZIP_STAT_SIZE)) {
             if (sizes.size > m_maxUnpacked || m_unpacked > m_maxUnpacked - sizes.size)
-                ThrowExtractFailed(nFileNumber, folder, name, L"the archive unpacks to more than allowed");
+                ThrowExtractFailed(m_shownName, nFileNumber, folder, name, L"the archive unpacks to more than allowed");
             m_unpacked += sizes.size;
         }
     }
@@ -335,7 +343,7 @@ void CUnzipper::ExtractFile(uint64_t nFileNumber, const std::wstring& folder)
     std::error_code ec;
     fs::create_directories(target, ec);
     if (ec)
-        ThrowExtractFailed(nFileNumber, folder, name, L"the folder cannot be created: " + plat::text::FromUtf8(ec.message()));
+        ThrowExtractFailed(m_shownName, nFileNumber, folder, name, L"the folder cannot be created: " + plat::text::FromUtf8(ec.message()));
     const bool isFolder = name.back() == '/' || name.back() == '\\';
     const size_t folderParts = isFolder ? parts->size() : parts->size() - 1;
     for (size_t i = 0; i < folderParts; ++i) {
@@ -344,10 +352,10 @@ void CUnzipper::ExtractFile(uint64_t nFileNumber, const std::wstring& folder)
         if (::lstat(target.c_str(), &info) != 0) {
             if (errno != ENOENT || (::mkdir(target.c_str(), 0777) != 0 && errno != EEXIST) ||
                 ::lstat(target.c_str(), &info) != 0)
-                ThrowExtractFailed(nFileNumber, folder, name, UnzipperErrno(L"a folder of its path cannot be made"));
+                ThrowExtractFailed(m_shownName, nFileNumber, folder, name, UnzipperErrno(L"a folder of its path cannot be made"));
         }
         if (!S_ISDIR(info.st_mode))
-            ThrowExtractFailed(nFileNumber, folder, name, L"a part of its path is not a folder");
+            ThrowExtractFailed(m_shownName, nFileNumber, folder, name, L"a part of its path is not a folder");
     }
     if (isFolder)
         return;
@@ -358,11 +366,11 @@ void CUnzipper::ExtractFile(uint64_t nFileNumber, const std::wstring& folder)
     ZipFilePtr file(zip_stat_index(m_archive, nFileNumber, 0, &st) == 0 ? zip_fopen_index(m_archive, nFileNumber, 0)
                                                                          : nullptr);
     if (!file)
-        ThrowExtractFailed(nFileNumber, folder, name,
+        ThrowExtractFailed(m_shownName, nFileNumber, folder, name,
                            L"the entry cannot be opened: " + plat::text::FromUtf8(zip_strerror(m_archive)));
     const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
-        ThrowExtractFailed(nFileNumber, folder, name, UnzipperErrno(L"the file cannot be created"));
+        ThrowExtractFailed(m_shownName, nFileNumber, folder, name, UnzipperErrno(L"the file cannot be created"));
     const std::string why = UnzipperCopyEntry(file.get(), st, 65535, [fd](const uint8_t* data, size_t size) {
         return UnzipperWriteAll(fd, data, size) ? std::string() : std::string("write failed");
     });
@@ -370,7 +378,7 @@ void CUnzipper::ExtractFile(uint64_t nFileNumber, const std::wstring& folder)
     if (!why.empty() || !closed) {
         // A damaged entry leaves no half-written file behind.
         fs::remove(target, ec);
-        ThrowExtractFailed(nFileNumber, folder, name,
+        ThrowExtractFailed(m_shownName, nFileNumber, folder, name,
                            why.empty() ? std::wstring(L"the file cannot be closed") : plat::text::FromUtf8(why));
     }
 }
@@ -385,19 +393,19 @@ void CUnzipper::InstallAll(const std::wstring& target)
     const fs::path parent = destination.parent_path().empty() ? fs::path(".") : destination.parent_path();
     std::error_code ec;
     if (fs::exists(fs::symlink_status(destination, ec)))
-        ThrowExtractFailed(0, target, {}, L"the folder exists already");
+        ThrowExtractFailed(m_shownName, 0, target, {}, L"the folder exists already");
     fs::create_directories(parent, ec);
     // The working folder is hidden and unique, beside the target on the same
     // file system, so that one rename puts the whole tree in place.
     std::string pattern = (parent / ("." + destination.filename().string() + ".unpacking-XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr)
-        ThrowExtractFailed(0, target, {}, UnzipperErrno(L"the working folder cannot be made"));
+        ThrowExtractFailed(m_shownName, 0, target, {}, UnzipperErrno(L"the working folder cannot be made"));
     const fs::path working(pattern);
     try {
         ExtractAll(plat::text::FromUtf8(working.string()) + L"/");
         fs::rename(working, destination, ec);
         if (ec)
-            ThrowExtractFailed(m_entries, target, {},
+            ThrowExtractFailed(m_shownName, m_entries, target, {},
                                L"the unpacked folder cannot be moved into place: " + plat::text::FromUtf8(ec.message()));
     } catch (...) {
         fs::remove_all(working, ec);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <limits>
 
+#include <env/Exception.h>
 #include <plat/Text.h>
 
 namespace vpf {
@@ -416,6 +417,114 @@ const uint8_t* CTable::LocateField(int32_t row, int column) const
         pos += field;
     }
     return m_start + pos;
+}
+
+namespace {
+
+// Reads one field as its type gives it; a field the reader finds
+// contradicting itself raises.
+void ReadFieldOfType(const CTable& table, int32_t row, int column)
+{
+    switch (table.Column(column).Type()) {
+    case 'I':
+    case 'S': {
+        int32_t value = 0;
+        table.GetValue(value, row, column);
+        break;
+    }
+    case 'F':
+    case 'R': {
+        double value = 0;
+        table.GetValue(value, row, column);
+        break;
+    }
+    case 'B':
+    case 'C':
+    case 'Y':
+    case 'Z': {
+        SCoordinateString value;
+        table.GetValue(value, row, column);
+        break;
+    }
+    case 'K': {
+        STripletId value;
+        table.GetValue(value, row, column);
+        break;
+    }
+    case 'D': {
+        pvc::CDateTime value;
+        table.GetValue(value, row, column);
+        break;
+    }
+    case 'X':
+        break;
+    default: {
+        std::wstring value;
+        table.GetValue(value, row, column);
+        break;
+    }
+    }
+}
+
+} // namespace
+
+std::wstring CTable::CheckWhole(const std::wstring& path)
+{
+    const CTable table(path, nullptr);
+    if (!table.Problem().empty())
+        return table.Problem();
+    if (table.m_image->IsEmpty())
+        return L"the file is missing, empty or cannot be read";
+    // A header that fills the file is a table without records.
+    if (table.m_first == nullptr)
+        return std::wstring();
+    if (table.m_columns.empty())
+        return L"the header defines no columns";
+    if (table.m_indexImage && table.m_index == nullptr)
+        return L"its index file does not fit the table";
+    // The walk from the header's end must meet every record where the
+    // index puts it, and end at the end of the file.
+    const int64_t size = table.m_end - table.m_start;
+    int64_t pos = table.m_first ? table.m_first - table.m_start : size;
+    int32_t row = 0;
+    while (pos < size) {
+        ++row;
+        if (row > table.m_rowCount)
+            return L"the records go on past the " + std::to_wstring(table.m_rowCount) + L" rows the table gives";
+        if (table.RecordOffset(row) != pos)
+            return L"row " + std::to_wstring(row) + L" is indexed at offset " +
+                   std::to_wstring(table.RecordOffset(row)) + L" but its record starts at " + std::to_wstring(pos);
+        const int64_t start = pos;
+        for (const CColumn& column : table.m_columns) {
+            const int64_t field = column.FieldSize(table.m_start + pos, table.m_end);
+            if (field < 0 || field > size - pos)
+                return L"the record of row " + std::to_wstring(row) + L" runs past the end of the file";
+            pos += field;
+        }
+        if (pos == start)
+            return L"the record of row " + std::to_wstring(row) + L" is empty";
+    }
+    if (row != table.m_rowCount)
+        return L"the table gives " + std::to_wstring(table.m_rowCount) + L" rows but holds " +
+               std::to_wstring(row) + L" records";
+    const int idColumn = table.ColumnIndex("id");
+    const char idType = idColumn != 0 ? table.Column(idColumn).Type() : 0;
+    for (row = 1; row <= table.m_rowCount; ++row) {
+        for (int column = 1; column <= table.ColumnCount(); ++column) {
+            try {
+                ReadFieldOfType(table, row, column);
+            } catch (const env::CExceptionBase& e) {
+                return L"row " + std::to_wstring(row) + L", column " +
+                       plat::text::FromUtf8(table.ColumnName(column)) + L": " + e.GetProblem();
+            }
+        }
+        if (idType == 'I' || idType == 'S') {
+            int32_t id = 0;
+            if (table.GetValue(id, row, idColumn) == VR_Present && id != row)
+                return L"row " + std::to_wstring(row) + L" has the id " + std::to_wstring(id);
+        }
+    }
+    return std::wstring();
 }
 
 } // namespace vpf

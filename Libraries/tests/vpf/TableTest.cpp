@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <optional>
 
 #include <vpf/Table.h>
 #include <vpf/TableOwner.h>
@@ -345,6 +347,63 @@ TEST(VpfTable, ALyingHeaderLengthIsReported)
         EXPECT_GT(t.RowCount(), 0) << table;
     }
     EXPECT_TRUE(problems.lines.empty());
+}
+
+// The installer's check: every table of the sample is whole; each kind of
+// damage is named, also where the reader itself would go on with what it
+// can read.
+TEST(VpfTable, CheckWholeRefusesEveryKindOfDamage)
+{
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(vpftest::DncCopy())) {
+        const std::string name = entry.path().filename().string();
+        for (const char* table : {"DHT", "LAT", "LHT", "CAT", "EDG", "TXT", "SOUNDP.PFT", "LIGHTSP.PFT", "INT.VDT"}) {
+            if (entry.is_regular_file() && name == table) {
+                EXPECT_EQ(vpf::CTable::CheckWhole(plat::text::FromUtf8(entry.path().string())), L"") << entry.path();
+            }
+        }
+    }
+    const std::filesystem::path edgDir = vpftest::DncCopy() / "COA17D/CUL/GJNG";
+    const std::string edg = vpftest::ReadBytes(edgDir / "EDG");
+    const std::string edx = vpftest::ReadBytes(edgDir / "EDX");
+    const std::string soundp = vpftest::ReadBytes(vpftest::DncCopy() / "COA17D/HYD/SOUNDP.PFT");
+    const vpf::CTable original(plat::text::FromUtf8((edgDir / "EDG").string()), nullptr);
+    const size_t third = static_cast<size_t>(original.RecordOffset(3));
+    int32_t headerLength = 0;
+    std::memcpy(&headerLength, soundp.data(), 4);
+    const size_t soundpFirst = 4 + static_cast<size_t>(headerLength);
+    struct Row {
+        const char* why;
+        std::string table;
+        std::optional<std::string> index;   // EDX beside it
+        const wchar_t* reason;
+    } rows[] = {
+        {"a lying header length", std::string(soundp).replace(0, 4, Int32(headerLength + 2)), std::nullopt,
+         L"does not end the header at its closing ';'"},
+        {"cut inside a record", soundp.substr(0, soundp.size() - 3), std::nullopt, L"less than a record"},
+        {"cut to 100 bytes", soundp.substr(0, 100), std::nullopt, L"runs past the end of the file"},
+        {"no table at all", std::string(200, 'x'), std::nullopt, L"not a VPF table"},
+        {"an empty file", std::string(), std::nullopt, L"empty"},
+        {"cut with its index", edg.substr(0, edg.size() - 10), edx, L"runs past the end"},
+        {"an index that does not fit", edg, std::string(edx).replace(8 + 8 * 6, 4, Int32(0)),
+         L"index file does not fit"},
+        {"an index placing a row elsewhere", edg,
+         std::string(edx).replace(8 + 8, 4, Int32(static_cast<int32_t>(third))), L"row 2 is indexed at offset"},
+        {"records beyond the index's count", edg,
+         std::string(edx).replace(0, 4, Int32(original.RowCount() - 1)), L"records go on past the 22 rows"},
+        {"a row whose id is not its number", std::string(soundp).replace(soundpFirst + 35, 4, Int32(7)),
+         std::nullopt, L"row 2 has the id 7"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        vpftest::CTempFolder folder;
+        vpftest::WriteBytes(folder.Path() / "EDG", r.table);
+        if (r.index)
+            vpftest::WriteBytes(folder.Path() / "EDX", *r.index);
+        const std::wstring problem = vpf::CTable::CheckWhole(folder.Wide("EDG"));
+        EXPECT_NE(problem.find(r.reason), std::wstring::npos) << plat::text::ToUtf8(problem);
+    }
+    vpftest::CTempFolder folder;
+    EXPECT_EQ(vpf::CTable::CheckWhole(folder.Wide("absent")), L"the file is missing, empty or cannot be read");
 }
 
 TEST(VpfTableOwner, OpensEachTableOnceAndRemembersAbsentOnes)

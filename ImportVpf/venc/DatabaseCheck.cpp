@@ -1,0 +1,231 @@
+#include "venc/DatabaseCheck.h"
+
+#include <file/FileFinder.h>
+#include <plat/Text.h>
+#include <vpf/Cache.h>
+#include <vpf/Table.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <utility>
+
+namespace vpf {
+
+namespace {
+
+const std::set<std::wstring> kTablesWithoutExtension = {L"DHT", L"LAT", L"LHT", L"CAT", L"GRT", L"DQT",
+                                                        L"FCS", L"FCA", L"END", L"CND", L"EDG", L"FAC",
+                                                        L"RNG", L"FBR", L"EBR", L"TXT", L"ENT"};
+const std::set<std::wstring> kTableExtensions = {L"PFT", L"LFT", L"AFT", L"TFT", L"CFT", L"NJT", L"AJT", L"LJT",
+                                                 L"PJT", L"TJT", L"CJT", L"FIT", L"VDT", L"DOC", L"RAT"};
+
+// The path of name inside folder, its case as the media has it.
+std::wstring InFolder(const std::wstring& folder, const std::wstring& name)
+{
+    return plat::text::FromUtf8(ResolvePathCase(plat::text::ToUtf8(folder + name)));
+}
+
+bool IsFolder(const std::wstring& path)
+{
+    std::error_code error;
+    return std::filesystem::is_directory(plat::text::ToUtf8(path), error);
+}
+
+bool IsFile(const std::wstring& path)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(plat::text::ToUtf8(path), error);
+}
+
+// A table the database cannot do without: there, whole and with rows.
+std::optional<SDatabaseFault> RequiredTableFault(const std::wstring& path)
+{
+    if (!IsFile(path))
+        return SDatabaseFault{path, L"the file is missing"};
+    const std::wstring problem = CTable::CheckWhole(path);
+    if (!problem.empty())
+        return SDatabaseFault{path, problem};
+    if (CTable(path, nullptr).RowCount() < 1)
+        return SDatabaseFault{path, L"the table holds no rows"};
+    return std::nullopt;
+}
+
+// The values a coverage's value description table allows, by table and
+// attribute (lower case); a missing or damaged table allows nothing to be
+// checked.
+class CCodedValues {
+public:
+    // Why a coded field of the table holds a value its value description
+    // table does not give; empty when all do (and for a table with none).
+    std::wstring Fault(const std::wstring& tablePath)
+    {
+        const CTable table(tablePath, nullptr);
+        const std::wstring folder = file::CFileName(tablePath).GetFolderName().AsString();
+        const std::wstring tableName = plat::text::ToLower(file::CFileName(tablePath).GetNameAndExtension());
+        for (int column = 1; column <= table.ColumnCount(); ++column) {
+            const std::wstring vdt = plat::text::ToLower(table.Column(column).ValueDescriptionTable());
+            if (vdt != L"int.vdt" && vdt != L"char.vdt")
+                continue;
+            const auto* allowed = Allowed(folder, vdt, tableName, plat::text::ToLower(
+                                                                     plat::text::FromUtf8(table.ColumnName(column))));
+            if (!allowed)
+                continue;
+            for (int32_t row = 1; row <= table.RowCount(); ++row) {
+                std::wstring value;
+                if (!Read(table, row, column, value))
+                    continue;
+                if (allowed->count(value) == 0)
+                    return L"row " + std::to_wstring(row) + L", column " +
+                           plat::text::FromUtf8(table.ColumnName(column)) + L": the value " + value +
+                           L" is not one that " + vdt + L" gives";
+            }
+        }
+        return std::wstring();
+    }
+
+private:
+    using Values = std::set<std::wstring>;
+
+    // A coded field's value as the table compares it: a number in decimal,
+    // a text without trailing blanks; false for a null or unreadable one.
+    static bool Read(const CTable& table, int32_t row, int column, std::wstring& out)
+    {
+        const char type = table.Column(column).Type();
+        if (type == 'I' || type == 'S') {
+            int32_t number = 0;
+            if (table.GetValue(number, row, column) != VR_Present)
+                return false;
+            out = std::to_wstring(number);
+            return true;
+        }
+        if (table.GetValue(out, row, column) != VR_Present)
+            return false;
+        while (!out.empty() && out.back() == L' ')
+            out.pop_back();
+        return true;
+    }
+
+    const Values* Allowed(const std::wstring& folder, const std::wstring& vdt, const std::wstring& table,
+                          const std::wstring& attribute)
+    {
+        const std::wstring path = InFolder(folder, vdt);
+        auto loaded = m_loaded.find(path);
+        if (loaded == m_loaded.end()) {
+            std::map<std::pair<std::wstring, std::wstring>, Values> values;
+            const CTable description(path, nullptr);
+            const int tableColumn = description.ColumnIndex("table");
+            const int attributeColumn = description.ColumnIndex("attribute");
+            const int valueColumn = description.ColumnIndex("value");
+            if (description.Problem().empty() && tableColumn && attributeColumn && valueColumn) {
+                for (int32_t row = 1; row <= description.RowCount(); ++row) {
+                    std::wstring name, field, value;
+                    if (description.GetValue(name, row, tableColumn) != VR_Present ||
+                        description.GetValue(field, row, attributeColumn) != VR_Present ||
+                        !Read(description, row, valueColumn, value))
+                        continue;
+                    values[{Trimmed(plat::text::ToLower(name)), Trimmed(plat::text::ToLower(field))}].insert(value);
+                }
+            }
+            loaded = m_loaded.emplace(path, std::move(values)).first;
+        }
+        const auto found = loaded->second.find({table, attribute});
+        return found == loaded->second.end() ? nullptr : &found->second;
+    }
+
+    static std::wstring Trimmed(std::wstring text)
+    {
+        while (!text.empty() && text.back() == L' ')
+            text.pop_back();
+        return text;
+    }
+
+    std::map<std::wstring, std::map<std::pair<std::wstring, std::wstring>, Values>> m_loaded;
+};
+
+} // namespace
+
+bool IsVpfTableName(const std::wstring& fileName)
+{
+    const std::wstring upper = plat::text::ToUpper(fileName);
+    const size_t dot = upper.rfind(L'.');
+    if (dot == std::wstring::npos)
+        return kTablesWithoutExtension.count(upper) != 0;
+    return kTableExtensions.count(upper.substr(dot + 1)) != 0;
+}
+
+std::optional<SDatabaseFault> FindDatabaseFault(const file::CFolderName& root, const file::CFolderName& installed)
+{
+    const std::wstring folder = root.AsString();
+    if (auto fault = RequiredTableFault(InFolder(folder, L"dht")))
+        return fault;
+    const std::wstring latPath = InFolder(folder, L"lat");
+    if (auto fault = RequiredTableFault(latPath))
+        return fault;
+
+    // A database is spread over several media: the libraries the library
+    // attribute table lists need not all be here, but at least one must be,
+    // each one here must be listed, and each must hold its header and its
+    // coverage table.
+    const CTable lat(latPath, nullptr);
+    const int nameColumn = lat.ColumnIndex("library_name");
+    if (nameColumn == 0)
+        return SDatabaseFault{latPath, L"the table has no column \"library_name\""};
+    std::set<std::wstring> listed;
+    bool anyPresent = false;
+    for (int32_t row = 1; row <= lat.RowCount(); ++row) {
+        std::wstring name;
+        if (lat.GetValue(name, row, nameColumn) != VR_Present || name.empty() ||
+            name.find_first_of(L"/\\") != std::wstring::npos || name == L"." || name == L"..")
+            return SDatabaseFault{latPath, L"row " + std::to_wstring(row) + L" names no library"};
+        listed.insert(plat::text::ToUpper(name));
+        const std::wstring library = InFolder(folder, plat::text::ToLower(name));
+        if (!IsFolder(library)) {
+            if (!installed.IsEmpty() && IsFolder(InFolder(installed.AsString(), plat::text::ToLower(name))))
+                anyPresent = true;
+            continue;
+        }
+        anyPresent = true;
+        for (const wchar_t* table : {L"lht", L"cat"}) {
+            const std::wstring path = InFolder(library + L"/", table);
+            if (!IsFile(path))
+                return SDatabaseFault{path, L"the file is missing"};
+        }
+    }
+    const file::CFileList libraries(root.Combine(L"*.*"), false, nullptr, file::CFileList::Kind::Folders);
+    for (uint32_t n = 0; n < libraries.GetCount(); ++n) {
+        std::wstring library = libraries.GetPath(n);
+        while (!library.empty() && (library.back() == L'/' || library.back() == L'\\'))
+            library.pop_back();
+        const std::wstring name = file::CFileName(library).GetNameAndExtension();
+        if (listed.count(plat::text::ToUpper(name)) == 0)
+            return SDatabaseFault{library, L"the library " + name + L" is not listed in the library attribute table " +
+                                               InFolder(folder, L"lat")};
+    }
+    if (!anyPresent)
+        return SDatabaseFault{latPath, L"none of the libraries the table lists is present"};
+
+    // Every table the installation would copy, in a fixed order.
+    const file::CFileList files(root, L"*.*", true);
+    std::vector<std::wstring> tables;
+    for (uint32_t n = 0; n < files.GetCount(); ++n) {
+        const std::wstring path = files.GetPath(n);
+        if (IsVpfTableName(file::CFileName(path).GetNameAndExtension()))
+            tables.push_back(path);
+    }
+    std::sort(tables.begin(), tables.end());
+    CCodedValues coded;
+    for (const std::wstring& path : tables) {
+        std::wstring problem = CTable::CheckWhole(path);
+        // A damaged byte inside a record leaves it whole; where the field
+        // is coded, the value description table tells.
+        if (problem.empty())
+            problem = coded.Fault(path);
+        if (!problem.empty())
+            return SDatabaseFault{path, problem};
+    }
+    return std::nullopt;
+}
+
+} // namespace vpf
