@@ -63,7 +63,7 @@ bool CDataDescriptiveRecord::ReadDescriptions()
 
 const CDataDescriptiveField* CDataDescriptiveRecord::FindField(std::string_view tag) const
 {
-    const auto key = PackShortName(tag);
+    const auto key = ShortNameKey(tag);
     if (!key) {
         const auto it = m_fields.find(std::string(tag));
         return it == m_fields.end() ? nullptr : it->second.get();
