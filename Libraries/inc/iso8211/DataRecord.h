@@ -36,6 +36,8 @@ public:
         const CDataDescriptiveField* m_field = nullptr;
         int m_kind = kKindUnreadable;
         uint32_t m_index = 0;
+        // In a field of fixed widths: the subfield's offset in its group.
+        uint32_t m_offsetInGroup = 0;
         const uint8_t* m_bytes = nullptr;
         uint32_t m_fieldLength = 0;
     };

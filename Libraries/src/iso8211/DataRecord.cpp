@@ -182,6 +182,11 @@ CDataRecord::CSubfieldCursor::CSubfieldCursor(const CDataRecord& record, std::st
     if (m_kind == kKindUnreadable || !description)
         return;
     m_index = description->GetIndex();
+    if (m_field->GetFixedGroupSize() != 0) {
+        const std::vector<uint32_t>& widths = m_field->GetWidths();
+        for (uint32_t i = 0; i < m_index; ++i)
+            m_offsetInGroup += widths[i];
+    }
     m_status = kStatusNoField;
     if (!place.found)
         return;
@@ -226,9 +231,7 @@ int CDataRecord::LocateInField(const CSubfieldCursor& place, const uint8_t*& dat
     uint32_t len = 0;
     if (field->GetFixedGroupSize() != 0) {
         // Fixed widths: straight to the value.
-        uint64_t offset = uint64_t(group) * field->GetFixedGroupSize();
-        for (uint32_t i = 0; i < index; ++i)
-            offset += widths[i];
+        const uint64_t offset = uint64_t(group) * field->GetFixedGroupSize() + place.m_offsetInGroup;
         if (offset + widths[index] > fieldLength)
             return kStatusBadFieldData;
         data = bytes + offset;
