@@ -85,6 +85,8 @@ private:
     // The directory as the constructor listed it (ListDirectoryTags), when
     // the record was accepted, its tags are four characters and its entries
     // fit: the lookups by tag read this list instead of the directory.
+    // An entry's length and position are read at its first lookup and kept
+    // (so a record is read by one thread at a time).
     static constexpr size_t kListedRoom = 32;
     bool m_listed = false;
     // The walk that listed it ended at a readable field terminator (not at
@@ -92,6 +94,14 @@ private:
     bool m_listTerminated = false;
     uint8_t m_listedCount = 0;
     SDirectoryTag m_listedTags[kListedRoom];
+    struct SListedPlace {
+        uint32_t position;
+        uint32_t length;
+    };
+    bool ListedPlace(size_t index, uint32_t& position, uint32_t& length) const;
+    enum : uint8_t { kPlaceUnread, kPlaceRead, kPlaceUnreadable };
+    mutable uint8_t m_placeState[kListedRoom];
+    mutable SListedPlace m_places[kListedRoom];
 };
 
 } // namespace iso8211

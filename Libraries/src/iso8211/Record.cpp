@@ -68,6 +68,7 @@ void CRecord::ListDirectory()
         return;
     m_listed = true;
     m_listedCount = static_cast<uint8_t>(count);
+    std::memset(m_placeState, kPlaceUnread, count);
     const size_t end = kLeaderSize + count * (m_sizeLength + m_sizePosition + m_sizeTag);
     m_listTerminated = Readable(end, 1) && m_data[end] == kFieldTerminator;
 }
@@ -157,10 +158,9 @@ bool CRecord::GetDirectoryEntry(std::string& tag, uint32_t& position, uint32_t& 
     if (!m_data || !EntryMap(sl, sp, st))
         return false;
     if (m_listed && index < m_listedCount) {
-        const SDirectoryTag& listed = m_listedTags[index];
-        if (!ParseItem(length, listed.offset + st, sl) || !ParseItem(position, listed.offset + st + sl, sp))
+        if (!ListedPlace(index, position, length))
             return false;
-        tag.assign(reinterpret_cast<const char*>(m_data + listed.offset), st);
+        tag.assign(reinterpret_cast<const char*>(m_data + m_listedTags[index].offset), st);
         return true;
     }
     const size_t entry = sl + sp + st;
@@ -197,8 +197,7 @@ bool CRecord::FindDirectoryEntry(uint32_t& position, uint32_t& length, std::stri
         uint32_t seen = 0;
         for (size_t i = 0; i < m_listedCount; ++i)
             if (m_listedTags[i].tag == tag4 && seen++ == occurrence)
-                return ParseItem(length, m_listedTags[i].offset + st, sl) &&
-                       ParseItem(position, m_listedTags[i].offset + st + sl, sp);
+                return ListedPlace(i, position, length);
         return false;
     }
     const size_t entry = sl + sp + st;
@@ -219,6 +218,22 @@ bool CRecord::FindDirectoryEntry(uint32_t& position, uint32_t& length, std::stri
         return ParseItem(length, offset + st, sl) && ParseItem(position, offset + st + sl, sp);
     }
     return false;
+}
+
+bool CRecord::ListedPlace(size_t index, uint32_t& position, uint32_t& length) const
+{
+    if (m_placeState[index] == kPlaceUnread) {
+        const uint32_t offset = m_listedTags[index].offset;
+        SListedPlace& place = m_places[index];
+        const bool read = ParseItem(place.length, offset + m_sizeTag, m_sizeLength) &&
+                          ParseItem(place.position, offset + m_sizeTag + m_sizeLength, m_sizePosition);
+        m_placeState[index] = read ? kPlaceRead : kPlaceUnreadable;
+    }
+    if (m_placeState[index] != kPlaceRead)
+        return false;
+    position = m_places[index].position;
+    length = m_places[index].length;
+    return true;
 }
 
 bool CRecord::ListDirectoryTags(SDirectoryTag* out, size_t room, size_t& count) const
