@@ -8,6 +8,7 @@
 // walk column by column would, to show what reading a strip image's bands
 // once per column costs.
 #include "BenchGdalRead.h"
+#include "BenchTempFolder.h"
 #include "geotiff/BuildPalette.h"
 #include "geotiff/CreateBufferGeoTiff.h"
 #include "geotiff/GeoTiffTiles.h"
@@ -24,38 +25,42 @@
 #include <gdal_utils.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 namespace {
 
-// The conversion in a temporary folder, made on first use; empty when GDAL
-// could not make it.
+// The conversion in a temporary folder, made on first use and removed at the
+// end of the run; the file's name is empty when GDAL could not make it.
+struct SPixelSourceChart {
+    CBenchTempFolder folder {"qv-bench-pixels"};
+    std::string file;
+};
+
 const std::string& PixelSourceChart()
 {
-    static const std::string file = [] {
+    static const SPixelSourceChart made = [] {
+        SPixelSourceChart s;
         GDALAllRegister();
-        std::string folder = (std::filesystem::temp_directory_path() / "qv-bench-pixels-XXXXXX").string();
-        if (!::mkdtemp(folder.data()))
-            return std::string();
+        if (s.folder.Path().empty())
+            return s;
         const std::string kap = std::string(QV_SHARED_DATA) + "/bsb/linz_NZ61401/NZ61401.KAP";
         GDALDatasetH source = GDALOpen(kap.c_str(), GA_ReadOnly);
         if (!source)
-            return std::string();
+            return s;
         char* args[] = {const_cast<char*>("-of"), const_cast<char*>("GTiff"), nullptr};
         GDALTranslateOptions* options = GDALTranslateOptionsNew(args, nullptr);
-        const std::string out = folder + "/NZ61401.tif";
+        const std::string out = s.folder.Path() + "/NZ61401.tif";
         GDALDatasetH ds = GDALTranslate(out.c_str(), source, options, nullptr);
         GDALTranslateOptionsFree(options);
         GDALClose(source);
         if (!ds)
-            return std::string();
+            return s;
         GDALClose(ds);
-        return out;
+        s.file = out;
+        return s;
     }();
-    return file;
+    return made.file;
 }
 
 // Every tile of the panel fed column by column.

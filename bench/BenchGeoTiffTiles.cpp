@@ -5,6 +5,7 @@
 // and once tiled 256 x 256; ours serves each as 256 x 256 tile bitmaps
 // through the colour remover, fetched row by row as the chart creation does.
 #include "BenchGdalRead.h"
+#include "BenchTempFolder.h"
 #include "geotiff/Tiles.h"
 
 #include <plat/gdi/Bitmap.h>
@@ -14,26 +15,29 @@
 #include <gdal_utils.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
-// The two conversions in a temporary folder, made on first use.
+// The two conversions in a temporary folder, made on first use and removed
+// at the end of the run.
+struct SChartGeoTiffs {
+    CBenchTempFolder folder {"qv-bench-geotiff"};
+    std::vector<std::string> files;
+};
+
 const std::vector<std::string>& ChartGeoTiffs()
 {
-    static const std::vector<std::string> files = [] {
-        std::vector<std::string> made;
+    static const SChartGeoTiffs made = [] {
+        SChartGeoTiffs s;
         GDALAllRegister();
-        std::string folder = (std::filesystem::temp_directory_path() / "qv-bench-geotiff-XXXXXX").string();
-        if (!::mkdtemp(folder.data()))
-            return made;
+        if (s.folder.Path().empty())
+            return s;
         const std::string kap = std::string(QV_SHARED_DATA) + "/bsb/linz_NZ61401/NZ61401.KAP";
         GDALDatasetH source = GDALOpen(kap.c_str(), GA_ReadOnly);
         if (!source)
-            return made;
+            return s;
         for (const bool tiled : {false, true}) {
             std::vector<char*> args {const_cast<char*>("-of"), const_cast<char*>("GTiff")};
             if (tiled) {
@@ -42,17 +46,17 @@ const std::vector<std::string>& ChartGeoTiffs()
             }
             args.push_back(nullptr);
             GDALTranslateOptions* options = GDALTranslateOptionsNew(args.data(), nullptr);
-            const std::string out = folder + (tiled ? "/NZ61401_tiled.tif" : "/NZ61401_strips.tif");
+            const std::string out = s.folder.Path() + (tiled ? "/NZ61401_tiled.tif" : "/NZ61401_strips.tif");
             if (GDALDatasetH ds = GDALTranslate(out.c_str(), source, options, nullptr)) {
                 GDALClose(ds);
-                made.push_back(out);
+                s.files.push_back(out);
             }
             GDALTranslateOptionsFree(options);
         }
         GDALClose(source);
-        return made;
+        return s;
     }();
-    return files;
+    return made.files;
 }
 
 void BM_GeoTiffTileReading(benchmark::State& state)

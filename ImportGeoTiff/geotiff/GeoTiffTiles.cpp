@@ -70,6 +70,8 @@ CGeoTiffTiles::CGeoTiffTiles(const std::wstring& path, int32_t maximumDpi)
     // row (or back up) read every image tile once.
     if (uint32_t(m_tileWidth) * d != tile.width || uint32_t(m_tileHeight) * d != tile.height)
         m_sourceTileLimit = 2 * size_t(geotiff::CTiles::GetTileCount().across) + 4;
+    if (d > 1)
+        m_reducedTileLimit = kReducedTileBytes / (size_t(m_tileWidth) * size_t(m_tileHeight) * 4);
 }
 
 CGeoTiffTiles::~CGeoTiffTiles() = default;
@@ -106,6 +108,20 @@ std::shared_ptr<plat::gdi::Bitmap> CGeoTiffTiles::GetTile(int32_t column, int32_
         return geotiff::CTiles::GetTile(column, row);
     if (column < 0 || row < 0 || column >= m_tilesAcross || row >= m_tilesDown)
         return nullptr;
+    for (auto it = m_reducedTiles.rbegin(); it != m_reducedTiles.rend(); ++it)
+        if (it->column == column && it->row == row)
+            return std::make_shared<plat::gdi::Bitmap>(*it->bitmap);
+    std::shared_ptr<plat::gdi::Bitmap> reduced = MakeReducedTile(column, row);
+    if (reduced && m_reducedTileLimit > 0) {
+        m_reducedTiles.push_back({column, row, std::make_shared<plat::gdi::Bitmap>(*reduced)});
+        if (m_reducedTiles.size() > m_reducedTileLimit)
+            m_reducedTiles.pop_front();
+    }
+    return reduced;
+}
+
+std::shared_ptr<plat::gdi::Bitmap> CGeoTiffTiles::MakeReducedTile(int32_t column, int32_t row)
+{
 
     // The image pixels the reduced tile stands for: exactly d x d of them
     // per reduced pixel, so reduced pixel (x, y) is image pixel (d x, d y)

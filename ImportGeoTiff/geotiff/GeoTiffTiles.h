@@ -79,6 +79,8 @@ private:
     };
     // The image's tile, from the kept ones when there are.
     std::shared_ptr<plat::gdi::Bitmap> SourceTile(int32_t column, int32_t row);
+    // The reduced tile drawn from the image's tiles (GetTile's answer).
+    std::shared_ptr<plat::gdi::Bitmap> MakeReducedTile(int32_t column, int32_t row);
 
     int32_t m_width = 0;
     int32_t m_height = 0;
@@ -91,6 +93,14 @@ private:
     // none kept when the factor divides the tile size.
     std::deque<SSourceTile> m_sourceTiles;
     size_t m_sourceTileLimit = 0;
+    // Reduced tiles already made, oldest first, up to kReducedTileBytes of
+    // them: the chart creation walks the image several times (its content,
+    // its palette, the chart's tiles and its overview), and a reduced tile
+    // costs far more to make than to copy. Callers get copies, which they
+    // may lock while the kept one is copied again.
+    static constexpr size_t kReducedTileBytes = size_t(128) << 20;
+    std::deque<SSourceTile> m_reducedTiles;
+    size_t m_reducedTileLimit = 0;
 };
 
 } // namespace ras

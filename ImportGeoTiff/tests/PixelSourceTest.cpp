@@ -10,6 +10,7 @@
 #include "geotiff/GeoTiffTiles.h"
 
 #include <env/Exception.h>
+#include <gdix/BitmapLockbits.h>
 #include <gdix/ChartPalette.h>
 #include <plat/gdi/Bitmap.h>
 #include <qvx/ProfilePrivateDebug.h>
@@ -289,6 +290,40 @@ TEST_F(PixelSource, ReducedTilesKeepUniformColoursAverageFineDetailAndStayInPlac
         EXPECT_GT(Green(stripedBuffer.GetColour(50, y)), 240u);
         EXPECT_GT(Green(stripedBuffer.GetColour(320, y)), 240u);
     }
+}
+
+// The chart creation walks a reduced image several times: a reduced tile
+// asked for again is a copy of the one made first, with its bytes, and the
+// first may stay locked while the second is locked.
+TEST_F(PixelSource, ReducedTilesAskedForAgainAreCopiesOfTheFirst)
+{
+    const fs::path file = folder / "again.tif";
+    WriteRgbTiff(file, 600, 300, 600, 0, [](uint32_t x, uint32_t y) { return (x * 7 + y * 13) % 251 * 0x010203u; });
+    ras::CGeoTiffTiles tiles(file.wstring(), 200);
+    ASSERT_EQ(tiles.GetReduction(), 3);
+    const auto bytes = [](const std::shared_ptr<plat::gdi::Bitmap>& bitmap) {
+        const gdix::CBitmapLockbits lock(bitmap, plat::gdi::PixelFormat::Argb32);
+        std::vector<COLORREF> pixels;
+        for (int32_t y = 0; y < lock.GetHeight(); ++y)
+            for (int32_t x = 0; x < lock.GetWidth(); ++x)
+                pixels.push_back(lock.GetPixel(x, y));
+        return pixels;
+    };
+    std::vector<std::vector<COLORREF>> first;
+    for (int32_t row = 0; row < tiles.GetTilesDown(); ++row)
+        for (int32_t column = 0; column < tiles.GetTilesAcross(); ++column)
+            first.push_back(bytes(tiles.ReadTile(column, row)));
+    ras::CGeoTiffTiles fresh(file.wstring(), 200);
+    size_t i = 0;
+    for (int32_t row = 0; row < tiles.GetTilesDown(); ++row)
+        for (int32_t column = 0; column < tiles.GetTilesAcross(); ++column, ++i) {
+            const std::shared_ptr<plat::gdi::Bitmap> again = tiles.ReadTile(column, row);
+            const gdix::CBitmapLockbits held(again, plat::gdi::PixelFormat::Argb32);
+            const std::shared_ptr<plat::gdi::Bitmap> third = tiles.ReadTile(column, row);
+            EXPECT_NE(again, third);
+            EXPECT_EQ(bytes(third), first[i]) << column << "," << row;
+            EXPECT_EQ(bytes(fresh.ReadTile(column, row)), first[i]) << column << "," << row;
+        }
 }
 
 TEST_F(PixelSource, ContentRectanglesAndIndicesOutsideTheImage)

@@ -37,6 +37,10 @@ private:
     std::unordered_map<std::string, std::unique_ptr<CDataDescriptiveField>> m_fields;
     // The fields by packed tag (ShortName.h), in key order.
     std::vector<std::pair<uint64_t, const CDataDescriptiveField*>> m_byTag;
+    // The fields of four-character tags by the tag's word, open addressing
+    // (an empty slot holds word 0); empty when more than kWordSlots / 2.
+    static constexpr size_t kWordSlots = 128;
+    std::vector<std::pair<uint32_t, const CDataDescriptiveField*>> m_byWord;
 };
 
 } // namespace iso8211

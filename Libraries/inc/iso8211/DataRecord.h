@@ -36,6 +36,8 @@ public:
         const CDataDescriptiveField* m_field = nullptr;
         int m_kind = kKindUnreadable;
         uint32_t m_index = 0;
+        // In a field of fixed widths: the subfield's offset in its group.
+        uint32_t m_offsetInGroup = 0;
         const uint8_t* m_bytes = nullptr;
         uint32_t m_fieldLength = 0;
     };
@@ -59,6 +61,19 @@ public:
     static int ConvertToReal(double& value, const uint8_t* data, uint32_t length, int kind);
 
 private:
+    // A field occurrence as the readers find it: its description (none when
+    // the DDR has none), whether the directory has the occurrence, and its
+    // bytes (none when they are not all in the image). The last one of a
+    // four-character tag is kept, so the reads of one field's subfields
+    // find it once (a record is read by one thread at a time).
+    struct SFieldPlace {
+        const CDataDescriptiveField* field = nullptr;
+        bool found = false;
+        uint32_t length = 0;
+        const uint8_t* bytes = nullptr;
+    };
+    SFieldPlace FindFieldPlace(std::string_view tag, uint32_t occurrence) const;
+
     int Locate(const uint8_t*& data, uint32_t& length, int& kind, const uint8_t*& fieldEnd, std::string_view tag,
                uint32_t occurrence, std::string_view subfield, uint32_t group) const;
     // The value of one group at a cursor's place.
@@ -66,6 +81,10 @@ private:
                              const uint8_t*& fieldEnd, uint32_t group);
 
     const CDataDescriptiveRecord* m_ddr;
+    mutable bool m_placeKept = false;
+    mutable uint32_t m_keptTag = 0;
+    mutable uint32_t m_keptOccurrence = 0;
+    mutable SFieldPlace m_keptPlace;
 };
 
 class CGroupIterator {

@@ -67,6 +67,9 @@ private:
     bool ParseEntryMap(uint32_t& sizeLength, uint32_t& sizePosition, uint32_t& sizeTag) const;
     // Defined (inline) in Record.cpp, its only user.
     inline bool ParseItem(uint32_t& value, size_t offset, size_t width) const;
+    // The directory of four-character tags listed by the constructor, for
+    // the lookups by tag that follow.
+    void ListDirectory();
 
     const uint8_t* m_data = nullptr;
     // The image as given, even for a record not accepted (for the acceptance checks).
@@ -79,6 +82,26 @@ private:
     uint32_t m_sizePosition = 0;
     uint32_t m_sizeTag = 0;
     uint32_t m_base = 0;
+    // The directory as the constructor listed it (ListDirectoryTags), when
+    // the record was accepted, its tags are four characters and its entries
+    // fit: the lookups by tag read this list instead of the directory.
+    // An entry's length and position are read at its first lookup and kept
+    // (so a record is read by one thread at a time).
+    static constexpr size_t kListedRoom = 32;
+    bool m_listed = false;
+    // The walk that listed it ended at a readable field terminator (not at
+    // an entry not readable whole or at the end of the image).
+    bool m_listTerminated = false;
+    uint8_t m_listedCount = 0;
+    SDirectoryTag m_listedTags[kListedRoom];
+    struct SListedPlace {
+        uint32_t position;
+        uint32_t length;
+    };
+    bool ListedPlace(size_t index, uint32_t& position, uint32_t& length) const;
+    enum : uint8_t { kPlaceUnread, kPlaceRead, kPlaceUnreadable };
+    mutable uint8_t m_placeState[kListedRoom];
+    mutable SListedPlace m_places[kListedRoom];
 };
 
 } // namespace iso8211

@@ -275,7 +275,7 @@ bool CDataDescriptiveField::Read(const uint8_t* bytes, uint32_t length, uint32_t
 
 const CDataDescriptiveSubfield* CDataDescriptiveField::FindSubfield(std::string_view name) const
 {
-    const auto key = PackShortName(name);
+    const auto key = ShortNameKey(name);
     if (!key) {
         const auto it = m_longNames.find(std::string(name));
         return it == m_longNames.end() ? nullptr : it->second;

@@ -6,6 +6,16 @@
 
 namespace iso8211 {
 
+namespace {
+
+// Seven bits of the word: a slot of the kWordSlots.
+size_t WordSlot(uint32_t word)
+{
+    return size_t(word * 2654435761u >> 25);
+}
+
+} // namespace
+
 bool CDataDescriptiveRecord::CreateDataDescriptions()
 {
     const bool read = ReadDescriptions();
@@ -15,6 +25,17 @@ bool CDataDescriptiveRecord::CreateDataDescriptions()
         if (const auto key = PackShortName(tag))
             m_byTag.emplace_back(*key, field.get());
     std::sort(m_byTag.begin(), m_byTag.end());
+    m_byWord.clear();
+    if (m_byTag.size() <= kWordSlots / 2) {
+        m_byWord.assign(kWordSlots, {0u, nullptr});
+        for (const auto& [key, field] : m_byTag)
+            if (key >> 56 == 4 && uint32_t(key) != 0)
+                for (size_t slot = WordSlot(uint32_t(key));; slot = (slot + 1) % kWordSlots)
+                    if (m_byWord[slot].first == 0) {
+                        m_byWord[slot] = {uint32_t(key), field};
+                        break;
+                    }
+    }
     return read;
 }
 
@@ -63,7 +84,17 @@ bool CDataDescriptiveRecord::ReadDescriptions()
 
 const CDataDescriptiveField* CDataDescriptiveRecord::FindField(std::string_view tag) const
 {
-    const auto key = PackShortName(tag);
+    if (tag.size() == 4 && !m_byWord.empty()) {
+        const auto word = uint32_t(PackFourByteName(tag));
+        if (word != 0)
+            for (size_t slot = WordSlot(word);; slot = (slot + 1) % kWordSlots) {
+                if (m_byWord[slot].first == word)
+                    return m_byWord[slot].second;
+                if (m_byWord[slot].first == 0)
+                    return nullptr;
+            }
+    }
+    const auto key = ShortNameKey(tag);
     if (!key) {
         const auto it = m_fields.find(std::string(tag));
         return it == m_fields.end() ? nullptr : it->second.get();

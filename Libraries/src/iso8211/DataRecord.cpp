@@ -86,19 +86,45 @@ int CDataRecord::GetFieldCount(uint32_t& count, std::string_view tag) const
     return kStatusValid;
 }
 
+CDataRecord::SFieldPlace CDataRecord::FindFieldPlace(std::string_view tag, uint32_t occurrence) const
+{
+    uint32_t word = 0;
+    const bool keep = tag.size() == 4;
+    if (keep) {
+        std::memcpy(&word, tag.data(), 4);
+        if (m_placeKept && m_keptTag == word && m_keptOccurrence == occurrence)
+            return m_keptPlace;
+    }
+    SFieldPlace place;
+    place.field = m_ddr->FindField(tag);
+    uint32_t position = 0;
+    if (place.field && FindDirectoryEntry(position, place.length, tag, occurrence)) {
+        place.found = true;
+        place.bytes = GetFieldPointer(position, place.length);
+    }
+    if (keep) {
+        m_placeKept = true;
+        m_keptTag = word;
+        m_keptOccurrence = occurrence;
+        m_keptPlace = place;
+    }
+    return place;
+}
+
 int CDataRecord::GetGroupCount(uint32_t& count, std::string_view tag, uint32_t occurrence) const
 {
-    const CDataDescriptiveField* field = m_ddr->FindField(tag);
+    const SFieldPlace place = FindFieldPlace(tag, occurrence);
+    const CDataDescriptiveField* field = place.field;
     if (!field)
         return kStatusNoFieldDescription;
     if (!field->IsRepeating()) {
         count = 1;
         return kStatusValid;
     }
-    uint32_t position = 0, length = 0;
-    if (!FindDirectoryEntry(position, length, tag, occurrence))
+    if (!place.found)
         return kStatusNoField;
-    const uint8_t* bytes = GetFieldPointer(position, length);
+    const uint8_t* bytes = place.bytes;
+    const uint32_t length = place.length;
     if (!bytes)
         return kStatusBadFieldData;
     if (field->GetFixedGroupSize() != 0) {
@@ -146,7 +172,8 @@ CDataRecord::CSubfieldCursor::CSubfieldCursor(const CDataRecord& record, std::st
                                               std::string_view subfield)
     : m_record(&record)
 {
-    m_field = record.m_ddr->FindField(tag);
+    const SFieldPlace place = record.FindFieldPlace(tag, occurrence);
+    m_field = place.field;
     if (!m_field)
         return;
     const CDataDescriptiveSubfield* description = m_field->FindSubfield(subfield);
@@ -155,11 +182,16 @@ CDataRecord::CSubfieldCursor::CSubfieldCursor(const CDataRecord& record, std::st
     if (m_kind == kKindUnreadable || !description)
         return;
     m_index = description->GetIndex();
-    uint32_t position = 0;
+    if (m_field->GetFixedGroupSize() != 0) {
+        const std::vector<uint32_t>& widths = m_field->GetWidths();
+        for (uint32_t i = 0; i < m_index; ++i)
+            m_offsetInGroup += widths[i];
+    }
     m_status = kStatusNoField;
-    if (!record.FindDirectoryEntry(position, m_fieldLength, tag, occurrence))
+    if (!place.found)
         return;
-    m_bytes = record.GetFieldPointer(position, m_fieldLength);
+    m_fieldLength = place.length;
+    m_bytes = place.bytes;
     m_status = m_bytes ? kStatusValid : kStatusBadFieldData;
 }
 
@@ -199,9 +231,7 @@ int CDataRecord::LocateInField(const CSubfieldCursor& place, const uint8_t*& dat
     uint32_t len = 0;
     if (field->GetFixedGroupSize() != 0) {
         // Fixed widths: straight to the value.
-        uint64_t offset = uint64_t(group) * field->GetFixedGroupSize();
-        for (uint32_t i = 0; i < index; ++i)
-            offset += widths[i];
+        const uint64_t offset = uint64_t(group) * field->GetFixedGroupSize() + place.m_offsetInGroup;
         if (offset + widths[index] > fieldLength)
             return kStatusBadFieldData;
         data = bytes + offset;

@@ -58,6 +58,19 @@ CRecord::CRecord(const uint8_t* data, size_t available) : m_start(data), m_avail
     if (data[6] != 'L' && data[6] != 'D')
         return;
     m_data = data;
+    ListDirectory();
+}
+
+void CRecord::ListDirectory()
+{
+    size_t count = 0;
+    if (!ListDirectoryTags(m_listedTags, kListedRoom, count))
+        return;
+    m_listed = true;
+    m_listedCount = static_cast<uint8_t>(count);
+    std::memset(m_placeState, kPlaceUnread, count);
+    const size_t end = kLeaderSize + count * (m_sizeLength + m_sizePosition + m_sizeTag);
+    m_listTerminated = Readable(end, 1) && m_data[end] == kFieldTerminator;
 }
 
 bool CRecord::IsDDR(const uint8_t* data, size_t available)
@@ -144,6 +157,12 @@ bool CRecord::GetDirectoryEntry(std::string& tag, uint32_t& position, uint32_t& 
     uint32_t sl = 0, sp = 0, st = 0;
     if (!m_data || !EntryMap(sl, sp, st))
         return false;
+    if (m_listed && index < m_listedCount) {
+        if (!ListedPlace(index, position, length))
+            return false;
+        tag.assign(reinterpret_cast<const char*>(m_data + m_listedTags[index].offset), st);
+        return true;
+    }
     const size_t entry = sl + sp + st;
     // The entry must lie before the directory's terminator.
     size_t offset = kLeaderSize;
@@ -169,11 +188,19 @@ bool CRecord::FindDirectoryEntry(uint32_t& position, uint32_t& length, std::stri
     uint32_t sl = 0, sp = 0, st = 0;
     if (!m_data || !EntryMap(sl, sp, st) || tag.size() != st)
         return false;
-    const size_t entry = sl + sp + st;
     // Four-character tags (every S-57 one) compare as one word.
     uint32_t tag4 = 0;
     if (st == 4)
         std::memcpy(&tag4, tag.data(), 4);
+    if (m_listed) {
+        // The listing stopped where the walk below would give up.
+        uint32_t seen = 0;
+        for (size_t i = 0; i < m_listedCount; ++i)
+            if (m_listedTags[i].tag == tag4 && seen++ == occurrence)
+                return ListedPlace(i, position, length);
+        return false;
+    }
+    const size_t entry = sl + sp + st;
     uint32_t seen = 0;
     for (size_t offset = kLeaderSize; Readable(offset, 1) && m_data[offset] != kFieldTerminator; offset += entry) {
         if (!Readable(offset, entry))
@@ -191,6 +218,22 @@ bool CRecord::FindDirectoryEntry(uint32_t& position, uint32_t& length, std::stri
         return ParseItem(length, offset + st, sl) && ParseItem(position, offset + st + sl, sp);
     }
     return false;
+}
+
+bool CRecord::ListedPlace(size_t index, uint32_t& position, uint32_t& length) const
+{
+    if (m_placeState[index] == kPlaceUnread) {
+        const uint32_t offset = m_listedTags[index].offset;
+        SListedPlace& place = m_places[index];
+        const bool read = ParseItem(place.length, offset + m_sizeTag, m_sizeLength) &&
+                          ParseItem(place.position, offset + m_sizeTag + m_sizeLength, m_sizePosition);
+        m_placeState[index] = read ? kPlaceRead : kPlaceUnreadable;
+    }
+    if (m_placeState[index] != kPlaceRead)
+        return false;
+    position = m_places[index].position;
+    length = m_places[index].length;
+    return true;
 }
 
 bool CRecord::ListDirectoryTags(SDirectoryTag* out, size_t room, size_t& count) const
@@ -227,6 +270,19 @@ bool CRecord::CountDirectoryEntries(uint32_t& count, std::string_view tag) const
     uint32_t sl = 0, sp = 0, st = 0;
     if (!m_data || !EntryMap(sl, sp, st))
         return false;
+    if (m_listed) {
+        if (!m_listTerminated)
+            return false;
+        uint32_t n = 0;
+        if (tag.size() == 4) {
+            uint32_t tag4 = 0;
+            std::memcpy(&tag4, tag.data(), 4);
+            for (size_t i = 0; i < m_listedCount; ++i)
+                n += m_listedTags[i].tag == tag4;
+        }
+        count = n;
+        return true;
+    }
     const size_t entry = sl + sp + st;
     uint32_t n = 0;
     size_t offset = kLeaderSize;

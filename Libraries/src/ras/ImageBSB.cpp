@@ -2,9 +2,11 @@
 
 #include <ras/BsbRecordReader.h>
 
+#include <env/ContextScope.h>
 #include <env/Exception.h>
 #include <mfcx/ArchiveSchema.h>
 #include <plat/MfcException.h>
+#include <plat/Thread.h>
 #include <qvx/Unzipper.h>
 #include <qvx/Zipper.h>
 
@@ -33,6 +35,8 @@ constexpr int32_t kImageBsbSchemaCurrent = 2;
 constexpr int64_t kImageBsbChunk = 1048576;
 // A zipped chunk is a little larger than its bytes at worst.
 constexpr int32_t kImageBsbMaxZippedChunk = 2 * 1048576;
+// Slices zipped ahead of their writing: bounds the zipped bytes held at once.
+constexpr int32_t kImageBsbZipBatch = 32;
 constexpr int64_t kImageBsbAlign = 128;
 
 // Colour mask, shift and run mask of each depth 1 to 7.
@@ -346,13 +350,37 @@ void CImageBSB::Serialize(plat::mfc::CArchive& ar)
         const int64_t size = static_cast<int64_t>(m_buffer.size());
         const int32_t chunks = static_cast<int32_t>((size + kImageBsbChunk - 1) / kImageBsbChunk);
         ar << m_width << m_height << m_stride << static_cast<int32_t>(size) << chunks;
-        std::vector<uint8_t> zipped;
-        for (int64_t at = 0; at < size; at += kImageBsbChunk) {
+        // Deflate is nearly all of a large chart's install: the slices are
+        // zipped on the worker budget a batch at a time and written in
+        // order. A slice a worker could not zip is zipped again here, so a
+        // failure is thrown with this thread's steps, as by one thread.
+        const auto zip = [&](int32_t chunk, std::vector<uint8_t>& zipped) {
+            const int64_t at = int64_t(chunk) * kImageBsbChunk;
             CZipper zipper;
             zipper.AddNamedBlock(m_buffer.data() + at, static_cast<uint32_t>(std::min(kImageBsbChunk, size - at)), L"");
             zipper.WriteToMemory(zipped);
-            ar << static_cast<int32_t>(zipped.size());
-            ar.Write(zipped.data(), zipped.size());
+        };
+        std::vector<std::vector<uint8_t>> zipped(static_cast<size_t>(std::min(chunks, kImageBsbZipBatch)));
+        std::vector<char> zippedAhead(zipped.size());
+        for (int32_t first = 0; first < chunks; first += kImageBsbZipBatch) {
+            const int32_t count = std::min(kImageBsbZipBatch, chunks - first);
+            plat::thread::RunOnWorkers(static_cast<size_t>(count), count > 1, [&](size_t i) {
+                env::CContextTrail& trail = env::ThreadContextTrail();
+                const size_t trailLength = trail.size();
+                try {
+                    zip(first + static_cast<int32_t>(i), zipped[i]);
+                    zippedAhead[i] = 1;
+                } catch (...) {
+                    trail.resize(std::min(trail.size(), trailLength));
+                    zippedAhead[i] = 0;
+                }
+            });
+            for (int32_t i = 0; i < count; ++i) {
+                if (!zippedAhead[size_t(i)])
+                    zip(first + i, zipped[size_t(i)]);
+                ar << static_cast<int32_t>(zipped[size_t(i)].size());
+                ar.Write(zipped[size_t(i)].data(), zipped[size_t(i)].size());
+            }
         }
         return;
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -181,6 +182,58 @@ TEST(Iso8211Record, ListedDirectoryTagsAnswerAsFindDirectoryEntry)
     size_t count = 99;
     EXPECT_FALSE(rec.ListDirectoryTags(tags, 8, count)) << "three-character tags";
     EXPECT_EQ(count, 0u);
+}
+
+// Fields found by tag and occurrence, counted and found by place, in records
+// whose directory is listed when read (up to 32 entries) and in one too long
+// for the list (walked at each lookup): the same answers. Field i is i + 2
+// bytes long; every third field is another ATTF.
+TEST(Iso8211Record, FieldsAreFoundByTagWhateverTheDirectorySize)
+{
+    for (const size_t fieldCount : {4u, 32u, 33u, 40u}) {
+        SLeader d;
+        d.level = ' ';
+        d.id = 'D';
+        d.ice = ' ';
+        d.fcl = "  ";
+        std::vector<std::pair<std::string, Bytes>> fields;
+        for (size_t i = 0; i < fieldCount; ++i) {
+            char tag[16];
+            std::snprintf(tag, sizeof tag, "F%03u", unsigned(i % 1000));
+            fields.emplace_back(i % 3 == 1 ? std::string("ATTF") : std::string(tag), Bytes(i + 1, uint8_t(i)));
+            fields.back().second.push_back(0x1e);
+        }
+        const Bytes image = BuildRecord(d, fields);
+        const iso8211::CRecord rec(image.data(), image.size());
+        ASSERT_TRUE(rec.IsValid()) << fieldCount;
+        uint32_t position = 0, seenAttf = 0;
+        for (size_t i = 0; i < fieldCount; ++i) {
+            const std::string& tag = fields[i].first;
+            const uint32_t occurrence = tag == "ATTF" ? seenAttf++ : 0;
+            uint32_t pos = 99, len = 99;
+            ASSERT_TRUE(rec.FindDirectoryEntry(pos, len, tag, occurrence)) << fieldCount << " " << i;
+            EXPECT_EQ(pos, position) << fieldCount << " " << i;
+            EXPECT_EQ(len, i + 2) << fieldCount << " " << i;
+            std::string placeTag;
+            ASSERT_TRUE(rec.GetDirectoryEntry(placeTag, pos, len, uint32_t(i))) << fieldCount << " " << i;
+            EXPECT_EQ(placeTag, tag);
+            EXPECT_EQ(pos, position);
+            EXPECT_EQ(len, i + 2);
+            position += len;
+        }
+        uint32_t pos = 0, len = 0, count = 99;
+        EXPECT_FALSE(rec.FindDirectoryEntry(pos, len, "ATTF", seenAttf)) << fieldCount;
+        EXPECT_FALSE(rec.FindDirectoryEntry(pos, len, "F001", 0)) << fieldCount << ": an ATTF's place";
+        EXPECT_FALSE(rec.FindDirectoryEntry(pos, len, "F00", 0)) << fieldCount << ": tag of the wrong size";
+        std::string placeTag;
+        EXPECT_FALSE(rec.GetDirectoryEntry(placeTag, pos, len, uint32_t(fieldCount))) << fieldCount;
+        ASSERT_TRUE(rec.CountDirectoryEntries(count, "ATTF")) << fieldCount;
+        EXPECT_EQ(count, seenAttf) << fieldCount;
+        ASSERT_TRUE(rec.CountDirectoryEntries(count, "F000")) << fieldCount;
+        EXPECT_EQ(count, 1u) << fieldCount;
+        ASSERT_TRUE(rec.CountDirectoryEntries(count, "F0000")) << fieldCount;
+        EXPECT_EQ(count, 0u) << fieldCount;
+    }
 }
 
 TEST(Iso8211Ddr, ControlFieldTagTreeAndPassedOverTags)

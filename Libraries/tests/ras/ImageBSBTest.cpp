@@ -6,6 +6,7 @@
 #include <mfcx/ArchiveSchema.h>
 #include <plat/Archive.h>
 #include <plat/MfcException.h>
+#include <plat/Thread.h>
 
 #include <plat/Text.h>
 
@@ -246,6 +247,58 @@ TEST(ImageBSB, ImgEntryStoresChunksAndLoadsBack)
     EXPECT_EQ(loaded.GetStride(), 10624);
     EXPECT_TRUE(std::ranges::equal(loaded.GetBuffer(), image.GetBuffer()));
     EXPECT_EQ(loaded.GetPixel(5000, 3000, 1, 1), image.GetPixel(5000, 3000, 1, 1));
+}
+
+// The stored entry with the modification times of its zipped slices cleared
+// (each slice's archive carries the time it was made): the local header's
+// and the central directory's time and date.
+std::vector<uint8_t> WithoutZipTimes(std::vector<uint8_t> stored)
+{
+    const int32_t chunks = rastest::Get32(stored, 20);
+    size_t at = 24;
+    for (int32_t c = 0; c < chunks; ++c) {
+        const auto length = static_cast<size_t>(rastest::Get32(stored, at));
+        const size_t zip = at + 4;
+        EXPECT_EQ(rastest::Get32(stored, zip), 0x04034B50);
+        rastest::Put32(stored, zip + 10, 0);
+        const size_t end = zip + length - 22;
+        EXPECT_EQ(rastest::Get32(stored, end), 0x06054B50);
+        const size_t central = zip + static_cast<size_t>(rastest::Get32(stored, end + 16));
+        EXPECT_EQ(rastest::Get32(stored, central), 0x02014B50);
+        rastest::Put32(stored, central + 12, 0);
+        at = zip + length;
+    }
+    EXPECT_EQ(at, stored.size());
+    return stored;
+}
+
+TEST(ImageBSB, ImgEntrySlicesZippedOnWorkersAreThoseOfOneThread)
+{
+    // 33 MiB and 100 bytes: 34 slices, more than are zipped at once, each
+    // unlike its neighbours, the last a short one.
+    const int32_t stride = 4096;
+    const int32_t size = 33 * 1048576 + 100;
+    plat::mfc::CMemoryArchiveStream out;
+    {
+        plat::mfc::CArchive ar(out, plat::mfc::CArchive::store);
+        ar << int32_t {1} << stride << size / stride << stride << size;
+        std::vector<uint8_t> bytes(static_cast<size_t>(size));
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<uint8_t>(1 + (i >> 20) * 3 % 127 + (i / 4099) % 5 * (i % 3));
+        ar.Write(bytes.data(), bytes.size());
+        ar.Close();
+    }
+    plat::mfc::CMemoryArchiveStream in(out.Bytes());
+    ras::CImageBSB image(in, 127, kIdentity);
+    plat::thread::SetWorkerThreads(1);
+    const std::vector<uint8_t> one = Stored(image);
+    plat::thread::SetWorkerThreads(4);
+    const std::vector<uint8_t> four = Stored(image);
+    plat::thread::SetWorkerThreads(0);
+    ASSERT_EQ(rastest::Get32(one, 20), 34);
+    EXPECT_TRUE(WithoutZipTimes(one) == WithoutZipTimes(four));
+    plat::mfc::CMemoryArchiveStream fourIn(four);
+    EXPECT_TRUE(std::ranges::equal(ras::CImageBSB(fourIn, 127, kIdentity).GetBuffer(), image.GetBuffer()));
 }
 
 // A schema-1 entry as an older writer made it: the raw buffer.

@@ -7,7 +7,6 @@
 #include <s57/records/BaseFile.h>
 #include <s57/records/DataRecord.h>
 
-#include <array>
 #include <memory>
 #include <string_view>
 
@@ -19,20 +18,12 @@ public:
     CFileRawDataRecord(const uint8_t* data, size_t available, const iso8211::CDataDescriptiveRecord& ddr)
         : CDataRecord(data, available, ddr)
     {
-        m_listed = ListDirectoryTags(m_tags.data(), m_tags.size(), m_tagCount);
     }
     ~CFileRawDataRecord() override = default;
 
     // 9 with the field's first byte and its length (terminator included);
     // 0 no description, 2 no such occurrence, 3 bytes not readable.
     int GetFieldData(const uint8_t*& bytes, uint32_t& count, std::string_view tag, uint32_t occurrence) const;
-
-private:
-    // The directory read once for the many tags looked up (none listed: each
-    // lookup walks it).
-    std::array<SDirectoryTag, 32> m_tags;
-    size_t m_tagCount = 0;
-    bool m_listed = false;
 };
 
 // Update control fields.

@@ -84,20 +84,7 @@ int CFileRawDataRecord::GetFieldData(const uint8_t*& bytes, uint32_t& count, std
     if (!GetDDR().FindField(tag))
         return iso8211::kStatusNoFieldDescription;
     uint32_t position = 0, length = 0;
-    bool found = false;
-    if (m_listed && tag.size() == 4) {
-        uint32_t tag4 = 0;
-        std::memcpy(&tag4, tag.data(), 4);
-        uint32_t seen = 0;
-        for (size_t i = 0; i < m_tagCount; ++i)
-            if (m_tags[i].tag == tag4 && seen++ == occurrence) {
-                found = ListedDirectoryEntry(m_tags[i], position, length);
-                break;
-            }
-    } else {
-        found = FindDirectoryEntry(position, length, tag, occurrence);
-    }
-    if (!found)
+    if (!FindDirectoryEntry(position, length, tag, occurrence))
         return iso8211::kStatusNoField;
     const uint8_t* p = GetFieldPointer(position, length);
     if (!p)
