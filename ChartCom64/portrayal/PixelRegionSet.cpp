@@ -20,8 +20,8 @@ void AppendRegionPolygons(CPixelPolygons& to, const CPixelPolygons& from) {
   to.m_counts.insert(to.m_counts.end(), from.m_counts.begin(), from.m_counts.end());
 }
 
-// A rectangle of whole pixels as the outline tests take it: the closed
-// area from (left, top) to (right, bottom).
+// A rectangle of whole pixels as the outline tests take it: the area from
+// (left, top) to (right, bottom).
 struct SOutlineRect {
   int64_t left, top, right, bottom;
 };
@@ -43,12 +43,13 @@ template <class Visit> bool AnyRingEdge(const CPixelPolygons& polygons, Visit vi
   return false;
 }
 
-// Whether some edge reaches into the closed rectangle, its border
-// included.
+// Whether some edge passes through the inside of the rectangle (an edge
+// along its border, as a coverage clipped to the view has, does not: the
+// fill on either side of it stays whole up to the border).
 bool OutlineTouches(const CPixelPolygons& polygons, const SOutlineRect& r) {
   return AnyRingEdge(polygons, [&](const plat::gdi::Point& a, const plat::gdi::Point& b) {
-    if (std::max(a.X, b.X) < r.left || std::min(a.X, b.X) > r.right || std::max(a.Y, b.Y) < r.top ||
-        std::min(a.Y, b.Y) > r.bottom)
+    if (std::max(a.X, b.X) <= r.left || std::min(a.X, b.X) >= r.right || std::max(a.Y, b.Y) <= r.top ||
+        std::min(a.Y, b.Y) >= r.bottom)
       return false;
     const int64_t dx = int64_t(b.X) - a.X, dy = int64_t(b.Y) - a.Y;
     int above = 0, below = 0;
@@ -58,7 +59,7 @@ bool OutlineTouches(const CPixelPolygons& polygons, const SOutlineRect& r) {
       above += side > 0;
       below += side < 0;
     }
-    return above != 4 && below != 4;
+    return above > 0 && below > 0;
   });
 }
 
@@ -195,7 +196,7 @@ bool CPixelRegionSet::CoversRect(int32_t left, int32_t top, int32_t right, int32
       float(bottom) > m_bounds.GetBottom())
     return false;
   // Most often the answer lies on the outlines: one piece whose outline
-  // keeps clear of the rectangle and holds its centre covers it whole; a
+  // keeps out of the rectangle and holds its centre covers it whole; a
   // pixel of the rectangle that every piece's outline keeps clear of, and
   // that no piece holds, is not covered. Only what neither shows is
   // rasterised.

@@ -118,6 +118,7 @@ TEST(PixelRegionSet, TheAnswerOnTheOutlinesIsTheRasterisedOne) {
   sets.emplace_back("ring wound alike", CPixelRegionSet());
   sets.back().second.AddPolygons(join(Box(0, 0, 100, 100), alike));
   sets.emplace_back("cut-out", CPixelRegionSet(Box(0, 0, 100, 100), ring({{20, 70}, {35, 90}, {10, 95}})));
+  sets.emplace_back("clipped to a rectangle", CPixelRegionSet(Box(-3, 11, 80, 83), {}));
   sets.emplace_back("two pieces together", CPixelRegionSet(Box(0, 0, 50, 100), Box(0, 0, 1, 1)));
   sets.back().second.AddSet(CPixelRegionSet(Box(50, 0, 100, 100), Box(99, 99, 100, 100)));
   int covered = 0, notCovered = 0;
@@ -130,6 +131,8 @@ TEST(PixelRegionSet, TheAnswerOnTheOutlinesIsTheRasterisedOne) {
           rest.Exclude(set.ToRegion());
           const bool expected = !rest.IsVisible(rect);
           EXPECT_EQ(set.CoversRect(l, t, l + size, t + size), expected) << name << " " << l << "," << t << " " << size;
+          // The rectangle's own outline as the set: covered exactly.
+          EXPECT_TRUE(CPixelRegionSet(Box(l, t, l + size, t + size), {}).CoversRect(l, t, l + size, t + size));
           (expected ? covered : notCovered) += 1;
         }
   EXPECT_GT(covered, 100);
