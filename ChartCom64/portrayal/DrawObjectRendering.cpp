@@ -243,10 +243,10 @@ void DrawTextObject(CLayerSurface& surface, const CDrawingList::CTextObject& tex
     return;
   const plat::gdi::SolidBrush brush(surface.Colour(text.colour, 255));
   if (text.halo) {
-    plat::gdi::GraphicsPath path;
-    path.AddString(text.text, f.font->GetFamily(), CTextFontCache::kRegular, f.font->GetSize(), {0, 0}, nullptr);
-    const plat::gdi::RectF bounds = path.GetBounds();
-    const plat::gdi::PointF at = PlaceText(text, bounds.Width, bounds.Height);
+    CTextFontCache& cache = text.fonts ? *text.fonts : *f.own;
+    const CTextFontCache::SOutline& outline = cache.Outline(text.text, f.font->GetFamily(), f.font->GetSize());
+    plat::gdi::GraphicsPath path = outline.path;
+    const plat::gdi::PointF at = PlaceText(text, outline.bounds.Width, outline.bounds.Height);
     path.Transform(plat::gdi::Matrix(1, 0, 0, 1, at.X, at.Y));
     OutlineAndFill(surface, path, brush);
     return;

@@ -211,7 +211,42 @@ void CDrawingList::AddCoveragePixels(const CPixelPolygons& polygons, uint32_t co
                                            polygons.m_counts.end());
 }
 
+namespace {
+
+bool SamePlainPen(const CDrawingList::CLineObject& a, const CDrawingList::CLineObject& b) {
+  return !a.complex && !b.complex && a.colour1 == b.colour1 && a.colour2 == b.colour2 && a.penWidth1 == b.penWidth1 &&
+         a.penWidth2 == b.penWidth2 && a.dash == b.dash && a.gap == b.gap;
+}
+
+} // namespace
+
+void CDrawingList::MergeSharedDashedEdges() {
+  // Two areas run along their shared edge in opposite directions: each
+  // drawing its own dashes, the dashes of one would fill the gaps of the
+  // other and the edge would read as a solid line. Drawn once, in the
+  // edge's own direction, the edge keeps its dash phase whichever area
+  // came first.
+  for (auto& [edge, lines] : m_edgeToLine) {
+    if (lines.size() < 2)
+      continue;
+    for (size_t i = 1; i < lines.size(); ++i) {
+      CLineObject* later = lines[i];
+      if (later->complex || later->colour1 == kNoColour || later->gap == 0)
+        continue;
+      for (size_t j = 0; j < i; ++j) {
+        CLineObject* kept = lines[j];
+        if (kept->colour1 == kNoColour || !SamePlainPen(*kept, *later))
+          continue;
+        later->colour1 = kNoColour;
+        kept->wantedDirection = 1;
+        break;
+      }
+    }
+  }
+}
+
 void CDrawingList::SettleEdgeLines() {
+  MergeSharedDashedEdges();
   while (!m_edgeLineList.empty()) {
     CLineObject* o = m_edgeLineList.PopFront();
     if (!o->complex && o->colour1 == kNoColour) {

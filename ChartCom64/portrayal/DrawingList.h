@@ -304,6 +304,8 @@ public:
   // numbers and texts never below priority 8, edge lines to the band's edge
   // line list. The last argument is not used.
   void CommitFeature(const CFeature* feature, int32_t targetPriority, uint8_t unused = 0);
+  // A dashed edge styled alike by the two areas it divides is kept once.
+  void MergeSharedDashedEdges();
   void Clear();
 
   // Pass state.

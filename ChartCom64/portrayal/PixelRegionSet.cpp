@@ -3,6 +3,7 @@
 #include <plat/gdi/GraphicsPath.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
 namespace s57 {
@@ -17,6 +18,86 @@ plat::gdi::RectF RegionSetPolygonBounds(const CPixelPolygons& p) {
 void AppendRegionPolygons(CPixelPolygons& to, const CPixelPolygons& from) {
   to.m_points.insert(to.m_points.end(), from.m_points.begin(), from.m_points.end());
   to.m_counts.insert(to.m_counts.end(), from.m_counts.begin(), from.m_counts.end());
+}
+
+// A rectangle of whole pixels as the outline tests take it: the area from
+// (left, top) to (right, bottom).
+struct SOutlineRect {
+  int64_t left, top, right, bottom;
+};
+
+using Wide = __int128;
+
+// Each edge of the polygons, from a vertex to the next of its ring.
+template <class Visit> bool AnyRingEdge(const CPixelPolygons& polygons, Visit visit) {
+  size_t first = 0;
+  for (const int32_t n : polygons.m_counts) {
+    if (n <= 0 || first + size_t(n) > polygons.m_points.size())
+      break;
+    const plat::gdi::Point* ring = polygons.m_points.data() + first;
+    for (int32_t i = 0; i < n; ++i)
+      if (visit(ring[i], ring[(i + 1) % n]))
+        return true;
+    first += size_t(n);
+  }
+  return false;
+}
+
+// Whether some edge passes through the inside of the rectangle (an edge
+// along its border, as a coverage clipped to the view has, does not: the
+// fill on either side of it stays whole up to the border).
+bool OutlineTouches(const CPixelPolygons& polygons, const SOutlineRect& r) {
+  return AnyRingEdge(polygons, [&](const plat::gdi::Point& a, const plat::gdi::Point& b) {
+    if (std::max(a.X, b.X) <= r.left || std::min(a.X, b.X) >= r.right || std::max(a.Y, b.Y) <= r.top ||
+        std::min(a.Y, b.Y) >= r.bottom)
+      return false;
+    const int64_t dx = int64_t(b.X) - a.X, dy = int64_t(b.Y) - a.Y;
+    int above = 0, below = 0;
+    for (const auto& [x, y] : {std::pair{r.left, r.top}, std::pair{r.right, r.top}, std::pair{r.right, r.bottom},
+                               std::pair{r.left, r.bottom}}) {
+      const Wide side = Wide(dx) * (y - a.Y) - Wide(dy) * (x - a.X);
+      above += side > 0;
+      below += side < 0;
+    }
+    return above > 0 && below > 0;
+  });
+}
+
+// The winding number of the polygons about the point (x2 / 2, y2 / 2),
+// which lies on no edge.
+int WindingAbout(const CPixelPolygons& polygons, int64_t x2, int64_t y2) {
+  int winding = 0;
+  AnyRingEdge(polygons, [&](const plat::gdi::Point& a, const plat::gdi::Point& b) {
+    const int64_t ax = 2 * int64_t(a.X), ay = 2 * int64_t(a.Y), bx = 2 * int64_t(b.X), by = 2 * int64_t(b.Y);
+    const Wide side = Wide(bx - ax) * (y2 - ay) - Wide(by - ay) * (x2 - ax);
+    if (ay <= y2 && by > y2 && side > 0)
+      ++winding;
+    else if (ay > y2 && by <= y2 && side < 0)
+      --winding;
+    return false;
+  });
+  return winding;
+}
+
+// Whether the point comes nearer than 1.5 pixels to some edge.
+bool NearOutline(const CPixelPolygons& polygons, double x, double y) {
+  return AnyRingEdge(polygons, [&](const plat::gdi::Point& a, const plat::gdi::Point& b) {
+    const double dx = double(b.X) - a.X, dy = double(b.Y) - a.Y;
+    const double length = dx * dx + dy * dy;
+    double t = length > 0 ? ((x - a.X) * dx + (y - a.Y) * dy) / length : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double ex = a.X + t * dx - x, ey = a.Y + t * dy - y;
+    return ex * ex + ey * ey < 2.25;
+  });
+}
+
+// Whether the piece holds the point (x2 / 2, y2 / 2), with its fill rules:
+// winding without a cut-out, alternate for the area and the cut-out with
+// one.
+bool PieceHolds(const CPixelRegionSet::SPiece& piece, int64_t x2, int64_t y2) {
+  if (piece.cutOut.m_points.empty())
+    return WindingAbout(piece.area, x2, y2) != 0;
+  return (WindingAbout(piece.area, x2, y2) & 1) != 0 && (WindingAbout(piece.cutOut, x2, y2) & 1) == 0;
 }
 
 } // namespace
@@ -114,6 +195,29 @@ bool CPixelRegionSet::CoversRect(int32_t left, int32_t top, int32_t right, int32
   if (float(left) < m_bounds.X || float(top) < m_bounds.Y || float(right) > m_bounds.GetRight() ||
       float(bottom) > m_bounds.GetBottom())
     return false;
+  // Most often the answer lies on the outlines: one piece whose outline
+  // keeps out of the rectangle and holds its centre covers it whole; a
+  // pixel of the rectangle that every piece's outline keeps clear of, and
+  // that no piece holds, is not covered. Only what neither shows is
+  // rasterised.
+  if (right > left && bottom > top) {
+    const SOutlineRect r{left, top, right, bottom};
+    const int64_t cx2 = int64_t(left) + right, cy2 = int64_t(top) + bottom;
+    for (const SPiece& piece : m_pieces)
+      if (!OutlineTouches(piece.area, r) && !OutlineTouches(piece.cutOut, r) &&
+          PieceHolds(piece, 2 * (cx2 / 2) + 1, 2 * (cy2 / 2) + 1))
+        return true;
+    const std::pair<int32_t, int32_t> samples[] = {
+        {left, top}, {right - 1, top}, {right - 1, bottom - 1}, {left, bottom - 1}, {int32_t(cx2 / 2), int32_t(cy2 / 2)}};
+    for (const auto& [x, y] : samples) {
+      const bool clear = std::none_of(m_pieces.begin(), m_pieces.end(), [&](const SPiece& piece) {
+        return NearOutline(piece.area, x + 0.5, y + 0.5) || NearOutline(piece.cutOut, x + 0.5, y + 0.5) ||
+               PieceHolds(piece, 2 * int64_t(x) + 1, 2 * int64_t(y) + 1);
+      });
+      if (clear)
+        return false;
+    }
+  }
   const plat::gdi::RectF rect{float(left), float(top), float(right) - float(left), float(bottom) - float(top)};
   plat::gdi::Region rest(rect);
   rest.Exclude(ToRegion());

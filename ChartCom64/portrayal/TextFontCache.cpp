@@ -61,4 +61,17 @@ CTextFontCache::CSlot& CTextFontCache::GetFont(int size, int style) {
   return slot;
 }
 
+const CTextFontCache::SOutline& CTextFontCache::Outline(const std::wstring& text, const std::wstring& family, float em) {
+  auto key = std::make_tuple(text, family, em);
+  if (const auto kept = m_outlines.find(key); kept != m_outlines.end())
+    return kept->second;
+  if (m_outlines.size() >= kOutlineCount)
+    m_outlines.clear();
+  SOutline& made = m_outlines[std::move(key)];
+  made.path.AddString(text, family, kRegular, em, {0, 0}, nullptr);
+  made.bounds = made.path.GetBounds();
+  ++m_outlinesMade;
+  return made;
+}
+
 } // namespace s57

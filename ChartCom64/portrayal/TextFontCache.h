@@ -7,10 +7,14 @@
 #pragma once
 
 #include <plat/gdi/Font.h>
+#include <plat/gdi/GraphicsPath.h>
 
 #include <array>
 #include <cstddef>
+#include <map>
 #include <memory>
+#include <string>
+#include <tuple>
 
 namespace s57 {
 
@@ -62,6 +66,18 @@ public:
   // when no slot holds it; the matching or made slot becomes current.
   CSlot& GetFont(int size, int style);
 
+  // A text's glyph outlines in the regular style of the family at the em
+  // size, from (0, 0), and their bounds: the shape a haloed text is
+  // stroked and filled from, made once per text shape and kept (all are
+  // dropped when kOutlineCount are kept and another is asked).
+  struct SOutline {
+    plat::gdi::GraphicsPath path;
+    plat::gdi::RectF bounds;
+  };
+  static constexpr size_t kOutlineCount = 4096;
+  const SOutline& Outline(const std::wstring& text, const std::wstring& family, float em);
+  size_t OutlinesMade() const { return m_outlinesMade; }
+
   size_t CurrentIndex() const { return m_index; }
   // Fonts made since the cache was constructed, for the tests' counts.
   size_t FontsMade() const { return m_fontsMade; }
@@ -71,6 +87,8 @@ private:
   bool m_created = false;
   std::array<CSlot, kSlotCount> m_slots{};
   size_t m_fontsMade = 0;
+  std::map<std::tuple<std::wstring, std::wstring, float>, SOutline> m_outlines;
+  size_t m_outlinesMade = 0;
 };
 
 } // namespace s57

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace s57 {
 
@@ -52,6 +53,26 @@ std::wstring CheckNumber(size_t n) { return std::to_wstring(n); }
 
 bool CheckIsTagByte(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '*'; }
 
+const SModuleKind* KindOf(std::string_view tag)
+{
+    const auto kind =
+        std::find_if(kModuleKinds.begin(), kModuleKinds.end(), [&](const SModuleKind& k) { return k.kind == tag; });
+    return kind == kModuleKinds.end() ? nullptr : &*kind;
+}
+
+// What a module of the kind defines, read from one of its fields; empty
+// when the field does not name it.
+std::wstring ModuleName(const SModuleKind& kind, const SCheckedField& f)
+{
+    if (kind.namingField.empty() || f.tag != kind.namingField || f.length <= kind.nameFrom)
+        return {};
+    size_t n = f.length - kind.nameFrom;
+    if (kind.nameLength > 0)
+        n = std::min(n, kind.nameLength);
+    const std::string_view name(f.data + kind.nameFrom, n);
+    return CheckWiden(name.substr(0, name.find('\x1F')));
+}
+
 // The walk over one text; a failed step leaves its reason.
 class CFileCheckWalk {
 public:
@@ -99,7 +120,23 @@ public:
                        CheckNumber(value) + L" runs past the end of the file at byte " + CheckNumber(m_length);
             return false;
         }
-        field = {std::string_view(head, 4), head + kCheckFieldHead, value, at};
+        // A field is one line: a length that reaches over a line end takes
+        // the fields after it for its data. The edition 3 texts count the CR
+        // of an empty field's line end (written without its unit terminator)
+        // in the length, so a CR is let pass as the last byte.
+        const char* data = head + kCheckFieldHead;
+        const char* lineEnd = std::find_if(data, data + value, [&](const char& c) {
+            return c == '\n' || (c == '\r' && &c + 1 != data + value);
+        });
+        if (lineEnd != data + value) {
+            // The field as far as its line, so that its module can be named.
+            field = {std::string_view(head, 4), data, static_cast<size_t>(lineEnd - data), at};
+            m_reason = L"has a field " + CheckWiden({head, 4}) + L" at byte " + CheckNumber(at) + L" whose length " +
+                       CheckNumber(value) + L" runs past its line end at byte " +
+                       CheckNumber(static_cast<size_t>(lineEnd - m_text)) + L" into the fields after it";
+            return false;
+        }
+        field = {std::string_view(head, 4), data, value, at};
         size_t next = at + kCheckFieldHead + value;
         if (next < m_length && m_text[next] == '\r' && next + 1 < m_length && m_text[next + 1] == '\n')
             next += 2;
@@ -120,8 +157,8 @@ private:
 
 std::wstring SPresLibFileFault::Describe() const
 {
-    return L"the " + (kind == L"?" ? std::wstring() : kind + L" ") + L"module" + (name.empty() ? L"" : L" " + name) + L" at byte " + CheckNumber(offset) + L" " +
-           reason;
+    return L"the " + (kind == L"?" ? std::wstring() : kind + L" ") + L"module" + (name.empty() ? L"" : L" " + name) +
+           (absent ? L"" : L" at byte " + CheckNumber(offset)) + L" " + reason;
 }
 
 std::optional<SPresLibFileFault> FindFirstBadModule(const char* text, size_t length)
@@ -129,6 +166,7 @@ std::optional<SPresLibFileFault> FindFirstBadModule(const char* text, size_t len
     if (!text || length == 0)
         return SPresLibFileFault{L"?", L"", 0, L"is missing: the file is empty"};
     CFileCheckWalk walk(text, length);
+    std::vector<std::wstring> colourTables;
     bool first = true;
     while (first || !walk.AtEnd()) {
         SPresLibFileFault fault{L"?", L"", walk.Offset(), L""};
@@ -144,26 +182,27 @@ std::optional<SPresLibFileFault> FindFirstBadModule(const char* text, size_t len
             return failed(walk.Reason());
         if (field.tag != "0001")
             return failed(L"does not start with a module header (0001)");
+        field = {};
         if (!walk.Read(field)) {
+            // A module whose first field is overlong is still named by it.
+            if (const SModuleKind* kind = KindOf(field.tag); field.data && kind) {
+                fault.kind = CheckWiden(field.tag);
+                fault.name = ModuleName(*kind, field);
+                return failed(walk.Reason());
+            }
             // The kind is known when its tag is still in the file.
             const std::string_view rest(text + walk.Offset(), std::min<size_t>(4, length - walk.Offset()));
             if (rest.size() == 4 && std::all_of(rest.begin(), rest.end(), CheckIsTagByte))
                 fault.kind = CheckWiden(rest);
             return failed(walk.Reason());
         }
-        const auto kind = std::find_if(kModuleKinds.begin(), kModuleKinds.end(),
-                                       [&](const SModuleKind& k) { return k.kind == field.tag; });
+        const SModuleKind* kind = KindOf(field.tag);
         fault.kind = CheckWiden(field.tag);
-        if (kind == kModuleKinds.end())
+        if (!kind)
             return failed(L"is of no kind a presentation library holds");
         auto takeName = [&](const SCheckedField& f) {
-            if (kind->namingField.empty() || f.tag != kind->namingField || f.length <= kind->nameFrom)
-                return;
-            size_t n = f.length - kind->nameFrom;
-            if (kind->nameLength > 0)
-                n = std::min(n, kind->nameLength);
-            std::string_view name(f.data + kind->nameFrom, n);
-            fault.name = CheckWiden(name.substr(0, name.find('\x1F')));
+            if (std::wstring name = ModuleName(*kind, f); !name.empty())
+                fault.name = std::move(name);
         };
         takeName(field);
         if (first && kind->kind != "LBID")
@@ -195,7 +234,15 @@ std::optional<SPresLibFileFault> FindFirstBadModule(const char* text, size_t len
         }
         if (kind->kind == "LUPT" && lookupFields != kLookupFields.size())
             return failed(L"lacks some of its five fields (LUPT, ATTC, INST, DISC, LUCM)");
+        if (kind->kind == "COLS")
+            colourTables.push_back(fault.name);
     }
+    // The palettes made from a library without one of these would keep the
+    // placeholder colours they start from.
+    for (const std::wstring table : {L"DAY", L"DUSK", L"NIGHT"})
+        if (std::find(colourTables.begin(), colourTables.end(), table) == colourTables.end())
+            return SPresLibFileFault{L"COLS", table, length,
+                                     L"is missing: every library holds the colour tables DAY, DUSK and NIGHT", true};
     return std::nullopt;
 }
 

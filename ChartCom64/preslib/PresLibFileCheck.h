@@ -4,7 +4,9 @@
 // PATT, SYMB) and the "****" terminator (which the last module may lack, as
 // the edition 3 texts have it), every field length within the
 // file and followed by the next field, the first module the library
-// identification (LBID), a look-up module with its five fields in order.
+// identification (LBID), a look-up module with its five fields in order,
+// no field reaching over its line end, and the colour tables DAY, DUSK and
+// NIGHT all there.
 // The importers read such a file without complaint but drop what they
 // cannot place: a file cut short loses its last modules, a bad field
 // length swallows the modules after it. A file that fails is refused whole.
@@ -22,9 +24,11 @@ struct SPresLibFileFault {
     std::wstring name;   // what the module defines (object class, colour table, symbol name), may be empty
     size_t offset = 0;   // of the module's header in the file
     std::wstring reason; // what is wrong with it
+    bool absent = false; // a module the file lacks: offset is the file's end
 
     // "the LUPT module ACHARE at byte 1234 <reason>" ("the module at byte
-    // ..." for a module of no kind)
+    // ..." for a module of no kind, "the COLS module NIGHT <reason>" for
+    // one the file lacks)
     std::wstring Describe() const;
 };
 

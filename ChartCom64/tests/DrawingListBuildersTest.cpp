@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -137,6 +139,63 @@ TEST_F(BuilderTest, EqualPrioritiesInTwoColoursGiveTwoObjectsBothDrawn) {
   for (int i = 0; i < list.LayerCount(); ++i)
     drawn += ChainOf(list.LayerEntry(size_t(i)).lists.edgeLines).size();
   EXPECT_EQ(drawn, 3u) << "the hidden copy is not drawn";
+}
+
+TEST_F(BuilderTest, ASharedDashedEdgeOfTwoAreasIsDrawnOnceInTheEdgesOwnDirection) {
+  // Both areas dash their boundary alike (2 px), as two quality areas do;
+  // the right square's ring runs its edges backwards, as a neighbour's does.
+  const auto neighbour = topology.Area(kDepare, {}, {{12, 2}, {11, 2}}, 3);
+  auto drawDashed = [&](const std::vector<const s57::CFeature*>& areas, bool edgeAlone) {
+    list.BeginPass(false, false, false, view.get(), &settings);
+    list.BeginCell(nullptr, false);
+    list.SetCurrentPriority(4);
+    for (const s57::CFeature* f : areas) {
+      list.AddFeatureLines(*f, 1, 2, 25);
+      list.CommitFeature(f, 4);
+    }
+    if (edgeAlone) {
+      list.AddEdgeLine(*shared, 1, 2, 25, 1);
+      list.CommitFeature(left.get(), 4);
+    }
+    list.FinishBand(0x104, 0, view->ViewportRect(), false);
+    auto surface = std::make_unique<CBitmapLayerSurface>(400, 300, std::map<int32_t, uint32_t>{{25, 0x808080}});
+    list.DrawLayers(*surface);
+    return surface;
+  };
+  {
+    list.BeginPass(false, false, false, view.get(), &settings);
+    list.BeginCell(nullptr, false);
+    Style(*left, 4, 25);
+    Style(*neighbour, 4, 25);
+    const auto staged = SharedEdgeLines();
+    ASSERT_EQ(staged.size(), 2u);
+    ASSERT_NE(staged[0]->wantedDirection, staged[1]->wantedDirection) << "the areas run the edge in opposite directions";
+  }
+  for (const auto& order : {std::vector<const s57::CFeature*>{left.get(), neighbour.get()},
+                            std::vector<const s57::CFeature*>{neighbour.get(), left.get()}}) {
+    const auto pair = drawDashed(order, false);
+    size_t sharedDrawn = 0;
+    for (int i = 0; i < list.LayerCount(); ++i)
+      for (const auto* o : ChainOf(list.LayerEntry(size_t(i)).lists.edgeLines))
+        if (std::all_of(o->points.begin(), o->points.end(),
+                        [](const plat::gdi::PointF& p) { return std::fabs(p.X - 200.0f) < 0.5f; })) {
+          ++sharedDrawn;
+          EXPECT_EQ(o->wantedDirection, 1);
+        }
+    EXPECT_EQ(sharedDrawn, 1u);
+    // The pixels along the edge (clear of the other edges' corners) are
+    // those of the edge dashed alone in its own direction: the gaps stay
+    // open.
+    const auto alone = drawDashed({}, true);
+    int gaps = 0, differing = 0;
+    for (int y = 56; y <= 144; ++y) {
+      for (int x = 196; x <= 204; ++x)
+        differing += pair->Pixel(x, y) != alone->Pixel(x, y);
+      gaps += (pair->Pixel(200, y) & 0xFFFFFF) == 0xFFFFFF;
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GE(gaps, 15) << "the dashes' gaps are not filled";
+  }
 }
 
 TEST_F(BuilderTest, DoubleLinesMaskedEdgesAndGates) {

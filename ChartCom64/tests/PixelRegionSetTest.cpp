@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace pixel_region_set_test {
 
@@ -88,6 +90,53 @@ TEST(PixelRegionSet, CoversRectanglesAndHoles) {
   cut.Subtract(Box(0, 0, 10, 10));
   EXPECT_FALSE(cut.CoversRect(0, 0, 20, 20));
   EXPECT_TRUE(cut.CoversRect(10, 0, 100, 100));
+}
+
+// The coverage answer read off the outlines is the one the rasterised set
+// gives: sets of slanted rings, holes wound against their ring, rings wound
+// alike (which winding fills once), cut-out pieces and pieces covering only
+// together, against a grid of rectangles inside, across and beside them.
+TEST(PixelRegionSet, TheAnswerOnTheOutlinesIsTheRasterisedOne) {
+  auto ring = [](std::vector<plat::gdi::Point> points) {
+    CPixelPolygons p;
+    p.m_points = points;
+    p.m_counts.push_back(int32_t(points.size()));
+    return p;
+  };
+  auto join = [](CPixelPolygons a, const CPixelPolygons& b) {
+    a.m_points.insert(a.m_points.end(), b.m_points.begin(), b.m_points.end());
+    a.m_counts.insert(a.m_counts.end(), b.m_counts.begin(), b.m_counts.end());
+    return a;
+  };
+  const CPixelPolygons slanted = ring({{3, 0}, {97, 6}, {100, 94}, {0, 100}});
+  const CPixelPolygons hole = ring({{40, 40}, {40, 60}, {60, 60}, {60, 40}});   // wound against Box
+  const CPixelPolygons alike = ring({{40, 40}, {60, 40}, {60, 60}, {40, 60}});  // wound as Box
+  std::vector<std::pair<const char*, CPixelRegionSet>> sets;
+  sets.emplace_back("slanted", CPixelRegionSet(slanted, {}));
+  sets.emplace_back("hole wound against", CPixelRegionSet());
+  sets.back().second.AddPolygons(join(Box(0, 0, 100, 100), hole));
+  sets.emplace_back("ring wound alike", CPixelRegionSet());
+  sets.back().second.AddPolygons(join(Box(0, 0, 100, 100), alike));
+  sets.emplace_back("cut-out", CPixelRegionSet(Box(0, 0, 100, 100), ring({{20, 70}, {35, 90}, {10, 95}})));
+  sets.emplace_back("clipped to a rectangle", CPixelRegionSet(Box(-3, 11, 80, 83), {}));
+  sets.emplace_back("two pieces together", CPixelRegionSet(Box(0, 0, 50, 100), Box(0, 0, 1, 1)));
+  sets.back().second.AddSet(CPixelRegionSet(Box(50, 0, 100, 100), Box(99, 99, 100, 100)));
+  int covered = 0, notCovered = 0;
+  for (const auto& [name, set] : sets)
+    for (int32_t l = -10; l <= 90; l += 7)
+      for (int32_t t = -10; t <= 90; t += 9)
+        for (const int32_t size : {1, 12, 45}) {
+          const RectF rect{float(l), float(t), float(size), float(size)};
+          plat::gdi::Region rest(rect);
+          rest.Exclude(set.ToRegion());
+          const bool expected = !rest.IsVisible(rect);
+          EXPECT_EQ(set.CoversRect(l, t, l + size, t + size), expected) << name << " " << l << "," << t << " " << size;
+          // The rectangle's own outline as the set: covered exactly.
+          EXPECT_TRUE(CPixelRegionSet(Box(l, t, l + size, t + size), {}).CoversRect(l, t, l + size, t + size));
+          (expected ? covered : notCovered) += 1;
+        }
+  EXPECT_GT(covered, 100);
+  EXPECT_GT(notCovered, 100);
 }
 
 TEST(PixelRegionSet, IntersectionIsAnEmptyPointerOrARegion) {

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +56,23 @@ protected:
 // The offset of the module header before a position.
 size_t ModuleBefore(const std::string& text, size_t at) { return text.rfind("0001    5", at); }
 
+// The reason given for a field of length 99999 at a position, whose line
+// ends at another.
+std::wstring OverlongField(size_t field, size_t lineEnd)
+{
+    return L"has a field LUPT at byte " + std::to_wstring(field) + L" whose length 99999 runs past its line end at byte " +
+           std::to_wstring(lineEnd) + L" into the fields after it";
+}
+
+// The text less its COLS module of the table.
+std::string WithoutColourTable(std::string text, const std::string& table)
+{
+    const size_t cols = text.find("NIL" + table + "\x1F");
+    const size_t begin = ModuleBefore(text, cols);
+    const size_t end = text.find("****    0\r\n", cols) + 11;
+    return text.erase(begin, end - begin);
+}
+
 } // namespace
 
 TEST(PresLibFileCheck, WholeTextsPass)
@@ -90,7 +108,7 @@ TEST(PresLibFileCheck, TheFirstBadModuleIsNamedWithItsKindAndOffset)
         size_t offset;
         const wchar_t* kind;
         const wchar_t* name;
-        const wchar_t* reasonStart;
+        std::wstring reasonStart;
     };
     // Cut at 200 KB: inside a look-up module.
     const size_t cut = 200 * 1024;
@@ -106,10 +124,21 @@ TEST(PresLibFileCheck, TheFirstBadModuleIsNamedWithItsKindAndOffset)
     // A module without its terminator in the middle of the file.
     std::string noEnd = dai;
     noEnd.erase(noEnd.find("****    0\r\n", lupt), 11);
+    // M_NPUB's look-up field at 99999 bytes lands just past a line end, on
+    // the tag of a field further down.
+    std::string landing = dai;
+    const size_t npub = landing.find("LUPT   40LU00107NILM_NPUB");
+    landing.replace(npub + 4, 5, "99999");
+    const std::string noNight = WithoutColourTable(dai, "NIGHT");
     const std::string rle = ReadSharedFile("s52/preslib_3.2_derived/S52raz-3.2.rle");
     const Case cases[] = {
         {"cut at 200 KB", dai.substr(0, cut), cutModule, L"LUPT", nullptr, L""},
-        {"LUPT99999", swallowing, ModuleBefore(dai, lupt), L"LUPT", L"ACHARE", L"has no field at byte"},
+        {"LUPT99999", swallowing, ModuleBefore(dai, lupt), L"LUPT", L"ACHARE",
+         OverlongField(lupt, dai.find('\r', lupt))},
+        {"LUPT99999 landing on a field", landing, ModuleBefore(dai, npub), L"LUPT", L"M_NPUB",
+         OverlongField(npub, dai.find('\r', npub))},
+        {"no NIGHT colour table", noNight, noNight.size(), L"COLS", L"NIGHT",
+         L"is missing: every library holds the colour tables DAY, DUSK and NIGHT"},
         {"INST missing", noInst, ModuleBefore(dai, lupt), L"LUPT", L"ACHARE", L"holds a field DISC"},
         {"no LBID (edition 3 RLE)", rle, 0, L"?", L"", L"does not start the file with the library identification"},
         {"COLS first", dai.substr(dai.find("0001    500002")), 0, L"COLS", L"DAY", L"comes first"},
@@ -137,10 +166,14 @@ TEST_F(PresLibBrokenFile, ALibraryFileNotWholeIsRefusedAndTheCarriedTextDraws)
     const std::string rle = ReadSharedFile("s52/preslib_3.2_derived/S52raz-3.2.rle");
     std::string swallowing = dai;
     swallowing.replace(swallowing.find("LUPT   40LU00006NILACHARE") + 4, 5, "99999");
+    std::string landing = dai;
+    landing.replace(landing.find("LUPT   40LU00107NILM_NPUB") + 4, 5, "99999");
     qvx::CProgressMonitor monitor;
     const CPresentationLibrary builtIn(8, monitor, 0, L"");
-    for (const auto& [name, bytes] : {std::pair{"cut.dai", dai.substr(0, 200 * 1024)},
-                                      std::pair{"S52raz-3.2.rle", rle}, std::pair{"swallowing.dai", swallowing}}) {
+    for (const auto& [name, bytes] :
+         {std::pair{"cut.dai", dai.substr(0, 200 * 1024)}, std::pair{"S52raz-3.2.rle", rle},
+          std::pair{"swallowing.dai", swallowing}, std::pair{"landing.dai", landing},
+          std::pair{"no-night.dai", WithoutColourTable(dai, "NIGHT")}}) {
         const std::wstring file = Write(name, bytes);
         const CPresentationLibrary library(8, monitor, 0, file);
         EXPECT_TRUE(library.IsLibraryFileRefused()) << name;
@@ -150,11 +183,22 @@ TEST_F(PresLibBrokenFile, ALibraryFileNotWholeIsRefusedAndTheCarriedTextDraws)
         EXPECT_EQ(refusal.rfind(L"The presentation library file " + file + L" is refused: the ", 0), 0u)
             << plat::text::ToUtf8(refusal);
         EXPECT_NE(refusal.find(L" module"), std::wstring::npos);
-        EXPECT_NE(refusal.find(L" at byte "), std::wstring::npos);
+        if (std::string_view(name) != "no-night.dai")
+            EXPECT_NE(refusal.find(L" at byte "), std::wstring::npos);
+        else
+            EXPECT_EQ(refusal, L"The presentation library file " + file +
+                                   L" is refused: the COLS module NIGHT is missing: every library holds the colour "
+                                   L"tables DAY, DUSK and NIGHT. The built-in library is used instead");
         EXPECT_NE(refusal.find(L"The built-in library is used instead"), std::wstring::npos);
         // The carried text in full.
         EXPECT_EQ(library.PointSymbols().DefinitionCount(), builtIn.PointSymbols().DefinitionCount()) << name;
         EXPECT_EQ(library.GetSymbologyCount(), builtIn.GetSymbologyCount()) << name;
+        // Every colour table the carried text's, not the placeholder colours.
+        for (const int palette : {1, 3, 4})
+            EXPECT_TRUE(std::equal(std::begin(library.GetColourTable(palette).entries),
+                                   std::end(library.GetColourTable(palette).entries),
+                                   std::begin(builtIn.GetColourTable(palette).entries)))
+                << name << " palette " << palette;
     }
     // A whole file is taken: its one report is the draft's misspelt symbol.
     const std::wstring wholeFile = Write("whole.dai", dai);

@@ -1,5 +1,6 @@
 // The text font cache: slots replaced round-robin, a repeated pair answered
-// without making a font, the em size of a text size, and digit metrics.
+// without making a font, text outlines made once, the em size of a text
+// size, and digit metrics.
 #include "portrayal/TextFontCache.h"
 
 #include <plat/gdi/Graphics.h>
@@ -34,6 +35,22 @@ TEST(TextFontCache, ElevenPairsReplaceTheSlotsRoundRobin) {
   // Another style is another pair.
   EXPECT_NE(cache.GetFont(15, CTextFontCache::kBold).Font(), font);
   EXPECT_EQ(cache.GetFont(15, CTextFontCache::kBold).Font()->GetStyle(), CTextFontCache::kBold);
+}
+
+// A text shape's outlines are made once: asked again, the same outlines
+// (those a path of the string gives); another text or em size makes its own.
+TEST(TextFontCache, TheOutlinesOfATextShapeAreMadeOnce) {
+  CTextFontCache cache;
+  const CTextFontCache::SOutline& first = cache.Outline(L"Fl R 4s", L"Arial", 16.2f);
+  plat::gdi::GraphicsPath made;
+  made.AddString(L"Fl R 4s", L"Arial", CTextFontCache::kRegular, 16.2f, {0, 0}, nullptr);
+  EXPECT_EQ(first.bounds, made.GetBounds());
+  EXPECT_GT(first.bounds.Width, 20.0f);
+  EXPECT_EQ(&cache.Outline(L"Fl R 4s", L"Arial", 16.2f), &first);
+  EXPECT_EQ(cache.OutlinesMade(), 1u);
+  cache.Outline(L"Fl R 4s", L"Arial", 13.5f);
+  cache.Outline(L"Q(3) W", L"Arial", 16.2f);
+  EXPECT_EQ(cache.OutlinesMade(), 3u);
 }
 
 TEST(TextFontCache, EmSizeAndDigitMetrics) {

@@ -26,6 +26,11 @@
 //     --symbols S        simplified or paper (paper-chart point symbols)
 //     --boundaries B     plain or symbolised area boundaries
 //     --ignore-scamin    draws every feature whatever its SCAMIN
+//     --texts T          all (every text group), important (the important
+//                        texts only, groups 10 to 19) or none
+//     --text-on LIST, --text-off LIST
+//                        text groups (2 to 99, comma-separated) switched on
+//                        or off after --texts
 //     --library-file F   a presentation library file (DAI) in place of the
 //                        built-in one; a file that is not whole is refused,
 //                        the chart drawn with the built-in one, and the
@@ -105,6 +110,8 @@ struct SOptions {
   std::optional<double> safetyDepth, safetyContour, shallowContour, deepContour;
   std::optional<bool> simplifiedSymbols, plainBoundaries;
   bool ignoreScamin = false;
+  std::optional<std::string> texts;
+  std::vector<int> textGroupsOn, textGroupsOff;
   std::string libraryFile;
   bool lookups = false;
 };
@@ -115,7 +122,8 @@ constexpr const char* kUsage =
     "       [--hit-radius R] [--pages] [--find CLASS] [--cells] [--settings FILE]\n"
     "       [--depth-zones 2|4] [--safety-depth M] [--safety-contour M] [--shallow-contour M]\n"
     "       [--deep-contour M] [--symbols simplified|paper] [--boundaries plain|symbolised]\n"
-    "       [--ignore-scamin] [--library-file FILE] [--lookups]\n";
+    "       [--ignore-scamin] [--texts all|important|none] [--text-on LIST] [--text-off LIST]\n"
+    "       [--library-file FILE] [--lookups]\n";
 
 bool ParsePair(const std::string& text, char separator, double& a, double& b) {
   const size_t at = text.find(separator);
@@ -140,6 +148,23 @@ bool ParseDepth(const std::string& text, std::optional<double>& depth) {
   return true;
 }
 
+// Text groups, 2 to 99, comma-separated.
+bool ParseTextGroups(const std::string& text, std::vector<int>& groups) {
+  size_t from = 0;
+  for (;;) {
+    const size_t comma = text.find(',', from);
+    const std::string item = text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+    char* end = nullptr;
+    const long group = std::strtol(item.c_str(), &end, 10);
+    if (item.empty() || *end || group < 2 || group >= s57::CChartDisplaySettings::kTextGroupCount)
+      return false;
+    groups.push_back(int(group));
+    if (comma == std::string::npos)
+      return true;
+    from = comma + 1;
+  }
+}
+
 // The options s57draw takes: those without a value, then those with one.
 const std::vector<tools::SOption> kOptions = {
     {"--all-groups"}, {"--pages"}, {"--cells"}, {"--ignore-scamin"}, {"--lookups"},
@@ -147,7 +172,7 @@ const std::vector<tools::SOption> kOptions = {
     {"--palette", true}, {"--library", true}, {"--hit", true}, {"--hit-radius", true}, {"--find", true},
     {"--settings", true}, {"--depth-zones", true}, {"--safety-depth", true}, {"--safety-contour", true},
     {"--shallow-contour", true}, {"--deep-contour", true}, {"--symbols", true}, {"--boundaries", true},
-    {"--library-file", true}};
+    {"--library-file", true}, {"--texts", true}, {"--text-on", true}, {"--text-off", true}};
 
 // The options one by one in argv (each a known one, with its value where
 // it takes one); positional holds the other words.
@@ -210,6 +235,10 @@ bool ParseArguments(int argc, char** argv, const std::vector<std::string>& posit
         o.simplifiedSymbols = *v == "simplified";
       } else if (a == "--boundaries" && (*v == "plain" || *v == "symbolised")) {
         o.plainBoundaries = *v == "plain";
+      } else if (a == "--texts" && (*v == "all" || *v == "important" || *v == "none")) {
+        o.texts = *v;
+      } else if (a == "--text-on" && ParseTextGroups(*v, o.textGroupsOn)) {
+      } else if (a == "--text-off" && ParseTextGroups(*v, o.textGroupsOff)) {
       } else if (a == "--library-file" && !v->empty()) {
         o.libraryFile = *v;
       } else {
@@ -337,6 +366,15 @@ bool MakeSettings(const SOptions& o, s57::CChartDisplaySettings& settings, std::
     settings.SymbolisedAreaBoundaries = !*o.plainBoundaries;
   if (o.ignoreScamin)
     settings.IgnoreScamin = true;
+  if (o.texts) {
+    settings.SetTextGroupRange(0, s57::CChartDisplaySettings::kTextGroupCount, *o.texts == "all");
+    if (*o.texts == "important")
+      settings.SetTextGroupRange(10, 20, true);
+  }
+  for (const int group : o.textGroupsOn)
+    settings.SetTextGroup(group, true);
+  for (const int group : o.textGroupsOff)
+    settings.SetTextGroup(group, false);
   const double shallow = settings.ShallowContourMetres.GetMetres();
   const double safety = settings.SafetyContourMetres.GetMetres();
   const double deep = settings.DeepContourMetres.GetMetres();
@@ -520,8 +558,19 @@ int Run(const SOptions& o) {
     return tools::kUsageError;
   }
   qvx::CProgressMonitor monitor;
-  auto library =
-      std::make_shared<s57::CPresentationLibrary>(o.library, monitor, 0, plat::text::FromUtf8(o.libraryFile));
+  std::shared_ptr<s57::CPresentationLibrary> library;
+  try {
+    library = std::make_shared<s57::CPresentationLibrary>(o.library, monitor, 0, plat::text::FromUtf8(o.libraryFile));
+  } catch (const env::CExceptionUser& e) {
+    if (o.libraryFile.empty())
+      throw;
+    // The file the user gave and why it cannot be used; the trail would
+    // only repeat the file's name.
+    env::TakeContextTrail(env::ThreadContextTrail());
+    std::fprintf(stderr, "s57draw: cannot use the presentation library file %s: %s%s\n", o.libraryFile.c_str(),
+                 Narrow(e.GetProblem()).c_str(), e.GetDetail().empty() ? "" : (" (" + Narrow(e.GetDetail()) + ")").c_str());
+    return 1;
+  }
   CToolChartDraw draw;
   draw.SetSenc(senc);
   draw.SetPresentationLibrary(library);

@@ -51,6 +51,46 @@ out="$("$TOOL" "$WORK/senc" "$WORK/cut.png" --cell US5HA24M --library-file "$WOR
 [[ "$out" == *"The presentation library file $WORK/cut.dai is refused: the LUPT module at byte "* ]] ||
   fail "the refusal names the file and the module: $out"
 [[ -s "$WORK/cut.png" ]] || fail "the chart is drawn with the built-in library"
+# A look-up field whose length lands on a later field's tag, and a library
+# without its night colours, are refused the same way.
+sed 's/^LUPT   40LU00107/LUPT99999LU00107/' "$DATA/s52/PresLib_e4.0.0.dai" >"$WORK/landing.dai"
+out="$("$TOOL" "$WORK/senc" "$WORK/landing.png" --cell US5HA24M --library-file "$WORK/landing.dai" 2>&1)"
+[[ $? -eq 1 ]] || fail "a look-up length over its line end fails the run"
+[[ "$out" == *"is refused: the LUPT module M_NPUB at byte "*"whose length 99999 runs past its line end"* ]] ||
+  fail "the refusal names the look-up module: $out"
+awk 'BEGIN { RS = "0001    5"; ORS = "" } NR > 1 && index($0, "NILNIGHT") == 0 { print RS $0 }' \
+  "$DATA/s52/PresLib_e4.0.0.dai" >"$WORK/no-night.dai"
+out="$("$TOOL" "$WORK/senc" "$WORK/no-night.png" --cell US5HA24M --palette NIGHT --library-file "$WORK/no-night.dai" 2>&1)"
+[[ $? -eq 1 ]] || fail "a library without NIGHT fails the run"
+[[ "$out" == *"$WORK/no-night.dai is refused: the COLS module NIGHT is missing"* ]] ||
+  fail "the refusal names the missing colour table: $out"
+# A library file that is missing or empty: named, with the reason, and no
+# source position of ours.
+: >"$WORK/empty.dai"
+for file in "$WORK/missing.dai" "$WORK/empty.dai"; do
+  out="$("$TOOL" "$WORK/senc" "$WORK/none.png" --cell US5HA24M --library-file "$file" 2>&1)"
+  [[ $? -eq 1 ]] || fail "$file fails the run"
+  [[ "$out" == "s57draw: cannot use the presentation library file $file: Unable to open file ("*")" ]] ||
+    fail "the message names $file and why: $out"
+  [[ "$out" != *".cpp("* ]] || fail "a source position in the message: $out"
+done
+# Text groups: every text, the important ones only, none, and groups one by
+# one; a group outside 2 to 99 is a usage error.
+"$TOOL" "$WORK/senc" "$WORK/texts-all.png" --cell US5HA24M --texts all >/dev/null || fail "--texts all"
+"$TOOL" "$WORK/senc" "$WORK/texts-some.png" --cell US5HA24M --texts none --text-on 21,26 >/dev/null ||
+  fail "--text-on"
+"$TOOL" "$WORK/senc" "$WORK/texts-none.png" --cell US5HA24M --texts none >/dev/null || fail "--texts none"
+"$TOOL" "$WORK/senc" "$WORK/texts-off.png" --cell US5HA24M --text-off 10,11 >/dev/null || fail "--text-off"
+"$TOOL" "$WORK/senc" "$WORK/texts-important.png" --cell US5HA24M --texts important >/dev/null ||
+  fail "--texts important"
+cmp -s "$WORK/texts-all.png" "$WORK/texts-important.png" && fail "all texts drew as the important ones"
+cmp -s "$WORK/texts-important.png" "$WORK/texts-none.png" && fail "the important texts drew as none"
+cmp -s "$WORK/texts-some.png" "$WORK/texts-none.png" && fail "groups 21 and 26 drew nothing"
+cmp -s "$WORK/texts-off.png" "$WORK/texts-none.png" || fail "the default less groups 10 and 11 is no text"
+"$TOOL" "$WORK/senc" "$WORK/bad.png" --text-on 100 >/dev/null 2>&1
+[[ $? -eq 2 ]] || fail "text group 100 is a usage error"
+"$TOOL" "$WORK/senc" "$WORK/bad.png" --texts some >/dev/null 2>&1
+[[ $? -eq 2 ]] || fail "--texts some is a usage error"
 
 # Bad input: a usage error (2), a cell the SENC lacks and a folder that is no
 # SENC (1), nothing written.
