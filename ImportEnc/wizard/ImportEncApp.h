@@ -46,9 +46,12 @@ public:
     CImportEnc();
     ~CImportEnc() override;
 
-    // "SENC" (default: "SENC/" beside the program), "Exchange Set" and
-    // "Zipped Exchange Set" (default: the first optical drive).
+    // "SENC" (default: DefaultSencFolder), "Exchange Set" and "Zipped
+    // Exchange Set" (default: the first optical drive).
     static void RegisterNamedFolders();
+    // "SENC/" beside the program where this user may make it, else "SENC/"
+    // in the user's data folder for the program.
+    static file::CFolderName DefaultSencFolder();
     // The start-up progress window's layout, registered once.
     static void RegisterProgressTemplate();
 
