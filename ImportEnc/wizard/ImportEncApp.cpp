@@ -144,6 +144,7 @@ bool CImportEnc::InitInstance()
     try {
         const bool keepRunning = RunStart();
         m_onlyForClients = keepRunning;
+        s_endedByTheUser = !keepRunning;
         return keepRunning;
     } catch (...) {
         // The main dialog goes with the failure; the base shows it and

@@ -61,6 +61,10 @@ public:
     // The upgrade question (Yes and No, error icon); true for Yes.
     virtual bool AskUpgrade(int32_t stored, int32_t current);
 
+    // The user ended the start (the folder dialog cancelled or the cell
+    // manager closed) and no client keeps the program: a normal end.
+    static bool EndedByTheUser() { return s_endedByTheUser; }
+
     CMainDialog* GetMainDialog() const { return m_main; }
     const s57ui::CImportEncServer& GetServer() const { return m_server; }
     int OnExit() override;
@@ -83,5 +87,6 @@ private:
     importenc::CLocalApplicationInformation m_information;
     // Set once the start is over and only clients keep the program.
     bool m_onlyForClients = false;
+    static inline bool s_endedByTheUser = false;
     wxTimer m_grace;
 };
