@@ -211,10 +211,10 @@ void CExchangeSetInstall::Start(const file::CFolderName& sencFolder, int sourceK
     }
 }
 
-void CExchangeSetInstall::Finish(int result, bool eject, const fs::path& source)
+void CExchangeSetInstall::Finish(int /*result*/, bool eject, const fs::path& source)
 {
-    if (result == 1)
-        m_monitor.CompleteAll();
+    // A finished run ends its bars, whatever became of its cells.
+    m_monitor.CompleteAll();
     m_ejected = false;
     if (eject && !source.empty()) {
         // Only an optical disc is ever opened; another drive is left alone.

@@ -129,10 +129,9 @@ TEST_F(InstallPageRun, EachKindOfSourceInstallsUnderTheLockWithTheRunLog)
             EXPECT_EQ(monitor.CountStarting(0, L"Updating 14 cells from "), 1u);
             EXPECT_EQ(monitor.CountStarting(0, L"Installed "), row.installed);
         }
-        if (row.result == 1) {
-            EXPECT_EQ(monitor.lastPercent, 100);
-            EXPECT_EQ(monitor.lastOverall, 100) << "both bars end at 100 %";
-        }
+        // A finished run ends both bars, also one with a failed cell.
+        EXPECT_EQ(monitor.lastPercent, 100);
+        EXPECT_EQ(monitor.lastOverall, 100) << "both bars end at 100 %";
     }
     EXPECT_GE(s57::CCellDirectory::Open(scratch.folder)->size(), 14u);
     const fs::path logs = scratch.temp.path / "senc" / "LogENC";
