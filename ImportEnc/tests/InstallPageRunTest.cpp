@@ -139,6 +139,18 @@ TEST_F(InstallPageRun, EachKindOfSourceInstallsUnderTheLockWithTheRunLog)
     EXPECT_FALSE(fs::is_empty(logs)) << "the run log was written";
 }
 
+// The install wizard builds with the import's own edge tolerance, as the
+// update wizard does, so that a cell has one geometry from either window.
+TEST_F(InstallPageRun, CellsAreBuiltWithTheImportsOwnEdgeTolerance)
+{
+    installertest::SFakeBuilderScope fake;
+    EXPECT_EQ(Install(0, senctest::kS57 / "ecdis_chart1"), 1);
+    std::lock_guard<std::mutex> lock(fake.builder->mutex);
+    ASSERT_EQ(fake.builder->tolerances.size(), 14u);
+    for (const double tolerance : fake.builder->tolerances)
+        EXPECT_EQ(tolerance, s57::kDefaultEdgeTolerance);
+}
+
 TEST_F(InstallPageRun, PauseOnErrorAsksAfterTheFailedCellAndNoEndsTheRun)
 {
     install.SetMaxRunners(1); // AA500012 still waits when AA500010 fails
