@@ -106,9 +106,12 @@ TEST_F(InstallWizSheet, TheBeginPageAfterTheUpgradePageChecksItsFolder)
     ASSERT_EQ(sheet.GetActivePage(), sheet.GetUpgradePage());
     Pump(300);
     ASSERT_EQ(sheet.GetUpgradePage()->OnWizardNext(), int(s57ui::kPageBegin));
-    ASSERT_TRUE(sheet.SetActivePage(int(s57ui::kPageBegin)));
+    ASSERT_TRUE(sheet.SetActivePage(1)) << "the Begin page follows the Upgrade page";
     s57ui::CImportEnc_WizPage_Begin& begin = *sheet.GetBeginPage();
     PumpUntil([&] { return begin.GetChoice().Folder().usable && sheet.GetWizardFlags() == mfcx::kWizardNext; });
+    auto* edit = dynamic_cast<wxTextCtrl*>(begin.GetPanel()->FindWindow(s57ui::CImportEnc_WizPage_Begin::kFolderEditId));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(fs::path(edit->GetValue().ToStdWstring()).lexically_normal(), (kChart1 / "").lexically_normal());
     EXPECT_TRUE(begin.GetChoice().Folder().usable);
     EXPECT_EQ(Label(begin.GetPanel(), s57ui::CImportEnc_WizPage_Begin::kFolderDescriptionId),
               L"International Hydrographic Organization Standard Exchange Set");
