@@ -1,7 +1,5 @@
 #include "wizard/CellsListCtrl.h"
 
-#include <algorithm>
-
 #include <pvcui/LatLonFormatterDB.h>
 
 namespace s57ui {
@@ -81,28 +79,11 @@ void CCellsListCtrl::Refill(s57::CSenc::CCellIterator& cells)
         while (cells.Next())
             AddRow(cells.Get());
         Resort();
-        FitColumns();
     } catch (...) {
         --m_refilling;
         throw;
     }
     --m_refilling;
-}
-
-void CCellsListCtrl::FitColumns()
-{
-    // The columns' widths are their least: a longer title, a longer date
-    // (a locale that writes the month out) or a longer region shows whole.
-    for (const SCellColumn& c : CellColumns()) {
-        const int position = FindColumn(int(c.column));
-        if (position < 0)
-            continue;
-        SetColumnWidth(position, wxLIST_AUTOSIZE);
-        const int content = GetColumnWidth(position);
-        SetColumnWidth(position, wxLIST_AUTOSIZE_USEHEADER);
-        const int title = GetColumnWidth(position);
-        SetColumnWidth(position, std::max({c.width, content, title}));
-    }
 }
 
 void CCellsListCtrl::AddRow(const s57::SCellIdentifier& cell)

@@ -60,8 +60,6 @@ protected:
     int CompareItems(int dataIndex, uintptr_t a, uintptr_t b) override;
 
 private:
-    // Widens each column to its title and its texts, never below its width.
-    void FitColumns();
     void AddRow(const s57::SCellIdentifier& cell);
     void SetRowTexts(int item, const std::vector<int>& columns);
     std::shared_ptr<const s57::CCellDirectoryEntry> EntryOfRow(uintptr_t row) const;
