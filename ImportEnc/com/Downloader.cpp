@@ -151,6 +151,8 @@ int CDownloader::Run()
                     break;
         });
         guarded([&] { OnWorkDone(); });
+        // The client's bars end with the job, whatever its outcome.
+        guarded([&] { monitor.CompleteAll(); });
         try {
             FireOnFinished(sinks);
         } catch (...) {

@@ -253,7 +253,12 @@ plat::com::HRESULT CManager::IsValidSencFolder(plat::com::BSTR sPath, plat::com:
 
 plat::com::HRESULT CManager::CreateSencFolder(plat::com::BSTR sPath)
 {
-    const file::CFolderName folder(plat::com::FromBstr(sPath));
+    const std::wstring path = plat::com::FromBstr(sPath);
+    // Anything but an absolute path would make the SENC in whatever folder
+    // the server runs in.
+    if (!s57::IsAbsoluteSencPath(path))
+        return Fail(plat::com::E_INVALIDARG, L"The SENC folder must be an absolute path");
+    const file::CFolderName folder(path);
     return Guarded(400, [&] { s57ui::CreateEmptySenc(folder); });
 }
 

@@ -103,6 +103,8 @@ void DeleteSencCells(const file::CFolderName& sencFolder, const std::vector<SCel
         // No further operation of the run follows.
         monitor.HandleException(e, false);
     }
+    // The directory's scan leaves its operation short of its end.
+    monitor.CompleteAll();
 }
 
 } // namespace s57

@@ -267,8 +267,8 @@ void CChartUpdateRun::Finish(qvx::CProgressMonitor& monitor, int outcome)
     } end{m_onEnd};
     if (m_vars && m_vars->Catalogs)
         DeleteSuppressedCells(monitor);
-    if (outcome == kOutcomeSucceeded)
-        monitor.CompleteAll();
+    // A finished run ends its bars, whatever its outcome.
+    monitor.CompleteAll();
     if (outcome == kOutcomeCancelled)
         monitor.Log(qvx::CLogger::CDestinationSet(0, 1), L"Import operation cancelled");
     std::vector<std::wstring> temporaryFiles;

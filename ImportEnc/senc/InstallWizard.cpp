@@ -26,8 +26,6 @@ constexpr const wchar_t* kInstallUnit = L"ImportEnc_WizPage_Install.cpp";
 constexpr const wchar_t* kSettingsSection = L"Install settings";
 constexpr const wchar_t* kPauseOnError = L"Pause on error";
 constexpr const wchar_t* kEjectAfterUse = L"Eject CD after use";
-// The edge tolerance every install hands the import.
-constexpr double kImportTolerance = 0.0001;
 
 fs::path PathOf(const std::wstring& text)
 {
@@ -198,7 +196,9 @@ void CExchangeSetInstall::Start(const file::CFolderName& sencFolder, int sourceK
                                                              m_monitor, settings);
             m_import = std::make_shared<s57::CImportExchangeSet>(map, sencFolder, 1, m_monitor);
             m_import->SetSettings(settings);
-            m_import->SetLineSimplificationTolerance(kImportTolerance);
+            // The import keeps its own edge tolerance, as the update
+            // wizard's does: a cell installed from a window has one
+            // geometry, whichever wizard installed it.
             if (m_maxRunners)
                 m_import->SetMaxRunners(m_maxRunners);
             m_import->Run(finished, [](const std::wstring&) {});
@@ -211,10 +211,10 @@ void CExchangeSetInstall::Start(const file::CFolderName& sencFolder, int sourceK
     }
 }
 
-void CExchangeSetInstall::Finish(int result, bool eject, const fs::path& source)
+void CExchangeSetInstall::Finish(int /*result*/, bool eject, const fs::path& source)
 {
-    if (result == 1)
-        m_monitor.CompleteAll();
+    // A finished run ends its bars, whatever became of its cells.
+    m_monitor.CompleteAll();
     m_ejected = false;
     if (eject && !source.empty()) {
         // Only an optical disc is ever opened; another drive is left alone.

@@ -96,8 +96,8 @@ public:
     // is called at once.
     void Start(const file::CFolderName& sencFolder, int sourceKind, const std::filesystem::path& source,
                bool pauseOnError, std::function<void(int result)> finished);
-    // After the completion: for result 1 the bars are brought to their end;
-    // with eject the source's optical disc is ejected (any other drive is
+    // After the completion, whatever its result: the bars are brought to
+    // their end; with eject the source's optical disc is ejected (any other drive is
     // left alone); the lock is released, touching the marker, then the log.
     void Finish(int result, bool eject, const std::filesystem::path& source);
 

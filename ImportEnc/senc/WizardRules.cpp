@@ -186,6 +186,16 @@ void SUpdateServiceSettings::Write() const
     profile.SetBool(L"Pause on error", pauseOnError);
 }
 
+std::wstring NoUpdateServiceText()
+{
+    return env::TranslateText(L"No chart update service is configured on this computer, so the charts cannot be "
+                              L"updated from the Internet.\n\n"
+                              L"An administrator configures one in the machine setting \"Nydra\" of the key "
+                              L"\"Software\\Quarvane\\ImportEnc\\Web\" (the service's address), for example "
+                              L"with:\n\n    senctool service <address of the service> [<CA file>]",
+                              kUpdateOptionsUnit, 110);
+}
+
 SUpdateOptionsState DescribeUpdateOptions(int radioIndex, const std::wstring& sheetInstruction)
 {
     SUpdateOptionsState state;

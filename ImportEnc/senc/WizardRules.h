@@ -87,6 +87,12 @@ struct SUpdateServiceSettings {
     void Write() const;
 };
 
+// What "Update from Internet..." says instead of opening the update wizard
+// on a computer with no chart update service configured: that there is
+// none, and how an administrator sets one (the machine setting and the
+// tool's command).
+std::wstring NoUpdateServiceText();
+
 // What the options page shows for its radio index (-1 none): with a button
 // checked, Next and the sheet's line for the page; else no wizard button
 // and "Click a button to decide what to update.".

@@ -1,6 +1,6 @@
-// Entry point of the ImportEnc program: the version line and the component
-// registration switches without a window or a display, otherwise the
-// application.
+// Entry point of the ImportEnc program: the version line, the switches and
+// the component registration without a window or a display, otherwise the
+// application; 0 for a normal end, 1 for a failure.
 #include "senc/ModelCellBuilder.h"
 #include "senc/SencStartup.h"
 #include "senc/ServerRegistration.h"
@@ -39,6 +39,19 @@ int ChangeRegistration(bool add)
     return 1;
 }
 
+constexpr const char* kSwitches =
+    "usage: ImportEnc [-s SENC] [-m MONITOR] [-h HELPFILE]\n"
+    "       ImportEnc /Embedding | /Automation | /RegServer | /UnregServer | --version | --help\n"
+    "  -s SENC       open the SENC in this folder (absolute path) instead of asking for one\n"
+    "  -m MONITOR    show the dialogs on this monitor (0 the first)\n"
+    "  -h HELPFILE   the help file (.chm) the Help buttons open\n"
+    "  /Embedding    started by a client: serve the component classes, show nothing\n"
+    "  /Automation   the same\n"
+    "  /RegServer    register the component classes for this user, then end\n"
+    "  /UnregServer  remove that registration, then end\n"
+    "  --version     print the version, then end\n"
+    "  --help        print these switches, then end\n";
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -46,6 +59,10 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--version") {
             std::puts(plat::version::VersionLine(plat::version::ThisModule()).c_str());
+            return 0;
+        }
+        if (std::string(argv[i]) == "--help") {
+            std::fputs(kSwitches, stdout);
             return 0;
         }
     }
@@ -58,5 +75,10 @@ int main(int argc, char** argv)
     // Every installation, a client's included, builds cells with the model.
     s57::UseModelCellBuilder();
     const int code = wxEntry(argc, argv);
-    return CImportEnc::EndedForAnotherCopy() ? 0 : code;
+    // The toolkit answers -1 whenever the start keeps no window, which is
+    // also how the user ends a start (the folder dialog cancelled, the cell
+    // manager closed): only a failure ends with 1.
+    if (CImportEnc::EndedForAnotherCopy() || CImportEnc::EndedByTheUser())
+        return 0;
+    return code == 0 ? 0 : 1;
 }

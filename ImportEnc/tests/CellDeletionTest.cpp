@@ -58,8 +58,16 @@ public:
             loggedTooEarly.push_back(text);
         CRecordingMonitor::OnLog(destinations, text);
     }
+    void ShowProgress(int percent, int overallPercent, const std::wstring& action) override
+    {
+        lastPercent = percent;
+        lastOverall = overallPercent;
+        CRecordingMonitor::ShowProgress(percent, overallPercent, action);
+    }
     std::function<std::wstring(const std::wstring&)> folderOf;
     std::vector<std::wstring> loggedTooEarly;
+    int lastPercent = -1;
+    int lastOverall = -1;
     std::vector<std::wstring> problems;
     void LogProblem(const env::CExceptionBase& e, const env::CContextTrail& trail) override
     {
@@ -151,6 +159,8 @@ TEST_F(CellDeletion, RemovesExactlyTheChosenCellsAndRebuildsTheDirectory)
     EXPECT_TRUE(monitor.problems.empty());
     EXPECT_FALSE(monitor.IsAborted());
     EXPECT_TRUE(MarkerTouched());
+    EXPECT_EQ(monitor.lastPercent, 100);
+    EXPECT_EQ(monitor.lastOverall, 100) << "the finished run ends both bars";
     const fs::path logs = root / "senc" / "LogENC";
     EXPECT_TRUE(!fs::exists(logs) || fs::is_empty(logs)) << "the delete wizard opens no run log";
 }
@@ -242,6 +252,7 @@ TEST_F(CellDeletion, OneCellThatFailsOrIsGoneLeavesTheOthersAndATrueDirectory)
         for (size_t i = 0; i < row.problems.size(); ++i)
             EXPECT_EQ(monitor.problems[i].rfind(row.problems[i], 0), 0u) << plat::text::ToUtf8(monitor.problems[i]);
         EXPECT_TRUE(MarkerTouched());
+        EXPECT_EQ(monitor.lastOverall, 100) << "a run with failed cells ends its bars too";
         if (std::string(row.why) == "names that climb out of cells/") {
             EXPECT_TRUE(fs::exists(outsideCanary));
             EXPECT_TRUE(fs::exists(root / "senc/cells/ENC/X"));

@@ -226,6 +226,14 @@ TEST_F(CellImporter, TheTransmittalKindsAreFoundInOrderAndAFolderOfNoneIsReporte
         }
         ASSERT_FALSE(sink.Events().empty());
         EXPECT_EQ(sink.Events().back().dispid, importenc::kDispidOnFinished);
+        // The client's bars end with the job, whatever its outcome.
+        const std::vector<comjobtest::SEvent> events = sink.Events();
+        const auto last = std::find_if(events.rbegin(), events.rend(), [](const comjobtest::SEvent& e) {
+            return e.dispid == importenc::kDispidOnProgress;
+        });
+        ASSERT_NE(last, events.rend()) << row.path;
+        EXPECT_EQ(last->progress, 100) << row.path;
+        EXPECT_EQ(last->overall, 100) << row.path;
     }
 }
 

@@ -129,15 +129,26 @@ TEST_F(InstallPageRun, EachKindOfSourceInstallsUnderTheLockWithTheRunLog)
             EXPECT_EQ(monitor.CountStarting(0, L"Updating 14 cells from "), 1u);
             EXPECT_EQ(monitor.CountStarting(0, L"Installed "), row.installed);
         }
-        if (row.result == 1) {
-            EXPECT_EQ(monitor.lastPercent, 100);
-            EXPECT_EQ(monitor.lastOverall, 100) << "both bars end at 100 %";
-        }
+        // A finished run ends both bars, also one with a failed cell.
+        EXPECT_EQ(monitor.lastPercent, 100);
+        EXPECT_EQ(monitor.lastOverall, 100) << "both bars end at 100 %";
     }
     EXPECT_GE(s57::CCellDirectory::Open(scratch.folder)->size(), 14u);
     const fs::path logs = scratch.temp.path / "senc" / "LogENC";
     ASSERT_TRUE(fs::is_directory(logs));
     EXPECT_FALSE(fs::is_empty(logs)) << "the run log was written";
+}
+
+// The install wizard builds with the import's own edge tolerance, as the
+// update wizard does, so that a cell has one geometry from either window.
+TEST_F(InstallPageRun, CellsAreBuiltWithTheImportsOwnEdgeTolerance)
+{
+    installertest::SFakeBuilderScope fake;
+    EXPECT_EQ(Install(0, senctest::kS57 / "ecdis_chart1"), 1);
+    std::lock_guard<std::mutex> lock(fake.builder->mutex);
+    ASSERT_EQ(fake.builder->tolerances.size(), 14u);
+    for (const double tolerance : fake.builder->tolerances)
+        EXPECT_EQ(tolerance, s57::kDefaultEdgeTolerance);
 }
 
 TEST_F(InstallPageRun, PauseOnErrorAsksAfterTheFailedCellAndNoEndsTheRun)

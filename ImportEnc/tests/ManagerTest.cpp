@@ -338,6 +338,39 @@ TEST_F(ManagerTest, CreateSencFolderWritesASencWithOnlyTheSchemeCertificateAndRe
     EXPECT_NE(ManagerError().find(L"Cannot create SENC - Folder is not empty"), std::wstring::npos);
 }
 
+// Only an absolute path names a SENC to create: a missing, empty or
+// relative text (a coerced BOOL's "-1" among them) would make it in the
+// server's current folder.
+TEST_F(ManagerTest, CreateSencFolderRefusesAnythingButAnAbsolutePathAndMakesNothing)
+{
+    senctest::STempFolder temp("manager-create-relative");
+    const fs::path before = fs::current_path();
+    fs::current_path(temp.path);
+    struct SBack {
+        fs::path to;
+        ~SBack() { fs::current_path(to); }
+    } back{before};
+    CComPtr<IManager> manager = NewManager();
+    const struct {
+        const wchar_t* path;  // null: no text at all
+        const char* why;
+    } cases[] = {
+        {nullptr, "a null text"},
+        {L"", "an empty text"},
+        {L"relative-senc", "a relative name"},
+        {L"-1", "a BOOL coerced to text"},
+        {L"./senc", "a name from the current folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        plat::com::CComBSTR text{std::wstring_view(c.path ? c.path : L"")};
+        EXPECT_EQ(manager->CreateSencFolder(c.path ? static_cast<plat::com::BSTR>(text) : nullptr),
+                  plat::com::E_INVALIDARG);
+        EXPECT_EQ(ManagerError(), L"The SENC folder must be an absolute path");
+    }
+    EXPECT_TRUE(fs::is_empty(temp.path)) << "nothing made in the current folder";
+}
+
 TEST_F(ManagerTest, EnumCellsListsASetAndRefusesAnythingElseWithTheFailureText)
 {
     CComPtr<IManager> manager = NewManager();

@@ -5,6 +5,7 @@
 
 #include <env/ContextScope.h>
 #include <mfcx/DlgPositioner.h>
+#include <mfcx/MessageBox.h>
 #include <mfcx/XWinApp.h>
 #include <pvcui/LatLonFmtGeodetic.h>
 #include <pvcui/LatLonFormatterDB.h>
@@ -139,6 +140,15 @@ void CCellManagerDlg::RefillCellList()
         return;
     s57::CSenc::CCellIterator cells(m_senc, CellManagerGroups(m_senc.GetInstalledKeys()));
     m_list->Refill(cells);
+    // A refill selects nothing, and clearing the list sends no selection
+    // change: the button follows the list here too.
+    UpdateDeleteButton();
+}
+
+void CCellManagerDlg::UpdateDeleteButton()
+{
+    if (wxWindow* button = FindWindow(kDeleteCellsId))
+        button->Enable(m_list && m_list->GetSelectedCount() > 0);
 }
 
 void CCellManagerDlg::ReloadAndRefill()
@@ -172,15 +182,20 @@ void CCellManagerDlg::OnInstallExchangeSet()
 
 std::wstring CCellManagerDlg::UpdateServiceAddress()
 {
-    // No built-in address: without a setting the update wizard refuses the
-    // empty address ("Invalid URL").
+    // No built-in address: an unconfigured computer has none.
     qvx::CProfileLocalMachine web(L"Web");
     return web.GetString(L"Nydra", L"", false);
 }
 
 void CCellManagerDlg::OnUpdateFromInternet()
 {
-    if (RunUpdateSheet(UpdateServiceAddress()))
+    const std::wstring address = UpdateServiceAddress();
+    if (address.empty()) {
+        // The wizard could only fail at its first request.
+        mfcx::ShowMessageBox(NoUpdateServiceText(), mfcx::kMbOk | mfcx::kMbIconInformation);
+        return;
+    }
+    if (RunUpdateSheet(address))
         ReloadAndRefill();
 }
 
@@ -192,6 +207,11 @@ void CCellManagerDlg::OnDeleteCells()
     for (const s57::SCellIdentifier& cell : m_list->GetSelectedCells())
         if (auto entry = m_senc.FindCellEntry(cell))
             entries.push_back(std::move(entry));
+    // Nothing selected is nothing to delete: no wizard for an empty run.
+    if (entries.empty()) {
+        UpdateDeleteButton();
+        return;
+    }
     if (RunDeleteSheet(entries))
         ReloadAndRefill();
 }
@@ -220,8 +240,7 @@ bool CCellManagerDlg::RunDeleteSheet(const std::vector<std::shared_ptr<const s57
 
 void CCellManagerDlg::OnSelectionChange(wxListEvent& event)
 {
-    if (wxWindow* button = FindWindow(kDeleteCellsId))
-        button->Enable(m_list && m_list->GetSelectedCount() > 0);
+    UpdateDeleteButton();
     event.Skip();
 }
 

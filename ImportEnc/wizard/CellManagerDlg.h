@@ -85,6 +85,8 @@ protected:
 private:
     void ReloadAndRefill();
     void OnSelectionChange(wxListEvent& event);
+    // Delete is on exactly while cells are selected.
+    void UpdateDeleteButton();
     void OnClose(wxCloseEvent& event);
 
     s57::CSencFolderName m_sencFolder;

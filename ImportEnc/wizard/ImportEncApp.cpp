@@ -22,6 +22,7 @@ constexpr const wchar_t* kImportEncUnit = L"ImportEnc.cpp";
 constexpr int kImportEncInitLine = 120;
 constexpr int kImportEncRunLine = 160;
 constexpr int kExecutableFolder = 4;
+constexpr int kUserDataFolder = 6;
 constexpr int kFirstCdDrive = 10;
 constexpr const wchar_t* kImportEncInstance = L"importenc";
 // How long a copy started for a client waits for the client's first object.
@@ -33,6 +34,16 @@ std::wstring AppText(const wchar_t* text, int line)
 }
 
 } // namespace
+
+file::CFolderName CImportEnc::DefaultSencFolder()
+{
+    // An installed program's folder is not the user's to write; the
+    // proposal must be a folder that OK can make.
+    const file::CFolderName besideProgram = file::GetSpecialFolder(kExecutableFolder).CombineFolder(L"SENC");
+    if (file::CanMakeFolderAt(besideProgram))
+        return besideProgram;
+    return file::GetSpecialFolder(kUserDataFolder).CombineFolder(L"SENC");
+}
 
 CImportEnc::CImportEnc() : CImporterApp(kImportEncInstance, L"ImportEnc", kImportEncInitLine, kImportEncRunLine), m_grace(this)
 {
@@ -50,8 +61,7 @@ void CImportEnc::RegisterNamedFolders()
     file::CNamedFolders& folders = file::CNamedFolders::Instance();
     const std::wstring cd = file::GetSpecialFolder(kFirstCdDrive).AsString();
     folders.Register(kExchangeSetFolderIndex, L"", AppText(L"Exchange Set", 171), L"Exchange Set", L"", cd, 1);
-    folders.Register(kSencFolderIndex, L"", AppText(L"SENC", 170), L"SENC", L"",
-                     file::GetSpecialFolder(kExecutableFolder).CombineFolder(L"SENC").AsString(), 0);
+    folders.Register(kSencFolderIndex, L"", AppText(L"SENC", 170), L"SENC", L"", DefaultSencFolder().AsString(), 0);
     folders.Register(kZippedExchangeSetIndex, L"FILE", AppText(L"Zipped Exchange Set", 172), L"Zipped Exchange Set", L"",
                      cd, 1);
 }
@@ -134,6 +144,7 @@ bool CImportEnc::InitInstance()
     try {
         const bool keepRunning = RunStart();
         m_onlyForClients = keepRunning;
+        s_endedByTheUser = !keepRunning;
         return keepRunning;
     } catch (...) {
         // The main dialog goes with the failure; the base shows it and

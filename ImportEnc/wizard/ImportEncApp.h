@@ -46,9 +46,12 @@ public:
     CImportEnc();
     ~CImportEnc() override;
 
-    // "SENC" (default: "SENC/" beside the program), "Exchange Set" and
-    // "Zipped Exchange Set" (default: the first optical drive).
+    // "SENC" (default: DefaultSencFolder), "Exchange Set" and "Zipped
+    // Exchange Set" (default: the first optical drive).
     static void RegisterNamedFolders();
+    // "SENC/" beside the program where this user may make it, else "SENC/"
+    // in the user's data folder for the program.
+    static file::CFolderName DefaultSencFolder();
     // The start-up progress window's layout, registered once.
     static void RegisterProgressTemplate();
 
@@ -57,6 +60,10 @@ public:
     virtual CMainDialog* MakeMainDialog(const s57::CSencFolderName& senc);
     // The upgrade question (Yes and No, error icon); true for Yes.
     virtual bool AskUpgrade(int32_t stored, int32_t current);
+
+    // The user ended the start (the folder dialog cancelled or the cell
+    // manager closed) and no client keeps the program: a normal end.
+    static bool EndedByTheUser() { return s_endedByTheUser; }
 
     CMainDialog* GetMainDialog() const { return m_main; }
     const s57ui::CImportEncServer& GetServer() const { return m_server; }
@@ -80,5 +87,6 @@ private:
     importenc::CLocalApplicationInformation m_information;
     // Set once the start is over and only clients keep the program.
     bool m_onlyForClients = false;
+    static inline bool s_endedByTheUser = false;
     wxTimer m_grace;
 };

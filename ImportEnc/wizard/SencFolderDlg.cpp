@@ -9,6 +9,7 @@
 #include <file/SpecialFolder.h>
 #include <mfcx/DlgPositioner.h>
 #include <mfcx/IconWnd.h>
+#include <mfcx/MessageBox.h>
 #include <mfcx/XPropSheet.h>
 #include <mfcx/XWinApp.h>
 #include <qvxui/ExceptionDlg.h>
@@ -162,24 +163,34 @@ void CSencFolderDlg::OnOk()
         m_folderText = file::CFolderName(typed).AsString();
     }
     const file::CFolderName folder(m_folderText);
-    if (s57::CSencFolderName(folder).IsSenc()) {
-        EndDialog(kEndAccepted);
-        return;
-    }
-    try {
+    if (!s57::CSencFolderName(folder).IsSenc()) {
         try {
-            CreateEmptySenc(folder);
-            file::CNamedFolders::Instance().SetFolder(m_namedFolderIndex, m_folderText);
+            try {
+                CreateEmptySenc(folder);
+            }
+            QV_CONVERT_EXCEPTIONS(kSencFolderDlgUnit, 150)
+        } catch (const env::CExceptionBase& e) {
+            ShowFailure(e, this);
+            return;
+        } catch (const env::CExceptionWin32& e) {
+            ShowFailure(e, this);
+            return;
         }
-        QV_CONVERT_EXCEPTIONS(kSencFolderDlgUnit, 150)
-    } catch (const env::CExceptionBase& e) {
-        ShowFailure(e, this);
-        return;
-    } catch (const env::CExceptionWin32& e) {
-        ShowFailure(e, this);
-        return;
     }
+    RememberFolder();
     EndDialog(kEndAccepted);
+}
+
+void CSencFolderDlg::RememberFolder()
+{
+    // The SENC is usable all the same; the user learns why the next start
+    // will ask again.
+    const file::CNamedFolders::SStoreResult stored =
+        file::CNamedFolders::Instance().SetFolder(m_namedFolderIndex, m_folderText);
+    if (!stored.stored)
+        mfcx::ShowMessageBox(FolderDlgText(L"The chart folder could not be remembered for the next start.", 160) +
+                                 L"\n\n" + stored.failure,
+                             mfcx::kMbOk | mfcx::kMbIconWarning);
 }
 
 } // namespace s57ui

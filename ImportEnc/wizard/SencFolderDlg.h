@@ -57,6 +57,9 @@ protected:
 private:
     void OnAppMessage(wxCommandEvent& event);
     void OnOk();
+    // Stores the chosen folder for the next start; says plainly when it
+    // could not be stored, and why.
+    void RememberFolder();
 
     mfcx::CFolderNameCtrl m_folder;
     std::wstring m_folderText;

@@ -187,7 +187,7 @@ int Import(const tools::CCommandLine& words)
     const auto settings = s57::CCellUpdateLogAndCheckSettings::FromProfile();
     const auto map = s57::MapTransmittal(source, folder, {}, monitor, settings);
     int result = -1;
-    const auto import = s57::InstallCellMap(map, folder, s57::kDefaultInstallTolerance, settings, monitor,
+    const auto import = s57::InstallCellMap(map, folder, s57::kDefaultEdgeTolerance, settings, monitor,
                                             [&](int r) { result = r; });
     plat::thread::CMessageLoop::ForThisThread().PumpUntil([&] { return import->IsFinished(); },
                                                           plat::thread::CMessageLoop::kInfinite);
@@ -202,7 +202,7 @@ int CellFile(const tools::CCommandLine& words)
     CConsoleMonitor monitor;
     s57::CanBeModified(folder, monitor);
     s57::CSencLockFile lock(s57::CSencFolderName(folder).GetMarkerFile().AsString(), true);
-    const auto outcome = s57::InstallCellFile(folder, cellFile, s57::kDefaultInstallTolerance,
+    const auto outcome = s57::InstallCellFile(folder, cellFile, s57::kDefaultEdgeTolerance,
                                               s57::CCellUpdateLogAndCheckSettings::FromProfile(), monitor);
     s57::CCellDirectory::Create(folder, monitor)->Save();
     std::printf("Outcome %d %d %d %d\n", outcome[0], outcome[1], outcome[2], outcome[3]);
@@ -220,6 +220,8 @@ int Update(const tools::CCommandLine& words)
     s57::SChartUpdateOptions options;
     options.sencFolder = FolderArgument(words[0]);
     options.provider = provider->second;
+    // The windows' tolerance, so that the tool's cells are the wizards'.
+    options.tolerance = s57::kDefaultEdgeTolerance;
     // Unconfigured machines contact nothing.
     options.baseUrl = qvx::CProfileLocalMachine(L"Web").GetString(L"Nydra", L"", false);
     if (options.baseUrl.empty()) {

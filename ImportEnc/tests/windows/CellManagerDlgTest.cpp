@@ -1,3 +1,4 @@
+#include "RecordedMessageBoxes.h"
 #include "XvfbEnvironment.h"
 
 #include "wizard/CellManagerDlg.h"
@@ -123,6 +124,13 @@ private:
     }
 };
 
+// The dialog's message boxes recorded for the scope.
+struct CRecordedBoxes : mfcx_ui_test::CRecordedMessageBoxes {
+    CRecordedBoxes() : previous(mfcx::SetMessageBoxes(this)) {}
+    ~CRecordedBoxes() override { mfcx::SetMessageBoxes(previous); }
+    mfcx::CMessageBoxes* previous;
+};
+
 class CellManagerDlgTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -152,6 +160,16 @@ protected:
         m_dialog->Show();
         Pump(200);
         return *m_dialog;
+    }
+    // The installation's setting (the machine key is made by the installer).
+    static void SetServiceAddress(const std::wstring& address)
+    {
+        qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportEnc");
+        plat::reg::CKey key;
+        ASSERT_EQ(plat::reg::CKey::Create(plat::reg::Hive::LocalMachine, qvx::GetMachineKeyPath() + L"\\Web",
+                                          plat::reg::Access::All, key),
+                  plat::reg::Error::Success);
+        ASSERT_EQ(key.SetString(L"Nydra", address), plat::reg::Error::Success);
     }
     s57ui::CCellsListCtrl& List() { return *m_dialog->GetCellsList(); }
     wxWindow* DeleteButton() { return m_dialog->FindWindow(s57ui::CCellManagerDlg::kDeleteCellsId); }
@@ -250,10 +268,14 @@ TEST_F(CellManagerDlgTest, WorldMapHiddenDeleteFollowsTheSelectionAndOnlyAChange
     EXPECT_FALSE(DeleteButton()->IsEnabled());
     List().SelectItem(0, true);
 
-    // A refill neither enables nor disables it.
+    // A refill selects nothing, so Delete goes off with it, and a Delete
+    // pressed with nothing selected runs no wizard.
     m_dialog->RefillCellList();
     EXPECT_EQ(List().GetSelectedCount(), 0);
-    EXPECT_TRUE(DeleteButton()->IsEnabled());
+    EXPECT_FALSE(DeleteButton()->IsEnabled());
+    Press(s57ui::CCellManagerDlg::kDeleteCellsId);
+    EXPECT_EQ(m_dialog->sheetsRun, 0);
+    EXPECT_TRUE(m_dialog->deleted.empty());
     EXPECT_EQ(List().GetRows().Find(0)->identifier.name, L"US4MD81M") << "numbers restart at 0";
     EXPECT_EQ(List().GetRows().Size(), 2u);
 
@@ -262,6 +284,7 @@ TEST_F(CellManagerDlgTest, WorldMapHiddenDeleteFollowsTheSelectionAndOnlyAChange
     List().SelectItem(1, true);
     InstallEntry(senc, s57::SCellIdentifier(L"US3EC10M", 0x0103), 2);
     SaveDirectory(senc);
+    SetServiceAddress(L"https://updates.example.org/nydra/");
     for (const int command : {s57ui::CCellManagerDlg::kInstallId, s57ui::CCellManagerDlg::kUpdateId,
                               s57ui::CCellManagerDlg::kDeleteCellsId})
         Press(command);
@@ -281,19 +304,20 @@ TEST_F(CellManagerDlgTest, UpdateAddressFromTheWebSettingAndCloseReleasesTheUser
     const fs::path folder = m_scratch / "empty";
     s57::CSencFolderName(file::CFolderName(folder.wstring())).Create();
     Open(folder);
+    // No built-in address: the user hears that no service is configured
+    // and how one is, and no wizard runs.
+    CRecordedBoxes boxes;
     Press(s57ui::CCellManagerDlg::kUpdateId);
-    EXPECT_EQ(m_dialog->address, L"") << "no built-in address";
-    {
-        // The installation's setting (the machine key is made by the installer).
-        qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportEnc");
-        plat::reg::CKey key;
-        ASSERT_EQ(plat::reg::CKey::Create(plat::reg::Hive::LocalMachine, qvx::GetMachineKeyPath() + L"\\Web",
-                                          plat::reg::Access::All, key),
-                  plat::reg::Error::Success);
-        ASSERT_EQ(key.SetString(L"Nydra", L"https://updates.example.org/nydra/"), plat::reg::Error::Success);
-    }
+    EXPECT_EQ(m_dialog->sheetsRun, 0);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0].rfind(L"No chart update service is configured on this computer", 0), 0u);
+    EXPECT_NE(boxes.texts[0].find(L"\"Software\\Quarvane\\ImportEnc\\Web\""), std::wstring::npos);
+    EXPECT_NE(boxes.texts[0].find(L"senctool service"), std::wstring::npos);
+    SetServiceAddress(L"https://updates.example.org/nydra/");
     Press(s57ui::CCellManagerDlg::kUpdateId);
     EXPECT_EQ(m_dialog->address, L"https://updates.example.org/nydra/");
+    EXPECT_EQ(m_dialog->sheetsRun, 1);
+    EXPECT_EQ(boxes.texts.size(), 1u);
 
     s57ui::SetUserInControl(true);
     m_dialog->Close();

@@ -326,6 +326,32 @@ TEST_F(ImportEncComServer, AManagerInstallsATransmittalReportingThroughItsEvents
     EXPECT_TRUE(Ends(program)) << "releasing the Manager ends the program";
 }
 
+TEST_F(ImportEncComServer, CreateSencFolderRefusesAnythingButAnAbsolutePathOverTheBus)
+{
+    CComPtr<IManager> manager = NewManager();
+    ASSERT_TRUE(manager);
+    const pid_t program = ServerProcess();
+    ASSERT_GT(program, 0);
+    const fs::path serverFolder = fs::read_symlink("/proc/" + std::to_string(program) + "/cwd");
+    const struct {
+        const wchar_t* path;  // null: no text at all
+        const char* made;     // what a SENC there would have been called
+    } cases[] = {{nullptr, "quarvane.senc"}, {L"", "quarvane.senc"}, {L"relative-senc", "relative-senc"},
+                 {L"-1", "-1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.made);
+        com::CComBSTR text{std::wstring_view(c.path ? c.path : L"")};
+        EXPECT_EQ(manager->CreateSencFolder(c.path ? static_cast<com::BSTR>(text) : nullptr), com::E_INVALIDARG);
+        const std::optional<com::CErrorInfo> info = com::GetErrorInfo();
+        ASSERT_TRUE(info.has_value());
+        EXPECT_EQ(info->description, L"The SENC folder must be an absolute path");
+        EXPECT_EQ(info->source, L"ImportEnc.Manager.1");
+        EXPECT_FALSE(fs::exists(serverFolder / c.made)) << serverFolder;
+    }
+    manager.Reset();
+    EXPECT_TRUE(Ends(program));
+}
+
 TEST_F(ImportEncComServer, TheCellsOfATransmittalTravelWithTheirErrorsAndTheirEnumerator)
 {
     CComPtr<IManager> manager = NewManager();

@@ -17,6 +17,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -80,6 +82,32 @@ TEST_F(ImportEncRun, WithoutASencTheFolderDialogShowsAndASecondCopyEndsQuietly)
     EXPECT_EQ(WEXITSTATUS(*status), 0);
     Settle(500);
     EXPECT_EQ(m_driver.WindowsOf(first.pid, 100).size(), 1u) << "the first keeps its one dialog";
+}
+
+// Cancelling the folder dialog is how a user ends the start: a normal end,
+// exit code 0, as "--help" is, which prints the switches and opens nothing.
+TEST_F(ImportEncRun, CancellingTheFolderDialogEndsWithZeroAndHelpPrintsTheSwitches)
+{
+    SProgramGuard program{StartProgram(QV_IMPORTENC, {})};
+    ASSERT_GT(program.pid, 0);
+    const std::optional<SWindowBox> dialog = WaitForWindow(program.pid);
+    ASSERT_TRUE(dialog.has_value()) << "the SENC folder dialog";
+    // Cancel's middle in the dialog's layout (145 + 47/2, 99 + 14/2 of 278 x 120).
+    m_driver.Click(dialog->x + dialog->width * 168 / 278, dialog->y + dialog->height * 106 / 120);
+    const std::optional<int> status = WaitForExit(program.pid, std::chrono::seconds(60));
+    ASSERT_TRUE(status.has_value()) << "Cancel ended the program";
+    program.pid = -1;
+    ASSERT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+
+    const fs::path out = m_scratch / "help.txt";
+    const int help = std::system(("'" + std::string(QV_IMPORTENC) + "' --help >'" + out.string() + "' 2>&1").c_str());
+    ASSERT_TRUE(WIFEXITED(help));
+    EXPECT_EQ(WEXITSTATUS(help), 0);
+    std::ifstream in(out);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* line : {"usage: ImportEnc", "-s SENC", "-m MONITOR", "-h HELPFILE", "/Embedding", "/RegServer"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
 }
 
 TEST_F(ImportEncRun, TheMissingDirectoryIsRebuiltBeforeTheCellManagerShows)

@@ -9,6 +9,7 @@
 #include <qvx/AppRegistry.h>
 #include <qvx/ProfilePrivate.h>
 #include <s57/store/SencFolderName.h>
+#include <s57/store/SencMetaData.h>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,31 @@ TEST_F(InstallWizSheet, BeginPageDescribesTheTypedSetAndNextHandsItOn)
     EXPECT_EQ(begin.OnWizardNext(), int(s57ui::kPageInstallOptions));
     EXPECT_EQ(sheet.GetSourceKind(), 0);
     EXPECT_EQ(fs::path(sheet.GetSourcePath()).lexically_normal(), (kChart1 / "").lexically_normal());
+}
+
+// Reached from the Upgrade page, the Begin page checks the remembered set
+// folder as it does when the sheet starts on it: its lines describe the set
+// and Next is offered without the user retyping the folder.
+TEST_F(InstallWizSheet, TheBeginPageAfterTheUpgradePageChecksItsFolder)
+{
+    file::CNamedFolders::Instance().SetFolder(kSetFolder, file::CFolderName(kChart1.wstring()));
+    s57::CSencMetaData(m_senc).SetVersionNumber(2);
+    s57::CSencMetaData(m_senc).SetInt(L"Shared", 1);
+    auto& sheet = ShowSheet();
+    ASSERT_EQ(sheet.GetActivePage(), sheet.GetUpgradePage());
+    Pump(300);
+    ASSERT_EQ(sheet.GetUpgradePage()->OnWizardNext(), int(s57ui::kPageBegin));
+    ASSERT_TRUE(sheet.SetActivePage(1)) << "the Begin page follows the Upgrade page";
+    s57ui::CImportEnc_WizPage_Begin& begin = *sheet.GetBeginPage();
+    PumpUntil([&] { return begin.GetChoice().Folder().usable && sheet.GetWizardFlags() == mfcx::kWizardNext; });
+    auto* edit = dynamic_cast<wxTextCtrl*>(begin.GetPanel()->FindWindow(s57ui::CImportEnc_WizPage_Begin::kFolderEditId));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(fs::path(edit->GetValue().ToStdWstring()).lexically_normal(), (kChart1 / "").lexically_normal());
+    EXPECT_TRUE(begin.GetChoice().Folder().usable);
+    EXPECT_EQ(Label(begin.GetPanel(), s57ui::CImportEnc_WizPage_Begin::kFolderDescriptionId),
+              L"International Hydrographic Organization Standard Exchange Set");
+    EXPECT_EQ(sheet.GetWizardFlags(), mfcx::kWizardNext);
+    EXPECT_EQ(Label(begin.GetPanel(), s57ui::kInstructionLineId), L"Press 'Next' for chart installation options");
 }
 
 TEST_F(InstallWizSheet, OptionsAreWrittenAndTheInstallPageRunsTheSetToBackAndFinish)

@@ -30,12 +30,29 @@ enum : int {
 };
 
 CFolderName GetSpecialFolder(int kind);
+// Whether this process may make the folder: it exists and may be written,
+// or the nearest folder above it that exists may be written.
+bool CanMakeFolderAt(const CFolderName& folder);
 // The path of a shell folder; empty when unknown. The common data folder is
 // $QV_COMMON_APPDATA when set (tests), else /var/lib.
 std::wstring GetShellFolderPath(int csidl);
 
+// Named folders of the machine scope are kept in the machine settings; a
+// user without the right to write them keeps his own choice in a per-user
+// overlay of the same key (under HKEY_CURRENT_USER, the machine key's path
+// after "Software\Classes\VirtualStore\MACHINE"), which is read before
+// the machine settings. A store that reaches the machine settings removes
+// the overlay's value, so that the machine's value shows again.
 class CNamedFolders {
 public:
+    // What a store did: where the value went, or why it could not be kept
+    // (a plain text naming the settings file and the system's reason).
+    struct SStoreResult {
+        bool stored = false;
+        bool forThisUserOnly = false;
+        std::wstring failure;
+    };
+
     struct CEntry {
         std::wstring displayText;
         std::wstring valueName;
@@ -45,6 +62,8 @@ public:
         int kind = 1;  // 1 folder, 2 file
 
         std::wstring GetKeyPath() const;
+        // The machine scope's per-user overlay of GetKeyPath.
+        std::wstring GetOverlayKeyPath() const;
         std::wstring ReadValue(const std::wstring& name) const;
     };
 
@@ -54,10 +73,12 @@ public:
                   const std::wstring& valueName, const std::wstring& fallbackNames, const std::wstring& defaultValue,
                   int scope);
     CFolderName GetFolder(int index) const;
-    void SetFolder(int index, const CFolderName& folder);
+    SStoreResult SetFolder(int index, const CFolderName& folder);
     std::wstring GetFile(int index) const;
     std::wstring GetValue(int index, int kind) const;
-    void StoreValue(int index, const std::wstring& text);
+    // An index never registered, or an entry without a value name, stores
+    // nothing and reports success.
+    SStoreResult StoreValue(int index, const std::wstring& text);
 
     // Forgets every entry (tests).
     void Reset() { m_entries.clear(); }

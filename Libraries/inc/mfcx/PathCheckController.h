@@ -177,6 +177,8 @@ private:
     file::CFolderSnapshot m_stamp;
     bool m_valid = false;
     bool m_pendingChange = false;
+    // The last check fell while the control was hidden.
+    bool m_checkWhenShown = false;
     int m_programmaticDepth = 0;
     std::shared_ptr<CCheckJob> m_job;
 };

@@ -199,16 +199,25 @@ std::wstring CNamedFolders::CEntry::GetKeyPath() const
     return plat::app::ApplicationKeyPath() + L"\\Directories";
 }
 
+std::wstring CNamedFolders::CEntry::GetOverlayKeyPath() const
+{
+    return L"Software\\Classes\\VirtualStore\\MACHINE\\" + GetKeyPath();
+}
+
 std::wstring CNamedFolders::CEntry::ReadValue(const std::wstring& name) const
 {
-    plat::reg::CKey key;
-    const auto hive = scope ? plat::reg::Hive::CurrentUser : plat::reg::Hive::LocalMachine;
-    if (plat::reg::CKey::Open(hive, GetKeyPath(), plat::reg::Access::Read, key) != plat::reg::Error::Success)
-        return {};
-    std::wstring text;
-    if (key.GetString(name, text) != plat::reg::Error::Success)
-        return {};
-    return text;
+    const auto read = [&](plat::reg::Hive hive, const std::wstring& path) {
+        plat::reg::CKey key;
+        std::wstring text;
+        if (plat::reg::CKey::Open(hive, path, plat::reg::Access::Read, key) != plat::reg::Error::Success ||
+            key.GetString(name, text) != plat::reg::Error::Success)
+            return std::wstring();
+        return text;
+    };
+    if (scope)
+        return read(plat::reg::Hive::CurrentUser, GetKeyPath());
+    const std::wstring own = read(plat::reg::Hive::CurrentUser, GetOverlayKeyPath());
+    return own.empty() ? read(plat::reg::Hive::LocalMachine, GetKeyPath()) : own;
 }
 
 CNamedFolders& CNamedFolders::Instance()
@@ -248,10 +257,13 @@ void CNamedFolders::Register(int index, const std::wstring& kindText, const std:
     if (m_entries.size() < static_cast<size_t>(index) + 1)
         m_entries.resize(static_cast<size_t>(index) + 1);
     m_entries[static_cast<size_t>(index)] = std::move(entry);
-    if (m_entries[static_cast<size_t>(index)].kind == 1)
-        SetFolder(index, GetFolder(index));
-    else
-        StoreValue(index, GetFile(index));
+    // The effective value is written back under the value name, unless it
+    // is there already: a user's overlay then only ever holds a choice of
+    // his own or a default, never a copy of the machine's value.
+    const CEntry& added = m_entries[static_cast<size_t>(index)];
+    const std::wstring effective = added.kind == 1 ? GetFolder(index).AsString() : GetFile(index);
+    if (added.valueName.empty() || added.ReadValue(added.valueName) != effective)
+        StoreValue(index, effective);
 }
 
 std::wstring CNamedFolders::GetValue(int index, int kind) const
@@ -288,16 +300,52 @@ std::wstring CNamedFolders::GetFile(int index) const
     return GetValue(index, 2);
 }
 
-void CNamedFolders::SetFolder(int index, const CFolderName& folder)
+CNamedFolders::SStoreResult CNamedFolders::SetFolder(int index, const CFolderName& folder)
 {
-    StoreValue(index, folder.AsString());
+    return StoreValue(index, folder.AsString());
 }
 
-void CNamedFolders::StoreValue(int index, const std::wstring& text)
+namespace {
+
+std::wstring RegistryErrorText(plat::reg::Error e)
 {
+    switch (e) {
+    case plat::reg::Error::AccessDenied:
+        return L"no right to write it";
+    case plat::reg::Error::BadDb:
+        return L"the settings file is damaged";
+    case plat::reg::Error::RegistryIoFailed:
+        return L"the settings file could not be written or stayed busy";
+    default:
+        return L"error " + std::to_wstring(static_cast<int32_t>(e));
+    }
+}
+
+// The value into the key, created when missing; the error of the first
+// step that failed.
+plat::reg::Error WriteValue(plat::reg::Hive hive, const std::wstring& path, const std::wstring& name,
+                            const std::wstring& value)
+{
+    plat::reg::CKey key;
+    const plat::reg::Error created = plat::reg::CKey::Create(hive, path, plat::reg::Access::All, key);
+    return created != plat::reg::Error::Success ? created : key.SetString(name, value);
+}
+
+std::wstring HiveText(plat::reg::Hive hive)
+{
+    return plat::text::FromUtf8(plat::reg::HivePath(hive));
+}
+
+} // namespace
+
+CNamedFolders::SStoreResult CNamedFolders::StoreValue(int index, const std::wstring& text)
+{
+    SStoreResult result;
     const CEntry* entry = Find(index);
-    if (!entry || entry->valueName.empty())
-        return;
+    if (!entry || entry->valueName.empty()) {
+        result.stored = true;
+        return result;
+    }
     std::wstring value = text;
     if (entry->kind == 1) {
         if (!CFileName(value).GetNameAndExtension().empty())
@@ -305,11 +353,49 @@ void CNamedFolders::StoreValue(int index, const std::wstring& text)
     } else if (CFileName(value).GetNameAndExtension().empty()) {
         value = CFolderName(value).Combine(CFileName(entry->defaultValue).GetNameAndExtension());
     }
-    const auto hive = entry->scope ? plat::reg::Hive::CurrentUser : plat::reg::Hive::LocalMachine;
-    plat::reg::CKey key;
-    if (plat::reg::CKey::Create(hive, entry->GetKeyPath(), plat::reg::Access::All, key) != plat::reg::Error::Success)
-        return;  // no right to write this scope: the value is simply not stored
-    key.SetString(entry->valueName, value);
+    using plat::reg::Hive;
+    if (entry->scope) {
+        const plat::reg::Error e = WriteValue(Hive::CurrentUser, entry->GetKeyPath(), entry->valueName, value);
+        result.stored = e == plat::reg::Error::Success;
+        if (!result.stored)
+            result.failure = L"The settings file " + HiveText(Hive::CurrentUser) + L" could not be written (" +
+                             RegistryErrorText(e) + L").";
+        return result;
+    }
+    const plat::reg::Error machine = WriteValue(Hive::LocalMachine, entry->GetKeyPath(), entry->valueName, value);
+    if (machine == plat::reg::Error::Success) {
+        // This user's earlier choice would hide the machine's new value.
+        plat::reg::CKey own;
+        if (plat::reg::CKey::Open(Hive::CurrentUser, entry->GetOverlayKeyPath(), plat::reg::Access::All, own) ==
+            plat::reg::Error::Success)
+            own.DeleteValue(entry->valueName);
+        result.stored = true;
+        return result;
+    }
+    const plat::reg::Error user = WriteValue(Hive::CurrentUser, entry->GetOverlayKeyPath(), entry->valueName, value);
+    result.stored = user == plat::reg::Error::Success;
+    result.forThisUserOnly = result.stored;
+    if (!result.stored)
+        result.failure = L"Neither the machine settings " + HiveText(Hive::LocalMachine) + L" (" +
+                         RegistryErrorText(machine) + L") nor this user's settings " + HiveText(Hive::CurrentUser) +
+                         L" (" + RegistryErrorText(user) + L") could be written.";
+    return result;
+}
+
+bool CanMakeFolderAt(const CFolderName& folder)
+{
+    std::string path = plat::text::ToUtf8(folder.AsString());
+    while (!path.empty() && path.back() == '/')
+        path.pop_back();
+    while (!path.empty()) {
+        if (::access(path.c_str(), F_OK) == 0)
+            return ::access(path.c_str(), W_OK | X_OK) == 0;
+        const size_t slash = path.find_last_of('/');
+        if (slash == std::string::npos)
+            return false;
+        path.erase(slash);
+    }
+    return ::access("/", W_OK | X_OK) == 0;
 }
 
 } // namespace file

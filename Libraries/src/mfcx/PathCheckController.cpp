@@ -175,16 +175,23 @@ void CPathCheckController::OnCheckTick()
             m_host.StartWorker(m_job);
         }
         m_host.StartRecheckTicker(kRecheckPeriod);
+    } else {
+        // A control on a page not shown yet (a wizard's later page) is
+        // checked, and its owner told, once it shows.
+        m_checkWhenShown = true;
+        m_host.StartRecheckTicker(kHiddenRecheckPeriod);
     }
     m_pendingChange = false;
 }
 
 void CPathCheckController::OnRecheckTick()
 {
-    if (m_host.IsShownToUser())
-        Validate(false);
-    else
+    if (!m_host.IsShownToUser())
         m_host.StartRecheckTicker(kHiddenRecheckPeriod);
+    else if (std::exchange(m_checkWhenShown, false))
+        m_host.StartCheckTicker(kCheckDelay);
+    else
+        Validate(false);
 }
 
 void CPathCheckController::OnJobResult(const CCheckJob* job, int kind, const std::wstring& text)

@@ -277,6 +277,44 @@ TEST(SencFolderName, CreateMakesTheLayoutOnlyInAnEmptyFolder)
     EXPECT_FALSE(fs::exists(t.path / "subonly" / "quarvane.senc"));
 }
 
+// Neither an empty name nor a place that cannot be listed is read as an
+// empty folder: the SENC would otherwise land in the current folder, or
+// over whatever the unreadable place holds.
+TEST(SencFolderName, CreateRefusesAnEmptyNameAndAFolderItCannotList)
+{
+    STempFolder t("qv_senc_refused");
+    fs::create_directories(t.path);
+    const fs::path before = fs::current_path();
+    fs::current_path(t.path);
+    struct SBack {
+        fs::path to;
+        ~SBack() { fs::current_path(to); }
+    } back{before};
+    std::ofstream(t.path / "plain.txt") << "x";
+    const struct {
+        std::wstring folder;
+        std::wstring problem;
+        const char* why;
+    } cases[] = {
+        {L"", L"Cannot create SENC - The folder must be an absolute path", "an empty name stays empty"},
+        {(t.path / "plain.txt").wstring(), L"Cannot create SENC - Unable to read folder",
+         "a file where the folder should be cannot be listed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const SFailure failure = FailureOf([&] { s57::CSencFolderName(file::CFolderName(c.folder)).Create(); });
+        EXPECT_EQ(failure.problem, c.problem);
+        env::ThreadContextTrail().clear();
+    }
+    for (const char* made : {"cells", "working", "directory", "quarvane.senc", "metadata.senc"})
+        EXPECT_FALSE(fs::exists(t.path / made)) << made;
+    EXPECT_TRUE(fs::is_regular_file(t.path / "plain.txt"));
+    EXPECT_FALSE(s57::IsAbsoluteSencPath(L""));
+    EXPECT_FALSE(s57::IsAbsoluteSencPath(L"relative-senc"));
+    EXPECT_FALSE(s57::IsAbsoluteSencPath(L"-1"));
+    EXPECT_TRUE(s57::IsAbsoluteSencPath(L"/data/senc"));
+}
+
 // A relative SENC folder is taken from the current folder: the SENC and its
 // marker name the absolute folder.
 TEST(SencFolderName, RelativeFolderIsTakenFromTheCurrentFolder)

@@ -43,12 +43,18 @@ public:
     file::CFolderName GetLogFolder() const { return m_folder.CombineFolder(L"LogENC"); }
 
     // Makes a new, empty SENC in an empty or missing folder; the marker is
-    // written last, so a failed Create leaves no SENC.
+    // written last, so a failed Create leaves no SENC. A folder name left
+    // empty, and a folder that cannot be listed, are refused.
     void Create() const;
 
 private:
     file::CFolderName m_folder;
 };
+
+// Whether a path given from outside (a client, a command line) may name a
+// SENC folder to create: only an absolute one does, since an empty or
+// relative one would depend on the current folder of the process.
+bool IsAbsoluteSencPath(const std::wstring& path);
 
 // "<senc>/directory/<title>.directory"; the title must match
 // [A-Za-z0-9_{}-]{1,64} (the update service's provider Id becomes one),

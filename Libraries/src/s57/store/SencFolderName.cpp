@@ -31,11 +31,20 @@ bool IsDirectoryTitleCharacter(wchar_t c)
            c == L'{' || c == L'}' || c == L'-';
 }
 
+// A folder that does not exist holds nothing; one that cannot be listed
+// (no right to read it, a file in its place) may hold anything, so it is
+// refused with the system's reason rather than read as empty.
 bool FolderHoldsAnything(const file::CFolderName& folder)
 {
     std::error_code ec;
     std::filesystem::directory_iterator it(plat::text::ToUtf8(folder.AsString()), ec);
-    return !ec && it != std::filesystem::directory_iterator();
+    if (ec == std::errc::no_such_file_or_directory)
+        return false;
+    if (ec)
+        throw env::CExceptionUser(L"Cannot create SENC - Unable to read folder",
+                                  folder.AsString() + L": " + plat::text::FromUtf8(ec.message()), kSencFolderNameUnit,
+                                  39);
+    return it != std::filesystem::directory_iterator();
 }
 
 // Tag names come from outside (catalogue names of the update service): the
@@ -92,6 +101,11 @@ std::wstring DescribeCellIdentifier(const SCellIdentifier& id)
     return id.name + value;
 }
 
+bool IsAbsoluteSencPath(const std::wstring& path)
+{
+    return !path.empty() && path.front() == L'/';
+}
+
 bool CSencFolderName::IsSenc() const
 {
     return m_folder.Exists() && file::MarkerFileOpens(GetMarkerFile());
@@ -100,6 +114,11 @@ bool CSencFolderName::IsSenc() const
 void CSencFolderName::Create() const
 {
     env::CContextScope scope(L"Creating a new senc folder", m_folder.AsString(), kSencFolderNameUnit, 101);
+    // A relative name was made absolute on construction; an empty one stays
+    // empty and would put the SENC's folders wherever the process runs.
+    if (!IsAbsoluteSencPath(m_folder.AsString()))
+        throw env::CExceptionUser(L"Cannot create SENC - The folder must be an absolute path",
+                                  env::FormatNamedValue(L"m_folder", m_folder.AsString()), kSencFolderNameUnit, 102);
     if (file::MarkerFileOpens(GetMarkerFile()))
         throw env::CExceptionUser(L"This folder is already being used a senc",
                                   env::FormatNamedValue(L"m_folder", m_folder.AsString()), kSencFolderNameUnit, 104);
