@@ -56,6 +56,7 @@ constexpr int kScheduleGeneratedLine = 390;
 constexpr int kScheduleRequiredLine = 396;
 // The lines of the reason texts of the schedule.
 constexpr int kWithdrawReasonLine = 199;
+constexpr int kEmptyCatalogueLine = 190;
 constexpr int kDeleteReasonLine = 196;
 constexpr int kInprepReasonLine = 243;
 constexpr int kNewStubReasonLine = 251;
@@ -352,6 +353,15 @@ void CPortfolio_ARCS::ProcessWithdrawnCharts(qvx::CProgressMonitor& monitor, CSo
     for (const CSource_ARCS::CChartEntry* entry : cd.GetSelection())
         listed.insert(entry->m_chartName);
     monitor.Step(true);
+    // An Update CD lists every chart of its series: one that lists none
+    // would withdraw the whole portfolio, so its catalogue is taken for
+    // damaged while any installed chart is still current.
+    if (listed.empty())
+        for (const auto& [chartName, stub] : m_installed)
+            if (stub && !stub->m_withdrawn)
+                throw env::CExceptionUser(L"Damaged chart catalogue",
+                                          cd.GetPointerFile() + L" holds no whole chart record", kPortfolioSource,
+                                          kEmptyCatalogueLine);
     for (const auto& [chartName, stub] : m_installed) {
         if (!stub || listed.count(chartName) != 0)
             continue;
