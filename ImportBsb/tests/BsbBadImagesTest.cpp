@@ -133,6 +133,48 @@ TEST_F(BsbBadImages, AMissingPanelImageIsNamed)
     EXPECT_EQ(monitor.logs[1].lines.back(), L"BSB chart installed: B19347_B");
 }
 
+TEST_F(BsbBadImages, ADamagedKapOfATwoPanelChartIsNamed)
+{
+    // Both panels of 19347 from the sample's inset image; the second one
+    // damaged. Its refusal names its own KAP, never the sound one, in the
+    // system's words.
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> edit;
+        size_t cutTo; // 0: the whole file
+        const wchar_t* detail;
+    } rows[] = {
+        {"raster cut", {}, 60000, nullptr},
+        {"general parameters", {{"BSB/NA", "XSB/NA"}}, 0, L"'BSB' (general parameters)"},
+        {"format version", {{"VER/3.0", "XER/3.0"}}, 0, L"'VER' (format version)"},
+        {"outline vertex", {{"PLY/4,", "PLY/9,"}}, 0, L"19347_2.KAP: 'PLY' vertex 9 of 4"},
+        {"polynomial", {{"WPX/", "XPX/"}}, 0, L"WPX"},
+    };
+    for (const auto& row : rows) {
+        const std::wstring source = WriteSource(row.what, row.edit);
+        const std::string folder = plat::text::ToUtf8(source);
+        std::filesystem::copy_file(k19347 + "19347_2.KAP", folder + "19347_1.KAP");
+        if (row.cutTo)
+            std::filesystem::resize_file(folder + "19347_2.KAP", row.cutTo);
+        const ras::CRencFolderName store(file::CFolderName(m_folder.Wide(std::string(row.what) + "-store")));
+        store.Create();
+        CTrailMonitor monitor;
+        CInstall_BSB(monitor, BsbInstallList{{L"19347", source}}, store, false, false);
+        ASSERT_EQ(monitor.messages.size(), 1u) << row.what;
+        const std::wstring& message = monitor.messages[0];
+        EXPECT_NE(message.find(L"Reading " + source + L"19347_2.KAP"), std::wstring::npos) << row.what << "\n"
+                                                                                            << message;
+        EXPECT_EQ(message.find(L"19347_1.KAP"), std::wstring::npos) << row.what << "\n" << message;
+        EXPECT_EQ(message.find(L"MFC"), std::wstring::npos) << row.what << "\n" << message;
+        if (row.detail) {
+            EXPECT_NE(message.find(row.detail), std::wstring::npos) << row.what << "\n" << message;
+        }
+        EXPECT_EQ(monitor.logs[1].lines.back(), L"BSB chart installation failed: B19347_B") << row.what;
+        EXPECT_TRUE(std::filesystem::exists(plat::text::ToUtf8(store.GetChartsFolder().Combine(L"B19347_A.ras"))))
+            << row.what << ": the sound panel is installed";
+    }
+}
+
 TEST_F(BsbBadImages, AChartNotCreatedIsReportedAndNothingIsMoved)
 {
     // No "PLY" record: the writer finds no outline and writes no chart.
