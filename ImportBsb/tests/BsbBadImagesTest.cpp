@@ -242,6 +242,31 @@ TEST_F(BsbBadImages, DuskAndNightAreTheKapsOwnPalettes)
     }
 }
 
+TEST_F(BsbBadImages, ANightPaletteLackingAnEntryNeverDrawsItsDayColour)
+{
+    // "NGT/3" (KAP index 3, day 219,73,150) taken out: by day its nearest
+    // colour is KAP index 6's 114,114,114 (squared distance 14002; index
+    // 5's 150,176,155 is next at 15395), whose night colour it takes. The
+    // other entries keep the KAP's own night colours.
+    const std::wstring source = WriteSource("nightless", {{"NGT/3,", "XGT/3,"}});
+    std::filesystem::create_directories(m_folder.Utf8("nightless-out"));
+    CQuietMonitor monitor;
+    ras::CChartCreate_BSB(monitor, L"B19347_B", m_folder.Wide("nightless-out/"), source, false, false);
+    const ras::CChartData chart(m_folder.Wide("nightless-out/"), L"B19347_B");
+    const auto palette = chart.CreatePalette();
+    ASSERT_TRUE(palette);
+    for (size_t k = 0; k < 9; ++k) {
+        const uint8_t* expected = kGdalNight[k == 2 ? 5 : k];
+        const plat::gdi::PaletteEntry drawn = DrawnColour(chart, *palette, 4, k);
+        EXPECT_EQ(drawn.red, expected[0]) << k;
+        EXPECT_EQ(drawn.green, expected[1]) << k;
+        EXPECT_EQ(drawn.blue, expected[2]) << k;
+    }
+    const plat::gdi::PaletteEntry magenta = DrawnColour(chart, *palette, 4, 2);
+    EXPECT_FALSE(magenta.red == kGdalDay[2][0] && magenta.green == kGdalDay[2][1] && magenta.blue == kGdalDay[2][2])
+        << "the day colour at night";
+}
+
 TEST_F(BsbBadImages, StoredOutlinesComeBackToTheirPixelsToTheNearest)
 {
     // The outline the store keeps is read back into pixels: within the
