@@ -95,6 +95,18 @@ SCellText ShortenCellText(const std::wstring& text, int cellWidth, int format, c
     return {shown + L"...", kColumnLeft, true};
 }
 
+SCellText ShortenPathCellText(const std::wstring& path, int cellWidth, int format, const CellMeasure& measure)
+{
+    const int room = CellTextRoom(cellWidth, format);
+    if (measure(path) <= room)
+        return {path, format, false};
+    const int ellipsis = measure(L"...");
+    std::wstring shown = path;
+    while (shown.size() >= 2 && measure(shown) > room - ellipsis)
+        shown.erase(0, 1);
+    return {L"..." + shown, kColumnLeft, true};
+}
+
 std::optional<int> HitTestColumn(int x, int labelLeft, int labelRight, const std::vector<int>& widths)
 {
     if (x <= labelLeft)
