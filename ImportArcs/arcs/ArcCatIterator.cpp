@@ -30,19 +30,51 @@ uint64_t CArcCatIterator::GetCount() const
     return m_pointers->GetLength() / kPointerSize;
 }
 
-void CArcCatIterator::SkipList(size_t entrySize)
+bool CArcCatIterator::PassList(size_t entrySize)
 {
     char entry[17];
     for (;;) {
         const uint64_t at = m_catalogue->GetPosition();
         const size_t got = m_catalogue->Read(entry, entrySize);
         if (got < hcrf::kEorSize)
-            throw plat::mfc::CFileException(plat::mfc::CFileException::endOfFile, -1, m_catalogue->GetPath());
+            return false;
         if (hcrf::IsEOR(entry, got)) {
             m_catalogue->Seek(at + hcrf::kEorSize);
-            return;
+            return true;
         }
     }
+}
+
+void CArcCatIterator::SkipList(size_t entrySize)
+{
+    if (!PassList(entrySize))
+        throw plat::mfc::CFileException(plat::mfc::CFileException::endOfFile, -1, m_catalogue->GetPath());
+}
+
+uint64_t CArcCatIterator::CountCatalogueEntries()
+{
+    char record[kRecordSize];
+    uint64_t count = 0;
+    m_catalogue->Seek(0);
+    for (;;) {
+        if (m_catalogue->Read(record, kRecordSize) < kRecordSize)
+            return count;
+        if (!hcrf::IsEOR(record + 193, hcrf::kEorSize) && !hcrf::ScanPastEOR(*m_catalogue))
+            return count;
+        if (!PassList(17) || !PassList(9) || !PassList(9))
+            return count;
+        ++count;
+    }
+}
+
+const std::wstring& CArcCatIterator::GetPointerFile() const
+{
+    return m_pointers->GetPath();
+}
+
+uint64_t CArcCatIterator::GetPointerFileLength() const
+{
+    return m_pointers->GetLength();
 }
 
 bool CArcCatIterator::Next()

@@ -32,6 +32,14 @@ public:
 
     // The whole pointer records in "CHART.PTR".
     uint64_t GetCount() const;
+    // The whole entries of "CHART.CAT" (a record and its three lists) read
+    // one after the other from its start; a damaged or cut entry ends the
+    // count. Moves the catalogue's position only, so it may come before or
+    // between the calls of Next.
+    uint64_t CountCatalogueEntries();
+    // The path of "CHART.PTR" as it was opened, and its length.
+    const std::wstring& GetPointerFile() const;
+    uint64_t GetPointerFileLength() const;
     // The next chart; false at the end of the pointer file (a short last
     // record is ignored). A short CatGenInfo record or list throws the file
     // exception (end of file); an extended record without its mark throws
@@ -55,6 +63,8 @@ public:
 
 private:
     const char* Record() const { return m_buffer.data() + kPointerSize; }
+    // Passes a list closed by its mark; false when the file ends first.
+    bool PassList(size_t entrySize);
     void SkipList(size_t entrySize);
 
     std::unique_ptr<ras::CArcIDRec::CSwitchFile> m_pointers;

@@ -91,17 +91,6 @@ std::optional<ras::CStubFileChartData> ReadExistingStub(const std::wstring& cont
     }
 }
 
-// A leftover working container of an earlier attempt; a failing delete is
-// no failure (the copy replaces what it holds).
-void RemoveLeftoverWorkingContainer(const std::wstring& path)
-{
-    try {
-        if (file::CFileName(path).Exists())
-            plat::fs::RemoveFile(plat::text::ToUtf8(path));
-    } catch (const plat::fs::CFileError&) {
-    }
-}
-
 // The outline polygon of a panel: Seafarer outlines in a consistent winding
 // order, every other series' cut where it crosses the antimeridian.
 geo::CGeoArea_Rhumb PanelOutline(const std::vector<pvc::CGeoPoint>& points, ras::CNativeFormat series)
@@ -182,7 +171,15 @@ void CInstall_ARCS::RunChart(const std::wstring& chartName)
     m_chartName = chartName;
     m_csDestPathCurrent = m_store.GetChartsFolder().Combine(chartName + L".ras");
     m_workingPath = m_store.GetWorkingFolder().Combine(chartName + L".ras");
-    const bool done = m_catalogueOnly ? CreateCatalogueEntry() : InstallChart();
+    bool done = false;
+    try {
+        done = m_catalogueOnly ? CreateCatalogueEntry() : InstallChart();
+    } catch (...) {
+        // A copy cut short (a full disk, a damaged source) never goes live:
+        // it would only hold the store's room until the next attempt.
+        ras::DiscardWorkingFile(m_workingPath);
+        throw;
+    }
     (done ? m_installed : m_notInstalled)[chartName] = m_catalogueOnly;
 }
 
@@ -279,14 +276,15 @@ bool CInstall_ARCS::InstallChart()
         const double free = m_freeSpace(m_workingPath);
         if (needed > free)
             throw env::CExceptionUser(L"Insufficient disk space",
-                                      qvx::FormatIntegerForLocale(free) + L" < " + qvx::FormatIntegerForLocale(needed),
+                                      m_store.RootFolder().AsString() + L": " + qvx::FormatIntegerForLocale(free) +
+                                          L" < " + qvx::FormatIntegerForLocale(needed),
                                       kInstallArcsSource, kInsufficientSpaceLine);
         m_monitor.Step(true);
     }
 
     // 8-9.
     file::CreateFolderPath(m_store.GetWorkingFolder());
-    RemoveLeftoverWorkingContainer(m_workingPath);
+    ras::DiscardWorkingFile(m_workingPath);
     {
         env::CContextScope copyScope(L"Copying chart source files to " + m_workingPath,
                                      L"hcrf::CopyFilesToArcMultifile()", kInstallArcsSource, kCopyingLine);
@@ -425,7 +423,7 @@ bool CInstall_ARCS::CreateCatalogueEntry()
     }
 
     file::CreateFolderPath(m_store.GetWorkingFolder());
-    RemoveLeftoverWorkingContainer(m_workingPath);
+    ras::DiscardWorkingFile(m_workingPath);
     ras::CStubFileChartData stub;
     {
         env::CContextScope readScope(L"Reading chart information from CD catalogue",

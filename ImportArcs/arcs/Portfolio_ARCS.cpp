@@ -56,6 +56,7 @@ constexpr int kScheduleGeneratedLine = 390;
 constexpr int kScheduleRequiredLine = 396;
 // The lines of the reason texts of the schedule.
 constexpr int kWithdrawReasonLine = 199;
+constexpr int kEmptyCatalogueLine = 190;
 constexpr int kDeleteReasonLine = 196;
 constexpr int kInprepReasonLine = 243;
 constexpr int kNewStubReasonLine = 251;
@@ -352,6 +353,15 @@ void CPortfolio_ARCS::ProcessWithdrawnCharts(qvx::CProgressMonitor& monitor, CSo
     for (const CSource_ARCS::CChartEntry* entry : cd.GetSelection())
         listed.insert(entry->m_chartName);
     monitor.Step(true);
+    // An Update CD lists every chart of its series: one that lists none
+    // would withdraw the whole portfolio, so its catalogue is taken for
+    // damaged while any installed chart is still current.
+    if (listed.empty())
+        for (const auto& [chartName, stub] : m_installed)
+            if (stub && !stub->m_withdrawn)
+                throw env::CExceptionUser(L"Damaged chart catalogue",
+                                          cd.GetPointerFile() + L" holds no whole chart record", kPortfolioSource,
+                                          kEmptyCatalogueLine);
     for (const auto& [chartName, stub] : m_installed) {
         if (!stub || listed.count(chartName) != 0)
             continue;
@@ -680,23 +690,28 @@ void CPortfolio_ARCS::WithdrawCharts(qvx::CProgressMonitor& monitor)
         monitor.Start(3, action + chartName);
         monitor.Step(true);
         // 4-5.
-        CopyFileFromLiveFolder(live, working);
         CStubFileChartData stub;
-        {
-            env::CContextScope reading(L"Reading existing chart archive", L"De-serializing CStubFileChartData",
-                                       kPortfolioSource, kReadingArchiveLine);
-            stub = CStubFileChartData(working);
+        try {
+            CopyFileFromLiveFolder(live, working);
+            {
+                env::CContextScope reading(L"Reading existing chart archive", L"De-serializing CStubFileChartData",
+                                           kPortfolioSource, kReadingArchiveLine);
+                stub = CStubFileChartData(working);
+            }
+            monitor.Step(true);
+            // 6-8. The withdrawn date is the stub's last change.
+            stub.m_withdrawn = true;
+            stub.m_lastChanged = Now();
+            {
+                env::CContextScope saving(L"Saving chart archive", L"Serializing CStubFileChartData",
+                                          kPortfolioSource, kSavingArchiveLine);
+                stub.StoreToContainer(working);
+            }
+            MoveFileToLiveFolder(working, live);
+        } catch (...) {
+            DiscardWorkingFile(working);
+            throw;
         }
-        monitor.Step(true);
-        // 6-8. The withdrawn date is the stub's last change.
-        stub.m_withdrawn = true;
-        stub.m_lastChanged = Now();
-        {
-            env::CContextScope saving(L"Saving chart archive", L"Serializing CStubFileChartData", kPortfolioSource,
-                                      kSavingArchiveLine);
-            stub.StoreToContainer(working);
-        }
-        MoveFileToLiveFolder(working, live);
         // 9-10.
         Log(monitor, chartName + marked);
         (stub.m_complete ? m_results.fullChartsMarkedWithdrawn : m_results.stubFilesMarkedWithdrawn).insert(chartName);
@@ -860,29 +875,35 @@ void CPortfolio_ARCS::MarkOutOfDate(qvx::CProgressMonitor& monitor, const CChart
                                  kMarkContextLine);
         monitor.Start(2, marking + chartName + which);
         monitor.Step(true);
-        CopyFileFromLiveFolder(live, working);
-        CStubFileChartData stub(working);
-        monitor.Step(true);
-        // 6.
-        CArcCdIdentity& missing = reinstall ? stub.m_missingReinstallationDisc : stub.m_missingUpdateDisc;
-        if (missing.IsBefore(cd))
-            missing = cd;
-        // 7. The chart misses at least the notices the catalogue of the CD
-        // at hand lists.
-        if (!cdFolder.empty()) {
-            const CSource_ARCS source {file::CFolderName(cdFolder)};
-            if (source.GetIdentity().IsSame(cd)) {
-                CArcCat catalogue;
-                const std::wstring folder = arcs::FindCdFile(cdFolder, hcrf::GetName(hcrf::kNameChartCatFolder));
-                if (catalogue.Read(folder, chartName, source.GetVersion()) == 0 &&
-                    pvc::CNoticesToMarinersNumber::Compare(stub.m_latestNotice, catalogue.m_mainPanel.m_latestNotice) <
-                        0)
-                    stub.m_latestNotice = catalogue.m_mainPanel.m_latestNotice;
+        try {
+            CopyFileFromLiveFolder(live, working);
+            CStubFileChartData stub(working);
+            monitor.Step(true);
+            // 6.
+            CArcCdIdentity& missing = reinstall ? stub.m_missingReinstallationDisc : stub.m_missingUpdateDisc;
+            if (missing.IsBefore(cd))
+                missing = cd;
+            // 7. The chart misses at least the notices the catalogue of the
+            // CD at hand lists.
+            if (!cdFolder.empty()) {
+                const CSource_ARCS source {file::CFolderName(cdFolder)};
+                if (source.GetIdentity().IsSame(cd)) {
+                    CArcCat catalogue;
+                    const std::wstring folder =
+                        arcs::FindCdFile(cdFolder, hcrf::GetName(hcrf::kNameChartCatFolder));
+                    const pvc::CNoticesToMarinersNumber& listed = catalogue.m_mainPanel.m_latestNotice;
+                    if (catalogue.Read(folder, chartName, source.GetVersion()) == 0 &&
+                        pvc::CNoticesToMarinersNumber::Compare(stub.m_latestNotice, listed) < 0)
+                        stub.m_latestNotice = listed;
+                }
             }
+            // 8-10.
+            stub.StoreToContainer(working);
+            MoveFileToLiveFolder(working, live);
+        } catch (...) {
+            DiscardWorkingFile(working);
+            throw;
         }
-        // 8-10.
-        stub.StoreToContainer(working);
-        MoveFileToLiveFolder(working, live);
         Log(monitor, chartName + L"\t" + marked);
         m_results.chartsMarkedOutOfDate.insert(chartName);
         monitor.Step(true);

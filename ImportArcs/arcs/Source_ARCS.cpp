@@ -30,6 +30,8 @@ constexpr int kScanningLine = 185;
 constexpr int kScanningActionLine = 194;
 constexpr int kReadingChartLine = 203;
 constexpr int kInvalidChartNameLine = 208;
+constexpr int kShortPointerFileLine = 196;
+const wchar_t* const kDamagedCatalogueText = L"Damaged chart catalogue";
 // The lines the catalogue's date refusals have always named.
 constexpr int kInvalidIssueDateLine = 306;
 constexpr int kInvalidCorrectionDateLine = 311;
@@ -191,6 +193,19 @@ void CSource_ARCS::BuildChartList(qvx::CProgressMonitor& monitor)
 
     CArcCatIterator it(m_root.AsString());
     const uint64_t count = it.GetCount();
+    m_pointerFile = it.GetPointerFile();
+    // Every installed chart the pointers leave out counts as withdrawn: a
+    // cut pointer file would withdraw (and in time delete) the user's
+    // charts, so pointers that miss catalogue entries make no catalogue.
+    if (const uint64_t listed = it.CountCatalogueEntries();
+        count < listed || (count == 0 && it.GetPointerFileLength() > 0)) {
+        std::wstring detail = m_pointerFile;
+        detail += count == 0 ? std::wstring(L" holds no whole chart record")
+                             : L" holds " + std::to_wstring(count) + L" whole chart records";
+        if (listed > 0)
+            detail += L" for the " + std::to_wstring(listed) + L" charts of " + hcrf::GetName(hcrf::kNameChartCat);
+        throw env::CExceptionUser(kDamagedCatalogueText, detail, kSourceArcsSource, kShortPointerFileLine);
+    }
     std::wstring action = env::TranslateText(L"Scanning ARCS catalogue on %1", kSourceArcsSource, kScanningActionLine);
     if (const size_t at = action.find(L"%1"); at != std::wstring::npos)
         action.replace(at, 2, m_cdName);

@@ -62,7 +62,10 @@ public:
     // "Cannot build list of charts. No source data." for an invalid source,
     // "Bad catalogue entry" for an entry with an invalid chart name (not
     // listed) or with a bad date (already listed: the lists keep what was
-    // read), the catalogue's file exceptions, and the monitor's cancel.
+    // read), "Damaged chart catalogue" naming "CHART.PTR" when it holds
+    // fewer whole records than "CHART.CAT" has entries, or bytes but no
+    // whole record (nothing listed), the catalogue's file exceptions, and
+    // the monitor's cancel.
     void BuildChartList(qvx::CProgressMonitor& monitor);
     // The selection: unless thisCdOnly, the charts on other CDs, then the
     // charts on this CD, each in catalogue order. Valid until the next
@@ -90,6 +93,8 @@ public:
     const CEntryList& GetChartsOnThisCd() const { return m_thisCd; }
     const CEntryList& GetChartsOnOtherCds() const { return m_otherCds; }
     const std::vector<const CChartEntry*>& GetSelection() const { return m_selection; }
+    // The pointer file the last BuildChartList read.
+    const std::wstring& GetPointerFile() const { return m_pointerFile; }
 
 private:
     void ReadCdRecord();
@@ -108,4 +113,5 @@ private:
     CEntryList m_thisCd;
     CEntryList m_otherCds;
     std::vector<const CChartEntry*> m_selection;
+    std::wstring m_pointerFile;
 };

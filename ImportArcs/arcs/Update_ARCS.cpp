@@ -150,7 +150,14 @@ void CUpdate_ARCS::RunChart(const std::wstring& chartName)
     m_livePath = m_store.GetChartsFolder().Combine(chartName + L".ras");
     m_workingPath = m_store.GetWorkingFolder().Combine(chartName + L".ras");
     env::CContextScope scope(L"Attempting to update " + chartName, m_livePath, kUpdateArcsSource, kUpdateAttemptLine);
-    UpdateChart();
+    try {
+        UpdateChart();
+    } catch (...) {
+        ras::DiscardWorkingFile(m_workingPath);
+        throw;
+    }
+    // A skipped chart's copy is not moved live either.
+    ras::DiscardWorkingFile(m_workingPath);
     m_updated.insert(chartName);
 }
 

@@ -425,7 +425,9 @@ TEST_F(FullInstallTest, DiskSpaceIsCheckedAgainstTheNeed)
     EXPECT_EQ(Keys(tight->GetFailed()), std::vector<std::wstring> {L"2182A"});
     const auto at = std::find(m_run.lines.begin(), m_run.lines.end(), L"Insufficient disk space");
     ASSERT_NE(at, m_run.lines.end());
-    EXPECT_EQ(*(at + 1), qvx::FormatIntegerForLocale(needed - 1.0) + L" < " + qvx::FormatIntegerForLocale(needed));
+    EXPECT_EQ(*(at + 1), m_store.RootFolder().AsString() + L": " + qvx::FormatIntegerForLocale(needed - 1.0) + L" < " +
+                             qvx::FormatIntegerForLocale(needed))
+        << "the store is named";
     EXPECT_FALSE(std::filesystem::exists(plat::text::ToUtf8(Live(L"2182A"))));
 
     auto exact = Install({L"2182A"}, [&](const std::wstring&) { return needed; });
@@ -465,6 +467,8 @@ TEST_F(FullInstallTest, FailuresLeaveTheLiveChartAsItWas)
     EXPECT_NE(std::find(m_run.lines.begin(), m_run.lines.end(), L"An internal file has a CRC inconsistency"),
               m_run.lines.end());
     EXPECT_EQ(rastest::ReadAllBytes(plat::text::ToUtf8(Live(L"2182A"))), live);
+    EXPECT_FALSE(std::filesystem::exists(plat::text::ToUtf8(m_store.GetWorkingFolder().Combine(L"2182A.ras"))))
+        << "the refused copy is not left in the working folder";
     raster[raster.size() / 2] ^= 0x01;
     rastest::WriteAllBytes(CdFile("2182A", "CHR"), raster);
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <list>
 
@@ -335,6 +336,53 @@ TEST_F(PortfolioScenarioTest, WithdrawnChartsAreKeptWithoutAThreshold)
     EXPECT_TRUE(plan->GetChartsToDelete().empty());
     EXPECT_TRUE(PlanOf(*plan, L"2003").empty());
     EXPECT_EQ(plan->GetChartsToWithdraw(), (CPortfolio_ARCS::CChartNames {L"2001", L"2002"}));
+}
+
+TEST_F(PortfolioScenarioTest, ACutPointerFileIsRefusedAndWithdrawsNothing)
+{
+    // The Update CD lists 12 charts; each row leaves fewer whole pointers.
+    const std::string ptr = "CHARTCAT/CHART.PTR";
+    const struct {
+        const char* what;
+        std::function<void(const std::string& root)> damage;
+        std::wstring detail; // after the pointer file's path
+    } rows[] = {
+        {"emptied", [&](const std::string& root) { std::filesystem::resize_file(root + ptr, 0); },
+         L" holds no whole chart record for the 12 charts of CHART.CAT"},
+        {"3 bytes", [&](const std::string& root) { std::filesystem::resize_file(root + ptr, 3); },
+         L" holds no whole chart record for the 12 charts of CHART.CAT"},
+        {"40 bytes", [&](const std::string& root) { std::filesystem::resize_file(root + ptr, 40); },
+         L" holds 2 whole chart records for the 12 charts of CHART.CAT"},
+        {"both files emptied",
+         [&](const std::string& root) {
+             std::filesystem::resize_file(root + ptr, 0);
+             std::filesystem::resize_file(root + "CHARTCAT/CHART.CAT", 0);
+         },
+         L" holds no whole chart record"},
+    };
+    const std::string update = plat::text::ToUtf8(m_update);
+    int n = 0;
+    for (const auto& row : rows) {
+        const std::string cd = m_folder.Path() + "cut" + std::to_string(n++) + "/";
+        std::filesystem::copy(update, cd, std::filesystem::copy_options::recursive);
+        row.damage(cd);
+        EXPECT_EQ(Refusal(plat::text::FromUtf8(cd)), L"Damaged chart catalogue | " + plat::text::FromUtf8(cd + ptr) +
+                                                         row.detail)
+            << row.what;
+    }
+    EXPECT_FALSE(std::filesystem::exists(SchedulePath())) << "no plan was made";
+    for (const wchar_t* chart : {L"2001", L"2002", L"1006"})
+        EXPECT_FALSE(ras::CStubFileChartData(Live(chart)).m_withdrawn) << plat::text::ToUtf8(chart);
+
+    // A tail shorter than a record is no damage: the whole records are read.
+    const std::string tail = m_folder.Path() + "tail/";
+    std::filesystem::copy(update, tail, std::filesystem::copy_options::recursive);
+    {
+        std::ofstream out(tail + ptr, std::ios::binary | std::ios::app);
+        out << "1234567";
+    }
+    EXPECT_EQ(MakePlan(plat::text::FromUtf8(tail))->GetChartsToWithdraw(),
+              (CPortfolio_ARCS::CChartNames {L"2001", L"2002"}));
 }
 
 TEST_F(PortfolioArcsTest, ScheduleFiles)

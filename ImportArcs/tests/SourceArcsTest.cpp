@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include <env/ContextScope.h>
 #include <env/Exception.h>
@@ -225,6 +226,64 @@ TEST(SourceArcs, BadCatalogueEntries)
         EXPECT_EQ(trail[0].value, L"CArcCatIterator()");
         EXPECT_EQ(trail[1].description, L"Scanning catalogue on RC1");
         EXPECT_EQ(trail[1].value, L"CSource_ARCS::BuildChartList()");
+    }
+}
+
+TEST(SourceArcs, PointersThatMissCatalogueEntriesAreRefused)
+{
+    const struct {
+        const char* what;
+        std::function<void(SCd&)> change;
+        const wchar_t* detail; // after the pointer file's path; null: listed
+    } rows[] = {
+        {"a chart without its pointer", [](SCd& cd) { cd.charts[1].pointer = false; },
+         L" holds 2 whole chart records for the 3 charts of CHART.CAT"},
+        {"no charts, a cut record", [](SCd& cd) { cd.charts = {}; cd.pointerTail = "1234"; },
+         L" holds no whole chart record"},
+        {"lower-case names, none pointed at",
+         [](SCd& cd) {
+             cd.lowerCaseNames = true;
+             for (auto& chart : cd.charts)
+                 chart.pointer = false;
+         },
+         L" holds no whole chart record for the 3 charts of CHART.CAT"},
+        {"a short tail", [](SCd& cd) { cd.pointerTail = "1234567"; }, nullptr},
+        {"a catalogue cut inside its last entry",
+         [](SCd& cd) { cd.patches["CHARTCAT/CHART.CAT"] = [](std::string& bytes) { bytes.resize(bytes.size() - 2); }; },
+         nullptr},
+    };
+    const rastest::CTempFolder temp;
+    int n = 0;
+    for (const auto& row : rows) {
+        SCd cd = arcstest::ThreeChartCd();
+        row.change(cd);
+        const file::CFolderName root = WrittenCd(cd, temp, "cd" + std::to_string(n++));
+        CSource_ARCS source(root);
+        qvx::CProgressMonitor monitor;
+        if (!row.detail) {
+            // The cut entry is read as far as it goes: the reader's own
+            // end-of-file refusal, not this one.
+            try {
+                source.BuildChartList(monitor);
+            } catch (const plat::mfc::CFileException&) {
+            }
+            EXPECT_FALSE(source.GetChartsOnThisCd().empty()) << row.what;
+            env::ThreadContextTrail().clear();
+            continue;
+        }
+        try {
+            source.BuildChartList(monitor);
+            ADD_FAILURE() << "listed " << row.what;
+        } catch (const env::CExceptionUser& e) {
+            EXPECT_EQ(e.GetProblem(), L"Damaged chart catalogue") << row.what;
+            EXPECT_EQ(e.GetDetail(), source.GetPointerFile() + row.detail) << row.what;
+        }
+        EXPECT_NE(source.GetPointerFile().find(cd.lowerCaseNames ? L"chartcat/chart.ptr" : L"CHARTCAT/CHART.PTR"),
+                  std::wstring::npos)
+            << row.what;
+        EXPECT_TRUE(source.GetChartsOnThisCd().empty() && source.GetChartsOnOtherCds().empty())
+            << row.what << ": nothing listed";
+        env::ThreadContextTrail().clear();
     }
 }
 

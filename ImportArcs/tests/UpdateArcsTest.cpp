@@ -367,6 +367,8 @@ TEST_F(UpdateArcsTest, RefusalsLeaveTheLiveChartAsItWas)
         EXPECT_TRUE(run->GetUpdated().empty());
         EXPECT_TRUE(run->GetStopped().empty());
         EXPECT_EQ(LiveBytes(L"2182A"), live);
+        EXPECT_FALSE(std::filesystem::exists(plat::text::ToUtf8(m_store.GetWorkingFolder().Combine(L"2182A.ras"))))
+            << "the refused update's copy is not left in the working folder";
         if (Problems().size() != 1)
             return CProblemMonitor::SProblem {};
         EXPECT_EQ(Problems()[0].source, source);

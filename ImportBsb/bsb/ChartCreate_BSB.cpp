@@ -37,6 +37,9 @@ constexpr int kCreateLineGeneral = 105;
 constexpr int kCreateLineSize = 150;
 constexpr int kCreateLineRefused = 160;
 constexpr int kCreateLinePolynomials = 200;
+constexpr int kCreateLineRange = 210;
+constexpr int kCreateLineOutline = 220;
+constexpr int kCreateLinePanel = 90;
 
 constexpr size_t kKapKeywordLength = 3;
 
@@ -162,19 +165,40 @@ CChartCreate_BSB::CChartCreate_BSB(qvx::CProgressMonitor& monitor, const std::ws
         std::vector<std::wstring> panelFiles;
         documentation.GetPanelFiles(panelFiles);
         if (panelIndex >= panelFiles.size())
-            throw plat::mfc::CInvalidArgException();
+            ThrowBsbProblem(L"The BSB chart name is not valid",
+                            chartKey + L": " + documentationPath + L" lists " + std::to_wstring(panelFiles.size()) +
+                                L" panels",
+                            kCreateLinePanel);
         const std::wstring& panelFile = panelFiles[panelIndex];
         if (!IsSafeBsbFileName(panelFile))
             ThrowBsbProblem(L"The BSB panel file name is not valid", panelFile, kCreateLineUnsafeFile);
         kapPath = FindFileIgnoringCase(file::CFileName(documentationPath).GetFolderName().AsString(), panelFile);
     }
     {
-        // A failure names the panel's KAP, not the documentation file.
+        // A failure names the panel's KAP, not the documentation file: its
+        // header, palettes, image and the chart made from them all come from
+        // it, and a chart of several panels has one KAP each.
         env::CContextScope reading(L"Reading " + kapPath, L"", kChartCreateBsbUnit, kCreateLineReadingKap);
-        m_imageFile = std::make_unique<CBsbImageFile>(kapPath);
-        m_kapPath = kapPath;
+        try {
+            m_imageFile = std::make_unique<CBsbImageFile>(kapPath);
+            m_kapPath = kapPath;
+            ReadKap();
+            // 11.
+            m_created = Create();
+        } catch (const plat::mfc::CInvalidArgException&) {
+            // The writer's refusal of a value out of its range says nothing
+            // a user could act on: name what it came from.
+            ThrowBsbProblem(kReadProblem, kapPath + L": a value of its header is out of range", kCreateLineRange);
+        }
     }
 
+    // 12.
+    if (m_created)
+        WriteExtraEntries(documentationPath);
+}
+
+void CChartCreate_BSB::ReadKap()
+{
     // 3. Every header read is limited to the text header.
     m_headerLength = CImageBSB::HeaderLength(m_imageFile->GetData(), m_imageFile->GetLength());
 
@@ -204,11 +228,6 @@ CChartCreate_BSB::CChartCreate_BSB(qvx::CProgressMonitor& monitor, const std::ws
     if (m_antiAliasOption)
         m_antiAlias =
             std::make_shared<CChartAntiAlias<CImageBSB>>(*m_image, m_palette, m_overviewFactor, m_scaleOption);
-
-    // 11, 12.
-    m_created = Create();
-    if (m_created)
-        WriteExtraEntries(documentationPath);
 }
 
 CChartCreate_BSB::~CChartCreate_BSB() = default;
@@ -485,12 +504,15 @@ void CChartCreate_BSB::GetPanelOutline(int, int, std::vector<plat::gdi::Point>& 
         const double lon = values[2] * 3600.0, lat = values[1] * 3600.0;
         const double x = geoToPixel.Transform(lon, lat, false);
         const double y = geoToPixel.Transform(lon, lat, true);
-        if (!(std::fabs(x) < 1e9 && std::fabs(y) < 1e9))
-            throw plat::mfc::CInvalidArgException();
-        const plat::gdi::Point point{RoundHalfAway(x), RoundHalfAway(y)};
         if (!(std::fabs(values[0]) < 1e9))
-            throw plat::mfc::CInvalidArgException();
-        vertices.push_back(static_cast<int64_t>(values[0]));
+            ThrowBsbProblem(kReadProblem, m_kapPath + L": 'PLY' vertex number out of range", kCreateLineOutline);
+        const int64_t vertex = static_cast<int64_t>(values[0]);
+        if (!(std::fabs(x) < 1e9 && std::fabs(y) < 1e9))
+            ThrowBsbProblem(kReadProblem,
+                            m_kapPath + L": 'PLY' vertex " + std::to_wstring(vertex) + L" lies beyond any pixel",
+                            kCreateLineOutline);
+        const plat::gdi::Point point{RoundHalfAway(x), RoundHalfAway(y)};
+        vertices.push_back(vertex);
         if (std::find(points.begin(), points.end(), point) == points.end())
             points.push_back(point);
     }
@@ -498,7 +520,10 @@ void CChartCreate_BSB::GetPanelOutline(int, int, std::vector<plat::gdi::Point>& 
     for (size_t i = 0; i < points.size(); ++i) {
         const int64_t position = vertices[i] - 1;
         if (position < 0 || position >= static_cast<int64_t>(outline.size()))
-            throw plat::mfc::CInvalidArgException();
+            ThrowBsbProblem(kReadProblem,
+                            m_kapPath + L": 'PLY' vertex " + std::to_wstring(vertices[i]) + L" of " +
+                                std::to_wstring(outline.size()),
+                            kCreateLineOutline);
         outline[static_cast<size_t>(position)] = points[i];
     }
 }

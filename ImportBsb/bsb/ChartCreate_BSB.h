@@ -109,6 +109,8 @@ private:
     std::vector<uint32_t> LightingPalette(const std::vector<uint32_t>& kapColours) const;
     // Refuses an image larger than a chart can hold (after the reduction).
     void CheckImageSize() const;
+    // Steps 3 to 10 of the constructor: the KAP's header, palettes and image.
+    void ReadKap();
 
     qvx::CProgressMonitor& m_monitor;
     std::wstring m_outputFolder;

@@ -133,6 +133,48 @@ TEST_F(BsbBadImages, AMissingPanelImageIsNamed)
     EXPECT_EQ(monitor.logs[1].lines.back(), L"BSB chart installed: B19347_B");
 }
 
+TEST_F(BsbBadImages, ADamagedKapOfATwoPanelChartIsNamed)
+{
+    // Both panels of 19347 from the sample's inset image; the second one
+    // damaged. Its refusal names its own KAP, never the sound one, in the
+    // system's words.
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> edit;
+        size_t cutTo; // 0: the whole file
+        const wchar_t* detail;
+    } rows[] = {
+        {"raster cut", {}, 60000, nullptr},
+        {"general parameters", {{"BSB/NA", "XSB/NA"}}, 0, L"'BSB' (general parameters)"},
+        {"format version", {{"VER/3.0", "XER/3.0"}}, 0, L"'VER' (format version)"},
+        {"outline vertex", {{"PLY/4,", "PLY/9,"}}, 0, L"19347_2.KAP: 'PLY' vertex 9 of 4"},
+        {"polynomial", {{"WPX/", "XPX/"}}, 0, L"WPX"},
+    };
+    for (const auto& row : rows) {
+        const std::wstring source = WriteSource(row.what, row.edit);
+        const std::string folder = plat::text::ToUtf8(source);
+        std::filesystem::copy_file(k19347 + "19347_2.KAP", folder + "19347_1.KAP");
+        if (row.cutTo)
+            std::filesystem::resize_file(folder + "19347_2.KAP", row.cutTo);
+        const ras::CRencFolderName store(file::CFolderName(m_folder.Wide(std::string(row.what) + "-store")));
+        store.Create();
+        CTrailMonitor monitor;
+        CInstall_BSB(monitor, BsbInstallList{{L"19347", source}}, store, false, false);
+        ASSERT_EQ(monitor.messages.size(), 1u) << row.what;
+        const std::wstring& message = monitor.messages[0];
+        EXPECT_NE(message.find(L"Reading " + source + L"19347_2.KAP"), std::wstring::npos) << row.what << "\n"
+                                                                                            << message;
+        EXPECT_EQ(message.find(L"19347_1.KAP"), std::wstring::npos) << row.what << "\n" << message;
+        EXPECT_EQ(message.find(L"MFC"), std::wstring::npos) << row.what << "\n" << message;
+        if (row.detail) {
+            EXPECT_NE(message.find(row.detail), std::wstring::npos) << row.what << "\n" << message;
+        }
+        EXPECT_EQ(monitor.logs[1].lines.back(), L"BSB chart installation failed: B19347_B") << row.what;
+        EXPECT_TRUE(std::filesystem::exists(plat::text::ToUtf8(store.GetChartsFolder().Combine(L"B19347_A.ras"))))
+            << row.what << ": the sound panel is installed";
+    }
+}
+
 TEST_F(BsbBadImages, AChartNotCreatedIsReportedAndNothingIsMoved)
 {
     // No "PLY" record: the writer finds no outline and writes no chart.
@@ -198,6 +240,31 @@ TEST_F(BsbBadImages, DuskAndNightAreTheKapsOwnPalettes)
             EXPECT_EQ(day.blue, kGdalDay[k][2]) << lighting.display << " " << k;
         }
     }
+}
+
+TEST_F(BsbBadImages, ANightPaletteLackingAnEntryNeverDrawsItsDayColour)
+{
+    // "NGT/3" (KAP index 3, day 219,73,150) taken out: by day its nearest
+    // colour is KAP index 6's 114,114,114 (squared distance 14002; index
+    // 5's 150,176,155 is next at 15395), whose night colour it takes. The
+    // other entries keep the KAP's own night colours.
+    const std::wstring source = WriteSource("nightless", {{"NGT/3,", "XGT/3,"}});
+    std::filesystem::create_directories(m_folder.Utf8("nightless-out"));
+    CQuietMonitor monitor;
+    ras::CChartCreate_BSB(monitor, L"B19347_B", m_folder.Wide("nightless-out/"), source, false, false);
+    const ras::CChartData chart(m_folder.Wide("nightless-out/"), L"B19347_B");
+    const auto palette = chart.CreatePalette();
+    ASSERT_TRUE(palette);
+    for (size_t k = 0; k < 9; ++k) {
+        const uint8_t* expected = kGdalNight[k == 2 ? 5 : k];
+        const plat::gdi::PaletteEntry drawn = DrawnColour(chart, *palette, 4, k);
+        EXPECT_EQ(drawn.red, expected[0]) << k;
+        EXPECT_EQ(drawn.green, expected[1]) << k;
+        EXPECT_EQ(drawn.blue, expected[2]) << k;
+    }
+    const plat::gdi::PaletteEntry magenta = DrawnColour(chart, *palette, 4, 2);
+    EXPECT_FALSE(magenta.red == kGdalDay[2][0] && magenta.green == kGdalDay[2][1] && magenta.blue == kGdalDay[2][2])
+        << "the day colour at night";
 }
 
 TEST_F(BsbBadImages, StoredOutlinesComeBackToTheirPixelsToTheNearest)

@@ -4,6 +4,7 @@
 #include "geotiff/CreateBufferGeoTiff.h"
 #include "geotiff/GeoTiffTiles.h"
 
+#include <env/ContextScope.h>
 #include <env/Exception.h>
 #include <qvx/ProgressMonitor.h>
 
@@ -17,6 +18,7 @@ namespace {
 
 const wchar_t* const kChartCreateGeoTiffSource = L"ChartCreate_GeoTiff.cpp";
 constexpr int kCreateRefusedLine = 120;
+constexpr int kCreateReadingImageLine = 40;
 
 constexpr int32_t kChartWriterMaximumColours = 128;
 
@@ -34,6 +36,8 @@ CChartCreate_GeoTiff::CChartCreate_GeoTiff(qvx::CProgressMonitor& monitor, const
 {
     // The images, reduced, with their buffers.
     for (const CGeoTiffPanel& panel : panels) {
+        // A chart may be made of several images: a refusal names its own.
+        env::CContextScope reading(L"Reading " + panel.m_path, L"", kChartCreateGeoTiffSource, kCreateReadingImageLine);
         CInputPanel input;
         input.panel = panel;
         input.tiles = std::make_shared<CGeoTiffTiles>(panel.m_path, maximumDpi);

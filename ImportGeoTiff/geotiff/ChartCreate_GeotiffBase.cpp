@@ -33,6 +33,7 @@ constexpr int kFitPlaceLine = 196;
 constexpr int kUnsupportedProjectionLine = 270;
 const wchar_t* const kFitConversionProblem = L"Failed to create geographical to pixel conversion";
 constexpr int kCoordinateSystemLine = 257;
+constexpr int kCoordinateReadingImageLine = 255;
 constexpr int kUnsupportedGridLine = 273;
 
 // WGS84's flattening as the chart records give ellipsoids.
@@ -506,9 +507,11 @@ void CChartCreate_GeoTiffBase::SetUpCoordinateSystems(const std::vector<const SP
 {
     for (size_t i = 0; i < panels.size(); ++i) {
         const SPanelPlacement& placed = *panels[i];
+        const CGeoTiffPanel& d = placed.panel;
+        // A refusal of the georeferencing names the image it came from.
+        env::CContextScope reading(L"Reading " + d.m_path, L"", kChartCreateGeoTiffBaseSource, kCoordinateReadingImageLine);
         env::CContextScope scope(L"Setting up co-ordinate system", L"", kChartCreateGeoTiffBaseSource,
                                  kCoordinateSystemLine);
-        const CGeoTiffPanel& d = placed.panel;
         // What the file itself gives, to refuse in the user's words what
         // the reading below refuses by its model.
         const int32_t model = geotiff::CGeoTiffFile(d.m_path, true, false, geotiff::CGeoTiffFile::ModelAny).m_eModel;

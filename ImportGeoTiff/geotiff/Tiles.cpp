@@ -297,15 +297,34 @@ std::shared_ptr<plat::gdi::Bitmap> CTiles::GetTile(int32_t column, int32_t row)
         std::error_code error;
         const uint64_t fileSize = std::filesystem::file_size(plat::text::ToUtf8(m_path), error);
         const uint32_t striles = m_tiled ? TIFFNumberOfTiles(m_tiff) : TIFFNumberOfStrips(m_tiff);
+        const std::wstring kind = m_tiled ? L"tile" : L"strip";
+        // A band may span hundreds of strips: each kind of damage is told
+        // once, with how many it touches.
+        uint32_t empty = 0, firstEmpty = 0, lastEmpty = 0, beyond = 0;
+        std::wstring firstBeyond;
         for (uint32_t s = firstStrile; !error && s <= lastStrile && s < striles; ++s) {
             const uint64_t offset = TIFFGetStrileOffset(m_tiff, s), bytes = TIFFGetStrileByteCount(m_tiff, s);
-            const std::wstring name = (m_tiled ? L"tile " : L"strip ") + std::to_wstring(s);
-            if (bytes == 0 || offset == 0)
-                cause += L"; " + name + L" has no data";
-            else if (offset > fileSize || bytes > fileSize - offset)
-                cause += L"; " + name + L"'s " + std::to_wstring(bytes) + L" bytes at offset " + std::to_wstring(offset) +
-                         L" lie past the end of the file (" + std::to_wstring(fileSize) + L" bytes)";
+            if (bytes == 0 || offset == 0) {
+                if (empty++ == 0)
+                    firstEmpty = s;
+                lastEmpty = s;
+            } else if (offset > fileSize || bytes > fileSize - offset) {
+                if (beyond++ == 0)
+                    firstBeyond = kind + L" " + std::to_wstring(s) + L"'s " + std::to_wstring(bytes) +
+                                  L" bytes at offset " + std::to_wstring(offset) + L" lie past the end of the file (" +
+                                  std::to_wstring(fileSize) + L" bytes)";
+            }
         }
+        if (empty == 1)
+            cause += L"; " + kind + L" " + std::to_wstring(firstEmpty) + L" has no data";
+        else if (empty > 1)
+            cause += L"; " + std::to_wstring(empty) + L" " + kind + L"s from " + std::to_wstring(firstEmpty) + L" to " +
+                     std::to_wstring(lastEmpty) + L" have no data";
+        if (beyond > 0)
+            cause += L"; " + firstBeyond;
+        if (beyond > 1)
+            cause += L", and " + std::to_wstring(beyond - 1) + L" more " + kind +
+                     (beyond > 2 ? L"s lie past it" : L" lies past it");
         m_readError = m_path + L", " + where + L": " + cause;
         return nullptr;
     }

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -75,21 +76,33 @@ protected:
         m_store = ras::CRencFolderName(file::CFolderName(Wide(folder / "store")));
         m_store.Create();
     }
-    // The one problem a run of the image reports.
+    // The one problem a run of the image reports (its trail's steps kept).
     std::wstring RunOne(const fs::path& image)
     {
-        geotiff_test::CQuietMonitor monitor;
+        CTrailMonitor monitor;
         CInstall_GeoTIFF::Run(monitor, {Group{ras::GetGeoTiffPanel(Wide(image))}}, m_store, 200);
         EXPECT_EQ(monitor.problems.size(), 1u) << image;
         EXPECT_TRUE(fs::is_empty(plat::text::ToUtf8(m_store.GetChartsFolder().AsString()))) << image;
+        m_steps = monitor.steps;
         return monitor.problems.empty() ? L"" : monitor.problems.front();
     }
+    // Keeps the steps of each problem's trail, as the run log lists them.
+    struct CTrailMonitor : geotiff_test::CQuietMonitor {
+        void LogProblem(const env::CExceptionBase& e, const env::CContextTrail& trail) override
+        {
+            geotiff_test::CQuietMonitor::LogProblem(e, trail);
+            for (const env::CContextTrailEntry& entry : trail)
+                steps.push_back(entry.description);
+        }
+        std::vector<std::wstring> steps;
+    };
 
     ras::CRencFolderName m_store;
+    std::vector<std::wstring> m_steps;
 };
 
-// Points element `index` of a LONG array tag (strip or tile offsets) of a
-// little-endian TIFF's first directory at `value`.
+// Sets element `index` of a LONG or SHORT array tag (strip or tile offsets
+// or byte counts) of a little-endian TIFF's first directory to `value`.
 void SetTiffArrayElement(std::vector<uint8_t>& tiff, uint16_t tag, uint32_t index, uint32_t value)
 {
     const auto get16 = [&](size_t at) { return uint16_t(tiff[at] | tiff[at + 1] << 8); };
@@ -101,10 +114,13 @@ void SetTiffArrayElement(std::vector<uint8_t>& tiff, uint16_t tag, uint32_t inde
         const size_t entry = ifd + 2 + 12 * i;
         if (get16(entry) != tag)
             continue;
-        ASSERT_EQ(get16(entry + 2), 4) << "LONG";
+        const uint16_t type = get16(entry + 2);
+        ASSERT_TRUE(type == 4 || type == 3) << "LONG or SHORT";
+        const size_t width = type == 4 ? 4 : 2;
         ASSERT_GT(get32(entry + 4), index);
-        const size_t at = get32(entry + 8) + 4 * size_t(index);
-        for (int b = 0; b < 4; ++b)
+        ASSERT_GT(get32(entry + 4) * width, 4u) << "the array lies outside the entry";
+        const size_t at = get32(entry + 8) + width * size_t(index);
+        for (size_t b = 0; b < width; ++b)
             tiff[at + b] = uint8_t(value >> (8 * b));
         return;
     }
@@ -130,8 +146,15 @@ TEST_F(GeoTiffBadImages, AnUnreadableStripOrTileNamesTheFileAndWhere)
          L"100's 7119 bytes at offset 1750052 lie past the end of the file (1745956 bytes)"},
         {"half.tif", [](std::vector<uint8_t>& b) { b.resize(b.size() / 2); }, L", tile column 0, row 4: ",
          L"Unable to read tile data; tile 48's 424 bytes at offset 45984 lie past the end of the file (27442 bytes)"},
+        // The second band's strips all emptied: said once, with the count.
+        {"strips_empty.tif",
+         [](std::vector<uint8_t>& b) {
+             for (uint32_t strip = 86; strip <= 169; ++strip)
+                 SetTiffArrayElement(b, 279, strip, 0);
+         },
+         L", rows 256 to 511 (strip 85 to 170): ", L"; 84 strips from 86 to 169 have no data"},
     };
-    const char* sources[] = {"rasterio/RGB.byte.tif", "rasterio/world.byte.tif"};
+    const char* sources[] = {"rasterio/RGB.byte.tif", "rasterio/world.byte.tif", "rasterio/RGB.byte.tif"};
     for (size_t i = 0; i < std::size(rows); ++i) {
         const SRow& row = rows[i];
         std::vector<uint8_t> bytes = ReadBytes(kData / sources[i]);
@@ -141,6 +164,7 @@ TEST_F(GeoTiffBadImages, AnUnreadableStripOrTileNamesTheFileAndWhere)
         const std::wstring problem = RunOne(damaged);
         EXPECT_EQ(problem.rfind(L"Unable to read the TIFF image | " + Wide(damaged) + row.where, 0), 0u) << problem;
         EXPECT_NE(problem.find(row.cause), std::wstring::npos) << problem;
+        EXPECT_EQ(problem.find(L" has no data"), std::wstring::npos) << problem;
     }
 }
 
@@ -167,6 +191,8 @@ TEST_F(GeoTiffBadImages, GeoreferencingItCannotTakeIsRefusedWithAdvice)
         const std::wstring problem = RunOne(kData / row.image);
         EXPECT_EQ(problem.rfind(row.problem, 0), 0u) << problem;
         EXPECT_NE(problem.find(row.advice), std::wstring::npos) << problem;
+        EXPECT_NE(std::find(m_steps.begin(), m_steps.end(), L"Reading " + Wide(kData / row.image)), m_steps.end())
+            << "the image is named: " << problem;
     }
 }
 

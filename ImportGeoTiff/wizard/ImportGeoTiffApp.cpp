@@ -4,6 +4,7 @@
 #include "geotiff/GdalDataFolder.h"
 #include "geotiff/GeoTiffFile.h"
 #include "wizard/GeoTiffWizSheet.h"
+#include "wizard/ProgramResources.h"
 
 #include <env/ContextScope.h>
 #include <file/SpecialFolder.h>
@@ -66,6 +67,11 @@ rasui::CImportGeoTiff_WizSheet* CImportGeoTiff::MakeWizard(const std::wstring& s
                                               m_database);
 }
 
+void CImportGeoTiff::RegisterResources()
+{
+    geotiff::RegisterProgramResources();
+}
+
 bool CImportGeoTiff::InitInstance()
 {
     // The plotter's components and the XML documents live in the window
@@ -84,6 +90,7 @@ bool CImportGeoTiff::InitInstance()
     if (!m_wizard->Create(nullptr, wxString(L"ImportGeoTiff"),
                           wxCAPTION | wxSYSTEM_MENU | wxMINIMIZE_BOX | wxCLOSE_BOX))
         return false;
+    m_wizard->SetIcon(geotiff::kSheetIcon);
     return ShowMainWindow(m_wizard);
 }
 

@@ -52,6 +52,8 @@ public:
     int OnExit() override;
 
 protected:
+    // The program's icon under its two numbers.
+    void RegisterResources() override;
     bool InitInstance() override;
 
 private:

@@ -216,6 +216,8 @@ bool CWizPage_Datum::OnInitDialog()
     if (mfcx::CXListCtrl* list = GetList()) {
         const auto& columns = DatumPageColumns();
         list->AddColumns(columns.data(), int(columns.size()));
+        // The names are paths: a long one keeps its file name in view.
+        list->SetPathColumn(kColumnName);
         list->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent&) { UpdateControls(); });
         list->Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent&) { UpdateControls(); });
         list->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent&) { OnSetDatum(); });
@@ -261,6 +263,9 @@ void CWizPage_Datum::ShowRows()
         for (int column = kColumnDatum; column < kColumnCount; ++column)
             if (list->GetItemText(int(i), column) != rows[i][size_t(column)])
                 list->SetItemText(int(i), column, rows[i][size_t(column)]);
+    // Datum, grid and citation whole; the paths give way (keeping their
+    // file names).
+    list->FitColumnsToTexts();
 }
 
 std::vector<int> CWizPage_Datum::GetSelectedItems() const

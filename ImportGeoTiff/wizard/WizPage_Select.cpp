@@ -262,6 +262,9 @@ void CImportGeoTiff_WizPage_Select::FillList()
             list->SetItemText(row, int(column), CGeoTiffSelectList::CellText(entries[e], column));
     }
     list->SortItems([this](uintptr_t a, uintptr_t b) { return m_rows.Compare(size_t(a), size_t(b)); });
+    // Scales, sizes and datums whole under whole titles ("1:225,0..." says
+    // nothing).
+    list->FitColumnsToTexts();
 }
 
 void CImportGeoTiff_WizPage_Select::SortList()

@@ -274,27 +274,40 @@ TEST_F(BsbWizSheet, SelectListsTheSampleSortsByHeaderClicksAndHandsTheSelectionO
         EXPECT_EQ(list->GetItemText(1, column), second[column]) << column;
     }
     EXPECT_FALSE(list->GetItemText(0, 3).empty()) << "the edition date";
-    // Every text shows whole but the descriptions, the widest, which give up
-    // what the others need; the columns fill the list's width.
+    // Every title and text shows whole (the rows scroll across the list at
+    // its first size); in a list wider than they need, the last column takes
+    // the rest.
     {
         wxClientDC dc(list->GetBody());
         dc.SetFont(list->GetFont());
         const auto measure = [&dc](const std::wstring& text) { return dc.GetTextExtent(wxString(text)).x; };
-        int total = 0;
-        for (int column = 0; column < 8; ++column) {
-            total += list->GetColumnWidth(column);
-            for (int row = 0; row < 2; ++row) {
-                const int width = column == 0 ? list->LabelRect(row).width : list->GetColumnWidth(column);
-                const mfcx::SCellText cell = mfcx::ShortenCellText(
-                    list->GetItemText(row, column), width, list->GetHeaderCtrl()->GetColumnFormat(column), measure);
-                if (column == 2)
-                    EXPECT_GE(cell.text.size(), 20u) << plat::text::ToUtf8(cell.text);
-                else
+        wxClientDC headerDc(list->GetHeaderCtrl());
+        headerDc.SetFont(list->GetHeaderCtrl()->GetFont());
+        const auto expectWhole = [&](const char* when) {
+            int total = 0;
+            for (int column = 0; column < 8; ++column) {
+                total += list->GetColumnWidth(column);
+                const wxString title = list->GetHeaderCtrl()->GetColumn(unsigned(column)).GetTitle();
+                EXPECT_GE(list->GetColumnWidth(column), headerDc.GetTextExtent(title).x + 16) << title << when;
+                for (int row = 0; row < 2; ++row) {
+                    const int width = column == 0 ? list->LabelRect(row).width : list->GetColumnWidth(column);
+                    const mfcx::SCellText cell = mfcx::ShortenCellText(
+                        list->GetItemText(row, column), width, list->GetHeaderCtrl()->GetColumnFormat(column), measure);
                     EXPECT_FALSE(cell.shortened) << "row " << row << " column " << column << ": "
-                                                 << plat::text::ToUtf8(cell.text);
+                                                 << plat::text::ToUtf8(cell.text) << when;
+                }
             }
-        }
-        EXPECT_EQ(total, list->GetBody()->GetClientSize().x - 1) << "the last column takes the rest";
+            return total;
+        };
+        EXPECT_GE(expectWhole(" at the first size"), list->GetBody()->GetClientSize().x - 1);
+        const wxSize shown = list->GetSize();
+        list->SetSize(wxSize(1100, shown.y));
+        Pump(100);
+        EXPECT_EQ(expectWhole(" at 1,100 pixels"), list->GetBody()->GetClientSize().x - 1)
+            << "the last column takes the rest";
+        EXPECT_GT(list->GetColumnWidth(7), 150) << "the rest went to the last column";
+        list->SetSize(shown);
+        Pump(100);
     }
     EXPECT_EQ(list->GetHeaderCtrl()->GetColumn(3).GetTitle(), "Edition Date");
     EXPECT_TRUE(Enabled(mfcx::sheetid::kBack));

@@ -13,8 +13,11 @@
 #include "GmlPanelFixture.h"
 #include "geotiff/GeoTiffFile.h"
 #include "wizard/GeoTiffWizSheet.h"
+#include "wizard/ProgramResources.h"
 
 #include <file/SpecialFolder.h>
+#include <mfcx/IconWnd.h>
+#include <mfcx/ListCtrlRules.h>
 #include <mfcx/PropSheetState.h>
 #include <plat/Text.h>
 #include <qvx/AppRegistry.h>
@@ -30,6 +33,7 @@
 
 #include <wx/app.h>
 #include <wx/checkbox.h>
+#include <wx/dcclient.h>
 #include <wx/panel.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -92,6 +96,8 @@ protected:
         file::CNamedFolders::Instance().Register(kStoreFolder, L"", L"RENC", L"RENC", L"", L"", 0);
         m_previousBoxes = mfcx::SetMessageBoxes(&m_boxes);
         rasui::CRencLog::SetClock([] { return pvc::CDateTime::FromUtcFields(2026, 12, 28, 9, 30, 0); });
+        // As the program registers them at start.
+        geotiff::RegisterProgramResources();
         qvxui::RegisterImporterIcons();
         m_database = std::make_shared<geotiff::CBriselLatLonFormatterDB>(L"", false);
         geotiff::InitGdal(L"");
@@ -250,6 +256,37 @@ protected:
     wxWeakRef<wxWindow> m_weakSheet;
 };
 
+// Every title of the list whole, and every text of the given columns (the
+// path column's texts keep their ends: the file name shows).
+void ExpectWholeColumns(mfcx::CXListCtrl& list, const std::vector<int>& wholeTexts, int pathColumn = -1)
+{
+    wxClientDC headerDc(list.GetHeaderCtrl());
+    headerDc.SetFont(list.GetHeaderCtrl()->GetFont());
+    wxClientDC dc(list.GetBody());
+    dc.SetFont(list.GetFont());
+    const auto measure = [&dc](const std::wstring& text) { return dc.GetTextExtent(wxString(text)).x; };
+    for (int column = 0; column < list.GetColumnCount(); ++column) {
+        const wxString title = list.GetHeaderCtrl()->GetColumn(unsigned(column)).GetTitle();
+        EXPECT_GE(list.GetColumnWidth(column), headerDc.GetTextExtent(title).x + 16) << title;
+    }
+    for (int row = 0; row < list.GetItemCount(); ++row) {
+        for (const int column : wholeTexts)
+            EXPECT_FALSE(mfcx::ShortenCellText(list.GetItemText(row, column), list.GetColumnWidth(column),
+                                               list.GetHeaderCtrl()->GetColumnFormat(column), measure)
+                             .shortened)
+                << plat::text::ToUtf8(list.GetItemText(row, column));
+        if (pathColumn >= 0) {
+            const std::wstring path = list.GetItemText(row, pathColumn);
+            const std::wstring shown = mfcx::ShortenPathCellText(path, list.GetColumnWidth(pathColumn),
+                                                                 mfcx::kColumnLeft, measure)
+                                           .text;
+            const std::wstring name = fs::path(path).filename().wstring();
+            EXPECT_EQ(shown.substr(shown.size() - std::min(shown.size(), name.size())), name)
+                << plat::text::ToUtf8(shown);
+        }
+    }
+}
+
 TEST_F(GeoTiffWizSheet, AWritableStoreOpensOnTheSelectionWithItsRunLogAndTheOrderSkipsTheDatumPageUnlessNeeded)
 {
     const std::wstring store = Store("store");
@@ -268,6 +305,9 @@ TEST_F(GeoTiffWizSheet, AWritableStoreOpensOnTheSelectionWithItsRunLogAndTheOrde
     TypeImages(Samples() / "rasterio");
     SelectOnly({L"RGB.byte"});
     EXPECT_TRUE(Enabled(kNext));
+    // Scale, width, height, DPI and datum whole under whole titles.
+    ExpectWholeColumns(*Select().GetList(), {1, 2, 3, 4, 6});
+    EXPECT_TRUE(SaveClientShot(&sheet, "geotiff-select-images.png"));
     Click(kNext);
     ASSERT_EQ(Active(), uint32_t(rasui::kGeoTiffPageOptions));
     EXPECT_TRUE(Enabled(kBack));
@@ -288,6 +328,11 @@ TEST_F(GeoTiffWizSheet, AWritableStoreOpensOnTheSelectionWithItsRunLogAndTheOrde
     EXPECT_EQ(sheet.GetTitle(), "Choose horizontal datum and grid");
     EXPECT_TRUE(Enabled(kBack));
     EXPECT_TRUE(Enabled(kNext)) << "no image lacks anything";
+    if (auto* datumList = dynamic_cast<mfcx::CXListCtrl*>(
+            sheet.GetActivePage()->GetPanel()->FindWindow(geotiffui::CWizPage_Datum::kListId)))
+        ExpectWholeColumns(*datumList, {1, 2}, 0);
+    else
+        ADD_FAILURE() << "no datum list";
     EXPECT_TRUE(SaveClientShot(&sheet, "geotiff-datum.png"));
     Click(kNext);
     ASSERT_EQ(Active(), uint32_t(rasui::kGeoTiffPageOptions));
@@ -309,6 +354,11 @@ TEST_F(GeoTiffWizSheet, AnOlderStoreAskingForTheWarningOpensOnTheUpgradePageWith
     EXPECT_EQ(Line(page, rasui::CStoreUpgradePage::kBottomLineId), L"Press 'Next' to continue with the upgrade");
     EXPECT_FALSE(Enabled(kBack));
     EXPECT_TRUE(Enabled(kNext));
+    for (const int icon : {rasui::CStoreUpgradePage::kProgramIconId, rasui::CStoreUpgradePage::kWarningIconId}) {
+        auto* window = dynamic_cast<mfcx::CIconWnd*>(page.GetPanel()->FindWindow(icon));
+        ASSERT_NE(window, nullptr);
+        EXPECT_FALSE(window->GetIcon().IsEmpty()) << "icon window " << icon << " has no icon";
+    }
     EXPECT_TRUE(SaveClientShot(&sheet, "geotiff-upgrade-older.png"));
     Click(kNext);
     ASSERT_EQ(Active(), uint32_t(rasui::kGeoTiffPageSelect));
@@ -475,11 +525,13 @@ TEST_F(GeoTiffWizSheet, TheSelectionPageListsTheImagesSortsThemAndHandsTheSelect
                                           L"World Geodetic System 1984"};
     for (size_t c = 0; c < texts.size(); ++c)
         EXPECT_EQ(list->GetItemText(rgb, int(c)), texts[c]) << c;
-    // The last column takes the rest of the list's width.
+    // Every title and the texts whole; the columns leave no gap (the last
+    // one takes any rest of the list's width, else the rows scroll across).
+    ExpectWholeColumns(*list, {0, 1, 2, 3, 4, 6});
     int others = 0;
     for (int c = 0; c + 1 < list->GetColumnCount(); ++c)
         others += list->GetColumnWidth(c);
-    EXPECT_EQ(list->GetColumnWidth(7), std::max(1, list->GetBody()->GetClientSize().x - others - 1));
+    EXPECT_GE(others + list->GetColumnWidth(7), list->GetBody()->GetClientSize().x - 1);
     EXPECT_EQ(Line(Select(), SelectPage::kBottomLineId), L"Select one or more files from the list");
 
     // A header click on Scale puts the largest scale first, a second turns it round.

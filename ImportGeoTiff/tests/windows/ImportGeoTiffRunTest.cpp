@@ -21,6 +21,7 @@
 #include <gdal.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -104,6 +105,10 @@ TEST(ImportGeoTiffRun, SelectOptionsInstallFinishWithASecondCopyTurnedAway)
         << "the wizard's window";
     Settle(3000);
     const SWindowBox box = driver.WindowsOf(first.pid, 200).front();
+    // The program's icon on its window, in the window manager's sizes.
+    const std::vector<std::pair<int, int>> icons = driver.IconSizesOf(box.id);
+    EXPECT_NE(std::find(icons.begin(), icons.end(), std::make_pair(16, 16)), icons.end()) << "no 16 x 16 icon";
+    EXPECT_NE(std::find(icons.begin(), icons.end(), std::make_pair(32, 32)), icons.end()) << "no 32 x 32 icon";
     const int nextX = box.x + box.width - kNextFromRight, buttonY = box.y + box.height - kButtonFromBottom;
     EXPECT_TRUE(SaveScreen(driver, "geotiff-run-1-select.png"));
 

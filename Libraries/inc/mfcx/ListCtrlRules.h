@@ -135,6 +135,9 @@ using CellMeasure = std::function<int(const std::wstring& text)>;
 // tenth of the width.
 int CellTextRoom(int cellWidth, int format);
 SCellText ShortenCellText(const std::wstring& text, int cellWidth, int format, const CellMeasure& measure);
+// The same for a path: its start gives way ("...images/chart.tif"), since
+// its end names the file.
+SCellText ShortenPathCellText(const std::wstring& path, int cellWidth, int format, const CellMeasure& measure);
 
 // The column of a point in a row: right of the label's left edge, inside
 // the label column 0, further right the column whose accumulated width holds

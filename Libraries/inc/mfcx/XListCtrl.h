@@ -126,9 +126,11 @@ public:
     void SetReadOnly(bool readOnly);
     bool IsReadOnlyLook() const { return m_rules.readOnly; }
     void SetStretchLastColumn(bool stretch) { m_stretchLastColumn = stretch; }
-    // Sizes every column to its title and texts in the list's width (the
-    // widest columns shortened when they do not all fit, the last column
-    // taking what is left).
+    // The column of paths (-1 none): a path too long for it keeps its end.
+    void SetPathColumn(int column) { m_pathColumn = column; }
+    // Sizes every column to its title and texts (the rows scroll across
+    // when they are wider than the list; the last column takes what is
+    // left when they are narrower), and again whenever the list is resized.
     void FitColumnsToTexts();
     // The owner's cell editing: the message (0 none), the editing flag, the receiver.
     void SetEditMessage(uint32_t message) { m_editMessage = message; m_rules.editMessage = message != 0; }
@@ -209,6 +211,8 @@ private:
     uint32_t m_editMessage = 0;
     wxWindow* m_notify = nullptr;
     bool m_stretchLastColumn = false;
+    bool m_fittedToTexts = false;
+    int m_pathColumn = -1;
     bool m_checkBoxes = false;
     int m_focused = -1;
     int m_anchor = -1;

@@ -30,7 +30,9 @@ public:
     // "NGT" night: KAP index and colour, as "RGB"): the built palette with
     // the colour of each entry replaced by the record of a KAP index mapped
     // to it (the later record where several are), so that it lines up with
-    // the day palette entry for entry. False, with `colours` left as it
+    // the day palette entry for entry; an entry no record gives takes the
+    // lighting's colour of the given entry nearest to it by day (squared
+    // red, green, blue distance), never its day colour. False, with `colours` left as it
     // was, when the header has no such record or one cannot be read: a
     // palette half of day and half of night would mislead.
     bool BuildLighting(const void* header, size_t length, const wchar_t* keyword, std::vector<uint32_t>& colours) const;

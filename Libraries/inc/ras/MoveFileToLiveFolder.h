@@ -29,4 +29,9 @@ void CopyFileFromLiveFolder(const std::wstring& source, const std::wstring& dest
 // sError) when the file is still there after the tenth attempt.
 void DeleteFileInLiveFolder(const std::wstring& path);
 
+// Deletes a working copy (in "working/") that will not go live, when it
+// exists: a failed step's copy would only hold the store's room. A failing
+// delete is no failure (the next copy replaces it).
+void DiscardWorkingFile(const std::wstring& path) noexcept;
+
 } // namespace ras

@@ -83,16 +83,36 @@ int CellTextRoom(int cellWidth, int format)
     return cellWidth - 4;
 }
 
-SCellText ShortenCellText(const std::wstring& text, int cellWidth, int format, const CellMeasure& measure)
+namespace {
+
+// A text cut one character at a time, from its end or from its start, until
+// it and "..." fit the cell's room.
+SCellText ShortenCellTextFrom(const std::wstring& text, int cellWidth, int format, const CellMeasure& measure, bool keepEnd)
 {
     const int room = CellTextRoom(cellWidth, format);
     if (measure(text) <= room)
         return {text, format, false};
     const int ellipsis = measure(L"...");
     std::wstring shown = text;
-    while (shown.size() >= 2 && measure(shown) > room - ellipsis)
-        shown.pop_back();
-    return {shown + L"...", kColumnLeft, true};
+    while (shown.size() >= 2 && measure(shown) > room - ellipsis) {
+        if (keepEnd)
+            shown.erase(0, 1);
+        else
+            shown.pop_back();
+    }
+    return {keepEnd ? L"..." + shown : shown + L"...", kColumnLeft, true};
+}
+
+} // namespace
+
+SCellText ShortenCellText(const std::wstring& text, int cellWidth, int format, const CellMeasure& measure)
+{
+    return ShortenCellTextFrom(text, cellWidth, format, measure, false);
+}
+
+SCellText ShortenPathCellText(const std::wstring& path, int cellWidth, int format, const CellMeasure& measure)
+{
+    return ShortenCellTextFrom(path, cellWidth, format, measure, true);
 }
 
 std::optional<int> HitTestColumn(int x, int labelLeft, int labelRight, const std::vector<int>& widths)

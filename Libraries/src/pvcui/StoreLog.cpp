@@ -80,8 +80,10 @@ CStoreLog::CStoreLog(const file::CFolderName& folder, std::unique_ptr<CChartList
         m_file.Open(path, plat::fs::Access::Write, plat::fs::Share::DenyWrite,
                     exists ? plat::fs::Disposition::OpenExisting : plat::fs::Disposition::CreateNew);
     } catch (const plat::fs::CFileError& e) {
-        const std::wstring detail =
-            m_form.systemErrorDetail ? winx::GetErrorText(static_cast<uint32_t>(e.Error())) : std::wstring();
+        // The name alone says nothing of which store's log failed.
+        std::wstring detail = folder.AsString();
+        if (m_form.systemErrorDetail)
+            detail += L": " + winx::GetErrorText(static_cast<uint32_t>(e.Error()));
         throw env::CExceptionUser((exists ? L"Failed to open log file: " : L"Failed to create log file: ") +
                                       std::wstring(name),
                                   detail, m_form.unit, exists ? m_form.openLine : m_form.createLine);

@@ -52,9 +52,10 @@ CProgressMonitorPropPage::CLogOutput* CProgressMonitorPropPage::CreateLogView(co
     if (!GetPanel())
         return nullptr;
     auto* log = new CLogOutput;
-    // Lines never wrap: their tab-separated columns stay in line and the view
-    // scrolls sideways instead.
-    if (!log->Create(GetPanel(), kLogViewId, position, size, wxTE_READONLY | wxHSCROLL)) {
+    // Long lines wrap: a sideways scroll of the page's small view hid the
+    // ends of the summary's sentences, of scales and of paths. A wrapped
+    // chart line goes on at the left; its columns stay on their tab stops.
+    if (!log->Create(GetPanel(), kLogViewId, position, size, wxTE_READONLY)) {
         delete log;
         return nullptr;
     }

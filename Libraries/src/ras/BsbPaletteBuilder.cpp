@@ -6,6 +6,7 @@
 #include <env/Exception.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace ras {
 
@@ -58,6 +59,7 @@ bool CBsbPaletteBuilder::BuildLighting(const void* header, size_t length, const 
                                        std::vector<uint32_t>& colours) const
 {
     std::vector<uint32_t> lit = m_palette;
+    std::vector<bool> given(lit.size(), false);
     bool found = false;
     CBsbRecordReader reader(header, length, keyword, 3);
     while (reader.FindNext()) {
@@ -68,12 +70,37 @@ bool CBsbPaletteBuilder::BuildLighting(const void* header, size_t length, const 
         found = true;
         // An index the "RGB" records do not give has no pixels.
         const auto entry = m_map.find(index);
-        if (entry != m_map.end() && entry->second < lit.size())
+        if (entry != m_map.end() && entry->second < lit.size()) {
             lit[entry->second] = colour;
+            given[entry->second] = true;
+        }
     }
-    if (found)
-        colours = std::move(lit);
-    return found;
+    if (!found)
+        return false;
+    // An entry the lighting's records leave out would keep its day colour,
+    // bright on a night display: it takes the lighting's colour of the
+    // entry nearest to it by day (black when the records give none).
+    const auto channel = [](uint32_t colour, int c) { return int64_t((colour >> (8 * c)) & 0xFF); };
+    const auto distance = [&](uint32_t a, uint32_t b) {
+        int64_t sum = 0;
+        for (int c = 0; c < 3; ++c)
+            sum += (channel(a, c) - channel(b, c)) * (channel(a, c) - channel(b, c));
+        return sum;
+    };
+    for (size_t i = 0; i < lit.size(); ++i) {
+        if (given[i])
+            continue;
+        uint32_t nearest = 0x000000u;
+        int64_t best = INT64_MAX;
+        for (size_t j = 0; j < lit.size(); ++j)
+            if (given[j] && distance(m_palette[i], m_palette[j]) < best) {
+                best = distance(m_palette[i], m_palette[j]);
+                nearest = lit[j];
+            }
+        lit[i] = nearest;
+    }
+    colours = std::move(lit);
+    return true;
 }
 
 } // namespace ras

@@ -145,4 +145,13 @@ void DeleteFileInLiveFolder(const std::wstring& path)
                                   kRasFileSource, kDeleteFailedLine);
 }
 
+void DiscardWorkingFile(const std::wstring& path) noexcept
+{
+    try {
+        if (file::CFileName(path).Exists())
+            plat::fs::RemoveFile(plat::text::ToUtf8(path));
+    } catch (...) {
+    }
+}
+
 } // namespace ras

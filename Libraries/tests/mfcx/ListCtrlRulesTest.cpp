@@ -71,6 +71,20 @@ TEST(ListCtrlRules, LongCellTextsAreShortenedAndDrawnLeftAligned)
     EXPECT_EQ(ShortenCellText(L"Chart", 10, kColumnLeft, measure).text, L"C...");
 }
 
+TEST(ListCtrlRules, LongPathsKeepTheirEnds)
+{
+    const CellMeasure measure = [](const std::wstring& t) { return int(t.size()) * 6; };
+    // 29 characters (174) in a cell of 100 (96): the start goes until the
+    // rest and "..." fit (13 x 6 = 78 <= 78), the file name stays.
+    const auto cut = ShortenPathCellText(L"/tmp/store/images/19351_2.tif", 100, kColumnLeft, measure);
+    EXPECT_EQ(cut.text, L"...s/19351_2.tif");
+    EXPECT_TRUE(cut.shortened);
+    EXPECT_LE(measure(cut.text), 96);
+    const auto whole = ShortenPathCellText(L"/a/b.tif", 100, kColumnLeft, measure);
+    EXPECT_EQ(whole.text, L"/a/b.tif");
+    EXPECT_FALSE(whole.shortened);
+}
+
 TEST(ListCtrlRules, CellUnderAPointAndTheStretchedLastColumn)
 {
     const std::vector<int> widths{100, 50, 70};

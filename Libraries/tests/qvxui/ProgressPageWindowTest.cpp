@@ -210,6 +210,7 @@ TEST_F(ProgressPageWindow, BatchFillsBarsAndLogAsksAtTheFailureAndRefusesTheClos
     EXPECT_NE(answerer.asked[0].find(L"Cancel remaining operations ?"), std::wstring::npos);
 
     const std::wstring log = page->GetLogView()->GetValue().ToStdWstring();
+    EXPECT_FALSE(page->GetLogView()->HasFlag(wxHSCROLL)) << "long lines wrap, their ends in view";
     EXPECT_NE(log.find(L"Chart 1 installed\n"), std::wstring::npos);
     EXPECT_NE(log.find(L"Problem: The cell US4MA1AG is damaged\nContext: BatchPage.cpp(20): Importing chart - 2\n"),
               std::wstring::npos);

@@ -141,7 +141,8 @@ TEST_F(RencLogTest, ASecondWriterOfTheDaysFileIsRefused)
         ADD_FAILURE() << "two writers of one log file";
     } catch (const env::CExceptionUser& e) {
         EXPECT_EQ(e.GetProblem(), L"Failed to open log file: 2026-12-17.log");
-        EXPECT_FALSE(e.GetDetail().empty()) << "the system's text of the refusal";
+        EXPECT_EQ(e.GetDetail().rfind(Folder().AsString() + L": ", 0), 0u) << "the log's folder is named";
+        EXPECT_GT(e.GetDetail().size(), Folder().AsString().size() + 2) << "the system's text of the refusal";
     }
     // A folder that cannot be made is a creation failure.
     rastest::WriteAllBytes(m_folder.Utf8("plain"), {1});

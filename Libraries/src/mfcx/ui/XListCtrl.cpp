@@ -590,10 +590,10 @@ void CXListCtrl::DrawItem(wxDC& dc, int item)
 
 void CXListCtrl::DrawCellText(wxDC& dc, const wxRect& rect, int item, int column, int format)
 {
-    const SCellText cell =
-        ShortenCellText(GetItemText(item, column), rect.width, format, [&dc](const std::wstring& t) {
-            return dc.GetTextExtent(t).x;
-        });
+    const CellMeasure measure = [&dc](const std::wstring& t) { return dc.GetTextExtent(t).x; };
+    const SCellText cell = column == m_pathColumn
+                               ? ShortenPathCellText(GetItemText(item, column), rect.width, format, measure)
+                               : ShortenCellText(GetItemText(item, column), rect.width, format, measure);
     wxDCClipper clip(dc, rect);
     dc.SetBackgroundMode(wxBRUSHSTYLE_SOLID);
     const int y = rect.y + 1;
@@ -758,19 +758,16 @@ void CXListCtrl::FitColumnsToTexts()
             cells = std::max(cells, dc.GetTextExtent(wxString(GetItemText(item, c))).x);
         texts[size_t(c)] = std::max(kMinimumColumn, CellWidthForText(cells, format) + (c == 0 ? labelLeft : 0));
     }
-    // Where not everything fits, a title wider than its column's texts
-    // gives way first (the header shortens it), then the widest texts.
+    // Nothing gives way: a cut title ("Ty...") names no column and a cut
+    // edition or scale says nothing. Rows wider than the list scroll across.
     std::vector<int> needed(static_cast<size_t>(count));
     for (size_t c = 0; c < needed.size(); ++c)
         needed[c] = std::max(titles[c], texts[c]);
-    const int room = m_body->GetClientSize().x;
-    std::vector<int> widths = FitColumnWidths(needed, texts, room);
-    std::vector<int> floors(static_cast<size_t>(count));
-    for (size_t c = 0; c < floors.size(); ++c)
-        floors[c] = std::min(titles[c], widths[c]);
-    widths = FitColumnWidths(widths, floors, room);
+    const std::vector<int> widths = FitColumnWidths(needed, needed, m_body->GetClientSize().x);
     for (int c = 0; c < count; ++c)
         m_header->SetColumnWidth(c, widths[size_t(c)]);
+    // A list made larger gives the cut texts their room back first.
+    m_fittedToTexts = true;
     UpdateVirtualSize();
     m_body->Refresh();
 }
@@ -787,7 +784,10 @@ void CXListCtrl::OnSize(wxSizeEvent& event)
 {
     EndEditForEvent();
     LayOutChildren();
-    StretchLast();
+    if (m_fittedToTexts)
+        FitColumnsToTexts();
+    else
+        StretchLast();
     event.Skip();
 }
 

@@ -103,6 +103,36 @@ std::string CXTestDriver::TitleOf(int64_t window) const
     return title;
 }
 
+std::vector<std::pair<int, int>> CXTestDriver::IconSizesOf(int64_t window) const
+{
+    std::vector<std::pair<int, int>> sizes;
+    if (!m_impl->display)
+        return sizes;
+    const Atom iconAtom = XInternAtom(m_impl->display, "_NET_WM_ICON", True);
+    if (iconAtom == None)
+        return sizes;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(m_impl->display, Window(window), iconAtom, 0, 1L << 20, False, XA_CARDINAL, &type, &format,
+                           &items, &after, &data) != Success ||
+        !data)
+        return sizes;
+    // Each image: its width and height, then width x height pixels (format
+    // 32 items are longs in the client's memory).
+    const unsigned long* values = reinterpret_cast<const unsigned long*>(data);
+    for (unsigned long at = 0; format == 32 && at + 2 <= items;) {
+        const unsigned long width = values[at], height = values[at + 1];
+        if (width == 0 || height == 0 || width * height > items - at - 2)
+            break;
+        sizes.emplace_back(int(width), int(height));
+        at += 2 + width * height;
+    }
+    XFree(data);
+    return sizes;
+}
+
 void CXTestDriver::Click(int x, int y, bool control)
 {
     if (!IsUsable())

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <sys/types.h>
 #include <vector>
 
@@ -33,6 +34,9 @@ public:
     std::vector<SWindowBox> WindowsOf(pid_t process, int minSize = 50) const;
     // The window's title (WM_NAME); empty when it has none.
     std::string TitleOf(int64_t window) const;
+    // The sizes (width, height) of the window's icon images
+    // (_NET_WM_ICON); empty when it has no icon.
+    std::vector<std::pair<int, int>> IconSizesOf(int64_t window) const;
     // A left click at a screen point, with Ctrl held when asked.
     void Click(int x, int y, bool control = false);
     // The whole screen as it is now, three bytes (red, green, blue) a
