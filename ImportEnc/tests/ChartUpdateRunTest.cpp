@@ -270,6 +270,59 @@ TEST_F(ChartUpdateRun, AFailedReconciliationOrACancelledDownloadEndsCancelledWit
     EXPECT_EQ(m_lines.find(kRunToken), std::wstring::npos);
 }
 
+// Each answer that is no sound chart zip fails its run and is never counted
+// as downloaded: the next run, against the good answer, fetches the chart
+// again and installs it.
+TEST_F(ChartUpdateRun, ABadChartAnswerIsFetchedAgainAndInstalledByTheNextRun)
+{
+    installertest::SFakeBuilderScope fake;
+    const std::string cell = ReadBytes(updatetest::kRunUs5 / "US5HA24M.000");
+    const std::string good = updatetest::RunZipOf(L"US5HA24M.000", cell);
+    std::string corrupt = good;
+    for (size_t i = good.size() / 2; i < good.size() / 2 + 64; ++i)
+        corrupt[i] = static_cast<char>(corrupt[i] ^ 0x5a);
+    const struct {
+        const char* shape;
+        std::string body;
+        std::string extra;
+    } rows[] = {
+        {"truncated", good.substr(0, good.size() / 2), ""},
+        {"corrupt", corrupt, ""},
+        {"an HTML page", "<html><body>Down for maintenance</body></html>", ""},
+        {"a ../ member", updatetest::RunZipOf(L"../US5HA24M.000", cell), ""},
+        {"an absolute member", updatetest::RunZipOf(L"/tmp/US5HA24M.000", cell), ""},
+        {"a backslash member", updatetest::RunZipOf(L"..\\US5HA24M.000", cell), ""},
+        {"a sub/../.. member", updatetest::RunZipOf(L"sub/../../US5HA24M.000", cell), ""},
+        // The catalogue lists the file at 1 byte.
+        {"far beyond its size", "", ", \"filler\": 25165824, \"no_length\": true"},
+    };
+    const std::string path = "/svc/Data/Download/" + kRunNoaaId + "/US5HA24M/8/0/1?APIVersion=1.0";
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.shape);
+        SScratchSenc senc("qv_update_run_bad_chart");
+        ServeCatalogue({{"US5HA24M", {{8, 0}}}}, "2025-09-23T14:30:05", false);
+        m_mock.Route(path, 200, r.body, r.extra);
+        CRunMonitor bad;
+        EXPECT_EQ(Run(senc, bad), s57::kOutcomeCancelled) << bad.All();
+        EXPECT_FALSE(bad.Has(0, L"Downloaded US5HA24M")) << bad.All();
+        EXPECT_EQ(ZipsIn(Nydra(senc) / "Working"), 0u);
+        EXPECT_EQ(ZipsIn(Nydra(senc) / "Download"), 0u);
+        EXPECT_TRUE(LockIsFree(senc));
+
+        ServeChart("US5HA24M", 8, 0, updatetest::kRunUs5 / "US5HA24M.000");
+        const size_t before = m_mock.Requests().size();
+        CRunMonitor next;
+        EXPECT_EQ(Run(senc, next), s57::kOutcomeSucceeded) << next.All();
+        EXPECT_EQ(CountOf(m_mock.Requests().substr(before), "/US5HA24M/8/0/1"), 1u);
+        EXPECT_TRUE(next.Has(0, L"Downloaded US5HA24M"));
+        EXPECT_EQ(next.CountStartingWith(0, L"Installed US5HA24M"), 1u) << next.All();
+        const auto names = DirectoryNames(senc);
+        EXPECT_EQ(std::count(names.begin(), names.end(), L"US5HA24M"), 1);
+        EXPECT_EQ(ZipsIn(Nydra(senc) / "Working"), 0u);
+    }
+    EXPECT_FALSE(fs::exists("/tmp/US5HA24M.000"));
+}
+
 // Sets or clears the file's immutable flag; false when the file system or
 // the process may not.
 bool SetImmutable(const fs::path& path, bool on)

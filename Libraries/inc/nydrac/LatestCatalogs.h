@@ -32,6 +32,9 @@ std::shared_ptr<CCatalog> ReadCatalogFile(const file::CFileName& path);
 // one; an entry whose stored name would leave "Working/" (absolute, "..",
 // a link) is refused before anything is deleted or written.
 file::CFileName UnzipCatalog(const file::CFileName& zip, const file::CFolderName& root);
+// Deletes a refused catalogue zip and the file unpacked from it in
+// "Working/", when there; never fails.
+void DiscardUnpackedCatalog(const file::CFileName& zip, const file::CFolderName& root);
 
 // Fetches the provider list and, for each wanted provider (all when the
 // list is empty; Ids compared ignoring case), its catalogue when the service

@@ -37,7 +37,10 @@ public:
 // no external DTD loaded, no external entity resolved (neither by the parser
 // nor by a resolver), entity expansion bounded by a security manager, and
 // fatal errors thrown as SAX parse exceptions (warnings and recoverable
-// errors ignored). Made inside a CXercesScope.
+// errors ignored). The service's documents need no document type, and an
+// internal subset is where entities that expand beyond any memory are
+// declared: a DOCTYPE ends the parse at once with a SAX parse exception
+// naming the document (kDoctypeRefused). Made inside a CXercesScope.
 class CServiceParser {
 public:
     CServiceParser();
@@ -50,6 +53,8 @@ public:
     // Internal entities may expand to at most this many entity references
     // per document.
     static constexpr XMLSize_t kEntityExpansionLimit = 10000;
+    // What the refusal of a document type says, after the document's name.
+    static constexpr const wchar_t* kDoctypeRefused = L": a document type declaration is not accepted";
 
 private:
     std::unique_ptr<xc::SecurityManager> m_security;
@@ -61,8 +66,10 @@ private:
 // when it yields none. The parser's own exceptions pass through.
 xc::DOMDocument* ParseFile(xc::XercesDOMParser& parser, const std::wstring& path);
 // The same for a text of bytes (kept unchanged during the parse; the
-// parser's earlier documents are released first); line 43.
-xc::DOMDocument* ParseText(xc::XercesDOMParser& parser, const std::string& text);
+// parser's earlier documents are released first); line 43. The name is the
+// document's in what the parser's errors say.
+xc::DOMDocument* ParseText(xc::XercesDOMParser& parser, const std::string& text,
+                           const std::string& name = "Xerces_Dom_Item");
 
 // The document's one element of the name, or null when it has none; two or
 // more throw env::CExceptionUser "Couldn't understand XML" / "Expected only

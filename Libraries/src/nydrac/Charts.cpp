@@ -50,6 +50,26 @@ bool IsVersionNumberText(const std::wstring& text)
            std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
 }
 
+// A chart file's answer may exceed the catalogue's size for it a little (a
+// size given roughly, or none); far beyond it, the answer is no chart file.
+constexpr uint64_t kChartSizeSlack = 16ull << 20;
+// One unpacked entry of a chart zip; ENC cells are a few megabytes.
+constexpr uint64_t kMaxChartEntryBytes = 512ull << 20;
+
+uint64_t MaxChartBytes(const SChartDownload& d)
+{
+    const uint64_t listed = d.Version.Size > 0 ? static_cast<uint64_t>(d.Version.Size) : 0;
+    return 2 * listed + kChartSizeSlack;
+}
+
+// Deletes the file; a file that cannot go is left (the caller is already
+// failing with a better reason).
+void RemoveQuietly(const file::CFileName& path)
+{
+    std::error_code ignored;
+    std::filesystem::remove(std::filesystem::path(plat::text::ToUtf8(path.AsString())), ignored);
+}
+
 bool IsFetchable(const SChartDownload& d)
 {
     return s57::IsValidCellName(d.CellName) && d.Version.Edition >= 0 && d.Version.Edition <= 9999 &&
@@ -314,15 +334,25 @@ void CDownloadCharts::DownloadGroup(std::vector<SChartDownload>::const_iterator 
         }
         CRequestHeaders headers;
         headers.SetAuthorization(L"NYDRA-token", m_accessToken);
-        CDownloadFile download(folder.GetWorkingPath(finalPath).AsString(), GetChartUrl(*it), headers);
+        const file::CFileName temporary = folder.GetWorkingPath(finalPath);
+        CDownloadFile download(temporary.AsString(), GetChartUrl(*it), headers, MaxChartBytes(*it));
         qvx::CProgressMonitor quiet;
         download.Run(quiet);
+        // "Working/" is the record of what has been fetched: an answer that
+        // is no sound chart zip never reaches it, so the next run asks again.
+        try {
+            CheckDownloadedChart(temporary);
+        } catch (...) {
+            RemoveQuietly(temporary);
+            throw;
+        }
         folder.Register(finalPath);
         monitor.Step(true);
     }
+    if (folder.IsEmpty())
+        return;
     monitor.Log(0, L"Downloaded " + first->CellName);
-    if (!folder.IsEmpty())
-        folder.Commit();
+    folder.Commit();
 }
 
 // --- transmittals
@@ -339,6 +369,21 @@ std::optional<SChartFileName> ParseChartFileName(const file::CFileName& path)
     if (!IsVersionNumberText(name.Edition) || !IsVersionNumberText(name.Update))
         return std::nullopt;
     return name;
+}
+
+void CheckDownloadedChart(const file::CFileName& zip)
+{
+    env::CContextScope scope(L"Checking downloaded chart (" + zip.GetNameAndExtension() + L")",
+                             env::FormatNamedValue(L"f", zip.AsString()), L"DownloadCharts", 90);
+    CUnzipper unzipper(zip.AsString());
+    std::vector<uint8_t> bytes;
+    for (uint64_t i = 0; i < unzipper.GetEntryCount(); ++i) {
+        if (!unzipper.IsExtractable(i))
+            throw env::CExceptionUser(L"Chart zip entry not allowed",
+                                      zip.GetNameAndExtension() + L": " + unzipper.GetFileName(i), L"DownloadCharts", 96);
+        // Every entry unpacks with its checksum right, within bounds.
+        unzipper.ExtractToMemory(static_cast<uint16_t>(i), bytes, 65535, kMaxChartEntryBytes);
+    }
 }
 
 bool UnzipDownloadedChart(const file::CFileName& zip, const file::CFolderName& encRoot)
@@ -373,9 +418,20 @@ std::vector<file::CFileName> MakeTransmittal(const file::CFolderName& zipFolder,
     const file::CFolderName encRoot = transmittalRoot.CombineFolder(L"ENC_ROOT");
     std::vector<file::CFileName> unpacked;
     const file::CFileList zips(zipFolder.Combine(L"*.zip"), false, nullptr);
-    for (auto it = zips.Begin(); !it.AtEnd(); ++it)
-        if (UnzipDownloadedChart(file::CFileName(it.path), encRoot))
-            unpacked.emplace_back(it.path);
+    for (auto it = zips.Begin(); !it.AtEnd(); ++it) {
+        const file::CFileName zip(it.path);
+        try {
+            if (UnzipDownloadedChart(zip, encRoot))
+                unpacked.push_back(zip);
+        } catch (const env::CExceptionCancel&) {
+            throw;
+        } catch (...) {
+            // A zip that does not unpack no longer counts as downloaded: the
+            // next run fetches it again.
+            RemoveQuietly(zip);
+            throw;
+        }
+    }
     if (!unpacked.empty()) {
         qvx::CProgressMonitor quiet;
         s57::WriteExchangeSetCatalogue(std::filesystem::path(plat::text::ToUtf8(encRoot.GetWithoutBackslash())),

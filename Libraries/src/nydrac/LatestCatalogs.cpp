@@ -7,6 +7,7 @@
 #include <file/FileFinder.h>
 #include <file/FolderOperations.h>
 #include <file/WorkingFolder.h>
+#include <plat/Text.h>
 #include <qvx/ProgressMonitor.h>
 #include <qvx/Unzipper.h>
 #include <s57/store/CellDirectory.h>
@@ -65,6 +66,24 @@ file::CFileName UnzipCatalog(const file::CFileName& zip, const file::CFolderName
     return result;
 }
 
+void DiscardUnpackedCatalog(const file::CFileName& zip, const file::CFolderName& root)
+{
+    std::error_code ignored;
+    const std::filesystem::path zipPath(plat::text::ToUtf8(zip.AsString()));
+    try {
+        CUnzipper unzipper(zip.AsString());
+        if (unzipper.GetEntryCount() == 1 && unzipper.IsExtractable(0)) {
+            const std::filesystem::path unpacked(
+                plat::text::ToUtf8(GetWorkingFolder(root).Combine(unzipper.GetFileName(0))));
+            if (std::filesystem::is_regular_file(std::filesystem::symlink_status(unpacked, ignored)))
+                std::filesystem::remove(unpacked, ignored);
+        }
+    } catch (const env::CExceptionBase&) {
+        // A zip that does not open unpacked nothing.
+    }
+    std::filesystem::remove(zipPath, ignored);
+}
+
 CGetLatestCatalogs::CGetLatestCatalogs(std::wstring baseUrl, file::CFolderName root, std::vector<std::wstring> wanted)
     : m_baseUrl(std::move(baseUrl)), m_root(std::move(root)), m_wanted(std::move(wanted))
 {
@@ -105,10 +124,17 @@ void CGetLatestCatalogs::Run(qvx::CProgressMonitor& monitor)
             monitor.Step(true);
             continue;
         }
-        const file::CFileName unpacked = UnzipCatalog(request.GetPath(), m_root);
-        MoveCatalog(unpacked, kept);
+        const file::CFileName zip(request.GetPath());
+        try {
+            MoveCatalog(UnzipCatalog(zip, m_root), kept);
+        } catch (...) {
+            // Nothing of a catalogue that was refused is kept: the next run
+            // asks for it again (the kept one's date is unchanged).
+            DiscardUnpackedCatalog(zip, m_root);
+            throw;
+        }
         monitor.Log(0, provider.Name + L" catalogue downloaded");
-        file::CFileName(request.GetPath()).Delete();
+        zip.Delete();
         monitor.Step(true);
     }
 }

@@ -4,6 +4,9 @@
 #include <plat/Text.h>
 
 #include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/internal/XMLScanner.hpp>
+#include <xercesc/sax/Locator.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 
 namespace xml::dom2 {
@@ -28,9 +31,29 @@ CXercesScope::~CXercesScope()
     xc::XMLPlatformUtils::Terminate();
 }
 
+namespace {
+
+// Stops at the document type declaration, before its internal subset (and
+// any entity declared there) is read.
+class CNoDoctypeParser : public xc::XercesDOMParser {
+public:
+    void doctypeDecl(const xc::DTDElementDecl& /*root*/, const XMLCh* const /*publicId*/,
+                     const XMLCh* const /*systemId*/, const bool /*hasIntSubset*/,
+                     const bool /*hasExtSubset*/) override
+    {
+        const xc::Locator* where = getScanner()->getLocator();
+        const XMLCh* document = where ? where->getSystemId() : nullptr;
+        const std::u16string message = ToXml(ToWide(document) + CServiceParser::kDoctypeRefused);
+        throw xc::SAXParseException(message.c_str(), where ? where->getPublicId() : nullptr, document,
+                                    where ? where->getLineNumber() : 0, where ? where->getColumnNumber() : 0);
+    }
+};
+
+} // namespace
+
 CServiceParser::CServiceParser()
     : m_security(std::make_unique<xc::SecurityManager>()), m_errors(std::make_unique<xc::HandlerBase>()),
-      m_parser(std::make_unique<xc::XercesDOMParser>())
+      m_parser(std::make_unique<CNoDoctypeParser>())
 {
     m_security->setEntityExpansionLimit(kEntityExpansionLimit);
     m_parser->setValidationScheme(xc::XercesDOMParser::Val_Never);
@@ -59,11 +82,11 @@ xc::DOMDocument* ParseFile(xc::XercesDOMParser& parser, const std::wstring& path
     return document;
 }
 
-xc::DOMDocument* ParseText(xc::XercesDOMParser& parser, const std::string& text)
+xc::DOMDocument* ParseText(xc::XercesDOMParser& parser, const std::string& text, const std::string& name)
 {
     const std::string bytes = text;
-    const xc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(),
-                                       "Xerces_Dom_Item", false);
+    const xc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(), name.c_str(),
+                                       false);
     parser.resetDocumentPool();
     parser.parse(source);
     xc::DOMDocument* document = parser.getDocument();
