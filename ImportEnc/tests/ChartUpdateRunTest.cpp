@@ -182,15 +182,28 @@ TEST_F(ChartUpdateRun, BringsTheSencUpToDateThenFetchesOnlyTheNewUpdateThenNothi
     EXPECT_EQ(approach.substr(0, 14), "EDTN 31 UPDN 3") << approach;
     EXPECT_NE(approach.find(" SOUNDG 56 WRECKS 111"), std::string::npos) << approach;
 
-    // Nothing new: the catalogue is unchanged (304) and nothing downloads.
+    // Nothing new: the catalogue is unchanged (304), nothing downloads, and
+    // the catalogue's directory in the SENC, built from it before, is not
+    // built again.
     ServeCatalogue(newer, "2025-10-01T08:00:00", true);
+    const fs::path catalogueDirectory = fs::path(senc.folder.AsString()) / "directory" / (kRunNoaaId + ".directory");
+    const auto built = fs::last_write_time(catalogueDirectory);
+    EXPECT_TRUE(second.Has(0, L"charts catalogue saved")) << second.All();
     const size_t beforeThird = m_mock.Requests().size();
     CRunMonitor third;
     EXPECT_EQ(Run(senc, third), s57::kOutcomeSucceeded) << third.All();
     EXPECT_TRUE(third.Has(0, L"No downloads required"));
     EXPECT_TRUE(third.Has(0, L"NOAA catalogue up to date")) << third.All();
+    EXPECT_FALSE(third.Has(0, L"charts catalogue saved")) << third.All();
+    EXPECT_EQ(fs::last_write_time(catalogueDirectory), built);
     EXPECT_EQ(CountOf(m_mock.Requests().substr(beforeThird), "/svc/Data/Download/"), 0u);
     EXPECT_TRUE(LockIsFree(senc));
+    // Unchanged, but what was built from it is gone: built again.
+    fs::remove(catalogueDirectory);
+    CRunMonitor fourth;
+    EXPECT_EQ(Run(senc, fourth), s57::kOutcomeSucceeded) << fourth.All();
+    EXPECT_TRUE(fourth.Has(0, L"charts catalogue saved")) << fourth.All();
+    EXPECT_TRUE(fs::exists(catalogueDirectory));
 
     // The token went into the requests' Authorization lines, and nowhere else.
     EXPECT_EQ(CountOf(m_mock.Requests(), "Authorization: NYDRA-token SECRET-TOKEN-5F1C"), 5u);

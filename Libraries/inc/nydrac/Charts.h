@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace nydrac {
@@ -36,6 +37,9 @@ public:
 
 private:
     std::vector<SHeldCell> m_cells;
+    // Upper-case name -> position of the first held cell of the name, so a
+    // SENC of many cells is not searched whole for each catalogue cell.
+    std::unordered_map<std::wstring, size_t> m_byName;
 };
 
 // The SENC's directory without its withdrawn entries; an empty holding when

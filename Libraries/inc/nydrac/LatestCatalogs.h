@@ -49,7 +49,12 @@ public:
     // the kept catalogue file.
     void MoveCatalog(const file::CFileName& unpacked, const file::CFileName& catalogFile);
 
+    // Whether the service answered, during Run, that the provider's kept
+    // catalogue is unchanged (Id compared ignoring case).
+    bool WasUnchanged(const std::wstring& providerId) const;
+
 private:
+    std::vector<std::wstring> m_unchanged;
     std::wstring m_baseUrl;
     file::CFolderName m_root;
     std::vector<std::wstring> m_wanted;
@@ -62,10 +67,13 @@ private:
 class CReadCatalogs {
 public:
     explicit CReadCatalogs(const file::CFolderName& root);
-    const std::vector<CCatalog>& Get() const { return m_catalogs; }
+    const std::vector<CCatalog>& Get() const { return *m_catalogs; }
+    // The same catalogues, shared (a large catalogue is not copied for the
+    // reconciliation).
+    std::shared_ptr<const std::vector<CCatalog>> GetShared() const { return m_catalogs; }
 
 private:
-    std::vector<CCatalog> m_catalogs;
+    std::shared_ptr<const std::vector<CCatalog>> m_catalogs;
 };
 
 // Writes the catalogue into the SENC as a second cell directory,
@@ -74,5 +82,8 @@ private:
 // "PAYS" pair for an AVCS catalogue with a PAYS folio tag). Nothing is
 // written until every entry is made, so a cancel leaves the earlier files.
 void SaveCatalogToSenc(const file::CFolderName& senc, const CCatalog& catalog, qvx::CProgressMonitor& monitor);
+// Whether the SENC holds what SaveCatalogToSenc wrote for this catalogue:
+// its directory file and its date under the provider's Id.
+bool IsCatalogSavedInSenc(const file::CFolderName& senc, const CCatalog& catalog);
 
 } // namespace nydrac

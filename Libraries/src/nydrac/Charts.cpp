@@ -84,14 +84,17 @@ CHolding::CHolding(std::vector<SHeldCell> cells) : m_cells(std::move(cells))
 {
     std::stable_sort(m_cells.begin(), m_cells.end(),
                      [](const SHeldCell& a, const SHeldCell& b) { return a.Name < b.Name; });
+    m_byName.reserve(m_cells.size());
+    for (size_t i = 0; i < m_cells.size(); ++i)
+        m_byName.emplace(plat::text::ToUpper(m_cells[i].Name), i); // the first of a name stays
 }
 
 std::optional<SHeldCell> CHolding::Find(const std::wstring& name) const
 {
-    for (const SHeldCell& cell : m_cells)
-        if (SameIgnoringCase(cell.Name, name))
-            return cell;
-    return std::nullopt;
+    const auto it = m_byName.find(plat::text::ToUpper(name));
+    if (it == m_byName.end())
+        return std::nullopt;
+    return m_cells[it->second];
 }
 
 CHolding HoldingFromSenc(const file::CFolderName& senc)
@@ -119,7 +122,8 @@ CReconciler::CReconciler(const SUpdateRequest& request, const CHolding& holding,
 {
     env::CContextScope scope(L"NYDRA reconciler", L"", L"Reconcile", 30);
     CheckCatalogues();
-    std::vector<SCatalogCell> kept;
+    // Each chosen cell is reconciled as it is chosen (choosing never fails),
+    // so no copy of the whole catalogue is kept on the way.
     for (const std::wstring& name : CollectCellNames()) {
         const std::optional<SCatalogCell> chosen = ChooseCatalogCell(FindCatalogCells(name));
         if (!chosen)
@@ -130,9 +134,7 @@ CReconciler::CReconciler(const SUpdateRequest& request, const CHolding& holding,
             std::none_of(chosen->Cell.Tags.begin(), chosen->Cell.Tags.end(),
                          [&](const std::wstring& tag) { return m_request.Tags.count(tag) > 0; }))
             continue;
-        kept.push_back(*chosen);
-    }
-    for (const SCatalogCell& cell : kept) {
+        const SCatalogCell& cell = *chosen;
         const std::optional<SHeldCell> held = m_holding.Find(cell.Cell.Name);
         if (held) {
             // A catalogue entry without versions offers nothing to fetch.

@@ -120,6 +120,7 @@ void CGetLatestCatalogs::Run(qvx::CProgressMonitor& monitor)
         monitor.Step(true);
         const CRequestCatalog request(m_baseUrl, provider, m_root, heldDate);
         if (request.NotModified()) {
+            m_unchanged.push_back(provider.Id);
             monitor.Log(0, provider.Name + L" catalogue up to date");
             monitor.Step(true);
             continue;
@@ -152,14 +153,22 @@ void CGetLatestCatalogs::MoveCatalog(const file::CFileName& unpacked, const file
     file::MoveFileWithRetry(unpacked, catalogFile);
 }
 
+bool CGetLatestCatalogs::WasUnchanged(const std::wstring& providerId) const
+{
+    return std::any_of(m_unchanged.begin(), m_unchanged.end(),
+                       [&](const std::wstring& id) { return SameIgnoringCase(id, providerId); });
+}
+
 CReadCatalogs::CReadCatalogs(const file::CFolderName& root)
 {
+    auto catalogs = std::make_shared<std::vector<CCatalog>>();
     const file::CFileList files(GetCatalogsFolder(root).Combine(L"*.xml"), false, nullptr);
     for (auto it = files.Begin(); !it.AtEnd(); ++it) {
         CCatalog catalog;
         catalog.Read(it.path);
-        m_catalogs.push_back(std::move(catalog));
+        catalogs->push_back(std::move(catalog));
     }
+    m_catalogs = std::move(catalogs);
 }
 
 void SaveCatalogToSenc(const file::CFolderName& senc, const CCatalog& catalog, qvx::CProgressMonitor& monitor)
@@ -222,6 +231,17 @@ void SaveCatalogToSenc(const file::CFolderName& senc, const CCatalog& catalog, q
         s57::SetCatalogDescription(meta, L"PAYS", provider.Description);
         monitor.Log(0, L"PAYS catalogue saved");
     }
+}
+
+bool IsCatalogSavedInSenc(const file::CFolderName& senc, const CCatalog& catalog)
+{
+    const SProvider provider = catalog.GetProvider();
+    if (!IsValidProviderId(provider.Id) || !s57::GetSencDirectoryFileName(senc, provider.Id).Exists())
+        return false;
+    const file::CFileName metadata = senc.Combine(L"metadata.senc");
+    if (!metadata.Exists())
+        return false;
+    return s57::HasCatalogDate(CXencMetaData(metadata.AsString()), provider.Id, catalog.GetUpdate());
 }
 
 } // namespace nydrac
