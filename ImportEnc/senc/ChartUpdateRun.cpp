@@ -126,7 +126,8 @@ void CChartUpdateRun::Work(qvx::CProgressMonitor& monitor)
         const env::CContextScope scope(CatalogueScopeOf(m_options.provider), L"", Unit(), 123);
         GetCatalogue(monitor, id);
     }
-    m_vars->Catalogs = std::make_shared<nydrac::CReadCatalogs>(root);
+    m_vars->Catalogs = std::make_shared<nydrac::CReadCatalogs>(root, std::move(m_readCatalogs));
+    m_readCatalogs.clear();
     StoreCatalogueInSenc(monitor);
     {
         const env::CContextScope scope(L"Clearing away old transmittals", L"", Unit(), 129);
@@ -209,6 +210,7 @@ void CChartUpdateRun::GetCatalogue(qvx::CProgressMonitor& monitor, const std::ws
     nydrac::CGetLatestCatalogs latest(m_options.baseUrl, GetServiceRoot(m_options.sencFolder), {providerId});
     latest.Run(monitor);
     m_catalogueUnchanged = latest.WasUnchanged(providerId);
+    m_readCatalogs = latest.GetReadCatalogs();
 }
 
 void CChartUpdateRun::ShowStep(qvx::CProgressMonitor& monitor, const wchar_t* text)

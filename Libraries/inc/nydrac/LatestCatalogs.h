@@ -36,6 +36,9 @@ file::CFileName UnzipCatalog(const file::CFileName& zip, const file::CFolderName
 // "Working/", when there; never fails.
 void DiscardUnpackedCatalog(const file::CFileName& zip, const file::CFolderName& root);
 
+// Catalogue files already read whole: the file's path and its catalogue.
+using SReadCatalogFiles = std::vector<std::pair<std::wstring, std::shared_ptr<CCatalog>>>;
+
 // Fetches the provider list and, for each wanted provider (all when the
 // list is empty; Ids compared ignoring case), its catalogue when the service
 // holds a newer one than the kept copy.
@@ -52,9 +55,14 @@ public:
     // Whether the service answered, during Run, that the provider's kept
     // catalogue is unchanged (Id compared ignoring case).
     bool WasUnchanged(const std::wstring& providerId) const;
+    // The kept catalogues that Run read whole (the unchanged ones and the
+    // new ones), by their kept file, so that they need not be read again.
+    const SReadCatalogFiles& GetReadCatalogs() const { return m_read; }
 
 private:
     std::vector<std::wstring> m_unchanged;
+    SReadCatalogFiles m_read;
+    std::shared_ptr<CCatalog> m_moved; // the catalogue MoveCatalog last proved
     std::wstring m_baseUrl;
     file::CFolderName m_root;
     std::vector<std::wstring> m_wanted;
@@ -66,7 +74,10 @@ private:
 // them; the first that fails to read fails the whole with its error.
 class CReadCatalogs {
 public:
-    explicit CReadCatalogs(const file::CFolderName& root);
+    // A file of the already read ones is taken from there, not read again
+    // (a catalogue of many cells takes seconds to read); one held nowhere
+    // else is moved, not copied.
+    explicit CReadCatalogs(const file::CFolderName& root, SReadCatalogFiles alreadyRead = {});
     const std::vector<CCatalog>& Get() const { return *m_catalogs; }
     // The same catalogues, shared (a large catalogue is not copied for the
     // reconciliation).

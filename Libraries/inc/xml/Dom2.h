@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace xml::dom2 {
 
@@ -80,14 +81,17 @@ xc::DOMElement* GetSingleElement(xc::DOMDocument* document, const std::wstring& 
 // root included; null when there is none.
 xc::DOMElement* FindFirstElement(xc::DOMDocument* document, xc::DOMNode* root, const std::wstring& name);
 
+std::u16string ToXml(const std::wstring& text);
+
 // Accepts the nodes whose name equals the filter's, case-sensitively.
 class CNodeNameFilter : public xc::DOMNodeFilter {
 public:
-    explicit CNodeNameFilter(std::wstring name) : m_name(std::move(name)) {}
+    explicit CNodeNameFilter(std::wstring name) : m_name(std::move(name)), m_xmlName(ToXml(m_name)) {}
     FilterAction acceptNode(const xc::DOMNode* node) const override;
 
 private:
     std::wstring m_name;
+    std::u16string m_xmlName;
 };
 
 // The elements of one name within root's subtree in document order, root
@@ -106,7 +110,9 @@ public:
 
     private:
         friend class CElementsByName;
-        std::shared_ptr<xc::DOMNodeIterator> m_nodes;
+        // The elements found, taken when the walk begins.
+        std::shared_ptr<const std::vector<xc::DOMElement*>> m_found;
+        size_t m_at = 0;
         xc::DOMElement* m_current = nullptr;
     };
 
@@ -116,7 +122,7 @@ public:
 private:
     xc::DOMDocument* m_document;
     xc::DOMNode* m_root;
-    std::unique_ptr<CNodeNameFilter> m_filter;
+    std::u16string m_name;
 };
 
 // A node's attributes (not owned).

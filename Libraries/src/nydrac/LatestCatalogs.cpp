@@ -121,6 +121,8 @@ void CGetLatestCatalogs::Run(qvx::CProgressMonitor& monitor)
         const CRequestCatalog request(m_baseUrl, provider, m_root, heldDate);
         if (request.NotModified()) {
             m_unchanged.push_back(provider.Id);
+            if (held)
+                m_read.emplace_back(kept.AsString(), held);
             monitor.Log(0, provider.Name + L" catalogue up to date");
             monitor.Step(true);
             continue;
@@ -134,6 +136,7 @@ void CGetLatestCatalogs::Run(qvx::CProgressMonitor& monitor)
             DiscardUnpackedCatalog(zip, m_root);
             throw;
         }
+        m_read.emplace_back(kept.AsString(), std::move(m_moved));
         monitor.Log(0, provider.Name + L" catalogue downloaded");
         zip.Delete();
         monitor.Step(true);
@@ -146,11 +149,13 @@ void CGetLatestCatalogs::MoveCatalog(const file::CFileName& unpacked, const file
                              env::FormatNamedValue(L"unzippedCat", unpacked.AsString()) + L" " +
                                  env::FormatNamedValue(L"catalogFileForProvider", catalogFile.AsString()),
                              L"GetLatestCatalogs", 92);
-    if (!ReadCatalogFile(unpacked))
+    std::shared_ptr<CCatalog> proved = ReadCatalogFile(unpacked);
+    if (!proved)
         throw env::CExceptionUser(L"Could not read catalog file",
                                   env::FormatNamedValue(L"unzippedCat", unpacked.AsString()), L"GetLatestCatalogs",
                                   101);
     file::MoveFileWithRetry(unpacked, catalogFile);
+    m_moved = std::move(proved);
 }
 
 bool CGetLatestCatalogs::WasUnchanged(const std::wstring& providerId) const
@@ -159,11 +164,25 @@ bool CGetLatestCatalogs::WasUnchanged(const std::wstring& providerId) const
                        [&](const std::wstring& id) { return SameIgnoringCase(id, providerId); });
 }
 
-CReadCatalogs::CReadCatalogs(const file::CFolderName& root)
+CReadCatalogs::CReadCatalogs(const file::CFolderName& root, SReadCatalogFiles alreadyRead)
 {
+    const auto same = [](const std::wstring& a, const std::wstring& b) {
+        return std::filesystem::path(a).lexically_normal() == std::filesystem::path(b).lexically_normal();
+    };
     auto catalogs = std::make_shared<std::vector<CCatalog>>();
     const file::CFileList files(GetCatalogsFolder(root).Combine(L"*.xml"), false, nullptr);
     for (auto it = files.Begin(); !it.AtEnd(); ++it) {
+        const auto read = std::find_if(alreadyRead.begin(), alreadyRead.end(), [&](const auto& entry) {
+            return entry.second && same(entry.first, it.path);
+        });
+        if (read != alreadyRead.end()) {
+            if (read->second.use_count() == 1)
+                catalogs->push_back(std::move(*read->second));
+            else
+                catalogs->push_back(*read->second);
+            read->second.reset();
+            continue;
+        }
         CCatalog catalog;
         catalog.Read(it.path);
         catalogs->push_back(std::move(catalog));

@@ -9,6 +9,8 @@
 #include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
 
+#include <vector>
+
 namespace xml::dom2 {
 
 std::wstring ToWide(const XMLCh* text)
@@ -110,54 +112,91 @@ xc::DOMElement* GetSingleElement(xc::DOMDocument* document, const std::wstring& 
 
 namespace {
 
-std::shared_ptr<xc::DOMNodeIterator> ElementIterator(xc::DOMDocument* document, xc::DOMNode* root,
-                                                     xc::DOMNodeFilter* filter)
+bool IsElementNamed(const xc::DOMNode* node, const std::u16string& name)
 {
-    if (!document || !root)
-        return {};
-    return std::shared_ptr<xc::DOMNodeIterator>(
-        document->createNodeIterator(root, xc::DOMNodeFilter::SHOW_ELEMENT, filter, false),
-        [](xc::DOMNodeIterator* it) {
-            if (it)
-                it->release();
-        });
+    const XMLCh* text = node->getNodeName();
+    return node->getNodeType() == xc::DOMNode::ELEMENT_NODE && text && std::u16string_view(text) == name;
+}
+
+// Calls found with each element of the name in root's subtree, root
+// included, in document order, until it returns false. A plain walk over
+// first children and next siblings: catalogues of many cells are searched
+// thousands of times, and the DOM's node iterators (and its way up to a
+// parent) cost far more per node.
+template <class Found>
+void ForEachElementNamed(xc::DOMNode* root, const std::u16string& name, Found&& found)
+{
+    if (!root)
+        return;
+    if (IsElementNamed(root, name) && !found(static_cast<xc::DOMElement*>(root)))
+        return;
+    std::vector<xc::DOMNode*> pending; // the next sibling of each open level
+    xc::DOMNode* node = root->getFirstChild();
+    while (node || !pending.empty()) {
+        if (!node) {
+            node = pending.back();
+            pending.pop_back();
+            continue;
+        }
+        if (IsElementNamed(node, name) && !found(static_cast<xc::DOMElement*>(node)))
+            return;
+        if (xc::DOMNode* child = node->getFirstChild()) {
+            pending.push_back(node->getNextSibling());
+            node = child;
+        } else {
+            node = node->getNextSibling();
+        }
+    }
 }
 
 } // namespace
 
 xc::DOMElement* FindFirstElement(xc::DOMDocument* document, xc::DOMNode* root, const std::wstring& name)
 {
-    CNodeNameFilter filter(name);
-    const auto nodes = ElementIterator(document, root, &filter);
-    return nodes ? static_cast<xc::DOMElement*>(nodes->nextNode()) : nullptr;
+    xc::DOMElement* first = nullptr;
+    if (document)
+        ForEachElementNamed(root, ToXml(name), [&](xc::DOMElement* element) {
+            first = element;
+            return false;
+        });
+    return first;
 }
 
 xc::DOMNodeFilter::FilterAction CNodeNameFilter::acceptNode(const xc::DOMNode* node) const
 {
-    return node && ToWide(node->getNodeName()) == m_name ? FILTER_ACCEPT : FILTER_REJECT;
+    return node && IsElementNamed(node, m_xmlName) ? FILTER_ACCEPT : FILTER_REJECT;
 }
 
 CElementsByName::CElementsByName(xc::DOMDocument* document, xc::DOMNode* root, const std::wstring& name)
-    : m_document(document), m_root(root), m_filter(std::make_unique<CNodeNameFilter>(name))
+    : m_document(document), m_root(root), m_name(ToXml(name))
 {
 }
 
 CElementsByName::iterator CElementsByName::begin() const
 {
     iterator it;
-    it.m_nodes = ElementIterator(m_document, m_root, m_filter.get());
-    if (it.m_nodes)
-        it.m_current = static_cast<xc::DOMElement*>(it.m_nodes->nextNode());
-    if (!it.m_current)
-        it.m_nodes.reset();
+    if (!m_document)
+        return it;
+    auto found = std::make_shared<std::vector<xc::DOMElement*>>();
+    ForEachElementNamed(m_root, m_name, [&](xc::DOMElement* element) {
+        found->push_back(element);
+        return true;
+    });
+    if (found->empty())
+        return it;
+    it.m_found = std::move(found);
+    it.m_current = it.m_found->front();
     return it;
 }
 
 CElementsByName::iterator& CElementsByName::iterator::operator++()
 {
-    m_current = m_nodes ? static_cast<xc::DOMElement*>(m_nodes->nextNode()) : nullptr;
-    if (!m_current)
-        m_nodes.reset();
+    if (m_found && ++m_at < m_found->size()) {
+        m_current = (*m_found)[m_at];
+    } else {
+        m_current = nullptr;
+        m_found.reset();
+    }
     return *this;
 }
 
