@@ -291,9 +291,7 @@ TEST_F(ChartUpdateRun, ABadChartAnswerIsFetchedAgainAndInstalledByTheNextRun)
     installertest::SFakeBuilderScope fake;
     const std::string cell = ReadBytes(updatetest::kRunUs5 / "US5HA24M.000");
     const std::string good = updatetest::RunZipOf(L"US5HA24M.000", cell);
-    std::string corrupt = good;
-    for (size_t i = good.size() / 2; i < good.size() / 2 + 64; ++i)
-        corrupt[i] = static_cast<char>(corrupt[i] ^ 0x5a);
+    const std::string corrupt = nydractest::CorruptedZip(good);
     const struct {
         const char* shape;
         std::string body;

@@ -296,9 +296,7 @@ TEST_F(ChartsTest, AnAnswerThatIsNoSoundChartZipNeverCountsAsDownloaded)
         return std::string(zip.begin(), zip.end());
     };
     const std::string good = zipOf(L"US5HA24M.000", cell);
-    std::string corrupt = good;
-    for (size_t i = good.size() / 2; i < good.size() / 2 + 64; ++i)
-        corrupt[i] = static_cast<char>(corrupt[i] ^ 0x5a);
+    const std::string corrupt = nydractest::CorruptedZip(good);
     const struct {
         const char* shape;
         std::string body;
