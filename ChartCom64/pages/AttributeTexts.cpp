@@ -36,27 +36,6 @@ const wchar_t* SecurityKeyName(uint16_t attribute)
   }
 }
 
-std::wstring UnknownValueText(long value) { return L"unknown value " + std::to_wstring(value); }
-
-// An enumerated or list value holding a code the catalogue has no meaning
-// for: each member's meaning, and the code itself for an unknown member, so
-// that one unknown member never hides what the others say. Empty when the
-// value is no number list at all.
-std::wstring MeaningsBesideUnknownCodes(uint16_t attribute, const std::wstring& value)
-{
-  const auto code = AttributeCode(attribute);
-  if (CAttribute::GetType(code) == ATTR_E) return UnknownValueText(std::wcstol(value.c_str(), nullptr, 10));
-  const CAttributeValueList members(value);
-  std::wstring joined;
-  for (const uint16_t member : members.Values()) {
-    std::wstring meaning;
-    if (CAttribute::FormatValue(code, std::to_wstring(member), meaning) != FS_Done) meaning = UnknownValueText(member);
-    if (!joined.empty()) joined += L", ";
-    joined += meaning;
-  }
-  return joined;
-}
-
 }  // namespace
 
 std::wstring AttributeLabel(uint16_t attribute)
@@ -75,7 +54,7 @@ std::wstring AttributeValueText(uint16_t attribute, const std::wstring& value)
   case FS_NotFound: {
     const int32_t type = CAttribute::GetType(AttributeCode(attribute));
     if (type == ATTR_E || type == ATTR_L) {
-      text = MeaningsBesideUnknownCodes(attribute, value);
+      text = MeaningsBesideUnknownCodes(AttributeCode(attribute), value);
       if (!text.empty()) return EscapeHtml(text);
     }
     return EscapeHtml(L"<<Not found>>");

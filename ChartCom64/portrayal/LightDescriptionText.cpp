@@ -14,6 +14,18 @@ namespace s57 {
 namespace {
 
 constexpr uint16_t kFogCategoryAttribute = 27;
+constexpr uint16_t kDescriptionCategoryCode = 37;  // CATLIT
+constexpr uint16_t kDescriptionColourCode = 75;         // COLOUR
+constexpr uint16_t kDescriptionCharacterCode = 107;     // LITCHR
+
+// A code the catalogue has no meaning for, as the description shows it:
+// its number in brackets, so that an unknown member is never dropped
+// silently; empty for a known code.
+std::wstring UnknownCodeMark(uint16_t attribute, int32_t code) {
+  std::wstring meaning;
+  if (CAttribute::FormatValue(AttributeCode(attribute), std::to_wstring(code), meaning) == FS_Done) return {};
+  return L"[" + std::to_wstring(code) + L"]";
+}
 
 const wchar_t* CategoryWord(uint16_t category) {
   switch (category) {
@@ -125,9 +137,14 @@ std::wstring LightDescription(const CAttributeValueList& categories, int32_t cha
                               double rangeMetres, const CAttributeValueList& status, int32_t heightUnit,
                               int32_t rangeUnit) {
   std::wstring text;
-  if (categories.GetSize() > 0) text = CategoryWord(categories.GetAt(categories.GetSize() - 1));
+  if (categories.GetSize() > 0) {
+    const uint16_t category = categories.GetAt(categories.GetSize() - 1);
+    text = CategoryWord(category);
+    if (text.empty()) text = UnknownCodeMark(kDescriptionCategoryCode, category);
+  }
 
-  const std::wstring abbreviation = CharacterAbbreviation(character);
+  std::wstring abbreviation = CharacterAbbreviation(character);
+  if (abbreviation.empty() && character != 0) abbreviation = UnknownCodeMark(kDescriptionCharacterCode, character);
   const std::vector<std::wstring> groups = SignalGroups(signalGroup);
   const size_t plus = abbreviation.find(L'+');
   if (groups.empty()) {
@@ -144,9 +161,13 @@ std::wstring LightDescription(const CAttributeValueList& categories, int32_t cha
         if (g != L"()") text += g;
   }
 
-  // Colours without a letter (magenta, say) write nothing, not a lone blank.
+  // Colours without a letter (magenta, say) write nothing, not a lone blank;
+  // a colour unknown to the catalogue writes its number.
   std::wstring letters;
-  for (uint16_t c : colours.Values()) letters += ColourLetters(c);
+  for (uint16_t c : colours.Values()) {
+    const std::wstring letter = ColourLetters(c);
+    letters += letter.empty() ? UnknownCodeMark(kDescriptionColourCode, c) : letter;
+  }
   if (!letters.empty()) text += L" " + letters;
   return Completed(std::move(text), periodDays, heightMetres, rangeMetres, status, heightUnit, rangeUnit);
 }

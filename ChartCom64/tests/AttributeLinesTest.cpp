@@ -8,6 +8,7 @@
 #include "pages/FeaturePropertiesHtmlProcessor.h"
 #include "pages/FeatureSet.h"
 #include "pages/HtmlFragments.h"
+#include "pages/PageText.h"
 #include "senc/Senc.h"
 
 #include <pvcui/BrgFormatter.h>
@@ -28,11 +29,17 @@
 #include "PagesTestSupport.h"
 #include "SencIteratorTestSupport.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace attribute_lines_test {
+
+namespace fs = std::filesystem;
 
 std::shared_ptr<pvcui::CDistanceFormatterDB> Formats(bool echo)
 {
@@ -62,6 +69,42 @@ TEST(AttributeTexts, LabelsValuesAndPlaceholdersAreMarkupSafe)
   EXPECT_EQ(s57::AttributeLabel(97), L"Horizontal accuracy");
   // Extension attributes are named by the catalogue.
   EXPECT_EQ(s57::AttributeLabel(20517), L"Current Scour Dimensions");
+}
+
+// The feature page's dump (the feature model's Dump, as the page writes it)
+// of a light with a known and an unknown colour, and of a beacon with the
+// Edition 3.1 values WATLEV 7 and VERDAT 30: every meaning is read, none
+// hidden behind "<<Not found>>". The page is rendered for a look when the
+// browser is there.
+TEST(AttributeTexts, TheFeaturePageDumpKeepsKnownMeaningsAndReadsEdition31Values)
+{
+  const auto light = MakePoint(75, pvc::CGeoPos(Deg(50.5), Deg(0.5)), 901, {{75, "3,99"}, {107, "2"}, {142, "6"}});
+  const auto beacon = MakePoint(9, pvc::CGeoPos(Deg(50.5), Deg(0.5)), 902, {{187, "7"}, {185, "30"}, {2, "1"}});
+  std::wostringstream dumps;
+  for (const s57::CFeature* feature : {light.get(), beacon.get()}) {
+    dumps << L'\n';
+    feature->Dump(dumps, 0, 0x33u);
+  }
+  const std::wstring dump = dumps.str();
+  EXPECT_NE(dump.find(L"COLOUR (Colour) = 3,99 (red, unknown value 99)\n"), std::wstring::npos) << Narrow(dump);
+  EXPECT_NE(dump.find(L"WATLEV (Water level effect) = 7 (floating)\n"), std::wstring::npos) << Narrow(dump);
+  EXPECT_NE(dump.find(L"VERDAT (Vertical datum) = 30 (Highest astronomical tide)\n"), std::wstring::npos)
+      << Narrow(dump);
+  EXPECT_EQ(dump.find(L"Not found"), std::wstring::npos) << Narrow(dump);
+  // The front page's lines read the same meanings.
+  EXPECT_EQ(s57::AttributeValueText(187, L"7"), L"floating");
+  EXPECT_EQ(s57::AttributeValueText(185, L"30"), L"Highest astronomical tide");
+
+  const char* env = std::getenv("QV_PICTURE_DIR");
+  const fs::path folder = (env != nullptr && *env != 0 ? fs::path(env) : fs::path(testing::TempDir())) / "qv_feature_dump";
+  fs::create_directories(folder);
+  const fs::path file = folder / "feature_dump.html";
+  std::ofstream(file, std::ios::binary)
+      << "<html><head><meta charset='utf-8'></head><body>"
+      << Narrow(s57::PlainTextToHtml(EscapeHtml(dump))) << "</body></html>";
+  if (pagestest::ProgramOnPath("chromium")) {
+    EXPECT_EQ(pagestest::RenderPageWithBrowser(file, folder / "feature_dump.png", 900, 700), "");
+  }
 }
 
 TEST(AttributeTexts, UnknownMembersAreNamedBesideTheKnownMeanings)

@@ -133,6 +133,30 @@ TEST(LightProcedures, TheAskedNamesBuildTheSameTexts) {
             L"Fl R 4,0s");
 }
 
+// A member the catalogue has no meaning for is shown by its number, never
+// dropped: the known ones keep their letters beside it.
+TEST(LightProcedures, AnUnknownMemberIsShownByItsNumber) {
+  plat::locale::CScopedLocale english(plat::locale::EnglishUS());
+  const s57::CAttributeValueList none;
+  const struct {
+    const char* what;
+    const wchar_t* categories;
+    int32_t character;
+    const wchar_t* colours;
+    const wchar_t* text;
+  } rows[] = {
+      {"COLOUR 3,99", L"", 2, L"3,99", L"Fl R[99] 6.0s"},
+      {"LITCHR 250", L"", 250, L"3", L"[250] R 6.0s"},
+      {"CATLIT 200", L"200", 2, L"3", L"[200] Fl R 6.0s"},
+      {"all known", L"1", 2, L"3", L"Dir Fl R 6.0s"},
+  };
+  for (const auto& r : rows)
+    EXPECT_EQ(s57::LightDescription(s57::CAttributeValueList(r.categories), r.character, L"", s57::CAttributeValueList(r.colours),
+                                    6.0 / 86400, 0, 0, none, 12, 12),
+              r.text)
+        << r.what;
+}
+
 TEST_F(LightDangerTest, AMagentaLightWithoutColourGetsTheDefaultFlareOrAMagentaRing) {
   Run(s57::cs::LIGHTS06, *Light({{107, "2"}, {178, "3"}}));
   EXPECT_EQ(Symbols(), "LITDEF11");

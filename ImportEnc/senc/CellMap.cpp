@@ -179,6 +179,16 @@ void CSourceReader::CheckListedFile(const fs::path& file, qvx::CLogger& logger) 
 SLoadedFile CSourceReader::Load(const SUpdateRequest& request, const SCellEntry& entry, qvx::CLogger& logger) const
 {
     std::error_code ec;
+    if (request.file.empty() && entry.source) {
+        // A listed file is never read through a link; say so rather than
+        // that the file is missing.
+        const fs::path link = FindLinkOnCataloguePath(entry.source->GetEncRoot(), request.relativeName);
+        if (!link.empty())
+            throw env::CExceptionUser(fs::is_directory(link, ec)
+                                          ? L"The folder of the update file is a symbolic link and was skipped"
+                                          : L"The update file is a symbolic link and was skipped",
+                                      install::TextOf(link), kCellMapUnit, 149);
+    }
     if (request.file.empty() || !fs::is_regular_file(request.file, ec))
         throw env::CExceptionUser(L"Could not find the update file in the transmittal",
                                   request.file.empty() ? request.relativeName : install::TextOf(request.file),

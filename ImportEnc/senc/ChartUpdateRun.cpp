@@ -126,7 +126,8 @@ void CChartUpdateRun::Work(qvx::CProgressMonitor& monitor)
         const env::CContextScope scope(CatalogueScopeOf(m_options.provider), L"", Unit(), 123);
         GetCatalogue(monitor, id);
     }
-    m_vars->Catalogs = std::make_shared<nydrac::CReadCatalogs>(root);
+    m_vars->Catalogs = std::make_shared<nydrac::CReadCatalogs>(root, std::move(m_readCatalogs));
+    m_readCatalogs.clear();
     StoreCatalogueInSenc(monitor);
     {
         const env::CContextScope scope(L"Clearing away old transmittals", L"", Unit(), 129);
@@ -145,8 +146,7 @@ void CChartUpdateRun::Work(qvx::CProgressMonitor& monitor)
     request.Noaa = m_options.provider == kProviderNoaa;
     request.Primar = m_options.provider == kProviderPrimar;
     request.Avcs = m_options.provider == kProviderAvcs;
-    const nydrac::CReconciler reconciler(
-        request, holding, std::make_shared<const std::vector<nydrac::CCatalog>>(m_vars->Catalogs->Get()));
+    const nydrac::CReconciler reconciler(request, holding, m_vars->Catalogs->GetShared());
     const std::vector<nydrac::SChartDownload> downloads = reconciler.GetDownloads();
     monitor.Step(true);
     if (downloads.empty()) {
@@ -207,7 +207,10 @@ void CChartUpdateRun::GetCatalogue(qvx::CProgressMonitor& monitor, const std::ws
 {
     const env::CContextScope scope(L"Get NYDRA catalogue from server", env::FormatNamedValue(L"providerGuid", providerId),
                                    Unit(), 190);
-    nydrac::CGetLatestCatalogs(m_options.baseUrl, GetServiceRoot(m_options.sencFolder), {providerId}).Run(monitor);
+    nydrac::CGetLatestCatalogs latest(m_options.baseUrl, GetServiceRoot(m_options.sencFolder), {providerId});
+    latest.Run(monitor);
+    m_catalogueUnchanged = latest.WasUnchanged(providerId);
+    m_readCatalogs = latest.GetReadCatalogs();
 }
 
 void CChartUpdateRun::ShowStep(qvx::CProgressMonitor& monitor, const wchar_t* text)
@@ -237,9 +240,16 @@ void CChartUpdateRun::StoreCatalogueInSenc(qvx::CProgressMonitor& monitor)
 {
     if (!m_vars || !m_vars->Catalogs)
         throw env::CExceptionUser(L"Catalogs not initialised", L"Software development error", Unit(), 212);
-    for (const nydrac::CCatalog& catalog : m_vars->Catalogs->Get())
-        if (IsRunsProvider(catalog))
-            nydrac::SaveCatalogToSenc(m_options.sencFolder, catalog, monitor);
+    for (const nydrac::CCatalog& catalog : m_vars->Catalogs->Get()) {
+        if (!IsRunsProvider(catalog))
+            continue;
+        // A catalogue the service says is unchanged is not written again
+        // when the SENC already holds what it was written as: with many
+        // cells that is most of an unchanged run's work.
+        if (m_catalogueUnchanged && nydrac::IsCatalogSavedInSenc(m_options.sencFolder, catalog))
+            continue;
+        nydrac::SaveCatalogToSenc(m_options.sencFolder, catalog, monitor);
+    }
 }
 
 file::CFolderName CChartUpdateRun::MakeTransmittalFolder(const file::CFolderName& parent)

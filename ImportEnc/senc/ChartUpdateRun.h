@@ -134,6 +134,11 @@ private:
     qvx::CProgressMonitor* m_monitor = nullptr;
     bool m_finished = false;
     int m_outcome = kOutcomeCancelled;
+    // The service answered that the run's provider's catalogue is unchanged.
+    bool m_catalogueUnchanged = false;
+    // The kept catalogues the catalogue step read whole, for the reading
+    // that follows it.
+    nydrac::SReadCatalogFiles m_readCatalogs;
 };
 
 // Runs the whole run on this thread, serving its message loop until the

@@ -121,6 +121,28 @@ fs::path ResolveCatalogueFile(const fs::path& encRoot, const std::wstring& file)
     return current;
 }
 
+fs::path FindLinkOnCataloguePath(const fs::path& encRoot, const std::wstring& file)
+{
+    std::wstring text = file;
+    std::replace(text.begin(), text.end(), L'\\', L'/');
+    fs::path current = encRoot;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t slash = text.find(L'/', start);
+        const std::wstring component = text.substr(start, slash == std::wstring::npos ? std::wstring::npos : slash - start);
+        start = slash == std::wstring::npos ? text.size() : slash + 1;
+        if (component.empty() || component == L"." || component == L"..")
+            return {};
+        current = file::FindCaseBlind(current, component);
+        std::error_code ec;
+        if (current.empty() || !fs::exists(fs::symlink_status(current, ec)))
+            return {};
+        if (fs::is_symlink(fs::symlink_status(current, ec)))
+            return current;
+    }
+    return {};
+}
+
 uint16_t ProductAndUsageOfCellFile(const std::wstring& name, const fs::path& path, bool s63)
 {
     if (IsEncCellName(name))

@@ -113,6 +113,10 @@ private:
 // refused; components are matched in any case when the exact case is
 // missing; the resolved file (links followed) must lie inside ENC_ROOT.
 std::filesystem::path ResolveCatalogueFile(const std::filesystem::path& encRoot, const std::wstring& file);
+// The first folder or file on a catalogue file name's way below the ENC_ROOT
+// that is a symbolic link (found as ResolveCatalogueFile finds names), or
+// empty: why such a name resolves to nothing.
+std::filesystem::path FindLinkOnCataloguePath(const std::filesystem::path& encRoot, const std::wstring& file);
 
 // Product and usage of a cell file: product 1 and the usage the name spells
 // for an ENC name (2 characters, usage '1'-'6', 5 more of A-Z, 0-9, '_'),

@@ -396,3 +396,28 @@ TEST(CellMap, ProtectedCellBuildsTheFeaturesOfThePlainCell)
     EXPECT_EQ(s57test::CountByClass(cell),
               s57test::GdalCountByClass(kS57 / "ecdis_chart1" / "ENC_ROOT" / "AA5C1AB1.000", false));
 }
+
+// A cell folder that is itself a symbolic link is never read through; the
+// failure says so, naming the link, instead of calling the file missing.
+TEST(CellMap, ACellFolderThatIsALinkIsSkippedAndSaidToBe)
+{
+    STempFolder t("qv_cellmap_linked_folder");
+    fs::copy(kS57 / "noaa_US5HA24M", t.path / "set", fs::copy_options::recursive);
+    fs::rename(t.path / "set" / "US5HA24M", t.path / "elsewhere");
+    fs::create_directory_symlink(t.path / "elsewhere", t.path / "set" / "US5HA24M");
+    CRecordingLogger logger;
+    const CCellMap map(t.path / "set", PlainSettings(), {L"US5HA24M"}, logger);
+    ASSERT_EQ(map.GetCells().size(), 1u);
+    const auto& entry = *map.GetCells().begin()->second;
+    ASSERT_FALSE(entry.requests.empty());
+    const SFailure failure = FailureOf([&] { map.GetReader().Load(entry.requests[0], entry, logger); });
+    EXPECT_EQ(failure.problem, L"The folder of the update file is a symbolic link and was skipped");
+    EXPECT_EQ(failure.detail, (t.path / "set" / "US5HA24M").wstring());
+
+    // A plain copy of the same folder reads.
+    fs::remove(t.path / "set" / "US5HA24M");
+    fs::rename(t.path / "elsewhere", t.path / "set" / "US5HA24M");
+    const CCellMap plain(t.path / "set", PlainSettings(), {L"US5HA24M"}, logger);
+    const auto& plainEntry = *plain.GetCells().begin()->second;
+    EXPECT_FALSE(plain.GetReader().Load(plainEntry.requests[0], plainEntry, logger).bytes.empty());
+}

@@ -182,15 +182,28 @@ TEST_F(ChartUpdateRun, BringsTheSencUpToDateThenFetchesOnlyTheNewUpdateThenNothi
     EXPECT_EQ(approach.substr(0, 14), "EDTN 31 UPDN 3") << approach;
     EXPECT_NE(approach.find(" SOUNDG 56 WRECKS 111"), std::string::npos) << approach;
 
-    // Nothing new: the catalogue is unchanged (304) and nothing downloads.
+    // Nothing new: the catalogue is unchanged (304), nothing downloads, and
+    // the catalogue's directory in the SENC, built from it before, is not
+    // built again.
     ServeCatalogue(newer, "2025-10-01T08:00:00", true);
+    const fs::path catalogueDirectory = fs::path(senc.folder.AsString()) / "directory" / (kRunNoaaId + ".directory");
+    const auto built = fs::last_write_time(catalogueDirectory);
+    EXPECT_TRUE(second.Has(0, L"charts catalogue saved")) << second.All();
     const size_t beforeThird = m_mock.Requests().size();
     CRunMonitor third;
     EXPECT_EQ(Run(senc, third), s57::kOutcomeSucceeded) << third.All();
     EXPECT_TRUE(third.Has(0, L"No downloads required"));
     EXPECT_TRUE(third.Has(0, L"NOAA catalogue up to date")) << third.All();
+    EXPECT_FALSE(third.Has(0, L"charts catalogue saved")) << third.All();
+    EXPECT_EQ(fs::last_write_time(catalogueDirectory), built);
     EXPECT_EQ(CountOf(m_mock.Requests().substr(beforeThird), "/svc/Data/Download/"), 0u);
     EXPECT_TRUE(LockIsFree(senc));
+    // Unchanged, but what was built from it is gone: built again.
+    fs::remove(catalogueDirectory);
+    CRunMonitor fourth;
+    EXPECT_EQ(Run(senc, fourth), s57::kOutcomeSucceeded) << fourth.All();
+    EXPECT_TRUE(fourth.Has(0, L"charts catalogue saved")) << fourth.All();
+    EXPECT_TRUE(fs::exists(catalogueDirectory));
 
     // The token went into the requests' Authorization lines, and nowhere else.
     EXPECT_EQ(CountOf(m_mock.Requests(), "Authorization: NYDRA-token SECRET-TOKEN-5F1C"), 5u);
@@ -268,6 +281,57 @@ TEST_F(ChartUpdateRun, AFailedReconciliationOrACancelledDownloadEndsCancelledWit
         EXPECT_EQ(ZipsIn(Nydra(senc) / "Working"), 0u);
     }
     EXPECT_EQ(m_lines.find(kRunToken), std::wstring::npos);
+}
+
+// Each answer that is no sound chart zip fails its run and is never counted
+// as downloaded: the next run, against the good answer, fetches the chart
+// again and installs it.
+TEST_F(ChartUpdateRun, ABadChartAnswerIsFetchedAgainAndInstalledByTheNextRun)
+{
+    installertest::SFakeBuilderScope fake;
+    const std::string cell = ReadBytes(updatetest::kRunUs5 / "US5HA24M.000");
+    const std::string good = updatetest::RunZipOf(L"US5HA24M.000", cell);
+    const std::string corrupt = nydractest::CorruptedZip(good);
+    const struct {
+        const char* shape;
+        std::string body;
+        std::string extra;
+    } rows[] = {
+        {"truncated", good.substr(0, good.size() / 2), ""},
+        {"corrupt", corrupt, ""},
+        {"an HTML page", "<html><body>Down for maintenance</body></html>", ""},
+        {"a ../ member", updatetest::RunZipOf(L"../US5HA24M.000", cell), ""},
+        {"an absolute member", updatetest::RunZipOf(L"/tmp/US5HA24M.000", cell), ""},
+        {"a backslash member", updatetest::RunZipOf(L"..\\US5HA24M.000", cell), ""},
+        {"a sub/../.. member", updatetest::RunZipOf(L"sub/../../US5HA24M.000", cell), ""},
+        // The catalogue lists the file at 1 byte.
+        {"far beyond its size", "", ", \"filler\": 25165824, \"no_length\": true"},
+    };
+    const std::string path = "/svc/Data/Download/" + kRunNoaaId + "/US5HA24M/8/0/1?APIVersion=1.0";
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.shape);
+        SScratchSenc senc("qv_update_run_bad_chart");
+        ServeCatalogue({{"US5HA24M", {{8, 0}}}}, "2025-09-23T14:30:05", false);
+        m_mock.Route(path, 200, r.body, r.extra);
+        CRunMonitor bad;
+        EXPECT_EQ(Run(senc, bad), s57::kOutcomeCancelled) << bad.All();
+        EXPECT_FALSE(bad.Has(0, L"Downloaded US5HA24M")) << bad.All();
+        EXPECT_EQ(ZipsIn(Nydra(senc) / "Working"), 0u);
+        EXPECT_EQ(ZipsIn(Nydra(senc) / "Download"), 0u);
+        EXPECT_TRUE(LockIsFree(senc));
+
+        ServeChart("US5HA24M", 8, 0, updatetest::kRunUs5 / "US5HA24M.000");
+        const size_t before = m_mock.Requests().size();
+        CRunMonitor next;
+        EXPECT_EQ(Run(senc, next), s57::kOutcomeSucceeded) << next.All();
+        EXPECT_EQ(CountOf(m_mock.Requests().substr(before), "/US5HA24M/8/0/1"), 1u);
+        EXPECT_TRUE(next.Has(0, L"Downloaded US5HA24M"));
+        EXPECT_EQ(next.CountStartingWith(0, L"Installed US5HA24M"), 1u) << next.All();
+        const auto names = DirectoryNames(senc);
+        EXPECT_EQ(std::count(names.begin(), names.end(), L"US5HA24M"), 1);
+        EXPECT_EQ(ZipsIn(Nydra(senc) / "Working"), 0u);
+    }
+    EXPECT_FALSE(fs::exists("/tmp/US5HA24M.000"));
 }
 
 // Sets or clears the file's immutable flag; false when the file system or

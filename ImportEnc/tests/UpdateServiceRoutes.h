@@ -69,6 +69,24 @@ inline std::string RunCatalogXml(const std::vector<SRunCell>& cells, const std::
     return xml + "</Cells></Catalog>";
 }
 
+// A large catalogue's cells for the measurements: count cells named
+// "US5" and five digits (at most 100,000), each with a base and, every
+// other one, an update.
+inline std::vector<SRunCell> ManyRunCells(size_t count)
+{
+    std::vector<SRunCell> cells;
+    cells.reserve(count);
+    for (size_t i = 0; i < count && i < 100000; ++i) {
+        std::string digits = std::to_string(i);
+        digits.insert(0, 5 - digits.size(), '0');
+        SRunCell cell{"US5" + digits, {{1, 0}}};
+        if (i % 2)
+            cell.versions.push_back({1, 1});
+        cells.push_back(std::move(cell));
+    }
+    return cells;
+}
+
 // The provider list: NOAA and AVCS.
 inline void ServeProviders(nydractest::CMockService& mock)
 {

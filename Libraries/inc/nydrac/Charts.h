@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace nydrac {
@@ -36,6 +37,9 @@ public:
 
 private:
     std::vector<SHeldCell> m_cells;
+    // Upper-case name -> position of the first held cell of the name, so a
+    // SENC of many cells is not searched whole for each catalogue cell.
+    std::unordered_map<std::wstring, size_t> m_byName;
 };
 
 // The SENC's directory without its withdrawn entries; an empty holding when
@@ -80,8 +84,11 @@ private:
 std::wstring ChartFileName(const SChartDownload& download);
 
 // Fetches the files, grouped by cell, into "Working/" through "Download/"; a
-// file already in "Working/" is not fetched again. The access token goes
-// only into the requests' Authorization line.
+// file already in "Working/" is not fetched again. A file's answer far beyond
+// the catalogue's size for it is refused as it arrives, and one that is no
+// sound chart zip (CheckDownloadedChart) is deleted, failing the run.
+// "Downloaded <cell>" is logged for a cell of which a file was fetched. The
+// access token goes only into the requests' Authorization line.
 class CDownloadCharts : public winx::CTask {
 public:
     CDownloadCharts(std::wstring baseUrl, std::vector<SChartDownload> downloads, file::CFolderName root,
@@ -110,11 +117,17 @@ struct SChartFileName {
 // The parts of a chart file name, or nothing when the name is none: a valid
 // cell name, 1 to 4 decimal digits for edition and update, "B" or "U".
 std::optional<SChartFileName> ParseChartFileName(const file::CFileName& path);
+// Proves a downloaded chart zip before it counts as downloaded: it opens,
+// every entry's stored name stays below the folder it unpacks into, and every
+// entry unpacks with a sound checksum; otherwise the reader's error or "Chart
+// zip entry not allowed".
+void CheckDownloadedChart(const file::CFileName& zip);
 // Unpacks one chart zip into ENC_ROOT/<producer>/<cell>/<edition>/<update>/;
 // false (nothing done) for a zip whose name is no chart file name.
 bool UnzipDownloadedChart(const file::CFileName& zip, const file::CFolderName& encRoot);
 // Builds the transmittal (an exchange set under ENC_ROOT with its
-// CATALOG.031) from the chart zips of the folder; the zips unpacked.
+// CATALOG.031) from the chart zips of the folder; the zips unpacked. A zip
+// that fails to open or unpack is deleted before its error passes on.
 std::vector<file::CFileName> MakeTransmittal(const file::CFolderName& zipFolder,
                                              const file::CFolderName& transmittalRoot);
 

@@ -74,6 +74,11 @@ std::wstring TimeoutOptionName(int option);
 // The value a time-out option has unless the settings say otherwise: the
 // receive time-out 180000 ms, the others the transport's own (60000 ms).
 uint32_t GetTimeoutDefault(int option);
+// The private debug setting of the longest wait, in milliseconds, for a
+// transfer that moves no byte (rounded up to whole seconds); a shorter
+// receive time-out wins. Written back with its value like the others.
+inline constexpr const wchar_t* kStallTimeoutName = L"Stalled transfer timeout";
+inline constexpr uint32_t kStallTimeoutDefaultMs = 60000;
 
 // One GET request, made by the constructor: once it returns the status is
 // known (304 sets NotModified; 300 and above have thrown) and the body can be
@@ -89,7 +94,12 @@ public:
     // Authorization line never follows one to another origin. Transport
     // failures throw env::CExceptionUser with curl's text (unit "http");
     // nothing they say holds the header lines.
-    CHttpGet(const std::wstring& agent, const CUrl& url, const std::wstring& headers);
+    // A transfer that moves nothing for the stall time-out (or the receive
+    // time-out when shorter) fails "Timed out" with the URL in its detail.
+    // An answer of more than maxBody bytes is refused as it arrives ("Answer
+    // too large"), before it is kept whole; one whose length says so, at once.
+    CHttpGet(const std::wstring& agent, const CUrl& url, const std::wstring& headers,
+             uint64_t maxBody = UINT64_MAX);
     ~CHttpGet();
     CHttpGet(const CHttpGet&) = delete;
     CHttpGet& operator=(const CHttpGet&) = delete;

@@ -32,6 +32,12 @@ std::shared_ptr<CCatalog> ReadCatalogFile(const file::CFileName& path);
 // one; an entry whose stored name would leave "Working/" (absolute, "..",
 // a link) is refused before anything is deleted or written.
 file::CFileName UnzipCatalog(const file::CFileName& zip, const file::CFolderName& root);
+// Deletes a refused catalogue zip and the file unpacked from it in
+// "Working/", when there; never fails.
+void DiscardUnpackedCatalog(const file::CFileName& zip, const file::CFolderName& root);
+
+// Catalogue files already read whole: the file's path and its catalogue.
+using SReadCatalogFiles = std::vector<std::pair<std::wstring, std::shared_ptr<CCatalog>>>;
 
 // Fetches the provider list and, for each wanted provider (all when the
 // list is empty; Ids compared ignoring case), its catalogue when the service
@@ -46,7 +52,17 @@ public:
     // the kept catalogue file.
     void MoveCatalog(const file::CFileName& unpacked, const file::CFileName& catalogFile);
 
+    // Whether the service answered, during Run, that the provider's kept
+    // catalogue is unchanged (Id compared ignoring case).
+    bool WasUnchanged(const std::wstring& providerId) const;
+    // The kept catalogues that Run read whole (the unchanged ones and the
+    // new ones), by their kept file, so that they need not be read again.
+    const SReadCatalogFiles& GetReadCatalogs() const { return m_read; }
+
 private:
+    std::vector<std::wstring> m_unchanged;
+    SReadCatalogFiles m_read;
+    std::shared_ptr<CCatalog> m_moved; // the catalogue MoveCatalog last proved
     std::wstring m_baseUrl;
     file::CFolderName m_root;
     std::vector<std::wstring> m_wanted;
@@ -58,11 +74,17 @@ private:
 // them; the first that fails to read fails the whole with its error.
 class CReadCatalogs {
 public:
-    explicit CReadCatalogs(const file::CFolderName& root);
-    const std::vector<CCatalog>& Get() const { return m_catalogs; }
+    // A file of the already read ones is taken from there, not read again
+    // (a catalogue of many cells takes seconds to read); one held nowhere
+    // else is moved, not copied.
+    explicit CReadCatalogs(const file::CFolderName& root, SReadCatalogFiles alreadyRead = {});
+    const std::vector<CCatalog>& Get() const { return *m_catalogs; }
+    // The same catalogues, shared (a large catalogue is not copied for the
+    // reconciliation).
+    std::shared_ptr<const std::vector<CCatalog>> GetShared() const { return m_catalogs; }
 
 private:
-    std::vector<CCatalog> m_catalogs;
+    std::shared_ptr<const std::vector<CCatalog>> m_catalogs;
 };
 
 // Writes the catalogue into the SENC as a second cell directory,
@@ -71,5 +93,8 @@ private:
 // "PAYS" pair for an AVCS catalogue with a PAYS folio tag). Nothing is
 // written until every entry is made, so a cancel leaves the earlier files.
 void SaveCatalogToSenc(const file::CFolderName& senc, const CCatalog& catalog, qvx::CProgressMonitor& monitor);
+// Whether the SENC holds what SaveCatalogToSenc wrote for this catalogue:
+// its directory file and its date under the provider's Id.
+bool IsCatalogSavedInSenc(const file::CFolderName& senc, const CCatalog& catalog);
 
 } // namespace nydrac

@@ -20,8 +20,9 @@ namespace nydrac {
 // One URL downloaded into one file with the given extra header lines.
 class CDownloadFile {
 public:
-    CDownloadFile(std::wstring path, CUrl url, CRequestHeaders headers)
-        : m_path(std::move(path)), m_url(std::move(url)), m_headers(std::move(headers))
+    // An answer of more than maxBody bytes fails (CHttpGet) and writes nothing.
+    CDownloadFile(std::wstring path, CUrl url, CRequestHeaders headers, uint64_t maxBody = UINT64_MAX)
+        : m_path(std::move(path)), m_url(std::move(url)), m_headers(std::move(headers)), m_maxBody(maxBody)
     {
     }
     virtual ~CDownloadFile() = default;
@@ -35,13 +36,16 @@ private:
     CUrl m_url;
     bool m_notModified = false;
     CRequestHeaders m_headers;
+    uint64_t m_maxBody;
 };
 
 // The service's providers in document order; "Empty chart provider list"
 // for an answer without bytes.
 std::vector<SProvider> RequestProviders(xc::XercesDOMParser& parser, const std::wstring& baseUrl);
-// The providers of a provider list document.
-std::vector<SProvider> ReadProviderList(xc::XercesDOMParser& parser, const std::string& text);
+// The providers of a provider list document; its name is the document's in
+// what a parse error says.
+std::vector<SProvider> ReadProviderList(xc::XercesDOMParser& parser, const std::string& text,
+                                        const std::wstring& name = L"provider list");
 
 // Fetches one provider's catalogue zip into "Working/<Id>.zip" of the root
 // folder, through "Download/"; with a held time, an unchanged catalogue is

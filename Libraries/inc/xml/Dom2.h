@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace xml::dom2 {
 
@@ -37,7 +38,10 @@ public:
 // no external DTD loaded, no external entity resolved (neither by the parser
 // nor by a resolver), entity expansion bounded by a security manager, and
 // fatal errors thrown as SAX parse exceptions (warnings and recoverable
-// errors ignored). Made inside a CXercesScope.
+// errors ignored). The service's documents need no document type, and an
+// internal subset is where entities that expand beyond any memory are
+// declared: a DOCTYPE ends the parse at once with a SAX parse exception
+// naming the document (kDoctypeRefused). Made inside a CXercesScope.
 class CServiceParser {
 public:
     CServiceParser();
@@ -50,6 +54,8 @@ public:
     // Internal entities may expand to at most this many entity references
     // per document.
     static constexpr XMLSize_t kEntityExpansionLimit = 10000;
+    // What the refusal of a document type says, after the document's name.
+    static constexpr const wchar_t* kDoctypeRefused = L": a document type declaration is not accepted";
 
 private:
     std::unique_ptr<xc::SecurityManager> m_security;
@@ -61,8 +67,10 @@ private:
 // when it yields none. The parser's own exceptions pass through.
 xc::DOMDocument* ParseFile(xc::XercesDOMParser& parser, const std::wstring& path);
 // The same for a text of bytes (kept unchanged during the parse; the
-// parser's earlier documents are released first); line 43.
-xc::DOMDocument* ParseText(xc::XercesDOMParser& parser, const std::string& text);
+// parser's earlier documents are released first); line 43. The name is the
+// document's in what the parser's errors say.
+xc::DOMDocument* ParseText(xc::XercesDOMParser& parser, const std::string& text,
+                           const std::string& name = "Xerces_Dom_Item");
 
 // The document's one element of the name, or null when it has none; two or
 // more throw env::CExceptionUser "Couldn't understand XML" / "Expected only
@@ -73,14 +81,17 @@ xc::DOMElement* GetSingleElement(xc::DOMDocument* document, const std::wstring& 
 // root included; null when there is none.
 xc::DOMElement* FindFirstElement(xc::DOMDocument* document, xc::DOMNode* root, const std::wstring& name);
 
+std::u16string ToXml(const std::wstring& text);
+
 // Accepts the nodes whose name equals the filter's, case-sensitively.
 class CNodeNameFilter : public xc::DOMNodeFilter {
 public:
-    explicit CNodeNameFilter(std::wstring name) : m_name(std::move(name)) {}
+    explicit CNodeNameFilter(std::wstring name) : m_name(std::move(name)), m_xmlName(ToXml(m_name)) {}
     FilterAction acceptNode(const xc::DOMNode* node) const override;
 
 private:
     std::wstring m_name;
+    std::u16string m_xmlName;
 };
 
 // The elements of one name within root's subtree in document order, root
@@ -99,7 +110,9 @@ public:
 
     private:
         friend class CElementsByName;
-        std::shared_ptr<xc::DOMNodeIterator> m_nodes;
+        // The elements found, taken when the walk begins.
+        std::shared_ptr<const std::vector<xc::DOMElement*>> m_found;
+        size_t m_at = 0;
         xc::DOMElement* m_current = nullptr;
     };
 
@@ -109,7 +122,7 @@ public:
 private:
     xc::DOMDocument* m_document;
     xc::DOMNode* m_root;
-    std::unique_ptr<CNodeNameFilter> m_filter;
+    std::u16string m_name;
 };
 
 // A node's attributes (not owned).

@@ -161,7 +161,7 @@ void CCatalog::ReadText(const std::string& xml)
     const dom2::CXercesScope xerces;
     xml::ConvertXercesExceptions(L"Catalog", 69, [&] {
         dom2::CServiceParser parser;
-        ReadDocument(dom2::ParseText(parser.Get(), xml));
+        ReadDocument(dom2::ParseText(parser.Get(), xml, "catalogue"));
     });
 }
 

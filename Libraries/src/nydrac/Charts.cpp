@@ -50,6 +50,26 @@ bool IsVersionNumberText(const std::wstring& text)
            std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
 }
 
+// A chart file's answer may exceed the catalogue's size for it a little (a
+// size given roughly, or none); far beyond it, the answer is no chart file.
+constexpr uint64_t kChartSizeSlack = 16ull << 20;
+// One unpacked entry of a chart zip; ENC cells are a few megabytes.
+constexpr uint64_t kMaxChartEntryBytes = 512ull << 20;
+
+uint64_t MaxChartBytes(const SChartDownload& d)
+{
+    const uint64_t listed = d.Version.Size > 0 ? static_cast<uint64_t>(d.Version.Size) : 0;
+    return 2 * listed + kChartSizeSlack;
+}
+
+// Deletes the file; a file that cannot go is left (the caller is already
+// failing with a better reason).
+void RemoveQuietly(const file::CFileName& path)
+{
+    std::error_code ignored;
+    std::filesystem::remove(std::filesystem::path(plat::text::ToUtf8(path.AsString())), ignored);
+}
+
 bool IsFetchable(const SChartDownload& d)
 {
     return s57::IsValidCellName(d.CellName) && d.Version.Edition >= 0 && d.Version.Edition <= 9999 &&
@@ -64,14 +84,17 @@ CHolding::CHolding(std::vector<SHeldCell> cells) : m_cells(std::move(cells))
 {
     std::stable_sort(m_cells.begin(), m_cells.end(),
                      [](const SHeldCell& a, const SHeldCell& b) { return a.Name < b.Name; });
+    m_byName.reserve(m_cells.size());
+    for (size_t i = 0; i < m_cells.size(); ++i)
+        m_byName.emplace(plat::text::ToUpper(m_cells[i].Name), i); // the first of a name stays
 }
 
 std::optional<SHeldCell> CHolding::Find(const std::wstring& name) const
 {
-    for (const SHeldCell& cell : m_cells)
-        if (SameIgnoringCase(cell.Name, name))
-            return cell;
-    return std::nullopt;
+    const auto it = m_byName.find(plat::text::ToUpper(name));
+    if (it == m_byName.end())
+        return std::nullopt;
+    return m_cells[it->second];
 }
 
 CHolding HoldingFromSenc(const file::CFolderName& senc)
@@ -99,7 +122,8 @@ CReconciler::CReconciler(const SUpdateRequest& request, const CHolding& holding,
 {
     env::CContextScope scope(L"NYDRA reconciler", L"", L"Reconcile", 30);
     CheckCatalogues();
-    std::vector<SCatalogCell> kept;
+    // Each chosen cell is reconciled as it is chosen (choosing never fails),
+    // so no copy of the whole catalogue is kept on the way.
     for (const std::wstring& name : CollectCellNames()) {
         const std::optional<SCatalogCell> chosen = ChooseCatalogCell(FindCatalogCells(name));
         if (!chosen)
@@ -110,9 +134,7 @@ CReconciler::CReconciler(const SUpdateRequest& request, const CHolding& holding,
             std::none_of(chosen->Cell.Tags.begin(), chosen->Cell.Tags.end(),
                          [&](const std::wstring& tag) { return m_request.Tags.count(tag) > 0; }))
             continue;
-        kept.push_back(*chosen);
-    }
-    for (const SCatalogCell& cell : kept) {
+        const SCatalogCell& cell = *chosen;
         const std::optional<SHeldCell> held = m_holding.Find(cell.Cell.Name);
         if (held) {
             // A catalogue entry without versions offers nothing to fetch.
@@ -314,15 +336,25 @@ void CDownloadCharts::DownloadGroup(std::vector<SChartDownload>::const_iterator 
         }
         CRequestHeaders headers;
         headers.SetAuthorization(L"NYDRA-token", m_accessToken);
-        CDownloadFile download(folder.GetWorkingPath(finalPath).AsString(), GetChartUrl(*it), headers);
+        const file::CFileName temporary = folder.GetWorkingPath(finalPath);
+        CDownloadFile download(temporary.AsString(), GetChartUrl(*it), headers, MaxChartBytes(*it));
         qvx::CProgressMonitor quiet;
         download.Run(quiet);
+        // "Working/" is the record of what has been fetched: an answer that
+        // is no sound chart zip never reaches it, so the next run asks again.
+        try {
+            CheckDownloadedChart(temporary);
+        } catch (...) {
+            RemoveQuietly(temporary);
+            throw;
+        }
         folder.Register(finalPath);
         monitor.Step(true);
     }
+    if (folder.IsEmpty())
+        return;
     monitor.Log(0, L"Downloaded " + first->CellName);
-    if (!folder.IsEmpty())
-        folder.Commit();
+    folder.Commit();
 }
 
 // --- transmittals
@@ -339,6 +371,21 @@ std::optional<SChartFileName> ParseChartFileName(const file::CFileName& path)
     if (!IsVersionNumberText(name.Edition) || !IsVersionNumberText(name.Update))
         return std::nullopt;
     return name;
+}
+
+void CheckDownloadedChart(const file::CFileName& zip)
+{
+    env::CContextScope scope(L"Checking downloaded chart (" + zip.GetNameAndExtension() + L")",
+                             env::FormatNamedValue(L"f", zip.AsString()), L"DownloadCharts", 90);
+    CUnzipper unzipper(zip.AsString());
+    std::vector<uint8_t> bytes;
+    for (uint64_t i = 0; i < unzipper.GetEntryCount(); ++i) {
+        if (!unzipper.IsExtractable(i))
+            throw env::CExceptionUser(L"Chart zip entry not allowed",
+                                      zip.GetNameAndExtension() + L": " + unzipper.GetFileName(i), L"DownloadCharts", 96);
+        // Every entry unpacks with its checksum right, within bounds.
+        unzipper.ExtractToMemory(static_cast<uint16_t>(i), bytes, 65535, kMaxChartEntryBytes);
+    }
 }
 
 bool UnzipDownloadedChart(const file::CFileName& zip, const file::CFolderName& encRoot)
@@ -373,9 +420,20 @@ std::vector<file::CFileName> MakeTransmittal(const file::CFolderName& zipFolder,
     const file::CFolderName encRoot = transmittalRoot.CombineFolder(L"ENC_ROOT");
     std::vector<file::CFileName> unpacked;
     const file::CFileList zips(zipFolder.Combine(L"*.zip"), false, nullptr);
-    for (auto it = zips.Begin(); !it.AtEnd(); ++it)
-        if (UnzipDownloadedChart(file::CFileName(it.path), encRoot))
-            unpacked.emplace_back(it.path);
+    for (auto it = zips.Begin(); !it.AtEnd(); ++it) {
+        const file::CFileName zip(it.path);
+        try {
+            if (UnzipDownloadedChart(zip, encRoot))
+                unpacked.push_back(zip);
+        } catch (const env::CExceptionCancel&) {
+            throw;
+        } catch (...) {
+            // A zip that does not unpack no longer counts as downloaded: the
+            // next run fetches it again.
+            RemoveQuietly(zip);
+            throw;
+        }
+    }
     if (!unpacked.empty()) {
         qvx::CProgressMonitor quiet;
         s57::WriteExchangeSetCatalogue(std::filesystem::path(plat::text::ToUtf8(encRoot.GetWithoutBackslash())),

@@ -12,6 +12,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cwctype>
 
 namespace nydrac {
@@ -183,7 +184,14 @@ struct CHttpGet::SBody {
     std::string memory;
     FILE* spill = nullptr; // the bytes beyond the memory's limit, in an unnamed temporary file
     uint64_t total = 0;
+    uint64_t limit = UINT64_MAX;
     bool failed = false;
+    bool tooLarge = false;
+    // The stall watch: the bytes moved when last seen to move, and when.
+    std::chrono::milliseconds stallLimit{0};
+    curl_off_t moved = -1;
+    std::chrono::steady_clock::time_point movedAt;
+    bool stalled = false;
 
     ~SBody()
     {
@@ -193,6 +201,10 @@ struct CHttpGet::SBody {
 
     size_t Append(const char* data, size_t size)
     {
+        if (size > limit - total) {
+            tooLarge = true;
+            return 0;
+        }
         if (!spill && memory.size() + size <= kMemoryBodyLimit) {
             memory.append(data, size);
         } else {
@@ -233,6 +245,24 @@ size_t WriteBodyCallback(char* data, size_t size, size_t count, void* user)
     return static_cast<CHttpGet::SBody*>(user)->Append(data, size * count);
 }
 
+// Ends a transfer on which no byte has moved, either way, for the stall
+// limit. The transport's own low-speed check averages over several seconds
+// and lets a stalled answer hang on well past its limit.
+int StallWatchCallback(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded)
+{
+    auto& body = *static_cast<CHttpGet::SBody*>(user);
+    const auto now = std::chrono::steady_clock::now();
+    if (downloaded + uploaded != body.moved) {
+        body.moved = downloaded + uploaded;
+        body.movedAt = now;
+        return 0;
+    }
+    if (now - body.movedAt < body.stallLimit)
+        return 0;
+    body.stalled = true;
+    return 1;
+}
+
 // The time-out of one option in milliseconds, as the settings have it
 // (written back, so they show the values in use); 0 when the settings are
 // not to be used.
@@ -243,6 +273,23 @@ uint32_t ApplyTimeout(int option)
     const uint32_t value = debug.GetUnsigned(TimeoutOptionName(option), fallback, true);
     const bool use = debug.GetBool(L"Use internet timeout settings", true, true);
     return use ? value : 0;
+}
+
+// The milliseconds without a byte moved after which a transfer ends: the
+// stall time-out or the receive time-out, the shorter (the transport's own
+// when the settings are not used).
+uint32_t StallMilliseconds(uint32_t receiveMs)
+{
+    qvx::CProfilePrivateDebug debug;
+    const uint32_t stall = debug.GetUnsigned(kStallTimeoutName, kStallTimeoutDefaultMs, true);
+    const bool use = debug.GetBool(L"Use internet timeout settings", true, true);
+    uint32_t ms = kTransportTimeoutMs;
+    if (use) {
+        ms = stall ? stall : kTransportTimeoutMs;
+        if (receiveMs)
+            ms = std::min(ms, receiveMs);
+    }
+    return ms;
 }
 
 struct SCurlHandles {
@@ -259,9 +306,10 @@ struct SCurlHandles {
 
 } // namespace
 
-CHttpGet::CHttpGet(const std::wstring& agent, const CUrl& url, const std::wstring& headers)
+CHttpGet::CHttpGet(const std::wstring& agent, const CUrl& url, const std::wstring& headers, uint64_t maxBody)
     : m_url(url), m_body(std::make_unique<SBody>())
 {
+    m_body->limit = maxBody;
     env::CContextScope scope(L"Making request via internet", L"GET request", L"http", 73);
     if (!m_url.IsSecure())
         throw env::CExceptionUser(L"Invalid URL service type", L"Only https is supported", L"http", 75);
@@ -298,10 +346,18 @@ CHttpGet::CHttpGet(const std::wstring& agent, const CUrl& url, const std::wstrin
         curl_easy_setopt(h, CURLOPT_CAINFO, caFile.c_str());
         curl_easy_setopt(h, CURLOPT_CAPATH, "/etc/ssl/certs");
     }
-    const long lowSpeedSeconds = static_cast<long>(((receiveMs ? receiveMs : kTransportTimeoutMs) + 999) / 1000);
+    const uint32_t stallMs = StallMilliseconds(receiveMs);
+    const long stallSeconds = static_cast<long>((static_cast<uint64_t>(stallMs) + 999) / 1000);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectMs ? connectMs : kTransportTimeoutMs));
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, lowSpeedSeconds);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, stallSeconds);
+    m_body->stallLimit = std::chrono::milliseconds(stallMs);
+    m_body->movedAt = std::chrono::steady_clock::now();
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &StallWatchCallback);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, m_body.get());
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    if (maxBody < static_cast<uint64_t>(INT64_MAX))
+        curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBody));
     for (const std::wstring& line : [&] {
              std::vector<std::wstring> lines;
              size_t start = 0;
@@ -329,6 +385,19 @@ CHttpGet::CHttpGet(const std::wstring& agent, const CUrl& url, const std::wstrin
     if (result != CURLE_OK) {
         if (m_body->failed)
             throw env::CExceptionUser(L"Unable to keep the answer", L"No room for the answer's body", L"http", 96);
+        if (m_body->tooLarge || result == CURLE_FILESIZE_EXCEEDED)
+            throw env::CExceptionUser(L"Answer too large",
+                                      L"More than " + std::to_wstring(maxBody) + L" bytes from " + m_url.AsString(),
+                                      L"http", 97);
+        if (result == CURLE_OPERATION_TIMEDOUT || m_body->stalled) {
+            curl_off_t connected = 0;
+            curl_easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connected);
+            throw env::CExceptionUser(L"Timed out",
+                                      connected > 0 ? L"Nothing arrived for " + std::to_wstring(stallSeconds) +
+                                                          L" seconds from " + m_url.AsString()
+                                                    : L"No connection to " + m_url.AsString(),
+                                      L"http", 97);
+        }
         const std::wstring detail = errors[0] ? FromCurl(errors) : FromCurl(curl_easy_strerror(result));
         throw env::CExceptionUser(FromCurl(curl_easy_strerror(result)), detail, L"http", 98);
     }

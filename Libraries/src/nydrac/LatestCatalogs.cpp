@@ -7,6 +7,7 @@
 #include <file/FileFinder.h>
 #include <file/FolderOperations.h>
 #include <file/WorkingFolder.h>
+#include <plat/Text.h>
 #include <qvx/ProgressMonitor.h>
 #include <qvx/Unzipper.h>
 #include <s57/store/CellDirectory.h>
@@ -65,6 +66,24 @@ file::CFileName UnzipCatalog(const file::CFileName& zip, const file::CFolderName
     return result;
 }
 
+void DiscardUnpackedCatalog(const file::CFileName& zip, const file::CFolderName& root)
+{
+    std::error_code ignored;
+    const std::filesystem::path zipPath(plat::text::ToUtf8(zip.AsString()));
+    try {
+        CUnzipper unzipper(zip.AsString());
+        if (unzipper.GetEntryCount() == 1 && unzipper.IsExtractable(0)) {
+            const std::filesystem::path unpacked(
+                plat::text::ToUtf8(GetWorkingFolder(root).Combine(unzipper.GetFileName(0))));
+            if (std::filesystem::is_regular_file(std::filesystem::symlink_status(unpacked, ignored)))
+                std::filesystem::remove(unpacked, ignored);
+        }
+    } catch (const env::CExceptionBase&) {
+        // A zip that does not open unpacked nothing.
+    }
+    std::filesystem::remove(zipPath, ignored);
+}
+
 CGetLatestCatalogs::CGetLatestCatalogs(std::wstring baseUrl, file::CFolderName root, std::vector<std::wstring> wanted)
     : m_baseUrl(std::move(baseUrl)), m_root(std::move(root)), m_wanted(std::move(wanted))
 {
@@ -101,14 +120,25 @@ void CGetLatestCatalogs::Run(qvx::CProgressMonitor& monitor)
         monitor.Step(true);
         const CRequestCatalog request(m_baseUrl, provider, m_root, heldDate);
         if (request.NotModified()) {
+            m_unchanged.push_back(provider.Id);
+            if (held)
+                m_read.emplace_back(kept.AsString(), held);
             monitor.Log(0, provider.Name + L" catalogue up to date");
             monitor.Step(true);
             continue;
         }
-        const file::CFileName unpacked = UnzipCatalog(request.GetPath(), m_root);
-        MoveCatalog(unpacked, kept);
+        const file::CFileName zip(request.GetPath());
+        try {
+            MoveCatalog(UnzipCatalog(zip, m_root), kept);
+        } catch (...) {
+            // Nothing of a catalogue that was refused is kept: the next run
+            // asks for it again (the kept one's date is unchanged).
+            DiscardUnpackedCatalog(zip, m_root);
+            throw;
+        }
+        m_read.emplace_back(kept.AsString(), std::move(m_moved));
         monitor.Log(0, provider.Name + L" catalogue downloaded");
-        file::CFileName(request.GetPath()).Delete();
+        zip.Delete();
         monitor.Step(true);
     }
 }
@@ -119,21 +149,45 @@ void CGetLatestCatalogs::MoveCatalog(const file::CFileName& unpacked, const file
                              env::FormatNamedValue(L"unzippedCat", unpacked.AsString()) + L" " +
                                  env::FormatNamedValue(L"catalogFileForProvider", catalogFile.AsString()),
                              L"GetLatestCatalogs", 92);
-    if (!ReadCatalogFile(unpacked))
+    std::shared_ptr<CCatalog> proved = ReadCatalogFile(unpacked);
+    if (!proved)
         throw env::CExceptionUser(L"Could not read catalog file",
                                   env::FormatNamedValue(L"unzippedCat", unpacked.AsString()), L"GetLatestCatalogs",
                                   101);
     file::MoveFileWithRetry(unpacked, catalogFile);
+    m_moved = std::move(proved);
 }
 
-CReadCatalogs::CReadCatalogs(const file::CFolderName& root)
+bool CGetLatestCatalogs::WasUnchanged(const std::wstring& providerId) const
 {
+    return std::any_of(m_unchanged.begin(), m_unchanged.end(),
+                       [&](const std::wstring& id) { return SameIgnoringCase(id, providerId); });
+}
+
+CReadCatalogs::CReadCatalogs(const file::CFolderName& root, SReadCatalogFiles alreadyRead)
+{
+    const auto same = [](const std::wstring& a, const std::wstring& b) {
+        return std::filesystem::path(a).lexically_normal() == std::filesystem::path(b).lexically_normal();
+    };
+    auto catalogs = std::make_shared<std::vector<CCatalog>>();
     const file::CFileList files(GetCatalogsFolder(root).Combine(L"*.xml"), false, nullptr);
     for (auto it = files.Begin(); !it.AtEnd(); ++it) {
+        const auto read = std::find_if(alreadyRead.begin(), alreadyRead.end(), [&](const auto& entry) {
+            return entry.second && same(entry.first, it.path);
+        });
+        if (read != alreadyRead.end()) {
+            if (read->second.use_count() == 1)
+                catalogs->push_back(std::move(*read->second));
+            else
+                catalogs->push_back(*read->second);
+            read->second.reset();
+            continue;
+        }
         CCatalog catalog;
         catalog.Read(it.path);
-        m_catalogs.push_back(std::move(catalog));
+        catalogs->push_back(std::move(catalog));
     }
+    m_catalogs = std::move(catalogs);
 }
 
 void SaveCatalogToSenc(const file::CFolderName& senc, const CCatalog& catalog, qvx::CProgressMonitor& monitor)
@@ -196,6 +250,17 @@ void SaveCatalogToSenc(const file::CFolderName& senc, const CCatalog& catalog, q
         s57::SetCatalogDescription(meta, L"PAYS", provider.Description);
         monitor.Log(0, L"PAYS catalogue saved");
     }
+}
+
+bool IsCatalogSavedInSenc(const file::CFolderName& senc, const CCatalog& catalog)
+{
+    const SProvider provider = catalog.GetProvider();
+    if (!IsValidProviderId(provider.Id) || !s57::GetSencDirectoryFileName(senc, provider.Id).Exists())
+        return false;
+    const file::CFileName metadata = senc.Combine(L"metadata.senc");
+    if (!metadata.Exists())
+        return false;
+    return s57::HasCatalogDate(CXencMetaData(metadata.AsString()), provider.Id, catalog.GetUpdate());
 }
 
 } // namespace nydrac

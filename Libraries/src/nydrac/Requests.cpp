@@ -4,6 +4,7 @@
 #include <env/Exception.h>
 #include <file/FolderOperations.h>
 #include <file/WorkingFolder.h>
+#include <plat/Text.h>
 #include <xml/Dom2.h>
 
 namespace nydrac {
@@ -25,16 +26,17 @@ void CDownloadFile::Run(qvx::CProgressMonitor& /*monitor*/)
                              env::FormatNamedValue(L"_file", m_path) + L" " +
                                  env::FormatNamedValue(L"_url.AsString()", m_url.AsString()),
                              L"DownloadFile", 21);
-    CHttpGet request(kAgent, m_url, m_headers.Text());
+    CHttpGet request(kAgent, m_url, m_headers.Text(), m_maxBody);
     m_notModified = request.NotModified();
     if (!m_notModified)
         request.DownloadFile(m_path);
 }
 
-std::vector<SProvider> ReadProviderList(xc::XercesDOMParser& parser, const std::string& text)
+std::vector<SProvider> ReadProviderList(xc::XercesDOMParser& parser, const std::string& text,
+                                        const std::wstring& name)
 {
     return xml::ConvertXercesExceptions(L"RequestProviders", 37, [&] {
-        xc::DOMDocument* document = xml::dom2::ParseText(parser, text);
+        xc::DOMDocument* document = xml::dom2::ParseText(parser, text, plat::text::ToUtf8(name));
         xc::DOMElement* response = xml::dom2::GetSingleElement(document, L"ProviderListResponse");
         if (!response)
             throw xc::DOMException(xc::DOMException::NOT_FOUND_ERR);
@@ -54,11 +56,12 @@ std::vector<SProvider> ReadProviderList(xc::XercesDOMParser& parser, const std::
 std::vector<SProvider> RequestProviders(xc::XercesDOMParser& parser, const std::wstring& baseUrl)
 {
     env::CContextScope scope(L"Requesting NYDRA providers", L"Requesting NYDRA providers", L"RequestProviders", 16);
-    CHttpGet request(kAgent, CUrl({baseUrl, L"provider", std::wstring(L"list") + kApiQuery}), L"");
+    const CUrl url({baseUrl, L"provider", std::wstring(L"list") + kApiQuery});
+    CHttpGet request(kAgent, url, L"");
     const std::string body = request.DownloadString();
     if (body.empty())
         throw env::CExceptionUser(L"Empty chart provider list", L"Empty chart provider list", L"RequestProviders", 30);
-    return ReadProviderList(parser, body);
+    return ReadProviderList(parser, body, L"provider list " + url.AsString());
 }
 
 CRequestCatalog::CRequestCatalog(const std::wstring& baseUrl, const SProvider& provider,

@@ -4,7 +4,12 @@
 #include <plat/Text.h>
 
 #include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/internal/XMLScanner.hpp>
+#include <xercesc/sax/Locator.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
+
+#include <vector>
 
 namespace xml::dom2 {
 
@@ -28,9 +33,29 @@ CXercesScope::~CXercesScope()
     xc::XMLPlatformUtils::Terminate();
 }
 
+namespace {
+
+// Stops at the document type declaration, before its internal subset (and
+// any entity declared there) is read.
+class CNoDoctypeParser : public xc::XercesDOMParser {
+public:
+    void doctypeDecl(const xc::DTDElementDecl& /*root*/, const XMLCh* const /*publicId*/,
+                     const XMLCh* const /*systemId*/, const bool /*hasIntSubset*/,
+                     const bool /*hasExtSubset*/) override
+    {
+        const xc::Locator* where = getScanner()->getLocator();
+        const XMLCh* document = where ? where->getSystemId() : nullptr;
+        const std::u16string message = ToXml(ToWide(document) + CServiceParser::kDoctypeRefused);
+        throw xc::SAXParseException(message.c_str(), where ? where->getPublicId() : nullptr, document,
+                                    where ? where->getLineNumber() : 0, where ? where->getColumnNumber() : 0);
+    }
+};
+
+} // namespace
+
 CServiceParser::CServiceParser()
     : m_security(std::make_unique<xc::SecurityManager>()), m_errors(std::make_unique<xc::HandlerBase>()),
-      m_parser(std::make_unique<xc::XercesDOMParser>())
+      m_parser(std::make_unique<CNoDoctypeParser>())
 {
     m_security->setEntityExpansionLimit(kEntityExpansionLimit);
     m_parser->setValidationScheme(xc::XercesDOMParser::Val_Never);
@@ -59,11 +84,11 @@ xc::DOMDocument* ParseFile(xc::XercesDOMParser& parser, const std::wstring& path
     return document;
 }
 
-xc::DOMDocument* ParseText(xc::XercesDOMParser& parser, const std::string& text)
+xc::DOMDocument* ParseText(xc::XercesDOMParser& parser, const std::string& text, const std::string& name)
 {
     const std::string bytes = text;
-    const xc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(),
-                                       "Xerces_Dom_Item", false);
+    const xc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(), name.c_str(),
+                                       false);
     parser.resetDocumentPool();
     parser.parse(source);
     xc::DOMDocument* document = parser.getDocument();
@@ -87,54 +112,91 @@ xc::DOMElement* GetSingleElement(xc::DOMDocument* document, const std::wstring& 
 
 namespace {
 
-std::shared_ptr<xc::DOMNodeIterator> ElementIterator(xc::DOMDocument* document, xc::DOMNode* root,
-                                                     xc::DOMNodeFilter* filter)
+bool IsElementNamed(const xc::DOMNode* node, const std::u16string& name)
 {
-    if (!document || !root)
-        return {};
-    return std::shared_ptr<xc::DOMNodeIterator>(
-        document->createNodeIterator(root, xc::DOMNodeFilter::SHOW_ELEMENT, filter, false),
-        [](xc::DOMNodeIterator* it) {
-            if (it)
-                it->release();
-        });
+    const XMLCh* text = node->getNodeName();
+    return node->getNodeType() == xc::DOMNode::ELEMENT_NODE && text && std::u16string_view(text) == name;
+}
+
+// Calls found with each element of the name in root's subtree, root
+// included, in document order, until it returns false. A plain walk over
+// first children and next siblings: catalogues of many cells are searched
+// thousands of times, and the DOM's node iterators (and its way up to a
+// parent) cost far more per node.
+template <class Found>
+void ForEachElementNamed(xc::DOMNode* root, const std::u16string& name, Found&& found)
+{
+    if (!root)
+        return;
+    if (IsElementNamed(root, name) && !found(static_cast<xc::DOMElement*>(root)))
+        return;
+    std::vector<xc::DOMNode*> pending; // the next sibling of each open level
+    xc::DOMNode* node = root->getFirstChild();
+    while (node || !pending.empty()) {
+        if (!node) {
+            node = pending.back();
+            pending.pop_back();
+            continue;
+        }
+        if (IsElementNamed(node, name) && !found(static_cast<xc::DOMElement*>(node)))
+            return;
+        if (xc::DOMNode* child = node->getFirstChild()) {
+            pending.push_back(node->getNextSibling());
+            node = child;
+        } else {
+            node = node->getNextSibling();
+        }
+    }
 }
 
 } // namespace
 
 xc::DOMElement* FindFirstElement(xc::DOMDocument* document, xc::DOMNode* root, const std::wstring& name)
 {
-    CNodeNameFilter filter(name);
-    const auto nodes = ElementIterator(document, root, &filter);
-    return nodes ? static_cast<xc::DOMElement*>(nodes->nextNode()) : nullptr;
+    xc::DOMElement* first = nullptr;
+    if (document)
+        ForEachElementNamed(root, ToXml(name), [&](xc::DOMElement* element) {
+            first = element;
+            return false;
+        });
+    return first;
 }
 
 xc::DOMNodeFilter::FilterAction CNodeNameFilter::acceptNode(const xc::DOMNode* node) const
 {
-    return node && ToWide(node->getNodeName()) == m_name ? FILTER_ACCEPT : FILTER_REJECT;
+    return node && IsElementNamed(node, m_xmlName) ? FILTER_ACCEPT : FILTER_REJECT;
 }
 
 CElementsByName::CElementsByName(xc::DOMDocument* document, xc::DOMNode* root, const std::wstring& name)
-    : m_document(document), m_root(root), m_filter(std::make_unique<CNodeNameFilter>(name))
+    : m_document(document), m_root(root), m_name(ToXml(name))
 {
 }
 
 CElementsByName::iterator CElementsByName::begin() const
 {
     iterator it;
-    it.m_nodes = ElementIterator(m_document, m_root, m_filter.get());
-    if (it.m_nodes)
-        it.m_current = static_cast<xc::DOMElement*>(it.m_nodes->nextNode());
-    if (!it.m_current)
-        it.m_nodes.reset();
+    if (!m_document)
+        return it;
+    auto found = std::make_shared<std::vector<xc::DOMElement*>>();
+    ForEachElementNamed(m_root, m_name, [&](xc::DOMElement* element) {
+        found->push_back(element);
+        return true;
+    });
+    if (found->empty())
+        return it;
+    it.m_found = std::move(found);
+    it.m_current = it.m_found->front();
     return it;
 }
 
 CElementsByName::iterator& CElementsByName::iterator::operator++()
 {
-    m_current = m_nodes ? static_cast<xc::DOMElement*>(m_nodes->nextNode()) : nullptr;
-    if (!m_current)
-        m_nodes.reset();
+    if (m_found && ++m_at < m_found->size()) {
+        m_current = (*m_found)[m_at];
+    } else {
+        m_current = nullptr;
+        m_found.reset();
+    }
     return *this;
 }
 

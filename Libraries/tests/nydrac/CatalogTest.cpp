@@ -1,4 +1,5 @@
 #include <nydrac/Catalog.h>
+#include <nydrac/Requests.h>
 
 #include <env/Exception.h>
 #include <pvc/TimeZone.h>
@@ -323,6 +324,51 @@ TEST(Catalog, ServiceDocumentsReachNothingOutside)
         }() + "\">";
     laughs += "]>" + CatalogText(Cell("A", "<Title>&l9;</Title>")).substr(21);
     EXPECT_THROW(nydrac::CCatalog().ReadText(laughs), xml::CExceptionXercesSAX);
+}
+
+// One entity of 200,000 characters referenced 9,000 times stays within the
+// entity count, but would expand to 1.8 billion characters: the document
+// type is refused before its entity is read, with the document named.
+TEST(Catalog, ADocumentTypeIsRefusedBeforeItsEntitiesExpand)
+{
+    const std::string doctype = "<!DOCTYPE Catalog [<!ENTITY big \"" + std::string(200000, 'x') + "\">]>";
+    std::string titles;
+    for (int i = 0; i < 9000; ++i)
+        titles += "&big;";
+    const std::string catalogue =
+        "<?xml version=\"1.0\"?>" + doctype + CatalogText(Cell("A", "<Title>" + titles + "</Title>")).substr(21);
+    try {
+        nydrac::CCatalog().ReadText(catalogue);
+        ADD_FAILURE() << "a catalogue with a document type was read";
+    } catch (const xml::CExceptionXercesSAX& e) {
+        EXPECT_EQ(e.GetDetail(), std::wstring(L"catalogue") + xml::dom2::CServiceParser::kDoctypeRefused);
+    }
+    const fs::path file = fs::path(testing::TempDir()) / "qv_catalog_doctype.xml";
+    std::ofstream(file, std::ios::binary) << catalogue;
+    try {
+        nydrac::CCatalog().Read(file.wstring());
+        ADD_FAILURE() << "a catalogue file with a document type was read";
+    } catch (const xml::CExceptionXercesSAX& e) {
+        EXPECT_NE(e.GetDetail().find(file.wstring() + xml::dom2::CServiceParser::kDoctypeRefused), std::wstring::npos)
+            << e.GetDetail();
+    }
+    fs::remove(file);
+
+    // The provider list is refused alike, and even an empty document type.
+    const xml::dom2::CXercesScope xerces;
+    for (const std::string& head : {doctype, std::string("<!DOCTYPE ProviderListResponse>")}) {
+        xml::dom2::CServiceParser parser;
+        const std::string list = "<?xml version=\"1.0\"?>" + head +
+                                 "<ProviderListResponse><Providers><Provider><Id>" + titles.substr(0, 50) +
+                                 "</Id></Provider></Providers></ProviderListResponse>";
+        try {
+            nydrac::ReadProviderList(parser.Get(), list, L"provider list https://service/list");
+            ADD_FAILURE() << "a provider list with a document type was read";
+        } catch (const xml::CExceptionXercesSAX& e) {
+            EXPECT_EQ(e.GetDetail(),
+                      std::wstring(L"provider list https://service/list") + xml::dom2::CServiceParser::kDoctypeRefused);
+        }
+    }
 }
 
 TEST(CatalogModel, VersionsAndProviders)

@@ -225,12 +225,14 @@ TEST_F(ChartsTest, DownloadsCellByCellAndBuildsTheTransmittal)
     EXPECT_EQ(authorized, 5u);
     EXPECT_EQ(requests.find("X/1/0"), std::string::npos);
 
-    // A second run fetches nothing: every file is there.
+    // A second run fetches nothing, and says it downloaded nothing: every
+    // file is there.
     const size_t before = requests.size();
     qvxtest::CQuietMonitor again;
     nydrac::CDownloadCharts(m_mock.Base(), list, Root(), L"TOKEN-1").Run(again);
     EXPECT_EQ(m_mock.Requests().size(), before);
-    EXPECT_EQ(again.logs[0].lines.size(), 4u);
+    EXPECT_EQ(again.logs[0].lines,
+              (std::vector<std::wstring>{L"Invalid cell name ../../X", L"Invalid cell name US/../../X"}));
 
     // The transmittal: one folder per cell, edition and update; other zips stay.
     std::ofstream(working / (kNoaa + ".zip")) << "catalogue";
@@ -269,13 +271,90 @@ TEST_F(ChartsTest, AFailedCellIsFetchedAgainLater)
     EXPECT_EQ(later.find("US2BBBBB"), std::string::npos);
     for (const char* cell : {"US3CCCCC", "US4DDDDD", "US5EEEEE"})
         EXPECT_NE(later.find(cell), std::string::npos) << cell;
-    EXPECT_EQ(second.logs[0].lines.size(), 5u);
+    EXPECT_EQ(second.logs[0].lines, (std::vector<std::wstring>{L"Downloaded US3CCCCC", L"Downloaded US4DDDDD",
+                                                                L"Downloaded US5EEEEE"}))
+        << "the cells fetched by the first run are not said to be downloaded again";
 
     qvxtest::CQuietMonitor empty;
     fs::remove_all(m_root);
     nydrac::CDownloadCharts(m_mock.Base(), {}, Root(), L"T").Run(empty);
     EXPECT_TRUE(fs::is_directory(m_root / "NYDRA" / "Download"));
     EXPECT_TRUE(empty.logs[0].lines.empty());
+}
+
+// What the service may send for a chart in place of a sound zip. Each is
+// refused before it reaches "Working/", so the next run asks for it again.
+TEST_F(ChartsTest, AnAnswerThatIsNoSoundChartZipNeverCountsAsDownloaded)
+{
+    const fs::path ha = fs::path(QV_SHARED_DATA) / "s57" / "noaa_US5HA24M" / "US5HA24M" / "US5HA24M.000";
+    const std::string cell = ReadBytes(ha);
+    const auto zipOf = [](const std::wstring& name, const std::string& bytes) {
+        CZipper zipper;
+        zipper.AddNamedBlock(bytes.data(), static_cast<uint32_t>(bytes.size()), name);
+        std::vector<uint8_t> zip;
+        zipper.WriteToMemory(zip);
+        return std::string(zip.begin(), zip.end());
+    };
+    const std::string good = zipOf(L"US5HA24M.000", cell);
+    const std::string corrupt = nydractest::CorruptedZip(good);
+    const struct {
+        const char* shape;
+        std::string body;
+        std::string extra;
+        std::wstring problem;
+    } rows[] = {
+        {"truncated", good.substr(0, good.size() / 2), "", L""},
+        {"corrupt", corrupt, "", L""},
+        {"an HTML page", "<html><body>Down for maintenance</body></html>", "", L""},
+        {"a ../ member", zipOf(L"../US5HA24M.000", cell), "", L"Chart zip entry not allowed"},
+        {"an absolute member", zipOf(L"/tmp/US5HA24M.000", cell), "", L"Chart zip entry not allowed"},
+        {"a backslash member", zipOf(L"..\\US5HA24M.000", cell), "", L"Chart zip entry not allowed"},
+        {"a sub/../.. member", zipOf(L"sub/../../US5HA24M.000", cell), "", L"Chart zip entry not allowed"},
+        // The catalogue lists the file at 1,000 bytes.
+        {"far beyond its size, without a length", "", ", \"filler\": 25165824, \"no_length\": true",
+         L"Answer too large"},
+        {"far beyond its size, by its length", "", ", \"filler\": 1610612736", L"Answer too large"},
+    };
+    const std::string path = "/svc/Data/Download/" + kNoaa + "/US5HA24M/8/0/1?APIVersion=1.0";
+    auto list = Downloads({{"US5HA24M", "8/0b"}});
+    list[0].Version.Size = 1000;
+    const fs::path working = m_root / "NYDRA" / "Working";
+    const fs::path download = m_root / "NYDRA" / "Download";
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.shape);
+        fs::remove_all(m_root);
+        m_mock.Route(path, 200, r.body, r.extra);
+        qvxtest::CQuietMonitor bad;
+        std::wstring problem;
+        try {
+            nydrac::CDownloadCharts(m_mock.Base(), list, Root(), L"T").Run(bad);
+        } catch (const env::CExceptionUser& e) {
+            problem = e.GetProblem();
+        }
+        EXPECT_FALSE(problem.empty()) << "the answer was taken";
+        if (!r.problem.empty())
+            EXPECT_EQ(problem, r.problem);
+        EXPECT_TRUE(fs::is_empty(working));
+        EXPECT_TRUE(fs::is_empty(download)) << "nothing of the answer is kept";
+        EXPECT_TRUE(bad.logs[0].lines.empty());
+
+        m_mock.Route(path, 200, good);
+        qvxtest::CQuietMonitor next;
+        nydrac::CDownloadCharts(m_mock.Base(), list, Root(), L"T").Run(next);
+        EXPECT_EQ(ReadBytes(working / "US5HA24M_8_0B.zip"), good);
+        EXPECT_EQ(next.logs[0].lines, std::vector<std::wstring>{L"Downloaded US5HA24M"});
+    }
+    EXPECT_FALSE(fs::exists("/tmp/US5HA24M.000"));
+
+    // A zip that an earlier run left in "Working/" and that does not unpack
+    // is deleted by the build that fails on it.
+    fs::remove_all(m_root);
+    fs::create_directories(working);
+    std::ofstream(working / "US5HA24M_8_0B.zip", std::ios::binary) << good.substr(0, good.size() / 2);
+    EXPECT_THROW(nydrac::MakeTransmittal(file::CFolderName(working.wstring()),
+                                         file::CFolderName((m_root / "NYDRA" / "Transmittals").wstring())),
+                 env::CExceptionUser);
+    EXPECT_FALSE(fs::exists(working / "US5HA24M_8_0B.zip"));
 }
 
 TEST(Transmittal, ChartFileNames)

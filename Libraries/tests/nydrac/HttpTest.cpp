@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -224,6 +225,49 @@ TEST_F(HttpTest, BodiesStatusesAndTimeouts)
     const std::wstring stalled =
         ErrorOf([&] { nydrac::CHttpGet(L"NYDRAC", nydrac::CUrl({m_mock.Base(), L"stall"}), L""); });
     EXPECT_NE(stalled, L"(no failure)");
+}
+
+TEST_F(HttpTest, AStalledTransferTimesOutNamingItsUrl)
+{
+    const std::string body(200000, 'b');
+    m_mock.Route("/svc/midway", 200, body, ", \"stall_after\": 1000, \"stall\": 5");
+    m_mock.Route("/svc/slow", 200, body, ", \"stall_after\": 1000, \"stall\": 1");
+
+    // The first request writes the stall limit in use: a minute.
+    nydrac::CHttpGet(L"NYDRAC", nydrac::CUrl({m_mock.Base(), L"slow"}), L"").DownloadString();
+    EXPECT_EQ(qvx::CProfilePrivateDebug().GetUnsigned(nydrac::kStallTimeoutName, 0, false), 60000u);
+
+    // A body that stops moving for longer than the limit ends the request,
+    // though the receive time-out is longer; the failure names the URL.
+    qvx::CProfilePrivateDebug().SetInt(nydrac::kStallTimeoutName, 2000);
+    const nydrac::CUrl midway({m_mock.Base(), L"midway"});
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(ErrorOf([&] { nydrac::CHttpGet(L"NYDRAC", midway, L""); }),
+              L"Timed out | Nothing arrived for 2 seconds from " + midway.AsString());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_EQ(qvx::CProfilePrivateDebug().GetUnsigned(L"INTERNET_OPTION_RECEIVE_TIMEOUT", 0, false), 180000u);
+
+    // A pause shorter than the limit is waited out.
+    nydrac::CHttpGet slow(L"NYDRAC", nydrac::CUrl({m_mock.Base(), L"slow"}), L"");
+    EXPECT_EQ(slow.DownloadString(), body);
+}
+
+TEST_F(HttpTest, AnAnswerBeyondItsBoundIsRefusedAsItArrives)
+{
+    m_mock.Route("/svc/big", 200, "", ", \"filler\": 8388608, \"no_length\": true");
+    m_mock.Route("/svc/told", 200, "", ", \"filler\": 8388608");
+    const fs::path file = fs::path(testing::TempDir()) / "qv_nydrac_big.bin";
+    fs::remove(file);
+    qvx::CProgressMonitor quiet;
+    for (const wchar_t* segment : {L"big", L"told"}) {
+        const nydrac::CUrl url({m_mock.Base(), segment});
+        EXPECT_EQ(ErrorOf([&] { nydrac::CDownloadFile(file.wstring(), url, {}, 1 << 20).Run(quiet); }),
+                  L"Answer too large | More than 1048576 bytes from " + url.AsString());
+        EXPECT_FALSE(fs::exists(file)) << "nothing is written";
+    }
+    nydrac::CDownloadFile(file.wstring(), nydrac::CUrl({m_mock.Base(), L"told"}), {}, 8388608).Run(quiet);
+    EXPECT_EQ(fs::file_size(file), 8388608u) << "an answer at its bound is whole";
+    fs::remove(file);
 }
 
 TEST_F(HttpTest, TrustAndRedirects)

@@ -149,6 +149,51 @@ TEST_F(LatestCatalogsTest, ABadZipOrCatalogueLeavesTheKeptOne)
     EXPECT_EQ(m_mock.Requests().substr(before).find("Catalog/Get"), std::string::npos);
 }
 
+// A small catalogue zip whose document type declares an entity that would
+// take all memory: refused, nothing of it kept, and the next run sound.
+TEST_F(LatestCatalogsTest, ACatalogueWithADocumentTypeIsRefusedAndNothingOfItKept)
+{
+    m_mock.Route("/svc/provider/list?APIVersion=1.0", 200, ProviderList({{kNoaaId, "NOAA"}}));
+    std::string titles;
+    for (int i = 0; i < 9000; ++i)
+        titles += "&big;";
+    const std::string good = ReadBytes(kCatalogFixture);
+    const size_t root = good.find("<Catalog");
+    ASSERT_NE(root, std::string::npos);
+    std::string hostile = good.substr(0, root) + "<!DOCTYPE Catalog [<!ENTITY big \"" + std::string(200000, 'x') +
+                          "\">]>" + good.substr(root);
+    const size_t title = hostile.find("<Title>");
+    ASSERT_NE(title, std::string::npos);
+    hostile.insert(title + 7, titles);
+    const std::string zip = ZipOf({{L"noaa.xml", hostile}});
+    EXPECT_LT(zip.size(), 8000u) << "a small download";
+    m_mock.Route(CatalogPath(kNoaaId), 200, zip, ", \"not_modified_if_since\": true");
+
+    const fs::path kept = m_root / "Catalogs" / (kNoaaId + ".xml");
+    for (int run = 0; run < 2; ++run) {
+        qvxtest::CQuietMonitor monitor;
+        try {
+            Run({}, monitor);
+            ADD_FAILURE() << "the catalogue was taken";
+        } catch (const xml::CExceptionXercesSAX& e) {
+            EXPECT_NE(e.GetDetail().find((m_root / "Working" / "noaa.xml").wstring() +
+                                         xml::dom2::CServiceParser::kDoctypeRefused),
+                      std::wstring::npos)
+                << e.GetDetail();
+        }
+        EXPECT_FALSE(fs::exists(kept));
+        EXPECT_TRUE(fs::is_empty(m_root / "Working")) << "neither the zip nor the unpacked file stays";
+        EXPECT_EQ(m_mock.Requests().find("If-Modified-Since"), std::string::npos)
+            << "with nothing kept, the catalogue is asked for whole again";
+    }
+
+    m_mock.Route(CatalogPath(kNoaaId), 200, ZipOf({{L"noaa.xml", good}}), ", \"not_modified_if_since\": true");
+    qvxtest::CQuietMonitor next;
+    Run({}, next);
+    EXPECT_EQ(ReadBytes(kept), good);
+    EXPECT_EQ(nydrac::CReadCatalogs(Root()).Get().size(), 1u);
+}
+
 TEST_F(LatestCatalogsTest, ProvidersWhoseIdsNameNoFile)
 {
     m_mock.Route("/svc/provider/list?APIVersion=1.0", 200, ProviderList({{"../../x", "Bad"}}));

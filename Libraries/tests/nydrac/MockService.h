@@ -42,6 +42,16 @@ inline std::string ReadBytes(const fs::path& path)
     return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
+// A copy of a zip with bytes in the middle of its data changed, as a
+// damaged download would have them.
+inline std::string CorruptedZip(const std::string& zip)
+{
+    std::string corrupt = zip;
+    for (size_t i = zip.size() / 2; i < zip.size() / 2 + 64 && i < zip.size(); ++i)
+        corrupt[i] = static_cast<char>(corrupt[i] ^ 0x5a);
+    return corrupt;
+}
+
 // A certificate for 127.0.0.1 made once per test run with the openssl tool.
 inline const fs::path& CertificateFolder()
 {

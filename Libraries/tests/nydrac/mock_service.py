@@ -6,8 +6,13 @@ argument holds cert.pem and key.pem; the service writes its port to "port"
 once it listens, appends every request (path and header lines) as one JSON
 line to "requests.log", and answers from "routes.json", read anew for each
 request: {path: {"status": 200, "body": file, "headers": {...},
-"stall": seconds, "not_modified_if_since": true}}. A path without a route
-answers 404 with an empty body.
+"stall": seconds, "not_modified_if_since": true, "filler": bytes,
+"no_length": true, "stall_after": bytes}}. "filler" answers that many
+bytes of "x" (sent as they are made, never held whole) in place of a body
+file; "no_length" leaves out Content-Length and closes the connection after
+the body; "stall_after" sends that many bytes of the body, then waits
+"stall" seconds before the rest (else the wait comes before the answer). A
+path without a route answers 404 with an empty body.
 """
 import http.server
 import json
@@ -32,7 +37,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         except FileNotFoundError:
             pass
         route = routes.get(self.path, {"status": 404})
-        if route.get("stall"):
+        stall_after = route.get("stall_after")
+        if route.get("stall") and stall_after is None:
             time.sleep(route["stall"])
         status = route.get("status", 200)
         if route.get("not_modified_if_since") and "If-Modified-Since" in self.headers:
@@ -41,12 +47,35 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if "body" in route and status != 304:
             with open(route["body"], "rb") as f:
                 body = f.read()
+        filler = route.get("filler", 0) if status != 304 else 0
+        length = filler if filler else len(body)
         self.send_response(status)
         for name, value in route.get("headers", {}).items():
             self.send_header(name, value)
-        self.send_header("Content-Length", str(len(body)))
+        if route.get("no_length"):
+            self.send_header("Connection", "close")
+            self.close_connection = True
+        else:
+            self.send_header("Content-Length", str(length))
         self.end_headers()
-        self.wfile.write(body)
+        try:
+            if filler:
+                chunk = b"x" * (1 << 20)
+                sent = 0
+                while sent < filler:
+                    n = min(len(chunk), filler - sent)
+                    self.wfile.write(chunk[:n])
+                    sent += n
+            elif stall_after is not None:
+                self.wfile.write(body[:stall_after])
+                self.wfile.flush()
+                time.sleep(route.get("stall", 0))
+                self.wfile.write(body[stall_after:])
+            else:
+                self.wfile.write(body)
+        except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
+            # The client gave up on the answer, as it may.
+            self.close_connection = True
 
     def log_message(self, *args):
         pass

@@ -182,7 +182,7 @@ TEST(AttributeBlock, Dump) {
             L" COLOUR (Colour) = 1,3 (white, red)\n"
             L" TOPSHP (Topmark/daymark shape) = 9 (cube, point up)\n"
             L"  () = x <<Unknown Attribute Code>>\n"
-            L" CATLIT (Category of light) = 1,99 <<Not found>>\n");
+            L" CATLIT (Category of light) = 1,99 (directional function, unknown value 99)\n");
 }
 
 TEST(AttributeBlock, ArchivedFormGoldenBytes) {

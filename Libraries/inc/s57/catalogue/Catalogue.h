@@ -202,6 +202,12 @@ public:
   static int FormatSpecialValue(AttributeCode code, const std::wstring& value, std::wstring& text);
 };
 
+// An enumerated or list value holding a code the catalogue has no meaning
+// for: each member's meaning, and "unknown value <code>" for an unknown
+// member, so that one unknown member never hides what the others say
+// ("red, unknown value 99"). Empty when the value is no number list at all.
+std::wstring MeaningsBesideUnknownCodes(AttributeCode code, const std::wstring& value);
+
 // The meaning of a vertical datum value (VERDAT); false when it is empty.
 bool VerticalDatumText(uint8_t datum, std::wstring& text);
 

@@ -90,6 +90,9 @@ void WriteSchemeCertificates(const file::CFolderName& sencFolder);
 
 // "CatalogDate." + name: the date's ISO text in UTC, "" for the null date.
 void SetCatalogDate(const CXencMetaData& meta, const std::wstring& name, const pvc::CDateTime& date);
+// Whether "CatalogDate." + name is there and holds what SetCatalogDate writes
+// for the date.
+bool HasCatalogDate(const CXencMetaData& meta, const std::wstring& name, const pvc::CDateTime& date);
 // "CatalogDescription." + name: the text without '>' (the metadata file has
 // no escaping; line breaks and '<' are handled for every value).
 void SetCatalogDescription(const CXencMetaData& meta, const std::wstring& name, const std::wstring& text);

@@ -396,6 +396,20 @@ int CAttribute::FormatValue(AttributeCode code, const std::wstring& value, std::
   return FS_UnknownAttribute;
 }
 
+std::wstring MeaningsBesideUnknownCodes(AttributeCode code, const std::wstring& value) {
+  const auto unknown = [](long number) { return L"unknown value " + std::to_wstring(number); };
+  if (CAttribute::GetType(code) == ATTR_E) return unknown(std::wcstol(value.c_str(), nullptr, 10));
+  const CAttributeValueList members(value);
+  std::wstring joined;
+  for (const uint16_t member : members.Values()) {
+    std::wstring meaning;
+    if (CAttribute::FormatValue(code, std::to_wstring(member), meaning) != FS_Done) meaning = unknown(member);
+    if (!joined.empty()) joined += L", ";
+    joined += meaning;
+  }
+  return joined;
+}
+
 int CAttribute::FormatListValue(const CStatic::ad& record, const std::wstring& value, std::wstring& text) {
   const CAttributeValueList list(value);
   CAttributeValueList::CIterator it(list);

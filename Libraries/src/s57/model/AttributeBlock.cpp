@@ -407,7 +407,17 @@ void CAttributeBlock::Dump(std::wostream& out, int indent, uint32_t flags) const
       switch (CAttribute::FormatValue(AttributeCode(code), value, text)) {
       case FS_UnknownAttribute: out << L" <<Unknown Attribute Code>>"; break;
       case FS_BadNumber: out << L" <<Bad number>>"; break;
-      case FS_NotFound: out << L" <<Not found>>"; break;
+      case FS_NotFound: {
+        // The known members' meanings stay beside the unknown codes.
+        const int32_t type = CAttribute::GetType(AttributeCode(code));
+        text = type == ATTR_E || type == ATTR_L ? MeaningsBesideUnknownCodes(AttributeCode(code), value)
+                                                : std::wstring();
+        if (text.empty())
+          out << L" <<Not found>>";
+        else
+          out << L" (" << text << L")";
+        break;
+      }
       case FS_Empty: out << L" <<No Value>>"; break;
       case FS_Done:
         if (text != value) out << L" (" << text << L")";

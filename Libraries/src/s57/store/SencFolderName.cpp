@@ -211,12 +211,25 @@ void WriteSchemeCertificates(const file::CFolderName& sencFolder)
     s63::InstallBuiltInCertificates(CSencFolderName(sencFolder).GetCertificatesFolder());
 }
 
+namespace {
+
+std::wstring CatalogDateText(const pvc::CDateTime& date)
+{
+    return date.IsNull() ? std::wstring()
+                         : pvc::CDateTime::ToIsoText(date, pvc::CTimeZone::Utc(), pvc::CDateTime::IsoFieldsDefault());
+}
+
+} // namespace
+
 void SetCatalogDate(const CXencMetaData& meta, const std::wstring& name, const pvc::CDateTime& date)
 {
-    const std::wstring text = date.IsNull() ? std::wstring()
-                                            : pvc::CDateTime::ToIsoText(date, pvc::CTimeZone::Utc(),
-                                                                        pvc::CDateTime::IsoFieldsDefault());
-    meta.SetValue((L"CatalogDate." + SafeTagPart(name)).c_str(), text);
+    meta.SetValue((L"CatalogDate." + SafeTagPart(name)).c_str(), CatalogDateText(date));
+}
+
+bool HasCatalogDate(const CXencMetaData& meta, const std::wstring& name, const pvc::CDateTime& date)
+{
+    // A value the writer never makes stands for a missing key.
+    return meta.GetValue((L"CatalogDate." + SafeTagPart(name)).c_str(), L"\n") == CatalogDateText(date);
 }
 
 void SetCatalogDescription(const CXencMetaData& meta, const std::wstring& name, const std::wstring& text)
