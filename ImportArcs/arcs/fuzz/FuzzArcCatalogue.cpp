@@ -25,16 +25,28 @@
 
 namespace {
 
-const std::filesystem::path& FuzzArcCatalogueFolder()
-{
-    static const std::filesystem::path folder = [] {
+// The program's private folder, removed when the program ends.
+struct SFuzzArcCatalogueFolder {
+    std::filesystem::path path;
+    SFuzzArcCatalogueFolder()
+    {
         std::string pattern = (std::filesystem::temp_directory_path() / "qv_fuzz_arc_catalogue-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
             std::abort();
-        std::filesystem::create_directories(std::filesystem::path(pattern) / "CHARTCAT");
-        return std::filesystem::path(pattern);
-    }();
-    return folder;
+        path = pattern;
+        std::filesystem::create_directories(path / "CHARTCAT");
+    }
+    ~SFuzzArcCatalogueFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+const std::filesystem::path& FuzzArcCatalogueFolder()
+{
+    static const SFuzzArcCatalogueFolder folder;
+    return folder.path;
 }
 
 void FuzzArcCatalogueWrite(const char* name, const uint8_t* data, size_t size)

@@ -28,15 +28,27 @@ public:
     CFuzzExchangeSetLogger() : CLogger(SNoDestinations{}) {}
 };
 
-const fs::path& FuzzExchangeSetFolder()
-{
-    static const fs::path folder = [] {
+// The program's private folder, removed when the program ends.
+struct SFuzzExchangeSetFolder {
+    fs::path path;
+    SFuzzExchangeSetFolder()
+    {
         std::string pattern = (fs::temp_directory_path() / "qv_fuzz_exchange_set-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
             std::abort();
-        return fs::path(pattern);
-    }();
-    return folder;
+        path = pattern;
+    }
+    ~SFuzzExchangeSetFolder()
+    {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+const fs::path& FuzzExchangeSetFolder()
+{
+    static const SFuzzExchangeSetFolder folder;
+    return folder.path;
 }
 
 void FuzzExchangeSetWrite(const fs::path& path, const uint8_t* data, size_t size)
