@@ -9,6 +9,7 @@
 #include "arcs/ArcCat.h"
 #include "arcs/ArcCatIterator.h"
 
+#include <FuzzTempFolder.h>
 #include <env/Exception.h>
 #include <plat/MfcException.h>
 #include <plat/Text.h>
@@ -25,28 +26,12 @@
 
 namespace {
 
-// The program's private folder, removed when the program ends.
-struct SFuzzArcCatalogueFolder {
-    std::filesystem::path path;
-    SFuzzArcCatalogueFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qv_fuzz_arc_catalogue-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        path = pattern;
-        std::filesystem::create_directories(path / "CHARTCAT");
-    }
-    ~SFuzzArcCatalogueFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
 const std::filesystem::path& FuzzArcCatalogueFolder()
 {
-    static const SFuzzArcCatalogueFolder folder;
-    return folder.path;
+    static const qvfuzz::CTempFolder folder("qv_fuzz_arc_catalogue");
+    static const bool made = std::filesystem::create_directories(folder.Path() / "CHARTCAT");
+    (void)made;
+    return folder.Path();
 }
 
 void FuzzArcCatalogueWrite(const char* name, const uint8_t* data, size_t size)

@@ -8,6 +8,7 @@
 #include "senc/CellMap.h"
 #include "senc/ExchangeSetSource.h"
 
+#include <FuzzTempFolder.h>
 #include <env/Exception.h>
 #include <plat/Text.h>
 #include <qvx/Logger.h>
@@ -28,27 +29,10 @@ public:
     CFuzzExchangeSetLogger() : CLogger(SNoDestinations{}) {}
 };
 
-// The program's private folder, removed when the program ends.
-struct SFuzzExchangeSetFolder {
-    fs::path path;
-    SFuzzExchangeSetFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "qv_fuzz_exchange_set-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        path = pattern;
-    }
-    ~SFuzzExchangeSetFolder()
-    {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
 const fs::path& FuzzExchangeSetFolder()
 {
-    static const SFuzzExchangeSetFolder folder;
-    return folder.path;
+    static const qvfuzz::CTempFolder folder("qv_fuzz_exchange_set");
+    return folder.Path();
 }
 
 void FuzzExchangeSetWrite(const fs::path& path, const uint8_t* data, size_t size)

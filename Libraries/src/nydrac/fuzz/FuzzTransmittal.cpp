@@ -6,6 +6,8 @@
 // be one of the system's own errors.
 #include <nydrac/Charts.h>
 
+#include <FuzzTempFolder.h>
+
 #include <env/Exception.h>
 #include <plat/Text.h>
 #include <qvx/Unzipper.h>
@@ -23,27 +25,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The program's private folder, removed when the program ends.
-struct SFuzzTransmittalFolder {
-    fs::path path;
-    SFuzzTransmittalFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "qv_fuzz_transmittal-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        path = pattern;
-    }
-    ~SFuzzTransmittalFolder()
-    {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
 const fs::path& FuzzTransmittalFolder()
 {
-    static const SFuzzTransmittalFolder folder;
-    return folder.path;
+    static const qvfuzz::CTempFolder folder("qv_fuzz_transmittal");
+    return folder.Path();
 }
 
 // Whether the zip unpacks to little enough to put on the disk at every run
