@@ -3,7 +3,11 @@
 # or library of the build), fills a SENC with the harbour cell, registers the
 # installed library with the installed chartcom_register and runs the client
 # in a temporary registry:
-#   cmake -DBUILD=... -DCXX=... -DSOURCE=... -DSENCTOOL=... -DDATA=<shared s57> -DDIR=... -P
+#   cmake -DBUILD=... -DCXX=... -DSOURCE=... -DSENCTOOL=... -DDATA=<shared s57> -DDIR=...
+#         [-DSANITIZE_FLAGS="<flags>" -DSANITIZE_SOURCES=<sources>] -P
+# The sanitizer build gives the flags its own programs are built with, and the
+# sources each of them links: the installed libraries need the sanitizers'
+# runtime in the program that loads them.
 # The client draws US5HA24M into its own buffer (every pixel drawn, in many
 # colours) and into a DIB section (the same pixels), counts what Invoke added
 # and reads a bad call's error information.
@@ -23,7 +27,9 @@ foreach(file include/ChartCom64.h include/plat/com/MemoryDC.h lib/libplatcom.so 
   endif()
 endforeach()
 
-execute_process(COMMAND "${CXX}" -std=c++20 -Wall -Wextra -Werror -I "${prefix}/include" "${SOURCE}"
+separate_arguments(sanitize_flags UNIX_COMMAND "${SANITIZE_FLAGS}")
+execute_process(COMMAND "${CXX}" -std=c++20 -Wall -Wextra -Werror ${sanitize_flags} -I "${prefix}/include"
+                        "${SOURCE}" ${SANITIZE_SOURCES}
                         -o "${DIR}/chartcom_installedclient" -L "${prefix}/lib" -lplatcom -ldl
                         "-Wl,-rpath,${prefix}/lib"
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)

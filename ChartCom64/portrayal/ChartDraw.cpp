@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <utility>
 
 namespace s57 {
@@ -35,6 +37,13 @@ constexpr int32_t kChartDrawHitMargin = 64;
 plat::gdi::RectL ChartDrawIntersect(const plat::gdi::RectL& a, const plat::gdi::RectL& b) {
   return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
           std::min(a.bottom, b.bottom)};
+}
+
+// A side of the caller's rectangle moved outwards by the margin, held to
+// the range of int: the rectangle may be any.
+int32_t ChartDrawWidened(int32_t side, int32_t by) {
+  return static_cast<int32_t>(std::clamp<int64_t>(int64_t(side) + by, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
 }
 
 } // namespace
@@ -221,8 +230,8 @@ void CChartDraw::QueryDrawnFeatures(std::vector<SDrawnFeature>& result, const pl
   // Features a little outside the rectangle draw symbols and texts into it:
   // the cells are read over the rectangle widened by the margin.
   const plat::gdi::RectL within = ChartDrawIntersect(
-      {rect.left - kChartDrawHitMargin, rect.top - kChartDrawHitMargin, rect.right + kChartDrawHitMargin,
-       rect.bottom + kChartDrawHitMargin},
+      {ChartDrawWidened(rect.left, -kChartDrawHitMargin), ChartDrawWidened(rect.top, -kChartDrawHitMargin),
+       ChartDrawWidened(rect.right, kChartDrawHitMargin), ChartDrawWidened(rect.bottom, kChartDrawHitMargin)},
       view);
   // The settings as the last draw used them.
   m_querySettings = DrawSettings(m_preparedResolution ? m_preparedResolution : kChartDrawTextResolution);
@@ -258,7 +267,8 @@ void CChartDraw::QueryDrawnFeatures(std::vector<SDrawnFeature>& result, const pl
   }
   list.ReleaseFreeLists();
   SDrawnObjects hits =
-      CollectDrawnObjects(list, plat::gdi::RectL{rect.left - 1, rect.top - 1, rect.right + 1, rect.bottom + 1});
+      CollectDrawnObjects(list, plat::gdi::RectL{ChartDrawWidened(rect.left, -1), ChartDrawWidened(rect.top, -1),
+                                                 ChartDrawWidened(rect.right, 1), ChartDrawWidened(rect.bottom, 1)});
   for (hits.current = 0; hits.current < hits.features.size(); ++hits.current)
     if (const CFeature* master = hits.features[hits.current].master)
       BuildDrawnFeature(result, *master, hits, nullptr);

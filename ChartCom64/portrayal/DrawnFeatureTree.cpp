@@ -9,6 +9,7 @@
 #include <s57/store/CellDirectory.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace s57 {
 
@@ -22,7 +23,8 @@ bool DrawnBoxMeets(const plat::gdi::RectL& a, const plat::gdi::RectL& b) {
 }
 
 plat::gdi::RectF DrawnRectF(const plat::gdi::RectL& r) {
-  return {float(r.left), float(r.top), float(r.right - r.left), float(r.bottom - r.top)};
+  // In 64 bits: the width of a rectangle of ints need not be an int.
+  return {float(r.left), float(r.top), float(int64_t(r.right) - r.left), float(int64_t(r.bottom) - r.top)};
 }
 
 // Notes one hit object of the master and the feature that made it.

@@ -22,6 +22,7 @@
 #include "SencIteratorTestSupport.h"
 
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -159,6 +160,28 @@ TEST_F(ChartDrawSenc, FeaturesAtABuoyAndAtEmptySea) {
     depthArea |= n.feature->ObjectCode() == s57::CObjectClass::FromAcronym(L"DEPARE");
   }
   EXPECT_TRUE(depthArea);
+}
+
+// A caller's rectangle may be any rectangle of ints: at their ends, the
+// widening for the query's margin neither overflows nor loses the view.
+TEST_F(ChartDrawSenc, RectanglesAtTheEndsOfIntQueryWithoutOverflow) {
+  draw->PrepareDraw({0, 0}, 96);
+  auto dc = plat::gdi::DeviceContext::CreateImage(1920, 1080);
+  const plat::gdi::RectL all{0, 0, 1920, 1080};
+  draw->Draw(*dc, all, all, view, true);
+  constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+  struct SCase {
+    plat::gdi::RectL rect;
+    bool finds;
+  };
+  for (const SCase& c : {SCase{{kMin, kMin, kMax, kMax}, true}, SCase{{kMin, kMin, 1920, 1080}, true},
+                         SCase{{0, 0, kMax, kMax}, true}, SCase{{kMin, kMin, kMin + 1, kMin + 1}, false},
+                         SCase{{kMax - 1, kMax - 1, kMax, kMax}, false}}) {
+    std::vector<s57::SDrawnFeature> result;
+    draw->QueryDrawnFeatures(result, c.rect, view, true, draw.get(), false);
+    EXPECT_EQ(!result.empty(), c.finds) << c.rect.left << "," << c.rect.top << "," << c.rect.right << ","
+                                        << c.rect.bottom;
+  }
 }
 
 } // namespace chart_draw_sample_test

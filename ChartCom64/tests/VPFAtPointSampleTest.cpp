@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -161,6 +162,32 @@ TEST_F(VPFAtPointSample, TheLightAndNoHit)
     EXPECT_EQ(chartcom::VPFFeaturesAtPointXml(vpf::CFeatureHitList()),
               L"<Features xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
               L"xsi:noNamespaceSchemaLocation=\"http://www.example.com/schemas/VPFFeaturesAtPoint.xsd\" />\n");
+}
+
+// A caller's rectangle may be any rectangle of ints: the pixel of margin
+// around it neither overflows nor turns it inside out.
+TEST_F(VPFAtPointSample, RectanglesAtTheEndsOfIntFindWithoutOverflow)
+{
+    constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+    const plat::gdi::RectL light = LightPixel();
+    struct SCase {
+        plat::gdi::RectL rect;
+        bool findsTheLight;
+    };
+    for (const SCase& c : {SCase{{kMin, kMin, kMax, kMax}, true}, SCase{{kMin, kMin, light.right, light.bottom}, true},
+                           SCase{{light.left, light.top, kMax, kMax}, true},
+                           SCase{{kMin, kMin, kMin + 1, kMin + 1}, false},
+                           SCase{{kMax - 1, kMax - 1, kMax, kMax}, false}}) {
+        vpf::CFeatureHitList hits;
+        m_draw.FeaturesAtPoint(hits, c.rect, m_view);
+        const std::string name = std::to_string(c.rect.left) + "," + std::to_string(c.rect.top) + "," +
+                                 std::to_string(c.rect.right) + "," + std::to_string(c.rect.bottom);
+        EXPECT_FALSE(hits.HasFailure()) << name;
+        bool found = false;
+        for (const vpf::CFeatureHitList::SHit& hit : hits.Hits())
+            found |= plat::text::ToUpper(hit.feature->TableName()) == L"LIGHTSP.PFT" && hit.feature->Id() == 1;
+        EXPECT_EQ(found, c.findsTheLight) << name;
+    }
 }
 
 // Hand-made narrative and feature class tables.

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -146,6 +147,10 @@ uint32_t CCellUpdateRunner::Run()
 
 uint32_t CCellUpdateRunner::RunBody()
 {
+    // What the cell's update is doing, for a failure that names no step of
+    // its own (memory running out); kept in place, as the failure may have
+    // no memory for more.
+    wchar_t step[96] = L"loading";
     try {
         const env::CContextScope cellScope(L"Updating from " + m_entry->identifier.name, m_entry->sourceText,
                                            kCellUpdateRunnerUnit, 64);
@@ -159,6 +164,8 @@ uint32_t CCellUpdateRunner::RunBody()
                 break;
             wchar_t text[96];
             std::swprintf(text, 96, L"Applying Edition %li Update %li", long(request.edition), long(request.update));
+            std::swprintf(step, 96, L"applying edition %li update %li to", long(request.edition),
+                          long(request.update));
             const env::CContextScope updateScope(std::wstring(text), install::TextOf(request.file),
                                                  kCellUpdateRunnerUnit, 89);
             updater.ApplyUpdates(request);
@@ -166,6 +173,7 @@ uint32_t CCellUpdateRunner::RunBody()
         if (m_cancel.load())
             return kCancelled;
         uint8_t outcome[4] = {0, 0, 0, 0};
+        std::swprintf(step, 96, L"building and writing");
         updater.PersistCell(outcome, m_cancel);
         if (m_cancel.load())
             return kCancelled;
@@ -179,6 +187,9 @@ uint32_t CCellUpdateRunner::RunBody()
         throw env::CExceptionMFC(&e, kCellUpdateRunnerUnit, 124);
     } catch (const plat::com::CComError& e) {
         throw env::CExceptionCOM(e, kCellUpdateRunnerUnit, 124);
+    } catch (const std::bad_alloc&) {
+        throw env::CExceptionUser(L"Memory ran out while " + std::wstring(step) + L" " + m_entry->identifier.name,
+                                  m_entry->sourceText, kCellUpdateRunnerUnit, 124);
     } catch (const std::exception& e) {
         throw env::CExceptionSTL(e, kCellUpdateRunnerUnit, 124);
     }

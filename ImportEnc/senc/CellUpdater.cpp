@@ -26,11 +26,13 @@
 #include <plat/Text.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include <sys/mman.h>
@@ -444,6 +446,65 @@ bool IsCommittedWorkingCell(const fs::path& folder)
     return false;
 }
 
+// The names still in a committed working cell folder (its "auxillary/"
+// folder by its own name), sorted; empty when the folder is gone.
+std::wstring LeftInWorkingCell(const fs::path& staged)
+{
+    std::vector<std::wstring> names;
+    std::error_code ec;
+    for (const auto& item : fs::directory_iterator(staged, ec))
+        names.push_back(plat::text::FromUtf8(item.path().filename().string()));
+    std::sort(names.begin(), names.end());
+    std::wstring text;
+    for (const std::wstring& name : names)
+        text += (text.empty() ? L"" : L", ") + name;
+    return text;
+}
+
+// What a failure of a committed install's last steps was, in a line.
+std::wstring RollForwardFailureText(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const env::CExceptionBase& e) {
+        const std::wstring detail = e.GetDetail();
+        return detail.empty() ? e.GetProblem() : e.GetProblem() + L": " + detail;
+    } catch (const std::bad_alloc&) {
+        return L"memory ran out";
+    } catch (const plat::fs::CFileError& e) {
+        return plat::text::FromUtf8(e.what());
+    } catch (...) {
+        return L"an unexpected failure";
+    }
+}
+
+// Moves a committed cell's files into place and removes its working folders.
+// The cell is installed already: a failure is handed back, never thrown.
+std::exception_ptr TryRollForwardStagedCell(const fs::path& staged, const fs::path& live,
+                                            const fs::path& workingRoot) noexcept
+{
+    try {
+        RollForwardStagedCell(staged, live);
+        RemoveEmptyWorkingFolders(staged.parent_path(), workingRoot);
+        return nullptr;
+    } catch (...) {
+        return std::current_exception();
+    }
+}
+
+// The commit's own flush of the working folder, then the roll forward.
+std::exception_ptr TryFlushFoldersThenRollForward(const std::vector<file::CFolderName>& folders,
+                                                  const fs::path& staged, const fs::path& live,
+                                                  const fs::path& workingRoot) noexcept
+{
+    try {
+        FlushFoldersAfterMoving(folders);
+    } catch (...) {
+        return std::current_exception();
+    }
+    return TryRollForwardStagedCell(staged, live, workingRoot);
+}
+
 } // namespace
 
 bool UpdateMayAddAuxiliaryNames(const uint8_t* bytes, size_t size)
@@ -628,13 +689,44 @@ void CCellUpdater::WriteWithdrawnEntry()
     FlushBeforeMove(staged, GetSencEntryFileName(m_senc, m_id));
     const std::vector<file::CFolderName> folders{working};
     FlushFoldersAfterMoving(folders);
+    const SInstallPaths paths = InstallPaths();
     TakeInstallStep();
     file::MoveFileUnflushedWithRetry(staged, file::CFileName(working.Combine(m_id.name + L".entry")));
-    FlushFoldersAfterMoving(folders);
-    const fs::path workingPath = install::PathOf(working.GetWithoutBackslash());
-    RollForwardStagedCell(workingPath, install::PathOf(cellFolder.GetWithoutBackslash()));
-    RemoveEmptyWorkingFolders(workingPath.parent_path(),
-                              install::PathOf(CSencFolderName(m_senc).GetWorkingFolder().GetWithoutBackslash()));
+    CompleteCommittedInstall(paths,
+                             TryFlushFoldersThenRollForward(folders, paths.staged, paths.live, paths.workingRoot));
+}
+
+CCellUpdater::SInstallPaths CCellUpdater::InstallPaths() const
+{
+    return SInstallPaths{install::PathOf(GetSencWorkingCellFolder(m_senc, m_id).GetWithoutBackslash()),
+                         install::PathOf(GetSencCellFolder(m_senc, m_id).GetWithoutBackslash()),
+                         install::PathOf(CSencFolderName(m_senc).GetWorkingFolder().GetWithoutBackslash())};
+}
+
+void CCellUpdater::CompleteCommittedInstall(const SInstallPaths& paths, std::exception_ptr failure) noexcept
+{
+    // The moves themselves were tried again already; what failed for want
+    // of memory or of a moment of the disk may pass once the cell's memory
+    // is let go of, so the whole roll forward is tried again a little later.
+    constexpr int kRollForwardRetries = 2;
+    for (int retry = 0; failure && retry < kRollForwardRetries; ++retry) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200 * (retry + 1)));
+        failure = TryRollForwardStagedCell(paths.staged, paths.live, paths.workingRoot);
+    }
+    if (!failure)
+        return;
+    // Left for the recovery of interrupted installs, which the next import
+    // of this SENC begins with.
+    try {
+        m_monitor.Log(0, install::FormatText(L"Installed %ls, but not all of its files could be moved into place (%ls): "
+                                             L"%ls left in %ls for the next import to complete",
+                                             m_id.name.c_str(), RollForwardFailureText(failure).c_str(),
+                                             LeftInWorkingCell(paths.staged).c_str(),
+                                             install::TextOf(paths.staged).c_str()));
+    } catch (...) {
+        // Memory ran out for the report as well: the recovery still finds
+        // the committed working folder.
+    }
 }
 
 void CCellUpdater::PersistCell(uint8_t outcome[4], const std::atomic<uint8_t>& cancel)
@@ -707,21 +799,36 @@ void CCellUpdater::PersistCell(uint8_t outcome[4], const std::atomic<uint8_t>& c
     for (const auto& [destinations, text] : auxiliaryLog.m_lines)
         m_monitor.Log(destinations, text);
     auxiliaryFailure.ThrowIfAny();
+    // Made before the commit, so that nothing after it needs memory it
+    // might not get.
+    const SInstallPaths paths = InstallPaths();
+    std::exception_ptr rollForwardFailure;
     {
         // The built cell is freed while its files are moved into place.
         CUpdaterSideStep release([&cell] { cell.reset(); });
-        Commit();
-        release.Wait();
+        rollForwardFailure = Commit();
+        // Once committed the cell is installed, whatever fails from here on.
+        outcome[0] = 1;
+        outcome[1] = m_skipped ? 1 : 0;
+        outcome[3] = m_newCell ? 1 : 0;
+        try {
+            release.Wait();
+        } catch (...) {
+        }
     }
-    baseRelease.Wait();
+    try {
+        baseRelease.Wait();
+    } catch (...) {
+    }
     // The files read are let go of before the install counts as done.
     m_releases.clear();
+    CompleteCommittedInstall(paths, rollForwardFailure);
 
-    m_monitor.Log(0, install::FormatText(L"%i cell updates (of which %i were invalid)", m_nUpdateRecords,
-                                   m_nInvalidRecords));
-    outcome[0] = 1;
-    outcome[1] = m_skipped ? 1 : 0;
-    outcome[3] = m_newCell ? 1 : 0;
+    try {
+        m_monitor.Log(0, install::FormatText(L"%i cell updates (of which %i were invalid)", m_nUpdateRecords,
+                                             m_nInvalidRecords));
+    } catch (...) {
+    }
 }
 
 std::unique_ptr<CBuiltCell> CCellUpdater::BuildCell(CCellBuilder& builder, const std::vector<uint8_t>& image,
@@ -855,7 +962,7 @@ void CCellUpdater::CopyAuxiliaryFiles(std::vector<std::wstring>& missing, qvx::C
     }
 }
 
-void CCellUpdater::Commit()
+std::exception_ptr CCellUpdater::Commit()
 {
     const file::CFolderName working = GetSencWorkingCellFolder(m_senc, m_id);
     const file::CFolderName workingAux = GetSencWorkingAuxFolder(m_senc, m_id);
@@ -874,7 +981,6 @@ void CCellUpdater::Commit()
     const file::CFileName stagedEntry(working.Combine(m_id.name + kUpdaterStagedEntryExtension));
     const file::CFileName committedEntry(working.Combine(m_id.name + L".entry"));
     std::error_code ec;
-    const fs::path workingPath = install::PathOf(working.GetWithoutBackslash());
     if (fs::is_directory(install::PathOf(workingAux.GetWithoutBackslash()), ec))
         flushed.emplace_back(file::CFileName(workingAux.GetWithoutBackslash()),
                              file::CFileName(GetSencCellAuxFolder(m_senc, m_id).GetWithoutBackslash()));
@@ -884,13 +990,10 @@ void CCellUpdater::Commit()
         StagePreviousFile(current, file::CFileName(working.Combine(m_id.name + L".previous")));
     const std::vector<file::CFolderName> folders{working};
     FlushFoldersAfterMoving(folders);
+    const SInstallPaths paths = InstallPaths();
     TakeInstallStep();
     file::MoveFileUnflushedWithRetry(stagedEntry, committedEntry);
-    FlushFoldersAfterMoving(folders);
-
-    RollForwardStagedCell(workingPath, install::PathOf(live.GetWithoutBackslash()));
-    RemoveEmptyWorkingFolders(workingPath.parent_path(),
-                              install::PathOf(CSencFolderName(m_senc).GetWorkingFolder().GetWithoutBackslash()));
+    return TryFlushFoldersThenRollForward(folders, paths.staged, paths.live, paths.workingRoot);
 }
 
 void RecoverInterruptedInstalls(const file::CFolderName& sencFolder, const fs::path& keep, qvx::CLogger& logger)

@@ -154,8 +154,22 @@ private:
     // disk; the names not found are listed in missing, for the caller to log,
     // and what the catalogue CRC check of each logs goes to `held`.
     void CopyAuxiliaryFiles(std::vector<std::wstring>& missing, qvx::CLogger& held) const;
-    void Commit();
+    // Forces the working files to the disk and commits the install by the
+    // working entry's name; throws while nothing is committed. What fails
+    // after the commit, moving the files into place, is handed back.
+    std::exception_ptr Commit();
     void WriteWithdrawnEntry();
+    // The cell's working and live folders and the SENC's working folder.
+    struct SInstallPaths {
+        std::filesystem::path staged;
+        std::filesystem::path live;
+        std::filesystem::path workingRoot;
+    };
+    SInstallPaths InstallPaths() const;
+    // Ends a committed install whose files may not all be in place yet:
+    // tries again, else reports what is left in the working folder for the
+    // next import's recovery. Never throws: the cell is installed.
+    void CompleteCommittedInstall(const SInstallPaths& paths, std::exception_ptr failure) noexcept;
 
     file::CFolderName m_senc;
     const CSourceReader* m_reader;

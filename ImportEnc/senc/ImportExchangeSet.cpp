@@ -18,11 +18,16 @@
 #include <cstdio>
 #include <thread>
 
+#include <malloc.h>
+
 namespace s57 {
 
 namespace {
 
 const wchar_t* const kImportExchangeSetUnit = L"ImportExchangeSet";
+
+// The most allocator arenas an import's threads share.
+constexpr unsigned kImportArenas = 4;
 
 std::wstring ImportSourceText(const CCellMap& map)
 {
@@ -83,6 +88,17 @@ void CImportExchangeSet::Run(Completion completion, Message message)
     }
     Log(qvx::CLogger::CDestinationSet(0, 1),
         install::FormatText(L"Updating %d cells from %ls", n, ImportSourceText(*m_cellMap).c_str()));
+    // No more runners than cells: each would be a thread, and an allocator
+    // arena, with nothing to do.
+    m_maxRunners = std::max(1u, std::min(m_maxRunners, static_cast<unsigned>(n)));
+    // The allocator gives every thread that meets a busy heap an arena of
+    // its own, each reserving 64 MB of address space, up to eight per
+    // processor: on a large machine the runners, the cell builds' workers
+    // and the disk steps beside them would hold gigabytes of address space
+    // for a few dozen megabytes of data, and an import under an address
+    // limit would fail there and pass on a small machine. A few arenas,
+    // shared, serve the import's threads as well.
+    ::mallopt(M_ARENA_MAX, static_cast<int>(std::clamp(m_maxRunners, 1u, kImportArenas)));
     m_monitor.Start(n, L"Installing cells");
     m_cancelCallback = std::make_unique<qvx::CProgressMonitor::CCancelCallback>(m_monitor, [this] { OnCancel(); });
     m_window = std::make_unique<winx::CMsgWnd<CImportExchangeSet>>(this);

@@ -546,6 +546,9 @@ TEST(CellUpdater, FailedWritesFailTheRunInTheFilesOrderWithTheirContext)
 // The cell's files are moved in side by side: when two cannot be, the first
 // in the files' order is the failure, and the entry is not moved, so the
 // installed entry stays that of the run before.
+// The moves come after the commit: the cell counts as installed, the first
+// failure in the files' order is reported with what was left, and the live
+// entry stays as it was until the recovery of interrupted installs.
 TEST(CellUpdater, AFailedMoveIsReportedInTheFilesOrderAndKeepsTheEntry)
 {
     installertest::SFakeBuilderScope fake;
@@ -561,12 +564,22 @@ TEST(CellUpdater, AFailedMoveIsReportedInTheFilesOrderAndKeepsTheEntry)
         fs::remove(blocked);
         fs::create_directories(blocked / "in");
     }
+    installertest::CRecordingMonitor monitor;
+    uint8_t again[4] = {};
     const senctest::SFailure failure = senctest::FailureOf([&] {
-        uint8_t again[4] = {};
-        InstallFile(senc.folder, kUs4Id, kUs4 / "US4MD81M.001", 1, again);
+        InstallFile(senc.folder, kUs4Id, kUs4 / "US4MD81M.001", 1, again,
+                    s57::CCellUpdateLogAndCheckSettings::Defaults(), &monitor);
     });
-    EXPECT_EQ(failure.problem, L"Failed to move file");
-    EXPECT_NE(failure.detail.find(L"US4MD81M.catalyst to "), std::wstring::npos) << failure.detail;
+    EXPECT_EQ(failure.problem, L"(no exception)") << failure.detail;
+    EXPECT_EQ(again[0], 1);
+    std::wstring report;
+    for (const std::wstring& text : monitor.Texts(0))
+        if (text.rfind(L"Installed US4MD81M, but not all of its files could be moved into place", 0) == 0)
+            report = text;
+    EXPECT_NE(report.find(L"(Failed to move file: "), std::wstring::npos) << report;
+    EXPECT_NE(report.find(L"US4MD81M.catalyst to "), std::wstring::npos) << report;
+    EXPECT_NE(report.find(L"): US4MD81M.catalyst, US4MD81M.coverage, US4MD81M.entry, auxillary left in "), std::wstring::npos)
+        << report;
     EXPECT_EQ(installertest::ReadInstalledText(entry), entryBytes);
     EXPECT_EQ(fs::last_write_time(entry), entryBefore);
 }

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <new>
 #include <string>
 
 #include <malloc.h>
@@ -139,5 +140,29 @@ INSTANTIATE_TEST_SUITE_P(
         // One cell's memory runs out: it fails, the other 13 install.
         SLimitCase{"cell_out_of_memory", 3.5, true, 2, 13, "Failed to install AA5C1AB1"}),
     [](const ::testing::TestParamInfo<SLimitCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// Memory running out in a cell's build is reported as that, with the cell
+// and the step, not as the allocator's exception; the other cells install.
+TEST(ImportOutOfMemory, TheProblemNamesTheCellAndTheStep)
+{
+    installertest::SFakeBuilderScope fake;
+    fake.builder->hook = [](const s57::SCellBuildInput& input, const std::vector<uint8_t>*) {
+        if (input.cellName == L"AA5C1AB1")
+            throw std::bad_alloc();
+    };
+    installertest::SScratchSenc senc("qv_out_of_memory");
+    installertest::CRecordingMonitor monitor;
+    monitor.SetAskOnProblem(false);
+    EXPECT_EQ(installertest::ImportSet(senc.folder, senctest::kS57 / "ecdis_chart1", monitor), 2);
+    EXPECT_TRUE(monitor.Has(1, L"Memory ran out while building and writing AA5C1AB1"));
+    for (const auto& [bits, text] : monitor.lines)
+        EXPECT_EQ(text.find(L"bad_alloc"), std::wstring::npos) << plat::text::ToUtf8(text);
+    EXPECT_TRUE(monitor.Has(0, L"Failed to install AA5C1AB1"));
+    EXPECT_EQ(s57::CCellDirectory::Open(senc.folder)->size(), 13u);
+}
 
 } // namespace

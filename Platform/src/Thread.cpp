@@ -133,9 +133,12 @@ public:
     {
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
-            group.m_pending += count;
-            for (unsigned i = 0; i < count; ++i)
+            // Counted as each is queued: a queue that cannot grow leaves no
+            // copy counted that a join would wait for in vain.
+            for (unsigned i = 0; i < count; ++i) {
                 m_queue.push_back(SEntry{&group, {}, {}});
+                ++group.m_pending;
+            }
             const size_t limit = WorkerThreadCount() - 1;
             while (m_queue.size() > m_parked && m_threads.size() - m_onSideJobs < limit) {
                 if (!StartThread())
@@ -299,12 +302,32 @@ bool StartSideJob(std::function<void()> job, std::function<void()> ended)
 void RunOnWorkers(size_t count, bool useWorkers, const std::function<void(size_t)>& work)
 {
     std::atomic<size_t> next{0};
+    // A call that throws (memory running out where nothing else can) must
+    // not end a worker, and with it the process: its failure is kept, the
+    // other calls are still made (calls may wait for each other), and the
+    // lowest call's failure is thrown here once all have returned.
+    std::mutex failureLock;
+    size_t failedCall = count;
+    std::exception_ptr failure;
+    const auto call = [&](size_t i) noexcept {
+        try {
+            work(i);
+        } catch (...) {
+            const std::lock_guard<std::mutex> lock(failureLock);
+            if (i < failedCall) {
+                failedCall = i;
+                failure = std::current_exception();
+            }
+        }
+    };
     const auto run = [&] {
         for (size_t i = next++; i < count; i = next++)
-            work(i);
+            call(i);
     };
     if (!useWorkers || count < 2) {
         run();
+        if (failure)
+            std::rethrow_exception(failure);
         return;
     }
     const auto wanted = static_cast<unsigned>(std::min<size_t>(WorkerThreadCount() - 1, count - 1));
@@ -315,12 +338,14 @@ void RunOnWorkers(size_t count, bool useWorkers, const std::function<void(size_t
     // that end, such as the decoders of a record pass) join the calls left:
     // looked for between calls, one load when the budget is spent.
     for (size_t i = next++; i < count; i = next++) {
-        work(i);
+        call(i);
         if (workers.Count() < wanted && next.load(std::memory_order_relaxed) + 1 < count &&
             CWorkerReservation::BudgetLeft())
             group.Start(workers.Grow(wanted - workers.Count()));
     }
     group.Join();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 std::exception_ptr RunOnWorkersCatching(size_t count, bool useWorkers, const std::function<void(size_t)>& work)

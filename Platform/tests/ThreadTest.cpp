@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <set>
 #include <thread>
 #include <vector>
@@ -104,6 +105,34 @@ TEST(ThreadTest, SplitWorkCallsEachOnceAndGivesTheLowestFailure)
         } catch (int i) {
             EXPECT_EQ(i, 120);
         }
+    }
+    plat::thread::SetWorkerThreads(0);
+}
+
+// Split work whose calls throw (memory running out on a worker): the
+// process goes on, every call is made, and the lowest failure is thrown to
+// the caller.
+TEST(ThreadTest, SplitWorkThrowsTheLowestFailureToTheCaller)
+{
+    plat::thread::SetWorkerThreads(4);
+    for (const bool useWorkers : {false, true}) {
+        SCOPED_TRACE(useWorkers);
+        std::vector<std::atomic<int>> calls(500);
+        bool thrown = false;
+        try {
+            plat::thread::RunOnWorkers(calls.size(), useWorkers, [&](size_t i) {
+                ++calls[i];
+                if (i == 250 || i == 430)
+                    throw std::bad_alloc();
+                if (i == 260)
+                    throw static_cast<int>(i);
+            });
+        } catch (const std::bad_alloc&) {
+            thrown = true;
+        }
+        EXPECT_TRUE(thrown);
+        for (const auto& count : calls)
+            EXPECT_EQ(count.load(), 1);
     }
     plat::thread::SetWorkerThreads(0);
 }

@@ -138,6 +138,20 @@ bool ParsePair(const std::string& text, char separator, double& a, double& b) {
   return !second.empty() && !*end && std::isfinite(a) && std::isfinite(b);
 }
 
+// "X,Y" of a pixel: whole decimal numbers, 0 up to below the largest side.
+bool ParsePixel(const std::string& text, std::pair<int, int>& pixel) {
+  const size_t at = text.find(',');
+  if (at == std::string::npos)
+    return false;
+  const auto whole = [](const std::string& part, int& value) {
+    if (part.empty() || part.size() > 5 || part.find_first_not_of("0123456789") != std::string::npos)
+      return false;
+    value = std::stoi(part);
+    return value < kLargestSide;
+  };
+  return whole(text.substr(0, at), pixel.first) && whole(text.substr(at + 1), pixel.second);
+}
+
 // A depth in metres: finite, 0 to 12,000.
 bool ParseDepth(const std::string& text, std::optional<double>& depth) {
   char* end = nullptr;
@@ -217,8 +231,7 @@ bool ParseArguments(int argc, char** argv, const std::vector<std::string>& posit
         o.palette = *v == "DAY" ? 0 : *v == "DUSK" ? 3 : 4;
       } else if (a == "--library" && std::atoi(v->c_str()) >= 0 && std::atoi(v->c_str()) <= 13) {
         o.library = std::atoi(v->c_str());
-      } else if (a == "--hit" && ParsePair(*v, ',', x, y)) {
-        o.hit = {int(x), int(y)};
+      } else if (a == "--hit" && ParsePixel(*v, o.hit.emplace())) {
       } else if (a == "--hit-radius" && std::atoi(v->c_str()) >= 0 && std::atoi(v->c_str()) <= 100) {
         o.hitRadius = std::atoi(v->c_str());
       } else if (a == "--find") {
@@ -544,6 +557,12 @@ int Run(const SOptions& o) {
   }
   if (scale == 0)
     scale = 50000;
+
+  if (o.hit && (o.hit->first >= size.first || o.hit->second >= size.second)) {
+    std::fprintf(stderr, "s57draw: --hit %d,%d is outside the %dx%d picture\n", o.hit->first, o.hit->second,
+                 size.first, size.second);
+    return tools::kUsageError;
+  }
 
   vc::CGeoPix_MercatorWGS84 view;
   view.SetSize({size.first, size.second});

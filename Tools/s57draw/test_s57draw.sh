@@ -98,6 +98,14 @@ cmp -s "$WORK/texts-off.png" "$WORK/texts-none.png" || fail "the default less gr
 [[ $? -eq 2 ]] || fail "a bad palette is a usage error"
 "$TOOL" "$WORK/senc" "$WORK/bad.png" --size 0x10 >/dev/null 2>&1
 [[ $? -eq 2 ]] || fail "a size of 0 is a usage error"
+# --hit takes a pixel of the picture: one outside it, or no pixel of int
+# range, is a usage error; the picture's last pixel is in it.
+for hit in 2147483647,2147483647 -2147483648,-2147483648 1e30,1e30 640,0 0,480 -1,5 5 5,x 1.5,2; do
+  out="$("$TOOL" "$WORK/senc" "$WORK/bad.png" --size 640x480 --hit "$hit" 2>&1)"
+  [[ $? -eq 2 && "$out" == *"--hit"* ]] || fail "--hit $hit is a usage error: $out"
+done
+out="$("$TOOL" "$WORK/senc" "$WORK/corner.png" --size 640x480 --hit 639,479 2>&1)" || fail "--hit 639,479: $out"
+[[ "$out" == *"features drawn at 639,479: "* ]] || fail "--hit at the last pixel: $out"
 "$TOOL" "$WORK/senc" "$WORK/bad.png" --cell XX000000 >/dev/null 2>&1
 [[ $? -eq 1 ]] || fail "an unknown cell fails"
 mkdir -p "$WORK/empty"

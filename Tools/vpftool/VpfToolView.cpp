@@ -3,11 +3,14 @@
 // bucket, painted straight into a PNG.
 #include "VpfToolView.h"
 
+#include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -39,6 +42,28 @@ namespace {
 std::string ViewNarrow(const std::wstring& text)
 {
     return plat::text::ToUtf8(text);
+}
+
+// "X,Y" of whole pixels, each a decimal number of int range and nothing more.
+bool ParseViewPixel(const char* text, int& x, int& y)
+{
+    const auto whole = [](const char*& at, int& value) {
+        if (!std::isdigit(static_cast<unsigned char>(*at)) && *at != '-' && *at != '+')
+            return false;
+        char* end = nullptr;
+        errno = 0;
+        const long long parsed = std::strtoll(at, &end, 10);
+        if (end == at || errno == ERANGE || parsed < std::numeric_limits<int>::min() ||
+            parsed > std::numeric_limits<int>::max())
+            return false;
+        value = static_cast<int>(parsed);
+        at = end;
+        return true;
+    };
+    const char* at = text;
+    if (!whole(at, x) || *at++ != ',' || !whole(at, y))
+        return false;
+    return *at == '\0';
 }
 
 // Options after the folder; false with a message for a bad one.
@@ -86,7 +111,7 @@ bool ParseViewOptions(int argc, char** argv, SViewOptions& o)
             if (!vpftool::ParseScaleClass(argv[++i], o.scaleClass))
                 return false;
         } else if (option == "--at" && hasValue) {
-            if (std::sscanf(argv[++i], "%d,%d%c", &o.atX, &o.atY, &tail) != 2) {
+            if (!ParseViewPixel(argv[++i], o.atX, o.atY)) {
                 std::fprintf(stderr, "vpftool: --at wants X,Y in pixels, not %s\n", argv[i]);
                 return false;
             }
@@ -411,6 +436,10 @@ int PrintHits(int argc, char** argv)
         return 2;
     if (!o.hasAt) {
         std::fprintf(stderr, "vpftool: hits wants --at X,Y\n");
+        return 2;
+    }
+    if (o.atX < 0 || o.atY < 0 || o.atX >= o.width || o.atY >= o.height) {
+        std::fprintf(stderr, "vpftool: --at %d,%d is outside the %dx%d picture\n", o.atX, o.atY, o.width, o.height);
         return 2;
     }
     try {

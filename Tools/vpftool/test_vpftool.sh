@@ -172,6 +172,15 @@ HITS="$("$TOOL" hits "$VENC" --centre 36.850655,-75.824089 --scale 50000 --at 51
 [[ "$(grep '^Hit: ' <<<"$HITS" | head -1)" == "Hit: nav/BUOYBCNP.PFT row 1 BC020 point 69 text -1 line -1 area -1" ]] ||
   fail "'vpftool hits' printed '$HITS'"
 [[ "$(grep -c '^Coverage: coa17d/' <<<"$HITS")" == 8 ]] || fail "'vpftool hits' did not list 8 coverages: '$HITS'"
+# A pixel outside the picture, or no pixel of int range, is a usage error;
+# the picture's corners are in it.
+for at in -2147483648,-2147483648 2147483647,2147483647 1024,0 0,768 -1,5 1e30,1e30 99999999999,1 5 5,x " 5,5"; do
+  OUT="$("$TOOL" hits "$VENC" --at "$at" 2>&1)"; rc=$?
+  [[ $rc == 2 && "$OUT" == *"--at"* ]] || fail "'vpftool hits --at $at' gave $rc: '$OUT'"
+done
+for at in 0,0 99,49; do
+  OUT="$("$TOOL" hits "$VENC" --size 100x50 --at "$at" 2>&1)" || fail "'vpftool hits --at $at' failed: '$OUT'"
+done
 # One bad triplet type byte in ECR's edge table: the walk and the draw go on
 # with the rest, name the table and row, and fail.
 EDG="$VENC/database/DNC17/COA17D/ECR/GJNG/EDG"

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace qvfuzz {
@@ -38,6 +39,21 @@ inline std::vector<std::vector<uint8_t>> ReadSeedFolder(const std::filesystem::p
         seeds.push_back(ReadSeed(f));
     return seeds;
 }
+
+#ifdef QV_BINARY_DIR
+// Keeps a replay's seeds in <build>/fuzz-seeds/<entry unit>/, where
+// scripts/fuzz hands them to the libFuzzer program as well: the seeds a test
+// makes from the sample data or its fixtures start the fuzzing off there.
+inline void WriteSeedFolder(const char* unit, const std::vector<std::vector<uint8_t>>& seeds)
+{
+    const std::filesystem::path folder = std::filesystem::path(QV_BINARY_DIR) / "fuzz-seeds" / unit;
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    for (size_t i = 0; i < seeds.size(); ++i)
+        std::ofstream(folder / ("seed" + std::to_string(i)), std::ios::binary)
+            .write(reinterpret_cast<const char*>(seeds[i].data()), static_cast<std::streamsize>(seeds[i].size()));
+}
+#endif
 
 // One mutation: flip bits, overwrite with a digit or terminator, cut, or
 // repeat a slice. Leader and directory digits are favoured: they steer the reader.

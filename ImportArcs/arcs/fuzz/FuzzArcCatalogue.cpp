@@ -9,6 +9,7 @@
 #include "arcs/ArcCat.h"
 #include "arcs/ArcCatIterator.h"
 
+#include <FuzzTempFolder.h>
 #include <env/Exception.h>
 #include <plat/MfcException.h>
 #include <plat/Text.h>
@@ -27,14 +28,10 @@ namespace {
 
 const std::filesystem::path& FuzzArcCatalogueFolder()
 {
-    static const std::filesystem::path folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qv_fuzz_arc_catalogue-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        std::filesystem::create_directories(std::filesystem::path(pattern) / "CHARTCAT");
-        return std::filesystem::path(pattern);
-    }();
-    return folder;
+    static const qvfuzz::CTempFolder folder("qv_fuzz_arc_catalogue");
+    static const bool made = std::filesystem::create_directories(folder.Path() / "CHARTCAT");
+    (void)made;
+    return folder.Path();
 }
 
 void FuzzArcCatalogueWrite(const char* name, const uint8_t* data, size_t size)

@@ -8,6 +8,7 @@
 #include "senc/CellMap.h"
 #include "senc/ExchangeSetSource.h"
 
+#include <FuzzTempFolder.h>
 #include <env/Exception.h>
 #include <plat/Text.h>
 #include <qvx/Logger.h>
@@ -30,13 +31,8 @@ public:
 
 const fs::path& FuzzExchangeSetFolder()
 {
-    static const fs::path folder = [] {
-        std::string pattern = (fs::temp_directory_path() / "qv_fuzz_exchange_set-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        return fs::path(pattern);
-    }();
-    return folder;
+    static const qvfuzz::CTempFolder folder("qv_fuzz_exchange_set");
+    return folder.Path();
 }
 
 void FuzzExchangeSetWrite(const fs::path& path, const uint8_t* data, size_t size)

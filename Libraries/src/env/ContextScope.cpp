@@ -66,8 +66,15 @@ CContextScope::CContextScope(const std::wstring& description, const std::wstring
 
 CContextScope::~CContextScope()
 {
-    if (std::uncaught_exceptions() > m_uncaughtAtStart)
+    if (std::uncaught_exceptions() <= m_uncaughtAtStart)
+        return;
+    // Called while a failure unwinds: one that is memory running out may
+    // leave none for the entry, which is then dropped (a destructor that
+    // threw would end the process).
+    try {
         AddToTrail();
+    } catch (...) {
+    }
 }
 
 void CContextScope::AddToTrail() const

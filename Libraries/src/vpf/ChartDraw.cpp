@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include <env/ContextScope.h>
 #include <env/ConversionGuard.h>
@@ -178,8 +180,14 @@ void CChartDraw::FeaturesAtPoint(CFeatureHitList& hits, const plat::gdi::RectL& 
             list.Prepare(true, view, m_settings);
             while (walk.Next())
                 AddFeatureOrReport(list, *walk.Current(), *m_venc->Cache());
-            const plat::gdi::RectL hitRect{pixelRect.left - 1, pixelRect.top - 1, pixelRect.right + 1,
-                                           pixelRect.bottom + 1};
+            // One pixel more on every side, held to the range of int: the
+            // caller's rectangle may be anything.
+            const auto grown = [](int value, int by) {
+                return static_cast<int>(std::clamp<int64_t>(int64_t(value) + by, std::numeric_limits<int>::min(),
+                                                            std::numeric_limits<int>::max()));
+            };
+            const plat::gdi::RectL hitRect{grown(pixelRect.left, -1), grown(pixelRect.top, -1),
+                                           grown(pixelRect.right, 1), grown(pixelRect.bottom, 1)};
             CDrawingList::CHitIterator found(list, hitRect);
             while (found.Next()) {
                 const CDrawingList::SHitRecord& r = found.HitRecord();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <mutex>
 #include <numbers>
 
@@ -175,7 +176,8 @@ bool RectsMeet(const plat::gdi::RectL& a, const plat::gdi::RectL& b)
 
 plat::gdi::RectF ToRectF(const plat::gdi::RectL& r)
 {
-    return {float(r.left), float(r.top), float(r.right - r.left), float(r.bottom - r.top)};
+    // In 64 bits: the width of a rectangle of ints need not be an int.
+    return {float(r.left), float(r.top), float(int64_t(r.right) - r.left), float(int64_t(r.bottom) - r.top)};
 }
 
 void UniteBox(plat::gdi::RectL& box, bool& haveBox, const plat::gdi::RectL& other)

@@ -16,6 +16,7 @@ TEST(Iso8211Fuzz, SeedsAndMutantsReadWithoutFault)
     };
     for (const auto& s : seeds)
         ASSERT_FALSE(s.empty());
+    qvfuzz::WriteSeedFolder("FuzzIso8211", seeds);
     EXPECT_EQ(qvfuzz::Replay(&LLVMFuzzerTestOneInput, seeds, 1500), 3u * 1501u);
 }
 

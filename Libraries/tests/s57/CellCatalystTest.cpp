@@ -1,4 +1,7 @@
+#include <s57/model/Cell.h>
 #include <s57/model/CellCatalyst.h>
+#include <s57/records/CellUpdateLogAndCheckSettings.h>
+#include <qvx/ProgressMonitor.h>
 
 #include <env/Exception.h>
 
@@ -245,7 +248,27 @@ TEST(CellCatalyst, FuzzSeedsAndMutantsReadWithoutFault)
     b->areas = {{{3, 1, 4}, {4, 0, 2}}};
     catalyst.Add({3, 4}, b);
     const std::string text = catalyst.BuildXml();
+    // And the catalyst the cell build writes for a small sample cell.
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(::testing::TempDir()) / ("qv_catalyst_seed_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    std::vector<uint8_t> sample;
+    {
+        std::ifstream in(fs::path(QV_SHARED_DATA) / "s57/ecdis_chart1/ENC_ROOT/AA5C1NOO.000", std::ios::binary);
+        const std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), {});
+        ASSERT_FALSE(image.empty());
+        qvx::CProgressMonitor quiet;
+        s57::CCell cell;
+        cell.LoadFromMemoryImage(image.data(), static_cast<uint32_t>(image.size()), true, quiet, nullptr,
+                                 s57::CCellUpdateLogAndCheckSettings::Defaults(), L"AA5C1NOO", 0.0001);
+        cell.WriteCatalyst((folder / "AA5C1NOO.catalyst").wstring());
+        std::ifstream written(folder / "AA5C1NOO.catalyst", std::ios::binary);
+        sample.assign(std::istreambuf_iterator<char>(written), {});
+    }
+    fs::remove_all(folder);
+    ASSERT_GT(sample.size(), 100u);
     const std::vector<std::vector<uint8_t>> seeds = {std::vector<uint8_t>(text.begin(), text.end()),
-                                                     std::vector<uint8_t>()};
-    EXPECT_EQ(qvfuzz::Replay(&QvFuzzCellCatalyst, seeds, 1500), 2u * 1501u);
+                                                     std::vector<uint8_t>(), sample};
+    qvfuzz::WriteSeedFolder("FuzzCellCatalyst", seeds);
+    EXPECT_EQ(qvfuzz::Replay(&QvFuzzCellCatalyst, seeds, 1500), 3u * 1501u);
 }

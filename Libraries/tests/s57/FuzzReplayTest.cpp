@@ -16,6 +16,7 @@ TEST(S57Fuzz, RawRecordSeedsAndMutantsReadWithoutFault)
     };
     for (const auto& s : seeds)
         ASSERT_FALSE(s.empty());
+    qvfuzz::WriteSeedFolder("FuzzS57RawRecords", seeds);
     EXPECT_EQ(qvfuzz::Replay(&LLVMFuzzerTestOneInput, seeds, 1000), 3u * 1001u);
 }
 

@@ -709,5 +709,7 @@ TEST(CellDirectory, FuzzSeedsAndMutantsReadWithoutFault)
     std::vector<uint8_t> old = EntryBytes(full);
     old[0] = 2;
     old.resize(old.size() / 2);
-    EXPECT_EQ(qvfuzz::Replay(&QvFuzzCellDirectoryEntry, {EntryBytes(full), old}, 1500), 2u * 1501u);
+    const std::vector<std::vector<uint8_t>> seeds{EntryBytes(full), old};
+    qvfuzz::WriteSeedFolder("FuzzCellDirectoryEntry", seeds);
+    EXPECT_EQ(qvfuzz::Replay(&QvFuzzCellDirectoryEntry, seeds, 1500), 2u * 1501u);
 }

@@ -455,5 +455,6 @@ TEST(CellArchive, FuzzSeedsAndMutantsReadWithoutFault) {
     ar.Close();
     seeds.push_back(out.Bytes());
   }
+  qvfuzz::WriteSeedFolder("FuzzCellArchiveVectors", seeds);
   EXPECT_EQ(qvfuzz::Replay(&QvFuzzCellArchiveVectors, seeds, 1500), 2u * 1501u);
 }

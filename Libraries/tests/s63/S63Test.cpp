@@ -324,5 +324,6 @@ TEST(S63Signature, FuzzSeedsAndMutantsReadWithoutFault)
     const std::string signature = s63test::MakeSignatureFile(administrator, dataServer, cell);
     const std::string permits = ":ENC\r\n" + WorkedExample()["CELL_PERMIT"] + ",0,0,NO,\r\n";
     const std::vector<CBytes> seeds{CBytes(signature.begin(), signature.end()), CBytes(permits.begin(), permits.end())};
+    qvfuzz::WriteSeedFolder("FuzzS63Texts", seeds);
     EXPECT_EQ(qvfuzz::Replay(&QvFuzzS63Texts, seeds, 1500), 2u * 1501u);
 }

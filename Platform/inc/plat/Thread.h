@@ -69,7 +69,9 @@ private:
 
 // Calls work(i) for every i below count, on this thread and, when
 // useWorkers, on the workers the budget gives besides (none when it is
-// spent); returns when every call has returned. work must not throw.
+// spent); returns when every call has returned. A call that throws does not
+// stop the others; once all have returned, the failure of the lowest call
+// that failed is thrown here.
 void RunOnWorkers(size_t count, bool useWorkers, const std::function<void(size_t)>& work);
 
 // The same for work that may throw: what each call throws is caught, and the
