@@ -15,6 +15,8 @@
 #include <plat/com/RefCounted.h>
 #include <plat/com/Variant.h>
 
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace atlx {
@@ -268,6 +270,30 @@ private:
 // A creatable, modifiable collection of interface pointers.
 template <class Derived, class Itf, const GUID& Iid, const GUID& Clsid, class ItemItf>
 using CCoCollectionClassIDL = ICollectionModify<Derived, Itf, Iid, Clsid, ItemItf>;
+
+// A modifiable collection that takes only item objects of this server
+// (ItemClass, found with atlx::Resolve): anything else is E_INVALIDARG. Its
+// values in collection order are the items' own, as ItemValue gives them.
+template <class Derived, class Itf, const GUID& Iid, const GUID& Clsid, class ItemItf, class ItemClass,
+          auto ItemValue>
+class ICollectionOfOwnItems : public ICollectionModify<Derived, Itf, Iid, Clsid, ItemItf> {
+public:
+    HRESULT Add(ItemItf* item) override
+    {
+        if (!atlx::Resolve<ItemClass>(item))
+            return plat::com::E_INVALIDARG;
+        return ICollectionModify<Derived, Itf, Iid, Clsid, ItemItf>::Add(item);
+    }
+
+    auto GetValues() const
+    {
+        std::vector<std::decay_t<decltype((std::declval<const ItemClass&>().*ItemValue)())>> values;
+        for (ItemItf* item : this->m_items)
+            if (const ItemClass* own = atlx::Resolve<ItemClass>(item))
+                values.push_back((own->*ItemValue)());
+        return values;
+    }
+};
 
 // A creatable, modifiable collection of interface pointers that clients
 // may also copy through ICloneable.

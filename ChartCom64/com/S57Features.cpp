@@ -131,22 +131,6 @@ HRESULT CS57FeatureIdentifier::FromString(BSTR text)
 
 // --- S57FeatureIdentifiers
 
-HRESULT CS57FeatureIdentifiers::Add(IS57FeatureIdentifier* item)
-{
-    if (!atlx::Resolve<CS57FeatureIdentifier>(item))
-        return E_INVALIDARG;
-    return ICollectionModify::Add(item);
-}
-
-std::vector<s57::CFeatureIdentity> CS57FeatureIdentifiers::GetValues() const
-{
-    std::vector<s57::CFeatureIdentity> values;
-    for (IS57FeatureIdentifier* item : m_items)
-        if (const CS57FeatureIdentifier* id = atlx::Resolve<CS57FeatureIdentifier>(item))
-            values.push_back(id->GetIdentifier());
-    return values;
-}
-
 HRESULT CS57FeatureIdentifiers::CreateFromSet(const std::set<s57::CFeatureIdentity>& ids,
                                               IS57FeatureIdentifiers** made)
 {

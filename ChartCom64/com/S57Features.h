@@ -69,15 +69,13 @@ private:
     s57::CFeatureIdentity m_value;
 };
 
+// Only feature identifiers of this server; GetValues gives the members'
+// identifiers in collection order.
 class CS57FeatureIdentifiers
-    : public atlx::CCoCollectionClassIDL<CS57FeatureIdentifiers, IS57FeatureIdentifiers, IID_IS57FeatureIdentifiers,
-                                         CLSID_S57FeatureIdentifiers, IS57FeatureIdentifier> {
+    : public atlx::ICollectionOfOwnItems<CS57FeatureIdentifiers, IS57FeatureIdentifiers, IID_IS57FeatureIdentifiers,
+                                         CLSID_S57FeatureIdentifiers, IS57FeatureIdentifier, CS57FeatureIdentifier,
+                                         &CS57FeatureIdentifier::GetIdentifier> {
 public:
-    // Only feature identifiers of this server.
-    plat::com::HRESULT Add(IS57FeatureIdentifier* item) override;
-
-    // The members' identifiers in collection order.
-    std::vector<s57::CFeatureIdentity> GetValues() const;
     // A new collection of one new identifier per element, in set order,
     // with one reference for the caller.
     static plat::com::HRESULT CreateFromSet(const std::set<s57::CFeatureIdentity>& ids,

@@ -67,24 +67,6 @@ HRESULT CS57CellIdentifier::Construct(S57Product product, BSTR cellName)
     return S_OK;
 }
 
-// --- S57CellIdentifiers
-
-HRESULT CS57CellIdentifiers::Add(IS57CellIdentifier* item)
-{
-    if (!atlx::Resolve<CS57CellIdentifier>(item))
-        return E_INVALIDARG;
-    return ICollectionModify::Add(item);
-}
-
-std::vector<s57::CCellIdentity> CS57CellIdentifiers::GetValues() const
-{
-    std::vector<s57::CCellIdentity> values;
-    for (IS57CellIdentifier* item : m_items)
-        if (const CS57CellIdentifier* object = atlx::Resolve<CS57CellIdentifier>(item))
-            values.push_back(object->Value());
-    return values;
-}
-
 // --- S57ProductAndUsage
 
 HRESULT CS57ProductAndUsage::get_Product(S57Product* value)

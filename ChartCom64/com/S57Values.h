@@ -62,16 +62,12 @@ private:
     s57::CCellIdentity m_value;
 };
 
+// Only cell identifiers of this server; GetValues gives the members'
+// identifiers in collection order.
 class CS57CellIdentifiers
-    : public atlx::CCoCollectionClassIDL<CS57CellIdentifiers, IS57CellIdentifiers, IID_IS57CellIdentifiers,
-                                         CLSID_S57CellIdentifiers, IS57CellIdentifier> {
-public:
-    // Only cell identifiers of this server.
-    plat::com::HRESULT Add(IS57CellIdentifier* item) override;
-
-    // The members' identifiers in collection order.
-    std::vector<s57::CCellIdentity> GetValues() const;
-};
+    : public atlx::ICollectionOfOwnItems<CS57CellIdentifiers, IS57CellIdentifiers, IID_IS57CellIdentifiers,
+                                         CLSID_S57CellIdentifiers, IS57CellIdentifier, CS57CellIdentifier,
+                                         &CS57CellIdentifier::Value> {};
 
 class CS57ProductAndUsage : public atlx::CCoClassIDL<CS57ProductAndUsage, IS57ProductAndUsage,
                                                      IID_IS57ProductAndUsage, CLSID_S57ProductAndUsage> {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <geo/GeoArea_Cylindrical.h>
+#include <geo/GeoPixAreaDrivenView.h>
 #include <geo/GeoArea_Parametric.h>
 #include <geo/GeoArea_Rhumb.h>
 #include <geo/PixelPolyLines.h>
@@ -287,5 +288,60 @@ struct CAreaDrivers {
         return !polygons.m_points.empty();
     }
 };
+
+// The members of CAreaDrivenView (GeoPixAreaDrivenView.h), instantiated
+// once per view where the view's ProjectPieceWithEdges is defined.
+template <class TView, class TBase>
+bool CAreaDrivenView<TView, TBase>::ProjectVectorChartAreaWithEdges(CPixelPolygons& polygons,
+                                                                    CPixelPolyLines& outline,
+                                                                    CVectorChartArea& area) const
+{
+    return CAreaDrivers<TView>::VectorChartArea(View(), polygons, &outline, area);
+}
+
+template <class TView, class TBase>
+bool CAreaDrivenView<TView, TBase>::ProjectVectorChartArea(CPixelPolygons& polygons, CVectorChartArea& area) const
+{
+    return CAreaDrivers<TView>::VectorChartArea(View(), polygons, nullptr, area);
+}
+
+template <class TView, class TBase>
+bool CAreaDrivenView<TView, TBase>::AreaParametric(CPixelPolygons& polygons, const CGeoArea_Parametric& area) const
+{
+    return CAreaDrivers<TView>::Parametric(View(), polygons, nullptr, area);
+}
+
+template <class TView, class TBase>
+bool CAreaDrivenView<TView, TBase>::AreaParametricWithEdges(CPixelPolygons& polygons, CPixelPolyLines& edges,
+                                                            const CGeoArea_Parametric& area) const
+{
+    return CAreaDrivers<TView>::Parametric(View(), polygons, &edges, area);
+}
+
+template <class TView, class TBase>
+bool CAreaDrivenView<TView, TBase>::AreaCylindrical(CPixelPolygons& polygons, const CGeoArea_Cylindrical& area) const
+{
+    return CAreaDrivers<TView>::Cylindrical(View(), polygons, nullptr, area);
+}
+
+template <class TView, class TBase>
+bool CAreaDrivenView<TView, TBase>::AreaCylindricalWithEdges(CPixelPolygons& polygons, CPixelPolyLines& edges,
+                                                             const CGeoArea_Cylindrical& area) const
+{
+    return CAreaDrivers<TView>::Cylindrical(View(), polygons, &edges, area);
+}
+
+template <class TView, class TBase>
+bool CAreaDrivenView<TView, TBase>::AreaRhumb(CPixelPolygons& polygons, const CGeoArea_Rhumb& area) const
+{
+    return CAreaDrivers<TView>::Rhumb(View(), polygons, nullptr, area);
+}
+
+template <class TView, class TBase>
+bool CAreaDrivenView<TView, TBase>::AreaRhumbWithEdges(CPixelPolygons& polygons, CPixelPolyLines& edges,
+                                                       const CGeoArea_Rhumb& area) const
+{
+    return CAreaDrivers<TView>::Rhumb(View(), polygons, &edges, area);
+}
 
 } // namespace geo

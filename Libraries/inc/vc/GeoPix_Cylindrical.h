@@ -18,6 +18,7 @@
 
 #include <geo/GeoArea_Parametric.h>
 #include <geo/GeoPix.h>
+#include <geo/GeoPixAreaDrivenView.h>
 #include <vc/GeoPix_Placed.h>
 #include <plat/gdi/Types.h>
 #include <pvc/Brg.h>
@@ -31,11 +32,6 @@
 #include <vector>
 
 class CPixelPolygonClipper;
-
-namespace geo {
-template <class TView>
-struct CAreaDrivers;
-} // namespace geo
 
 namespace vc {
 
@@ -58,7 +54,7 @@ struct CGeoPix_Cylindrical_ProjectionPolicyMercatorWGS84 {
     static double LatitudeFromOrdinate(double ordinate);
 };
 
-class CGeoPix_Cylindrical : public CGeoPix_Placed {
+class CGeoPix_Cylindrical : public geo::CAreaDrivenView<CGeoPix_Cylindrical, CGeoPix_Placed> {
 public:
     enum class EProjection { Cyl, MercatorWGS84 };
 
@@ -121,18 +117,7 @@ public:
     bool PixelRectsFromGeoRect(plat::gdi::RectL& first, plat::gdi::RectL& second, const pvc::CGeoRect& rect,
                                int32_t mode) const override;
 
-    bool AreaParametricWithEdges(CPixelPolygons& polygons, geo::CPixelPolyLines& edges,
-                                 const geo::CGeoArea_Parametric& area) const override;
-    bool AreaCylindricalWithEdges(CPixelPolygons& polygons, geo::CPixelPolyLines& edges,
-                                  const geo::CGeoArea_Cylindrical& area) const override;
-    bool AreaRhumbWithEdges(CPixelPolygons& polygons, geo::CPixelPolyLines& edges,
-                            const geo::CGeoArea_Rhumb& area) const override;
-    bool ProjectVectorChartAreaWithEdges(CPixelPolygons& polygons, geo::CPixelPolyLines& outline,
-                                         geo::CVectorChartArea& area) const override;
-    bool ProjectVectorChartArea(CPixelPolygons& polygons, geo::CVectorChartArea& area) const override;
-    bool AreaParametric(CPixelPolygons& polygons, const geo::CGeoArea_Parametric& area) const override;
-    bool AreaCylindrical(CPixelPolygons& polygons, const geo::CGeoArea_Cylindrical& area) const override;
-    bool AreaRhumb(CPixelPolygons& polygons, const geo::CGeoArea_Rhumb& area) const override;
+    // The area projections: geo::CAreaDrivenView.
 
     // Fits the rectangle's corners onto the view's corners, with separate
     // scales along x and y, north up; lasts until the next setter. False
@@ -239,3 +224,5 @@ private:
 };
 
 } // namespace vc
+
+extern template class geo::CAreaDrivenView<vc::CGeoPix_Cylindrical, vc::CGeoPix_Placed>;

@@ -14,6 +14,7 @@
 
 #include <geo/GeoArea_Parametric.h>
 #include <geo/GeoPix.h>
+#include <geo/GeoPixAreaDrivenView.h>
 #include <vc/GeoPix_Placed.h>
 #include <plat/gdi/Types.h>
 #include <pvc/Vector3.h>
@@ -24,14 +25,9 @@
 
 class CPixelPolygonClipper;
 
-namespace geo {
-template <class TView>
-struct CAreaDrivers;
-} // namespace geo
-
 namespace vc {
 
-class CGeoPix_Tan : public CGeoPix_Placed {
+class CGeoPix_Tan : public geo::CAreaDrivenView<CGeoPix_Tan, CGeoPix_Placed> {
 public:
     // A clip region: its pixel rectangle, the view's centre direction and the
     // geographic rectangle with its back meridians (equal unless the
@@ -97,18 +93,7 @@ public:
     bool PixelRectsFromGeoRect(plat::gdi::RectL& first, plat::gdi::RectL& second, const pvc::CGeoRect& rect,
                                int32_t mode) const override;
 
-    bool AreaParametricWithEdges(CPixelPolygons& polygons, geo::CPixelPolyLines& edges,
-                                 const geo::CGeoArea_Parametric& area) const override;
-    bool AreaCylindricalWithEdges(CPixelPolygons& polygons, geo::CPixelPolyLines& edges,
-                                  const geo::CGeoArea_Cylindrical& area) const override;
-    bool AreaRhumbWithEdges(CPixelPolygons& polygons, geo::CPixelPolyLines& edges,
-                            const geo::CGeoArea_Rhumb& area) const override;
-    bool ProjectVectorChartAreaWithEdges(CPixelPolygons& polygons, geo::CPixelPolyLines& outline,
-                                         geo::CVectorChartArea& area) const override;
-    bool ProjectVectorChartArea(CPixelPolygons& polygons, geo::CVectorChartArea& area) const override;
-    bool AreaParametric(CPixelPolygons& polygons, const geo::CGeoArea_Parametric& area) const override;
-    bool AreaCylindrical(CPixelPolygons& polygons, const geo::CGeoArea_Cylindrical& area) const override;
-    bool AreaRhumb(CPixelPolygons& polygons, const geo::CGeoArea_Rhumb& area) const override;
+    // The area projections: geo::CAreaDrivenView.
 
     // Pixels per unit of the stereographic plane.
     double PlaneScale() const { return m_k; }
@@ -175,3 +160,5 @@ private:
 };
 
 } // namespace vc
+
+extern template class geo::CAreaDrivenView<vc::CGeoPix_Tan, vc::CGeoPix_Placed>;

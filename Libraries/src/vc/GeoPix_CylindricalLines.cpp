@@ -19,7 +19,6 @@
 namespace vc {
 
 using namespace geopix;
-using geo::CAreaDrivers;
 using geo::CGeoLineDensifier;
 using geo::ClipperReservation;
 using geo::DropShortLastPolyLine;
@@ -297,17 +296,6 @@ void CGeoPix_Cylindrical::AddRingEdgeCounting(CPixelPolygonClipper& clipper, con
                            region.centreLonUnwrapped);
 }
 
-bool CGeoPix_Cylindrical::ProjectVectorChartAreaWithEdges(CPixelPolygons& polygons, geo::CPixelPolyLines& outline,
-                                                          geo::CVectorChartArea& area) const
-{
-    return CAreaDrivers<CGeoPix_Cylindrical>::VectorChartArea(*this, polygons, &outline, area);
-}
-
-bool CGeoPix_Cylindrical::ProjectVectorChartArea(CPixelPolygons& polygons, geo::CVectorChartArea& area) const
-{
-    return CAreaDrivers<CGeoPix_Cylindrical>::VectorChartArea(*this, polygons, nullptr, area);
-}
-
 // ---------------------------------------------------------------------------
 // Geographic areas
 
@@ -347,37 +335,6 @@ void CGeoPix_Cylindrical::ProjectPieceWithEdges(CPixelPolygons& polygons, geo::C
     clipper.GetResult(polygons, nullptr);
 }
 
-bool CGeoPix_Cylindrical::AreaParametric(CPixelPolygons& polygons, const geo::CGeoArea_Parametric& area) const
-{
-    return CAreaDrivers<CGeoPix_Cylindrical>::Parametric(*this, polygons, nullptr, area);
-}
-
-bool CGeoPix_Cylindrical::AreaParametricWithEdges(CPixelPolygons& polygons, geo::CPixelPolyLines& edges,
-                                                  const geo::CGeoArea_Parametric& area) const
-{
-    return CAreaDrivers<CGeoPix_Cylindrical>::Parametric(*this, polygons, &edges, area);
-}
-
-bool CGeoPix_Cylindrical::AreaCylindrical(CPixelPolygons& polygons, const geo::CGeoArea_Cylindrical& area) const
-{
-    return CAreaDrivers<CGeoPix_Cylindrical>::Cylindrical(*this, polygons, nullptr, area);
-}
-
-bool CGeoPix_Cylindrical::AreaCylindricalWithEdges(CPixelPolygons& polygons, geo::CPixelPolyLines& edges,
-                                                   const geo::CGeoArea_Cylindrical& area) const
-{
-    return CAreaDrivers<CGeoPix_Cylindrical>::Cylindrical(*this, polygons, &edges, area);
-}
-
-bool CGeoPix_Cylindrical::AreaRhumb(CPixelPolygons& polygons, const geo::CGeoArea_Rhumb& area) const
-{
-    return CAreaDrivers<CGeoPix_Cylindrical>::Rhumb(*this, polygons, nullptr, area);
-}
-
-bool CGeoPix_Cylindrical::AreaRhumbWithEdges(CPixelPolygons& polygons, geo::CPixelPolyLines& edges,
-                                                  const geo::CGeoArea_Rhumb& area) const
-{
-    return CAreaDrivers<CGeoPix_Cylindrical>::Rhumb(*this, polygons, &edges, area);
-}
-
 } // namespace vc
+
+template class geo::CAreaDrivenView<vc::CGeoPix_Cylindrical, vc::CGeoPix_Placed>;

@@ -20,7 +20,6 @@
 namespace vc {
 
 using namespace geopix;
-using geo::CAreaDrivers;
 using geo::CGeoLineDensifier;
 using geo::ClipperReservation;
 using geo::DropShortLastPolyLine;
@@ -228,17 +227,6 @@ bool CGeoPix_Tan::ProjectVectorChartLine(geo::CPixelPolyLines& lines, geo::CVect
     return !lines.m_points.empty();
 }
 
-bool CGeoPix_Tan::ProjectVectorChartAreaWithEdges(CPixelPolygons& polygons, geo::CPixelPolyLines& outline,
-                                                  geo::CVectorChartArea& area) const
-{
-    return CAreaDrivers<CGeoPix_Tan>::VectorChartArea(*this, polygons, &outline, area);
-}
-
-bool CGeoPix_Tan::ProjectVectorChartArea(CPixelPolygons& polygons, geo::CVectorChartArea& area) const
-{
-    return CAreaDrivers<CGeoPix_Tan>::VectorChartArea(*this, polygons, nullptr, area);
-}
-
 template <class TDensify>
 void CGeoPix_Tan::ProjectPieceWithEdges(CPixelPolygons& polygons, geo::CPixelPolyLines& edges,
                                         const std::vector<pvc::CGeoPoint>& vertices, const std::vector<bool>& flags,
@@ -282,37 +270,6 @@ void CGeoPix_Tan::ProjectPieceWithEdges(CPixelPolygons& polygons, geo::CPixelPol
     clipper.GetResult(polygons, nullptr);
 }
 
-bool CGeoPix_Tan::AreaParametric(CPixelPolygons& polygons, const geo::CGeoArea_Parametric& area) const
-{
-    return CAreaDrivers<CGeoPix_Tan>::Parametric(*this, polygons, nullptr, area);
-}
-
-bool CGeoPix_Tan::AreaParametricWithEdges(CPixelPolygons& polygons, geo::CPixelPolyLines& edges,
-                                          const geo::CGeoArea_Parametric& area) const
-{
-    return CAreaDrivers<CGeoPix_Tan>::Parametric(*this, polygons, &edges, area);
-}
-
-bool CGeoPix_Tan::AreaCylindrical(CPixelPolygons& polygons, const geo::CGeoArea_Cylindrical& area) const
-{
-    return CAreaDrivers<CGeoPix_Tan>::Cylindrical(*this, polygons, nullptr, area);
-}
-
-bool CGeoPix_Tan::AreaCylindricalWithEdges(CPixelPolygons& polygons, geo::CPixelPolyLines& edges,
-                                           const geo::CGeoArea_Cylindrical& area) const
-{
-    return CAreaDrivers<CGeoPix_Tan>::Cylindrical(*this, polygons, &edges, area);
-}
-
-bool CGeoPix_Tan::AreaRhumb(CPixelPolygons& polygons, const geo::CGeoArea_Rhumb& area) const
-{
-    return CAreaDrivers<CGeoPix_Tan>::Rhumb(*this, polygons, nullptr, area);
-}
-
-bool CGeoPix_Tan::AreaRhumbWithEdges(CPixelPolygons& polygons, geo::CPixelPolyLines& edges,
-                                          const geo::CGeoArea_Rhumb& area) const
-{
-    return CAreaDrivers<CGeoPix_Tan>::Rhumb(*this, polygons, &edges, area);
-}
-
 } // namespace vc
+
+template class geo::CAreaDrivenView<vc::CGeoPix_Tan, vc::CGeoPix_Placed>;
