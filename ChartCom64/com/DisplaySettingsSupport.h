@@ -8,14 +8,37 @@
 #pragma once
 
 #include "com/Atlx.h"
+#include "com/ComValueOut.h"
 #include "com/ReportComError.h"
 
 #include <plat/com/ComPtr.h>
 #include <plat/com/Unknown.h>
+#include <plat/com/Variant.h>
+#include <pvc/Distance.h>
 
 #include <string>
 
 namespace chartcom {
+
+// The forms in which a setting held as a record field crosses the
+// interface: the type a client sees, and the conversion each way.
+struct SFlagSetting {
+    using Com = plat::com::VARIANT_BOOL;
+    static Com Out(bool field) { return field ? plat::com::VARIANT_TRUE : plat::com::VARIANT_FALSE; }
+    static bool In(Com value) { return value != plat::com::VARIANT_FALSE; }
+};
+// A distance in metres, kept as given.
+struct SMetresSetting {
+    using Com = double;
+    static Com Out(const pvc::CDistance& field) { return field.GetMetres(); }
+    static pvc::CDistance In(Com value) { return pvc::CDistance::Metres(value); }
+};
+
+template <class Form, class Field>
+plat::com::HRESULT GetSetting(const Field& field, typename Form::Com* value)
+{
+    return valueout::Number<typename Form::Com>(Form::Out(field), value);
+}
 
 // The held object itself, one more reference for the caller.
 template <class Itf>

@@ -73,20 +73,6 @@ HRESULT CS57DisplaySettings::ReportError(const wchar_t* text, HRESULT hr) const
     return ReportComError(CLSID_S57DisplaySettings, std::wstring(text), IID_IS57DisplaySettings, hr);
 }
 
-HRESULT CS57DisplaySettings::PutFlag(bool& field, VARIANT_BOOL value)
-{
-    field = FlagOf(value);
-    m_changed = true;
-    return S_OK;
-}
-
-HRESULT CS57DisplaySettings::PutDistance(pvc::CDistance& field, double value)
-{
-    field = pvc::CDistance::Metres(value);
-    m_changed = true;
-    return S_OK;
-}
-
 // --- depth zones and switches
 
 HRESULT CS57DisplaySettings::get_TwoColourShadingForDepthZones(VARIANT_BOOL* value)
@@ -99,92 +85,6 @@ HRESULT CS57DisplaySettings::put_TwoColourShadingForDepthZones(VARIANT_BOOL valu
     m_settings.SetNumDepthZones(FlagOf(value) ? SettingsRecord::kTwoDepthZones : SettingsRecord::kFourDepthZones);
     m_changed = true;
     return S_OK;
-}
-
-HRESULT CS57DisplaySettings::get_SymbolisedAreaBoundaries(VARIANT_BOOL* value)
-{
-    return valueout::Flag(m_settings.SymbolisedAreaBoundaries, value);
-}
-HRESULT CS57DisplaySettings::put_SymbolisedAreaBoundaries(VARIANT_BOOL value)
-{
-    return PutFlag(m_settings.SymbolisedAreaBoundaries, value);
-}
-HRESULT CS57DisplaySettings::get_SimplifiedSymbols(VARIANT_BOOL* value)
-{
-    return valueout::Flag(m_settings.SimplifiedSymbols, value);
-}
-HRESULT CS57DisplaySettings::put_SimplifiedSymbols(VARIANT_BOOL value)
-{
-    return PutFlag(m_settings.SimplifiedSymbols, value);
-}
-HRESULT CS57DisplaySettings::get_FullLengthLightSectorLines(VARIANT_BOOL* value)
-{
-    return valueout::Flag(m_settings.FullLengthLightSectorLines, value);
-}
-HRESULT CS57DisplaySettings::put_FullLengthLightSectorLines(VARIANT_BOOL value)
-{
-    return PutFlag(m_settings.FullLengthLightSectorLines, value);
-}
-HRESULT CS57DisplaySettings::get_OverscaleIndicator(VARIANT_BOOL* value)
-{
-    return valueout::Flag(m_settings.OverscaleIndicator, value);
-}
-HRESULT CS57DisplaySettings::put_OverscaleIndicator(VARIANT_BOOL value)
-{
-    return PutFlag(m_settings.OverscaleIndicator, value);
-}
-HRESULT CS57DisplaySettings::get_IgnoreScamin(VARIANT_BOOL* value)
-{
-    return valueout::Flag(m_settings.IgnoreScamin, value);
-}
-HRESULT CS57DisplaySettings::put_IgnoreScamin(VARIANT_BOOL value) { return PutFlag(m_settings.IgnoreScamin, value); }
-HRESULT CS57DisplaySettings::get_DeclutterOverlappingCells(VARIANT_BOOL* value)
-{
-    return valueout::Flag(m_settings.DeclutterOverlappingCells, value);
-}
-HRESULT CS57DisplaySettings::put_DeclutterOverlappingCells(VARIANT_BOOL value)
-{
-    return PutFlag(m_settings.DeclutterOverlappingCells, value);
-}
-HRESULT CS57DisplaySettings::get_ShowOverlappingCellAreas(VARIANT_BOOL* value)
-{
-    return valueout::Flag(m_settings.ShowOverlappingCellAreas, value);
-}
-HRESULT CS57DisplaySettings::put_ShowOverlappingCellAreas(VARIANT_BOOL value)
-{
-    return PutFlag(m_settings.ShowOverlappingCellAreas, value);
-}
-HRESULT CS57DisplaySettings::get_HighlightDateDependent(VARIANT_BOOL* value)
-{
-    return valueout::Flag(m_settings.HighlightDateDependent, value);
-}
-HRESULT CS57DisplaySettings::put_HighlightDateDependent(VARIANT_BOOL value)
-{
-    return PutFlag(m_settings.HighlightDateDependent, value);
-}
-HRESULT CS57DisplaySettings::get_ShowIsolatedDangersInShallowWater(VARIANT_BOOL* value)
-{
-    return valueout::Flag(m_settings.ShowIsolatedDangersInShallowWater, value);
-}
-HRESULT CS57DisplaySettings::put_ShowIsolatedDangersInShallowWater(VARIANT_BOOL value)
-{
-    return PutFlag(m_settings.ShowIsolatedDangersInShallowWater, value);
-}
-HRESULT CS57DisplaySettings::get_CellFilterInclusive(VARIANT_BOOL* value)
-{
-    return valueout::Flag(m_settings.CellFilterInclusive, value);
-}
-HRESULT CS57DisplaySettings::put_CellFilterInclusive(VARIANT_BOOL value)
-{
-    return PutFlag(m_settings.CellFilterInclusive, value);
-}
-HRESULT CS57DisplaySettings::get_FeatureFilterInclusive(VARIANT_BOOL* value)
-{
-    return valueout::Flag(m_settings.FeatureFilterInclusive, value);
-}
-HRESULT CS57DisplaySettings::put_FeatureFilterInclusive(VARIANT_BOOL value)
-{
-    return PutFlag(m_settings.FeatureFilterInclusive, value);
 }
 
 HRESULT CS57DisplaySettings::get_NumDepthZones(int32_t* value)
@@ -243,73 +143,6 @@ HRESULT CS57DisplaySettings::put_DateMode(S57DateMode value)
         value == S57DateMode_UseSetDate || value == S57DateMode_IgnoreDates ? value : S57DateMode_UseSystemDate;
     m_changed = true;
     return S_OK;
-}
-
-// --- distances
-
-HRESULT CS57DisplaySettings::get_SafetyDepthMetres(double* value)
-{
-    return valueout::Number(m_settings.SafetyDepthMetres.GetMetres(), value);
-}
-HRESULT CS57DisplaySettings::put_SafetyDepthMetres(double value)
-{
-    return PutDistance(m_settings.SafetyDepthMetres, value);
-}
-HRESULT CS57DisplaySettings::get_SafetyContourMetres(double* value)
-{
-    return valueout::Number(m_settings.SafetyContourMetres.GetMetres(), value);
-}
-HRESULT CS57DisplaySettings::put_SafetyContourMetres(double value)
-{
-    return PutDistance(m_settings.SafetyContourMetres, value);
-}
-HRESULT CS57DisplaySettings::get_ShallowContourMetres(double* value)
-{
-    return valueout::Number(m_settings.ShallowContourMetres.GetMetres(), value);
-}
-HRESULT CS57DisplaySettings::put_ShallowContourMetres(double value)
-{
-    return PutDistance(m_settings.ShallowContourMetres, value);
-}
-HRESULT CS57DisplaySettings::get_DeepContourMetres(double* value)
-{
-    return valueout::Number(m_settings.DeepContourMetres.GetMetres(), value);
-}
-HRESULT CS57DisplaySettings::put_DeepContourMetres(double value)
-{
-    return PutDistance(m_settings.DeepContourMetres, value);
-}
-HRESULT CS57DisplaySettings::get_VeryShallowContourMetres(double* value)
-{
-    return valueout::Number(m_settings.VeryShallowContourMetres.GetMetres(), value);
-}
-HRESULT CS57DisplaySettings::put_VeryShallowContourMetres(double value)
-{
-    return PutDistance(m_settings.VeryShallowContourMetres, value);
-}
-HRESULT CS57DisplaySettings::get_SlightlyShallowContourMetres(double* value)
-{
-    return valueout::Number(m_settings.SlightlyShallowContourMetres.GetMetres(), value);
-}
-HRESULT CS57DisplaySettings::put_SlightlyShallowContourMetres(double value)
-{
-    return PutDistance(m_settings.SlightlyShallowContourMetres, value);
-}
-HRESULT CS57DisplaySettings::get_SlightlyDeepContourMetres(double* value)
-{
-    return valueout::Number(m_settings.SlightlyDeepContourMetres.GetMetres(), value);
-}
-HRESULT CS57DisplaySettings::put_SlightlyDeepContourMetres(double value)
-{
-    return PutDistance(m_settings.SlightlyDeepContourMetres, value);
-}
-HRESULT CS57DisplaySettings::get_VeryDeepContourMetres(double* value)
-{
-    return valueout::Number(m_settings.VeryDeepContourMetres.GetMetres(), value);
-}
-HRESULT CS57DisplaySettings::put_VeryDeepContourMetres(double value)
-{
-    return PutDistance(m_settings.VeryDeepContourMetres, value);
 }
 
 HRESULT CS57DisplaySettings::get_DepthDisplayUnits(S57DepthDisplayUnits* value)

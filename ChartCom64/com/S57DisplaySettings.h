@@ -14,6 +14,7 @@
 #pragma once
 
 #include "com/Cloneable.h"
+#include "com/DisplaySettingsSupport.h"
 #include "com/S57Features.h"
 #include "com/S57Values.h"
 
@@ -23,6 +24,31 @@
 
 #include "portrayal/ChartDisplaySettings.h"
 
+// The settings that are one record field each, of the same name, read as
+// stored and put unchecked (any put marks the object): one row a setting,
+// X(name, form) with the form of DisplaySettingsSupport.h. The settings
+// that translate, check or compare their value are written out below.
+#define QV_S57_FIELD_SETTINGS(X)                                                                                       \
+    X(SymbolisedAreaBoundaries, SFlagSetting)                                                                          \
+    X(SimplifiedSymbols, SFlagSetting)                                                                                 \
+    X(FullLengthLightSectorLines, SFlagSetting)                                                                        \
+    X(OverscaleIndicator, SFlagSetting)                                                                                \
+    X(IgnoreScamin, SFlagSetting)                                                                                      \
+    X(DeclutterOverlappingCells, SFlagSetting)                                                                         \
+    X(ShowOverlappingCellAreas, SFlagSetting)                                                                          \
+    X(HighlightDateDependent, SFlagSetting)                                                                            \
+    X(ShowIsolatedDangersInShallowWater, SFlagSetting)                                                                 \
+    X(CellFilterInclusive, SFlagSetting)                                                                               \
+    X(FeatureFilterInclusive, SFlagSetting)                                                                            \
+    X(SafetyDepthMetres, SMetresSetting)                                                                               \
+    X(SafetyContourMetres, SMetresSetting)                                                                             \
+    X(ShallowContourMetres, SMetresSetting)                                                                            \
+    X(DeepContourMetres, SMetresSetting)                                                                               \
+    X(VeryShallowContourMetres, SMetresSetting)                                                                        \
+    X(SlightlyShallowContourMetres, SMetresSetting)                                                                    \
+    X(SlightlyDeepContourMetres, SMetresSetting)                                                                       \
+    X(VeryDeepContourMetres, SMetresSetting)
+
 namespace chartcom {
 
 class CS57DisplaySettings : public atlx::CCoClassCloneable<CS57DisplaySettings, IS57DisplaySettings,
@@ -31,27 +57,17 @@ public:
     // The three empty collections.
     plat::com::HRESULT FinalConstruct();
 
+#define QV_S57_FIELD_ACCESSORS(name, form)                                                                             \
+    plat::com::HRESULT get_##name(form::Com* value) override { return GetSetting<form>(m_settings.name, value); }      \
+    plat::com::HRESULT put_##name(form::Com value) override { return PutSetting<form>(m_settings.name, value); }
+    QV_S57_FIELD_SETTINGS(QV_S57_FIELD_ACCESSORS)
+#undef QV_S57_FIELD_ACCESSORS
+
     plat::com::HRESULT get_TwoColourShadingForDepthZones(plat::com::VARIANT_BOOL* value) override;
     plat::com::HRESULT put_TwoColourShadingForDepthZones(plat::com::VARIANT_BOOL value) override;
-    plat::com::HRESULT get_SymbolisedAreaBoundaries(plat::com::VARIANT_BOOL* value) override;
-    plat::com::HRESULT put_SymbolisedAreaBoundaries(plat::com::VARIANT_BOOL value) override;
-    plat::com::HRESULT get_SimplifiedSymbols(plat::com::VARIANT_BOOL* value) override;
-    plat::com::HRESULT put_SimplifiedSymbols(plat::com::VARIANT_BOOL value) override;
-    plat::com::HRESULT get_FullLengthLightSectorLines(plat::com::VARIANT_BOOL* value) override;
-    plat::com::HRESULT put_FullLengthLightSectorLines(plat::com::VARIANT_BOOL value) override;
-    plat::com::HRESULT get_OverscaleIndicator(plat::com::VARIANT_BOOL* value) override;
-    plat::com::HRESULT put_OverscaleIndicator(plat::com::VARIANT_BOOL value) override;
     // OLE dates in UTC; 0.0 for a null date.
     plat::com::HRESULT get_Date(double* value) override;
     plat::com::HRESULT put_Date(double value) override;
-    plat::com::HRESULT get_SafetyDepthMetres(double* value) override;
-    plat::com::HRESULT put_SafetyDepthMetres(double value) override;
-    plat::com::HRESULT get_SafetyContourMetres(double* value) override;
-    plat::com::HRESULT put_SafetyContourMetres(double value) override;
-    plat::com::HRESULT get_ShallowContourMetres(double* value) override;
-    plat::com::HRESULT put_ShallowContourMetres(double value) override;
-    plat::com::HRESULT get_DeepContourMetres(double* value) override;
-    plat::com::HRESULT put_DeepContourMetres(double value) override;
     // Groups outside the table read false; puts below 2 and beyond the
     // table are ignored (but still mark the object).
     plat::com::HRESULT get_ViewingGroup(int32_t id, plat::com::VARIANT_BOOL* value) override;
@@ -67,23 +83,11 @@ public:
     plat::com::HRESULT put_Usages(IS57ProductAndUsages* value) override;
     plat::com::HRESULT get_CellFilter(IS57CellIdentifiers** value) override;
     plat::com::HRESULT put_CellFilter(IS57CellIdentifiers* value) override;
-    plat::com::HRESULT get_CellFilterInclusive(plat::com::VARIANT_BOOL* value) override;
-    plat::com::HRESULT put_CellFilterInclusive(plat::com::VARIANT_BOOL value) override;
     plat::com::HRESULT get_FeatureFilter(IS57FeatureIdentifiers** value) override;
     plat::com::HRESULT put_FeatureFilter(IS57FeatureIdentifiers* value) override;
-    plat::com::HRESULT get_FeatureFilterInclusive(plat::com::VARIANT_BOOL* value) override;
-    plat::com::HRESULT put_FeatureFilterInclusive(plat::com::VARIANT_BOOL value) override;
     // 2, 4 or 8.
     plat::com::HRESULT get_NumDepthZones(int32_t* value) override;
     plat::com::HRESULT put_NumDepthZones(int32_t value) override;
-    plat::com::HRESULT get_VeryShallowContourMetres(double* value) override;
-    plat::com::HRESULT put_VeryShallowContourMetres(double value) override;
-    plat::com::HRESULT get_SlightlyShallowContourMetres(double* value) override;
-    plat::com::HRESULT put_SlightlyShallowContourMetres(double value) override;
-    plat::com::HRESULT get_SlightlyDeepContourMetres(double* value) override;
-    plat::com::HRESULT put_SlightlyDeepContourMetres(double value) override;
-    plat::com::HRESULT get_VeryDeepContourMetres(double* value) override;
-    plat::com::HRESULT put_VeryDeepContourMetres(double value) override;
     plat::com::HRESULT get_DepthDisplayUnits(S57DepthDisplayUnits* value) override;
     plat::com::HRESULT put_DepthDisplayUnits(S57DepthDisplayUnits value) override;
     plat::com::HRESULT SetScaminForObjectClass(IS57ObjectClass* objectClass, int32_t scamin) override;
@@ -102,18 +106,8 @@ public:
     plat::com::HRESULT put_XML(plat::com::BSTR text) override;
     // The document applied over the current settings.
     plat::com::HRESULT MergeXML(plat::com::BSTR text) override;
-    plat::com::HRESULT get_IgnoreScamin(plat::com::VARIANT_BOOL* value) override;
-    plat::com::HRESULT put_IgnoreScamin(plat::com::VARIANT_BOOL value) override;
-    plat::com::HRESULT get_DeclutterOverlappingCells(plat::com::VARIANT_BOOL* value) override;
-    plat::com::HRESULT put_DeclutterOverlappingCells(plat::com::VARIANT_BOOL value) override;
-    plat::com::HRESULT get_ShowOverlappingCellAreas(plat::com::VARIANT_BOOL* value) override;
-    plat::com::HRESULT put_ShowOverlappingCellAreas(plat::com::VARIANT_BOOL value) override;
-    plat::com::HRESULT get_HighlightDateDependent(plat::com::VARIANT_BOOL* value) override;
-    plat::com::HRESULT put_HighlightDateDependent(plat::com::VARIANT_BOOL value) override;
     plat::com::HRESULT get_DateMode(S57DateMode* value) override;
     plat::com::HRESULT put_DateMode(S57DateMode value) override;
-    plat::com::HRESULT get_ShowIsolatedDangersInShallowWater(plat::com::VARIANT_BOOL* value) override;
-    plat::com::HRESULT put_ShowIsolatedDangersInShallowWater(plat::com::VARIANT_BOOL value) override;
 
     // What drawing objects use in-process.
     const s57::CChartDisplaySettings& Settings() const { return m_settings; }
@@ -135,8 +129,13 @@ public:
     static plat::com::HRESULT CreateFrom(const s57::CChartDisplaySettings& record, IS57DisplaySettings** made);
 
 private:
-    plat::com::HRESULT PutFlag(bool& field, plat::com::VARIANT_BOOL value);
-    plat::com::HRESULT PutDistance(pvc::CDistance& field, double value);
+    template <class Form, class Field>
+    plat::com::HRESULT PutSetting(Field& field, typename Form::Com value)
+    {
+        field = Form::In(value);
+        m_changed = true;
+        return plat::com::S_OK;
+    }
     plat::com::HRESULT ReportError(const wchar_t* text, plat::com::HRESULT hr) const;
 
     s57::CChartDisplaySettings m_settings;
