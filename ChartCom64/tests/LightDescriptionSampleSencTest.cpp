@@ -176,7 +176,8 @@ TEST(LightDescriptions, Texts) {
       {L"", 12, L"(A)", L"1", 8, 12, 18520, L"2,17", L"Mo(A) W 8.0s 12.0m 10.0M (occas) (U)"},
       {L"4,1", 7, L"()", L"4", 6, 0, 0, L"", L"Dir Iso G 6.0s"},
       {L"7", 1, L"", L"5", 0, 0, 0, L"", L"Fog Det Lt F Bu"},
-      {L"", 99, L"", L"", 0, 0, 0, L"", L""},
+      // An unknown character is shown by its number, never dropped.
+      {L"", 99, L"", L"", 0, 0, 0, L"", L"[99]"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(s57::LightDescription(CAttributeValueList(c.catlit), c.litchr, c.siggrp, CAttributeValueList(c.colour),

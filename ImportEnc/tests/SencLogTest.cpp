@@ -167,7 +167,7 @@ TEST_F(SencLogTest, OneWriterPerFileAndFailuresNameTheFile)
     first.Output(L"held");
     const senctest::SFailure held = senctest::FailureOf([&] { CSencLogFile second(Senc(), false); });
     EXPECT_EQ(held.problem, L"Failed to open log file: 2026-12-17.log");
-    EXPECT_EQ(held.detail, L"");
+    EXPECT_EQ(held.detail, Senc().AsString() + L"LogENC/") << "the folder of the log is named";
 
     // "LogENC" taken by a plain file: no folder can be made.
     const fs::path plain = m_temp.path / "plain";

@@ -163,10 +163,15 @@ TEST_F(ChartCoordinates, TheGridTellsTheProjection)
         EXPECT_EQ(e.GetDetail(), L"Expected TransverseMercator, Mercator or LambertConical");
         EXPECT_EQ(e.GetSourceFile(), L"ChartCreate_GeotiffBase.cpp");
         EXPECT_EQ(e.GetSourceLine(), 273);
+        // The image's reading step names the file; the set-up step within it.
         const env::CContextTrail trail = env::TakeContextTrail(env::ThreadContextTrail());
-        ASSERT_EQ(trail.size(), 1u);
-        EXPECT_EQ(trail[0].description, L"Setting up co-ordinate system");
-        EXPECT_EQ(trail[0].line, 257);
+        ASSERT_EQ(trail.size(), 2u);
+        const bool innerFirst = trail[0].description == L"Setting up co-ordinate system";
+        const env::CContextTrailEntry& setUp = trail[innerFirst ? 0 : 1];
+        const env::CContextTrailEntry& reading = trail[innerFirst ? 1 : 0];
+        EXPECT_EQ(setUp.description, L"Setting up co-ordinate system");
+        EXPECT_EQ(setUp.line, 257);
+        EXPECT_EQ(reading.description, L"Reading " + utm.m_path);
     }
 }
 
