@@ -209,7 +209,8 @@ bool CPixelRegionSet::CoversRect(int32_t left, int32_t top, int32_t right, int32
         return true;
     const std::pair<int32_t, int32_t> samples[] = {
         {left, top}, {right - 1, top}, {right - 1, bottom - 1}, {left, bottom - 1}, {int32_t(cx2 / 2), int32_t(cy2 / 2)}};
-    for (const auto& [x, y] : samples) {
+    for (const auto& sample : samples) {
+      const int32_t x = sample.first, y = sample.second;
       const bool clear = std::none_of(m_pieces.begin(), m_pieces.end(), [&](const SPiece& piece) {
         return NearOutline(piece.area, x + 0.5, y + 0.5) || NearOutline(piece.cutOut, x + 0.5, y + 0.5) ||
                PieceHolds(piece, 2 * int64_t(x) + 1, 2 * int64_t(y) + 1);
