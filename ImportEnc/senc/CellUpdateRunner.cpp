@@ -12,6 +12,7 @@
 #include <plat/ComError.h>
 #include <plat/MfcException.h>
 #include <plat/Text.h>
+#include <plat/Thread.h>
 
 #include <chrono>
 #include <cstdio>
@@ -109,6 +110,10 @@ uint32_t CCellUpdateRunner::Run()
 {
     uint32_t code = kFailed;
     try {
+        // The thread's scratch tables are made now, before the cell needs
+        // memory: made later, at the peak, the C library could end the
+        // process for want of memory to record them.
+        plat::thread::PrimeThisThread();
         const env::CSETranslatorScope translator;
         m_result.id = m_entry->identifier;
         try {

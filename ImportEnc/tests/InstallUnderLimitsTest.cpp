@@ -10,8 +10,14 @@
 
 #include <ostream>
 
+#include <plat/Thread.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
+#include <mutex>
+#include <thread>
 #include <new>
 #include <string>
 
@@ -41,6 +47,36 @@ size_t LimitsAddressSpace()
         if (line.rfind("VmSize:", 0) == 0)
             return static_cast<size_t>(std::stoull(line.substr(7))) * 1024;
     return 0;
+}
+
+// Starts every worker of the shared pool and a few side-job threads, each
+// then parked for the work that comes later.
+void LimitsStartPoolThreads()
+{
+    constexpr int kSideJobs = 4;
+    std::mutex lock;
+    std::condition_variable changed;
+    int started = 0, launched = 0;
+    bool release = false;
+    for (int i = 0; i < kSideJobs; ++i)
+        launched += plat::thread::StartSideJob(
+            [&] {
+                std::unique_lock<std::mutex> held(lock);
+                ++started;
+                changed.notify_all();
+                changed.wait(held, [&] { return release; });
+            },
+            [&] {
+                const std::lock_guard<std::mutex> held(lock);
+                --started;
+                changed.notify_all();
+            });
+    plat::thread::RunOnWorkers(64, true, [](size_t) { std::this_thread::sleep_for(std::chrono::milliseconds(2)); });
+    std::unique_lock<std::mutex> held(lock);
+    changed.wait(held, [&] { return started == launched; });
+    release = true;
+    changed.notify_all();
+    changed.wait(held, [&] { return started == 0; });
 }
 
 // Every new thread's stack: large, so that the limit below decides how many
@@ -92,6 +128,9 @@ TEST_P(ImportUnderLimit, EveryCellIsInstalledOrFailsAlone)
                                                          monitor);
         s57::CImportExchangeSet import(map, senc.folder, 1, monitor);
         import.SetMaxRunners(64);
+        // The shared pool's threads start now, with ordinary stacks, so that
+        // the room below is the runners' whatever the pool needs later.
+        LimitsStartPoolThreads();
         // One heap for every thread (no arena of its own to reserve), and
         // what the process holds, heap room and room for a few thread stacks.
         ::mallopt(M_ARENA_MAX, 1);

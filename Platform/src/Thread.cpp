@@ -32,7 +32,44 @@ std::atomic<unsigned>& WorkersReserved()
     return reserved;
 }
 
+constexpr size_t kMaxThreadPrimers = 64;
+
+// Filled at static initialisation, read by any thread: fixed storage, so a
+// registration needs no memory.
+std::atomic<void (*)()> g_threadPrimers[kMaxThreadPrimers];
+std::atomic<size_t> g_threadPrimerCount{0};
+
+// A plain counter: no destructor, so nothing to register for it.
+thread_local size_t t_primersRun = 0;
+
 } // namespace
+
+void AddThreadPrimer(void (*primer)()) noexcept
+{
+    if (!primer)
+        return;
+    const size_t slot = g_threadPrimerCount.load(std::memory_order_acquire);
+    for (size_t i = 0; i < slot && i < kMaxThreadPrimers; ++i)
+        if (g_threadPrimers[i].load(std::memory_order_acquire) == primer)
+            return;
+    const size_t taken = g_threadPrimerCount.fetch_add(1, std::memory_order_acq_rel);
+    if (taken >= kMaxThreadPrimers) {
+        g_threadPrimerCount.store(kMaxThreadPrimers, std::memory_order_release);
+        return;
+    }
+    g_threadPrimers[taken].store(primer, std::memory_order_release);
+}
+
+void PrimeThisThread()
+{
+    const size_t count = std::min(g_threadPrimerCount.load(std::memory_order_acquire), kMaxThreadPrimers);
+    while (t_primersRun < count) {
+        void (*primer)() = g_threadPrimers[t_primersRun].load(std::memory_order_acquire);
+        if (primer)
+            primer();
+        ++t_primersRun;
+    }
+}
 
 void SetWorkerThreads(unsigned threads)
 {
@@ -205,6 +242,16 @@ private:
         return true;
     }
 
+    // Before a task: a primer that finds no memory leaves its objects to
+    // their first use, where the task's own failure handling sees it.
+    static void PrimeQuietly() noexcept
+    {
+        try {
+            PrimeThisThread();
+        } catch (...) {
+        }
+    }
+
     void Work()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
@@ -217,6 +264,7 @@ private:
             --m_parked;
             if (entry.group) {
                 lock.unlock();
+                PrimeQuietly();
                 entry.group->m_task();
                 lock.lock();
                 ++m_parked;
@@ -226,6 +274,7 @@ private:
             } else {
                 ++m_onSideJobs;
                 lock.unlock();
+                PrimeQuietly();
                 entry.job();
                 // What the job holds goes here, before the thread parks.
                 entry.job = nullptr;

@@ -138,3 +138,67 @@ TEST(ThreadTest, SplitWorkThrowsTheLowestFailureToTheCaller)
 }
 
 } // namespace
+
+namespace {
+
+thread_local int t_primedA = 0;
+thread_local int t_primedB = 0;
+std::atomic<int> g_primerCalls{0};
+
+void PrimerA()
+{
+    ++t_primedA;
+    ++g_primerCalls;
+}
+
+void PrimerB()
+{
+    ++t_primedB;
+    ++g_primerCalls;
+}
+
+} // namespace
+
+// Threads made ready before their work: every task of split work and every
+// side job finds this thread's primers run, once each, and a primer added
+// later is run on threads already made before their next task.
+TEST(ThreadTest, PrimersRunOnceOnEveryThreadBeforeItsWork)
+{
+    EXPECT_EXIT(
+        {
+            plat::thread::AddThreadPrimer(&PrimerA);
+            plat::thread::AddThreadPrimer(&PrimerA); // the same primer is kept once
+            plat::thread::SetWorkerThreads(4);
+            // The calling thread is not the pool's: it primes itself.
+            plat::thread::PrimeThisThread();
+            std::atomic<int> unprimed{0};
+            const auto check = [&](bool wantB) {
+                if (t_primedA != 1 || (wantB && t_primedB != 1))
+                    ++unprimed;
+            };
+            const auto work = [&](bool wantB) {
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+                check(wantB);
+            };
+            plat::thread::RunOnWorkers(200, true, [&](size_t) { work(false); });
+            plat::thread::AddThreadPrimer(&PrimerB);
+            plat::thread::PrimeThisThread();
+            plat::thread::RunOnWorkers(200, true, [&](size_t) { work(true); });
+            std::mutex mutex;
+            std::condition_variable changed;
+            bool done = false;
+            plat::thread::StartSideJob([&] { check(true); },
+                                       [&] {
+                                           const std::lock_guard<std::mutex> lock(mutex);
+                                           done = true;
+                                           changed.notify_all();
+                                       });
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return done; });
+            plat::thread::PrimeThisThread();
+            plat::thread::PrimeThisThread();
+            const bool callerOnce = t_primedA == 1 && t_primedB == 1;
+            std::_Exit(unprimed.load() == 0 && callerOnce ? 0 : 97);
+        },
+        testing::ExitedWithCode(0), "");
+}

@@ -161,6 +161,11 @@ public:
 private:
     class CCutGraph;
     class CFaceTable;
+    // The cut graph's and face table's tables, kept by each thread from one
+    // polygon to the next (made on the thread's start: see AddThreadPrimer).
+    struct CCutScratch;
+    static CCutScratch& CutScratchOfThread();
+    static const bool s_cutScratchPrimed;
 
     int OpenRingStart() const;
     int32_t CentreLon() const;

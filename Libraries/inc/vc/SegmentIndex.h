@@ -119,8 +119,10 @@ private:
     };
 
     // The tables of indexes that are gone, kept by a thread for its next
-    // indexes so that these reuse memory already touched.
+    // indexes so that these reuse memory already touched (made on the
+    // thread's start: see AddThreadPrimer).
     struct CPool;
+    static const bool s_poolPrimed;
 
     // Adds the segments not yet in the tree, in the order they came.
     void FillTree() const;

@@ -7,6 +7,8 @@
 
 #include <qvx/Logger.h>
 
+#include <plat/Thread.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -23,6 +25,14 @@ namespace {
 bool PolyCancelled(const CPolygon::CancelFlag& cancel) { return cancel.load(std::memory_order_relaxed) != 0; }
 
 double PolySquare(double v) { return v * v; }
+
+std::vector<std::vector<int>>& AdjacencyScratchOfThread()
+{
+    thread_local std::vector<std::vector<int>> scratch;
+    return scratch;
+}
+
+const bool g_adjacencyScratchPrimed = (plat::thread::AddThreadPrimer([] { AdjacencyScratchOfThread(); }), true);
 
 } // namespace
 
@@ -511,14 +521,15 @@ void CPolygon::Split(std::vector<CPiece>& pieces, int32_t lonSpacing, int32_t la
 
     // The lists stay with the thread for the next polygon, keeping their
     // room, unless there were very many.
-    thread_local std::vector<std::vector<int>> adjacencyScratch;
+    std::vector<std::vector<int>>& adjacencyScratch = AdjacencyScratchOfThread();
     struct SAdjacencyTrim {
+        std::vector<std::vector<int>>& kept;
         ~SAdjacencyTrim()
         {
-            if (adjacencyScratch.capacity() > (size_t{1} << 20))
-                adjacencyScratch = std::vector<std::vector<int>>();
+            if (kept.capacity() > (size_t{1} << 20))
+                kept = std::vector<std::vector<int>>();
         }
-    } adjacencyTrim;
+    } adjacencyTrim{adjacencyScratch};
     std::vector<std::vector<int>>& adjacency = adjacencyScratch;
     for (size_t v = 0; v < std::min(adjacency.size(), m_vertices.size()); ++v)
         adjacency[v].clear();

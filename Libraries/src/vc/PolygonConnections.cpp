@@ -8,6 +8,8 @@
 // the answer, as no later round can give a shorter or earlier one.
 #include "PolygonConnections.h"
 
+#include <plat/Thread.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -82,6 +84,16 @@ std::pair<int, int> PolyConnRounds(std::vector<CPolyConnPair>& round, double cel
     }
 }
 
+// The shuffle's draws, kept by the thread: the same sequence for every
+// polygon, drawn once.
+std::vector<uint32_t>& ShuffleDrawsOfThread()
+{
+    thread_local std::vector<uint32_t> draws;
+    return draws;
+}
+
+const bool g_shuffleDrawsPrimed = (plat::thread::AddThreadPrimer([] { ShuffleDrawsOfThread(); }), true);
+
 } // namespace
 
 void CPolygon::CNearSearch::Prepare(const CPolygon& polygon, const std::vector<int>& labels)
@@ -116,7 +128,7 @@ void CPolygon::CNearSearch::Shuffle(std::vector<int32_t>& values)
     if (values.size() < 2)
         return;
     thread_local std::mt19937 generator(1);
-    thread_local std::vector<uint32_t> draws;
+    std::vector<uint32_t>& draws = ShuffleDrawsOfThread();
     while (draws.size() < values.size() - 1)
         draws.push_back(static_cast<uint32_t>(generator()));
     size_t k = 0;

@@ -12,6 +12,8 @@
 
 #include <vc/SegmentPredicates.h>
 
+#include <plat/Thread.h>
+
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
@@ -550,14 +552,30 @@ private:
     std::vector<int32_t> m_list;
 };
 
+struct CPolygon::CCutScratch {
+    CCutGraph::CScratch graph;
+    CFaceTable::CScratch faces;
+};
+
+CPolygon::CCutScratch& CPolygon::CutScratchOfThread()
+{
+    thread_local CCutScratch scratch;
+    return scratch;
+}
+
+const bool CPolygon::s_cutScratchPrimed = (plat::thread::AddThreadPrimer([] { CutScratchOfThread(); }), true);
+
 bool CPolygon::ExtractPieces(std::vector<CPiece>& pieces, const std::vector<std::pair<int, int>>& cuts,
                              const CancelFlag& cancel) const
 {
     // The tables stay with the thread for the next polygon, unless they
     // grew very large.
-    thread_local CCutGraph::CScratch graphScratch;
-    thread_local CFaceTable::CScratch faceScratch;
+    CCutScratch& scratch = CutScratchOfThread();
+    CCutGraph::CScratch& graphScratch = scratch.graph;
+    CFaceTable::CScratch& faceScratch = scratch.faces;
     struct CScratchTrim {
+        CCutGraph::CScratch& graphScratch;
+        CFaceTable::CScratch& faceScratch;
         ~CScratchTrim()
         {
             constexpr size_t keep = size_t{1} << 20;
@@ -567,7 +585,7 @@ bool CPolygon::ExtractPieces(std::vector<CPiece>& pieces, const std::vector<std:
                 faceScratch.edges.capacity() > keep)
                 faceScratch = CFaceTable::CScratch();
         }
-    } trim;
+    } trim{graphScratch, faceScratch};
     CCutGraph graph(*this, cuts, graphScratch);
     for (const auto& [x, y] : cuts) {
         graph.AddHalfEdge(x, y, 2);

@@ -16,6 +16,8 @@
 
 #include <qvx/Logger.h>
 
+#include <plat/Thread.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -28,6 +30,27 @@ using pvc::CGeoPos;
 using pvc::CGeoRect;
 
 namespace {
+
+// Edge b of a ring runs from vertex first + b to the next one.
+struct SSelfMeetBox {
+    int32_t latS, latN, lonW, lonE;
+    // The cells covered: columns c0..c1, rows r0..r1.
+    uint32_t c0, c1, r0, r1;
+};
+
+// The tables stay with the thread for the next ring.
+struct SSelfMeetScratch {
+    std::vector<SSelfMeetBox> boxes;
+    std::vector<int32_t> start, inCell;
+};
+
+SSelfMeetScratch& SelfMeetScratchOfThread()
+{
+    thread_local SSelfMeetScratch scratch;
+    return scratch;
+}
+
+const bool g_selfMeetScratchPrimed = (plat::thread::AddThreadPrimer([] { SelfMeetScratchOfThread(); }), true);
 
 // Whether two edges of the ring first..last (each from a vertex to the next)
 // that share no vertex may meet: false only when no such pair meets by
@@ -42,29 +65,26 @@ namespace {
 // does: cells are square with a side that is a power of two.
 bool PolySelfMayMeet(const std::vector<CPolygon::CVertex>& vertices, int first, int last)
 {
-    // Edge b runs from vertex first + b to the next one.
-    struct SBox {
-        int32_t latS, latN, lonW, lonE;
-        // The cells covered: columns c0..c1, rows r0..r1.
-        uint32_t c0, c1, r0, r1;
-    };
+    using SBox = SSelfMeetBox;
     const size_t n = static_cast<size_t>(last - first + 1);
     // Every two edges of a triangle share a vertex.
     if (n <= 3)
         return false;
-    // The tables stay with the thread for the next ring.
-    thread_local std::vector<SBox> boxes;
-    thread_local std::vector<int32_t> start, inCell;
+    SSelfMeetScratch& scratch = SelfMeetScratchOfThread();
+    std::vector<SBox>& boxes = scratch.boxes;
+    std::vector<int32_t>& start = scratch.start;
+    std::vector<int32_t>& inCell = scratch.inCell;
     struct SScratchTrim {
+        SSelfMeetScratch& kept;
         ~SScratchTrim()
         {
             constexpr size_t keep = size_t{1} << 20;
-            if (boxes.capacity() > keep)
-                boxes = std::vector<SBox>();
-            if (start.capacity() > 4 * keep || inCell.capacity() > 16 * keep)
-                start = inCell = std::vector<int32_t>();
+            if (kept.boxes.capacity() > keep)
+                kept.boxes = std::vector<SBox>();
+            if (kept.start.capacity() > 4 * keep || kept.inCell.capacity() > 16 * keep)
+                kept.start = kept.inCell = std::vector<int32_t>();
         }
-    } trim;
+    } trim{scratch};
     boxes.resize(n);
     SBox* const boxAt = boxes.data();
     int64_t south = INT64_MAX, north = INT64_MIN, west = INT64_MAX, east = INT64_MIN;

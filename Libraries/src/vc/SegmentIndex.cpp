@@ -3,6 +3,8 @@
 #include "GridCells.h"
 #include "RectBounds.h"
 
+#include <plat/Thread.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -75,6 +77,8 @@ struct CSegmentIndex::CPool {
             kept.push_back(std::move(table));
     }
 };
+
+const bool CSegmentIndex::s_poolPrimed = (plat::thread::AddThreadPrimer([] { CPool::OfThread(); }), true);
 
 CSegmentIndex::~CSegmentIndex()
 {

@@ -87,4 +87,19 @@ std::exception_ptr RunOnWorkersCatching(size_t count, bool useWorkers, const std
 // Neither may throw.
 bool StartSideJob(std::function<void()> job, std::function<void()> ended);
 
+// Per-thread objects with a destructor (scratch tables kept by a thread)
+// register that destructor with the C library when a thread first uses
+// them, and the C library ends the process if it has no memory for the
+// record. A unit that keeps such objects on worker threads names a function
+// that uses them all (AddThreadPrimer, at static initialisation); the pool's
+// threads and the import's cell threads call PrimeThisThread as they start,
+// while memory is still there, so no first use happens later, at the peak.
+// Up to 64 primers; more are ignored (the objects are then made on first
+// use, as before).
+void AddThreadPrimer(void (*primer)()) noexcept;
+// Runs, on this thread, the primers it has not run yet. The first use of a
+// per-thread object may still throw std::bad_alloc (its own tables), which
+// is thrown here.
+void PrimeThisThread();
+
 } // namespace plat::thread

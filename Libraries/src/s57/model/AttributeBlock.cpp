@@ -1,5 +1,7 @@
 #include <s57/model/AttributeBlock.h>
 
+#include <plat/Thread.h>
+
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -128,8 +130,16 @@ private:
   std::vector<uint16_t> m_units;
 };
 
-std::vector<uint16_t> AttributeUnitsFromRecord(const CDataRecord& record, std::initializer_list<const char*> tags) {
+CAttributeUnitsReader& AttributeUnitsReaderOfThread() {
   thread_local CAttributeUnitsReader reader;
+  return reader;
+}
+
+const bool g_attributeUnitsReaderPrimed =
+    (plat::thread::AddThreadPrimer([] { AttributeUnitsReaderOfThread(); }), true);
+
+std::vector<uint16_t> AttributeUnitsFromRecord(const CDataRecord& record, std::initializer_list<const char*> tags) {
+  CAttributeUnitsReader& reader = AttributeUnitsReaderOfThread();
   reader.Clear();
   for (const char* tag : tags) reader.Read(record, tag);
   std::vector<uint16_t> units;

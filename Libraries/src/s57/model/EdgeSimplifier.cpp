@@ -7,6 +7,8 @@
 
 #include <pvc/Angle.h>
 
+#include <plat/Thread.h>
+
 namespace s57 {
 
 namespace {
@@ -176,6 +178,8 @@ SThinScratch& ThinScratch() {
   thread_local SThinScratch scratch;
   return scratch;
 }
+
+const bool g_thinScratchPrimed = (plat::thread::AddThreadPrimer([] { ThinScratch(); }), true);
 
 } // namespace
 

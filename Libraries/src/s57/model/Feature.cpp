@@ -12,6 +12,7 @@
 #include <iso8211/Iso8211.h>
 #include <mfcx/ArchiveSchema.h>
 #include <plat/MfcException.h>
+#include <plat/Thread.h>
 
 #include <algorithm>
 #include <optional>
@@ -32,6 +33,8 @@ constexpr uint16_t kFeatureCatcov = 18;
 // The features whose Serialize is loading on this thread, outermost first: a
 // slave reference to one of them would make a master its own slave.
 thread_local std::vector<const CFeature*> t_featuresLoading;
+
+const bool g_featuresLoadingPrimed = (plat::thread::AddThreadPrimer([] { (void)t_featuresLoading.size(); }), true);
 
 class CFeatureLoadingScope {
 public:

@@ -9,6 +9,8 @@
 
 #include <vc/Node.h>
 
+#include <plat/Thread.h>
+
 #include <pvc/Angle.h>
 
 #include <charconv>
@@ -133,10 +135,18 @@ struct SChainPoint {
 // The chain of the thread's last mid point, emptied for the next: the
 // derivation asks for thousands, each would else allocate and free one. The
 // room a long chain took is not kept for short ones.
+std::vector<SChainPoint>& ChainPointsOfThread()
+{
+    thread_local std::vector<SChainPoint> points;
+    return points;
+}
+
+const bool g_chainPointsPrimed = (plat::thread::AddThreadPrimer([] { ChainPointsOfThread(); }), true);
+
 std::vector<SChainPoint>& ChainPointsBuffer(size_t count)
 {
     constexpr size_t kKept = 4096;
-    thread_local std::vector<SChainPoint> points;
+    std::vector<SChainPoint>& points = ChainPointsOfThread();
     if (points.capacity() > kKept && count <= kKept)
         std::vector<SChainPoint>().swap(points);
     points.clear();
