@@ -34,6 +34,14 @@ struct SMetresSetting {
     static pvc::CDistance In(Com value) { return pvc::CDistance::Metres(value); }
 };
 
+// A value kept as given, of the type the client sees.
+template <class T>
+struct SAsGivenSetting {
+    using Com = T;
+    static Com Out(T field) { return field; }
+    static T In(Com value) { return value; }
+};
+
 template <class Form, class Field>
 plat::com::HRESULT GetSetting(const Field& field, typename Form::Com* value)
 {

@@ -15,8 +15,6 @@ constexpr wchar_t kVpfCopyNotExact[] = L"Failed to copy display settings exactly
 constexpr double kVpfLeastZoomFactor = 0.001;
 constexpr double kVpfGreatestZoomFactor = 10.0;
 
-bool VpfFlagOf(VARIANT_BOOL value) { return value != VARIANT_FALSE; }
-
 } // namespace
 
 HRESULT CVPFDisplaySettings::FinalConstruct()
@@ -25,72 +23,6 @@ HRESULT CVPFDisplaySettings::FinalConstruct()
     if (SUCCEEDED(hr))
         m_featureSetObject = static_cast<CVPFFeatureSet*>(m_featureSet.Get());
     return hr;
-}
-
-HRESULT CVPFDisplaySettings::get_TwoColourShadingForDepthZones(VARIANT_BOOL* value)
-{
-    return valueout::Flag(m_data.TwoColourShadingForDepthZones(), value);
-}
-
-HRESULT CVPFDisplaySettings::put_TwoColourShadingForDepthZones(VARIANT_BOOL value)
-{
-    m_data.SetTwoColourShadingForDepthZones(VpfFlagOf(value));
-    return S_OK;
-}
-
-HRESULT CVPFDisplaySettings::get_ShallowPattern(VARIANT_BOOL* value)
-{
-    return valueout::Flag(m_data.ShallowPattern(), value);
-}
-
-HRESULT CVPFDisplaySettings::put_ShallowPattern(VARIANT_BOOL value)
-{
-    m_data.SetShallowPattern(VpfFlagOf(value));
-    return S_OK;
-}
-
-HRESULT CVPFDisplaySettings::get_SimplifiedSymbols(VARIANT_BOOL* value)
-{
-    return valueout::Flag(m_data.SimplifiedSymbols(), value);
-}
-
-HRESULT CVPFDisplaySettings::put_SimplifiedSymbols(VARIANT_BOOL value)
-{
-    m_data.SetSimplifiedSymbols(VpfFlagOf(value));
-    return S_OK;
-}
-
-HRESULT CVPFDisplaySettings::get_SafetyContourMetres(double* value)
-{
-    return valueout::Number(m_data.SafetyContourMetres().GetMetres(), value);
-}
-
-HRESULT CVPFDisplaySettings::put_SafetyContourMetres(double value)
-{
-    m_data.SetSafetyContourMetres(pvc::CDistance::Metres(value));
-    return S_OK;
-}
-
-HRESULT CVPFDisplaySettings::get_ShallowContourMetres(double* value)
-{
-    return valueout::Number(m_data.ShallowContourMetres().GetMetres(), value);
-}
-
-HRESULT CVPFDisplaySettings::put_ShallowContourMetres(double value)
-{
-    m_data.SetShallowContourMetres(pvc::CDistance::Metres(value));
-    return S_OK;
-}
-
-HRESULT CVPFDisplaySettings::get_DeepContourMetres(double* value)
-{
-    return valueout::Number(m_data.DeepContourMetres().GetMetres(), value);
-}
-
-HRESULT CVPFDisplaySettings::put_DeepContourMetres(double value)
-{
-    m_data.SetDeepContourMetres(pvc::CDistance::Metres(value));
-    return S_OK;
 }
 
 HRESULT CVPFDisplaySettings::get_CompilationScaleZoomFactor(double* value)

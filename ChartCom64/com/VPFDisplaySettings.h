@@ -7,12 +7,25 @@
 #pragma once
 
 #include "com/Cloneable.h"
+#include "com/DisplaySettingsSupport.h"
 #include "com/VPFFeatureSet.h"
 
 #include <ChartCom64.h>
 
 #include <plat/com/ComPtr.h>
 #include <vpf/DisplaySettings.h>
+
+// The settings read and put through the record's accessor of the same name
+// (name() and Setname()), put unchecked: one row a setting, X(name, form)
+// with the form of DisplaySettingsSupport.h. The zoom factor, checked on
+// its way in, is written out below.
+#define QV_VPF_ACCESSOR_SETTINGS(X)                                                                                    \
+    X(TwoColourShadingForDepthZones, SFlagSetting)                                                                     \
+    X(ShallowPattern, SFlagSetting)                                                                                    \
+    X(SimplifiedSymbols, SFlagSetting)                                                                                 \
+    X(SafetyContourMetres, SMetresSetting)                                                                             \
+    X(ShallowContourMetres, SMetresSetting)                                                                            \
+    X(DeepContourMetres, SMetresSetting)
 
 namespace chartcom {
 
@@ -25,18 +38,16 @@ public:
     // The empty feature set.
     plat::com::HRESULT FinalConstruct();
 
-    plat::com::HRESULT get_TwoColourShadingForDepthZones(plat::com::VARIANT_BOOL* value) override;
-    plat::com::HRESULT put_TwoColourShadingForDepthZones(plat::com::VARIANT_BOOL value) override;
-    plat::com::HRESULT get_ShallowPattern(plat::com::VARIANT_BOOL* value) override;
-    plat::com::HRESULT put_ShallowPattern(plat::com::VARIANT_BOOL value) override;
-    plat::com::HRESULT get_SimplifiedSymbols(plat::com::VARIANT_BOOL* value) override;
-    plat::com::HRESULT put_SimplifiedSymbols(plat::com::VARIANT_BOOL value) override;
-    plat::com::HRESULT get_SafetyContourMetres(double* value) override;
-    plat::com::HRESULT put_SafetyContourMetres(double value) override;
-    plat::com::HRESULT get_ShallowContourMetres(double* value) override;
-    plat::com::HRESULT put_ShallowContourMetres(double value) override;
-    plat::com::HRESULT get_DeepContourMetres(double* value) override;
-    plat::com::HRESULT put_DeepContourMetres(double value) override;
+#define QV_VPF_ACCESSORS(name, form)                                                                                   \
+    plat::com::HRESULT get_##name(form::Com* value) override { return GetSetting<form>(m_data.name(), value); }        \
+    plat::com::HRESULT put_##name(form::Com value) override                                                            \
+    {                                                                                                                  \
+        m_data.Set##name(form::In(value));                                                                             \
+        return plat::com::S_OK;                                                                                        \
+    }
+    QV_VPF_ACCESSOR_SETTINGS(QV_VPF_ACCESSORS)
+#undef QV_VPF_ACCESSORS
+
     // 0.001 to 10, ends included; anything else (NaN too) is refused and
     // the factor kept.
     plat::com::HRESULT get_CompilationScaleZoomFactor(double* value) override;
