@@ -14,6 +14,7 @@
 #include <plat/Text.h>
 #include <plat/Thread.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -56,6 +57,25 @@ void RunnerLowerPriority()
     const int current = ::getpriority(PRIO_PROCESS, thread);
     if (errno == 0)
         ::setpriority(PRIO_PROCESS, thread, current + 5);
+}
+
+// What a request applies: "Edition 31 Update 1" when the catalogue or the
+// path gave both numbers, else the file it applies ("US4MD81M.001"), with
+// the one number known; an unknown number is never shown.
+std::wstring AppliedText(const SUpdateRequest& request)
+{
+    if (request.edition >= 0 && request.update >= 0)
+        return L"Edition " + std::to_wstring(request.edition) + L" Update " + std::to_wstring(request.update);
+    std::wstring text = install::TextOf(request.file.filename());
+    if (text.empty())
+        text = request.relativeName;
+    if (text.empty())
+        text = L"an update of unknown edition";
+    if (request.edition >= 0)
+        text += L" (Edition " + std::to_wstring(request.edition) + L")";
+    else if (request.update >= 0)
+        text += L" (Update " + std::to_wstring(request.update) + L")";
+    return text;
 }
 
 } // namespace
@@ -167,11 +187,14 @@ uint32_t CCellUpdateRunner::RunBody()
         for (const SUpdateRequest& request : m_entry->requests) {
             if (m_cancel.load())
                 break;
-            wchar_t text[96];
-            std::swprintf(text, 96, L"Applying Edition %li Update %li", long(request.edition), long(request.update));
-            std::swprintf(step, 96, L"applying edition %li update %li to", long(request.edition),
-                          long(request.update));
-            const env::CContextScope updateScope(std::wstring(text), install::TextOf(request.file),
+            const std::wstring applied = AppliedText(request);
+            const bool numbered = request.edition >= 0 && request.update >= 0;
+            // Cut to the step's room, as a long file name may need.
+            const std::wstring stepText = L"applying " + (numbered ? plat::text::ToLower(applied) : applied) + L" to";
+            const size_t stepLength = std::min(stepText.size(), std::size(step) - 1);
+            std::copy_n(stepText.data(), stepLength, step);
+            step[stepLength] = L'\0';
+            const env::CContextScope updateScope(L"Applying " + applied, install::TextOf(request.file),
                                                  kCellUpdateRunnerUnit, 89);
             updater.ApplyUpdates(request);
         }

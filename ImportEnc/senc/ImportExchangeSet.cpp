@@ -163,6 +163,7 @@ void CImportExchangeSet::OnRunnerDone(CCellUpdateRunner* runner, uint32_t code)
         Log(qvx::CLogger::CDestinationSet(0), text);
     const std::wstring& name = result.id.name;
     if (code == CCellUpdateRunner::kDone) {
+        bool upToDate = false;
         if (result.outcome[2]) {
             ++m_nWithdrawn;
             m_withdrawn.push_back(result.id);
@@ -172,8 +173,11 @@ void CImportExchangeSet::OnRunnerDone(CCellUpdateRunner* runner, uint32_t code)
             ++m_nUpdated;
         } else {
             ++m_nUpToDate;
+            upToDate = true;
         }
-        Log(qvx::CLogger::CDestinationSet(0, 1), L"Installed " + name);
+        // A cell the set did not change was not installed: it is counted
+        // and logged as the summary has it.
+        Log(qvx::CLogger::CDestinationSet(0, 1), upToDate ? name + L" already up to date" : L"Installed " + name);
         if (result.outcome[0]) {
             const CProductList* products = m_cellMap->GetReader().FindProductList(runner->GetEntry());
             const file::CFileName entryFile = GetSencEntryFileName(m_senc, result.id);

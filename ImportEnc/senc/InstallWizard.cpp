@@ -92,7 +92,10 @@ void CBeginChoice::OnReport(bool zip, int kind, const std::wstring* text)
         state.descriptionLine.clear();
         break;
     case kScanStarted:
+        // A valid path: the note on an earlier one ("File not found.") goes;
+        // a folder's scan reports its own volume line.
         state.usable = false;
+        state.volumeLine.clear();
         state.descriptionLine = env::TranslateText(L"Scanning...", kBeginUnit, 320);
         break;
     case kScanPath:

@@ -9,6 +9,7 @@
 #include <s57/store/CellDirectory.h>
 
 #include <plat/MessageLoop.h>
+#include <plat/Text.h>
 #include <plat/Processors.h>
 
 #include <gtest/gtest.h>
@@ -131,6 +132,31 @@ TEST(CellUpdateRunner, FailuresGiveAnErrorRecordAndLeaveNoEmptyFolders)
         EXPECT_FALSE(fs::exists(working));
         EXPECT_FALSE(fs::exists(fs::path(s57::GetSencCellFolder(senc.folder, id).AsString())));
     }
+    // A request whose edition or update the catalogue and the path left
+    // unknown: its frame names the file, and a number only when known.
+    struct SUnknownRow {
+        int16_t edition;
+        int16_t update;
+        const wchar_t* frame;
+    };
+    const SUnknownRow unknown[] = {
+        {-1, -1, L"Applying US4MD81M.009"},
+        {31, -1, L"Applying US4MD81M.009 (Edition 31)"},
+        {-1, 4, L"Applying US4MD81M.009 (Update 4)"},
+    };
+    for (const SUnknownRow& row : unknown) {
+        SCOPED_TRACE(plat::text::ToUtf8(row.frame));
+        auto entry = Us4Entry({1});
+        entry->requests[0].file = kUs4Folder / "US4MD81M.009";
+        entry->requests[0].edition = row.edition;
+        entry->requests[0].update = row.update;
+        s57::CCellUpdateRunner runner = MakeRunner(senc.folder, entry);
+        EXPECT_EQ(runner.Run(), s57::CCellUpdateRunner::kFailed);
+        const env::CContextTrail& trail = runner.GetResult().error.trail;
+        EXPECT_TRUE(HasFrame(trail, row.frame));
+        for (const env::CContextTrailEntry& frame : trail)
+            EXPECT_EQ(frame.description.find(L"-1"), std::wstring::npos) << plat::text::ToUtf8(frame.description);
+    }
     // A processor fault inside the build: the structured-exception flag; the
     // working folder still holds the merged base, so it stays.
     fake.builder->hook = [](const s57::SCellBuildInput&, const std::vector<uint8_t>*) { WriteThroughNull(); };
@@ -177,8 +203,21 @@ TEST(ImportExchangeSet, InstallsEveryCellOnceAndAgainFindsThemUpToDate)
     {
         installertest::CRecordingMonitor monitor;
         s57::CImportExchangeSet import(map, senc.folder, 1, monitor);
-        EXPECT_EQ(installertest::RunImport(import), 1);
+        std::vector<std::wstring> messages;
+        EXPECT_EQ(installertest::RunImport(import, &messages), 1);
         EXPECT_EQ(import.GetUpToDateCount(), 14);
+        // Nothing was installed: each cell is logged as the summary counts it,
+        // on the screen and in the run log.
+        EXPECT_EQ(CountOf(messages, L"Installed "), 0u);
+        for (const int destination : {0, 1}) {
+            SCOPED_TRACE(destination);
+            EXPECT_TRUE(monitor.Has(destination, L"AA5C1AB1 already up to date"));
+            EXPECT_EQ(CountOf(monitor.Texts(destination), L"Installed "), 0u);
+        }
+        EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                                [](const std::wstring& m) { return m.find(L" already up to date") != std::wstring::npos &&
+                                                                   m.find(L"cells") == std::wstring::npos; }),
+                  14);
         EXPECT_TRUE(monitor.Has(0, L"0 new cells, 0 cells updated, 14 cells already up to date, 0 cells withdrawn, "
                                    L"0 cells failed"));
     }

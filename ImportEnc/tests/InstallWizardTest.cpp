@@ -93,6 +93,7 @@ TEST(InstallWizard, BeginChoiceFollowsTheControlsReports)
     const std::wstring commercial = L"X S-63 Exchange Set (Commercial)";
     const std::wstring note = L"The folder does not exist";
     const std::wstring path = L"/media/cd";
+    const std::wstring missing = L"File not found.";
     struct SStep {
         bool zip;
         int kind;
@@ -106,6 +107,7 @@ TEST(InstallWizard, BeginChoiceFollowsTheControlsReports)
         std::wstring instruction;
         int sourceKind;
         std::wstring description; // of the chosen control
+        std::wstring volume = L"";  // the chosen control's volume line
     };
     const std::wstring none;
     const Row rows[] = {
@@ -125,14 +127,16 @@ TEST(InstallWizard, BeginChoiceFollowsTheControlsReports)
          true,
          sheetLine,
          1,
-         multiple},
+         multiple,
+         path},
         {"a note clears what was found",
          {{false, CBeginChoice::kScanResult, &multiple}, {false, CBeginChoice::kNote, &note}},
          false,
          false,
          L"Select an Exchange Set",
          3,
-         L""},
+         L"",
+         note},
         {"a valid folder typed with the zip chosen",
          {{false, CBeginChoice::kScanResult, &multiple}},
          true,
@@ -141,6 +145,28 @@ TEST(InstallWizard, BeginChoiceFollowsTheControlsReports)
          3,
          L""},
         {"a zip found", {{true, CBeginChoice::kScanResult, &commercial}}, true, true, sheetLine, 2, commercial},
+        {"a valid zip after a missing one: the note goes",
+         {{true, CBeginChoice::kNote, &missing},
+          {true, CBeginChoice::kScanStarted, nullptr},
+          {true, CBeginChoice::kScanResult, &commercial}},
+         true,
+         true,
+         sheetLine,
+         2,
+         commercial},
+        {"a folder after a missing one shows its own volume",
+         {{false, CBeginChoice::kNote, &missing},
+          {false, CBeginChoice::kScanStarted, nullptr},
+          {false, CBeginChoice::kScanPath, &path},
+          {false, CBeginChoice::kScanResult, &multiple}},
+         false,
+         true,
+         sheetLine,
+         1,
+         multiple,
+         path},
+        {"a missing zip keeps its note", {{true, CBeginChoice::kNote, &missing}}, true, false,
+         L"Select a Compressed Exchange Set", 3, L"", missing},
         {"a zip that holds no set",
          {{true, CBeginChoice::kScanResult, nullptr}},
          true,
@@ -159,6 +185,7 @@ TEST(InstallWizard, BeginChoiceFollowsTheControlsReports)
         EXPECT_EQ(choice.Instruction(sheetLine), row.instruction);
         EXPECT_EQ(choice.SourceKind(), row.sourceKind);
         EXPECT_EQ((row.zipChosen ? choice.Zip() : choice.Folder()).descriptionLine, row.description);
+        EXPECT_EQ((row.zipChosen ? choice.Zip() : choice.Folder()).volumeLine, row.volume);
     }
     // The words in a description set the flags; a one-set description
     // after several clears the multiple flag.

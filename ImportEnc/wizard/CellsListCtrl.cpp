@@ -79,6 +79,9 @@ void CCellsListCtrl::Refill(s57::CSenc::CCellIterator& cells)
         while (cells.Next())
             AddRow(cells.Get());
         Resort();
+        // Titles, purposes, dates in the user's form and regions whole; the
+        // last column takes what is left of the list.
+        FitColumnsToTexts();
     } catch (...) {
         --m_refilling;
         throw;
@@ -152,6 +155,7 @@ void CCellsListCtrl::RefreshDateColumns()
     m_dateSettings = settings;
     for (int item = 0; item < GetItemCount(); ++item)
         SetRowTexts(item, {kColumnCorrectedTo, kColumnLastUpdatedOn, kColumnBaseIssueDate});
+    FitColumnsToTexts();
 }
 
 void CCellsListCtrl::RefreshRegionColumn()
@@ -162,6 +166,7 @@ void CCellsListCtrl::RefreshRegionColumn()
     m_latLonFormat = format;
     for (int item = 0; item < GetItemCount(); ++item)
         SetRowTexts(item, {kColumnRegion});
+    FitColumnsToTexts();
 }
 
 void CCellsListCtrl::CheckAll()

@@ -37,7 +37,7 @@ public:
     // The SENC whose directory entries the rows show (not owned).
     void SetSource(const s57::CSenc* senc) { m_senc = senc; }
     // Empties the list and adds one row per cell of the walk, then sorts by
-    // the current keys.
+    // the current keys; each column is sized to its title and its texts.
     void Refill(s57::CSenc::CCellIterator& cells);
     // The cells of the selected rows in list order (rows whose cell left the
     // directory are skipped).
@@ -45,7 +45,8 @@ public:
     std::wstring GetCellText(const s57::CCellDirectoryEntry& entry, int column) const;
 
     // The texts of the date columns again when the date-time settings
-    // changed, of the Region when the lat/lon format did.
+    // changed, of the Region when the lat/lon format did; the columns are
+    // sized to the new texts.
     void RefreshDateColumns();
     void RefreshRegionColumn();
     // Sets every row's flag and check.

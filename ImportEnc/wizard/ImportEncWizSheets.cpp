@@ -9,10 +9,14 @@
 #include <qvxui/ExceptionDlg.h>
 #include <qvxui/ImporterIcons.h>
 
+#include <algorithm>
+
 #include <wx/app.h>
+#include <wx/dcclient.h>
 #include <wx/gauge.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
+#include <wx/textwrapper.h>
 
 namespace s57ui {
 
@@ -71,6 +75,24 @@ void CreateInstructionLine(wxPanel* p)
                      wxST_NO_AUTORESIZE);
 }
 
+// A text broken into lines between words at a width, as a label breaks it.
+class CLineBreaker : public wxTextWrapper {
+public:
+    CLineBreaker(wxWindow* window, const wxString& text, int width) { Wrap(window, text, width); }
+    const wxString& GetText() const { return m_text; }
+
+protected:
+    void OnOutputLine(const wxString& line) override { m_text += line; }
+    void OnNewLine() override { m_text += '\n'; }
+
+private:
+    wxString m_text;
+};
+
+// The upgrade page's lines: below the title, a little apart.
+constexpr int kUpgradeLinesTop = 60;
+constexpr int kUpgradeLineGap = 8;
+
 } // namespace
 
 void SetItemText(wxWindow* parent, int id, const std::wstring& text)
@@ -78,6 +100,39 @@ void SetItemText(wxWindow* parent, int id, const std::wstring& text)
     if (wxWindow* w = parent ? parent->FindWindow(id) : nullptr)
         if (w->GetLabel() != text)
             w->SetLabel(wxString(text));
+}
+
+int WrappedLabelHeight(wxWindow& label)
+{
+    const wxString text = label.GetLabel();
+    if (text.empty())
+        return 0;
+    const CLineBreaker lines(&label, text, label.GetSize().x);
+    wxClientDC dc(&label);
+    dc.SetFont(label.GetFont());
+    wxCoord width = 0, height = 0;
+    dc.GetMultiLineTextExtent(lines.GetText(), &width, &height);
+    // Never less than a line's label: the toolkit's lines stand a little
+    // apart.
+    const int count = int(lines.GetText().Freq('\n')) + 1;
+    return std::max(height + count, kWizardLineHeight * count);
+}
+
+void StackLabels(wxWindow* parent, const std::vector<int>& ids, int top, int gap)
+{
+    if (!parent)
+        return;
+    int y = top;
+    for (const int id : ids) {
+        wxWindow* label = parent->FindWindow(id);
+        if (!label)
+            continue;
+        const int height = WrappedLabelHeight(*label);
+        const wxRect now = label->GetRect();
+        label->SetSize(now.x, y, now.width, height);
+        if (height > 0)
+            y += height + gap;
+    }
 }
 
 std::wstring WizardPageCaption(const wchar_t* words, const wchar_t* unit, int line)
@@ -127,14 +182,17 @@ CManage_WizPage_Progress::~CManage_WizPage_Progress() = default;
 void CManage_WizPage_Progress::CreateControls()
 {
     wxPanel* p = GetPanel();
-    CreateLogView(wxPoint(12, 8), wxSize(kWizardControlWidth, 176));
-    new wxStaticText(p, qvxui::kActionTextId, "", wxPoint(12, 190), wxSize(kWizardControlWidth, 16), wxST_NO_AUTORESIZE);
-    new wxGauge(p, qvxui::kOperationBarId, 100, wxPoint(12, 210), wxSize(kWizardControlWidth - 60, 14));
-    new wxStaticText(p, qvxui::kOperationPercentId, "", wxPoint(kWizardControlWidth - 36, 208), wxSize(48, 16),
-                     wxST_NO_AUTORESIZE | wxALIGN_RIGHT);
-    new wxGauge(p, qvxui::kBatchBarId, 100, wxPoint(12, 232), wxSize(kWizardControlWidth - 60, 14));
-    new wxStaticText(p, qvxui::kBatchPercentId, "", wxPoint(kWizardControlWidth - 36, 230), wxSize(48, 16),
-                     wxST_NO_AUTORESIZE | wxALIGN_RIGHT);
+    // The log takes the page's height above the action line and the bars.
+    const int h = kWizardPageHeight;
+    CreateLogView(wxPoint(12, 8), wxSize(kWizardControlWidth, h - 124));
+    new wxStaticText(p, qvxui::kActionTextId, "", wxPoint(12, h - 111), wxSize(kWizardControlWidth, kWizardLineHeight),
+                     wxST_NO_AUTORESIZE);
+    new wxGauge(p, qvxui::kOperationBarId, 100, wxPoint(12, h - 90), wxSize(kWizardControlWidth - 60, 14));
+    new wxStaticText(p, qvxui::kOperationPercentId, "", wxPoint(kWizardControlWidth - 36, h - 92),
+                     wxSize(48, kWizardLineHeight), wxST_NO_AUTORESIZE | wxALIGN_RIGHT);
+    new wxGauge(p, qvxui::kBatchBarId, 100, wxPoint(12, h - 68), wxSize(kWizardControlWidth - 60, 14));
+    new wxStaticText(p, qvxui::kBatchPercentId, "", wxPoint(kWizardControlWidth - 36, h - 70),
+                     wxSize(48, kWizardLineHeight), wxST_NO_AUTORESIZE | wxALIGN_RIGHT);
     CreateInstructionLine(p);
 }
 
@@ -264,10 +322,27 @@ void CImportEnc_WizPage_Upgrade::CreateControls()
     auto* title = new mfcx::CBigBoldFontWnd;
     title->Create(p, kTitleId, wxString(env::TranslateText(L"Warning: SENC Upgrade", kUpgradeUnit, 40)),
                   wxPoint(60, 18), wxSize(kWizardPageWidth - 120, 28));
-    // Each line up to two lines long.
+    // Stacked by their texts once these are known (StackLines).
     for (int i = 0; i < 4; ++i)
-        new wxStaticText(p, kFirstLineId + i, "", wxPoint(12, 60 + 48 * i), wxSize(kWizardControlWidth, 44));
+        new wxStaticText(p, kFirstLineId + i, "", wxPoint(12, kUpgradeLinesTop + 48 * i),
+                         wxSize(kWizardControlWidth, 44));
     CreateInstructionLine(p);
+}
+
+void CImportEnc_WizPage_Upgrade::StackLines()
+{
+    // The advice for an older SENC runs to three lines: each line as tall as
+    // its text, so none is cut.
+    StackLabels(GetPanel(), {kFirstLineId, kFirstLineId + 1, kFirstLineId + 2, kFirstLineId + 3}, kUpgradeLinesTop,
+                kUpgradeLineGap);
+}
+
+bool CImportEnc_WizPage_Upgrade::WindowProc(wxEvent& event)
+{
+    const bool handled = CXPropPage::WindowProc(event);
+    if (event.GetEventType() == wxEVT_SIZE && event.GetEventObject() == GetPanel())
+        StackLines();
+    return handled;
 }
 
 bool CImportEnc_WizPage_Upgrade::OnSetActive()
@@ -279,6 +354,7 @@ bool CImportEnc_WizPage_Upgrade::OnSetActive()
     SetItemText(GetPanel(), kInstructionLineId, m_state.instruction);
     for (int i = 0; i < 4; ++i)
         SetItemText(GetPanel(), kFirstLineId + i, m_state.lines[i]);
+    StackLines();
     return true;
 }
 

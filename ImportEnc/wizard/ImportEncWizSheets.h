@@ -29,11 +29,20 @@ constexpr int kInstructionLineId = 11111;
 constexpr uint32_t kWizardIconId = 11247;
 // The pages' size in pixels and the width of their controls.
 constexpr int kWizardPageWidth = 480;
-constexpr int kWizardPageHeight = 300;
+constexpr int kWizardPageHeight = 340;
 constexpr int kWizardControlWidth = kWizardPageWidth - 24;
+// The height of a label of one line.
+constexpr int kWizardLineHeight = 18;
 
 // The item's text, when the item exists and reads otherwise.
 void SetItemText(wxWindow* parent, int id, const std::wstring& text);
+// The height the label's text needs broken into lines at the label's width
+// (0 for no text).
+int WrappedLabelHeight(wxWindow& label);
+// Places the labels one below the other from top, each as tall as its text
+// needs and gap apart; an empty one takes no room. Their left edges and
+// widths stay.
+void StackLabels(wxWindow* parent, const std::vector<int>& ids, int top, int gap);
 
 class CImportEnc_WizSheet_Base : public mfcx::CXPropSheet {
 public:
@@ -160,8 +169,12 @@ public:
 
 protected:
     void CreateControls() override;
+    // After the anchors' layout of a new size the lines are stacked again.
+    bool WindowProc(wxEvent& event) override;
 
 private:
+    void StackLines();
+
     CImportEnc_WizSheet_Base& m_sheet;
     SSencUpgradeState m_state;
 };

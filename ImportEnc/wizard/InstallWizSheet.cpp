@@ -25,6 +25,11 @@ const mfcx::SAnchorRow kBeginAnchors[] = {{CImportEnc_WizPage_Begin::kFolderEdit
                                           {CImportEnc_WizPage_Begin::kZipEditId, 1, 0},
                                           {11234, 1, 0},
                                           {11248, 1, 0}};
+// The Begin page's boxes, and where their lines start below a box's top.
+constexpr int kFolderBoxTop = 44;
+constexpr int kZipBoxTop = 178;
+constexpr int kBoxHeight = 130;
+constexpr int kLinesTop = 70;
 const mfcx::SAnchorRow kOptionsAnchors[] = {{kInstructionLineId, 1, 0}};
 std::wstring T(const wchar_t* text, const wchar_t* unit, int line)
 {
@@ -60,28 +65,32 @@ CImportEnc_WizPage_Begin::~CImportEnc_WizPage_Begin() = default;
 void CImportEnc_WizPage_Begin::CreateControls()
 {
     wxPanel* p = GetPanel();
+    const int line = kWizardLineHeight;
     new wxStaticText(p, wxID_ANY,
                      wxString(T(L"Choose the type and location of the S57 Exchange Set that you want to install",
                                 kBeginUnit, 50)),
-                     wxPoint(12, 8), wxSize(kWizardControlWidth - 48, 32));
-    new wxStaticBox(p, 11234, wxString(T(L"Standard Exchange Set", kBeginUnit, 51)), wxPoint(8, 40),
-                    wxSize(kWizardControlWidth + 8, 118));
+                     wxPoint(12, 6), wxSize(kWizardControlWidth - 48, 2 * line));
+    // Each box: its radio button, the path, then the volume line and the
+    // description stacked in three lines' room (a description of several
+    // sets, or a note, takes two).
+    new wxStaticBox(p, 11234, wxString(T(L"Standard Exchange Set", kBeginUnit, 51)), wxPoint(8, kFolderBoxTop),
+                    wxSize(kWizardControlWidth + 8, kBoxHeight));
     new wxRadioButton(p, kFolderRadioId, wxString(T(L"Path to the root folder of the Exchange Set", kBeginUnit, 52)),
-                      wxPoint(20, 60), wxSize(kWizardControlWidth - 20, 20), wxRB_GROUP);
-    new wxTextCtrl(p, kFolderEditId, "", wxPoint(20, 84), wxSize(kWizardControlWidth - 56, 28));
-    new wxStaticText(p, kFolderVolumeLineId, "Volume Description", wxPoint(20, 116), wxSize(kWizardControlWidth - 20, 18),
-                     wxST_NO_AUTORESIZE);
-    new wxStaticText(p, kFolderDescriptionId, "Description of exchange set", wxPoint(20, 134),
-                     wxSize(kWizardControlWidth - 20, 18), wxST_NO_AUTORESIZE);
-    new wxStaticBox(p, 11248, wxString(T(L"Compressed Exchange Set (NOAA)", kBeginUnit, 53)), wxPoint(8, 162),
-                    wxSize(kWizardControlWidth + 8, 106));
+                      wxPoint(20, kFolderBoxTop + 18), wxSize(kWizardControlWidth - 20, 20), wxRB_GROUP);
+    new wxTextCtrl(p, kFolderEditId, "", wxPoint(20, kFolderBoxTop + 40), wxSize(kWizardControlWidth - 56, 28));
+    new wxStaticText(p, kFolderVolumeLineId, "", wxPoint(20, kFolderBoxTop + kLinesTop),
+                     wxSize(kWizardControlWidth - 20, line), wxST_NO_AUTORESIZE);
+    new wxStaticText(p, kFolderDescriptionId, "", wxPoint(20, kFolderBoxTop + kLinesTop + line),
+                     wxSize(kWizardControlWidth - 20, 2 * line), wxST_NO_AUTORESIZE);
+    new wxStaticBox(p, 11248, wxString(T(L"Compressed Exchange Set (NOAA)", kBeginUnit, 53)), wxPoint(8, kZipBoxTop),
+                    wxSize(kWizardControlWidth + 8, kBoxHeight));
     new wxRadioButton(p, kZipRadioId, wxString(T(L"Path to the compressed Exchange Set", kBeginUnit, 54)),
-                      wxPoint(20, 180), wxSize(kWizardControlWidth - 20, 20));
-    new wxTextCtrl(p, kZipEditId, "", wxPoint(20, 202), wxSize(kWizardControlWidth - 56, 28));
-    new wxStaticText(p, kZipVolumeLineId, "Volume Description", wxPoint(20, 232), wxSize(kWizardControlWidth - 20, 16),
+                      wxPoint(20, kZipBoxTop + 18), wxSize(kWizardControlWidth - 20, 20));
+    new wxTextCtrl(p, kZipEditId, "", wxPoint(20, kZipBoxTop + 40), wxSize(kWizardControlWidth - 56, 28));
+    new wxStaticText(p, kZipVolumeLineId, "", wxPoint(20, kZipBoxTop + kLinesTop), wxSize(kWizardControlWidth - 20, line),
                      wxST_NO_AUTORESIZE);
-    new wxStaticText(p, kZipDescriptionId, "Zip archive descrition", wxPoint(20, 248), wxSize(kWizardControlWidth - 20, 16),
-                     wxST_NO_AUTORESIZE);
+    new wxStaticText(p, kZipDescriptionId, "", wxPoint(20, kZipBoxTop + kLinesTop + line),
+                     wxSize(kWizardControlWidth - 20, 2 * line), wxST_NO_AUTORESIZE);
     new wxStaticText(p, kInstructionLineId, "", wxPoint(12, kWizardPageHeight - 26), wxSize(kWizardControlWidth, 20),
                      wxST_NO_AUTORESIZE);
     p->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { ChooseZip(false); }, kFolderRadioId);
@@ -133,6 +142,8 @@ void CImportEnc_WizPage_Begin::ShowLines()
     SetItemText(p, kFolderDescriptionId, m_choice.Folder().descriptionLine);
     SetItemText(p, kZipVolumeLineId, m_choice.Zip().volumeLine);
     SetItemText(p, kZipDescriptionId, m_choice.Zip().descriptionLine);
+    StackLabels(p, {kFolderVolumeLineId, kFolderDescriptionId}, kFolderBoxTop + kLinesTop, 0);
+    StackLabels(p, {kZipVolumeLineId, kZipDescriptionId}, kZipBoxTop + kLinesTop, 0);
 }
 
 void CImportEnc_WizPage_Begin::ChooseZip(bool zip)

@@ -12,9 +12,13 @@
 #include <s57/store/CellDirectory.h>
 #include <s57/store/SencFolderName.h>
 
+#include <mfcx/ListCtrlRules.h>
+#include <plat/Text.h>
+
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
+#include <wx/dcclient.h>
 #include <wx/frame.h>
 #include <wx/headerctrl.h>
 
@@ -237,6 +241,70 @@ TEST_F(CellManagerDlgTest, ShowsBothSampleSetsAndSortsByAnyColumn)
     EXPECT_EQ(selected[0], s57::SCellIdentifier(L"US5HA24M", 0x0105));
     Press(s57ui::CCellManagerDlg::kDeleteCellsId);
     EXPECT_EQ(m_dialog->deleted, (std::vector<std::wstring>{L"US5HA24M", L"AA4C1XMS"}));
+}
+
+// At the dialog's default size every column shows its title and each of its
+// texts whole (a Turkish date keeps its year, a region both corners), and
+// the columns fill the list or scroll across it.
+TEST_F(CellManagerDlgTest, EveryColumnFitsItsTitleAndItsTextsInEachLocale)
+{
+    const CSampleSenc& senc = CSampleSenc::Get();
+    ASSERT_TRUE(senc.ok) << "senctool could not install the sample sets";
+    const plat::locale::CLocaleInfo turkish = plat::locale::FromCLibraryLocale("tr_TR.UTF-8");
+    struct Row {
+        plat::locale::CLocaleInfo locale;
+        std::wstring date; // the sample's date in the locale's short form
+        const char* picture;
+    };
+    std::vector<Row> rows = {{plat::locale::EnglishUS(), L"8/27/2013", "cell_manager_en_US.png"}};
+    if (turkish.name != plat::locale::EnglishUS().name)
+        rows.push_back({turkish, L"27-08-2013", "cell_manager_tr_TR.png"});
+    else
+        ADD_FAILURE() << "no tr_TR.UTF-8 locale on this machine: only English (United States) checked";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(plat::text::ToUtf8(row.locale.name));
+        const plat::locale::CScopedLocale scoped(row.locale);
+        Open(senc.folder);
+        ASSERT_EQ(List().GetItemCount(), 15);
+        const std::vector<std::wstring> corrected = Column(s57ui::kColumnCorrectedTo);
+        EXPECT_NE(std::find(corrected.begin(), corrected.end(), row.date), corrected.end())
+            << plat::text::ToUtf8(corrected.front());
+
+        mfcx::CXHeaderCtrl* header = List().GetHeaderCtrl();
+        wxClientDC headerDc(header);
+        headerDc.SetFont(header->GetFont());
+        wxClientDC dc(List().GetBody());
+        dc.SetFont(List().GetFont());
+        const auto measure = [&dc](const std::wstring& text) { return dc.GetTextExtent(wxString(text)).x; };
+        int total = 0;
+        for (int column = 0; column < s57ui::kCellColumnCount; ++column) {
+            const int width = List().GetColumnWidth(column);
+            total += width;
+            const wxString title = header->GetColumn(unsigned(column)).GetTitle();
+            // The header's margins either side and the sort mark.
+            EXPECT_LE(headerDc.GetTextExtent(title).x + 16, width) << "title " << title;
+            for (int item = 0; item < List().GetItemCount(); ++item) {
+                const std::wstring text = List().GetItemText(item, column);
+                const int room = column == 0 ? List().LabelRect(item).width : width;
+                const mfcx::SCellText shown = mfcx::ShortenCellText(text, room, header->GetColumnFormat(column), measure);
+                EXPECT_FALSE(shown.shortened) << "column " << title << " row " << item << ": " << plat::text::ToUtf8(text);
+            }
+        }
+        const int client = List().GetBody()->GetClientSize().x;
+        EXPECT_TRUE(total == client - 1 || total > client) << "the last column takes the rest: " << total << " of "
+                                                            << client;
+        EXPECT_TRUE(SaveClientShot(m_dialog, row.picture));
+        // The dates and the region, scrolled into view.
+        int datesAt = 0;
+        for (int column = 0; column < s57ui::kColumnCorrectedTo; ++column)
+            datesAt += List().GetColumnWidth(column);
+        List().ScrollHorizontally(datesAt);
+        Pump(100);
+        EXPECT_TRUE(SaveClientShot(m_dialog, std::string("dates-") + row.picture));
+        m_dialog->Destroy();
+        m_dialog = nullptr;
+        Pump(50);
+    }
 }
 
 TEST_F(CellManagerDlgTest, WorldMapHiddenDeleteFollowsTheSelectionAndOnlyAChangeRefills)

@@ -161,6 +161,8 @@ TEST_F(ImportEncWizSheets, UpgradePageForAnOlderAndANewerSenc)
         EXPECT_EQ(Label(page, s57ui::kInstructionLineId), row.instruction);
         EXPECT_EQ(Label(page, s57ui::CImportEnc_WizPage_Upgrade::kFirstLineId), row.first);
         EXPECT_EQ(Label(page, s57ui::CImportEnc_WizPage_Upgrade::kTitleId), L"Warning: SENC Upgrade");
+        // Every line whole, the last one ("...to update the SENC.") too.
+        EXPECT_EQ(enc_wizard_test::CutLabels(page), std::vector<std::string>{});
         EXPECT_EQ(sheet.GetUpgradePage()->GetCaption(), L"ENC Velmora - SENC Upgrade");
         EXPECT_EQ(sheet.GetUpgradePage()->OnWizardNext(), int(s57ui::kPageConfirmDelete));
         EXPECT_TRUE(SaveClientShot(&sheet, row.picture));

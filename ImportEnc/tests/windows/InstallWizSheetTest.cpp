@@ -6,6 +6,7 @@
 #include <file/SpecialFolder.h>
 #include <plat/Locale.h>
 #include <plat/MessageLoop.h>
+#include <plat/Text.h>
 #include <qvx/AppRegistry.h>
 #include <qvx/ProfilePrivate.h>
 #include <s57/store/SencFolderName.h>
@@ -15,19 +16,50 @@
 
 #include <wx/textctrl.h>
 
+#include <zip.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <list>
 
 namespace install_sheet_test {
 
 using namespace mfcx_ui_test;
+using enc_wizard_test::CutLabels;
 using enc_wizard_test::Label;
 namespace fs = std::filesystem;
 
 namespace {
 
 const fs::path kChart1 = fs::path(QV_SHARED_DATA) / "s57" / "ecdis_chart1";
+// Several exchange sets below one folder.
+const fs::path kS58 = fs::path(QV_SHARED_DATA) / "s57" / "iho_s58";
+
+// A zip of the folder's files (libzip), named by their paths below it.
+bool ZipFolder(const fs::path& folder, const fs::path& zipPath)
+{
+    int error = 0;
+    zip_t* archive = zip_open(zipPath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive)
+        return false;
+    std::list<std::string> kept; // libzip reads the buffers at close
+    for (const auto& item : fs::recursive_directory_iterator(folder)) {
+        if (!item.is_regular_file())
+            continue;
+        std::ifstream in(item.path(), std::ios::binary);
+        kept.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        zip_source_t* source = zip_source_buffer(archive, kept.back().data(), kept.back().size(), 0);
+        if (!source || zip_file_add(archive, fs::relative(item.path(), folder).c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
+            zip_source_free(source);
+            zip_discard(archive);
+            return false;
+        }
+    }
+    return zip_close(archive) == 0;
+}
 constexpr int kSetFolder = 2;
 constexpr int kZipFile = 3;
 
@@ -94,6 +126,50 @@ TEST_F(InstallWizSheet, BeginPageDescribesTheTypedSetAndNextHandsItOn)
     EXPECT_EQ(fs::path(sheet.GetSourcePath()).lexically_normal(), (kChart1 / "").lexically_normal());
 }
 
+// Every line of the Begin page shows whole, the description of several
+// sets on its two lines too; a note on a path ("File not found.") goes
+// once a valid zip is typed.
+TEST_F(InstallWizSheet, BeginPageLinesShowWholeAndANoteGoesWithItsPath)
+{
+    auto& sheet = ShowSheet();
+    s57ui::CImportEnc_WizPage_Begin& begin = *sheet.GetBeginPage();
+    wxWindow* panel = begin.GetPanel();
+    EXPECT_EQ(CutLabels(panel), std::vector<std::string>{});
+    auto* folder = dynamic_cast<wxTextCtrl*>(panel->FindWindow(s57ui::CImportEnc_WizPage_Begin::kFolderEditId));
+    auto* zip = dynamic_cast<wxTextCtrl*>(panel->FindWindow(s57ui::CImportEnc_WizPage_Begin::kZipEditId));
+    ASSERT_TRUE(folder && zip);
+    folder->SetValue(wxString(kS58.wstring()));
+    PumpUntil([&] { return begin.GetChoice().Folder().usable; });
+    ASSERT_TRUE(begin.GetChoice().Folder().usable);
+    const std::wstring several = Label(panel, s57ui::CImportEnc_WizPage_Begin::kFolderDescriptionId);
+    EXPECT_EQ(several.rfind(L"Multiple Exchange Sets from ", 0), 0u) << plat::text::ToUtf8(several);
+    EXPECT_EQ(CutLabels(panel), std::vector<std::string>{});
+    Pump(100);
+    EXPECT_TRUE(SaveClientShot(&sheet, "enc-install-begin-multiple.png"));
+
+    const fs::path missing = m_scratch / "none.zip";
+    const fs::path valid = m_scratch / "chart1.zip";
+    ASSERT_TRUE(ZipFolder(kChart1, valid));
+    begin.ChooseZip(true);
+    zip->SetValue(wxString(missing.wstring()));
+    PumpUntil([&] {
+        return Label(panel, s57ui::CImportEnc_WizPage_Begin::kZipVolumeLineId).find(L"not found") != std::wstring::npos;
+    });
+    const std::wstring note = Label(panel, s57ui::CImportEnc_WizPage_Begin::kZipVolumeLineId);
+    EXPECT_NE(note.find(L"not found"), std::wstring::npos) << plat::text::ToUtf8(note);
+    EXPECT_FALSE(begin.GetChoice().Zip().usable);
+    zip->SetValue(wxString(valid.wstring()));
+    PumpUntil([&] { return begin.GetChoice().Zip().usable; });
+    ASSERT_TRUE(begin.GetChoice().Zip().usable);
+    EXPECT_EQ(Label(panel, s57ui::CImportEnc_WizPage_Begin::kZipVolumeLineId), L"") << "the note stayed";
+    EXPECT_EQ(Label(panel, s57ui::CImportEnc_WizPage_Begin::kZipDescriptionId),
+              L"International Hydrographic Organization Standard Exchange Set");
+    EXPECT_EQ(sheet.GetWizardFlags(), mfcx::kWizardNext);
+    EXPECT_EQ(CutLabels(panel), std::vector<std::string>{});
+    Pump(100);
+    EXPECT_TRUE(SaveClientShot(&sheet, "enc-install-begin-zip.png"));
+}
+
 // Reached from the Upgrade page, the Begin page checks the remembered set
 // folder as it does when the sheet starts on it: its lines describe the set
 // and Next is offered without the user retyping the folder.
@@ -130,6 +206,7 @@ TEST_F(InstallWizSheet, OptionsAreWrittenAndTheInstallPageRunsTheSetToBackAndFin
     sheet.SetActivePage(sheet.FindPageByTemplate(s57ui::kPageInstallOptions));
     Pump(100);
     EXPECT_EQ(sheet.GetWizardFlags(), mfcx::kWizardBack | mfcx::kWizardNext);
+    EXPECT_EQ(CutLabels(sheet.GetOptionsPage()->GetPanel()), std::vector<std::string>{});
     EXPECT_EQ(sheet.GetOptionsPage()->OnWizardNext(), int(s57ui::kPageInstall));
 
     s57::UseModelCellBuilder();
@@ -145,6 +222,10 @@ TEST_F(InstallWizSheet, OptionsAreWrittenAndTheInstallPageRunsTheSetToBackAndFin
     EXPECT_EQ(Label(install.GetPanel(), s57ui::kInstructionLineId), L"Press 'Finish' to close the wizard");
     const std::wstring log = install.GetLogView()->GetValue().ToStdWstring();
     EXPECT_NE(log.find(L"Installed AA5C1AB1"), std::wstring::npos) << log;
+    EXPECT_NE(log.find(L"14 new cells, 0 cells updated, 0 cells already up to date, 0 cells withdrawn, 0 cells failed"),
+              std::wstring::npos)
+        << log;
+    EXPECT_EQ(CutLabels(install.GetPanel()), std::vector<std::string>{});
     EXPECT_EQ(install.OnWizardBack(), int(s57ui::kPageBegin)) << "Back leads to the Begin page";
     EXPECT_TRUE(SaveClientShot(&sheet, "enc-install-finished.png"));
 }

@@ -1,6 +1,6 @@
 // What the wizard window tests share: a scratch folder with both settings
-// hives and an empty SENC, the sheet under test destroyed afterwards, and
-// an item's label.
+// hives and an empty SENC, the sheet under test destroyed afterwards, an
+// item's label and the labels a page shows cut.
 #pragma once
 
 #include "XvfbEnvironment.h"
@@ -13,12 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/stattext.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace enc_wizard_test {
 
@@ -26,6 +28,33 @@ inline std::wstring Label(wxWindow* parent, int id)
 {
     wxWindow* w = parent ? parent->FindWindow(id) : nullptr;
     return w ? w->GetLabel().ToStdWstring() : L"<none>";
+}
+
+// The shown labels among the window's children that do not show whole,
+// each with the size it has and the size it needs: the needed size is the
+// toolkit's own for the text broken into lines at the label's width, on a
+// label of the same font.
+inline std::vector<std::string> CutLabels(wxWindow* parent)
+{
+    std::vector<std::string> cut;
+    if (!parent)
+        return {"<no window>"};
+    for (wxWindow* child : parent->GetChildren()) {
+        auto* label = dynamic_cast<wxStaticText*>(child);
+        if (!label || !label->IsShown() || label->GetLabel().empty())
+            continue;
+        const wxSize has = label->GetSize();
+        auto* probe = new wxStaticText(parent, wxID_ANY, label->GetLabel());
+        probe->SetFont(label->GetFont());
+        probe->Wrap(has.x);
+        const wxSize needs = probe->GetBestSize();
+        probe->Destroy();
+        if (needs.x > has.x || needs.y > has.y)
+            cut.push_back(label->GetLabel().ToStdString(wxConvUTF8) + " (" + std::to_string(has.x) + "x" +
+                          std::to_string(has.y) + ", needs " + std::to_string(needs.x) + "x" +
+                          std::to_string(needs.y) + ")");
+    }
+    return cut;
 }
 
 class CWizardTest : public ::testing::Test {
