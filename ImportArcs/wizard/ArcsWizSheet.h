@@ -18,7 +18,6 @@
 #include <rasui/RasterWizSheet.h>
 #include <rasui/SourceFolderPage.h>
 #include <rasui/StorePageWindows.h>
-#include <winx/Ticker.h>
 
 #include <functional>
 #include <memory>
@@ -205,7 +204,8 @@ public:
                          mfcx::CSupportAction* supportAction, const std::wstring& storeFolder);
     ~CImportArcs_WizSheet() override;
 
-    // EnableLogging: the store's run logs for the Update CD's series.
+    // The end of the store's run logs, which EnableLogging opens for the
+    // Update CD's series.
     void DisableLogging() { m_state.DisableLogging(); }
 
     std::wstring GetCdFolder() const { return m_state.cdFolder; }

@@ -14,7 +14,6 @@
 #include <rasui/RasterWizSheet.h>
 #include <rasui/SourceFolderPage.h>
 #include <rasui/StorePageWindows.h>
-#include <winx/Ticker.h>
 
 #include <wx/weakref.h>
 
@@ -146,7 +145,8 @@ public:
                         const std::wstring& storeFolder);
     ~CImportBsb_WizSheet() override;
 
-    // EnableLogging: the store's run logs for a chart-source kind.
+    // The end of the store's run logs, which EnableLogging opens for a
+    // chart-source kind.
     void DisableLogging() { m_state.DisableLogging(); }
     bool HasSourceFolder() const { return m_state.HasSourceFolder(); }
     bool GetScaleTo200Microns() const { return m_state.scaleTo200Microns; }
