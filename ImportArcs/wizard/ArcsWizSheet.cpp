@@ -9,7 +9,6 @@
 #include <mfcx/CheckBoolExchange.h>
 #include <qvx/ProgressMonitor.h>
 #include <qvxui/DisableMainWindowClose.h>
-#include <qvxui/ExceptionDlg.h>
 #include <qvxui/ProgressMonitorDlg.h>
 #include <winx/ErrorText.h>
 
@@ -32,8 +31,6 @@ constexpr const wchar_t* kSheet_OptionsUnit = L"ImportArcs_WizPage_Options";
 constexpr const wchar_t* kSheet_SelectCdUnit = L"ImportArcs_WizPage_SelectCD";
 constexpr const wchar_t* kSheet_PreUpdateUnit = L"ImportArcs_WizPage_PreUpdate";
 constexpr const wchar_t* kSheet_UpdateUnit = L"ImportArcs_WizPage_Update";
-constexpr int kSheet_FindRencCaptionLine = 20;
-constexpr int kSheet_UpgradeCaptionLine = 21;
 constexpr int kSheet_ChartsCaptionLine = 22;
 constexpr int kSheet_OptionsCaptionLine = 23;
 constexpr int kSheet_SelectCdCaptionLine = 24;
@@ -58,14 +55,10 @@ constexpr int kSheet_UpdateScopeLine = 140;
 constexpr int kSheet_CancelledLine = 141;
 constexpr int kSheet_FinishedLine = 142;
 constexpr int kSheet_PressFinishLine = 143;
-constexpr uint32_t kSheet_ErrorIcon = 26009;
 // The chart directory's progress dialog.
 constexpr uint32_t kSheet_DirectoryDialogTemplate = 26179;
-// The folder control's state and change message (WM_APP + 100); its state
-// report on the store page is WM_APP + 200.
-constexpr uint32_t kSheet_FolderMessage = mfcx::kMsgPageChanged;
-// The device-change message.
-constexpr uint32_t kSheet_MsgDeviceChange = 0x0219;
+// How soon the Update CD page first looks at its folder once shown.
+constexpr double kSheet_FirstCdLookSeconds = 0.2;
 
 const mfcx::SAnchorRow kSheetBottomAnchors[] = {{CImportArcs_WizPage::kBottomLineId, 1, 2}};
 const mfcx::SAnchorRow kSheetProgressAnchors[] = {{qvxui::kLogViewId, 1, 1},
@@ -130,12 +123,6 @@ void CImportArcs_WizPage::SetButtons(bool next)
 }
 
 // ---------------------------------------------------------------------------
-
-CImportArcs_WizPage_FindRenc::CImportArcs_WizPage_FindRenc(CImportArcs_WizSheet& sheet, int namedFolderIndex)
-    : CStoreFolderPage(sheet, namedFolderIndex, ArcsStorePageTexts(),
-                       SheetText(L"Raster Velmora - Select Raster Chart Folder", kSheet_SheetUnit, kSheet_FindRencCaptionLine).c_str())
-{
-}
 
 SStoreFolderState CImportArcs_WizPage_FindRenc::Describe(const std::wstring& folder)
 {
@@ -264,13 +251,13 @@ int CImportArcs_WizPage_Options::OnWizardBack()
 // ---------------------------------------------------------------------------
 
 CImportArcs_WizPage_SelectCD::CImportArcs_WizPage_SelectCD(CImportArcs_WizSheet& sheet, int namedFolderIndex)
-    : CImportArcs_WizPage(sheet, kSheetBottomAnchors, int(std::size(kSheetBottomAnchors)), kArcsPageSelectCD,
-                          SheetText(L"ARCS Velmora - Update CD", kSheet_SheetUnit, kSheet_SelectCdCaptionLine).c_str()),
-      m_folder(0, 1, {}, SheetText(L"Choose the root folder of an Update CD", kSheet_SelectCdUnit, kSheet_BrowseTitleLine),
-               namedFolderIndex, kSheet_FolderMessage, kSheet_FolderMessage),
-      m_ticker(this)
+    : CSourceFolderPage(kSheetBottomAnchors, int(std::size(kSheetBottomAnchors)), uint32_t(kArcsPageSelectCD),
+                        SheetText(L"ARCS Velmora - Update CD", kSheet_SheetUnit, kSheet_SelectCdCaptionLine).c_str(),
+                        SheetText(L"Choose the root folder of an Update CD", kSheet_SelectCdUnit, kSheet_BrowseTitleLine),
+                        namedFolderIndex, kSheet_FirstCdLookSeconds),
+      m_sheet(sheet)
 {
-    m_folder.DisableLeaveWarning();
+    SetTemplateSize(wxSize(480, 300));
     m_sheet.GetState().cdFolder = file::CNamedFolders::Instance().GetFolder(namedFolderIndex).AsString();
 }
 
@@ -294,21 +281,8 @@ void CImportArcs_WizPage_SelectCD::CreateControls()
 bool CImportArcs_WizPage_SelectCD::ExchangeData(bool save)
 {
     std::wstring text = m_sheet.GetState().cdFolder;
-    mfcx::DDX_FolderItem(GetPanel(), kFolderEditId, m_folder, text, false);
+    mfcx::DDX_FolderItem(GetPanel(), kFolderEditId, GetFolderCtrl(), text, false);
     return CXPropPage::ExchangeData(save);
-}
-
-bool CImportArcs_WizPage_SelectCD::WindowProc(wxEvent& event)
-{
-    if (event.GetEventType() == mfcx::EVT_MFCX_APP_MESSAGE) {
-        if (event.GetId() == int(kSheet_FolderMessage)) {
-            RefreshDescription();
-        } else if (event.GetId() == int(kSheet_MsgDeviceChange)) {
-            m_ticker.Start(0.2);
-            return true;
-        }
-    }
-    return CXPropPage::WindowProc(event);
 }
 
 void CImportArcs_WizPage_SelectCD::RefreshDescription()
@@ -325,24 +299,14 @@ void CImportArcs_WizPage_SelectCD::RefreshDescription()
         GetSheet()->SetWizardButtons(mfcx::kWizardBack | (m_description.nextEnabled ? mfcx::kWizardNext : 0), true);
 }
 
-bool CImportArcs_WizPage_SelectCD::OnSetActive()
+int CImportArcs_WizPage_SelectCD::OnWizardNext()
 {
-    const bool ok = CXPropPage::OnSetActive();
-    RefreshDescription();
-    m_ticker.Start(0.2);
-    return ok;
+    return m_sheet.GetNextPage(kArcsPageSelectCD);
 }
 
-bool CImportArcs_WizPage_SelectCD::OnKillActive()
+int CImportArcs_WizPage_SelectCD::OnWizardBack()
 {
-    m_ticker.Stop();
-    return CXPropPage::OnKillActive();
-}
-
-void CImportArcs_WizPage_SelectCD::OnTik(winx::TickerIndex<0>)
-{
-    RefreshDescription();
-    m_ticker.Start(5.0);
+    return m_sheet.GetPreviousPage(kArcsPageSelectCD);
 }
 
 // ---------------------------------------------------------------------------
@@ -520,23 +484,15 @@ void CImportArcs_WizPage_Update::Run()
 
 CImportArcs_WizSheet::CImportArcs_WizSheet(double withdrawnDays, int cdFolderIndex, int storeFolderIndex,
                                            mfcx::CSupportAction* supportAction, const std::wstring& storeFolder)
-    : CXPropSheet(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, false),
-      m_state(storeFolder, withdrawnDays),
-      m_supportAction(supportAction),
+    : CRasterWizSheet(supportAction, storeFolderIndex, {ArcsStorePageTexts(), kSheet_SheetUnit}, storeFolder,
+                      withdrawnDays),
       m_cdFolderIndex(cdFolderIndex)
 {
-    m_findRenc = std::make_shared<CImportArcs_WizPage_FindRenc>(*this, storeFolderIndex);
-    m_upgrade = std::make_shared<CImportArcs_WizPage_Upgrade>(
-        *this, ArcsStorePageTexts(),
-        SheetText(L"Raster Velmora - Raster Chart Database Upgrade", kSheet_SheetUnit, kSheet_UpgradeCaptionLine).c_str());
     m_charts = std::make_shared<CImportArcs_WizPage_Charts>(*this);
     m_options = std::make_shared<CImportArcs_WizPage_Options>(*this);
     m_selectCd = std::make_shared<CImportArcs_WizPage_SelectCD>(*this, cdFolderIndex);
     m_preUpdate = std::make_shared<CImportArcs_WizPage_PreUpdate>(*this);
     m_update = std::make_shared<CImportArcs_WizPage_Update>(*this);
-    if (m_state.IsStoreNotValidAtStart())
-        AddPage(m_findRenc);
-    AddPage(m_upgrade);
     AddPage(m_charts);
     AddPage(m_options);
     AddPage(m_selectCd);
@@ -548,28 +504,6 @@ CImportArcs_WizSheet::CImportArcs_WizSheet(double withdrawnDays, int cdFolderInd
 CImportArcs_WizSheet::~CImportArcs_WizSheet()
 {
     m_state.DisableLogging();
-}
-
-int CImportArcs_WizSheet::GetStartPage() const
-{
-    const int first = FindPageByTemplate(uint32_t(m_state.GetFirstPage()));
-    return first >= 0 ? first : 0;
-}
-
-void CImportArcs_WizSheet::ShowCaughtError(const env::CExceptionBase& failure)
-{
-    const env::CContextTrail trail = env::TakeContextTrail(env::ThreadContextTrail());
-    if (m_supportAction)
-        qvxui::ShowExceptionDlg(false, failure, trail, kSheet_ErrorIcon, m_supportAction, 0, nullptr, false);
-}
-
-void CImportArcs_WizSheet::EnableLogging(const ras::CNativeFormat& series)
-{
-    try {
-        m_state.EnableLogging(series);
-    } catch (const env::CExceptionBase& e) {
-        ShowCaughtError(e);
-    }
 }
 
 } // namespace rasui

@@ -3,7 +3,8 @@
 // writable store), the store upgrade, the one-off chart directory, the run's
 // options, the Update CD, the planning and the update. What the pages decide
 // is rasui::CArcsWizardState's and the rules of wizard/ArcsWizardRules.h;
-// the store pages are the raster importers' shared ones.
+// the store pages and the sheet's skeleton are the raster importers' shared
+// ones (rasui/RasterWizSheet.h).
 #pragma once
 
 #include "wizard/ArcsWizardRules.h"
@@ -14,8 +15,9 @@
 #include <mfcx/SupportAction.h>
 #include <mfcx/XPropSheet.h>
 #include <rasui/Manage_WizPage_Progress.h>
+#include <rasui/RasterWizSheet.h>
+#include <rasui/SourceFolderPage.h>
 #include <rasui/StorePageWindows.h>
-#include <winx/Ticker.h>
 
 #include <functional>
 #include <memory>
@@ -45,9 +47,10 @@ private:
     int m_templateId;
 };
 
+// The shared store page, with a missing folder told apart.
 class CImportArcs_WizPage_FindRenc : public CStoreFolderPage {
 public:
-    CImportArcs_WizPage_FindRenc(CImportArcs_WizSheet& sheet, int namedFolderIndex);
+    using CStoreFolderPage::CStoreFolderPage;
 
 protected:
     SStoreFolderState Describe(const std::wstring& folder) override;
@@ -93,9 +96,9 @@ private:
     std::wstring m_explanation;
 };
 
-class CImportArcs_WizPage_SelectCD : public CImportArcs_WizPage {
+// The Update CD: the CD or the folder that holds it.
+class CImportArcs_WizPage_SelectCD : public CSourceFolderPage {
 public:
-    static constexpr int kFolderEditId = 26021;
     static constexpr int kVolumeId = 26025;
     static constexpr int kDriveId = 26026;
     static constexpr int kDescriptionId = 26027;
@@ -103,21 +106,20 @@ public:
 
     CImportArcs_WizPage_SelectCD(CImportArcs_WizSheet& sheet, int namedFolderIndex);
     ~CImportArcs_WizPage_SelectCD() override;
-    bool OnSetActive() override;
-    bool OnKillActive() override;
-    void OnTik(winx::TickerIndex<0>);
+    int OnWizardNext() override;
+    int OnWizardBack() override;
+    // The lines and buttons for the typed folder.
     void RefreshDescription();
     const SArcsUpdateCdDescription& GetDescription() const { return m_description; }
-    mfcx::CFolderNameCtrl& GetFolderCtrl() { return m_folder; }
 
 protected:
     void CreateControls() override;
     bool ExchangeData(bool save) override;
-    bool WindowProc(wxEvent& event) override;
+    void ShowOnActivation() override { RefreshDescription(); }
+    void LookAtFolder() override { RefreshDescription(); }
 
 private:
-    mfcx::CFolderNameCtrl m_folder;
-    winx::CTicker<0, CImportArcs_WizPage_SelectCD> m_ticker;
+    CImportArcs_WizSheet& m_sheet;
     SArcsUpdateCdDescription m_description;
 };
 
@@ -195,40 +197,24 @@ private:
     CRunner m_runner;
 };
 
-class CImportArcs_WizSheet : public mfcx::CXPropSheet, public CStoreWizardHost {
+class CImportArcs_WizSheet : public CRasterWizSheet<CArcsWizardState, CImportArcs_WizPage_FindRenc> {
 public:
     // The named folders of the Update CD (0) and of the store (2).
     CImportArcs_WizSheet(double withdrawnDays, int cdFolderIndex, int storeFolderIndex,
                          mfcx::CSupportAction* supportAction, const std::wstring& storeFolder);
     ~CImportArcs_WizSheet() override;
 
-    // CStoreWizardHost
-    std::wstring GetStoreFolder() const override { return m_state.GetStoreFolder(); }
-    void SetStoreFolder(const std::wstring& folder) override { m_state.SetStoreFolder(folder); }
-    bool IsStoreNotValidAtStart() const override { return m_state.IsStoreNotValidAtStart(); }
-    int GetNextPage(int current) const override { return m_state.GetNextPage(current); }
-    int GetPreviousPage(int current) const override { return m_state.GetPreviousPage(current); }
-    void ShowCaughtError(const env::CExceptionBase& failure) override;
-
-    // The store's run logs for the Update CD's series; a failure is shown
-    // in the error dialog and that run logs nowhere.
-    void EnableLogging(const ras::CNativeFormat& series);
+    // The end of the store's run logs, which EnableLogging opens for the
+    // Update CD's series.
     void DisableLogging() { m_state.DisableLogging(); }
 
-    CArcsWizardState& GetState() { return m_state; }
-    const CArcsWizardState& GetState() const { return m_state; }
     std::wstring GetCdFolder() const { return m_state.cdFolder; }
     bool GetDeleteWithdrawn() const { return m_state.options.deleteWithdrawn; }
     bool GetPauseOnError() const { return m_state.options.pauseOnError; }
     bool GetEjectCd() const { return m_state.options.ejectCd; }
     CImportArcs_WizPage_PreUpdate::CPortfolio* GetPlan() const { return m_preUpdate->GetPlan(); }
     int GetCdFolderIndex() const { return m_cdFolderIndex; }
-    mfcx::CSupportAction* GetSupportAction() const { return m_supportAction; }
 
-    int GetStartPage() const override;
-
-    const std::shared_ptr<CImportArcs_WizPage_FindRenc>& GetFindRencPage() const { return m_findRenc; }
-    const std::shared_ptr<CImportArcs_WizPage_Upgrade>& GetUpgradePage() const { return m_upgrade; }
     const std::shared_ptr<CImportArcs_WizPage_Charts>& GetChartsPage() const { return m_charts; }
     const std::shared_ptr<CImportArcs_WizPage_Options>& GetOptionsPage() const { return m_options; }
     const std::shared_ptr<CImportArcs_WizPage_SelectCD>& GetSelectCdPage() const { return m_selectCd; }
@@ -236,11 +222,7 @@ public:
     const std::shared_ptr<CImportArcs_WizPage_Update>& GetUpdatePage() const { return m_update; }
 
 private:
-    CArcsWizardState m_state;
-    mfcx::CSupportAction* m_supportAction;
     int m_cdFolderIndex;
-    std::shared_ptr<CImportArcs_WizPage_FindRenc> m_findRenc;
-    std::shared_ptr<CImportArcs_WizPage_Upgrade> m_upgrade;
     std::shared_ptr<CImportArcs_WizPage_Charts> m_charts;
     std::shared_ptr<CImportArcs_WizPage_Options> m_options;
     std::shared_ptr<CImportArcs_WizPage_SelectCD> m_selectCd;

@@ -1,12 +1,8 @@
 #include "wizard/BsbWizSheet.h"
 
 #include <env/ContextScope.h>
-#include <env/Exception.h>
 #include <mfcx/CheckBoolExchange.h>
-#include <qvxui/ExceptionDlg.h>
-#include <ras/NativeFormat.h>
 
-#include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
@@ -28,12 +24,8 @@ constexpr int kAntiAliasLine = 91;
 constexpr int kPauseLine = 92;
 constexpr int kScaleNoteLine = 93;
 constexpr int kAntiAliasNoteLine = 94;
-constexpr int kFindRencCaptionLine = 20;
-constexpr int kUpgradeCaptionLine = 21;
-constexpr uint32_t kErrorIcon = 26009;
-constexpr uint32_t kFolderMessage = mfcx::kMsgPageChanged;
-// The device-change message and its arrival and removal kinds.
-constexpr uint32_t kMsgDeviceChange = 0x0219;
+// How soon the Begin page first looks at its folder once shown.
+constexpr double kFirstLookSeconds = 0.1;
 
 const mfcx::SAnchorRow kBeginAnchors[] = {{CImportBsb_WizPage_Begin::kBottomLineId, 1, 2}};
 const mfcx::SAnchorRow kOptionsAnchors[] = {{CImportBsb_WizPage_Options::kScaleId, 0, 0},
@@ -57,14 +49,12 @@ void SetText(wxWindow* parent, int id, const std::wstring& text)
 // ---------------------------------------------------------------------------
 
 CImportBsb_WizPage_Begin::CImportBsb_WizPage_Begin(CImportBsb_WizSheet& sheet, int namedFolderIndex)
-    : CXPropPage(kBeginAnchors, int(std::size(kBeginAnchors)), kPageBegin, L"BSB Velmora - Begin", true),
-      m_sheet(sheet),
-      m_folder(0, 1, {}, T(L"Choose the root folder of a BSB CD", kBeginUnit, kBrowseTitleLine), namedFolderIndex,
-               kFolderMessage, kFolderMessage),
-      m_ticker(this)
+    : CSourceFolderPage(kBeginAnchors, int(std::size(kBeginAnchors)), kPageBegin, L"BSB Velmora - Begin",
+                        T(L"Choose the root folder of a BSB CD", kBeginUnit, kBrowseTitleLine), namedFolderIndex,
+                        kFirstLookSeconds),
+      m_sheet(sheet)
 {
     SetTemplateSize(wxSize(kBsbPageWidth, kBsbPageHeight));
-    m_folder.DisableLeaveWarning();
 }
 
 CImportBsb_WizPage_Begin::~CImportBsb_WizPage_Begin() = default;
@@ -84,23 +74,14 @@ void CImportBsb_WizPage_Begin::CreateControls()
 bool CImportBsb_WizPage_Begin::ExchangeData(bool save)
 {
     // Saving validates the folder through the item's validator.
-    mfcx::DDX_FolderItem(GetPanel(), kFolderEditId, m_folder, m_folderText, true);
+    mfcx::DDX_FolderItem(GetPanel(), kFolderEditId, GetFolderCtrl(), m_folderText, true);
     return CXPropPage::ExchangeData(save);
 }
 
-bool CImportBsb_WizPage_Begin::WindowProc(wxEvent& event)
+void CImportBsb_WizPage_Begin::LookAtFolder()
 {
-    if (event.GetEventType() == mfcx::EVT_MFCX_APP_MESSAGE) {
-        if (event.GetId() == int(kFolderMessage)) {
-            RefreshDescription();
-            SetButtons();
-        } else if (event.GetId() == int(kMsgDeviceChange)) {
-            // A disc came or went: look again at once.
-            m_ticker.Start(0.2);
-            return true;
-        }
-    }
-    return CXPropPage::WindowProc(event);
+    RefreshDescription();
+    SetButtons();
 }
 
 void CImportBsb_WizPage_Begin::RefreshDescription()
@@ -108,7 +89,7 @@ void CImportBsb_WizPage_Begin::RefreshDescription()
     auto* edit = GetPanel() ? dynamic_cast<wxTextCtrl*>(GetPanel()->FindWindow(kFolderEditId)) : nullptr;
     if (edit)
         m_folderText = edit->GetValue().ToStdWstring();
-    m_description = DescribeBsbSource(m_folderText, m_folder.IsAttached());
+    m_description = DescribeBsbSource(m_folderText, GetFolderCtrl().IsAttached());
     SetText(GetPanel(), kTypeLineId, m_description.typeLine);
     SetText(GetPanel(), kInfoLineId, m_description.infoLine);
 }
@@ -125,30 +106,14 @@ bool CImportBsb_WizPage_Begin::OnSetActive()
 {
     m_sheet.GetState().sourceFolder.clear();
     m_sheet.GetState().basesToInstall.clear();
-    const bool ok = CXPropPage::OnSetActive();
-    SetButtons();
-    m_ticker.Start(0.1);
-    return ok;
-}
-
-bool CImportBsb_WizPage_Begin::OnKillActive()
-{
-    m_ticker.Stop();
-    return CXPropPage::OnKillActive();
-}
-
-void CImportBsb_WizPage_Begin::OnTik(winx::TickerIndex<0>)
-{
-    RefreshDescription();
-    SetButtons();
-    m_ticker.Start(5.0);
+    return CSourceFolderPage::OnSetActive();
 }
 
 int CImportBsb_WizPage_Begin::OnWizardNext()
 {
     if (!ExchangeData(true))
         return -1;
-    m_sheet.GetState().sourceFolder = m_folder.GetFolderName().AsString();
+    m_sheet.GetState().sourceFolder = GetFolderCtrl().GetFolderName().AsString();
     return m_sheet.GetNextPage(kPageBegin);
 }
 
@@ -235,23 +200,12 @@ int CImportBsb_WizPage_Options::OnWizardBack()
 
 CImportBsb_WizSheet::CImportBsb_WizSheet(int sourceFolderIndex, int storeFolderIndex,
                                          mfcx::CSupportAction* supportAction, const std::wstring& storeFolder)
-    : CXPropSheet(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, false),
-      m_state(storeFolder),
-      m_supportAction(supportAction)
+    : CRasterWizSheet(supportAction, storeFolderIndex, {BsbStorePageTexts(), kSheetUnit}, storeFolder)
 {
-    m_findRenc = std::make_shared<CStoreFolderPage>(
-        *this, storeFolderIndex, BsbStorePageTexts(),
-        T(L"Raster Velmora - Select Raster Chart Folder", kSheetUnit, kFindRencCaptionLine).c_str());
-    m_upgrade = std::make_shared<CStoreUpgradePage>(
-        *this, BsbStorePageTexts(),
-        T(L"Raster Velmora - Raster Chart Database Upgrade", kSheetUnit, kUpgradeCaptionLine).c_str());
     m_begin = std::make_shared<CImportBsb_WizPage_Begin>(*this, sourceFolderIndex);
     m_select = std::make_shared<CImportBsb_WizPage_Select>(*this, supportAction);
     m_options = std::make_shared<CImportBsb_WizPage_Options>(*this);
     m_install = std::make_shared<CImportBsb_WizPage_Install>(*this, supportAction);
-    if (m_state.IsStoreNotValidAtStart())
-        AddPage(m_findRenc);
-    AddPage(m_upgrade);
     AddPage(m_begin);
     AddPage(m_select);
     AddPage(m_options);
@@ -260,32 +214,5 @@ CImportBsb_WizSheet::CImportBsb_WizSheet(int sourceFolderIndex, int storeFolderI
 }
 
 CImportBsb_WizSheet::~CImportBsb_WizSheet() = default;
-
-int CImportBsb_WizSheet::GetStartPage() const
-{
-    const int first = FindPageByTemplate(uint32_t(m_state.GetFirstPage()));
-    return first >= 0 ? first : 0;
-}
-
-void CImportBsb_WizSheet::PostNcDestroy()
-{
-    CXPropSheet::PostNcDestroy();
-}
-
-void CImportBsb_WizSheet::ShowCaughtError(const env::CExceptionBase& failure)
-{
-    const env::CContextTrail trail = env::TakeContextTrail(env::ThreadContextTrail());
-    if (m_supportAction)
-        qvxui::ShowExceptionDlg(false, failure, trail, kErrorIcon, m_supportAction, 0, nullptr, false);
-}
-
-void CImportBsb_WizSheet::EnableLogging(int nativeFormat)
-{
-    try {
-        m_state.EnableLogging(nativeFormat);
-    } catch (const env::CExceptionBase& e) {
-        ShowCaughtError(e);
-    }
-}
 
 } // namespace rasui

@@ -1,6 +1,7 @@
 // The BSB wizard: the program's main window, a modeless wizard sheet owning
 // its pages. Its decisions are rasui::CBsbWizardState's (bsb/BsbWizard.h);
-// the store pages are the raster importers' shared ones.
+// the store pages and the sheet's skeleton are the raster importers' shared
+// ones (rasui/RasterWizSheet.h).
 #pragma once
 
 #include "bsb/BsbWizard.h"
@@ -10,8 +11,9 @@
 #include <mfcx/XPropSheet.h>
 #include <mfcx/XListCtrl.h>
 #include <rasui/Manage_WizPage_Progress.h>
+#include <rasui/RasterWizSheet.h>
+#include <rasui/SourceFolderPage.h>
 #include <rasui/StorePageWindows.h>
-#include <winx/Ticker.h>
 
 #include <wx/weakref.h>
 
@@ -31,37 +33,33 @@ constexpr int kBsbControlWidth = kBsbPageWidth - 24;
 using CImportBsb_WizPage_FindRenc = CStoreFolderPage;
 using CImportBsb_WizPage_Upgrade = CStoreUpgradePage;
 
-class CImportBsb_WizPage_Begin : public mfcx::CXPropPage {
+// The source folder: a BSB CD or the folder that holds the BSB charts.
+class CImportBsb_WizPage_Begin : public CSourceFolderPage {
 public:
-    static constexpr int kFolderEditId = 26021;
     static constexpr int kTypeLineId = 26025;
     static constexpr int kInfoLineId = 26027;
-    static constexpr int kBottomLineId = 26045;
 
     CImportBsb_WizPage_Begin(CImportBsb_WizSheet& sheet, int namedFolderIndex);
     ~CImportBsb_WizPage_Begin() override;
 
+    // The wizard's choices of a source are forgotten.
     bool OnSetActive() override;
-    bool OnKillActive() override;
     int OnWizardNext() override;
     int OnWizardBack() override;
-    void OnTik(winx::TickerIndex<0>);
     void RefreshDescription();
     const SBsbSourceDescription& GetDescription() const { return m_description; }
-    mfcx::CFolderNameCtrl& GetFolderCtrl() { return m_folder; }
 
 protected:
     void CreateControls() override;
     bool ExchangeData(bool save) override;
-    bool WindowProc(wxEvent& event) override;
+    void ShowOnActivation() override { SetButtons(); }
+    void LookAtFolder() override;
 
 private:
     void SetButtons();
 
     CImportBsb_WizSheet& m_sheet;
-    mfcx::CFolderNameCtrl m_folder;
     std::wstring m_folderText;
-    winx::CTicker<0, CImportBsb_WizPage_Begin> m_ticker;
     SBsbSourceDescription m_description;
 };
 
@@ -141,46 +139,26 @@ private:
     CImportBsb_WizSheet& m_sheet;
 };
 
-class CImportBsb_WizSheet : public mfcx::CXPropSheet, public CStoreWizardHost {
+class CImportBsb_WizSheet : public CRasterWizSheet<CBsbWizardState> {
 public:
     CImportBsb_WizSheet(int sourceFolderIndex, int storeFolderIndex, mfcx::CSupportAction* supportAction,
                         const std::wstring& storeFolder);
     ~CImportBsb_WizSheet() override;
 
-    // CStoreWizardHost
-    std::wstring GetStoreFolder() const override { return m_state.GetStoreFolder(); }
-    void SetStoreFolder(const std::wstring& folder) override { m_state.SetStoreFolder(folder); }
-    bool IsStoreNotValidAtStart() const override { return m_state.IsStoreNotValidAtStart(); }
-    int GetNextPage(int current) const override { return m_state.GetNextPage(current); }
-    int GetPreviousPage(int current) const override { return m_state.GetPreviousPage(current); }
-    void ShowCaughtError(const env::CExceptionBase& failure) override;
-
-    // The store's run logs for a chart-source kind; a failure is shown in
-    // the error dialog and that run logs nowhere.
-    void EnableLogging(int nativeFormat);
+    // The end of the store's run logs, which EnableLogging opens for a
+    // chart-source kind.
     void DisableLogging() { m_state.DisableLogging(); }
     bool HasSourceFolder() const { return m_state.HasSourceFolder(); }
     bool GetScaleTo200Microns() const { return m_state.scaleTo200Microns; }
     bool GetAntiAlias() const { return m_state.antiAlias; }
     bool GetPauseOnError() const { return m_state.pauseOnError; }
-    CBsbWizardState& GetState() { return m_state; }
-    mfcx::CSupportAction* GetSupportAction() const { return m_supportAction; }
 
-    int GetStartPage() const override;
-    void PostNcDestroy() override;
-
-    const std::shared_ptr<CStoreFolderPage>& GetFindRencPage() const { return m_findRenc; }
-    const std::shared_ptr<CStoreUpgradePage>& GetUpgradePage() const { return m_upgrade; }
     const std::shared_ptr<CImportBsb_WizPage_Begin>& GetBeginPage() const { return m_begin; }
     const std::shared_ptr<CImportBsb_WizPage_Select>& GetSelectPage() const { return m_select; }
     const std::shared_ptr<CImportBsb_WizPage_Options>& GetOptionsPage() const { return m_options; }
     const std::shared_ptr<CImportBsb_WizPage_Install>& GetInstallPage() const { return m_install; }
 
 private:
-    CBsbWizardState m_state;
-    mfcx::CSupportAction* m_supportAction;
-    std::shared_ptr<CStoreFolderPage> m_findRenc;
-    std::shared_ptr<CStoreUpgradePage> m_upgrade;
     std::shared_ptr<CImportBsb_WizPage_Begin> m_begin;
     std::shared_ptr<CImportBsb_WizPage_Select> m_select;
     std::shared_ptr<CImportBsb_WizPage_Options> m_options;

@@ -169,10 +169,8 @@ void CImportEnc_WizSheet_Base::ChooseStartPage(int firstWorkingPage)
 
 CManage_WizPage_Progress::CManage_WizPage_Progress(CImportEnc_WizSheet_Base& sheet, uint32_t templateId,
                                                    const std::wstring& caption)
-    : CProgressMonitorPropPage(kProgressAnchors, int(std::size(kProgressAnchors)), templateId, caption.c_str(), true,
-                               0),
-      m_sheet(sheet),
-      m_run(*this, *this)
+    : CWorkProgressPropPage(kProgressAnchors, int(std::size(kProgressAnchors)), templateId, caption.c_str()),
+      m_sheet(sheet)
 {
     SetTemplateSize(wxSize(kWizardPageWidth, kWizardPageHeight));
 }
@@ -196,11 +194,6 @@ void CManage_WizPage_Progress::CreateControls()
     CreateInstructionLine(p);
 }
 
-bool CManage_WizPage_Progress::OnSetActive()
-{
-    return m_run.Activated(CProgressMonitorPropPage::OnSetActive());
-}
-
 bool CManage_WizPage_Progress::WindowProc(wxEvent& event)
 {
     if (event.GetEventType() == mfcx::EVT_MFCX_APP_MESSAGE && event.GetId() == int(kMsgStartWork)) {
@@ -208,7 +201,7 @@ bool CManage_WizPage_Progress::WindowProc(wxEvent& event)
             OnStartWork();
         return true;
     }
-    return CProgressMonitorPropPage::WindowProc(event);
+    return CWorkProgressPropPage::WindowProc(event);
 }
 
 void CManage_WizPage_Progress::OnStartWork()
@@ -226,74 +219,20 @@ void CManage_WizPage_Progress::EndOfWork()
         m_run.EndWork(SheetCancelText(true));
 }
 
-bool CManage_WizPage_Progress::OnQueryCancel()
-{
-    return m_run.QueryCancel();
-}
-
-bool CManage_WizPage_Progress::OnWizardFinish()
-{
-    return m_run.WizardFinish();
-}
-
-bool CManage_WizPage_Progress::AskCancelRemaining(bool more, const env::CExceptionBase& e,
-                                                  const env::CContextTrail& trail)
-{
-    return m_run.AskAttemptRemaining(more, e, trail);
-}
-
-void CManage_WizPage_Progress::EnableCancelControls(bool enable)
-{
-    // While the work runs the frame's Close stays greyed whatever the
-    // monitor's cancel checks do.
-    if (!m_run.IsRunning()) {
-        CProgressMonitorPropPage::EnableCancelControls(enable);
-        return;
-    }
-    EnableCancelButton(enable);
-}
-
 void CManage_WizPage_Progress::SetInstructionLine(const std::wstring& text)
 {
     SetItemText(GetPanel(), kInstructionLineId, text);
+}
+
+mfcx::CXPropSheet* CManage_WizPage_Progress::WorkSheet() const
+{
+    return &m_sheet;
 }
 
 void CManage_WizPage_Progress::PostStartWork()
 {
     // The work starts after the activation, with the page on screen.
     mfcx::PostAppMessage(GetPanel(), kMsgStartWork);
-}
-
-void CManage_WizPage_Progress::SetLogViewTabStops(const std::vector<int>& twips)
-{
-    SetLogTabStops(twips);
-}
-
-void CManage_WizPage_Progress::PostWizardButtons(uint32_t flags)
-{
-    m_sheet.SetWizardButtons(flags, false);
-}
-
-void CManage_WizPage_Progress::EnableCloseCommands(bool enable)
-{
-    CProgressMonitorPropPage::EnableCloseCommands(&m_sheet, enable);
-}
-
-void CManage_WizPage_Progress::SetCancelText(const std::wstring& text)
-{
-    SetSheetCancelText(&m_sheet, text);
-}
-
-void CManage_WizPage_Progress::EnableCancelButton(bool enable)
-{
-    if (wxWindow* cancel = m_sheet.FindWindow(mfcx::sheetid::kCancel))
-        cancel->Enable(enable);
-}
-
-void CManage_WizPage_Progress::PostSheetClose()
-{
-    mfcx::CXPropSheet* sheet = &m_sheet;
-    sheet->CallAfter([sheet] { sheet->Close(false); });
 }
 
 int CManage_WizPage_Progress::ShowProblem(bool ask, const env::CExceptionBase& e, const env::CContextTrail& trail)

@@ -10,7 +10,7 @@
 #include <file/FileName.h>
 #include <mfcx/SupportAction.h>
 #include <mfcx/XPropSheet.h>
-#include <qvxui/ProgressMonitorPropPage.h>
+#include <qvxui/WorkProgressPropPage.h>
 #include <mfcx/WorkPageRun.h>
 #include <s57/store/CellDirectory.h>
 
@@ -100,11 +100,12 @@ private:
 };
 
 // The base of the work pages: the work (Run) starts once the page is shown
-// and runs on this thread as mfcx::CWorkPageRun says, the log view with
+// and runs on this thread as mfcx::CWorkPageRun says (its window steps as
+// qvxui/WorkProgressPropPage.h carries them out), the log view with
 // tab stops at 1200 and 1400 twips; a problem the work hands the monitor is
 // shown in the error dialog "Failed to install cell.". Each Run handles
 // its own failures.
-class CManage_WizPage_Progress : public qvxui::CProgressMonitorPropPage, private mfcx::CWorkPageRun::CWindows {
+class CManage_WizPage_Progress : public qvxui::CWorkProgressPropPage<mfcx::CWorkPageRun> {
 public:
     static constexpr uint32_t kMsgStartWork = 0x8000;
     static constexpr uint32_t kProblemIconId = 11147;
@@ -115,12 +116,6 @@ public:
     CManage_WizPage_Progress(CImportEnc_WizSheet_Base& sheet, uint32_t templateId, const std::wstring& caption);
     ~CManage_WizPage_Progress() override;
 
-    bool OnSetActive() override;
-    bool OnQueryCancel() override;
-    bool OnWizardFinish() override;
-    bool AskCancelRemaining(bool more, const env::CExceptionBase& e, const env::CContextTrail& trail) override;
-
-    bool IsRunning() const { return m_run.IsRunning(); }
     // The start message's handling: the whole run around Run.
     void OnStartWork();
 
@@ -133,21 +128,14 @@ protected:
     // The progress page's controls, the log view over the top.
     void CreateControls() override;
     bool WindowProc(wxEvent& event) override;
-    void EnableCancelControls(bool enable) override;
     void SetInstructionLine(const std::wstring& text);
     CImportEnc_WizSheet_Base& m_sheet;
 
 private:
+    mfcx::CXPropSheet* WorkSheet() const override;
     void PostStartWork() override;
-    void SetLogViewTabStops(const std::vector<int>& twips) override;
-    void PostWizardButtons(uint32_t flags) override;
-    void EnableCloseCommands(bool enable) override;
-    void SetCancelText(const std::wstring& text) override;
-    void EnableCancelButton(bool enable) override;
-    void PostSheetClose() override;
     int ShowProblem(bool ask, const env::CExceptionBase& e, const env::CContextTrail& trail) override;
 
-    mfcx::CWorkPageRun m_run;
     bool m_continues = false;
 };
 

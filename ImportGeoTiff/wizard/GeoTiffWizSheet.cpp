@@ -2,10 +2,8 @@
 
 #include <env/ContextScope.h>
 #include <env/Exception.h>
-#include <qvxui/ExceptionDlg.h>
 #include <ras/RencFolderName.h>
 
-#include <wx/app.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
 
@@ -16,10 +14,9 @@ namespace rasui {
 namespace {
 
 constexpr const wchar_t* kSheetUnit = L"ImportGeoTiff_WizSheet";
-constexpr int kFindRencCaptionLine = 20;
-constexpr int kUpgradeCaptionLine = 21;
+// The store page's title is the program's short one.
+constexpr const wchar_t* kStoreFolderCaption = L"Raster Velmora";
 constexpr int kCompletionLine = 25;
-constexpr uint32_t kErrorIcon = 26009;
 
 std::wstring T(const wchar_t* text, int line)
 {
@@ -30,11 +27,9 @@ std::wstring T(const wchar_t* text, int line)
 
 // ---------------------------------------------------------------------------
 
-CImportGeoTiff_WizPage_FindRenc::CImportGeoTiff_WizPage_FindRenc(CImportGeoTiff_WizSheet& sheet,
-                                                                 int namedFolderIndex)
-    : CStoreFolderPage(sheet, namedFolderIndex, GeoTiffStorePageTexts(),
-                       T(L"Raster Velmora", kFindRencCaptionLine).c_str()),
-      m_sheet(sheet)
+CImportGeoTiff_WizPage_FindRenc::CImportGeoTiff_WizPage_FindRenc(CStoreWizardHost& host, int namedFolderIndex,
+                                                                 SStorePageTexts texts, const wchar_t* caption)
+    : CStoreFolderPage(host, namedFolderIndex, std::move(texts), caption), m_host(host)
 {
 }
 
@@ -49,7 +44,7 @@ int CImportGeoTiff_WizPage_FindRenc::OnWizardNext()
 {
     const int next = CStoreFolderPage::OnWizardNext();
     if (next != -1)
-        EnableLoggingInternal(ras::CRencFolderName(file::CFolderName(m_sheet.GetStoreFolder())));
+        EnableLoggingInternal(ras::CRencFolderName(file::CFolderName(m_host.GetStoreFolder())));
     return next;
 }
 
@@ -60,10 +55,8 @@ void CImportGeoTiff_WizPage_FindRenc::EnableLoggingInternal(const ras::CRencFold
 
 void CImportGeoTiff_WizPage_FindRenc::EnableLogging(const std::wstring& folder)
 {
-    m_logs.Enable(folder, [this](const env::CExceptionBase& failure) { m_sheet.ShowCaughtError(failure); });
+    m_logs.Enable(folder, [this](const env::CExceptionBase& failure) { m_host.ShowCaughtError(failure); });
 }
-
-// ---------------------------------------------------------------------------
 
 // ---------------------------------------------------------------------------
 
@@ -106,26 +99,18 @@ CImportGeoTiff_WizSheet::CImportGeoTiff_WizSheet(int imageFolderIndex, int store
                                                  mfcx::CSupportAction* supportAction,
                                                  const std::wstring& storeFolder,
                                                  std::shared_ptr<geotiff::CBriselLatLonFormatterDB> database)
-    : CXPropSheet(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, false),
-      m_state(storeFolder),
-      m_supportAction(supportAction),
+    : CRasterWizSheet(supportAction, storeFolderIndex,
+                      {GeoTiffStorePageTexts(), kSheetUnit, kStoreFolderCaption}, storeFolder),
       m_imageFolderIndex(imageFolderIndex),
       m_database(std::move(database))
 {
-    m_findRenc = std::make_shared<CImportGeoTiff_WizPage_FindRenc>(*this, storeFolderIndex);
-    m_upgrade = std::make_shared<CImportGeoTiff_WizPage_Upgrade>(
-        *this, GeoTiffStorePageTexts(),
-        T(L"Raster Velmora - Raster Chart Database Upgrade", kUpgradeCaptionLine).c_str());
     m_select = std::make_shared<CImportGeoTiff_WizPage_Select>(*this, imageFolderIndex, supportAction);
     m_datum = std::make_shared<CImportGeoTiff_WizPage_Datum>(*this);
     m_options = std::make_shared<CImportGeoTiff_WizPage_Options>(*this);
     m_install = std::make_shared<CImportGeoTiff_WizPage_Install>(*this, supportAction);
     // A writable store skips the store page; its logs exist from the start.
-    if (m_state.IsStoreNotValidAtStart())
-        AddPage(m_findRenc);
-    else
-        m_findRenc->EnableLogging(storeFolder);
-    AddPage(m_upgrade);
+    if (!IsStoreNotValidAtStart())
+        GetFindRencPage()->EnableLogging(storeFolder);
     AddPage(m_select);
     AddPage(m_datum);
     AddPage(m_options);
@@ -134,23 +119,5 @@ CImportGeoTiff_WizSheet::CImportGeoTiff_WizSheet(int imageFolderIndex, int store
 }
 
 CImportGeoTiff_WizSheet::~CImportGeoTiff_WizSheet() = default;
-
-int CImportGeoTiff_WizSheet::GetStartPage() const
-{
-    const int first = FindPageByTemplate(uint32_t(m_state.GetFirstPage()));
-    return first >= 0 ? first : 0;
-}
-
-void CImportGeoTiff_WizSheet::PostNcDestroy()
-{
-    CXPropSheet::PostNcDestroy();
-}
-
-void CImportGeoTiff_WizSheet::ShowCaughtError(const env::CExceptionBase& failure)
-{
-    const env::CContextTrail trail = env::TakeContextTrail(env::ThreadContextTrail());
-    if (m_supportAction)
-        qvxui::ShowExceptionDlg(false, failure, trail, kErrorIcon, m_supportAction, 0, nullptr, false);
-}
 
 } // namespace rasui

@@ -3,8 +3,8 @@
 // start is not a writable store), the store upgrade, the image selection,
 // the datums and grids, the options and the installation. What the pages
 // decide is rasui::CGeoTiffWizardState's (geotiff/GeoTiffWizard.h); the
-// store pages are the raster importers' shared ones, the datum page is
-// wizard/WizPage_Datum.h's.
+// store pages and the sheet's skeleton are the raster importers' shared ones
+// (rasui/RasterWizSheet.h), the datum page is wizard/WizPage_Datum.h's.
 #pragma once
 
 #include "geotiff/BriselLatLonFormatterDB.h"
@@ -17,6 +17,7 @@
 #include <mfcx/XListCtrl.h>
 #include <mfcx/XPropSheet.h>
 #include <rasui/Manage_WizPage_Progress.h>
+#include <rasui/RasterWizSheet.h>
 #include <rasui/StorePageWindows.h>
 
 #include <wx/listbase.h>
@@ -34,7 +35,8 @@ class CImportGeoTiff_WizSheet;
 // the owner of the store's logs for the rest of the run.
 class CImportGeoTiff_WizPage_FindRenc : public CStoreFolderPage {
 public:
-    CImportGeoTiff_WizPage_FindRenc(CImportGeoTiff_WizSheet& sheet, int namedFolderIndex);
+    CImportGeoTiff_WizPage_FindRenc(CStoreWizardHost& host, int namedFolderIndex, SStorePageTexts texts,
+                                    const wchar_t* caption);
     ~CImportGeoTiff_WizPage_FindRenc() override;
 
     // The shared Next; once it goes on, the logs of the chosen store.
@@ -52,7 +54,7 @@ private:
     // Throws what the logs' set-up does not drop.
     void EnableLoggingInternal(const ras::CRencFolderName& store);
 
-    CImportGeoTiff_WizSheet& m_sheet;
+    CStoreWizardHost& m_host;
     CGeoTiffStoreLogs m_logs;
 };
 
@@ -205,21 +207,13 @@ private:
     CImportGeoTiff_WizSheet& m_sheet;
 };
 
-class CImportGeoTiff_WizSheet : public mfcx::CXPropSheet, public CStoreWizardHost {
+class CImportGeoTiff_WizSheet : public CRasterWizSheet<CGeoTiffWizardState, CImportGeoTiff_WizPage_FindRenc> {
 public:
     // The named folders of the images (0) and of the store (1).
     CImportGeoTiff_WizSheet(int imageFolderIndex, int storeFolderIndex, mfcx::CSupportAction* supportAction,
                             const std::wstring& storeFolder,
                             std::shared_ptr<geotiff::CBriselLatLonFormatterDB> database);
     ~CImportGeoTiff_WizSheet() override;
-
-    // CStoreWizardHost
-    std::wstring GetStoreFolder() const override { return m_state.GetStoreFolder(); }
-    void SetStoreFolder(const std::wstring& folder) override { m_state.SetStoreFolder(folder); }
-    bool IsStoreNotValidAtStart() const override { return m_state.IsStoreNotValidAtStart(); }
-    int GetNextPage(int current) const override { return m_state.GetNextPage(current); }
-    int GetPreviousPage(int current) const override { return m_state.GetPreviousPage(current); }
-    void ShowCaughtError(const env::CExceptionBase& failure) override;
 
     bool CanGoBack(int current) const { return m_state.CanGoBack(current); }
     void SetImageGroups(const GeoTiffImageGroups& groups) { m_state.SetImageGroups(groups); }
@@ -236,27 +230,16 @@ public:
     bool ShowAllFiles() const { return CGeoTiffWizardState::ShowAllFiles(); }
 
     std::shared_ptr<geotiff::CBriselLatLonFormatterDB> GetFormatterDatabase() const { return m_database; }
-    mfcx::CSupportAction* GetSupportAction() const { return m_supportAction; }
     int GetImageFolderIndex() const { return m_imageFolderIndex; }
-    CGeoTiffWizardState& GetState() { return m_state; }
 
-    int GetStartPage() const override;
-    void PostNcDestroy() override;
-
-    const std::shared_ptr<CImportGeoTiff_WizPage_FindRenc>& GetFindRencPage() const { return m_findRenc; }
-    const std::shared_ptr<CImportGeoTiff_WizPage_Upgrade>& GetUpgradePage() const { return m_upgrade; }
     const std::shared_ptr<CImportGeoTiff_WizPage_Select>& GetSelectPage() const { return m_select; }
     const std::shared_ptr<CImportGeoTiff_WizPage_Datum>& GetDatumPage() const { return m_datum; }
     const std::shared_ptr<CImportGeoTiff_WizPage_Options>& GetOptionsPage() const { return m_options; }
     const std::shared_ptr<CImportGeoTiff_WizPage_Install>& GetInstallPage() const { return m_install; }
 
 private:
-    CGeoTiffWizardState m_state;
-    mfcx::CSupportAction* m_supportAction;
     int m_imageFolderIndex;
     std::shared_ptr<geotiff::CBriselLatLonFormatterDB> m_database;
-    std::shared_ptr<CImportGeoTiff_WizPage_FindRenc> m_findRenc;
-    std::shared_ptr<CImportGeoTiff_WizPage_Upgrade> m_upgrade;
     std::shared_ptr<CImportGeoTiff_WizPage_Select> m_select;
     std::shared_ptr<CImportGeoTiff_WizPage_Datum> m_datum;
     std::shared_ptr<CImportGeoTiff_WizPage_Options> m_options;

@@ -126,15 +126,8 @@ TEST_F(ImportArcsRun, ChartsOptionsUpdateCdPlanUpdateFinishWithASecondCopyTurned
 
     // A second copy ends at once, with no error, and the first keeps its
     // one window.
-    SProgramGuard second{StartProgram(QV_IMPORTARCS, {"-r", store})};
-    ASSERT_GT(second.pid, 0);
-    const std::optional<int> secondStatus = WaitForExit(second.pid, std::chrono::seconds(90));
-    ASSERT_TRUE(secondStatus.has_value()) << "the second copy ended";
-    second.pid = -1;
-    EXPECT_TRUE(WIFEXITED(*secondStatus));
-    EXPECT_EQ(WEXITSTATUS(*secondStatus), 0);
-    Settle(500);
-    EXPECT_EQ(driver.WindowsOf(first.pid, 200).size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectSecondCopyEndsAndFirstKeepsItsWindow(driver, first.pid, StartProgram(QV_IMPORTARCS, {"-r", store})));
 
     // Finish ends the program.
     ClickNext();

@@ -64,58 +64,29 @@ TEST(ImportBsbRun, BeginSelectOptionsInstallFinishWithASecondCopyTurnedAway)
     const ras::CRencFolderName renc{file::CFolderName(temp.Wide("store") + L"/")};
     renc.Create();
     // The BSB folder the program remembers: the sample.
-    qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportBsb");
-    file::CNamedFolders::Instance().Register(0, L"", L"BSB Import Folder", L"Import Folder", L"",
-                                             kRunSample.wstring() + L"/", 1);
-    file::CNamedFolders::Instance().Reset();
-    qvx::SetApplicationRegistryKey(L"");
+    RememberImportFolder(L"ImportBsb", L"BSB Import Folder", kRunSample.wstring() + L"/");
 
     SProgramGuard first{StartBsbProgram(store)};
     ASSERT_GT(first.pid, 0);
-    ASSERT_TRUE(WaitFor([&] { return !driver.WindowsOf(first.pid, 200).empty(); }, std::chrono::seconds(30)))
-        << "the wizard's window";
-    Settle(1500);
-    const SWindowBox box = driver.WindowsOf(first.pid, 200).front();
+    SWindowBox box;
+    ASSERT_TRUE(WaitForProgramWindow(driver, first.pid, 1500, box)) << "the wizard's window";
     const int nextX = box.x + box.width - kNextFromRight, buttonY = box.y + box.height - kButtonFromBottom;
     EXPECT_TRUE(SaveScreen(driver, "bsb-run-1-begin.png"));
 
-    // Begin on the sample, Next: the list of its charts.
-    std::vector<unsigned char> shown = Screen(driver);
-    driver.Click(nextX, buttonY);
-    ASSERT_TRUE(WaitForNewScreen(driver, shown)) << "the chart list";
-    shown = Screen(driver);
-    driver.Click(box.x + kRowX, box.y + kFirstRowY);
-    ASSERT_TRUE(WaitForNewScreen(driver, shown)) << "the first row selected";
-    shown = Screen(driver);
-    driver.Click(box.x + kRowX, box.y + kSecondRowY, true);
-    ASSERT_TRUE(WaitForNewScreen(driver, shown)) << "the second row selected";
-    EXPECT_TRUE(SaveScreen(driver, "bsb-run-2-select.png"));
-
-    // Bases chosen: Options, then the run.
-    shown = Screen(driver);
-    driver.Click(nextX, buttonY);
-    ASSERT_TRUE(WaitForNewScreen(driver, shown)) << "the options";
-    EXPECT_TRUE(SaveScreen(driver, "bsb-run-3-options.png"));
-    driver.Click(nextX, buttonY);
-    const auto installed = [&] {
-        return fs::exists(fs::path(store) / "charts" / "B19347_B.ras") &&
-               fs::exists(fs::path(store) / "charts" / "B19351_B.ras");
-    };
-    EXPECT_TRUE(WaitFor(installed, std::chrono::seconds(180))) << "the two charts in the store";
+    // Begin on the sample, Next: the list of its charts; two bases chosen,
+    // Options, then the run.
+    ASSERT_TRUE(ClickForNewScreen(driver, nextX, buttonY)) << "the chart list";
+    const SWizardClicks clicks{nextX, buttonY, box.x + kRowX, box.y + kFirstRowY, box.y + kSecondRowY};
+    ASSERT_NO_FATAL_FAILURE(SelectTwoRowsAndRun(driver, clicks, "bsb-run-2-select.png", "bsb-run-3-options.png"));
+    const fs::path chartFolder = fs::path(store) / "charts";
+    EXPECT_TRUE(WaitForFiles({chartFolder / "B19347_B.ras", chartFolder / "B19351_B.ras"}, std::chrono::seconds(180)))
+        << "the two charts in the store";
     // The run's last lines and buttons.
     WaitForNewScreen(driver, {});
     EXPECT_TRUE(SaveScreen(driver, "bsb-run-4-install.png"));
 
     // A second copy ends at once, and the first one's window is the only one.
-    SProgramGuard second{StartBsbProgram(store)};
-    ASSERT_GT(second.pid, 0);
-    const std::optional<int> secondStatus = WaitForExit(second.pid, std::chrono::seconds(90));
-    ASSERT_TRUE(secondStatus.has_value()) << "the second copy ended";
-    second.pid = -1;
-    EXPECT_TRUE(WIFEXITED(*secondStatus));
-    EXPECT_EQ(WEXITSTATUS(*secondStatus), 0) << "a second copy is no error";
-    Settle(500);
-    EXPECT_EQ(driver.WindowsOf(first.pid, 200).size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(ExpectSecondCopyEndsAndFirstKeepsItsWindow(driver, first.pid, StartBsbProgram(store)));
     EXPECT_TRUE(SaveScreen(driver, "bsb-run-5-second-copy.png"));
 
     // Finish ends the program.

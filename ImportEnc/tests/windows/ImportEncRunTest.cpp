@@ -73,15 +73,9 @@ TEST_F(ImportEncRun, WithoutASencTheFolderDialogShowsAndASecondCopyEndsQuietly)
     EXPECT_EQ(m_driver.TitleOf(dialog->id), "ENC Chart Folder");
     EXPECT_TRUE(SaveScreen(m_driver, "importenc-run-1-folder-dialog.png"));
 
-    SProgramGuard second{StartProgram(QV_IMPORTENC, {})};
-    ASSERT_GT(second.pid, 0);
-    const std::optional<int> status = WaitForExit(second.pid, std::chrono::seconds(60));
-    ASSERT_TRUE(status.has_value()) << "the second copy ended";
-    second.pid = -1;
-    EXPECT_TRUE(WIFEXITED(*status));
-    EXPECT_EQ(WEXITSTATUS(*status), 0);
-    Settle(500);
-    EXPECT_EQ(m_driver.WindowsOf(first.pid, 100).size(), 1u) << "the first keeps its one dialog";
+    // A second copy ends quietly; the first keeps its one dialog.
+    ExpectSecondCopyEndsAndFirstKeepsItsWindow(m_driver, first.pid, StartProgram(QV_IMPORTENC, {}),
+                                               std::chrono::seconds(60), 100);
 }
 
 // Cancelling the folder dialog is how a user ends the start: a normal end,

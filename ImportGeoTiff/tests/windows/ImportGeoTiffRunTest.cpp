@@ -93,18 +93,12 @@ TEST(ImportGeoTiffRun, SelectOptionsInstallFinishWithASecondCopyTurnedAway)
     GDALAllRegister();
     ASSERT_TRUE(geotiff_test::MakeChart19351Tiff(images / "19351_2.tif"));
     // The image folder the program remembers.
-    qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportGeoTiff");
-    file::CNamedFolders::Instance().Register(0, L"", L"TIFF Import Folder", L"Import Folder", L"",
-                                             images.wstring() + L"/", 1);
-    file::CNamedFolders::Instance().Reset();
-    qvx::SetApplicationRegistryKey(L"");
+    RememberImportFolder(L"ImportGeoTiff", L"TIFF Import Folder", images.wstring() + L"/");
 
     SProgramGuard first{StartGeoTiffProgram(store)};
     ASSERT_GT(first.pid, 0);
-    ASSERT_TRUE(WaitFor([&] { return !driver.WindowsOf(first.pid, 200).empty(); }, std::chrono::seconds(30)))
-        << "the wizard's window";
-    Settle(3000);
-    const SWindowBox box = driver.WindowsOf(first.pid, 200).front();
+    SWindowBox box;
+    ASSERT_TRUE(WaitForProgramWindow(driver, first.pid, 3000, box)) << "the wizard's window";
     // The program's icon on its window, in the window manager's sizes.
     const std::vector<std::pair<int, int>> icons = driver.IconSizesOf(box.id);
     EXPECT_NE(std::find(icons.begin(), icons.end(), std::make_pair(16, 16)), icons.end()) << "no 16 x 16 icon";
@@ -112,26 +106,13 @@ TEST(ImportGeoTiffRun, SelectOptionsInstallFinishWithASecondCopyTurnedAway)
     const int nextX = box.x + box.width - kNextFromRight, buttonY = box.y + box.height - kButtonFromBottom;
     EXPECT_TRUE(SaveScreen(driver, "geotiff-run-1-select.png"));
 
-    // Both images selected, Next: the options.
-    std::vector<unsigned char> shown = Screen(driver);
-    driver.Click(box.x + kRowX, box.y + kFirstRowY);
-    ASSERT_TRUE(WaitForNewScreen(driver, shown)) << "the first row selected";
-    shown = Screen(driver);
-    driver.Click(box.x + kRowX, box.y + kSecondRowY, true);
-    ASSERT_TRUE(WaitForNewScreen(driver, shown)) << "the second row selected";
-    EXPECT_TRUE(SaveScreen(driver, "geotiff-run-2-selected.png"));
-    shown = Screen(driver);
-    driver.Click(nextX, buttonY);
-    ASSERT_TRUE(WaitForNewScreen(driver, shown)) << "the options";
-    EXPECT_TRUE(SaveScreen(driver, "geotiff-run-3-options.png"));
-
-    // The installation.
-    driver.Click(nextX, buttonY);
-    const auto installed = [&] {
-        return fs::exists(fs::path(store) / "charts" / "RGB.BYTE.ras") &&
-               fs::exists(fs::path(store) / "charts" / "19351_2.ras");
-    };
-    EXPECT_TRUE(WaitFor(installed, std::chrono::seconds(240))) << "the two charts in the store";
+    // Both images selected, Next: the options; Next: the installation.
+    const SWizardClicks clicks{nextX, buttonY, box.x + kRowX, box.y + kFirstRowY, box.y + kSecondRowY};
+    ASSERT_NO_FATAL_FAILURE(
+        SelectTwoRowsAndRun(driver, clicks, "geotiff-run-2-selected.png", "geotiff-run-3-options.png"));
+    const fs::path chartFolder = fs::path(store) / "charts";
+    EXPECT_TRUE(WaitForFiles({chartFolder / "RGB.BYTE.ras", chartFolder / "19351_2.ras"}, std::chrono::seconds(240)))
+        << "the two charts in the store";
     WaitFor([&] { return fs::exists(plat::text::ToUtf8(renc.GetDirectoryFile().AsString())); },
             std::chrono::seconds(60));
     Settle(1500);
@@ -139,15 +120,8 @@ TEST(ImportGeoTiffRun, SelectOptionsInstallFinishWithASecondCopyTurnedAway)
     EXPECT_TRUE(SaveScreen(driver, "geotiff-run-4-install.png"));
 
     // A second copy ends at once, and the first one's window is the only one.
-    SProgramGuard second{StartGeoTiffProgram(store)};
-    ASSERT_GT(second.pid, 0);
-    const std::optional<int> secondStatus = WaitForExit(second.pid, std::chrono::seconds(90));
-    ASSERT_TRUE(secondStatus.has_value()) << "the second copy ended";
-    second.pid = -1;
-    EXPECT_TRUE(WIFEXITED(*secondStatus));
-    EXPECT_EQ(WEXITSTATUS(*secondStatus), 0) << "a second copy is no error";
-    Settle(500);
-    EXPECT_EQ(driver.WindowsOf(first.pid, 200).size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectSecondCopyEndsAndFirstKeepsItsWindow(driver, first.pid, StartGeoTiffProgram(store)));
 
     // Finish ends the program.
     driver.Click(nextX, buttonY);

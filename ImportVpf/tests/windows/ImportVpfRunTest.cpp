@@ -78,15 +78,8 @@ TEST(ImportVpfRun, AVencGivenAtStartOpensOnChooseActionAndASecondCopyRaisesTheFi
     EXPECT_TRUE(SaveScreen(driver, "vpf-run-2-choose-action.png"));
 
     // A second copy ends at once, quietly, and the first keeps its window.
-    SProgramGuard second{StartVpfProgram(temp.Utf8("venc"))};
-    ASSERT_GT(second.pid, 0);
-    const std::optional<int> secondStatus = WaitForExit(second.pid, std::chrono::seconds(90));
-    ASSERT_TRUE(secondStatus.has_value()) << "the second copy ended";
-    second.pid = -1;
-    EXPECT_TRUE(WIFEXITED(*secondStatus));
-    EXPECT_EQ(WEXITSTATUS(*secondStatus), 0) << "a second copy is no error";
-    Settle(500);
-    EXPECT_EQ(driver.WindowsOf(first.pid, 200).size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectSecondCopyEndsAndFirstKeepsItsWindow(driver, first.pid, StartVpfProgram(temp.Utf8("venc"))));
     EXPECT_TRUE(SaveScreen(driver, "vpf-run-3-second-copy.png"));
 }
 

@@ -2,21 +2,22 @@
 // selection and install pages, ImportGeoTiff's installation): a progress
 // page that starts its work once it has been shown, runs it on the
 // user-interface thread as CWorkPageRun describes (rasui/WorkPageRun.h) and
-// puts problems to the user in the program's error dialog. The work is the
-// page's Run; each activation runs it again. The work logs through the
+// puts problems to the user in the program's error dialog; what it answers
+// its sheet and the run's window steps are qvxui/WorkProgressPropPage.h's.
+// The work is the page's Run; each activation runs it again. The work logs through the
 // page (its view is destination 0); the store's run logs (rasui/RencLog.h)
 // are the sheet's to set up.
 #pragma once
 
 #include <qvxui/ExceptionDlg.h>
-#include <qvxui/ProgressMonitorPropPage.h>
+#include <qvxui/WorkProgressPropPage.h>
 #include <rasui/WorkPageRun.h>
 
 #include <cstdint>
 
 namespace rasui {
 
-class CManage_WizPage_Progress : public qvxui::CProgressMonitorPropPage, private CWorkPageRun::CWindows {
+class CManage_WizPage_Progress : public qvxui::CWorkProgressPropPage<CWorkPageRun> {
 public:
     // The page's bottom line, which tells how to leave a stopped wizard.
     static constexpr int kBottomLineId = 26045;
@@ -32,37 +33,20 @@ public:
                              const wchar_t* caption = nullptr);
     ~CManage_WizPage_Progress() override;
 
-    // Once active, the page posts itself the start of its work.
-    bool OnSetActive() override;
-    bool OnQueryCancel() override;
-    bool OnWizardFinish() override;
-    bool AskCancelRemaining(bool more, const env::CExceptionBase& e, const env::CContextTrail& trail) override;
-
-    bool IsRunning() const { return m_run.IsRunning(); }
-
 protected:
     // The page's work, once per activation.
     virtual void Run() {}
     bool WindowProc(wxEvent& event) override;
-    // While the work runs the frame's Close stays greyed whatever the
-    // monitor's cancel checks do.
-    void EnableCancelControls(bool enable) override;
 
 private:
-    mfcx::CXPropSheet* Sheet() const;
+    // The sheet the page is on, else the one it was made for.
+    mfcx::CXPropSheet* WorkSheet() const override;
     void PostStartWork() override;
-    void SetLogViewTabStops(const std::vector<int>& twips) override;
-    void PostWizardButtons(uint32_t flags) override;
-    void EnableCloseCommands(bool enable) override;
-    void SetCancelText(const std::wstring& text) override;
     void SetBottomLine(const std::wstring& text) override;
-    void EnableCancelButton(bool enable) override;
-    void PostSheetClose() override;
     int ShowProblem(bool ask, const env::CExceptionBase& e, const env::CContextTrail& trail) override;
 
     mfcx::CXPropSheet* m_sheet;
     qvxui::CExceptionDlg::CSupportAction* m_supportAction;
-    CWorkPageRun m_run;
 };
 
 } // namespace rasui

@@ -1,11 +1,16 @@
 // A program under test on the private display, run as a user runs it: its
 // process started and waited for, the screen photographed, and waits for
-// the screen to show the next state after a click (XTestDriver.h).
+// the screen to show the next state after a click (XTestDriver.h); and the
+// check every program's run makes of a second copy.
 #pragma once
 
 #include "XTestDriver.h"
 #include "XvfbEnvironment.h"
 
+#include <file/SpecialFolder.h>
+#include <qvx/AppRegistry.h>
+
+#include <gtest/gtest.h>
 #include <wx/image.h>
 
 #include <signal.h>
@@ -105,6 +110,77 @@ inline void Settle(int milliseconds)
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
+// The program's window (the first of WindowsOf's least size) once it
+// shows within the time, after it has settled; false when it did not show.
+inline bool WaitForProgramWindow(const CXTestDriver& driver, pid_t pid, int settleMilliseconds, SWindowBox& window,
+                                 std::chrono::seconds limit = std::chrono::seconds(30), int leastSize = 200)
+{
+    if (!WaitFor([&] { return !driver.WindowsOf(pid, leastSize).empty(); }, limit))
+        return false;
+    Settle(settleMilliseconds);
+    const std::vector<SWindowBox> windows = driver.WindowsOf(pid, leastSize);
+    if (windows.empty())
+        return false;
+    window = windows.front();
+    return true;
+}
+
+// The import folder a program remembers (its named folder 0), in the
+// settings of the program's name, as its last run would have left it.
+inline void RememberImportFolder(const wchar_t* program, const std::wstring& kindText, const std::wstring& folder)
+{
+    qvx::SetApplicationRegistryKey(L"Quarvane", program);
+    file::CNamedFolders::Instance().Register(0, L"", kindText, L"Import Folder", L"", folder, 1);
+    file::CNamedFolders::Instance().Reset();
+    qvx::SetApplicationRegistryKey(L"");
+}
+
+// A click (with Control held when asked), and whether the screen then
+// showed something new (WaitForNewScreen).
+inline ::testing::AssertionResult ClickForNewScreen(CXTestDriver& driver, int x, int y, bool control = false)
+{
+    const std::vector<unsigned char> shown = Screen(driver);
+    driver.Click(x, y, control);
+    if (WaitForNewScreen(driver, shown))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the screen did not change after the click at " << x << ", " << y;
+}
+
+// Where a wizard's clicks go on the screen: its Next button and the first
+// two rows of its list.
+struct SWizardClicks {
+    int nextX = 0, buttonY = 0;
+    int rowX = 0, firstRowY = 0, secondRowY = 0;
+};
+
+// On a wizard's list page: the first two rows selected (the second with
+// Control held) and photographed, Next to the options, photographed, and
+// Next, which starts the run. A fatal failure stays in here: callers wrap
+// the call in ASSERT_NO_FATAL_FAILURE.
+inline void SelectTwoRowsAndRun(CXTestDriver& driver, const SWizardClicks& at, const std::string& selectedPicture,
+                                const std::string& optionsPicture)
+{
+    ASSERT_TRUE(ClickForNewScreen(driver, at.rowX, at.firstRowY)) << "the first row selected";
+    ASSERT_TRUE(ClickForNewScreen(driver, at.rowX, at.secondRowY, true)) << "the second row selected";
+    EXPECT_TRUE(SaveScreen(driver, selectedPicture));
+    ASSERT_TRUE(ClickForNewScreen(driver, at.nextX, at.buttonY)) << "the options";
+    EXPECT_TRUE(SaveScreen(driver, optionsPicture));
+    driver.Click(at.nextX, at.buttonY);
+}
+
+// Whether every file exists within the time.
+inline bool WaitForFiles(const std::vector<std::filesystem::path>& files, std::chrono::seconds limit)
+{
+    return WaitFor(
+        [&] {
+            for (const std::filesystem::path& file : files)
+                if (!std::filesystem::exists(file))
+                    return false;
+            return true;
+        },
+        limit);
+}
+
 // Ends a program the test left running.
 struct SProgramGuard {
     pid_t pid = -1;
@@ -116,5 +192,24 @@ struct SProgramGuard {
         }
     }
 };
+
+// A second copy of a program (its process just started) while the first
+// shows its window: the second ends within the time, with no error, and the
+// first keeps its one window (of WindowsOf's least size). A fatal failure
+// stays in here: callers wrap the call in ASSERT_NO_FATAL_FAILURE.
+inline void ExpectSecondCopyEndsAndFirstKeepsItsWindow(const CXTestDriver& driver, pid_t first, pid_t secondPid,
+                                                        std::chrono::seconds limit = std::chrono::seconds(90),
+                                                        int leastWindowSize = 200)
+{
+    SProgramGuard second{secondPid};
+    ASSERT_GT(second.pid, 0);
+    const std::optional<int> status = WaitForExit(second.pid, limit);
+    ASSERT_TRUE(status.has_value()) << "the second copy ended";
+    second.pid = -1;
+    EXPECT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0) << "a second copy is no error";
+    Settle(500);
+    EXPECT_EQ(driver.WindowsOf(first, leastWindowSize).size(), 1u) << "the first keeps its one window";
+}
 
 } // namespace mfcx_ui_test
