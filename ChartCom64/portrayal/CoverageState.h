@@ -17,6 +17,7 @@
 
 namespace s57 {
 
+class CCellDirectoryEntry;
 class CFeature;
 
 class CCoverageState {
@@ -50,6 +51,19 @@ public:
   uint8_t overlayUsage = 0;
   std::vector<CFeature*> heldOverlayFeatures;
   std::vector<std::wstring> displayedCellNames;
+
+  // What the cells portrayed so far hide of the cells of smaller scales:
+  // each cell's coverage (its coverage areas, or its extent when it has
+  // none) under its compilation scale, the cells of the band being read
+  // kept apart until the band ends. The hiding region is the coverage of
+  // the ended bands' cells of larger scales than the current cell's; null
+  // when there is none.
+  const CCellDirectoryEntry* coverageCell = nullptr;
+  CPixelPolygons cellCoverage;
+  std::map<uint32_t, CPixelPolygons> bandCoverage;
+  std::map<uint32_t, CPixelPolygons> betterCoverage;
+  std::shared_ptr<plat::gdi::Region> hiding;
+  plat::gdi::RectF hidingBounds;
 };
 
 } // namespace s57

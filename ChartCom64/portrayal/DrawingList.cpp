@@ -7,6 +7,7 @@
 #include <geo/GeoPix.h>
 #include <plat/gdi/Brush.h>
 #include <plat/gdi/Graphics.h>
+#include <plat/gdi/GraphicsPath.h>
 #include <pvc/TimeZone.h>
 #include <s57/store/CellDirectory.h>
 #include <s57/model/Feature.h>
@@ -34,6 +35,45 @@ bool ViewingGroupShown(const CChartDisplaySettings* settings, int32_t group) {
 
 uint8_t ProductOfValue(uint16_t productAndUsage) {
   return uint8_t(productAndUsage >> 8);
+}
+
+// Pixels an extent reaches beyond the view at most: far enough that its
+// edges off the view never show, near enough for the pixel numbers.
+constexpr float kExtentMargin = 4096.0f;
+
+// A cell's extent on the view as a pixel rectangle (its corners' box, kept
+// within the margin about the view); false when it lies off the view or a
+// corner has no pixel.
+bool ExtentPixels(const geo::CGeoPix& view, const pvc::CGeoRect& extent, CPixelPolygons& out) {
+  if (extent.lonE < extent.lonW || extent.latN < extent.latS)
+    return false;
+  const pvc::CGeoPos corners[4] = {{extent.latN, extent.lonW}, {extent.latN, extent.lonE},
+                                   {extent.latS, extent.lonE}, {extent.latS, extent.lonW}};
+  float left = 0, top = 0, right = 0, bottom = 0;
+  for (size_t i = 0; i < 4; ++i) {
+    plat::gdi::PointF at;
+    if (!view.PointPos(at, corners[i]) || !std::isfinite(at.X) || !std::isfinite(at.Y))
+      return false;
+    left = i ? std::min(left, at.X) : at.X;
+    right = i ? std::max(right, at.X) : at.X;
+    top = i ? std::min(top, at.Y) : at.Y;
+    bottom = i ? std::max(bottom, at.Y) : at.Y;
+  }
+  const plat::gdi::RectL v = view.ViewportRect();
+  const auto clamp = [](float value, int32_t low, int32_t high) {
+    return int32_t(std::lround(std::clamp(value, float(low) - kExtentMargin, float(high) + kExtentMargin)));
+  };
+  const int32_t l = clamp(left, v.left, v.right), r = clamp(right, v.left, v.right);
+  const int32_t t = clamp(top, v.top, v.bottom), b = clamp(bottom, v.top, v.bottom);
+  if (r <= std::max(l, v.left) || b <= std::max(t, v.top) || l >= v.right || t >= v.bottom)
+    return false;
+  out.AddRect(l, t, r, b);
+  return true;
+}
+
+void AppendPolygons(CPixelPolygons& to, const CPixelPolygons& from) {
+  to.m_points.insert(to.m_points.end(), from.m_points.begin(), from.m_points.end());
+  to.m_counts.insert(to.m_counts.end(), from.m_counts.begin(), from.m_counts.end());
 }
 
 } // namespace
@@ -92,6 +132,7 @@ void CDrawingList::BeginPass(bool collectMode, bool markAll, bool measureTexts, 
 }
 
 void CDrawingList::BeginCell(const CCellDirectoryEntry* cell, bool coverageOnly) {
+  NoteCellCoverage();
   m_coverage.ClosePiece();
   m_pass.cell = cell;
   m_pass.coverageOnly = coverageOnly;
@@ -114,8 +155,72 @@ void CDrawingList::BeginCell(const CCellDirectoryEntry* cell, bool coverageOnly)
       m_pass.cellChartInch = double(s) * 0.0254;
     }
   }
+  MakeHidingRegion(cell, coverageOnly);
   if (!coverageOnly)
     NoteDisplayedCell(cell);
+}
+
+void CDrawingList::NoteCellCoverage() {
+  const CCellDirectoryEntry* cell = m_coverage.coverageCell;
+  m_coverage.coverageCell = nullptr;
+  CPixelPolygons own = std::move(m_coverage.cellCoverage);
+  m_coverage.cellCoverage.Clear();
+  if (!cell || !m_pass.view)
+    return;
+  // A cell without coverage areas covers its extent.
+  if (own.m_points.empty() && !ExtentPixels(*m_pass.view, cell->extent, own))
+    return;
+  AppendPolygons(m_coverage.bandCoverage[cell->compilationScale], own);
+}
+
+void CDrawingList::EndBandCoverage() {
+  for (const auto& [scale, polygons] : m_coverage.bandCoverage)
+    AppendPolygons(m_coverage.betterCoverage[scale], polygons);
+  m_coverage.bandCoverage.clear();
+}
+
+void CDrawingList::MakeHidingRegion(const CCellDirectoryEntry* cell, bool coverageOnly) {
+  m_coverage.hiding.reset();
+  m_coverage.hidingBounds = {};
+  // Chart cells hide one another (an overlay's cells hide nothing and are
+  // hidden by nothing); a cell drawn for its coverage alone shows none of
+  // its features, and so hides nothing; a cell of unknown scale neither
+  // hides nor is hidden.
+  const bool scaled = cell && cell->identifier.Product() == PD_ENC && cell->compilationScale != 0 && m_pass.view;
+  m_coverage.coverageCell =
+      scaled && !coverageOnly && ProductGivesCoverage(cell->identifier.productAndUsage) ? cell : nullptr;
+  if (!scaled || m_coverage.betterCoverage.empty())
+    return;
+  CPixelPolygons under;
+  for (const auto& [scale, polygons] : m_coverage.betterCoverage) {
+    if (scale >= cell->compilationScale)
+      break;
+    AppendPolygons(under, polygons);
+  }
+  if (under.m_points.empty())
+    return;
+  plat::gdi::GraphicsPath path(plat::gdi::FillMode::Winding);
+  under.AddToPath(path);
+  m_coverage.hiding = std::make_shared<plat::gdi::Region>(path);
+  const plat::gdi::Rect r = under.BoundingRect();
+  m_coverage.hidingBounds = plat::gdi::RectF{float(r.X), float(r.Y), float(r.Width), float(r.Height)};
+}
+
+bool CDrawingList::IsHiddenAt(const plat::gdi::PointF& pixel) const {
+  const plat::gdi::RectF& b = m_coverage.hidingBounds;
+  if (!m_coverage.hiding || !(pixel.X >= b.X && pixel.Y >= b.Y && pixel.X < b.GetRight() && pixel.Y < b.GetBottom()))
+    return false;
+  return m_coverage.hiding->IsVisible(pixel);
+}
+
+bool CDrawingList::IsHiddenBox(const plat::gdi::RectL& box) const {
+  const plat::gdi::RectF& b = m_coverage.hidingBounds;
+  if (!m_coverage.hiding || box.IsEmpty() || float(box.right) <= b.X || float(box.bottom) <= b.Y ||
+      float(box.left) >= b.GetRight() || float(box.top) >= b.GetBottom())
+    return false;
+  return m_coverage.hiding->IsVisible(plat::gdi::RectF{float(box.left), float(box.top),
+                                                       float(int64_t(box.right) - box.left),
+                                                       float(int64_t(box.bottom) - box.top)});
 }
 
 const std::shared_ptr<const CPresentationLibrary>& CDrawingList::PresentationLibrary() const {
@@ -196,6 +301,7 @@ void CDrawingList::AddCoveragePixels(const CPixelPolygons& polygons, uint32_t co
   if (m_pass.cell && !ProductGivesCoverage(m_pass.cell->identifier.productAndUsage))
     return;
   if (current) {
+    AppendPolygons(m_coverage.cellCoverage, polygons);
     m_coverage.currentScale = int32_t(compilationScale);
     m_coverage.currentPiece.m_points.insert(m_coverage.currentPiece.m_points.end(), polygons.m_points.begin(),
                                             polygons.m_points.end());
@@ -313,6 +419,11 @@ bool CDrawingList::FinishBand(uint16_t productAndUsage, uint8_t bandFlag, const 
     m_coverage.addingHeld = false;
   }
   m_coverage.ClosePiece();
+  // The band's cells hide what lies under them in the bands after it; a
+  // band ended early (overlapping cells kept apart) goes on with its cell.
+  if (final)
+    NoteCellCoverage();
+  EndBandCoverage();
   SettleEdgeLines();
 
   bool kept = false;

@@ -346,6 +346,13 @@ public:
   void AddCoveragePixels(const CPixelPolygons& polygons, uint32_t compilationScale, bool current);
   CCoverageState& Coverage() { return m_coverage; }
   const CCoverageState& Coverage() const { return m_coverage; }
+  // Whether the coverage of a cell of a larger scale, from a band ended
+  // before, hides the pixel or some pixel of the box (right and bottom
+  // exclusive). A point feature hidden so is not portrayed, a symbol
+  // placed at a hidden pixel is not drawn, and a text whose box is hidden
+  // even in part is not drawn at all.
+  bool IsHiddenAt(const plat::gdi::PointF& pixel) const;
+  bool IsHiddenBox(const plat::gdi::RectL& box) const;
 
   // Builders (DrawingListBuilders.cpp). Each takes its objects from the
   // pools, fills them and stages them for the feature's commit; none fails:
@@ -614,6 +621,15 @@ private:
   void SettleEdgeLines();
   bool CoverageTest(const plat::gdi::RectL& view, uint32_t& largest) const;
   void MakeOverscaleRegions(uint32_t noted);
+  // The hiding coverage: the cell left notes its coverage for the end of
+  // the band, the end of a band makes its cells' coverage hide, and a cell
+  // begun takes the hiding region of the larger scales.
+  void NoteCellCoverage();
+  void EndBandCoverage();
+  void MakeHidingRegion(const CCellDirectoryEntry* cell, bool coverageOnly);
+  // The staged texts whose box better coverage hides in part and the
+  // staged symbols placed under it go back to the free lists.
+  void DropHiddenTexts();
 
   std::array<SLayerEntry, kLayerEntryCount> m_layers{};
   int32_t m_layerCount = 0;

@@ -197,7 +197,33 @@ void CDrawingList::ReleaseFreeLists() {
   ReleaseToPool(m_freeTexts, pools.texts, kPoolTexts);
 }
 
+void CDrawingList::DropHiddenTexts() {
+  TList<CSymbolObject> symbols;
+  while (!m_staging.symbols.empty()) {
+    CSymbolObject* o = m_staging.symbols.PopFront();
+    if (IsHiddenAt({o->x, o->y}))
+      m_freeSymbols.PushFront(o);
+    else
+      symbols.Append(o);
+  }
+  m_staging.symbols = symbols;
+  TList<CTextObject> kept;
+  while (!m_staging.texts.empty()) {
+    CTextObject* o = m_staging.texts.PopFront();
+    if (IsHiddenBox(TextObjectBox(*o)))
+      m_freeTexts.PushFront(o);
+    else
+      kept.Append(o);
+  }
+  m_staging.texts = kept;
+}
+
 void CDrawingList::CommitFeature(const CFeature* feature, int32_t targetPriority, uint8_t) {
+  // A text that better coverage hides even in part is not drawn at all:
+  // drawn in part it would read as another text. Nor is a symbol placed
+  // under it (the centred symbol of an area reaching out from under it).
+  if (m_coverage.hiding && (!m_staging.texts.empty() || !m_staging.symbols.empty()))
+    DropHiddenTexts();
   const int32_t p = std::clamp(targetPriority, 0, 9);
   const int32_t t = std::max(std::clamp(m_currentPriority, 0, 9), 8);
   if (!m_pass.collectMode) {

@@ -112,6 +112,13 @@ struct SFpBuiltIn {
 // --- The feature -----------------------------------------------------------
 
 void CDrawingList::AddFeature(const CFeature& feature) {
+  // A point feature under the coverage of a cell of a larger scale is
+  // hidden by it: neither drawn nor found by a pick.
+  if (m_coverage.hiding && feature.Geometry() == FG_Point && m_pass.view) {
+    plat::gdi::PointF at;
+    if (m_pass.view->PointPos(at, static_cast<const CFeature_Point&>(feature).Position()) && IsHiddenAt(at))
+      return;
+  }
   m_master = &feature;
   PortrayFeature(feature);
   if (m_highlight.mode != 0) {

@@ -301,4 +301,74 @@ TEST(CoverageState, OverlapsAndMoreDetailedDataAreFilledOverTheLayers) {
   EXPECT_FALSE(white(surface, 55, 55));
 }
 
+
+namespace hiding {
+
+// A cell whose extent is the pixel box (left, top, right, bottom) of the
+// view.
+s57::CCellDirectoryEntry CellOver(const vc::CGeoPix_MercatorWGS84& view, uint16_t productAndUsage, uint32_t scale,
+                                  float left, float top, float right, float bottom) {
+  s57::CCellDirectoryEntry e = Cell(L"XX5HIDE0", productAndUsage, scale);
+  pvc::CGeoPos northWest, southEast;
+  EXPECT_TRUE(view.PixelToGeoPos(northWest, plat::gdi::PointF{left, top}));
+  EXPECT_TRUE(view.PixelToGeoPos(southEast, plat::gdi::PointF{right, bottom}));
+  e.extent.latN = northWest.lat;
+  e.extent.lonW = northWest.lon;
+  e.extent.latS = southEast.lat;
+  e.extent.lonE = southEast.lon;
+  return e;
+}
+
+} // namespace hiding
+
+TEST(CoverageState, ACellOfALargerScaleHidesWhatLiesUnderItInTheBandsAfter) {
+  const auto view = View(60000);
+  view->SetPosition(pvc::CGeoPoint(15.0, -5.0), plat::gdi::Point{50, 50});
+  // The better cell covers pixels 20 to 60 each way: by its extent, or by
+  // its coverage area (pixels 20 to 40) where it has one.
+  struct Row {
+    const char* why;
+    uint16_t betterProduct;
+    uint32_t betterScale, worseScale;
+    bool betterCoverageOnly, sameBand, coverageArea;
+    bool hidden;
+  };
+  const Row rows[] = {
+      {"a 1:14,000 cell over a 1:60,000 one", 0x105, 14000, 60000, false, false, false, true},
+      {"its coverage area, not its extent", 0x105, 14000, 60000, false, false, true, true},
+      {"a cell of the same scale", 0x105, 60000, 60000, false, false, false, false},
+      {"a cell of a smaller scale", 0x105, 90000, 60000, false, false, false, false},
+      {"a cell drawn for its coverage alone", 0x105, 14000, 60000, true, false, false, false},
+      {"a cell of the band being read", 0x105, 14000, 60000, false, true, false, false},
+      {"an overlay's cell", 0x0A05, 14000, 60000, false, false, false, false},
+  };
+  for (const Row& r : rows) {
+    CChartDisplaySettings settings;
+    CDrawingList list;
+    list.BeginPass(false, false, false, view.get(), &settings);
+    const s57::CCellDirectoryEntry better = hiding::CellOver(*view, r.betterProduct, r.betterScale, 20, 20, 60, 60);
+    const s57::CCellDirectoryEntry worse = hiding::CellOver(*view, 0x104, r.worseScale, 1, 1, 99, 99);
+    list.BeginCell(nullptr, false);
+    list.BeginCell(&better, r.betterCoverageOnly);
+    if (r.coverageArea)
+      list.AddCoveragePixels(Box(20, 20, 40, 40), r.betterScale, true);
+    if (!r.sameBand) {
+      list.FinishBand(r.betterProduct, 0, kView, true);
+      list.BeginCell(nullptr, false);
+    }
+    list.BeginCell(&worse, false);
+    EXPECT_EQ(list.IsHiddenAt({30.5f, 30.5f}), r.hidden) << r.why;
+    EXPECT_FALSE(list.IsHiddenAt({80.5f, 80.5f})) << r.why << ": outside the better cell";
+    EXPECT_EQ(list.IsHiddenAt({50.5f, 50.5f}), r.hidden && !r.coverageArea) << r.why;
+    // A box is hidden when any of it is.
+    const int32_t edge = r.coverageArea ? 40 : 60;
+    EXPECT_EQ(list.IsHiddenBox({edge - 2, edge - 2, edge + 20, edge + 20}), r.hidden) << r.why << ": in part";
+    EXPECT_FALSE(list.IsHiddenBox({edge + 1, 0, 100, 100})) << r.why << ": beside it";
+    EXPECT_FALSE(list.IsHiddenBox({}));
+    // The better cell itself is hidden by nothing.
+    list.BeginCell(&better, false);
+    EXPECT_FALSE(list.IsHiddenAt({30.5f, 30.5f})) << r.why;
+  }
+}
+
 } // namespace coverage_state_test

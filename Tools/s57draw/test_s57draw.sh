@@ -92,6 +92,24 @@ cmp -s "$WORK/texts-off.png" "$WORK/texts-none.png" || fail "the default less gr
 "$TOOL" "$WORK/senc" "$WORK/bad.png" --texts some >/dev/null 2>&1
 [[ $? -eq 2 ]] || fail "--texts some is a usage error"
 
+# ECDIS Chart 1: AA4C1XMS (1:60,000) under the 1:14,000 panels, which hide
+# what lies under them. Its light vessel stands inside a panel, its texts
+# reaching into the gap beside it: the pick in the gap lists only
+# AA4C1XMS's depth area, and the vessel's own pixel none of its features.
+"$SENCTOOL" create "$WORK/chart1" >/dev/null || fail "senctool create chart1"
+"$SENCTOOL" import "$WORK/chart1" "$DATA/s57/ecdis_chart1" >/dev/null || fail "senctool import chart1"
+printf '%s\n' '<S57DisplaySettings Schema="1"><General><DeclutterOverlappingCells>true</DeclutterOverlappingCells>' \
+  '</General></S57DisplaySettings>' >"$WORK/declutter.xml"
+for declutter in "" "--settings $WORK/declutter.xml"; do
+  out="$("$TOOL" "$WORK/chart1" "$WORK/xms.png" --cell AA4C1XMS --all-groups --hit 302,666 $declutter 2>&1)" ||
+    fail "AA4C1XMS drawn $declutter: $out"
+  [[ "$out" == *"features drawn at 302,666: 1"*"DEPARE "*"cell AA4C1XMS"* ]] ||
+    fail "the gap shows AA4C1XMS's depth area alone $declutter: $out"
+  [[ "$out" != *LITVES* && "$out" != *LIGHTS* ]] || fail "the hidden light vessel is listed $declutter: $out"
+  out="$("$TOOL" "$WORK/chart1" "$WORK/xms.png" --cell AA4C1XMS --all-groups --hit 259,662 $declutter 2>&1)"
+  [[ "$out" != *"cell AA4C1XMS"* ]] || fail "AA4C1XMS listed under the panel $declutter: $out"
+done
+
 # Bad input: a usage error (2), a cell the SENC lacks and a folder that is no
 # SENC (1), nothing written.
 "$TOOL" "$WORK/senc" "$WORK/bad.png" --palette NOON >/dev/null 2>&1
