@@ -7,26 +7,22 @@
 // runs the owner's check of the file in the background. Its state reaches
 // the owner as EVT_MFCX_APP_MESSAGE events (id = the message, extra long =
 // the kind, string = the text itself). The rules live without windows in
-// mfcx/FileCheck.h and mfcx/FileCheckController.h; the machinery is the
-// folder control's (FolderNameCtrl.h).
+// mfcx/FileCheck.h and mfcx/FileCheckController.h; the window side is the
+// one it shares with the folder control (mfcx/PathEditCtrl.h).
 #pragma once
 
 #include <mfcx/FileCheckController.h>
 #include <mfcx/FolderNameCtrl.h>
-#include <mfcx/XFont.h>
-#include <winx/Ticker.h>
+#include <mfcx/PathEditCtrl.h>
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
-#include <wx/button.h>
 #include <wx/textctrl.h>
-#include <wx/weakref.h>
 
 namespace mfcx {
 
-class CFileNameCtrl : public CXEdit, private IPathCheckHost {
+class CFileNameCtrl : public CPathEditCtrl<CFileNameCtrl, CFileCheckController, SFileCheckSettings> {
 public:
     // The "..." button's command: the folder control's, since the toolkit's
     // window ids stay below 32767 (the system's 32769 is out of reach).
@@ -40,28 +36,16 @@ public:
                   int namedEntry, uint32_t stateMessage, uint32_t changeMessage, bool emptyAllowed);
     ~CFileNameCtrl() override;
 
-    // Takes over the edit item: button, fonts, the default text, the first
-    // validation, the device hook and the re-check ticker. False when there
-    // is no item or it is already taken.
-    bool AttachEdit(wxTextCtrl* edit);
-    bool IsAttached() const { return m_edit.get() != nullptr; }
-
-    bool Validate(bool showMessage);
-    bool IsValid() const { return m_controller.IsValid(); }
     // The text, trimmed.
     file::CFileName GetFileName() const;
     // The named entry's remembered text, else the user's documents folder.
     void SetDefaultText();
-    // Sets the text as the control's own change (validated, not announced
-    // as the user's).
-    void SetText(const std::wstring& text);
-    void DisableKillFocusCheck() { m_killFocusCheck = false; }
-    bool IsKillFocusCheckOn() const { return m_killFocusCheck; }
-    void SetNotifyWindow(wxWindow* window) { m_notify = window; }
+    void DisableKillFocusCheck() { m_warnOnLeaving = false; }
+    bool IsKillFocusCheckOn() const { return m_warnOnLeaving; }
 
-    int GetMode() const { return m_controller.GetMode(); }
+    int GetMode() const { return GetController().GetMode(); }
     int GetRememberFlag() const { return m_remember; }
-    uint32_t GetDialogFlags() const { return m_controller.GetDialogFlags(); }
+    uint32_t GetDialogFlags() const { return GetController().GetDialogFlags(); }
     const std::wstring& GetDialogTitle() const { return m_title; }
     const std::wstring& GetFilter() const { return m_filter; }
     // The filter's first pattern without "*" (".zip"); none without a named
@@ -80,58 +64,24 @@ public:
     };
     // The browse button's command: the dialog, its choice as the text.
     void Browse();
-    wxButton* GetBrowseButton() const { return m_button.get(); }
-    CFileCheckController& GetController() { return m_controller; }
-    const CXFont& GetNormalFont() const { return m_normalFont; }
-    const CXFont& GetUnderlinedFont() const { return m_underlinedFont; }
-
-    void OnTik(winx::TickerIndex<0>);
-    void OnTik(winx::TickerIndex<1>);
-    winx::CTicker_Base& GetCheckTicker() { return m_checkTicker; }
-    winx::CTicker_Base& GetRecheckTicker() { return m_recheckTicker; }
+    // The underlined font marks a usable path.
+    const CXFont& GetUnderlinedFont() const { return CPathEditCtrl::GetUnderlinedFont(); }
 
 protected:
     // The Open dialog (the toolkit's) or the Save dialog (CFileSaveDialog);
     // true with the chosen path.
     virtual bool RunFileDialog(const SFileDialogRequest& request, std::wstring& chosen);
-    bool WindowProc(wxEvent& event) override;
+    void SetDefaultPath() override { SetDefaultText(); }
 
 private:
-    class CDeviceChangeHook;
-
-    // IPathCheckHost
+    // IPathCheckHost: a file's checked form is its trimmed text; the named
+    // entry keeps the text itself.
     std::wstring GetCheckedText() const override;
-    bool IsShownToUser() const override;
-    void ShowInvalidLook(bool invalid) override;
-    void PostToOwner(uint32_t message, int wParam, const std::wstring& text) override;
-    void SelectAllAndFocus() override;
-    void StartCheckTicker(double seconds) override { m_checkTicker.Start(seconds); }
-    void StopCheckTicker() override { m_checkTicker.Stop(); }
-    void StartRecheckTicker(double seconds) override { m_recheckTicker.Start(seconds); }
-    void StopRecheckTicker() override { m_recheckTicker.Stop(); }
-    void StartWorker(std::shared_ptr<CCheckJob> job) override;
     void StoreNamedEntry(int index, const std::wstring& text) override;
-    bool AskYesNo(const std::wstring& question) override;
-    void ShowWarning(const std::wstring& text) override;
 
-    void OnKillFocus(wxFocusEvent& event);
-    void Detach();
-
-    std::unique_ptr<CDeviceChangeHook> m_hook;
-    winx::CTicker<0, CFileNameCtrl> m_checkTicker;
-    winx::CTicker<1, CFileNameCtrl> m_recheckTicker;
-    CFileCheckController m_controller;
-    std::unique_ptr<CCheckWorker> m_worker;
     int m_remember;
     std::wstring m_title;
     std::wstring m_filter;
-    wxWeakRef<wxButton> m_button;
-    wxWindow* m_notify = nullptr;
-    CXFont m_normalFont;
-    CXFont m_underlinedFont;
-    bool m_killFocusCheck = true;
-    // Queued calls check this token so that none reaches a control gone.
-    std::shared_ptr<CFileNameCtrl*> m_alive;
 };
 
 // The file control bound to an item, or null.

@@ -7,37 +7,22 @@
 // background. Its state reaches the owner as EVT_MFCX_APP_MESSAGE events
 // (id = the message, extra long = the kind, string = the text itself).
 // The rules live without windows in mfcx/FolderCheck.h and
-// mfcx/PathCheckController.h.
+// mfcx/PathCheckController.h; the window side it shares with the file
+// control is mfcx/PathEditCtrl.h.
 #pragma once
 
 #include <mfcx/PathCheckController.h>
-#include <mfcx/XFont.h>
-#include <winx/SubclassWnd.h>
-#include <winx/Ticker.h>
+#include <mfcx/PathEditCtrl.h>
 
 #include <any>
 #include <cstdint>
-#include <memory>
 #include <string>
 
-#include <wx/button.h>
 #include <wx/textctrl.h>
-#include <wx/weakref.h>
 
 namespace mfcx {
 
-// The framework's edit controls: an object over the page's text control.
-class CXEdit : public winx::CSubclassWnd {
-public:
-    wxTextCtrl* GetEdit() const { return m_edit.get(); }
-
-protected:
-    // Null once the item is gone.
-    wxWeakRef<wxTextCtrl> m_edit;
-};
-
 class CFolderNameCtrl;
-class CCheckWorker;
 
 // The state message of a finished check that found something: the event
 // owns the check's findings (CDescribeFindingsCallback).
@@ -61,7 +46,8 @@ public:
     virtual CFolderNameCtrl& GetFolderCtrl() = 0;
 };
 
-class CFolderNameCtrl : public CXEdit, public CFolderCtrlInterface, private IPathCheckHost {
+class CFolderNameCtrl : public CPathEditCtrl<CFolderNameCtrl, CPathCheckController, SPathCheckSettings>,
+                        public CFolderCtrlInterface {
 public:
     static constexpr int kBrowseButtonId = 102;
     // The device-change message the hook hears (WM_DEVICECHANGE) and its
@@ -76,88 +62,41 @@ public:
 
     CFolderNameCtrl& GetFolderCtrl() override { return *this; }
 
-    // Takes over the edit item: frame, button, fonts, the default folder,
-    // the first validation, the device hook and the re-check ticker. False
-    // when there is no item or it is already taken.
-    bool AttachEdit(wxTextCtrl* edit);
-    bool IsAttached() const { return m_edit.get() != nullptr; }
-
-    bool Validate(bool showMessage);
     file::CFolderName GetFolderName() const;
-    bool IsValid() const { return m_controller.IsValid(); }
     // Valid and the folder there on disk; an allowed empty text is none.
     bool FolderExists() const;
     // The named folder's folder, else the user's documents folder.
     void SetDefaultFolder();
     void DisableLeaveWarning() { m_warnOnLeaving = false; }
     bool IsLeaveWarningOn() const { return m_warnOnLeaving; }
-    void SetEmptyAllowed(bool allowed) { m_controller.Settings().emptyAllowed = allowed; }
-    void SetReportInvalid(bool report) { m_controller.Settings().reportInvalid = report; }
-    void SetFlipMessage(uint32_t message) { m_controller.Settings().flipMessage = message; }
+    void SetEmptyAllowed(bool allowed) { GetController().Settings().emptyAllowed = allowed; }
+    void SetReportInvalid(bool report) { GetController().Settings().reportInvalid = report; }
+    void SetFlipMessage(uint32_t message) { GetController().Settings().flipMessage = message; }
     // The description made with its findings, which reach the owner in a
     // CPathFindingsEvent.
     void SetDescribeFindings(CDescribeFindingsCallback describe)
     {
-        m_controller.Settings().describeFindings = std::move(describe);
+        GetController().Settings().describeFindings = std::move(describe);
     }
-    void SetNotifyWindow(wxWindow* window) { m_notify = window; }
-    // Sets the text as the control's own change (validated, not announced
-    // as the user's).
-    void SetText(const std::wstring& text);
 
     // The browse button's click: the folder dialog, its choice as the text.
     void Browse();
-    wxButton* GetBrowseButton() const { return m_button.get(); }
-    CPathCheckController& GetController() { return m_controller; }
-    const CXFont& GetNormalFont() const { return m_normalFont; }
-    const CXFont& GetInvalidFont() const { return m_invalidFont; }
-
-    void OnTik(winx::TickerIndex<0>);
-    void OnTik(winx::TickerIndex<1>);
-    winx::CTicker_Base& GetCheckTicker() { return m_checkTicker; }
-    winx::CTicker_Base& GetRecheckTicker() { return m_recheckTicker; }
+    // The underlined font marks an unusable folder.
+    const CXFont& GetInvalidFont() const { return GetUnderlinedFont(); }
 
 protected:
     // The folder dialog (the toolkit's); true with the chosen folder.
     virtual bool RunFolderDialog(const std::wstring& title, const std::wstring& start, std::wstring& chosen);
-    bool WindowProc(wxEvent& event) override;
+    void SetDefaultPath() override { SetDefaultFolder(); }
 
 private:
-    class CDeviceChangeHook;
-
-    // IPathCheckHost
+    // IPathCheckHost: a folder's checked form ends in "/"; the named folder
+    // keeps the folder.
     std::wstring GetCheckedText() const override;
-    bool IsShownToUser() const override;
-    void ShowInvalidLook(bool invalid) override;
-    void PostToOwner(uint32_t message, int wParam, const std::wstring& text) override;
     void PostFindingsToOwner(uint32_t message, int wParam, const std::wstring& text, std::any findings) override;
-    void SelectAllAndFocus() override;
-    void StartCheckTicker(double seconds) override { m_checkTicker.Start(seconds); }
-    void StopCheckTicker() override { m_checkTicker.Stop(); }
-    void StartRecheckTicker(double seconds) override { m_recheckTicker.Start(seconds); }
-    void StopRecheckTicker() override { m_recheckTicker.Stop(); }
-    void StartWorker(std::shared_ptr<CCheckJob> job) override;
     void StoreNamedEntry(int index, const std::wstring& text) override;
-    bool AskYesNo(const std::wstring& question) override;
-    void ShowWarning(const std::wstring& text) override;
 
-    void OnKillFocus(wxFocusEvent& event);
-    void Detach();
-
-    std::unique_ptr<CDeviceChangeHook> m_hook;
-    winx::CTicker<0, CFolderNameCtrl> m_checkTicker;
-    winx::CTicker<1, CFolderNameCtrl> m_recheckTicker;
-    CPathCheckController m_controller;
-    std::unique_ptr<CCheckWorker> m_worker;
     std::wstring m_browseTitle;
-    wxWeakRef<wxButton> m_button;
-    wxWindow* m_notify = nullptr;
-    CXFont m_normalFont;
-    CXFont m_invalidFont;
-    bool m_warnOnLeaving = true;
-    // The worker's results arrive as queued events; they check this token
-    // so that none reaches a control already gone.
-    std::shared_ptr<CFolderNameCtrl*> m_alive;
 };
 
 // Binds the control to the edit item on the first exchange and starts the

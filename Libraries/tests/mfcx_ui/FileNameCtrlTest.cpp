@@ -1,4 +1,5 @@
 #include "NativeDialogs.h"
+#include "PathCtrlTestFixture.h"
 #include "RecordedMessageBoxes.h"
 #include "XvfbEnvironment.h"
 
@@ -125,27 +126,13 @@ protected:
     }
 };
 
-class FileNameCtrlTest : public ::testing::Test {
+class FileNameCtrlTest : public CPathCtrlTestFixture {
 protected:
-    void SetUp() override
+    FileNameCtrlTest() : CPathCtrlTestFixture("qv_file_ctrl_") {}
+    void FillFolder() override
     {
-        if (!HaveDisplay())
-            GTEST_SKIP() << "no display (Xvfb) for the window tests";
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir / "store");
         std::ofstream(m_dir / "dnc13.zip") << "zip";
         std::ofstream(m_dir / "dnc17.zip") << "zip";
-        m_previous = mfcx::SetMessageBoxes(&m_boxes);
-    }
-    void TearDown() override
-    {
-        if (!HaveDisplay())
-            return;
-        mfcx::SetMessageBoxes(m_previous);
-        if (m_sheet && !m_sheet->IsBeingDeleted())
-            m_sheet->Destroy();
-        Pump(100);
-        fs::remove_all(m_dir);
     }
     CZipPage& Make(SZipSetup setup)
     {
@@ -167,12 +154,7 @@ protected:
         page.Edit()->GetEventHandler()->ProcessEvent(event);
         Pump(100);
     }
-    std::wstring Path(const char* rel) const { return (m_dir / rel).wstring(); }
 
-    fs::path m_dir = fs::temp_directory_path() / ("qv_file_ctrl_" + std::to_string(::getpid()));
-    CRecordedMessageBoxes m_boxes;
-    mfcx::CMessageBoxes* m_previous = nullptr;
-    mfcx::CXPropSheet* m_sheet = nullptr;
     std::shared_ptr<CZipPage> m_page;
     CZipMessageRecorder m_recorder;
 };

@@ -1,4 +1,5 @@
 #include "NativeDialogs.h"
+#include "PathCtrlTestFixture.h"
 #include "RecordedMessageBoxes.h"
 #include "XvfbEnvironment.h"
 
@@ -73,26 +74,9 @@ protected:
     }
 };
 
-class FolderNameCtrlTest : public ::testing::Test {
+class FolderNameCtrlTest : public CPathCtrlTestFixture {
 protected:
-    void SetUp() override
-    {
-        if (!HaveDisplay())
-            GTEST_SKIP() << "no display (Xvfb) for the window tests";
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir / "store");
-        m_previous = mfcx::SetMessageBoxes(&m_boxes);
-    }
-    void TearDown() override
-    {
-        if (!HaveDisplay())
-            return;
-        mfcx::SetMessageBoxes(m_previous);
-        if (m_sheet && !m_sheet->IsBeingDeleted())
-            m_sheet->Destroy();
-        Pump(100);
-        fs::remove_all(m_dir);
-    }
+    FolderNameCtrlTest() : CPathCtrlTestFixture("qv_folder_ctrl_") {}
     CStorePage& Make(const std::wstring& value)
     {
         m_sheet = new mfcx::CXPropSheet(nullptr, true);
@@ -114,12 +98,7 @@ protected:
         m_sheet->FindWindow(id)->GetEventHandler()->ProcessEvent(event);
         Pump(150);
     }
-    std::wstring Path(const char* rel) const { return (m_dir / rel).wstring(); }
 
-    fs::path m_dir = fs::temp_directory_path() / ("qv_folder_ctrl_" + std::to_string(::getpid()));
-    CRecordedMessageBoxes m_boxes;
-    mfcx::CMessageBoxes* m_previous = nullptr;
-    mfcx::CXPropSheet* m_sheet = nullptr;
     std::shared_ptr<CStorePage> m_page;
     CStateRecorder m_recorder;
 };

@@ -74,6 +74,30 @@ protected:
     }
 };
 
+// The ids of the sheet's own windows (header, grip, footer, divider) that a
+// page's controls may carry as well: the path controls' browse button is
+// 102, the footer's id.
+constexpr int kSheetOwnIds[] = {mfcx::sheetid::kHeader, mfcx::sheetid::kGrip, mfcx::sheetid::kFooter,
+                                mfcx::sheetid::kDivider};
+
+// A growing page whose fixed buttons carry those ids.
+class CSheetIdsPage : public mfcx::CXPropPage {
+public:
+    CSheetIdsPage() : CXPropPage(kGrowing, int(std::size(kGrowing)), 0, L"Store", true)
+    {
+        SetTemplateSize(wxSize(360, 200));
+    }
+    static wxRect PlaceOf(size_t index) { return wxRect(10 + 60 * int(index), 150, 50, 28); }
+
+protected:
+    void CreateControls() override
+    {
+        new wxTextCtrl(GetPanel(), kEditId, "", wxPoint(10, 36), wxSize(340, 90), wxTE_MULTILINE);
+        for (size_t i = 0; i < std::size(kSheetOwnIds); ++i)
+            new wxButton(GetPanel(), kSheetOwnIds[i], "...", PlaceOf(i).GetPosition(), PlaceOf(i).GetSize());
+    }
+};
+
 class XPropSheetTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -394,6 +418,27 @@ protected:
 };
 
 } // namespace
+
+TEST_F(XPropSheetTest, PageControlsWithTheSheetsOwnIdsAreLeftToThePage)
+{
+    auto* sheet = new mfcx::CXPropSheet(nullptr, true);
+    sheet->SetWizardMode();
+    auto page = std::make_shared<CSheetIdsPage>();
+    sheet->AddPage(page);
+    Make(true, true, sheet);
+    const wxSize client = sheet->GetClientSize();
+    const wxRect cancel = SheetRectOf(sheet->FindWindow(kCancel));
+    sheet->SetClientSize(client.x + 120, client.y + 80);
+    Pump(300);
+    ASSERT_EQ(sheet->GetClientSize(), wxSize(client.x + 120, client.y + 80));
+    EXPECT_EQ(page->GetPanel()->FindWindow(kEditId)->GetSize(), wxSize(340 + 120, 90 + 80)) << "the page grew";
+    EXPECT_EQ(SheetRectOf(sheet->FindWindow(kCancel)), wxRect(cancel.x + 120, cancel.y + 80, cancel.width, cancel.height));
+    for (size_t i = 0; i < std::size(kSheetOwnIds); ++i) {
+        wxWindow* control = page->GetPanel()->FindWindow(kSheetOwnIds[i]);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->GetRect(), CSheetIdsPage::PlaceOf(i)) << "the page's control " << kSheetOwnIds[i];
+    }
+}
 
 TEST_F(XPropSheetTest, DefaultButtonFollowsTheRuleBeyondItsFirstChoice)
 {

@@ -1,15 +1,11 @@
 #include <mfcx/FolderNameCtrl.h>
 
-#include "PathEditParts.h"
-
 #include <mfcx/FolderCheck.h>
 #include <mfcx/FolderDialog.h>
-#include <mfcx/MessageBox.h>
 #include <mfcx/XPropSheet.h>
 #include <env/ContextScope.h>
 #include <file/SpecialFolder.h>
 
-#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/textctrl.h>
 #include <wx/validate.h>
@@ -61,109 +57,23 @@ private:
 
 } // namespace
 
-// Restarts the control's check when mounted volumes change.
-class CFolderNameCtrl::CDeviceChangeHook : public pathedit::CDeviceChangeHookBase {
-public:
-    using CDeviceChangeHookBase::CDeviceChangeHookBase;
-};
-
 CFolderNameCtrl::CFolderNameCtrl(int offerCreate, int bindToNamedFolder, CDescribeCallback describe,
                                  std::wstring browseTitle, int namedFolderIndex, uint32_t stateMessage,
                                  uint32_t changeMessage)
-    : m_checkTicker(this),
-      m_recheckTicker(this),
-      m_controller(*this,
-                   [&] {
-                       SPathCheckSettings s;
-                       s.offerCreate = offerCreate;
-                       s.bindToNamedFolder = bindToNamedFolder;
-                       s.namedFolderIndex = namedFolderIndex;
-                       s.stateMessage = stateMessage;
-                       s.changeMessage = changeMessage;
-                       s.describe = std::move(describe);
-                       return s;
-                   }()),
-      m_worker(std::make_unique<CCheckWorker>(m_controller)),
-      m_browseTitle(std::move(browseTitle)),
-      m_alive(std::make_shared<CFolderNameCtrl*>(this))
+    : CPathEditCtrl({.underline = SPathEditLook::EUnderline::UnusablePath, .selectAllAfterOwnText = true},
+                    {.offerCreate = offerCreate,
+                     .bindToNamedFolder = bindToNamedFolder,
+                     .namedFolderIndex = namedFolderIndex,
+                     .stateMessage = stateMessage,
+                     .changeMessage = changeMessage,
+                     .describe = std::move(describe),
+                     .describeFindings = {},
+                     .resultLimit = kDescriptionLimit}),
+      m_browseTitle(std::move(browseTitle))
 {
 }
 
-CFolderNameCtrl::~CFolderNameCtrl()
-{
-    Detach();
-}
-
-void CFolderNameCtrl::Detach()
-{
-    m_controller.Shutdown();
-    m_hook.reset();
-    if (m_edit)
-        m_edit->Unbind(wxEVT_KILL_FOCUS, &CFolderNameCtrl::OnKillFocus, this);
-    m_edit = nullptr;
-    m_button = nullptr;
-}
-
-bool CFolderNameCtrl::AttachEdit(wxTextCtrl* edit)
-{
-    if (!edit || m_edit)
-        return false;
-    m_edit = edit;
-    Attach(edit);
-    m_button = pathedit::AddBrowseButton(*edit, kBrowseButtonId, [alive = std::weak_ptr<CFolderNameCtrl*>(m_alive)] {
-        if (auto self = alive.lock())
-            (*self)->Browse();
-    });
-    pathedit::MakeEditFonts(*edit, m_button.get(), m_normalFont, m_invalidFont);
-    edit->Bind(wxEVT_KILL_FOCUS, &CFolderNameCtrl::OnKillFocus, this);
-
-    if (edit->GetValue().empty() && !m_controller.Settings().emptyAllowed)
-        SetDefaultFolder();
-    else
-        Validate(false);
-    // The first validation shows its look even without a flip.
-    ShowInvalidLook(!IsValid());
-    m_hook = std::make_unique<CDeviceChangeHook>(m_controller);
-    m_hook->HookMainWindow();
-    m_recheckTicker.Start(CPathCheckController::kRecheckPeriod);
-    return true;
-}
-
-bool CFolderNameCtrl::WindowProc(wxEvent& event)
-{
-    const wxEventType type = event.GetEventType();
-    if (type == wxEVT_TEXT && event.GetEventObject() == m_edit) {
-        Validate(false);
-    } else if ((type == wxEVT_SIZE || type == wxEVT_MOVE) && event.GetEventObject() == m_edit && m_button) {
-        // The button follows the field (a page's anchors move and size it).
-        pathedit::FollowEdit(*m_edit, *m_button);
-    } else if (type == wxEVT_DESTROY && event.GetEventObject() == m_edit) {
-        Detach();
-    }
-    return CXEdit::WindowProc(event);
-}
-
-void CFolderNameCtrl::OnKillFocus(wxFocusEvent& event)
-{
-    event.Skip();
-    if (!m_edit || m_controller.ProgrammaticDepth() < 0)
-        return;
-    SLeaveScene scene = pathedit::LeaveScene(event, *m_edit, m_button.get());
-    scene.warnOnLeaving = m_warnOnLeaving;
-    scene.text = GetCheckedText();
-    scene.lastWarnedText = m_controller.GetLastWarnedText();
-    const bool warn = ShouldWarnOnLeaving(scene);
-    // The box opens once the focus has moved.
-    m_edit->CallAfter([alive = std::weak_ptr<CFolderNameCtrl*>(m_alive), warn] {
-        if (auto self = alive.lock(); self && (*self)->m_edit)
-            (*self)->Validate(warn);
-    });
-}
-
-bool CFolderNameCtrl::Validate(bool showMessage)
-{
-    return m_controller.Validate(showMessage);
-}
+CFolderNameCtrl::~CFolderNameCtrl() = default;
 
 file::CFolderName CFolderNameCtrl::GetFolderName() const
 {
@@ -178,23 +88,9 @@ bool CFolderNameCtrl::FolderExists() const
 
 void CFolderNameCtrl::SetDefaultFolder()
 {
-    const SPathCheckSettings& s = m_controller.Settings();
+    const SPathCheckSettings& s = GetController().Settings();
     SetText(s.namedFolderIndex >= 0 ? file::CNamedFolders::Instance().GetFolder(s.namedFolderIndex).AsString()
                                     : file::GetSpecialFolder(5).AsString());
-}
-
-void CFolderNameCtrl::SetText(const std::wstring& text)
-{
-    if (!m_edit)
-        return;
-    ++m_controller.ProgrammaticDepth();
-    m_edit->ChangeValue(text);
-    Validate(false);
-    m_edit->CallAfter([alive = std::weak_ptr<CFolderNameCtrl*>(m_alive)] {
-        if (auto self = alive.lock(); self && (*self)->m_edit)
-            (*self)->m_edit->SelectAll();
-    });
-    --m_controller.ProgrammaticDepth();
 }
 
 std::wstring CFolderNameCtrl::GetCheckedText() const
@@ -209,26 +105,10 @@ std::wstring CFolderNameCtrl::GetCheckedText() const
     return text;
 }
 
-bool CFolderNameCtrl::IsShownToUser() const
-{
-    return m_edit && m_edit->IsShownOnScreen();
-}
-
-void CFolderNameCtrl::ShowInvalidLook(bool invalid)
-{
-    if (m_edit)
-        pathedit::ShowUnderlined(*m_edit, m_normalFont, m_invalidFont, invalid);
-}
-
-void CFolderNameCtrl::PostToOwner(uint32_t message, int wParam, const std::wstring& text)
-{
-    pathedit::PostToWindow(m_notify ? m_notify : (m_edit ? m_edit->GetParent() : nullptr), message, wParam, text);
-}
-
 void CFolderNameCtrl::PostFindingsToOwner(uint32_t message, int wParam, const std::wstring& text,
                                           std::any findings)
 {
-    wxWindow* target = m_notify ? m_notify : (m_edit ? m_edit->GetParent() : nullptr);
+    wxWindow* target = OwnerWindow();
     if (!target)
         return;
     auto* event = new CPathFindingsEvent(EVT_MFCX_APP_MESSAGE, int(message), std::move(findings));
@@ -238,41 +118,9 @@ void CFolderNameCtrl::PostFindingsToOwner(uint32_t message, int wParam, const st
     target->GetEventHandler()->QueueEvent(event);
 }
 
-void CFolderNameCtrl::SelectAllAndFocus()
-{
-    if (m_edit)
-        pathedit::SelectAllAndFocus(*m_edit);
-}
-
-void CFolderNameCtrl::StartWorker(std::shared_ptr<CCheckJob> job)
-{
-    if (m_edit)
-        m_worker->Start(std::move(job));
-}
-
 void CFolderNameCtrl::StoreNamedEntry(int index, const std::wstring& text)
 {
     file::CNamedFolders::Instance().SetFolder(index, file::CFolderName(text));
-}
-
-bool CFolderNameCtrl::AskYesNo(const std::wstring& question)
-{
-    return ShowMessageBox(question, kMbYesNo | kMbIconWarning) == kIdAnswerYes;
-}
-
-void CFolderNameCtrl::ShowWarning(const std::wstring& text)
-{
-    ShowMessageBox(text, kMbOk | kMbIconWarning);
-}
-
-void CFolderNameCtrl::OnTik(winx::TickerIndex<0>)
-{
-    m_controller.OnCheckTick();
-}
-
-void CFolderNameCtrl::OnTik(winx::TickerIndex<1>)
-{
-    m_controller.OnRecheckTick();
 }
 
 bool CFolderNameCtrl::RunFolderDialog(const std::wstring& title, const std::wstring& start, std::wstring& chosen)
@@ -289,7 +137,7 @@ void CFolderNameCtrl::Browse()
     if (!m_edit)
         return;
     std::wstring start = m_edit->GetValue().ToStdWstring();
-    const SPathCheckSettings& s = m_controller.Settings();
+    const SPathCheckSettings& s = GetController().Settings();
     if (start.empty() && s.namedFolderIndex >= 0)
         start = file::CNamedFolders::Instance().GetFolder(s.namedFolderIndex).AsString();
     // A folder that does not exist gives way to its nearest existing parent.
@@ -307,9 +155,9 @@ void CFolderNameCtrl::Browse()
         m_browseTitle.empty() ? env::TranslateText(L"Select directory", kFolderWndUnit, kSelectDirectoryLine)
                               : m_browseTitle;
     std::wstring chosen;
-    --m_controller.ProgrammaticDepth();
+    --GetController().ProgrammaticDepth();
     const bool ok = RunFolderDialog(title, folder.AsString(), chosen);
-    ++m_controller.ProgrammaticDepth();
+    ++GetController().ProgrammaticDepth();
     if (!ok || !m_edit)
         return;
     // The choice counts as the user's change.

@@ -60,6 +60,19 @@ constexpr SAnchorRow kSheetAnchors[] = {
     {sheetid::kNext, 2, 2},   {sheetid::kFinish, 2, 2}, {sheetid::kBack, 2, 2},   {sheetid::kDivider, 1, 2},
 };
 
+// The sheet's own window with the id: its buttons, book, header, footer,
+// divider and grip are its direct children. The toolkit's FindWindow would
+// also search the pages, whose controls may carry the same small ids (the
+// path controls' browse button is 102, as the footer is), and the sheet's
+// layout and anchors would then place a page's control.
+wxWindow* OwnChild(wxWindow* sheet, int id)
+{
+    for (wxWindow* child : sheet->GetChildren())
+        if (child->GetId() == id)
+            return child;
+    return nullptr;
+}
+
 wxIcon SheetIconOf(const CIconHolder& holder)
 {
     wxIcon icon;
@@ -591,7 +604,7 @@ void CXPropSheet::LayOut()
         y += footerHeight + 1;
     }
     y += kButtonRowGap;
-    if (wxWindow* divider = FindWindow(sheetid::kDivider)) {
+    if (wxWindow* divider = OwnChild(this, sheetid::kDivider)) {
         divider->SetSize(m, y, bookSize.x, 2);
         y += 2 + kButtonRowGap;
     }
@@ -603,7 +616,7 @@ void CXPropSheet::LayOut()
             buttonSize.IncTo(child->GetBestSize());
     int x = clientWidth - m - kButtonShift;
     for (auto it = std::rbegin(order); it != std::rend(order); ++it) {
-        wxWindow* button = FindWindow(*it);
+        wxWindow* button = OwnChild(this, *it);
         if (!button)
             continue;
         x -= buttonSize.x;
@@ -611,8 +624,8 @@ void CXPropSheet::LayOut()
         x -= *it == sheetid::kCancel && IsWizard() ? 2 * kButtonGap : kButtonGap;
     }
     // Finish takes Next's place.
-    if (wxWindow* finish = FindWindow(sheetid::kFinish))
-        if (wxWindow* next = FindWindow(sheetid::kNext))
+    if (wxWindow* finish = OwnChild(this, sheetid::kFinish))
+        if (wxWindow* next = OwnChild(this, sheetid::kNext))
             finish->SetSize(next->GetRect());
     SetClientSize(clientWidth, y + buttonSize.y + m);
 }
@@ -651,8 +664,8 @@ bool CXPropSheet::OnInitDialog()
         m_resizer.Add(kSheetAnchors, std::size(kSheetAnchors));
         m_resizer.Init(
             [this](int32_t id) -> std::optional<plat::gdi::RectL> {
-                wxWindow* control = FindWindow(id);
-                if (!control || control == this)
+                wxWindow* control = OwnChild(this, id);
+                if (!control)
                     return std::nullopt;
                 return RectOfWindow(control);
             },
@@ -895,7 +908,7 @@ void CXPropSheet::OnSizeEvent(wxSizeEvent& event)
         const wxSize client = GetClientSize();
         Freeze();
         for (const auto& [id, r] : m_resizer.Layout(client.x, client.y))
-            if (wxWindow* control = FindWindow(id); control && control != this)
+            if (wxWindow* control = OwnChild(this, id))
                 control->SetSize(r.left, r.top, r.right - r.left, r.bottom - r.top, wxSIZE_ALLOW_MINUS_ONE);
         Thaw();
     }
