@@ -27,16 +27,7 @@ constexpr int kLineFromString = 120;
 template <class T, class Itf, class Setup>
 HRESULT FeatureObjectOut(const GUID& iid, Itf** made, Setup setup)
 {
-    if (!made)
-        return E_POINTER;
-    *made = nullptr;
-    Itf* created = nullptr;
-    const HRESULT hr = T::CreateNotAggregated(nullptr, iid, reinterpret_cast<void**>(&created));
-    if (FAILED(hr))
-        return hr;
-    setup(*static_cast<T*>(created));
-    *made = created;
-    return S_OK;
+    return valueout::NewObject<T>(iid, made, E_POINTER, setup);
 }
 
 // Text cut at runs of any of the delimiters, pieces trimmed, empty ones dropped.

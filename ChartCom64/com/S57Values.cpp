@@ -38,16 +38,7 @@ S57Product S57ProductOf(InProduct inProduct)
 template <class T, class Itf, class Setup>
 HRESULT S57MakeObject(const GUID& iid, Itf** made, Setup setup)
 {
-    if (!made)
-        return E_INVALIDARG;
-    *made = nullptr;
-    Itf* created = nullptr;
-    const HRESULT hr = T::CreateNotAggregated(nullptr, iid, reinterpret_cast<void**>(&created));
-    if (FAILED(hr))
-        return hr;
-    setup(*static_cast<T*>(created));
-    *made = created;
-    return S_OK;
+    return valueout::NewObject<T>(iid, made, E_INVALIDARG, setup);
 }
 
 } // namespace
