@@ -86,7 +86,9 @@ public:
     winx::CTicker_Base& GetRecheckTicker() { return m_recheckTicker; }
 
 protected:
-    CPathEditCtrl(SPathEditLook look, TSettings settings);
+    // self: the control being made (its own this, handed up so the base
+    // never casts itself down before the control exists).
+    CPathEditCtrl(TCtrl* self, SPathEditLook look, TSettings settings);
 
     bool WindowProc(wxEvent& event) override;
     // The text a control without one starts with (AttachEdit).

@@ -60,15 +60,15 @@ private:
 CFolderNameCtrl::CFolderNameCtrl(int offerCreate, int bindToNamedFolder, CDescribeCallback describe,
                                  std::wstring browseTitle, int namedFolderIndex, uint32_t stateMessage,
                                  uint32_t changeMessage)
-    : CPathEditCtrl({.underline = SPathEditLook::EUnderline::UnusablePath, .selectAllAfterOwnText = true},
-                    {.offerCreate = offerCreate,
-                     .bindToNamedFolder = bindToNamedFolder,
-                     .namedFolderIndex = namedFolderIndex,
-                     .stateMessage = stateMessage,
-                     .changeMessage = changeMessage,
-                     .describe = std::move(describe),
-                     .describeFindings = {},
-                     .resultLimit = kDescriptionLimit}),
+    : CPathEditCtrl(this, {.underline = SPathEditLook::EUnderline::UnusablePath, .selectAllAfterOwnText = true},
+                          {.offerCreate = offerCreate,
+                           .bindToNamedFolder = bindToNamedFolder,
+                           .namedFolderIndex = namedFolderIndex,
+                           .stateMessage = stateMessage,
+                           .changeMessage = changeMessage,
+                           .describe = std::move(describe),
+                           .describeFindings = {},
+                           .resultLimit = kDescriptionLimit}),
       m_browseTitle(std::move(browseTitle))
 {
 }

@@ -11,13 +11,13 @@
 namespace mfcx {
 
 template <class TCtrl, class TController, class TSettings>
-CPathEditCtrl<TCtrl, TController, TSettings>::CPathEditCtrl(SPathEditLook look, TSettings settings)
-    : m_checkTicker(static_cast<TCtrl*>(this)),
-      m_recheckTicker(static_cast<TCtrl*>(this)),
+CPathEditCtrl<TCtrl, TController, TSettings>::CPathEditCtrl(TCtrl* self, SPathEditLook look, TSettings settings)
+    : m_checkTicker(self),
+      m_recheckTicker(self),
       m_controller(*this, std::move(settings)),
       m_worker(std::make_unique<CCheckWorker>(m_controller)),
       m_look(look),
-      m_alive(std::make_shared<TCtrl*>(static_cast<TCtrl*>(this)))
+      m_alive(std::make_shared<TCtrl*>(self))
 {
 }
 
