@@ -12,12 +12,10 @@
 
 #include <plat/Thread.h>
 
-#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
-#include <thread>
 #include <new>
 #include <string>
 
@@ -49,10 +47,13 @@ size_t LimitsAddressSpace()
     return 0;
 }
 
-// Starts every worker of the shared pool and a few side-job threads, each
-// then parked for the work that comes later.
+// Keeps the cell builds on their runners (no workers of the shared pool,
+// whose number follows the machine) and starts a few side-job threads, each
+// then parked for the work that comes later: with ordinary stacks, before the
+// limit, so that the room the limit leaves is the runners' alone.
 void LimitsStartPoolThreads()
 {
+    plat::thread::SetWorkerThreads(1);
     constexpr int kSideJobs = 4;
     std::mutex lock;
     std::condition_variable changed;
@@ -71,7 +72,6 @@ void LimitsStartPoolThreads()
                 --started;
                 changed.notify_all();
             });
-    plat::thread::RunOnWorkers(64, true, [](size_t) { std::this_thread::sleep_for(std::chrono::milliseconds(2)); });
     std::unique_lock<std::mutex> held(lock);
     changed.wait(held, [&] { return started == launched; });
     release = true;
@@ -128,8 +128,7 @@ TEST_P(ImportUnderLimit, EveryCellIsInstalledOrFailsAlone)
                                                          monitor);
         s57::CImportExchangeSet import(map, senc.folder, 1, monitor);
         import.SetMaxRunners(64);
-        // The shared pool's threads start now, with ordinary stacks, so that
-        // the room below is the runners' whatever the pool needs later.
+        // The shared pool's threads as the limit needs them (see there).
         LimitsStartPoolThreads();
         // One heap for every thread (no arena of its own to reserve), and
         // what the process holds, heap room and room for a few thread stacks.
