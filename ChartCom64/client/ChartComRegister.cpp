@@ -66,13 +66,14 @@ int Register(int argc, char** argv)
     const plat::com::HRESULT hr = fn();
     if (plat::com::FAILED(hr)) {
         std::fprintf(stderr, "chartcom_register: %s in %s failed: 0x%08X\n", entry, path, static_cast<unsigned>(hr));
-        dlclose(lib);
-        return 1;
+        return 1; // loaded until the end, as below
     }
     std::printf("%s in %s succeeded.\n", entry, path);
     if (auto canUnload = reinterpret_cast<plat::com::DllCanUnloadNowFn>(dlsym(lib, "DllCanUnloadNow")))
         canUnload();
-    dlclose(lib);
+    // The library stays loaded until the process ends: this thread used its
+    // thread-local objects, and a library unloaded under them leaves the
+    // thread's dynamic TLS table to the C library's exit alone.
     return 0;
 }
 
