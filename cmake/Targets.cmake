@@ -102,6 +102,26 @@ function(qv_importer_mutex_tests)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_file}")
 endfunction()
 
+# qv_importer_mutex_suites(<test target> <suite>...)
+#   The same lock for every test of the named suites of a test target, as its
+#   discovery lists them (<target>_TESTS), so a test added to such a suite is
+#   never left to run beside the others.
+function(qv_importer_mutex_suites target)
+  set(_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_MutexSuites.cmake")
+  string(JOIN "|" _suites ${ARGN})
+  file(WRITE "${_file}" "set(_qv_locked 0)\n"
+                        "foreach(_qv_test IN LISTS ${target}_TESTS)\n"
+                        "  if(_qv_test MATCHES \"^(${_suites})\\\\.\")\n"
+                        "    set_tests_properties(\"\${_qv_test}\" PROPERTIES RESOURCE_LOCK qv_importer_mutexes)\n"
+                        "    math(EXPR _qv_locked \"\${_qv_locked} + 1\")\n"
+                        "  endif()\n"
+                        "endforeach()\n"
+                        "if(_qv_locked EQUAL 0)\n"
+                        "  message(WARNING \"${target}: no test of ${_suites} to keep apart\")\n"
+                        "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_file}")
+endfunction()
+
 # qv_command_line_tool(<target>...)
 #   Programs with the command-line tools' one start and end
 #   (Tools/common/ToolMain.h): "--help", the usage of a wrong call, and the
