@@ -151,7 +151,9 @@ TEST(Update, ReportsAreLoggedWholeFailuresLoggedAndEveryUpdaterWaitedFor)
     EXPECT_EQ(vpftest::MarkerTime(venc), aged);
     EXPECT_FALSE(update.Step(logger));
     EXPECT_GT(vpftest::MarkerTime(venc), aged);
-    EXPECT_GT(pumped, 4) << "the waits were served in slices";
+    // The half second the updaters sleep is served in slices; how many a
+    // loaded machine fits in it varies, a blocking wait fits none.
+    EXPECT_GT(pumped, 0) << "the waits were served in slices";
 }
 
 TEST(Update, RefusalsComeBeforeTheLockAndNothingToDoLeavesTheMarker)
