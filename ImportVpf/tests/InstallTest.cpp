@@ -10,7 +10,9 @@
 
 #include <env/Exception.h>
 #include <plat/Text.h>
+#include <vpf/Venc.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -191,12 +193,12 @@ void CutTo(const fs::path& file, uintmax_t size)
 const std::vector<SDamage>& DamageKinds()
 {
     static const std::vector<SDamage> kinds = {
-        {"without LAT", [](const fs::path& s) { fs::remove(s / "LAT"); }, "lat", L"the file is missing"},
+        {"without LAT", [](const fs::path& s) { fs::remove(s / "LAT"); }, "LAT", L"the file is missing"},
         {"LAT cut to 100 bytes", [](const fs::path& s) { CutTo(s / "LAT", 100); }, "LAT",
          L"runs past the end of the file"},
-        {"without LHT", [](const fs::path& s) { fs::remove(s / "COA17D/LHT"); }, "COA17D/lht",
+        {"without LHT", [](const fs::path& s) { fs::remove(s / "COA17D/LHT"); }, "COA17D/LHT",
          L"the file is missing"},
-        {"without CAT", [](const fs::path& s) { fs::remove(s / "COA17D/CAT"); }, "COA17D/cat",
+        {"without CAT", [](const fs::path& s) { fs::remove(s / "COA17D/CAT"); }, "COA17D/CAT",
          L"the file is missing"},
         {"DHT cut short", [](const fs::path& s) { CutTo(s / "DHT", 40); }, "DHT", L"runs past the end"},
         {"SOUNDP.PFT cut inside a record",
@@ -222,6 +224,24 @@ const std::vector<SDamage>& DamageKinds()
         {"EDG cut with its index",
          [](const fs::path& s) { CutTo(s / "COA17D/CUL/GJNG/EDG", fs::file_size(s / "COA17D/CUL/GJNG/EDG") - 10); },
          "COA17D/CUL/GJNG/EDG", L"runs past the end"},
+        {"without the HYD coverage the CAT lists", [](const fs::path& s) { fs::remove_all(s / "COA17D/HYD"); },
+         "COA17D/HYD", L"the coverage HYD is missing, which the coverage attribute table"},
+        {"without the HYD tile GJNG", [](const fs::path& s) { fs::remove_all(s / "COA17D/HYD/GJNG"); },
+         "COA17D/HYD/GJNG", L"the tile GJNG is missing, in which features of"},
+        {"without SOUNDP.PFT, which the HYD FCS names", [](const fs::path& s) { fs::remove(s / "COA17D/HYD/SOUNDP.PFT"); },
+         "COA17D/HYD/SOUNDP.PFT", L"the table is missing, which the feature class schema table"},
+        {"SOUNDP.PFT a symbolic link",
+         [](const fs::path& s) {
+             fs::remove(s / "COA17D/HYD/SOUNDP.PFT");
+             fs::create_symlink(kInstallSample / "COA17D/HYD/SOUNDP.PFT", s / "COA17D/HYD/SOUNDP.PFT");
+         },
+         "COA17D/HYD/SOUNDP.PFT", L"a symbolic link"},
+        {"a tile folder a symbolic link",
+         [](const fs::path& s) {
+             fs::rename(s / "COA17D/HYD/GJNG", s / "elsewhere");
+             fs::create_directory_symlink(s / "elsewhere", s / "COA17D/HYD/GJNG");
+         },
+         "COA17D/HYD/GJNG", L"a symbolic link"},
         {"a library the LAT does not list",
          [](const fs::path& s) {
              fs::create_directories(s / "STRAY");
@@ -293,6 +313,16 @@ std::map<std::string, std::string> TreeBytes(const fs::path& root)
     return files;
 }
 
+// The databases a reader of the VENC sees, with their files' bytes.
+std::map<std::wstring, std::map<std::string, std::string>> ReaderDatabases(const vpf::CVencFolderName& venc)
+{
+    std::map<std::wstring, std::map<std::string, std::string>> seen;
+    const auto opened = std::make_shared<vpf::CVenc>(venc.GetFolder().AsString());
+    for (vpf::CVenc::CDatabaseIterator databases(*opened); databases.Next();)
+        seen[databases.Name()] = TreeBytes(plat::text::ToUtf8(databases.Path()));
+    return seen;
+}
+
 // A merge killed just before each of its moves, in a child process, with
 // and without the one-step exchange: the installed database is in place
 // after the kill (where folders are exchanged), and the next writer to open
@@ -324,7 +354,9 @@ TEST(Install, AMergeKilledBeforeAnyOfItsMovesLeavesADatabaseThatTheNextWriterRec
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            vpf::SetFolderExchangeAllowed(row.exchange);
+            // Where folders cannot be exchanged the call fails as such a
+            // file system makes it fail.
+            vpf::SetFolderExchangeFailure(row.exchange ? 0 : EINVAL);
             const int kill = row.move;
             vpf::SetMergeMoveHook([kill](int move) {
                 if (move == kill)
@@ -348,14 +380,52 @@ TEST(Install, AMergeKilledBeforeAnyOfItsMovesLeavesADatabaseThatTheNextWriterRec
         }
         EXPECT_FALSE(fs::is_empty(Path(venc.GetWorkingFolder())));
 
-        // Opening for writing puts it right.
-        {
+        // A reader sees a database all the time: the installed one, or,
+        // stopped between the two moves, the old copy kept aside.
+        EXPECT_EQ(ReaderDatabases(venc), (std::map<std::wstring, std::map<std::string, std::string>>{
+                                             {L"DNC17", row.inPlaceAtKill && row.move != 1 ? merged : old}}));
+
+        // Opening for writing puts it right: the next installation, or
+        // whatever else opens the VENC for writing (venctool's list, the
+        // wizard taking the VENC), which tells open readers.
+        const auto aged = vpftest::AgeMarker(venc);
+        if (row.exchange) {
             vpf::CInstall next(venc, Folder(kInstallSample), L"DNC17");
+        } else {
+            CRecordingLogger logger;
+            EXPECT_EQ(vpf::RecoverOnOpening(venc, &logger), !row.inPlaceAtKill);
+            EXPECT_EQ(vpftest::MarkerTime(venc) > aged, !row.inPlaceAtKill);
+            if (!row.inPlaceAtKill) {
+                EXPECT_EQ(logger.To(1), std::vector<std::wstring>{
+                                            L"Finished the interrupted installation of DNC database DNC17"});
+            }
         }
         ASSERT_TRUE(fs::exists(live));
         EXPECT_EQ(TreeBytes(live), row.merged ? merged : old);
         EXPECT_TRUE(fs::is_empty(Path(venc.GetWorkingFolder())));
+        EXPECT_EQ(ReaderDatabases(venc), (std::map<std::wstring, std::map<std::string, std::string>>{
+                                             {L"DNC17", row.merged ? merged : old}}));
     }
+}
+
+TEST(Install, ARecoveryOnOpeningWaitsForAnotherWriterAndLeavesAFolderThatIsNoVenc)
+{
+    rastest::CTempFolder temp;
+    const vpf::CVencFolderName venc = vpftest::MakeVenc(temp.Utf8("venc"));
+    RunInstall(venc, kInstallSample, L"DNC17");
+    const fs::path live = Path(venc.GetDatabaseFolder().CombineFolder(L"DNC17"));
+    const fs::path kept = Path(venc.GetWorkingFolder()) / "DNC17_originalfinal_x1";
+    fs::rename(live, kept);
+    {
+        // The writer holding the VENC is the one to put it right.
+        const vpftest::COtherWriter writer(venc);
+        EXPECT_FALSE(vpf::RecoverOnOpening(venc, nullptr));
+        EXPECT_TRUE(fs::exists(kept));
+    }
+    EXPECT_FALSE(vpf::RecoverOnOpening(vpf::CVencFolderName(Folder(temp.Utf8("other"))), nullptr));
+    EXPECT_TRUE(vpf::RecoverOnOpening(venc, nullptr));
+    EXPECT_TRUE(vpftest::SameTree(live, kInstallSample)) << "undone: no merged copy to finish from";
+    EXPECT_FALSE(fs::exists(kept));
 }
 
 TEST(Install, AnInstallationIsRecordedInTheVencLog)

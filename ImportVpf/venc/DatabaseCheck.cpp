@@ -144,7 +144,127 @@ private:
     std::map<std::wstring, std::map<std::pair<std::wstring, std::wstring>, Values>> m_loaded;
 };
 
+// The primitive tables a coverage holds itself when it is not tiled.
+const wchar_t* const kPrimitiveTables[] = {L"END", L"CND", L"EDG", L"FAC", L"TXT"};
+
+std::wstring Text(const CTable& table, int32_t row, int column)
+{
+    std::wstring value;
+    if (column == 0 || table.GetValue(value, row, column) != VR_Present)
+        return std::wstring();
+    while (!value.empty() && value.back() == L' ')
+        value.pop_back();
+    return value;
+}
+
+// The tile folders of a library by their tile reference row id, as the
+// tile reference area table "TILEREF/TILEREF.AFT" names them (upper case,
+// as the media spell them); empty for a library without tiles.
+std::map<int32_t, std::wstring> TileNames(const std::wstring& library)
+{
+    std::map<int32_t, std::wstring> tiles;
+    const std::wstring path = InFolder(library, L"TILEREF/TILEREF.AFT");
+    if (!IsFile(path))
+        return tiles;
+    const CTable table(path, nullptr);
+    const int idColumn = table.ColumnIndex("id");
+    const int nameColumn = table.ColumnIndex("tile_name");
+    if (!table.Problem().empty() || idColumn == 0 || nameColumn == 0)
+        return tiles;
+    for (int32_t row = 1; row <= table.RowCount(); ++row) {
+        int32_t id = 0;
+        const std::wstring name = Text(table, row, nameColumn);
+        if (table.GetValue(id, row, idColumn) == VR_Present && !name.empty())
+            tiles[id] = plat::text::ToUpper(name);
+    }
+    return tiles;
+}
+
+// Whether the coverage holds every part its library says it has: the
+// feature class schema table "FCS", each table the schema names (a table
+// with extension in the coverage folder; a primitive table too when the
+// coverage is not tiled), and, where the coverage is tiled, the folder of
+// every tile its features lie in.
+std::optional<SDatabaseFault> CoverageFault(const std::wstring& coverage, const std::map<int32_t, std::wstring>& tiles)
+{
+    const std::wstring fcsPath = InFolder(coverage, L"FCS");
+    if (auto fault = RequiredTableFault(fcsPath))
+        return fault;
+    bool tiled = !tiles.empty();
+    for (const wchar_t* primitive : kPrimitiveTables) {
+        if (IsFile(InFolder(coverage, primitive)))
+            tiled = false;
+    }
+    const CTable fcs(fcsPath, nullptr);
+    std::set<std::wstring> named;
+    for (const char* column : {"table1", "table2"}) {
+        const int index = fcs.ColumnIndex(column);
+        if (index == 0)
+            return SDatabaseFault{fcsPath, L"the table has no column \"" + plat::text::FromUtf8(column) + L"\""};
+        for (int32_t row = 1; row <= fcs.RowCount(); ++row) {
+            const std::wstring name = plat::text::ToUpper(Text(fcs, row, index));
+            if (!name.empty())
+                named.insert(name);
+        }
+    }
+    for (const std::wstring& name : named) {
+        if (name.find_first_of(L"/\\") != std::wstring::npos || name == L"." || name == L"..")
+            return SDatabaseFault{fcsPath, L"the table names " + name + L", which is not a table of the coverage"};
+        if (name.find(L'.') == std::wstring::npos && tiled)
+            continue;
+        const std::wstring path = InFolder(coverage, name);
+        if (!IsFile(path))
+            return SDatabaseFault{path, L"the table is missing, which the feature class schema table " + fcsPath +
+                                            L" names"};
+    }
+    if (!tiled)
+        return std::nullopt;
+    for (const std::wstring& name : named) {
+        if (name.find(L'.') == std::wstring::npos)
+            continue;
+        const std::wstring path = InFolder(coverage, name);
+        const CTable table(path, nullptr);
+        const int tileColumn = table.ColumnIndex("tile_id");
+        if (!table.Problem().empty() || tileColumn == 0)
+            continue;
+        std::set<int32_t> used;
+        for (int32_t row = 1; row <= table.RowCount(); ++row) {
+            int32_t id = 0;
+            if (table.GetValue(id, row, tileColumn) == VR_Present)
+                used.insert(id);
+        }
+        for (const int32_t id : used) {
+            const auto tile = tiles.find(id);
+            if (tile == tiles.end())
+                return SDatabaseFault{path, L"features lie in tile " + std::to_wstring(id) +
+                                                L", which the tile reference table does not give"};
+            const std::wstring folder = InFolder(coverage, tile->second);
+            if (!IsFolder(folder))
+                return SDatabaseFault{folder, L"the tile " + tile->second + L" is missing, in which features of " +
+                                                  path + L" lie"};
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+std::optional<SDatabaseFault> FindSymbolicLink(const file::CFolderName& root)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    std::vector<fs::path> links;
+    for (fs::recursive_directory_iterator it(plat::text::ToUtf8(root.GetWithoutBackslash()), error), end;
+         !error && it != end; it.increment(error)) {
+        if (it->is_symlink(error))
+            links.push_back(it->path());
+    }
+    if (links.empty())
+        return std::nullopt;
+    std::sort(links.begin(), links.end());
+    return SDatabaseFault{plat::text::FromUtf8(links.front().string()),
+                          L"a symbolic link: the database must hold its files and folders themselves"};
+}
 
 bool IsVpfTableName(const std::wstring& fileName)
 {
@@ -158,9 +278,11 @@ bool IsVpfTableName(const std::wstring& fileName)
 std::optional<SDatabaseFault> FindDatabaseFault(const file::CFolderName& root, const file::CFolderName& installed)
 {
     const std::wstring folder = root.AsString();
-    if (auto fault = RequiredTableFault(InFolder(folder, L"dht")))
+    if (auto fault = FindSymbolicLink(root))
         return fault;
-    const std::wstring latPath = InFolder(folder, L"lat");
+    if (auto fault = RequiredTableFault(InFolder(folder, L"DHT")))
+        return fault;
+    const std::wstring latPath = InFolder(folder, L"LAT");
     if (auto fault = RequiredTableFault(latPath))
         return fault;
 
@@ -180,17 +302,39 @@ std::optional<SDatabaseFault> FindDatabaseFault(const file::CFolderName& root, c
             name.find_first_of(L"/\\") != std::wstring::npos || name == L"." || name == L"..")
             return SDatabaseFault{latPath, L"row " + std::to_wstring(row) + L" names no library"};
         listed.insert(plat::text::ToUpper(name));
-        const std::wstring library = InFolder(folder, plat::text::ToLower(name));
+        const std::wstring library = InFolder(folder, plat::text::ToUpper(name));
         if (!IsFolder(library)) {
-            if (!installed.IsEmpty() && IsFolder(InFolder(installed.AsString(), plat::text::ToLower(name))))
+            if (!installed.IsEmpty() && IsFolder(InFolder(installed.AsString(), plat::text::ToUpper(name))))
                 anyPresent = true;
             continue;
         }
         anyPresent = true;
-        for (const wchar_t* table : {L"lht", L"cat"}) {
+        for (const wchar_t* table : {L"LHT", L"CAT"}) {
             const std::wstring path = InFolder(library + L"/", table);
             if (!IsFile(path))
                 return SDatabaseFault{path, L"the file is missing"};
+        }
+        // Each coverage the coverage attribute table lists, whole.
+        const std::wstring catPath = InFolder(library + L"/", L"CAT");
+        const CTable cat(catPath, nullptr);
+        const int coverageColumn = cat.ColumnIndex("coverage_name");
+        if (!cat.Problem().empty())
+            return SDatabaseFault{catPath, cat.Problem()};
+        if (coverageColumn == 0)
+            return SDatabaseFault{catPath, L"the table has no column \"coverage_name\""};
+        const std::map<int32_t, std::wstring> tiles = TileNames(library + L"/");
+        for (int32_t row = 1; row <= cat.RowCount(); ++row) {
+            const std::wstring coverage = plat::text::ToUpper(Text(cat, row, coverageColumn));
+            if (coverage.empty() || coverage.find_first_of(L"/\\") != std::wstring::npos || coverage == L"." ||
+                coverage == L"..")
+                return SDatabaseFault{catPath, L"row " + std::to_wstring(row) + L" names no coverage"};
+            const std::wstring coveragePath = InFolder(library + L"/", coverage);
+            if (!IsFolder(coveragePath))
+                return SDatabaseFault{coveragePath, L"the coverage " + coverage +
+                                                        L" is missing, which the coverage attribute table " +
+                                                        catPath + L" lists"};
+            if (auto fault = CoverageFault(coveragePath + L"/", tiles))
+                return fault;
         }
     }
     const file::CFileList libraries(root.Combine(L"*.*"), false, nullptr, file::CFileList::Kind::Folders);
@@ -201,7 +345,7 @@ std::optional<SDatabaseFault> FindDatabaseFault(const file::CFolderName& root, c
         const std::wstring name = file::CFileName(library).GetNameAndExtension();
         if (listed.count(plat::text::ToUpper(name)) == 0)
             return SDatabaseFault{library, L"the library " + name + L" is not listed in the library attribute table " +
-                                               InFolder(folder, L"lat")};
+                                               latPath};
     }
     if (!anyPresent)
         return SDatabaseFault{latPath, L"none of the libraries the table lists is present"};

@@ -4,7 +4,13 @@
 // (the source's sub-folders) each listed in "lat" and holding its library
 // header "lht" and coverage attribute table "cat", at least one library of
 // "lat" present (a database spread over several media lists libraries that
-// another one holds), and every table file of the database whole: its
+// another one holds), each library whole: every coverage its "cat" lists
+// there, with its feature class schema table "fcs" and every table that
+// names (primitive tables in the coverage only where it is not tiled), and,
+// in a tiled coverage, the tile folder of every tile that the tile_id of a
+// feature lies in (the tile reference area table "tileref/tileref.aft"
+// names them); no symbolic link anywhere in the source (its files would be
+// left out of the copy); and every table file of the database whole: its
 // header, index and records as the VPF reader's own walk finds them
 // (vpf/Table.h), and each coded value one that the coverage's value
 // description table ("int.vdt", "char.vdt") gives. A source that fails is
@@ -26,7 +32,9 @@
 namespace vpf {
 
 struct SDatabaseFault {
-    // The file at fault (or the library folder missing), its full path.
+    // The file at fault (or the library, coverage or tile folder missing),
+    // its full path; a file or folder missing is named as the standard
+    // spells it (upper case) where the media hold no name of another case.
     std::wstring file;
     std::wstring reason;
 };
@@ -38,6 +46,9 @@ std::optional<SDatabaseFault> FindDatabaseFault(const file::CFolderName& root,
 
 // The problem text of a refusal for a fault.
 inline constexpr const wchar_t* kDamagedDatabaseProblem = L"The DNC database is damaged or incomplete";
+
+// The first symbolic link inside root (in path order), as a fault.
+std::optional<SDatabaseFault> FindSymbolicLink(const file::CFolderName& root);
 
 // Whether a file, by its name, is a VPF table.
 bool IsVpfTableName(const std::wstring& fileName);

@@ -9,6 +9,7 @@
 #include <file/FolderOperations.h>
 #include <file/TemporaryFolder.h>
 #include <plat/Text.h>
+#include <vpf/Venc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -65,7 +66,7 @@ void RemoveWorkingEntry(const std::filesystem::path& path)
 
 std::mutex g_mergeSeamLock;
 std::function<void(int)> g_mergeMoveHook;
-std::atomic<bool> g_exchangeAllowed{true};
+std::atomic<int> g_exchangeFailure{0};
 
 void BeforeMergeMove(int move)
 {
@@ -82,10 +83,11 @@ void BeforeMergeMove(int move)
 // file system (or the kernel) cannot; other failures give their reason.
 bool ExchangeFolders(const file::CFolderName& a, const file::CFolderName& b, std::wstring& failure)
 {
-    if (!g_exchangeAllowed)
-        return false;
-    if (::renameat2(AT_FDCWD, Utf8(a.GetWithoutBackslash()).c_str(), AT_FDCWD, Utf8(b.GetWithoutBackslash()).c_str(),
-                    RENAME_EXCHANGE) == 0)
+    const int injected = g_exchangeFailure;
+    if (injected != 0)
+        errno = injected;
+    else if (::renameat2(AT_FDCWD, Utf8(a.GetWithoutBackslash()).c_str(), AT_FDCWD,
+                         Utf8(b.GetWithoutBackslash()).c_str(), RENAME_EXCHANGE) == 0)
         return true;
     if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)
         return false;
@@ -160,6 +162,10 @@ void CInstall::Complete(qvx::CLogger& logger)
     // never replaces a sound table with a damaged one.
     {
         env::CContextScope checking(L"Checking the DNC database", m_working.AsString(), kInstallUnit, 115);
+        // A linked file or folder of the source is not copied: refused, not
+        // left out.
+        if (const auto link = FindSymbolicLink(m_source))
+            throw env::CExceptionUser(kDamagedDatabaseProblem, link->file + L": " + link->reason, kInstallUnit, 118);
         if (const auto fault = FindDatabaseFault(m_working, m_live.Exists() ? m_live : file::CFolderName())) {
             const std::wstring& working = m_working.AsString();
             const std::wstring file = fault->file.compare(0, working.size(), working) == 0
@@ -232,7 +238,11 @@ void CInstall::Merge()
     }
     // Two moves: a writer opening the VENC after a kill between them finds
     // the old copy aside and the complete merged one (RecoverInterruptedInstall).
-    const file::CTemporaryFolder oldCopy(workingParent, m_name + L"_originalfinal");
+    // The kept copy's name is the marker of the unfinished merge that
+    // readers look for (CVenc::kKeptCopyMark).
+    std::wstring keptPrefix = m_name + CVenc::kKeptCopyMark;
+    keptPrefix.pop_back();
+    const file::CTemporaryFolder oldCopy(workingParent, keptPrefix);
     failure = MoveFolder(m_live, oldCopy.GetPath());
     if (!failure.empty())
         throw env::CExceptionUser(L"Failed to remove old folder: " + failure, L"", kInstallUnit, 166);
@@ -266,20 +276,21 @@ void LookForDifferentDHTLATFiles(const file::CFolderName& live, const file::CFol
     }
 }
 
-void RecoverInterruptedInstall(const CVencFolderName& venc, qvx::CLogger* logger)
+bool RecoverInterruptedInstall(const CVencFolderName& venc, qvx::CLogger* logger)
 {
+    bool putBack = false;
     namespace fs = std::filesystem;
     const file::CFolderName working = venc.GetWorkingFolder();
     const fs::path workingPath(Utf8(working.GetWithoutBackslash()));
     std::error_code error;
     if (!fs::is_directory(workingPath, error))
-        return;
+        return false;
     std::vector<std::string> entries;
     for (const auto& entry : fs::directory_iterator(workingPath, error))
         entries.push_back(entry.path().filename().string());
     std::sort(entries.begin(), entries.end());
 
-    static const std::string kOldMark = "_originalfinal_";
+    static const std::string kOldMark = plat::text::ToUtf8(CVenc::kKeptCopyMark);
     for (const std::string& entry : entries) {
         const size_t mark = entry.rfind(kOldMark);
         if (mark == std::string::npos || fs::is_symlink(workingPath / entry, error))
@@ -308,6 +319,7 @@ void RecoverInterruptedInstall(const CVencFolderName& venc, qvx::CLogger* logger
                                       Named(L"from", working.AsString() + plat::text::FromUtf8(from)) + L" " +
                                           Named(L"to", live.AsString()) + L" " + failure,
                                       kInstallUnit, 230);
+        putBack = true;
         if (logger)
             logger->Log(1, merged ? L"Finished the interrupted installation of DNC database " + name
                                   : L"Undid the interrupted installation of DNC database " + name);
@@ -316,6 +328,29 @@ void RecoverInterruptedInstall(const CVencFolderName& venc, qvx::CLogger* logger
         if (fs::exists(fs::symlink_status(workingPath / entry, error)))
             RemoveWorkingEntry(workingPath / entry);
     }
+    return putBack;
+}
+
+bool RecoverOnOpening(const CVencFolderName& venc, qvx::CLogger* logger)
+{
+    env::CContextScope scope(L"Recovering an interrupted installation", venc.GetFolder().AsString(), kInstallUnit,
+                             __LINE__);
+    if (!venc.IsValid())
+        return false;
+    std::unique_ptr<CXencLockFile> lock;
+    try {
+        lock = std::make_unique<CXencLockFile>(venc.GetMarkerFile(), false, L"VENC");
+    } catch (const env::CExceptionBase&) {
+        // Another writer holds the VENC: it recovers what it finds, and
+        // readers take a kept copy meanwhile.
+        env::TakeContextTrail(env::ThreadContextTrail());
+        return false;
+    }
+    if (!RecoverInterruptedInstall(venc, logger))
+        return false;
+    // A database came back: readers that have the VENC open look again.
+    lock->Release();
+    return true;
 }
 
 void SetMergeMoveHook(std::function<void(int)> hook)
@@ -324,9 +359,9 @@ void SetMergeMoveHook(std::function<void(int)> hook)
     g_mergeMoveHook = std::move(hook);
 }
 
-void SetFolderExchangeAllowed(bool allowed)
+void SetFolderExchangeFailure(int errorNumber)
 {
-    g_exchangeAllowed = allowed;
+    g_exchangeFailure = errorNumber;
 }
 
 } // namespace vpf

@@ -14,9 +14,11 @@
 // and exchanges the two folders in one step, so that at every instant
 // "database/<name>/" holds the old or the new database, whatever stops the
 // program; only where the file system cannot exchange folders does it take
-// two moves. A writer that opens the VENC afterwards finishes or undoes
-// what a killed installation left (RecoverInterruptedInstall) and clears
-// "working/".
+// two moves. The installed copy moved aside (CVenc::kKeptCopyMark) marks a
+// merge stopped between them: readers take it for the database, and a
+// writer that opens the VENC afterwards finishes or undoes what a killed
+// installation left (RecoverInterruptedInstall, RecoverOnOpening) and
+// clears "working/".
 //
 // The name comes from the data, and "working/<name>/" is deleted with all
 // in it: only a plain folder name is taken (venc/DatabaseName.h).
@@ -97,15 +99,27 @@ void LookForDifferentDHTLATFiles(const file::CFolderName& live, const file::CFol
 // everything in "working/" is removed (a link as a link). Each database
 // put back is logged to destination 1 of the logger when one is given.
 // Throws env::CExceptionUser "Failed to recover an interrupted
-// installation" when a database cannot be moved back.
-void RecoverInterruptedInstall(const CVencFolderName& venc, qvx::CLogger* logger);
+// installation" when a database cannot be moved back. True when a database
+// was put back.
+bool RecoverInterruptedInstall(const CVencFolderName& venc, qvx::CLogger* logger);
+
+// A writer opening the VENC (venctool's list, the wizard taking the VENC):
+// unless another writer holds the VENC (which recovers it itself), takes
+// the writer lock, puts right what a killed installation left
+// (RecoverInterruptedInstall) and lets go, touching the marker when a
+// database was put back so that open readers look again. True when one
+// was; false for a folder that is no VENC. Throws as
+// RecoverInterruptedInstall does.
+bool RecoverOnOpening(const CVencFolderName& venc, qvx::CLogger* logger);
 
 // For tests: the moves of a merge are counted from 1 within each merge (the
 // exchange, then the removal of the old copy; where folders are not
 // exchanged: the installed copy moved aside, the merged copy moved in, the
 // removal), and the hook, when set, is called with the move's number just
-// before it. Exchanging can be turned off to take the two-move way.
+// before it. A non-zero error number makes the one-step exchange fail with
+// it, as a file system that cannot exchange folders does (EINVAL: the
+// two-move way is taken); 0 lets the exchange run.
 void SetMergeMoveHook(std::function<void(int)> hook);
-void SetFolderExchangeAllowed(bool allowed);
+void SetFolderExchangeFailure(int errorNumber);
 
 } // namespace vpf

@@ -1,5 +1,7 @@
 #include "wizard/ManageWizSheet.h"
 
+#include "venc/Install.h"
+
 #include <env/ContextScope.h>
 #include <env/Exception.h>
 #include <mfcx/MessageBox.h>
@@ -176,13 +178,22 @@ int CWizPage_Find_Venc::OnWizardNext()
         return -1;
     }
     m_venc = CVencFolderName(file::CFolderName(m_folderText));
-    EnableLoggingInternal(m_venc);
+    try {
+        EnableLoggingInternal(m_venc);
+    } catch (const env::CExceptionBase& e) {
+        m_sheet.ShowCaughtError(e);
+        return -1;
+    }
     return m_sheet.GetNextPage(kPageFindVenc);
 }
 
 void CWizPage_Find_Venc::EnableLoggingInternal(const CVencFolderName& venc)
 {
     m_logs.Enable(venc);
+    // Taking the VENC is opening it for writing: a merge a kill stopped is
+    // put right now (logged to its run log), not only at the next run.
+    qvx::CLogger log;
+    RecoverOnOpening(venc, &log);
 }
 
 // ---------------------------------------------------------------------------

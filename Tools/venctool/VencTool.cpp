@@ -2,7 +2,8 @@
 // and the demo. Commands:
 //   venctool create VENC   make a new, empty VENC in an empty or missing
 //                          folder, noted in the VENC's run log
-//   venctool list VENC     the databases the VENC holds, one name a line
+//   venctool list VENC     the databases the VENC holds, one name a line (a
+//                          merge a kill stopped is put right first)
 //   venctool install VENC SOURCE
 //                          install the database at SOURCE (its root folder,
 //                          or a zip of its zipped parts) into the VENC
@@ -38,6 +39,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -64,11 +66,30 @@ int Create(const tools::CCommandLine& words)
     return 0;
 }
 
+// The lines a recovery logs, kept for the VENC's run log.
+class CRecoveryLines : public qvx::CLogger::CDestination {
+public:
+    void Write(const std::wstring& text) override { lines.push_back(text); }
+    std::vector<std::wstring> lines;
+};
+
 int List(const tools::CCommandLine& words)
 {
     const vpf::CVencFolderName venc = VencArgument(words[0]);
     if (!venc.IsValid())
         throw env::CExceptionUser(L"Not a valid DNC Chart Folder", venc.GetFolder().AsString(), L"VencTool", 57);
+    // As a writer opening the VENC: a merge a kill stopped is put right
+    // first, and what was put back goes to the VENC's run log.
+    CRecoveryLines recovered;
+    qvx::CLogger recovery;
+    recovery.SetDestination(1, &recovered);
+    vpf::CVencLogs logs;
+    if (vpf::RecoverOnOpening(venc, &recovery)) {
+        logs.Enable(venc);
+        qvx::CLogger log;
+        for (const std::wstring& line : recovered.lines)
+            log.Log(1, line);
+    }
     const auto opened = std::make_shared<vpf::CVenc>(venc.GetFolder().AsString());
     vpf::CVenc::CDatabaseIterator databases(*opened);
     CConsoleMonitor monitor;

@@ -108,6 +108,42 @@ head -c 1000 "$DATA/vpf/dnc17_zip/coa17d.zip" >"$WORK/cut.zip"
 out="$("$TOOL" install "$V2" "$WORK/cut.zip" 2>&1)" && fail "a cut zip was installed: $out"
 [[ "$out" == *"Failed to open the zip archive - $WORK/cut.zip: "* ]] || fail "cut zip: $out"
 
+# A database missing a coverage, a tile folder, or holding a linked table
+# is refused naming the part, and the copy stays.
+for kind in coverage tile link; do
+  rm -rf "$WORK/damaged" && cp -r "$DATA/vpf/dnc17/DNC17" "$WORK/damaged" && chmod -R u+w "$WORK/damaged"
+  case $kind in
+  coverage) rm -r "$WORK/damaged/COA17D/HYD"; named="$WORK/damaged/COA17D/HYD: the coverage HYD is missing" ;;
+  tile) rm -r "$WORK/damaged/COA17D/HYD/GJNG"; named="$WORK/damaged/COA17D/HYD/GJNG: the tile GJNG is missing" ;;
+  link) ln -sf "$DATA/vpf/dnc17/DNC17/COA17D/HYD/SOUNDP.PFT" "$WORK/damaged/COA17D/HYD/SOUNDP.PFT"
+        named="$WORK/damaged/COA17D/HYD/SOUNDP.PFT: a symbolic link" ;;
+  esac
+  out="$("$TOOL" install "$V2" "$WORK/damaged" 2>&1)" && fail "without the $kind it was installed: $out"
+  [[ "$out" == *"The DNC database is damaged or incomplete - $named"* ]] || fail "without the $kind: $out"
+done
+diff -r "$V2/database/DNC17" "$DATA/vpf/dnc17/DNC17" >/dev/null || fail "a refused source changed the copy"
+
+# A merge stopped between its two moves (where folders cannot be
+# exchanged): the installed copy kept aside in working/, the merged one
+# beside it, database/ without the database. Readers take the kept copy;
+# venctool list, a writer, finishes the merge from the merged copy.
+V3="$WORK/venc3"
+"$TOOL" create "$V3" >/dev/null || fail "create $V3"
+cp -r "$DATA/vpf/dnc17/DNC17" "$V3/working/DNC17_originalfinal_a1" && chmod -R u+w "$V3/working"
+echo old >"$V3/working/DNC17_originalfinal_a1/COA17D/LINEAGE.DOC"
+cp -r "$DATA/vpf/dnc17/DNC17" "$V3/working/DNC17_merged_b2" && chmod -R u+w "$V3/working"
+touch -d "2001-01-01" "$V3/quarvane.venc"
+out="$("$VPFTOOL" venc "$V3" 2>&1)" || fail "vpftool venc of a stopped merge: $out"
+[[ "$out" == *'Database: DNC17 "DNC17"'* && "$out" == *"Databases: 1"* ]] || fail "vpftool venc of a stopped merge: $out"
+[[ -d "$V3/working/DNC17_originalfinal_a1" && ! -e "$V3/database/DNC17" ]] || fail "the reader changed the VENC"
+out="$("$TOOL" list "$V3" 2>&1)" || fail "list of a stopped merge: $out"
+[[ "$out" == "DNC17" ]] || fail "list of a stopped merge printed: $out"
+diff -r "$V3/database/DNC17" "$DATA/vpf/dnc17/DNC17" >/dev/null || fail "list did not finish the merge"
+[[ -z "$(ls -A "$V3/working")" ]] || fail "working/ after the recovery: $(ls -A "$V3/working")"
+[[ "$(stat -c %Y "$V3/quarvane.venc")" -gt 978307200 ]] || fail "the recovery did not touch the marker"
+grep -q "  Finished the interrupted installation of DNC database DNC17"$'\r$' "$V3"/log/*.log ||
+  fail "no recovery line in the log"
+
 # A root without libraries: nothing installed, the marker keeps its time.
 mkdir -p "$WORK/bare" && cp "$DATA/vpf/dnc17/DNC17/DHT" "$WORK/bare/"
 out="$("$TOOL" install "$V2" "$WORK/bare" 2>&1)" && fail "a root without libraries succeeded: $out"

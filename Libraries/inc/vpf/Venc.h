@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <file/FileFinder.h>
 #include <file/FileWatch.h>
@@ -50,6 +51,15 @@ public:
     static std::wstring MarkerPath(const std::wstring& folder);
     // folder + "database/".
     static std::wstring DatabaseFolder(const std::wstring& folder);
+    // folder + "working/": the importer's working copies.
+    static std::wstring WorkingFolder(const std::wstring& folder);
+    // Where the file system cannot exchange two folders in one step, the
+    // importer merges a database with two moves: the installed copy of
+    // "database/<name>/" is first moved to "working/<name>" + this mark +
+    // a unique end, then the merged copy into its place. The kept copy is
+    // the marker of a merge stopped between the two: until a writer
+    // finishes it, readers take the kept copy for the missing database.
+    static constexpr const wchar_t* kKeptCopyMark = L"_originalfinal_";
 
     // Makes a new VENC in folder from a distribution's zip archive held in
     // memory: the archive is installed whole as "database/" (qvx's
@@ -87,7 +97,9 @@ public:
 
     // The databases of the VENC: the folders in "database/", listed once
     // when the iterator is made (hidden folders, files and devices left
-    // out). The iterator keeps the VENC's cache, not the VENC.
+    // out), in name order without regard to case; a database whose merge was stopped between its
+    // two moves (kKeptCopyMark) is its kept copy in "working/" under its
+    // own name. The iterator keeps the VENC's cache, not the VENC.
     class CDatabaseIterator {
     public:
         explicit CDatabaseIterator(const CVenc& venc);
@@ -100,14 +112,20 @@ public:
         // when there is none); the iterator holds it until the next call or
         // its own end, and lets go of the one it held before.
         CDatabase* Database();
-        // The current entry's folder name ("DNC17"); empty when there is none.
+        // The current entry's database name ("DNC17"); empty when there is
+        // none.
         std::wstring Name() const;
-        // The current entry's full path.
-        std::wstring Path() const { return m_listing.GetPath(); }
+        // The current entry's full path (a kept copy's in "working/").
+        std::wstring Path() const;
 
     private:
+        struct SEntry {
+            std::wstring name;
+            std::wstring path;
+        };
         std::shared_ptr<CCache> m_cache;
-        file::CFileFinder m_listing;
+        std::vector<SEntry> m_entries;
+        size_t m_next = 0;
         vc::CRefPtr<CDatabase> m_database;
     };
 

@@ -4,7 +4,13 @@
 #include <env/ConversionGuard.h>
 #include <file/FileName.h>
 #include <file/MarkerFile.h>
+#include <plat/Text.h>
 #include <qvx/Unzipper.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <system_error>
 
 namespace vpf {
 
@@ -31,6 +37,11 @@ std::wstring CVenc::MarkerPath(const std::wstring& folder)
 std::wstring CVenc::DatabaseFolder(const std::wstring& folder)
 {
     return file::CFolderName(folder).CombineFolder(kVencDatabaseFolderName).AsString();
+}
+
+std::wstring CVenc::WorkingFolder(const std::wstring& folder)
+{
+    return file::CFolderName(folder).CombineFolder(L"working").AsString();
 }
 
 void CVenc::InstallFromZip(const std::wstring& folder, const void* zip, uint32_t size)
@@ -111,21 +122,56 @@ void CVenc::PublishChange(EChange change)
     m_changeState = CS_None;
 }
 
-CVenc::CDatabaseIterator::CDatabaseIterator(const CVenc& venc)
-    : m_cache(venc.Cache()),
-      m_listing(DatabaseFolder(venc.Folder()) + L"*.*", file::CFileFinder::DefaultFlags(), false)
+CVenc::CDatabaseIterator::CDatabaseIterator(const CVenc& venc) : m_cache(venc.Cache())
 {
+    const auto nameOf = [](const std::wstring& path) {
+        const size_t separator = path.find_last_of(L"\\/");
+        return separator == std::wstring::npos ? path : path.substr(separator + 1);
+    };
+    std::set<std::wstring> installed;
+    for (file::CFileFinder listing(DatabaseFolder(venc.Folder()) + L"*.*", file::CFileFinder::DefaultFlags(), false);
+         listing.Next();) {
+        const std::wstring path = listing.GetPath();
+        installed.insert(nameOf(path));
+        m_entries.push_back({nameOf(path), path});
+    }
+    // A merge stopped between its two moves: the kept copy stands in for
+    // the database until a writer puts it back (the first in name order
+    // when there are several).
+    std::vector<std::wstring> kept;
+    for (file::CFileFinder listing(WorkingFolder(venc.Folder()) + L"*" + kKeptCopyMark + L"*",
+                                   file::CFileFinder::DefaultFlags(), false);
+         listing.Next();)
+        kept.push_back(listing.GetPath());
+    std::sort(kept.begin(), kept.end());
+    for (const std::wstring& path : kept) {
+        const std::wstring entry = nameOf(path);
+        const std::wstring name = entry.substr(0, entry.rfind(kKeptCopyMark));
+        if (name.empty() || !installed.insert(name).second)
+            continue;
+        std::error_code error;
+        if (std::filesystem::is_symlink(plat::text::ToUtf8(path), error))
+            continue;
+        m_entries.push_back({name, path});
+    }
+    // The listing's order, which ignores case.
+    std::stable_sort(m_entries.begin(), m_entries.end(), [](const SEntry& a, const SEntry& b) {
+        return plat::text::ToUpper(a.name) < plat::text::ToUpper(b.name);
+    });
 }
 
 bool CVenc::CDatabaseIterator::Next()
 {
-    return m_listing.Next();
+    if (m_next > m_entries.size())
+        return false;
+    ++m_next;
+    return m_next <= m_entries.size();
 }
 
 CDatabase* CVenc::CDatabaseIterator::Database()
 {
     m_database = nullptr;
-    const std::wstring path = m_listing.GetPath();
+    const std::wstring path = Path();
     if (path.empty())
         return nullptr;
     m_database = new CDatabase(path, m_cache);
@@ -134,9 +180,12 @@ CDatabase* CVenc::CDatabaseIterator::Database()
 
 std::wstring CVenc::CDatabaseIterator::Name() const
 {
-    const std::wstring path = m_listing.GetPath();
-    const size_t separator = path.find_last_of(L"\\/");
-    return separator == std::wstring::npos ? path : path.substr(separator + 1);
+    return m_next >= 1 && m_next <= m_entries.size() ? m_entries[m_next - 1].name : std::wstring();
+}
+
+std::wstring CVenc::CDatabaseIterator::Path() const
+{
+    return m_next >= 1 && m_next <= m_entries.size() ? m_entries[m_next - 1].path : std::wstring();
 }
 
 } // namespace vpf

@@ -147,6 +147,33 @@ TEST(VencDatabases, ListsTheDatabaseFoldersOnlyAndBuildsANewDatabaseAtEachCall)
     EXPECT_GT(venc.Cache()->EntryCount(), 0u);
 }
 
+// A merge stopped between its two moves left the installed copy in
+// "working/" and no "database/DNC17/": readers take the kept copy for the
+// database; a kept copy whose database is there, and any other working
+// folder, are not databases.
+TEST(VencDatabases, AKeptCopyOfAStoppedMergeStandsInForItsMissingDatabase)
+{
+    CSampleVenc sample;
+    const fs::path working = sample.Databases().parent_path() / "working";
+    fs::create_directories(working);
+    fs::rename(sample.Databases() / "DNC17", working / "DNC17_originalfinal_k2");
+    fs::create_directories(working / "DNC17_merged_m1");
+    fs::create_directories(working / "DNC17");
+    fs::create_directories(sample.Databases() / "B2");
+    fs::create_directories(working / "B2_originalfinal_q9");
+    const CVenc venc(sample.Folder());
+    std::vector<std::wstring> seen;
+    for (CVenc::CDatabaseIterator it(venc); it.Next();)
+        seen.push_back(it.Name() + L" " + it.Path());
+    EXPECT_EQ(seen, (std::vector<std::wstring>{L"B2 " + sample.Folder() + L"database/B2",
+                                               L"DNC17 " + sample.Folder() + L"working/DNC17_originalfinal_k2"}));
+    CVenc::CDatabaseIterator databases(venc);
+    while (databases.Next() && databases.Name() != L"DNC17") {
+    }
+    ASSERT_NE(databases.Database(), nullptr);
+    EXPECT_EQ(databases.Database()->DatabaseName(), L"DNC17");
+}
+
 TEST(VencDatabases, AVencWithoutItsDatabaseFolderListsNothing)
 {
     CSampleVenc sample;
