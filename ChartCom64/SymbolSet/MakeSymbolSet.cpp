@@ -37,6 +37,11 @@ const std::vector<uint32_t> kPalette = {
     0xFFF15469u, 0xFF68E456u, 0xFFF4DA48u, 0xFF4678C8u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u,
     0xFF000000u, 0xFF000001u, 0xFF7D898Cu, 0xFF070707u, 0xFFD3A6E9u, 0xFFF09A2Eu, 0xFF8AB391u, 0xFFB09A6Au};
 
+// Every indexed symbol carries the whole palette, and its MAXIMUM COLOUR
+// INDEX gives the reader a table as long (the reader's table holds that
+// many entries): every index of the enumeration above lies inside it.
+const uint32_t kColourTableSize = uint32_t(kPalette.size());
+
 std::vector<uint8_t> Finish(CCgmWriter& w)
 {
     w.EndPicture().EndMetafile();
@@ -46,7 +51,7 @@ std::vector<uint8_t> Finish(CCgmWriter& w)
 // A point symbol 10 mm across, its origin in the middle.
 CCgmWriter PointFrame(const std::string& name, double size = 10.0)
 {
-    CCgmWriter w = SymbolFrame(name, 17, size / 1000.0, {-500, -500}, {500, 500});
+    CCgmWriter w = SymbolFrame(name, kColourTableSize, size / 1000.0, {-500, -500}, {500, 500});
     w.ColourTable(0, kPalette);
     return w;
 }
@@ -54,7 +59,7 @@ CCgmWriter PointFrame(const std::string& name, double size = 10.0)
 // A frame in direct colour: colours are given as RGB, not by index.
 CCgmWriter DirectFrame(const std::string& name, double scale, SCgmPoint low, SCgmPoint high)
 {
-    return SymbolFrame(name, 17, scale, low, high, 1);
+    return SymbolFrame(name, kColourTableSize, scale, low, high, 1);
 }
 
 std::vector<uint8_t> MineQuarry()
@@ -94,7 +99,7 @@ std::vector<uint8_t> Flare(const std::string& name, uint32_t colour)
 // A line style of one plain line drawn by its closing two-point line.
 std::vector<uint8_t> SimpleLine(const std::string& name, uint32_t colour, int width)
 {
-    CCgmWriter w = SymbolFrame(name, 17, 0.01, {0, -100}, {1000, 100});
+    CCgmWriter w = SymbolFrame(name, kColourTableSize, 0.01, {0, -100}, {1000, 100});
     w.ColourTable(0, kPalette).LineType(1).LineWidth(width).LineColour(colour).Polyline({{0, 0}, {1000, 0}});
     return Finish(w);
 }
@@ -339,7 +344,7 @@ std::vector<uint8_t> Precautionary()
 // Marsh or swamp: tufts of dark strokes on the land colour.
 std::vector<uint8_t> MarshPattern()
 {
-    CCgmWriter w = SymbolFrame("3008", 17, 0.01);
+    CCgmWriter w = SymbolFrame("3008", kColourTableSize, 0.01);
     w.ColourTable(0, kPalette)
         .PatternTable(1, 4, 4, 8,
                       {kLand, kLand, kLand, kLand, kLand, kCoast, kCoast, kLand, kLand, kLand, kLand, kLand, kLand,
@@ -365,7 +370,7 @@ std::vector<uint8_t> SimpleBuoy(const std::string& name, uint32_t argb)
 // An area symbol of one solid colour.
 std::vector<uint8_t> SolidArea(const std::string& name, uint32_t colour)
 {
-    CCgmWriter w = SymbolFrame(name, 17, 0.01);
+    CCgmWriter w = SymbolFrame(name, kColourTableSize, 0.01);
     w.ColourTable(0, kPalette).InteriorStyle(1).FillColour(colour).EdgeVisibility(false)
         .Polygon({{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}});
     return Finish(w);
@@ -374,7 +379,7 @@ std::vector<uint8_t> SolidArea(const std::string& name, uint32_t colour)
 // Shallow water: a dot pattern over what lies below (transparent cells).
 std::vector<uint8_t> ShallowPattern()
 {
-    CCgmWriter w = SymbolFrame("3002", 17, 0.01);
+    CCgmWriter w = SymbolFrame("3002", kColourTableSize, 0.01);
     w.ColourTable(0, kPalette)
         .Transparency(true)
         .PatternTable(1, 4, 4, 8, {kDepthShallow, 0, 0, 0, 0, 0, 0, 0, 0, 0, kDepthShallow, 0, 0, 0, 0, 0})
@@ -390,7 +395,7 @@ std::vector<uint8_t> ShallowPattern()
 // structure and finishes it with a closing line.
 CCgmWriter LineStyleFrame(const std::string& name)
 {
-    CCgmWriter w = SymbolFrame(name, 17, 0.01, {0, -100}, {1000, 100});
+    CCgmWriter w = SymbolFrame(name, kColourTableSize, 0.01, {0, -100}, {1000, 100});
     w.ColourTable(0, kPalette);
     return w;
 }
@@ -562,7 +567,7 @@ std::vector<uint8_t> DefaultPoint()
 // A tick 2 mm long standing on its origin, used by line styles.
 std::vector<uint8_t> Tick()
 {
-    CCgmWriter w = SymbolFrame("5107", 17, 0.01, {-20, 0}, {20, 200});
+    CCgmWriter w = SymbolFrame("5107", kColourTableSize, 0.01, {-20, 0}, {20, 200});
     w.ColourTable(0, kPalette).LineType(1).LineWidth(20).LineColour(kCoast).Polyline({{0, 0}, {0, 200}});
     return Finish(w);
 }

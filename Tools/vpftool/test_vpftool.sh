@@ -142,10 +142,11 @@ COVS="$("$TOOL" walk "$VENC" --rect 37.01,36.99,-76.19,-76.21 --scale 100000 --c
 expect_output "--types wants a mask of 0 to 15" "$TOOL" walk "$VENC" --types 16
 expect_output "--rect wants N,S,E,W" "$TOOL" walk "$VENC" --rect 1,2,3
 expect_output "unknown option --none" "$TOOL" walk "$VENC" --none
-# The drawing list of the 1:100,000 view with the built-in symbol set.
+# The drawing list of the 1:100,000 view with the built-in symbol set (two
+# beacons named "UNK" in the view show no name).
 ITEMS="$("$TOOL" items "$VENC" -o "$WORK/items.png" 2>&1)"
 for line in "Library: coa17d (scale class 3)" "Features: 267" \
-  "Items: areas 38, lines 74, soundings 74, points 96, texts 37" "Picture: $WORK/items.png"; do
+  "Items: areas 38, lines 74, soundings 74, points 96, texts 35" "Picture: $WORK/items.png"; do
   [[ "$ITEMS" == *"$line"* ]] || fail "'vpftool items' printed '$ITEMS', expected '$line'"
 done
 [[ "$(head -c 8 "$WORK/items.png" | od -An -c | tr -d ' ')" == *PNG* ]] || fail "'vpftool items' wrote no PNG"
@@ -154,7 +155,7 @@ expect_output "Features: 0" "$TOOL" items "$VENC" --class 2
 expect_output "--size wants WIDTHxHEIGHT" "$TOOL" items "$VENC" --size 0x5
 expect_output "hits wants --at X,Y" "$TOOL" hits "$VENC"
 DRAW="$("$TOOL" draw "$VENC" -o "$WORK/draw.png" 2>&1)"
-for line in "Scale class 3: areas 38, lines 74, soundings 74, points 96, texts 37" "Picture: $WORK/draw.png"; do
+for line in "Scale class 3: areas 38, lines 74, soundings 74, points 96, texts 35" "Picture: $WORK/draw.png"; do
   [[ "$DRAW" == *"$line"* ]] || fail "'vpftool draw' printed '$DRAW', expected '$line'"
 done
 [[ "$DRAW" != *"Error:"* ]] || fail "'vpftool draw' showed an error: '$DRAW'"

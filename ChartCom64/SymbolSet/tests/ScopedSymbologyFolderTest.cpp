@@ -19,9 +19,13 @@
 #include <env/ContextScope.h>
 #include <env/Exception.h>
 #include <plat/Text.h>
+#include <qvtest/vpf/CgmWriter.h>
+#include <qvx/Logger.h>
 #include <qvx/Unzipper.h>
 #include <qvx/Zipper.h>
 #include <vpf/Cache.h>
+#include <vpf/CgmBaseFile.h>
+#include <vpf/CgmSymbol.h>
 #include <vpf/Coverage.h>
 #include <vpf/DisplaySettings.h>
 #include <vpf/Feature.h>
@@ -321,6 +325,7 @@ TEST(BuiltInSymbolSet, SampleFeaturesGetTheirRowsOrTheDefaults)
     const vpf::CDisplaySettings settings;
     std::map<std::string, int> withRows, withDefaults, untested;
     std::map<std::string, std::map<unsigned, int>> buoySymbols;
+    std::map<std::string, std::map<bool, int>> nameLabels;   // by code and name: with a name label or not
     for (const wchar_t* name : {L"cul", L"ecr", L"hyd", L"iwy", L"lcr", L"lim", L"nav", L"obs", L"por"}) {
         vc::CRefPtr<vpf::CCoverage> coverage(new vpf::CCoverage(library.get(), name, cache));
         vpf::CCoverage::CFolderIterator folders(coverage.get(), pvc::CGeoRect::WholeWorld());
@@ -337,9 +342,18 @@ TEST(BuiltInSymbolSet, SampleFeaturesGetTheirRowsOrTheDefaults)
                     dnc.GetPointSymbols(r, feature, settings);
                     hasRows = dnc.PointEntries().count(code) > 0;
                     isDefault = !r.points.Empty() && r.points[0] == &dnc.DefaultPoint().point;
-                    if (code == "BC020" || code == "BC010")
+                    if (code == "BC020" || code == "BC010") {
                         for (const auto* point : r.points)
                             ++buoySymbols[code][SymbolNumber(scoped, point->symbol)];
+                        std::wstring name = feature.AttributeRow().ReadText("nam");
+                        while (!name.empty() && name.back() == L' ')
+                            name.pop_back();
+                        bool named = false;
+                        for (size_t n = 0; n < r.labels.Size(); ++n)
+                            for (const std::string& attribute : r.labels[n]->attributes)
+                                named = named || attribute == "nam";
+                        ++nameLabels[code + (name == L"UNK" ? " UNK" : " named")][named];
+                    }
                 } else if (feature.GetType() == vpf::FT_Edge) {
                     vpf::CSymbology::SLineSymbols r;
                     dnc.GetLineSymbols(r, feature, settings);
@@ -399,6 +413,12 @@ TEST(BuiltInSymbolSet, SampleFeaturesGetTheirRowsOrTheDefaults)
                                                               {2008, 12}, {2009, 1}, {2010, 5}, {2011, 1},
                                                               {501, 130}, {502, 122}, {503, 28}}));
     EXPECT_EQ(buoySymbols["BC010"], (std::map<unsigned, int>{{2001, 27}, {2012, 5}, {2013, 5}, {2014, 3}}));
+    // A mark whose name is "UNK" (unknown) shows no name; the others do.
+    EXPECT_EQ(nameLabels["BC010 UNK"], (std::map<bool, int>{{false, 10}}));
+    EXPECT_EQ(nameLabels["BC020 UNK"].count(true), 0u);
+    EXPECT_EQ(nameLabels["BC010 named"].count(false), 0u);
+    EXPECT_EQ(nameLabels["BC020 named"].count(false), 0u);
+    EXPECT_GT(nameLabels["BC010 named"][true], 0);
     EXPECT_EQ(withRows["BC060/3"], 9);
     EXPECT_EQ(withRows["BD180/0"], 220);
     EXPECT_EQ(withRows["BD000/0"], 391);
@@ -407,6 +427,61 @@ TEST(BuiltInSymbolSet, SampleFeaturesGetTheirRowsOrTheDefaults)
     // Only depth areas have tested rows that may all fail (a cvl of 99999).
     for (const auto& [key, count] : untested)
         EXPECT_EQ(key.substr(0, 5), "BE010") << key << " " << count;
+}
+
+// Every symbol of the built-in set draws in the colours it asks for: each
+// colour index it uses (lines, fills, edges, pattern cells) lies inside its
+// own colour table, so none reads as the black past the table.
+TEST(BuiltInSymbolSet, EverySymbolUsesOnlyColourIndexesInsideItsColourTable)
+{
+    size_t symbols = 0;
+    for (const auto& [name, bytes] : BuiltInEntries()) {
+        if (!IsSymbolName(name))
+            continue;
+        ++symbols;
+        vpf::CCgmBaseFile file;
+        file.Parse(bytes.data(), bytes.size(), name);
+        const vpf::CCgmSymbol symbol(file);
+        EXPECT_EQ(symbol.ColourProblem(), L"") << plat::text::ToUtf8(name);
+    }
+    EXPECT_GT(symbols, 50u);
+}
+
+// Collects the process-wide technical log while it lives.
+class CTechnicalLog : public qvx::CLogger::CDestination {
+public:
+    CTechnicalLog() { qvx::CLogger::SetGlobalDestination(2, this); }
+    ~CTechnicalLog() override { qvx::CLogger::RemoveGlobalDestination(2); }
+    void Write(const std::wstring& text) override { lines.push_back(text); }
+    std::vector<std::wstring> lines;
+};
+
+TEST(BuiltInSymbolSet, ASymbolWithAColourIndexPastItsTableIsNamedOnce)
+{
+    CTemporaryParent parent;
+    // The buoy symbol 2017 with a table of four entries that draws its
+    // outline in index 21 and fills with index 3.
+    cgmtest::CCgmWriter w = cgmtest::SymbolFrame("2017", 4, 0.01, {-500, -500}, {500, 500});
+    w.ColourTable(0, {0xFFFFFFFFu, 0xFF111111u, 0xFF222222u, 0xFF333333u})
+        .InteriorStyle(1)
+        .FillColour(3)
+        .Polygon({{-100, -100}, {100, -100}, {0, 100}})
+        .LineColour(21)
+        .Polyline({{-200, 0}, {200, 0}})
+        .LineColour(22)
+        .Polyline({{0, -200}, {0, 200}});
+    w.EndPicture().EndMetafile();
+    auto entries = BuiltInEntries();
+    entries[L"2017.cgm"] = w.Bytes();
+    const std::vector<uint8_t> archive = Zip(entries);
+
+    CTechnicalLog log;
+    const vpf::CScopedSymbologyFolder scoped(vpf::SSymbolSetArchive{archive.data(), archive.size()});
+    const auto& symbol = scoped.PresentationLibrary()->Data().symbols.at(2017);
+    EXPECT_EQ(symbol->ColourProblem(), L"colour index 21 lies past its colour table of 4 entries and is drawn black");
+    EXPECT_EQ(log.lines, (std::vector<std::wstring>{L"CGM symbol " + scoped.Folder() +
+                                                     L"2017.cgm: colour index 21 lies past its colour table of 4 "
+                                                     L"entries and is drawn black"}));
 }
 
 } // namespace scopedsymbology_test

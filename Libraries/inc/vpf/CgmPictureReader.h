@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <plat/gdi/Bitmap.h>
@@ -92,8 +93,13 @@ public:
     int LineJoin() const { return m_lineJoin; }
     int LineTypeContinuation() const { return m_lineTypeContinuation; }
     bool Transparency() const { return m_transparency; }
+    // The first colour index met so far (a line, fill or edge colour, or a
+    // pattern cell) that lies past the colour table, which reads as opaque
+    // black; none while every index lay inside it.
+    std::optional<uint32_t> FirstIndexPastTable() const { return m_firstIndexPastTable; }
 
 private:
+    void NoteIndex(uint32_t index);
     void Apply(const SCgmElement& element);
     void ApplyPatternTable(const CCgmBytes& p);
     const SCgmElement* Current() const;
@@ -101,6 +107,7 @@ private:
     const CCgmBaseFile& m_file;
     int m_cursor = 0;
     std::vector<uint32_t> m_colourTable;
+    std::optional<uint32_t> m_firstIndexPastTable;
     uint32_t m_lineColour = 0;
     int m_lineType = 1;
     int16_t m_lineWidth = 2;

@@ -78,6 +78,9 @@ public:
     // The first non-zero colour given to a pen or a solid brush while
     // building; 0 when none.
     plat::gdi::ARGB FirstColour() const { return m_firstColour; }
+    // Why the symbol does not draw in the colours it asks for (a colour
+    // index past its colour table, drawn opaque black); empty when it does.
+    const std::wstring& ColourProblem() const { return m_colourProblem; }
 
     const std::vector<SCommand>& Commands() const { return m_commands; }
     const std::vector<SPen>& Pens() const { return m_pens; }
@@ -100,6 +103,7 @@ private:
     std::vector<std::unique_ptr<plat::gdi::Brush>> m_brushes;
     std::vector<SPen> m_pens;
     plat::gdi::ARGB m_firstColour = 0;
+    std::wstring m_colourProblem;
     SCgmExtent m_vdcExtent;
     float m_scale = 1.0f;
 };

@@ -86,10 +86,29 @@ const std::vector<uint8_t>& CCgmPictureReader::CurrentParameters() const
     return element ? element->parameters : kCgmReaderNoParameters;
 }
 
+void CCgmPictureReader::NoteIndex(uint32_t index)
+{
+    if (index >= m_colourTable.size() && !m_firstIndexPastTable)
+        m_firstIndexPastTable = index;
+}
+
 void CCgmPictureReader::Apply(const SCgmElement& element)
 {
     const CCgmBytes p(element.parameters);
     const int mode = m_file.ColourSelectionMode();
+    if (mode == 0) {
+        switch (static_cast<ECgmElement>(element.Code())) {
+        case ECgmElement::E_LineColour:
+        case ECgmElement::E_FillColour:
+        case ECgmElement::E_EdgeColour: {
+            uint32_t index = 0;
+            CCgmBaseFile::ReadUnsigned(p, 0, m_file.ColourIndexPrecision(), index);
+            NoteIndex(index);
+            break;
+        }
+        default: break;
+        }
+    }
     switch (static_cast<ECgmElement>(element.Code())) {
     case ECgmElement::E_Transparency: m_transparency = p.Int16(0) != 0; break;
     case ECgmElement::E_LineType: m_lineType = p.Int16(0); break;
@@ -153,8 +172,10 @@ void CCgmPictureReader::ApplyPatternTable(const CCgmBytes& p)
                     colour = 0;
                 else if (cell == 1)
                     colour = m_fillColour;
-                else
+                else {
+                    NoteIndex(cell);
                     colour = cell < m_colourTable.size() ? m_colourTable[cell] : CCgmBaseFile::kOpaqueBlack;
+                }
                 std::memcpy(row + size_t(x) * 4, &colour, 4);
             }
         }

@@ -174,6 +174,9 @@ CCgmSymbol::CCgmSymbol(const CCgmBaseFile& file)
         default: break;
         }
     }
+    if (const std::optional<uint32_t> index = reader.FirstIndexPastTable())
+        m_colourProblem = L"colour index " + std::to_wstring(*index) + L" lies past its colour table of " +
+                          std::to_wstring(reader.ColourTable().size()) + L" entries and is drawn black";
 }
 
 void CCgmSymbol::Draw(plat::gdi::Graphics& graphics, plat::gdi::PointF position, float angle, int dotsPerInch) const

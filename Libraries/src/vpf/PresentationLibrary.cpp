@@ -11,6 +11,7 @@
 #include <env/Exception.h>
 #include <plat/MfcException.h>
 #include <plat/Text.h>
+#include <qvx/Logger.h>
 #include <vpf/CgmBaseFile.h>
 #include <vpf/GeosymFile.h>
 
@@ -117,6 +118,19 @@ void ReadCodes(const std::wstring& path)
     }
 }
 
+// A symbol the set holds but cannot draw as it is meant: one line to the
+// technical log (destination 2) of the process-wide destinations; the
+// symbol is read once with its set, so named once.
+void ReportSymbolProblem(const std::wstring& text)
+{
+    static qvx::CLogger processLog;
+    try {
+        processLog.Log(2, text);
+    } catch (...) {
+        // A log that cannot be written must not stop the reading it reports on.
+    }
+}
+
 void ReadSymbols(const std::wstring& folder, CgmSymbolMap& symbols, CgmLineMap& lines)
 {
     std::set<std::wstring> lineStylePaths;
@@ -124,6 +138,8 @@ void ReadSymbols(const std::wstring& folder, CgmSymbolMap& symbols, CgmLineMap& 
         const std::wstring path = folder + name;
         const CCgmBaseFile file(path);
         auto symbol = std::make_unique<CCgmSymbol>(file);
+        if (!symbol->ColourProblem().empty())
+            ReportSymbolProblem(L"CGM symbol " + path + L": " + symbol->ColourProblem());
         const unsigned number = SymbolNumber(symbol->Name(), name);
         symbols[number] = std::move(symbol);
         if (CCgmLine::IsLineStyle(file))

@@ -117,6 +117,7 @@ TEST(CgmPictureReader, InitialStateAndEmptyPictures)
     }
     EXPECT_EQ(hugeReader.LineColour(), kBlack);
     EXPECT_EQ(hugeReader.FillColour(), 0xFF0000AAu);
+    EXPECT_EQ(hugeReader.FirstIndexPastTable(), std::optional<uint32_t>(70000));
 }
 
 TEST(CgmPictureReader, AttributesOfThePointSymbol)
@@ -217,6 +218,7 @@ TEST(CgmPictureReader, PatternTables)
     EXPECT_EQ(PixelOf(*p, 2, 0), 0xFF333333u);
     EXPECT_EQ(PixelOf(*p, 0, 1), 0xFF222222u);
     EXPECT_EQ(PixelOf(*p, 1, 1), kBlack); // index 9 past the table
+    EXPECT_EQ(reader.FirstIndexPastTable(), std::optional<uint32_t>(9));
     EXPECT_EQ(PixelOf(*p, 2, 1), 0u);
 
     // Transparency off: cell 0 is colour table entry 0; 1 stays the fill
