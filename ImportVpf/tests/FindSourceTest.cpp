@@ -325,7 +325,7 @@ TEST(FindDatabase, ZipRefusalsNameTheZipTheMemberAndTheReason)
         {cutOuter, L"Failed to open the zip archive - " + W(cutOuter) + L": "},
         {notZip, L"Failed to open the zip archive - " + W(notZip) + L": "},
         {cutInner, L"Failed to open the zip archive - " + W(cutInner) + L", member coa17d.zip: "},
-        {crc, L"Failed to extract file - zip(" + W(crc) + L", member parts.zip) nFileNumber(0) "},
+        {crc, L"Failed to extract file - " + W(crc) + L", member DNC17/LAT of parts.zip: "},
     };
     vpf::CZipCheck check(vpf::CFindDatabaseZip::EvaluateZip);
     std::atomic<bool> stop{false};
@@ -334,7 +334,12 @@ TEST(FindDatabase, ZipRefusalsNameTheZipTheMemberAndTheReason)
         const std::wstring failure = check.CheckZip(file::CFileName(W(row.zip)), stop);
         EXPECT_EQ(failure.rfind(row.expected, 0), 0u) << plat::text::ToUtf8(failure);
     }
-    EXPECT_NE(check.CheckZip(file::CFileName(W(crc)), stop).find(L"name(DNC17/LAT) reason("), std::wstring::npos);
+    // Only the zip, the member and the reason: no entry number, no scratch
+    // folder.
+    const std::wstring crcFailure = check.CheckZip(file::CFileName(W(crc)), stop);
+    EXPECT_EQ(crcFailure.find(L"nFileNumber"), std::wstring::npos) << plat::text::ToUtf8(crcFailure);
+    EXPECT_EQ(crcFailure.find(L"quarvane"), std::wstring::npos) << plat::text::ToUtf8(crcFailure);
+    EXPECT_EQ(crcFailure.find(L"("), std::wstring::npos) << plat::text::ToUtf8(crcFailure);
 
     const vpf::SZipResult unpacked = vpf::CFindDatabaseZip::EvaluateZip(file::CFileName(W(noDht)), stop);
     ASSERT_TRUE(unpacked.ok);
@@ -343,7 +348,11 @@ TEST(FindDatabase, ZipRefusalsNameTheZipTheMemberAndTheReason)
     EXPECT_FALSE(view.valid);
     ASSERT_TRUE(view.fault.has_value());
     EXPECT_EQ(vpf::DescribeSourceFile(unpacked, view.fault->file),
-              W(noDht) + L", member DNC17/dht (in none of its zips)");
+              W(noDht) + L", member DNC17/DHT (in none of its zips)");
+    // The page shows the file at fault under the refusal.
+    EXPECT_EQ(vpf::DatabaseFolderText(view, &unpacked),
+              L"Not a valid DNC Database root\r\n" + W(noDht) +
+                  L", member DNC17/DHT (in none of its zips): the file is missing or unreadable");
     EXPECT_EQ(vpf::DescribeSourceFile(unpacked, unpacked.unpacked->GetPath().AsString() + L"DNC17/LAT"),
               W(noDht) + L", member DNC17/LAT of parts.zip");
 }

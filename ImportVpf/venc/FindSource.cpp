@@ -10,6 +10,7 @@
 #include <plat/Text.h>
 #include <qvx/Unzipper.h>
 #include <vc/ReferenceCount.h>
+#include <vpf/Cache.h>
 #include <vpf/Database.h>
 #include <vpf/TableValues.h>
 
@@ -34,6 +35,31 @@ SZipResult Refused(const std::wstring& message)
 bool SameZipName(const std::wstring& a, const std::wstring& b)
 {
     return plat::text::ToLower(a) == plat::text::ToLower(b);
+}
+
+// Extracts an entry of a zip (the inner zip innerName of it when given); a
+// failure names the zip, the member and the reason only, never the entry's
+// number or the scratch folder it was to go into.
+void ExtractEntry(CUnzipper& unzipper, uint64_t entry, const file::CFolderName& folder, const std::wstring& zip,
+                  const std::wstring& innerName = std::wstring())
+{
+    try {
+        unzipper.ExtractFile(entry, folder.AsString());
+    } catch (const env::CExceptionUser& e) {
+        // The reason is the detail's last field.
+        const std::wstring& detail = e.GetDetail();
+        const size_t at = detail.rfind(L" reason(");
+        std::wstring reason = at == std::wstring::npos ? std::wstring(L"the entry cannot be read") : detail.substr(at + 8);
+        if (at != std::wstring::npos && !reason.empty() && reason.back() == L')')
+            reason.pop_back();
+        std::wstring member = unzipper.GetFileName(entry);
+        if (member.empty())
+            member = L"number " + std::to_wstring(entry);
+        throw env::CExceptionUser(e.GetProblem(),
+                                  zip + L", member " + member + (innerName.empty() ? L"" : L" of " + innerName) +
+                                      L": " + reason,
+                                  kFindDatabaseUnit, __LINE__);
+    }
 }
 
 } // namespace
@@ -62,8 +88,9 @@ SDatabaseFolderView CheckDatabaseFolder(const file::CFolderName& folder, bool zi
     if (!name) {
         view.description = L"Not a valid DNC Database root";
         if (!view.fault)
-            view.fault = SDatabaseFault{folder.AsString() + L"dht", dht ? L"the database header names no database"
-                                                                          : L"the file is missing or unreadable"};
+            view.fault = SDatabaseFault{plat::text::FromUtf8(ResolvePathCase(plat::text::ToUtf8(folder.Combine(L"DHT")))),
+                                        dht ? L"the database header names no database"
+                                            : L"the file is missing or unreadable"};
         return view;
     }
     if (view.fault) {
@@ -82,6 +109,15 @@ SDatabaseFolderView CheckDatabaseFolder(const file::CFolderName& folder, bool zi
         view.description += dht->ColumnDescription(column) + L"   " + value + L"\r\n";
     }
     return view;
+}
+
+std::wstring DatabaseFolderText(const SDatabaseFolderView& view, const SZipResult* unpacked)
+{
+    if (view.valid || !view.fault || view.description.rfind(kDamagedDatabaseProblem, 0) == 0)
+        return view.description;
+    return view.description + L"\r\n" +
+           (unpacked ? DescribeSourceFile(*unpacked, view.fault->file) : view.fault->file) + L": " +
+           view.fault->reason;
 }
 
 SUpdatesFolderView CheckUpdatesFolder(bool exists, const file::CFolderName& folder)
@@ -184,7 +220,7 @@ SZipResult CFindDatabaseZip::EvaluateZip(const file::CFileName& zip, const std::
             if (stop)
                 return SZipResult();
             if (file::CFileName(outer.GetFileName(entry)).HasExtension(L".zip"))
-                outer.ExtractFile(entry, scratch.GetPath().AsString());
+                ExtractEntry(outer, entry, scratch.GetPath(), zip.AsString());
         }
     }
     // Only zips at the outer zip's top level count.
@@ -215,14 +251,14 @@ SZipResult CFindDatabaseZip::EvaluateZip(const file::CFileName& zip, const std::
             std::replace(name.begin(), name.end(), L'\\', L'/');
             const file::CFileName unpacked(target.Combine(name));
             if (name.back() == L'/' || !unpacked.Exists()) {
-                inner.ExtractFile(entry, target.AsString());
+                ExtractEntry(inner, entry, target, zip.AsString(), innerName);
                 if (name.back() != L'/')
                     result.innerZips.emplace(name, innerName);
                 continue;
             }
             // The same path in another inner zip: it must hold the same data.
             const file::CTemporaryFolder second(kTemporaryFolderKind, kScratchPrefix);
-            inner.ExtractFile(entry, second.GetPath().AsString());
+            ExtractEntry(inner, entry, second.GetPath(), zip.AsString(), innerName);
             if (!FilesHaveSameBytes(unpacked, file::CFileName(second.GetPath().Combine(name))))
                 return Refused(L"Zip contains duplicate filenames with different data");
         }
@@ -244,7 +280,7 @@ SZipResult CFindUpdatesZip::EvaluateZip(const file::CFileName& zip, const std::a
         if (stop)
             return SZipResult();
         if (file::CFileName(updates.GetFileName(entry)).HasExtension(L".rtp")) {
-            updates.ExtractFile(entry, result.unpacked->GetPath().AsString());
+            ExtractEntry(updates, entry, result.unpacked->GetPath(), zip.AsString());
             found = true;
         }
     }

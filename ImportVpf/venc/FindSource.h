@@ -50,6 +50,12 @@ struct SZipResult;
 SDatabaseFolderView CheckDatabaseFolder(const file::CFolderName& folder, bool zipMode,
                                         const SZipResult* unpacked = nullptr);
 
+// What the Find Database page shows for a view: its description, and, for
+// a refusal whose description does not name the file at fault, a second
+// line naming it (as DescribeSourceFile does when unpacked is given) with
+// the reason.
+std::wstring DatabaseFolderText(const SDatabaseFolderView& view, const SZipResult* unpacked = nullptr);
+
 // The Find Updates page's view: two description lines.
 struct SUpdatesFolderView {
     bool valid = false;

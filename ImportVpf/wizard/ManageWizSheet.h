@@ -145,6 +145,7 @@ public:
     // folder of the update files.
     std::wstring GetInstallFolder() const { return m_findDatabase->GetInstallFolder(); }
     std::wstring GetDatabaseName() const { return m_findDatabase->GetDatabaseName(); }
+    std::wstring GetInstallSourceName() const { return m_findDatabase->GetInstallSourceName(); }
     std::wstring GetUpdatesFolder() const { return m_findUpdates->GetUpdatesFolder(); }
 
     // Shows a failure caught on a page in the error dialog.

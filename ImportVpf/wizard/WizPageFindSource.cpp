@@ -258,7 +258,7 @@ void CWizPage_Find_Database::CheckFolderPath(const file::CFolderName& path)
     m_installFolder = view.valid ? path.AsString() : std::wstring();
     m_databaseName = view.databaseName;
     if (m_description)
-        m_description->AppendText(view.description);
+        m_description->AppendText(DatabaseFolderText(view, m_mode == kModeZip ? &m_zipResult : nullptr));
     ShowButtons();
 }
 

@@ -114,6 +114,12 @@ public:
     bool IsValid() const { return m_valid; }
     const std::wstring& GetInstallFolder() const { return m_installFolder; }
     const std::wstring& GetDatabaseName() const { return m_databaseName; }
+    // How the VENC's log names the source: the zip the user chose (the
+    // install folder is then its scratch copy); empty for a folder.
+    std::wstring GetInstallSourceName() const
+    {
+        return m_valid && GetMode() == kModeZip ? GetZipResult().zip : std::wstring();
+    }
     std::wstring GetDescriptionText() const;
 
 protected:

@@ -82,6 +82,11 @@ void CWizPage_Install::Run()
     SetAskOnProblem(false);
     CInstall install(m_sheet.GetVencFolder(), file::CFolderName(m_sheet.GetInstallFolder()),
                      m_sheet.GetDatabaseName());
+    // A zip is unpacked into a scratch folder that is gone after the run:
+    // the log names the zip.
+    const std::wstring sourceName = m_sheet.GetInstallSourceName();
+    if (!sourceName.empty())
+        install.SetSourceName(sourceName);
     RunJob(install, install.GetLibraryCount(), L"This folder does not contain any libraries that can be installed",
            L"Installing DNC libraries", kPageInstall);
 }

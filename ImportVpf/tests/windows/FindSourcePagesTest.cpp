@@ -122,6 +122,11 @@ TEST_F(FindSourcePages, FindDatabaseDescribesTheSampleRootAndTakesAZipOfItsZip)
     Type(page, Page::kFolderEditId, plat::text::FromUtf8((kDnc17 / "COA17D").string()));
     ASSERT_TRUE(PumpUntil([&] { return !page.IsValid(); }));
     EXPECT_NE(page.GetDescriptionText().find(L"Not a valid DNC Database root"), std::wstring::npos);
+    // The file at fault is named under the refusal, as it is spelt.
+    EXPECT_NE(page.GetDescriptionText().find(plat::text::FromUtf8((kDnc17 / "COA17D/DHT").string()) +
+                                             L": the file is missing"),
+              std::wstring::npos)
+        << plat::text::ToUtf8(page.GetDescriptionText());
     EXPECT_TRUE(Enabled(mfcx::sheetid::kBack));
     EXPECT_FALSE(Enabled(mfcx::sheetid::kNext));
     EXPECT_EQ(Label(page, vpf::kPromptLineId), L"");
@@ -238,6 +243,29 @@ TEST_F(FindSourcePages, TheInstallPageInstallsTheChosenRootAndEndsWithBackAndFin
     Click(mfcx::sheetid::kFinish);
     Pump(300);
     EXPECT_FALSE(m_weakSheet) << "Finish closes the wizard";
+}
+
+// The zip is unpacked into a scratch folder that is gone after the run:
+// the VENC's log names the zip the user chose.
+TEST_F(FindSourcePages, AnInstallationFromAZipIsLoggedUnderTheZipsName)
+{
+    vpf::CManage_WizSheet& sheet = Open(vpf::kActionInstall);
+    vpf::CWizPage_Find_Database& find = *sheet.GetFindDatabasePage();
+    find.SetMode(vpf::CWizPage_Find_Database::kModeZip);
+    Pump(100);
+    const std::wstring outer = Zip("dnc17.zip", {{"coa17d.zip", vpftest::FileBytes(kCoa17dZip)}});
+    Type(find, vpf::CWizPage_Find_Database::kZipEditId, outer);
+    ASSERT_TRUE(PumpUntil([&] { return find.IsValid(); })) << plat::text::ToUtf8(find.GetDescriptionText());
+    RunWorkPage(*sheet.GetInstallPage(), vpf::kPageInstall);
+    EXPECT_TRUE(vpftest::SameTree(m_temp.Utf8("venc/database/DNC17"), kDnc17));
+    std::string log;
+    for (const auto& entry : fs::directory_iterator(m_temp.Utf8("venc/log")))
+        if (entry.path().filename().string().find("(T)") == std::string::npos)
+            log += vpftest::FileBytes(entry.path());
+    EXPECT_NE(log.find("  Installing DNC database DNC17 from " + plat::text::ToUtf8(outer) + "\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("quarvane_"), std::string::npos) << log;
 }
 
 TEST_F(FindSourcePages, TheUpdatePageLogsAFailingUpdaterAndWithoutOneOffersOnlyBack)
