@@ -6,6 +6,7 @@
 #include "VpfSheetFixture.h"
 #include "XvfbEnvironment.h"
 
+#include "../VpfSourceFixtures.h"
 #include "RasTestSupport.h"
 #include "wizard/ImportVpfApp.h"
 #include "wizard/ManageWizSheet.h"
@@ -103,6 +104,45 @@ TEST_F(ManageWizSheet, AVencAtStartOpensOnChooseActionWhosePromptFollowsTheActio
     Click(mfcx::sheetid::kCancel);
     Pump(300);
     EXPECT_FALSE(m_weakSheet) << "the sheet's window went";
+}
+
+// The wizard taking a VENC opens it for writing: a merge stopped between
+// its two moves (the installed copy kept in working/, the merged copy
+// beside it, no database/DNC17/) is finished at once and logged, given at
+// start or chosen on Find VENC.
+TEST_F(ManageWizSheet, TakingAVencFinishesAMergeStoppedBetweenItsMoves)
+{
+    for (const bool atStart : {true, false}) {
+        SCOPED_TRACE(atStart ? "given at start" : "chosen on Find VENC");
+        const std::string name = atStart ? "stopped1" : "stopped2";
+        const std::wstring venc = Folder(name, true);
+        const fs::path working = m_temp.Utf8(name + "/working");
+        const fs::path sample = fs::path(QV_SHARED_DATA) / "vpf/dnc17/DNC17/COA17D/LHT";
+        for (const char* copy : {"DNC17_originalfinal_a1/COA17D", "DNC17_merged_b2/COA17D"}) {
+            fs::create_directories(working / copy);
+            fs::copy_file(sample, working / copy / "LHT");
+        }
+        rastest::WriteAllBytes((working / "DNC17_originalfinal_a1/COA17D/LHT").string(), {'o', 'l', 'd'});
+        if (atStart) {
+            Make(venc);
+        } else {
+            Make(Folder("plain"));
+            Type(venc);
+            Click(mfcx::sheetid::kNext);
+            Pump(300);
+        }
+        ASSERT_EQ(Active(), uint32_t(vpf::kPageChooseAction));
+        const fs::path live = m_temp.Utf8(name + "/database/DNC17/COA17D/LHT");
+        ASSERT_TRUE(fs::exists(live));
+        EXPECT_EQ(vpftest::FileBytes(live), vpftest::FileBytes(sample)) << "finished from the merged copy";
+        EXPECT_TRUE(fs::is_empty(working));
+        std::string log;
+        for (const auto& entry : fs::directory_iterator(m_temp.Utf8(name + "/log")))
+            log += vpftest::FileBytes(entry.path());
+        EXPECT_NE(log.find("Finished the interrupted installation of DNC database DNC17"), std::string::npos) << log;
+        Click(mfcx::sheetid::kCancel);
+        Pump(300);
+    }
 }
 
 TEST_F(ManageWizSheet, APlainFolderOpensOnFindVencWhichDescribesWhatIsTyped)
