@@ -135,6 +135,8 @@ cp -r "$DATA/vpf/dnc17/DNC17" "$V3/working/DNC17_merged_b2" && chmod -R u+w "$V3
 touch -d "2001-01-01" "$V3/quarvane.venc"
 out="$("$VPFTOOL" venc "$V3" 2>&1)" || fail "vpftool venc of a stopped merge: $out"
 [[ "$out" == *'Database: DNC17 "DNC17"'* && "$out" == *"Databases: 1"* ]] || fail "vpftool venc of a stopped merge: $out"
+out="$("$VPFTOOL" draw "$V3" -o "$WORK/stopped.png" 2>&1)" || fail "vpftool draw of a stopped merge: $out"
+[[ "$out" == *"Library DNC17/coa17d"*"drawn"* ]] || fail "vpftool draw of a stopped merge: $out"
 [[ -d "$V3/working/DNC17_originalfinal_a1" && ! -e "$V3/database/DNC17" ]] || fail "the reader changed the VENC"
 out="$("$TOOL" list "$V3" 2>&1)" || fail "list of a stopped merge: $out"
 [[ "$out" == "DNC17" ]] || fail "list of a stopped merge printed: $out"
