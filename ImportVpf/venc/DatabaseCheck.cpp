@@ -197,15 +197,25 @@ std::optional<SDatabaseFault> CoverageFault(const std::wstring& coverage, const 
     }
     const CTable fcs(fcsPath, nullptr);
     std::set<std::wstring> named;
-    for (const char* column : {"table1", "table2"}) {
-        const int index = fcs.ColumnIndex(column);
+    // The primitive tables each feature table is joined to.
+    std::map<std::wstring, std::set<std::wstring>> primitives;
+    const int first = fcs.ColumnIndex("table1"), second = fcs.ColumnIndex("table2");
+    for (const auto& [index, column] : {std::pair{first, L"table1"}, std::pair{second, L"table2"}}) {
         if (index == 0)
-            return SDatabaseFault{fcsPath, L"the table has no column \"" + plat::text::FromUtf8(column) + L"\""};
-        for (int32_t row = 1; row <= fcs.RowCount(); ++row) {
-            const std::wstring name = plat::text::ToUpper(Text(fcs, row, index));
-            if (!name.empty())
-                named.insert(name);
+            return SDatabaseFault{fcsPath, L"the table has no column \"" + std::wstring(column) + L"\""};
+    }
+    for (int32_t row = 1; row <= fcs.RowCount(); ++row) {
+        const std::wstring a = plat::text::ToUpper(Text(fcs, row, first));
+        const std::wstring b = plat::text::ToUpper(Text(fcs, row, second));
+        for (const std::wstring* name : {&a, &b}) {
+            if (!name->empty())
+                named.insert(*name);
         }
+        const bool aFeature = a.find(L'.') != std::wstring::npos, bFeature = b.find(L'.') != std::wstring::npos;
+        if (aFeature && !bFeature && !b.empty())
+            primitives[a].insert(b);
+        else if (bFeature && !aFeature && !a.empty())
+            primitives[b].insert(a);
     }
     for (const std::wstring& name : named) {
         if (name.find_first_of(L"/\\") != std::wstring::npos || name == L"." || name == L"..")
@@ -242,6 +252,13 @@ std::optional<SDatabaseFault> CoverageFault(const std::wstring& coverage, const 
             if (!IsFolder(folder))
                 return SDatabaseFault{folder, L"the tile " + tile->second + L" is missing, in which features of " +
                                                   path + L" lie"};
+            // The tile holds the primitives of those features.
+            for (const std::wstring& primitive : primitives[name]) {
+                const std::wstring primitivePath = InFolder(folder + L"/", primitive);
+                if (!IsFile(primitivePath))
+                    return SDatabaseFault{primitivePath, L"the table is missing, which features of " + path +
+                                                             L" in the tile " + tile->second + L" are drawn from"};
+            }
         }
     }
     return std::nullopt;

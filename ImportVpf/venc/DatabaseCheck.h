@@ -9,7 +9,8 @@
 // names (primitive tables in the coverage only where it is not tiled), and,
 // in a tiled coverage, the tile folder of every tile that the tile_id of a
 // feature lies in (the tile reference area table "tileref/tileref.aft"
-// names them); no symbolic link anywhere in the source (its files would be
+// names them), holding the primitive tables the schema joins those
+// features to; no symbolic link anywhere in the source (its files would be
 // left out of the copy); and every table file of the database whole: its
 // header, index and records as the VPF reader's own walk finds them
 // (vpf/Table.h), and each coded value one that the coverage's value
