@@ -52,6 +52,7 @@ mkdir -p "$WORK/plain" "$WORK/rel" "$WORK/kaps"
 # Charts as they are often shipped: KAP files without the .BSB file that
 # names them (only listed, never read).
 touch "$WORK/kaps/12205_1.KAP" "$WORK/kaps/12205_2.kap"
+mkdir -p "$WORK/notes" && touch "$WORK/notes/README.TXT"
 
 # tool | a wrong call (no arguments, an unknown command or option, a command
 # short of its arguments or with one too many, a bad number)
@@ -237,6 +238,9 @@ call bsbtool "scan @W@/kaps"
    "$out" == *"0 files found, 2 files skipped" ]] || fail "bsbtool scan of KAP files alone: exit $rc, output '$out'"
 call geotifftool "run @W@/store @W@/plain"
 [[ "$out" == "0 images found in 0 charts" ]] || fail "geotifftool run of an empty folder: output '$out'"
+call geotifftool "run @W@/store @W@/notes"
+[[ $rc -eq 1 && "$out" == "skipped $WORK/notes/README.TXT: not a GeoTIFF image (.tif, .tiff) or panel file (_all.gml)"*"0 images found in 0 charts" ]] ||
+  fail "geotifftool run of a folder without images: exit $rc, output '$out'"
 call senctool "update @W@/none 0"
 [[ -z "$out" && "$err" != *"cancelled"* ]] || fail "senctool update of a missing SENC: output '$out', errors '$err'"
 # A chart the store does not hold is drawn into no picture.
