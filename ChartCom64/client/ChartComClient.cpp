@@ -108,10 +108,7 @@ int PrintVersion(const char* path)
 
 void Palette()
 {
-    GUID clsid{};
-    ThrowIfFailed(CLSIDFromProgID(L"ChartCom.DisplayPalette", &clsid));
-    CComPtr<IDisplayPalette> palette;
-    ThrowIfFailed(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDisplayPalette, palette.Out()));
+    CComPtr<IDisplayPalette> palette = Make<IDisplayPalette>(L"ChartCom.DisplayPalette", IID_IDisplayPalette);
     PrintPalette(*palette.Get());
     ThrowIfFailed(palette->put_PalType(static_cast<PaletteType>(42)));
     ThrowIfFailed(palette->put_Saturation(-1.0));
@@ -1047,7 +1044,10 @@ void PrintRaster()
     std::printf("OpenRasFolder plain: %s\n", AnswerWithInterface(manager->OpenRasFolder(library.Get(), plain)).c_str());
     std::printf("Charts: %s\n", AnswerWithInterface(manager->get_Charts(&charts)).c_str());
 
-    std::printf("OpenRasFolder store: %s\n", Answer(manager->OpenRasFolder(library.Get(), store)).c_str());
+    // The store is the folder the command works on: one that does not
+    // open ends the command naming it.
+    ThrowIfFailedOn(manager->OpenRasFolder(library.Get(), store), RasterPath("store"));
+    std::printf("OpenRasFolder store: S_OK\n");
     ThrowIfFailed(manager->get_Charts(&charts));
     int32_t count = 0;
     ThrowIfFailed(charts->get_Count(&count));
@@ -1150,10 +1150,7 @@ bool IsLoaded(const char* file)
 // A palette made and released, for the SDK to be unloaded after it.
 void MakePalette()
 {
-    GUID clsid{};
-    ThrowIfFailed(CLSIDFromProgID(L"ChartCom.DisplayPalette", &clsid));
-    CComPtr<IDisplayPalette> palette;
-    ThrowIfFailed(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDisplayPalette, palette.Out()));
+    CComPtr<IDisplayPalette> palette = Make<IDisplayPalette>(L"ChartCom.DisplayPalette", IID_IDisplayPalette);
 }
 
 int Unload()
@@ -1198,10 +1195,13 @@ const std::map<std::string, tools::SCommand> kCommands = {
     {"vpffeatureset", WithComponents(&PrintVpfFeatureSet)},
     {"classes", WithComponents(&PrintCreatableClasses)},
     {"s57manager", {{}, 1, 1, [](const tools::CCommandLine& words) { return OnSenc(words, &PrintS57Manager); }}},
+    // The places are checked in the order given, so that a failure names
+    // the first one that is wrong.
     {"s57observer", {{}, 3, 3, [](const tools::CCommandLine& words) {
-                         return RunS57Observer(tools::ExistingFolder(words[0]).c_str(),
-                                               tools::ExistingFile(words[1]).c_str(),
-                                               tools::ExistingFile(words[2]).c_str());
+                         const std::filesystem::path senc = tools::ExistingFolder(words[0]);
+                         const std::filesystem::path senctool = tools::ExistingFile(words[1]);
+                         const std::filesystem::path file = tools::ExistingFile(words[2]);
+                         return RunS57Observer(senc.c_str(), senctool.c_str(), file.c_str());
                      }}},
     {"s57query", {{}, 1, 1, [](const tools::CCommandLine& words) {
                       return RunS57Query(tools::ExistingFolder(words[0]).c_str());
@@ -1212,7 +1212,9 @@ const std::map<std::string, tools::SCommand> kCommands = {
                                              words.Count() > 1 ? words.Text(1) : nullptr);
                  }}},
     {"vpf", {{}, 2, 2, [](const tools::CCommandLine& words) {
-                 return RunVpf(tools::ExistingFolder(words[0]).c_str(), tools::ExistingFile(words[1]).c_str());
+                 const std::filesystem::path folder = tools::ExistingFolder(words[0]);
+                 const std::filesystem::path touch = tools::ExistingFile(words[1]);
+                 return RunVpf(folder.c_str(), touch.c_str());
              }}},
     {"unload", {{}, 0, 0, [](const tools::CCommandLine&) { return Unload(); }}},
     {"raster", {{}, 1, 1, [](const tools::CCommandLine& words) {

@@ -194,7 +194,9 @@ void PrintRasDraw()
     for (wchar_t& c : lower)
         c = wchar_t(std::towlower(c));
     CComBSTR identifier;
-    const HRESULT opened = draw->OpenChart(manager.Get(), CComBSTR(lower));
+    // A chart the store does not hold ends the command, naming the chart
+    // and the store, before any picture is written.
+    ThrowIfFailedOn(draw->OpenChart(manager.Get(), CComBSTR(lower)), a.chart + " in " + a.store);
     ThrowIfFailed(draw->get_ChartIdentifier(&identifier));
     CComPtr<IPixelSize> size;
     ThrowIfFailed(draw->get_ChartSize(&size));
@@ -202,8 +204,8 @@ void PrintRasDraw()
     ThrowIfFailed(size->get_Width(&width));
     ThrowIfFailed(size->get_Height(&height));
     ThrowIfFailed(draw->get_PixelSizeMetres(&metres));
-    std::printf("OpenChart %s: %s, chart %s, %d x %d pixels, pixel size %.4f m\n", plat::text::ToUtf8(lower).c_str(),
-                Answer(opened).c_str(), Text(identifier).c_str(), int(width), int(height), metres);
+    std::printf("OpenChart %s: S_OK, chart %s, %d x %d pixels, pixel size %.4f m\n", plat::text::ToUtf8(lower).c_str(),
+                Text(identifier).c_str(), int(width), int(height), metres);
 
     CComPtr<IPixelRect> rect = Make<IPixelRect>(L"ChartCom.PixelRect", IID_IPixelRect);
     ThrowIfFailed(rect->put_Left(a.left));
@@ -457,8 +459,8 @@ void PrintS57Vpf()
     const SS57VpfArguments& a = g_s57Vpf;
     CComPtr<ILibrary> library = Make<ILibrary>(L"ChartCom.Library", IID_ILibrary);
     ThrowIfFailed(library->Construct());
-    CComPtr<IVPFManager> manager;
-    ThrowIfFailed(CoCreateInstance(CLSID_VPFManager, nullptr, CLSCTX_INPROC_SERVER, IID_IVPFManager, manager.Out()));
+    CComPtr<IVPFManager> manager =
+        MakeByClsid<IVPFManager>(CLSID_VPFManager, L"ChartCom.VPFManager", IID_IVPFManager);
     CComPtr<IS57Draw> draw = Make<IS57Draw>(L"ChartCom.S57Draw", IID_IS57Draw);
     CComPtr<IPixelSize> size = Make<IPixelSize>(L"ChartCom.PixelSize", IID_IPixelSize);
     ThrowIfFailed(size->put_Width(800));
@@ -466,8 +468,8 @@ void PrintS57Vpf()
     ThrowIfFailed(draw->SetSize(size.Get()));
     std::printf("SetVPFManager(null): %s\n", Answer(draw->SetVPFManager(nullptr)).c_str());
     std::printf("SetVPFManager before OpenVenc: %s\n", Answer(draw->SetVPFManager(manager.Get())).c_str());
-    CComPtr<IVPFManager> other;
-    ThrowIfFailed(CoCreateInstance(CLSID_VPFManager, nullptr, CLSCTX_INPROC_SERVER, IID_IVPFManager, other.Out()));
+    CComPtr<IVPFManager> other =
+        MakeByClsid<IVPFManager>(CLSID_VPFManager, L"ChartCom.VPFManager", IID_IVPFManager);
     std::printf("SetVPFManager with another manager: %s\n", Answer(draw->SetVPFManager(other.Get())).c_str());
     ThrowIfFailedOn(manager->OpenVenc(library.Get(), CComBSTR(plat::text::FromUtf8(a.venc))), a.venc);
     std::printf("OpenVenc: S_OK\n");
@@ -545,15 +547,17 @@ int RasDrawCommand(const tools::CCommandLine& words)
 
 int S57DrawCommand(const tools::CCommandLine& words)
 {
+    // The places in the order given (a braced list is read in order); the
+    // pictures' folder must be there before anything is drawn.
     g_s57Draw = SS57DrawArguments{tools::ExistingFolder(words[0]).string(), tools::ExistingFile(words[1]).string(),
-                                  words[2]};
+                                  tools::ExistingFolder(words[2]).string()};
     return RunWithComponents(&PrintS57Draw);
 }
 
 int S57VpfCommand(const tools::CCommandLine& words)
 {
     g_s57Vpf = SS57VpfArguments{tools::ExistingFolder(words[0]).string(), tools::ExistingFolder(words[1]).string(),
-                                words[2]};
+                                tools::ExistingFolder(words[2]).string()};
     return RunWithComponents(&PrintS57Vpf);
 }
 

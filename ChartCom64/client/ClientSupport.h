@@ -76,13 +76,38 @@ inline void ThrowIfFailedOn(HRESULT hr, const std::string& path)
     ThrowIfFailedOn(hr, plat::text::FromUtf8(path));
 }
 
+// The answer of finding or making one of the SDK's classes (named by its
+// ProgID): a class that is not registered means the SDK is not registered
+// for this user, and the user learns that and how to register it; any other
+// failure goes on as the call's error.
+constexpr int kNotRegisteredLine = 84;
+
+inline void ThrowIfNotMade(HRESULT hr, const wchar_t* progId)
+{
+    if (hr == CO_E_CLASSSTRING || hr == REGDB_E_CLASSNOTREG)
+        throw env::CExceptionUser(L"The chart SDK's classes are not registered on this computer for this user "
+                                  L"(chartcom_register registers them)",
+                                  std::wstring(progId) + L": " + CComError(hr).ErrorMessage(), L"ClientSupport.h",
+                                  kNotRegisteredLine);
+    ThrowIfFailed(hr);
+}
+
 template <class Itf>
 CComPtr<Itf> Make(const wchar_t* progId, const GUID& iid)
 {
     GUID clsid{};
-    ThrowIfFailed(CLSIDFromProgID(progId, &clsid));
+    ThrowIfNotMade(CLSIDFromProgID(progId, &clsid), progId);
     CComPtr<Itf> made;
-    ThrowIfFailed(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, made.Out()));
+    ThrowIfNotMade(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, made.Out()), progId);
+    return made;
+}
+
+// One of the SDK's classes made by its CLSID (progId names it to the user).
+template <class Itf>
+CComPtr<Itf> MakeByClsid(const GUID& clsid, const wchar_t* progId, const GUID& iid)
+{
+    CComPtr<Itf> made;
+    ThrowIfNotMade(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, made.Out()), progId);
     return made;
 }
 

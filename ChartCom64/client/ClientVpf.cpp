@@ -190,8 +190,8 @@ void ExpectTouchEvents(const char* what, const char* venc, SVpfSink& sink)
 
 void PrintInstaller(ILibrary& library)
 {
-    CComPtr<IVPFManager> manager;
-    ThrowIfFailed(CoCreateInstance(CLSID_VPFManager, nullptr, CLSCTX_INPROC_SERVER, IID_IVPFManager, manager.Out()));
+    CComPtr<IVPFManager> manager =
+        MakeByClsid<IVPFManager>(CLSID_VPFManager, L"ChartCom.VPFManager", IID_IVPFManager);
     const CComBSTR bin(VpfPath("bin")), plain(VpfPath("plain"));
     std::printf("RunInstallApplication before OpenVenc: %s\n", Answer(manager->RunInstallApplication(bin)).c_str());
     ThrowIfFailed(manager->OpenVenc(&library, CComBSTR(VpfPath("venc"))));
@@ -223,8 +223,8 @@ void PrintVpf()
                 CLSIDFromProgID(L"ChartCom.VPFManager", &clsid) == S_OK ? "found" : "not found");
     CComPtr<ILibrary> library = Make<ILibrary>(L"ChartCom.Library", IID_ILibrary);
     ThrowIfFailed(library->Construct());
-    CComPtr<IVPFManager> manager;
-    ThrowIfFailed(CoCreateInstance(CLSID_VPFManager, nullptr, CLSCTX_INPROC_SERVER, IID_IVPFManager, manager.Out()));
+    CComPtr<IVPFManager> manager =
+        MakeByClsid<IVPFManager>(CLSID_VPFManager, L"ChartCom.VPFManager", IID_IVPFManager);
     CComPtr<IVPFCatalogueObserver> observer =
         Make<IVPFCatalogueObserver>(L"ChartCom.VPFCatalogueObserver", IID_IVPFCatalogueObserver);
     SVpfSink sink;
@@ -294,8 +294,8 @@ void PrintVpf()
     ExpectTouchEvents("Touched again", "venc2", leaving);
 
     // A second manager takes the observer.
-    CComPtr<IVPFManager> other;
-    ThrowIfFailed(CoCreateInstance(CLSID_VPFManager, nullptr, CLSCTX_INPROC_SERVER, IID_IVPFManager, other.Out()));
+    CComPtr<IVPFManager> other =
+        MakeByClsid<IVPFManager>(CLSID_VPFManager, L"ChartCom.VPFManager", IID_IVPFManager);
     ThrowIfFailed(other->OpenVenc(library.Get(), venc));
     ThrowIfFailed(observer->Register(manager.Get()));
     ThrowIfFailed(observer->Register(other.Get()));

@@ -142,9 +142,23 @@ HRESULT CS57Attribute::get_Product(S57Product* value)
         value);
 }
 
-HRESULT CS57Attribute::get_Acronym(BSTR* value) { return valueout::Text(s57::CAttribute::GetAcronym(m_code), value); }
+// A code the catalogue does not know (a producer's own attribute, such as
+// 1118 in NOAA survey files) is told apart by its code: "#1118" as its
+// acronym, "Unknown attribute 1118" as its name, as the feature pages label
+// it; its value stays as the feature gave it.
+HRESULT CS57Attribute::get_Acronym(BSTR* value)
+{
+    if (!s57::CAttribute::IsKnown(m_code))
+        return valueout::Text(L"#" + std::to_wstring(uint32_t(m_code)), value);
+    return valueout::Text(s57::CAttribute::GetAcronym(m_code), value);
+}
 
-HRESULT CS57Attribute::get_Name(BSTR* value) { return valueout::Text(s57::CAttribute::GetName(m_code), value); }
+HRESULT CS57Attribute::get_Name(BSTR* value)
+{
+    if (!s57::CAttribute::IsKnown(m_code))
+        return valueout::Text(L"Unknown attribute " + std::to_wstring(uint32_t(m_code)), value);
+    return valueout::Text(s57::CAttribute::GetName(m_code), value);
+}
 
 HRESULT CS57Attribute::IsInProduct(S57Product product, VARIANT_BOOL* result)
 {

@@ -523,6 +523,19 @@ TEST_F(S57ValuesTest, DepthPointAttributeAndValueHandOutWhatTheyHold)
     VARIANT_BOOL in = VARIANT_FALSE;
     ASSERT_EQ(attribute->IsInProduct(PD_ENC, &in), S_OK);
     EXPECT_EQ(in, VARIANT_TRUE);
+
+    // A code the catalogue does not know (1118, in NOAA survey files): its
+    // acronym and name say its code, its value is as the feature gave it.
+    CComPtr<IS57AttributeValue> unknown =
+        MakeHere<chartcom::CS57AttributeValue, IS57AttributeValue>(IID_IS57AttributeValue);
+    atlx::Resolve<chartcom::CS57AttributeValue>(unknown.Get())->SetValue({s57::AttributeCode(1118), L"2"});
+    EXPECT_EQ(ReadText(*unknown.Get(), &IS57AttributeValue::get_Value), L"2");
+    CComPtr<IS57Attribute> unknownAttribute;
+    ASSERT_EQ(unknown->get_Attribute(&unknownAttribute), S_OK);
+    EXPECT_EQ(ReadText(*unknownAttribute.Get(), &IS57Attribute::get_Acronym), L"#1118");
+    EXPECT_EQ(ReadText(*unknownAttribute.Get(), &IS57Attribute::get_Name), L"Unknown attribute 1118");
+    ASSERT_EQ(unknownAttribute->IsInProduct(PD_ENC, &in), S_OK);
+    EXPECT_EQ(in, VARIANT_FALSE);
 }
 
 // An open's presentation libraries from a client's library file (text B),

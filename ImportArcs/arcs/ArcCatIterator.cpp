@@ -81,6 +81,7 @@ bool CArcCatIterator::Next()
 {
     if (m_pointers->Read(m_buffer.data(), kPointerSize) < kPointerSize)
         return false;
+    ++m_recordNumber;
     const int32_t offset = hcrf::ReadIntField(m_buffer.data() + 8, 7);
     m_catalogue->Seek(offset > 0 ? static_cast<uint64_t>(offset) : 0);
     if (m_catalogue->Read(m_buffer.data() + kPointerSize, kRecordSize) < kRecordSize)

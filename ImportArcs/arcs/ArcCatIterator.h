@@ -48,6 +48,10 @@ public:
 
     // The current chart (after Next returned true).
     std::wstring GetChartName() const;
+    // The pointer record's chart name field as it is in the file, and the
+    // record's number in "CHART.PTR" (from 1).
+    std::string GetChartNameBytes() const { return std::string(m_buffer.data(), 8); }
+    uint64_t GetRecordNumber() const { return m_recordNumber; }
     std::wstring GetCountry() const;
     pvc::CDateTime GetIssueDate() const;
     // Null when the chart was never corrected (a blank field).
@@ -71,4 +75,5 @@ private:
     std::unique_ptr<ras::CArcIDRec::CSwitchFile> m_catalogue;
     std::array<char, kPointerSize + kRecordSize> m_buffer {};
     std::set<pvc::CNoticesToMarinersNumber> m_notices;
+    uint64_t m_recordNumber = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 #include <limits>
 
 #include "arcs/ArcCatIterator.h"
@@ -200,8 +201,9 @@ void CSource_ARCS::BuildChartList(qvx::CProgressMonitor& monitor)
     if (const uint64_t listed = it.CountCatalogueEntries();
         count < listed || (count == 0 && it.GetPointerFileLength() > 0)) {
         std::wstring detail = m_pointerFile;
-        detail += count == 0 ? std::wstring(L" holds no whole chart record")
-                             : L" holds " + std::to_wstring(count) + L" whole chart records";
+        detail += count == 0   ? std::wstring(L" holds no whole chart record")
+                  : count == 1 ? std::wstring(L" holds 1 whole chart record")
+                               : L" holds " + std::to_wstring(count) + L" whole chart records";
         if (listed > 0)
             detail += L" for the " + std::to_wstring(listed) + L" charts of " + hcrf::GetName(hcrf::kNameChartCat);
         throw env::CExceptionUser(kDamagedCatalogueText, detail, kSourceArcsSource, kShortPointerFileLine);
@@ -215,13 +217,23 @@ void CSource_ARCS::BuildChartList(qvx::CProgressMonitor& monitor)
     const pvc::CDateTime now = pvc::CDateTime::Now();
     while (it.Next()) {
         const std::wstring chartName = plat::text::ToUpper(it.GetChartName());
+        // The name becomes folder and file names on the CD and in the store:
+        // one that could leave them is never listed. A blank, NUL-filled or
+        // garbled name is told by its record and its bytes, in hexadecimal.
+        if (!hcrf::IsValidChartName(chartName)) {
+            std::wstring bytes;
+            for (const char c : it.GetChartNameBytes()) {
+                wchar_t hex[4];
+                std::swprintf(hex, 4, L"%02X", unsigned(static_cast<unsigned char>(c)));
+                bytes += (bytes.empty() ? L"" : L" ") + std::wstring(hex);
+            }
+            throw env::CExceptionUser(L"Bad catalogue entry",
+                                      L"Invalid chart name in record " + std::to_wstring(it.GetRecordNumber()) +
+                                          L" of " + m_pointerFile + L" (bytes " + bytes + L")",
+                                      kSourceArcsSource, kInvalidChartNameLine);
+        }
         env::CContextScope chartScope(L"Reading catalogue data for chart " + chartName, L"CArcCatIterator()",
                                       kSourceArcsSource, kReadingChartLine);
-        // The name becomes folder and file names on the CD and in the store:
-        // one that could leave them is never listed.
-        if (!hcrf::IsValidChartName(chartName))
-            throw env::CExceptionUser(L"Bad catalogue entry", L"Invalid chart name", kSourceArcsSource,
-                                      kInvalidChartNameLine);
         auto entry = std::make_unique<CChartEntry>();
         entry->m_chartName = chartName;
         entry->m_numberText = plat::text::ToUpper(it.GetNumberText());

@@ -238,6 +238,9 @@ TEST(SourceArcs, PointersThatMissCatalogueEntriesAreRefused)
     } rows[] = {
         {"a chart without its pointer", [](SCd& cd) { cd.charts[1].pointer = false; },
          L" holds 2 whole chart records for the 3 charts of CHART.CAT"},
+        {"two charts without their pointers",
+         [](SCd& cd) { cd.charts[0].pointer = cd.charts[1].pointer = false; },
+         L" holds 1 whole chart record for the 3 charts of CHART.CAT"},
         {"no charts, a cut record", [](SCd& cd) { cd.charts = {}; cd.pointerTail = "1234"; },
          L" holds no whole chart record"},
         {"lower-case names, none pointed at",
@@ -289,7 +292,13 @@ TEST(SourceArcs, PointersThatMissCatalogueEntriesAreRefused)
 
 TEST(SourceArcs, ChartNamesThatWouldLeaveTheCdAreRefused)
 {
-    for (const std::string name : {"../x", "a/b"}) {
+    // The second pointer record's name and its bytes as the refusal gives them.
+    const std::pair<std::string, std::wstring> rows[] = {
+        {"../x", L"2E 2E 2F 78 20 20 20 20"},
+        {"a/b", L"61 2F 62 20 20 20 20 20"},
+        {"        ", L"20 20 20 20 20 20 20 20"},
+    };
+    for (const auto& [name, bytes] : rows) {
         const rastest::CTempFolder temp;
         SCd cd = arcstest::ThreeChartCd();
         cd.charts[1].name = name;
@@ -305,8 +314,12 @@ TEST(SourceArcs, ChartNamesThatWouldLeaveTheCdAreRefused)
             ADD_FAILURE() << "listed " << name;
         } catch (const env::CExceptionUser& e) {
             EXPECT_EQ(e.GetProblem(), L"Bad catalogue entry");
-            EXPECT_EQ(e.GetDetail(), L"Invalid chart name");
+            EXPECT_EQ(e.GetDetail(),
+                      L"Invalid chart name in record 2 of " + source.GetPointerFile() + L" (bytes " + bytes + L")");
         }
+        // The chart of no name is not the context of the refusal.
+        for (const env::CContextTrailEntry& entry : env::ThreadContextTrail())
+            EXPECT_EQ(entry.description.find(L"Reading catalogue data for chart"), std::wstring::npos) << name;
         EXPECT_EQ(Names(source.GetChartsOnThisCd()), std::vector<std::wstring> {L"2182A"}) << name;
         EXPECT_TRUE(source.GetChartsOnOtherCds().empty()) << "never listed";
         std::vector<std::string> after;

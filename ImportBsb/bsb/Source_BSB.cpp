@@ -18,6 +18,7 @@ constexpr int kSourceBsbLineAction = 45;
 
 const wchar_t* const kSourceBasePattern = L"*.bsb";
 const wchar_t* const kSourceUpdatePattern = L"*.ptc";
+const wchar_t* const kSourcePanelPattern = L"*.kap";
 
 } // namespace
 
@@ -62,6 +63,12 @@ void CSource_BSB::Scan(qvx::CProgressMonitor& monitor)
         AddUpdate(path);
         monitor.Step(true);
     }
+
+    // 5. The panel files no base names.
+    m_skippedFiles.clear();
+    for (const std::wstring& path : ListFiles(kSourcePanelPattern))
+        if (m_namedPanelFiles.count(plat::text::ToUpper(path)) == 0)
+            m_skippedFiles.push_back({path, L"no .BSB documentation file names it"});
 }
 
 void CSource_BSB::AddBase(const std::wstring& path)
@@ -77,6 +84,11 @@ void CSource_BSB::AddBase(const std::wstring& path)
         if (documentation.GetEditionDate(edited))
             base.editionDate = edited;
         documentation.GetPanelKeys(base.panelKeys);
+        std::vector<std::wstring> panelFiles;
+        documentation.GetPanelFiles(panelFiles);
+        for (const std::wstring& panelFile : panelFiles)
+            if (ras::IsSafeBsbFileName(panelFile))
+                m_namedPanelFiles.insert(plat::text::ToUpper(ras::FindFileIgnoringCase(base.folder, panelFile)));
         base.sourceEdition = documentation.GetSourceEdition();
         base.editionNumber = documentation.GetNoticeEdition();
     } catch (const plat::fs::CFileError& e) {

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,12 @@ public:
         bool isUpdate = false;
     };
 
+    // A file of the tree that looks like a chart's but is not listed, and why.
+    struct CSkippedFile {
+        std::wstring path;
+        std::wstring reason;
+    };
+
     // Describes the folder's volume and looks whether the tree holds any
     // "*.bsb" or "*.ptc" file; the list stays empty until Scan.
     explicit CSource_BSB(const std::wstring& folder);
@@ -58,7 +65,10 @@ public:
     // quietly. A file that cannot be read throws the framework's file
     // exception (plat::mfc::CFileException), a patch header with a short
     // "TL" record plat::mfc::CInvalidArgException; the entries read before
-    // stay in the list.
+    // stay in the list. Panel image files ("*.kap") that no documentation
+    // file of the tree names are not listed but skipped (GetSkippedFiles):
+    // charts are often shipped as KAP files alone, and a KAP file without its
+    // documentation file is no chart the importer can install.
     void Scan(qvx::CProgressMonitor& monitor);
     // Reads a documentation file and appends one base.
     void AddBase(const std::wstring& path);
@@ -72,6 +82,8 @@ public:
     const std::vector<CSourceFile>& GetSourceFiles() const { return m_sourceFiles; }
     size_t GetCount() const { return m_sourceFiles.size(); }
     const CSourceFile& GetSourceFile(size_t index) const { return m_sourceFiles.at(index); }
+    // The files the last Scan skipped, in listing order.
+    const std::vector<CSkippedFile>& GetSkippedFiles() const { return m_skippedFiles; }
 
 private:
     // The files of the tree that match the pattern, in listing order.
@@ -82,4 +94,7 @@ private:
     std::wstring m_volumeDescription;
     std::wstring m_driveKind;
     std::vector<CSourceFile> m_sourceFiles;
+    // The panel files the bases read name (full paths, upper case).
+    std::set<std::wstring> m_namedPanelFiles;
+    std::vector<CSkippedFile> m_skippedFiles;
 };

@@ -9,6 +9,7 @@
 #include <s57/records/DataRecord.h>
 #include <s57/records/DataSetGeneralInformationRecord.h>
 #include <s57/build/EdgeToleranceRetry.h>
+#include <s57/catalogue/ProductAndUsage.h>
 #include <s57/store/SencFolderName.h>
 #include <s57/model/Vector_Areas.h>
 
@@ -116,6 +117,10 @@ struct SUpdaterDsid {
     uint32_t edtn = 0;
     uint32_t updn = 0;
     pvc::CDateTime isdt;
+    // The product as the cell files' reading takes it (PRSP, an AML
+    // product from PSDN) and INTU; 0 when missing.
+    uint8_t product = 0;
+    uint8_t usage = 0;
 };
 
 SUpdaterDsid ReadUpdaterDsid(const uint8_t* bytes, size_t size, const std::wstring& fileName)
@@ -132,7 +137,41 @@ SUpdaterDsid ReadUpdaterDsid(const uint8_t* bytes, size_t size, const std::wstri
         throw env::CExceptionUser(L"Failed to read the data set identification of the file", fileName,
                                   kCellUpdaterUnit, 87);
     dsid.GetIssueDate(values.isdt);
+    if (dsid.GetProductSpecification(values.product) == iso8211::kStatusValid && values.product == PD_AMLV3_GEN) {
+        std::wstring psdn;
+        if (dsid.GetSubfieldText(psdn, "DSID", 0, "PSDN", 0) == iso8211::kStatusValid)
+            values.product = AmlProductFromPsdn(psdn);
+    }
+    dsid.GetIntendedUsage(values.usage);
     return values;
+}
+
+// What a new base's DSID says against where the cell is stored, for the
+// user at import: a band the chart display never draws (a survey file of
+// another product, stored under its product), and a cell stored under the
+// usage and product of its name whose DSID gives others. Where the cell is
+// stored does not change.
+void TellStoredBandAgainstDsid(qvx::CLogger& log, const SCellIdentifier& id, const SUpdaterDsid& dsid)
+{
+    const SProductAndUsage stored = SProductAndUsage::FromValue(id.productAndUsage);
+    const std::vector<SProductAndUsage>& drawn = GetProductUsageTable().AllBands();
+    if (std::find(drawn.begin(), drawn.end(), stored) == drawn.end()) {
+        log.Log(0, install::FormatText(L"%ls will not be drawn: its DSID gives product %d and intended usage %d, "
+                                       L"which the chart display does not draw as an ENC; it is stored all the same",
+                                       id.name.c_str(), int(dsid.product), int(dsid.usage)));
+        return;
+    }
+    const bool byName = stored.product == PD_ENC && stored.usage == UsageFromCellName(id.name);
+    if (!byName)
+        return;
+    if (dsid.usage != 0 && dsid.usage != stored.usage)
+        log.Log(0, install::FormatText(L"%ls: the intended usage of its name (%d) and of its DSID (%d) disagree; it "
+                                       L"is stored and drawn under usage %d, as its name says",
+                                       id.name.c_str(), int(stored.usage), int(dsid.usage), int(stored.usage)));
+    if (dsid.product != 0 && dsid.product != PD_ENC)
+        log.Log(0, install::FormatText(L"%ls: its DSID gives product %d, not ENC; it is stored and drawn as an ENC, as "
+                                       L"its name says",
+                                       id.name.c_str(), int(dsid.product)));
 }
 
 std::vector<uint8_t> ReadUpdaterFile(const fs::path& path)
@@ -617,6 +656,7 @@ void CCellUpdater::ApplyUpdates(const SUpdateRequest& request)
             skip();
         } else {
             m_base = std::make_unique<CBaseFile>(bytes, size, true);
+            TellStoredBandAgainstDsid(m_monitor, m_id, dsid);
             mayAddNames = true;
             m_history.clear();
             m_baseIssueDate = dsid.isdt;

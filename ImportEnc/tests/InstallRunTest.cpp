@@ -347,6 +347,68 @@ TEST(ImportExchangeSet, AWithdrawnCellIsDeletedAndLeavesTheDirectory)
     EXPECT_FALSE(s57::CCellDirectory::Open(senc.folder)->Find(id));
 }
 
+// AA3MSPAN's base under another name, its DSID's name, product (PRSP) and
+// intended usage (INTU) set.
+void WriteAa3mspanAs(const fs::path& folder, const std::string& name, uint8_t product, uint8_t usage)
+{
+    std::string bytes = installertest::ReadInstalledText(senctest::kS57 / "iho_s58" / "AA3MSPAN" / "ENC_ROOT" /
+                                                         "AA3MSPAN.000");
+    const size_t dsnm = bytes.find("AA3MSPAN.000\x1f");
+    ASSERT_NE(dsnm, std::string::npos);
+    bytes.replace(dsnm, 8, name);
+    bytes[dsnm - 1] = char(usage);
+    // DSNM, EDTN and UPDN end in unit terminators; UADT, ISDT and STED
+    // (8, 8 and 4 characters) come before PRSP.
+    size_t at = dsnm;
+    for (int field = 0; field < 3; ++field)
+        at = bytes.find('\x1f', at) + 1;
+    bytes[at + 20] = char(product);
+    fs::create_directories(folder / name);
+    std::ofstream(folder / name / (name + ".000"), std::ios::binary) << bytes;
+}
+
+// A survey file of another product (31) is stored under its product and
+// said not to be drawn; a cell whose name and DSID give different usages or
+// products is stored under its name's, and both are named.
+TEST(ImportExchangeSet, TellsOfCellsStoredOtherwiseThanTheirDsidSays)
+{
+    installertest::SFakeBuilderScope fake;
+    installertest::SScratchSenc senc("qv_import_bands");
+    qvx::CProgressMonitor quiet;
+    const fs::path set = senc.temp.path / "set";
+    WriteAa3mspanAs(set, "HYD12345", 31, 5);
+    WriteAa3mspanAs(set, "AA5MSPAN", 1, 3);
+    WriteAa3mspanAs(set, "AA3MSPAN", 1, 3);
+    WriteAa3mspanAs(set, "AA4MSPAN", 31, 4);
+    s57::WriteExchangeSetCatalogue(set, quiet);
+    auto map = std::make_shared<const s57::CCellMap>(set, s63::CAuthenticationSettings(), std::set<std::wstring>{},
+                                                     quiet);
+    installertest::CRecordingMonitor monitor;
+    s57::CImportExchangeSet import(map, senc.folder, 1, monitor);
+    ASSERT_EQ(installertest::RunImport(import), 1);
+    std::wstring logged;
+    for (const std::wstring& text : monitor.Texts(0))
+        logged += text + L"\n";
+    SCOPED_TRACE(plat::text::ToUtf8(logged));
+    EXPECT_TRUE(monitor.Has(0, L"HYD12345 will not be drawn: its DSID gives product 31 and intended usage 5, which "
+                               L"the chart display does not draw as an ENC; it is stored all the same"));
+    EXPECT_TRUE(monitor.Has(0, L"AA5MSPAN: the intended usage of its name (5) and of its DSID (3) disagree; it is "
+                               L"stored and drawn under usage 5, as its name says"));
+    EXPECT_TRUE(monitor.Has(0, L"AA4MSPAN: its DSID gives product 31, not ENC; it is stored and drawn as an ENC, as "
+                               L"its name says"));
+    // The cell whose name and DSID agree is not spoken of.
+    for (const std::wstring& text : monitor.Texts(0))
+        EXPECT_EQ(text.find(L"AA3MSPAN:"), std::wstring::npos) << text;
+    // Where they are stored stays as before.
+    const auto directory = s57::CCellDirectory::Open(senc.folder);
+    EXPECT_TRUE(directory->Find(s57::SCellIdentifier(L"HYD12345", 0x1F05)));
+    EXPECT_TRUE(directory->Find(s57::SCellIdentifier(L"AA5MSPAN", 0x0105)));
+    EXPECT_TRUE(directory->Find(s57::SCellIdentifier(L"AA3MSPAN", 0x0103)));
+    EXPECT_TRUE(directory->Find(s57::SCellIdentifier(L"AA4MSPAN", 0x0104)));
+    EXPECT_TRUE(fs::is_directory(fs::path(
+        s57::GetSencCellFolder(senc.folder, s57::SCellIdentifier(L"HYD12345", 0x1F05)).AsString())));
+}
+
 TEST(CellDeleter, DeletesOnlyCellFoldersInsideTheSenc)
 {
     installertest::SScratchSenc senc("qv_deleter");

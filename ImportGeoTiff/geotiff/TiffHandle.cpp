@@ -6,7 +6,11 @@
 
 #include <tiffio.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace geotiff {
 
@@ -33,6 +37,25 @@ CLibTiffErrorConverter::SState* g_currentTiffConverter = nullptr;
 
 void IgnoreTiffWarning(const char*, const char*, va_list) {}
 
+// A read that "got" a count of bytes beyond any file (a negative count
+// printed unsigned) comes from a strip or tile whose size or offset in the
+// file's directory is invalid: said so after libtiff's text.
+std::string TiffInvalidSizeNote(const std::string& message)
+{
+    const size_t got = message.find("got ");
+    if (got == std::string::npos)
+        return {};
+    const char* digits = message.c_str() + got + 4;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long count = std::strtoull(digits, &end, 10);
+    if (end == digits || errno != 0 || std::strncmp(end, " bytes", 6) != 0 || count <= uint64_t(INT64_MAX))
+        return {};
+    const bool tile = message.find("tile") != std::string::npos && message.find("strip") == std::string::npos;
+    return tile ? "; the tile's size or offset in the file's directory is invalid"
+                : "; the strip's size or offset in the file's directory is invalid";
+}
+
 // "In module <module>, " then the message, at most 255 characters of it.
 std::wstring TiffMessageText(const char* module, const char* format, va_list arguments)
 {
@@ -41,7 +64,7 @@ std::wstring TiffMessageText(const char* module, const char* format, va_list arg
         text = L"In module " + plat::text::FromUtf8(module) + L", ";
     char buffer[256];
     std::vsnprintf(buffer, sizeof buffer, format ? format : "", arguments);
-    return text + plat::text::FromUtf8(buffer);
+    return text + plat::text::FromUtf8(buffer) + plat::text::FromUtf8(TiffInvalidSizeNote(buffer));
 }
 
 } // namespace

@@ -158,8 +158,10 @@ void CTiles::OpenChecked(const std::wstring& path)
     }
     if (bufferBytes > kMaxTiffBufferBytes)
         throw env::CExceptionUser(L"Image too large to read",
-                                  env::FormatNamedValue(L"bytes", std::to_wstring(bufferBytes)), kTilesSource,
-                                  TooLargeLine);
+                                  L"reading it takes a buffer of " + std::to_wstring(bufferBytes) +
+                                      L" bytes, more than the limit of " + std::to_wstring(kMaxTiffBufferBytes) +
+                                      L" bytes",
+                                  kTilesSource, TooLargeLine);
 
     uint16_t bitsPerSample = 0, samplesPerPixel = 0;
     TIFFGetField(m_tiff, TIFFTAG_BITSPERSAMPLE, &bitsPerSample);

@@ -142,8 +142,9 @@ TEST_F(GeoTiffBadImages, AnUnreadableStripOrTileNamesTheFileAndWhere)
     const SRow rows[] = {
         {"strip_past_end.tif", [](std::vector<uint8_t>& b) { SetTiffArrayElement(b, 273, 100, uint32_t(b.size() + 4096)); },
          L", rows 256 to 511 (strip 85 to 170): ",
-         L"In module TIFFFillStrip, Read error on strip 100; got 18446744073709547520 bytes, expected 7119; strip "
-         L"100's 7119 bytes at offset 1750052 lie past the end of the file (1745956 bytes)"},
+         L"In module TIFFFillStrip, Read error on strip 100; got 18446744073709547520 bytes, expected 7119; the "
+         L"strip's size or offset in the file's directory is invalid; strip 100's 7119 bytes at offset 1750052 lie "
+         L"past the end of the file (1745956 bytes)"},
         {"half.tif", [](std::vector<uint8_t>& b) { b.resize(b.size() / 2); }, L", tile column 0, row 4: ",
          L"Unable to read tile data; tile 48's 424 bytes at offset 45984 lie past the end of the file (27442 bytes)"},
         // The second band's strips all emptied: said once, with the count.
@@ -194,6 +195,22 @@ TEST_F(GeoTiffBadImages, GeoreferencingItCannotTakeIsRefusedWithAdvice)
         EXPECT_NE(std::find(m_steps.begin(), m_steps.end(), L"Reading " + Wide(kData / row.image)), m_steps.end())
             << "the image is named: " << problem;
     }
+}
+
+// RGB.byte.tif (in strips of 3 rows) claiming 1,300,000 pixels across: a
+// band of its strips needs more than a read may take, and the refusal
+// gives both.
+TEST_F(GeoTiffBadImages, AStripImageTooLargeToReadIsRefusedWithTheLimit)
+{
+    std::vector<uint8_t> bytes = ReadBytes(kData / "rasterio" / "RGB.byte.tif");
+    SetTiffTag(bytes, 256, 1300000);
+    const fs::path wide = folder / "images" / "wide_strips.tif";
+    WriteBytes(wide, bytes);
+    const std::wstring problem = RunOne(wide);
+    EXPECT_NE(problem.find(L"Image too large to read"), std::wstring::npos) << problem;
+    EXPECT_NE(problem.find(L"reading it takes a buffer of 1362400000 bytes, more than the limit of 1073741824 bytes"),
+              std::wstring::npos)
+        << problem;
 }
 
 // world.byte.tif (2880 x 1200 in 55 KB) claiming 1,300,000 pixels across:

@@ -45,6 +45,12 @@ TEST(ComErrorTest, GuidTextRoundTrips)
 TEST(ComErrorTest, MessagesForKnownDispatchAndUnknownCodes)
 {
     EXPECT_EQ(CComError(E_INVALIDARG).ErrorMessage(), L"The parameter is incorrect.");
+    // The codes a client of the SDK meets have the system's texts.
+    EXPECT_EQ(CComError(REGDB_E_CLASSNOTREG).ErrorMessage(), L"Class not registered");
+    EXPECT_EQ(CComError(CO_E_CLASSSTRING).ErrorMessage(), L"Invalid class string");
+    EXPECT_EQ(CComError(CO_E_SERVER_EXEC_FAILURE).ErrorMessage(), L"Server execution failed");
+    EXPECT_EQ(CComError(DISP_E_EXCEPTION).ErrorMessage(), L"Exception occurred.");
+    EXPECT_EQ(CComError(E_ACCESSDENIED).ErrorMessage(), L"Access is denied.");
     EXPECT_EQ(CComError(static_cast<HRESULT>(0x80040205u)).ErrorMessage(), L"IDispatch error #5");
     EXPECT_EQ(CComError(static_cast<HRESULT>(0x8004FFFFu)).ErrorMessage(), L"IDispatch error #65023");
     EXPECT_EQ(CComError(static_cast<HRESULT>(0x80040200u)).ErrorMessage(), L"Unknown error 0x80040200");

@@ -22,6 +22,7 @@
 #include <qvx/AppRegistry.h>
 #include <qvx/ProgressMonitor.h>
 
+#include <env/Exception.h>
 #include <plat/Text.h>
 
 #include <cstdio>
@@ -60,6 +61,18 @@ private:
     std::vector<std::wstring> m_lines;
 };
 
+// One line a file the scan skipped, with why.
+void PrintSkipped(const CSource_BSB& source)
+{
+    for (const CSource_BSB::CSkippedFile& file : source.GetSkippedFiles())
+        std::printf("skipped %s: %s\n", plat::text::ToUtf8(file.path).c_str(), plat::text::ToUtf8(file.reason).c_str());
+}
+
+std::string Counted(size_t count, const char* one, const char* many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
 int Scan(const tools::CCommandLine& words)
 {
     CSource_BSB source(SourceArgument(words[0]));
@@ -79,7 +92,9 @@ int Scan(const tools::CCommandLine& words)
                     plat::text::ToUtf8(file.name).c_str(), file.sourceEdition,
                     plat::text::ToUtf8(file.editionNumber.ToText()).c_str(), plat::text::ToUtf8(keys).c_str());
     }
-    std::printf("%zu files\n", source.GetCount());
+    PrintSkipped(source);
+    std::printf("%s found, %s skipped\n", Counted(source.GetCount(), "file", "files").c_str(),
+                Counted(source.GetSkippedFiles().size(), "file", "files").c_str());
     return 0;
 }
 
@@ -109,6 +124,25 @@ int Run(const tools::CCommandLine& words)
         }
     }
     monitor.Reset();
+    size_t skipped = 0;
+    for (const auto& source : sources) {
+        PrintSkipped(*source);
+        skipped += source->GetSkippedFiles().size();
+    }
+    std::printf("%s and %s found, %s skipped\n", Counted(charts.size(), "chart", "charts").c_str(),
+                Counted(updates.size(), "update", "updates").c_str(), Counted(skipped, "file", "files").c_str());
+    // Sources that hold nothing to install make a failed run that leaves the
+    // store as it is. A run whose charts and updates are all installed
+    // already is no failure: it found what it was given.
+    if (charts.empty() && updates.empty()) {
+        std::wstring folders;
+        for (const std::wstring& folder : sourceFolders)
+            folders += (folders.empty() ? L"" : L", ") + folder;
+        throw env::CExceptionUser(L"No chart to install: the sources hold no .BSB documentation file and no .PTC "
+                                  L"patch file" +
+                                      std::wstring(skipped > 0 ? L" (the KAP files skipped above need theirs)" : L""),
+                                  folders, tools::toolmain::kSourceFile, tools::toolmain::kGuardLine);
+    }
 
     // The portfolio takes the lock first; the run log opens under it.
     ras::CPortfolio_BSB portfolio(store, scale, antiAlias, charts, updates);

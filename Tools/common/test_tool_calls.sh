@@ -48,7 +48,11 @@ done
 truncate -s 500 "$WORK/truncated/CHARTCAT/CHART.CAT"
 rm "$WORK/nocat/CHARTCAT/CHART.CAT" "$WORK/noptr/CHARTCAT/CHART.PTR"
 touch "$WORK/afile"
-mkdir -p "$WORK/plain" "$WORK/rel"
+mkdir -p "$WORK/plain" "$WORK/rel" "$WORK/kaps"
+# Charts as they are often shipped: KAP files without the .BSB file that
+# names them (only listed, never read).
+touch "$WORK/kaps/12205_1.KAP" "$WORK/kaps/12205_2.kap"
+mkdir -p "$WORK/notes" && touch "$WORK/notes/README.TXT"
 
 # tool | a wrong call (no arguments, an unknown command or option, a command
 # short of its arguments or with one too many, a bad number)
@@ -141,14 +145,20 @@ out="$("${TOOL[arcstool]}" directory "$WORK/store" 2>&1)"
 # A refused create made nothing in the current folder.
 [[ -z "$(ls -A "$WORK/rel")" && ! -e "$WORK/relative-senc" ]] || fail "a refused create made a SENC"
 
+# Reads "tool | a call that fails | what the report names" lines: each call
+# exits 1 with the report on standard error.
+expect_failures() {
+  while IFS='|' read -r tool words expected; do
+    call "$tool" "$words"
+    expected="${expected//@W@/$WORK}"
+    [[ $rc -eq 1 && "$err" == "$tool: "* && "$err" == *"$expected"* && "$err" != *"nknown exception"* ]] ||
+      fail "$tool $words: exit $rc, errors '$err', expected exit 1 and '$expected'"
+    [[ ! "$err" =~ [A-Za-z_]+\.(cpp|h)\([0-9]+\) ]] || fail "$tool $words: a source file in '$err'"
+  done
+}
+
 # tool | a call that fails | what the report names
-while IFS='|' read -r tool words expected; do
-  call "$tool" "$words"
-  expected="${expected//@W@/$WORK}"
-  [[ $rc -eq 1 && "$err" == "$tool: "* && "$err" == *"$expected"* && "$err" != *"nknown exception"* ]] ||
-    fail "$tool $words: exit $rc, errors '$err', expected exit 1 and '$expected'"
-  [[ ! "$err" =~ [A-Za-z_]+\.(cpp|h)\([0-9]+\) ]] || fail "$tool $words: a source file in '$err'"
-done <<'TABLE'
+expect_failures <<'TABLE'
 arcstool|run @W@/store @W@/truncated|An attempt was made to access @W@/truncated/CHARTCAT/CHART.CAT past its end.
 arcstool|run @W@/store @W@/nocat|@W@/nocat/CHARTCAT/CHART.CAT was not found.
 arcstool|run @W@/store @W@/noptr|@W@/noptr/CHARTCAT/CHART.PTR was not found.
@@ -201,10 +211,48 @@ chartcom_client|htmlgen @W@/none|Folder not found - @W@/none
 chartcom_client|raster @W@/none|Folder not found - @W@/none
 chartcom_client|@W@/none.so|Unable to load @W@/none.so
 chartcom_drawclient|s57vpf @W@/none @W@/none @W@/out|Folder not found - @W@/none
-chartcom_drawclient|s57vpf @W@/plain @W@/senc @W@/out|Not a valid VPF chart folder - @W@/plain
+chartcom_drawclient|s57vpf @W@/plain @W@/senc @W@/rel|Not a valid VPF chart folder - @W@/plain
 chartcom_drawclient|rasdraw @W@/plain D1 0 0 10 10 @W@/d.png|Not a valid Raster chart folder - @W@/plain
 chartcom_drawclient|s57draw @W@/senc @W@/none.cvcf @W@/out|File not found - @W@/none.cvcf
+chartcom_client|raster @W@/plain|Not a valid Raster chart folder - @W@/plain/store
+chartcom_client|vpf @W@/none1 @W@/none2|Folder not found - @W@/none1
+chartcom_client|s57observer @W@/none1 @W@/none2 @W@/none3|Folder not found - @W@/none1
+chartcom_drawclient|rasdraw @W@/store NOSUCHCHART 0 0 10 10 @W@/nochart.png|This chart is not in the Raster chart folder - NOSUCHCHART in @W@/store
+chartcom_drawclient|s57vpf @W@/plain @W@/senc @W@/none|Folder not found - @W@/none
+chartcom_drawclient|s57draw @W@/senc @W@/afile @W@/none|Folder not found - @W@/none
 chartcom_register|@W@/none.so|Unable to load @W@/none.so
+bsbtool|run @W@/store @W@/kaps|No chart to install: the sources hold no .BSB documentation file and no .PTC patch file (the KAP files skipped above need theirs) - @W@/kaps
+bsbtool|run @W@/store @W@/plain|No chart to install: the sources hold no .BSB documentation file and no .PTC patch file - @W@/plain
+geotifftool|run @W@/store @W@/plain|No GeoTIFF image to install: the sources hold no .tif, .tiff or _all.gml file - @W@/plain
+senctool|update @W@/none 0|No S57 chart folder found - @W@/none/
+TABLE
+# A run that finds nothing to install says what it found and skipped, and
+# the failure alone ends it.
+call bsbtool "run @W@/store @W@/kaps"
+[[ "$out" == *"skipped $WORK/kaps/12205_1.KAP: no .BSB documentation file names it"* &&
+   "$out" == *"skipped $WORK/kaps/12205_2.kap: no .BSB documentation file names it"* &&
+   "$out" == *"0 charts and 0 updates found, 2 files skipped"* && "$out" != *"Updated chart directory"* ]] ||
+  fail "bsbtool run of KAP files alone: output '$out'"
+call bsbtool "scan @W@/kaps"
+[[ $rc -eq 0 && "$out" == *"skipped $WORK/kaps/12205_1.KAP: no .BSB documentation file names it"* &&
+   "$out" == *"0 files found, 2 files skipped" ]] || fail "bsbtool scan of KAP files alone: exit $rc, output '$out'"
+call geotifftool "run @W@/store @W@/plain"
+[[ "$out" == "0 images found in 0 charts" ]] || fail "geotifftool run of an empty folder: output '$out'"
+call geotifftool "run @W@/store @W@/notes"
+[[ $rc -eq 1 && "$out" == "skipped $WORK/notes/README.TXT: not a GeoTIFF image (.tif, .tiff) or panel file (_all.gml)"*"0 images found in 0 charts" ]] ||
+  fail "geotifftool run of a folder without images: exit $rc, output '$out'"
+call senctool "update @W@/none 0"
+[[ -z "$out" && "$err" != *"cancelled"* ]] || fail "senctool update of a missing SENC: output '$out', errors '$err'"
+# A chart the store does not hold is drawn into no picture.
+[[ ! -e "$WORK/nochart.png" ]] || fail "rasdraw of a chart the store does not hold wrote a picture"
+
+# The clients with the SDK not registered for the user (a settings hive of
+# their own without the registration): they say so and how to register it.
+unregistered="The chart SDK's classes are not registered on this computer for this user (chartcom_register registers them)"
+QV_REGISTRY_USER_DIR="$WORK/unregistered" expect_failures <<TABLE
+chartcom_client|s57query @W@/senc|$unregistered - ChartCom.Library: Invalid class string
+chartcom_client|palette|$unregistered - ChartCom.DisplayPalette
+chartcom_drawclient|rasdraw @W@/store D1 0 0 10 10 @W@/d.png|$unregistered - ChartCom.Library
 TABLE
 
 # An image that cannot be read is one failed chart of the run: it is named

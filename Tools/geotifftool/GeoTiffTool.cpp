@@ -100,14 +100,34 @@ void ReportUnreadableSource(CConsoleMonitor& monitor, const fs::path& path, cons
                 L"GeoTIFF chart installation failed: " + plat::text::FromUtf8(path.string()));
 }
 
+// Whether a folder's entry goes with one of the folder's images: its world
+// file or side file ("toronto.tfw", "toronto.tif.aux.xml").
+bool IsSideFileOfAny(const fs::path& entry, const std::vector<fs::path>& images)
+{
+    const auto lower = [](std::string text) {
+        for (char& c : text)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    const std::string name = lower(entry.filename().string());
+    for (const fs::path& image : images) {
+        const std::string stem = lower(image.stem().string()) + ".";
+        if (image.parent_path() == entry.parent_path() && name.size() > stem.size() && name.rfind(stem, 0) == 0)
+            return true;
+    }
+    return false;
+}
+
 // The groups of the sources, as the selection page makes them. An image or
 // panel file that cannot be read is reported and left out; the others go on.
+// A folder's entries that are neither images nor panel files nor files that
+// go with an image are said to be skipped.
 std::vector<CInstall_GeoTIFF::CImageGroup> CollectGroups(const std::vector<std::string>& sources,
                                                          CConsoleMonitor& monitor)
 {
     std::vector<CInstall_GeoTIFF::CImageGroup> groups;
     std::set<std::wstring> listed;
-    std::vector<fs::path> images;
+    std::vector<fs::path> images, others;
     const auto addPanelFile = [&](const fs::path& gml) {
         try {
             env::Guarded(L"GeoTiffTool.cpp", 0, [&] { AddPanelFile(gml, groups, listed); });
@@ -131,6 +151,8 @@ std::vector<CInstall_GeoTIFF::CImageGroup> CollectGroups(const std::vector<std::
                     addPanelFile(entry);
                 else if (IsImage(entry))
                     images.push_back(entry);
+                else
+                    others.push_back(entry);
             }
         } else if (IsPanelFile(path)) {
             addPanelFile(path);
@@ -138,6 +160,10 @@ std::vector<CInstall_GeoTIFF::CImageGroup> CollectGroups(const std::vector<std::
             images.push_back(path);
         }
     }
+    for (const fs::path& other : others)
+        if (!IsSideFileOfAny(other, images))
+            std::printf("skipped %s: not a GeoTIFF image (.tif, .tiff) or panel file (_all.gml)\n",
+                        other.string().c_str());
     for (const fs::path& image : images) {
         const std::wstring wide = plat::text::FromUtf8(image.string());
         if (listed.count(wide) != 0)
@@ -175,8 +201,22 @@ int Run(const tools::CCommandLine& words)
     const int32_t dpi = words.Number<int32_t>("--dpi", 200, kLeastDpi, kMostDpi);
     const ras::CRencFolderName store = StoreArgument(words[0]);
     CConsoleMonitor monitor;
-    const std::vector<CInstall_GeoTIFF::CImageGroup> groups =
-        CollectGroups(std::vector<std::string>(words.Words().begin() + 1, words.Words().end()), monitor);
+    const std::vector<std::string> sources(words.Words().begin() + 1, words.Words().end());
+    const std::vector<CInstall_GeoTIFF::CImageGroup> groups = CollectGroups(sources, monitor);
+    size_t images = 0;
+    for (const CInstall_GeoTIFF::CImageGroup& group : groups)
+        images += group.size();
+    std::printf("%zu image%s found in %zu chart%s\n", images, images == 1 ? "" : "s", groups.size(),
+                groups.size() == 1 ? "" : "s");
+    // Sources that hold no image make a failed run that leaves the store as
+    // it is; images that cannot be read were each reported and failed.
+    if (groups.empty() && monitor.ProblemCount() == 0) {
+        std::wstring named;
+        for (const std::string& source : sources)
+            named += (named.empty() ? L"" : L", ") + plat::text::FromUtf8(fs::absolute(source).string());
+        throw env::CExceptionUser(L"No GeoTIFF image to install: the sources hold no .tif, .tiff or _all.gml file",
+                                  named, tools::toolmain::kSourceFile, tools::toolmain::kGuardLine);
+    }
 
     rasui::CRencLogs logs;
     if (store.IsRenc())

@@ -35,9 +35,9 @@
 //                        built-in one; a file that is not whole is refused,
 //                        the chart drawn with the built-in one, and the
 //                        exit status is 1
-//     --lookups          lists for each drawn feature the look-up entry
-//                        chosen and what it draws after the conditional
-//                        symbology
+//     --lookups          lists for each feature the picture draws in the
+//                        view the look-up entry chosen and what it draws
+//                        after the conditional symbology
 //   With --library-file or --lookups the library's reports (names it lacks,
 //   definitions that do not build, a refused file) go to stderr.
 #include "pages/FeaturePropertiesHtmlProcessor.h"
@@ -80,7 +80,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -456,12 +458,31 @@ std::string CategoryName(int32_t category) {
   return category >= 0 && category < 3 ? names[category] : std::to_string(category);
 }
 
-// One line per feature of the cells that draws anything in the view: its
-// look-up entry (table, priority, category, viewing group, instruction
+// A feature of a cell: the cell's name and the feature's FOID.
+using FeatureKey = std::tuple<std::wstring, uint32_t, uint32_t, uint32_t>;
+
+FeatureKey KeyOf(const std::wstring& cell, const s57::CFeature& feature) {
+  const s57::SFoid foid = feature.Foid();
+  return {cell, unsigned(foid.agen), unsigned(foid.fidn), unsigned(foid.fids)};
+}
+
+// The features the picture shows: those drawn (state 0) anywhere in the
+// view, related ones among them.
+void AddDrawnFeatures(const std::vector<s57::SDrawnFeature>& nodes, std::set<FeatureKey>& drawn) {
+  for (const s57::SDrawnFeature& node : nodes) {
+    if (node.feature && node.cell && node.state == 0)
+      drawn.insert(KeyOf(node.cell->identifier.name, *node.feature));
+    AddDrawnFeatures(node.related, drawn);
+  }
+}
+
+// One line per feature of the cells that the picture draws in the view:
+// its look-up entry (table, priority, category, viewing group, instruction
 // text) and what it draws.
 void ListLookups(const std::shared_ptr<s57::CSenc>& senc, const std::wstring& onlyCell,
                  const std::shared_ptr<s57::CPresentationLibrary>& library, const s57::CChartDisplaySettings& settings,
-                 const vc::CGeoPix_MercatorWGS84& view, const plat::gdi::RectL& rect) {
+                 const vc::CGeoPix_MercatorWGS84& view, const plat::gdi::RectL& rect,
+                 const std::set<FeatureKey>& drawnInView) {
   const auto state = senc->GetState();
   CLookupSurface surface;
   size_t listed = 0;
@@ -474,7 +495,7 @@ void ListLookups(const std::shared_ptr<s57::CSenc>& senc, const std::wstring& on
     s57::CSencFeatureIterator features(state, id, s57::CellVersion_Current);
     while (features.Next()) {
       const s57::CFeature* f = features.Current();
-      if (!f)
+      if (!f || drawnInView.count(KeyOf(id.name, *f)) == 0)
         continue;
       const bool variant =
           f->Geometry() == s57::FG_Area ? !settings.SymbolisedAreaBoundaries : settings.SimplifiedSymbols;
@@ -627,8 +648,13 @@ int Run(const SOptions& o) {
               o.palette, ms, o.out.c_str());
   if (const auto overscale = draw.OverscaleFactor(scale))
     std::printf("overscale x%.2f\n", *overscale);
-  if (o.lookups)
-    ListLookups(senc, o.cell, library, settings, view, rect);
+  if (o.lookups) {
+    std::vector<s57::SDrawnFeature> tree;
+    draw.QueryDrawnFeatures(tree, rect, view, false, &draw, true);
+    std::set<FeatureKey> drawnInView;
+    AddDrawnFeatures(tree, drawnInView);
+    ListLookups(senc, o.cell, library, settings, view, rect, drawnInView);
+  }
   // The library's reports (a refused file, definitions and names drawn as
   // QUESMRK1) for a library file the user gave, and with the look-ups; the
   // built-in library's own are known.

@@ -20,6 +20,7 @@ out="$("$TOOL" "$WORK/senc" "$WORK/harbour.png" --cell US5HA24M --scale 15000 --
   --hit 848,608 2>&1)" || fail "draw: $out"
 [[ "$(head -c 8 "$WORK/harbour.png" | od -An -tx1 | tr -d ' \n')" == "89504e470d0a1a0a" ]] || fail "no PNG"
 [[ "$out" == *"BOYLAT US5HA24M 275512717 at 848,608"* ]] || fail "the buoy's pixel: $out"
+buoy="$(sed -n 's/^BOYLAT US5HA24M 275512717 at 848,608 (\([-0-9.]*,[-0-9.]*\)).*/\1/p' <<<"$out")"
 [[ "$out" == *"BOYLAT 550/275512717/4226 state 0 priorities point 8 line -1 area -1 hit 1 cell US5HA24M"* ]] ||
   fail "the buoy at its pixel: $out"
 "$TOOL" "$WORK/senc" "$WORK/night.png" --cell US5HA24M --palette NIGHT --dpi 72 >/dev/null || fail "night at 72 dpi"
@@ -39,6 +40,15 @@ out="$("$TOOL" "$WORK/senc" "$WORK/zones.png" --cell US5HA24M --depth-zones 4 --
   fail "four zones: $out"
 [[ "$out" == *"lookup US5HA24M BOYLAT 550/275512717/4226 table PAPER_CHART "*"=> SY("* ]] || fail "--lookups: $out"
 [[ "$out" == *"lookup US5HA24M DEPARE "*"CS(DEPARE03)"*"=> AC(DEP"* ]] || fail "--lookups of a depth area: $out"
+whole="$(grep -c '^lookup ' <<<"$out")"
+# Only what the picture draws in its view: a small view at the buoy lists
+# the buoy, and far fewer features than the view of the whole cell.
+out="$("$TOOL" "$WORK/senc" "$WORK/buoy.png" --centre "$buoy" --scale 15000 --size 64x64 --symbols paper --lookups 2>&1)" ||
+  fail "a small view: $out"
+[[ "$out" == *"lookup US5HA24M BOYLAT 550/275512717/4226 table PAPER_CHART "* ]] || fail "--lookups at the buoy: $out"
+near="$(grep -c '^lookup ' <<<"$out")"
+[[ "$out" == *"look-ups listed: $near features"* && $near -gt 0 && $((near * 4)) -lt $whole ]] ||
+  fail "--lookups of a small view: $near of $whole features: $out"
 "$TOOL" "$WORK/senc" "$WORK/bad.png" --shallow-contour 20 --safety-contour 10 >/dev/null 2>&1
 [[ $? -eq 2 ]] || fail "contours out of order are a usage error"
 "$TOOL" "$WORK/senc" "$WORK/bad.png" --depth-zones 3 >/dev/null 2>&1

@@ -219,6 +219,11 @@ int Update(const tools::CCommandLine& words)
         throw tools::CUsageError("unknown provider " + words[1] + " (NOAA, PRIMAR or AVCS)");
     s57::SChartUpdateOptions options;
     options.sencFolder = FolderArgument(words[0]);
+    // A SENC that is not there ends the command with that failure alone,
+    // before any service is asked and without the run's cancelled outcome.
+    if (!s57::CSencFolderName(options.sencFolder).IsSenc())
+        throw env::CExceptionUser(L"No S57 chart folder found", options.sencFolder.AsString(),
+                                  tools::toolmain::kSourceFile, tools::toolmain::kGuardLine);
     options.provider = provider->second;
     // The windows' tolerance, so that the tool's cells are the wizards'.
     options.tolerance = s57::kDefaultEdgeTolerance;

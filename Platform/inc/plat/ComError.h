@@ -48,6 +48,10 @@ inline constexpr HRESULT CO_E_NOTINITIALIZED = static_cast<HRESULT>(0x800401F0u)
 inline constexpr HRESULT CO_E_CLASSSTRING = static_cast<HRESULT>(0x800401F3u);
 inline constexpr HRESULT CO_E_DLLNOTFOUND = static_cast<HRESULT>(0x800401F8u);
 inline constexpr HRESULT CO_E_ERRORINDLL = static_cast<HRESULT>(0x800401F9u);
+// A class served by a program of its own: the program could not be
+// started or reached, or it went while a call was on its way.
+inline constexpr HRESULT CO_E_SERVER_EXEC_FAILURE = static_cast<HRESULT>(0x80080005u);
+inline constexpr HRESULT RPC_E_DISCONNECTED = static_cast<HRESULT>(0x80010108u);
 
 inline constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
 inline constexpr bool FAILED(HRESULT hr) { return hr < 0; }
@@ -194,6 +198,26 @@ inline std::wstring SystemMessageForHResult(HRESULT hr)
     case E_ACCESSDENIED: return L"Access is denied.";
     case E_OUTOFMEMORY: return L"Not enough memory is available to complete this operation.";
     case E_INVALIDARG: return L"The parameter is incorrect.";
+    // What a client meets when it makes or calls the SDK's objects.
+    case REGDB_E_CLASSNOTREG: return L"Class not registered";
+    case CO_E_CLASSSTRING: return L"Invalid class string";
+    case CO_E_NOTINITIALIZED: return L"CoInitialize has not been called.";
+    case CO_E_DLLNOTFOUND: return L"DLL for class not found";
+    case CO_E_ERRORINDLL: return L"Error in the DLL";
+    case CO_E_SERVER_EXEC_FAILURE: return L"Server execution failed";
+    case RPC_E_DISCONNECTED: return L"The object invoked has disconnected from its clients.";
+    case CLASS_E_NOAGGREGATION: return L"Class does not support aggregation (or class object is remote)";
+    case CLASS_E_CLASSNOTAVAILABLE: return L"ClassFactory cannot supply requested class";
+    case DISP_E_UNKNOWNINTERFACE: return L"Unknown interface.";
+    case DISP_E_MEMBERNOTFOUND: return L"Member not found.";
+    case DISP_E_PARAMNOTFOUND: return L"Parameter not found.";
+    case DISP_E_TYPEMISMATCH: return L"Type mismatch.";
+    case DISP_E_UNKNOWNNAME: return L"Unknown name.";
+    case DISP_E_EXCEPTION: return L"Exception occurred.";
+    case DISP_E_OVERFLOW: return L"Out of present range.";
+    case DISP_E_BADPARAMCOUNT: return L"Invalid number of parameters.";
+    case TYPE_E_LIBNOTREGISTERED: return L"Library not registered.";
+    case TYPE_E_ELEMENTNOTFOUND: return L"Element not found.";
     default: return std::wstring();
     }
 }

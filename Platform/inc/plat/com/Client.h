@@ -73,10 +73,9 @@ inline std::wstring GuidKeyText(const GUID& guid)
     return text;
 }
 
-// A class served by a program of its own: the program could not be
-// started or reached, or it went while a call was on its way.
-inline constexpr HRESULT CO_E_SERVER_EXEC_FAILURE = static_cast<HRESULT>(0x80080005u);
-inline constexpr HRESULT RPC_E_DISCONNECTED = static_cast<HRESULT>(0x80010108u);
+// A class served by a program of its own fails with CO_E_SERVER_EXEC_FAILURE
+// when its program could not be started or reached and RPC_E_DISCONNECTED
+// when it went while a call was on its way (plat/ComError.h).
 
 // On a client's thread: runs the thread's GLib main context, delivering the
 // events that arrived for sinks advised on it at a local server's objects,
