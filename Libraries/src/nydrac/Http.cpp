@@ -192,6 +192,12 @@ struct CHttpGet::SBody {
     curl_off_t moved = -1;
     std::chrono::steady_clock::time_point movedAt;
     bool stalled = false;
+    // The rate watch: the bytes moved at the start of the current window.
+    uint64_t lowestRate = 0; // bytes a second; 0 for none
+    bool windowStarted = false;
+    curl_off_t windowMoved = 0;
+    std::chrono::steady_clock::time_point windowAt;
+    bool tooSlow = false;
 
     ~SBody()
     {
@@ -246,21 +252,39 @@ size_t WriteBodyCallback(char* data, size_t size, size_t count, void* user)
 }
 
 // Ends a transfer on which no byte has moved, either way, for the stall
-// limit. The transport's own low-speed check averages over several seconds
-// and lets a stalled answer hang on well past its limit.
+// limit, or which moved less than the lowest rate over such a window. The
+// transport's own low-speed check averages over several seconds and lets a
+// stalled answer hang on well past its limit.
 int StallWatchCallback(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded)
 {
     auto& body = *static_cast<CHttpGet::SBody*>(user);
     const auto now = std::chrono::steady_clock::now();
-    if (downloaded + uploaded != body.moved) {
-        body.moved = downloaded + uploaded;
+    const curl_off_t moved = downloaded + uploaded;
+    if (moved != body.moved) {
+        body.moved = moved;
         body.movedAt = now;
-        return 0;
+    } else if (now - body.movedAt >= body.stallLimit) {
+        body.stalled = true;
+        return 1;
     }
-    if (now - body.movedAt < body.stallLimit)
-        return 0;
-    body.stalled = true;
-    return 1;
+    // Whole windows of the stall limit from the first byte on, each of which
+    // must move the lowest rate's worth of bytes: an answer that drips never
+    // stalls. A window in which nothing moved is a stall.
+    if (!body.windowStarted && moved > 0) {
+        body.windowStarted = true;
+        body.windowMoved = moved;
+        body.windowAt = now;
+    }
+    if (body.lowestRate && body.windowStarted && now - body.windowAt >= body.stallLimit) {
+        const double seconds = std::chrono::duration<double>(now - body.windowAt).count();
+        if (static_cast<double>(moved - body.windowMoved) < seconds * static_cast<double>(body.lowestRate)) {
+            (moved == body.windowMoved ? body.stalled : body.tooSlow) = true;
+            return 1;
+        }
+        body.windowMoved = moved;
+        body.windowAt = now;
+    }
+    return 0;
 }
 
 // The time-out of one option in milliseconds, as the settings have it
@@ -278,6 +302,12 @@ uint32_t ApplyTimeout(int option)
 // The milliseconds without a byte moved after which a transfer ends: the
 // stall time-out or the receive time-out, the shorter (the transport's own
 // when the settings are not used).
+uint32_t LowestRate()
+{
+    qvx::CProfilePrivateDebug debug;
+    return debug.GetUnsigned(kLowestRateName, kLowestRateDefault, true);
+}
+
 uint32_t StallMilliseconds(uint32_t receiveMs)
 {
     qvx::CProfilePrivateDebug debug;
@@ -353,6 +383,7 @@ CHttpGet::CHttpGet(const std::wstring& agent, const CUrl& url, const std::wstrin
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, stallSeconds);
     m_body->stallLimit = std::chrono::milliseconds(stallMs);
     m_body->movedAt = std::chrono::steady_clock::now();
+    m_body->lowestRate = LowestRate();
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &StallWatchCallback);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, m_body.get());
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
@@ -388,6 +419,11 @@ CHttpGet::CHttpGet(const std::wstring& agent, const CUrl& url, const std::wstrin
         if (m_body->tooLarge || result == CURLE_FILESIZE_EXCEEDED)
             throw env::CExceptionUser(L"Answer too large",
                                       L"More than " + std::to_wstring(maxBody) + L" bytes from " + m_url.AsString(),
+                                      L"http", 97);
+        if (m_body->tooSlow)
+            throw env::CExceptionUser(L"Transfer too slow",
+                                      L"Less than " + std::to_wstring(m_body->lowestRate) + L" bytes a second for " +
+                                          std::to_wstring(stallSeconds) + L" seconds from " + m_url.AsString(),
                                       L"http", 97);
         if (result == CURLE_OPERATION_TIMEDOUT || m_body->stalled) {
             curl_off_t connected = 0;
