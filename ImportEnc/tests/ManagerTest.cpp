@@ -11,6 +11,7 @@
 #include "com/Downloader.h"
 #include "com/Manager.h"
 #include "com/NydraDownloader.h"
+#include "senc/WizardRules.h"
 
 #include <s57/store/CellDirectory.h>
 #include <s57/store/SencFolderName.h>
@@ -706,13 +707,33 @@ TEST_F(ManagerDownloadTest, WithoutAServiceAddressTheRunFailsAtOnceAndAMissingCa
     SScratchSenc senc("manager-download-fail");
     CComPtr<IManager> manager = NewManager();
     ASSERT_EQ(PutSenc(manager.Get(), Bare(senc.folder)), plat::com::S_OK);
+    {
+        // No address: refused at once with what the update window says,
+        // nothing run and nothing contacted.
+        SetAddress(L"");
+        const size_t before = m_mock.Requests().size();
+        CRecordingSink sink(DIID__IManagerEvents);
+        const uint32_t cookie = Advise(manager.Get(), sink);
+        EXPECT_EQ(manager->DownloadAndInstall(EP_NOAA), plat::com::E_FAIL);
+        EXPECT_EQ(ManagerError(), s57ui::NoUpdateServiceText());
+        EXPECT_TRUE(WaitUntilIdle(manager.Get()));
+        EXPECT_TRUE(sink.Messages().empty()) << AllMessagesOf(sink);
+        EXPECT_EQ(m_mock.Requests().size(), before);
+        EXPECT_TRUE(LockFree(senc.folder));
+        CComPtr<plat::com::IConnectionPointContainer> container;
+        ASSERT_EQ(manager->QueryInterface(plat::com::IID_IConnectionPointContainer, container.Out()), plat::com::S_OK);
+        CComPtr<plat::com::IConnectionPoint> point;
+        ASSERT_EQ(container->FindConnectionPoint(DIID__IManagerEvents,
+                                                 reinterpret_cast<plat::com::IConnectionPoint**>(point.Out())),
+                  plat::com::S_OK);
+        EXPECT_EQ(point->Unadvise(cookie), plat::com::S_OK);
+    }
     struct SRow {
         const char* what;
         bool address;              // the machine setting names the mock
         const wchar_t* problem;    // a part of the failure's OnMessage
         size_t requests;           // what reaches the service
     } rows[] = {
-        {"no address", false, L"Invalid URL", 0},
         {"no catalogue for the provider", true, L"Get NYDRA catalogue from server", 2},
     };
     for (const SRow& row : rows) {
@@ -726,7 +747,8 @@ TEST_F(ManagerDownloadTest, WithoutAServiceAddressTheRunFailsAtOnceAndAMissingCa
         ASSERT_TRUE(WaitUntilIdle(manager.Get()));
         const std::wstring all = AllMessagesOf(sink);
         EXPECT_TRUE(sink.HasMessageWith({L"There was a problem", row.problem})) << all;
-        EXPECT_TRUE(sink.HasMessageWith({L"Import operation cancelled"})) << all;
+        EXPECT_TRUE(sink.HasMessageWith({L"Import operation failed"})) << all;
+        EXPECT_FALSE(sink.HasMessageWith({L"Import operation cancelled"})) << all;
         ExpectOneFinishedLast(sink);
         const std::string requests = m_mock.Requests().substr(before);
         EXPECT_EQ(static_cast<size_t>(std::count(requests.begin(), requests.end(), '\n')), row.requests) << requests;

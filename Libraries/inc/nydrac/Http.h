@@ -4,6 +4,7 @@
 // access token, which must reach nobody but the service.
 #pragma once
 
+#include <env/Exception.h>
 #include <pvc/DateTime.h>
 
 #include <cstdint>
@@ -90,6 +91,11 @@ inline constexpr uint32_t kLowestRateDefault = 1024;
 inline constexpr uint64_t kMaxSmallAnswerBytes = 4ull << 20;
 // A provider's catalogue zip; the largest real ones are tens of megabytes.
 inline constexpr uint64_t kMaxCatalogueZipBytes = 256ull << 20;
+
+// Whether a failure of CUrl or CHttpGet is one of not reaching the service
+// at all: an address that is no https URL, or no connection (no name, no
+// route, no trusted peer, no answer in time) before any answer came.
+bool IsUnreachable(const env::CExceptionBase& failure);
 
 // One GET request, made by the constructor: once it returns the status is
 // known (304 sets NotModified; 300 and above have thrown) and the body can be

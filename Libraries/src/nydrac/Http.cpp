@@ -44,6 +44,10 @@ std::wstring UrlPart(CURLU* url, CURLUPart part, unsigned flags = 0)
 // Bytes without a byte moved for longer than the receive time-out end the
 // request; the transport's own values when the settings are not used.
 constexpr uint32_t kTransportTimeoutMs = 60000;
+// The lines of CHttpGet's failures that IsUnreachable tells apart.
+constexpr int kLineNotHttps = 75;
+constexpr int kLineTimedOut = 97;
+constexpr int kLineTransport = 98;
 constexpr size_t kMemoryBodyLimit = 1 << 20;
 constexpr size_t kFileChunk = 262144;
 
@@ -342,7 +346,7 @@ CHttpGet::CHttpGet(const std::wstring& agent, const CUrl& url, const std::wstrin
     m_body->limit = maxBody;
     env::CContextScope scope(L"Making request via internet", L"GET request", L"http", 73);
     if (!m_url.IsSecure())
-        throw env::CExceptionUser(L"Invalid URL service type", L"Only https is supported", L"http", 75);
+        throw env::CExceptionUser(L"Invalid URL service type", L"Only https is supported", L"http", kLineNotHttps);
     const uint32_t connectMs = ApplyTimeout(2);
     const uint32_t sendMs = ApplyTimeout(5);
     const uint32_t receiveMs = ApplyTimeout(6);
@@ -432,10 +436,10 @@ CHttpGet::CHttpGet(const std::wstring& agent, const CUrl& url, const std::wstrin
                                       connected > 0 ? L"Nothing arrived for " + std::to_wstring(stallSeconds) +
                                                           L" seconds from " + m_url.AsString()
                                                     : L"No connection to " + m_url.AsString(),
-                                      L"http", 97);
+                                      L"http", kLineTimedOut);
         }
         const std::wstring detail = errors[0] ? FromCurl(errors) : FromCurl(curl_easy_strerror(result));
-        throw env::CExceptionUser(FromCurl(curl_easy_strerror(result)), detail, L"http", 98);
+        throw env::CExceptionUser(FromCurl(curl_easy_strerror(result)), detail, L"http", kLineTransport);
     }
     long code = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
@@ -448,6 +452,17 @@ CHttpGet::CHttpGet(const std::wstring& agent, const CUrl& url, const std::wstrin
 }
 
 CHttpGet::~CHttpGet() = default;
+
+bool IsUnreachable(const env::CExceptionBase& failure)
+{
+    if (failure.GetSourceFile() == L"URL")
+        return true;
+    if (failure.GetSourceFile() != L"http")
+        return false;
+    const int line = failure.GetSourceLine();
+    return line == kLineNotHttps || line == kLineTransport ||
+           (line == kLineTimedOut && failure.GetDetail().rfind(L"No connection to ", 0) == 0);
+}
 
 void CHttpGet::DownloadFile(const std::wstring& path)
 {
