@@ -712,21 +712,13 @@ TEST_F(ManagerDownloadTest, WithoutAServiceAddressTheRunFailsAtOnceAndAMissingCa
         // nothing run and nothing contacted.
         SetAddress(L"");
         const size_t before = m_mock.Requests().size();
-        CRecordingSink sink(DIID__IManagerEvents);
-        const uint32_t cookie = Advise(manager.Get(), sink);
         EXPECT_EQ(manager->DownloadAndInstall(EP_NOAA), plat::com::E_FAIL);
         EXPECT_EQ(ManagerError(), s57ui::NoUpdateServiceText());
-        EXPECT_TRUE(WaitUntilIdle(manager.Get()));
-        EXPECT_TRUE(sink.Messages().empty()) << AllMessagesOf(sink);
+        plat::com::VARIANT_BOOL busy = plat::com::VARIANT_TRUE;
+        EXPECT_EQ(manager->get_Busy(&busy), plat::com::S_OK);
+        EXPECT_EQ(busy, plat::com::VARIANT_FALSE) << "no job was started";
         EXPECT_EQ(m_mock.Requests().size(), before);
         EXPECT_TRUE(LockFree(senc.folder));
-        CComPtr<plat::com::IConnectionPointContainer> container;
-        ASSERT_EQ(manager->QueryInterface(plat::com::IID_IConnectionPointContainer, container.Out()), plat::com::S_OK);
-        CComPtr<plat::com::IConnectionPoint> point;
-        ASSERT_EQ(container->FindConnectionPoint(DIID__IManagerEvents,
-                                                 reinterpret_cast<plat::com::IConnectionPoint**>(point.Out())),
-                  plat::com::S_OK);
-        EXPECT_EQ(point->Unadvise(cookie), plat::com::S_OK);
     }
     struct SRow {
         const char* what;

@@ -102,24 +102,18 @@ inline void ResetPeakMemory()
 {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
-inline double PeakMemoryMb()
+// A figure of /proc/self/status ("VmHWM", "VmRSS") in MB; 0 where unknown.
+inline double StatusMb(const std::string& field)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind(field + ":", 0) == 0)
+            return std::stod(line.substr(field.size() + 1)) / 1024.0;
     return 0;
 }
-inline double CurrentMemoryMb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
+inline double PeakMemoryMb() { return StatusMb("VmHWM"); }
+inline double CurrentMemoryMb() { return StatusMb("VmRSS"); }
 
 // A certificate for 127.0.0.1 made once per test run with the openssl tool,
 // removed again when the program ends.
