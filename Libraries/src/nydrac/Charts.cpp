@@ -439,8 +439,9 @@ std::vector<uint64_t> ChartZipMembers(CUnzipper& unzipper, const file::CFileName
     }
     if (!cellFile)
         throw env::CExceptionUser(L"Chart zip holds no cell file", zip.GetNameAndExtension(), L"DownloadCharts", 104);
-    // The data may not go on past the sizes declared either.
-    unzipper.SetLimits(kMaxChartMembers, total);
+    // The data may not go on past the sizes declared either; the other
+    // entries are never unpacked, so they count for nothing.
+    unzipper.SetLimits(CUnzipper::kDefaultMaxEntries, total);
     return members;
 }
 

@@ -303,15 +303,17 @@ uint32_t ApplyTimeout(int option)
     return use ? value : 0;
 }
 
-// The milliseconds without a byte moved after which a transfer ends: the
-// stall time-out or the receive time-out, the shorter (the transport's own
-// when the settings are not used).
+// The lowest rate a transfer must keep over each window, in bytes a second
+// (written back like the time-outs); 0 for none.
 uint32_t LowestRate()
 {
     qvx::CProfilePrivateDebug debug;
     return debug.GetUnsigned(kLowestRateName, kLowestRateDefault, true);
 }
 
+// The milliseconds without a byte moved after which a transfer ends: the
+// stall time-out or the receive time-out, the shorter (the transport's own
+// when the settings are not used).
 uint32_t StallMilliseconds(uint32_t receiveMs)
 {
     qvx::CProfilePrivateDebug debug;
