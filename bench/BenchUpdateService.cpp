@@ -52,22 +52,6 @@ void UpdateBenchHoldEveryCell(const file::CFolderName& senc, const std::vector<u
     s57::CCellDirectory(s57::GetSencDirectoryFileName(senc), std::move(entries)).Save();
 }
 
-// The peak resident memory since the last reset, in MiB (0 where unknown).
-double UpdateBenchPeakMb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
-
-void UpdateBenchResetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 void BM_UpdateRunUnchangedCatalogue(benchmark::State& state)
 {
     CRegistryFolder registry;
@@ -104,11 +88,11 @@ void BM_UpdateRunUnchangedCatalogue(benchmark::State& state)
         state.PauseTiming();
         UpdateBenchHoldEveryCell(senc, cells);
         CUpdateBenchMonitor monitor;
-        UpdateBenchResetPeak();
+        nydractest::ResetPeakMemory();
         state.ResumeTiming();
         const int outcome = s57::RunChartUpdate(options, monitor);
         state.PauseTiming();
-        peak = std::max(peak, UpdateBenchPeakMb());
+        peak = std::max(peak, nydractest::PeakMemoryMb());
         if (outcome != s57::kOutcomeSucceeded || !monitor.nothingToFetch)
             state.SkipWithError("the unchanged run fetched or failed");
         state.ResumeTiming();

@@ -7,6 +7,7 @@
 #include "senc/CellUpdater.h"
 #include "senc/InstallWork.h"
 #include "senc/SencStartup.h"
+#include "senc/WizardRules.h"
 
 #include <s57/store/CellDirectory.h>
 #include <s57/store/SencFolderName.h>
@@ -302,13 +303,22 @@ plat::com::HRESULT CManager::DownloadAndInstall(ENCProvider provider)
         return Fail(plat::com::E_FAIL, L"A valid senc folder must be specified first");
     if (!NoJobRunning())
         return Fail(plat::com::E_FAIL, L"Another installation is still running");
+    std::wstring baseUrl;
+    int number = 0;
+    const plat::com::HRESULT checked = Guarded(700, [&] {
+        const env::CContextScope context(L"Creating installer object", L"", kManagerUnit, 701);
+        number = ToProviderNumber(provider);
+        baseUrl = qvx::CProfileLocalMachine(L"Web").GetString(L"Nydra", L"", false);
+    });
+    if (plat::com::FAILED(checked))
+        return checked;
+    // No built-in address: without the setting nothing runs, and the caller
+    // hears what the update window says of it.
+    if (baseUrl.empty())
+        return Fail(plat::com::E_FAIL, s57ui::NoUpdateServiceText());
     std::shared_ptr<CNydraDownloader> job;
     const plat::com::HRESULT hr = Guarded(700, [&] {
         const env::CContextScope context(L"Creating installer object", L"", kManagerUnit, 701);
-        // No built-in address: without the setting the run fails at its
-        // first request ("Invalid URL") and contacts nothing.
-        const std::wstring baseUrl = qvx::CProfileLocalMachine(L"Web").GetString(L"Nydra", L"", false);
-        const int number = ToProviderNumber(provider);
         job = std::make_shared<CNydraDownloader>(m_sinks, number, m_senc, baseUrl, m_tolerance);
     });
     if (plat::com::FAILED(hr))

@@ -7,6 +7,7 @@
 #include "senc/InstallHelpers.h"
 
 #include <nydrac/Charts.h>
+#include <nydrac/Http.h>
 #include <s57/records/CellUpdateLogAndCheckSettings.h>
 #include <s57/store/CellDirectory.h>
 #include <s57/store/CellIdentifier.h>
@@ -62,6 +63,13 @@ std::wstring ReadAccessToken()
 
 } // namespace
 
+env::CExceptionUser UnreachableService(const std::wstring& baseUrl, const env::CExceptionBase& failure)
+{
+    const std::wstring address = baseUrl.empty() ? L"(no address configured)" : baseUrl;
+    return env::CExceptionUser(L"The chart update service could not be reached",
+                               address + L" - " + failure.GetProblem(), kRunUnit, 60);
+}
+
 file::CFolderName GetServiceRoot(const file::CFolderName& sencFolder)
 {
     return sencFolder.CombineFolder(L"NYDRA");
@@ -96,8 +104,21 @@ void CChartUpdateRun::Start(qvx::CProgressMonitor& monitor)
     } catch (const env::CExceptionBase& e) {
         if (m_finished)
             throw; // a failure while ending the run: the owner reports it
-        monitor.HandleException(e, false);
-        Finish(monitor, kOutcomeCancelled);
+        if (dynamic_cast<const env::CExceptionCancel*>(&e)) {
+            monitor.HandleException(e, false);
+            Finish(monitor, kOutcomeCancelled);
+            return;
+        }
+        if (nydrac::IsUnreachable(e)) {
+            // Told as the user can act on it, with the address: where in
+            // the requests it happened is of no use to them.
+            env::TakeContextTrail(env::ThreadContextTrail());
+            monitor.HandleException(UnreachableService(m_options.baseUrl, e), false);
+        } else {
+            monitor.HandleException(e, false);
+        }
+        m_failedBeforeImport = true;
+        Finish(monitor, kOutcomeFailed);
     }
 }
 
@@ -281,6 +302,8 @@ void CChartUpdateRun::Finish(qvx::CProgressMonitor& monitor, int outcome)
     monitor.CompleteAll();
     if (outcome == kOutcomeCancelled)
         monitor.Log(qvx::CLogger::CDestinationSet(0, 1), L"Import operation cancelled");
+    else if (m_failedBeforeImport)
+        monitor.Log(qvx::CLogger::CDestinationSet(0, 1), L"Import operation failed");
     std::vector<std::wstring> temporaryFiles;
     if (m_vars) {
         ReleaseHeld();

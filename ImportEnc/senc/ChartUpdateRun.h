@@ -72,6 +72,11 @@ struct SChartUpdateOptions {
 // The service's local root of a SENC: "<SENC>/NYDRA/".
 file::CFolderName GetServiceRoot(const file::CFolderName& sencFolder);
 
+// What a run says when the service could not be reached at all
+// (nydrac::IsUnreachable): that, with the address and the transport's
+// reason, without the places in the requests where it happened.
+env::CExceptionUser UnreachableService(const std::wstring& baseUrl, const env::CExceptionBase& failure);
+
 // Whether the provider's charts come encrypted (PRIMAR and AVCS).
 bool IsEncryptedProvider(int provider);
 
@@ -93,8 +98,9 @@ public:
     CChartUpdateRun(const CChartUpdateRun&) = delete;
     CChartUpdateRun& operator=(const CChartUpdateRun&) = delete;
 
-    // Starts the run; every failure, a cancel included, is handed to the
-    // monitor and ends the run cancelled. The monitor must outlive the run.
+    // Starts the run; every failure is handed to the monitor and ends the
+    // run failed (a cancel: cancelled), a service that could not be reached
+    // told as UnreachableService. The monitor must outlive the run.
     // Only a failure while ending the run (deleting cells, rebuilding the
     // directory) leaves this call or the message loop serving the import.
     void Start(qvx::CProgressMonitor& monitor);
@@ -134,6 +140,7 @@ private:
     qvx::CProgressMonitor* m_monitor = nullptr;
     bool m_finished = false;
     int m_outcome = kOutcomeCancelled;
+    bool m_failedBeforeImport = false; // a failure, not a cancel, ended the run in Start
     // The service answered that the run's provider's catalogue is unchanged.
     bool m_catalogueUnchanged = false;
     // The kept catalogues the catalogue step read whole, for the reading

@@ -239,21 +239,23 @@ TEST_F(ChartUpdateRun, SuppressedNamesThatAreNoCellNamesNeverLeaveTheCellsFolder
     EXPECT_TRUE(LockIsFree(senc));
 }
 
-TEST_F(ChartUpdateRun, AFailedReconciliationOrACancelledDownloadEndsCancelledWithTheLockReleased)
+TEST_F(ChartUpdateRun, AFailedReconciliationEndsFailedAndACancelledDownloadCancelledWithTheLockReleased)
 {
     installertest::SFakeBuilderScope fake;
     {
-        // A new cell without a base: nothing downloads.
+        // A new cell without a base: nothing downloads, and the run failed
+        // (it was not cancelled).
         SScratchSenc senc("qv_update_run_nobase");
         ServeCatalogue({{"US5HA24M", {{8, 1}}}, {"AA5C1WOO", {{1, 0}}, true}}, "2025-09-23T14:30:05", false);
         CRunMonitor monitor;
-        EXPECT_EQ(Run(senc, monitor), s57::kOutcomeCancelled);
+        EXPECT_EQ(Run(senc, monitor), s57::kOutcomeFailed);
         const std::wstring all = monitor.All();
         const size_t problem = all.find(L"Did not find base cell - found no base");
         ASSERT_NE(problem, std::wstring::npos) << all;
-        EXPECT_LT(problem, all.find(L"Import operation cancelled"));
-        EXPECT_TRUE(monitor.Has(0, L"Import operation cancelled"));
-        EXPECT_TRUE(monitor.Has(1, L"Import operation cancelled"));
+        EXPECT_LT(problem, all.find(L"Import operation failed"));
+        EXPECT_TRUE(monitor.Has(0, L"Import operation failed"));
+        EXPECT_TRUE(monitor.Has(1, L"Import operation failed"));
+        EXPECT_FALSE(monitor.Has(0, L"Import operation cancelled"));
         EXPECT_EQ(CountOf(m_mock.Requests(), "/svc/Data/Download/"), 0u);
         EXPECT_TRUE(LockIsFree(senc));
         EXPECT_TRUE(fs::exists(fs::path(senc.folder.AsString()) / "directory" / "quarvane.directory"))
@@ -314,7 +316,7 @@ TEST_F(ChartUpdateRun, ABadChartAnswerIsFetchedAgainAndInstalledByTheNextRun)
         ServeCatalogue({{"US5HA24M", {{8, 0}}}}, "2025-09-23T14:30:05", false);
         m_mock.Route(path, 200, r.body, r.extra);
         CRunMonitor bad;
-        EXPECT_EQ(Run(senc, bad), s57::kOutcomeCancelled) << bad.All();
+        EXPECT_EQ(Run(senc, bad), s57::kOutcomeFailed) << bad.All();
         EXPECT_FALSE(bad.Has(0, L"Downloaded US5HA24M")) << bad.All();
         EXPECT_EQ(ZipsIn(Nydra(senc) / "Working"), 0u);
         EXPECT_EQ(ZipsIn(Nydra(senc) / "Download"), 0u);
@@ -577,7 +579,7 @@ TEST_F(NydraDownloader, AJobStoppedDuringTheDownloadsStillDeletesTheSuppressedCe
     EXPECT_TRUE(lockFreeAtFinish);
 }
 
-TEST_F(NydraDownloader, AStoppedJobOrAMissingCatalogueEndsCancelledWithTheLockReleased)
+TEST_F(NydraDownloader, AStoppedJobEndsCancelledAndAMissingCatalogueFailedWithTheLockReleased)
 {
     installertest::SFakeBuilderScope fake;
     {
@@ -596,31 +598,32 @@ TEST_F(NydraDownloader, AStoppedJobOrAMissingCatalogueEndsCancelledWithTheLockRe
         EXPECT_TRUE(lockFreeAtFinish);
     }
     {
-        // The service has no catalogue for the provider: the problem, then the cancel.
+        // The service has no catalogue for the provider: the problem, then
+        // the failed end.
         SScratchSenc senc("qv_update_job_nocatalogue");
         m_mock.Route("/svc/Catalog/Get/" + kRunNoaaId + "?APIVersion=1.0", 404);
         comjobtest::CRecordingSink sink;
         bool lockFreeAtFinish = false;
         const auto job = RunJob(sink, senc, L"", lockFreeAtFinish);
-        EXPECT_EQ(job->GetOutcome(), s57::kOutcomeCancelled);
+        EXPECT_EQ(job->GetOutcome(), s57::kOutcomeFailed);
         EXPECT_EQ(job->GetExitCode(), importenc::CDownloader::kExitFailed);
         const std::wstring all = AllMessages(sink);
         const size_t problem = all.find(L"There was a problem");
         ASSERT_NE(problem, std::wstring::npos) << all;
         EXPECT_NE(all.find(L"Download and install charts from the internet", problem), std::wstring::npos)
             << "the problem names the run's context: " << all;
-        EXPECT_LT(problem, all.find(L"Import operation cancelled"));
+        EXPECT_LT(problem, all.find(L"Import operation failed"));
         EXPECT_EQ(all.find(kRunToken), std::wstring::npos) << "no failure text carries the token";
         EXPECT_TRUE(lockFreeAtFinish);
     }
 }
 
 // A chart the service fails to send: the failure names the file and its
-// request, the cells after it are not fetched, the run ends cancelled with
+// request, the cells after it are not fetched, the run ends failed with
 // the suppressed cell still deleted and the lock released; the job reports
 // the same as its one problem message and ends with the failed exit code.
 // The token went into the requests and into no line, message or log.
-TEST_F(NydraDownloader, AFailedChartDownloadNamesItsFileEndsCancelledAndNeverShowsTheToken)
+TEST_F(NydraDownloader, AFailedChartDownloadNamesItsFileEndsFailedAndNeverShowsTheToken)
 {
     installertest::SFakeBuilderScope fake;
     struct SRow {
@@ -638,14 +641,14 @@ TEST_F(NydraDownloader, AFailedChartDownloadNamesItsFileEndsCancelledAndNeverSho
             comjobtest::CRecordingSink sink;
             bool lockFreeAtFinish = false;
             const auto job = RunJob(sink, senc, L"", lockFreeAtFinish);
-            EXPECT_EQ(job->GetOutcome(), s57::kOutcomeCancelled);
+            EXPECT_EQ(job->GetOutcome(), s57::kOutcomeFailed);
             EXPECT_EQ(job->GetExitCode(), importenc::CDownloader::kExitFailed);
             EXPECT_EQ(sink.CountMessagesStartingWith(L"There was a problem"), 1u) << AllMessages(sink);
             EXPECT_TRUE(lockFreeAtFinish);
             all = AllMessages(sink);
         } else {
             CRunMonitor monitor;
-            EXPECT_EQ(Run(senc, monitor), s57::kOutcomeCancelled);
+            EXPECT_EQ(Run(senc, monitor), s57::kOutcomeFailed);
             all = monitor.All() + monitor.problemContext;
         }
         const size_t problem = all.find(row.problem);
@@ -653,7 +656,7 @@ TEST_F(NydraDownloader, AFailedChartDownloadNamesItsFileEndsCancelledAndNeverSho
         EXPECT_NE(all.find(L"Download/US4MD81M_31_1U.zip", problem), std::wstring::npos) << "the file is named: " << all;
         EXPECT_NE(all.find(L"/US4MD81M/31/1/0?APIVersion=1.0", problem), std::wstring::npos) << all;
         EXPECT_LT(problem, all.find(L"Deleted cell AA5C1WOO"));
-        EXPECT_LT(all.find(L"Deleted cell AA5C1WOO"), all.find(L"Import operation cancelled"));
+        EXPECT_LT(all.find(L"Deleted cell AA5C1WOO"), all.find(L"Import operation failed"));
         EXPECT_EQ(all.find(L"Installing charts (Step 2 of 2)"), std::wstring::npos);
         const std::string requests = m_mock.Requests().substr(before);
         EXPECT_EQ(CountOf(requests, "/svc/Data/Download/"), 2u) << "31/0, then the failing 31/1: " << requests;
@@ -663,7 +666,7 @@ TEST_F(NydraDownloader, AFailedChartDownloadNamesItsFileEndsCancelledAndNeverSho
         EXPECT_TRUE(LockIsFree(senc));
         EXPECT_EQ(all.find(kRunToken), std::wstring::npos) << all;
         const std::string log = RunLogText(senc);
-        EXPECT_NE(log.find("Import operation cancelled"), std::string::npos);
+        EXPECT_NE(log.find("Import operation failed"), std::string::npos);
         EXPECT_EQ(log.find("SECRET-TOKEN"), std::string::npos) << log;
     }
 }

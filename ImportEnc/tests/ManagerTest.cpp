@@ -11,6 +11,7 @@
 #include "com/Downloader.h"
 #include "com/Manager.h"
 #include "com/NydraDownloader.h"
+#include "senc/WizardRules.h"
 
 #include <s57/store/CellDirectory.h>
 #include <s57/store/SencFolderName.h>
@@ -706,13 +707,25 @@ TEST_F(ManagerDownloadTest, WithoutAServiceAddressTheRunFailsAtOnceAndAMissingCa
     SScratchSenc senc("manager-download-fail");
     CComPtr<IManager> manager = NewManager();
     ASSERT_EQ(PutSenc(manager.Get(), Bare(senc.folder)), plat::com::S_OK);
+    {
+        // No address: refused at once with what the update window says,
+        // nothing run and nothing contacted.
+        SetAddress(L"");
+        const size_t before = m_mock.Requests().size();
+        EXPECT_EQ(manager->DownloadAndInstall(EP_NOAA), plat::com::E_FAIL);
+        EXPECT_EQ(ManagerError(), s57ui::NoUpdateServiceText());
+        plat::com::VARIANT_BOOL busy = plat::com::VARIANT_TRUE;
+        EXPECT_EQ(manager->get_Busy(&busy), plat::com::S_OK);
+        EXPECT_EQ(busy, plat::com::VARIANT_FALSE) << "no job was started";
+        EXPECT_EQ(m_mock.Requests().size(), before);
+        EXPECT_TRUE(LockFree(senc.folder));
+    }
     struct SRow {
         const char* what;
         bool address;              // the machine setting names the mock
         const wchar_t* problem;    // a part of the failure's OnMessage
         size_t requests;           // what reaches the service
     } rows[] = {
-        {"no address", false, L"Invalid URL", 0},
         {"no catalogue for the provider", true, L"Get NYDRA catalogue from server", 2},
     };
     for (const SRow& row : rows) {
@@ -726,7 +739,8 @@ TEST_F(ManagerDownloadTest, WithoutAServiceAddressTheRunFailsAtOnceAndAMissingCa
         ASSERT_TRUE(WaitUntilIdle(manager.Get()));
         const std::wstring all = AllMessagesOf(sink);
         EXPECT_TRUE(sink.HasMessageWith({L"There was a problem", row.problem})) << all;
-        EXPECT_TRUE(sink.HasMessageWith({L"Import operation cancelled"})) << all;
+        EXPECT_TRUE(sink.HasMessageWith({L"Import operation failed"})) << all;
+        EXPECT_FALSE(sink.HasMessageWith({L"Import operation cancelled"})) << all;
         ExpectOneFinishedLast(sink);
         const std::string requests = m_mock.Requests().substr(before);
         EXPECT_EQ(static_cast<size_t>(std::count(requests.begin(), requests.end(), '\n')), row.requests) << requests;

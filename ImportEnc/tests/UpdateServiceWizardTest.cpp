@@ -315,7 +315,7 @@ TEST_F(UpdateServiceDownload, ACancelDuringTheDownloadsEndsCancelledBeforeTheIns
     EXPECT_TRUE(MarkerTouched());
 }
 
-TEST_F(UpdateServiceDownload, AFailureBeforeTheImportIsLoggedThenTheRunEndsCancelled)
+TEST_F(UpdateServiceDownload, AFailureBeforeTheImportIsLoggedThenTheRunEndsFailed)
 {
     struct Row {
         int provider;
@@ -333,19 +333,23 @@ TEST_F(UpdateServiceDownload, AFailureBeforeTheImportIsLoggedThenTheRunEndsCance
         const size_t before = m_mock.Requests().size();
         CDownloadMonitor monitor;
         EXPECT_EQ(Download(monitor, row.emptyBase ? std::wstring() : m_mock.Base(), row.provider),
-                  s57::kOutcomeCancelled);
+                  s57::kOutcomeFailed);
         ASSERT_EQ(monitor.problems.size(), 1u) << "the failure reaches the page, not the message loop: " << monitor.All();
         const CDownloadMonitor::SProblem& problem = monitor.problems[0];
         if (row.emptyBase) {
-            EXPECT_EQ(problem.problem, L"Invalid URL");
+            // Said as the user can act on it, without where in the
+            // requests it happened.
+            EXPECT_EQ(problem.problem, L"The chart update service could not be reached");
+            EXPECT_TRUE(problem.trail.empty());
             EXPECT_EQ(m_mock.Requests().size(), before) << "nothing is contacted";
         } else {
             EXPECT_NE(m_mock.Requests().find("/svc/Catalog/Get/" + updatetest::kRunAvcsId, before), std::string::npos);
+            EXPECT_TRUE(TrailHas(problem.trail, L"Download and install charts from the internet"));
+            EXPECT_TRUE(TrailHas(problem.trail, row.scope));
         }
-        EXPECT_TRUE(TrailHas(problem.trail, L"Download and install charts from the internet"));
-        EXPECT_TRUE(TrailHas(problem.trail, row.scope));
-        EXPECT_LT(problem.at, monitor.IndexOf(L"Import operation cancelled")) << monitor.All();
-        EXPECT_TRUE(monitor.Has(1, L"Import operation cancelled"));
+        EXPECT_LT(problem.at, monitor.IndexOf(L"Import operation failed")) << monitor.All();
+        EXPECT_TRUE(monitor.Has(1, L"Import operation failed"));
+        EXPECT_FALSE(monitor.Has(1, L"Import operation cancelled"));
         EXPECT_EQ(m_mock.Requests().find("/svc/Data/Download/"), std::string::npos);
         EXPECT_TRUE(LockFree());
     }

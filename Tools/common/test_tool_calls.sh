@@ -96,6 +96,10 @@ senctool|import @W@/senc @W@/cds --bogus
 senctool|create relative-senc
 senctool|create -1
 senctool|update @W@/senc UKHO
+senctool|service http://127.0.0.1/svc
+senctool|service not-a-url
+senctool|service https://
+senctool|service /svc/only/a/path
 vpftool|
 vpftool|tables @W@
 vpftool|walk @W@ --zoom many
@@ -254,6 +258,18 @@ chartcom_client|s57query @W@/senc|$unregistered - ChartCom.Library: Invalid clas
 chartcom_client|palette|$unregistered - ChartCom.DisplayPalette
 chartcom_drawclient|rasdraw @W@/store D1 0 0 10 10 @W@/d.png|$unregistered - ChartCom.Library
 TABLE
+
+# The service's settings: a refused address stored nothing, and settings
+# that cannot be written (their file's folder is a file, as a hive an
+# ordinary user may not write) fail naming the file, storing nothing.
+call senctool "service"
+[[ $rc -eq 0 && "$out" == $'Nydra \nCA file ' ]] || fail "senctool service after refused addresses: exit $rc, output '$out'"
+QV_REGISTRY_MACHINE_DIR="$WORK/afile" call senctool "service https://127.0.0.1/svc"
+[[ $rc -eq 1 && "$err" == *"$WORK/afile/hklm.db cannot be written"* && -z "$out" ]] ||
+  fail "senctool service with settings that cannot be written: exit $rc, output '$out', errors '$err'"
+call senctool "service https://127.0.0.1:8443/svc"
+[[ $rc -eq 0 && "$out" == $'Nydra https://127.0.0.1:8443/svc\nCA file ' ]] ||
+  fail "senctool service https://127.0.0.1:8443/svc: exit $rc, output '$out', errors '$err'"
 
 # An image that cannot be read is one failed chart of the run: it is named
 # with its file, the run goes on with the others and ends with exit 1.

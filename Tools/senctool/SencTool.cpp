@@ -15,7 +15,9 @@
 //                            machine setting "Web"/"Nydra"; exits 0 only
 //                            when the run succeeded
 //   senctool service [URL [CAFILE]]  show, or set, the machine settings of
-//                            the service: "Web"/"Nydra" and "Web"/"CA file"
+//                            the service: "Web"/"Nydra" (an https URL with
+//                            a host) and "Web"/"CA file"; exits 1 naming
+//                            the settings file when it cannot be written
 //   senctool token           store the service's access token read from
 //                            standard input (never from the command line)
 // Settings are those of ImportEnc, whose SENC work this tool does.
@@ -33,6 +35,8 @@
 
 #include "ToolMain.h"
 
+#include <nydrac/Http.h>
+#include <plat/Registry.h>
 #include <qvx/AppRegistry.h>
 #include <qvx/ProfileLocalMachine.h>
 #include <qvx/ProfilePrivate.h>
@@ -242,11 +246,23 @@ int Update(const tools::CCommandLine& words)
 }
 
 // Both values are checked before either is kept, so a bad one changes
-// nothing.
+// nothing: the address must be an https URL naming a host (the requests
+// carry the user's token), and the machine's settings must take the
+// values (an ordinary user may read them but not write them).
 int Service(const tools::CCommandLine& words)
 {
-    if (words.Count() >= 1 && words[0].empty())
-        throw tools::CUsageError("an empty service address was given");
+    if (words.Count() >= 1) {
+        if (words[0].empty())
+            throw tools::CUsageError("an empty service address was given");
+        bool https = false;
+        try {
+            const nydrac::CUrl url({plat::text::FromUtf8(words[0])});
+            https = url.IsSecure() && !url.GetServer().empty();
+        } catch (const env::CExceptionBase&) {
+        }
+        if (!https)
+            throw tools::CUsageError("the service address must be an https URL with a host, not \"" + words[0] + "\"");
+    }
     std::optional<file::CFileName> caFile;
     if (words.Count() == 2) {
         if (words[1].empty())
@@ -255,11 +271,23 @@ int Service(const tools::CCommandLine& words)
         if (!caFile->Exists())
             throw env::CExceptionUser(L"File not found", caFile->AsString(), L"SencTool", __LINE__);
     }
+    if (words.Count() >= 1) {
+        const std::wstring settings = plat::text::FromUtf8(plat::reg::HivePath(plat::reg::Hive::LocalMachine));
+        const auto unwritable = [&] {
+            return env::CExceptionUser(L"The service settings cannot be written",
+                                       settings + L" cannot be written (the machine's settings need an "
+                                                  L"administrator)",
+                                       L"SencTool", __LINE__);
+        };
+        plat::reg::CKey key;
+        if (plat::reg::CKey::Create(plat::reg::Hive::LocalMachine, qvx::GetMachineKeyPath() + L"\\Web",
+                                    plat::reg::Access::All, key) != plat::reg::Error::Success)
+            throw unwritable();
+        if (key.SetString(L"Nydra", plat::text::FromUtf8(words[0])) != plat::reg::Error::Success ||
+            (caFile && key.SetString(L"CA file", caFile->AsString()) != plat::reg::Error::Success))
+            throw unwritable();
+    }
     qvx::CProfileLocalMachine web(L"Web");
-    if (words.Count() >= 1)
-        web.SetString(L"Nydra", plat::text::FromUtf8(words[0]));
-    if (caFile)
-        web.SetString(L"CA file", caFile->AsString());
     std::printf("Nydra %s\nCA file %s\n", plat::text::ToUtf8(web.GetString(L"Nydra", L"", false)).c_str(),
                 plat::text::ToUtf8(web.GetString(L"CA file", L"", false)).c_str());
     return 0;

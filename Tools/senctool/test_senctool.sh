@@ -145,7 +145,7 @@ offer 500
 if qv_mock_start "$WORK/mock"; then
   "$TOOL" create "$WORK/usenc" >/dev/null || fail "create for update"
   # A bad value of either changes neither setting.
-  "$TOOL" service "http://old.example/" "$WORK/mock/cert.pem" >/dev/null || fail "service: the first settings"
+  "$TOOL" service "https://old.example/" "$WORK/mock/cert.pem" >/dev/null || fail "service: the first settings"
   out="$("$TOOL" service "$QV_MOCK_BASE" "$WORK/mock/none.pem" 2>&1)"
   [[ $? -eq 1 && "$out" == *"File not found"*"$WORK/mock/none.pem"* ]] || fail "service with a missing CA file: $out"
   for words in "$QV_MOCK_BASE|" "|$WORK/mock/cert.pem"; do
@@ -154,7 +154,7 @@ if qv_mock_start "$WORK/mock"; then
     [[ $rc -eq 2 && "$out" == *"usage: senctool "* ]] || fail "service '${words%|*}' '${words#*|}': exit $rc, $out"
   done
   out="$("$TOOL" service 2>&1)"
-  [[ "$out" == $'Nydra http://old.example/\nCA file '"$WORK/mock/cert.pem" ]] || fail "service after bad values: $out"
+  [[ "$out" == $'Nydra https://old.example/\nCA file '"$WORK/mock/cert.pem" ]] || fail "service after bad values: $out"
   out="$("$TOOL" service "$QV_MOCK_BASE" "$WORK/mock/cert.pem" 2>&1)" || fail "service: $out"
   [[ "$out" == *"Nydra $QV_MOCK_BASE"* ]] || fail "service: $out"
   out="$(echo SECRET-TOKEN-77 | "$TOOL" token 2>&1)" || fail "token: $out"
@@ -163,7 +163,7 @@ if qv_mock_start "$WORK/mock"; then
   status=$?
   [[ $status -eq 1 ]] || fail "update with a failing chart exited $status: $out"
   for text in "500 Internal Server Error" "NYDRA/Download/US4MD81M_31_1U.zip" "/US4MD81M/31/1/0?APIVersion=1.0" \
-              "Import operation cancelled" "Outcome 0"; do
+              "Import operation failed" "Outcome 2"; do
     [[ "$out" == *"$text"* ]] || fail "update with a failing chart: no '$text' in: $out"
   done
   [[ "$out" != *"Installing charts"* ]] || fail "a failed download went on to install: $out"

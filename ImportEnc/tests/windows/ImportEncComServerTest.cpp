@@ -7,6 +7,7 @@
 // program's download from the update service's mock, which it finds
 // through the settings hives it was started with.
 #include "../UpdateServiceRoutes.h"
+#include "senc/WizardRules.h"
 #include "PrivateSessionBus.h"
 #include "ScratchWithHives.h"
 #include "XvfbEnvironment.h"
@@ -543,6 +544,42 @@ TEST_F(ImportEncComServer, AKilledClientsJobRunsToItsEndAndTheProgramEndsOnlyAft
     ASSERT_TRUE(manager);
     EXPECT_EQ(manager->put_SencFolder(Bstr(senc)), com::S_OK);
     EXPECT_EQ(manager->RefreshDirectory(), com::S_OK) << plat::text::ToUtf8(ErrorText());
+}
+
+// Over the bus, with no service configured, the call is refused with the
+// update window's plain message, and a service that cannot be reached is
+// told with its address, no place in the code, and the run's failed end.
+TEST_F(ImportEncComServer, DownloadAndInstallWithoutAServiceOrWithAnUnreachableOneSaysSoPlainly)
+{
+    qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportEnc");
+    qvx::CProfileLocalMachine(L"Web").SetString(L"Nydra", L"");
+    qvx::SetApplicationRegistryKey(L"");
+    CComPtr<IManager> manager = NewManager();
+    ASSERT_TRUE(manager);
+    const fs::path senc = NewSenc(manager.Get(), "senc-no-service");
+    EXPECT_EQ(manager->DownloadAndInstall(EP_NOAA), com::E_FAIL);
+    EXPECT_EQ(ErrorText(), s57ui::NoUpdateServiceText());
+
+    // A port on the loopback that nothing listens on.
+    const std::wstring unreachable = L"https://127.0.0.1:9/svc";
+    qvx::SetApplicationRegistryKey(L"Quarvane", L"ImportEnc");
+    qvx::CProfileLocalMachine(L"Web").SetString(L"Nydra", unreachable);
+    qvx::SetApplicationRegistryKey(L"");
+    CEvents events;
+    events.Advise(manager.Get());
+    ASSERT_EQ(manager->DownloadAndInstall(EP_NOAA), com::S_OK) << plat::text::ToUtf8(ErrorText());
+    ASSERT_TRUE(WaitForFinished({&events}));
+    com::DispatchLocalServerEvents(500, false);
+    std::wstring all;
+    for (const SEvent& e : events.Events())
+        if (e.dispid == 1)
+            all += e.text + L"\n";
+    EXPECT_NE(all.find(L"The chart update service could not be reached"), std::wstring::npos) << plat::text::ToUtf8(all);
+    EXPECT_NE(all.find(unreachable + L" - "), std::wstring::npos) << plat::text::ToUtf8(all);
+    EXPECT_EQ(all.find(L"RequestProviders("), std::wstring::npos) << plat::text::ToUtf8(all);
+    EXPECT_EQ(all.find(L"Import operation cancelled"), std::wstring::npos) << plat::text::ToUtf8(all);
+    EXPECT_NE(all.find(L"Import operation failed"), std::wstring::npos) << plat::text::ToUtf8(all);
+    EXPECT_TRUE(LockFree(senc));
 }
 
 TEST_F(ImportEncComServer, DownloadAndInstallBringsTheSencUpToDateFromTheServiceThenHasNothingToDownload)

@@ -346,7 +346,7 @@ TEST_F(NydraWizSheet, StopDuringTheDownloadsKeepsTheSheetWithBackAndFinish)
     EXPECT_TRUE(SaveClientShot(&sheet, "enc-update-cancelled.png"));
 }
 
-TEST_F(NydraWizSheet, AFailedCellAsksWithPauseOnErrorAndARefusedCatalogueIsShownThenCancelled)
+TEST_F(NydraWizSheet, AFailedCellAsksWithPauseOnErrorARefusedCatalogueOrAnUnreachableServiceIsShownThenFails)
 {
     {
         // US4MD81M's first update carries update number 2, so that cell
@@ -374,15 +374,39 @@ TEST_F(NydraWizSheet, AFailedCellAsksWithPauseOnErrorAndARefusedCatalogueIsShown
         s57ui::CImportEnc_Nydra_WizPage_Download& page = RunDownload(sheet, true);
         EXPECT_EQ(answerer.shown, 1) << "the problem is shown";
         EXPECT_FALSE(answerer.asked) << "nothing remains to ask about";
-        EXPECT_EQ(page.GetLastOutcome(), s57::kOutcomeCancelled);
+        EXPECT_EQ(page.GetLastOutcome(), s57::kOutcomeFailed);
         const std::wstring log = LogText(page);
         const size_t problem = log.find(L"Problem: ");
         ASSERT_NE(problem, std::wstring::npos) << log;
-        EXPECT_LT(problem, log.find(L"Import operation cancelled")) << log;
-        EXPECT_EQ(Label(page.GetPanel(), s57ui::kInstructionLineId), L"Cancelled - Click 'Finish' or 'Back'");
+        EXPECT_LT(problem, log.find(L"Import operation failed")) << log;
+        EXPECT_EQ(log.find(L"Import operation cancelled"), std::wstring::npos) << log;
+        EXPECT_EQ(Label(page.GetPanel(), s57ui::kInstructionLineId), L"Click 'Finish' or 'Back'");
         EXPECT_EQ(sheet.GetWizardFlags(), mfcx::kWizardBack | mfcx::kWizardFinish);
         EXPECT_TRUE(LockFree());
         EXPECT_TRUE(SaveClientShot(&sheet, "enc-update-refused.png"));
+        m_sheet->Destroy();
+        m_sheet = nullptr;
+        Pump(100);
+    }
+    for (const std::wstring& address : {std::wstring(L"not a url"), std::wstring(L"https://127.0.0.1:9/svc")}) {
+        // An address that is no URL, and one where nothing answers: said
+        // plainly, with the address and without places in the code.
+        auto& sheet = ShowSheet(address);
+        enc_wizard_test::CProblemAnswerer answerer(qvxui::CExceptionDlg::kIdNo);
+        s57ui::CImportEnc_Nydra_WizPage_Download& page = RunDownload(sheet, true);
+        EXPECT_EQ(answerer.shown, 1);
+        EXPECT_NE(answerer.report.find(L"The chart update service could not be reached - " + address + L" - "),
+                  std::wstring::npos)
+            << answerer.report;
+        EXPECT_EQ(answerer.report.find(L"RequestProviders("), std::wstring::npos) << answerer.report;
+        EXPECT_EQ(page.GetLastOutcome(), s57::kOutcomeFailed);
+        const std::wstring log = LogText(page);
+        EXPECT_EQ(log.find(L"Import operation cancelled"), std::wstring::npos) << log;
+        EXPECT_EQ(log.find(L"RequestProviders("), std::wstring::npos) << log;
+        EXPECT_EQ(Label(page.GetPanel(), s57ui::kInstructionLineId), L"Click 'Finish' or 'Back'");
+        m_sheet->Destroy();
+        m_sheet = nullptr;
+        Pump(100);
     }
 }
 

@@ -110,12 +110,14 @@ public:
     int shown = 0;
     bool asked = false;
     std::wstring title;
+    std::wstring report; // the dialog's problem and context, as shown
     void Notify() override
     {
         for (wxWindow* top : wxTopLevelWindows)
             if (auto* dlg = dynamic_cast<qvxui::CExceptionDlg*>(top); dlg && dlg->IsModal()) {
                 ++shown;
                 title = dlg->GetTitle().ToStdWstring();
+                report = dlg->GetTexts().title + L"\n" + dlg->GetTexts().report;
                 wxWindow* question = dlg->FindWindow(qvxui::CExceptionDlg::kQuestionBoxId);
                 asked = question && question->IsShown();
                 dlg->EndModal(m_answer);

@@ -10,6 +10,7 @@
 #include <pvc/GeoPos.h>
 
 #include <xercesc/dom/DOM.hpp>
+#include <xercesc/sax/InputSource.hpp>
 
 #include <cstdint>
 #include <map>
@@ -57,7 +58,6 @@ struct STagDef {
     std::wstring Desc;
     std::wstring ID; // the key by which cells refer to the tag
 
-    void Read(xc::DOMElement* element);
 };
 
 struct STagGroup {
@@ -65,7 +65,6 @@ struct STagGroup {
     std::wstring Desc;
     std::map<std::wstring, STagDef> TagDefs; // by ID; a later definition of an ID replaces the earlier
 
-    void Read(xc::DOMDocument* document, xc::DOMElement* element);
 };
 
 // One issue of a cell. Ordered and equal by edition, then update number.
@@ -78,8 +77,6 @@ public:
     bool IsWithdrawal = false;
 
     // Every one of the five items is required: "Unable to read catalog".
-    void Read(xc::DOMDocument* document, xc::DOMElement* element);
-
     friend bool operator<(const CEncCellVersion& a, const CEncCellVersion& b)
     {
         return a.Edition < b.Edition || (a.Edition == b.Edition && a.UpdateNo < b.UpdateNo);
@@ -102,8 +99,6 @@ public:
     bool GeneratedFromCatalog = false;
     std::vector<CEncCellVersion> Versions; // in catalogue order
     std::vector<CoveragePolygon> Coverages;
-
-    void Read(xc::DOMDocument* document, xc::DOMElement* element);
 
     // The greatest version (by edition, then update); false for a cell
     // without versions.
@@ -135,14 +130,23 @@ struct SChartDownload {
 class CCatalog {
 public:
     // Replaces the contents with those of a catalogue XML file, parsed as
-    // every document from the service is (no DTD, no outside entities,
-    // bounded expansion). Missing required items throw "Unable to read
-    // catalog"; XML errors throw the xml::CExceptionXerces family.
-    void Read(const std::wstring& path);
-    // The same from a catalogue document as bytes.
+    // every document from the service is (no DTD, no outside entities) and
+    // streamed: only the model of each cell is kept, never the document.
+    // Missing required items throw "Unable to read catalog"; XML errors
+    // throw the xml::CExceptionXerces family, named by shownName when given
+    // (else the path); a document beyond the bounds below throws "Catalogue
+    // too large" as soon as it goes beyond them.
+    void Read(const std::wstring& path, const std::wstring& shownName = std::wstring());
+    // The same from a catalogue document as bytes (named "catalogue").
     void ReadText(const std::string& xml);
-    // Fills the catalogue from a parsed document.
-    void ReadDocument(xc::DOMDocument* document);
+
+    // What one catalogue may hold: a real one of 100,000 cells holds about
+    // 1.5 million elements, and a cell's longest text (its coverage
+    // vertices) well under a megabyte.
+    static constexpr uint64_t kMaxElements = 4000000;
+    static constexpr size_t kMaxTextLength = 4u << 20; // characters
+    static constexpr size_t kMaxCells = 250000;
+    static constexpr size_t kMaxDepth = 64;
 
     int32_t GetVersion() const { return m_version; }
     SProvider GetProvider() const { return m_provider; }
@@ -158,6 +162,7 @@ public:
 
 private:
     void Clear();
+    void Stream(const xc::InputSource& source, const std::wstring& document);
 
     int32_t m_version = 0;
     SProvider m_provider;

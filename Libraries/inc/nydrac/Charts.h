@@ -84,7 +84,8 @@ private:
 std::wstring ChartFileName(const SChartDownload& download);
 
 // Fetches the files, grouped by cell, into "Working/" through "Download/"; a
-// file already in "Working/" is not fetched again. A file's answer far beyond
+// file already in "Working/" is not fetched again when it passes the check
+// of a fetched one (else it is deleted and fetched). A file's answer far beyond
 // the catalogue's size for it is refused as it arrives, and one that is no
 // sound chart zip (CheckDownloadedChart) is deleted, failing the run.
 // "Downloaded <cell>" is logged for a cell of which a file was fetched. The
@@ -117,13 +118,21 @@ struct SChartFileName {
 // The parts of a chart file name, or nothing when the name is none: a valid
 // cell name, 1 to 4 decimal digits for edition and update, "B" or "U".
 std::optional<SChartFileName> ParseChartFileName(const file::CFileName& path);
+// Whether a zip entry's stored name is one an exchange set holds: its
+// catalogue file (CATALOG.031) or a cell file (a cell name and a three-digit
+// extension), in any folder and letter case.
+bool IsExchangeSetMember(const std::wstring& storedName);
 // Proves a downloaded chart zip before it counts as downloaded: it opens,
-// every entry's stored name stays below the folder it unpacks into, and every
-// entry unpacks with a sound checksum; otherwise the reader's error or "Chart
-// zip entry not allowed".
-void CheckDownloadedChart(const file::CFileName& zip);
-// Unpacks one chart zip into ENC_ROOT/<producer>/<cell>/<edition>/<update>/;
-// false (nothing done) for a zip whose name is no chart file name.
+// every entry's stored name stays below the folder it unpacks into ("Chart
+// zip entry not allowed"), it holds a cell file ("Chart zip holds no cell
+// file"), its exchange set's members are at most 1001 and unpack to at most
+// maxUnpacked bytes in all ("Chart zip too large"), and each of them unpacks
+// with a sound checksum (the reader's error). Other entries are never
+// unpacked. Each failure names the zip.
+void CheckDownloadedChart(const file::CFileName& zip, uint64_t maxUnpacked);
+// Unpacks the exchange set's members of one chart zip (CheckDownloadedChart,
+// within 2 GiB) into ENC_ROOT/<producer>/<cell>/<edition>/<update>/; false
+// (nothing done) for a zip whose name is no chart file name.
 bool UnzipDownloadedChart(const file::CFileName& zip, const file::CFolderName& encRoot);
 // Builds the transmittal (an exchange set under ENC_ROOT with its
 // CATALOG.031) from the chart zips of the folder; the zips unpacked. A zip

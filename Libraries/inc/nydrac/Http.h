@@ -4,6 +4,7 @@
 // access token, which must reach nobody but the service.
 #pragma once
 
+#include <env/Exception.h>
 #include <pvc/DateTime.h>
 
 #include <cstdint>
@@ -79,6 +80,22 @@ uint32_t GetTimeoutDefault(int option);
 // receive time-out wins. Written back with its value like the others.
 inline constexpr const wchar_t* kStallTimeoutName = L"Stalled transfer timeout";
 inline constexpr uint32_t kStallTimeoutDefaultMs = 60000;
+// The private debug setting of the lowest rate, in bytes a second, that a
+// transfer may keep up over the stall time-out's window: an answer that
+// drips a few bytes at a time ends as a stalled one does.
+inline constexpr const wchar_t* kLowestRateName = L"Lowest transfer rate";
+inline constexpr uint32_t kLowestRateDefault = 1024;
+
+// What a request takes at most when its caller names no bound: the provider
+// list and the service's other small answers are a few kilobytes.
+inline constexpr uint64_t kMaxSmallAnswerBytes = 4ull << 20;
+// A provider's catalogue zip; the largest real ones are tens of megabytes.
+inline constexpr uint64_t kMaxCatalogueZipBytes = 256ull << 20;
+
+// Whether a failure of CUrl or CHttpGet is one of not reaching the service
+// at all: an address that is no https URL, or no connection (no name, no
+// route, no trusted peer, no answer in time) before any answer came.
+bool IsUnreachable(const env::CExceptionBase& failure);
 
 // One GET request, made by the constructor: once it returns the status is
 // known (304 sets NotModified; 300 and above have thrown) and the body can be
@@ -95,11 +112,13 @@ public:
     // failures throw env::CExceptionUser with curl's text (unit "http");
     // nothing they say holds the header lines.
     // A transfer that moves nothing for the stall time-out (or the receive
-    // time-out when shorter) fails "Timed out" with the URL in its detail.
-    // An answer of more than maxBody bytes is refused as it arrives ("Answer
-    // too large"), before it is kept whole; one whose length says so, at once.
+    // time-out when shorter) fails "Timed out", and one that moves less than
+    // the lowest rate over that window fails "Transfer too slow", each with
+    // the URL in its detail. An answer of more than maxBody bytes is refused
+    // as it arrives ("Answer too large"), before it is kept whole; one whose
+    // length says so, at once.
     CHttpGet(const std::wstring& agent, const CUrl& url, const std::wstring& headers,
-             uint64_t maxBody = UINT64_MAX);
+             uint64_t maxBody = kMaxSmallAnswerBytes);
     ~CHttpGet();
     CHttpGet(const CHttpGet&) = delete;
     CHttpGet& operator=(const CHttpGet&) = delete;

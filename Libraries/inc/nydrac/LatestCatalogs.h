@@ -24,14 +24,28 @@ file::CFolderName GetTransmittalsFolder(const file::CFolderName& root);
 // "Catalogs/<Id>.xml"; "Invalid provider Id" for an Id that is no GUID text.
 file::CFileName GetCatalogFileForProvider(const file::CFolderName& root, const SProvider& provider);
 
-// The catalogue of the file, or null when no file is there; read errors pass.
-std::shared_ptr<CCatalog> ReadCatalogFile(const file::CFileName& path);
+// The catalogue of the file, or null when no file is there; read errors pass,
+// naming the document shownName when given (CCatalog::Read).
+std::shared_ptr<CCatalog> ReadCatalogFile(const file::CFileName& path, const std::wstring& shownName = std::wstring());
+
+// What a catalogue zip may unpack to: its entry may be at most
+// kMaxCatalogRatio times the zip's size and kCatalogXmlSlack more (XML
+// packs about tenfold), and never more than kMaxCatalogXmlBytes.
+inline constexpr uint64_t kMaxCatalogXmlBytes = 1ull << 30;
+inline constexpr uint64_t kCatalogXmlSlack = 64ull << 20;
+inline constexpr uint64_t kMaxCatalogRatio = 32;
+uint64_t MaxUnpackedCatalogBytes(uint64_t zipBytes);
 
 // Unpacks the one file of a catalogue zip into "Working/" and returns its
 // path: "Catalog zip wrong number of files" unless the zip holds exactly
 // one; an entry whose stored name would leave "Working/" (absolute, "..",
-// a link) is refused before anything is deleted or written.
-file::CFileName UnzipCatalog(const file::CFileName& zip, const file::CFolderName& root);
+// a link) is refused before anything is deleted or written, and so is one
+// that unpacks to more than MaxUnpackedCatalogBytes ("Catalog zip entry too
+// large"; data going on past the entry's declared size fails the extraction
+// and leaves no file). Every refusal names the zip (shownName when given)
+// and the entry.
+file::CFileName UnzipCatalog(const file::CFileName& zip, const file::CFolderName& root,
+                             const std::wstring& shownName = std::wstring());
 // Deletes a refused catalogue zip and the file unpacked from it in
 // "Working/", when there; never fails.
 void DiscardUnpackedCatalog(const file::CFileName& zip, const file::CFolderName& root);
@@ -49,8 +63,9 @@ public:
     void Run(qvx::CProgressMonitor& monitor) override;
 
     // Reads the unpacked catalogue and, when it reads whole, moves it onto
-    // the kept catalogue file.
-    void MoveCatalog(const file::CFileName& unpacked, const file::CFileName& catalogFile);
+    // the kept catalogue file; a refusal names it shownName when given.
+    void MoveCatalog(const file::CFileName& unpacked, const file::CFileName& catalogFile,
+                     const std::wstring& shownName = std::wstring());
 
     // Whether the service answered, during Run, that the provider's kept
     // catalogue is unchanged (Id compared ignoring case).

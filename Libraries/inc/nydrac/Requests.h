@@ -21,7 +21,7 @@ namespace nydrac {
 class CDownloadFile {
 public:
     // An answer of more than maxBody bytes fails (CHttpGet) and writes nothing.
-    CDownloadFile(std::wstring path, CUrl url, CRequestHeaders headers, uint64_t maxBody = UINT64_MAX)
+    CDownloadFile(std::wstring path, CUrl url, CRequestHeaders headers, uint64_t maxBody = kMaxSmallAnswerBytes)
         : m_path(std::move(path)), m_url(std::move(url)), m_headers(std::move(headers)), m_maxBody(maxBody)
     {
     }
@@ -40,7 +40,8 @@ private:
 };
 
 // The service's providers in document order; "Empty chart provider list"
-// for an answer without bytes.
+// for an answer without bytes. An answer of more than kMaxSmallAnswerBytes
+// is refused as it arrives.
 std::vector<SProvider> RequestProviders(xc::XercesDOMParser& parser, const std::wstring& baseUrl);
 // The providers of a provider list document; its name is the document's in
 // what a parse error says.
@@ -49,7 +50,8 @@ std::vector<SProvider> ReadProviderList(xc::XercesDOMParser& parser, const std::
 
 // Fetches one provider's catalogue zip into "Working/<Id>.zip" of the root
 // folder, through "Download/"; with a held time, an unchanged catalogue is
-// not sent again (NotModified, nothing touched). An Id that is no GUID text
+// not sent again (NotModified, nothing touched). An answer of more than
+// kMaxCatalogueZipBytes is refused as it arrives. An Id that is no GUID text
 // fails "Invalid provider Id" before any path is made of it.
 class CRequestCatalog {
 public:
@@ -58,10 +60,12 @@ public:
 
     bool NotModified() const { return m_notModified; }
     const std::wstring& GetPath() const { return m_path; }
+    const std::wstring& GetUrl() const { return m_url; }
 
 private:
     bool m_notModified = false;
     std::wstring m_path;
+    std::wstring m_url;
 };
 
 // The chart data request's URL: Data/Download/<Id>/<cell>/<edition>/<update>/

@@ -72,6 +72,14 @@ public:
     bool ExtractToMemory(uint16_t index, std::vector<uint8_t>& out, uint32_t bufferSize = 65535,
                          uint64_t maxSize = UINT64_MAX);
 
+    // The entry's unpacked size as the archive declares it; 0 when there is
+    // no entry of that number or no size.
+    uint64_t GetUnpackedSize(uint64_t index) const;
+    // Unpacks the entry without keeping its bytes: the same checks as
+    // ExtractToMemory (its data no longer than declared, its CRC right),
+    // the same failure, and no memory held for the entry.
+    void VerifyEntry(uint64_t index);
+
     // True when the entry was stored as a symbolic link (Unix attributes).
     bool IsSymbolicLink(uint64_t index) const;
     // True when ExtractFile's name rule lets the entry out: a stored name

@@ -55,12 +55,29 @@ bool IsVersionNumberText(const std::wstring& text)
 constexpr uint64_t kChartSizeSlack = 16ull << 20;
 // One unpacked entry of a chart zip; ENC cells are a few megabytes.
 constexpr uint64_t kMaxChartEntryBytes = 512ull << 20;
+// The members a chart zip's exchange set may hold: its catalogue file and
+// the cell files (a base and its updates).
+constexpr uint64_t kMaxChartMembers = 1001;
 
 uint64_t MaxChartBytes(const SChartDownload& d)
 {
     const uint64_t listed = d.Version.Size > 0 ? static_cast<uint64_t>(d.Version.Size) : 0;
     return 2 * listed + kChartSizeSlack;
 }
+
+// What a chart zip may unpack to in all: ENC data packs two to four times.
+constexpr uint64_t kChartUnpackedSlack = 64ull << 20;
+constexpr uint64_t kChartUnpackedRatio = 16;
+
+uint64_t MaxChartUnpackedBytes(const SChartDownload& d)
+{
+    const uint64_t listed = d.Version.Size > 0 ? static_cast<uint64_t>(d.Version.Size) : 0;
+    return kChartUnpackedRatio * listed + kChartUnpackedSlack;
+}
+
+// The unpacked bound of a zip found in "Working/" with nothing said of its
+// size: the largest a fetched one may have been.
+constexpr uint64_t kMaxChartZipUnpackedBytes = 2ull << 30;
 
 // Deletes the file; a file that cannot go is left (the caller is already
 // failing with a better reason).
@@ -331,8 +348,17 @@ void CDownloadCharts::DownloadGroup(std::vector<SChartDownload>::const_iterator 
     for (auto it = first; it != end; ++it) {
         const file::CFileName finalPath = GetChartPath(*it);
         if (finalPath.Exists()) {
-            monitor.Step(true);
-            continue;
+            // A zip found in place (left by an earlier client, or cut by a
+            // disk fault) counts as fetched only when it passes the check a
+            // fetched one does; otherwise it is fetched again.
+            try {
+                CheckDownloadedChart(finalPath, MaxChartUnpackedBytes(*it));
+                monitor.Step(true);
+                continue;
+            } catch (const env::CExceptionUser& e) {
+                monitor.Log(0, L"Fetching " + finalPath.GetNameAndExtension() + L" again: " + e.GetProblem());
+                RemoveQuietly(finalPath);
+            }
         }
         CRequestHeaders headers;
         headers.SetAuthorization(L"NYDRA-token", m_accessToken);
@@ -343,7 +369,7 @@ void CDownloadCharts::DownloadGroup(std::vector<SChartDownload>::const_iterator 
         // "Working/" is the record of what has been fetched: an answer that
         // is no sound chart zip never reaches it, so the next run asks again.
         try {
-            CheckDownloadedChart(temporary);
+            CheckDownloadedChart(temporary, MaxChartUnpackedBytes(*it));
         } catch (...) {
             RemoveQuietly(temporary);
             throw;
@@ -373,19 +399,63 @@ std::optional<SChartFileName> ParseChartFileName(const file::CFileName& path)
     return name;
 }
 
-void CheckDownloadedChart(const file::CFileName& zip)
+bool IsExchangeSetMember(const std::wstring& storedName)
 {
-    env::CContextScope scope(L"Checking downloaded chart (" + zip.GetNameAndExtension() + L")",
-                             env::FormatNamedValue(L"f", zip.AsString()), L"DownloadCharts", 90);
-    CUnzipper unzipper(zip.AsString());
-    std::vector<uint8_t> bytes;
+    const size_t slash = storedName.find_last_of(L"/\\");
+    const std::wstring name = plat::text::ToUpper(slash == std::wstring::npos ? storedName : storedName.substr(slash + 1));
+    if (name == L"CATALOG.031")
+        return true;
+    const size_t dot = name.find(L'.');
+    return dot == 8 && name.size() == 12 && s57::IsValidCellName(name.substr(0, 8)) &&
+           std::all_of(name.begin() + 9, name.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+}
+
+namespace {
+
+// The entries of the zip that its exchange set holds, each checked for its
+// stored name; the number and the total they declare are bounded.
+std::vector<uint64_t> ChartZipMembers(CUnzipper& unzipper, const file::CFileName& zip, uint64_t maxUnpacked)
+{
+    std::vector<uint64_t> members;
+    uint64_t total = 0;
+    bool cellFile = false;
     for (uint64_t i = 0; i < unzipper.GetEntryCount(); ++i) {
         if (!unzipper.IsExtractable(i))
             throw env::CExceptionUser(L"Chart zip entry not allowed",
                                       zip.GetNameAndExtension() + L": " + unzipper.GetFileName(i), L"DownloadCharts", 96);
-        // Every entry unpacks with its checksum right, within bounds.
-        unzipper.ExtractToMemory(static_cast<uint16_t>(i), bytes, 65535, kMaxChartEntryBytes);
+        const std::wstring name = unzipper.GetFileName(i);
+        if (!IsExchangeSetMember(name))
+            continue; // never unpacked
+        cellFile = cellFile || !SameIgnoringCase(name.substr(name.find_last_of(L"/\\") + 1), L"CATALOG.031");
+        const uint64_t size = unzipper.GetUnpackedSize(i);
+        if (members.size() + 1 > kMaxChartMembers || size > kMaxChartEntryBytes || size > maxUnpacked - total)
+            throw env::CExceptionUser(L"Chart zip too large",
+                                      zip.GetNameAndExtension() + L": its cell files unpack to more than " +
+                                          std::to_wstring(maxUnpacked) + L" bytes or " +
+                                          std::to_wstring(kMaxChartMembers) + L" files (at " + name + L")",
+                                      L"DownloadCharts", 100);
+        total += size;
+        members.push_back(i);
     }
+    if (!cellFile)
+        throw env::CExceptionUser(L"Chart zip holds no cell file", zip.GetNameAndExtension(), L"DownloadCharts", 104);
+    // The data may not go on past the sizes declared either; the other
+    // entries are never unpacked, so they count for nothing.
+    unzipper.SetLimits(CUnzipper::kDefaultMaxEntries, total);
+    return members;
+}
+
+} // namespace
+
+void CheckDownloadedChart(const file::CFileName& zip, uint64_t maxUnpacked)
+{
+    env::CContextScope scope(L"Checking downloaded chart (" + zip.GetNameAndExtension() + L")",
+                             env::FormatNamedValue(L"f", zip.AsString()), L"DownloadCharts", 90);
+    CUnzipper unzipper(zip.AsString());
+    // Every member unpacks with its checksum right, within bounds, none
+    // of it kept in memory.
+    for (const uint64_t i : ChartZipMembers(unzipper, zip, maxUnpacked))
+        unzipper.VerifyEntry(i);
 }
 
 bool UnzipDownloadedChart(const file::CFileName& zip, const file::CFolderName& encRoot)
@@ -403,7 +473,7 @@ bool UnzipDownloadedChart(const file::CFileName& zip, const file::CFolderName& e
                                          .CombineFolder(name->Update);
     file::CreateFolderPath(folder);
     CUnzipper unzipper(zip.AsString());
-    for (uint64_t i = 0; i < unzipper.GetEntryCount(); ++i)
+    for (const uint64_t i : ChartZipMembers(unzipper, zip, kMaxChartZipUnpackedBytes))
         unzipper.ExtractFile(i, folder.AsString());
     return true;
 }

@@ -44,6 +44,10 @@ std::wstring UrlPart(CURLU* url, CURLUPart part, unsigned flags = 0)
 // Bytes without a byte moved for longer than the receive time-out end the
 // request; the transport's own values when the settings are not used.
 constexpr uint32_t kTransportTimeoutMs = 60000;
+// The lines of CHttpGet's failures that IsUnreachable tells apart.
+constexpr int kLineNotHttps = 75;
+constexpr int kLineTimedOut = 97;
+constexpr int kLineTransport = 98;
 constexpr size_t kMemoryBodyLimit = 1 << 20;
 constexpr size_t kFileChunk = 262144;
 
@@ -192,6 +196,12 @@ struct CHttpGet::SBody {
     curl_off_t moved = -1;
     std::chrono::steady_clock::time_point movedAt;
     bool stalled = false;
+    // The rate watch: the bytes moved at the start of the current window.
+    uint64_t lowestRate = 0; // bytes a second; 0 for none
+    bool windowStarted = false;
+    curl_off_t windowMoved = 0;
+    std::chrono::steady_clock::time_point windowAt;
+    bool tooSlow = false;
 
     ~SBody()
     {
@@ -246,21 +256,39 @@ size_t WriteBodyCallback(char* data, size_t size, size_t count, void* user)
 }
 
 // Ends a transfer on which no byte has moved, either way, for the stall
-// limit. The transport's own low-speed check averages over several seconds
-// and lets a stalled answer hang on well past its limit.
+// limit, or which moved less than the lowest rate over such a window. The
+// transport's own low-speed check averages over several seconds and lets a
+// stalled answer hang on well past its limit.
 int StallWatchCallback(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded)
 {
     auto& body = *static_cast<CHttpGet::SBody*>(user);
     const auto now = std::chrono::steady_clock::now();
-    if (downloaded + uploaded != body.moved) {
-        body.moved = downloaded + uploaded;
+    const curl_off_t moved = downloaded + uploaded;
+    if (moved != body.moved) {
+        body.moved = moved;
         body.movedAt = now;
-        return 0;
+    } else if (now - body.movedAt >= body.stallLimit) {
+        body.stalled = true;
+        return 1;
     }
-    if (now - body.movedAt < body.stallLimit)
-        return 0;
-    body.stalled = true;
-    return 1;
+    // Whole windows of the stall limit from the first byte on, each of which
+    // must move the lowest rate's worth of bytes: an answer that drips never
+    // stalls. A window in which nothing moved is a stall.
+    if (!body.windowStarted && moved > 0) {
+        body.windowStarted = true;
+        body.windowMoved = moved;
+        body.windowAt = now;
+    }
+    if (body.lowestRate && body.windowStarted && now - body.windowAt >= body.stallLimit) {
+        const double seconds = std::chrono::duration<double>(now - body.windowAt).count();
+        if (static_cast<double>(moved - body.windowMoved) < seconds * static_cast<double>(body.lowestRate)) {
+            (moved == body.windowMoved ? body.stalled : body.tooSlow) = true;
+            return 1;
+        }
+        body.windowMoved = moved;
+        body.windowAt = now;
+    }
+    return 0;
 }
 
 // The time-out of one option in milliseconds, as the settings have it
@@ -273,6 +301,14 @@ uint32_t ApplyTimeout(int option)
     const uint32_t value = debug.GetUnsigned(TimeoutOptionName(option), fallback, true);
     const bool use = debug.GetBool(L"Use internet timeout settings", true, true);
     return use ? value : 0;
+}
+
+// The lowest rate a transfer must keep over each window, in bytes a second
+// (written back like the time-outs); 0 for none.
+uint32_t LowestRate()
+{
+    qvx::CProfilePrivateDebug debug;
+    return debug.GetUnsigned(kLowestRateName, kLowestRateDefault, true);
 }
 
 // The milliseconds without a byte moved after which a transfer ends: the
@@ -312,7 +348,7 @@ CHttpGet::CHttpGet(const std::wstring& agent, const CUrl& url, const std::wstrin
     m_body->limit = maxBody;
     env::CContextScope scope(L"Making request via internet", L"GET request", L"http", 73);
     if (!m_url.IsSecure())
-        throw env::CExceptionUser(L"Invalid URL service type", L"Only https is supported", L"http", 75);
+        throw env::CExceptionUser(L"Invalid URL service type", L"Only https is supported", L"http", kLineNotHttps);
     const uint32_t connectMs = ApplyTimeout(2);
     const uint32_t sendMs = ApplyTimeout(5);
     const uint32_t receiveMs = ApplyTimeout(6);
@@ -353,6 +389,7 @@ CHttpGet::CHttpGet(const std::wstring& agent, const CUrl& url, const std::wstrin
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, stallSeconds);
     m_body->stallLimit = std::chrono::milliseconds(stallMs);
     m_body->movedAt = std::chrono::steady_clock::now();
+    m_body->lowestRate = LowestRate();
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &StallWatchCallback);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, m_body.get());
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
@@ -389,6 +426,11 @@ CHttpGet::CHttpGet(const std::wstring& agent, const CUrl& url, const std::wstrin
             throw env::CExceptionUser(L"Answer too large",
                                       L"More than " + std::to_wstring(maxBody) + L" bytes from " + m_url.AsString(),
                                       L"http", 97);
+        if (m_body->tooSlow)
+            throw env::CExceptionUser(L"Transfer too slow",
+                                      L"Less than " + std::to_wstring(m_body->lowestRate) + L" bytes a second for " +
+                                          std::to_wstring(stallSeconds) + L" seconds from " + m_url.AsString(),
+                                      L"http", 97);
         if (result == CURLE_OPERATION_TIMEDOUT || m_body->stalled) {
             curl_off_t connected = 0;
             curl_easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connected);
@@ -396,10 +438,10 @@ CHttpGet::CHttpGet(const std::wstring& agent, const CUrl& url, const std::wstrin
                                       connected > 0 ? L"Nothing arrived for " + std::to_wstring(stallSeconds) +
                                                           L" seconds from " + m_url.AsString()
                                                     : L"No connection to " + m_url.AsString(),
-                                      L"http", 97);
+                                      L"http", kLineTimedOut);
         }
         const std::wstring detail = errors[0] ? FromCurl(errors) : FromCurl(curl_easy_strerror(result));
-        throw env::CExceptionUser(FromCurl(curl_easy_strerror(result)), detail, L"http", 98);
+        throw env::CExceptionUser(FromCurl(curl_easy_strerror(result)), detail, L"http", kLineTransport);
     }
     long code = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);
@@ -412,6 +454,17 @@ CHttpGet::CHttpGet(const std::wstring& agent, const CUrl& url, const std::wstrin
 }
 
 CHttpGet::~CHttpGet() = default;
+
+bool IsUnreachable(const env::CExceptionBase& failure)
+{
+    if (failure.GetSourceFile() == L"URL")
+        return true;
+    if (failure.GetSourceFile() != L"http")
+        return false;
+    const int line = failure.GetSourceLine();
+    return line == kLineNotHttps || line == kLineTransport ||
+           (line == kLineTimedOut && failure.GetDetail().rfind(L"No connection to ", 0) == 0);
+}
 
 void CHttpGet::DownloadFile(const std::wstring& path)
 {

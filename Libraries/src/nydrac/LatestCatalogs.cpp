@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <optional>
 #include <filesystem>
 
 namespace nydrac {
@@ -34,7 +35,7 @@ file::CFileName GetCatalogFileForProvider(const file::CFolderName& root, const S
     return GetCatalogsFolder(root).Combine(provider.Id + L".xml");
 }
 
-std::shared_ptr<CCatalog> ReadCatalogFile(const file::CFileName& path)
+std::shared_ptr<CCatalog> ReadCatalogFile(const file::CFileName& path, const std::wstring& shownName)
 {
     env::CContextScope scope(L"Reading catalog file", env::FormatNamedValue(L"f", path.AsString()),
                              L"GetLatestCatalogs", 123);
@@ -42,21 +43,38 @@ std::shared_ptr<CCatalog> ReadCatalogFile(const file::CFileName& path)
     if (!std::filesystem::is_regular_file(std::filesystem::path(path.AsString()), error))
         return nullptr;
     auto catalog = std::make_shared<CCatalog>();
-    catalog->Read(path.AsString());
+    catalog->Read(path.AsString(), shownName);
     return catalog;
 }
 
-file::CFileName UnzipCatalog(const file::CFileName& zip, const file::CFolderName& root)
+uint64_t MaxUnpackedCatalogBytes(uint64_t zipBytes)
+{
+    return std::min(kMaxCatalogXmlBytes, kCatalogXmlSlack + kMaxCatalogRatio * zipBytes);
+}
+
+file::CFileName UnzipCatalog(const file::CFileName& zip, const file::CFolderName& root, const std::wstring& shownName)
 {
     env::CContextScope scope(L"Unzipping catalog file", env::FormatNamedValue(L"downloaded", zip.AsString()),
                              L"UnzipCatalog", 14);
-    CUnzipper unzipper(zip.AsString());
+    const std::wstring shown = shownName.empty() ? zip.AsString() : shownName;
+    CUnzipper unzipper(zip.AsString(), std::nullopt, shownName);
     if (unzipper.GetEntryCount() != 1)
-        throw env::CExceptionUser(L"Catalog zip wrong number of files", L"", L"UnzipCatalog", 20);
+        throw env::CExceptionUser(L"Catalog zip wrong number of files", shown, L"UnzipCatalog", 20);
     const std::wstring name = unzipper.GetFileName(0);
     // Checked before the old copy at that path is deleted.
     if (!unzipper.IsExtractable(0))
-        throw env::CExceptionUser(L"Catalog zip entry not allowed", name, L"UnzipCatalog", 22);
+        throw env::CExceptionUser(L"Catalog zip entry not allowed", shown + L": " + name, L"UnzipCatalog", 22);
+    std::error_code sizeError;
+    const uintmax_t zipBytes = std::filesystem::file_size(plat::text::ToUtf8(zip.AsString()), sizeError);
+    const uint64_t maxUnpacked = MaxUnpackedCatalogBytes(sizeError ? 0 : zipBytes);
+    if (unzipper.GetUnpackedSize(0) > maxUnpacked)
+        throw env::CExceptionUser(L"Catalog zip entry too large",
+                                  shown + L": " + name + L" unpacks to " +
+                                      std::to_wstring(unzipper.GetUnpackedSize(0)) + L" bytes, more than " +
+                                      std::to_wstring(maxUnpacked),
+                                  L"UnzipCatalog", 24);
+    // The entry's data may not go on past its declared size either.
+    unzipper.SetLimits(1, maxUnpacked);
     const file::CFolderName working = GetWorkingFolder(root);
     const file::CFileName result = working.Combine(name);
     std::error_code error;
@@ -128,8 +146,12 @@ void CGetLatestCatalogs::Run(qvx::CProgressMonitor& monitor)
             continue;
         }
         const file::CFileName zip(request.GetPath());
+        // What refuses the catalogue names it as the user can find it again:
+        // the provider and the address it came from.
+        const std::wstring shown = L"catalogue of " + provider.Name + L" from " + request.GetUrl();
         try {
-            MoveCatalog(UnzipCatalog(zip, m_root), kept);
+            const file::CFileName unpacked = UnzipCatalog(zip, m_root, shown);
+            MoveCatalog(unpacked, kept, shown + L" (" + unpacked.GetNameAndExtension() + L")");
         } catch (...) {
             // Nothing of a catalogue that was refused is kept: the next run
             // asks for it again (the kept one's date is unchanged).
@@ -143,13 +165,14 @@ void CGetLatestCatalogs::Run(qvx::CProgressMonitor& monitor)
     }
 }
 
-void CGetLatestCatalogs::MoveCatalog(const file::CFileName& unpacked, const file::CFileName& catalogFile)
+void CGetLatestCatalogs::MoveCatalog(const file::CFileName& unpacked, const file::CFileName& catalogFile,
+                                     const std::wstring& shownName)
 {
     env::CContextScope scope(L"Moving unzipped catalog to catalog folder",
                              env::FormatNamedValue(L"unzippedCat", unpacked.AsString()) + L" " +
                                  env::FormatNamedValue(L"catalogFileForProvider", catalogFile.AsString()),
                              L"GetLatestCatalogs", 92);
-    std::shared_ptr<CCatalog> proved = ReadCatalogFile(unpacked);
+    std::shared_ptr<CCatalog> proved = ReadCatalogFile(unpacked, shownName);
     if (!proved)
         throw env::CExceptionUser(L"Could not read catalog file",
                                   env::FormatNamedValue(L"unzippedCat", unpacked.AsString()), L"GetLatestCatalogs",

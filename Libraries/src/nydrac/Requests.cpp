@@ -57,7 +57,7 @@ std::vector<SProvider> RequestProviders(xc::XercesDOMParser& parser, const std::
 {
     env::CContextScope scope(L"Requesting NYDRA providers", L"Requesting NYDRA providers", L"RequestProviders", 16);
     const CUrl url({baseUrl, L"provider", std::wstring(L"list") + kApiQuery});
-    CHttpGet request(kAgent, url, L"");
+    CHttpGet request(kAgent, url, L"", kMaxSmallAnswerBytes);
     const std::string body = request.DownloadString();
     if (body.empty())
         throw env::CExceptionUser(L"Empty chart provider list", L"Empty chart provider list", L"RequestProviders", 30);
@@ -81,7 +81,9 @@ CRequestCatalog::CRequestCatalog(const std::wstring& baseUrl, const SProvider& p
     headers.SetNoCache();
     if (!held.IsNull())
         headers.SetIfModifiedSince(held);
-    CDownloadFile fetch(temporary.AsString(), CUrl({baseUrl, L"Catalog", L"Get", provider.Id + kApiQuery}), headers);
+    const CUrl url({baseUrl, L"Catalog", L"Get", provider.Id + kApiQuery});
+    m_url = url.AsString();
+    CDownloadFile fetch(temporary.AsString(), url, headers, kMaxCatalogueZipBytes);
     qvx::CProgressMonitor monitor;
     fetch.Run(monitor);
     if (fetch.NotModified()) {

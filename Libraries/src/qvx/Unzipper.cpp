@@ -279,6 +279,36 @@ bool CUnzipper::ExtractToMemory(uint16_t index, std::vector<uint8_t>& out, uint3
     return true;
 }
 
+uint64_t CUnzipper::GetUnpackedSize(uint64_t index) const
+{
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (index >= m_entries || zip_stat_index(m_archive, index, 0, &st) != 0 || (st.valid & ZIP_STAT_SIZE) == 0)
+        return 0;
+    return st.size;
+}
+
+void CUnzipper::VerifyEntry(uint64_t index)
+{
+    zip_stat_t st;
+    zip_stat_init(&st);
+    auto fail = [&](const std::string& why) {
+        throw env::CExceptionUser(L"Failed to extract file",
+                                  env::FormatNamedValue(L"nFileNumber", Unsigned(index)) + L" " +
+                                      plat::text::FromUtf8(why),
+                                  kUnzipperSource, kLineExtract);
+    };
+    if (index >= m_entries || zip_stat_index(m_archive, index, 0, &st) != 0)
+        fail("no such entry");
+    ZipFilePtr file(zip_fopen_index(m_archive, index, 0));
+    if (!file)
+        fail(zip_strerror(m_archive));
+    const std::string why =
+        UnzipperCopyEntry(file.get(), st, 65535, [](const uint8_t*, size_t) { return std::string(); });
+    if (!why.empty())
+        fail(why);
+}
+
 bool CUnzipper::IsSymbolicLink(uint64_t index) const
 {
     zip_uint8_t system = 0;

@@ -314,6 +314,14 @@ TEST_F(ChartsTest, AnAnswerThatIsNoSoundChartZipNeverCountsAsDownloaded)
         {"far beyond its size, without a length", "", ", \"filler\": 25165824, \"no_length\": true",
          L"Answer too large"},
         {"far beyond its size, by its length", "", ", \"filler\": 1610612736", L"Answer too large"},
+        // Within the answer's bound, but six cell files of 20 MB each, far
+        // beyond what 1,000 bytes of zip unpack to.
+        {"six members of 20 MB", "",
+         nydractest::MadeZip({{"US5HA24M.000", "", "0", 20u << 20, ""}, {"US5HA24M.001", "", "0", 20u << 20, ""},
+                              {"US5HA24M.002", "", "0", 20u << 20, ""}, {"US5HA24M.003", "", "0", 20u << 20, ""},
+                              {"US5HA24M.004", "", "0", 20u << 20, ""}, {"US5HA24M.005", "", "0", 20u << 20, ""}}),
+         L"Chart zip too large"},
+        {"no cell file", zipOf(L"README.TXT", cell), "", L"Chart zip holds no cell file"},
     };
     const std::string path = "/svc/Data/Download/" + kNoaa + "/US5HA24M/8/0/1?APIVersion=1.0";
     auto list = Downloads({{"US5HA24M", "8/0b"}});
@@ -332,8 +340,9 @@ TEST_F(ChartsTest, AnAnswerThatIsNoSoundChartZipNeverCountsAsDownloaded)
             problem = e.GetProblem();
         }
         EXPECT_FALSE(problem.empty()) << "the answer was taken";
-        if (!r.problem.empty())
+        if (!r.problem.empty()) {
             EXPECT_EQ(problem, r.problem);
+        }
         EXPECT_TRUE(fs::is_empty(working));
         EXPECT_TRUE(fs::is_empty(download)) << "nothing of the answer is kept";
         EXPECT_TRUE(bad.logs[0].lines.empty());
@@ -345,6 +354,35 @@ TEST_F(ChartsTest, AnAnswerThatIsNoSoundChartZipNeverCountsAsDownloaded)
         EXPECT_EQ(next.logs[0].lines, std::vector<std::wstring>{L"Downloaded US5HA24M"});
     }
     EXPECT_FALSE(fs::exists("/tmp/US5HA24M.000"));
+
+    // A cut zip found in "Working/" (an earlier client's, or a disk fault's)
+    // is fetched again, not counted as fetched.
+    fs::remove_all(m_root);
+    fs::create_directories(working);
+    std::ofstream(working / "US5HA24M_8_0B.zip", std::ios::binary) << good.substr(0, good.size() / 2);
+    qvxtest::CQuietMonitor again;
+    nydrac::CDownloadCharts(m_mock.Base(), list, Root(), L"T").Run(again);
+    EXPECT_EQ(ReadBytes(working / "US5HA24M_8_0B.zip"), good);
+    EXPECT_EQ(again.logs[0].lines.back(), L"Downloaded US5HA24M");
+    const fs::path transmittals = m_root / "NYDRA" / "Transmittals";
+    EXPECT_EQ(nydrac::MakeTransmittal(file::CFolderName(working.wstring()), file::CFolderName(transmittals.wstring()))
+                  .size(),
+              1u);
+
+    // Only the exchange set's members are unpacked: a large other member
+    // of a zip found in place is left in it.
+    fs::remove_all(m_root);
+    m_mock.Route(path, 200, "",
+                 nydractest::MadeZip({{"US5HA24M.000", ReadBytes(ha), "", 0, ""}, {"big.bin", "", "0", 300u << 20, ""}}));
+    qvxtest::CQuietMonitor withOther;
+    nydrac::CDownloadCharts(m_mock.Base(), list, Root(), L"T").Run(withOther);
+    nydrac::MakeTransmittal(file::CFolderName(working.wstring()), file::CFolderName(transmittals.wstring()));
+    uint64_t unpacked = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(transmittals))
+        if (entry.is_regular_file())
+            unpacked += entry.file_size();
+    EXPECT_LT(unpacked, 2u * cell.size() + 65536) << "the other member was unpacked";
+    EXPECT_TRUE(fs::exists(transmittals / "ENC_ROOT" / "US" / "US5HA24M" / "8" / "0" / "US5HA24M.000"));
 
     // A zip that an earlier run left in "Working/" and that does not unpack
     // is deleted by the build that fails on it.

@@ -247,6 +247,16 @@ TEST_F(HttpTest, AStalledTransferTimesOutNamingItsUrl)
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     EXPECT_EQ(qvx::CProfilePrivateDebug().GetUnsigned(L"INTERNET_OPTION_RECEIVE_TIMEOUT", 0, false), 180000u);
 
+    // An answer that drips (64 bytes a second) never stalls, but moves less
+    // than the lowest rate over the window: it ends as soon, naming the URL.
+    m_mock.Route("/svc/drip", 200, std::string(100000, 'd'), ", \"rate\": 64");
+    const nydrac::CUrl drip({m_mock.Base(), L"drip"});
+    const auto dripStarted = std::chrono::steady_clock::now();
+    EXPECT_EQ(ErrorOf([&] { nydrac::CHttpGet(L"NYDRAC", drip, L""); }),
+              L"Transfer too slow | Less than 1024 bytes a second for 2 seconds from " + drip.AsString());
+    EXPECT_LT(std::chrono::steady_clock::now() - dripStarted, std::chrono::seconds(6));
+    EXPECT_EQ(qvx::CProfilePrivateDebug().GetUnsigned(nydrac::kLowestRateName, 0, false), 1024u);
+
     // A pause shorter than the limit is waited out.
     nydrac::CHttpGet slow(L"NYDRAC", nydrac::CUrl({m_mock.Base(), L"slow"}), L"");
     EXPECT_EQ(slow.DownloadString(), body);
@@ -265,6 +275,11 @@ TEST_F(HttpTest, AnAnswerBeyondItsBoundIsRefusedAsItArrives)
                   L"Answer too large | More than 1048576 bytes from " + url.AsString());
         EXPECT_FALSE(fs::exists(file)) << "nothing is written";
     }
+    // The provider list has its bound too, without the caller naming one.
+    m_mock.Route("/svc/provider/list?APIVersion=1.0", 200, "", ", \"filler\": 8388608, \"no_length\": true");
+    xml::dom2::CServiceParser parser;
+    EXPECT_EQ(ErrorOf([&] { nydrac::RequestProviders(parser.Get(), m_mock.Base()); }),
+              L"Answer too large | More than 4194304 bytes from " + m_mock.Base() + L"/provider/list?APIVersion=1.0");
     nydrac::CDownloadFile(file.wstring(), nydrac::CUrl({m_mock.Base(), L"told"}), {}, 8388608).Run(quiet);
     EXPECT_EQ(fs::file_size(file), 8388608u) << "an answer at its bound is whole";
     fs::remove(file);

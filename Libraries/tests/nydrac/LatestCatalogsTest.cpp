@@ -113,33 +113,76 @@ TEST_F(LatestCatalogsTest, KeepsTheNewestCatalogue)
     EXPECT_NE(requests.find("If-Modified-Since: Tue, 23 Sep 2025 14:30:05 GMT"), std::string::npos) << requests;
 }
 
+// Every refusal names the catalogue's provider and address, holds memory
+// and disk within bounds while the answer arrives, leaves the kept
+// catalogue as it was and nothing in Working/ or Download/, and the next
+// good answer is taken.
 TEST_F(LatestCatalogsTest, ABadZipOrCatalogueLeavesTheKeptOne)
 {
     m_mock.Route("/svc/provider/list?APIVersion=1.0", 200, ProviderList({{kNoaaId, "NOAA"}}));
     fs::create_directories(m_root / "Catalogs");
     const fs::path kept = m_root / "Catalogs" / (kNoaaId + ".xml");
     fs::copy_file(kCatalogFixture, kept);
+    const std::string head = "<?xml version=\"1.0\"?><Catalog Version=\"1\"><Provider><Id>" + kNoaaId +
+                             "</Id><Name>NOAA</Name></Provider><Update><To>2030-01-01T00:00:00</To></Update><Cells>"
+                             "<Cell><Name>US5HA24M</Name><Coverages/><Title>";
+    const std::string tail = "</Title></Cell></Cells></Catalog>";
     const struct {
+        const char* shape;
         std::string zip;
+        std::string extra;
         std::wstring problem;
+        std::wstring detail;
     } rows[] = {
-        {ZipOf({{L"a.xml", ReadBytes(kCatalogFixture)}, {L"b.xml", "<x/>"}}), L"Catalog zip wrong number of files"},
-        {ZipOf({{L"a.xml", "<Catalog Version=\"1\"><Provider>"}}), L"XML parse error"},
-        {ZipOf({{L"../escape.xml", ReadBytes(kCatalogFixture)}}), L"Catalog zip entry not allowed"},
+        {"two files", ZipOf({{L"a.xml", ReadBytes(kCatalogFixture)}, {L"b.xml", "<x/>"}}), "",
+         L"Catalog zip wrong number of files", L""},
+        {"cut XML", ZipOf({{L"a.xml", "<Catalog Version=\"1\"><Provider>"}}), "", L"XML parse error", L"(a.xml), line 1"},
+        {"an escaping entry", ZipOf({{L"../escape.xml", ReadBytes(kCatalogFixture)}}), "",
+         L"Catalog zip entry not allowed", L"../escape.xml"},
+        // 10 million empty elements: 40 MB unpacked from a zip of 40 kB.
+        {"ten million elements", "",
+         nydractest::MadeZip({{"catalog.xml", head, "<J/>", 10000000, tail}}), L"Catalogue too large",
+         L"(catalog.xml): more than 4000000 elements"},
+        // A title of 200 MB from a zip of a few hundred kB.
+        {"an entry far larger than its zip", "", nydractest::MadeZip({{"catalog.xml", head, "x", 200u << 20, tail}}),
+         L"Catalog zip entry too large", L": catalog.xml unpacks to 209715"},
+        {"a title of 8 million characters", "", nydractest::MadeZip({{"catalog.xml", head, "x", 8u << 20, tail}}),
+         L"Catalogue too large", L"(catalog.xml): the text of Title is longer than 4194304 characters"},
+        {"an answer beyond 256 MB", "", ", \"filler\": 300000000, \"no_length\": true", L"Answer too large",
+         L"More than 268435456 bytes from "},
     };
+    const std::wstring url = m_mock.Base() + L"/Catalog/Get/" + plat::text::FromUtf8(kNoaaId) + L"?APIVersion=1.0";
     for (const auto& r : rows) {
-        m_mock.Route(CatalogPath(kNoaaId), 200, r.zip);
+        SCOPED_TRACE(r.shape);
+        m_mock.Route(CatalogPath(kNoaaId), 200, r.zip, r.extra);
         qvxtest::CQuietMonitor monitor;
-        std::wstring problem;
+        std::wstring problem, detail;
+        const double before = nydractest::CurrentMemoryMb();
+        nydractest::ResetPeakMemory();
         try {
             Run({}, monitor);
         } catch (const env::CExceptionBase& e) {
             problem = e.GetProblem();
+            detail = e.GetDetail();
         }
+        EXPECT_LT(nydractest::PeakMemoryMb() - before, 100.0) << "memory grew with the answer";
         EXPECT_EQ(problem, r.problem);
+        EXPECT_NE(detail.find(r.detail), std::wstring::npos) << detail;
+        const std::wstring named = problem == L"Answer too large" ? url : L"catalogue of NOAA from " + url;
+        EXPECT_NE(detail.find(named), std::wstring::npos) << detail;
         EXPECT_EQ(ReadBytes(kept), ReadBytes(kCatalogFixture)) << "the kept catalogue is unchanged";
+        EXPECT_TRUE(fs::is_empty(m_root / "Working")) << "nothing of the refused catalogue stays";
+        EXPECT_TRUE(fs::is_empty(m_root / "Download"));
     }
     EXPECT_FALSE(fs::exists(m_root / "escape.xml"));
+
+    // The next good answer replaces the kept catalogue.
+    const std::string good = head + "Harbour" + tail;
+    m_mock.Route(CatalogPath(kNoaaId), 200, ZipOf({{L"catalog.xml", good}}));
+    qvxtest::CQuietMonitor next;
+    Run({}, next);
+    EXPECT_EQ(ReadBytes(kept), good);
+    EXPECT_EQ(nydrac::CReadCatalogs(Root()).Get().at(0).FindCell(L"US5HA24M").Cell.Title, L"Harbour");
 
     // A kept catalogue that cannot be read fails before any request.
     std::ofstream(kept) << "not xml";
@@ -176,10 +219,11 @@ TEST_F(LatestCatalogsTest, ACatalogueWithADocumentTypeIsRefusedAndNothingOfItKep
             Run({}, monitor);
             ADD_FAILURE() << "the catalogue was taken";
         } catch (const xml::CExceptionXercesSAX& e) {
-            EXPECT_NE(e.GetDetail().find((m_root / "Working" / "noaa.xml").wstring() +
-                                         xml::dom2::CServiceParser::kDoctypeRefused),
-                      std::wstring::npos)
-                << e.GetDetail();
+            // Named as the user can find it again, not by the file
+            // deleted at once.
+            EXPECT_EQ(e.GetDetail(), L"catalogue of NOAA from " + m_mock.Base() + L"/Catalog/Get/" +
+                                         plat::text::FromUtf8(kNoaaId) + L"?APIVersion=1.0 (noaa.xml)" +
+                                         xml::dom2::CServiceParser::kDoctypeRefused);
         }
         EXPECT_FALSE(fs::exists(kept));
         EXPECT_TRUE(fs::is_empty(m_root / "Working")) << "neither the zip nor the unpacked file stays";

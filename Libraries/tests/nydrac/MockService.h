@@ -52,9 +52,81 @@ inline std::string CorruptedZip(const std::string& zip)
     return corrupt;
 }
 
-// A certificate for 127.0.0.1 made once per test run with the openssl tool.
+// Bytes as a JSON string of the characters U+0000 to U+00FF, one a byte
+// (the mock takes them back as Latin-1).
+inline std::string JsonString(const std::string& bytes)
+{
+    std::string out = "\"";
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20 || byte >= 0x7f) {
+            static const char kHex[] = "0123456789abcdef";
+            out += "\\u00";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+// One entry of a zip the mock makes as it answers: head, then repeat count
+// times, then tail (any bytes).
+struct SMadeEntry {
+    std::string name;
+    std::string head;
+    std::string repeat;
+    uint64_t count = 0;
+    std::string tail;
+};
+
+// The route option of an answer that is such a zip, deflated: a small
+// answer that unpacks to as much as the test asks, never held here.
+inline std::string MadeZip(const std::vector<SMadeEntry>& entries)
+{
+    std::string route = ", \"zip_of\": [";
+    for (size_t i = 0; i < entries.size(); ++i)
+        route += std::string(i ? ", " : "") + "[" + JsonString(entries[i].name) + ", " + JsonString(entries[i].head) +
+                 ", " + JsonString(entries[i].repeat) + ", " + std::to_string(entries[i].count) + ", " +
+                 JsonString(entries[i].tail) + "]";
+    return route + "]";
+}
+
+// The peak resident memory of this process since the last reset, in MB: a
+// bounded reader's own figure, whatever earlier tests of the run took.
+inline void ResetPeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+// A figure of /proc/self/status ("VmHWM", "VmRSS") in MB; 0 where unknown.
+inline double StatusMb(const std::string& field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field + ":", 0) == 0)
+            return std::stod(line.substr(field.size() + 1)) / 1024.0;
+    return 0;
+}
+inline double PeakMemoryMb() { return StatusMb("VmHWM"); }
+inline double CurrentMemoryMb() { return StatusMb("VmRSS"); }
+
+// A certificate for 127.0.0.1 made once per test run with the openssl tool,
+// removed again when the program ends.
 inline const fs::path& CertificateFolder()
 {
+    struct SRemoved {
+        fs::path folder;
+        ~SRemoved()
+        {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        }
+    };
     static const fs::path folder = [] {
         const fs::path dir = fs::path(testing::TempDir()) / ("qv_nydrac_cert_" + std::to_string(::getpid()));
         fs::create_directories(dir);
@@ -66,6 +138,7 @@ inline const fs::path& CertificateFolder()
             ADD_FAILURE() << "openssl could not make the test certificate";
         return dir;
     }();
+    static const SRemoved removed{folder};
     return folder;
 }
 

@@ -7,21 +7,47 @@ once it listens, appends every request (path and header lines) as one JSON
 line to "requests.log", and answers from "routes.json", read anew for each
 request: {path: {"status": 200, "body": file, "headers": {...},
 "stall": seconds, "not_modified_if_since": true, "filler": bytes,
-"no_length": true, "stall_after": bytes}}. "filler" answers that many
+"no_length": true, "stall_after": bytes, "rate": bytes, "zip_of": [[name,
+head, repeat, count, tail]]}}. "filler" answers that many
 bytes of "x" (sent as they are made, never held whole) in place of a body
 file; "no_length" leaves out Content-Length and closes the connection after
 the body; "stall_after" sends that many bytes of the body, then waits
-"stall" seconds before the rest (else the wait comes before the answer). A
-path without a route answers 404 with an empty body.
+"stall" seconds before the rest (else the wait comes before the answer);
+"rate" sends the body that many bytes a second. "zip_of" answers a
+deflated zip made for the request whose entries each hold head, repeat
+count times, then tail: a small answer that unpacks to gigabytes, never
+held unpacked (the texts' characters are its bytes, as Latin-1). A path without a route answers 404 with an empty body.
 """
 import http.server
+import io
 import json
 import os
 import ssl
 import sys
 import time
+import zipfile
 
 folder = sys.argv[1]
+
+
+def made_zip(entries):
+    """A deflated zip of entries [name, head, repeat, count, tail], each
+    holding head, then repeat count times, then tail; written piece by
+    piece, so a large entry is never held whole."""
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, head, repeat, count, tail in entries:
+            with z.open(name, "w", force_zip64=False) as f:
+                f.write(head.encode("latin-1"))
+                block = repeat.encode("latin-1") * max(1, (1 << 20) // max(1, len(repeat)))
+                per_block = len(block) // max(1, len(repeat))
+                left = count
+                while left:
+                    n = min(left, per_block)
+                    f.write(block[:n * len(repeat)])
+                    left -= n
+                f.write(tail.encode("latin-1"))
+    return out.getvalue()
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -48,6 +74,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             with open(route["body"], "rb") as f:
                 body = f.read()
         filler = route.get("filler", 0) if status != 304 else 0
+        if route.get("zip_of") and status != 304:
+            body = made_zip(route["zip_of"])
         length = filler if filler else len(body)
         self.send_response(status)
         for name, value in route.get("headers", {}).items():
@@ -59,7 +87,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Content-Length", str(length))
         self.end_headers()
         try:
-            if filler:
+            if route.get("rate"):
+                data = body if body else b"x" * filler
+                step = route["rate"]
+                for at in range(0, len(data), step):
+                    self.wfile.write(data[at:at + step])
+                    self.wfile.flush()
+                    time.sleep(1)
+            elif filler:
                 chunk = b"x" * (1 << 20)
                 sent = 0
                 while sent < filler:
