@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace s57 {
 
@@ -63,6 +64,37 @@ bool ExtentPixels(const geo::CGeoPix& view, const pvc::CGeoRect& extent, CPixelP
   if (b.X >= v.right || b.Y >= v.bottom || int64_t(b.X) + b.Width <= v.left || int64_t(b.Y) + b.Height <= v.top)
     return false;
   AppendPolygons(out, polygons);
+  return true;
+}
+
+// Writes the device pixels of the picture kept back where the region (in
+// world units) lies within the clip; false when the surface cannot take
+// them so (a world transform other than a whole-pixel shift, a clip of
+// other than whole-pixel rectangles, a surface of no pixels).
+bool WriteBackRows(plat::gdi::Graphics& g, const plat::gdi::Region& region, const plat::gdi::Bitmap& under) {
+  const plat::gdi::Matrix world = g.GetTransform();
+  const double* m = world.Elements();
+  if (m[0] != 1.0 || m[1] != 0.0 || m[2] != 0.0 || m[3] != 1.0 || m[4] != std::round(m[4]) ||
+      m[5] != std::round(m[5]) || std::abs(m[4]) > 1e9 || std::abs(m[5]) > 1e9)
+    return false;
+  const int64_t dx = int64_t(m[4]), dy = int64_t(m[5]);
+  plat::gdi::Region within(region);
+  within.Intersect(g.GetClipBounds());
+  for (const plat::gdi::Rect& r : within.GetRegionScans()) {
+    bool inside = true;
+    const auto write = [&](int row, int first, int count, uint32_t* out) {
+      const int64_t x = r.X + dx + first, y = r.Y + dy + row;
+      if (x < 0 || y < 0 || x + count > under.Width() || y >= under.Height()) {
+        inside = false;
+        return;
+      }
+      std::memcpy(out, under.Row(int(y)) + size_t(x) * 4, size_t(count) * 4);
+      for (int i = 0; i < count; ++i)
+        out[i] |= 0xFF000000u;
+    };
+    if (g.WriteOpaqueRows(r.X, r.Y, r.Width, r.Height, write) != plat::gdi::Status::Ok || !inside)
+      return false;
+  }
   return true;
 }
 
@@ -513,20 +545,23 @@ void CDrawingList::EndHiddenRun(CLayerSurface& surface, SHiddenRun& run) {
     run = SHiddenRun();
     return;
   }
-  // The pixels kept go back 1:1 on the device, within the region (which
-  // is in world units).
-  const plat::gdi::GraphicsState state = g.Save();
-  plat::gdi::Region device(*run.region);
-  const plat::gdi::Matrix world = g.GetTransform();
-  if (!world.IsIdentity())
-    device.Transform(world);
-  g.ResetTransform();
-  g.SetPageUnit(plat::gdi::Unit::Pixel);
-  g.SetClip(device, plat::gdi::CombineMode::Intersect);
-  g.SetCompositingMode(plat::gdi::CompositingMode::SourceCopy);
-  g.SetInterpolationMode(plat::gdi::InterpolationMode::NearestNeighbor);
-  g.DrawImage(*run.under, 0, 0, run.under->Width(), run.under->Height());
-  g.Restore(state);
+  // The pixels kept go back 1:1 on the device within the region (which is
+  // in world units): written straight into the surface, row by row of the
+  // region's scans, where it takes them so, else drawn within the region.
+  if (!WriteBackRows(g, *run.region, *run.under)) {
+    const plat::gdi::GraphicsState state = g.Save();
+    plat::gdi::Region device(*run.region);
+    const plat::gdi::Matrix world = g.GetTransform();
+    if (!world.IsIdentity())
+      device.Transform(world);
+    g.ResetTransform();
+    g.SetPageUnit(plat::gdi::Unit::Pixel);
+    g.SetClip(device, plat::gdi::CombineMode::Intersect);
+    g.SetCompositingMode(plat::gdi::CompositingMode::SourceCopy);
+    g.SetInterpolationMode(plat::gdi::InterpolationMode::NearestNeighbor);
+    g.DrawImage(*run.under, 0, 0, run.under->Width(), run.under->Height());
+    g.Restore(state);
+  }
   run = SHiddenRun();
 }
 
