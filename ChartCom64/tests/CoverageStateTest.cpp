@@ -397,34 +397,40 @@ TEST(CoverageState, ABetterCellCutByTheViewsEdgeHidesWhatLiesUnderIt) {
   };
   CChartDisplaySettings settings;
   settings.SetViewingGroupRange(0, CChartDisplaySettings::kViewingGroupCount, true);
-  for (const Row& r : rows) {
-    CDrawingList list;
-    list.BeginPass(false, false, false, view.get(), &settings);
-    const s57::CCellDirectoryEntry better = cellOver(0x105, 14000, r.l, r.t, r.r, r.b);
-    const s57::CCellDirectoryEntry worse = cellOver(0x104, 60000, -200, -200, 300, 300);
-    list.BeginCell(nullptr, false);
-    list.BeginCell(&better, false);
-    list.FinishBand(0x105, 0, kView, true);
-    list.BeginCell(nullptr, false);
-    list.BeginCell(&worse, false);
-    list.AddRectangleFill({0, 0, 100, 100}, 0, 0);
-    list.CommitFeature(nullptr, 3);
-    list.FinishBand(0x104, 0, kView, true);
-    CBitmapSurface surface;
-    list.DrawLayers(surface);
-    const auto under = [&](int x, int y) {
-      return x + 0.5f > r.l && x + 0.5f < r.r && y + 0.5f > r.t && y + 0.5f < r.b;
-    };
-    surface.graphics.Flush();
-    int wrong = 0;
-    for (int y = 0; y < 100; ++y)
-      for (int x = 0; x < 100; ++x) {
-        const bool hidden = under(x, y);
-        plat::gdi::ARGB c = 0;
-        surface.bitmap.GetPixel(x, y, c);
-        wrong += list.IsHiddenAt({x + 0.5f, y + 0.5f}) != hidden || (c == 0xFF000000) == hidden;
-      }
-    EXPECT_EQ(wrong, 0) << r.why;
+  // Also drawn twice as large (the world transform scales by 2), where the
+  // pixels kept cannot be written back row by row.
+  for (const float zoom : {1.0f, 2.0f}) {
+    for (const Row& r : rows) {
+      SCOPED_TRACE(zoom);
+      CDrawingList list;
+      list.BeginPass(false, false, false, view.get(), &settings);
+      const s57::CCellDirectoryEntry better = cellOver(0x105, 14000, r.l, r.t, r.r, r.b);
+      const s57::CCellDirectoryEntry worse = cellOver(0x104, 60000, -200, -200, 300, 300);
+      list.BeginCell(nullptr, false);
+      list.BeginCell(&better, false);
+      list.FinishBand(0x105, 0, kView, true);
+      list.BeginCell(nullptr, false);
+      list.BeginCell(&worse, false);
+      list.AddRectangleFill({0, 0, 100, 100}, 0, 0);
+      list.CommitFeature(nullptr, 3);
+      list.FinishBand(0x104, 0, kView, true);
+      CBitmapSurface surface;
+      surface.graphics.ScaleTransform(zoom, zoom);
+      list.DrawLayers(surface);
+      // Whether the centre of the view's pixel, or the surface's, lies under
+      // the better cell.
+      const auto under = [&](float x, float y) { return x > r.l && x < r.r && y > r.t && y < r.b; };
+      surface.graphics.Flush();
+      int wrong = 0;
+      for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) {
+          plat::gdi::ARGB c = 0;
+          surface.bitmap.GetPixel(x, y, c);
+          wrong += list.IsHiddenAt({x + 0.5f, y + 0.5f}) != under(x + 0.5f, y + 0.5f) ||
+                   (c == 0xFF000000) == under((x + 0.5f) / zoom, (y + 0.5f) / zoom);
+        }
+      EXPECT_EQ(wrong, 0) << r.why;
+    }
   }
 }
 
