@@ -300,32 +300,41 @@ TEST(PickUnderCoverage, UnderThePanelsTheChartShowsThePanelsAloneWhereverTheView
   }
 }
 
-// A pick answers what the picture shows: over a grid of a 1:60,000 view
-// whose edges cut the panels, at radius 0 and 3, a box under a panel lists
-// what the panels alone list there and nothing of AA4C1XMS; beside the
-// panels AA4C1XMS is found.
+// A pick answers what the picture shows: over a grid of 1:60,000 views
+// whose edges cut the panels (each edge of the view cutting some), at
+// radius 0 and 3, a box under a panel lists what the panels alone list
+// there and nothing of AA4C1XMS; beside the panels AA4C1XMS is found.
 TEST(PickUnderCoverage, APickUnderThePanelsFindsOnlyWhatThePanelsDraw) {
   const CPanelsAlone chart;
-  const auto view = ViewAt(15.0464, -5.0992, 60000, 600, 400);
-  auto full = chart.Draw(true, *view);
-  auto alone = chart.Draw(false, *view);
+  const auto [wooLat, wooLon] = CentreOf(chart.Entry("AA5C1WOO"));
+  struct Row {
+    double lat, lon;
+    int width, height;
+  };
+  const Row rows[] = {{15.0464, -5.0992, 600, 400}, {15.0464, -5.0992, 600, 100}, {wooLat, wooLon, 100, 600}};
   int under = 0, besideWithChart = 0;
-  for (const int radius : {0, 3})
-    for (int y = 8; y < 400; y += 32)
-      for (int x = 8; x < 600; x += 24) {
-        const plat::gdi::RectL box{x - radius, y - radius, x + radius + 1, y + radius + 1};
-        const auto found = CPanelsAlone::Picked(*full.draw, *view, box);
-        const bool chartFound = std::any_of(found.begin(), found.end(),
-                                            [](const std::string& f) { return f.rfind("AA4C1XMS", 0) == 0; });
-        if (!chart.UnderAPanel(*view, box.left, box.top, box.right, box.bottom)) {
-          besideWithChart += chartFound;
-          continue;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.width) + " x " + std::to_string(r.height));
+    const auto view = ViewAt(r.lat, r.lon, 60000, r.width, r.height);
+    auto full = chart.Draw(true, *view);
+    auto alone = chart.Draw(false, *view);
+    for (const int radius : {0, 3})
+      for (int y = 5; y < r.height; y += 19)
+        for (int x = 5; x < r.width; x += 23) {
+          const plat::gdi::RectL box{x - radius, y - radius, x + radius + 1, y + radius + 1};
+          const auto found = CPanelsAlone::Picked(*full.draw, *view, box);
+          const bool chartFound = std::any_of(found.begin(), found.end(),
+                                              [](const std::string& f) { return f.rfind("AA4C1XMS", 0) == 0; });
+          if (!chart.UnderAPanel(*view, box.left, box.top, box.right, box.bottom)) {
+            besideWithChart += chartFound;
+            continue;
+          }
+          ++under;
+          EXPECT_EQ(found, CPanelsAlone::Picked(*alone.draw, *view, box)) << x << "," << y << " radius " << radius;
         }
-        ++under;
-        EXPECT_EQ(found, CPanelsAlone::Picked(*alone.draw, *view, box)) << x << "," << y << " radius " << radius;
-      }
-  EXPECT_GT(under, 100);
-  EXPECT_GT(besideWithChart, 20);
+  }
+  EXPECT_GT(under, 200);
+  EXPECT_GT(besideWithChart, 40);
 }
 
 } // namespace pick_under_coverage_test
