@@ -8,6 +8,7 @@
 
 #include "portrayal/PixelRegionSet.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -64,6 +65,16 @@ public:
   std::map<uint32_t, CPixelPolygons> betterCoverage;
   std::shared_ptr<plat::gdi::Region> hiding;
   plat::gdi::RectF hidingBounds;
+  // How many compilation scales of better coverage the hiding region
+  // unites (0 without one), and whether a cell is being read.
+  size_t hidingDepth = 0;
+  bool cellOpen = false;
+  // What the layer entries of the band part being read are clipped to
+  // outside of: the smallest hiding region of its cells (those of one band
+  // nest, as they unite the first scales of the same coverage), null when
+  // one of them is hidden by nothing; partDepth is SIZE_MAX before a cell.
+  size_t partDepth = SIZE_MAX;
+  std::shared_ptr<const plat::gdi::Region> partHiding;
 };
 
 } // namespace s57

@@ -4,8 +4,11 @@
 
 #include "portrayal/ChartDisplaySettings.h"
 
+#include <geo/GeoArea_Cylindrical.h>
 #include <geo/GeoPix.h>
+#include <plat/gdi/Bitmap.h>
 #include <plat/gdi/Brush.h>
+#include <plat/gdi/DeviceContext.h>
 #include <plat/gdi/Graphics.h>
 #include <plat/gdi/GraphicsPath.h>
 #include <pvc/TimeZone.h>
@@ -15,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace s57 {
 
@@ -37,43 +41,61 @@ uint8_t ProductOfValue(uint16_t productAndUsage) {
   return uint8_t(productAndUsage >> 8);
 }
 
-// Pixels an extent reaches beyond the view at most: far enough that its
-// edges off the view never show, near enough for the pixel numbers.
-constexpr float kExtentMargin = 4096.0f;
-
-// A cell's extent on the view as a pixel rectangle (its corners' box, kept
-// within the margin about the view); false when it lies off the view or a
-// corner has no pixel.
-bool ExtentPixels(const geo::CGeoPix& view, const pvc::CGeoRect& extent, CPixelPolygons& out) {
-  if (extent.lonE < extent.lonW || extent.latN < extent.latS)
-    return false;
-  const pvc::CGeoPos corners[4] = {{extent.latN, extent.lonW}, {extent.latN, extent.lonE},
-                                   {extent.latS, extent.lonE}, {extent.latS, extent.lonW}};
-  float left = 0, top = 0, right = 0, bottom = 0;
-  for (size_t i = 0; i < 4; ++i) {
-    plat::gdi::PointF at;
-    if (!view.PointPos(at, corners[i]) || !std::isfinite(at.X) || !std::isfinite(at.Y))
-      return false;
-    left = i ? std::min(left, at.X) : at.X;
-    right = i ? std::max(right, at.X) : at.X;
-    top = i ? std::min(top, at.Y) : at.Y;
-    bottom = i ? std::max(bottom, at.Y) : at.Y;
-  }
-  const plat::gdi::RectL v = view.ViewportRect();
-  const auto clamp = [](float value, int32_t low, int32_t high) {
-    return int32_t(std::lround(std::clamp(value, float(low) - kExtentMargin, float(high) + kExtentMargin)));
-  };
-  const int32_t l = clamp(left, v.left, v.right), r = clamp(right, v.left, v.right);
-  const int32_t t = clamp(top, v.top, v.bottom), b = clamp(bottom, v.top, v.bottom);
-  if (r <= std::max(l, v.left) || b <= std::max(t, v.top) || l >= v.right || t >= v.bottom)
-    return false;
-  out.AddRect(l, t, r, b);
-  return true;
-}
-
 void AppendPolygons(CPixelPolygons& to, const CPixelPolygons& from) {
   to.m_points.insert(to.m_points.end(), from.m_points.begin(), from.m_points.end());
   to.m_counts.insert(to.m_counts.end(), from.m_counts.begin(), from.m_counts.end());
+}
+
+// A cell's extent on the view as pixel polygons: the rectangle of its
+// corners, clipped to the view grown by its clip margin, so that a cell
+// reaching past an edge of the view covers what it covers within it; false
+// when it lies off the view.
+bool ExtentPixels(const geo::CGeoPix& view, const pvc::CGeoRect& extent, CPixelPolygons& out) {
+  if (extent.lonE < extent.lonW || extent.latN < extent.latS)
+    return false;
+  const double n = extent.latN * 1e-7, s = extent.latS * 1e-7, e = extent.lonE * 1e-7, w = extent.lonW * 1e-7;
+  const geo::CGeoArea_Cylindrical area({pvc::CGeoPoint(n, w), pvc::CGeoPoint(n, e), pvc::CGeoPoint(s, e),
+                                        pvc::CGeoPoint(s, w)});
+  CPixelPolygons polygons;
+  if (!view.AreaCylindrical(polygons, area) || polygons.m_points.empty())
+    return false;
+  const plat::gdi::Rect b = polygons.BoundingRect();
+  const plat::gdi::RectL v = view.ViewportRect();
+  if (b.X >= v.right || b.Y >= v.bottom || int64_t(b.X) + b.Width <= v.left || int64_t(b.Y) + b.Height <= v.top)
+    return false;
+  AppendPolygons(out, polygons);
+  return true;
+}
+
+// Writes the device pixels of the picture kept back where the region (in
+// world units) lies within the clip; false when the surface cannot take
+// them so (a world transform other than a whole-pixel shift, a clip of
+// other than whole-pixel rectangles, a surface of no pixels).
+bool WriteBackRows(plat::gdi::Graphics& g, const plat::gdi::Region& region, const plat::gdi::Bitmap& under) {
+  const plat::gdi::Matrix world = g.GetTransform();
+  const double* m = world.Elements();
+  if (m[0] != 1.0 || m[1] != 0.0 || m[2] != 0.0 || m[3] != 1.0 || m[4] != std::round(m[4]) ||
+      m[5] != std::round(m[5]) || std::abs(m[4]) > 1e9 || std::abs(m[5]) > 1e9)
+    return false;
+  const int64_t dx = int64_t(m[4]), dy = int64_t(m[5]);
+  plat::gdi::Region within(region);
+  within.Intersect(g.GetClipBounds());
+  for (const plat::gdi::Rect& r : within.GetRegionScans()) {
+    bool inside = true;
+    const auto write = [&](int row, int first, int count, uint32_t* out) {
+      const int64_t x = r.X + dx + first, y = r.Y + dy + row;
+      if (x < 0 || y < 0 || x + count > under.Width() || y >= under.Height()) {
+        inside = false;
+        return;
+      }
+      std::memcpy(out, under.Row(int(y)) + size_t(x) * 4, size_t(count) * 4);
+      for (int i = 0; i < count; ++i)
+        out[i] |= 0xFF000000u;
+    };
+    if (g.WriteOpaqueRows(r.X, r.Y, r.Width, r.Height, write) != plat::gdi::Status::Ok || !inside)
+      return false;
+  }
+  return true;
 }
 
 } // namespace
@@ -133,6 +155,7 @@ void CDrawingList::BeginPass(bool collectMode, bool markAll, bool measureTexts, 
 
 void CDrawingList::BeginCell(const CCellDirectoryEntry* cell, bool coverageOnly) {
   NoteCellCoverage();
+  NotePartHiding();
   m_coverage.ClosePiece();
   m_pass.cell = cell;
   m_pass.coverageOnly = coverageOnly;
@@ -156,6 +179,7 @@ void CDrawingList::BeginCell(const CCellDirectoryEntry* cell, bool coverageOnly)
     }
   }
   MakeHidingRegion(cell, coverageOnly);
+  m_coverage.cellOpen = cell != nullptr;
   if (!coverageOnly)
     NoteDisplayedCell(cell);
 }
@@ -173,6 +197,16 @@ void CDrawingList::NoteCellCoverage() {
   AppendPolygons(m_coverage.bandCoverage[cell->compilationScale], own);
 }
 
+void CDrawingList::NotePartHiding() {
+  if (!m_coverage.cellOpen)
+    return;
+  m_coverage.cellOpen = false;
+  if (m_coverage.hidingDepth < m_coverage.partDepth) {
+    m_coverage.partDepth = m_coverage.hidingDepth;
+    m_coverage.partHiding = m_coverage.hidingDepth ? m_coverage.hiding : nullptr;
+  }
+}
+
 void CDrawingList::EndBandCoverage() {
   for (const auto& [scale, polygons] : m_coverage.bandCoverage)
     AppendPolygons(m_coverage.betterCoverage[scale], polygons);
@@ -182,6 +216,7 @@ void CDrawingList::EndBandCoverage() {
 void CDrawingList::MakeHidingRegion(const CCellDirectoryEntry* cell, bool coverageOnly) {
   m_coverage.hiding.reset();
   m_coverage.hidingBounds = {};
+  m_coverage.hidingDepth = 0;
   // Chart cells hide one another (an overlay's cells hide nothing and are
   // hidden by nothing); a cell drawn for its coverage alone shows none of
   // its features, and so hides nothing; a cell of unknown scale neither
@@ -192,13 +227,16 @@ void CDrawingList::MakeHidingRegion(const CCellDirectoryEntry* cell, bool covera
   if (!scaled || m_coverage.betterCoverage.empty())
     return;
   CPixelPolygons under;
+  size_t depth = 0;
   for (const auto& [scale, polygons] : m_coverage.betterCoverage) {
     if (scale >= cell->compilationScale)
       break;
     AppendPolygons(under, polygons);
+    ++depth;
   }
   if (under.m_points.empty())
     return;
+  m_coverage.hidingDepth = depth;
   plat::gdi::GraphicsPath path(plat::gdi::FillMode::Winding);
   under.AddToPath(path);
   m_coverage.hiding = std::make_shared<plat::gdi::Region>(path);
@@ -421,9 +459,16 @@ bool CDrawingList::FinishBand(uint16_t productAndUsage, uint8_t bandFlag, const 
   m_coverage.ClosePiece();
   // The band's cells hide what lies under them in the bands after it; a
   // band ended early (overlapping cells kept apart) goes on with its cell.
-  if (final)
+  if (final) {
     NoteCellCoverage();
+    NotePartHiding();
+  }
   EndBandCoverage();
+  std::shared_ptr<const plat::gdi::Region> hidden;
+  if (m_coverage.partDepth != SIZE_MAX)
+    hidden = m_coverage.partHiding;
+  m_coverage.partDepth = SIZE_MAX;
+  m_coverage.partHiding.reset();
   SettleEdgeLines();
 
   bool kept = false;
@@ -435,6 +480,7 @@ bool CDrawingList::FinishBand(uint16_t productAndUsage, uint8_t bandFlag, const 
     entry.productAndUsage = productAndUsage;
     entry.priority = uint8_t(n);
     entry.bandFlag = bandFlag;
+    entry.hidden = hidden;
     if (!IsListSetEmpty(entry.lists) || FindLayerCallback(productAndUsage, uint8_t(n))) {
       ++m_layerCount;
       kept = true;
@@ -477,14 +523,65 @@ void CDrawingList::DrawLayerEntry(CLayerSurface& surface, SLayerEntry& entry) {
   RenderListSet(surface, entry.lists);
 }
 
+void CDrawingList::BeginHiddenRun(CLayerSurface& surface, const std::shared_ptr<const plat::gdi::Region>& region,
+                                  SHiddenRun& run) {
+  run.region = region;
+  if (!region)
+    return;
+  plat::gdi::Graphics& g = surface.Graphics();
+  run.under = g.GetDeviceContext().Snapshot();
+  if (run.under)
+    return;
+  run.clipState = g.Save();
+  g.SetClip(*region, plat::gdi::CombineMode::Exclude);
+}
+
+void CDrawingList::EndHiddenRun(CLayerSurface& surface, SHiddenRun& run) {
+  if (!run.region)
+    return;
+  plat::gdi::Graphics& g = surface.Graphics();
+  if (!run.under) {
+    g.Restore(run.clipState);
+    run = SHiddenRun();
+    return;
+  }
+  // The pixels kept go back 1:1 on the device within the region (which is
+  // in world units): written straight into the surface, row by row of the
+  // region's scans, where it takes them so, else drawn within the region.
+  if (!WriteBackRows(g, *run.region, *run.under)) {
+    const plat::gdi::GraphicsState state = g.Save();
+    plat::gdi::Region device(*run.region);
+    const plat::gdi::Matrix world = g.GetTransform();
+    if (!world.IsIdentity())
+      device.Transform(world);
+    g.ResetTransform();
+    g.SetPageUnit(plat::gdi::Unit::Pixel);
+    g.SetClip(device, plat::gdi::CombineMode::Intersect);
+    g.SetCompositingMode(plat::gdi::CompositingMode::SourceCopy);
+    g.SetInterpolationMode(plat::gdi::InterpolationMode::NearestNeighbor);
+    g.DrawImage(*run.under, 0, 0, run.under->Width(), run.under->Height());
+    g.Restore(state);
+  }
+  run = SHiddenRun();
+}
+
 void CDrawingList::DrawLayers(CLayerSurface& surface) {
   int32_t boundary = -1;
   for (int32_t i = 0; i < m_layerCount && m_layers[size_t(i)].priority >= 4; ++i)
     boundary = i;
+  // Everything a cell draws under the coverage of a better one is hidden:
+  // each run of entries under one hidden region gives back what lay there.
+  SHiddenRun run;
   for (int32_t j = m_layerCount - 1; j >= 0; --j) {
-    if (j == boundary)
+    if (j == boundary) {
+      EndHiddenRun(surface, run);
       DrawOverscaleIndication(surface);
+    }
     SLayerEntry& entry = m_layers[size_t(j)];
+    if (entry.hidden != run.region) {
+      EndHiddenRun(surface, run);
+      BeginHiddenRun(surface, entry.hidden, run);
+    }
     if (CDrawCallback* callback = FindLayerCallback(entry.productAndUsage, entry.priority)) {
       callback->m_layer = &entry;
       callback->m_list = this;
@@ -495,6 +592,7 @@ void CDrawingList::DrawLayers(CLayerSurface& surface) {
       DrawLayerEntry(surface, entry);
     }
   }
+  EndHiddenRun(surface, run);
   if (boundary == -1 && m_layerCount > 0)
     DrawOverscaleIndication(surface);
   if (m_pass.settings && m_pass.settings->ShowOverlappingCellAreas) {

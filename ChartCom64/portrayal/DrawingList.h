@@ -42,7 +42,9 @@ namespace geo {
 class CGeoPix;
 }
 namespace plat::gdi {
+class Bitmap;
 class Graphics;
+class Region;
 }
 
 namespace s57 {
@@ -239,11 +241,14 @@ public:
     TList<CTextObject> texts;
   };
 
+  // hidden: the better coverage over the entry's cells (null: none);
+  // nothing the entry draws shows there, nor does a pick find it there.
   struct SLayerEntry {
     CListSet lists;
     uint16_t productAndUsage = 0;
     uint8_t priority = 0;
     uint8_t bandFlag = 0;
+    std::shared_ptr<const plat::gdi::Region> hidden;
   };
 
   // The pools, one per kind; edge lines and lines are pooled apart.
@@ -627,6 +632,19 @@ private:
   void NoteCellCoverage();
   void EndBandCoverage();
   void MakeHidingRegion(const CCellDirectoryEntry* cell, bool coverageOnly);
+  // The cell left joins its hiding region to the band part's.
+  void NotePartHiding();
+  // Drawing a run of layer entries of one hidden region: what lies under
+  // the region is kept before the run and put back after it (on a surface
+  // whose pixels cannot be read, the run is clipped instead).
+  struct SHiddenRun {
+    std::shared_ptr<const plat::gdi::Region> region;
+    std::unique_ptr<plat::gdi::Bitmap> under;
+    uint32_t clipState = 0;
+  };
+  static void BeginHiddenRun(CLayerSurface& surface, const std::shared_ptr<const plat::gdi::Region>& region,
+                             SHiddenRun& run);
+  static void EndHiddenRun(CLayerSurface& surface, SHiddenRun& run);
   // The staged texts whose box better coverage hides in part and the
   // staged symbols placed under it go back to the free lists.
   void DropHiddenTexts();

@@ -315,8 +315,10 @@ const CDrawingList::SKeyedFeature* CDrawingList::FindKeyedFeature(const CFeature
 }
 
 void CDrawingList::Clear() {
-  for (int32_t i = 0; i < m_layerCount; ++i)
+  for (int32_t i = 0; i < m_layerCount; ++i) {
     ReleaseListSet(m_layers[size_t(i)].lists);
+    m_layers[size_t(i)].hidden.reset();
+  }
   m_layerCount = 0;
   m_master = nullptr;
   m_objectInfo = {};

@@ -5,11 +5,14 @@
 #include "portrayal/DrawObjectGeometry.h"
 #include "portrayal/DrawObjectRendering.h"
 
+#include <plat/gdi/GraphicsPath.h>
+#include <plat/gdi/Region.h>
 #include <s57/model/Feature.h>
 #include <s57/store/CellDirectory.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace s57 {
 
@@ -59,25 +62,56 @@ void DrawnNoteHit(SDrawnObjects& result, const CDrawingList& list, const CDrawin
     at->second = depth->second;
 }
 
+// The parts of the rectangle an entry's drawing shows in: the rectangle
+// less the better coverage hiding the entry's cells (none when it covers
+// the rectangle), the whole rectangle for an entry hidden nowhere.
+std::vector<plat::gdi::RectL> DrawnShownParts(const CDrawingList::SLayerEntry& entry, const plat::gdi::RectL& rect) {
+  if (!entry.hidden)
+    return {rect};
+  plat::gdi::Region shown(DrawnRectF(rect));
+  shown.Exclude(*entry.hidden);
+  std::vector<plat::gdi::RectL> parts;
+  for (const plat::gdi::Rect& r : shown.GetRegionScans())
+    parts.push_back({r.X, r.Y, r.X + r.Width, r.Y + r.Height});
+  return parts;
+}
+
 } // namespace
 
 // The layers drawn over the rectangle: every band is drawn before the
-// larger-scale bands listed ahead of it, so where a band's opaque colour
-// fill covers the rectangle the bands after it are painted over there.
+// larger-scale bands listed ahead of it, so where the opaque colour fills
+// of the entries before (each less its entry's hidden region) together
+// cover the rectangle, the bands after them are painted over there.
 int32_t VisibleLayerEnd(CDrawingList& list, const plat::gdi::RectF& rect) {
   const CChartDisplaySettings* settings = list.Pass().settings;
   if (settings && settings->Opacity != 255)
     return list.LayerCount();
+  plat::gdi::Region covered;
+  covered.MakeEmpty();
   for (int32_t i = 0; i < list.LayerCount(); ++i) {
     const CDrawingList::SLayerEntry& entry = list.LayerEntry(size_t(i));
+    bool added = false;
     for (const auto* o = entry.lists.fills.head; o; o = o->next) {
-      if (o->kind != 0 || o->transparency != 0 || !o->pixelArea || !o->pixelArea->polygons.CoversRect(rect))
+      if (o->kind != 0 || o->transparency != 0 || !o->pixelArea || !o->pixelArea->polygons.HitTest(rect))
         continue;
-      int32_t end = i + 1;
-      while (end < list.LayerCount() && list.LayerEntry(size_t(end)).productAndUsage == entry.productAndUsage)
-        ++end;
-      return end;
+      plat::gdi::GraphicsPath path(plat::gdi::FillMode::Winding);
+      o->pixelArea->polygons.AddToPath(path);
+      plat::gdi::Region fill(path);
+      if (entry.hidden)
+        fill.Exclude(*entry.hidden);
+      covered.Union(fill);
+      added = true;
     }
+    if (!added)
+      continue;
+    plat::gdi::Region open(rect);
+    open.Exclude(covered);
+    if (!open.IsEmpty())
+      continue;
+    int32_t end = i + 1;
+    while (end < list.LayerCount() && list.LayerEntry(size_t(end)).productAndUsage == entry.productAndUsage)
+      ++end;
+    return end;
   }
   return list.LayerCount();
 }
@@ -88,25 +122,37 @@ SDrawnObjects CollectDrawnObjects(CDrawingList& list, const plat::gdi::RectL& re
   result.rect = rect;
   const plat::gdi::RectF rectF = DrawnRectF(rect);
   const int32_t visibleEnd = VisibleLayerEnd(list, rectF);
+  // Entries of one band part share their hidden region: its parts are
+  // worked out once.
+  const plat::gdi::Region* partsOf = nullptr;
+  std::vector<plat::gdi::RectL> parts{rect};
   for (int32_t i = 0; i < visibleEnd; ++i) {
-    const CDrawingList::CListSet& set = list.LayerEntry(size_t(i)).lists;
-    for (const auto* o = set.texts.head; o; o = o->next)
-      if (DrawnBoxMeets(TextObjectBox(*o), rect))
-        DrawnNoteHit(result, list, o, kHitPoint, false);
-    for (const auto* o = set.numbers.head; o; o = o->next)
-      if (DrawnBoxMeets(NumberObjectBox(*o), rect))
-        DrawnNoteHit(result, list, o, kHitPoint, true);
-    for (const auto* symbols : {&set.soundingSymbols, &set.symbols})
-      for (const auto* o = symbols->head; o; o = o->next)
-        if (SymbolHitsRect(*o, rect))
+    const CDrawingList::SLayerEntry& entry = list.LayerEntry(size_t(i));
+    if (entry.hidden.get() != partsOf) {
+      parts = DrawnShownParts(entry, rect);
+      partsOf = entry.hidden.get();
+    }
+    const CDrawingList::CListSet& set = entry.lists;
+    for (const plat::gdi::RectL& part : parts) {
+      const plat::gdi::RectF partF = DrawnRectF(part);
+      for (const auto* o = set.texts.head; o; o = o->next)
+        if (DrawnBoxMeets(TextObjectBox(*o), part))
+          DrawnNoteHit(result, list, o, kHitPoint, false);
+      for (const auto* o = set.numbers.head; o; o = o->next)
+        if (DrawnBoxMeets(NumberObjectBox(*o), part))
           DrawnNoteHit(result, list, o, kHitPoint, true);
-    for (const auto* lines : {&set.lines, &set.edgeLines})
-      for (const auto* o = lines->head; o; o = o->next)
-        if (LineHitsRect(*o, rectF))
-          DrawnNoteHit(result, list, o, kHitLine, false);
-    for (const auto* o = set.fills.head; o; o = o->next)
-      if (o->pixelArea && o->pixelArea->polygons.HitTest(rectF))
-        DrawnNoteHit(result, list, o, kHitFill, false);
+      for (const auto* symbols : {&set.soundingSymbols, &set.symbols})
+        for (const auto* o = symbols->head; o; o = o->next)
+          if (SymbolHitsRect(*o, part))
+            DrawnNoteHit(result, list, o, kHitPoint, true);
+      for (const auto* lines : {&set.lines, &set.edgeLines})
+        for (const auto* o = lines->head; o; o = o->next)
+          if (LineHitsRect(*o, partF))
+            DrawnNoteHit(result, list, o, kHitLine, false);
+      for (const auto* o = set.fills.head; o; o = o->next)
+        if (o->pixelArea && o->pixelArea->polygons.HitTest(partF))
+          DrawnNoteHit(result, list, o, kHitFill, false);
+    }
   }
   return result;
 }

@@ -371,4 +371,67 @@ TEST(CoverageState, ACellOfALargerScaleHidesWhatLiesUnderItInTheBandsAfter) {
   }
 }
 
+// A 1:14,000 cell over a 1:60,000 one, reaching past one edge of the view
+// (or two: its corner lies off the view) and so cut by it: its extent,
+// projected whole, hides what lies under it up to the edge, and the 1:60,000
+// cell's fill drawn over the whole view shows nowhere under it.
+TEST(CoverageState, ABetterCellCutByTheViewsEdgeHidesWhatLiesUnderIt) {
+  const auto view = View(60000);
+  view->SetPosition(pvc::CGeoPoint(15.0, -5.0), plat::gdi::Point{50, 50});
+  const auto cellOver = [&](uint16_t productAndUsage, uint32_t scale, float l, float t, float r, float b) {
+    s57::CCellDirectoryEntry e = Cell(L"XX5HIDE0", productAndUsage, scale);
+    pvc::CGeoPos northWest, southEast;
+    view->PixelToGeoPos(northWest, plat::gdi::PointF{l, t});
+    view->PixelToGeoPos(southEast, plat::gdi::PointF{r, b});
+    e.extent = pvc::CGeoRect(northWest.lat, southEast.lat, southEast.lon, northWest.lon);
+    return e;
+  };
+  struct Row {
+    const char* why;
+    float l, t, r, b;
+  };
+  const Row rows[] = {
+      {"cut by the left edge", -200, 20, 60, 60},  {"cut by the top edge", 20, -200, 60, 60},
+      {"cut by the right edge", 20, 20, 300, 60},  {"cut by the bottom edge", 20, 20, 60, 300},
+      {"its corner off the view", -200, -200, 60, 60}, {"over the whole view", -200, -200, 300, 300},
+  };
+  CChartDisplaySettings settings;
+  settings.SetViewingGroupRange(0, CChartDisplaySettings::kViewingGroupCount, true);
+  // Also drawn twice as large (the world transform scales by 2), where the
+  // pixels kept cannot be written back row by row.
+  for (const float zoom : {1.0f, 2.0f}) {
+    for (const Row& r : rows) {
+      SCOPED_TRACE(zoom);
+      CDrawingList list;
+      list.BeginPass(false, false, false, view.get(), &settings);
+      const s57::CCellDirectoryEntry better = cellOver(0x105, 14000, r.l, r.t, r.r, r.b);
+      const s57::CCellDirectoryEntry worse = cellOver(0x104, 60000, -200, -200, 300, 300);
+      list.BeginCell(nullptr, false);
+      list.BeginCell(&better, false);
+      list.FinishBand(0x105, 0, kView, true);
+      list.BeginCell(nullptr, false);
+      list.BeginCell(&worse, false);
+      list.AddRectangleFill({0, 0, 100, 100}, 0, 0);
+      list.CommitFeature(nullptr, 3);
+      list.FinishBand(0x104, 0, kView, true);
+      CBitmapSurface surface;
+      surface.graphics.ScaleTransform(zoom, zoom);
+      list.DrawLayers(surface);
+      // Whether the centre of the view's pixel, or the surface's, lies under
+      // the better cell.
+      const auto under = [&](float x, float y) { return x > r.l && x < r.r && y > r.t && y < r.b; };
+      surface.graphics.Flush();
+      int wrong = 0;
+      for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) {
+          plat::gdi::ARGB c = 0;
+          surface.bitmap.GetPixel(x, y, c);
+          wrong += list.IsHiddenAt({x + 0.5f, y + 0.5f}) != under(x + 0.5f, y + 0.5f) ||
+                   (c == 0xFF000000) == under((x + 0.5f) / zoom, (y + 0.5f) / zoom);
+        }
+      EXPECT_EQ(wrong, 0) << r.why;
+    }
+  }
+}
+
 } // namespace coverage_state_test

@@ -119,6 +119,12 @@ for declutter in "" "--settings $WORK/declutter.xml"; do
   out="$("$TOOL" "$WORK/chart1" "$WORK/xms.png" --cell AA4C1XMS --all-groups --hit 259,662 $declutter 2>&1)"
   [[ "$out" != *"cell AA4C1XMS"* ]] || fail "AA4C1XMS listed under the panel $declutter: $out"
 done
+# The panels hide as much where the view's edges cut them: in a view 100
+# pixels high the vessel's texts reached into the same gap.
+out="$("$TOOL" "$WORK/chart1" "$WORK/cut.png" --centre 15.0464,-5.0992 --scale 60000 --size 600x100 --all-groups \
+  --hit 303,62 2>&1)" || fail "the panels cut by the view's edges: $out"
+[[ "$out" == *"features drawn at 303,62: 1"*"DEPARE "*"cell AA4C1XMS"* ]] ||
+  fail "the gap shows AA4C1XMS's depth area alone where the view cuts the panels: $out"
 
 # Bad input: a usage error (2), a cell the SENC lacks and a folder that is no
 # SENC (1), nothing written.
