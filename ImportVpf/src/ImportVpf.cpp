@@ -1,24 +1,33 @@
-// Entry point of the ImportVpf program: the version line without a window,
+// Entry point of the ImportVpf program: the version line, the switches and the
+// refusal of a session without a display before the toolkit starts,
 // otherwise the application.
 #include "wizard/ImportVpfApp.h"
 
-#include <plat/VersionInfo.h>
+#include <qvxui/ImporterStart.h>
 
 #include <wx/app.h>
 
-#include <cstdio>
-#include <string>
-
 wxIMPLEMENT_APP_NO_MAIN(CImportVpf);
+
+namespace {
+
+// The launch options the application reads (qvx::CLaunchOptions).
+constexpr const char* kSwitches =
+    "usage: ImportVpf [-v VENC] [-m MONITOR] [-h HELPFILE]\n"
+    "       ImportVpf --version | --help\n"
+    "  -v VENC       the VENC to start on (default: the current folder)\n"
+    "  -m MONITOR    show the windows on this monitor (0 the first)\n"
+    "  -h HELPFILE   the help file (.chm) the Help buttons open\n"
+    "  --version     print the version, then end\n"
+    "  --help        print these switches, then end\n"
+    "A switch's value may also follow it directly (-vVENC) or after a colon (/v:VENC).\n";
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--version") {
-            std::puts(plat::version::VersionLine(plat::version::ThisModule()).c_str());
-            return 0;
-        }
-    }
+    if (const std::optional<int> end = qvxui::AnswerBeforeToolkit(argc, argv, "ImportVpf", kSwitches))
+        return *end;
     const int code = wxEntry(argc, argv);
     return CImportVpf::EndedForAnotherCopy() ? 0 : code;
 }

@@ -1,0 +1,23 @@
+// What every importer's main answers before the toolkit starts, so that a
+// call from a shell or a script never needs (or opens) a window: "--version"
+// prints the version line and "--help" the program's switches, both ending
+// with 0; a session without a display ends with 1 and a line saying that the
+// program needs one (the toolkit would only fail to start).
+#pragma once
+
+#include <optional>
+
+namespace qvxui {
+
+// "--version" or "--help" among the arguments: the line or the switches
+// on standard output and 0; otherwise none.
+std::optional<int> AnswerInformationSwitches(int argc, char** argv, const char* switches);
+
+// No display in the session: "<program>: a display is needed ..." on
+// standard error and 1; otherwise none.
+std::optional<int> RefuseWithoutDisplay(const char* program);
+
+// Both, in that order: what ends the program before the toolkit starts.
+std::optional<int> AnswerBeforeToolkit(int argc, char** argv, const char* program, const char* switches);
+
+} // namespace qvxui

@@ -1,0 +1,43 @@
+#include <qvxui/ImporterStart.h>
+
+#include <qvx/AppInit.h>
+
+#include <plat/VersionInfo.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace qvxui {
+
+std::optional<int> AnswerInformationSwitches(int argc, char** argv, const char* switches)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::puts(plat::version::VersionLine(plat::version::ThisModule()).c_str());
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(switches, stdout);
+            return 0;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<int> RefuseWithoutDisplay(const char* program)
+{
+    if (CAppInit::HasDisplay())
+        return std::nullopt;
+    std::fprintf(stderr, "%s: a display is needed (neither DISPLAY nor WAYLAND_DISPLAY is set); see %s --help\n",
+                 program, program);
+    return 1;
+}
+
+std::optional<int> AnswerBeforeToolkit(int argc, char** argv, const char* program, const char* switches)
+{
+    if (const std::optional<int> end = AnswerInformationSwitches(argc, argv, switches))
+        return end;
+    return RefuseWithoutDisplay(program);
+}
+
+} // namespace qvxui
