@@ -139,6 +139,86 @@ TEST_F(ImportArcsRun, ChartsOptionsUpdateCdPlanUpdateFinishWithASecondCopyTurned
 }
 
 
+// The screen's pixels of a rectangle, row by row (three bytes a pixel).
+std::vector<unsigned char> PixelsOf(const std::vector<unsigned char>& screen, int screenWidth, int x, int y, int width,
+                                    int height)
+{
+    std::vector<unsigned char> out;
+    for (int row = y; row < y + height; ++row) {
+        const auto from = screen.begin() + (std::ptrdiff_t(row) * screenWidth + x) * 3;
+        out.insert(out.end(), from, from + std::ptrdiff_t(width) * 3);
+    }
+    return out;
+}
+
+// Pixels dark enough to be text.
+int DarkPixels(const std::vector<unsigned char>& pixels)
+{
+    int dark = 0;
+    for (size_t i = 0; i + 2 < pixels.size(); i += 3)
+        dark += std::max({pixels[i], pixels[i + 1], pixels[i + 2]}) < 110 ? 1 : 0;
+    return dark;
+}
+
+// Widened after its run, the Update page keeps its percent labels right of
+// the bars (they move with the page's right edge as the bars grow) and its
+// log's end in view: the strip along the window's right edge beside the
+// bars and the log's last lines look as they did before the widening.
+TEST_F(ImportArcsRun, TheUpdatePageWidenedKeepsItsPercentLabelsRightOfTheBarsAndItsLogsEndInView)
+{
+    CXTestDriver& driver = m_driver;
+    const std::string store = m_temp.Utf8("store") + "/";
+    const ras::CRencFolderName renc{file::CFolderName(plat::text::FromUtf8(store))};
+    renc.Create();
+    ras::CRencMetaData(renc.GetMetaDataFile().AsString()).SetVersionNumber(ras::CRencMetaData::GetCurrentVersion());
+    Remember(store, true);
+    SProgramGuard program;
+    ASSERT_TRUE(Start(program, store)) << "the wizard's window";
+    for (int i = 0; i < 4; ++i) {
+        const std::vector<unsigned char> shown = Screen(driver);
+        ClickNext();
+        ASSERT_TRUE(WaitForNewScreen(driver, shown)) << "step " << i;
+        if (i == 1)
+            Settle(1500);  // the page looks at the remembered folder
+    }
+    const auto updated = [&] {
+        const ras::CChartDirectory directory(renc);
+        return directory.Find(L"1267") != directory.end() && directory.Find(L"5011") != directory.end();
+    };
+    ASSERT_TRUE(WaitFor(updated, std::chrono::seconds(180))) << "the charts in the store's directory";
+    Settle(3000);
+    int width = 0, height = 0;
+    const std::vector<unsigned char> before = driver.ReadScreen(width, height);
+    EXPECT_TRUE(SaveScreen(driver, "arcs-run-6-update-finished.png"));
+
+    constexpr int kWider = 500;
+    const SWindowBox sheet = m_sheet;
+    ASSERT_LE(sheet.x + sheet.width + kWider, width) << "room on the screen";
+    driver.Resize(sheet.id, sheet.width + kWider, sheet.height);
+    ASSERT_TRUE(WaitForNewScreen(driver, before)) << "the page laid out again";
+    Settle(1500);
+    const std::vector<unsigned char> after = driver.ReadScreen(width, height);
+    EXPECT_TRUE(SaveScreen(driver, "arcs-run-7-update-widened.png"));
+    ASSERT_EQ(driver.WindowsOf(program.pid, 200).front().width, sheet.width + kWider);
+
+    // The top of the page beside the window's right edge: the percent
+    // labels right of the bars (the bars end 70 pixels short of the page's
+    // right edge); the same pixels after the widening, moved with the edge.
+    const int top = sheet.y, strip = 64, topRows = 85;
+    const std::vector<unsigned char> labels = PixelsOf(before, width, sheet.x + sheet.width - strip, top, strip, topRows);
+    EXPECT_GT(DarkPixels(labels), 20) << "the 100% labels before the widening";
+    EXPECT_TRUE(labels == PixelsOf(after, width, sheet.x + sheet.width + kWider - strip, top, strip, topRows))
+        << "the percent labels did not move with the page's right edge";
+    // The log's last line ("Portfolio update finished"), above its empty
+    // line with the caret and the bottom line: where it was, not the log's
+    // first lines.
+    const int logRows = 21, logTop = sheet.y + sheet.height - 135, logLeft = sheet.x + 18, logWidth = 380;
+    const std::vector<unsigned char> lastLine = PixelsOf(before, width, logLeft, logTop, logWidth, logRows);
+    EXPECT_GT(DarkPixels(lastLine), 50) << "the log's last line before the widening";
+    EXPECT_TRUE(lastLine == PixelsOf(after, width, logLeft, logTop, logWidth, logRows))
+        << "the log's last line is no longer in view";
+}
+
 // Pixels of a window that are clearly coloured (not a grey of the theme,
 // the text or the frame): the pictures' share.
 int ColouredPixels(const CXTestDriver& driver, const SWindowBox& box)
