@@ -28,8 +28,5 @@ constexpr const char* kSwitches =
 
 int main(int argc, char** argv)
 {
-    if (const std::optional<int> end = qvxui::AnswerBeforeToolkit(argc, argv, "ImportArcs", kSwitches))
-        return *end;
-    const int code = wxEntry(argc, argv);
-    return CImportArcs::EndedForAnotherCopy() ? 0 : code;
+    return qvxui::RunImporter(argc, argv, "ImportArcs", kSwitches);
 }

@@ -26,8 +26,5 @@ constexpr const char* kSwitches =
 
 int main(int argc, char** argv)
 {
-    if (const std::optional<int> end = qvxui::AnswerBeforeToolkit(argc, argv, "ImportBsb", kSwitches))
-        return *end;
-    const int code = wxEntry(argc, argv);
-    return CImportBsb::EndedForAnotherCopy() ? 0 : code;
+    return qvxui::RunImporter(argc, argv, "ImportBsb", kSwitches);
 }

@@ -26,8 +26,5 @@ constexpr const char* kSwitches =
 
 int main(int argc, char** argv)
 {
-    if (const std::optional<int> end = qvxui::AnswerBeforeToolkit(argc, argv, "ImportVpf", kSwitches))
-        return *end;
-    const int code = wxEntry(argc, argv);
-    return CImportVpf::EndedForAnotherCopy() ? 0 : code;
+    return qvxui::RunImporter(argc, argv, "ImportVpf", kSwitches);
 }

@@ -81,6 +81,43 @@ protected:
         return true;
     }
     void ClickNext() { m_driver.Click(m_nextX, m_buttonY); }
+    // An empty store of the current version, the CDs remembered.
+    ras::CRencFolderName MakeStore(const std::string& store)
+    {
+        const ras::CRencFolderName renc{file::CFolderName(plat::text::FromUtf8(store))};
+        renc.Create();
+        ras::CRencMetaData(renc.GetMetaDataFile().AsString()).SetVersionNumber(ras::CRencMetaData::GetCurrentVersion());
+        Remember(store, true);
+        return renc;
+    }
+    // Next from the Charts page to the options, the Update CD, the plan and
+    // the update, each page photographed under its name when one is given.
+    // A fatal failure stays in here: callers wrap the call in
+    // ASSERT_NO_FATAL_FAILURE.
+    void NextToTheUpdate(const char* const shots[4] = nullptr)
+    {
+        const char* pages[] = {"the options (the chart directory built)", "the Update CD", "the plan", "the update"};
+        for (int i = 0; i < 4; ++i) {
+            const std::vector<unsigned char> shown = Screen(m_driver);
+            ClickNext();
+            ASSERT_TRUE(WaitForNewScreen(m_driver, shown)) << pages[i];
+            if (i == 1)
+                Settle(1500);  // the page looks at the remembered folder
+            if (shots) {
+                EXPECT_TRUE(SaveScreen(m_driver, shots[i]));
+            }
+        }
+    }
+    // Whether the update's charts reach the store's directory in time.
+    static bool WaitForTheUpdatedCharts(const ras::CRencFolderName& renc)
+    {
+        return WaitFor(
+            [&] {
+                const ras::CChartDirectory directory(renc);
+                return directory.Find(L"1267") != directory.end() && directory.Find(L"5011") != directory.end();
+            },
+            std::chrono::seconds(180));
+    }
 
     CXTestDriver m_driver;
     rastest::CTempRegistry m_registry;
@@ -98,31 +135,16 @@ TEST_F(ImportArcsRun, ChartsOptionsUpdateCdPlanUpdateFinishWithASecondCopyTurned
 {
     CXTestDriver& driver = m_driver;
     const std::string store = m_temp.Utf8("store") + "/";
-    const ras::CRencFolderName renc{file::CFolderName(plat::text::FromUtf8(store))};
-    renc.Create();
-    ras::CRencMetaData(renc.GetMetaDataFile().AsString()).SetVersionNumber(ras::CRencMetaData::GetCurrentVersion());
-    Remember(store, true);
+    const ras::CRencFolderName renc = MakeStore(store);
 
     SProgramGuard first;
     ASSERT_TRUE(Start(first, store)) << "the wizard's window";
     EXPECT_TRUE(SaveScreen(driver, "arcs-run-1-charts.png"));
 
-    const char* pages[] = {"the options (the chart directory built)", "the Update CD", "the plan", "the update"};
-    const char* shots[] = {"arcs-run-2-options.png", "arcs-run-3-selectcd.png", "arcs-run-4-preupdate.png",
-                           "arcs-run-5-update.png"};
-    for (int i = 0; i < 4; ++i) {
-        const std::vector<unsigned char> shown = Screen(driver);
-        ClickNext();
-        ASSERT_TRUE(WaitForNewScreen(driver, shown)) << pages[i];
-        if (i == 1)
-            Settle(1500);  // the page looks at the remembered folder
-        EXPECT_TRUE(SaveScreen(driver, shots[i]));
-    }
-    const auto updated = [&] {
-        const ras::CChartDirectory directory(renc);
-        return directory.Find(L"1267") != directory.end() && directory.Find(L"5011") != directory.end();
-    };
-    EXPECT_TRUE(WaitFor(updated, std::chrono::seconds(180))) << "the charts in the store's directory";
+    const char* const shots[] = {"arcs-run-2-options.png", "arcs-run-3-selectcd.png", "arcs-run-4-preupdate.png",
+                                 "arcs-run-5-update.png"};
+    ASSERT_NO_FATAL_FAILURE(NextToTheUpdate(shots));
+    EXPECT_TRUE(WaitForTheUpdatedCharts(renc)) << "the charts in the store's directory";
 
     // A second copy ends at once, with no error, and the first keeps its
     // one window.
@@ -168,24 +190,11 @@ TEST_F(ImportArcsRun, TheUpdatePageWidenedKeepsItsPercentLabelsRightOfTheBarsAnd
 {
     CXTestDriver& driver = m_driver;
     const std::string store = m_temp.Utf8("store") + "/";
-    const ras::CRencFolderName renc{file::CFolderName(plat::text::FromUtf8(store))};
-    renc.Create();
-    ras::CRencMetaData(renc.GetMetaDataFile().AsString()).SetVersionNumber(ras::CRencMetaData::GetCurrentVersion());
-    Remember(store, true);
+    const ras::CRencFolderName renc = MakeStore(store);
     SProgramGuard program;
     ASSERT_TRUE(Start(program, store)) << "the wizard's window";
-    for (int i = 0; i < 4; ++i) {
-        const std::vector<unsigned char> shown = Screen(driver);
-        ClickNext();
-        ASSERT_TRUE(WaitForNewScreen(driver, shown)) << "step " << i;
-        if (i == 1)
-            Settle(1500);  // the page looks at the remembered folder
-    }
-    const auto updated = [&] {
-        const ras::CChartDirectory directory(renc);
-        return directory.Find(L"1267") != directory.end() && directory.Find(L"5011") != directory.end();
-    };
-    ASSERT_TRUE(WaitFor(updated, std::chrono::seconds(180))) << "the charts in the store's directory";
+    ASSERT_NO_FATAL_FAILURE(NextToTheUpdate());
+    ASSERT_TRUE(WaitForTheUpdatedCharts(renc)) << "the charts in the store's directory";
     Settle(3000);
     int width = 0, height = 0;
     const std::vector<unsigned char> before = driver.ReadScreen(width, height);
@@ -283,13 +292,7 @@ TEST_F(ImportArcsStart, TheStoreQuestionIsAnsweredYesAndTheCdPromptShowsItsPictu
     EXPECT_TRUE(SaveScreen(driver, "arcs-start-3-charts.png"));
 
     // Options, the Update CD, the plan, then the update, which asks for RC1.
-    for (int i = 0; i < 4; ++i) {
-        const std::vector<unsigned char> shown = Screen(driver);
-        ClickNext();
-        ASSERT_TRUE(WaitForNewScreen(driver, shown)) << "step " << i;
-        if (i == 1)
-            Settle(1500); // the page looks at the remembered folder
-    }
+    ASSERT_NO_FATAL_FAILURE(NextToTheUpdate());
     const std::optional<SWindowBox> prompt = SecondWindow(driver, program.pid, sheet, std::chrono::seconds(120));
     ASSERT_TRUE(prompt) << "the CD prompt";
     EXPECT_TRUE(SaveScreen(driver, "arcs-start-4-cd-prompt.png"));

@@ -20,4 +20,9 @@ std::optional<int> RefuseWithoutDisplay(const char* program);
 // Both, in that order: what ends the program before the toolkit starts.
 std::optional<int> AnswerBeforeToolkit(int argc, char** argv, const char* program, const char* switches);
 
+// The main of an importer without a start of its own: AnswerBeforeToolkit,
+// then the application (wxIMPLEMENT_APP_NO_MAIN in the program) with the
+// toolkit's code, 0 when it ended because another copy runs.
+int RunImporter(int argc, char** argv, const char* program, const char* switches);
+
 } // namespace qvxui

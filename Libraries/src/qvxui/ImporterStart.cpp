@@ -1,8 +1,11 @@
 #include <qvxui/ImporterStart.h>
 
 #include <qvx/AppInit.h>
+#include <qvxui/ImporterApp.h>
 
 #include <plat/VersionInfo.h>
+
+#include <wx/app.h>
 
 #include <cstdio>
 #include <cstring>
@@ -38,6 +41,14 @@ std::optional<int> AnswerBeforeToolkit(int argc, char** argv, const char* progra
     if (const std::optional<int> end = AnswerInformationSwitches(argc, argv, switches))
         return end;
     return RefuseWithoutDisplay(program);
+}
+
+int RunImporter(int argc, char** argv, const char* program, const char* switches)
+{
+    if (const std::optional<int> end = AnswerBeforeToolkit(argc, argv, program, switches))
+        return *end;
+    const int code = wxEntry(argc, argv);
+    return CImporterApp::EndedForAnotherCopy() ? 0 : code;
 }
 
 } // namespace qvxui
