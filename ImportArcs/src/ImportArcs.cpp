@@ -12,21 +12,15 @@ wxIMPLEMENT_APP_NO_MAIN(CImportArcs);
 namespace {
 
 // The launch options the application reads (qvx::CLaunchOptions).
-constexpr const char* kSwitches =
-    "usage: ImportArcs [-r STORE] [-w DAYS] [-m MONITOR] [-h HELPFILE]\n"
-    "       ImportArcs --version | --help\n"
-    "  -r STORE      the ARCS chart store to install into (default: the current folder)\n"
-    "  -w DAYS       how many days withdrawn charts stay in the store (default: the machine\n"
-    "                setting \"Retain withdrawn charts days\", else 14)\n"
-    "  -m MONITOR    show the windows on this monitor (0 the first)\n"
-    "  -h HELPFILE   the help file (.chm) the Help buttons open\n"
-    "  --version     print the version, then end\n"
-    "  --help        print these switches, then end\n"
-    "A switch's value may also follow it directly (-rSTORE) or after a colon (/r:STORE).\n";
+constexpr qvxui::SImporterSwitches kSwitches{"ImportArcs", "[-r STORE] [-w DAYS]",
+                                             "  -r STORE      the ARCS chart store to install into (default: the current folder)\n"
+                                             "  -w DAYS       how many days withdrawn charts stay in the store (default: the\n"
+                                             "                machine setting \"Retain withdrawn charts days\", else 14)\n",
+                                             "-rSTORE", "/r:STORE"};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return qvxui::RunImporter(argc, argv, "ImportArcs", kSwitches);
+    return qvxui::RunImporter(argc, argv, kSwitches);
 }

@@ -12,19 +12,13 @@ wxIMPLEMENT_APP_NO_MAIN(CImportBsb);
 namespace {
 
 // The launch options the application reads (qvx::CLaunchOptions).
-constexpr const char* kSwitches =
-    "usage: ImportBsb [-r STORE] [-m MONITOR] [-h HELPFILE]\n"
-    "       ImportBsb --version | --help\n"
-    "  -r STORE      the raster chart store to install into\n"
-    "  -m MONITOR    show the windows on this monitor (0 the first)\n"
-    "  -h HELPFILE   the help file (.chm) the Help buttons open\n"
-    "  --version     print the version, then end\n"
-    "  --help        print these switches, then end\n"
-    "A switch's value may also follow it directly (-rSTORE) or after a colon (/r:STORE).\n";
+constexpr qvxui::SImporterSwitches kSwitches{"ImportBsb", "[-r STORE]",
+                                             "  -r STORE      the raster chart store to install into\n",
+                                             "-rSTORE", "/r:STORE"};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return qvxui::RunImporter(argc, argv, "ImportBsb", kSwitches);
+    return qvxui::RunImporter(argc, argv, kSwitches);
 }

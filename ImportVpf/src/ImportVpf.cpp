@@ -12,19 +12,13 @@ wxIMPLEMENT_APP_NO_MAIN(CImportVpf);
 namespace {
 
 // The launch options the application reads (qvx::CLaunchOptions).
-constexpr const char* kSwitches =
-    "usage: ImportVpf [-v VENC] [-m MONITOR] [-h HELPFILE]\n"
-    "       ImportVpf --version | --help\n"
-    "  -v VENC       the VENC to start on (default: the current folder)\n"
-    "  -m MONITOR    show the windows on this monitor (0 the first)\n"
-    "  -h HELPFILE   the help file (.chm) the Help buttons open\n"
-    "  --version     print the version, then end\n"
-    "  --help        print these switches, then end\n"
-    "A switch's value may also follow it directly (-vVENC) or after a colon (/v:VENC).\n";
+constexpr qvxui::SImporterSwitches kSwitches{"ImportVpf", "[-v VENC]",
+                                             "  -v VENC       the VENC to start on (default: the current folder)\n",
+                                             "-vVENC", "/v:VENC"};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return qvxui::RunImporter(argc, argv, "ImportVpf", kSwitches);
+    return qvxui::RunImporter(argc, argv, kSwitches);
 }

@@ -43,9 +43,23 @@ std::optional<int> AnswerBeforeToolkit(int argc, char** argv, const char* progra
     return RefuseWithoutDisplay(program);
 }
 
-int RunImporter(int argc, char** argv, const char* program, const char* switches)
+std::string ImporterUsage(const SImporterSwitches& switches)
 {
-    if (const std::optional<int> end = AnswerBeforeToolkit(argc, argv, program, switches))
+    const std::string program = switches.program;
+    return "usage: " + program + " " + switches.synopsis + " [-m MONITOR] [-h HELPFILE]\n" + "       " + program +
+           " --version | --help\n" + switches.lines +
+           "  -m MONITOR    show the windows on this monitor (0 the first)\n"
+           "  -h HELPFILE   the help file (.chm) the Help buttons open\n"
+           "  --version     print the version, then end\n"
+           "  --help        print these switches, then end\n"
+           "A switch's value may also follow it directly (" +
+           switches.attached + ") or after a colon (" + switches.colon + ").\n";
+}
+
+int RunImporter(int argc, char** argv, const SImporterSwitches& switches)
+{
+    const std::string usage = ImporterUsage(switches);
+    if (const std::optional<int> end = AnswerBeforeToolkit(argc, argv, switches.program, usage.c_str()))
         return *end;
     const int code = wxEntry(argc, argv);
     return CImporterApp::EndedForAnotherCopy() ? 0 : code;
