@@ -1,24 +1,26 @@
-// Entry point of the ImportArcs program: the version line without a window,
+// Entry point of the ImportArcs program: the version line, the switches and the
+// refusal of a session without a display before the toolkit starts,
 // otherwise the application.
 #include "wizard/ImportArcsApp.h"
 
-#include <plat/VersionInfo.h>
+#include <qvxui/ImporterStart.h>
 
 #include <wx/app.h>
 
-#include <cstdio>
-#include <string>
-
 wxIMPLEMENT_APP_NO_MAIN(CImportArcs);
+
+namespace {
+
+// The launch options the application reads (qvx::CLaunchOptions).
+constexpr qvxui::SImporterSwitches kSwitches{"ImportArcs", "[-r STORE] [-w DAYS]",
+                                             "  -r STORE      the ARCS chart store to install into (default: the current folder)\n"
+                                             "  -w DAYS       how many days withdrawn charts stay in the store (default: the\n"
+                                             "                machine setting \"Retain withdrawn charts days\", else 14)\n",
+                                             "-rSTORE", "/r:STORE"};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--version") {
-            std::puts(plat::version::VersionLine(plat::version::ThisModule()).c_str());
-            return 0;
-        }
-    }
-    const int code = wxEntry(argc, argv);
-    return CImportArcs::EndedForAnotherCopy() ? 0 : code;
+    return qvxui::RunImporter(argc, argv, kSwitches);
 }

@@ -61,10 +61,17 @@ constexpr uint32_t kSheet_DirectoryDialogTemplate = 26179;
 constexpr double kSheet_FirstCdLookSeconds = 0.2;
 
 const mfcx::SAnchorRow kSheetBottomAnchors[] = {{CImportArcs_WizPage::kBottomLineId, 1, 2}};
-const mfcx::SAnchorRow kSheetProgressAnchors[] = {{qvxui::kLogViewId, 1, 1},
-                                             {qvxui::kOperationBarId, 1, 0},
-                                             {qvxui::kBatchBarId, 1, 0},
-                                             {CImportArcs_WizPage::kBottomLineId, 1, 2}};
+// The PreUpdate and Update pages: the CD line, the action line and the bars
+// at the top widen with the page, the percent labels keep to the bars'
+// right ends, the log takes the rest and the bottom line stays below it.
+const mfcx::SAnchorRow kSheetProgressAnchors[] = {{CImportArcs_WizPage_Progress::kCdLineId, 1, 0},
+                                                  {qvxui::kActionTextId, 1, 0},
+                                                  {qvxui::kOperationBarId, 1, 0},
+                                                  {qvxui::kOperationPercentId, 2, 0},
+                                                  {qvxui::kBatchBarId, 1, 0},
+                                                  {qvxui::kBatchPercentId, 2, 0},
+                                                  {qvxui::kLogViewId, 1, 1},
+                                                  {CImportArcs_WizPage::kBottomLineId, 1, 2}};
 
 std::wstring SheetText(const wchar_t* text, const wchar_t* unit, int line)
 {

@@ -1,24 +1,24 @@
-// Entry point of the ImportBsb program: the version line without a window,
+// Entry point of the ImportBsb program: the version line, the switches and the
+// refusal of a session without a display before the toolkit starts,
 // otherwise the application.
 #include "wizard/ImportBsbApp.h"
 
-#include <plat/VersionInfo.h>
+#include <qvxui/ImporterStart.h>
 
 #include <wx/app.h>
 
-#include <cstdio>
-#include <string>
-
 wxIMPLEMENT_APP_NO_MAIN(CImportBsb);
+
+namespace {
+
+// The launch options the application reads (qvx::CLaunchOptions).
+constexpr qvxui::SImporterSwitches kSwitches{"ImportBsb", "[-r STORE]",
+                                             "  -r STORE      the raster chart store to install into\n",
+                                             "-rSTORE", "/r:STORE"};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--version") {
-            std::puts(plat::version::VersionLine(plat::version::ThisModule()).c_str());
-            return 0;
-        }
-    }
-    const int code = wxEntry(argc, argv);
-    return CImportBsb::EndedForAnotherCopy() ? 0 : code;
+    return qvxui::RunImporter(argc, argv, kSwitches);
 }

@@ -33,6 +33,11 @@ namespace {
 constexpr const wchar_t* kManagerUnit = L"Manager.cpp";
 constexpr const wchar_t* kManagerSource = L"ImportEnc.Manager.1";
 
+// A SENC folder from a client is taken only as an absolute path: an empty or
+// relative one would name a folder in whatever folder the shared server runs
+// in, which is no folder the client knows of.
+constexpr const wchar_t* kNotAbsoluteText = L"The SENC folder must be an absolute path";
+
 constexpr double kLowestTolerance = 0.00001;
 constexpr double kHighestTolerance = 0.0005;
 
@@ -187,7 +192,10 @@ plat::com::HRESULT CManager::get_SencFolder(plat::com::BSTR* pVal)
 
 plat::com::HRESULT CManager::put_SencFolder(plat::com::BSTR newVal)
 {
-    const file::CFolderName folder(plat::com::FromBstr(newVal));
+    const std::wstring path = plat::com::FromBstr(newVal);
+    if (!s57::IsAbsoluteSencPath(path))
+        return Fail(plat::com::E_INVALIDARG, kNotAbsoluteText);
+    const file::CFolderName folder(path);
     if (!IsSencAt(folder))
         return Fail(plat::com::E_FAIL, L"Not a valid senc");
     const wchar_t* refusal = nullptr;
@@ -247,18 +255,19 @@ plat::com::HRESULT CManager::IsValidSencFolder(plat::com::BSTR sPath, plat::com:
 {
     if (!bRes)
         return plat::com::E_POINTER;
-    *bRes = IsSencAt(file::CFolderName(plat::com::FromBstr(sPath))) ? plat::com::VARIANT_TRUE
-                                                                    : plat::com::VARIANT_FALSE;
+    *bRes = plat::com::VARIANT_FALSE;
+    const std::wstring path = plat::com::FromBstr(sPath);
+    if (!s57::IsAbsoluteSencPath(path))
+        return Fail(plat::com::E_INVALIDARG, kNotAbsoluteText);
+    *bRes = IsSencAt(file::CFolderName(path)) ? plat::com::VARIANT_TRUE : plat::com::VARIANT_FALSE;
     return plat::com::S_OK;
 }
 
 plat::com::HRESULT CManager::CreateSencFolder(plat::com::BSTR sPath)
 {
     const std::wstring path = plat::com::FromBstr(sPath);
-    // Anything but an absolute path would make the SENC in whatever folder
-    // the server runs in.
     if (!s57::IsAbsoluteSencPath(path))
-        return Fail(plat::com::E_INVALIDARG, L"The SENC folder must be an absolute path");
+        return Fail(plat::com::E_INVALIDARG, kNotAbsoluteText);
     const file::CFolderName folder(path);
     return Guarded(400, [&] { s57ui::CreateEmptySenc(folder); });
 }

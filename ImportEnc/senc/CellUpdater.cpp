@@ -865,8 +865,9 @@ void CCellUpdater::PersistCell(uint8_t outcome[4], const std::atomic<uint8_t>& c
     CompleteCommittedInstall(paths, rollForwardFailure);
 
     try {
-        m_monitor.Log(0, install::FormatText(L"%i cell updates (of which %i were invalid)", m_nUpdateRecords,
-                                             m_nInvalidRecords));
+        m_monitor.Log(0, install::Counted(m_nUpdateRecords, L"cell update") + L" (of which " +
+                             std::to_wstring(m_nInvalidRecords) +
+                             (m_nInvalidRecords == 1 ? L" was invalid)" : L" were invalid)"));
     } catch (...) {
     }
 }

@@ -87,7 +87,7 @@ void CImportExchangeSet::Run(Completion completion, Message message)
         return;
     }
     Log(qvx::CLogger::CDestinationSet(0, 1),
-        install::FormatText(L"Updating %d cells from %ls", n, ImportSourceText(*m_cellMap).c_str()));
+        L"Updating " + install::Counted(n, L"cell") + L" from " + ImportSourceText(*m_cellMap));
     // No more runners than cells: each would be a thread, and an allocator
     // arena, with nothing to do.
     m_maxRunners = std::max(1u, std::min(m_maxRunners, static_cast<unsigned>(n)));
@@ -253,8 +253,10 @@ void CImportExchangeSet::Finish()
         ++m_nFailed;
     }
     Log(qvx::CLogger::CDestinationSet(0, 1),
-        install::FormatText(L"%d new cells, %d cells updated, %d cells already up to date, %d cells withdrawn, %d cells failed",
-                     m_nNew, m_nUpdated, m_nUpToDate, m_nWithdrawn, m_nFailed));
+        install::Counted(m_nNew, L"new cell") + L", " + install::Counted(m_nUpdated, L"cell") + L" updated, " +
+            install::Counted(m_nUpToDate, L"cell") + L" already up to date, " +
+            install::Counted(m_nWithdrawn, L"cell") + L" withdrawn, " + install::Counted(m_nFailed, L"cell") +
+            L" failed");
     const std::wstring span = pvcui::CDateTimeSpanFormatter(false, 1, plat::locale::kLocaleUserDefault)
                                   .Format(pvc::CDateTime::Span(pvc::CDateTime::Now(), m_startTime));
     Log(qvx::CLogger::CDestinationSet(0, 1),

@@ -1,4 +1,4 @@
-// Small helpers the installer's units share: printf-style texts, paths as
+// Small helpers the installer's units share: printf-style texts, counts, paths as
 // text and the removal of a folder only when it is empty.
 #pragma once
 
@@ -19,6 +19,13 @@ std::wstring FormatText(const wchar_t* format, Args... args)
     wchar_t buffer[512];
     const int n = std::swprintf(buffer, sizeof buffer / sizeof buffer[0], format, args...);
     return n < 0 ? std::wstring() : std::wstring(buffer, static_cast<size_t>(n));
+}
+
+// A count and its noun: "1 cell", "0 cells", "2 cells" (many is one with an
+// "s" unless given).
+inline std::wstring Counted(long long count, const wchar_t* one, const wchar_t* many = nullptr)
+{
+    return std::to_wstring(count) + L" " + (count == 1 ? std::wstring(one) : many ? std::wstring(many) : one + std::wstring(L"s"));
 }
 
 inline std::filesystem::path PathOf(const std::wstring& text)

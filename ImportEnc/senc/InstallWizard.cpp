@@ -82,9 +82,13 @@ std::wstring DescribeZip(const file::CFileName& file, const std::atomic<bool>& s
 
 // ---------------------------------------------------------------------------
 
-void CBeginChoice::OnReport(bool zip, int kind, const std::wstring* text)
+void CBeginChoice::OnReport(bool zip, int kind, const std::wstring* text, bool fieldEmpty)
 {
     SPathState& state = zip ? m_zip : m_folder;
+    if (fieldEmpty) {
+        state = SPathState();
+        return;
+    }
     switch (kind) {
     case kNote:
         state.usable = false;

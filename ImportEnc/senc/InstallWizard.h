@@ -51,8 +51,10 @@ public:
     };
 
     // A report of the folder control (zip false) or the zip control; text
-    // null where the control sends none.
-    void OnReport(bool zip, int kind, const std::wstring* text);
+    // null where the control sends none. An empty field shows no lines (not
+    // the note "File not found." nor a scan's "Not a Zip Archive ..."): the
+    // instruction line asks for a path.
+    void OnReport(bool zip, int kind, const std::wstring* text, bool fieldEmpty = false);
     void SetZipChosen(bool zip) { m_zipChosen = zip; }
     bool IsZipChosen() const { return m_zipChosen; }
     const SPathState& Folder() const { return m_folder; }

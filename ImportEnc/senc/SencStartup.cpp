@@ -6,6 +6,7 @@
 #include <env/ContextScope.h>
 #include <env/Exception.h>
 #include <file/FolderOperations.h>
+#include <qvx/CmdLine.h>
 #include <qvx/ProgressMonitor.h>
 #include <s57/store/CellDirectory.h>
 #include <s57/store/SencMetaData.h>
@@ -67,6 +68,25 @@ SServerSwitches ReadServerSwitches(const std::vector<std::wstring>& arguments)
         }
     }
     return switches;
+}
+
+std::wstring FindUnknownStartArgument(const std::vector<std::wstring>& arguments)
+{
+    std::vector<std::wstring> tokens{L"ImportEnc"};
+    tokens.insert(tokens.end(), arguments.begin(), arguments.end());
+    // The options in the order the start takes them, each with its value.
+    qvx::CCmdLine commandLine(std::move(tokens));
+    std::wstring value;
+    for (wchar_t letter : {L'm', L's', L'h'})
+        commandLine.GetOption(value, letter);
+    for (const std::wstring& left : commandLine.GetTokens()) {
+        if (left == L"--version" || left == L"--help")
+            continue;
+        const SServerSwitches server = ReadServerSwitches({left});
+        if (!server.registerServer && !server.unregisterServer && !server.embedding)
+            return left;
+    }
+    return std::wstring();
 }
 
 SSencFolderStatus DecideSencFolderStatus(const SSencFolderScene& scene)

@@ -28,6 +28,13 @@ struct SServerSwitches {
 };
 SServerSwitches ReadServerSwitches(const std::vector<std::wstring>& arguments);
 
+// The first argument ImportEnc does not take, empty when it takes them all:
+// it takes "-s SENC", "-m MONITOR" and "-h HELPFILE" (read as the start
+// reads them, so also "-sSENC" and "/s:SENC"), the server switches,
+// "--version" and "--help". A "-s", "-m" or "-h" without its value is
+// such an argument too.
+std::wstring FindUnknownStartArgument(const std::vector<std::wstring>& arguments);
+
 // What the SENC folder dialog shows for the typed folder.
 struct SSencFolderScene {
     bool folderExists = false;   // the folder control's check found it on disk

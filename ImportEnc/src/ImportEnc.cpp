@@ -1,19 +1,22 @@
-// Entry point of the ImportEnc program: the version line, the switches and
-// the component registration without a window or a display, otherwise the
-// application; 0 for a normal end, 1 for a failure.
+// Entry point of the ImportEnc program: the version line, the switches, the
+// refusal of an unknown switch (2) and the component registration without a
+// window or a display, the refusal of a session without a display, otherwise
+// the application; 0 for a normal end, 1 for a failure.
 #include "senc/ModelCellBuilder.h"
 #include "senc/SencStartup.h"
 #include "senc/ServerRegistration.h"
 #include "wizard/ImportEncApp.h"
 
+#include <qvxui/ImporterStart.h>
+
 #include <plat/Registry.h>
 #include <plat/Text.h>
-#include <plat/VersionInfo.h>
 #include <plat/com/Registration.h>
 
 #include <wx/app.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,7 +45,8 @@ int ChangeRegistration(bool add)
 constexpr const char* kSwitches =
     "usage: ImportEnc [-s SENC] [-m MONITOR] [-h HELPFILE]\n"
     "       ImportEnc /Embedding | /Automation | /RegServer | /UnregServer | --version | --help\n"
-    "  -s SENC       open the SENC in this folder (absolute path) instead of asking for one\n"
+    "  -s SENC       open the SENC in this folder (a relative one in the current folder)\n"
+    "                instead of asking for one\n"
     "  -m MONITOR    show the dialogs on this monitor (0 the first)\n"
     "  -h HELPFILE   the help file (.chm) the Help buttons open\n"
     "  /Embedding    started by a client: serve the component classes, show nothing\n"
@@ -56,22 +60,21 @@ constexpr const char* kSwitches =
 
 int main(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--version") {
-            std::puts(plat::version::VersionLine(plat::version::ThisModule()).c_str());
-            return 0;
-        }
-        if (std::string(argv[i]) == "--help") {
-            std::fputs(kSwitches, stdout);
-            return 0;
-        }
-    }
+    if (const std::optional<int> end = qvxui::AnswerInformationSwitches(argc, argv, kSwitches))
+        return *end;
     std::vector<std::wstring> arguments;
     for (int i = 1; i < argc; ++i)
         arguments.push_back(plat::text::FromUtf8(argv[i]));
+    if (const std::wstring unknown = s57ui::FindUnknownStartArgument(arguments); !unknown.empty()) {
+        std::fprintf(stderr, "ImportEnc: unknown switch, or a switch without its value: \"%s\"\n%s",
+                     plat::text::ToUtf8(unknown).c_str(), kSwitches);
+        return 2;
+    }
     const s57ui::SServerSwitches switches = s57ui::ReadServerSwitches(arguments);
     if (switches.registerServer || switches.unregisterServer)
         return ChangeRegistration(switches.registerServer);
+    if (const std::optional<int> end = qvxui::RefuseWithoutDisplay("ImportEnc"))
+        return *end;
     // Every installation, a client's included, builds cells with the model.
     s57::UseModelCellBuilder();
     const int code = wxEntry(argc, argv);

@@ -427,7 +427,7 @@ TEST_F(ChartUpdateRun, AnEncryptedProvidersChartIsAuthenticatedDecryptedAndInsta
     for (const auto& item : fs::directory_iterator(Nydra(senc) / "Transmittals"))
         transmittals.push_back(item.path());
     ASSERT_EQ(transmittals.size(), 1u);
-    EXPECT_TRUE(installed.Has(0, L"Updating 1 cells from " + transmittals[0].wstring())) << installed.All();
+    EXPECT_TRUE(installed.Has(0, L"Updating 1 cell from " + transmittals[0].wstring())) << installed.All();
     s57::CExchangeSetSource source = s57::CExchangeSetSource::ForDownloadedTransmittal(transmittals[0], true);
     EXPECT_EQ(source.GetKind(), 2);
     EXPECT_EQ(source.GetKindText(), L"Downloaded Transmittal");

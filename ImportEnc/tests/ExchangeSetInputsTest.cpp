@@ -98,7 +98,7 @@ const SInputCase kInputCases[] = {
          std::ofstream(set / "US5HA24M" / "NOTE\xE9.TXT") << "note";
          return set;
      },
-     1, 1, {L"Installed US5HA24M", L"1 new cells"}},
+     1, 1, {L"Installed US5HA24M", L"Updating 1 cell from", L"1 new cell, 0 cells updated"}},
     // A CRC field that is no CRC fails the check as a wrong CRC does.
     {"crc_not_hex",
      [](const fs::path& root) {

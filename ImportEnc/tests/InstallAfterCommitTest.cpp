@@ -80,7 +80,7 @@ TEST_P(InstallAfterCommit, CellIsReportedInstalledAndWhatWasLeftIsCompletedNextT
     ASSERT_GT(failed.load(), 0) << "no step after the commit was taken";
     EXPECT_TRUE(monitor.Has(0, L"Installed US5HA24M")) << AfterCommitLog(log);
     EXPECT_FALSE(AfterCommitHasLine(log, L"Failed to install")) << AfterCommitLog(log);
-    EXPECT_TRUE(monitor.Has(0, L"1 new cells, 0 cells updated, 0 cells already up to date, 0 cells withdrawn, "
+    EXPECT_TRUE(monitor.Has(0, L"1 new cell, 0 cells updated, 0 cells already up to date, 0 cells withdrawn, "
                                L"0 cells failed"))
         << AfterCommitLog(log);
 

@@ -91,8 +91,10 @@ TEST(InstallRealCells, SampleSetsInstallWithGdalsCountsAndASecondRunFindsThemUpT
 
         CRecordingMonitor again;
         ASSERT_EQ(ImportSet(senc.folder, set, again), 1);
-        EXPECT_TRUE(again.Has(0, L"0 new cells, 0 cells updated, " + std::to_wstring(s.cells) +
-                                     L" cells already up to date, 0 cells withdrawn, 0 cells failed"));
+        // A set of one cell counts it in the singular.
+        const std::wstring upToDate = s.cells == 1 ? L"1 cell" : std::to_wstring(s.cells) + L" cells";
+        EXPECT_TRUE(again.Has(0, L"0 new cells, 0 cells updated, " + upToDate +
+                                     L" already up to date, 0 cells withdrawn, 0 cells failed"));
     }
 }
 

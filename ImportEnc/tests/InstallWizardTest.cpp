@@ -98,6 +98,7 @@ TEST(InstallWizard, BeginChoiceFollowsTheControlsReports)
         bool zip;
         int kind;
         const std::wstring* text;
+        bool fieldEmpty = false;
     };
     struct Row {
         const char* why;
@@ -167,6 +168,16 @@ TEST(InstallWizard, BeginChoiceFollowsTheControlsReports)
          path},
         {"a missing zip keeps its note", {{true, CBeginChoice::kNote, &missing}}, true, false,
          L"Select a Compressed Exchange Set", 3, L"", missing},
+        {"an empty field shows no lines, what was found before goes",
+         {{true, CBeginChoice::kScanResult, &commercial},
+          {true, CBeginChoice::kNote, &missing, true},
+          {true, CBeginChoice::kScanResult, nullptr, true}},
+         true,
+         false,
+         L"Select a Compressed Exchange Set",
+         3,
+         L"",
+         L""},
         {"a zip that holds no set",
          {{true, CBeginChoice::kScanResult, nullptr}},
          true,
@@ -179,7 +190,7 @@ TEST(InstallWizard, BeginChoiceFollowsTheControlsReports)
         SCOPED_TRACE(row.why);
         CBeginChoice choice;
         for (const SStep& step : row.steps)
-            choice.OnReport(step.zip, step.kind, step.text);
+            choice.OnReport(step.zip, step.kind, step.text, step.fieldEmpty);
         choice.SetZipChosen(row.zipChosen);
         EXPECT_EQ(choice.NextEnabled(), row.next);
         EXPECT_EQ(choice.Instruction(sheetLine), row.instruction);

@@ -21,6 +21,7 @@
 #include <qvx/ProfileLocalMachine.h>
 
 #include <plat/com/ComPtr.h>
+#include <plat/Text.h>
 #include <plat/com/ErrorInfo.h>
 
 #include <gtest/gtest.h>
@@ -220,7 +221,8 @@ TEST_F(ManagerTest, EveryPreconditionAnswersItsHresultAndTextAndChangesNothing)
          L"SencPath must be a valid SENC"},
         {"SencFolder of a plain folder", [&] { return PutSenc(manager.Get(), plain.path.wstring()); }, plat::com::E_FAIL,
          L"Not a valid senc"},
-        {"SencFolder of nothing", [&] { return PutSenc(manager.Get(), L""); }, plat::com::E_FAIL, L"Not a valid senc"},
+        {"SencFolder of nothing", [&] { return PutSenc(manager.Get(), L""); }, plat::com::E_INVALIDARG,
+         L"The SENC folder must be an absolute path"},
         {"tolerance just below", [&] { return manager->put_LineSimplificationTolerance(0.000009); },
          plat::com::E_INVALIDARG, L"Tolerance value must be between 0.00001 and 0.0005"},
         {"tolerance above", [&] { return manager->put_LineSimplificationTolerance(0.00051); }, plat::com::E_INVALIDARG,
@@ -339,10 +341,11 @@ TEST_F(ManagerTest, CreateSencFolderWritesASencWithOnlyTheSchemeCertificateAndRe
     EXPECT_NE(ManagerError().find(L"Cannot create SENC - Folder is not empty"), std::wstring::npos);
 }
 
-// Only an absolute path names a SENC to create: a missing, empty or
-// relative text (a coerced BOOL's "-1" among them) would make it in the
-// server's current folder.
-TEST_F(ManagerTest, CreateSencFolderRefusesAnythingButAnAbsolutePathAndMakesNothing)
+// Only an absolute path names a SENC: a missing, empty or relative text (a
+// coerced BOOL's "-1" among them) would name one in the server's current
+// folder, which no client of a shared server knows. A SENC that is there
+// under the relative name is refused as well.
+TEST_F(ManagerTest, EveryMemberTakingASencFolderRefusesAnythingButAnAbsolutePath)
 {
     senctest::STempFolder temp("manager-create-relative");
     const fs::path before = fs::current_path();
@@ -352,6 +355,9 @@ TEST_F(ManagerTest, CreateSencFolderRefusesAnythingButAnAbsolutePathAndMakesNoth
         ~SBack() { fs::current_path(to); }
     } back{before};
     CComPtr<IManager> manager = NewManager();
+    ASSERT_EQ(manager->CreateSencFolder(plat::com::CComBSTR(std::wstring_view((temp.path / "rel-senc").wstring()))),
+              plat::com::S_OK)
+        << plat::text::ToUtf8(ManagerError());
     const struct {
         const wchar_t* path;  // null: no text at all
         const char* why;
@@ -359,17 +365,28 @@ TEST_F(ManagerTest, CreateSencFolderRefusesAnythingButAnAbsolutePathAndMakesNoth
         {nullptr, "a null text"},
         {L"", "an empty text"},
         {L"relative-senc", "a relative name"},
+        {L"rel-senc", "a relative name of a SENC"},
         {L"-1", "a BOOL coerced to text"},
-        {L"./senc", "a name from the current folder"},
+        {L"./rel-senc", "a name from the current folder"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         plat::com::CComBSTR text{std::wstring_view(c.path ? c.path : L"")};
-        EXPECT_EQ(manager->CreateSencFolder(c.path ? static_cast<plat::com::BSTR>(text) : nullptr),
-                  plat::com::E_INVALIDARG);
+        plat::com::BSTR given = c.path ? static_cast<plat::com::BSTR>(text) : nullptr;
+        EXPECT_EQ(manager->CreateSencFolder(given), plat::com::E_INVALIDARG);
         EXPECT_EQ(ManagerError(), L"The SENC folder must be an absolute path");
+        EXPECT_EQ(manager->put_SencFolder(given), plat::com::E_INVALIDARG);
+        EXPECT_EQ(ManagerError(), L"The SENC folder must be an absolute path");
+        plat::com::VARIANT_BOOL valid = plat::com::VARIANT_TRUE;
+        EXPECT_EQ(manager->IsValidSencFolder(given, &valid), plat::com::E_INVALIDARG);
+        EXPECT_EQ(ManagerError(), L"The SENC folder must be an absolute path");
+        EXPECT_EQ(valid, plat::com::VARIANT_FALSE);
     }
-    EXPECT_TRUE(fs::is_empty(temp.path)) << "nothing made in the current folder";
+    EXPECT_EQ(SencOf(manager.Get()), L"");
+    std::vector<fs::path> made;
+    for (const auto& item : fs::directory_iterator(temp.path))
+        made.push_back(item.path().filename());
+    EXPECT_EQ(made, std::vector<fs::path>{"rel-senc"}) << "nothing made in the current folder";
 }
 
 TEST_F(ManagerTest, EnumCellsListsASetAndRefusesAnythingElseWithTheFailureText)

@@ -188,9 +188,15 @@ bool CImportEnc::RunStart()
     SetHelpFile(help);
 
     const s57::CSencFolderName senc{file::CFolderName(sencText)};
-    s57ui::CheckStartupSenc(senc);
-    if (s57ui::IsCellDirectoryMissing(senc))
-        BuildCellDirectory(senc);
+    {
+        // The error dialog lists the frames' descriptions: this one names
+        // the folder (a relative one made absolute).
+        const env::CContextScope opening(L"Opening the SENC " + senc.GetFolder().AsString(), L"", kImportEncUnit,
+                                         210);
+        s57ui::CheckStartupSenc(senc);
+        if (s57ui::IsCellDirectoryMissing(senc))
+            BuildCellDirectory(senc);
+    }
 
     m_main = MakeMainDialog(senc);
     SetTopWindow(m_main);

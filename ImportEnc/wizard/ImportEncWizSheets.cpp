@@ -215,8 +215,11 @@ void CManage_WizPage_Progress::OnStartWork()
 
 void CManage_WizPage_Progress::EndOfWork()
 {
-    if (m_run.IsRunning())
-        m_run.EndWork(SheetCancelText(true));
+    if (!m_run.IsRunning())
+        return;
+    m_run.EndWork(SheetCancelText(true));
+    // Not the last step's text ("Scanning cells" of the directory's rebuild).
+    ShowEndAction();
 }
 
 void CManage_WizPage_Progress::SetInstructionLine(const std::wstring& text)

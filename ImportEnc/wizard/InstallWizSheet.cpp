@@ -2,6 +2,7 @@
 
 #include <env/ContextScope.h>
 #include <mfcx/CheckBoolExchange.h>
+#include <mfcx/FileCheck.h>
 #include <mfcx/IconWnd.h>
 #include <plat/Text.h>
 
@@ -127,7 +128,10 @@ bool CImportEnc_WizPage_Begin::WindowProc(wxEvent& event)
         (event.GetId() == int(kMsgFolderState) || event.GetId() == int(kMsgZipState))) {
         auto& message = static_cast<wxCommandEvent&>(event);
         const std::wstring text = message.GetString().ToStdWstring();
-        m_choice.OnReport(event.GetId() == int(kMsgZipState), int(message.GetExtraLong()), &text);
+        const bool zip = event.GetId() == int(kMsgZipState);
+        auto* edit = dynamic_cast<wxTextCtrl*>(GetPanel()->FindWindow(zip ? kZipEditId : kFolderEditId));
+        const bool empty = edit && mfcx::TrimmedPathText(edit->GetValue().ToStdWstring()).empty();
+        m_choice.OnReport(zip, int(message.GetExtraLong()), &text, empty);
         ShowLines();
         UpdateState();
         return true;

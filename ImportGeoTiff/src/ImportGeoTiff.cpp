@@ -1,24 +1,24 @@
-// Entry point of the ImportGeoTiff program: the version line without a
-// window, otherwise the application.
+// Entry point of the ImportGeoTiff program: the version line, the switches and the
+// refusal of a session without a display before the toolkit starts,
+// otherwise the application.
 #include "wizard/ImportGeoTiffApp.h"
 
-#include <plat/VersionInfo.h>
+#include <qvxui/ImporterStart.h>
 
 #include <wx/app.h>
 
-#include <cstdio>
-#include <string>
-
 wxIMPLEMENT_APP_NO_MAIN(CImportGeoTiff);
+
+namespace {
+
+// The launch options the application reads (qvx::CLaunchOptions).
+constexpr qvxui::SImporterSwitches kSwitches{"ImportGeoTiff", "[-r STORE]",
+                                             "  -r STORE      the raster chart store to install into (default: the current folder)\n",
+                                             "-rSTORE", "/r:STORE"};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--version") {
-            std::puts(plat::version::VersionLine(plat::version::ThisModule()).c_str());
-            return 0;
-        }
-    }
-    const int code = wxEntry(argc, argv);
-    return CImportGeoTiff::EndedForAnotherCopy() ? 0 : code;
+    return qvxui::RunImporter(argc, argv, kSwitches);
 }

@@ -1,24 +1,24 @@
-// Entry point of the ImportVpf program: the version line without a window,
+// Entry point of the ImportVpf program: the version line, the switches and the
+// refusal of a session without a display before the toolkit starts,
 // otherwise the application.
 #include "wizard/ImportVpfApp.h"
 
-#include <plat/VersionInfo.h>
+#include <qvxui/ImporterStart.h>
 
 #include <wx/app.h>
 
-#include <cstdio>
-#include <string>
-
 wxIMPLEMENT_APP_NO_MAIN(CImportVpf);
+
+namespace {
+
+// The launch options the application reads (qvx::CLaunchOptions).
+constexpr qvxui::SImporterSwitches kSwitches{"ImportVpf", "[-v VENC]",
+                                             "  -v VENC       the VENC to start on (default: the current folder)\n",
+                                             "-vVENC", "/v:VENC"};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--version") {
-            std::puts(plat::version::VersionLine(plat::version::ThisModule()).c_str());
-            return 0;
-        }
-    }
-    const int code = wxEntry(argc, argv);
-    return CImportVpf::EndedForAnotherCopy() ? 0 : code;
+    return qvxui::RunImporter(argc, argv, kSwitches);
 }

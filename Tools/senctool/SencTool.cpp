@@ -30,6 +30,7 @@
 #include <s57/records/CellManifests.h>
 #include "senc/ExchangeSetSource.h"
 #include "senc/ChartUpdateRun.h"
+#include "senc/InstallHelpers.h"
 #include "senc/InstallWork.h"
 #include "senc/ModelCellBuilder.h"
 
@@ -53,6 +54,26 @@
 #include <string>
 
 namespace {
+
+std::string Utf8Count(size_t count, const wchar_t* noun)
+{
+    return plat::text::ToUtf8(s57::install::Counted(static_cast<long long>(count), noun));
+}
+
+// What the import's result number says (InstallCellMap's completion).
+const char* ImportResultText(int result)
+{
+    switch (result) {
+    case 0:
+        return "the import was stopped";
+    case 1:
+        return "the import finished and no cell failed";
+    case 2:
+        return "some cells failed";
+    default:
+        return "the import did not finish";
+    }
+}
 
 // Writes every log line to standard output. A problem's context lines
 // carry their values, so the file or request behind a failure is named.
@@ -115,8 +136,8 @@ int Directory(const tools::CCommandLine& words)
     s57::CSencLockFile lock(s57::CSencFolderName(folder).GetMarkerFile().AsString(), true);
     const auto directory = s57::CCellDirectory::Create(folder, monitor);
     directory->Save();
-    std::printf("Directory %s: %zu cells, %zu unreadable\n", plat::text::ToUtf8(directory->GetPath().AsString()).c_str(),
-                directory->size(), directory->GetUnreadable().size());
+    std::printf("Directory %s: %s, %zu unreadable\n", plat::text::ToUtf8(directory->GetPath().AsString()).c_str(),
+                Utf8Count(directory->size(), L"cell").c_str(), directory->GetUnreadable().size());
     return 0;
 }
 
@@ -152,7 +173,7 @@ int List(const tools::CCommandLine& words)
     const s57::CExchangeSetVolumes volumes{path};
     if (volumes.Count() == 0)
         RefuseSource(path);
-    std::printf("%zu volumes\n", volumes.Count());
+    std::printf("%s\n", Utf8Count(volumes.Count(), L"volume").c_str());
     for (const std::filesystem::path& volume : volumes.GetVolumes()) {
         std::printf("%s: ", volume.filename().string().c_str());
         s57::CExchangeSetSource v(volume);
@@ -195,7 +216,7 @@ int Import(const tools::CCommandLine& words)
                                             [&](int r) { result = r; });
     plat::thread::CMessageLoop::ForThisThread().PumpUntil([&] { return import->IsFinished(); },
                                                           plat::thread::CMessageLoop::kInfinite);
-    std::printf("Result %d\n", result);
+    std::printf("Result %d: %s\n", result, ImportResultText(result));
     return result == 1 ? 0 : 1;
 }
 

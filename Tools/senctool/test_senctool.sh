@@ -75,7 +75,7 @@ out="$("$TOOL" list "$WORK/md81")"
 "$TOOL" create "$WORK/isenc" >/dev/null || fail "create for import"
 out="$(QV_REGISTRY_USER_DIR="$WORK/registry" "$TOOL" import "$WORK/isenc" "$DATA/s57/iho_s58/AA500010" 2>&1)"
 [[ $? -eq 1 ]] || fail "import AA500010 exit status"
-for text in "Wrong update number" "Expected 1, got 2" "Failed to install AA500010" "1 cells failed" "Result 2"; do
+for text in "Wrong update number" "Expected 1, got 2" "Failed to install AA500010" "1 cell failed" "Result 2: some cells failed"; do
   [[ "$out" == *"$text"* ]] || fail "import AA500010: no '$text' in: $out"
 done
 [[ -z "$(ls -A "$WORK/isenc/cells")" ]] || fail "import AA500010 left $(find "$WORK/isenc/cells")"
@@ -84,13 +84,13 @@ done
 # import: the harbour cell is built into its cell, catalyst, coverage and entry files.
 out="$(QV_REGISTRY_USER_DIR="$WORK/registry" "$TOOL" import "$WORK/isenc" "$DATA/s57/noaa_US5HA24M" 2>&1)"
 [[ $? -eq 0 ]] || fail "import US5HA24M exit status: $out"
-for text in "Installed US5HA24M" "1 new cells" "Result 1"; do
+for text in "Installed US5HA24M" "1 new cell, 0 cells updated" "Result 1: the import finished and no cell failed"; do
   [[ "$out" == *"$text"* ]] || fail "import US5HA24M: no '$text' in: $out"
 done
 for ext in current catalyst coverage entry; do
   [[ -s "$WORK/isenc/cells/ENC/5/US5HA24M/US5HA24M.$ext" ]] || fail "import US5HA24M: no .$ext"
 done
-expect_output "1 cells, 0 unreadable" "$TOOL" directory "$WORK/isenc"
+expect_output "1 cell, 0 unreadable" "$TOOL" directory "$WORK/isenc"
 
 # import of ECDIS Chart 1: 14 cells built and listed; a second run finds them all up to date.
 "$TOOL" create "$WORK/chart1" >/dev/null || fail "create for chart 1"

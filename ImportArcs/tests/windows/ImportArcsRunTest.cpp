@@ -81,6 +81,43 @@ protected:
         return true;
     }
     void ClickNext() { m_driver.Click(m_nextX, m_buttonY); }
+    // An empty store of the current version, the CDs remembered.
+    ras::CRencFolderName MakeStore(const std::string& store)
+    {
+        const ras::CRencFolderName renc{file::CFolderName(plat::text::FromUtf8(store))};
+        renc.Create();
+        ras::CRencMetaData(renc.GetMetaDataFile().AsString()).SetVersionNumber(ras::CRencMetaData::GetCurrentVersion());
+        Remember(store, true);
+        return renc;
+    }
+    // Next from the Charts page to the options, the Update CD, the plan and
+    // the update, each page photographed under its name when one is given.
+    // A fatal failure stays in here: callers wrap the call in
+    // ASSERT_NO_FATAL_FAILURE.
+    void NextToTheUpdate(const char* const shots[4] = nullptr)
+    {
+        const char* pages[] = {"the options (the chart directory built)", "the Update CD", "the plan", "the update"};
+        for (int i = 0; i < 4; ++i) {
+            const std::vector<unsigned char> shown = Screen(m_driver);
+            ClickNext();
+            ASSERT_TRUE(WaitForNewScreen(m_driver, shown)) << pages[i];
+            if (i == 1)
+                Settle(1500);  // the page looks at the remembered folder
+            if (shots) {
+                EXPECT_TRUE(SaveScreen(m_driver, shots[i]));
+            }
+        }
+    }
+    // Whether the update's charts reach the store's directory in time.
+    static bool WaitForTheUpdatedCharts(const ras::CRencFolderName& renc)
+    {
+        return WaitFor(
+            [&] {
+                const ras::CChartDirectory directory(renc);
+                return directory.Find(L"1267") != directory.end() && directory.Find(L"5011") != directory.end();
+            },
+            std::chrono::seconds(180));
+    }
 
     CXTestDriver m_driver;
     rastest::CTempRegistry m_registry;
@@ -98,31 +135,16 @@ TEST_F(ImportArcsRun, ChartsOptionsUpdateCdPlanUpdateFinishWithASecondCopyTurned
 {
     CXTestDriver& driver = m_driver;
     const std::string store = m_temp.Utf8("store") + "/";
-    const ras::CRencFolderName renc{file::CFolderName(plat::text::FromUtf8(store))};
-    renc.Create();
-    ras::CRencMetaData(renc.GetMetaDataFile().AsString()).SetVersionNumber(ras::CRencMetaData::GetCurrentVersion());
-    Remember(store, true);
+    const ras::CRencFolderName renc = MakeStore(store);
 
     SProgramGuard first;
     ASSERT_TRUE(Start(first, store)) << "the wizard's window";
     EXPECT_TRUE(SaveScreen(driver, "arcs-run-1-charts.png"));
 
-    const char* pages[] = {"the options (the chart directory built)", "the Update CD", "the plan", "the update"};
-    const char* shots[] = {"arcs-run-2-options.png", "arcs-run-3-selectcd.png", "arcs-run-4-preupdate.png",
-                           "arcs-run-5-update.png"};
-    for (int i = 0; i < 4; ++i) {
-        const std::vector<unsigned char> shown = Screen(driver);
-        ClickNext();
-        ASSERT_TRUE(WaitForNewScreen(driver, shown)) << pages[i];
-        if (i == 1)
-            Settle(1500);  // the page looks at the remembered folder
-        EXPECT_TRUE(SaveScreen(driver, shots[i]));
-    }
-    const auto updated = [&] {
-        const ras::CChartDirectory directory(renc);
-        return directory.Find(L"1267") != directory.end() && directory.Find(L"5011") != directory.end();
-    };
-    EXPECT_TRUE(WaitFor(updated, std::chrono::seconds(180))) << "the charts in the store's directory";
+    const char* const shots[] = {"arcs-run-2-options.png", "arcs-run-3-selectcd.png", "arcs-run-4-preupdate.png",
+                                 "arcs-run-5-update.png"};
+    ASSERT_NO_FATAL_FAILURE(NextToTheUpdate(shots));
+    EXPECT_TRUE(WaitForTheUpdatedCharts(renc)) << "the charts in the store's directory";
 
     // A second copy ends at once, with no error, and the first keeps its
     // one window.
@@ -138,6 +160,73 @@ TEST_F(ImportArcsRun, ChartsOptionsUpdateCdPlanUpdateFinishWithASecondCopyTurned
     EXPECT_EQ(WEXITSTATUS(*status), 0);
 }
 
+
+// The screen's pixels of a rectangle, row by row (three bytes a pixel).
+std::vector<unsigned char> PixelsOf(const std::vector<unsigned char>& screen, int screenWidth, int x, int y, int width,
+                                    int height)
+{
+    std::vector<unsigned char> out;
+    for (int row = y; row < y + height; ++row) {
+        const auto from = screen.begin() + (std::ptrdiff_t(row) * screenWidth + x) * 3;
+        out.insert(out.end(), from, from + std::ptrdiff_t(width) * 3);
+    }
+    return out;
+}
+
+// Pixels dark enough to be text.
+int DarkPixels(const std::vector<unsigned char>& pixels)
+{
+    int dark = 0;
+    for (size_t i = 0; i + 2 < pixels.size(); i += 3)
+        dark += std::max({pixels[i], pixels[i + 1], pixels[i + 2]}) < 110 ? 1 : 0;
+    return dark;
+}
+
+// Widened after its run, the Update page keeps its percent labels right of
+// the bars (they move with the page's right edge as the bars grow) and its
+// log's end in view: the strip along the window's right edge beside the
+// bars and the log's last lines look as they did before the widening.
+TEST_F(ImportArcsRun, TheUpdatePageWidenedKeepsItsPercentLabelsRightOfTheBarsAndItsLogsEndInView)
+{
+    CXTestDriver& driver = m_driver;
+    const std::string store = m_temp.Utf8("store") + "/";
+    const ras::CRencFolderName renc = MakeStore(store);
+    SProgramGuard program;
+    ASSERT_TRUE(Start(program, store)) << "the wizard's window";
+    ASSERT_NO_FATAL_FAILURE(NextToTheUpdate());
+    ASSERT_TRUE(WaitForTheUpdatedCharts(renc)) << "the charts in the store's directory";
+    Settle(3000);
+    int width = 0, height = 0;
+    const std::vector<unsigned char> before = driver.ReadScreen(width, height);
+    EXPECT_TRUE(SaveScreen(driver, "arcs-run-6-update-finished.png"));
+
+    constexpr int kWider = 500;
+    const SWindowBox sheet = m_sheet;
+    ASSERT_LE(sheet.x + sheet.width + kWider, width) << "room on the screen";
+    driver.Resize(sheet.id, sheet.width + kWider, sheet.height);
+    ASSERT_TRUE(WaitForNewScreen(driver, before)) << "the page laid out again";
+    Settle(1500);
+    const std::vector<unsigned char> after = driver.ReadScreen(width, height);
+    EXPECT_TRUE(SaveScreen(driver, "arcs-run-7-update-widened.png"));
+    ASSERT_EQ(driver.WindowsOf(program.pid, 200).front().width, sheet.width + kWider);
+
+    // The top of the page beside the window's right edge: the percent
+    // labels right of the bars (the bars end 70 pixels short of the page's
+    // right edge); the same pixels after the widening, moved with the edge.
+    const int top = sheet.y, strip = 64, topRows = 85;
+    const std::vector<unsigned char> labels = PixelsOf(before, width, sheet.x + sheet.width - strip, top, strip, topRows);
+    EXPECT_GT(DarkPixels(labels), 20) << "the 100% labels before the widening";
+    EXPECT_TRUE(labels == PixelsOf(after, width, sheet.x + sheet.width + kWider - strip, top, strip, topRows))
+        << "the percent labels did not move with the page's right edge";
+    // The log's last line ("Portfolio update finished"), above its empty
+    // line with the caret and the bottom line: where it was, not the log's
+    // first lines.
+    const int logRows = 21, logTop = sheet.y + sheet.height - 135, logLeft = sheet.x + 18, logWidth = 380;
+    const std::vector<unsigned char> lastLine = PixelsOf(before, width, logLeft, logTop, logWidth, logRows);
+    EXPECT_GT(DarkPixels(lastLine), 50) << "the log's last line before the widening";
+    EXPECT_TRUE(lastLine == PixelsOf(after, width, logLeft, logTop, logWidth, logRows))
+        << "the log's last line is no longer in view";
+}
 
 // Pixels of a window that are clearly coloured (not a grey of the theme,
 // the text or the frame): the pictures' share.
@@ -203,13 +292,7 @@ TEST_F(ImportArcsStart, TheStoreQuestionIsAnsweredYesAndTheCdPromptShowsItsPictu
     EXPECT_TRUE(SaveScreen(driver, "arcs-start-3-charts.png"));
 
     // Options, the Update CD, the plan, then the update, which asks for RC1.
-    for (int i = 0; i < 4; ++i) {
-        const std::vector<unsigned char> shown = Screen(driver);
-        ClickNext();
-        ASSERT_TRUE(WaitForNewScreen(driver, shown)) << "step " << i;
-        if (i == 1)
-            Settle(1500); // the page looks at the remembered folder
-    }
+    ASSERT_NO_FATAL_FAILURE(NextToTheUpdate());
     const std::optional<SWindowBox> prompt = SecondWindow(driver, program.pid, sheet, std::chrono::seconds(120));
     ASSERT_TRUE(prompt) << "the CD prompt";
     EXPECT_TRUE(SaveScreen(driver, "arcs-start-4-cd-prompt.png"));

@@ -327,28 +327,56 @@ TEST_F(ImportEncComServer, AManagerInstallsATransmittalReportingThroughItsEvents
     EXPECT_TRUE(Ends(program)) << "releasing the Manager ends the program";
 }
 
-TEST_F(ImportEncComServer, CreateSencFolderRefusesAnythingButAnAbsolutePathOverTheBus)
+// The server runs in the folder of the client that started it, which no other
+// client knows: a relative SENC folder is refused by every member that takes
+// one, even where the server's folder holds a SENC of that name.
+TEST_F(ImportEncComServer, EveryMemberTakingASencFolderRefusesAnythingButAnAbsolutePathOverTheBus)
 {
+    const fs::path serverFolder = m_scratch / "A";
+    fs::create_directories(serverFolder);
+    const fs::path before = fs::current_path();
+    fs::current_path(serverFolder);
     CComPtr<IManager> manager = NewManager();
+    fs::current_path(before);
     ASSERT_TRUE(manager);
     const pid_t program = ServerProcess();
     ASSERT_GT(program, 0);
-    const fs::path serverFolder = fs::read_symlink("/proc/" + std::to_string(program) + "/cwd");
+    ASSERT_EQ(fs::read_symlink("/proc/" + std::to_string(program) + "/cwd"), serverFolder);
+    ASSERT_EQ(manager->CreateSencFolder(Bstr(serverFolder / "rel-senc")), com::S_OK) << plat::text::ToUtf8(ErrorText());
+
     const struct {
         const wchar_t* path;  // null: no text at all
         const char* made;     // what a SENC there would have been called
     } cases[] = {{nullptr, "quarvane.senc"}, {L"", "quarvane.senc"}, {L"relative-senc", "relative-senc"},
-                 {L"-1", "-1"}};
+                 {L"-1", "-1"},          {L"rel-senc", "rel-senc"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.made);
         com::CComBSTR text{std::wstring_view(c.path ? c.path : L"")};
-        EXPECT_EQ(manager->CreateSencFolder(c.path ? static_cast<com::BSTR>(text) : nullptr), com::E_INVALIDARG);
-        const std::optional<com::CErrorInfo> info = com::GetErrorInfo();
-        ASSERT_TRUE(info.has_value());
-        EXPECT_EQ(info->description, L"The SENC folder must be an absolute path");
-        EXPECT_EQ(info->source, L"ImportEnc.Manager.1");
-        EXPECT_FALSE(fs::exists(serverFolder / c.made)) << serverFolder;
+        const com::BSTR given = c.path ? static_cast<com::BSTR>(text) : nullptr;
+        const auto refused = [](const char* member) {
+            SCOPED_TRACE(member);
+            const std::optional<com::CErrorInfo> info = com::GetErrorInfo();
+            ASSERT_TRUE(info.has_value());
+            EXPECT_EQ(info->description, L"The SENC folder must be an absolute path");
+            EXPECT_EQ(info->source, L"ImportEnc.Manager.1");
+        };
+        EXPECT_EQ(manager->CreateSencFolder(given), com::E_INVALIDARG);
+        refused("CreateSencFolder");
+        EXPECT_EQ(manager->put_SencFolder(given), com::E_INVALIDARG);
+        refused("SencFolder");
+        com::VARIANT_BOOL valid = com::VARIANT_FALSE;
+        EXPECT_EQ(manager->IsValidSencFolder(given, &valid), com::E_INVALIDARG);
+        refused("IsValidSencFolder");
+        if (std::string(c.made) != "rel-senc") {
+            EXPECT_FALSE(fs::exists(serverFolder / c.made));
+        }
     }
+    com::CComBSTR folder;
+    ASSERT_EQ(manager->get_SencFolder(&folder), com::S_OK);
+    EXPECT_EQ(folder.Text(), L"") << "no SENC was taken";
+    EXPECT_EQ(manager->InstallTransmittal(Bstr(kS57 / "noaa_US5HA24M")), com::E_FAIL);
+    EXPECT_EQ(ErrorText(), L"A valid SENC folder must be specified first");
+    EXPECT_TRUE(InstalledCells(serverFolder / "rel-senc").empty());
     manager.Reset();
     EXPECT_TRUE(Ends(program));
 }

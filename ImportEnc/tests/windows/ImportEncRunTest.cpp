@@ -173,4 +173,24 @@ TEST_F(ImportEncRun, APlainFolderIsNotAValidSencAndEmbeddingShowsNothing)
     EXPECT_FALSE(fs::exists(senc / "directory" / "quarvane.directory")) << "no start-up work for a client";
 }
 
+// A relative SENC folder is taken in the folder the program was started in;
+// when that is no SENC the closing error names the folder, on the screen and
+// on standard error.
+TEST_F(ImportEncRun, ARelativeSencFolderThatIsNoSencIsNamedInTheError)
+{
+    const fs::path output = m_scratch / "output.txt";
+    fs::create_directories(m_scratch / "relative" / "path");
+    SProgramGuard program{StartProgramIn(QV_IMPORTENC, {"-s", "relative/path"}, m_scratch, output)};
+    ASSERT_GT(program.pid, 0);
+    const std::optional<SWindowBox> error = WaitForWindow(program.pid);
+    ASSERT_TRUE(error.has_value()) << "the error dialog";
+    EXPECT_TRUE(SaveScreen(m_driver, "importenc-run-4-relative-not-a-senc.png"));
+    std::ifstream in(output);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("ImportEnc: The application must close due to an error"), std::string::npos) << text;
+    EXPECT_NE(text.find("Not a valid SENC"), std::string::npos) << text;
+    EXPECT_NE(text.find("Opening the SENC " + (m_scratch / "relative" / "path").string()), std::string::npos) << text;
+    EXPECT_TRUE(fs::is_empty(m_scratch / "relative" / "path")) << "nothing is written into the folder";
+}
+
 } // namespace importenc_run_test

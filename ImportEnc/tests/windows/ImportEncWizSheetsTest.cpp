@@ -115,6 +115,7 @@ TEST_F(ImportEncWizSheets, DeleteWizardConfirmsThenDeletesTheCellsAndOffersOnlyF
     EXPECT_EQ(sheet.GetWizardFlags(), mfcx::kWizardFinish);
     EXPECT_EQ(page.OnWizardBack(), 0);
     EXPECT_EQ(Label(page.GetPanel(), s57ui::kInstructionLineId), L"Press 'Finish' to close the wizard");
+    EXPECT_EQ(Label(page.GetPanel(), qvxui::kActionTextId), L"Finished") << "not the directory scan's last step";
     EXPECT_EQ(Cancel()->GetLabel(), "Cancel");
     EXPECT_TRUE(SaveClientShot(&sheet, "enc-delete-finished.png"));
 }

@@ -147,6 +147,13 @@ TEST_F(InstallWizSheet, BeginPageLinesShowWholeAndANoteGoesWithItsPath)
     Pump(100);
     EXPECT_TRUE(SaveClientShot(&sheet, "enc-install-begin-multiple.png"));
 
+    // An empty zip field, checked as every text is, has no note in its
+    // greyed group: the instruction line asks for a path once it is chosen.
+    zip->SetValue(wxString());
+    Pump(2000);
+    EXPECT_EQ(Label(panel, s57ui::CImportEnc_WizPage_Begin::kZipVolumeLineId), L"");
+    EXPECT_EQ(Label(panel, s57ui::CImportEnc_WizPage_Begin::kZipDescriptionId), L"");
+
     const fs::path missing = m_scratch / "none.zip";
     const fs::path valid = m_scratch / "chart1.zip";
     ASSERT_TRUE(ZipFolder(kChart1, valid));

@@ -37,8 +37,11 @@ public:
     // adds to that (wxTE_READONLY, say).
     bool Create(wxWindow* parent, wxWindowID id, const wxPoint& position, const wxSize& size, long style = 0);
 
-    // Appends the text as the last line.
+    // Appends the text as the last line; a view that followed the end (the
+    // caret on the last line) goes on following it, also when the control
+    // is resized and its lines wrap anew.
     void AddLine(const std::wstring& text);
+    bool IsFollowingEnd() const;
     // Replaces the whole content (a non-empty text gets a final line break);
     // the caret goes to the end.
     void SetText(const std::wstring& text);
@@ -67,6 +70,7 @@ private:
     void OnKeyDown(wxKeyEvent& event);
     void OnUrl(wxTextUrlEvent& event);
     void OnDestroy(wxWindowDestroyEvent& event);
+    void OnSize(wxSizeEvent& event);
     void Unregister();
 
     CLinkHandler m_linkHandler;

@@ -18,6 +18,8 @@ public:
     // quotes group blanks into a token and are removed. The first token is
     // the program path.
     explicit CCmdLine(const std::wstring& text);
+    // Tokens as they are, the first the program path.
+    explicit CCmdLine(std::vector<std::wstring> tokens);
     virtual ~CCmdLine();
 
     // Finds the option, sets value to its value and removes the option's

@@ -2,8 +2,8 @@
 // mutex: a second copy brings the first to the front and ends with exit
 // code 0), the start-up checks, the exception translation of the main
 // thread, a compiled HTML help file opened with the desktop's viewer, and
-// the error dialog for whatever escapes start-up or the message loop, after
-// which the program ends. Before the program's own start it installs what
+// the error dialog for whatever escapes start-up or the message loop (its
+// report also written to standard error), after which the program ends. Before the program's own start it installs what
 // every importer's windows rely on: the toolkit's message boxes, the print
 // system, the support action's message dialog, the standard icons (the error
 // dialog's and the exclamation) and the program's own resources; the

@@ -89,9 +89,11 @@ public:
     int GetNotificationMode() const { return m_notificationMode; }
 
     // Shows the final state once: the sheet's Cancel becomes an enabled
-    // "Close" and the action text "Cancelled" (the batch was aborted) or
-    // "Finished".
+    // "Close" and the action text that of ShowEndAction.
     void Finish();
+    // The action text of a run that ended, in place of its last step's:
+    // "Cancelled" (the batch was aborted) or "Finished".
+    void ShowEndAction();
 
     void EnableCancel(bool enable) override;
     void LogProblem(const env::CExceptionBase& e, const env::CContextTrail& trail) override;

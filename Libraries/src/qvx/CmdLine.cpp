@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <locale.h>
+#include <utility>
 
 namespace qvx {
 
@@ -75,6 +76,11 @@ CCmdLine::CCmdLine(const std::wstring& text)
         }
         m_tokens.push_back(std::move(token));
     }
+    TakeProgramPath();
+}
+
+CCmdLine::CCmdLine(std::vector<std::wstring> tokens) : m_tokens(std::move(tokens))
+{
     TakeProgramPath();
 }
 

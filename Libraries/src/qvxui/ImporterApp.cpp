@@ -19,6 +19,8 @@
 #include <wx/utils.h>
 #include <wx/window.h>
 
+#include <cstdio>
+
 namespace qvxui {
 
 namespace {
@@ -142,6 +144,10 @@ template <class E>
 void CImporterApp::ShowFatal(const E& failure)
 {
     const env::CContextTrail trail = env::TakeContextTrail(env::ThreadContextTrail());
+    // Also on standard error, for a start from a shell or a script: the
+    // dialog goes with the program.
+    std::fprintf(stderr, "%s: The application must close due to an error\n%s", plat::text::ToUtf8(m_unit).c_str(),
+                 plat::text::ToUtf8(ExceptionTextsOf(failure, trail).report).c_str());
     ShowExceptionDlg(false, failure, trail, 0, &m_support, 0, nullptr, true);
 }
 

@@ -68,6 +68,13 @@ void CProgressPageMonitor::Finish()
     if (!PageWindowExists())
         return;
     ShowSheetClose(env::TranslateText(L"Close", kProgressPageUnit, kCloseTextLine));
+    ShowEndAction();
+}
+
+void CProgressPageMonitor::ShowEndAction()
+{
+    if (!PageWindowExists())
+        return;
     SetActionText(IsAborted() ? env::TranslateText(L"Cancelled", kProgressPageUnit, kCancelledTextLine)
                               : env::TranslateText(L"Finished", kProgressPageUnit, kFinishedTextLine));
 }

@@ -30,18 +30,24 @@ bool CXRichEditCtrl::Create(wxWindow* parent, wxWindowID id, const wxPoint& posi
     Bind(wxEVT_KEY_DOWN, &CXRichEditCtrl::OnKeyDown, this);
     Bind(wxEVT_TEXT_URL, &CXRichEditCtrl::OnUrl, this);
     Bind(wxEVT_DESTROY, &CXRichEditCtrl::OnDestroy, this);
+    Bind(wxEVT_SIZE, &CXRichEditCtrl::OnSize, this);
     if (m_colourIndex >= 0)
         SetBackgroundSysColor(m_colourIndex);
     return true;
+}
+
+bool CXRichEditCtrl::IsFollowingEnd() const
+{
+    long column = 0, line = 0;
+    PositionToXY(GetInsertionPoint(), &column, &line);
+    return GetNumberOfLines() == line + 1;
 }
 
 void CXRichEditCtrl::AddLine(const std::wstring& text)
 {
     long from = 0, to = 0;
     GetSelection(&from, &to);
-    long column = 0, line = 0;
-    PositionToXY(GetInsertionPoint(), &column, &line);
-    const bool atEnd = GetNumberOfLines() == line + 1;
+    const bool atEnd = IsFollowingEnd();
     SetInsertionPointEnd();
     WriteText(text.empty() ? wxString() : wxString(text) + "\n");
     if (atEnd) {
@@ -192,6 +198,16 @@ void CXRichEditCtrl::OnDestroy(wxWindowDestroyEvent& event)
     if (event.GetEventObject() == this)
         Unregister();
     event.Skip();
+}
+
+void CXRichEditCtrl::OnSize(wxSizeEvent& event)
+{
+    event.Skip();
+    // The toolkit lays the lines out again for the new width and scrolls
+    // back to the first; a view that followed the end is put back there
+    // once the new size is in place.
+    if (IsFollowingEnd())
+        CallAfter([this] { ShowPosition(GetLastPosition()); });
 }
 
 void CXRichEditCtrl::Unregister()

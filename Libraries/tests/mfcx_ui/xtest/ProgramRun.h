@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <wx/image.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -39,6 +40,27 @@ inline pid_t StartProgram(const std::string& program, std::vector<std::string> a
     argv.push_back(nullptr);
     pid_t pid = 0;
     return posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
+}
+
+// The same, started in a folder of the test's with its standard output and
+// errors written to a file.
+inline pid_t StartProgramIn(const std::string& program, std::vector<std::string> args,
+                            const std::filesystem::path& folder, const std::filesystem::path& output)
+{
+    args.insert(args.begin(), program);
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed == 0 ? pid : -1;
 }
 
 // The process's exit status once it ended within the time, else none.

@@ -133,6 +133,15 @@ std::vector<std::pair<int, int>> CXTestDriver::IconSizesOf(int64_t window) const
     return sizes;
 }
 
+void CXTestDriver::Resize(int64_t window, int width, int height)
+{
+    if (!m_impl->display)
+        return;
+    XResizeWindow(m_impl->display, Window(window), unsigned(width), unsigned(height));
+    XSync(m_impl->display, False);
+    Settle();
+}
+
 void CXTestDriver::Click(int x, int y, bool control)
 {
     if (!IsUsable())

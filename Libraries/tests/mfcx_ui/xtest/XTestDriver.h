@@ -37,6 +37,9 @@ public:
     // The sizes (width, height) of the window's icon images
     // (_NET_WM_ICON); empty when it has no icon.
     std::vector<std::pair<int, int>> IconSizesOf(int64_t window) const;
+    // The window made that size, as a window manager does when the user
+    // drags its frame (the display has no window manager of its own).
+    void Resize(int64_t window, int width, int height);
     // A left click at a screen point, with Ctrl held when asked.
     void Click(int x, int y, bool control = false);
     // The whole screen as it is now, three bytes (red, green, blue) a
