@@ -42,7 +42,56 @@ std::atomic<size_t> g_threadPrimerCount{0};
 // A plain counter: no destructor, so nothing to register for it.
 thread_local size_t t_primersRun = 0;
 
+// Each thread's ThreadOwned objects, a list under one key of the thread
+// library, destroyed as the thread ends (the key's destructor; objects a
+// destructor makes are taken on the library's next round). The key goes when
+// this code does (a library unloaded by its host): objects of threads still
+// running then are left, never destroyed through code that is gone.
+void EndThreadOwned(void* head)
+{
+    auto* object = static_cast<detail::SThreadOwned*>(head);
+    while (object) {
+        detail::SThreadOwned* const next = object->next;
+        object->destroy(object);
+        object = next;
+    }
+}
+
+class CThreadOwnedKey {
+public:
+    CThreadOwnedKey() { m_made = pthread_key_create(&m_key, &EndThreadOwned) == 0; }
+    ~CThreadOwnedKey()
+    {
+        if (m_made)
+            pthread_key_delete(m_key);
+        m_made = false;
+    }
+    CThreadOwnedKey(const CThreadOwnedKey&) = delete;
+    CThreadOwnedKey& operator=(const CThreadOwnedKey&) = delete;
+
+    bool Keep(detail::SThreadOwned* object) noexcept
+    {
+        // Without a key (none left, or gone at the end) the object is kept
+        // for the process.
+        if (!m_made)
+            return true;
+        object->next = static_cast<detail::SThreadOwned*>(pthread_getspecific(m_key));
+        return pthread_setspecific(m_key, object) == 0;
+    }
+
+private:
+    pthread_key_t m_key{};
+    bool m_made = false;
+};
+
+CThreadOwnedKey g_threadOwnedKey;
+
 } // namespace
+
+bool detail::KeepUntilThreadEnds(SThreadOwned* object) noexcept
+{
+    return g_threadOwnedKey.Keep(object);
+}
 
 void AddThreadPrimer(void (*primer)()) noexcept
 {
