@@ -5,6 +5,7 @@
 #include <nydrac/Catalog.h>
 
 #include <env/Exception.h>
+#include <xml/Dom2.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,10 @@ extern "C" int QvFuzzCatalogue(const uint8_t* data, size_t size)
     // Keep single inputs short enough to run quickly.
     if (size > 1u << 20)
         return 0;
+    // The XML library is set up once for the run: the reader's own scope
+    // then only counts, where setting the library up and down for every
+    // input took most of each input's time (about 30 inputs a second).
+    static const xml::dom2::CXercesScope xerces;
     try {
         nydrac::CCatalog catalog;
         catalog.ReadText(std::string(reinterpret_cast<const char*>(data), size));
