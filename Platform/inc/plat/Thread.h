@@ -89,6 +89,29 @@ std::exception_ptr RunOnWorkersCatching(size_t count, bool useWorkers, const std
 // Neither may throw.
 bool StartSideJob(std::function<void()> job, std::function<void()> ended);
 
+// One key of the thread library whose destructor is called with a thread's
+// value as the thread ends. The key is deleted with this object (code that
+// goes with a library its host unloads): values of threads still running
+// then are left as they are, never handed to code that is gone.
+class CThreadKey {
+public:
+    explicit CThreadKey(void (*destroy)(void*)) noexcept;
+    ~CThreadKey();
+    CThreadKey(const CThreadKey&) = delete;
+    CThreadKey& operator=(const CThreadKey&) = delete;
+
+    // False when the library had no key left (or the key is gone).
+    bool Made() const noexcept { return m_made; }
+    // The calling thread's value (null when none or not made).
+    void* Get() const noexcept;
+    // False when not made, or when the library found no room for the value.
+    bool Set(void* value) noexcept;
+
+private:
+    unsigned m_key = 0;
+    bool m_made = false;
+};
+
 namespace detail {
 // An object handed to the thread that made it, destroyed when the thread
 // ends (destroy frees it).

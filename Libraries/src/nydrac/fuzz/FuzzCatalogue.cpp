@@ -4,6 +4,7 @@
 // names listed. Every failure must be one of the reader's own errors.
 #include <nydrac/Catalog.h>
 
+#include <env/ContextScope.h>
 #include <env/Exception.h>
 #include <xml/Dom2.h>
 
@@ -35,6 +36,11 @@ extern "C" int QvFuzzCatalogue(const uint8_t* data, size_t size)
     } catch (const env::CExceptionBase&) {
         // a document the reader refuses
     }
+    // What a refusal's scopes left in the thread's context trail goes with
+    // the input: a trail kept from input to input would grow for the whole
+    // run, and every input that left memory behind costs the fuzzer a leak
+    // check of the process.
+    env::ThreadContextTrail().clear();
     return 0;
 }
 
