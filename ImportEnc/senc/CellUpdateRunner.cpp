@@ -195,7 +195,6 @@ uint32_t CCellUpdateRunner::RunBody()
                 break;
             const std::wstring applied = AppliedText(request);
             const bool numbered = request.edition >= 0 && request.update >= 0;
-            // Cut to the step's room, as a long file name may need.
             SetStep(L"applying " + (numbered ? plat::text::ToLower(applied) : applied) + L" to");
             const env::CContextScope updateScope(L"Applying " + applied, install::TextOf(request.file),
                                                  kCellUpdateRunnerUnit, 89);
@@ -224,7 +223,7 @@ uint32_t CCellUpdateRunner::RunBody()
     } catch (const plat::fs::CFileError& e) {
         // What was done to which file, and why it failed ("No space left on
         // device"), not the exception's type.
-        throw env::CExceptionUser(L"A file could not be written while " + std::wstring(m_step) + L" " +
+        throw env::CExceptionUser(L"File access failed while " + std::wstring(m_step) + L" " +
                                       m_entry->identifier.name,
                                   plat::text::FromUtf8(e.what()), kCellUpdateRunnerUnit, 124);
     } catch (const std::exception& e) {
