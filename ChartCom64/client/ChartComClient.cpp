@@ -96,13 +96,14 @@ int PrintVersion(const char* path)
         return 1;
     }
     std::puts(fn());
-    // Asked before unloading, the library gives back what it keeps.
+    // Asked as before unloading, the library gives back what it keeps; it
+    // stays loaded until the process ends, as chartcom_register leaves it
+    // (see RunWithComponents).
     if (auto canUnload = reinterpret_cast<DllCanUnloadNowFn>(dlsym(lib, "DllCanUnloadNow"));
         canUnload && canUnload() != S_OK) {
         std::fprintf(stderr, "%s cannot be unloaded now\n", path);
         return 0;
     }
-    dlclose(lib);
     return 0;
 }
 
@@ -1155,7 +1156,7 @@ void MakePalette()
 
 int Unload()
 {
-    const int result = RunWithComponents(&MakePalette);
+    const int result = RunWithComponents(&MakePalette, true);
     std::printf("SDK loaded after unloading: %s\n", IsLoaded(QV_CHARTCOM_PATH) ? "yes" : "no");
     return result;
 }

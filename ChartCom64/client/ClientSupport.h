@@ -154,10 +154,15 @@ inline void ReleaseStub(const std::filesystem::path& folder)
 // the program's report (ToolMain.h), which gives the error object's text; a
 // COM error leaves the layer as a success does, while any other exception
 // leaves it as it is, so that nothing it may refer to is unloaded under it.
-inline int RunWithComponents(void (*command)())
+// The SDK stays loaded until the process ends: the command's threads used
+// its thread-local objects, and a library unloaded under them leaves their
+// dynamic TLS tables pointing into it for the C library's exit, where the
+// leak checker's tracer reads them. Only the unload command unloads it.
+inline int RunWithComponents(void (*command)(), bool unload = false)
 {
-    const auto finish = [] {
-        CoFreeUnusedLibraries();
+    const auto finish = [unload] {
+        if (unload)
+            CoFreeUnusedLibraries();
         CoUninitialize();
     };
     CoInitialize();

@@ -185,7 +185,7 @@ int main(int argc, char** argv)
         DrawHarbour(argv[1], argv[2]);
         LateBound();
         BadCall();
-        CoFreeUnusedLibraries();
+        // The SDK stays loaded until the process ends (see RunWithComponents).
         CoUninitialize();
         return 0;
     } catch (const std::exception& e) {

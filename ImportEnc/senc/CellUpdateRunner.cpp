@@ -10,6 +10,7 @@
 #include <qvx/ProgressMonitorCaptureLog.h>
 
 #include <plat/ComError.h>
+#include <plat/File.h>
 #include <plat/MfcException.h>
 #include <plat/Text.h>
 #include <plat/Thread.h>
@@ -129,6 +130,7 @@ void CCellUpdateRunner::Join()
 uint32_t CCellUpdateRunner::Run()
 {
     uint32_t code = kFailed;
+    m_threadId = RunnerThreadId();
     try {
         // The thread's scratch tables are made now, before the cell needs
         // memory: made later, at the peak, the C library could end the
@@ -147,13 +149,20 @@ uint32_t CCellUpdateRunner::Run()
             RemoveEmptyCellFolders();
     } catch (...) {
         // Memory ran out even for the failure's record: the cell fails with
-        // what can still be kept, and the thread ends as it should.
+        // what can still be kept, and the thread ends as it should. The
+        // record names the cell and its step; without memory for it here,
+        // the import's thread makes it (RecordUnrecordedFailure).
         code = kFailed;
         try {
-            m_result.error = SCellUpdateError(env::CExceptionUser(L"Out of memory", L"", kCellUpdateRunnerUnit, 112));
+            m_result.error = SCellUpdateError(env::CExceptionUser(
+                L"Memory ran out while " + std::wstring(m_step) + L" " + m_entry->identifier.name,
+                m_entry->sourceText, kCellUpdateRunnerUnit, 112));
         } catch (...) {
         }
     }
+    // Nothing of a cell that did not install is left in the working folder.
+    if (code != kDone)
+        RemoveUncommittedWorkingCell(m_senc, m_entry->identifier);
     // After this the runner belongs to the import again. The message must
     // reach it, or the import would wait for ever: a post that finds no
     // memory is tried again.
@@ -172,10 +181,7 @@ uint32_t CCellUpdateRunner::Run()
 
 uint32_t CCellUpdateRunner::RunBody()
 {
-    // What the cell's update is doing, for a failure that names no step of
-    // its own (memory running out); kept in place, as the failure may have
-    // no memory for more.
-    wchar_t step[96] = L"loading";
+    SetStep(L"loading");
     try {
         const env::CContextScope cellScope(L"Updating from " + m_entry->identifier.name, m_entry->sourceText,
                                            kCellUpdateRunnerUnit, 64);
@@ -189,11 +195,7 @@ uint32_t CCellUpdateRunner::RunBody()
                 break;
             const std::wstring applied = AppliedText(request);
             const bool numbered = request.edition >= 0 && request.update >= 0;
-            // Cut to the step's room, as a long file name may need.
-            const std::wstring stepText = L"applying " + (numbered ? plat::text::ToLower(applied) : applied) + L" to";
-            const size_t stepLength = std::min(stepText.size(), std::size(step) - 1);
-            std::copy_n(stepText.data(), stepLength, step);
-            step[stepLength] = L'\0';
+            SetStep(L"applying " + (numbered ? plat::text::ToLower(applied) : applied) + L" to");
             const env::CContextScope updateScope(L"Applying " + applied, install::TextOf(request.file),
                                                  kCellUpdateRunnerUnit, 89);
             updater.ApplyUpdates(request);
@@ -201,7 +203,7 @@ uint32_t CCellUpdateRunner::RunBody()
         if (m_cancel.load())
             return kCancelled;
         uint8_t outcome[4] = {0, 0, 0, 0};
-        std::swprintf(step, 96, L"building and writing");
+        SetStep(L"building and writing");
         updater.PersistCell(outcome, m_cancel);
         if (m_cancel.load())
             return kCancelled;
@@ -216,11 +218,47 @@ uint32_t CCellUpdateRunner::RunBody()
     } catch (const plat::com::CComError& e) {
         throw env::CExceptionCOM(e, kCellUpdateRunnerUnit, 124);
     } catch (const std::bad_alloc&) {
-        throw env::CExceptionUser(L"Memory ran out while " + std::wstring(step) + L" " + m_entry->identifier.name,
+        throw env::CExceptionUser(L"Memory ran out while " + std::wstring(m_step) + L" " + m_entry->identifier.name,
                                   m_entry->sourceText, kCellUpdateRunnerUnit, 124);
+    } catch (const plat::fs::CFileError& e) {
+        // What was done to which file, and why it failed ("No space left on
+        // device"), not the exception's type.
+        throw env::CExceptionUser(L"File access failed while " + std::wstring(m_step) + L" " +
+                                      m_entry->identifier.name,
+                                  plat::text::FromUtf8(e.what()), kCellUpdateRunnerUnit, 124);
     } catch (const std::exception& e) {
         throw env::CExceptionSTL(e, kCellUpdateRunnerUnit, 124);
     }
+}
+
+void CCellUpdateRunner::RecordUnrecordedFailure() noexcept
+{
+    if (m_result.error.set)
+        return;
+    try {
+        SCellUpdateError error;
+        error.problem = L"Memory ran out while " + std::wstring(m_step) + L" " + m_entry->identifier.name;
+        error.detail = m_entry->sourceText;
+        error.sourceFile = kCellUpdateRunnerUnit;
+        error.line = 112;
+        error.threadId = m_threadId;
+        error.set = 1;
+        m_result.error = std::move(error);
+    } catch (...) {
+        try {
+            m_result.error.problem = L"Out of memory";
+            m_result.error.detail = m_entry->identifier.name;
+            m_result.error.set = 1;
+        } catch (...) {
+        }
+    }
+}
+
+void CCellUpdateRunner::SetStep(std::wstring_view text) noexcept
+{
+    const size_t length = std::min(text.size(), std::size(m_step) - 1);
+    std::copy_n(text.data(), length, m_step);
+    m_step[length] = L'\0';
 }
 
 void CCellUpdateRunner::RemoveEmptyCellFolders() const

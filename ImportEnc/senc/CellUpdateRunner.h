@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -69,6 +70,10 @@ public:
     uint32_t Run();
     void Cancel() { m_cancel.store(1); }
     void Join();
+    // After Join, on the import's thread: a failure the cell's thread found
+    // no memory to record is recorded as memory running out in the step it
+    // was taking, with the cell (that thread's memory is back by then).
+    void RecordUnrecordedFailure() noexcept;
 
     // Read only after the completion message arrived (or Run returned).
     const SResult& GetResult() const { return m_result; }
@@ -76,6 +81,8 @@ public:
 
 private:
     uint32_t RunBody();
+    // Cut to the step's room, as a long file name may need.
+    void SetStep(std::wstring_view text) noexcept;
     void RemoveEmptyCellFolders() const;
 
     winx::CMsgWndHandle m_window;
@@ -88,6 +95,11 @@ private:
     double m_tolerance;
     uint32_t m_message;
     SResult m_result;
+    // What the cell's update is doing, for a failure that names no step of
+    // its own (memory running out); kept in place, as the failure may have
+    // no memory for more.
+    wchar_t m_step[96] = L"starting the update of";
+    uint32_t m_threadId = 0; // the thread Run ran on
     std::thread m_thread;
 };
 

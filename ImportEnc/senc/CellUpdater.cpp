@@ -546,6 +546,21 @@ std::exception_ptr TryFlushFoldersThenRollForward(const std::vector<file::CFolde
 
 } // namespace
 
+void RemoveUncommittedWorkingCell(const file::CFolderName& sencFolder, const SCellIdentifier& id) noexcept
+{
+    try {
+        const fs::path folder = install::PathOf(GetSencWorkingCellFolder(sencFolder, id).GetWithoutBackslash());
+        std::error_code ec;
+        if (!fs::is_directory(folder, ec) || IsCommittedWorkingCell(folder))
+            return;
+        fs::remove_all(folder, ec);
+        RemoveEmptyWorkingFolders(folder.parent_path(),
+                                  install::PathOf(CSencFolderName(sencFolder).GetWorkingFolder().GetWithoutBackslash()));
+    } catch (...) {
+        // No memory for the names: the next import's recovery removes it.
+    }
+}
+
 bool UpdateMayAddAuxiliaryNames(const uint8_t* bytes, size_t size)
 {
     iso8211::CDataDescriptiveRecord ddr(bytes, size);

@@ -111,6 +111,13 @@ std::shared_ptr<CCellBuilder> GetCellBuilder();
 void RecoverInterruptedInstalls(const file::CFolderName& sencFolder, const std::filesystem::path& keep,
                                 qvx::CLogger& logger);
 
+// Removes what an update of the cell that failed or was cancelled before its
+// commit left in the working folder, so that a full disk is not kept full
+// until the next import. A committed install (its working ".entry") is
+// left for the next import to complete. Never throws; what cannot be
+// removed is left to RecoverInterruptedInstalls.
+void RemoveUncommittedWorkingCell(const file::CFolderName& sencFolder, const SCellIdentifier& id) noexcept;
+
 // For tests: the steps of an install that change files on the disk (each
 // link, copy or move of the commit) are counted for the process; the hook,
 // when set, is called with the step's number (from 1) just before the step,

@@ -158,6 +158,8 @@ int64_t CImportExchangeSet::OnMessage(uint32_t msg, uint64_t wParam, int64_t lPa
 void CImportExchangeSet::OnRunnerDone(CCellUpdateRunner* runner, uint32_t code)
 {
     runner->Join();
+    if (code == CCellUpdateRunner::kFailed)
+        runner->RecordUnrecordedFailure();
     const CCellUpdateRunner::SResult& result = runner->GetResult();
     for (const std::wstring& text : result.capturedLog)
         Log(qvx::CLogger::CDestinationSet(0), text);

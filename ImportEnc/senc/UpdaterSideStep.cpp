@@ -8,10 +8,29 @@
 
 namespace s57 {
 
-void CCarriedFailure::Catch()
+namespace {
+
+// The thread's trail emptied; a thread with no memory for its trail yet has
+// nothing in it.
+void ClearThreadTrail() noexcept
+{
+    try {
+        env::ThreadContextTrail().clear();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+void CCarriedFailure::Catch() noexcept
 {
     m_failure = std::current_exception();
-    m_trail = env::TakeContextTrail(env::ThreadContextTrail());
+    // A thread whose trail finds no memory (its first use) carries the
+    // failure without it.
+    try {
+        m_trail = env::TakeContextTrail(env::ThreadContextTrail());
+    } catch (...) {
+    }
 }
 
 void CCarriedFailure::ThrowIfAny()
@@ -33,7 +52,9 @@ struct CUpdaterSideStep::SState {
     std::condition_variable ended;
     bool done = false;
 
-    void Run()
+    // Never throws: on a side thread, a failure of the step (memory running
+    // out included) is carried to Wait().
+    void Run() noexcept
     {
         try {
             step();
@@ -58,9 +79,9 @@ CUpdaterSideStep::CUpdaterSideStep(std::function<void()> step) : m_state(std::ma
         // As on a fresh thread: what earlier work's handled failures left in
         // the trail of the pool's thread is no part of this step's, and what
         // this step's leave is no part of the work the thread does next.
-        env::ThreadContextTrail().clear();
+        ClearThreadTrail();
         state->Run();
-        env::ThreadContextTrail().clear();
+        ClearThreadTrail();
     }, [state = m_state] {
         // Once the thread is free for the next step: a caller that starts
         // steps one after the other reuses it.

@@ -24,7 +24,7 @@ namespace s57 {
 class CCarriedFailure {
 public:
     // In a catch block.
-    void Catch();
+    void Catch() noexcept;
     bool Has() const { return m_failure != nullptr; }
     void ThrowIfAny();
 

@@ -193,6 +193,12 @@ TEST_F(GmlPanels, DescriptorsOfAPanelFile)
     fs::create_directories(seeds);
     fs::copy_file(gml, seeds / "AB12_all.gml", fs::copy_options::overwrite_existing);
     EXPECT_EQ(qvfuzz::Replay(&QvFuzzCarisGml, {qvfuzz::ReadSeed(gml)}, 300), 301u);
+    // The libFuzzer program's seed in the tree: such a file made once from
+    // the same cuts of the sample chart.
+    const std::vector<uint8_t> kept =
+        qvfuzz::ReadSeed(fs::path(QV_FUZZ_SEEDS) / "FuzzCarisGml" / "AB12_all.gml");
+    EXPECT_EQ(geotiff::ReadCarisGmlPanelsFromText(std::wstring(kept.begin(), kept.end())).size(), 3u);
+    EXPECT_EQ(qvfuzz::Replay(&QvFuzzCarisGml, {kept}, 100), 101u);
 }
 
 TEST_F(GmlPanels, TheResolutionOfTheFirstImageServesEveryPanel)

@@ -522,10 +522,10 @@ TEST_F(Tiles, RowAndByteOrderHelpers)
 
 TEST_F(Tiles, FuzzEntryReplaysTheSamplesAndTheirMutations)
 {
-    std::vector<std::vector<uint8_t>> seeds;
-    for (const char* sample : {"rasterio/byte.tif", "mapserver/raster.tif", "rasterio/rgb-byte-tenth.tif",
-                               "large_image/rgba_geotiff.tiff", "rasterio/rotated.tif"})
-        seeds.push_back(qvfuzz::ReadSeed(kTileSamples / sample));
+    // The small samples are the libFuzzer program's seeds in the tree.
+    std::vector<std::vector<uint8_t>> seeds = qvfuzz::ReadSeedFolder(fs::path(QV_FUZZ_SEEDS) / "FuzzTiles");
+    EXPECT_EQ(seeds.size(), 4u);
+    seeds.push_back(qvfuzz::ReadSeed(kTileSamples / "large_image/rgba_geotiff.tiff"));
     for (const auto& seed : qvfuzz::ReadSeedFolder(fs::path(QV_BINARY_DIR) / "fuzz-seeds" / "FuzzTiles"))
         if (seed.size() < (1u << 18))
             seeds.push_back(seed);

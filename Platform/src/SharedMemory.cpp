@@ -77,6 +77,18 @@ bool NameLeadsTo(const std::string& name, int fd)
     return same;
 }
 
+// Allocates the file's blocks over [0, length): 0, or the error (ENOSPC for
+// a full disk). A file system that cannot say (EOPNOTSUPP) is mapped as
+// before.
+int ReserveSpace(int fd, uint64_t length)
+{
+    int rc;
+    do {
+        rc = posix_fallocate(fd, 0, static_cast<off_t>(length));
+    } while (rc == EINTR);
+    return rc == EOPNOTSUPP ? 0 : rc;
+}
+
 } // namespace
 
 std::string PosixName(std::wstring_view name)
@@ -169,6 +181,8 @@ int CSharedMemory::Attach(std::wstring_view name, size_t size, Access access, bo
             // New, or left behind by holders that died: start from zeros.
             if (ftruncate(fd, 0) != 0 || ftruncate(fd, static_cast<off_t>(size)) != 0)
                 error = errno;
+            else
+                error = ReserveSpace(fd, size); // no SIGBUS on a full /dev/shm
         } else {
             struct stat st {};
             if (fstat(fd, &st) != 0)
@@ -277,6 +291,23 @@ int CFileView::Map(plat::fs::CFile& file, Access access, uint64_t length)
     if (length == 0) {
         m_mapped = true;
         return 0;
+    }
+    if (access == Access::ReadWrite) {
+        // The disk space behind every page is taken now: a page the file
+        // system cannot back when it is first written through the mapping
+        // would raise SIGBUS in whatever copies into it, where a full disk
+        // could no longer be an ordinary failure. A file grown for the
+        // mapping gets its old size back when there is no room.
+        const int reserved = ReserveSpace(fd, length);
+        if (reserved != 0) {
+            if (length > fileSize) {
+                int rc;
+                do {
+                    rc = ftruncate(fd, static_cast<off_t>(fileSize));
+                } while (rc != 0 && errno == EINTR);
+            }
+            return reserved;
+        }
     }
     const int prot = access == Access::ReadWrite ? PROT_READ | PROT_WRITE : PROT_READ;
     void* data = mmap(nullptr, static_cast<size_t>(length), prot, MAP_SHARED, fd, 0);

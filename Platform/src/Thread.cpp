@@ -42,7 +42,58 @@ std::atomic<size_t> g_threadPrimerCount{0};
 // A plain counter: no destructor, so nothing to register for it.
 thread_local size_t t_primersRun = 0;
 
+// Each thread's ThreadOwned objects, a list under one key of the thread
+// library, destroyed as the thread ends (the key's destructor; objects a
+// destructor makes are taken on the library's next round).
+void EndThreadOwned(void* head)
+{
+    auto* object = static_cast<detail::SThreadOwned*>(head);
+    while (object) {
+        detail::SThreadOwned* const next = object->next;
+        object->destroy(object);
+        object = next;
+    }
+}
+
+CThreadKey g_threadOwnedKey(&EndThreadOwned);
+
 } // namespace
+
+static_assert(sizeof(pthread_key_t) <= sizeof(unsigned));
+
+CThreadKey::CThreadKey(void (*destroy)(void*)) noexcept
+{
+    pthread_key_t key{};
+    m_made = pthread_key_create(&key, destroy) == 0;
+    m_key = static_cast<unsigned>(key);
+}
+
+CThreadKey::~CThreadKey()
+{
+    if (m_made)
+        pthread_key_delete(static_cast<pthread_key_t>(m_key));
+    m_made = false;
+}
+
+void* CThreadKey::Get() const noexcept
+{
+    return m_made ? pthread_getspecific(static_cast<pthread_key_t>(m_key)) : nullptr;
+}
+
+bool CThreadKey::Set(void* value) noexcept
+{
+    return m_made && pthread_setspecific(static_cast<pthread_key_t>(m_key), value) == 0;
+}
+
+bool detail::KeepUntilThreadEnds(SThreadOwned* object) noexcept
+{
+    // Without a key (none left, or gone at the end) the object is kept for
+    // the process.
+    if (!g_threadOwnedKey.Made())
+        return true;
+    object->next = static_cast<SThreadOwned*>(g_threadOwnedKey.Get());
+    return g_threadOwnedKey.Set(object);
+}
 
 void AddThreadPrimer(void (*primer)()) noexcept
 {

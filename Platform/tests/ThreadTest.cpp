@@ -202,3 +202,57 @@ TEST(ThreadTest, PrimersRunOnceOnEveryThreadBeforeItsWork)
         },
         testing::ExitedWithCode(0), "");
 }
+
+namespace {
+
+std::atomic<int> g_ownedMade{0};
+std::atomic<int> g_ownedGone{0};
+
+struct SOwnedTable {
+    SOwnedTable() { ++g_ownedMade; }
+    ~SOwnedTable() { ++g_ownedGone; }
+    std::vector<int> values;
+};
+
+// Made by the first table's destruction as its thread ends.
+struct SOwnedLate {
+    SOwnedLate() { ++g_ownedMade; }
+    ~SOwnedLate() { ++g_ownedGone; }
+};
+
+struct SOwnedMaker {
+    ~SOwnedMaker() { plat::thread::ThreadOwned<SOwnedLate>(); }
+};
+
+struct SOtherTag;
+
+} // namespace
+
+// A thread's own table: one per thread, the same at every use, apart for
+// each tag, and destroyed when the thread ends (also one that a destructor
+// made then); the main thread's lasts.
+TEST(ThreadTest, ThreadOwnedTablesArePerThreadAndEndWithTheirThread)
+{
+    SOwnedTable& mine = plat::thread::ThreadOwned<SOwnedTable>();
+    EXPECT_EQ(&mine, &plat::thread::ThreadOwned<SOwnedTable>());
+    EXPECT_NE(static_cast<void*>(&plat::thread::ThreadOwned<std::vector<int>>()),
+              static_cast<void*>(&plat::thread::ThreadOwned<std::vector<int>, SOtherTag>()));
+    mine.values.push_back(7);
+    const int madeBefore = g_ownedMade.load(), goneBefore = g_ownedGone.load();
+    std::vector<std::thread> threads;
+    std::atomic<int> shared{0};
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([&] {
+            SOwnedTable& own = plat::thread::ThreadOwned<SOwnedTable>();
+            if (&own == &mine || !own.values.empty())
+                ++shared;
+            own.values.assign(1000, 1);
+            plat::thread::ThreadOwned<SOwnedMaker>();
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(shared.load(), 0);
+    EXPECT_EQ(g_ownedMade.load() - madeBefore, 8);
+    EXPECT_EQ(g_ownedGone.load() - goneBefore, 8);
+    EXPECT_EQ(plat::thread::ThreadOwned<SOwnedTable>().values, std::vector<int>{7});
+}

@@ -187,6 +187,42 @@ else
   fail "the update service's mock did not start"
 fi
 
+# A full disk is an ordinary failure: an import into a SENC on a small file
+# system fails the cell, names it and the file of the SENC that found no
+# room, exits 1 and leaves nothing in working/. A tmpfs of its own where the
+# test may mount one (a mount namespace), else a file size limit stands in
+# for the full disk.
+cp -r "$DATA/s57/noaa_US4MD81M" "$WORK/md81full" && "$TOOL" catalogue "$WORK/md81full" >/dev/null ||
+  fail "catalogue for the full disk"
+full_import() { # size; prints the import's output, then its exit status
+  local small="$WORK/small"
+  mkdir -p "$small"
+  if [[ $(id -u) -eq 0 ]] && unshare -m true 2>/dev/null; then
+    unshare -m bash -c 'mount -t tmpfs -o size="$1" tmpfs "$2" || exit 9
+      "$3" create "$2/senc" >/dev/null || exit 8
+      QV_REGISTRY_USER_DIR="$4" "$3" import "$2/senc" "$5" 2>&1; echo "exit $?"
+      find "$2/senc/working" -mindepth 1 | sed "s/^/left /"' \
+      _ "$1" "$small" "$TOOL" "$WORK/registry" "$WORK/md81full"
+  else
+    rm -rf "$small/senc"
+    "$TOOL" create "$small/senc" >/dev/null || return
+    (trap '' XFSZ; ulimit -f $(( ${1%k} )); QV_REGISTRY_USER_DIR="$WORK/registry" \
+      "$TOOL" import "$small/senc" "$WORK/md81full" 2>&1; echo "exit $?")
+    find "$small/senc/working" -mindepth 1 | sed "s/^/left /"
+  fi
+}
+for size in 800k 2048k 4096k 5120k; do
+  out="$(full_import "$size")"
+  [[ "$out" == *"exit 1"* && "$out" != *"terminate"* ]] || fail "import into $size: $out"
+  for text in "Failed to install US4MD81M" "$WORK/small/senc/working/ENC/4/US4MD81M/" "Result 2"; do
+    [[ "$out" == *"$text"* ]] || fail "import into $size: no '$text' in: $out"
+  done
+  [[ "$out" == *"Disk full"* || "$out" == *"not enough space"* || "$out" == *"No space left"* ||
+     "$out" == *"File too large"* || "$out" == *"too large"* ]] || fail "import into $size: no full disk in: $out"
+  [[ "$out" != *"std::exception of type"* ]] || fail "import into $size: a type name in: $out"
+  [[ "$out" != *$'\nleft '* ]] || fail "import into $size left files in working/: $out"
+done
+
 # An import's address space is held to a few hundred megabytes whatever the
 # machine's processor count: the sample cells install under a 1 GB limit.
 # (The address sanitizer's reservations leave no room for a limit.)
@@ -195,6 +231,27 @@ if ! ldd "$TOOL" | grep -q libasan; then
   out="$(ulimit -v 1000000; "$TOOL" import "$WORK/limited" "$DATA/s57/ecdis_chart1" 2>&1)" ||
     fail "the import under a 1 GB address limit: $out"
   [[ "$out" == *"14 new cells"*"0 cells failed"* ]] || fail "the import under a 1 GB address limit: $out"
+  # Under 150 to 400 MB memory runs out on some thread or other, the cell
+  # threads', the pool's and the side steps' alike: the import never ends
+  # the process, every cell that did not install is reported failed, and
+  # it exits 0 or 1.
+  for mb in 150 160 170 180 190 200 220 240 260 280 300 350 400 150 160 170 180 200; do
+    rm -rf "$WORK/limited"
+    "$TOOL" create "$WORK/limited" >/dev/null || { fail "create for the import under $mb MB"; continue; }
+    out="$(ulimit -v $((mb * 1024)); "$TOOL" import "$WORK/limited" "$DATA/s57/ecdis_chart1" 2>&1)"
+    rc=$?
+    summary="$(grep -o '[0-9]* new cells, .* cells failed' <<<"$out")"
+    newcells=${summary%% new*}; failed=${summary##*withdrawn, }; failed=${failed%% cells*}
+    if [[ $rc -gt 1 || "$out" == *"terminate called"* || "$out" == *"Fatal glibc error"* ]]; then
+      fail "the import under $mb MB ended with $rc: $out"
+    elif [[ -z "$summary" ]]; then
+      # Memory ran out before the cells' threads: the import failed, said so.
+      [[ $rc -eq 1 && "$out" == *"senctool: "* ]] || fail "the import under $mb MB: $out"
+    elif [[ $((newcells + failed)) -lt 14 || $(grep -c "^Failed to install AA" <<<"$out") -ne $((14 - newcells)) ||
+            "$out" == *$'\n (Thread'* || "$out" == *$'\nOut of memory\n'* ]]; then
+      fail "the import under $mb MB did not report each cell with its step: $out"
+    fi
+  done
 fi
 
 exit $((failures > 0))

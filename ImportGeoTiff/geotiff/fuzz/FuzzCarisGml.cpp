@@ -3,6 +3,7 @@
 // boundary touched.
 #include "geotiff/ReadCarisGml.h"
 
+#include <env/ContextScope.h>
 #include <env/Exception.h>
 #include <plat/ComError.h>
 
@@ -23,6 +24,9 @@ extern "C" int QvFuzzCarisGml(const uint8_t* data, size_t size)
         // refused files end the reading
     } catch (const plat::com::CComError&) {
     }
+    // What a refusal's scopes left in the thread's context trail goes with
+    // the input, as in the catalogue's entry point.
+    env::ThreadContextTrail().clear();
     return 0;
 }
 

@@ -136,6 +136,7 @@ private:
     std::wstring m_typeName;
     std::wstring m_sourceFile;
     int m_line;
+    bool m_fileError = false; // a plat::fs::CFileError: no type name in the detail
 };
 
 // A COM error.

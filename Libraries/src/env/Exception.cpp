@@ -1,6 +1,7 @@
 #include <env/Exception.h>
 
 #include <plat/ComError.h>
+#include <plat/File.h>
 #include <plat/MfcException.h>
 #include <plat/Text.h>
 
@@ -91,12 +92,17 @@ CExceptionSTL::CExceptionSTL(const std::exception& e, const std::wstring& source
     : m_problem(plat::text::FromAnsi(e.what() ? e.what() : "")),
       m_typeName(TypeNameOf(e)),
       m_sourceFile(sourceFile),
-      m_line(line)
+      m_line(line),
+      m_fileError(dynamic_cast<const plat::fs::CFileError*>(&e) != nullptr)
 {
 }
 
 std::wstring CExceptionSTL::GetDetail() const
 {
+    // A file's failure says in its own text what was done to which file
+    // and why; the type's name would add only a name of our sources.
+    if (m_fileError)
+        return std::wstring();
     return L"std::exception of type " + m_typeName;
 }
 

@@ -1,5 +1,6 @@
 #include <env/SETranslator.h>
 #include <plat/KeptObjects.h>
+#include <plat/Thread.h>
 
 #include <pthread.h>
 #include <signal.h>
@@ -201,33 +202,9 @@ void EnsureSignalStack(CTranslator& record)
 // still running then stay in the map.
 void ForgetEndedThread(void* value);
 
-class CThreadRecordKey {
-public:
-    CThreadRecordKey() { m_made = pthread_key_create(&m_key, ForgetEndedThread) == 0; }
-    ~CThreadRecordKey()
-    {
-        if (m_made)
-            pthread_key_delete(m_key);
-        m_made = false;
-    }
-    CThreadRecordKey(const CThreadRecordKey&) = delete;
-    CThreadRecordKey& operator=(const CThreadRecordKey&) = delete;
-
-    // Marks the calling thread as holding the record.
-    void Hold(CTranslator* record)
-    {
-        if (m_made)
-            pthread_setspecific(m_key, record);
-    }
-
-private:
-    pthread_key_t m_key{};
-    bool m_made = false;
-};
-
-CThreadRecordKey& ThreadRecordKey()
+plat::thread::CThreadKey& ThreadRecordKey()
 {
-    static CThreadRecordKey key;
+    static plat::thread::CThreadKey key(ForgetEndedThread);
     return key;
 }
 
@@ -355,7 +332,8 @@ CSETranslatorScope::CSETranslatorScope()
         std::lock_guard<std::mutex> guard(all.lock);
         all.records[CurrentThreadId()] = record;
     }
-    ThreadRecordKey().Hold(record.get());
+    // Marks the calling thread as holding the record.
+    (void)ThreadRecordKey().Set(record.get());
     // A record left by an ended thread whose id this thread now carries
     // starts afresh.
     if (t_record != record.get())

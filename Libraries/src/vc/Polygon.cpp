@@ -26,10 +26,11 @@ bool PolyCancelled(const CPolygon::CancelFlag& cancel) { return cancel.load(std:
 
 double PolySquare(double v) { return v * v; }
 
+struct SAdjacencyScratchTag;
+
 std::vector<std::vector<int>>& AdjacencyScratchOfThread()
 {
-    thread_local std::vector<std::vector<int>> scratch;
-    return scratch;
+    return plat::thread::ThreadOwned<std::vector<std::vector<int>>, SAdjacencyScratchTag>();
 }
 
 const bool g_adjacencyScratchPrimed = (plat::thread::AddThreadPrimer([] { AdjacencyScratchOfThread(); }), true);

@@ -86,10 +86,11 @@ std::pair<int, int> PolyConnRounds(std::vector<CPolyConnPair>& round, double cel
 
 // The shuffle's draws, kept by the thread: the same sequence for every
 // polygon, drawn once.
+struct SShuffleDrawsTag;
+
 std::vector<uint32_t>& ShuffleDrawsOfThread()
 {
-    thread_local std::vector<uint32_t> draws;
-    return draws;
+    return plat::thread::ThreadOwned<std::vector<uint32_t>, SShuffleDrawsTag>();
 }
 
 const bool g_shuffleDrawsPrimed = (plat::thread::AddThreadPrimer([] { ShuffleDrawsOfThread(); }), true);

@@ -559,8 +559,7 @@ struct CPolygon::CCutScratch {
 
 CPolygon::CCutScratch& CPolygon::CutScratchOfThread()
 {
-    thread_local CCutScratch scratch;
-    return scratch;
+    return plat::thread::ThreadOwned<CCutScratch>();
 }
 
 const bool CPolygon::s_cutScratchPrimed = (plat::thread::AddThreadPrimer([] { CutScratchOfThread(); }), true);

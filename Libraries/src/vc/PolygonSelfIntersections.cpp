@@ -46,8 +46,7 @@ struct SSelfMeetScratch {
 
 SSelfMeetScratch& SelfMeetScratchOfThread()
 {
-    thread_local SSelfMeetScratch scratch;
-    return scratch;
+    return plat::thread::ThreadOwned<SSelfMeetScratch>();
 }
 
 const bool g_selfMeetScratchPrimed = (plat::thread::AddThreadPrimer([] { SelfMeetScratchOfThread(); }), true);

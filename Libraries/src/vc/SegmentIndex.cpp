@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace vc {
 
@@ -52,12 +53,17 @@ struct CSegmentIndex::CPool {
 
     ~CPool() { t_segmentPoolGone = true; }
 
-    static CPool* OfThread()
+    // Null once the pool is gone, or when there is no memory for one: the
+    // pool is a saving, and an index destroyed then frees its own tables.
+    static CPool* OfThread() noexcept
     {
         if (t_segmentPoolGone)
             return nullptr;
-        thread_local CPool pool;
-        return &pool;
+        try {
+            return &plat::thread::ThreadOwned<CPool>();
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
     }
 
     template <class T>
@@ -73,8 +79,13 @@ struct CSegmentIndex::CPool {
     template <class T>
     static void Give(std::vector<std::vector<T>>& kept, std::vector<T>& table)
     {
-        if (kept.size() < Keep && table.capacity() > 0 && table.capacity() <= Largest)
-            kept.push_back(std::move(table));
+        // From a destructor: a pool with no room for the table lets it go.
+        if (kept.size() < Keep && table.capacity() > 0 && table.capacity() <= Largest) {
+            try {
+                kept.push_back(std::move(table));
+            } catch (const std::bad_alloc&) {
+            }
+        }
     }
 };
 

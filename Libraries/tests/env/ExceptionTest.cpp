@@ -1,7 +1,10 @@
 #include <env/Exception.h>
 
+#include <plat/File.h>
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <new>
 #include <stdexcept>
 
@@ -60,6 +63,13 @@ TEST(ExceptionTest, StandardExceptionKeepsWhatAndTypeName)
     EXPECT_EQ(range.GetDetail(), L"std::exception of type std::out_of_range");
     EXPECT_EQ(env::FormatException(range),
               L"ExceptionTest.cpp(13): index 7 \u00E9 - std::exception of type std::out_of_range");
+
+    // A file's failure says what was done to which file and why, without
+    // the name of our exception type.
+    const env::CExceptionSTL full(plat::fs::CFileError(ENOSPC, "/senc/working/A.current", "Writing"),
+                                  kExceptionTestUnit, 14);
+    EXPECT_EQ(env::FormatException(full),
+              L"ExceptionTest.cpp(14): Writing '/senc/working/A.current': No space left on device");
 }
 
 } // namespace

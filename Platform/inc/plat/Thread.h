@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <exception>
 #include <functional>
+#include <memory>
+#include <new>
 
 namespace plat::thread {
 
@@ -87,19 +89,84 @@ std::exception_ptr RunOnWorkersCatching(size_t count, bool useWorkers, const std
 // Neither may throw.
 bool StartSideJob(std::function<void()> job, std::function<void()> ended);
 
-// Per-thread objects with a destructor (scratch tables kept by a thread)
-// register that destructor with the C library when a thread first uses
-// them, and the C library ends the process if it has no memory for the
-// record. A unit that keeps such objects on worker threads names a function
-// that uses them all (AddThreadPrimer, at static initialisation); the pool's
-// threads and the import's cell threads call PrimeThisThread as they start,
-// while memory is still there, so no first use happens later, at the peak.
-// Up to 64 primers; more are ignored (the objects are then made on first
-// use, as before).
+// One key of the thread library whose destructor is called with a thread's
+// value as the thread ends. The key is deleted with this object (code that
+// goes with a library its host unloads): values of threads still running
+// then are left as they are, never handed to code that is gone.
+class CThreadKey {
+public:
+    explicit CThreadKey(void (*destroy)(void*)) noexcept;
+    ~CThreadKey();
+    CThreadKey(const CThreadKey&) = delete;
+    CThreadKey& operator=(const CThreadKey&) = delete;
+
+    // False when the library had no key left (or the key is gone).
+    bool Made() const noexcept { return m_made; }
+    // The calling thread's value (null when none or not made).
+    void* Get() const noexcept;
+    // False when not made, or when the library found no room for the value.
+    bool Set(void* value) noexcept;
+
+private:
+    unsigned m_key = 0;
+    bool m_made = false;
+};
+
+namespace detail {
+// An object handed to the thread that made it, destroyed when the thread
+// ends (destroy frees it).
+struct SThreadOwned {
+    SThreadOwned* next = nullptr;
+    void (*destroy)(SThreadOwned*) = nullptr;
+};
+// Adds the object to the calling thread's, through one key of the thread
+// library (whose first slots need no memory); false when the thread could
+// not record it.
+bool KeepUntilThreadEnds(SThreadOwned* object) noexcept;
+} // namespace detail
+
+// The calling thread's own T (scratch tables kept by a thread), made on its
+// first use there and destroyed when the thread ends; the main thread's
+// lives as long as the process. A thread_local object with a destructor
+// would have the C library record that destructor at its first use on a
+// thread, and the C library ends the process when it has no memory for the
+// record. This one is recorded without: its first use throws std::bad_alloc
+// when memory runs out, an ordinary failure of whatever needed it. Tag
+// names the table: a standard type (a vector) takes a tag of its unit's
+// own, so that no two units share one.
+template <class T, class Tag = T>
+T& ThreadOwned()
+{
+    struct SBox final : detail::SThreadOwned {
+        T value{};
+    };
+    // A plain pointer: nothing for the C library to record.
+    static thread_local SBox* t_box = nullptr;
+    if (t_box)
+        return t_box->value;
+    std::unique_ptr<SBox> box(new SBox());
+    box->destroy = [](detail::SThreadOwned* object) {
+        SBox* const owned = static_cast<SBox*>(object);
+        if (t_box == owned)
+            t_box = nullptr;
+        delete owned;
+    };
+    if (!detail::KeepUntilThreadEnds(box.get()))
+        throw std::bad_alloc();
+    t_box = box.release();
+    return t_box->value;
+}
+
+// A unit that keeps ThreadOwned tables on worker threads names a function
+// that makes them all (AddThreadPrimer, at static initialisation); the
+// pool's threads and the import's cell threads call PrimeThisThread as they
+// start, while memory is still there, so that their first use, where
+// memory runs out, finds them made. Up to 64 primers; more are ignored (the
+// tables are then made on first use).
 void AddThreadPrimer(void (*primer)()) noexcept;
-// Runs, on this thread, the primers it has not run yet. The first use of a
-// per-thread object may still throw std::bad_alloc (its own tables), which
-// is thrown here.
+// Runs, on this thread, the primers it has not run yet. A primer that finds
+// no memory throws std::bad_alloc here; the primers after it are still to
+// run.
 void PrimeThisThread();
 
 } // namespace plat::thread

@@ -163,14 +163,17 @@ std::unique_ptr<Bitmap> Bitmap::FromEncoded(const void* data, size_t size, Statu
         return detail::ReadPalettePng(data, size, status);
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
     // Other formats: the claimed size arrives with the header, before the
-    // loader allocates for it; an oversized picture is scaled to 1 x 1 and
-    // the bytes are fed in slices so that nothing past the header is decoded
-    // once it is known to be too large.
+    // loader allocates for it. An oversized picture is asked for at 0 x 0,
+    // which tells the format's module to allocate nothing (a size of 1 x 1
+    // would be a scale, and modules that cannot scale, such as TGA's and
+    // BMP's, allocate the claimed size before they scale); the bytes are fed
+    // in slices so that nothing past the header is decoded once it is known
+    // to be too large.
     bool tooLarge = false;
     g_signal_connect(loader, "size-prepared", G_CALLBACK(+[](GdkPixbufLoader* l, gint w, gint h, gpointer flag) {
                          if (w <= 0 || h <= 0 || w > 32767 || h > 32767 || int64_t(w) * h > detail::MaxDecodedPixels) {
                              *static_cast<bool*>(flag) = true;
-                             gdk_pixbuf_loader_set_size(l, 1, 1);
+                             gdk_pixbuf_loader_set_size(l, 0, 0);
                          }
                      }),
                      &tooLarge);

@@ -4,7 +4,9 @@
 // names listed. Every failure must be one of the reader's own errors.
 #include <nydrac/Catalog.h>
 
+#include <env/ContextScope.h>
 #include <env/Exception.h>
+#include <xml/Dom2.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +17,10 @@ extern "C" int QvFuzzCatalogue(const uint8_t* data, size_t size)
     // Keep single inputs short enough to run quickly.
     if (size > 1u << 20)
         return 0;
+    // The XML library is set up once for the run: the reader's own scope
+    // then only counts, where setting the library up and down for every
+    // input took most of each input's time (about 30 inputs a second).
+    static const xml::dom2::CXercesScope xerces;
     try {
         nydrac::CCatalog catalog;
         catalog.ReadText(std::string(reinterpret_cast<const char*>(data), size));
@@ -30,6 +36,11 @@ extern "C" int QvFuzzCatalogue(const uint8_t* data, size_t size)
     } catch (const env::CExceptionBase&) {
         // a document the reader refuses
     }
+    // What a refusal's scopes left in the thread's context trail goes with
+    // the input: a trail kept from input to input would grow for the whole
+    // run, and every input that left memory behind costs the fuzzer a leak
+    // check of the process.
+    env::ThreadContextTrail().clear();
     return 0;
 }
 

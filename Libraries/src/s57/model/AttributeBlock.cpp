@@ -131,8 +131,7 @@ private:
 };
 
 CAttributeUnitsReader& AttributeUnitsReaderOfThread() {
-  thread_local CAttributeUnitsReader reader;
-  return reader;
+  return plat::thread::ThreadOwned<CAttributeUnitsReader>();
 }
 
 const bool g_attributeUnitsReaderPrimed =

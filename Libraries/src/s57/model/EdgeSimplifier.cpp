@@ -175,8 +175,7 @@ struct SThinScratch {
 };
 
 SThinScratch& ThinScratch() {
-  thread_local SThinScratch scratch;
-  return scratch;
+  return plat::thread::ThreadOwned<SThinScratch>();
 }
 
 const bool g_thinScratchPrimed = (plat::thread::AddThreadPrimer([] { ThinScratch(); }), true);

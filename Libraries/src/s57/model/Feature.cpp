@@ -32,16 +32,27 @@ constexpr uint16_t kFeatureCatcov = 18;
 
 // The features whose Serialize is loading on this thread, outermost first: a
 // slave reference to one of them would make a master its own slave.
-thread_local std::vector<const CFeature*> t_featuresLoading;
+struct SFeaturesLoadingTag;
 
-const bool g_featuresLoadingPrimed = (plat::thread::AddThreadPrimer([] { (void)t_featuresLoading.size(); }), true);
+std::vector<const CFeature*>& FeaturesLoading()
+{
+    return plat::thread::ThreadOwned<std::vector<const CFeature*>, SFeaturesLoadingTag>();
+}
+
+const bool g_featuresLoadingPrimed = (plat::thread::AddThreadPrimer([] { FeaturesLoading(); }), true);
 
 class CFeatureLoadingScope {
 public:
-    explicit CFeatureLoadingScope(const CFeature* feature) { t_featuresLoading.push_back(feature); }
-    ~CFeatureLoadingScope() { t_featuresLoading.pop_back(); }
+    explicit CFeatureLoadingScope(const CFeature* feature) : m_loading(FeaturesLoading())
+    {
+        m_loading.push_back(feature);
+    }
+    ~CFeatureLoadingScope() { m_loading.pop_back(); }
     CFeatureLoadingScope(const CFeatureLoadingScope&) = delete;
     CFeatureLoadingScope& operator=(const CFeatureLoadingScope&) = delete;
+
+private:
+    std::vector<const CFeature*>& m_loading;
 };
 
 std::wstring FeaturePad(int indent) { return std::wstring(static_cast<size_t>(std::max(indent, 0)), L' '); }
@@ -311,7 +322,8 @@ void CFeature::Serialize(plat::mfc::CArchive& ar)
     for (int32_t i = 0; i < slaves; ++i) {
         CFeature* slave = nullptr;
         ar >> slave;
-        if (!slave || std::find(t_featuresLoading.begin(), t_featuresLoading.end(), slave) != t_featuresLoading.end())
+        const std::vector<const CFeature*>& loadingNow = FeaturesLoading();
+        if (!slave || std::find(loadingNow.begin(), loadingNow.end(), slave) != loadingNow.end())
             throw plat::mfc::CArchiveException(plat::mfc::CArchiveException::badIndex);
         m_slaves.push_back(slave);
     }

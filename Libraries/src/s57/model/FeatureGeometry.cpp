@@ -135,10 +135,11 @@ struct SChainPoint {
 // The chain of the thread's last mid point, emptied for the next: the
 // derivation asks for thousands, each would else allocate and free one. The
 // room a long chain took is not kept for short ones.
+struct SChainPointsTag;
+
 std::vector<SChainPoint>& ChainPointsOfThread()
 {
-    thread_local std::vector<SChainPoint> points;
-    return points;
+    return plat::thread::ThreadOwned<std::vector<SChainPoint>, SChainPointsTag>();
 }
 
 const bool g_chainPointsPrimed = (plat::thread::AddThreadPrimer([] { ChainPointsOfThread(); }), true);
