@@ -346,7 +346,8 @@ std::optional<SPresLibFileFault> FindFirstColourFault(const std::vector<SCheckCo
         if (!lacking.empty())
             return SPresLibFileFault{use.kind, use.name, use.offset,
                                      L"names at byte " + CheckNumber(use.fieldOffset) + L" the colour token \"" +
-                                         CheckPrintable(use.token) + L"\", which the colour tables " + lacking + L" do not hold"};
+                                         CheckPrintable(use.token) + L"\", which the colour tables " + lacking +
+                                         L" do not hold"};
     }
     return std::nullopt;
 }
@@ -410,9 +411,10 @@ std::optional<SPresLibFileFault> FindFirstBadModule(const char* text, size_t len
             const std::wstring at = L" at byte " + CheckNumber(f.offset);
             if (std::find(kTerminatedFields.begin(), kTerminatedFields.end(), f.tag) != kTerminatedFields.end() &&
                 !CheckIsTerminated(f))
-                return L"has a field " + CheckWiden(f.tag) + at + L" that does not end with its unit terminator "
-                       L"(0x1F) but with \"" + CheckWiden({f.data + f.length - std::min<size_t>(f.length, 1), 1}) +
-                       L"\"";
+                return L"has a field " + CheckWiden(f.tag) + at +
+                       L" that does not end with its unit terminator (0x1F)" +
+                       (f.length == 0 ? L": it is empty"
+                                      : L" but with \"" + CheckWiden({f.data + f.length - 1, 1}) + L"\"");
             std::vector<std::wstring> named;
             if (f.tag == "COLS") {
                 const bool drawn =
