@@ -35,6 +35,15 @@ CPixelPolygons Polygon(const std::vector<Point>& ring) {
   return p;
 }
 
+// "Harbour" at text size 12 in the cache's fonts.
+CDrawingList::CTextObject HarbourText(s57::CTextFontCache& fonts) {
+  CDrawingList::CTextObject text;
+  text.fonts = &fonts;
+  text.text = L"Harbour";
+  text.fontSize = 12;
+  return text;
+}
+
 TEST(DrawObjectRendering, FillsTakeTheirTransparencysAlphaAndLeaveNoSeam) {
   EXPECT_EQ(s57::FillAlpha(0), 255);
   EXPECT_EQ(s57::FillAlpha(1), 192);
@@ -113,10 +122,7 @@ TEST(DrawObjectRendering, BoxesOfNumbersAndTexts) {
 
   // A haloed text centred on its anchor plus offset: 8 pixels wider and
   // taller than its measure; without a halo 2.
-  CDrawingList::CTextObject text;
-  text.fonts = &fonts;
-  text.text = L"Harbour";
-  text.fontSize = 12;
+  CDrawingList::CTextObject text = HarbourText(fonts);
   text.horizontal = 1;
   text.vertical = 2;
   text.x = 200;
@@ -177,10 +183,7 @@ TEST(DrawObjectRendering, OutlinedFiguresAndHaloedTextsAreStrokedInDepdw) {
 
 TEST(DrawObjectRendering, AHaloMaskIsPaintedAgainOnlyWhereItGivesTheSamePixels) {
   auto draw = [](s57::CTextFontCache& fonts, CBitmapLayerSurface& surface, float x, float y) {
-    CDrawingList::CTextObject text;
-    text.fonts = &fonts;
-    text.text = L"Harbour";
-    text.fontSize = 12;
+    CDrawingList::CTextObject text = HarbourText(fonts);
     text.halo = 1;
     text.colour = 25;
     text.x = x;
