@@ -52,13 +52,36 @@ plat::gdi::RectF MeasureOnDesktop(const std::wstring& text, const plat::gdi::Fon
   return box;
 }
 
+// The pen of the outline of figures and haloed texts.
+plat::gdi::Pen OutlinePen(CLayerSurface& surface) {
+  plat::gdi::Pen pen(surface.Colour(kRenderColourDepdw, kRenderOutlineAlpha), kRenderOutlineWidth);
+  pen.SetMiterLimit(kRenderOutlineMiterLimit);
+  return pen;
+}
+
 // Strokes the glyph outlines in DEPDW and fills them with the brush.
 void OutlineAndFill(CLayerSurface& surface, const plat::gdi::GraphicsPath& path, const plat::gdi::Brush& brush) {
   plat::gdi::Graphics& g = surface.Graphics();
-  plat::gdi::Pen pen(surface.Colour(kRenderColourDepdw, kRenderOutlineAlpha), kRenderOutlineWidth);
-  pen.SetMiterLimit(kRenderOutlineMiterLimit);
-  g.DrawPath(pen, path);
+  g.DrawPath(OutlinePen(surface), path);
   g.FillPath(brush, path);
+}
+
+// One axis of where a haloed text's masks may be used again
+// (CTextFontCache::SHaloKey): its placed points run from low to high, the
+// text's whole pixel and its fraction of one are whole and fraction.
+// Points below 2^22 have a float grid of half a pixel or finer, on which a
+// whole-pixel move changes neither their rounding nor its ties.
+bool HaloRange(float low, float high, float at, int& whole, float& fraction, int64_t& range) {
+  if (!std::isfinite(low) || !std::isfinite(high) || !std::isfinite(at) || std::fabs(at) > 1e7f)
+    return false;
+  const float below = std::floor(at);
+  whole = int(below);
+  fraction = at - below;
+  if (low > 0.0f && high < 4194304.0f && std::ilogb(low) == std::ilogb(high))
+    range = std::ilogb(low);
+  else
+    range = (int64_t(1) << 40) + whole;
+  return true;
 }
 
 // The placed top-left of a text object of the measured size.
@@ -73,6 +96,40 @@ plat::gdi::PointF PlaceText(const CDrawingList::CTextObject& text, float w, floa
   else if (text.vertical == 2)
     y -= h / 2.0f;
   return {x, y};
+}
+
+// Paints a haloed text's halo from the cache's mask, made from the placed
+// path when the cache has none that gives the same pixels; false, painting
+// nothing, where a mask cannot stand for the stroke (a transformed or
+// copying surface, a position out of range). The stroke is most of a
+// haloed text's cost; the glyphs are still filled from the path, since a
+// mask painted in an opaque colour rounds its edges differently.
+bool PaintKeptHalo(CLayerSurface& surface, CTextFontCache& cache, const std::wstring& text,
+                   const plat::gdi::Font& font, const CTextFontCache::SOutline& outline, plat::gdi::PointF at,
+                   const plat::gdi::GraphicsPath& placed) {
+  plat::gdi::Graphics& g = surface.Graphics();
+  if (!g.PaintsDevicePixels() || g.GetCompositingMode() != plat::gdi::CompositingMode::SourceOver)
+    return false;
+  const plat::gdi::Matrix move(1, 0, 0, 1, at.X, at.Y);
+  const plat::gdi::PointF low = move.Transform({outline.bounds.X, outline.bounds.Y});
+  const plat::gdi::PointF high = move.Transform(outline.far);
+  CTextFontCache::SHaloKey key{text, font.GetFamily(), font.GetSize()};
+  const plat::gdi::SmoothingMode smoothing = g.GetSmoothingMode();
+  key.antialias =
+      smoothing == plat::gdi::SmoothingMode::AntiAlias || smoothing == plat::gdi::SmoothingMode::HighQuality;
+  int x = 0, y = 0;
+  if (!HaloRange(low.X, high.X, at.X, x, key.fractionX, key.rangeX) ||
+      !HaloRange(low.Y, high.Y, at.Y, y, key.fractionY, key.rangeY))
+    return false;
+  const CTextFontCache::SHaloMask* mask = cache.FindHaloMask(key);
+  if (!mask) {
+    const bool antialias = key.antialias;
+    mask = &cache.KeepHaloMask(std::move(key),
+                               {plat::gdi::PathMask::Stroke(placed, OutlinePen(surface), antialias), x, y});
+  }
+  g.PaintMask(plat::gdi::SolidBrush(surface.Colour(kRenderColourDepdw, kRenderOutlineAlpha)), mask->halo, x - mask->x,
+              y - mask->y);
+  return true;
 }
 
 } // namespace
@@ -245,10 +302,12 @@ void DrawTextObject(CLayerSurface& surface, const CDrawingList::CTextObject& tex
   if (text.halo) {
     CTextFontCache& cache = text.fonts ? *text.fonts : *f.own;
     const CTextFontCache::SOutline& outline = cache.Outline(text.text, f.font->GetFamily(), f.font->GetSize());
-    plat::gdi::GraphicsPath path = outline.path;
     const plat::gdi::PointF at = PlaceText(text, outline.bounds.Width, outline.bounds.Height);
+    plat::gdi::GraphicsPath path = outline.path;
     path.Transform(plat::gdi::Matrix(1, 0, 0, 1, at.X, at.Y));
-    OutlineAndFill(surface, path, brush);
+    if (!PaintKeptHalo(surface, cache, text.text, *f.font, outline, at, path))
+      surface.Graphics().DrawPath(OutlinePen(surface), path);
+    surface.Graphics().FillPath(brush, path);
     return;
   }
   const plat::gdi::RectF measured = MeasureOnDesktop(text.text, *f.font);

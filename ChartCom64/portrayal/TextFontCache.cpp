@@ -2,6 +2,8 @@
 
 #include <plat/gdi/Graphics.h>
 
+#include <algorithm>
+
 namespace s57 {
 
 void CTextFontCache::CSlot::Make(int size, int style) {
@@ -70,8 +72,33 @@ const CTextFontCache::SOutline& CTextFontCache::Outline(const std::wstring& text
   SOutline& made = m_outlines[std::move(key)];
   made.path.AddString(text, family, kRegular, em, {0, 0}, nullptr);
   made.bounds = made.path.GetBounds();
+  made.far = {made.bounds.X, made.bounds.Y};
+  for (const auto& e : made.path.Elements())
+    for (int i = 0, n = e.op == plat::gdi::GraphicsPath::Op::Curve ? 3
+                        : e.op == plat::gdi::GraphicsPath::Op::Close ? 0
+                                                                      : 1;
+         i < n; ++i) {
+      made.far.X = std::max(made.far.X, e.p[i].X);
+      made.far.Y = std::max(made.far.Y, e.p[i].Y);
+    }
   ++m_outlinesMade;
   return made;
+}
+
+const CTextFontCache::SHaloMask* CTextFontCache::FindHaloMask(const SHaloKey& key) const {
+  const auto kept = m_haloMasks.find(key);
+  return kept == m_haloMasks.end() ? nullptr : &kept->second;
+}
+
+const CTextFontCache::SHaloMask& CTextFontCache::KeepHaloMask(SHaloKey key, SHaloMask mask) {
+  const size_t bytes = mask.halo.ByteSize();
+  if (m_haloMasks.size() >= kOutlineCount || m_haloMaskBytes + bytes > kHaloMaskBytes) {
+    m_haloMasks.clear();
+    m_haloMaskBytes = 0;
+  }
+  m_haloMaskBytes += bytes;
+  ++m_haloMasksMade;
+  return m_haloMasks.insert_or_assign(std::move(key), std::move(mask)).first->second;
 }
 
 } // namespace s57

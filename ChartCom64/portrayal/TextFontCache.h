@@ -7,10 +7,13 @@
 #pragma once
 
 #include <plat/gdi/Font.h>
+#include <plat/gdi/Graphics.h>
 #include <plat/gdi/GraphicsPath.h>
 
 #include <array>
+#include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -73,10 +76,38 @@ public:
   struct SOutline {
     plat::gdi::GraphicsPath path;
     plat::gdi::RectF bounds;
+    plat::gdi::PointF far; // the largest x and y of the path's points
   };
   static constexpr size_t kOutlineCount = 4096;
   const SOutline& Outline(const std::wstring& text, const std::wstring& family, float em);
   size_t OutlinesMade() const { return m_outlinesMade; }
+
+  // A haloed text's halo rasterised where it was drawn, kept so that
+  // drawing the text again where its points fall on the rasteriser's grid
+  // as they did paints the mask moved by whole pixels, with the pixels the
+  // stroke would give. The key says where that holds: the fraction of a
+  // pixel at which the text stands and, per axis, the power-of-two range of
+  // coordinates that holds all its placed points (a point moved by whole
+  // pixels within one such range rounds to the same fraction of a pixel),
+  // or the whole pixel where they span two.
+  struct SHaloKey {
+    std::wstring text, family;
+    float em = 0.0f;
+    float fractionX = 0.0f, fractionY = 0.0f;
+    int64_t rangeX = 0, rangeY = 0;
+    bool antialias = true;
+    auto operator<=>(const SHaloKey&) const = default;
+  };
+  struct SHaloMask {
+    plat::gdi::PathMask halo;
+    int x = 0, y = 0; // the whole pixel the text stood at when it was made
+  };
+  // All are dropped when kOutlineCount masks or kHaloMaskBytes are kept and
+  // another is kept.
+  static constexpr size_t kHaloMaskBytes = size_t(32) << 20;
+  const SHaloMask* FindHaloMask(const SHaloKey& key) const;
+  const SHaloMask& KeepHaloMask(SHaloKey key, SHaloMask mask);
+  size_t HaloMasksMade() const { return m_haloMasksMade; }
 
   size_t CurrentIndex() const { return m_index; }
   // Fonts made since the cache was constructed, for the tests' counts.
@@ -89,6 +120,9 @@ private:
   size_t m_fontsMade = 0;
   std::map<std::tuple<std::wstring, std::wstring, float>, SOutline> m_outlines;
   size_t m_outlinesMade = 0;
+  std::map<SHaloKey, SHaloMask> m_haloMasks;
+  size_t m_haloMaskBytes = 0;
+  size_t m_haloMasksMade = 0;
 };
 
 } // namespace s57

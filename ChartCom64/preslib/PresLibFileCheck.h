@@ -5,11 +5,20 @@
 // the edition 3 texts have it), every field length within the
 // file and followed by the next field, the first module the library
 // identification (LBID), a look-up module with its five fields in order,
-// no field reaching over its line end, and the colour tables DAY, DUSK and
-// NIGHT all there.
+// no field reaching over its line end, the fields whose last subfield is
+// variable (LBID, COLS, CCIE and the look-up's five) ended by their unit
+// terminator, and the colour tables DAY, DUSK and NIGHT all there.
+// Within the modules: every colour's chromaticity x and y a number from 0
+// to 1 and its luminance one from 0 to 100; every colour table the palettes
+// take holding every token the others hold and those the SDK draws with of
+// itself; every token an instruction or a symbol's, line style's or
+// pattern's colour reference names held by them; every conditional
+// procedure a look-up calls one the SDK has.
 // The importers read such a file without complaint but drop what they
 // cannot place: a file cut short loses its last modules, a bad field
-// length swallows the modules after it. A file that fails is refused whole.
+// length swallows the modules after it, a token a table lacks draws in the
+// placeholder colour of its palette entry, a look-up whose procedure is
+// unknown draws without it. A file that fails is refused whole.
 #pragma once
 
 #include <cstddef>

@@ -35,6 +35,15 @@ CPixelPolygons Polygon(const std::vector<Point>& ring) {
   return p;
 }
 
+// "Harbour" at text size 12 in the cache's fonts.
+CDrawingList::CTextObject HarbourText(s57::CTextFontCache& fonts) {
+  CDrawingList::CTextObject text;
+  text.fonts = &fonts;
+  text.text = L"Harbour";
+  text.fontSize = 12;
+  return text;
+}
+
 TEST(DrawObjectRendering, FillsTakeTheirTransparencysAlphaAndLeaveNoSeam) {
   EXPECT_EQ(s57::FillAlpha(0), 255);
   EXPECT_EQ(s57::FillAlpha(1), 192);
@@ -113,10 +122,7 @@ TEST(DrawObjectRendering, BoxesOfNumbersAndTexts) {
 
   // A haloed text centred on its anchor plus offset: 8 pixels wider and
   // taller than its measure; without a halo 2.
-  CDrawingList::CTextObject text;
-  text.fonts = &fonts;
-  text.text = L"Harbour";
-  text.fontSize = 12;
+  CDrawingList::CTextObject text = HarbourText(fonts);
   text.horizontal = 1;
   text.vertical = 2;
   text.x = 200;
@@ -173,6 +179,53 @@ TEST(DrawObjectRendering, OutlinedFiguresAndHaloedTextsAreStrokedInDepdw) {
     else
       EXPECT_EQ(green, 0);
   }
+}
+
+TEST(DrawObjectRendering, AHaloMaskIsPaintedAgainOnlyWhereItGivesTheSamePixels) {
+  auto draw = [](s57::CTextFontCache& fonts, CBitmapLayerSurface& surface, float x, float y) {
+    CDrawingList::CTextObject text = HarbourText(fonts);
+    text.halo = 1;
+    text.colour = 25;
+    text.x = x;
+    text.y = y;
+    s57::DrawTextObject(surface, text);
+  };
+  // The text at one fraction of a pixel, twice, moved by whole pixels within
+  // one power-of-two range of coordinates: one mask, painted twice, gives
+  // what a mask made at each place gives.
+  s57::CTextFontCache kept;
+  kept.CreateFonts();
+  CBitmapLayerSurface twice(400, 140, kDayColours), each(400, 140, kDayColours);
+  for (CBitmapLayerSurface* s : {&twice, &each})
+    s->graphics.FillRectangle(plat::gdi::SolidBrush(0xFF82CAFF), plat::gdi::RectF{0, 0, 400, 140});
+  draw(kept, twice, 140.375f, 80.625f);
+  draw(kept, twice, 190.375f, 100.625f);
+  EXPECT_EQ(kept.HaloMasksMade(), 1u);
+  for (const auto& [x, y] : {std::pair{140.375f, 80.625f}, std::pair{190.375f, 100.625f}}) {
+    s57::CTextFontCache fresh;
+    fresh.CreateFonts();
+    draw(fresh, each, x, y);
+    EXPECT_EQ(fresh.HaloMasksMade(), 1u);
+  }
+  int differing = 0, haloed = 0;
+  twice.graphics.Flush();
+  each.graphics.Flush();
+  for (int y = 0; y < 140; ++y)
+    for (int x = 0; x < 400; ++x) {
+      ARGB a = 0, b = 0;
+      twice.bitmap.GetPixel(x, y, a);
+      each.bitmap.GetPixel(x, y, b);
+      differing += a != b;
+      haloed += (a & 0xFFFFFF) != 0x82CAFFu;
+    }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(haloed, 200);
+  // Another fraction of a pixel, or points spanning two ranges (y from 121
+  // across 128), make a mask of their own.
+  draw(kept, twice, 140.875f, 80.625f);
+  draw(kept, twice, 240.375f, 130.625f);
+  draw(kept, twice, 250.375f, 130.625f);
+  EXPECT_EQ(kept.HaloMasksMade(), 4u);
 }
 
 // The sheet: abutting depth fills at transparency 0 and 2, a shared edge in

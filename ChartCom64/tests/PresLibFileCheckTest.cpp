@@ -1,6 +1,7 @@
-// Library files that are not whole: the check that finds the first bad
-// module, and a library built from such a file, which refuses it, names the
-// file and the module and imports the carried text instead. A definition
+// Library files that are not whole or whose colours and procedures do not
+// hold together: the check that finds the first bad module, and a library
+// built from such a file, which refuses it, names the file and the module
+// and imports the carried text instead. A definition
 // whose vector text does not build costs only its own name.
 #include "PresLibSymbolsTestSupport.h"
 
@@ -71,6 +72,68 @@ std::string WithoutColourTable(std::string text, const std::string& table)
     const size_t begin = ModuleBefore(text, cols);
     const size_t end = text.find("****    0\r\n", cols) + 11;
     return text.erase(begin, end - begin);
+}
+
+// A draft whose fields are whole but whose content would draw in colours
+// the library does not give, or without a procedure: what the check must
+// name.
+struct SDamagedContent {
+    const char* file;
+    std::string text;
+    size_t offset; // of the module named
+    const wchar_t* kind;
+    const wchar_t* name;
+    std::wstring reasonStart;
+};
+
+// The CCIE field of a token in the colour table of a name.
+size_t ColourField(const std::string& text, const std::string& table, const std::string& token)
+{
+    return text.find("CCIE   ", text.find(token, text.find("NIL" + table + "\x1F")) - 12);
+}
+
+std::vector<SDamagedContent> DamagedContents(const std::string& dai)
+{
+    const size_t dayModule = ModuleBefore(dai, dai.find("NILDAY\x1F"));
+    const size_t nightModule = ModuleBefore(dai, dai.find("NILNIGHT\x1F"));
+    std::string noNightDepvs = dai;
+    const size_t nightDepvs = ColourField(dai, "NIGHT", "DEPVS");
+    noNightDepvs.erase(nightDepvs, dai.find('\n', nightDepvs) + 1 - nightDepvs);
+    std::string noDepvs = dai;
+    for (const char* table : {"NIGHT", "DUSK", "DAY"}) {
+        const size_t field = ColourField(noDepvs, table, "DEPVS");
+        noDepvs.erase(field, noDepvs.find('\n', field) + 1 - field);
+    }
+    const size_t dayDepvs = ColourField(dai, "DAY", "DEPVS");
+    std::string chromaticity = dai;
+    chromaticity.replace(chromaticity.find("0.2100", dayDepvs), 6, "xxxxxx");
+    std::string luminance = dai;
+    luminance.replace(luminance.find("45.00", dayDepvs), 5, "999.0");
+    const size_t depare = dai.find("CS(DEPARE03)");
+    std::string unknownProcedure = dai;
+    unknownProcedure.replace(depare, 12, "CS(DEPARE99)");
+    std::string instTerminator = dai;
+    instTerminator[depare + 12] = 'X';
+    const size_t boylat = dai.find("SCRF", dai.find("SYMD   39BOYLAT14"));
+    std::string symbolColour = dai;
+    symbolColour.replace(symbolColour.find("CHRED", boylat), 5, "ZZZZZ");
+    auto at = [](size_t n) { return L" at byte " + std::to_wstring(n); };
+    return {
+        {"night-without-depvs.dai", noNightDepvs, nightModule, L"COLS", L"NIGHT",
+         L"lacks the colour token DEPVS, which the colour table DAY holds"},
+        {"no-depvs.dai", noDepvs, dayModule, L"COLS", L"DAY",
+         L"lacks the colour token DEPVS, with which the SDK draws of itself"},
+        {"chromaticity.dai", chromaticity, dayModule, L"COLS", L"DAY",
+         L"holds the colour DEPVS" + at(dayDepvs) + L" whose chromaticity x \"xxxxxx\" is not a number from 0 to 1"},
+        {"luminance.dai", luminance, dayModule, L"COLS", L"DAY",
+         L"holds the colour DEPVS" + at(dayDepvs) + L" whose luminance L \"999.0\" is not a number from 0 to 100"},
+        {"depare99.dai", unknownProcedure, ModuleBefore(dai, depare), L"LUPT", L"DEPARE",
+         L"calls" + at(depare - 9) + L" the conditional procedure DEPARE99, which the SDK does not have"},
+        {"inst-terminator.dai", instTerminator, ModuleBefore(dai, depare), L"LUPT", L"DEPARE",
+         L"has a field INST" + at(depare - 9) + L" that does not end with its unit terminator (0x1F) but with \"X\""},
+        {"boylat14-zzzzz.dai", symbolColour, ModuleBefore(dai, boylat), L"SYMB", L"BOYLAT14",
+         L"names" + at(boylat) + L" the colour token \"ZZZZZ\", which the colour tables DAY, DUSK, NIGHT do not hold"},
+    };
 }
 
 } // namespace
@@ -148,7 +211,10 @@ TEST(PresLibFileCheck, TheFirstBadModuleIsNamedWithItsKindAndOffset)
                                          dai.substr(dai.find("0001    500002")),
          dai.find("0001    500002"), L"?", L"", L"has no field at byte"},
     };
-    for (const Case& c : cases) {
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    for (SDamagedContent& d : DamagedContents(dai))
+        all.push_back({d.file, std::move(d.text), d.offset, d.kind, d.name, d.reasonStart});
+    for (const Case& c : all) {
         const auto fault = FindFirstBadModule(c.text.data(), c.text.size());
         ASSERT_TRUE(fault) << c.what;
         EXPECT_EQ(fault->offset, c.offset) << c.what;
@@ -170,10 +236,13 @@ TEST_F(PresLibBrokenFile, ALibraryFileNotWholeIsRefusedAndTheCarriedTextDraws)
     landing.replace(landing.find("LUPT   40LU00107NILM_NPUB") + 4, 5, "99999");
     qvx::CProgressMonitor monitor;
     const CPresentationLibrary builtIn(8, monitor, 0, L"");
-    for (const auto& [name, bytes] :
-         {std::pair{"cut.dai", dai.substr(0, 200 * 1024)}, std::pair{"S52raz-3.2.rle", rle},
-          std::pair{"swallowing.dai", swallowing}, std::pair{"landing.dai", landing},
-          std::pair{"no-night.dai", WithoutColourTable(dai, "NIGHT")}}) {
+    std::vector<std::pair<std::string, std::string>> files{
+        {"cut.dai", dai.substr(0, 200 * 1024)}, {"S52raz-3.2.rle", rle},
+        {"swallowing.dai", swallowing},         {"landing.dai", landing},
+        {"no-night.dai", WithoutColourTable(dai, "NIGHT")}};
+    for (SDamagedContent& d : DamagedContents(dai))
+        files.emplace_back(d.file, std::move(d.text));
+    for (const auto& [name, bytes] : files) {
         const std::wstring file = Write(name, bytes);
         const CPresentationLibrary library(8, monitor, 0, file);
         EXPECT_TRUE(library.IsLibraryFileRefused()) << name;
@@ -183,7 +252,7 @@ TEST_F(PresLibBrokenFile, ALibraryFileNotWholeIsRefusedAndTheCarriedTextDraws)
         EXPECT_EQ(refusal.rfind(L"The presentation library file " + file + L" is refused: the ", 0), 0u)
             << plat::text::ToUtf8(refusal);
         EXPECT_NE(refusal.find(L" module"), std::wstring::npos);
-        if (std::string_view(name) != "no-night.dai")
+        if (name != "no-night.dai")
             EXPECT_NE(refusal.find(L" at byte "), std::wstring::npos);
         else
             EXPECT_EQ(refusal, L"The presentation library file " + file +

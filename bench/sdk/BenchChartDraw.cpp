@@ -12,6 +12,10 @@
 //   BM_ChartDrawChart1AllGroups    ECDIS Chart 1's AA5C1QO2 at its
 //                                  compilation scale on 1920 x 1080, every
 //                                  group on
+// With QV_BENCH_PICTURES naming a folder, each benchmark writes its first
+// draw and its last timed one there as PNG files (NAME-first.png,
+// NAME-last.png), so that two builds' pictures can be compared pixel for
+// pixel.
 #include "BenchDrawSenc.h"
 #include "portrayal/SencChartDraw.h"
 #include "preslib/PresentationLibrary.h"
@@ -25,6 +29,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,8 +40,16 @@ namespace {
 // Draws the cell of the SENC made from the sets, centred on the position
 // (none: on the cell's extent), at the scale (0: the cell's compilation
 // scale).
-void DrawCell(benchmark::State& st, const std::vector<std::string>& sets, const wchar_t* cell, uint32_t scale,
-              bool allGroups, std::optional<pvc::CGeoPoint> centre = std::nullopt)
+// Writes the picture to the pictures folder, when one is named.
+void KeepPicture(const plat::gdi::DeviceContext& dc, const std::string& name)
+{
+    if (const char* folder = std::getenv("QV_BENCH_PICTURES"); folder && *folder)
+        if (const auto picture = dc.Snapshot())
+            picture->SavePng(std::string(folder) + "/" + name + ".png");
+}
+
+void DrawCell(benchmark::State& st, const std::string& name, const std::vector<std::string>& sets, const wchar_t* cell,
+              uint32_t scale, bool allGroups, std::optional<pvc::CGeoPoint> centre = std::nullopt)
 {
     benchsdk::CBenchDrawSenc made(sets);
     if (!made.Ok()) {
@@ -79,11 +92,13 @@ void DrawCell(benchmark::State& st, const std::vector<std::string>& sets, const 
     // Warm: the cell loaded, the pools filled, the fonts made.
     draw.PrepareDraw({0, 0}, 96);
     draw.Draw(*dc, all, all, view, true);
+    KeepPicture(*dc, name + "-first");
     for (auto _ : st) {
         draw.PrepareDraw({0, 0}, 96);
         draw.Draw(*dc, all, all, view, true);
         draw.AfterDraw(true);
     }
+    KeepPicture(*dc, name + "-last");
 }
 
 const char* const kHarbourSet = QV_SHARED_DATA "/s57/noaa_US5HA24M";
@@ -92,12 +107,18 @@ const char* const kChart1Set = QV_SHARED_DATA "/s57/ecdis_chart1";
 // Lahaina harbour.
 const pvc::CGeoPoint kHarbourCentre(20.8802, -156.6813);
 
-void BM_ChartDrawHarbour(benchmark::State& st) { DrawCell(st, {kHarbourSet}, L"US5HA24M", 15000, false, kHarbourCentre); }
+void BM_ChartDrawHarbour(benchmark::State& st)
+{
+    DrawCell(st, "BM_ChartDrawHarbour", {kHarbourSet}, L"US5HA24M", 15000, false, kHarbourCentre);
+}
 void BM_ChartDrawHarbourAllGroups(benchmark::State& st)
 {
-    DrawCell(st, {kHarbourSet}, L"US5HA24M", 15000, true, kHarbourCentre);
+    DrawCell(st, "BM_ChartDrawHarbourAllGroups", {kHarbourSet}, L"US5HA24M", 15000, true, kHarbourCentre);
 }
-void BM_ChartDrawChart1AllGroups(benchmark::State& st) { DrawCell(st, {kChart1Set}, L"AA5C1QO2", 0, true); }
+void BM_ChartDrawChart1AllGroups(benchmark::State& st)
+{
+    DrawCell(st, "BM_ChartDrawChart1AllGroups", {kChart1Set}, L"AA5C1QO2", 0, true);
+}
 
 } // namespace
 

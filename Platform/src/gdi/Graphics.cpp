@@ -116,6 +116,40 @@ void ApplyColorKey(cairo_surface_t* s, ARGB low, ARGB high)
     cairo_surface_mark_dirty(s);
 }
 
+// The pen's width, dashes, caps, joins and miter limit on a context.
+void ApplyPenShape(cairo_t* cr, const Pen& pen)
+{
+    double width = pen.GetWidth();
+    if (!(width > 0)) {
+        // A zero width is one device pixel, whatever the transform.
+        double dx = 1, dy = 0;
+        cairo_device_to_user_distance(cr, &dx, &dy);
+        width = std::hypot(dx, dy);
+    }
+    cairo_set_line_width(cr, width);
+    const auto& pattern = pen.GetDashPattern();
+    if (pen.GetDashStyle() != DashStyle::Solid && !pattern.empty()) {
+        std::vector<double> d(pattern.size());
+        const double unit = std::max(width, 1e-3);
+        for (size_t i = 0; i < pattern.size(); ++i)
+            d[i] = pattern[i] * unit;
+        cairo_set_dash(cr, d.data(), int(d.size()), pen.GetDashOffset() * unit);
+    } else {
+        cairo_set_dash(cr, nullptr, 0, 0);
+    }
+    switch (pen.GetLineCap()) {
+    case LineCap::Square: cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE); break;
+    case LineCap::Round: cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND); break;
+    default: cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT); break;
+    }
+    switch (pen.GetLineJoin()) {
+    case LineJoin::Bevel: cairo_set_line_join(cr, CAIRO_LINE_JOIN_BEVEL); break;
+    case LineJoin::Round: cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND); break;
+    default: cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER); break;
+    }
+    cairo_set_miter_limit(cr, pen.GetMiterLimit());
+}
+
 // A whole number within the range of pixel coordinates.
 bool WholePixelOffset(double v, int64_t& out)
 {
@@ -204,36 +238,9 @@ void Graphics::ApplyAntialias()
 void Graphics::ApplyPen(const Pen& pen)
 {
     SetColour(m_cr, pen.GetColor());
-    double width = pen.GetWidth();
-    if (!(width > 0)) {
-        // A zero width is one device pixel, whatever the transform.
-        double dx = 1, dy = 0;
-        cairo_device_to_user_distance(m_cr, &dx, &dy);
-        width = std::hypot(dx, dy);
-    }
-    cairo_set_line_width(m_cr, width);
-    const auto& pattern = pen.GetDashPattern();
-    if (pen.GetDashStyle() != DashStyle::Solid && !pattern.empty()) {
-        std::vector<double> d(pattern.size());
-        const double unit = std::max(width, 1e-3);
-        for (size_t i = 0; i < pattern.size(); ++i)
-            d[i] = pattern[i] * unit;
-        cairo_set_dash(m_cr, d.data(), int(d.size()), pen.GetDashOffset() * unit);
-    } else {
-        cairo_set_dash(m_cr, nullptr, 0, 0);
-    }
-    switch (pen.GetLineCap()) {
-    case LineCap::Square: cairo_set_line_cap(m_cr, CAIRO_LINE_CAP_SQUARE); break;
-    case LineCap::Round: cairo_set_line_cap(m_cr, CAIRO_LINE_CAP_ROUND); break;
-    default: cairo_set_line_cap(m_cr, CAIRO_LINE_CAP_BUTT); break;
-    }
-    switch (pen.GetLineJoin()) {
-    case LineJoin::Bevel: cairo_set_line_join(m_cr, CAIRO_LINE_JOIN_BEVEL); break;
-    case LineJoin::Round: cairo_set_line_join(m_cr, CAIRO_LINE_JOIN_ROUND); break;
-    default: cairo_set_line_join(m_cr, CAIRO_LINE_JOIN_MITER); break;
-    }
-    cairo_set_miter_limit(m_cr, pen.GetMiterLimit());
+    ApplyPenShape(m_cr, pen);
 }
+
 
 void Graphics::ApplyBrush(const Brush& brush)
 {
@@ -693,6 +700,89 @@ Status Graphics::FillRegion(const Brush& brush, const Region& region)
     });
     cairo_surface_destroy(mask);
     return s;
+}
+
+PathMask PathMask::Stroke(const GraphicsPath& path, const Pen& pen, bool antialias)
+{
+    return Make(path, &pen, antialias);
+}
+
+PathMask PathMask::Fill(const GraphicsPath& path, bool antialias)
+{
+    return Make(path, nullptr, antialias);
+}
+
+PathMask PathMask::Make(const GraphicsPath& path, const Pen* pen, bool antialias)
+{
+    PathMask mask;
+    for (const auto& e : path.Elements())
+        for (const PointF& p : e.p)
+            if (!std::isfinite(p.X) || !std::isfinite(p.Y) || std::fabs(p.X) > 1e7f || std::fabs(p.Y) > 1e7f)
+                return mask;
+    auto shape = [&](cairo_t* cr) {
+        cairo_set_antialias(cr, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+        cairo_new_path(cr);
+        detail::AppendPath(cr, path);
+        if (pen) {
+            ApplyPenShape(cr, *pen);
+        } else {
+            cairo_set_fill_rule(cr, path.GetFillMode() == FillMode::Alternate ? CAIRO_FILL_RULE_EVEN_ODD
+                                                                             : CAIRO_FILL_RULE_WINDING);
+        }
+    };
+    // The pixels the shape may touch, with two to spare on every side.
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    {
+        cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+        cairo_t* cr = cairo_create(probe);
+        shape(cr);
+        if (pen)
+            cairo_stroke_extents(cr, &x0, &y0, &x1, &y1);
+        else
+            cairo_fill_extents(cr, &x0, &y0, &x1, &y1);
+        cairo_destroy(cr);
+        cairo_surface_destroy(probe);
+    }
+    if (!(x1 > x0 && y1 > y0))
+        return mask;
+    const int left = int(std::floor(x0)) - 2, top = int(std::floor(y0)) - 2;
+    const int width = int(std::ceil(x1)) + 2 - left, height = int(std::ceil(y1)) + 2 - top;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return mask;
+    }
+    cairo_t* cr = cairo_create(surface);
+    // A whole-pixel move, exact in the context's double arithmetic, so the
+    // points fall on the rasteriser's grid as they do on the surface.
+    cairo_translate(cr, -left, -top);
+    shape(cr);
+    cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    if (pen)
+        cairo_stroke(cr);
+    else
+        cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    mask.m_surface = std::shared_ptr<cairo_surface_t>(surface, cairo_surface_destroy);
+    mask.m_bounds = Rect{left, top, width, height};
+    return mask;
+}
+
+size_t PathMask::ByteSize() const
+{
+    return m_surface ? size_t(cairo_image_surface_get_stride(m_surface.get())) * size_t(m_bounds.Height) : 0;
+}
+
+Status Graphics::PaintMask(const Brush& brush, const PathMask& mask, int dx, int dy)
+{
+    if (mask.IsEmpty())
+        return Status::Ok;
+    return Run([&] {
+        ApplyBrush(brush);
+        cairo_mask_surface(m_cr, mask.m_surface.get(), double(mask.m_bounds.X) + dx, double(mask.m_bounds.Y) + dy);
+        return Status::Ok;
+    });
 }
 
 Status Graphics::DrawImage(const Bitmap& image, const RectF& dest, const RectF& source, const ImageAttributes* attributes)

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 
 using namespace plat::gdi;
@@ -448,4 +450,59 @@ TEST(GdiGraphics, ClipToASlantedPathWithAHoleKeepsEveryStrokeOutOfTheHole)
         EXPECT_EQ(inHole, 0);
         EXPECT_EQ(PixelAt(*dc, 30, 50), Red) << "a vertical line inside the area is drawn";
     }
+}
+
+TEST(GdiGraphics, PathMaskPaintsWhatItsPathDrawsMovedByWholePixels)
+{
+    // A curved, self-touching figure at a fraction of a pixel, stroked with
+    // a translucent pen (as a text's halo is) over a background of two
+    // colours, then moved by whole pixels: painting its mask gives the
+    // stroke's pixels, the rounding of the two compositing paths within one
+    // level.
+    GraphicsPath path;
+    path.AddEllipse(RectF{3.3f, 2.6f, 17.9f, 9.2f});
+    const PointF zigzag[] = {{4.1f, 20.7f}, {12.6f, 13.2f}, {13.1f, 24.4f}, {22.9f, 14.8f}};
+    path.AddPolygon(zigzag, 4);
+    Pen pen(0xC4E0F0FF, 2.0f);
+    pen.SetMiterLimit(1.5f);
+    const int dx = 37, dy = 11;
+    auto drawn = DeviceContext::CreateImage(80, 50), painted = DeviceContext::CreateImage(80, 50);
+    const PathMask mask = PathMask::Stroke(path, pen, true);
+    ASSERT_FALSE(mask.IsEmpty());
+    for (DeviceContext* dc : {drawn.get(), painted.get()}) {
+        Graphics g(*dc);
+        g.SetSmoothingMode(SmoothingMode::AntiAlias);
+        g.FillRectangle(SolidBrush(Blue), RectF{0, 0, 55, 50});
+        g.SetClip(RectF{0, 0, 70, 32});
+        ASSERT_TRUE(g.PaintsDevicePixels());
+        if (dc == drawn.get()) {
+            GraphicsPath moved = path;
+            moved.Transform(Matrix(1, 0, 0, 1, dx, dy));
+            g.DrawPath(pen, moved);
+        } else {
+            EXPECT_EQ(g.PaintMask(SolidBrush(pen.GetColor()), mask, dx, dy), Status::Ok);
+        }
+    }
+    const auto a = drawn->Snapshot(), b = painted->Snapshot();
+    int stroked = 0, differing = 0, largest = 0;
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 80; ++x) {
+            ARGB p = 0, q = 0;
+            a->GetPixel(x, y, p);
+            b->GetPixel(x, y, q);
+            stroked += p != (x < 55 ? Blue : White);
+            differing += p != q;
+            for (int shift : {0, 8, 16})
+                largest = std::max(largest, std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)));
+            if (y >= 32 || x >= 70) {
+                EXPECT_EQ(q, x < 55 ? Blue : White) << "outside the clip at " << x << ", " << y;
+            }
+        }
+    EXPECT_GT(stroked, 100);
+    EXPECT_LE(largest, 1);
+    EXPECT_LE(differing, stroked / 20);
+    EXPECT_TRUE(PathMask::Stroke(GraphicsPath(), pen, true).IsEmpty());
+    Graphics moved(*painted);
+    moved.TranslateTransform(0.5f, 0);
+    EXPECT_FALSE(moved.PaintsDevicePixels());
 }

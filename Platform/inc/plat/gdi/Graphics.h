@@ -73,6 +73,31 @@ private:
 
 using GraphicsState = uint32_t;
 
+// A path's coverage, stroked with a pen or filled, rasterised once onto an
+// 8-bit mask in device pixels (transform the identity), to be painted in any
+// brush at whole-pixel offsets from where it was made: painted at offset
+// (dx, dy) it gives the pixels that drawing the path moved by (dx, dy)
+// would give, as long as the path's points move exactly by whole pixels.
+// Empty for a path that covers nothing or whose points are not finite.
+class PathMask {
+public:
+    PathMask() = default;
+    static PathMask Stroke(const GraphicsPath& path, const Pen& pen, bool antialias);
+    static PathMask Fill(const GraphicsPath& path, bool antialias);
+
+    bool IsEmpty() const { return !m_surface; }
+    // The mask's pixel rectangle where it was made.
+    Rect Bounds() const { return m_bounds; }
+    // Bytes held.
+    size_t ByteSize() const;
+
+private:
+    friend class Graphics;
+    static PathMask Make(const GraphicsPath& path, const Pen* pen, bool antialias);
+    std::shared_ptr<cairo_surface_t> m_surface;
+    Rect m_bounds{};
+};
+
 class Graphics {
 public:
     explicit Graphics(DeviceContext& dc);
@@ -141,6 +166,13 @@ public:
     Status FillEllipse(const Brush& brush, const RectF& rect);
     Status FillPath(const Brush& brush, const GraphicsPath& path);
     Status FillRegion(const Brush& brush, const Region& region);
+    // Paints the brush through the mask moved by whole pixels, within the
+    // clip; nothing for an empty mask. Pixel for pixel what drawing its path
+    // moved so gives only while PaintsDevicePixels.
+    Status PaintMask(const Brush& brush, const PathMask& mask, int dx, int dy);
+    // Whether world and page transform together are the identity, in which
+    // case a PathMask paints what its path draws.
+    bool PaintsDevicePixels() const { return DeviceMatrix().IsIdentity(); }
 
     // The source rectangle (pixels of the image) scaled into the destination
     // (world units).
