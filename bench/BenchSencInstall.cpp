@@ -5,7 +5,8 @@
 // time of the imports; the counter cpu_ms is the processor time the import
 // processes took (user and system), so cpu_ms over the wall time tells how
 // many processors the install kept busy. The affinity the benchmark program
-// runs under (taskset) is the imports' affinity.
+// runs under (taskset) is the imports' affinity. QV_BENCH_SENCTOOL names
+// another build's senctool to run instead of this build's.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -25,6 +26,14 @@ extern char** environ;
 namespace {
 
 const std::string kInstallData = std::string(QV_SHARED_DATA) + "/s57";
+
+// The SENC tool run: this build's, or another build's named by
+// QV_BENCH_SENCTOOL (to compare two builds by turns).
+std::string InstallBenchTool()
+{
+    const char* other = std::getenv("QV_BENCH_SENCTOOL");
+    return other && *other ? std::string(other) : std::string(QV_SENCTOOL);
+}
 
 // Runs the program with its output discarded; true when it exits with 0.
 bool InstallBenchRun(const std::vector<std::string>& arguments)
@@ -65,7 +74,7 @@ void BM_SencInstallAllSampleSets(benchmark::State& state)
         return;
     }
     const fs::path work = pattern;
-    const std::string tool = QV_SENCTOOL;
+    const std::string tool = InstallBenchTool();
     // The import's settings go to a settings hive of the benchmark's own.
     ::setenv("QV_REGISTRY_USER_DIR", (work / "registry").c_str(), 1);
     const fs::path us4md81m = work / "US4MD81M-set";
@@ -97,5 +106,49 @@ void BM_SencInstallAllSampleSets(benchmark::State& state)
     fs::remove_all(work);
 }
 BENCHMARK(BM_SencInstallAllSampleSets)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// One cell alone: `senctool import` of the US4MD81M set (its base and three
+// updates under a catalogue written for it) into a fresh SENC, so the time is
+// that of one cell's build, which alone can use more than one processor (its
+// area-building workers). cpu_ms as above.
+void BM_SencImportOneCell(benchmark::State& state)
+{
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "qv-bench-import-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const fs::path work = pattern;
+    const std::string tool = InstallBenchTool();
+    ::setenv("QV_REGISTRY_USER_DIR", (work / "registry").c_str(), 1);
+    const fs::path us4md81m = work / "US4MD81M-set";
+    fs::copy(kInstallData + "/noaa_US4MD81M", us4md81m, fs::copy_options::recursive);
+    if (!InstallBenchRun({tool, "catalogue", us4md81m.string()})) {
+        state.SkipWithError("catalogue not written");
+        fs::remove_all(work);
+        return;
+    }
+    const std::string senc = (work / "senc").string();
+    double cpu = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(senc);
+        InstallBenchRun({tool, "create", senc});
+        const double cpuBefore = InstallBenchChildrenCpuSeconds();
+        state.ResumeTiming();
+        if (!InstallBenchRun({tool, "import", senc, us4md81m.string()})) {
+            state.SkipWithError("the import failed");
+            break;
+        }
+        state.PauseTiming();
+        cpu += InstallBenchChildrenCpuSeconds() - cpuBefore;
+        state.ResumeTiming();
+    }
+    if (state.iterations() > 0)
+        state.counters["cpu_ms"] = benchmark::Counter(1000 * cpu / double(state.iterations()));
+    fs::remove_all(work);
+}
+BENCHMARK(BM_SencImportOneCell)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 } // namespace
