@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -139,3 +140,121 @@ void BM_GeoTiffInstallBesideBsb(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_GeoTiffInstallBesideBsb)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The BSB install of NZ 61401 alone (decoding the KAP, the chart's tiles at
+// both levels, the zipped image entry), into the same store each time.
+void BM_BsbInstallNz61401(benchmark::State& state)
+{
+    const SBenchGeoTiffInstallSetUp& files = BenchGeoTiffInstallFiles();
+    if (!files.ready) {
+        state.SkipWithError("the stores could not be made");
+        return;
+    }
+    const ras::CRencFolderName bsbStore{file::CFolderName(plat::text::FromUtf8(files.folder + "/renc-bsb"))};
+    const BsbInstallList charts{{L"61401", plat::text::FromUtf8(files.folder + "/bsb/")}};
+    for (auto _ : state) {
+        CBenchInstallMonitor monitor;
+        CInstall_BSB(monitor, charts, bsbStore, false, false);
+        if (!monitor.problem.empty()) {
+            state.SkipWithError(monitor.problem.c_str());
+            break;
+        }
+    }
+}
+BENCHMARK(BM_BsbInstallNz61401)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// A GeoTIFF installed at half its resolution: NZ 61401 scaled to side x side
+// pixels (nearest neighbour), tiled 256 x 256, deflated, its resolution tag
+// 400 dpi, installed at 200 dpi, so every tile is reduced by 2. Each side is
+// made once per run, in its own temporary folder removed at the run's end.
+// The 40000 x 40000 image (about 7 minutes to make and install before the
+// reduced tiles were kept whole) runs only when QV_BENCH_GEOTIFF_LARGE is set.
+struct SBenchReducedImage {
+    SBenchReducedImage() = default;
+    SBenchReducedImage(SBenchReducedImage&& other) noexcept : folder(std::move(other.folder)), ready(other.ready)
+    {
+        other.folder.clear();
+    }
+    ~SBenchReducedImage()
+    {
+        std::error_code ignored;
+        if (!folder.empty())
+            std::filesystem::remove_all(folder, ignored);
+    }
+    std::string folder;
+    bool ready = false;
+};
+
+const SBenchReducedImage& BenchReducedImage(int side)
+{
+    static std::map<int, SBenchReducedImage> made;
+    auto found = made.find(side);
+    if (found != made.end())
+        return found->second;
+    SBenchReducedImage& s = made[side];
+    BenchGeoTiffInstallFiles();  // the registry and GDAL set up
+    std::string folder = (std::filesystem::temp_directory_path() / "qv-bench-geotiff-reduced-XXXXXX").string();
+    if (!::mkdtemp(folder.data()))
+        return s;
+    s.folder = folder;
+    const std::string kap = std::string(QV_SHARED_DATA) + "/bsb/linz_NZ61401/NZ61401.KAP";
+    GDALDatasetH source = GDALOpen(kap.c_str(), GA_ReadOnly);
+    if (!source)
+        return s;
+    const std::string size = std::to_string(side);
+    std::vector<std::string> words{"-of", "GTiff", "-outsize", size, size, "-r", "nearest", "-co", "TILED=YES",
+                                   "-co", "BLOCKXSIZE=256", "-co", "BLOCKYSIZE=256", "-co", "COMPRESS=DEFLATE",
+                                   "-co", "BIGTIFF=IF_SAFER", "-mo", "TIFFTAG_XRESOLUTION=400", "-mo",
+                                   "TIFFTAG_YRESOLUTION=400", "-mo", "TIFFTAG_RESOLUTIONUNIT=2"};
+    std::vector<char*> args;
+    for (std::string& w : words)
+        args.push_back(w.data());
+    args.push_back(nullptr);
+    GDALTranslateOptions* options = GDALTranslateOptionsNew(args.data(), nullptr);
+    GDALDatasetH out = GDALTranslate((folder + "/image.tif").c_str(), source, options, nullptr);
+    GDALTranslateOptionsFree(options);
+    GDALClose(source);
+    if (!out)
+        return s;
+    GDALClose(out);
+    try {
+        ras::CRencFolderName(file::CFolderName(plat::text::FromUtf8(folder + "/renc"))).Create();
+        s.ready = true;
+    } catch (...) {
+        s.ready = false;
+    }
+    return s;
+}
+
+void BM_GeoTiffReducedInstall(benchmark::State& state)
+{
+    const int side = int(state.range(0));
+    if (side > 16384 && !std::getenv("QV_BENCH_GEOTIFF_LARGE")) {
+        state.SkipWithError("set QV_BENCH_GEOTIFF_LARGE to run the largest image");
+        return;
+    }
+    const SBenchReducedImage& image = BenchReducedImage(side);
+    if (!image.ready) {
+        state.SkipWithError("the scaled GeoTIFF or its store could not be made");
+        return;
+    }
+    const ras::CRencFolderName store{file::CFolderName(plat::text::FromUtf8(image.folder + "/renc"))};
+    const std::vector<CInstall_GeoTIFF::CImageGroup> groups{
+        {ras::GetGeoTiffPanel(plat::text::FromUtf8(image.folder + "/image.tif"))}};
+    for (auto _ : state) {
+        CBenchInstallMonitor monitor;
+        CInstall_GeoTIFF::Run(monitor, groups, store, 200);
+        if (!monitor.problem.empty()) {
+            state.SkipWithError(monitor.problem.c_str());
+            break;
+        }
+    }
+}
+BENCHMARK(BM_GeoTiffReducedInstall)
+    ->ArgName("side")
+    ->Arg(8192)
+    ->Arg(16384)
+    ->Arg(40000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
