@@ -90,6 +90,12 @@ CGeoTiffTiles::~CGeoTiffTiles()
     CloseScratch();
 }
 
+void CGeoTiffTiles::SetKeptTileBytes(size_t bytes)
+{
+    if (m_reduction > 1)
+        m_reducedTileLimit = std::max<size_t>(1, bytes / (size_t(m_tileWidth) * size_t(m_tileHeight) * 4));
+}
+
 void CGeoTiffTiles::CloseScratch()
 {
     if (m_scratch >= 0)
@@ -131,16 +137,17 @@ std::shared_ptr<plat::gdi::Bitmap> CGeoTiffTiles::GetTile(int32_t column, int32_
         return nullptr;
     const size_t index = size_t(row) * size_t(m_tilesAcross) + size_t(column);
     SKeptTile& kept = m_keptTiles[index];
+    if (!kept.bitmap && kept.offset < 0)
+        MakeReducedRow(column, row);
     if (!kept.bitmap && kept.offset >= 0)
         if (std::shared_ptr<plat::gdi::Bitmap> read = ReadScratchTile(kept.offset))
             KeepReducedTile(index, std::move(read));
-    if (!kept.bitmap && kept.offset < 0)
-        MakeReducedRow(column, row);
     if (kept.bitmap)
         return std::make_shared<plat::gdi::Bitmap>(*kept.bitmap);
     // Not made beside the others (its image could not be read, or drawing
     // it failed): made here, where a failure is met as on one thread.
     std::shared_ptr<plat::gdi::Bitmap> reduced = MakeReducedTile(column, row);
+    ++m_reducedTilesMade;
     if (reduced)
         KeepReducedTile(index, std::make_shared<plat::gdi::Bitmap>(*reduced));
     return reduced;
@@ -229,9 +236,12 @@ void CGeoTiffTiles::MakeReducedRow(int32_t column, int32_t row)
         }
         sources[i].bitmap.reset();
     });
-    for (size_t i = 0; i < made.size(); ++i)
-        if (made[i])
+    // The tile asked for last, so that it is in memory when this returns.
+    for (size_t k = 0; k < made.size(); ++k) {
+        const size_t i = (k + 1) % made.size();
+        if (made[i] && ++m_reducedTilesMade)
             KeepReducedTile(size_t(row) * size_t(m_tilesAcross) + size_t(columns[i]), std::move(made[i]));
+    }
 }
 
 std::shared_ptr<plat::gdi::Bitmap> CGeoTiffTiles::MakeReducedTile(int32_t column, int32_t row)

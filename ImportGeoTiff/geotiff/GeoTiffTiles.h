@@ -54,6 +54,12 @@ public:
 
     // 1 for the image as it is.
     int32_t GetReduction() const { return m_reduction; }
+    // The bytes of reduced tiles kept in memory (kReducedTileBytes unless
+    // set; at least one tile): the rest are kept in the scratch file.
+    void SetKeptTileBytes(size_t bytes);
+    // Reduced tiles made so far: each once while the scratch file takes
+    // what memory does not.
+    size_t GetReducedTilesMade() const { return m_reducedTilesMade; }
 
     // The reduced image and its tile grid.
     int32_t GetWidth() const { return m_width; }
@@ -135,6 +141,7 @@ private:
     int m_scratch = -1;
     bool m_scratchTried = false;
     int64_t m_scratchEnd = 0;
+    size_t m_reducedTilesMade = 0;
 };
 
 } // namespace ras
