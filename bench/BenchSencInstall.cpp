@@ -65,7 +65,10 @@ double InstallBenchChildrenCpuSeconds()
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-void BM_SencInstallAllSampleSets(benchmark::State& state)
+// Imports the sets (all the samples, or US4MD81M alone) into a fresh SENC at
+// each iteration; only the imports are timed. With checked, an import that
+// fails ends the benchmark with an error.
+void InstallBenchImports(benchmark::State& state, bool allSets, bool checked)
 {
     namespace fs = std::filesystem;
     std::string pattern = (fs::temp_directory_path() / "qv-bench-install-XXXXXX").string();
@@ -84,8 +87,10 @@ void BM_SencInstallAllSampleSets(benchmark::State& state)
         fs::remove_all(work);
         return;
     }
-    const std::vector<std::string> sets = {kInstallData + "/ecdis_chart1", kInstallData + "/noaa_US5HA24M",
-                                           kInstallData + "/iho_s58", us4md81m.string()};
+    std::vector<std::string> sets = {us4md81m.string()};
+    if (allSets)
+        sets = {kInstallData + "/ecdis_chart1", kInstallData + "/noaa_US5HA24M", kInstallData + "/iho_s58",
+                us4md81m.string()};
     const std::string senc = (work / "senc").string();
     double cpu = 0;
     for (auto _ : state) {
@@ -94,16 +99,27 @@ void BM_SencInstallAllSampleSets(benchmark::State& state)
         InstallBenchRun({tool, "create", senc});
         const double cpuBefore = InstallBenchChildrenCpuSeconds();
         state.ResumeTiming();
-        // iho_s58 holds AA500010, whose update skips a number: that import
-        // ends with a failed cell, as in the demo.
+        bool failed = false;
         for (const std::string& set : sets)
-            InstallBenchRun({tool, "import", senc, set});
+            failed |= !InstallBenchRun({tool, "import", senc, set});
         state.PauseTiming();
         cpu += InstallBenchChildrenCpuSeconds() - cpuBefore;
         state.ResumeTiming();
+        if (failed && checked) {
+            state.SkipWithError("an import failed");
+            break;
+        }
     }
-    state.counters["cpu_ms"] = benchmark::Counter(1000 * cpu / double(state.iterations()));
+    if (state.iterations() > 0)
+        state.counters["cpu_ms"] = benchmark::Counter(1000 * cpu / double(state.iterations()));
     fs::remove_all(work);
+}
+
+void BM_SencInstallAllSampleSets(benchmark::State& state)
+{
+    // iho_s58 holds AA500010, whose update skips a number: that import ends
+    // with a failed cell, as in the demo.
+    InstallBenchImports(state, true, false);
 }
 BENCHMARK(BM_SencInstallAllSampleSets)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
@@ -113,41 +129,7 @@ BENCHMARK(BM_SencInstallAllSampleSets)->Unit(benchmark::kMillisecond)->Iteration
 // area-building workers). cpu_ms as above.
 void BM_SencImportOneCell(benchmark::State& state)
 {
-    namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / "qv-bench-import-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
-    const fs::path work = pattern;
-    const std::string tool = InstallBenchTool();
-    ::setenv("QV_REGISTRY_USER_DIR", (work / "registry").c_str(), 1);
-    const fs::path us4md81m = work / "US4MD81M-set";
-    fs::copy(kInstallData + "/noaa_US4MD81M", us4md81m, fs::copy_options::recursive);
-    if (!InstallBenchRun({tool, "catalogue", us4md81m.string()})) {
-        state.SkipWithError("catalogue not written");
-        fs::remove_all(work);
-        return;
-    }
-    const std::string senc = (work / "senc").string();
-    double cpu = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        fs::remove_all(senc);
-        InstallBenchRun({tool, "create", senc});
-        const double cpuBefore = InstallBenchChildrenCpuSeconds();
-        state.ResumeTiming();
-        if (!InstallBenchRun({tool, "import", senc, us4md81m.string()})) {
-            state.SkipWithError("the import failed");
-            break;
-        }
-        state.PauseTiming();
-        cpu += InstallBenchChildrenCpuSeconds() - cpuBefore;
-        state.ResumeTiming();
-    }
-    if (state.iterations() > 0)
-        state.counters["cpu_ms"] = benchmark::Counter(1000 * cpu / double(state.iterations()));
-    fs::remove_all(work);
+    InstallBenchImports(state, false, true);
 }
 BENCHMARK(BM_SencImportOneCell)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
