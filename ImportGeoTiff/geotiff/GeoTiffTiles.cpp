@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace ras {
 
@@ -163,10 +164,14 @@ void CGeoTiffTiles::KeepReducedTile(size_t index, std::shared_ptr<plat::gdi::Bit
         if (oldest.offset < 0 && oldest.bitmap) {
             if (!m_scratchTried) {
                 m_scratchTried = true;
-                std::string pattern = (std::filesystem::temp_directory_path() / "qv-geotiff-tiles-XXXXXX").string();
-                m_scratch = ::mkostemp(pattern.data(), O_CLOEXEC);
-                if (m_scratch >= 0)
-                    ::unlink(pattern.c_str());
+                std::error_code error;
+                const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+                if (!error) {
+                    std::string pattern = (temporary / "qv-geotiff-tiles-XXXXXX").string();
+                    m_scratch = ::mkostemp(pattern.data(), O_CLOEXEC);
+                    if (m_scratch >= 0)
+                        ::unlink(pattern.c_str());
+                }
             }
             if (m_scratch >= 0) {
                 const plat::gdi::Bitmap& b = *oldest.bitmap;

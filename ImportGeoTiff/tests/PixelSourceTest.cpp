@@ -349,6 +349,26 @@ TEST_F(PixelSource, ReducedTilesAskedForAgainAreCopiesOfTheFirst)
         EXPECT_EQ(scratch.GetReducedTilesMade(), first.size()) << threads;
     }
     plat::thread::SetWorkerThreads(0);
+
+    // No scratch file (the temporary folder is missing): a dropped tile is
+    // made again, with the same bytes.
+    const char* const temporary = std::getenv("TMPDIR");
+    const std::string saved = temporary ? temporary : "";
+    ::setenv("TMPDIR", (folder / "missing").c_str(), 1);
+    {
+        ras::CGeoTiffTiles again(file.wstring(), 200);
+        again.SetKeptTileBytes(1);
+        for (int walk = 0; walk < 2; ++walk)
+            for (int32_t row = 0; row < again.GetTilesDown(); ++row)
+                for (int32_t column = 0; column < again.GetTilesAcross(); ++column)
+                    EXPECT_EQ(bytes(again.ReadTile(column, row)), first[size_t(row * again.GetTilesAcross() + column)])
+                        << column << "," << row << " walk " << walk;
+        EXPECT_GT(again.GetReducedTilesMade(), first.size());
+    }
+    if (temporary)
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
 }
 
 TEST_F(PixelSource, ContentRectanglesAndIndicesOutsideTheImage)
