@@ -5,7 +5,8 @@
 // time of the imports; the counter cpu_ms is the processor time the import
 // processes took (user and system), so cpu_ms over the wall time tells how
 // many processors the install kept busy. The affinity the benchmark program
-// runs under (taskset) is the imports' affinity.
+// runs under (taskset) is the imports' affinity. QV_BENCH_SENCTOOL names
+// another build's senctool to run instead of this build's.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -25,6 +26,14 @@ extern char** environ;
 namespace {
 
 const std::string kInstallData = std::string(QV_SHARED_DATA) + "/s57";
+
+// The SENC tool run: this build's, or another build's named by
+// QV_BENCH_SENCTOOL (to compare two builds by turns).
+std::string InstallBenchTool()
+{
+    const char* other = std::getenv("QV_BENCH_SENCTOOL");
+    return other && *other ? std::string(other) : std::string(QV_SENCTOOL);
+}
 
 // Runs the program with its output discarded; true when it exits with 0.
 bool InstallBenchRun(const std::vector<std::string>& arguments)
@@ -56,7 +65,10 @@ double InstallBenchChildrenCpuSeconds()
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-void BM_SencInstallAllSampleSets(benchmark::State& state)
+// Imports the sets (all the samples, or US4MD81M alone) into a fresh SENC at
+// each iteration; only the imports are timed. With checked, an import that
+// fails ends the benchmark with an error.
+void InstallBenchImports(benchmark::State& state, bool allSets, bool checked)
 {
     namespace fs = std::filesystem;
     std::string pattern = (fs::temp_directory_path() / "qv-bench-install-XXXXXX").string();
@@ -65,7 +77,7 @@ void BM_SencInstallAllSampleSets(benchmark::State& state)
         return;
     }
     const fs::path work = pattern;
-    const std::string tool = QV_SENCTOOL;
+    const std::string tool = InstallBenchTool();
     // The import's settings go to a settings hive of the benchmark's own.
     ::setenv("QV_REGISTRY_USER_DIR", (work / "registry").c_str(), 1);
     const fs::path us4md81m = work / "US4MD81M-set";
@@ -75,8 +87,10 @@ void BM_SencInstallAllSampleSets(benchmark::State& state)
         fs::remove_all(work);
         return;
     }
-    const std::vector<std::string> sets = {kInstallData + "/ecdis_chart1", kInstallData + "/noaa_US5HA24M",
-                                           kInstallData + "/iho_s58", us4md81m.string()};
+    std::vector<std::string> sets = {us4md81m.string()};
+    if (allSets)
+        sets = {kInstallData + "/ecdis_chart1", kInstallData + "/noaa_US5HA24M", kInstallData + "/iho_s58",
+                us4md81m.string()};
     const std::string senc = (work / "senc").string();
     double cpu = 0;
     for (auto _ : state) {
@@ -85,17 +99,38 @@ void BM_SencInstallAllSampleSets(benchmark::State& state)
         InstallBenchRun({tool, "create", senc});
         const double cpuBefore = InstallBenchChildrenCpuSeconds();
         state.ResumeTiming();
-        // iho_s58 holds AA500010, whose update skips a number: that import
-        // ends with a failed cell, as in the demo.
+        bool failed = false;
         for (const std::string& set : sets)
-            InstallBenchRun({tool, "import", senc, set});
+            failed |= !InstallBenchRun({tool, "import", senc, set});
         state.PauseTiming();
         cpu += InstallBenchChildrenCpuSeconds() - cpuBefore;
         state.ResumeTiming();
+        if (failed && checked) {
+            state.SkipWithError("an import failed");
+            break;
+        }
     }
-    state.counters["cpu_ms"] = benchmark::Counter(1000 * cpu / double(state.iterations()));
+    if (state.iterations() > 0)
+        state.counters["cpu_ms"] = benchmark::Counter(1000 * cpu / double(state.iterations()));
     fs::remove_all(work);
 }
+
+void BM_SencInstallAllSampleSets(benchmark::State& state)
+{
+    // iho_s58 holds AA500010, whose update skips a number: that import ends
+    // with a failed cell, as in the demo.
+    InstallBenchImports(state, true, false);
+}
 BENCHMARK(BM_SencInstallAllSampleSets)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// One cell alone: `senctool import` of the US4MD81M set (its base and three
+// updates under a catalogue written for it) into a fresh SENC, so the time is
+// that of one cell's build, which alone can use more than one processor (its
+// area-building workers). cpu_ms as above.
+void BM_SencImportOneCell(benchmark::State& state)
+{
+    InstallBenchImports(state, false, true);
+}
+BENCHMARK(BM_SencImportOneCell)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
 
 } // namespace

@@ -183,8 +183,12 @@ CChartCreate_BSB::CChartCreate_BSB(qvx::CProgressMonitor& monitor, const std::ws
             m_imageFile = std::make_unique<CBsbImageFile>(kapPath);
             m_kapPath = kapPath;
             ReadKap();
-            // 11.
+            // 11. The image entry's chunks are zipped on the workers while
+            // this thread writes the chart's tiles.
+            m_image->ZipAhead();
             m_created = Create();
+            if (!m_created)
+                m_image->StopZipAhead();
         } catch (const plat::mfc::CInvalidArgException&) {
             // The writer's refusal of a value out of its range says nothing
             // a user could act on: name what it came from.
@@ -383,6 +387,21 @@ void CChartCreate_BSB::GetImageSize(int32_t& width, int32_t& height)
 int CChartCreate_BSB::GetPixel(int32_t column, int32_t row, bool fullResolution)
 {
     return SamplePixel(*m_image, m_antiAlias.get(), m_reduction, m_overviewFactor, column, row, fullResolution);
+}
+
+bool CChartCreate_BSB::GetPixelRow(int32_t row, int32_t width, bool fullResolution, uint8_t* out)
+{
+    if (m_antiAlias && !(fullResolution && m_reduction == 1))
+        return false;
+    if (!m_rowTableMade) {
+        m_image->MapTable(m_rowTable);
+        m_rowTableMade = true;
+    }
+    // SamplePixel's positions: (column r, row r), times the overview factor
+    // for the overview.
+    const int32_t step = fullResolution ? m_reduction : m_reduction * m_overviewFactor;
+    m_image->GetMappedRow(0, row * step, step, width, m_rowTable, out);
+    return true;
 }
 
 std::wstring CChartCreate_BSB::GetTitle()

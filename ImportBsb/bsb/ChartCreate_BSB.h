@@ -42,6 +42,9 @@ public:
 
     void GetImageSize(int32_t& width, int32_t& height) override;
     int GetPixel(int32_t column, int32_t row, bool fullResolution) override;
+    // Rows without the anti-alias filter (or at full resolution unreduced,
+    // where it is not used): the image's rows through a table of the map.
+    bool GetPixelRow(int32_t row, int32_t width, bool fullResolution, uint8_t* out) override;
     void GetDayPalette(std::vector<uint32_t>& colours) override { colours = m_palette; }
     // The KAP's "DSK" and "NGT" palettes where it has them, else the day
     // palette.
@@ -133,6 +136,10 @@ private:
     size_t m_headerLength = 0;
     std::shared_ptr<CImageBSB> m_image;
     std::shared_ptr<CChartAntiAlias<CImageBSB>> m_antiAlias;
+    // The map as a table, made at the first row asked (the map is complete
+    // once the KAP is read).
+    uint8_t m_rowTable[256] = {};
+    bool m_rowTableMade = false;
     bool m_created = false;
 };
 

@@ -145,6 +145,49 @@ TEST_F(ChartCreateBsb, NZ61401ScaledWithLargeSourceEdition)
     EXPECT_NEAR(toWorld.Transform(10517 / 2.0, 6966 / 2.0, true), Seconds(41, 18, 15.85, true), 0.01);
 }
 
+// The rows the tile writer reads are its pixels, at both levels; where the
+// anti-alias filter chooses the pixels there are no rows.
+void ExpectRowsArePixels(ras::CChartCreate_BSB& chart, bool overviewRows)
+{
+    int32_t width = 0, height = 0;
+    chart.GetImageSize(width, height);
+    for (const bool full : {true, false}) {
+        const int32_t w = full ? width : (width + 5) / 6, h = full ? height : (height + 5) / 6;
+        std::vector<uint8_t> row(static_cast<size_t>(w));
+        if (!full && !overviewRows) {
+            EXPECT_FALSE(chart.GetPixelRow(0, w, false, row.data()));
+            continue;
+        }
+        for (const int32_t y : {0, h / 3, h - 1}) {
+            ASSERT_TRUE(chart.GetPixelRow(y, w, full, row.data())) << full;
+            size_t differing = 0;
+            for (int32_t x = 0; x < w; ++x)
+                differing += row[size_t(x)] != chart.GetPixel(x, y, full);
+            EXPECT_EQ(differing, 0u) << (full ? "full" : "overview") << " row " << y;
+        }
+    }
+}
+
+TEST_F(ChartCreateBsb, TileRowsAreThePixelsOfEachLevel)
+{
+    std::filesystem::create_symlink(kBsbData + "linz_NZ61401/NZ61401.KAP", m_folder.Utf8("NZ61401.KAP"));
+    std::ofstream(m_folder.Utf8("61401.BSB"), std::ios::binary) << "CHT/NU=61401\r\nK01/TY=BASE,FN=NZ61401.KAP\r\n";
+    std::filesystem::create_directories(m_folder.Utf8("out"));
+    CQuietMonitor monitor;
+    {
+        SCOPED_TRACE("NZ61401 scaled to 200 microns (every second pixel), not anti-aliased");
+        ras::CChartCreate_BSB chart(monitor, L"B61401_A", m_folder.Wide("out"), m_folder.Wide(""), true, false);
+        ASSERT_EQ(chart.GetReductionFactor(), 2);
+        ExpectRowsArePixels(chart, true);
+    }
+    {
+        SCOPED_TRACE("the inset of 19351, anti-aliased: rows at full resolution only");
+        ras::CChartCreate_BSB chart(monitor, L"B19351_B", m_folder.Wide(""), k19351, false, true);
+        ASSERT_EQ(chart.GetReductionFactor(), 1);
+        ExpectRowsArePixels(chart, false);
+    }
+}
+
 void WriteMetaData(const ras::CRencFolderName& store, const std::string& lines)
 {
     const std::string text = "<metadata>\r\n" + lines + "</metadata>\r\n";

@@ -11,6 +11,7 @@
 #include <env/Exception.h>
 #include <plat/Locale.h>
 #include <plat/Processors.h>
+#include <plat/Thread.h>
 #include <pvcui/DateTimeSpanFormatter.h>
 
 #include <algorithm>
@@ -97,8 +98,11 @@ void CImportExchangeSet::Run(Completion completion, Message message)
     // and the disk steps beside them would hold gigabytes of address space
     // for a few dozen megabytes of data, and an import under an address
     // limit would fail there and pass on a small machine. A few arenas,
-    // shared, serve the import's threads as well.
-    ::mallopt(M_ARENA_MAX, static_cast<int>(std::clamp(m_maxRunners, 1u, kImportArenas)));
+    // shared, serve the import's threads as well: as many as threads
+    // allocate at once (the runners and the build workers of the process's
+    // budget, which a lone cell's build takes whole), at most kImportArenas.
+    const unsigned allocating = m_maxRunners + (plat::thread::WorkerThreadCount() - 1);
+    ::mallopt(M_ARENA_MAX, static_cast<int>(std::clamp(allocating, 1u, kImportArenas)));
     m_monitor.Start(n, L"Installing cells");
     m_cancelCallback = std::make_unique<qvx::CProgressMonitor::CCancelCallback>(m_monitor, [this] { OnCancel(); });
     m_window = std::make_unique<winx::CMsgWnd<CImportExchangeSet>>(this);

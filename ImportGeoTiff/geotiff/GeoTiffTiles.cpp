@@ -8,8 +8,18 @@
 #include <plat/gdi/DeviceContext.h>
 #include <plat/gdi/Graphics.h>
 
+#include <env/ContextScope.h>
+
+#include <plat/Thread.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 namespace ras {
 
@@ -70,11 +80,29 @@ CGeoTiffTiles::CGeoTiffTiles(const std::wstring& path, int32_t maximumDpi)
     // row (or back up) read every image tile once.
     if (uint32_t(m_tileWidth) * d != tile.width || uint32_t(m_tileHeight) * d != tile.height)
         m_sourceTileLimit = 2 * size_t(geotiff::CTiles::GetTileCount().across) + 4;
-    if (d > 1)
+    if (d > 1) {
         m_reducedTileLimit = kReducedTileBytes / (size_t(m_tileWidth) * size_t(m_tileHeight) * 4);
+        m_keptTiles.resize(size_t(m_tilesAcross) * size_t(m_tilesDown));
+    }
 }
 
-CGeoTiffTiles::~CGeoTiffTiles() = default;
+CGeoTiffTiles::~CGeoTiffTiles()
+{
+    CloseScratch();
+}
+
+void CGeoTiffTiles::SetKeptTileBytes(size_t bytes)
+{
+    if (m_reduction > 1)
+        m_reducedTileLimit = std::max<size_t>(1, bytes / (size_t(m_tileWidth) * size_t(m_tileHeight) * 4));
+}
+
+void CGeoTiffTiles::CloseScratch()
+{
+    if (m_scratch >= 0)
+        ::close(m_scratch);
+    m_scratch = -1;
+}
 
 std::shared_ptr<plat::gdi::Bitmap> CGeoTiffTiles::SourceTile(int32_t column, int32_t row)
 {
@@ -108,21 +136,129 @@ std::shared_ptr<plat::gdi::Bitmap> CGeoTiffTiles::GetTile(int32_t column, int32_
         return geotiff::CTiles::GetTile(column, row);
     if (column < 0 || row < 0 || column >= m_tilesAcross || row >= m_tilesDown)
         return nullptr;
-    for (auto it = m_reducedTiles.rbegin(); it != m_reducedTiles.rend(); ++it)
-        if (it->column == column && it->row == row)
-            return std::make_shared<plat::gdi::Bitmap>(*it->bitmap);
+    const size_t index = size_t(row) * size_t(m_tilesAcross) + size_t(column);
+    SKeptTile& kept = m_keptTiles[index];
+    if (!kept.bitmap && kept.offset < 0)
+        MakeReducedRow(column, row);
+    if (!kept.bitmap && kept.offset >= 0)
+        if (std::shared_ptr<plat::gdi::Bitmap> read = ReadScratchTile(kept.offset))
+            KeepReducedTile(index, std::move(read));
+    if (kept.bitmap)
+        return std::make_shared<plat::gdi::Bitmap>(*kept.bitmap);
+    // Not made beside the others (its image could not be read, or drawing
+    // it failed): made here, where a failure is met as on one thread.
     std::shared_ptr<plat::gdi::Bitmap> reduced = MakeReducedTile(column, row);
-    if (reduced && m_reducedTileLimit > 0) {
-        m_reducedTiles.push_back({column, row, std::make_shared<plat::gdi::Bitmap>(*reduced)});
-        if (m_reducedTiles.size() > m_reducedTileLimit)
-            m_reducedTiles.pop_front();
-    }
+    ++m_reducedTilesMade;
+    if (reduced)
+        KeepReducedTile(index, std::make_shared<plat::gdi::Bitmap>(*reduced));
     return reduced;
+}
+
+void CGeoTiffTiles::KeepReducedTile(size_t index, std::shared_ptr<plat::gdi::Bitmap> bitmap)
+{
+    m_keptTiles[index].bitmap = std::move(bitmap);
+    m_inMemory.push_back(index);
+    while (m_inMemory.size() > m_reducedTileLimit) {
+        SKeptTile& oldest = m_keptTiles[m_inMemory.front()];
+        m_inMemory.pop_front();
+        if (oldest.offset < 0 && oldest.bitmap) {
+            if (!m_scratchTried) {
+                m_scratchTried = true;
+                std::error_code error;
+                const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+                if (!error) {
+                    std::string pattern = (temporary / "qv-geotiff-tiles-XXXXXX").string();
+                    m_scratch = ::mkostemp(pattern.data(), O_CLOEXEC);
+                    if (m_scratch >= 0)
+                        ::unlink(pattern.c_str());
+                }
+            }
+            if (m_scratch >= 0) {
+                const plat::gdi::Bitmap& b = *oldest.bitmap;
+                const size_t bytes = size_t(b.Stride()) * size_t(b.Height());
+                if (::pwrite(m_scratch, b.Scan0(), bytes, m_scratchEnd) == ssize_t(bytes)) {
+                    oldest.offset = m_scratchEnd;
+                    m_scratchEnd += int64_t(bytes);
+                } else {
+                    // A full disk: no more tiles go there; those dropped
+                    // from now on are made again.
+                    CloseScratch();
+                }
+            }
+        }
+        oldest.bitmap.reset();
+    }
+}
+
+std::shared_ptr<plat::gdi::Bitmap> CGeoTiffTiles::ReadScratchTile(int64_t offset) const
+{
+    if (m_scratch < 0)
+        return nullptr;
+    auto bitmap = std::make_shared<plat::gdi::Bitmap>(m_tileWidth, m_tileHeight, plat::gdi::PixelFormat::Argb32);
+    if (bitmap->TakeStatus() != plat::gdi::Status::Ok)
+        return nullptr;
+    const size_t bytes = size_t(bitmap->Stride()) * size_t(bitmap->Height());
+    if (::pread(m_scratch, bitmap->Scan0(), bytes, offset) != ssize_t(bytes))
+        return nullptr;
+    return bitmap;
+}
+
+void CGeoTiffTiles::MakeReducedRow(int32_t column, int32_t row)
+{
+    // The images, in the order one thread would read them; a tile whose
+    // image cannot be read ends the row here (GetTile meets it in its turn).
+    std::vector<int32_t> columns;
+    std::vector<SReductionSource> sources;
+    for (int32_t c = column; c < m_tilesAcross; ++c) {
+        const size_t index = size_t(row) * size_t(m_tilesAcross) + size_t(c);
+        if (m_keptTiles[index].bitmap || m_keptTiles[index].offset >= 0)
+            continue;
+        SReductionSource source;
+        env::CContextTrail& trail = env::ThreadContextTrail();
+        const size_t trailLength = trail.size();
+        try {
+            source = ReductionSource(c, row);
+        } catch (...) {
+            if (c == column)
+                throw;
+            trail.resize(std::min(trail.size(), trailLength));
+            break;
+        }
+        if (!source.bitmap)
+            break;
+        columns.push_back(c);
+        sources.push_back(std::move(source));
+    }
+    std::vector<std::shared_ptr<plat::gdi::Bitmap>> made(sources.size());
+    plat::thread::RunOnWorkers(sources.size(), sources.size() > 1, [&](size_t i) {
+        env::CContextTrail& trail = env::ThreadContextTrail();
+        const size_t trailLength = trail.size();
+        try {
+            made[i] = DrawReducedTile(sources[i]);
+        } catch (...) {
+            trail.resize(std::min(trail.size(), trailLength));
+            made[i] = nullptr;
+        }
+        sources[i].bitmap.reset();
+    });
+    // The tile asked for last, so that it is in memory when this returns.
+    for (size_t k = 0; k < made.size(); ++k) {
+        const size_t i = (k + 1) % made.size();
+        if (made[i] && ++m_reducedTilesMade)
+            KeepReducedTile(size_t(row) * size_t(m_tilesAcross) + size_t(columns[i]), std::move(made[i]));
+    }
 }
 
 std::shared_ptr<plat::gdi::Bitmap> CGeoTiffTiles::MakeReducedTile(int32_t column, int32_t row)
 {
+    const SReductionSource source = ReductionSource(column, row);
+    if (!source.bitmap)
+        return nullptr;
+    return DrawReducedTile(source);
+}
 
+CGeoTiffTiles::SReductionSource CGeoTiffTiles::ReductionSource(int32_t column, int32_t row)
+{
     // The image pixels the reduced tile stands for: exactly d x d of them
     // per reduced pixel, so reduced pixel (x, y) is image pixel (d x, d y)
     // on, as the chart's georeferencing takes it. Only pixels of the image
@@ -137,47 +273,53 @@ std::shared_ptr<plat::gdi::Bitmap> CGeoTiffTiles::MakeReducedTile(int32_t column
     const int64_t width = std::min<int64_t>(int64_t(m_tileWidth) * d, int64_t(size.width) - left);
     const int64_t height = std::min<int64_t>(int64_t(m_tileHeight) * d, int64_t(size.height) - top);
 
-    std::shared_ptr<plat::gdi::Bitmap> source;
+    SReductionSource result;
+    result.width = width;
+    result.height = height;
     if (left % tile.width == 0 && top % tile.height == 0 && width == tile.width && height == tile.height) {
-        source = SourceTile(int32_t(left / tile.width), int32_t(top / tile.height));
-    } else {
-        // The image tiles under the area, copied into one picture of it.
-        source = std::make_shared<plat::gdi::Bitmap>(int(width), int(height), plat::gdi::PixelFormat::Argb32);
-        gdix::CheckStatus(source->TakeStatus());
-        const int32_t firstColumn = int32_t(left / tile.width);
-        const int32_t lastColumn = int32_t(std::min<int64_t>((left + width - 1) / tile.width, grid.across - 1));
-        const int32_t firstRow = int32_t(top / tile.height);
-        const int32_t lastRow = int32_t(std::min<int64_t>((top + height - 1) / tile.height, grid.down - 1));
-        for (int32_t r = firstRow; r <= lastRow; ++r)
-            for (int32_t c = firstColumn; c <= lastColumn; ++c) {
-                std::shared_ptr<plat::gdi::Bitmap> part = SourceTile(c, r);
-                if (!part)
-                    return nullptr;
-                plat::gdi::BitmapData data;
-                gdix::CheckStatus(part->LockBits({0, 0, part->Width(), part->Height()},
-                                                 plat::gdi::ImageLockMode::Read, plat::gdi::PixelFormat::Argb32,
-                                                 data));
-                const int64_t partLeft = int64_t(c) * tile.width, partTop = int64_t(r) * tile.height;
-                const int64_t x0 = std::max(left, partLeft), x1 = std::min(left + width, partLeft + part->Width());
-                const int64_t y0 = std::max(top, partTop), y1 = std::min(top + height, partTop + part->Height());
-                for (int64_t y = y0; y < y1; ++y)
-                    std::memcpy(source->Row(int(y - top)) + (x0 - left) * 4,
-                                data.Scan0 + size_t(y - partTop) * size_t(data.Stride) + size_t(x0 - partLeft) * 4,
-                                size_t(x1 - x0) * 4);
-                part->UnlockBits(data);
-            }
+        result.bitmap = SourceTile(int32_t(left / tile.width), int32_t(top / tile.height));
+        return result;
     }
-    if (!source)
-        return nullptr;
+    // The image tiles under the area, copied into one picture of it.
+    auto source = std::make_shared<plat::gdi::Bitmap>(int(width), int(height), plat::gdi::PixelFormat::Argb32);
+    gdix::CheckStatus(source->TakeStatus());
+    const int32_t firstColumn = int32_t(left / tile.width);
+    const int32_t lastColumn = int32_t(std::min<int64_t>((left + width - 1) / tile.width, grid.across - 1));
+    const int32_t firstRow = int32_t(top / tile.height);
+    const int32_t lastRow = int32_t(std::min<int64_t>((top + height - 1) / tile.height, grid.down - 1));
+    for (int32_t r = firstRow; r <= lastRow; ++r)
+        for (int32_t c = firstColumn; c <= lastColumn; ++c) {
+            std::shared_ptr<plat::gdi::Bitmap> part = SourceTile(c, r);
+            if (!part)
+                return result;
+            plat::gdi::BitmapData data;
+            gdix::CheckStatus(part->LockBits({0, 0, part->Width(), part->Height()}, plat::gdi::ImageLockMode::Read,
+                                             plat::gdi::PixelFormat::Argb32, data));
+            const int64_t partLeft = int64_t(c) * tile.width, partTop = int64_t(r) * tile.height;
+            const int64_t x0 = std::max(left, partLeft), x1 = std::min(left + width, partLeft + part->Width());
+            const int64_t y0 = std::max(top, partTop), y1 = std::min(top + height, partTop + part->Height());
+            for (int64_t y = y0; y < y1; ++y)
+                std::memcpy(source->Row(int(y - top)) + (x0 - left) * 4,
+                            data.Scan0 + size_t(y - partTop) * size_t(data.Stride) + size_t(x0 - partLeft) * 4,
+                            size_t(x1 - x0) * 4);
+            part->UnlockBits(data);
+        }
+    result.bitmap = std::move(source);
+    return result;
+}
 
+std::shared_ptr<plat::gdi::Bitmap> CGeoTiffTiles::DrawReducedTile(const SReductionSource& source) const
+{
+    const int64_t d = m_reduction;
     auto reduced = std::make_shared<plat::gdi::Bitmap>(m_tileWidth, m_tileHeight, plat::gdi::PixelFormat::Argb32);
     gdix::CheckStatus(reduced->TakeStatus());
     std::unique_ptr<plat::gdi::DeviceContext> dc = plat::gdi::DeviceContext::ForBitmap(*reduced);
     {
         plat::gdi::Graphics graphics(*dc);
         gdix::CheckStatus(graphics.SetInterpolationMode(plat::gdi::InterpolationMode::HighQualityBicubic));
-        const plat::gdi::RectF dest {0, 0, float(double(width) / double(d)), float(double(height) / double(d))};
-        gdix::CheckStatus(graphics.DrawImage(*source, dest));
+        const plat::gdi::RectF dest {0, 0, float(double(source.width) / double(d)),
+                                     float(double(source.height) / double(d))};
+        gdix::CheckStatus(graphics.DrawImage(*source.bitmap, dest));
         gdix::CheckStatus(graphics.GetLastStatus());
     }
     gdix::CheckStatus(dc->Close());

@@ -13,6 +13,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace plat::gdi { class Bitmap; }
 
@@ -53,6 +54,12 @@ public:
 
     // 1 for the image as it is.
     int32_t GetReduction() const { return m_reduction; }
+    // The bytes of reduced tiles kept in memory (kReducedTileBytes unless
+    // set; at least one tile): the rest are kept in the scratch file.
+    void SetKeptTileBytes(size_t bytes);
+    // Reduced tiles made so far: each once while the scratch file takes
+    // what memory does not.
+    size_t GetReducedTilesMade() const { return m_reducedTilesMade; }
 
     // The reduced image and its tile grid.
     int32_t GetWidth() const { return m_width; }
@@ -77,10 +84,35 @@ private:
         int32_t row;
         std::shared_ptr<plat::gdi::Bitmap> bitmap;
     };
+    // A reduced tile made: in memory, in the scratch file (offset), or both.
+    struct SKeptTile {
+        std::shared_ptr<plat::gdi::Bitmap> bitmap;
+        int64_t offset = -1;
+    };
+    // The image pixels a reduced tile stands for (or null when an image tile
+    // could not be read) and their size.
+    struct SReductionSource {
+        std::shared_ptr<plat::gdi::Bitmap> bitmap;
+        int64_t width = 0;
+        int64_t height = 0;
+    };
     // The image's tile, from the kept ones when there are.
     std::shared_ptr<plat::gdi::Bitmap> SourceTile(int32_t column, int32_t row);
     // The reduced tile drawn from the image's tiles (GetTile's answer).
     std::shared_ptr<plat::gdi::Bitmap> MakeReducedTile(int32_t column, int32_t row);
+    // MakeReducedTile's two steps: the image's pixels, read on this thread,
+    // and their drawing into the reduced tile, which may run on any.
+    SReductionSource ReductionSource(int32_t column, int32_t row);
+    std::shared_ptr<plat::gdi::Bitmap> DrawReducedTile(const SReductionSource& source) const;
+    // Makes the tiles of the row from the column on that are not kept yet,
+    // their images read here (up to the first that cannot be read) and
+    // drawn on the workers, and keeps them; one a worker could not draw is
+    // left for GetTile to make again.
+    void MakeReducedRow(int32_t column, int32_t row);
+    void KeepReducedTile(size_t index, std::shared_ptr<plat::gdi::Bitmap> bitmap);
+    // The kept tile from the scratch file; null when it cannot be read back.
+    std::shared_ptr<plat::gdi::Bitmap> ReadScratchTile(int64_t offset) const;
+    void CloseScratch();
 
     int32_t m_width = 0;
     int32_t m_height = 0;
@@ -93,14 +125,23 @@ private:
     // none kept when the factor divides the tile size.
     std::deque<SSourceTile> m_sourceTiles;
     size_t m_sourceTileLimit = 0;
-    // Reduced tiles already made, oldest first, up to kReducedTileBytes of
-    // them: the chart creation walks the image several times (its content,
-    // its palette, the chart's tiles and its overview), and a reduced tile
-    // costs far more to make than to copy. Callers get copies, which they
-    // may lock while the kept one is copied again.
+    // Every reduced tile made, kept: the chart creation walks the image
+    // several times (its content, its palette, the chart's tiles and its
+    // overview), and a reduced tile costs far more to make than to copy.
+    // The last kReducedTileBytes of them made or read back stay in memory
+    // (oldest first in m_inMemory); older ones go to a scratch file in the
+    // system's temporary folder (removed when closed) and are read back from
+    // there. Without the file (it could not be made or written) a dropped
+    // tile is made again. Callers get copies, which they may lock while the
+    // kept one is copied again.
     static constexpr size_t kReducedTileBytes = size_t(128) << 20;
-    std::deque<SSourceTile> m_reducedTiles;
+    std::vector<SKeptTile> m_keptTiles;
+    std::deque<size_t> m_inMemory;
     size_t m_reducedTileLimit = 0;
+    int m_scratch = -1;
+    bool m_scratchTried = false;
+    int64_t m_scratchEnd = 0;
+    size_t m_reducedTilesMade = 0;
 };
 
 } // namespace ras

@@ -19,6 +19,8 @@
 #include <gdal.h>
 #include <tiffio.h>
 
+#include <plat/Thread.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -324,6 +326,49 @@ TEST_F(PixelSource, ReducedTilesAskedForAgainAreCopiesOfTheFirst)
             EXPECT_EQ(bytes(third), first[i]) << column << "," << row;
             EXPECT_EQ(bytes(fresh.ReadTile(column, row)), first[i]) << column << "," << row;
         }
+    EXPECT_EQ(tiles.GetReducedTilesMade(), first.size());
+
+    // Room in memory for two tiles: the others go to the scratch file and
+    // come back from it with their bytes, however the walks go (down the
+    // columns, then along the rows, twice), each made once, on one worker
+    // or several.
+    for (const unsigned threads : {1u, 4u}) {
+        plat::thread::SetWorkerThreads(threads);
+        ras::CGeoTiffTiles scratch(file.wstring(), 200);
+        scratch.SetKeptTileBytes(2 * size_t(scratch.GetTileWidth()) * size_t(scratch.GetTileHeight()) * 4);
+        const int32_t across = scratch.GetTilesAcross();
+        for (int32_t column = 0; column < across; ++column)
+            for (int32_t row = 0; row < scratch.GetTilesDown(); ++row)
+                EXPECT_EQ(bytes(scratch.ReadTile(column, row)), first[size_t(row * across + column)])
+                    << column << "," << row << " threads " << threads;
+        for (int walk = 0; walk < 2; ++walk)
+            for (int32_t row = 0; row < scratch.GetTilesDown(); ++row)
+                for (int32_t column = 0; column < across; ++column)
+                    EXPECT_EQ(bytes(scratch.ReadTile(column, row)), first[size_t(row * across + column)])
+                        << column << "," << row << " walk " << walk << " threads " << threads;
+        EXPECT_EQ(scratch.GetReducedTilesMade(), first.size()) << threads;
+    }
+    plat::thread::SetWorkerThreads(0);
+
+    // No scratch file (the temporary folder is missing): a dropped tile is
+    // made again, with the same bytes.
+    const char* const temporary = std::getenv("TMPDIR");
+    const std::string saved = temporary ? temporary : "";
+    ::setenv("TMPDIR", (folder / "missing").c_str(), 1);
+    {
+        ras::CGeoTiffTiles again(file.wstring(), 200);
+        again.SetKeptTileBytes(1);
+        for (int walk = 0; walk < 2; ++walk)
+            for (int32_t row = 0; row < again.GetTilesDown(); ++row)
+                for (int32_t column = 0; column < again.GetTilesAcross(); ++column)
+                    EXPECT_EQ(bytes(again.ReadTile(column, row)), first[size_t(row * again.GetTilesAcross() + column)])
+                        << column << "," << row << " walk " << walk;
+        EXPECT_GT(again.GetReducedTilesMade(), first.size());
+    }
+    if (temporary)
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
 }
 
 TEST_F(PixelSource, ContentRectanglesAndIndicesOutsideTheImage)

@@ -182,6 +182,14 @@ public:
     // Palette index of a pixel of the full-resolution image (flag true) or
     // of the overview (flag false, overview pixels).
     virtual int GetPixel(int32_t column, int32_t row, bool fullResolution) = 0;
+    // The same for a whole row of a level: GetPixel(column, row,
+    // fullResolution) for every column below width, written into out, for a
+    // writer whose indices fit a byte. False (the default) when it has no
+    // rows to give: the tiles then ask GetPixel pixel by pixel.
+    virtual bool GetPixelRow(int32_t /*row*/, int32_t /*width*/, bool /*fullResolution*/, uint8_t* /*out*/)
+    {
+        return false;
+    }
     virtual void GetDayPalette(std::vector<uint32_t>& colours);
     virtual void GetDuskPalette(std::vector<uint32_t>& /*colours*/) {}
     virtual void GetNightPalette(std::vector<uint32_t>& /*colours*/) {}

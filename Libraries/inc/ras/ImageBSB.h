@@ -66,6 +66,9 @@ public:
 
     // Loads a raster stored by Serialize from an open "IMG" entry.
     CImageBSB(plat::mfc::CArchiveStream& entry, uint8_t largestKapIndex, const KapPaletteMap& map);
+    ~CImageBSB();
+    CImageBSB(const CImageBSB&) = delete;
+    CImageBSB& operator=(const CImageBSB&) = delete;
 
     // The masks of a run byte at a colour depth of 1 to 7 bits: colour
     // index = (byte & colourMask) >> shift, run length bits = byte &
@@ -83,6 +86,12 @@ public:
     // The palette index of pixel (x + dx, y + dy): 1 outside the image, 0
     // for a KAP index the map lacks.
     int GetPixel(int32_t x, int32_t y, int32_t dx, int32_t dy) const;
+    // GetPixel(x + k step, y, 0, 0) for k below count, into out, through
+    // table (the palette index of each KAP index: what the map gives, 0 for
+    // an index it lacks; MapTable fills it).
+    void GetMappedRow(int32_t x, int32_t y, int32_t step, int32_t count, const uint8_t (&table)[256],
+                      uint8_t* out) const;
+    void MapTable(uint8_t (&table)[256]) const;
     plat::gdi::Size GetSize() const { return {m_width, m_height}; }
     // Writes a block of KAP indices (w bytes a row, h rows) with its top
     // left corner at (x, y); a 0 byte leaves the pixel. Only the part inside
@@ -91,6 +100,14 @@ public:
     // Stores (schema 2: the buffer zipped in 1 MiB chunks) or loads (schema
     // 1 or 2) the decoded raster.
     void Serialize(plat::mfc::CArchive& ar);
+    // Starts zipping the chunks a store writes on the free workers of the
+    // process's budget, beside what this thread does next (the chart's
+    // tiles); the next store takes what they zipped and zips the rest. The
+    // buffer must not change until then. Nothing starts when no worker is
+    // free. StopZipAhead ends the work (waiting for the chunks begun) and
+    // drops what it made.
+    void ZipAhead();
+    void StopZipAhead();
 
     // The decoded buffer: rows of GetStride() bytes, the height rounded up
     // to a multiple of 128.
@@ -133,6 +150,11 @@ private:
     const uint8_t* SkipRow(const uint8_t* at) const;
     const uint8_t* SkipRowNumber(const uint8_t* at) const;
 
+    // Chunk chunk of the buffer zipped into zipped (Serialize's bytes).
+    void ZipChunk(int32_t chunk, std::vector<uint8_t>& zipped) const;
+
+    struct SZipAhead;
+    std::unique_ptr<SZipAhead> m_zipAhead;
     const uint8_t* m_data = nullptr;
     size_t m_length = 0;
     uint32_t m_rowsPerEntry = 0;

@@ -144,25 +144,58 @@ bool CArcCreate::WriteTiles(bool fullResolution, const std::wstring& folder, int
 
     std::vector<uint8_t> pixels(kArcTileBytes);
     std::vector<uint8_t> tile(CTileEntryWriter::kBufferBytes);
+    const auto badPixel = [this](int value) {
+        // An index of the colour count or more would read back as a run.
+        throw env::CExceptionUser(L"A pixel's palette index is outside the palette",
+                                  L"index(" + std::to_wstring(value) + L") colours(" + std::to_wstring(m_colours) +
+                                      L")",
+                                  kArcCreateTilesSource, kArcCreateTilesLinePixel);
+    };
+    // A writer that gives whole rows fills the band of 128 image rows under
+    // a row of tiles at once; each tile is then cut from the band, its
+    // pixels checked in the order the pixel-by-pixel walk checks them.
+    std::vector<uint8_t> band(size_t(std::max(width, 0)));
+    bool rows = width > 0 && GetPixelRow(0, width, fullResolution, band.data());
 
     CTileEntryWriter entries(stem + (fullResolution ? L".CHR" : L".LOR"));
     for (int32_t i = 0; i < down; ++i) {
+        const int32_t bandRows = std::clamp(height - kArcTileSide * i, 0, kArcTileSide);
+        if (rows) {
+            band.resize(size_t(bandRows) * size_t(width));
+            for (int32_t y = 0; y < bandRows && rows; ++y)
+                rows = GetPixelRow(kArcTileSide * i + y, width, fullResolution, band.data() + size_t(y) * size_t(width));
+        }
         for (int32_t j = 0; j < across; ++j) {
-            for (int y = 0; y < kArcTileSide; ++y) {
-                for (int x = 0; x < kArcTileSide; ++x) {
-                    const int32_t column = kArcTileSide * j + x;
-                    const int32_t row = kArcTileSide * i + y;
-                    int value = 0;
-                    if (column < width && row < height) {
-                        value = GetPixel(column, row, fullResolution);
-                        // An index of the colour count or more would read back as a run.
-                        if (value < 0 || value >= m_colours)
-                            throw env::CExceptionUser(L"A pixel's palette index is outside the palette",
-                                                      L"index(" + std::to_wstring(value) + L") colours(" +
-                                                          std::to_wstring(m_colours) + L")",
-                                                      kArcCreateTilesSource, kArcCreateTilesLinePixel);
+            if (rows) {
+                const int32_t left = kArcTileSide * j;
+                const int32_t inside = std::clamp(width - left, 0, kArcTileSide);
+                std::fill(pixels.begin(), pixels.end(), uint8_t(0));
+                for (int32_t y = 0; y < bandRows; ++y) {
+                    const uint8_t* from = band.data() + size_t(y) * size_t(width) + size_t(left);
+                    uint8_t* to = pixels.data() + size_t(y) * kArcTileSide;
+                    uint8_t largest = 0;
+                    for (int32_t x = 0; x < inside; ++x) {
+                        to[x] = from[x];
+                        largest = std::max(largest, from[x]);
                     }
-                    pixels[static_cast<size_t>(y * kArcTileSide + x)] = static_cast<uint8_t>(value);
+                    if (largest >= m_colours)
+                        for (int32_t x = 0; x < inside; ++x)
+                            if (from[x] >= m_colours)
+                                badPixel(from[x]);
+                }
+            } else {
+                for (int y = 0; y < kArcTileSide; ++y) {
+                    for (int x = 0; x < kArcTileSide; ++x) {
+                        const int32_t column = kArcTileSide * j + x;
+                        const int32_t row = kArcTileSide * i + y;
+                        int value = 0;
+                        if (column < width && row < height) {
+                            value = GetPixel(column, row, fullResolution);
+                            if (value < 0 || value >= m_colours)
+                                badPixel(value);
+                        }
+                        pixels[static_cast<size_t>(y * kArcTileSide + x)] = static_cast<uint8_t>(value);
+                    }
                 }
             }
             const size_t length = EncodeTile(pixels.data(), tile.data());

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace ras {
@@ -37,6 +38,9 @@ constexpr int64_t kImageBsbChunk = 1048576;
 constexpr int32_t kImageBsbMaxZippedChunk = 2 * 1048576;
 // Slices zipped ahead of their writing: bounds the zipped bytes held at once.
 constexpr int32_t kImageBsbZipBatch = 32;
+// Slices zipped beside the chart's tiles, before the store asks (at most
+// 256 MiB of the buffer: the zipped bytes are held until it does).
+constexpr int32_t kImageBsbZipAheadChunks = 256;
 constexpr int64_t kImageBsbAlign = 128;
 
 // Colour mask, shift and run mask of each depth 1 to 7.
@@ -326,10 +330,38 @@ int CImageBSB::GetPixel(int32_t x, int32_t y, int32_t dx, int32_t dy) const
     return found != m_map->end() ? found->second : 0;
 }
 
+void CImageBSB::MapTable(uint8_t (&table)[256]) const
+{
+    for (int i = 0; i < 256; ++i) {
+        const auto found = m_map->find(static_cast<uint8_t>(i));
+        table[i] = found != m_map->end() ? found->second : 0;
+    }
+}
+
+void CImageBSB::GetMappedRow(int32_t x, int32_t y, int32_t step, int32_t count, const uint8_t (&table)[256],
+                             uint8_t* out) const
+{
+    if (y < 0 || y >= m_height) {
+        std::memset(out, 1, static_cast<size_t>(std::max(count, 0)));
+        return;
+    }
+    const uint8_t* row = m_buffer.data() + static_cast<size_t>(y) * static_cast<size_t>(m_stride);
+    if (step == 1 && x >= 0 && int64_t(x) + count <= m_width) {
+        row += x;
+        for (int32_t k = 0; k < count; ++k)
+            out[k] = table[row[k]];
+        return;
+    }
+    int64_t px = x;
+    for (int32_t k = 0; k < count; ++k, px += step)
+        out[k] = px >= 0 && px < m_width ? table[row[px]] : 1;
+}
+
 void CImageBSB::PasteBlock(int32_t x, int32_t y, int32_t w, int32_t h, const uint8_t* bytes)
 {
     if (w <= 0 || h <= 0)
         return;
+    StopZipAhead();
     const int64_t left = std::max<int64_t>(0, x);
     const int64_t right = std::min<int64_t>(m_width, int64_t(x) + w);
     const int64_t top = std::max<int64_t>(0, y);
@@ -343,6 +375,78 @@ void CImageBSB::PasteBlock(int32_t x, int32_t y, int32_t w, int32_t h, const uin
     }
 }
 
+// The chunks zipped beside the caller's work: each worker of the group
+// takes the next chunk not taken until none is left or it is stopped.
+struct CImageBSB::SZipAhead {
+    explicit SZipAhead(int32_t count) : chunks(count), zipped(size_t(count)), done(size_t(count)) {}
+    ~SZipAhead()
+    {
+        stop = true;
+        group.reset();
+    }
+    // Zips chunks until none is left; a chunk that fails is left undone (the
+    // store zips it again on its own thread, where the failure is thrown).
+    void Take(const CImageBSB& image)
+    {
+        env::CContextTrail& trail = env::ThreadContextTrail();
+        for (int32_t i = next++; i < chunks && !stop; i = next++) {
+            const size_t trailLength = trail.size();
+            try {
+                image.ZipChunk(i, zipped[size_t(i)]);
+                done[size_t(i)] = 1;
+            } catch (...) {
+                trail.resize(std::min(trail.size(), trailLength));
+            }
+        }
+    }
+    const int32_t chunks;
+    std::vector<std::vector<uint8_t>> zipped;
+    std::vector<char> done;  // each written by the thread that took the chunk
+    std::atomic<int32_t> next{0};
+    std::atomic<bool> stop{false};
+    std::unique_ptr<plat::thread::CWorkerReservation> workers;
+    std::unique_ptr<plat::thread::CWorkerGroup> group;  // last: joined first
+};
+
+CImageBSB::~CImageBSB()
+{
+    // Before the buffer goes: the workers read it.
+    StopZipAhead();
+}
+
+void CImageBSB::ZipChunk(int32_t chunk, std::vector<uint8_t>& zipped) const
+{
+    const int64_t size = static_cast<int64_t>(m_buffer.size());
+    const int64_t at = int64_t(chunk) * kImageBsbChunk;
+    CZipper zipper;
+    zipper.AddNamedBlock(m_buffer.data() + at, static_cast<uint32_t>(std::min(kImageBsbChunk, size - at)), L"");
+    zipper.WriteToMemory(zipped);
+}
+
+void CImageBSB::ZipAhead()
+{
+    StopZipAhead();
+    const int64_t size = static_cast<int64_t>(m_buffer.size());
+    const int32_t chunks =
+        static_cast<int32_t>(std::min<int64_t>((size + kImageBsbChunk - 1) / kImageBsbChunk, kImageBsbZipAheadChunks));
+    if (chunks < 2)
+        return;
+    auto ahead = std::make_unique<SZipAhead>(chunks);
+    ahead->workers = std::make_unique<plat::thread::CWorkerReservation>(
+        std::min<unsigned>(plat::thread::WorkerThreadCount() - 1, static_cast<unsigned>(chunks)));
+    if (ahead->workers->Count() == 0)
+        return;
+    SZipAhead* raw = ahead.get();
+    ahead->group = std::make_unique<plat::thread::CWorkerGroup>([raw, this] { raw->Take(*this); });
+    ahead->group->Start(ahead->workers->Count());
+    m_zipAhead = std::move(ahead);
+}
+
+void CImageBSB::StopZipAhead()
+{
+    m_zipAhead.reset();
+}
+
 void CImageBSB::Serialize(plat::mfc::CArchive& ar)
 {
     const mfcx::CArchiveSchema schema(ar, kImageBsbSchemaOldest, kImageBsbSchemaCurrent);
@@ -351,18 +455,29 @@ void CImageBSB::Serialize(plat::mfc::CArchive& ar)
         const int32_t chunks = static_cast<int32_t>((size + kImageBsbChunk - 1) / kImageBsbChunk);
         ar << m_width << m_height << m_stride << static_cast<int32_t>(size) << chunks;
         // Deflate is nearly all of a large chart's install: the slices are
-        // zipped on the worker budget a batch at a time and written in
+        // zipped on the worker budget (the first ones beside the chart's
+        // tiles, ZipAhead), the rest a batch at a time, and written in
         // order. A slice a worker could not zip is zipped again here, so a
         // failure is thrown with this thread's steps, as by one thread.
-        const auto zip = [&](int32_t chunk, std::vector<uint8_t>& zipped) {
-            const int64_t at = int64_t(chunk) * kImageBsbChunk;
-            CZipper zipper;
-            zipper.AddNamedBlock(m_buffer.data() + at, static_cast<uint32_t>(std::min(kImageBsbChunk, size - at)), L"");
-            zipper.WriteToMemory(zipped);
-        };
-        std::vector<std::vector<uint8_t>> zipped(static_cast<size_t>(std::min(chunks, kImageBsbZipBatch)));
+        const auto zip = [&](int32_t chunk, std::vector<uint8_t>& zipped) { ZipChunk(chunk, zipped); };
+        int32_t written = 0;
+        if (const std::unique_ptr<SZipAhead> ahead = std::move(m_zipAhead)) {
+            // This thread takes what no worker has begun, then waits.
+            ahead->Take(*this);
+            ahead->group->Join();
+            ahead->workers.reset();
+            for (; written < ahead->chunks; ++written) {
+                std::vector<uint8_t>& bytes = ahead->zipped[size_t(written)];
+                if (!ahead->done[size_t(written)])
+                    zip(written, bytes);
+                ar << static_cast<int32_t>(bytes.size());
+                ar.Write(bytes.data(), bytes.size());
+                std::vector<uint8_t>().swap(bytes);
+            }
+        }
+        std::vector<std::vector<uint8_t>> zipped(static_cast<size_t>(std::min(chunks - written, kImageBsbZipBatch)));
         std::vector<char> zippedAhead(zipped.size());
-        for (int32_t first = 0; first < chunks; first += kImageBsbZipBatch) {
+        for (int32_t first = written; first < chunks; first += kImageBsbZipBatch) {
             const int32_t count = std::min(kImageBsbZipBatch, chunks - first);
             plat::thread::RunOnWorkers(static_cast<size_t>(count), count > 1, [&](size_t i) {
                 env::CContextTrail& trail = env::ThreadContextTrail();
@@ -385,6 +500,7 @@ void CImageBSB::Serialize(plat::mfc::CArchive& ar)
         return;
     }
 
+    StopZipAhead();
     int32_t width = 0;
     int32_t height = 0;
     int32_t stride = 0;

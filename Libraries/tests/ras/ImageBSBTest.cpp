@@ -104,6 +104,34 @@ TEST(ImageBSB, StridePaddingAndPixels)
     EXPECT_EQ(std::count(row.begin(), row.end(), uint8_t(1)), 300);
 }
 
+TEST(ImageBSB, MappedRowsArePixelsThroughTheTable)
+{
+    // NZ61401 through a map lacking some indices: a row read through the
+    // table is GetPixel at each of its positions, outside the image too.
+    const std::string path = std::string(QV_SHARED_DATA) + "/bsb/linz_NZ61401/NZ61401.KAP";
+    const ras::CBsbImageFile file(plat::text::FromUtf8(path));
+    ras::KapPaletteMap map;
+    for (int i = 1; i <= 15; i += 2)
+        map[static_cast<uint8_t>(i)] = static_cast<uint8_t>(20 + i);
+    const ras::CImageBSB image(file, 15, map);
+    uint8_t table[256];
+    image.MapTable(table);
+    EXPECT_EQ(table[3], 23);
+    EXPECT_EQ(table[2], 0);
+    const struct {
+        int32_t x, y, step, count;
+    } rows[] = {{0, 0, 1, 10517}, {0, 3000, 1, 10517}, {17, 6965, 1, 400}, {0, 4000, 6, 1753},
+                {0, 600, 12, 877}, {-5, 10, 1, 20}, {10510, 20, 1, 20}, {0, 6966, 1, 30}, {0, -1, 2, 30}};
+    for (const auto& r : rows) {
+        std::vector<uint8_t> out(static_cast<size_t>(r.count), 0xEE);
+        image.GetMappedRow(r.x, r.y, r.step, r.count, table, out.data());
+        size_t differing = 0;
+        for (int32_t k = 0; k < r.count; ++k)
+            differing += out[size_t(k)] != image.GetPixel(r.x + k * r.step, r.y, 0, 0);
+        EXPECT_EQ(differing, 0u) << r.x << "," << r.y << " step " << r.step;
+    }
+}
+
 TEST(ImageBSB, PasteBlockClipsToTheImage)
 {
     const std::vector<uint8_t> kap = rastest::MakeKap(rastest::KapHeader(4, 3), 3, {{0x23}, {0x23}, {0x23}});
@@ -299,6 +327,22 @@ TEST(ImageBSB, ImgEntrySlicesZippedOnWorkersAreThoseOfOneThread)
     EXPECT_TRUE(WithoutZipTimes(one) == WithoutZipTimes(four));
     plat::mfc::CMemoryArchiveStream fourIn(four);
     EXPECT_TRUE(std::ranges::equal(ras::CImageBSB(fourIn, 127, kIdentity).GetBuffer(), image.GetBuffer()));
+    // Zipped ahead, beside other work, then stored: the same bytes; a
+    // paste after the start drops what was zipped, and the store has the
+    // pasted pixels.
+    plat::thread::SetWorkerThreads(4);
+    image.ZipAhead();
+    const std::vector<uint8_t> ahead = Stored(image);
+    EXPECT_TRUE(WithoutZipTimes(one) == WithoutZipTimes(ahead));
+    image.ZipAhead();
+    const std::vector<uint8_t> patch(64 * 64, 9);
+    image.PasteBlock(100, 3000, 64, 64, patch.data());
+    const std::vector<uint8_t> pasted = Stored(image);
+    plat::thread::SetWorkerThreads(1);
+    EXPECT_TRUE(WithoutZipTimes(Stored(image)) == WithoutZipTimes(pasted));
+    plat::thread::SetWorkerThreads(0);
+    plat::mfc::CMemoryArchiveStream pastedIn(pasted);
+    EXPECT_EQ(ras::CImageBSB(pastedIn, 127, kIdentity).GetPixel(120, 3010, 0, 0), 9);
 }
 
 // A schema-1 entry as an older writer made it: the raw buffer.
