@@ -158,13 +158,14 @@ TEST(CellUpdateRunner, FailuresGiveAnErrorRecordAndLeaveNoEmptyFolders)
             EXPECT_EQ(frame.description.find(L"-1"), std::wstring::npos) << plat::text::ToUtf8(frame.description);
     }
     // A processor fault inside the build: the structured-exception flag; the
-    // working folder still holds the merged base, so it stays.
+    // merged base the working folder held goes with the cell that failed, so
+    // nothing of it is left to fill the disk until the next import.
     fake.builder->hook = [](const s57::SCellBuildInput&, const std::vector<uint8_t>*) { WriteThroughNull(); };
     {
         s57::CCellUpdateRunner runner = MakeRunner(senc.folder, Us4Entry({0}));
         EXPECT_EQ(runner.Run(), s57::CCellUpdateRunner::kFailed);
         EXPECT_EQ(runner.GetResult().error.structuredException, 1);
-        EXPECT_TRUE(fs::exists(working / "US4MD81M.base"));
+        EXPECT_FALSE(fs::exists(working));
         EXPECT_FALSE(fs::exists(fs::path(s57::GetSencCurrentFileName(senc.folder, id).AsString())));
     }
 }

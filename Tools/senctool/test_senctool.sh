@@ -240,8 +240,8 @@ if ! ldd "$TOOL" | grep -q libasan; then
     "$TOOL" create "$WORK/limited" >/dev/null || { fail "create for the import under $mb MB"; continue; }
     out="$(ulimit -v $((mb * 1024)); "$TOOL" import "$WORK/limited" "$DATA/s57/ecdis_chart1" 2>&1)"
     rc=$?
-    summary="$(grep -o '[0-9]* new cells, .* cells failed' <<<"$out")"
-    newcells=${summary%% new*}; failed=${summary##*withdrawn, }; failed=${failed%% cells*}
+    summary="$(grep -o '[0-9]* new cells\?, .* cells\? failed' <<<"$out")"
+    newcells=${summary%% new*}; failed=${summary##*withdrawn, }; failed=${failed%% cell*}
     if [[ $rc -gt 1 || "$out" == *"terminate called"* || "$out" == *"Fatal glibc error"* ]]; then
       fail "the import under $mb MB ended with $rc: $out"
     elif [[ -z "$summary" ]]; then
