@@ -165,7 +165,8 @@ TEST_F(LatestCatalogsTest, ABadZipOrCatalogueLeavesTheKeptOne)
             problem = e.GetProblem();
             detail = e.GetDetail();
         }
-        EXPECT_LT(nydractest::PeakMemoryMb() - before, 100.0) << "memory grew with the answer";
+        if (nydractest::kPeakMemoryTellsWhatIsKept)
+            EXPECT_LT(nydractest::PeakMemoryMb() - before, 100.0) << "memory grew with the answer";
         EXPECT_EQ(problem, r.problem);
         EXPECT_NE(detail.find(r.detail), std::wstring::npos) << detail;
         const std::wstring named = problem == L"Answer too large" ? url : L"catalogue of NOAA from " + url;

@@ -114,6 +114,13 @@ inline double StatusMb(const std::string& field)
 }
 inline double PeakMemoryMb() { return StatusMb("VmHWM"); }
 inline double CurrentMemoryMb() { return StatusMb("VmRSS"); }
+// Under the address sanitizer freed blocks stay resident in its quarantine
+// (256 MB by default), so a peak says nothing of what a reader keeps.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kPeakMemoryTellsWhatIsKept = false;
+#else
+inline constexpr bool kPeakMemoryTellsWhatIsKept = true;
+#endif
 
 // A certificate for 127.0.0.1 made once per test run with the openssl tool,
 // removed again when the program ends.

@@ -44,8 +44,17 @@ void* operator new(std::size_t size)
         return p;
     throw std::bad_alloc();
 }
+// The library's temporary buffers (std::stable_sort) come from the nothrow
+// form: it must take the same heap as the deletes below.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (vpfsymbology_test::g_countAllocations)
+        ++vpfsymbology_test::g_allocations;
+    return std::malloc(size ? size : 1);
+}
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
 
 namespace vpfsymbology_test {
