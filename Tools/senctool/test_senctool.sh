@@ -225,8 +225,11 @@ done
 
 # An import's address space is held to a few hundred megabytes whatever the
 # machine's processor count: the sample cells install under a 1 GB limit.
-# (The address sanitizer's reservations leave no room for a limit.)
-if ! ldd "$TOOL" | grep -q libasan; then
+# (The address sanitizer's reservations leave no room for a limit. The
+# libraries are read whole first: grep -q ending early would stop ldd with
+# SIGPIPE, which pipefail counts as no match.)
+libraries="$(ldd "$TOOL")"
+if [[ "$libraries" != *libasan* ]]; then
   "$TOOL" create "$WORK/limited" >/dev/null || fail "create for the limited import"
   out="$(ulimit -v 1000000; "$TOOL" import "$WORK/limited" "$DATA/s57/ecdis_chart1" 2>&1)" ||
     fail "the import under a 1 GB address limit: $out"
