@@ -4,6 +4,7 @@
 #include "senc/UpdaterSideStep.h"
 
 #include <file/CaseBlindName.h>
+#include <file/FolderListing.h>
 #include <s57/records/BaseFileUpdater.h>
 #include <s57/records/ByteSink.h>
 #include <s57/records/DataRecord.h>
@@ -404,7 +405,7 @@ void RollForwardStagedCell(const fs::path& staged, const fs::path& live)
     std::error_code ec;
     FileMoves moves;
     fs::path entry;
-    for (const auto& item : fs::directory_iterator(staged, ec)) {
+    for (const auto& item : file::ListFolder(staged, ec)) {
         std::error_code typeError;
         if (!item.is_regular_file(typeError))
             continue;
@@ -443,7 +444,7 @@ void RollForwardStagedCell(const fs::path& staged, const fs::path& live)
         } else {
             fs::create_directories(liveAux, ec);
             moves.clear();
-            for (const auto& item : fs::directory_iterator(stagedAux, ec))
+            for (const auto& item : file::ListFolder(stagedAux, ec))
                 moves.emplace_back(UpdaterFileNameOf(item.path()), UpdaterFileNameOf(liveAux / item.path().filename()));
             RunSideBySide(moves.size(), [&moves](size_t i) {
                 TakeInstallStep();
@@ -477,7 +478,7 @@ void RemoveEmptyWorkingFolders(fs::path folder, const fs::path& root)
 bool IsCommittedWorkingCell(const fs::path& folder)
 {
     std::error_code ec;
-    for (const auto& item : fs::directory_iterator(folder, ec)) {
+    for (const auto& item : file::ListFolder(folder, ec)) {
         std::error_code typeError;
         if (item.path().extension() == ".entry" && item.is_regular_file(typeError))
             return true;
@@ -491,7 +492,7 @@ std::wstring LeftInWorkingCell(const fs::path& staged)
 {
     std::vector<std::wstring> names;
     std::error_code ec;
-    for (const auto& item : fs::directory_iterator(staged, ec))
+    for (const auto& item : file::ListFolder(staged, ec))
         names.push_back(plat::text::FromUtf8(item.path().filename().string()));
     std::sort(names.begin(), names.end());
     std::wstring text;
@@ -1063,7 +1064,7 @@ void RecoverInterruptedInstalls(const file::CFolderName& sencFolder, const fs::p
     const auto foldersIn = [](const fs::path& folder) {
         std::vector<fs::path> found;
         std::error_code listError;
-        for (const auto& item : fs::directory_iterator(folder, listError)) {
+        for (const auto& item : file::ListFolder(folder, listError)) {
             std::error_code typeError;
             if (item.is_directory(typeError) && !item.is_symlink(typeError))
                 found.push_back(item.path());
@@ -1072,7 +1073,7 @@ void RecoverInterruptedInstalls(const file::CFolderName& sencFolder, const fs::p
         return found;
     };
     // The directory file's temporaries of a killed save.
-    for (const auto& item : fs::directory_iterator(working, ec)) {
+    for (const auto& item : file::ListFolder(working, ec)) {
         const std::string name = item.path().filename().string();
         std::error_code typeError;
         if (item.is_regular_file(typeError) && name.rfind("Quarvane_", 0) == 0 && item.path().extension() == ".tmp")

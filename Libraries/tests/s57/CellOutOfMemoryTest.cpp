@@ -1,8 +1,12 @@
 // Memory running out at each allocation in turn while a real cell is built
 // and reduced to its coverage: the step fails with the allocator's
 // exception (or the build's own report of it) and leaves no feature that is
-// freed while an array still lists it or counted by a holder it lost.
+// freed while an array still lists it or counted by a holder it lost; and
+// while the folders of an exchange set are listed.
 #include "CellLoadTestSupport.h"
+
+#include <file/CaseBlindName.h>
+#include <file/FolderListing.h>
 
 #include <gtest/gtest.h>
 
@@ -181,4 +185,43 @@ TEST(CellOutOfMemory, BuildFailsAtEachAllocationAndIsFreedWhole)
         failures += failed ? 1 : 0;
     }
     EXPECT_GT(failures, 1000);
+}
+
+// The folder listings of the import (an exchange set's folder here, looked
+// through for a name in any case) fail with the allocator's exception at
+// each allocation in turn, where the standard directory iterators would
+// end the process; with all they ask for they find what they found first.
+TEST(CellOutOfMemory, FolderListingFailsAtEachAllocationWithTheAllocatorsException)
+{
+    const std::filesystem::path folder = SampleS57("ecdis_chart1/ENC_ROOT");
+    std::error_code ec;
+    const size_t entries = file::ListFolder(folder, ec).size();
+    ASSERT_FALSE(ec);
+    ASSERT_GT(entries, 10u);
+    const std::filesystem::path found = file::FindCaseBlind(folder, L"catalog.031");
+    ASSERT_EQ(found.filename(), "CATALOG.031");
+    int failures = 0;
+    for (long allowed = 0;; ++allowed) {
+        SCOPED_TRACE("allocations allowed: " + std::to_string(allowed));
+        bool failed = false;
+        size_t listed = 0;
+        std::filesystem::path again;
+        CFailingAllocation failing(allowed);
+        try {
+            listed = file::ListFolder(folder, ec).size();
+            again = file::FindCaseBlind(folder, L"catalog.031");
+        } catch (const std::bad_alloc&) {
+            failed = true;
+        }
+        if (!failing.Disarm()) {
+            ASSERT_FALSE(failed);
+            EXPECT_FALSE(ec);
+            EXPECT_EQ(listed, entries);
+            EXPECT_EQ(again, found);
+            break;
+        }
+        EXPECT_TRUE(failed);
+        failures += failed ? 1 : 0;
+    }
+    EXPECT_GT(failures, 2 * static_cast<int>(entries));
 }
