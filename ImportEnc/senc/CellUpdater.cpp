@@ -434,7 +434,7 @@ void RollForwardStagedCell(const fs::path& staged, const fs::path& live)
     const fs::path liveAux = live / "auxillary";
     if (fs::is_directory(stagedAux, ec)) {
         TakeInstallStep();
-        fs::remove_all(liveAux, ec);
+        file::RemoveTree(liveAux, ec);
         if (!fs::exists(liveAux, ec)) {
             // The copies are on the disk already: their folder goes in whole,
             // one move for all of them.
@@ -460,14 +460,14 @@ void RollForwardStagedCell(const fs::path& staged, const fs::path& live)
         FlushFoldersAfterMoving(folders);
     }
     TakeInstallStep();
-    fs::remove_all(staged, ec);
+    file::RemoveTree(staged, ec);
 }
 
 // Removes the empty folders from `folder` up to, not including, `root`.
 void RemoveEmptyWorkingFolders(fs::path folder, const fs::path& root)
 {
     std::error_code ec;
-    while (!folder.empty() && folder != root && folder.has_parent_path() && fs::is_empty(folder, ec) && !ec) {
+    while (!folder.empty() && folder != root && folder.has_parent_path() && file::IsEmptyFolder(folder, ec) && !ec) {
         if (!fs::remove(folder, ec))
             return;
         folder = folder.parent_path();
@@ -554,7 +554,7 @@ void RemoveUncommittedWorkingCell(const file::CFolderName& sencFolder, const SCe
         std::error_code ec;
         if (!fs::is_directory(folder, ec) || IsCommittedWorkingCell(folder))
             return;
-        fs::remove_all(folder, ec);
+        file::RemoveTree(folder, ec);
         RemoveEmptyWorkingFolders(folder.parent_path(),
                                   install::PathOf(CSencFolderName(sencFolder).GetWorkingFolder().GetWithoutBackslash()));
     } catch (...) {
@@ -1086,7 +1086,7 @@ void RecoverInterruptedInstalls(const file::CFolderName& sencFolder, const fs::p
         if (!keep.empty() && fs::equivalent(top, keep, same))
             continue;
         if (top.filename().string().rfind("zip_", 0) == 0) {
-            fs::remove_all(top, ec);
+            file::RemoveTree(top, ec);
             logger.Log(2, L"Removed the extracted exchange set " + plat::text::FromUtf8(top.filename().string()) +
                               L" of an interrupted import");
             continue;
@@ -1098,7 +1098,7 @@ void RecoverInterruptedInstalls(const file::CFolderName& sencFolder, const fs::p
                     RollForwardStagedCell(cell, cells / top.filename() / usage.filename() / cell.filename());
                     logger.Log(0, L"Completed the interrupted install of " + name);
                 } else {
-                    fs::remove_all(cell, ec);
+                    file::RemoveTree(cell, ec);
                     logger.Log(2, L"Removed the unfinished install of " + name);
                 }
             }

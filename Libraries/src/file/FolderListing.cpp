@@ -35,4 +35,54 @@ std::vector<std::filesystem::directory_entry> ListFolder(const std::filesystem::
     return entries;
 }
 
+bool IsEmptyFolder(const std::filesystem::path& folder, std::error_code& ec) noexcept
+{
+    ec.clear();
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+    if (!dir) {
+        ec.assign(errno, std::generic_category());
+        return false;
+    }
+    for (;;) {
+        errno = 0;
+        const dirent* d = ::readdir(dir.get());
+        if (!d) {
+            if (errno != 0) {
+                ec.assign(errno, std::generic_category());
+                return false;
+            }
+            return true;
+        }
+        if (std::strcmp(d->d_name, ".") != 0 && std::strcmp(d->d_name, "..") != 0)
+            return false;
+    }
+}
+
+std::uintmax_t RemoveTree(const std::filesystem::path& path, std::error_code& ec)
+{
+    ec.clear();
+    const std::filesystem::file_status status = std::filesystem::symlink_status(path, ec);
+    if (ec || status.type() == std::filesystem::file_type::not_found) {
+        if (status.type() == std::filesystem::file_type::not_found)
+            ec.clear();
+        return 0;
+    }
+    std::uintmax_t removed = 0;
+    if (status.type() == std::filesystem::file_type::directory) {
+        std::error_code listError;
+        for (const std::filesystem::directory_entry& entry : ListFolder(path, listError)) {
+            removed += RemoveTree(entry.path(), ec);
+            if (ec)
+                return removed;
+        }
+        if (listError) {
+            ec = listError;
+            return removed;
+        }
+    }
+    if (!std::filesystem::remove(path, ec))
+        return removed;
+    return removed + 1;
+}
+
 } // namespace file

@@ -11,11 +11,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <new>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 // The allocations of the program while a test arms the countdown: the one
 // that takes it to 0 fails, as an allocation past an address-space limit
@@ -224,4 +228,64 @@ TEST(CellOutOfMemory, FolderListingFailsAtEachAllocationWithTheAllocatorsExcepti
         failures += failed ? 1 : 0;
     }
     EXPECT_GT(failures, 2 * static_cast<int>(entries));
+}
+
+// The removal of a working cell's tree fails with the allocator's exception
+// at each allocation in turn, leaving what it had not reached yet, where the
+// standard remove_all would end the process; whether a folder is empty is
+// asked without memory at all.
+TEST(CellOutOfMemory, FolderRemovalFailsAtEachAllocationWithTheAllocatorsException)
+{
+    const std::filesystem::path root = std::filesystem::temp_directory_path() /
+                                       ("qv_oom_remove_" + std::to_string(::getpid()));
+    const std::filesystem::path cell = root / "ENC" / "5" / "AA5C1AB1";
+    const auto make = [&] {
+        std::filesystem::create_directories(cell / "auxiliary");
+        for (const char* name : {"AA5C1AB1.current", "AA5C1AB1.entry", "auxiliary/A.TXT", "auxiliary/B.TIF"})
+            std::ofstream(cell / name) << name;
+        std::error_code left;
+        std::filesystem::remove(cell / "link", left); // kept by a removal that failed
+        std::filesystem::create_symlink(SampleS57("ecdis_chart1"), cell / "link");
+    };
+    std::error_code ec;
+    file::RemoveTree(root, ec);
+    make();
+    {
+        const std::filesystem::path missing = root / "missing";
+        CFailingAllocation failing(0);
+        EXPECT_FALSE(file::IsEmptyFolder(cell, ec));
+        EXPECT_FALSE(ec);
+        EXPECT_FALSE(file::IsEmptyFolder(missing, ec));
+        EXPECT_EQ(ec, std::errc::no_such_file_or_directory);
+        EXPECT_FALSE(failing.Disarm());
+    }
+    int failures = 0;
+    for (long allowed = 0;; ++allowed) {
+        SCOPED_TRACE("allocations allowed: " + std::to_string(allowed));
+        bool failed = false;
+        std::uintmax_t removed = 0;
+        CFailingAllocation failing(allowed);
+        try {
+            removed = file::RemoveTree(cell, ec);
+        } catch (const std::bad_alloc&) {
+            failed = true;
+        }
+        if (!failing.Disarm()) {
+            ASSERT_FALSE(failed);
+            EXPECT_FALSE(ec);
+            EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(cell)));
+            EXPECT_GT(removed, 0u);
+            break;
+        }
+        EXPECT_TRUE(failed);
+        failures += failed ? 1 : 0;
+        make();
+    }
+    EXPECT_GT(failures, 7);
+    // What the link led to is left alone; an empty parent is empty.
+    EXPECT_TRUE(std::filesystem::exists(SampleS57("ecdis_chart1/ENC_ROOT/CATALOG.031")));
+    EXPECT_TRUE(file::IsEmptyFolder(cell.parent_path(), ec));
+    file::RemoveTree(root, ec);
+    EXPECT_FALSE(ec);
+    EXPECT_FALSE(std::filesystem::exists(root));
 }
