@@ -400,14 +400,16 @@ void CCellDirectory::Save() const
     if (!working.Exists())
         file::CreateFolderPath(working);
     const file::CFileName temporary = file::MakeUniqueFileName(L"tmp", working, L"Quarvane");
+    // Its native name is made now: the destructor, which may run while an
+    // exception of memory running out goes by, needs no memory.
     struct SRemoveTemporary {
-        const file::CFileName& path;
+        std::filesystem::path path;
         ~SRemoveTemporary()
         {
             std::error_code ec;
-            std::filesystem::remove(plat::text::ToUtf8(path.AsString()), ec);
+            std::filesystem::remove(path, ec);
         }
-    } removeTemporary{temporary};
+    } removeTemporary{plat::text::ToUtf8(temporary.AsString())};
     try {
         plat::fs::CFile file = OpenDirectoryFile(temporary, plat::fs::Access::Write, plat::fs::Share::DenyWrite,
                                                  plat::fs::Disposition::CreateAlways, 364);
