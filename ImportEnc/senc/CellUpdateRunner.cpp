@@ -118,6 +118,14 @@ bool CCellUpdateRunner::Start()
     } catch (const std::system_error& e) {
         m_result.error = SCellUpdateError(env::CExceptionSTL(e, kCellUpdateRunnerUnit, 40));
         return false;
+    } catch (const std::bad_alloc&) {
+        // No memory for the thread's state: no thread, as when the system
+        // gives none (the reason, if there is memory for it).
+        try {
+            m_result.error.problem = L"Memory ran out";
+        } catch (...) {
+        }
+        return false;
     }
 }
 
@@ -165,15 +173,16 @@ uint32_t CCellUpdateRunner::Run()
         RemoveUncommittedWorkingCell(m_senc, m_entry->identifier);
     // After this the runner belongs to the import again. The message must
     // reach it, or the import would wait for ever: a post that finds no
-    // memory is tried again.
+    // memory is tried again until it does. This runner holds nothing of its
+    // cell by now, so the memory comes back as the other runners end their
+    // cells, which on a loaded machine can take minutes: no limit is set,
+    // for ending the process there would lose every cell still running.
     for (int tries = 0;; ++tries) {
         try {
             m_window.Post(m_message, code, reinterpret_cast<int64_t>(this));
             break;
         } catch (...) {
-            if (tries >= 1000)
-                std::terminate();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(tries < 100 ? 10 : 100));
         }
     }
     return code;
