@@ -8,34 +8,13 @@
 
 namespace file {
 
-std::vector<std::filesystem::directory_entry> ListFolder(const std::filesystem::path& folder, std::error_code& ec)
-{
-    ec.clear();
-    std::vector<std::filesystem::directory_entry> entries;
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
-    if (!dir) {
-        ec.assign(errno, std::generic_category());
-        return entries;
-    }
-    for (;;) {
-        errno = 0;
-        const dirent* d = ::readdir(dir.get());
-        if (!d) {
-            if (errno != 0)
-                ec.assign(errno, std::generic_category());
-            break;
-        }
-        if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0)
-            continue;
-        // A status that cannot be read (the entry gone since) leaves the
-        // entry's type unknown, its path kept.
-        std::error_code statusError;
-        entries.emplace_back().assign(folder / d->d_name, statusError);
-    }
-    return entries;
-}
+namespace {
 
-bool IsEmptyFolder(const std::filesystem::path& folder, std::error_code& ec) noexcept
+// Calls visit(name) for each entry of the folder but "." and "..", until it
+// returns false; false with ec set when the folder cannot be opened or read.
+// Needs no memory of its own.
+template <class Visit>
+bool VisitFolder(const std::filesystem::path& folder, std::error_code& ec, Visit&& visit)
 {
     ec.clear();
     const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
@@ -47,15 +26,35 @@ bool IsEmptyFolder(const std::filesystem::path& folder, std::error_code& ec) noe
         errno = 0;
         const dirent* d = ::readdir(dir.get());
         if (!d) {
-            if (errno != 0) {
-                ec.assign(errno, std::generic_category());
-                return false;
-            }
-            return true;
-        }
-        if (std::strcmp(d->d_name, ".") != 0 && std::strcmp(d->d_name, "..") != 0)
+            if (errno == 0)
+                return true;
+            ec.assign(errno, std::generic_category());
             return false;
+        }
+        if (std::strcmp(d->d_name, ".") != 0 && std::strcmp(d->d_name, "..") != 0 && !visit(d->d_name))
+            return true;
     }
+}
+
+} // namespace
+
+std::vector<std::filesystem::directory_entry> ListFolder(const std::filesystem::path& folder, std::error_code& ec)
+{
+    std::vector<std::filesystem::directory_entry> entries;
+    VisitFolder(folder, ec, [&](const char* name) {
+        // A status that cannot be read (the entry gone since) leaves the
+        // entry's type unknown, its path kept.
+        std::error_code statusError;
+        entries.emplace_back().assign(folder / name, statusError);
+        return true;
+    });
+    return entries;
+}
+
+bool IsEmptyFolder(const std::filesystem::path& folder, std::error_code& ec) noexcept
+{
+    bool empty = true;
+    return VisitFolder(folder, ec, [&](const char*) { return empty = false; }) && empty;
 }
 
 std::uintmax_t RemoveTree(const std::filesystem::path& path, std::error_code& ec)
