@@ -173,16 +173,15 @@ uint32_t CCellUpdateRunner::Run()
         RemoveUncommittedWorkingCell(m_senc, m_entry->identifier);
     // After this the runner belongs to the import again. The message must
     // reach it, or the import would wait for ever: a post that finds no
-    // memory is tried again until it does. This runner holds nothing of its
-    // cell by now, so the memory comes back as the other runners end their
-    // cells, which on a loaded machine can take minutes: no limit is set,
-    // for ending the process there would lose every cell still running.
+    // memory is tried again.
     for (int tries = 0;; ++tries) {
         try {
             m_window.Post(m_message, code, reinterpret_cast<int64_t>(this));
             break;
         } catch (...) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(tries < 100 ? 10 : 100));
+            if (tries >= 1000)
+                std::terminate();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
     return code;
