@@ -6,6 +6,7 @@
 #include <env/ContextScope.h>
 #include <env/Exception.h>
 #include <file/FileMapping.h>
+#include <file/FolderListing.h>
 #include <file/FolderOperations.h>
 #include <plat/File.h>
 #include <plat/Text.h>
@@ -127,9 +128,9 @@ fs::path CSourceReader::FindSignatureFile(const SUpdateRequest& request, const S
     }
     std::error_code ec;
     std::vector<fs::path> found;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file(ec) && matches(it->path()))
-            found.push_back(it->path());
+    for (const auto& item : file::ListFolder(folder, ec))
+        if (item.is_regular_file(ec) && matches(item.path()))
+            found.push_back(item.path());
     std::sort(found.begin(), found.end());
     return found.empty() ? fs::path() : found.front();
 }

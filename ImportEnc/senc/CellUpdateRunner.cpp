@@ -118,6 +118,14 @@ bool CCellUpdateRunner::Start()
     } catch (const std::system_error& e) {
         m_result.error = SCellUpdateError(env::CExceptionSTL(e, kCellUpdateRunnerUnit, 40));
         return false;
+    } catch (const std::bad_alloc&) {
+        // No memory for the thread's state: no thread, as when the system
+        // gives none (the reason, if there is memory for it).
+        try {
+            m_result.error.problem = L"Memory ran out";
+        } catch (...) {
+        }
+        return false;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "senc/UpdaterSideStep.h"
 
 #include <file/CaseBlindName.h>
+#include <file/FolderListing.h>
 #include <s57/records/BaseFileUpdater.h>
 #include <s57/records/ByteSink.h>
 #include <s57/records/DataRecord.h>
@@ -404,7 +405,7 @@ void RollForwardStagedCell(const fs::path& staged, const fs::path& live)
     std::error_code ec;
     FileMoves moves;
     fs::path entry;
-    for (const auto& item : fs::directory_iterator(staged, ec)) {
+    for (const auto& item : file::ListFolder(staged, ec)) {
         std::error_code typeError;
         if (!item.is_regular_file(typeError))
             continue;
@@ -433,7 +434,7 @@ void RollForwardStagedCell(const fs::path& staged, const fs::path& live)
     const fs::path liveAux = live / "auxillary";
     if (fs::is_directory(stagedAux, ec)) {
         TakeInstallStep();
-        fs::remove_all(liveAux, ec);
+        file::RemoveTree(liveAux, ec);
         if (!fs::exists(liveAux, ec)) {
             // The copies are on the disk already: their folder goes in whole,
             // one move for all of them.
@@ -443,7 +444,7 @@ void RollForwardStagedCell(const fs::path& staged, const fs::path& live)
         } else {
             fs::create_directories(liveAux, ec);
             moves.clear();
-            for (const auto& item : fs::directory_iterator(stagedAux, ec))
+            for (const auto& item : file::ListFolder(stagedAux, ec))
                 moves.emplace_back(UpdaterFileNameOf(item.path()), UpdaterFileNameOf(liveAux / item.path().filename()));
             RunSideBySide(moves.size(), [&moves](size_t i) {
                 TakeInstallStep();
@@ -459,14 +460,14 @@ void RollForwardStagedCell(const fs::path& staged, const fs::path& live)
         FlushFoldersAfterMoving(folders);
     }
     TakeInstallStep();
-    fs::remove_all(staged, ec);
+    file::RemoveTree(staged, ec);
 }
 
 // Removes the empty folders from `folder` up to, not including, `root`.
 void RemoveEmptyWorkingFolders(fs::path folder, const fs::path& root)
 {
     std::error_code ec;
-    while (!folder.empty() && folder != root && folder.has_parent_path() && fs::is_empty(folder, ec) && !ec) {
+    while (!folder.empty() && folder != root && folder.has_parent_path() && file::IsEmptyFolder(folder, ec) && !ec) {
         if (!fs::remove(folder, ec))
             return;
         folder = folder.parent_path();
@@ -477,7 +478,7 @@ void RemoveEmptyWorkingFolders(fs::path folder, const fs::path& root)
 bool IsCommittedWorkingCell(const fs::path& folder)
 {
     std::error_code ec;
-    for (const auto& item : fs::directory_iterator(folder, ec)) {
+    for (const auto& item : file::ListFolder(folder, ec)) {
         std::error_code typeError;
         if (item.path().extension() == ".entry" && item.is_regular_file(typeError))
             return true;
@@ -491,7 +492,7 @@ std::wstring LeftInWorkingCell(const fs::path& staged)
 {
     std::vector<std::wstring> names;
     std::error_code ec;
-    for (const auto& item : fs::directory_iterator(staged, ec))
+    for (const auto& item : file::ListFolder(staged, ec))
         names.push_back(plat::text::FromUtf8(item.path().filename().string()));
     std::sort(names.begin(), names.end());
     std::wstring text;
@@ -553,7 +554,7 @@ void RemoveUncommittedWorkingCell(const file::CFolderName& sencFolder, const SCe
         std::error_code ec;
         if (!fs::is_directory(folder, ec) || IsCommittedWorkingCell(folder))
             return;
-        fs::remove_all(folder, ec);
+        file::RemoveTree(folder, ec);
         RemoveEmptyWorkingFolders(folder.parent_path(),
                                   install::PathOf(CSencFolderName(sencFolder).GetWorkingFolder().GetWithoutBackslash()));
     } catch (...) {
@@ -1063,7 +1064,7 @@ void RecoverInterruptedInstalls(const file::CFolderName& sencFolder, const fs::p
     const auto foldersIn = [](const fs::path& folder) {
         std::vector<fs::path> found;
         std::error_code listError;
-        for (const auto& item : fs::directory_iterator(folder, listError)) {
+        for (const auto& item : file::ListFolder(folder, listError)) {
             std::error_code typeError;
             if (item.is_directory(typeError) && !item.is_symlink(typeError))
                 found.push_back(item.path());
@@ -1072,7 +1073,7 @@ void RecoverInterruptedInstalls(const file::CFolderName& sencFolder, const fs::p
         return found;
     };
     // The directory file's temporaries of a killed save.
-    for (const auto& item : fs::directory_iterator(working, ec)) {
+    for (const auto& item : file::ListFolder(working, ec)) {
         const std::string name = item.path().filename().string();
         std::error_code typeError;
         if (item.is_regular_file(typeError) && name.rfind("Quarvane_", 0) == 0 && item.path().extension() == ".tmp")
@@ -1085,7 +1086,7 @@ void RecoverInterruptedInstalls(const file::CFolderName& sencFolder, const fs::p
         if (!keep.empty() && fs::equivalent(top, keep, same))
             continue;
         if (top.filename().string().rfind("zip_", 0) == 0) {
-            fs::remove_all(top, ec);
+            file::RemoveTree(top, ec);
             logger.Log(2, L"Removed the extracted exchange set " + plat::text::FromUtf8(top.filename().string()) +
                               L" of an interrupted import");
             continue;
@@ -1097,7 +1098,7 @@ void RecoverInterruptedInstalls(const file::CFolderName& sencFolder, const fs::p
                     RollForwardStagedCell(cell, cells / top.filename() / usage.filename() / cell.filename());
                     logger.Log(0, L"Completed the interrupted install of " + name);
                 } else {
-                    fs::remove_all(cell, ec);
+                    file::RemoveTree(cell, ec);
                     logger.Log(2, L"Removed the unfinished install of " + name);
                 }
             }

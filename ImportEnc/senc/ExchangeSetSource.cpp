@@ -9,6 +9,7 @@
 #include <env/ContextScope.h>
 #include <env/Exception.h>
 #include <file/CaseBlindName.h>
+#include <file/FolderListing.h>
 #include <file/FileFinder.h>
 #include <file/Csv.h>
 #include <file/FileMapping.h>
@@ -179,8 +180,8 @@ void CExchangeSetSource::Locate()
         m_root = m_path.filename().empty() ? m_path.parent_path().parent_path() : m_path.parent_path();
     } else {
         bool hasCatalogue = false;
-        for (fs::directory_iterator it(m_path, ec), end; !ec && it != end; it.increment(ec))
-            if (it->is_regular_file(ec) && file::PathMatchSpec(install::TextOf(it->path().filename()), L"catalog.*"))
+        for (const auto& item : file::ListFolder(m_path, ec))
+            if (item.is_regular_file(ec) && file::PathMatchSpec(install::TextOf(item.path().filename()), L"catalog.*"))
                 hasCatalogue = true;
         if (!hasCatalogue)
             return;
@@ -274,9 +275,9 @@ fs::path CExchangeSetSource::LocateCatalogue() const
 {
     std::vector<fs::path> found;
     std::error_code ec;
-    for (fs::directory_iterator it(m_encRoot, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file(ec) && file::PathMatchSpec(install::TextOf(it->path().filename()), L"catalog.*"))
-            found.push_back(it->path());
+    for (const auto& item : file::ListFolder(m_encRoot, ec))
+        if (item.is_regular_file(ec) && file::PathMatchSpec(install::TextOf(item.path().filename()), L"catalog.*"))
+            found.push_back(item.path());
     if (found.empty())
         throw env::CExceptionUser(L"Unable to locate a catalog file", install::TextOf(m_encRoot),
                                   kExchangeSetSourceUnit, 262);
@@ -578,13 +579,13 @@ CExchangeSetVolumes::CExchangeSetVolumes(const fs::path& folder)
 {
     std::error_code ec;
     std::vector<fs::path> volumes;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!it->is_directory(ec))
+    for (const auto& item : file::ListFolder(folder, ec)) {
+        if (!item.is_directory(ec))
             continue;
-        const CExchangeSetSource source(it->path());
+        const CExchangeSetSource source(item.path());
         if (source.GetKind() == CExchangeSetSource::kNone)
             continue;
-        volumes.push_back(it->path());
+        volumes.push_back(item.path());
         m_anyS63 = m_anyS63 || source.IsS63();
         m_anyUpdate = m_anyUpdate || source.IsUpdateMedia();
     }

@@ -109,15 +109,15 @@ std::shared_ptr<CMessageLoop> CMessageLoop::ForThisThreadOfModule() {
 CMessageLoop& CMessageLoop::ForThisThread() { return *ForThisThreadShared(); }
 
 void CMessageLoop::Detach() {
-  std::deque<CPosted> queue;
-  std::map<CTimerKey, CTimer> timers;
+  std::map<CTimerKey, CTimer> timers;  // an empty map holds no memory
   {
     std::lock_guard lock(m_mutex);
     m_detached = true;
-    queue.swap(m_queue);
+    m_detachedQueue.swap(m_queue);
     timers.swap(m_timers);
   }
   // Destroyed here, outside the lock: tasks may own things that post.
+  m_detachedQueue.clear();
 }
 
 void CMessageLoop::CheckThread() const {

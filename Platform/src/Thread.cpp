@@ -256,7 +256,11 @@ public:
     {
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
-            m_queue.push_back(SEntry{nullptr, std::move(job), std::move(ended)});
+            try {
+                m_queue.push_back(SEntry{nullptr, std::move(job), std::move(ended)});
+            } catch (const std::bad_alloc&) {
+                return false; // no room to queue it: the caller runs it
+            }
             if (m_queue.size() > m_parked && !StartThread()) {
                 // Nothing took the job while the lock was held.
                 m_queue.pop_back();
@@ -281,12 +285,14 @@ private:
         return current;
     }
 
-    // Under the lock; counted as parked from the start.
+    // Under the lock; counted as parked from the start. No thread made is
+    // no thread, whether the system gives none or memory runs out for its
+    // state or its handle: the callers take back what it would have run.
     bool StartThread()
     {
         try {
             m_threads.emplace_back([this] { Work(); });
-        } catch (const std::system_error&) {
+        } catch (...) {
             return false;
         }
         ++m_parked;
@@ -396,7 +402,12 @@ unsigned CWorkerGroup::Join()
 
 bool StartSideJob(std::function<void()> job, std::function<void()> ended)
 {
-    return CWorkerPool::Get().StartSide(std::move(job), std::move(ended));
+    try {
+        return CWorkerPool::Get().StartSide(std::move(job), std::move(ended));
+    } catch (const std::bad_alloc&) {
+        // No memory for the pool itself (made on its first use): no thread.
+        return false;
+    }
 }
 
 void RunOnWorkers(size_t count, bool useWorkers, const std::function<void(size_t)>& work)

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <vector>
 
+#include <file/FolderListing.h>
 #include <plat/Text.h>
 
 namespace file {
@@ -19,11 +20,11 @@ std::filesystem::path FindCaseBlind(const std::filesystem::path& folder, const s
         return exact;
     const std::wstring upper = plat::text::ToUpper(name);
     std::vector<fs::path> matches;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string bytes = it->path().filename().native();
+    for (const auto& item : ListFolder(folder, ec)) {
+        const std::string bytes = item.path().filename().native();
         const std::wstring text = plat::text::FromUtf8(bytes);
         if (plat::text::ToUtf8(text) == bytes && plat::text::ToUpper(text) == upper)
-            matches.push_back(it->path());
+            matches.push_back(item.path());
     }
     if (matches.empty())
         return {};

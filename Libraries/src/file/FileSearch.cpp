@@ -1,6 +1,7 @@
 #include <file/FileSearch.h>
 
 #include <file/FileFinder.h>
+#include <file/FolderListing.h>
 
 #include <plat/Text.h>
 
@@ -19,9 +20,8 @@ std::vector<std::wstring> ListNames(const CFolderName& folder)
     std::vector<std::wstring> names;
     std::error_code error;
     const std::filesystem::path native(plat::text::ToUtf8(folder.AsString().empty() ? L"./" : folder.AsString()));
-    std::filesystem::directory_iterator it(native, error);
-    for (; !error && it != std::filesystem::directory_iterator(); it.increment(error))
-        names.push_back(plat::text::FromUtf8(it->path().filename().string()));
+    for (const auto& item : ListFolder(native, error))
+        names.push_back(plat::text::FromUtf8(item.path().filename().string()));
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -83,18 +83,26 @@ void CXencLockFile::CloseAndTouch()
 {
     m_file.Close();
     m_touchOnRelease = false;
+    // Called from the destructor: nothing here throws, not even when memory
+    // runs out for the touch's name or for the reason's text.
     std::wstring reason;
+    bool known = false;
     try {
         plat::fs::Touch(plat::text::ToUtf8(m_path));
         return;
     } catch (const plat::fs::CFileError& e) {
-        reason = plat::text::FromUtf8(e.what());
+        try {
+            reason = plat::text::FromUtf8(e.what());
+            known = true;
+        } catch (...) {
+        }
     } catch (...) {
-        reason = L"unknown failure";
     }
     // The store was written; only the change signal is missing. Say so, so
     // that the reason open stores did not reload can be found.
     try {
+        if (!known)
+            reason = L"unknown failure";
         std::lock_guard<std::mutex> lock(g_handlerLock);
         if (g_touchFailure)
             g_touchFailure(m_path, reason);

@@ -16,8 +16,12 @@ CProfileMapOrPrivate::CProfileMapOrPrivate(const std::shared_ptr<CMapOfSections>
 
 CProfileMapOrPrivate::~CProfileMapOrPrivate()
 {
-    // Flushed here, while the map's WriteValue is still this object's.
-    Flush();
+    // Flushed here, while the map's WriteValue is still this object's; a
+    // value that cannot be stored is lost, as in the base's destructor.
+    try {
+        Flush();
+    } catch (...) {
+    }
 }
 
 void CProfileMapOrPrivate::WriteValue(const std::wstring& text)

@@ -8,7 +8,12 @@ CProfilePrivate::CProfilePrivate(const std::wstring& section) : m_section(sectio
 
 CProfilePrivate::~CProfilePrivate()
 {
-    Flush();
+    // A value still held that cannot be written now (no memory, say) is
+    // lost: a destructor throws nothing. A writer that must know flushes.
+    try {
+        Flush();
+    } catch (...) {
+    }
 }
 
 void CProfilePrivate::WriteValue(const std::wstring& text)

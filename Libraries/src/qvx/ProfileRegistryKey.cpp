@@ -11,7 +11,12 @@ CProfileRegistryKey::CProfileRegistryKey(plat::reg::Hive root, const std::wstrin
 
 CProfileRegistryKey::~CProfileRegistryKey()
 {
-    Flush();
+    // A value that cannot be written now is lost: a destructor throws
+    // nothing.
+    try {
+        Flush();
+    } catch (...) {
+    }
     m_key.Close();
 }
 

@@ -145,11 +145,16 @@ void CProfileString::SetEntryName(const std::wstring&) {}
 
 void CProfileString::Flush()
 {
-    if (m_state == stateWriting)
-        WriteValue(m_value);
+    // Idle before the write: a value that cannot be written is let go of,
+    // not written again by the next flush (a destructor's, perhaps through
+    // a base class's WriteValue).
+    const bool writing = m_state == stateWriting;
+    std::wstring value = std::move(m_value);
     m_value.clear();
     m_state = stateIdle;
     m_itemCount = 0;
+    if (writing)
+        WriteValue(value);
 }
 
 void CProfileString::SelectEntry(const std::wstring& name)

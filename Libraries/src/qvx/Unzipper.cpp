@@ -8,6 +8,7 @@
 #include <zip.h>
 
 #include <file/FileMapping.h>
+#include <file/FolderListing.h>
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -438,7 +439,13 @@ void CUnzipper::InstallAll(const std::wstring& target)
             ThrowExtractFailed(m_shownName, m_entries, target, {},
                                L"the unpacked folder cannot be moved into place: " + plat::text::FromUtf8(ec.message()));
     } catch (...) {
-        fs::remove_all(working, ec);
+        // The standard remove_all would end the process if memory ran out
+        // while it stepped through the folder; what cannot be removed now is
+        // left, the first failure is the one reported.
+        try {
+            file::RemoveTree(working, ec);
+        } catch (...) {
+        }
         throw;
     }
 }

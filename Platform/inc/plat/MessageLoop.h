@@ -168,6 +168,9 @@ private:
   mutable std::mutex m_mutex;
   std::condition_variable m_cv;
   std::deque<CPosted> m_queue;
+  // Made with the loop for Detach, which runs as the thread ends and may not
+  // need memory: a deque needs some even empty.
+  std::deque<CPosted> m_detachedQueue;
   std::map<CTimerKey, CTimer> m_timers;
   uint32_t m_nextTimerId = 1;
   bool m_quit = false;

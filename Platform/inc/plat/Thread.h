@@ -85,7 +85,8 @@ std::exception_ptr RunOnWorkersCatching(size_t count, bool useWorkers, const std
 // thread is busy (outside the budget: the job mostly waits, for the disk),
 // then ended (may be empty) on the same thread once it is counted parked
 // again: a job started after ended has run never needs a new thread for
-// want of this one. False when no thread could be made: neither is run.
+// want of this one. False when no thread could be made (nor memory found
+// to queue the job): neither is run.
 // Neither may throw.
 bool StartSideJob(std::function<void()> job, std::function<void()> ended);
 

@@ -90,8 +90,10 @@ void CellLoadAppendSlaves(const CFeature& feature, std::vector<CFeature*>& slave
         CFeature* slave = it.Current();
         if (std::find(path.begin(), path.end(), slave) != path.end())
             continue;
-        slave->AddRef();
+        // Listed before it is counted: a list that cannot grow takes no
+        // reference it would not let go of.
         slaves.push_back(slave);
+        slave->AddRef();
         CellLoadAppendSlaves(*slave, slaves, path);
     }
     path.pop_back();
@@ -273,17 +275,35 @@ void CCell::LogLoadStatistics(const SCellLoadRequest& request, const SEdgeStatis
 
 void CCell::ReduceToCoverage()
 {
-    const pvc::CGeoRect extent = m_index.CellExtent();
-    m_index = CFeatureSpatialIndex();
+    // Whatever needs memory is done before a reference is let go of: memory
+    // that runs out on the way leaves the cell whole (its arrays each still
+    // holding a reference on every feature they list), not with features
+    // freed that its arrays still list.
     std::vector<CFeature*> discrete, slaves;
-    std::vector<const CFeature*> path;
+    discrete.reserve(m_discreteFeatures.size());
+    try {
+        std::vector<const CFeature*> path;
+        for (CFeature* feature : m_discreteFeatures)
+            if (CellLoadHasCoverage(*feature)) {
+                discrete.push_back(feature);
+                CellLoadAppendSlaves(*feature, slaves, path);
+            }
+    } catch (...) {
+        for (CFeature* slave : slaves)
+            slave->Release();
+        throw;
+    }
+    const pvc::CGeoRect extent = m_index.CellExtent();
+    // The index reads the discrete array: emptied before the array changes.
+    m_index = CFeatureSpatialIndex();
+    // The features kept are the discrete array's in its own order, so one
+    // walk over both finds those let go of.
+    auto kept = discrete.begin();
     for (CFeature* feature : m_discreteFeatures) {
-        if (CellLoadHasCoverage(*feature)) {
-            discrete.push_back(feature);
-            CellLoadAppendSlaves(*feature, slaves, path);
-        } else {
+        if (kept != discrete.end() && *kept == feature)
+            ++kept;
+        else
             feature->Release();
-        }
     }
     for (CFeature* feature : m_slaveFeatures)
         feature->Release();

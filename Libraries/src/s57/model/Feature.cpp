@@ -265,15 +265,19 @@ CFeature::~CFeature()
 
 void CFeature::SetSlaves(const std::vector<CFeature*>& slaves)
 {
-    for (CFeature* slave : m_slaves)
+    // The new array is made whole before a reference changes: memory that
+    // runs out leaves the feature with its old slaves, each counted once.
+    std::vector<CFeature*> list;
+    list.reserve(slaves.size() + 1);
+    for (CFeature* slave : slaves) {
+        list.push_back(slave);
+        slave->AddRef();
+    }
+    list.push_back(nullptr);
+    m_slaves.swap(list);
+    for (CFeature* slave : list)
         if (slave)
             slave->Release();
-    m_slaves.clear();
-    for (CFeature* slave : slaves) {
-        slave->AddRef();
-        m_slaves.push_back(slave);
-    }
-    m_slaves.push_back(nullptr);
 }
 
 bool CFeature::GetAttributeList(uint16_t code, CAttributeValueList& list) const

@@ -10,6 +10,7 @@
 #include <env/ContextScope.h>
 #include <env/ConversionGuard.h>
 #include <env/Exception.h>
+#include <file/FolderListing.h>
 #include <file/FolderOperations.h>
 #include <file/Utf.h>
 #include <file/WorkingFolder.h>
@@ -104,10 +105,10 @@ std::vector<std::filesystem::path> SubFolders(const std::filesystem::path& folde
 {
     std::vector<std::filesystem::path> out;
     std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->is_symlink(ec) || !it->is_directory(ec))
+    for (const auto& item : file::ListFolder(folder, ec)) {
+        if (item.is_symlink(ec) || !item.is_directory(ec))
             continue;
-        out.push_back(it->path());
+        out.push_back(item.path());
     }
     std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
         return plat::text::ToUpper(a.filename().wstring()) < plat::text::ToUpper(b.filename().wstring());
@@ -399,14 +400,16 @@ void CCellDirectory::Save() const
     if (!working.Exists())
         file::CreateFolderPath(working);
     const file::CFileName temporary = file::MakeUniqueFileName(L"tmp", working, L"Quarvane");
+    // Its native name is made now: the destructor, which may run while an
+    // exception of memory running out goes by, needs no memory.
     struct SRemoveTemporary {
-        const file::CFileName& path;
+        std::filesystem::path path;
         ~SRemoveTemporary()
         {
             std::error_code ec;
-            std::filesystem::remove(plat::text::ToUtf8(path.AsString()), ec);
+            std::filesystem::remove(path, ec);
         }
-    } removeTemporary{temporary};
+    } removeTemporary{plat::text::ToUtf8(temporary.AsString())};
     try {
         plat::fs::CFile file = OpenDirectoryFile(temporary, plat::fs::Access::Write, plat::fs::Share::DenyWrite,
                                                  plat::fs::Disposition::CreateAlways, 364);

@@ -7,6 +7,7 @@
 
 #include <env/ContextScope.h>
 #include <env/Exception.h>
+#include <file/FolderListing.h>
 #include <file/FolderOperations.h>
 #include <file/MarkerFile.h>
 #include <plat/Text.h>
@@ -37,14 +38,14 @@ bool IsDirectoryTitleCharacter(wchar_t c)
 bool FolderHoldsAnything(const file::CFolderName& folder)
 {
     std::error_code ec;
-    std::filesystem::directory_iterator it(plat::text::ToUtf8(folder.AsString()), ec);
+    const auto entries = file::ListFolder(plat::text::ToUtf8(folder.AsString()), ec);
     if (ec == std::errc::no_such_file_or_directory)
         return false;
     if (ec)
         throw env::CExceptionUser(L"Cannot create SENC - Unable to read folder",
                                   folder.AsString() + L": " + plat::text::FromUtf8(ec.message()), kSencFolderNameUnit,
                                   39);
-    return it != std::filesystem::directory_iterator();
+    return !entries.empty();
 }
 
 // Tag names come from outside (catalogue names of the update service): the

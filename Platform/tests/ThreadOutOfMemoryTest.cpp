@@ -1,0 +1,107 @@
+// The pool without memory for a new thread: the job is refused, as when the
+// system gives no thread, rather than the allocator's exception thrown at
+// the caller, which would leave the job queued to run after the caller's
+// frame has gone.
+#include <plat/Thread.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <new>
+
+// The allocations of the program while a test arms the countdown: the one
+// that takes it to 0 fails; any thread's allocations count.
+namespace threadoutofmemory_test {
+std::atomic<long> g_allocationsLeft{-1};
+} // namespace threadoutofmemory_test
+
+// The replacement pairs malloc with free throughout; the compiler, seeing
+// both inlined into other tests of the program, cannot tell.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size)
+{
+    if (threadoutofmemory_test::g_allocationsLeft.load(std::memory_order_relaxed) >= 0 &&
+        threadoutofmemory_test::g_allocationsLeft.fetch_sub(1) == 0)
+        throw std::bad_alloc();
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+// Side jobs that each wait until the end, so that each needs a thread of its
+// own, started with the allocations of each start failing in turn. Every
+// start either runs its job and its end notice or is refused with neither
+// run; none throws. 0 when all held, 1 when a start threw, 2 when one was
+// refused that had all it asked for, 3 when none was ever refused, 4 when a
+// refused job ran.
+int StartSideJobsFailingEachAllocation()
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool release = false;
+    int started = 0, running = 0, ended = 0, refused = 0;
+    for (long allowed = 0;; ++allowed) {
+        // Made before the countdown: only the start's own allocations are
+        // counted.
+        std::function<void()> job = [&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            ++running;
+            changed.notify_all();
+            changed.wait(lock, [&] { return release; });
+        };
+        std::function<void()> end = [&] {
+            const std::lock_guard<std::mutex> lock(mutex);
+            ++ended;
+            changed.notify_all();
+        };
+        bool ok = false;
+        threadoutofmemory_test::g_allocationsLeft.store(allowed);
+        try {
+            ok = plat::thread::StartSideJob(std::move(job), std::move(end));
+        } catch (...) {
+            threadoutofmemory_test::g_allocationsLeft.store(-1);
+            return 1;
+        }
+        const bool reached = threadoutofmemory_test::g_allocationsLeft.exchange(-1) < 0;
+        if (!ok && !reached)
+            return 2;
+        std::unique_lock<std::mutex> lock(mutex);
+        if (ok) {
+            ++started;
+            changed.wait(lock, [&] { return running == started; });
+        } else {
+            ++refused;
+            // A refused job would have arrived by now.
+            changed.wait_for(lock, std::chrono::milliseconds(20), [&] { return running > started; });
+            if (running > started)
+                return 4;
+        }
+        if (!reached)
+            break;
+    }
+    std::unique_lock<std::mutex> lock(mutex);
+    release = true;
+    changed.notify_all();
+    changed.wait(lock, [&] { return ended == started; });
+    return refused > 0 ? 0 : 3;
+}
+
+} // namespace
+
+// In a child of its own, whose pool starts empty (a forked child has none
+// of its parent's threads).
+TEST(ThreadOutOfMemory, SideJobWithoutMemoryForItsThreadIsRefused)
+{
+    EXPECT_EXIT(std::_Exit(StartSideJobsFailingEachAllocation()), testing::ExitedWithCode(0), "");
+}
