@@ -33,8 +33,19 @@ void* operator new(std::size_t size)
         return p;
     throw std::bad_alloc();
 }
+// The library's temporary buffers (std::stable_sort) come from the nothrow
+// form: it must take the same heap as the deletes below.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return ::operator new(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
 
 namespace {
