@@ -16,9 +16,7 @@
 #include <plat/Thread.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <exception>
 #include <filesystem>
 #include <new>
 #include <system_error>
@@ -96,7 +94,7 @@ CCellUpdateRunner::CCellUpdateRunner(winx::CMsgWndHandle window, std::shared_ptr
                                      const CSourceReader* reader, const file::CFolderName& sencFolder,
                                      const CCellUpdateLogAndCheckSettings& settings, int32_t buildCatalyst,
                                      double tolerance, uint32_t message)
-    : m_window(std::move(window)), m_entry(std::move(entry)), m_senc(sencFolder), m_reader(reader),
+    : m_done(window.Reserve()), m_entry(std::move(entry)), m_senc(sencFolder), m_reader(reader),
       m_settings(settings), m_buildCatalyst(buildCatalyst), m_tolerance(tolerance), m_message(message)
 {
 }
@@ -171,19 +169,8 @@ uint32_t CCellUpdateRunner::Run()
     // Nothing of a cell that did not install is left in the working folder.
     if (code != kDone)
         RemoveUncommittedWorkingCell(m_senc, m_entry->identifier);
-    // After this the runner belongs to the import again. The message must
-    // reach it, or the import would wait for ever: a post that finds no
-    // memory is tried again.
-    for (int tries = 0;; ++tries) {
-        try {
-            m_window.Post(m_message, code, reinterpret_cast<int64_t>(this));
-            break;
-        } catch (...) {
-            if (tries >= 1000)
-                std::terminate();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
+    // After this the runner belongs to the import again.
+    m_done.Post(m_message, code, reinterpret_cast<int64_t>(this));
     return code;
 }
 

@@ -54,6 +54,8 @@ public:
         uint8_t outcome[4] = {0, 0, 0, 0};
     };
 
+    // Makes the completion message's place in the window's queue now
+    // (std::bad_alloc when there is no memory for it).
     CCellUpdateRunner(winx::CMsgWndHandle window, std::shared_ptr<const SCellEntry> entry, const CSourceReader* reader,
                       const file::CFolderName& sencFolder, const CCellUpdateLogAndCheckSettings& settings,
                       int32_t buildCatalyst, double tolerance, uint32_t message);
@@ -85,7 +87,9 @@ private:
     void SetStep(std::wstring_view text) noexcept;
     void RemoveEmptyCellFolders() const;
 
-    winx::CMsgWndHandle m_window;
+    // The completion message, made with the runner: sending it needs no
+    // memory, so it reaches the import however little is left.
+    winx::CMsgWndReservedPost m_done;
     std::atomic<uint8_t> m_cancel{0};
     std::shared_ptr<const SCellEntry> m_entry;
     file::CFolderName m_senc;

@@ -156,6 +156,32 @@ bool CMessageLoop::Post(std::function<void()> task) {
   return true;
 }
 
+CMessageLoop::CReservedPost CMessageLoop::Reserve(std::function<void(uint32_t, uint64_t, int64_t)> handler) {
+  CReservedPost post;
+  if (!handler) return post;
+  post.m_entry.emplace_back();
+  post.m_entry.back().handler = std::move(handler);
+  return post;
+}
+
+bool CMessageLoop::Post(CReservedPost& post, uint32_t msg, uint64_t wparam, int64_t lparam) noexcept {
+  if (post.m_entry.empty()) return false;
+  std::unique_lock lock(m_mutex);
+  if (m_detached) return false;
+  CPosted& p = post.m_entry.front();
+  p.msg = msg;
+  p.wparam = wparam;
+  p.lparam = lparam;
+  m_queue.splice(m_queue.end(), post.m_entry);
+  // A wake-up hook that fails (a toolkit's own queue without memory) leaves
+  // the message queued for the loop's next round.
+  try {
+    NotifyLocked(lock);
+  } catch (...) {
+  }
+  return true;
+}
+
 void CMessageLoop::RemoveTarget(IMessageTarget* target) {
   std::lock_guard lock(m_mutex);
   std::erase_if(m_queue, [target](const CPosted& p) { return p.target == target; });
@@ -227,6 +253,7 @@ size_t CMessageLoop::PumpPending() {
       m_queue.pop_front();
     }
     if (p.task) p.task();
+    else if (p.handler) p.handler(p.msg, p.wparam, p.lparam);
     else p.target->OnMessage(p.msg, p.wparam, p.lparam);
     ++handled;
   }

@@ -1,7 +1,8 @@
 // The pool without memory for a new thread: the job is refused, as when the
 // system gives no thread, rather than the allocator's exception thrown at
 // the caller, which would leave the job queued to run after the caller's
-// frame has gone.
+// frame has gone. A worker's reserved last message is sent with no memory.
+#include <plat/MessageLoop.h>
 #include <plat/Thread.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 #include <functional>
 #include <mutex>
 #include <new>
+#include <string>
+#include <thread>
 
 // The allocations of the program while a test arms the countdown: the one
 // that takes it to 0 fails; any thread's allocations count.
@@ -115,4 +118,61 @@ int StartSideJobsFailingEachAllocation()
 TEST(ThreadOutOfMemory, SideJobWithoutMemoryForItsThreadIsRefused)
 {
     EXPECT_EXIT(std::_Exit(StartSideJobsFailingEachAllocation()), testing::ExitedWithCode(0), "");
+}
+
+namespace {
+
+struct CReservedPostRecorder : plat::thread::IMessageTarget {
+    void OnMessage(uint32_t msg, uint64_t wparam, int64_t lparam) override
+    {
+        seen += "T" + std::to_string(msg) + "," + std::to_string(wparam) + "," + std::to_string(lparam) + " ";
+    }
+    std::string seen;
+};
+
+} // namespace
+
+// Sending a reserved message takes nothing from the allocator (the countdown
+// would fail the first allocation and is found untouched), where a plain post
+// at that moment fails; it arrives in its turn with what was sent, once.
+TEST(ThreadOutOfMemory, AReservedMessageIsSentWithoutMemoryInItsTurn)
+{
+    auto& loop = plat::thread::CMessageLoop::ForThisThread();
+    loop.PumpPending();
+    CReservedPostRecorder recorder;
+    std::string& seen = recorder.seen;
+    plat::thread::CMessageLoop::CReservedPost reserved =
+        plat::thread::CMessageLoop::Reserve([&seen](uint32_t msg, uint64_t wparam, int64_t lparam) {
+            seen += "R" + std::to_string(msg) + "," + std::to_string(wparam) + "," + std::to_string(lparam) + " ";
+        });
+    ASSERT_TRUE(reserved.IsReady());
+    ASSERT_TRUE(loop.Post(&recorder, 1, 2, 3));
+
+    threadoutofmemory_test::g_allocationsLeft.store(0);
+    EXPECT_THROW(loop.Post(&recorder, 99), std::bad_alloc);
+    threadoutofmemory_test::g_allocationsLeft.store(0);
+    const bool sent = loop.Post(reserved, 7, 8, -9);
+    const long left = threadoutofmemory_test::g_allocationsLeft.exchange(-1);
+    EXPECT_TRUE(sent);
+    EXPECT_EQ(left, 0) << "sending the reserved message allocated";
+    EXPECT_FALSE(reserved.IsReady());
+
+    ASSERT_TRUE(loop.Post(&recorder, 4, 5, 6));
+    EXPECT_FALSE(loop.Post(reserved, 10)); // sent once
+    loop.PumpPending();
+    EXPECT_EQ(seen, "T1,2,3 R7,8,-9 T4,5,6 ");
+}
+
+TEST(ThreadOutOfMemory, AReservedMessageToALoopWhoseThreadEndedIsRefusedAndKept)
+{
+    std::shared_ptr<plat::thread::CMessageLoop> loop;
+    std::thread([&loop] { loop = plat::thread::CMessageLoop::ForThisThreadShared(); }).join();
+    int handled = 0;
+    auto reserved = plat::thread::CMessageLoop::Reserve([&handled](uint32_t, uint64_t, int64_t) { ++handled; });
+    EXPECT_FALSE(loop->Post(reserved, 1));
+    EXPECT_TRUE(reserved.IsReady());
+    plat::thread::CMessageLoop::CReservedPost none;
+    EXPECT_FALSE(none.IsReady());
+    EXPECT_FALSE(plat::thread::CMessageLoop::ForThisThread().Post(none, 1));
+    EXPECT_EQ(handled, 0);
 }

@@ -8,16 +8,31 @@
 // window was destroyed is dropped, not delivered to a dead object.
 #pragma once
 
+#include <plat/MessageLoop.h>
+
 #include <cstdint>
 #include <memory>
-
-namespace plat::thread {
-class CMessageLoop;
-}
 
 namespace winx {
 
 class CMsgWnd_Base;
+
+// A message to a window made ready beforehand (CMsgWndHandle::Reserve):
+// sending it needs no memory, for a worker's last word when memory may have
+// run out. It arrives in its turn among the window's other messages, and is
+// dropped, as they are, when the window has gone.
+class CMsgWndReservedPost {
+public:
+    CMsgWndReservedPost() = default;
+    // Once, from any thread. False when nothing was reserved, it was sent
+    // already, or the window's thread has ended.
+    bool Post(uint32_t msg, uint64_t wParam, int64_t lParam) noexcept;
+
+private:
+    friend class CMsgWndHandle;
+    std::weak_ptr<plat::thread::CMessageLoop> m_loop;
+    plat::thread::CMessageLoop::CReservedPost m_post;
+};
 
 // What a worker keeps of the window: copyable, usable from any thread.
 class CMsgWndHandle {
@@ -25,6 +40,9 @@ public:
     CMsgWndHandle() = default;
     // False when the window's thread has ended or there is no window.
     bool Post(uint32_t msg, uint64_t wParam, int64_t lParam) const;
+    // Takes now what a later post will need (std::bad_alloc when there is
+    // nothing to take). Without a window it reserves nothing.
+    CMsgWndReservedPost Reserve() const;
 
 private:
     friend class CMsgWnd_Base;

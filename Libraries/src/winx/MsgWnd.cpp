@@ -25,6 +25,26 @@ bool CMsgWndHandle::Post(uint32_t msg, uint64_t wParam, int64_t lParam) const
     });
 }
 
+CMsgWndReservedPost CMsgWndHandle::Reserve() const
+{
+    CMsgWndReservedPost reserved;
+    if (!m_state)
+        return reserved;
+    reserved.m_loop = m_state->loop;
+    reserved.m_post = plat::thread::CMessageLoop::Reserve(
+        [state = m_state](uint32_t msg, uint64_t wParam, int64_t lParam) {
+            if (state->window)
+                state->window->OnMessage(msg, wParam, lParam);
+        });
+    return reserved;
+}
+
+bool CMsgWndReservedPost::Post(uint32_t msg, uint64_t wParam, int64_t lParam) noexcept
+{
+    const std::shared_ptr<plat::thread::CMessageLoop> loop = m_loop.lock();
+    return loop && loop->Post(m_post, msg, wParam, lParam);
+}
+
 CMsgWnd_Base::CMsgWnd_Base() : m_state(std::make_shared<CMsgWndHandle::CState>())
 {
     m_state->loop = plat::thread::CMessageLoop::ForThisThreadShared();

@@ -10,8 +10,8 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -71,8 +71,35 @@ private:
 };
 
 class CMessageLoop : public std::enable_shared_from_this<CMessageLoop> {
+  // One queued message: a task, a handler given the message, or a target's.
+  struct CPosted {
+    IMessageTarget* target = nullptr;
+    uint32_t msg = 0;
+    uint64_t wparam = 0;
+    int64_t lparam = 0;
+    std::function<void()> task;
+    std::function<void(uint32_t, uint64_t, int64_t)> handler;
+  };
+
 public:
   static constexpr uint32_t kInfinite = 0xFFFFFFFFu;
+
+  // A message whose place in a queue is made beforehand, so that sending it
+  // needs no memory: the last word of a worker that may find none left.
+  // Made by Reserve, sent once by Post(CReservedPost&, ...).
+  class CReservedPost {
+  public:
+    CReservedPost() = default;
+    // False once sent, or when nothing was reserved.
+    bool IsReady() const noexcept { return !m_entry.empty(); }
+
+  private:
+    friend class CMessageLoop;
+    std::list<CPosted> m_entry;
+  };
+  // Takes the memory the message will need (std::bad_alloc when there is
+  // none); the handler runs on the loop's thread with what is sent.
+  static CReservedPost Reserve(std::function<void(uint32_t msg, uint64_t wparam, int64_t lparam)> handler);
 
   // The calling thread's loop, made on first use. It stops accepting posts
   // when the thread ends.
@@ -92,6 +119,10 @@ public:
   // outlive its queued messages or be removed with RemoveTarget first.
   bool Post(IMessageTarget* target, uint32_t msg, uint64_t wparam = 0, int64_t lparam = 0);
   bool Post(std::function<void()> task);
+  // From any thread, without allocating: queues the reserved message in its
+  // turn among the others. False when it was sent already or the loop's
+  // thread has ended (the reservation is then kept, unsent).
+  bool Post(CReservedPost& post, uint32_t msg, uint64_t wparam = 0, int64_t lparam = 0) noexcept;
   // Drops queued messages and timers of a target (from any thread).
   void RemoveTarget(IMessageTarget* target);
 
@@ -141,13 +172,6 @@ private:
   CMessageLoop();
   struct CHolder;
 
-  struct CPosted {
-    IMessageTarget* target = nullptr;
-    uint32_t msg = 0;
-    uint64_t wparam = 0;
-    int64_t lparam = 0;
-    std::function<void()> task;
-  };
   struct CTimer {
     IMessageTarget* target = nullptr;
     uint32_t id = 0;
@@ -167,10 +191,11 @@ private:
   const std::thread::id m_thread;
   mutable std::mutex m_mutex;
   std::condition_variable m_cv;
-  std::deque<CPosted> m_queue;
+  // A list, so that a reserved message joins it without allocating.
+  std::list<CPosted> m_queue;
   // Made with the loop for Detach, which runs as the thread ends and may not
-  // need memory: a deque needs some even empty.
-  std::deque<CPosted> m_detachedQueue;
+  // need memory.
+  std::list<CPosted> m_detachedQueue;
   std::map<CTimerKey, CTimer> m_timers;
   uint32_t m_nextTimerId = 1;
   bool m_quit = false;
