@@ -21,7 +21,9 @@
 #include <deque>
 #include <filesystem>
 #include <mutex>
+#include <new>
 #include <thread>
+#include <utility>
 
 #include "../../src/mfcx/ui/XWindowSystem.h"
 
@@ -40,12 +42,16 @@ public:
         std::function<void()> timer;
         uint64_t timerMs = 0;
         int callsFromOtherThreads = 0;
+        // The next call finds no memory, as a toolkit's queue may.
+        bool failNextCall = false;
         std::thread::id mainThread = std::this_thread::get_id();
     };
     explicit CFakeSide(std::shared_ptr<SShared> shared) : m_shared(std::move(shared)) {}
     void CallSoon(std::function<void()> f) override
     {
         std::lock_guard<std::mutex> lock(m_shared->lock);
+        if (std::exchange(m_shared->failNextCall, false))
+            throw std::bad_alloc();
         if (std::this_thread::get_id() != m_shared->mainThread)
             ++m_shared->callsFromOtherThreads;
         m_shared->calls.push_back(std::move(f));
@@ -117,11 +123,13 @@ protected:
 struct SReceiver {
     int64_t OnMessage(uint32_t msg, uint64_t wParam, int64_t)
     {
+        ++count;
         lastMessage = msg;
         lastParam = wParam;
         thread = std::this_thread::get_id();
         return 0;
     }
+    int count = 0;
     uint32_t lastMessage = 0;
     uint64_t lastParam = 0;
     std::thread::id thread;
@@ -167,6 +175,26 @@ TEST_F(MessageLoopBridge, MessageFromAnotherThreadIsHandledOnTheMainThread)
     Drain();
     EXPECT_EQ(receiver.lastMessage, plat::thread::kUserMessage + 7);
     EXPECT_EQ(receiver.lastParam, 42u);
+    EXPECT_EQ(receiver.thread, std::this_thread::get_id());
+}
+
+// A reserved message's wake-up that finds no memory for the toolkit's call
+// leaves the message queued, and the next post wakes the toolkit for both.
+TEST_F(MessageLoopBridge, AWakeUpWithoutMemoryLeavesTheMessageForTheNextOne)
+{
+    SReceiver receiver;
+    winx::CMsgWnd<SReceiver> window(&receiver);
+    winx::CMsgWndReservedPost reserved = window.GetHandle().Reserve();
+    Drain();
+    m_shared->failNextCall = true;
+    EXPECT_TRUE(reserved.Post(plat::thread::kUserMessage + 1, 5, 0));
+    EXPECT_EQ(Drain(), 0u);
+    EXPECT_EQ(receiver.lastMessage, 0u);
+    EXPECT_TRUE(window.Post(plat::thread::kUserMessage + 2, 6, 0));
+    EXPECT_GE(Drain(), 1u);
+    EXPECT_EQ(receiver.count, 2) << "both messages arrive";
+    EXPECT_EQ(receiver.lastMessage, plat::thread::kUserMessage + 2);
+    EXPECT_EQ(receiver.lastParam, 6u);
     EXPECT_EQ(receiver.thread, std::this_thread::get_id());
 }
 

@@ -66,10 +66,17 @@ struct CMessageLoopBridge::CState {
     {
         if (state->scheduled.exchange(true))
             return;
-        state->side->CallSoon([weak = std::weak_ptr<CState>(state)] {
-            if (auto s = weak.lock())
-                Run(*s);
-        });
+        try {
+            state->side->CallSoon([weak = std::weak_ptr<CState>(state)] {
+                if (auto s = weak.lock())
+                    Run(*s);
+            });
+        } catch (...) {
+            // Not scheduled (no memory for the toolkit's call): the next
+            // post or timer tries again.
+            state->scheduled = false;
+            throw;
+        }
     }
     static void Run(CState& s)
     {
