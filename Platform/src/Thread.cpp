@@ -223,9 +223,17 @@ public:
             const std::lock_guard<std::mutex> lock(m_mutex);
             // Counted as each is queued: a queue that cannot grow leaves no
             // copy counted that a join would wait for in vain.
+            // A queue without memory to grow takes fewer: the rest are the
+            // owner's, as if taken back at its join.
             for (unsigned i = 0; i < count; ++i) {
-                m_queue.push_back(SEntry{&group, {}, {}});
+                try {
+                    m_queue.push_back(SEntry{&group, {}, {}});
+                } catch (const std::bad_alloc&) {
+                    group.m_unqueued += count - i;
+                    break;
+                }
                 ++group.m_pending;
+                group.m_started = true;
             }
             const size_t limit = WorkerThreadCount() - 1;
             while (m_queue.size() > m_parked && m_threads.size() - m_onSideJobs < limit) {
@@ -391,13 +399,24 @@ private:
 
 void CWorkerGroup::Start(unsigned count)
 {
-    if (count != 0)
-        CWorkerPool::Get().Start(*this, count);
+    if (count == 0)
+        return;
+    CWorkerPool* pool = nullptr;
+    try {
+        pool = &CWorkerPool::Get();
+    } catch (const std::bad_alloc&) {
+        // No memory for the pool itself (made on its first use): every copy
+        // is the owner's.
+        m_unqueued += count;
+        return;
+    }
+    pool->Start(*this, count);
 }
 
 unsigned CWorkerGroup::Join()
 {
-    return CWorkerPool::Get().Join(*this);
+    const unsigned unqueued = std::exchange(m_unqueued, 0);
+    return (m_started ? CWorkerPool::Get().Join(*this) : 0) + unqueued;
 }
 
 bool StartSideJob(std::function<void()> job, std::function<void()> ended)

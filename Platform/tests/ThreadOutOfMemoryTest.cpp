@@ -122,6 +122,36 @@ TEST(ThreadOutOfMemory, SideJobWithoutMemoryForItsThreadIsRefused)
 
 namespace {
 
+// A group started with the allocations of each start failing in turn, from
+// the pool's own making on: every copy of its task either runs on a worker
+// or is handed back by the join, none is lost and nothing throws. 0 when all
+// held, 1 when a start or join threw, 2 when copies were lost or run twice,
+// 3 when no start ever ran short.
+int StartGroupsFailingEachAllocation()
+{
+    constexpr unsigned kCopies = 3;
+    bool short_ = false;
+    for (long allowed = 0;; ++allowed) {
+        std::atomic<unsigned> ran{0};
+        plat::thread::CWorkerGroup group([&ran] { ++ran; });
+        threadoutofmemory_test::g_allocationsLeft.store(allowed);
+        unsigned handedBack = 0;
+        try {
+            group.Start(kCopies);
+            const bool reached = threadoutofmemory_test::g_allocationsLeft.exchange(-1) < 0;
+            handedBack = group.Join();
+            if (!reached)
+                return short_ ? 0 : 3;
+        } catch (...) {
+            threadoutofmemory_test::g_allocationsLeft.store(-1);
+            return 1;
+        }
+        if (ran.load() + handedBack != kCopies)
+            return 2;
+        short_ = short_ || handedBack != 0;
+    }
+}
+
 struct CReservedPostRecorder : plat::thread::IMessageTarget {
     void OnMessage(uint32_t msg, uint64_t wparam, int64_t lparam) override
     {
@@ -131,6 +161,12 @@ struct CReservedPostRecorder : plat::thread::IMessageTarget {
 };
 
 } // namespace
+
+// In a child of its own, whose pool is not made yet.
+TEST(ThreadOutOfMemory, AGroupWithoutMemoryForItsCopiesHandsThemBackAtItsJoin)
+{
+    EXPECT_EXIT(std::_Exit(StartGroupsFailingEachAllocation()), testing::ExitedWithCode(0), "");
+}
 
 // Sending a reserved message takes nothing from the allocator (the countdown
 // would fail the first allocation and is found untouched), where a plain post

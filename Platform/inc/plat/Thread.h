@@ -56,15 +56,24 @@ public:
 
     // Queues the task count times for the workers, starting workers when
     // too few are parked (fewer when the system gives no more threads).
+    // Copies there is no memory to queue are left for Join to count.
     void Start(unsigned count);
     // Takes back the copies of the task no worker has begun and waits for
-    // the others to end; returns how many were taken back. A caller never
-    // waits for work that has not begun, so nested groups cannot deadlock.
+    // the others to end; returns how many were taken back (or never queued).
+    // A caller never waits for work that has not begun, so nested groups
+    // cannot deadlock.
     unsigned Join();
 
 private:
     friend class CWorkerPool;
     std::function<void()> m_task;
+    // The owner's thread only. Whether anything was queued: a group that
+    // never reached the pool, for want of memory to make it, has nothing to
+    // join there, and its destructor must not try to make the pool again.
+    bool m_started = false;
+    // Copies Start found no memory to queue: Join counts them taken back,
+    // so the owner runs them as it runs the ones no worker began.
+    unsigned m_unqueued = 0;
     unsigned m_pending = 0; // queued or running; guarded by the pool's mutex
     std::condition_variable m_done;
 };
