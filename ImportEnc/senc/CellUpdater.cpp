@@ -417,6 +417,10 @@ void RollForwardStagedCell(const fs::path& staged, const fs::path& live)
         else
             moves.emplace_back(UpdaterFileNameOf(path), UpdaterFileNameOf(live / path.filename()));
     }
+    // A folder that cannot be listed is left whole for the next recovery:
+    // removed, the committed cell would be lost.
+    if (ec)
+        throw plat::fs::CFileError(ec.value(), staged.string(), "Listing");
     // Sorted, so the steps come in the same order on every run.
     std::sort(moves.begin(), moves.end(),
               [](const auto& a, const auto& b) { return a.first.AsString() < b.first.AsString(); });
@@ -475,6 +479,7 @@ void RemoveEmptyWorkingFolders(fs::path folder, const fs::path& root)
 }
 
 // Whether a working cell folder holds a committed install: its ".entry".
+// One that cannot be listed counts as committed, so that it is kept.
 bool IsCommittedWorkingCell(const fs::path& folder)
 {
     std::error_code ec;
@@ -483,7 +488,7 @@ bool IsCommittedWorkingCell(const fs::path& folder)
         if (item.path().extension() == ".entry" && item.is_regular_file(typeError))
             return true;
     }
-    return false;
+    return static_cast<bool>(ec);
 }
 
 // The names still in a committed working cell folder (its "auxillary/"
