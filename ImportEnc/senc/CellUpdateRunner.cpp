@@ -137,6 +137,9 @@ uint32_t CCellUpdateRunner::Run()
 {
     uint32_t code = kFailed;
     m_threadId = RunnerThreadId();
+    // A thread that could not start left its reason here, which the import
+    // took before running the cell itself: it is no failure of the cell.
+    m_result.error.set = 0;
     try {
         // The thread's scratch tables are made now, before the cell needs
         // memory: made later, at the peak, the C library could end the
