@@ -109,15 +109,17 @@ std::shared_ptr<CMessageLoop> CMessageLoop::ForThisThreadOfModule() {
 CMessageLoop& CMessageLoop::ForThisThread() { return *ForThisThreadShared(); }
 
 void CMessageLoop::Detach() {
-  std::map<CTimerKey, CTimer> timers;  // an empty map holds no memory
+  // Runs as the thread ends, where nothing may need memory: an empty list
+  // or map holds none.
+  std::list<CPosted> queue;
+  std::map<CTimerKey, CTimer> timers;
   {
     std::lock_guard lock(m_mutex);
     m_detached = true;
-    m_detachedQueue.swap(m_queue);
+    queue.swap(m_queue);
     timers.swap(m_timers);
   }
   // Destroyed here, outside the lock: tasks may own things that post.
-  m_detachedQueue.clear();
 }
 
 void CMessageLoop::CheckThread() const {

@@ -193,9 +193,6 @@ private:
   std::condition_variable m_cv;
   // A list, so that a reserved message joins it without allocating.
   std::list<CPosted> m_queue;
-  // Made with the loop for Detach, which runs as the thread ends and may not
-  // need memory.
-  std::list<CPosted> m_detachedQueue;
   std::map<CTimerKey, CTimer> m_timers;
   uint32_t m_nextTimerId = 1;
   bool m_quit = false;

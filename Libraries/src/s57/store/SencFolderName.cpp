@@ -38,14 +38,14 @@ bool IsDirectoryTitleCharacter(wchar_t c)
 bool FolderHoldsAnything(const file::CFolderName& folder)
 {
     std::error_code ec;
-    const auto entries = file::ListFolder(plat::text::ToUtf8(folder.AsString()), ec);
+    const bool empty = file::IsEmptyFolder(plat::text::ToUtf8(folder.AsString()), ec);
     if (ec == std::errc::no_such_file_or_directory)
         return false;
     if (ec)
         throw env::CExceptionUser(L"Cannot create SENC - Unable to read folder",
                                   folder.AsString() + L": " + plat::text::FromUtf8(ec.message()), kSencFolderNameUnit,
                                   39);
-    return !entries.empty();
+    return !empty;
 }
 
 // Tag names come from outside (catalogue names of the update service): the
