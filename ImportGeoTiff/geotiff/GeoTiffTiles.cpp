@@ -81,7 +81,9 @@ CGeoTiffTiles::CGeoTiffTiles(const std::wstring& path, int32_t maximumDpi)
     if (uint32_t(m_tileWidth) * d != tile.width || uint32_t(m_tileHeight) * d != tile.height)
         m_sourceTileLimit = 2 * size_t(geotiff::CTiles::GetTileCount().across) + 4;
     if (d > 1) {
-        m_reducedTileLimit = kReducedTileBytes / (size_t(m_tileWidth) * size_t(m_tileHeight) * 4);
+        // At least one: a tile larger than the budget is still kept while
+        // it is used, not made again for each request.
+        SetKeptTileBytes(kReducedTileBytes);
         m_keptTiles.resize(size_t(m_tilesAcross) * size_t(m_tilesDown));
     }
 }
