@@ -208,7 +208,9 @@ TEST_F(ImportArcsRun, TheUpdatePageWidenedKeepsItsPercentLabelsRightOfTheBarsAnd
     Settle(1500);
     const std::vector<unsigned char> after = driver.ReadScreen(width, height);
     EXPECT_TRUE(SaveScreen(driver, "arcs-run-7-update-widened.png"));
-    ASSERT_EQ(driver.WindowsOf(program.pid, 200).front().width, sheet.width + kWider);
+    const auto windows = driver.WindowsOf(program.pid, 200);
+    ASSERT_FALSE(windows.empty()) << "the program's window";
+    ASSERT_EQ(windows.front().width, sheet.width + kWider);
 
     // The top of the page beside the window's right edge: the percent
     // labels right of the bars (the bars end 70 pixels short of the page's

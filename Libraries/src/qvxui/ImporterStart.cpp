@@ -61,8 +61,10 @@ int RunImporter(int argc, char** argv, const SImporterSwitches& switches)
     const std::string usage = ImporterUsage(switches);
     if (const std::optional<int> end = AnswerBeforeToolkit(argc, argv, switches.program, usage.c_str()))
         return *end;
+    // The toolkit answers -1 for a start that failed (no display, a window
+    // not made, a fatal error shown): the process ends with 1.
     const int code = wxEntry(argc, argv);
-    return CImporterApp::EndedForAnotherCopy() ? 0 : code;
+    return CImporterApp::EndedForAnotherCopy() ? 0 : (code == 0 ? 0 : 1);
 }
 
 } // namespace qvxui

@@ -54,6 +54,12 @@ for name in "${!PROGRAM[@]}"; do
     [[ $rc -eq 1 && "$err" == "$name: a display is needed"* && -z "$out" ]] ||
       fail "$name $args without a display: exit $rc, output '$out', errors '$err'"
   done
+  # A display that cannot be opened fails the start: exit 1, not the
+  # toolkit's own -1.
+  display=":4711"
+  call "$name"
+  [[ $rc -eq 1 && -n "$err" && -z "$out" ]] ||
+    fail "$name with a display that cannot be opened: exit $rc, output '$out', errors '$err'"
 done
 
 # ImportEnc: what it does not take is refused with its usage, before the
