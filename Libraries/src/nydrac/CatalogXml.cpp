@@ -439,9 +439,10 @@ private:
 // expansion bounded.
 void StreamCatalogue(const xc::InputSource& source, CCatalogueHandler& handler)
 {
-    const std::unique_ptr<xc::SAX2XMLReader> reader(xc::XMLReaderFactory::createXMLReader());
+    // Made first so that it outlasts the reader, which keeps a pointer to it.
     xc::SecurityManager security;
     security.setEntityExpansionLimit(dom2::CServiceParser::kEntityExpansionLimit);
+    const std::unique_ptr<xc::SAX2XMLReader> reader(xc::XMLReaderFactory::createXMLReader());
     reader->setFeature(xc::XMLUni::fgSAX2CoreValidation, false);
     reader->setFeature(xc::XMLUni::fgSAX2CoreNameSpaces, true);
     reader->setFeature(xc::XMLUni::fgXercesSchema, false);
