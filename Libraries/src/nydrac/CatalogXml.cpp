@@ -408,17 +408,15 @@ private:
         if (m_cellFailure)
             return;
         try {
-            CEncCell cell = ReadCell(node);
-            m_readCells.insert(std::move(cell)); // a later cell of the same name is dropped
-            if (m_readCells.size() > CCatalog::kMaxCells)
-                CatalogueTooLarge(m_document, L"more than " + std::to_wstring(CCatalog::kMaxCells) + L" cells");
-        } catch (const env::CExceptionUser& e) {
-            if (e.GetProblem() == L"Catalogue too large")
-                throw;
+            m_readCells.insert(ReadCell(node)); // a later cell of the same name is dropped
+        } catch (const env::CExceptionUser&) {
             // Told once the document has been read whole, after what the
             // catalogue element itself lacks.
             m_cellFailure = std::current_exception();
+            return;
         }
+        if (m_readCells.size() > CCatalog::kMaxCells)
+            CatalogueTooLarge(m_document, L"more than " + std::to_wstring(CCatalog::kMaxCells) + L" cells");
     }
 
     std::wstring m_document;
