@@ -142,9 +142,12 @@ public:
 
     // What one catalogue may hold: a real one of 100,000 cells holds about
     // 1.5 million elements, and a cell's longest text (its coverage
-    // vertices) well under a megabyte.
+    // vertices) well under a megabyte. The texts and attributes held at
+    // once (the catalogue element outside its cells and the cell being
+    // read) are bounded together as well as each text on its own.
     static constexpr uint64_t kMaxElements = 4000000;
-    static constexpr size_t kMaxTextLength = 4u << 20; // characters
+    static constexpr size_t kMaxTextLength = 4u << 20;           // characters
+    static constexpr size_t kMaxHeldText = 4 * kMaxTextLength; // characters
     static constexpr size_t kMaxCells = 250000;
     static constexpr size_t kMaxDepth = 64;
 

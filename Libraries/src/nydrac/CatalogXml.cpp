@@ -272,6 +272,7 @@ public:
                 return true;
             });
             m_kept -= CountNodes(parent.children.back());
+            m_heldCharacters -= CountCharacters(parent.children.back());
             parent.children.pop_back();
         }
     }
@@ -353,10 +354,13 @@ private:
         int cellDepth = 0;
     };
 
-    static void ReadAttributes(SCatalogNode& node, const xc::Attributes& attributes)
+    void ReadAttributes(SCatalogNode& node, const xc::Attributes& attributes)
     {
-        for (XMLSize_t i = 0; i < attributes.getLength(); ++i)
-            node.attributes.emplace_back(dom2::ToWide(attributes.getQName(i)), dom2::ToWide(attributes.getValue(i)));
+        for (XMLSize_t i = 0; i < attributes.getLength(); ++i) {
+            auto& [name, value] = node.attributes.emplace_back(dom2::ToWide(attributes.getQName(i)),
+                                                              dom2::ToWide(attributes.getValue(i)));
+            Hold(name.size() + value.size());
+        }
     }
 
     static size_t CountNodes(const SCatalogNode& node)
@@ -367,11 +371,35 @@ private:
         return count;
     }
 
+    // The characters of a node and its subtree's texts and attributes.
+    static size_t CountCharacters(const SCatalogNode& node)
+    {
+        size_t count = node.text.size();
+        for (const auto& [name, value] : node.attributes)
+            count += name.size() + value.size();
+        for (const SCatalogNode& child : node.children)
+            count += CountCharacters(child);
+        return count;
+    }
+
+    // Counts characters about to be kept in the tree, which holds the
+    // catalogue element outside the cells and the cell being read: each
+    // text is bounded on its own, and all of them together too, so many
+    // texts just under the bound cannot hold a document's worth.
+    void Hold(size_t characters)
+    {
+        if (characters > CCatalog::kMaxHeldText - m_heldCharacters)
+            CatalogueTooLarge(m_document, L"more than " + std::to_wstring(CCatalog::kMaxHeldText) +
+                                              L" characters of text in one cell and outside the cells");
+        m_heldCharacters += characters;
+    }
+
     void AppendText(SCatalogNode& node, const wchar_t* text, size_t length)
     {
         if (length > CCatalog::kMaxTextLength - node.text.size())
             CatalogueTooLarge(m_document, L"the text of " + node.name + L" is longer than " +
                                               std::to_wstring(CCatalog::kMaxTextLength) + L" characters");
+        Hold(length);
         node.text.append(text, length);
     }
 
@@ -380,23 +408,22 @@ private:
         if (m_cellFailure)
             return;
         try {
-            CEncCell cell = ReadCell(node);
-            m_readCells.insert(std::move(cell)); // a later cell of the same name is dropped
-            if (m_readCells.size() > CCatalog::kMaxCells)
-                CatalogueTooLarge(m_document, L"more than " + std::to_wstring(CCatalog::kMaxCells) + L" cells");
-        } catch (const env::CExceptionUser& e) {
-            if (e.GetProblem() == L"Catalogue too large")
-                throw;
+            m_readCells.insert(ReadCell(node)); // a later cell of the same name is dropped
+        } catch (const env::CExceptionUser&) {
             // Told once the document has been read whole, after what the
             // catalogue element itself lacks.
             m_cellFailure = std::current_exception();
+            return;
         }
+        if (m_readCells.size() > CCatalog::kMaxCells)
+            CatalogueTooLarge(m_document, L"more than " + std::to_wstring(CCatalog::kMaxCells) + L" cells");
     }
 
     std::wstring m_document;
     const xc::Locator* m_locator = nullptr;
     uint64_t m_elements = 0;
     size_t m_kept = 0;
+    size_t m_heldCharacters = 0; // of the texts and attributes in the tree
     int m_catalogues = 0;
     SCatalogNode m_catalogue;
     bool m_cellsSeen = false; // the first Cells element of the catalogue, whose cells are read
@@ -410,9 +437,10 @@ private:
 // expansion bounded.
 void StreamCatalogue(const xc::InputSource& source, CCatalogueHandler& handler)
 {
-    const std::unique_ptr<xc::SAX2XMLReader> reader(xc::XMLReaderFactory::createXMLReader());
+    // Made first so that it outlasts the reader, which keeps a pointer to it.
     xc::SecurityManager security;
     security.setEntityExpansionLimit(dom2::CServiceParser::kEntityExpansionLimit);
+    const std::unique_ptr<xc::SAX2XMLReader> reader(xc::XMLReaderFactory::createXMLReader());
     reader->setFeature(xc::XMLUni::fgSAX2CoreValidation, false);
     reader->setFeature(xc::XMLUni::fgSAX2CoreNameSpaces, true);
     reader->setFeature(xc::XMLUni::fgXercesSchema, false);

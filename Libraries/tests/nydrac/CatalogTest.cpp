@@ -227,6 +227,26 @@ TEST(Catalog, MissingRequiredItems)
     EXPECT_TRUE(catalog.FindCell(L"A").Cell.Versions[0].IsBase);
 }
 
+// As many cells as a catalogue may hold are read; one more is refused as
+// it ends, before the rest of the document (here cut short) is read.
+TEST(Catalog, CellsBeyondTheBound)
+{
+    std::string cells;
+    for (size_t i = 0; i < nydrac::CCatalog::kMaxCells; ++i)
+        cells += Cell("C" + std::to_string(i));
+    nydrac::CCatalog catalog;
+    catalog.ReadText(CatalogText(cells));
+    EXPECT_EQ(catalog.GetCells().size(), nydrac::CCatalog::kMaxCells);
+    try {
+        const std::string more = CatalogText(cells + Cell("C" + std::to_string(nydrac::CCatalog::kMaxCells)));
+        catalog.ReadText(more.substr(0, more.size() - std::string("</Cells></Catalog>").size()));
+        ADD_FAILURE() << "one cell too many must fail";
+    } catch (const env::CExceptionUser& e) {
+        EXPECT_EQ(e.GetProblem(), L"Catalogue too large");
+        EXPECT_EQ(e.GetDetail(), L"catalogue: more than 250000 cells");
+    }
+}
+
 TEST(Catalog, MalformedXmlAndMissingFiles)
 {
     try {

@@ -146,6 +146,11 @@ TEST_F(LatestCatalogsTest, ABadZipOrCatalogueLeavesTheKeptOne)
         // A title of 200 MB from a zip of a few hundred kB.
         {"an entry far larger than its zip", "", nydractest::MadeZip({{"catalog.xml", head, "x", 200u << 20, tail}}),
          L"Catalog zip entry too large", L": catalog.xml unpacks to 209715"},
+        // Seventeen titles of a million characters in one cell, each
+        // within the bound of one text.
+        {"titles of 17 million characters", "",
+         nydractest::MadeZip({{"catalog.xml", head, std::string(1u << 20, 'x') + "</Title><Title>", 17, tail}}),
+         L"Catalogue too large", L"(catalog.xml): more than 16777216 characters of text in one cell"},
         {"a title of 8 million characters", "", nydractest::MadeZip({{"catalog.xml", head, "x", 8u << 20, tail}}),
          L"Catalogue too large", L"(catalog.xml): the text of Title is longer than 4194304 characters"},
         {"an answer beyond 256 MB", "", ", \"filler\": 300000000, \"no_length\": true", L"Answer too large",
@@ -165,8 +170,9 @@ TEST_F(LatestCatalogsTest, ABadZipOrCatalogueLeavesTheKeptOne)
             problem = e.GetProblem();
             detail = e.GetDetail();
         }
-        if (nydractest::kPeakMemoryTellsWhatIsKept)
+        if (nydractest::kPeakMemoryTellsWhatIsKept) {
             EXPECT_LT(nydractest::PeakMemoryMb() - before, 100.0) << "memory grew with the answer";
+        }
         EXPECT_EQ(problem, r.problem);
         EXPECT_NE(detail.find(r.detail), std::wstring::npos) << detail;
         const std::wstring named = problem == L"Answer too large" ? url : L"catalogue of NOAA from " + url;
