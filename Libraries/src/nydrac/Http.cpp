@@ -48,6 +48,7 @@ constexpr uint32_t kTransportTimeoutMs = 60000;
 constexpr int kLineNotHttps = 75;
 constexpr int kLineTimedOut = 97;
 constexpr int kLineTransport = 98;
+constexpr int kLineTransportAfterAnswer = 99;
 constexpr size_t kMemoryBodyLimit = 1 << 20;
 constexpr size_t kFileChunk = 262144;
 
@@ -441,7 +442,12 @@ CHttpGet::CHttpGet(const std::wstring& agent, const CUrl& url, const std::wstrin
                                       L"http", kLineTimedOut);
         }
         const std::wstring detail = errors[0] ? FromCurl(errors) : FromCurl(curl_easy_strerror(result));
-        throw env::CExceptionUser(FromCurl(curl_easy_strerror(result)), detail, L"http", kLineTransport);
+        // A connection lost after the service answered (a body cut short)
+        // is no failure to reach it.
+        long answered = 0;
+        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &answered);
+        throw env::CExceptionUser(FromCurl(curl_easy_strerror(result)), detail, L"http",
+                                  answered == 0 ? kLineTransport : kLineTransportAfterAnswer);
     }
     long code = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &code);

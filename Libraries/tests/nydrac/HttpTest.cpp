@@ -16,6 +16,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -260,6 +261,24 @@ TEST_F(HttpTest, AStalledTransferTimesOutNamingItsUrl)
     // A pause shorter than the limit is waited out.
     nydrac::CHttpGet slow(L"NYDRAC", nydrac::CUrl({m_mock.Base(), L"slow"}), L"");
     EXPECT_EQ(slow.DownloadString(), body);
+}
+
+// Only a failure before any answer is one of not reaching the service: a
+// body cut short after the service answered is not.
+TEST_F(HttpTest, ABodyCutShortIsNoFailureToReachTheService)
+{
+    m_mock.Route("/svc/cut", 200, std::string(200000, 'c'), ", \"cut_after\": 1000");
+    const auto failureOf = [](const nydrac::CUrl& url) -> std::optional<bool> {
+        try {
+            nydrac::CHttpGet(L"NYDRAC", url, L"").DownloadString();
+        } catch (const env::CExceptionBase& e) {
+            return nydrac::IsUnreachable(e);
+        }
+        return std::nullopt;
+    };
+    EXPECT_EQ(failureOf(nydrac::CUrl({m_mock.Base(), L"cut"})), std::optional<bool>(false));
+    // Nothing listens on the discard port of the loopback address.
+    EXPECT_EQ(failureOf(nydrac::CUrl({L"https://127.0.0.1:9/x"})), std::optional<bool>(true));
 }
 
 TEST_F(HttpTest, AnAnswerBeyondItsBoundIsRefusedAsItArrives)

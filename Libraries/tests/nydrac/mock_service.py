@@ -101,6 +101,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     n = min(len(chunk), filler - sent)
                     self.wfile.write(chunk[:n])
                     sent += n
+            elif route.get("cut_after") is not None:
+                # The length told, then the connection closed part way.
+                self.wfile.write(body[:route["cut_after"]])
+                self.wfile.flush()
+                self.close_connection = True
             elif stall_after is not None:
                 self.wfile.write(body[:stall_after])
                 self.wfile.flush()
