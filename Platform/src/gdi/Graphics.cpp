@@ -704,16 +704,6 @@ Status Graphics::FillRegion(const Brush& brush, const Region& region)
 
 PathMask PathMask::Stroke(const GraphicsPath& path, const Pen& pen, bool antialias)
 {
-    return Make(path, &pen, antialias);
-}
-
-PathMask PathMask::Fill(const GraphicsPath& path, bool antialias)
-{
-    return Make(path, nullptr, antialias);
-}
-
-PathMask PathMask::Make(const GraphicsPath& path, const Pen* pen, bool antialias)
-{
     PathMask mask;
     for (const auto& e : path.Elements())
         for (const PointF& p : e.p)
@@ -723,12 +713,7 @@ PathMask PathMask::Make(const GraphicsPath& path, const Pen* pen, bool antialias
         cairo_set_antialias(cr, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
         cairo_new_path(cr);
         detail::AppendPath(cr, path);
-        if (pen) {
-            ApplyPenShape(cr, *pen);
-        } else {
-            cairo_set_fill_rule(cr, path.GetFillMode() == FillMode::Alternate ? CAIRO_FILL_RULE_EVEN_ODD
-                                                                             : CAIRO_FILL_RULE_WINDING);
-        }
+        ApplyPenShape(cr, pen);
     };
     // The pixels the shape may touch, with two to spare on every side.
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -736,10 +721,7 @@ PathMask PathMask::Make(const GraphicsPath& path, const Pen* pen, bool antialias
         cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
         cairo_t* cr = cairo_create(probe);
         shape(cr);
-        if (pen)
-            cairo_stroke_extents(cr, &x0, &y0, &x1, &y1);
-        else
-            cairo_fill_extents(cr, &x0, &y0, &x1, &y1);
+        cairo_stroke_extents(cr, &x0, &y0, &x1, &y1);
         cairo_destroy(cr);
         cairo_surface_destroy(probe);
     }
@@ -758,10 +740,7 @@ PathMask PathMask::Make(const GraphicsPath& path, const Pen* pen, bool antialias
     cairo_translate(cr, -left, -top);
     shape(cr);
     cairo_set_source_rgba(cr, 0, 0, 0, 1);
-    if (pen)
-        cairo_stroke(cr);
-    else
-        cairo_fill(cr);
+    cairo_stroke(cr);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     mask.m_surface = std::shared_ptr<cairo_surface_t>(surface, cairo_surface_destroy);

@@ -73,7 +73,7 @@ private:
 
 using GraphicsState = uint32_t;
 
-// A path's coverage, stroked with a pen or filled, rasterised once onto an
+// A path's coverage, stroked with a pen, rasterised once onto an
 // 8-bit mask in device pixels (transform the identity), to be painted in any
 // brush at whole-pixel offsets from where it was made: painted at offset
 // (dx, dy) it gives the pixels that drawing the path moved by (dx, dy)
@@ -83,7 +83,6 @@ class PathMask {
 public:
     PathMask() = default;
     static PathMask Stroke(const GraphicsPath& path, const Pen& pen, bool antialias);
-    static PathMask Fill(const GraphicsPath& path, bool antialias);
 
     bool IsEmpty() const { return !m_surface; }
     // The mask's pixel rectangle where it was made.
@@ -93,7 +92,6 @@ public:
 
 private:
     friend class Graphics;
-    static PathMask Make(const GraphicsPath& path, const Pen* pen, bool antialias);
     std::shared_ptr<cairo_surface_t> m_surface;
     Rect m_bounds{};
 };
