@@ -307,6 +307,47 @@ TEST(Install, ADamagedSourceIsRefusedNamingItsFileAndTheVencStaysAsItWas)
     }
 }
 
+// Media made for Windows name tile folders with '\' ("n\a\5" for the folder
+// N/A/5 of each coverage): such a database is sound and is installed.
+TEST(Install, ATiledSourceWhoseTileNamesUseBackslashesIsAccepted)
+{
+    rastest::CTempFolder temp;
+    const vpf::CVencFolderName venc = vpftest::MakeVenc(temp.Utf8("venc"));
+    const SDamage nested = {
+        "tiles GJNG and GJNK named g\\jng and g\\jnk, their folders G/JNG and G/JNK",
+        [](const fs::path& s) {
+            // The tile names are fixed-width (T,8) fields: rewritten in place.
+            const fs::path aft = s / "COA17D/TILEREF/TILEREF.AFT";
+            std::string bytes = vpftest::FileBytes(aft);
+            for (const char* tile : {"gjng", "gjnk"}) {
+                const size_t at = bytes.find(std::string(tile) + "    ");
+                ASSERT_NE(at, std::string::npos) << tile;
+                bytes.replace(at, 8, std::string("g\\") + (tile + 1) + "   ");
+            }
+            rastest::WriteAllBytes(aft.string(), std::vector<uint8_t>(bytes.begin(), bytes.end()));
+            for (const auto& coverage : fs::directory_iterator(s / "COA17D")) {
+                for (const char* tile : {"GJNG", "GJNK"}) {
+                    if (!fs::is_directory(coverage.path() / tile))
+                        continue;
+                    fs::create_directories(coverage.path() / "G");
+                    fs::rename(coverage.path() / tile, coverage.path() / "G" / (tile + 1));
+                }
+            }
+        },
+        "", L""};
+    const fs::path source = DamagedSource(temp, nested, "source");
+    ASSERT_TRUE(fs::is_directory(source / "COA17D/HYD/G/JNG"));
+    ASSERT_FALSE(fs::exists(source / "COA17D/HYD/GJNG"));
+
+    const vpf::SDatabaseFolderView view = vpf::CheckDatabaseFolder(Folder(source), false);
+    EXPECT_TRUE(view.valid) << (view.fault ? plat::text::ToUtf8(view.fault->file + L": " + view.fault->reason)
+                                           : plat::text::ToUtf8(view.description));
+    std::vector<std::wstring> messages;
+    EXPECT_EQ(Problem([&] { messages = RunInstall(venc, source, L"DNC17"); }), L"(no failure)");
+    EXPECT_EQ(messages, (std::vector<std::wstring>{L"Installing library: COA17D/", L"Finished"}));
+    EXPECT_TRUE(vpftest::SameTree(Path(venc.GetDatabaseFolder().CombineFolder(L"DNC17")), source));
+}
+
 // The files of a tree with their bytes.
 std::map<std::string, std::string> TreeBytes(const fs::path& root)
 {

@@ -3,6 +3,7 @@
 #include <file/FileFinder.h>
 #include <plat/Text.h>
 #include <vpf/Cache.h>
+#include <vpf/Coverage.h>
 #include <vpf/Table.h>
 
 #include <algorithm>
@@ -144,9 +145,6 @@ private:
     std::map<std::wstring, std::map<std::pair<std::wstring, std::wstring>, Values>> m_loaded;
 };
 
-// The primitive tables a coverage holds itself when it is not tiled.
-const wchar_t* const kPrimitiveTables[] = {L"END", L"CND", L"EDG", L"FAC", L"TXT"};
-
 std::wstring Text(const CTable& table, int32_t row, int column)
 {
     std::wstring value;
@@ -159,7 +157,8 @@ std::wstring Text(const CTable& table, int32_t row, int column)
 
 // The tile folders of a library by their tile reference row id, as the
 // tile reference area table "TILEREF/TILEREF.AFT" names them (upper case,
-// as the media spell them); empty for a library without tiles.
+// as the media spell them, with '/' for the '\' of media made for Windows,
+// as the reader takes them); empty for a library without tiles.
 std::map<int32_t, std::wstring> TileNames(const std::wstring& library)
 {
     std::map<int32_t, std::wstring> tiles;
@@ -175,7 +174,7 @@ std::map<int32_t, std::wstring> TileNames(const std::wstring& library)
         int32_t id = 0;
         const std::wstring name = Text(table, row, nameColumn);
         if (table.GetValue(id, row, idColumn) == VR_Present && !name.empty())
-            tiles[id] = plat::text::ToUpper(name);
+            tiles[id] = CCoverage::CFolderIterator::TileFolder(plat::text::ToUpper(name));
     }
     return tiles;
 }
@@ -190,11 +189,9 @@ std::optional<SDatabaseFault> CoverageFault(const std::wstring& coverage, const 
     const std::wstring fcsPath = InFolder(coverage, L"FCS");
     if (auto fault = RequiredTableFault(fcsPath))
         return fault;
-    bool tiled = !tiles.empty();
-    for (const wchar_t* primitive : kPrimitiveTables) {
-        if (IsFile(InFolder(coverage, primitive)))
-            tiled = false;
-    }
+    // Untiled, as the reader takes it, where the coverage folder holds
+    // primitive tables of its own (the tile and library references).
+    const bool tiled = !tiles.empty() && !CCoverage::CFolderIterator::HoldsOwnPrimitives(coverage);
     const CTable fcs(fcsPath, nullptr);
     std::set<std::wstring> named;
     // The primitive tables each feature table is joined to.

@@ -45,6 +45,10 @@ public:
         // True when the folder (ending in its separator) holds a primitive
         // table ("end", "cnd", "edg", "fac" or "txt", in any case).
         static bool HoldsOwnPrimitives(const std::wstring& folder);
+        // The folder of a tile under each coverage folder, from the name
+        // the tile reference table gives: a relative path, whose '\'
+        // separators (media made for Windows) become '/'.
+        static std::wstring TileFolder(std::wstring tileName);
 
     private:
         vc::CRefPtr<CCoverage> m_coverage;

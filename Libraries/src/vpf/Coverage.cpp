@@ -29,6 +29,12 @@ bool CCoverage::CFolderIterator::HoldsOwnPrimitives(const std::wstring& folder)
     return false;
 }
 
+std::wstring CCoverage::CFolderIterator::TileFolder(std::wstring tileName)
+{
+    std::replace(tileName.begin(), tileName.end(), L'\\', L'/');
+    return tileName;
+}
+
 CCoverage::CFolderIterator::CFolderIterator(CCoverage* coverage, const pvc::CGeoRect& filter) : m_coverage(coverage)
 {
     const std::vector<CLibrary::STile>& tiles = coverage->Library()->Tiles();
@@ -41,11 +47,7 @@ CCoverage::CFolderIterator::CFolderIterator(CCoverage* coverage, const pvc::CGeo
     for (const CLibrary::STile& tile : tiles) {
         if (!tile.rect.Intersects(filter))
             continue;
-        // Tile names are relative folder paths, written with '\' on media
-        // made for Windows.
-        std::wstring name = tile.name;
-        std::replace(name.begin(), name.end(), L'\\', L'/');
-        m_tiles.emplace_back(tile.id, std::move(name));
+        m_tiles.emplace_back(tile.id, TileFolder(tile.name));
     }
 }
 
