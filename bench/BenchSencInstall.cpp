@@ -66,8 +66,9 @@ double InstallBenchChildrenCpuSeconds()
 }
 
 // Imports the sets (all the samples, or US4MD81M alone) into a fresh SENC at
-// each iteration; only the imports are timed. With checked, an import that
-// fails ends the benchmark with an error.
+// each iteration; only the imports are timed. An import that fails ends the
+// benchmark with an error (unchecked, iho_s58's own failure aside), as does a
+// SENC that cannot be made.
 void InstallBenchImports(benchmark::State& state, bool allSets, bool checked)
 {
     namespace fs = std::filesystem;
@@ -96,16 +97,21 @@ void InstallBenchImports(benchmark::State& state, bool allSets, bool checked)
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove_all(senc);
-        InstallBenchRun({tool, "create", senc});
+        if (!InstallBenchRun({tool, "create", senc})) {
+            state.SkipWithError("the SENC could not be made");
+            break;
+        }
         const double cpuBefore = InstallBenchChildrenCpuSeconds();
         state.ResumeTiming();
+        // Unchecked, only iho_s58's import may fail (its cell with a skipped
+        // update): any other failure would time nothing.
         bool failed = false;
         for (const std::string& set : sets)
-            failed |= !InstallBenchRun({tool, "import", senc, set});
+            failed |= !InstallBenchRun({tool, "import", senc, set}) && (checked || set != kInstallData + "/iho_s58");
         state.PauseTiming();
         cpu += InstallBenchChildrenCpuSeconds() - cpuBefore;
         state.ResumeTiming();
-        if (failed && checked) {
+        if (failed) {
             state.SkipWithError("an import failed");
             break;
         }
